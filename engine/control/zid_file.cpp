@@ -215,6 +215,7 @@ bool read_file(std::optional<int> plot_request) {
     Reading("the title and the head records");
     if (!Read_Title_And_Head()) return false;
     start_job();
+    Keep_Control_File_Lines();
     if (!normalise_weights()) return false;
     quarnel::Reset_FindFMT(quarnel::FindFMT_Line_Number);
     Reading("the job records (Job Npr Nph ...)");

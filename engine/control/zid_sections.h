@@ -8,6 +8,10 @@
 
 namespace engine::zid {
 
+// Keeps the lines of the control file open on unit 1 in Run_Controls.Control_File_Lines, for
+// the writer, which puts the user's comment lines back where they stood.
+void Keep_Control_File_Lines();
+
 // Head and pattern records.
 bool Read_Title_And_Head();
 bool Read_Job_Records();

@@ -122,17 +122,17 @@ void write_amplitude_flags(Zid_Text& out, int n) {
         all_binary = all_binary && binary;
         some_binary = some_binary || binary;
     }
-    const std::string head = quarnel::runtime::Format_Text("(a,i4,4x)", "A_MODES ", modes);
+    const std::string head = Field_Text("(a,i4,4x)", "A_MODES ", modes);
     const int first = flagged > 0 ? flags[0] : 0;
     if (first == 2 || first == -2) {
-        out.line(head + quarnel::runtime::Format_Text("(i2)", first));
+        out.line(head + Field_Text("(i2)", first));
     } else if (all_one) {
-        out.line(head + quarnel::runtime::Format_Text("(i5)", modes));
+        out.line(head + Field_Text("(i5)", modes));
     } else if (all_zero) {
-        out.line(head + quarnel::runtime::Format_Text("(i5)", -modes));
+        out.line(head + Field_Text("(i5)", -modes));
     } else if (all_binary && flagged > 0) {
         flags.resize(std::min(flagged, 400));
-        out.line(head + quarnel::runtime::Format_Text("(400i2)", flags));
+        out.line(head + Field_Text("(400i2)", flags));
     } else if (some_binary) {
         std::vector<int> list;
         int ones = 0;
@@ -143,9 +143,9 @@ void write_amplitude_flags(Zid_Text& out, int n) {
         }
         list.insert(list.begin(), ones);
         list.resize(std::min<int>(list.size(), 100));
-        out.line(head + quarnel::runtime::Format_Text("(100i5)", list));
+        out.line(head + Field_Text("(100i5)", list));
     } else {
-        out.line(head + quarnel::runtime::Format_Text("(i2)", -3));
+        out.line(head + Field_Text("(i2)", -3));
     }
 }
 

@@ -207,9 +207,13 @@ void write_linear_restraints(Zid_Text& out) {
         const Linear_Restraint& r = rc.Linear_Restraints(i);
         out.put("(a,i3,2f16.6,a,f16.6)", quarnel::Padded(r.Identifier, 8), r.N_Terms, r.Value,
                 r.Sigma, "          -> Current calculated value: ", r.Calculated);
+        // One record of the format (10(f8.4,i3,1x)): the blank of 1x between the pairs, none
+        // after the last.
         std::string pairs;
-        for (int k = 1; k <= std::clamp(r.N_Terms, 0, 10); ++k)
-            pairs += quarnel::runtime::Format_Text("(f8.4,i3,1x)", r.Coeff(k), r.Param(k));
+        for (int k = 1; k <= std::clamp(r.N_Terms, 0, 10); ++k) {
+            if (k > 1) pairs += ' ';
+            pairs += Field_Text("(f8.4,i3)", r.Coeff(k), r.Param(k));
+        }
         out.line(pairs);
     }
 }

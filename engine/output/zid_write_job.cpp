@@ -89,9 +89,9 @@ void write_multi_pattern_job(Zid_Text& out) {
         flags[p - 1] = pb.Pattern_Flags(p);
         weights[p - 1] = pb.W_PAT(p);
     }
-    out.line(std::string(
-                 quarnel::Trimmed(rt::Format_Text("(a,i5,6x,90i2)", "NPATT  ", npatt(), flags))) +
-             " <- Flags for patterns (1:refined, 0: excluded)");
+    out.line(
+        std::string(quarnel::Trimmed(Field_Text("(a,i5,6x,90i2)", "NPATT  ", npatt(), flags))) +
+        " <- Flags for patterns (1:refined, 0: excluded)");
     out.put("(a,90f6.3)", "W_PAT  ", weights);
     out.line("!Nph Dum Ias Nre Cry Opt Aut");
     out.put("(17i4)", Phase_Flags.Nph, rc.Dum, rc.Ias, rc.Nre, rc.Cry, Written_Opt(),

@@ -67,10 +67,10 @@ void rebuild_domain_lines(int n) {
         if (++k > count) break;
         const std::string values =
             d->Chirality
-                ? rt::Format_Text("(2f10.5,2f8.2,4x,a)", d->Populations(1, k), d->Populations(2, k),
-                                  d->Population_Codes(1, k), d->Population_Codes(2, k), twin)
-                : rt::Format_Text("(f10.5,f8.2,4x,a)", d->Populations(1, k),
-                                  d->Population_Codes(1, k), twin);
+                ? Field_Text("(2f10.5,2f8.2,4x,a)", d->Populations(1, k), d->Populations(2, k),
+                             d->Population_Codes(1, k), d->Population_Codes(2, k), twin)
+                : Field_Text("(f10.5,f8.2,4x,a)", d->Populations(1, k), d->Population_Codes(1, k),
+                             twin);
         quarnel::Set_Text(line, line.substr(0, colon + 1) + values, 132);
     }
 }

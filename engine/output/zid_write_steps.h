@@ -8,7 +8,9 @@
 //   `Density_Model_*`
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/output/zid_text.h"
 
@@ -52,6 +54,10 @@ void Write_Phase_Closing_Records(Zid_Text& out, int n);
 // After the phases.
 void Write_Limit_And_Search_Records(Zid_Text& out);
 void Write_Final_Records(Zid_Text& out);
+
+// The text with the user's comment lines of the control file read (`read`, its lines) put back
+// where they stood: the comment lines of `read` that are not lines of the writer's own.
+std::string With_User_Comments(const std::string& text, const std::vector<std::string>& read);
 
 // The cell a, b, c, alpha, beta, gamma of phase n in pattern p: the figures it was read with
 // while its reciprocal metric (slots 6 to 11) is still theirs, else the cell of the metric.

@@ -172,7 +172,7 @@ std::string Build_ZID_Text() {
     }
     Write_Limit_And_Search_Records(out);
     Write_Final_Records(out);
-    return out.text();
+    return With_User_Comments(out.text(), rc.Control_File_Lines);
 }
 
 void Write_ZID_File() {

@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/io/run_io.h"
-#include "engine/rigid_bodies/rigid_group_options.h"
-#include "engine/rigid_bodies/rigid_molecules.h"
 #include "engine/rigid_bodies/group_lanes.h"
+#include "engine/rigid_bodies/rigid_group_options.h"
 #include "engine/rigid_bodies/rigid_listing.h"
+#include "engine/rigid_bodies/rigid_molecules.h"
 #include "engine/storage/data_model.h"
+#include "engine/structure/object_form_factors.h"
+#include "engine/structure/sash_form_factor.h"
 #include "engine/structure/structure_common.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -189,8 +191,21 @@ struct Atom_Sums {
     double e = 0, q = 0, e_occ = 0, q_occ = 0;  // f Occ Tiso, f'' Occ Tiso, and per unit Occ
     int tls_group = 0;  // the group whose tensors displace the atom (TLS_Group), 0 for none
     double kC = 0, kS = 0, kE = 0, kQ = 0;  // the result's change by C, S, e and q
+    int object = -1;  // an object atom: its entry in object_work; C and S are those of fr
 };
 std::vector<Atom_Sums> work;
+
+// What an object atom adds to an atom's sums: those of its form factor's imaginary part fi
+// (C and S of the atom's record hold those of fr, as f'' is 0 for an object), and the sums of
+// the changes of fr and fi by its form-factor parameters (slot p: dfr C, dfr S, dfi C, dfi S).
+struct Object_Sums {
+    double Ci = 0, Si = 0;
+    double dCi_dx[3] = {}, dSi_dx[3] = {};
+    double Cqi[6] = {}, Sqi[6] = {};
+    double kCi = 0, kSi = 0;  // the result's change by Ci and Si
+    std::array<std::array<double, 4>, NAT_P + 1> dff{};
+};
+std::vector<Object_Sums> object_work;
 std::vector<std::array<double, 3>> w_offset;
 
 // The TLS group whose tensors give the atoms of group gn their displacements: gn itself, or the
@@ -727,6 +742,36 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
     }
 }
 
+// Two atoms of one group at one place (a member given the origin atom's internal coordinates, a
+// bond of length zero) make a structure no data can refine: the run stops, naming the phase and
+// both atoms. The distance of "zero" is the one the satellites' listing calls so.
+void Refuse_Coincident_Members(int iph, int Nat, int offset, int first_group) {
+    constexpr double Zero_Distance = 1.0e-6;
+    for (int i = 1; i <= Nat; ++i) {
+        const int a = offset + i, gn = state.atom_group[a];
+        if (gn <= first_group) continue;
+        for (int j = i + 1; j <= Nat; ++j) {
+            const int b = offset + j;
+            if (state.atom_group[b] != gn) continue;
+            double d2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double d = state.cart[a][k] - state.cart[b][k];
+                d2 += d * d;
+            }
+            if (d2 >= Zero_Distance * Zero_Distance) continue;
+            const std::string name(quarnel::Trimmed(Phase_Flags.Phase_Name(iph)));
+            const std::string phase =
+                "phase " + std::to_string(iph) + (name.empty() ? "" : " (" + name + ")");
+            const std::string atoms = Label_Of(a) + " and " + Label_Of(b);
+            Stop_Group(" => The atoms " + atoms + " of rigid group " +
+                           std::string(quarnel::Trimmed(state.groups[gn].Prefix)) + " (Nr " +
+                           std::to_string(gn) + ") of " + phase + " stand at the same place",
+                       " Atoms of a rigid group at the same place (a bond of length zero): " +
+                           atoms + " of " + phase);
+        }
+    }
+}
+
 }  // namespace
 
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
@@ -747,6 +792,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             Apply_Molecules(iph);
             break;
         }
+    Refuse_Coincident_Members(iph, Nat, offset, first_group);
 }
 
 void Place_Group_Atom(int iat, const double l[3]) {
@@ -851,8 +897,10 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         quarnel::lanes::store_lanes(p, quarnel::lanes::exp_minus(quarnel::lanes::load_lanes<Float8>(p)));
     }
 
-    // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S.
+    // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S. An object
+    // adds e Ci to R and e Si to Q.
     double P = 0, Q = 0, R = 0, S = 0;
+    int objects = 0;
     // The scattering factors of the pattern's species, each formed once for the reflection.
     std::array<bool, N_SPE + 1> known{};
     std::array<float, N_SPE + 1> species_f{}, species_fpp{};
@@ -864,9 +912,13 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         std::fill(w.dC_dx, w.dC_dx + 3, 0.0);
         std::fill(w.dS_dx, w.dS_dx + 3, 0.0);
         const int sp = Atom_Arrays.Atom_Species(a, ipat);
-        if (sp < 0) Stop_Not_Available("Form factors of objects in phases of rigid groups");
+        // An object scatters as f = 1, f'' = 0 times its form factor at each operator.
         float f = 1, fpp = 0;
-        if (sp >= 1 && sp <= N_SPE) {
+        w.object = -1;
+        if (sp < 0) {
+            w.object = objects++;
+            if (static_cast<int>(object_work.size()) < objects) object_work.resize(objects);
+        } else if (sp >= 1 && sp <= N_SPE) {
             if (!known[sp]) {
                 sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, species_f[sp], species_fpp[sp]);
                 known[sp] = true;
@@ -918,6 +970,72 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             lane_t[L + 1] = static_cast<float>(t[1]);
         }
         Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
+        if (w.object >= 0) {
+            Object_Sums& ob = object_work[w.object];
+            ob = Object_Sums{};
+            const bool sash = Atom_Arrays.Atom_Type(a).compare(0, 4, "SASH") == 0;
+            // Form-factor parameters are a free atom's, refined with its N_t above 1.
+            const bool ff_derivs = derivs && g == nullptr && Atom_Arrays.N_t(a) > 1;
+            static Slot_Derivs dGr, dGi;
+            double Cr = 0, Sr = 0, sCr[3] = {}, sSr[3] = {}, sCi[3] = {}, sSi[3] = {};
+            double qCr[6] = {}, qSr[6] = {};
+            for (int L = 0; L < nops; ++L) {
+                const double* hp = terms[L].hp;
+                const quarnel::Vec3 hv{{static_cast<float>(hp[0]), static_cast<float>(hp[1]),
+                                        static_cast<float>(hp[2])}};
+                float fr = 0, fi = 0;
+                if (sash)
+                    Calc_SASH_Form_Factor(ipat, iph, sp, a, s2, hv, fr, fi, derivs ? &dGr : nullptr,
+                                          derivs ? &dGi : nullptr);
+                else
+                    Set_Object_Form_Factors(ipat, iph, sp, a, s2, hv, fr, fi,
+                                            derivs ? &dGr : nullptr, derivs ? &dGi : nullptr);
+                const double C = lane_C[L], sine = lane_S[L], Sn = acentric ? sine : 0.0;
+                Cr += fr * C, ob.Ci += fi * C;
+                Sr += fr * Sn, ob.Si += fi * Sn;
+                if (!derivs) continue;
+                // dC/dx = -2 pi sum S h', dS/dx = 2 pi sum C h' (none in a centric phase).
+                const double Cn = acentric ? C : 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    sCr[k] += fr * sine * hp[k], sCi[k] += fi * sine * hp[k];
+                    sSr[k] += fr * Cn * hp[k], sSi[k] += fi * Cn * hp[k];
+                }
+                if (quadratic) {
+                    double mc[3], qv[6];
+                    for (int k = 0; k < 3; ++k)
+                        mc[k] = tls ? M[0][k] * hp[0] + M[1][k] * hp[1] + M[2][k] * hp[2] : hp[k];
+                    qv[0] = mc[0] * mc[0], qv[1] = mc[1] * mc[1], qv[2] = mc[2] * mc[2];
+                    qv[3] = 2 * mc[0] * mc[1], qv[4] = 2 * mc[0] * mc[2], qv[5] = 2 * mc[1] * mc[2];
+                    for (int u = 0; u < 6; ++u) {
+                        qCr[u] += fr * C * qv[u], qSr[u] += fr * Sn * qv[u];
+                        ob.Cqi[u] += fi * C * qv[u], ob.Sqi[u] += fi * Sn * qv[u];
+                    }
+                }
+                if (!ff_derivs) continue;
+                for (int p = Form_Factor_Slot(1); p <= NAT_P; ++p) {
+                    if (std::abs(fr) > 1.0e-6f) {
+                        ob.dff[p][0] += dGr[p] * C;
+                        ob.dff[p][1] += dGr[p] * Sn;
+                    }
+                    if (std::abs(fi) > 1.0e-6f) {
+                        ob.dff[p][2] += dGi[p] * C;
+                        ob.dff[p][3] += dGi[p] * Sn;
+                    }
+                }
+            }
+            w.C = Cr;
+            w.S = Sr;
+            for (int k = 0; k < 3; ++k) {
+                w.dC_dx[k] = -Two_Pi * sCr[k], ob.dCi_dx[k] = -Two_Pi * sCi[k];
+                w.dS_dx[k] = Two_Pi * sSr[k], ob.dSi_dx[k] = Two_Pi * sSi[k];
+            }
+            for (int u = 0; u < 6; ++u) w.Cq[u] = qCr[u], w.Sq[u] = qSr[u];
+            P += w.e * w.C;
+            S += w.e * w.S;
+            R += w.e * ob.Ci;
+            Q += w.e * ob.Si;
+            continue;
+        }
         double sum_C = 0, sum_S = 0;
         // Sums of C and of S times h' and the quadratic terms, two at a time.
         Double2 acc_C[Row_Pairs] = {}, acc_S[Row_Pairs] = {};
@@ -1005,13 +1123,32 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         w.kS = k * (friedel ? Q * w.q + S * w.e : B * w.e - A * w.q);
         w.kE = k * (friedel ? P * w.C + S * w.S : A * w.C + B * w.S);
         w.kQ = k * (friedel ? Q * w.S + R * w.C : B * w.C - A * w.S);
+        if (w.object < 0) continue;
+        Object_Sums& ob = object_work[w.object];
+        ob.kCi = k * (friedel ? R * w.e : B * w.e);
+        ob.kSi = k * (friedel ? Q * w.e : -A * w.e);
+        w.kE += k * (friedel ? R * ob.Ci + Q * ob.Si : B * ob.Ci - A * ob.Si);
     }
-    auto weights = [](const Atom_Sums& w, double& kC, double& kS) {
-        kC = w.kC;
-        kS = w.kS;
-    };
     auto change = [](const Atom_Sums& w, double dC, double dS, double de, double dq) {
         return w.kC * dC + w.kS * dS + w.kE * de + w.kQ * dq;
+    };
+    // The change by the atom's coordinate k, and by the coefficient of the exponent's quadratic
+    // term u; an object's sums of fi change with them too.
+    auto position_change = [&](const Atom_Sums& w, int k) {
+        double v = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+        if (w.object >= 0) {
+            const Object_Sums& ob = object_work[w.object];
+            v += ob.kCi * ob.dCi_dx[k] + ob.kSi * ob.dSi_dx[k];
+        }
+        return v;
+    };
+    auto quadratic_change = [&](const Atom_Sums& w, int u) {
+        double v = change(w, -w.Cq[u], -w.Sq[u], 0, 0);
+        if (w.object >= 0) {
+            const Object_Sums& ob = object_work[w.object];
+            v -= ob.kCi * ob.Cqi[u] + ob.kSi * ob.Sqi[u];
+        }
+        return v;
     };
     const sf::Atom_Slots slots;
     auto add = [&](int iat, int slot, double v) {
@@ -1041,9 +1178,8 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         const Atom_TLS_Terms& at = state.tls_terms[a];
         // The result's change by the atom's U (an exponent of -2 pi^2 m'Um), then by the TLS
         // parameters and the offset, which U is linear and quadratic in.
-        double kC, kS, gU[6];
-        weights(w, kC, kS);
-        for (int u = 0; u < 6; ++u) gU[u] = -Two_Pi_Sq * (kC * w.Cq[u] + kS * w.Sq[u]);
+        double gU[6];
+        for (int u = 0; u < 6; ++u) gU[u] = Two_Pi_Sq * quadratic_change(w, u);
         for (int k = 0; k < 3; ++k) {
             const double* r = at.dUr[k];
             const double v = (r[0] * gU[0] + r[1] * gU[1]) + (r[2] * gU[2] + r[3] * gU[3]) +
@@ -1090,7 +1226,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             [&](int j) {
                 const Atom_Sums& w = work[j - 1];
                 std::array<double, 3> gx;
-                for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+                for (int k = 0; k < 3; ++k) gx[k] = position_change(w, k);
                 return gx;
             },
             [&](int iat) { return static_cast<const double*>(state.local[iat].data()); }, extra, d_angle);
@@ -1101,12 +1237,19 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         add(a, atom_slot::Biso, change(w, 0, 0, -s2 * w.e, -s2 * w.q));
         add(a, atom_slot::Occ, change(w, 0, 0, w.e_occ, w.q_occ));
         double gx[3];
-        for (int k = 0; k < 3; ++k) gx[k] = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0) + extra[j - 1][k];
+        for (int k = 0; k < 3; ++k) gx[k] = position_change(w, k) + extra[j - 1][k];
         const int gn = state.atom_group[a];
         if (gn == 0) {
             for (int k = 0; k < 3; ++k) add(a, atom_slot::X + k, gx[k]);
             if (Atom_Arrays.N_t(a) > 1)
-                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, change(w, -w.Cq[u], -w.Sq[u], 0, 0));
+                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, quadratic_change(w, u));
+            if (w.object >= 0 && Atom_Arrays.N_t(a) > 1) {
+                const Object_Sums& ob = object_work[w.object];
+                for (int p = Form_Factor_Slot(1); p <= NAT_P; ++p) {
+                    const auto& d = ob.dff[p];
+                    add(a, p, w.kC * d[0] + w.kS * d[1] + ob.kCi * d[2] + ob.kSi * d[3]);
+                }
+            }
             continue;
         }
         const Rigid_Group& g = state.groups[gn];

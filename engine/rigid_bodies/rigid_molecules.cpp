@@ -414,7 +414,8 @@ void Apply_Molecules(int iph) {
         if (listed) List_Engine_Molecule(w, Listing);
         std::string why;
         if (!Engine_Zmatrix_to_Cartesian(w, &why)) {
-            Write_Message(" => Molecule " + std::string(quarnel::Trimmed(m.Name)) + ": " + why);
+            Write_Message(" => Molecule " + std::string(quarnel::Trimmed(m.Name)) + " of phase " +
+                          std::to_string(iph) + ": " + why);
             Show_Stop_Warning(" A molecule given by a Z-matrix cannot be placed", 1);
         }
         if (listed) List_Engine_Molecule(w, Listing);

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/storage/engine_limits.h"
 #include "engine/storage/fixed_block.h"
@@ -93,6 +94,9 @@ struct Run_Controls_Phase_Pattern {
 // Reset by Reset_Parameters_And_Texts.
 struct Run_Controls_Parameters {
     bool Soft_Constraints_Present = false;
+    // The lines of the control file the job was read from, as read (without line ends): the
+    // control-file writer keeps the user's comment lines among them where they stood.
+    std::vector<std::string> Control_File_Lines;
 };
 
 // Reset by Reset_Run_Work_Values.

@@ -222,9 +222,11 @@ void Object_Atom_Sums(int ipat, int iph, int sp, int iat, float s2, bool simple,
         const Vec3 hp{{lanes.h1[k], lanes.h2[k], lanes.h3[k]}};
         const float hv[3] = {hp(1), hp(2), hp(3)};
         const float t = hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] + lanes.tau[k];
-        float s, c;
-        quarnel::lanes::sin_cos_cycles(t, s, c);
-        if (!acentric) s = 0.0f;
+        float sine, c;
+        quarnel::lanes::sin_cos_cycles(t, sine, c);
+        // A centric phase sums half its operators, and its sine sums cancel; the cosine's change
+        // by the position still takes the sine.
+        const float s = acentric ? sine : 0.0f;
         const float p[6] = {hv[0] * hv[0], hv[1] * hv[1], hv[2] * hv[2],
                             hv[0] * hv[1], hv[0] * hv[2], hv[1] * hv[2]};
         float arg = 0.0f;
@@ -253,8 +255,8 @@ void Object_Atom_Sums(int ipat, int iph, int sp, int iat, float s2, bool simple,
             w.X[S] += ts;
             if (!derivs) continue;
             for (int m = 0; m < 3; ++m) {
-                w.dpos[C][m] -= Two_Pi * ts * hv[m];
-                w.dpos[S][m] += Two_Pi * tc * hv[m];
+                w.dpos[C][m] -= Two_Pi * T * G[part] * sine * hv[m];
+                if (acentric) w.dpos[S][m] += Two_Pi * tc * hv[m];
             }
             for (int u = 0; u < 6; ++u) {
                 w.dbeta[C][u] -= Beta_Factor[u] * tc * p[u];

@@ -674,6 +674,13 @@ class Writer {
     Writer& operator=(const Writer&) = delete;
 
     long long pos() const { return pos_; }
+    // The character in the column before the current one: '\0' at the start of a record, a
+    // blank where nothing was written.
+    char before() const {
+        if (pos_ == 0) return '\0';
+        const std::size_t at = start_ + static_cast<std::size_t>(pos_) - 1;
+        return at < end_ ? out_[at] : ' ';
+    }
     int move_to(long long column) {
         if (column > Max_Record) return too_long();
         pos_ = column;
@@ -1730,7 +1737,45 @@ Plain_Result format_rows(std::string& out, const Parsed_Format& f,
     return Plain_Result::Done;
 }
 
-int format_general(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items) {
+// Columns added to a number's field when it does not fit: room for every double in F form.
+constexpr int Wide_Field_Margin = 330;
+
+// A number for a free-format reader: a value too wide for its field takes the width it needs,
+// and one whose field is full and would follow a digit or a point gets a blank before it, so
+// that it never runs into the number before it. Other items are written as the format says.
+int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur) {
+    const Value v = cur.get();
+    const bool number = v.kind == Value_Kind::Integer || v.kind == Value_Kind::Real;
+    if (!number || n.op > Op::G || n.w < 0) return write_value(wr, n, m, cur);
+    thread_local std::string field;
+    int status = 0;
+    {
+        Writer own(field);
+        status = write_value(own, n, m, cur);
+    }
+    if (status != 0) return status;
+    std::string_view text = field;
+    if (text.find('*') != std::string_view::npos) {
+        Node wide = n;
+        wide.w = n.w + Wide_Field_Margin;
+        {
+            Writer own(field);
+            status = write_value(own, wide, m, cur);
+        }
+        if (status != 0) return status;
+        text = field;
+        const std::size_t first = text.find_first_not_of(' ');
+        text = first == std::string_view::npos ? std::string_view() : text.substr(first);
+        text = text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    const char before = wr.before();
+    if (!text.empty() && text[0] != ' ' && (is_digit(before) || before == '.'))
+        if ((status = wr.literal(" ")) != 0) return status;
+    return wr.literal(text);
+}
+
+int format_general(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items,
+                   bool separated = false) {
     Writer wr(out);
     Format_Walker walk(f);
     Out_Cursor cur(items);
@@ -1738,7 +1783,9 @@ int format_general(std::string& out, const Parsed_Format& f, std::span<const Out
     while (cur.has()) {
         const Node* n = walk.next(wr, true, status);
         if (n == nullptr) return status;
-        if ((status = write_value(wr, *n, walk.modes, cur)) != 0) return status;
+        status = separated ? write_separated(wr, *n, walk.modes, cur)
+                           : write_value(wr, *n, walk.modes, cur);
+        if (status != 0) return status;
         cur.advance();
     }
     walk.next(wr, false, status);
@@ -1764,14 +1811,28 @@ int detail::format_items(std::string& out, std::string_view format,
     return format_general(out, f, items);
 }
 
-int detail::format_items_general(std::string& out, std::string_view format,
-                                 std::span<const Out_Item> items) {
+namespace {
+
+int format_parsed_general(std::string& out, std::string_view format,
+                          std::span<const Out_Item> items, bool separated) {
     const Parsed_Format& f = parsed(format);
     if (f.status != 0) {
         out.clear();
         return fail(f.status, f.message);
     }
-    return format_general(out, f, items);
+    return format_general(out, f, items, separated);
+}
+
+}  // namespace
+
+int detail::format_items_general(std::string& out, std::string_view format,
+                                 std::span<const Out_Item> items) {
+    return format_parsed_general(out, format, items, false);
+}
+
+int detail::format_items_separated(std::string& out, std::string_view format,
+                                   std::span<const Out_Item> items) {
+    return format_parsed_general(out, format, items, true);
 }
 
 namespace {

@@ -143,6 +143,9 @@ int format_items(std::string& out, std::string_view format, std::span<const Out_
 // of numbers: the yardstick that road is checked against.
 int format_items_general(std::string& out, std::string_view format,
                          std::span<const Out_Item> items);
+// The same transfer for a free-format reader (Format_Text_Separated).
+int format_items_separated(std::string& out, std::string_view format,
+                           std::span<const Out_Item> items);
 int read_items(const Record_Source& source, std::string_view format,
                std::span<const In_Item> items);
 int read_text(std::string_view text, std::string_view format, std::span<const In_Item> items);
@@ -279,6 +282,17 @@ template <class... Args>
 int Format_Text_Checked(std::string& out, std::string_view format, const Args&... items) {
     const std::array<detail::Out_Item, sizeof...(Args)> list{detail::make_out(items)...};
     return detail::format_items(out, format, list);
+}
+
+// Writes the items as Format_Text_Checked does, for a text that a free-format reader takes
+// back: a number (I, F, E, D, ES, EN or G field) too wide for its field is written in the width
+// it needs instead of asterisks, and a number whose field it fills and which would follow a
+// digit or a point gets one blank before it. Where every number fits with a blank or other
+// text before it, the text is that of Format_Text_Checked.
+template <class... Args>
+int Format_Text_Separated(std::string& out, std::string_view format, const Args&... items) {
+    const std::array<detail::Out_Item, sizeof...(Args)> list{detail::make_out(items)...};
+    return detail::format_items_separated(out, format, list);
 }
 
 // The items written through the format; after a failure, the text written before it.

@@ -742,3 +742,44 @@ TEST(ListDirected, DefaultTextsOfNumbers) {
     EXPECT_EQ(List_Directed_Text(1.0e-100), "1.0000000000000000E-100");
     EXPECT_EQ(List_Directed_Text(-42), "-42");
 }
+
+// Numbers for a free-format reader: where a field overflows or runs on from the number before
+// it, the text differs from the classic one only by the width and blank it needs, and reads
+// back as the values written.
+TEST(FormatSeparated, WideAndTouchingNumbersAreSetApart) {
+    struct Case {
+        const char* format;
+        std::vector<double> x;
+        const char* classic;
+        const char* separated;
+    };
+    const std::vector<Case> cases = {
+        {"(2f9.5)", {0.25, 1.5}, "  0.25000  1.50000", "  0.25000  1.50000"},
+        {"(2f9.5)", {0.25, 151.87526}, "  0.25000151.87526", "  0.25000 151.87526"},
+        {"(2f9.5)", {0.25, 1234.5678}, "  0.25000*********", "  0.25000 1234.56780"},
+        {"(2f9.5)", {-12345.0, 0.5}, "*********  0.50000", "-12345.00000  0.50000"},
+        {"(2e9.3)", {1.5, 2.5}, "0.150E+010.250E+01", "0.150E+01 0.250E+01"},
+        {"(f5.1,/,f5.1)", {1.0, 99999.0}, "  1.0\n*****", "  1.0\n99999.0"},
+        {"(g6.2)", {123456.0}, "******", "0.12E+06"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(Format_Text(c.format, c.x), c.classic) << c.format;
+        EXPECT_EQ(rt::Format_Text_Separated(out, c.format, c.x), 0) << c.format;
+        EXPECT_EQ(out, c.separated) << c.format;
+        std::vector<double> back(c.x.size());
+        for (char& ch : out)
+            if (ch == '\n') ch = ' ';
+        ASSERT_EQ(Read_List(out, back), 0) << out;
+        for (std::size_t k = 0; k < back.size(); ++k)
+            EXPECT_NEAR(back[k], c.x[k], 0.05 * std::abs(c.x[k])) << c.format << " " << out;
+    }
+    // Integers, through groups and reversion; a number after other text keeps its column.
+    std::string out;
+    EXPECT_EQ(rt::Format_Text_Separated(out, "(3i2)", std::vector<int>{1, 10, -1}), 0);
+    EXPECT_EQ(out, " 1 10 -1");
+    EXPECT_EQ(rt::Format_Text_Separated(out, "(2(i1))", std::vector<int>{1, 2, 3}), 0);
+    EXPECT_EQ(out, "1 2\n3");
+    EXPECT_EQ(rt::Format_Text_Separated(out, "(a,f6.3,a,i3)", "W", 10.0, "#", 123), 0);
+    EXPECT_EQ(out, "W10.000#123");
+}

@@ -47,6 +47,8 @@ struct Phase_Spec {
 struct Job_Spec {
     int job = 1;  // 1 neutrons, 0 X-rays
     int iwg = 0;
+    // The WGHT record of weighting scheme 3 (Iwg 3), which follows the job record.
+    std::string wght;
     int npar = 0;
     int ncy = 1;
     int fou = 0, prf = 0, hkl = 0;
@@ -73,6 +75,7 @@ inline std::string Zid_Text(const Job_Spec& j) {
     z += i(j.job, "%4d") + "   0" + i(static_cast<int>(j.phases.size()), "%4d") +
          "   0   0   0   0   0" + i(j.iwg, "%4d") + "   0   0   0   0   0" + i(j.cry, "%4d") +
          "   0   0   0   0\n";
+    if (!j.wght.empty()) z += j.wght + "\n";
     z += "!Ipr Ppl Ioc Mat Zid Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
     z += "   0   0   1   0   0   0   0   0   0" + i(j.prf, "%4d") + "  10   0   0" +
          i(j.hkl, "%4d") + i(j.fou, "%4d") + "   0   0\n";

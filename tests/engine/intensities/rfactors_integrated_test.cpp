@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,41 @@ TEST_F(Agreement, TheModifiedWeightRatesWithTheVarianceTheFitMinimises) {
     const double P1 = (110.0 + 200) / 3, P5 = (190.0 + 400) / 3;
     const double W = 100 / (25 + 0.01 * P1 * P1) + 100 / (100 + 0.01 * P5 * P5);
     EXPECT_NEAR(Int_Data(1, 1).Sxtal_Chi2, W / 2, 1e-4);
+}
+
+// Iwg 3 with every coefficient of its record (a, b, c, d, e, f) non-zero: the variance
+// V = sigma^2 + d + e s + (a P)^2 + b P with P = f Fo + (1 - f) Ic and s = sin(theta)/lambda, and
+// the factor q = 1 - exp(c s^2) for c below -0.0001, exp(c s^2) above 0.0001. The observation
+// (1 0 0) has s = 1/8; the group is fitted at its last member (1 0 1), s^2 = (1/16 + 1/36) / 4.
+// The rating's chi-square is sum q (Fo - Ic)^2 / V over the two observations, halved; the scale
+// refined in one cycle from 100 / b^2, where the weights are those of Ic = 100 and 200 (Ic is
+// linear in the scale), is sum w Fo c / sum w c^2 with c = b^2 and 2 b^2.
+TEST_F(Agreement, WeightingSchemeThreeTakesEveryCoefficient) {
+    for (const double c : {-2.0, 1.5}) {
+        SCOPED_TRACE("c = " + std::to_string(c));
+        const double a = 0.05, b = 0.2, d = 4.0, e = 10.0, f = 0.3;
+        Job_Spec j = Five_Job(3);
+        char record[96];
+        std::snprintf(record, sizeof record, "WGHT %9.4f%9.4f%9.4f%9.4f%9.4f%9.4f  fixed", a, b, c,
+                      d, e, f);
+        j.wght = record;
+        const double s1 = 0.125, s5 = std::sqrt(1.0 / 16 + 1.0 / 36) / 2;
+        const auto weight = [&](double sigma, double s, double Fo, double Ic) {
+            const double P = f * Fo + (1 - f) * Ic;
+            const double V = sigma * sigma + d + e * s + (a * P) * (a * P) + b * P;
+            const double q = c < 0 ? 1 - std::exp(c * s * s) : std::exp(c * s * s);
+            return q / V;
+        };
+        const double w1 = weight(5, s1, 110, 100), w5 = weight(10, s5, 190, 200);
+        ASSERT_EQ(Run(j, {Five_File(1)}), "");
+        EXPECT_NEAR(Int_Data(1, 1).Sxtal_Chi2, (w1 * 10 * 10 + w5 * 10 * 10) / 2, 1e-5);
+        j.npar = 1;
+        j.phases[0].scale_code = 11.0f;
+        ASSERT_EQ(Run(j, {Five_File(1)}), "");
+        const double scale =
+            (w1 * 110 * B2 + w5 * 190 * 2 * B2) / (w1 * B2 * B2 + w5 * (2 * B2) * (2 * B2));
+        EXPECT_NEAR(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), scale, 1e-5 * scale);
+    }
 }
 
 TEST_F(Agreement, ANegativeSingleCrystalF2IsAnObservationInTheFitAsInTheRating) {

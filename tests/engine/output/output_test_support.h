@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,63 @@ inline std::vector<std::string> Members_Not_Same(const storage_test::Snapshot& b
     for (engine::Run_Array_Base* a : engine::Run_Arrays())
         compare(storage_test::View_Of(*a), before.arrays[k++], reals);
     return differ;
+}
+
+// Where Extreme_Reals would put an extreme value: the comment line above the data line, the data
+// line, its number under that comment line and the real's number among its words (both from 1),
+// and the value.
+struct Extreme_Place {
+    std::string_view header, line;
+    int row = 0, word = 0;
+    std::string_view value;
+};
+
+// A control-file text with every real of its data lines (a number written with a point) replaced
+// in turn by a value that its field cannot hold as the writer wrote it: one that fills a field
+// of five decimals to the last column (152), one that overflows it with its sign (-1250), a
+// large one (9.876e7), a tiny one (1.5e-7, which fields of few decimals write as zero, within
+// the tolerance of Same_Real) and a large negative one (-4.5e5). Each keeps at most four
+// significant figures, which every field of the file, fixed or exponent, writes in full. The
+// title and the comment lines are kept, and so is a real for which `keep(place)` is true (one
+// the reader derives others from, say); numbers in a data line's trailing remark are reals of
+// the line too, and harmless there.
+template <class Keep>
+std::string Extreme_Reals(const std::string& text, Keep keep) {
+    static const char* const values[] = {"152.0", "-1250.0", "9.876e7", "1.5e-7", "-4.5e5"};
+    std::istringstream in(text);
+    std::string out, line, header;
+    int number = 0, row = 0, k = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1 || line.empty() || line[0] == '!') {
+            if (number > 1 && !line.empty()) header = line, row = 0;
+            out += line + "\n";
+            continue;
+        }
+        ++row;
+        // The words in place, so that the columns of the line's other words stay.
+        std::string changed;
+        std::size_t at = 0;
+        for (int w = 1;; ++w) {
+            const std::size_t first = line.find_first_not_of(' ', at);
+            if (first == std::string::npos) break;
+            const std::size_t last = std::min(line.find(' ', first), line.size());
+            const std::string word = line.substr(first, last - first);
+            char* end = nullptr;
+            std::strtod(word.c_str(), &end);
+            const bool real = word.find('.') != std::string::npos && *end == '\0';
+            changed += line.substr(at, first - at);
+            if (real) {
+                const char* value = values[k++ % 5];
+                changed += keep(Extreme_Place{header, line, row, w, value}) ? word : value;
+            } else {
+                changed += word;
+            }
+            at = last;
+        }
+        out += changed + line.substr(std::min(at, line.size())) + "\n";
+    }
+    return out;
 }
 
 inline std::string File_Text(const std::string& path) {

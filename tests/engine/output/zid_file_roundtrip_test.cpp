@@ -33,7 +33,10 @@ std::string Text_Of(const std::string& path) {
     return s.str();
 }
 
+// The reader's whole control files, and those of the writer's own tests (zid/ beside them).
 std::string Fixture(const std::string& name) {
+    const std::string own = std::string(TEST_DATA_DIR) + "/zid/" + name;
+    if (std::ifstream(own).good()) return Text_Of(own);
     return Text_Of(std::string(TEST_DATA_DIR) + "/../control/zid/" + name);
 }
 
@@ -49,6 +52,40 @@ std::string Read_Job(const std::string& text) {
     return quarnel::FindFMT_Error_Code == 0
                ? std::string()
                : errors + "(code " + std::to_string(quarnel::FindFMT_Error_Code) + ")";
+}
+
+// The reals of a whole file that the reader derives others from, or that the file does not
+// carry as read, kept as they are where every other real of the file takes extreme values: the
+// pattern weights (made fractions of their sum, which the file gives with three decimals), the
+// scan range and the reference position of the background (taken within the range), the
+// Brindley coefficient (1 for none), the bank angle of a time-of-flight pattern (an angle of the
+// half turn), the cells (the reciprocal metric is formed from them, and the cell written from
+// it), the steps of the limits (written only for an annealing job) and a tiny WGHT coefficient
+// (the weighting record is compared exactly, and its four decimals write it as zero).
+bool Derived_From(const output_test::Extreme_Place& at) {
+    const auto has = [&](std::string_view s) {
+        return at.header.find(s) != std::string_view::npos;
+    };
+    if (at.header.empty() || at.line.starts_with("W_PAT")) return true;
+    if (has("Nph Dum Ias") || has("Thmin") || has("TOF-min") || has("Emin")) return true;
+    if ((has("Lambda1") || has("Bkpos")) && at.row == 1) return true;
+    if (has("Brind.") && at.word == 4) return true;
+    if (has("2ThetaBank") && at.word == 7) return true;
+    if (has("Limits for selected") && at.word == 4) return true;
+    if (at.line.starts_with("WGHT") && at.value == "1.5e-7") return true;
+    return has("#Cell Info") && at.row == 1;
+}
+
+// The job read, written with every real extreme (but those of Derived_From), read: written and
+// read again, it is the same job.
+void Extreme_Roundtrip() {
+    const std::string extreme = output_test::Extreme_Reals(Build_ZID_Text(), Derived_From);
+    ASSERT_EQ(Read_Job(extreme), "") << extreme;
+    const storage_test::Snapshot read = storage_test::Take_Snapshot();
+    const std::string written = Build_ZID_Text();
+    ASSERT_EQ(Read_Job(written), "") << written;
+    EXPECT_EQ(Members_Not_Same(read), std::vector<std::string>{}) << written;
+    EXPECT_EQ(Build_ZID_Text(), written);
 }
 
 // The reader allocates the run-time arrays of its dimension file; they go with the test.
@@ -70,8 +107,17 @@ TEST_P(File_Roundtrip, WrittenAndReadAgainIsTheSameJob) {
     EXPECT_EQ(Build_ZID_Text(), written);
 }
 
+// The same job with every real of its records too wide for its field, filling it, tiny or
+// negative: written, it reads back as the same job.
+TEST_P(File_Roundtrip, ExtremeValuesAreWrittenSoThatTheyReadBack) {
+    zid_test::Message_Capture messages;
+    ASSERT_EQ(Read_Job(Fixture(GetParam())), "");
+    Extreme_Roundtrip();
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, File_Roundtrip,
-                         ::testing::Values("garnet.zid", "minimal_cw.zid", "multi_cw_tof.zid"),
+                         ::testing::Values("garnet.zid", "minimal_cw.zid", "multi_cw_tof.zid",
+                                           "more_records.zid"),
                          [](const auto& info) {
                              std::string n = info.param;
                              return n.substr(0, n.find('.'));
@@ -119,6 +165,32 @@ TEST_F(File_Roundtrip_Layout, OnePatternLayoutOfACommTitle) {
     EXPECT_EQ(Build_ZID_Text(), written);
 }
 
+// The records of the searches and of the single-crystal calculation, on the job of the records
+// the other files leave out, with its Cry set and the records' values in place: every real of
+// theirs extreme, written and read back.
+TEST_F(File_Roundtrip_Layout, ExtremeValuesOfTheSearchAndSingleCrystalRecords) {
+    for (int cry : {2, 3, 4}) {
+        SCOPED_TRACE("Cry " + std::to_string(cry));
+        zid_test::Message_Capture messages;
+        ASSERT_EQ(Read_Job(Fixture("more_records.zid")), "");
+        auto& rc = Run_Controls;
+        // What the reader makes of a job of such a Cry: integrated intensities, no background.
+        rc.Cry = cry;
+        Pattern_Block.Int_Flag(1) = true;
+        Pattern_Block.Nba(1) = Pattern_Block.Nex(1) = 0;
+        if (cry == 4) Pattern_Block.Job(1) = 2, rc.Nre = 0;
+        rc.T_ini = 0.5f, rc.Anneal = 0.9f, rc.Accept = 0.25f;
+        rc.NumTemps = 100, rc.NumThCyc = 5, rc.InitConf = 1;
+        rc.NCyclM = 200, rc.Nsolu = 1, rc.Num_Ref = 300, rc.NAlgor = 2;
+        Phase_Flags.SX_Lambda(1) = 0.84f;
+        Phase_Flags.UB_Given(1) = true;
+        for (int i = 1; i <= 3; ++i) Phase_Flags.UB_Matrix(1, i, i) = 0.1f * i;
+        const std::string job = Build_ZID_Text();
+        ASSERT_EQ(Read_Job(job), "") << job;
+        Extreme_Roundtrip();
+    }
+}
+
 // The example jobs, among them a hexagonal cell whose a and c are refined and whose gamma is
 // fixed at 120 degrees (its metric term follows a's code inside the engine).
 class Example_Roundtrip : public File_Roundtrip_Layout,
@@ -134,11 +206,19 @@ TEST_P(Example_Roundtrip, WrittenAndReadAgainIsTheSameJob) {
     EXPECT_EQ(Build_ZID_Text(), written);
 }
 
+TEST_P(Example_Roundtrip, ExtremeValuesAreWrittenSoThatTheyReadBack) {
+    zid_test::Message_Capture messages;
+    ASSERT_EQ(Read_Job(Text_Of(std::string(EXAMPLES_DIR) + "/" + GetParam())), "");
+    Extreme_Roundtrip();
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, Example_Roundtrip,
-                         ::testing::Values("fap/fap.zid", "garnet/garnet.zid"),
+                         ::testing::Values("fap/fap.zid", "garnet/garnet.zid", "fap/fap_rigid.zid",
+                                           "fap/fap_tls.zid", "fap/fap_zmatrix.zid"),
                          [](const auto& info) {
                              std::string n = info.param;
-                             return n.substr(0, n.find('/'));
+                             n = n.substr(n.find('/') + 1);
+                             return n.substr(0, n.find('.'));
                          });
 
 // The set-up turns the limits of cell parameters into limits of the reciprocal-metric terms the

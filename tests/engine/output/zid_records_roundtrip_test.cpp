@@ -300,6 +300,44 @@ TEST_P(Records_Roundtrip, WrittenAndReadAgainIsTheSameJob) {
     EXPECT_EQ(Write(), written);
 }
 
+// The reals of the records that the reader derives others from or that the writer writes only
+// for some models, kept as they are where every other real takes extreme values: the cell (the
+// reciprocal metric is formed from it, and the cell written from that) and Str1 to Str3 of the
+// scale record (written as zero, with zero codes, for the strain models that do not use them).
+bool Derived_From(const output_test::Extreme_Place& at) {
+    const auto has = [&](std::string_view s) {
+        return at.header.find(s) != std::string_view::npos;
+    };
+    if (has("#Cell Info")) return at.row == 1;
+    return has("Str1") && at.word >= 4 && at.word <= 6;
+}
+
+// The same records with every real too wide for its field, filling it, tiny or negative: written,
+// they read back as the same records.
+TEST_P(Records_Roundtrip, ExtremeValuesAreWrittenSoThatTheyReadBack) {
+    const Roundtrip_Case& c = GetParam();
+    c.head();
+    Read(c.text);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Errors();
+    // A title line first, which the replacement leaves alone.
+    const std::string extreme = output_test::Extreme_Reals("records\n" + Write(), Derived_From);
+    const auto read_again = [&](const std::string& text) {
+        Reset_Job_Defaults();
+        Dimensions.Number_of_Patterns = 1;
+        quarnel::Reset_FindFMT();
+        c.head();
+        Read(text.substr(text.find('\n') + 1));
+    };
+    read_again(extreme);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Errors() << extreme;
+    const storage_test::Snapshot read = storage_test::Take_Snapshot();
+    const std::string written = Write();
+    read_again("records\n" + written);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Errors() << written;
+    EXPECT_EQ(Members_Not_Same(read), std::vector<std::string>{}) << written;
+    EXPECT_EQ(Write(), written);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Records_Roundtrip, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return info.param.name; });
 

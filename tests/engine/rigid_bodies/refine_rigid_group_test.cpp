@@ -43,9 +43,18 @@ const char* const TLS_Names[21] = {"T11", "T22", "T33", "T12", "T13", "T23", "L1
                                    "L22", "L33", "L12", "L13", "L23", "S11", "S22",
                                    "S33", "S12", "S13", "S23", "S21", "S31", "S32"};
 
+// A free sphere of the phase (an object of type SPHE): its x and its radius FF1 refined, its
+// contrast FF2 held.
+struct Sphere {
+    double x, radius;
+};
+constexpr Sphere Truth_Sphere = {0.05, 1.2};
+
 // Job 2 simulates the pattern from the model; Job 0 refines every item against rigid.dat. With
-// `tls` the group is a TLS group (P6 5) whose first tensor values are `tls`.
-std::string Control_File(int job, const Model& v, const double* tls = nullptr) {
+// `tls` the group is a TLS group (P6 5) whose first tensor values are `tls`; with `sphere` the
+// phase holds that sphere too.
+std::string Control_File(int job, const Model& v, const double* tls = nullptr,
+                         const Sphere* sphere = nullptr) {
     const bool refine = job == 0;
     const auto c = [&](Item i) {
         return F(refine ? 10.0 * (static_cast<int>(i) + 1) + 1.0 : 0.0, "%9.2f");
@@ -67,7 +76,7 @@ std::string Control_File(int job, const Model& v, const double* tls = nullptr) {
     s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  40  0.001  1.00  1.00  1.00  1.00\n";
     s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
     s += "    10.0000     0.0200    70.0000   0.000   0.000\n!\n";
-    const int count = refine ? Items + (tls ? TLS_Refined : 0) : 0;
+    const int count = refine ? Items + (tls ? TLS_Refined : 0) + (sphere ? 2 : 0) : 0;
     s += "  " + std::to_string(count) + "    !Number of refined parameters\n!\n";
     s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
     s += "  0.0000    0.00  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
@@ -76,7 +85,8 @@ std::string Control_File(int job, const Model& v, const double* tls = nullptr) {
     s += "     0.00     0.00     0.00     0.00     0.00     0.00\n";
     s += "!-------------------------------------------------------------------------------\n";
     s += "CaPO4 groups\n!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n";
-    s += std::string("   6   0   0   4   0   0") + (tls ? "  21" : "   0") + "      0.0000   0   0\n";
+    s += std::string(sphere ? "   7" : "   6") + "   0   0   4   0   0" + (tls ? "  21" : "   0") +
+         "      0.0000   0   0\n";
     s += "!Contributions (0/1) of this phase to the  1 patterns\n 1\n";
     s += "!Irf Npr Jtyp  Nsp_Ref Ph_Shift\n   0   7   0   0   0\n";
     s += "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n";
@@ -106,6 +116,19 @@ std::string Control_File(int job, const Model& v, const double* tls = nullptr) {
         s += "   " + F(v.v[R_PO], "%9.5f") + F(angles[k][0], "%9.4f") + F(angles[k][1], "%9.4f") +
              "\n";
         s += "   " + c(R_PO) + "     0.00     0.00\n";
+    }
+    if (sphere) {
+        // Parameters Items + 1 and Items + 2: x and the radius.
+        const auto o = [&](int k) { return F(refine ? 10.0 * (Items + k) + 1.0 : 0.0, "%9.2f"); };
+        s += "Sa     SPHE" + F(sphere->x, "%9.5f") +
+             "  0.60000  0.80000  1.00000  1.00000  4.00000  0.00000  0.00000   0\n";
+        s += "         " + o(1) + "     0.00     0.00     0.00     0.00\n";
+        s += "! Form-factor refinable parameters\n";
+        s += F(sphere->radius, "%10.4f") +
+             "   15.0000    1.0000    0.0000    0.0000    0.0000    0.0000\n";
+        s += o(2) + "      0.00      0.00      0.00      0.00      0.00      0.00\n";
+        s += "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n";
+        s += "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
     }
     s += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
     s += F(v.v[Scale], "%12.8f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
@@ -142,9 +165,10 @@ Model Refined() {
              x(2, 13), x(2, 14), x(2, 7) * d, x(2, 8) * d, x(2, 15) * d, x(3, 9)}};
 }
 
-std::vector<std::pair<double, double>> Simulate(const double* tls = nullptr) {
+std::vector<std::pair<double, double>> Simulate(const double* tls = nullptr,
+                                                const Sphere* sphere = nullptr) {
     console_test::Write_File("rigid.dat", "");
-    console_test::Write_File("sim.zid", Control_File(2, Truth, tls));
+    console_test::Write_File("sim.zid", Control_File(2, Truth, tls, sphere));
     Run_Code("sim");
     return Pattern_Points();
 }
@@ -156,7 +180,8 @@ void Write_Data(const std::vector<std::pair<double, double>>& points,
 
 // From the origin 0.003 off in each direction, the angles 1.5 degrees, the distance 0.01 A,
 // the scale and B 3 %.
-Model Refine_From_Perturbed(console_test::Console_Capture& console, const double* tls = nullptr) {
+Model Refine_From_Perturbed(console_test::Console_Capture& console, const double* tls = nullptr,
+                            const Sphere* sphere = nullptr) {
     Model start = Truth;
     start.v[Scale] *= 1.03;
     start.v[B_Ca] *= 0.97;
@@ -168,7 +193,11 @@ Model Refine_From_Perturbed(console_test::Console_Capture& console, const double
     if (tls) {
         for (int k = 0; k < 21; ++k) tls_start[k] = tls[k] * (k < TLS_Refined ? 1.2 : 1.0);
     }
-    console_test::Write_File("fit.zid", Control_File(0, start, tls ? tls_start : nullptr));
+    // The sphere 0.003 off in x and 5 % in its radius.
+    Sphere sphere_start{};
+    if (sphere) sphere_start = {sphere->x + 0.003, sphere->radius * 1.05};
+    console_test::Write_File("fit.zid", Control_File(0, start, tls ? tls_start : nullptr,
+                                                     sphere ? &sphere_start : nullptr));
     Run_Code("fit");
     EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
     return Refined();
@@ -240,6 +269,28 @@ TEST(Refine_Rigid_Group, TLSGroupIsRefinedBackWithItsTranslationTensor) {
     // S22 came back as -(S11 + S33).
     EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 98 + 13, 1),
                     static_cast<float>(-(Truth_TLS[12] + Truth_TLS[14])));
+}
+
+}  // namespace
+
+namespace {
+
+// A phase of rigid groups that holds an object: the sphere's x and radius refined back with the
+// group from their perturbed starts.
+TEST(Refine_Rigid_Group, SphereOfTheGroupPhaseIsRefinedBack) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate(nullptr, &Truth_Sphere)) << console.text();
+    Write_Data(points, points);
+    Model got{};
+    ASSERT_NO_THROW(got = Refine_From_Perturbed(console, nullptr, &Truth_Sphere)) << console.text();
+    for (int i = 0; i < Items; ++i)
+        EXPECT_NEAR(got.v[i], Truth.v[i], 1e-4 * std::fabs(Truth.v[i])) << Names[i];
+    // The sphere is atom 7, after the group.
+    EXPECT_NEAR(Atom_Arrays.xl(7, 1), Truth_Sphere.x, 1e-4 * Truth_Sphere.x);
+    EXPECT_NEAR(Atom_Arrays.xl(7, 19), Truth_Sphere.radius, 1e-4 * Truth_Sphere.radius);
+    EXPECT_LT(Pattern_Reliability[1].All.Rwp, 0.01f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/rigid_bodies/rigid_groups.h"
+#include "engine/structure/crystal_sf.h"
 #include "engine/structure/structure_test_support.h"
 
 namespace rigid_test {
@@ -142,18 +143,54 @@ inline int Group_Member(std::string_view label, std::string_view typ, int specie
     return a;
 }
 
-// The refinement's structure factor of phase 1 at h.
-inline float Rigid(const Vec3& h) {
+// A structure factor (one of the routines of a common argument list) of phase 1 at h, its
+// reflection the first of pattern 1.
+template <class Routine>
+float Of_Phase_1(Routine routine, const Vec3& h) {
     using namespace engine;
     float r = 0.0f;
-    Apply_Rigid_Groups(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
-                       sf_test::S2_Of(1, h), r);
+    routine(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
+            sf_test::S2_Of(1, h), r);
     return r;
+}
+
+// The refinement's structure factor of phase 1 at h.
+inline float Rigid(const Vec3& h) {
+    return Of_Phase_1(engine::Apply_Rigid_Groups, h);
 }
 
 inline void Clear_Deriv() {
     using engine::Parameter_Arrays;
     for (int k = 1; k <= Parameter_Arrays.DERIV.extent(1); ++k) Parameter_Arrays.DERIV(k) = 0.0f;
+}
+
+// The crystal routine's structure factor of phase 1 at h, on the same atoms.
+inline float Crystal(const Vec3& h) {
+    return Of_Phase_1(engine::Calc_Crystal_SF, h);
+}
+
+// At each h the refinement's structure factor of phase 1 gives the result, A, B and the
+// derivatives of the `refined` parameters that the crystal routine gives (a new cycle each, so
+// that cached shapes are formed again).
+inline void Expect_As_The_Crystal_Routine(const std::vector<Vec3>& reflections, int refined) {
+    using namespace engine;
+    for (const Vec3& h : reflections) {
+        Run_Controls.Current_Cycle += 1;
+        Clear_Deriv();
+        const float want = Crystal(h);
+        const float a = Reflection_Arrays.ASFA(1, 1), b = Reflection_Arrays.BSFA(1, 1);
+        std::vector<float> d(refined + 1);
+        for (int k = 1; k <= refined; ++k) d[k] = Parameter_Arrays.DERIV(k);
+        Clear_Deriv();
+        const float got = Rigid(h);
+        EXPECT_NEAR(got, want, 1e-5 * want);
+        EXPECT_NEAR(Reflection_Arrays.ASFA(1, 1), a, 1e-5 * std::hypot(a, b));
+        EXPECT_NEAR(Reflection_Arrays.BSFA(1, 1), b, 1e-5 * std::hypot(a, b));
+        double scale = 0;
+        for (int k = 1; k <= refined; ++k) scale = std::max(scale, std::fabs(double(d[k])));
+        for (int k = 1; k <= refined; ++k)
+            EXPECT_NEAR(Parameter_Arrays.DERIV(k), d[k], 1e-5 * scale) << "parameter " << k;
+    }
 }
 
 inline void Rigid_Group_Job::Expect_Stops(const std::vector<Stop_Case>& cases) {

@@ -317,6 +317,15 @@ TEST_F(Kinds_Job, BadMoleculesAndSatellitesStopTheRun) {
              Zatom("M4", "O", 2, 1, 2, 3, 1.5f, 100, 0);
          },
          "A molecule given by a Z-matrix cannot be placed"},
+        // Atom 4 a bond of length zero from atom 1: it stands where atom 1 does.
+        {"zero-length bond",
+         [&] {
+             Group_Origin("M1", "O", 2, 4.0f, a0, o, c);
+             Zatom("M2", "O", 2, 1, 0, 0, 1.5f, 0, 0);
+             Zatom("M3", "O", 2, 2, 1, 0, 1.5f, 100, 0);
+             Zatom("M4", "O", 2, 1, 2, 3, 0.0f, 100, 60);
+         },
+         "Atoms of a rigid group at the same place (a bond of length zero): M1 and M4 of phase 1"},
         {"satellite first",
          [&] {
              const int s = Group_Origin("S1", "O", 2, 2.02f, a0, o, c);

@@ -32,14 +32,7 @@ void Betas(int iat) {
     Atom_Arrays.N_t(iat) = 2;
 }
 
-float Crystal(const Vec3& h) {
-    float r = 0.0f;
-    Calc_Crystal_SF(1, 1, 1, Phase_Flags.Nsym(1), Phase_Flags.Nat(1), 0, Phase_Flags.Cen(1), h,
-                    S2_Of(1, h), r);
-    return r;
-}
-
-const Vec3 Reflections[] = {V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4), V(0, 4, 1)};
+const std::vector<Vec3> Reflections = {V(1, 0, 2), V(2, 3, -1), V(-3, 1, 4), V(0, 4, 1)};
 
 class Free_Atoms : public Rigid_Job, public ::testing::WithParamInterface<int> {};
 
@@ -53,22 +46,7 @@ TEST_P(Free_Atoms, AgreeWithTheCrystalRoutine) {
     Betas(fe);
     for (int slot = 1; slot <= 5; ++slot) Refine(fe, slot), Refine(o, slot, -1.0f);
     for (int u = 0; u < 6; ++u) Refine(fe, atom_slot::B11 + u);
-    for (const Vec3& h : Reflections) {
-        Clear_Deriv();
-        const float want = Crystal(h);
-        const float a = Reflection_Arrays.ASFA(1, 1), b = Reflection_Arrays.BSFA(1, 1);
-        std::vector<float> d(refined + 1);
-        for (int k = 1; k <= refined; ++k) d[k] = Parameter_Arrays.DERIV(k);
-        Clear_Deriv();
-        const float got = Rigid(h);
-        EXPECT_NEAR(got, want, 1e-5 * want);
-        EXPECT_NEAR(Reflection_Arrays.ASFA(1, 1), a, 1e-5 * std::hypot(a, b));
-        EXPECT_NEAR(Reflection_Arrays.BSFA(1, 1), b, 1e-5 * std::hypot(a, b));
-        double scale = 0;
-        for (int k = 1; k <= refined; ++k) scale = std::max(scale, std::fabs(double(d[k])));
-        for (int k = 1; k <= refined; ++k)
-            EXPECT_NEAR(Parameter_Arrays.DERIV(k), d[k], 1e-5 * scale) << "parameter " << k;
-    }
+    Expect_As_The_Crystal_Routine(Reflections, refined);
 }
 INSTANTIATE_TEST_SUITE_P(Cells, Free_Atoms, ::testing::Values(0, 1));
 
@@ -119,6 +97,69 @@ TEST_F(Rigid_Job, AnAtomAtTheMassCentreHasTheTranslationTensorAlone) {
     for (int k = 0; k < 21; ++k) v(1, First_TLS_Slot + k, 1) = tls[k];
     const Vec3 h = V(1, 0, 2);
     EXPECT_NEAR(Rigid(h), std::exp(-2 * 0.028795), 1e-5);
+}
+
+// Every T, L and S term non-zero, and two atoms away from their group's mass centre: iron at the
+// origin o and oxygen at o + v (Cartesian, angles 0) in an orthorhombic P 1 cell, f = 1, B = 0.
+// The mass centre is 16 v / (55.85 + 16); an atom at offset r from it has
+//   U11 = T11 + L22 r3^2 + L33 r2^2 - 2 L23 r2 r3 + 2 (S21 r3 - S31 r2)
+//   U22 = T22 + L11 r3^2 + L33 r1^2 - 2 L13 r1 r3 + 2 (S32 r1 - S12 r3)
+//   U33 = T33 + L11 r2^2 + L22 r1^2 - 2 L12 r1 r2 + 2 (S13 r2 - S23 r1)
+//   U12 = T12 + L23 r1 r3 + L13 r2 r3 - L12 r3^2 - L33 r1 r2 + (S22 - S11) r3 + S31 r1 - S32 r2
+//   U13 = T13 + L23 r1 r2 - L13 r2^2 + L12 r2 r3 - L22 r1 r3 + (S11 - S33) r2 + S23 r3 - S21 r1
+//   U23 = T23 - L23 r1^2 + L13 r1 r2 + L12 r1 r3 - L11 r2 r3 + (S33 - S22) r1 + S12 r2 - S13 r3
+// (T + A L A' + A S + S' A', A the matrix of the cross product with r) and the factor
+// exp(-2 pi^2 m' U m) with m = (h / a, k / b, l / c).
+TEST_F(Rigid_Job, TLSTermsOfAtomsAwayFromTheMassCentre) {
+    const double a = 5, b = 6, c = 7;
+    Phase("P 1", V(5, 6, 7), V(90, 90, 90), false);
+    const Vec3 o = V(0.1f, 0.2f, 0.3f);
+    const double v[3] = {0.6, -0.9, 1.2};
+    Group_Origin("T1", "FE", 0, 5.01f, V(0, 0, 0), o, V(0, 0, 0), 1);
+    Group_Member("T2", "O", 0, V(0.6f, -0.9f, 1.2f), 1, 0.0f);
+    Atom_Arrays.xl(1, atom_slot::Biso) = 0.0f;
+    // T11 T22 T33 T12 T13 T23, L11 .. L23, S11 S22 S33 S12 S13 S23 S21 S31 S32, S22 = -(S11 + S33).
+    const float tls[21] = {0.010f,  0.012f,  0.008f,  0.001f,   -0.002f, 0.0015f, 0.002f,
+                           0.003f,  0.0025f, 0.0005f, -0.0004f, 0.0003f, 0.001f,  0.001f,
+                           -0.002f, 0.003f,  0.0012f, -0.001f,  0.001f,  0.0008f, -0.0006f};
+    for (int k = 0; k < 21; ++k)
+        Phase_Pattern_Params.Phase_Param_Values(1, First_TLS_Slot + k, 1) = tls[k];
+    const double T11 = tls[0], T22 = tls[1], T33 = tls[2], T12 = tls[3], T13 = tls[4], T23 = tls[5];
+    const double L11 = tls[6], L22 = tls[7], L33 = tls[8], L12 = tls[9], L13 = tls[10],
+                 L23 = tls[11];
+    const double S11 = tls[12], S22 = tls[13], S33 = tls[14], S12 = tls[15], S13 = tls[16],
+                 S23 = tls[17], S21 = tls[18], S31 = tls[19], S32 = tls[20];
+    const auto exponent = [&](const double r[3], const double m[3]) {
+        const double r1 = r[0], r2 = r[1], r3 = r[2];
+        const double U11 =
+            T11 + L22 * r3 * r3 + L33 * r2 * r2 - 2 * L23 * r2 * r3 + 2 * (S21 * r3 - S31 * r2);
+        const double U22 =
+            T22 + L11 * r3 * r3 + L33 * r1 * r1 - 2 * L13 * r1 * r3 + 2 * (S32 * r1 - S12 * r3);
+        const double U33 =
+            T33 + L11 * r2 * r2 + L22 * r1 * r1 - 2 * L12 * r1 * r2 + 2 * (S13 * r2 - S23 * r1);
+        const double U12 = T12 + L23 * r1 * r3 + L13 * r2 * r3 - L12 * r3 * r3 - L33 * r1 * r2 +
+                           (S22 - S11) * r3 + S31 * r1 - S32 * r2;
+        const double U13 = T13 + L23 * r1 * r2 - L13 * r2 * r2 + L12 * r2 * r3 - L22 * r1 * r3 +
+                           (S11 - S33) * r2 + S23 * r3 - S21 * r1;
+        const double U23 = T23 - L23 * r1 * r1 + L13 * r1 * r2 + L12 * r1 * r3 - L11 * r2 * r3 +
+                           (S33 - S22) * r1 + S12 * r2 - S13 * r3;
+        return 2 * Pi * Pi *
+               (U11 * m[0] * m[0] + U22 * m[1] * m[1] + U33 * m[2] * m[2] + 2 * U12 * m[0] * m[1] +
+                2 * U13 * m[0] * m[2] + 2 * U23 * m[1] * m[2]);
+    };
+    const double share = 16.0 / (55.85 + 16.0);
+    const double r_fe[3] = {-share * v[0], -share * v[1], -share * v[2]};
+    const double r_o[3] = {(1 - share) * v[0], (1 - share) * v[1], (1 - share) * v[2]};
+    for (const Vec3& h : {V(1, -2, 3), V(2, 1, -1)}) {
+        const double m[3] = {h(1) / a, h(2) / b, h(3) / c};
+        const double t_fe = h(1) * o(1) + h(2) * o(2) + h(3) * o(3);
+        const double t_o = t_fe + h(1) * v[0] / a + h(2) * v[1] / b + h(3) * v[2] / c;
+        const std::complex<double> F =
+            std::exp(-exponent(r_fe, m)) * std::polar(1.0, 2 * Pi * t_fe) +
+            0.9 * std::exp(-exponent(r_o, m)) * std::polar(1.0, 2 * Pi * t_o);
+        Run_Controls.Current_Cycle += 1;
+        EXPECT_NEAR(Rigid(h), std::norm(F), 1e-5 * std::norm(F));
+    }
 }
 
 // Every derivative against a central difference of the same routine, f'' = 0: a free atom, three
@@ -354,7 +395,7 @@ TEST_F(Rigid_Job, OptionsAndTLSBlocksOfTheSetUp) {
     const Vec3 a0 = V(0, 0, 0), o = V(0.1f, 0.2f, 0.3f), c = V(1, 0.5f, 0.5f);
     const int g1 = Group_Origin("A1", "O", 2, 0.0f, a0, o, c, 0);
     const int g2 = Group_Origin("B1", "O", 2, 1.01f, a0, o, c, 0);
-    Group_Member("B2", "FE", 1, c, 0);
+    Group_Member("B2", "FE", 1, V(1.5f, 0.5f, 0.5f), 0);
     const int g3 = Group_Origin("C1", "O", 2, -5.0f, a0, o, c, 0);
     const int g4 = Group_Origin("D1", "O", 2, 5.0f, a0, o, c, 0);
     auto& v = Phase_Pattern_Params.Phase_Param_Values;
@@ -402,6 +443,27 @@ TEST_F(Rigid_Job, BadGroupsStopTheRun) {
          "Satellite group without ref. group"},
         {"molecule", [&] { Group_Origin("T1", "O", 2, 4.0f, a0, o, c, 0); },
          "A molecule given by a Z-matrix cannot be placed"},
+        // Two members of one place, and a bond of length zero to the group's centre atom; in
+        // Cartesian coordinates too.
+        {"coincident members",
+         [&] {
+             Group_Origin("T1", "O", 2, 1.0f, a0, o, V(0, 0, 0), 0);
+             Group_Member("T2", "O", 2, c, 0);
+             Group_Member("T3", "O", 2, c, 0);
+         },
+         "Atoms of a rigid group at the same place (a bond of length zero): T2 and T3 of phase 1"},
+        {"zero-length bond",
+         [&] {
+             Group_Origin("T1", "O", 2, 1.0f, a0, o, V(0, 0, 0), 0);
+             Group_Member("T2", "O", 2, V(0, 0.5f, 0.5f), 0);
+         },
+         "Atoms of a rigid group at the same place (a bond of length zero): T1 and T2 of phase 1"},
+        {"Cartesian members",
+         [&] {
+             Group_Origin("T1", "O", 2, 5.0f, a0, o, V(0.3f, 0.2f, 0.1f), 1);
+             Group_Member("T2", "O", 2, V(0.3f, 0.2f, 0.1f), 1);
+         },
+         "Atoms of a rigid group at the same place (a bond of length zero): T1 and T2 of phase 1"},
     });
     // 90 groups are accepted.
     SetUp();

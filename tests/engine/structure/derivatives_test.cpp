@@ -110,6 +110,7 @@ constexpr const char* Case_Names[] = {"NuclearAcentricAnomalousAnisotropic",
                                       "NuclearOperatorsWithInversesCubic",
                                       "NuclearCentricOperatorRangeAndFixedPart",
                                       "NuclearObjectsAndSash",
+                                      "NuclearObjectsOfACentricPhase",
                                       "NuclearWithoutLatticeFactorsAnomalousObject",
                                       "ModulatedKind15OneWave",
                                       "ModulatedKind15CentricPartner",
@@ -243,6 +244,30 @@ std::vector<Case> Cases() {
     Append(cases.back().slots, Slots(4, {1, 19, 20, 21, 22, 29, 30, 31}, 1e-3f));
     Append(cases.back().slots, Slots(4, {26, 27, 28}, 2e-3f));
     Append(cases.back().slots, Slots(5, {2, 19, 20, 21, 22, 23}, 1e-3f));
+
+    // Objects of a centric phase: the cosine sums change with the positions through the sines,
+    // which the phase does not sum.
+    cases.push_back({"nuclear objects of a centric phase",
+                     [] {
+                         Xray_Species();
+                         Set_Phase(1, "P 1 21/c 1", V(6.1f, 7.3f, 8.2f), V(90, 101, 90));
+                         const int sphs =
+                             Add_Atom(1, "SPHS", "SPHS", V(0.1f, 0.2f, 0.3f), 0.3f, 1.0f, -1);
+                         Atom_Arrays.N_t(sphs) = 4;
+                         Atom_Arrays.xl(sphs, 19) = 1.3f;
+                         Atom_Arrays.xl(sphs, 20) = 0.7f;
+                         const int sphe =
+                             Add_Atom(1, "SPHE", "SPHE", V(0.7f, 0.1f, 0.4f), 0.3f, 1.0f, -1);
+                         Atom_Arrays.N_t(sphe) = 4;
+                         Atom_Arrays.xl(sphe, 19) = 0.9f;
+                         Atom_Arrays.xl(sphe, 20) = 0.6f;
+                         Atom_Arrays.xl(sphe, 21) = 1.0f;
+                     },
+                     [] { return Nuclear(V(1, 2, 1)); },
+                     {},
+                     false});
+    Append(cases.back().slots, Slots(1, {1, 2, 3, 19}, 1e-3f));
+    Append(cases.back().slots, Slots(2, {1, 2, 3, 20}, 1e-3f));
 
     cases.push_back(
         {"nuclear without lattice factors, an anomalous object",
