@@ -8,7 +8,6 @@
 #include "irrevo.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
-#include "numerics/math_svd.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 
@@ -19,6 +18,14 @@ namespace rt = quarnel::runtime;
 namespace {
 
 constexpr std::string_view Coefficient_Letters = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
+
+// A projection is a new basis function when its part outside the span of the functions kept
+// so far exceeds this fraction of its length. The single-precision phases of the irreps and
+// of the returning vectors leave a few 1e-6 of a projection that depends on the others, which
+// an absolute rank tolerance of 1e-6 counts as independent (two functions (0,-1,0) and
+// (0,1,0) on one atom); the remainders of independent projections, sums of a few phase
+// factors, lie far above it.
+constexpr double Rank_Tolerance = 0.002;
 constexpr int Max_Constants = 50;
 
 std::string Constant_Name(std::size_t m) {
@@ -38,8 +45,6 @@ struct Basis_Function_Store {
     int count = 0;
     int nc = 0;
     Array<std::complex<float>, 2> f =
-        Array<std::complex<float>, 2>(3 * Max_Site_Atoms, Max_Basis_Functions);
-    Array<std::complex<float>, 2> unit =
         Array<std::complex<float>, 2>(3 * Max_Site_Atoms, Max_Basis_Functions);
     std::vector<bool> imaginary = std::vector<bool>(Max_Basis_Functions + 1, false);
 };
@@ -100,7 +105,6 @@ void Project(int nu, Basis_Function_Store& B) {
     const int nc = B.nc;
     const int d = L.irrep_dims(nu);
     std::vector<std::complex<double>> acc(static_cast<std::size_t>(nc));
-    Array<std::complex<float>, 1> candidate(nc);
     std::vector<std::vector<std::complex<double>>> orthonormal;
     for (int lambda = 1; lambda <= d; ++lambda)
         for (int mu = 1; mu <= d; ++mu)
@@ -121,17 +125,12 @@ void Project(int nu, Basis_Function_Store& B) {
                 double modulus = 0.0, imag = 0.0;
                 for (const auto& z : acc) modulus += std::abs(z), imag += std::abs(z.imag());
                 if (modulus <= 0.002) continue;
-                // The dependence test runs on unit vectors: the tolerance of the rank is
-                // absolute, and unnormalised sums over many operators carry the rounding of the
-                // single-precision phases of the irreps well above it.
+                // What is left of the candidate, taken to unit length, outside the span of the
+                // functions kept so far decides: the set written is independent within the
+                // tolerance the report states.
                 double norm = 0.0;
                 for (const auto& z : acc) norm += std::norm(z);
                 norm = std::sqrt(norm);
-                for (int i = 1; i <= nc; ++i)
-                    candidate(i) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)] / norm);
-                // What is left of the candidate outside the span of the functions so far: a
-                // clear remainder makes it independent without the rank test, whose cost grows
-                // with the cube of the number of components.
                 std::vector<std::complex<double>> rest(acc.size());
                 for (std::size_t i = 0; i < acc.size(); ++i) rest[i] = acc[i] / norm;
                 for (const auto& q : orthonormal) {
@@ -142,16 +141,7 @@ void Project(int nu, Basis_Function_Store& B) {
                 double left = 0.0;
                 for (const auto& z : rest) left += std::norm(z);
                 left = std::sqrt(left);
-                if (B.count > 0 && left <= 0.01) {
-                    bool dependent = true;
-                    quarnel::Linear_DependentC(candidate, nc, B.unit, nc, B.count, dependent);
-                    if (quarnel::Math_Error) {
-                        Line(Console_Unit, quarnel::Math_Error_Text.substr(0, 150));
-                        quarnel::Clear_Math_Error();
-                        dependent = true;
-                    }
-                    if (dependent) continue;
-                }
+                if (left <= Rank_Tolerance) continue;
                 if (B.count >= Max_Basis_Functions) {
                     Both(
                         " => Warning! more than 36 independent functions: the others are not kept");
@@ -160,10 +150,8 @@ void Project(int nu, Basis_Function_Store& B) {
                 ++B.count;
                 for (auto& z : rest) z /= left;
                 orthonormal.push_back(std::move(rest));
-                for (int i = 1; i <= nc; ++i) {
-                    B.unit(i, B.count) = candidate(i);
+                for (int i = 1; i <= nc; ++i)
                     B.f(i, B.count) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)]);
-                }
                 B.imaginary[static_cast<std::size_t>(B.count)] = imag > 0.002;
             }
 }
@@ -411,6 +399,10 @@ void Project_Basis_Functions(int site) {
     Line(u, " => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
     Line(u, "                    Calculation for SITE number: " + I2(site));
     Line(u, "                (Only non-null functions are written) ");
+    Line(u, rt::Format_Text("(a,f5.3,a)",
+                            "                (Only independent functions are kept: rank tolerance ",
+                            static_cast<float>(Rank_Tolerance),
+                            " of a projection's length outside the span of those kept) "));
     Line(u, "");
     quarnel::Set_Math_Tolerance(0.002f);
     if (!write_block) {

@@ -22,6 +22,13 @@ const char* const Section_Keywords[8] = {"TITLE",      "INSTRUMENTAL", "STRUCTUR
 
 int Current_Section = 0;
 
+// The first section keyword up to section `last` that was not found, or 0.
+int First_Missing_Section(int last) {
+    for (int k = 1; k <= last; ++k)
+        if (Section_Line(k) == 0) return k;
+    return 0;
+}
+
 }  // namespace
 
 void Init_Stacking_Model() {
@@ -259,18 +266,27 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
     for (int s = 2; s <= 8; ++s) {
         if (s == 8 && Calculation.Calc_Mode == Calc_Simulation) break;
         Current_Section = s;
-        readers[s - 2](ok);
+        // A missing keyword leaves its own section and the one before it without lines, and
+        // the search for the later keywords stops there: the reader of such a section would
+        // only report its values as missing, so the missing keyword is named instead.
+        const int missing = First_Missing_Section(s < 7 ? s + 1 : s);
+        if (missing > 0) {
+            const std::string key = Section_Keywords[missing - 1];
+            Set_Input_Error(
+                "ERROR: the " + key + " section is missing: no line begins with " + key +
+                    (missing > 1
+                         ? " after the " + std::string(Section_Keywords[missing - 2]) + " line"
+                         : std::string()),
+                0);
+            Input_Error_Section = key;
+            ok = false;
+        } else {
+            readers[s - 2](ok);
+            if (!ok) Input_Error_Section = Section_Keywords[s - 1];
+        }
         if (!ok) {
-            Input_Error_Section = Section_Keywords[s - 1];
             Write_Console(" => " + Padded(Input_Error_Text, 120));
             Write_Console(Location_Text());
-            // A missing keyword empties its section and the one before it: say which.
-            for (int k = 1; k <= 7; ++k)
-                if (Section_Line(k) == 0) {
-                    Write_Console(" => No " + std::string(Section_Keywords[k - 1]) +
-                                  " keyword was found in " + Input_File_Name);
-                    break;
-                }
             return;
         }
     }

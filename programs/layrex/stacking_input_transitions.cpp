@@ -2,6 +2,7 @@
 // types (from 1 to 1, 2, ..., n, then from 2, ...), each with an optional FW line, and the
 // check that the probabilities leaving each layer type add up to one.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "numerics/runtime_format.h"
@@ -68,6 +69,17 @@ void Read_Transitions_Section(bool& ok) {
             T.Trans_Value(1, q, p) = S.Trans_Alpha(q, p);
             if (quarnel::Strings_Error)
                 return fail_printed(" => ERROR reading layer probabilities", L);
+            // A row may sum to one with entries outside [0, 1]; the existence probabilities of
+            // such a chain are no probabilities at all.
+            const float alpha = S.Trans_Alpha(q, p);
+            if (!(alpha >= 0.0f && alpha <= 1.0f)) {
+                Set_Input_Error("ERROR: the probability " + Trimmed(words(1)) +
+                                    " of the transition from layer " + std::to_string(p) +
+                                    " to layer " + std::to_string(q) + " lies outside 0 to 1",
+                                L);
+                ok = false;
+                return;
+            }
             // Codes that cannot be read keep their values.
             std::vector<float> codes(4);
             for (int c = 1; c <= 4; ++c) codes[c - 1] = T.Trans_Code(c, q, p);

@@ -191,6 +191,19 @@ void Apply_Final_Shifts(const quarnel::LM_State_Vector& state) {
     Set_Model_From_Vector(S.Refined_Value);
 }
 
+quarnel::LM_State_Vector Reported_State(const quarnel::LM_State_Vector& state) {
+    const auto& S = Stacking_Model;
+    quarnel::LM_State_Vector shown = state;
+    for (int k = 1; k <= S.N_Refined; ++k) {
+        const int p = S.Refined_Param(k);
+        if (p < 1 || p > state.npar) continue;
+        shown.value(p) =
+            S.Refined_Value(k) + S.Refined_Mult(k) * (state.value(p) - S.Param_Value(p));
+        shown.sigma(p) = std::abs(S.Refined_Mult(k)) * state.sigma(p);
+    }
+    return shown;
+}
+
 float Chebyshev_Background(float x, float x_first, float x_last) {
     const auto& S = Stacking_Model;
     const int K = S.N_Cheb_Coeffs;

@@ -44,6 +44,10 @@ void Classify_Refined_Names();
 
 void Set_Model_From_Vector(const Array<float, 1>& values);
 void Apply_Final_Shifts(const quarnel::LM_State_Vector& state);
+// The fitted state as the final list shows it: each parameter with the value and standard
+// deviation of the refined quantity that names it (the last one listed with it), which are not
+// the parameter's own when that quantity moves by a multiplier other than 1.
+quarnel::LM_State_Vector Reported_State(const quarnel::LM_State_Vector& state);
 
 void Calc_Stacking_Cost(int m, int n, Array<float, 1>& x, Array<float, 1>& fvec, int& code);
 // ycalc, residuals, Chi2 (over the points used) and R of the pattern against Profile_At_Points.

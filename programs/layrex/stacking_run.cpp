@@ -175,8 +175,9 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
             Calc_Stacking_Cost(mm, n, x, fvec, code);
         },
         m, LM_Conditions_Data, LM_State_Data, chi2, info);
-    quarnel::Write_LM_Final_Info(chi2, rt::Console_Output_Unit, LM_Conditions_Data, LM_State_Data);
-    quarnel::Write_LM_Final_Info(chi2, Listing_Unit, LM_Conditions_Data, LM_State_Data);
+    const quarnel::LM_State_Vector shown = Reported_State(LM_State_Data);
+    quarnel::Write_LM_Final_Info(chi2, rt::Console_Output_Unit, LM_Conditions_Data, shown);
+    quarnel::Write_LM_Final_Info(chi2, Listing_Unit, LM_Conditions_Data, shown);
     Write_Console(" => " + Trimmed(info));
     // A fit that could not start, diverged or ended on values that are no numbers leaves the
     // input file as it is.

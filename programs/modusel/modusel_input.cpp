@@ -1,11 +1,15 @@
 // The start of modusel, the satellite input file and the head of the result file.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "modusel.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace modusel {
 
@@ -48,6 +52,35 @@ bool Possible_Cell(const std::array<float, 6>& c) {
 bool Fail(std::string_view message) {
     Console(message);
     return false;
+}
+
+// The lattice of an SPGR line: a lattice letter alone, as the workbench writes it, or a space
+// group (a Hermann-Mauguin or Hall symbol, or a number) read by the library, which refuses
+// what is no symbol at all.
+bool Read_Lattice_Type(const std::string& value, std::size_t line) {
+    static constexpr std::string_view letters = "PRFICAB";
+    const std::size_t first = value.find_first_not_of(' ');
+    const std::string symbol =
+        first == std::string::npos ? std::string() : Trim(value.substr(first));
+    const std::string where = ", line " + std::to_string(line) + " of " + Trim(Input_File_Name);
+    const std::size_t letter = symbol.size() == 1
+                                   ? letters.find(static_cast<char>(std::toupper(symbol[0])))
+                                   : letters.npos;
+    if (letter != std::string_view::npos) {
+        Input.Lattice_Type = static_cast<int>(letter) + 1;
+        return true;
+    }
+    if (symbol.empty()) return Fail(" => SPGR without a space-group symbol" + where);
+    quarnel::SpaceGroup_Record group;
+    quarnel::Symmetry_Error_State.Clear();
+    quarnel::Set_SpaceGroup(symbol, group);
+    const std::size_t t =
+        group.Lattice_Type.empty() ? std::string_view::npos : letters.find(group.Lattice_Type[0]);
+    if (quarnel::Symmetry_Error || t == std::string_view::npos)
+        return Fail(" => The space group " + symbol + " of SPGR cannot be read" + where +
+                    (quarnel::Symmetry_Error ? ":" + Trim(quarnel::Symmetry_Error_Text) : ""));
+    Input.Lattice_Type = static_cast<int>(t) + 1;
+    return true;
 }
 
 // Converts a read value of a list in the current mode.
@@ -126,12 +159,12 @@ bool Interpret(const std::vector<std::string>& lines) {
         if (kw == "TITLE") {
             in.Title = Trim(rest);
         } else if (kw == "SPGR") {
-            const std::size_t c = rest.find_first_not_of(' ');
-            const std::string letters = "PRFICAB";
-            if (c != std::string::npos) {
-                const std::size_t t = letters.find(rest[c]);
-                if (t != std::string::npos) in.Lattice_Type = static_cast<int>(t) + 1;
-            }
+            // Hall symbols are read in their own letter case.
+            const std::string own = lines[i].substr(lines[i].find_first_not_of(' '));
+            const std::size_t end = own.find(' ');
+            if (!Read_Lattice_Type(end == std::string::npos ? std::string() : own.substr(end + 1),
+                                   i + 1))
+                return false;
         } else if (kw == "CELL") {
             std::vector<float> c(6);
             if (rt::Read_List(rest, c) != rt::IO_OK)

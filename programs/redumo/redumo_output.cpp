@@ -3,6 +3,7 @@
 // crystal, flipping ratios, time-of-flight Laue).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "crystal/reflection_asu.h"
 #include "crystal/reflection_equivalence.h"
@@ -24,6 +25,29 @@ void Both(std::string_view line) {
 
 void Int_Line(std::string_view line) {
     rt::Write_Line(Int_Unit, line);
+}
+
+// The indices that stand for a merged reflection in the file: the member of the reciprocal
+// asymmetric unit of its Laue class. Without Friedel's law h and -h were merged apart, and both
+// would reach the same member of the unit; so each keeps an image of its own under the group's
+// point operators: the one inside the unit, or, when only the images of -h reach it, the mate
+// of the member they reach.
+IVec3 Output_Indices(const IVec3& h) {
+    const quarnel::SpaceGroup_Record& g = State.Spg;
+    if (State.Settings.Friedel) return quarnel::Find_Asu_Equivalent(h, g);
+    const int reduced = std::clamp(g.Num_Reduced_Ops, 0, g.Operators.size());
+    const int n = std::min((g.Centring == 1 ? 1 : 2) * reduced, g.Operators.size());
+    std::optional<IVec3> mate;
+    for (int i = 1; i <= n; ++i) {
+        const quarnel::IMat3& r = g.Operators(i).Rotation;
+        IVec3 image;
+        for (int j = 1; j <= 3; ++j) image(j) = h(1) * r(1, j) + h(2) * r(2, j) + h(3) * r(3, j);
+        const IVec3 member = quarnel::Get_Asu_Member(image, g);
+        if (member == IVec3{}) continue;
+        if (member == image) return image;
+        if (!mate) mate = image;
+    }
+    return mate ? *mate : quarnel::Find_Asu_Equivalent(h, g);
 }
 
 void Format_Lines() {
@@ -276,7 +300,7 @@ void Write_Sxd() {
 void Write_Single_Crystal() {
     for (const Merged_Reflection& m : State.Merged.Rows) {
         const Observation& g = State.Obs(m.First);
-        const IVec3 h = quarnel::Find_Asu_Equivalent(Rounded_Int(g.H), State.Spg);
+        const IVec3 h = Output_Indices(Rounded_Int(g.H));
         Int_Line(rt::Format_Text("(3i4,2F14.4,i5,4f8.2,a)", h(1), h(2), h(3), m.Average, m.Sigma, 1,
                                  g.Angle[0], g.Angle[1], g.Angle[2], g.Angle[3],
                                  Dubious_Text(m.Dubious)));
@@ -289,7 +313,7 @@ void Write_Powder() {
     Int_Line("Intensities to be read from Marlinde JBT=-3, IRF=2");
     for (const Merged_Reflection& m : State.Merged.Rows) {
         const Observation& g = State.Obs(m.First);
-        const IVec3 h = quarnel::Find_Asu_Equivalent(Rounded_Int(g.H), State.Spg);
+        const IVec3 h = Output_Indices(Rounded_Int(g.H));
         const int p = quarnel::Calc_Reflection_Multiplicity(h, State.Spg, s.Friedel);
         const float f = std::sqrt(m.Average);
         Int_Line(rt::Format_Text("(3i4,i6,2f14.4)", h(1), h(2), h(3), p, f, 0.5f * m.Sigma / f));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,13 @@ struct Cost_Table {
     std::string error_text;
 };
 inline Cost_Table Cost;
+
+// The wavelength handed to the structure factors: none when the job gives none (a value of 0 or
+// less), so that no dispersion of a tube line is applied by guess.
+inline std::optional<float> Given_Wavelength() {
+    if (Cost.wavelength > 0.0f) return Cost.wavelength;
+    return std::nullopt;
+}
 
 // Atom auxiliary reals (Free_Values) used by the bond-valence routines and the directives.
 constexpr int Coord_Calc_Slot = 3;

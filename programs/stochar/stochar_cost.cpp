@@ -247,7 +247,7 @@ void Calc_Total_Cost(std::span<const float> v, float& cost) {
                                Cost.radiation);
         } else {
             Calc_SF_Reflection_List(Job.atoms, Job.group, Obs.reflections, Cost.radiation,
-                                    Cost.wavelength);
+                                    Given_Wavelength());
         }
     };
     auto refresh_coordination = [&] {

@@ -315,11 +315,11 @@ int Run(const std::vector<std::string>& args) {
             }
             if (profile && !Read_Observed_Profile()) return Stop_After_Enter();
             StructureFactor_Error_State.Clear();
-            Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation, Cost.wavelength,
-                           Listing_Unit);
+            Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation,
+                           Given_Wavelength(), Listing_Unit);
             if (!StructureFactor_Error)
                 Calc_SF_Reflection_List(Job.atoms, Job.group, Obs.reflections, Cost.radiation,
-                                        Cost.wavelength);
+                                        Given_Wavelength());
             if (StructureFactor_Error) {
                 Console(" => Error in Structure factor calculations");
                 Console(StructureFactor_Error_Text);

@@ -59,6 +59,68 @@ TEST(IrrevoBasisFunctions, TransformAsTheirIrrep) {
     }
 }
 
+// The rank of a set of complex vectors, by Gaussian elimination with partial pivoting; a pivot
+// counts above 1e-3 of the largest component (the block file gives four decimals).
+int Rank_Of(std::vector<Field> rows) {
+    double largest = 0.0;
+    for (const auto& r : rows)
+        for (const auto& z : r) largest = std::max(largest, std::abs(z));
+    int rank = 0;
+    const std::size_t columns = rows.empty() ? 0 : rows[0].size();
+    for (std::size_t c = 0; c < columns && rank < static_cast<int>(rows.size()); ++c) {
+        const std::size_t top = static_cast<std::size_t>(rank);
+        std::size_t pivot = top;
+        for (std::size_t r = top; r < rows.size(); ++r)
+            if (std::abs(rows[r][c]) > std::abs(rows[pivot][c])) pivot = r;
+        if (std::abs(rows[pivot][c]) <= 1e-3 * largest) continue;
+        std::swap(rows[top], rows[pivot]);
+        for (std::size_t r = top + 1; r < rows.size(); ++r) {
+            const auto f = rows[r][c] / rows[top][c];
+            for (std::size_t j = c; j < columns; ++j) rows[r][j] -= f * rows[top][j];
+        }
+        ++rank;
+    }
+    return rank;
+}
+
+// Sites of Wyckoff orbits that split under G_k, in hexagonal and trigonal groups at K, H and
+// (1/2, 0, 1/2): every block of the file holds as many functions as the irrep's multiplicity
+// times its dimension (from the block's own heading), and they are independent. The functions
+// of the last site also transform as the irrep.
+TEST(IrrevoBasisFunctions, SplitOrbitsOfHexagonalGroupsGiveIndependentSets) {
+    Scratch_Directory dir;
+    const std::string cases[] = {
+        "SPGR P 62 2 2\nKVEC 0.5 0 0.5 L\nBASIR AXI\nATOM Fe Fe 0.5 0 0\n",
+        "SPGR P 32 2 1\nKVEC 0.5 0 0.5 L\nBASIR AXI\nATOM Fe Fe 0 0 0\n",
+        "SPGR P 3 2 1\nKVEC 0.333333 0.333333 0 K\nBASIR AXI\nATOM Fe Fe 0.333333 0.666667 0.25\n",
+        "SPGR P 63/m\nKVEC 0.333333 0.333333 0.5 H\nBASIR AXI\nATOM Fe Fe 0.333333 0.666667 0\n",
+        "SPGR P 63 m c\nKVEC 0.333333 0.333333 0.5 H\nBASIR\nATOM Fe Fe 0.333333 0.666667 0.25\n",
+        "SPGR P 6/m m m\nKVEC 0.333333 0.333333 0 K\nBASIR AXI\nATOM Fe Fe 0.333333 0.666667 0\n",
+    };
+    for (const auto& smb : cases) {
+        SCOPED_TRACE(smb);
+        ASSERT_EQ(Run_Job(smb), 0);
+        std::vector<std::pair<int, int>> expected;  // dimension, multiplicity of each block
+        for (const auto& l : File_Lines("job.mld")) {
+            const std::string head = " => Basis functions of Representation IRrep(";
+            if (l.rfind(head, 0) != 0) continue;
+            const std::size_t d = l.find("of dimension "), n = l.find(" contained");
+            expected.push_back({std::stoi(l.substr(d + 13, 2)), std::stoi(l.substr(n + 10, 2))});
+        }
+        const auto blocks = Read_Blocks("job.mld");
+        ASSERT_EQ(blocks.size(), expected.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const auto& b = blocks[i];
+            SCOPED_TRACE("site " + std::to_string(b.site) + " irrep " + std::to_string(b.irrep));
+            const int count = static_cast<int>(b.functions.size());
+            EXPECT_EQ(count, expected[i].first * expected[i].second);
+            EXPECT_EQ(Rank_Of(b.functions), count);
+        }
+        EXPECT_EQ(Read_File("job.zbk").find("Look for linear dependencies"), std::string::npos);
+        Check_Transformation("job.mld");
+    }
+}
+
 // The sign with which the moments of the configuration come back onto themselves under the
 // operators of G_k (+1 unprimed, -1 primed, 0 neither), from the moments alone.
 int Time_Reversal_Sign(int g, const Field& moments) {

@@ -105,18 +105,42 @@ TEST(Lrx_Reader, Real_Or_Fraction) {
     EXPECT_EQ(Get_Word_Length(" CELL"), 0);
 }
 
-TEST(Lrx_Reader, Sections_Are_Found_In_Order_And_A_Missing_One_Fails_The_Next) {
+TEST(Lrx_Reader, Sections_Are_Found_In_Order_And_A_Missing_One_Is_Named_First) {
     Console_Capture console;
     Scratch_Directory scratch;
     Lrx_Job job;
     job.title = "! no title keyword\n";
-    EXPECT_EQ(Error_Of(job), "ERROR: Radiation type, wavelength or UVW parameters missing!");
+    const std::string no_title = "ERROR: the TITLE section is missing: no line begins with TITLE";
+    EXPECT_EQ(Error_Of(job), no_title);
     const auto lines = console.lines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[lines.size() - 2], " => Section INSTRUMENTAL of job.lrx");
-    EXPECT_EQ(lines[lines.size() - 3],
-              " => " + Padded("ERROR: Radiation type, wavelength or UVW parameters missing!", 120));
-    EXPECT_EQ(lines[lines.size() - 1], " => No TITLE keyword was found in job.lrx");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], " => " + Padded(no_title, 120));
+    EXPECT_EQ(lines[1], " => Section TITLE of job.lrx");
+    // A section whose keyword is missing leaves the section before it empty; the keywords
+    // after it are not looked for, so the first missing one is named, whatever the next
+    // section reader would have missed.
+    const struct {
+        std::string Lrx_Job::*section;
+        const char* key;
+        const char* after;
+    } missing[] = {{&Lrx_Job::layer, "LAYER", "STRUCTURAL"},
+                   {&Lrx_Job::stacking, "STACKING", "LAYER"},
+                   {&Lrx_Job::transitions, "TRANSITIONS", "STACKING"},
+                   {&Lrx_Job::calculation, "CALCULATION", "TRANSITIONS"}};
+    for (const auto& m : missing) {
+        const std::size_t before = console.lines().size();
+        job = Lrx_Job{};
+        // The section keeps its lines under a first line that is no keyword.
+        std::string& section = job.*(m.section);
+        section = "! keyword lost\n" + section.substr(section.find('\n') + 1);
+        const std::string text = std::string("ERROR: the ") + m.key +
+                                 " section is missing: no line begins with " + m.key +
+                                 " after the " + m.after + " line";
+        EXPECT_EQ(Error_Of(job), text) << m.key;
+        const auto shown = console.lines();
+        ASSERT_GT(shown.size(), before) << m.key;
+        EXPECT_EQ(shown[before], " => " + Padded(text, 120)) << m.key;
+    }
 
     job = Lrx_Job{};
     job.title = "TITLE\n! only a comment\n";
@@ -501,10 +525,14 @@ TEST(Lrx_Reader, Transitions_Section) {
     Console_Capture console;
     job.transitions = "TRANSITIONS\nLT 0.49995 0 0 1\n 0 0 0 0\nLT 0.5 0 0 1\n 0 0 0 0\n" + rest;
     EXPECT_TRUE(Read_Job(job));
-    // Without a CALCULATION keyword no transition is read.
+    // Without a CALCULATION keyword no transition is read: the missing keyword is named.
     job.calculation.clear();
     EXPECT_FALSE(Read_Job(job));
-    EXPECT_TRUE(Has_Line(console.lines(), " => Stacking probabilities from LAYER   1 do not sum  1."));
+    EXPECT_FALSE(
+        Has_Line(console.lines(), " => Stacking probabilities from LAYER   1 do not sum  1."));
+    EXPECT_EQ(Trimmed(Input_Error_Text),
+              "ERROR: the CALCULATION section is missing: no line begins "
+              "with CALCULATION after the TRANSITIONS line");
 }
 
 TEST(Lrx_Reader, Calculation_Section) {

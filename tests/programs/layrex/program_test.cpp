@@ -270,6 +270,20 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
     zero.transitions = "TRANSITIONS\nLT 1 2/0 1/3 1\n 0 0 0 0\n";
     Lrx_Job no_section;
     no_section.stacking = "RECURSIVE\nINFINITE\n";
+    Lrx_Job no_layer;
+    no_layer.layer = "";
+    Lrx_Job above_one;
+    above_one.structural =
+        "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 0 0 0 0\nSYMM UNKNOWN\nNLAYERS 2\n"
+        "LWIDTH INFINITE\n";
+    above_one.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0 0.5 1\n 0 0 0 0 0\nLAYER 2 = 1\n";
+    Lrx_Job below_zero = above_one;
+    above_one.transitions =
+        "TRANSITIONS\nLT 1.05 1/3 2/3 1\n 0 0 0 0\nLT -0.05 1/3 2/3 1\n 0 0 0 0\n"
+        "LT 0.5 -1/3 -2/3 1\n 0 0 0 0\nLT 0.5 -1/3 -2/3 1\n 0 0 0 0\n";
+    below_zero.transitions =
+        "TRANSITIONS\nLT 0.5 1/3 2/3 1\n 0 0 0 0\nLT 0.5 1/3 2/3 1\n 0 0 0 0\n"
+        "LT -0.05 -1/3 -2/3 1\n 0 0 0 0\nLT 1.05 -1/3 -2/3 1\n 0 0 0 0\n";
     Lrx_Job unknown_atom;
     unknown_atom.layer = "LAYER 1\nLSYM NONE\nATOM QQ 1 0 0 0 0.5 1.0\n 0 0 0 0 0\n";
     Lrx_Job too_many_points;
@@ -285,8 +299,21 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
           " => Section TRANSITIONS, line 22 of job.lrx"}},
         {"zero denominator", zero.Text(), {" Zero denominator in a fraction! -> 2/0"}},
         {"no STACKING keyword", no_section.Text(),
-         {" => ERROR in job.lrx: ERROR with the number of layer types.",
-          " => No STACKING keyword was found in job.lrx"}},
+         {" => ERROR in job.lrx: ERROR: the STACKING section is missing: no line begins with "
+          "STACKING after the LAYER line"}},
+        {"no LAYER section", no_layer.Text(),
+         {" => ERROR in job.lrx: ERROR: the LAYER section is missing: no line begins with LAYER "
+          "after the STRUCTURAL line",
+          " => Section LAYER of job.lrx"}},
+        // Rows that sum to one with entries outside [0, 1].
+        {"probability above 1", above_one.Text(),
+         {" => ERROR in job.lrx: ERROR: the probability 1.05 of the transition from layer 1 to "
+          "layer 1 lies outside 0 to 1",
+          " => Section TRANSITIONS, line 23 of job.lrx"}},
+        {"probability below 0", below_zero.Text(),
+         {" => ERROR in job.lrx: ERROR: the probability -0.05 of the transition from layer 2 to "
+          "layer 1 lies outside 0 to 1",
+          " => Section TRANSITIONS, line 27 of job.lrx"}},
         {"atom type not in data.sfc", unknown_atom.Text(), {" => ERROR: Data for atom 'QQ"}},
         // The spectrum is refused: nothing to write, and the run fails.
         {"spectrum refused", too_many_points.Text(), {"points; at most  200001 can be calculated."}},

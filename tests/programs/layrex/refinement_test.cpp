@@ -1,13 +1,16 @@
 // The Levenberg-Marquardt refinement of a stacking model: a faulted close-packed pattern that
 // the program simulated itself is refined back to its scale and fault probability; the
 // residuals, the Chebyshev background and the excluded regions against hand values and numpy.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "layrex.h"
-#include "numerics/random_core.h"
 #include "lrx_job.h"
+#include "numerics/random_core.h"
 #include "stacking_refinement.h"
 #include "stacking_transfer.h"
 
@@ -74,6 +77,24 @@ TEST(Refinement, Simulated_Pattern_Refines_Back_To_Scale_And_Fault_Probability) 
     for (const auto& l : console_test::File_Lines("fit1.out"))
         reported = reported || l.rfind(" => Iteration    0   R-Factor = ", 0) == 0;
     EXPECT_TRUE(reported);
+    // The final list names each parameter by the last quantity that carries it and shows that
+    // quantity's refined value: the repeat alpha0202, which moves against the reversal, has
+    // gone back to the 0.7 of the simulation.
+    const auto listing = console_test::File_Lines("fit1.out");
+    const auto title = std::find(listing.begin(), listing.end(),
+                                 "      FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS");
+    ASSERT_NE(title, listing.end());
+    std::map<std::string, float> final_value;
+    for (auto l = title; l != listing.end(); ++l) {
+        char name[41] = {};
+        int k = 0, number = 0;
+        float value = 0.0f, sigma = 0.0f;
+        if (std::sscanf(l->c_str(), "%d %40s %d %f %f", &k, name, &number, &value, &sigma) == 5)
+            final_value[name] = value;
+    }
+    ASSERT_EQ(final_value.size(), 2u);
+    EXPECT_NEAR(final_value["Scale_Factor"], 2.5, 1e-3);
+    EXPECT_NEAR(final_value["alpha0202"], 0.7, 1e-3);
 
     // The profile file holds the pattern's 901 points with the last evaluation's curve.
     const auto profile = console_test::File_Lines("fit1.prf");

@@ -215,6 +215,38 @@ TEST(Modusel_Reading, KeywordsValuesAndConversions) {
                 0.3 * M_PI / 360 * std::sqrt(4 - 1.54 * 1.54 * s * s) / 1.54, 1e-7);
 }
 
+// SPGR gives the lattice: a letter alone, as the workbench writes it, or a space group the
+// library reads (whose centring is that of its symbol: rhombohedral axes are primitive); what
+// is no space group is refused with its line.
+TEST(Modusel_Reading, SpaceGroupOfSpgrGivesTheLatticeOrIsRefused) {
+    const struct {
+        const char* symbol;
+        int lattice;  // 1 P, 2 R, 3 F, 4 I, 5 C, 6 A, 7 B; 0 refused
+    } cases[] = {{"P", 1},      {"b", 7},        {"I 4/m m m", 4}, {"F d -3 m", 3},
+                 {"R -3 m", 2}, {"R -3 m:R", 1}, {"C 1 2/c 1", 5}, {"A m m 2", 6},
+                 {"-I 4 2", 4}, {"225", 3},      {"Q 4/m m m", 0}, {"P 7/q", 0},
+                 {"", 0}};
+    for (const auto& c : cases) {
+        console_test::Scratch_Directory dir;
+        Write_File("g.sat",
+                   "CELL 5 5 5 90 90 90\nSPGR " + std::string(c.symbol) +
+                       "\nCWTOL 1.5406 0.2\nK_COMMENSURATE\nD*_LIST 3\n0.1\n0.2236\n0.3\n");
+        const Run_Result r = Run_Modusel({"g"}, "");
+        if (c.lattice == 0) {
+            EXPECT_EQ(r.status, 1) << c.symbol;
+            const std::string refused =
+                *c.symbol ? " => The space group " + std::string(c.symbol) +
+                                " of SPGR cannot be read, line 2 of g.sat:"
+                          : std::string(" => SPGR without a space-group symbol, line 2 of g.sat");
+            EXPECT_TRUE(Has(r.console, refused)) << r.console;
+            EXPECT_TRUE(Read_File("g.kup").empty()) << c.symbol;
+        } else {
+            EXPECT_EQ(r.status, 0) << c.symbol << r.console;
+            EXPECT_EQ(modusel::Input.Lattice_Type, c.lattice) << c.symbol;
+        }
+    }
+}
+
 TEST(Modusel_Reading, BadInputEndsWithItsMessageAndAnEmptyResultFile) {
     struct Case {
         const char* content;  // null: no file

@@ -3,9 +3,13 @@
 // dubious groups, agreement factors, absences, Friedel pairs and the 2theta window.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "redumo_test_support.h"
 
@@ -186,6 +190,94 @@ TEST(Redumo_Averaging, FriedelFlagSeparatesPairsOnlyInNonCentricGroups) {
         EXPECT_EQ(Summary_Value(r.console, " => Number of valid independent   reflections:"),
                   c.merged)
             << c.group << " " << c.nfrdl;
+    }
+}
+
+// Without Friedel's law each merged reflection and its mate keep indices of their own in the
+// file: every line's indices are an image, under the group's own rotations (written here from
+// the coordinate triplets of the International Tables), of the reflections that went into it,
+// and no two lines share them.
+TEST(Redumo_Int, WithoutFriedelsLawTheMatesKeepIndicesOfTheirOwn) {
+    using Rotation = std::array<std::array<int, 3>, 3>;
+    struct Group {
+        const char* symbol;
+        const char* cell;
+        std::vector<Rotation> rotations;  // x' = R x; a reflection goes to h R
+    };
+    const Group groups[] = {
+        {"P 31 2 1",
+         "CELL 5 5 7 90 90 120\n",
+         // x,y,z; -y,x-y,z; -x+y,-x,z; y,x,-z; x-y,-y,-z; -x,-x+y,-z
+         {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+          {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}},
+          {{{-1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+          {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},
+          {{{1, -1, 0}, {0, -1, 0}, {0, 0, -1}}},
+          {{{-1, 0, 0}, {-1, 1, 0}, {0, 0, -1}}}}},
+        {"P 4",
+         "CELL 5 5 7 90 90 90\n",
+         // x,y,z; -x,-y,z; -y,x,z; y,-x,z
+         {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+          {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+          {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}},
+          {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}}},
+    };
+    using Hkl = std::array<int, 3>;
+    for (const Group& g : groups) {
+        auto orbit = [&](const Hkl& h) {
+            std::set<Hkl> images;
+            for (const Rotation& r : g.rotations) {
+                Hkl k{};
+                for (int j = 0; j < 3; ++j) k[j] = h[0] * r[0][j] + h[1] * r[1][j] + h[2] * r[2][j];
+                images.insert(k);
+            }
+            return images;
+        };
+        // Every reflection of a box off the c axis (no absences), each orbit of the group with
+        // an intensity of its own, so that a line of the file tells which orbit it stands for.
+        std::map<std::set<Hkl>, int> intensity_of;
+        std::string hkl;
+        for (int h = -2; h <= 2; ++h)
+            for (int k = -2; k <= 2; ++k)
+                for (int l = -2; l <= 2; ++l) {
+                    if (h == 0 && k == 0) continue;
+                    const auto o = orbit({h, k, l});
+                    const auto [at, fresh] =
+                        intensity_of.emplace(o, 100 + static_cast<int>(intensity_of.size()));
+                    hkl += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) +
+                           " " + std::to_string(at->second) + " 1\n";
+                }
+        std::map<int, std::set<Hkl>> orbit_of;
+        for (const auto& [o, i] : intensity_of) orbit_of[i] = o;
+        for (const bool powder : {false, true}) {
+            console_test::Scratch_Directory dir;
+            Write_File("f.hkl", hkl);
+            Write_File("f.red", Control("f.hkl", "f",
+                                        std::string(g.cell) + "WAVE 1.5406\nSPGR " + g.symbol +
+                                            "\nNFRDL\n" + (powder ? "POWDER\n" : "")));
+            const Run_Result r = Run_Redumo({"f"});
+            ASSERT_EQ(r.status, 0) << r.console;
+            const auto lines = File_Lines("f.int");
+            const std::size_t head = powder ? 2 : 3;
+            ASSERT_EQ(lines.size(), head + intensity_of.size()) << g.symbol << " " << powder;
+            std::set<Hkl> written;
+            for (std::size_t n = head; n < lines.size(); ++n) {
+                const std::string& line = lines[n];
+                Hkl h{};
+                for (int i = 0; i < 3; ++i) h[i] = std::stoi(line.substr(4 * i, 4));
+                const double value = powder ? std::pow(std::stod(line.substr(18, 14)), 2)
+                                            : Parse_Int_Line(line).value;
+                const auto o = orbit_of.find(static_cast<int>(std::lround(value)));
+                ASSERT_NE(o, orbit_of.end()) << line;
+                EXPECT_TRUE(o->second.count(h)) << g.symbol << ": " << line;
+                EXPECT_TRUE(written.insert(h).second) << g.symbol << " repeats " << line;
+                // Without Friedel's law the multiplicity is the orbit under the group alone.
+                if (powder) {
+                    EXPECT_EQ(std::stoi(line.substr(12, 6)), static_cast<int>(o->second.size()))
+                        << line;
+                }
+            }
+        }
     }
 }
 

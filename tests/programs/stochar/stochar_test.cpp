@@ -201,6 +201,50 @@ TEST_F(Stochar, FirstCallTakesTheFullPath) {
     EXPECT_FLOAT_EQ(first, again);
 }
 
+// X-rays on one lead atom at the origin, against moduli without anomalous dispersion: the
+// Cromer-Mann sum of lead (International Tables Vol. C, Table 6.1.1.4), at sin(theta)/lambda
+// = |h| / 2a of a cubic cell of 5 A. A job without a usable wavelength applies no dispersion,
+// so the true structure costs nothing; with the wavelength of silver Ka it does cost.
+TEST_F(Stochar, WithoutAWavelengthNoDispersionIsApplied) {
+    constexpr double a[4] = {31.0617, 13.0637, 18.442, 5.9696};
+    constexpr double b[4] = {0.6902, 2.3576, 8.618, 47.2579};
+    constexpr double c = 13.4118;
+    std::ostringstream obs;
+    for (int h = 0; h <= 3; ++h)
+        for (int k = 0; k <= 3; ++k)
+            for (int l = 1; l <= 3; ++l) {
+                const double s2 = (h * h + k * k + l * l) / (4.0 * 25.0);
+                double f = c;
+                for (int i = 0; i < 4; ++i) f += a[i] * std::exp(-b[i] * s2);
+                obs << h << " " << k << " " << l << " " << f << " 0.05\n";
+            }
+    const struct {
+        const char* wave_line;
+        bool dispersion;
+    } cases[] = {
+        {"", false}, {"wave 0.0\n", false}, {"wave -1.0\n", false}, {"wave 0.5609\n", true}};
+    for (const auto& w : cases) {
+        Write_File("obs.hkl", obs.str());
+        Write_File("job.qkf",
+                   std::string("Title one lead atom\nCell 5 5 5 90 90 90\nSpgr P 1\n"
+                               "Atom Pb1 Pb 0 0 0 0 1.0\nopti fobs-fcal 1\nradi xray\n") +
+                       w.wave_line + "HKL-OBS obs.hkl\nvary xyz Pb1 0 1 0.01\n" +
+                       Anneal_Block(7, 1, 2));
+        ASSERT_EQ(Run("job"), 0) << w.wave_line;
+        std::vector<float> v(80, 0.0f);
+        float total = 0.0f;
+        stochar::Calc_Total_Cost(v, total);
+        if (w.dispersion)
+            EXPECT_GT(stochar::Cost.value[1], 0.1f) << w.wave_line;
+        else
+            EXPECT_LT(stochar::Cost.value[1], 1e-3f) << w.wave_line;
+        const bool missed = Read_File("job.out").find(
+                                "  Missed lambda, anomalous dipersion "
+                                "corrections not applied") != std::string::npos;
+        EXPECT_EQ(missed, !w.dispersion) << w.wave_line;
+    }
+}
+
 Atom_List_Record Read_Atoms(const std::string& file, const char* mode) {
     Cell_Type cell;
     SpaceGroup_Record group;
