@@ -207,6 +207,7 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
         }
         Job_Is_New = true;
         Job_Modified = true;
+        Forget_Job_File();
         Pattern_Block.Ls2(1) = 4;
         if (winkit::Dlg_Get_Check(1384)) {
             Pattern_Block.Job(1) = -3;
