@@ -223,7 +223,7 @@ std::vector<winkit::Tool_Button> Main_Tool_Bar() {
             {40022, "Print file"},
             {0, ""},
             {40013, "Run Marlinde program"},
-            {40039, "Run irrevo profram"},
+            {40039, "Run irrevo program"},
             {40040, "Run Quistel program"},
             {40102, "densmap Program"},
             {40038, "Run Obrenta program"},
