@@ -175,14 +175,17 @@ std::string Build_ZID_Text() {
     return With_User_Comments(out.text(), rc.Control_File_Lines);
 }
 
-void Write_ZID_File() {
-    const std::string text = Build_ZID_Text();
-    const std::string target = ZID_Target_File();
+bool Write_ZID_Text(const std::string& text, const std::string& target) {
     // The control file is kept as code + ".bak"; any other file (a ".new", or a control file the
     // run read under another name) as its own name + ".bak".
     const std::string backup =
         target == job_code() + ".zid" ? job_code() + ".bak" : target + ".bak";
-    put_on_disk(text, target, backup);
+    return put_on_disk(text, target, backup);
+}
+
+void Write_ZID_File() {
+    const std::string text = Build_ZID_Text();
+    Write_ZID_Text(text, ZID_Target_File());
 }
 
 }  // namespace engine

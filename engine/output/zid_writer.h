@@ -21,6 +21,11 @@ namespace engine {
 
 void Write_ZID_File();
 
+// Puts `text` on disk as `target` the way Write_ZID_File puts its own (the backups, the
+// temporary file, the error state); for a caller that writes a control file under a name of its
+// own choosing, whatever the job's Zid. False when it could not.
+bool Write_ZID_Text(const std::string& text, const std::string& target);
+
 // The name Write_ZID_File writes to under the present Zid and job code.
 std::string ZID_Target_File();
 

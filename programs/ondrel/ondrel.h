@@ -89,7 +89,10 @@ void Remove_Scratch_Directory();
 
 void Set_File_Commands_State(bool enabled);
 void Set_Main_Buttons_State(bool enabled);
+// The status bar: the job (marked while it has changes not saved), the numbers of patterns and
+// phases, the date and the time; the clock alone, as its timer ticks.
 void Update_Status_Line();
+void Update_Status_Clock();
 void Show_Job_Picture();
 void Check_Job_File_Changed();
 // Stamp of a file: size below 1 when it does not exist.
@@ -113,6 +116,12 @@ bool Ask_Before_Dropping_Edits();
 // The write sequence of every save up to the writer, which then writes the job and leaves it
 // as the dialogs see it (signed Nba, doubled counts of propagation vectors).
 void Prepare_Job_For_Writing();
+// The text a save writes: the control file as read or last saved with the changes of the job
+// since then put in (ondrel_file_text.h), or the writer's text of a job built in the editor.
+// The merged text is read back before it is taken, so the job may be read again in passing.
+std::string Saved_Job_Text();
+// A job built in the editor (New, an import, the template) has no file to keep lines of.
+void Forget_Job_File();
 // Writes the job to `path` through the write sequence; false with a message on failure.
 bool Write_Job_To(const std::string& path, std::string& message);
 

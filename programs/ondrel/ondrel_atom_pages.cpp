@@ -1212,7 +1212,7 @@ struct Rigid_Page : Phase_Atoms {
                         c = Atom_Arrays.xl_Code(first, Block_Slots[k]);
                     }
                 }
-                if (!ok) quarnel::Report_Error("Some Cells are undefined in ridig blocks area");
+                if (!ok) quarnel::Report_Error("Some Cells are undefined in rigid blocks area");
             }
         }
         Phase_Flags.Nat(phase) = total;

@@ -168,7 +168,7 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
                 return false;
             case 1105: {
                 const auto chosen = winkit::Open_File_Dialog(
-                    {"Name of Intrumental Resolution File|*.irf|", "", "IRF Files"});
+                    {"Name of Instrumental Resolution File|*.irf|", "", "IRF Files"});
                 if (chosen) {
                     std::string name = *chosen;
                     if (fs::path(name).filename().string().find('.') == std::string::npos)
@@ -193,7 +193,7 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
         name = std::string(
             quarnel::Trimmed(name.substr(std::min(name.find_first_not_of(' '), name.size()))));
         if (irf && name.empty()) {
-            quarnel::Report_Error("Instrumental Resolution File is neccesary...");
+            quarnel::Report_Error("Instrumental Resolution File is necessary...");
             return false;
         }
         if (irf && !fs::exists(name)) {
@@ -207,6 +207,7 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
         }
         Job_Is_New = true;
         Job_Modified = true;
+        Forget_Job_File();
         Pattern_Block.Ls2(1) = 4;
         if (winkit::Dlg_Get_Check(1384)) {
             Pattern_Block.Job(1) = -3;

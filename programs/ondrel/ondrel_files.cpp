@@ -22,6 +22,7 @@
 #include "numerics/runtime_units.h"
 #include "ondrel.h"
 #include "ondrel_constraints.h"
+#include "ondrel_file_text.h"
 #include "ondrel_main_dialog.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -43,6 +44,36 @@ std::string scratch_directory;
 // A job is in the editor (the commands and buttons that need one are enabled).
 bool job_in_editor = false;
 
+// The control file as it was read or last saved, and the writer's text of the job as it stood
+// then: a save puts into the file only what differs between that text and the writer's text of
+// the job now. Both are empty for a job built in the editor.
+struct Job_Texts {
+    std::string file, written;
+};
+Job_Texts job_texts;
+
+constexpr std::string_view Chi2_Comment = "! Current global Chi2 (Bragg contrib.) = ";
+
+// The head comments (the lines between the title and the first record) hold the global
+// chi-square of a run.
+bool head_has_chi2(const std::string& text) {
+    std::size_t at = text.find('\n');
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at + 1), text.size());
+        const std::string_view line = std::string_view(text).substr(at + 1, end - at - 1);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] != '!') break;
+        if (line.find(Chi2_Comment) != std::string_view::npos) return true;
+        at = end;
+    }
+    return false;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string up_to_last_separator(const std::string& path) {
     const auto separator = path.find_last_of("/\\");
     return separator == std::string::npos ? std::string() : path.substr(0, separator);
@@ -58,15 +89,23 @@ std::string reader_messages() {
     return text.substr(0, std::min(text.size(), Joined_Message_Length));
 }
 
-// What Load and Reload do after a good read: the editor's dialogs see signed Nba values.
-void after_read() {
+// What Load and Reload do after a good read of `text`: the editor's dialogs see signed Nba
+// values.
+void after_read(const std::string& text) {
     for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
         if (engine::Pattern_Block.Nba_Sign(n) == -1)
             engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
     engine::Decode_Codewords();
     engine::Copy_Atom_Codes();
-    // The head comment with the global chi-square of the last run is written back.
-    if (Run_Controls.Previous_Chi2 > 0.0f) Run_Controls.Global_Chi2 = Run_Controls.Previous_Chi2;
+    // The head comment with the global chi-square of the last run is written back; a job that
+    // was never run has none (the reader's starting value is no chi-square of the job's).
+    Run_Controls.Global_Chi2 = head_has_chi2(text) ? Run_Controls.Previous_Chi2 : 0.0f;
+}
+
+// The writer's text of the job as it stands, through the write sequence.
+std::string writer_text() {
+    Prepare_Job_For_Writing();
+    return engine::Build_ZID_Text();
 }
 
 // Reads the control file open on unit 1 (or opened by the job code when `path` is blank);
@@ -86,9 +125,6 @@ bool read_control_file(const std::string& path, std::string& message) {
         return false;
     }
     engine::Run_File_Names(1).clear();
-    // The reader keeps the global chi-square of the file's head comment here; 0 tells that the
-    // file had none.
-    Run_Controls.Previous_Chi2 = 0.0f;
     try {
         engine::Read_ZID_File();
     } catch (const engine::Run_Stop& stop) {
@@ -120,6 +156,7 @@ struct Kept_Job {
     std::string code;
     bool saved = false, is_new = false, modified = false;
     Job_File_Stamp_Record stamp;
+    Job_Texts texts;
 };
 
 Kept_Job keep_job() {
@@ -129,13 +166,27 @@ Kept_Job keep_job() {
     kept.is_new = Job_Is_New;
     kept.modified = Job_Modified;
     kept.stamp = Job_File_Stamp;
+    kept.texts = job_texts;
     if (job_in_editor && Dimensions.Number_of_Patterns > 0) {
-        Prepare_Job_For_Writing();
-        Run_Controls.Zid = 1;
-        kept.text = engine::Build_ZID_Text();
+        kept.text = writer_text();
         kept.held = true;
     }
     return kept;
+}
+
+// Reads `text` as the job, through a copy in the editor's own directory; false (the job then
+// as far as the reader came) when the reader refuses it.
+bool read_job_text(const std::string& text) {
+    const std::string copy = Scratch_Directory() + "/kept.zid";
+    std::ofstream(copy, std::ios::binary) << text;
+    const std::string code = Job_Code();
+    std::string message;
+    const bool read = read_control_file(copy, message);
+    if (read) after_read(text);
+    Job_Code() = code;
+    std::error_code ec;
+    fs::remove(copy, ec);
+    return read;
 }
 
 void restore_job(const Kept_Job& kept) {
@@ -144,18 +195,22 @@ void restore_job(const Kept_Job& kept) {
     Job_Is_New = kept.is_new;
     Job_Modified = kept.modified;
     Job_File_Stamp = kept.stamp;
+    job_texts = kept.texts;
     if (!kept.held) {
         engine::Reset_Job_Defaults();
         if (!job_in_editor) Job_Code().clear();
         return;
     }
-    const std::string copy = Scratch_Directory() + "/kept.zid";
-    std::ofstream(copy, std::ios::binary) << kept.text;
-    std::string message;
-    if (read_control_file(copy, message)) after_read();
     Job_Code() = kept.code;
-    std::error_code ec;
-    fs::remove(copy, ec);
+    read_job_text(kept.text);
+}
+
+// After a good read of the job's control file: the file and the writer's text of its job are
+// what later saves are told against.
+void keep_job_texts(const std::string& path) {
+    const std::string text = file_text(path);
+    after_read(text);
+    job_texts = {text, writer_text()};
 }
 
 void show_main_bitmap() {
@@ -210,10 +265,16 @@ void Set_Main_Buttons_State(bool enabled) {
 
 void Update_Status_Line() {
     const std::string code(quarnel::Trimmed(Job_Code()));
-    winkit::Set_Dialog_Status_Text(1, code.empty() ? std::string(" ") : code);
+    std::string job = code.empty() ? std::string(" ") : code;
+    if (Job_Modified && job_in_editor) job = code.empty() ? "(modified)" : code + " (modified)";
+    winkit::Set_Dialog_Status_Text(1, job);
     winkit::Set_Dialog_Status_Text(
         2, rt::Format_Text("(a,i2)", "Profiles: ", Dimensions.Number_of_Patterns));
     winkit::Set_Dialog_Status_Text(3, rt::Format_Text("(a,i2)", "Phases: ", Phase_Flags.Nph));
+    Update_Status_Clock();
+}
+
+void Update_Status_Clock() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -293,7 +354,7 @@ bool Load_Job() {
     }
     Job_File_Stamp = stamp;
     Job_Modified = false;
-    after_read();
+    keep_job_texts(path);
     Set_Main_Buttons_State(true);
     Set_File_Commands_State(true);
     Update_Editor_Menu();
@@ -327,6 +388,7 @@ void New_Job() {
     Job_Saved = false;
     Job_Is_New = true;
     Job_Modified = false;
+    Forget_Job_File();
     Job_Code().clear();
     if (!Engine_Arrays_Allocated()) {
         engine::Read_Dimension_File();
@@ -350,6 +412,7 @@ void Close_Job() {
     if (!Ask_Before_Dropping_Edits()) return;
     Job_Saved = false;
     Job_Modified = false;
+    Forget_Job_File();
     Job_Code().clear();
     engine::Reset_Job_Defaults();
     engine::Run_File_Names(1).clear();
@@ -394,17 +457,33 @@ bool Number_Job_Codes(std::string* message) {
     return false;
 }
 
+void Forget_Job_File() {
+    job_texts = {};
+}
+
+std::string Saved_Job_Text() {
+    const std::string now = writer_text();
+    if (job_texts.file.empty()) return now;
+    const std::string merged = Merge_Job_Text(job_texts.file, job_texts.written, now);
+    if (merged == job_texts.file || merged == now) return merged;
+    // The file's lines kept must read as the job in the editor: the merged text is read back
+    // and has to give the writer's records of the job; else the writer's own text is saved.
+    if (read_job_text(merged) && Record_Lines(writer_text()) == Record_Lines(now)) return merged;
+    read_job_text(now);
+    return now;
+}
+
 bool Write_Job_To(const std::string& path, std::string& message) {
     const std::string code = Job_Code();
     Job_Code() = Without_Extension(path);
     if (rt::Unit_Is_Open(1)) rt::Close_Unit(1);
-    Run_Controls.Zid = 1;
-    Prepare_Job_For_Writing();
     quarnel::FindFMT_Error_Code = 0;
     quarnel::FindFMT_Messages.nlines = 0;
-    engine::Write_ZID_File();
-    const bool written = quarnel::FindFMT_Error_Code == 0;
-    if (!written) {
+    const std::string text = Saved_Job_Text();
+    const bool written = engine::Write_ZID_Text(text, path);
+    if (written) {
+        job_texts = {text, writer_text()};
+    } else {
         message = reader_messages();
         if (message.empty()) message = "The control file could not be written: " + path;
         quarnel::FindFMT_Error_Code = 0;
@@ -443,6 +522,7 @@ bool Save_Job() {
     }
     if (!write_job()) return false;
     Job_Saved = true;
+    Update_Status_Line();
     return true;
 }
 
@@ -471,7 +551,7 @@ void Reload_Job() {
         return;
     }
     Job_Modified = false;
-    after_read();
+    keep_job_texts(code + ".zid");
     Set_File_Commands_State(true);
     Update_Editor_Menu();
     Update_Status_Line();

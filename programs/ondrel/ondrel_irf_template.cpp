@@ -47,9 +47,9 @@ const std::vector<std::string> Profile_Items = {
     "T.O.F. pseudo-Voigt * Exponential function",
     "T.O.F. pseudo-Voigt * D-Spacing"};
 constexpr std::array<int, 13> Profile_Numbers = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10};
-const std::vector<std::string> Geometry_Items = {"Bragg-Bretano (BB)",
+const std::vector<std::string> Geometry_Items = {"Bragg-Brentano (BB)",
                                                  "Debye-Scherrer (DS)",
-                                                 "Synchroton (BB, DS)",
+                                                 "Synchrotron (BB, DS)",
                                                  "Flat plate PSD Geometry",
                                                  "Transmission bisecting Geometry",
                                                  "Transmission fixed Geometry"};
@@ -457,7 +457,7 @@ bool write_irf(const std::string& path, std::string& message) {
     if (page != 0 && page != Table_Page && winkit::Dlg_Get_Check(jobt_check(page))) {
         job = winkit::Dlg_Get_Combo(jobt_list(page));
         if ((page == Cw_Page && job >= 5) || (page == Tof_Page && job >= 1 && job <= 4)) {
-            message = "JOBT and IRESO are incompatibles!";
+            message = "JOBT and IRESO are incompatible!";
             return false;
         }
     }

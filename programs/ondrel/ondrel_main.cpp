@@ -10,6 +10,7 @@
 #include "ondrel_main_dialog.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_timer.h"
 
 namespace ondrel {
 
@@ -121,6 +122,7 @@ void exit_editor() {
     if (!Ask_Before_Dropping_Edits()) return;
     Write_Editor_Settings();
     exited = true;
+    winkit::Stop_Timer();
     winkit::Close_Dialog_Window();
     Remove_Scratch_Directory();
 }
@@ -221,7 +223,7 @@ std::vector<winkit::Tool_Button> Main_Tool_Bar() {
             {40022, "Print file"},
             {0, ""},
             {40013, "Run Marlinde program"},
-            {40039, "Run irrevo profram"},
+            {40039, "Run irrevo program"},
             {40040, "Run Quistel program"},
             {40102, "densmap Program"},
             {40038, "Run Obrenta program"},
@@ -316,6 +318,7 @@ void Editor_Command(int command) {
             break;
     }
     if (exited) return;
+    Update_Status_Line();
     start_user_tools(command);
     Check_Job_File_Changed();
 }
@@ -351,6 +354,7 @@ void Editor_Button(int button) {
         default:
             break;
     }
+    Update_Status_Line();
     Check_Job_File_Changed();
 }
 
@@ -361,6 +365,8 @@ void Open_Editor_Window() {
                                {Editor_Command, Editor_Button, [] { Editor_Command(40005); }});
     winkit::Dlg_Put_Text(Main_Notice, "Control files of the Marlinde Suite");
     Update_Status_Line();
+    // The status bar's clock shows the time, not the time the editor started.
+    winkit::Start_Timer(1000, Update_Status_Clock);
     Show_Job_Picture();
 }
 
@@ -383,6 +389,7 @@ int Run_Editor_Main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     Start_Editor(arguments);
     winkit::Run_Dialog_Window();
+    winkit::Stop_Timer();
     Remove_Scratch_Directory();
     return 0;
 }

@@ -41,7 +41,7 @@ std::vector<std::string> numbered(const char* stem, int from, int count) {
 }
 
 winkit::Dialog_Resource micro_resource() {
-    winkit::Dialog_Resource d{198, "Anisotropic Microestructure Information", {}};
+    winkit::Dialog_Resource d{198, "Anisotropic Microstructure Information", {}};
     auto add = [&](int id, K kind, std::string text, int row, int column, int span = 1,
                    int tab = 0, int page = 0) {
         d.controls.push_back(winkit::Make_Control(id, kind, std::move(text), row, column, 1, span));
@@ -290,7 +290,7 @@ bool store(Micro& m) {
         held[k] = 0.0f;
         held_codes[k] = m.strain_codes[k];
         winkit::Dlg_Grid_Get_Real(Strain_Grid, 1, 2 * k + 1, held[k]);
-        if (winkit::Dlg_Last_Error() != 0) return fail("Undefine Values parameters");
+        if (winkit::Dlg_Last_Error() != 0) return fail("Undefined Values parameters");
         Get_Refine_Check(Strain_Grid, 2 * k + 2, 1, held_codes[k]);
     }
     if (winkit::Dlg_Enabled(Mixing_Grid) && !Read_Code_Items(pairs(m, Mixing_Grid, 33, 1)))
@@ -321,7 +321,7 @@ bool store(Micro& m) {
             const int chosen = chosen_code(Quartic_List, Strain_Laue_Classes());
             if (chosen != 0) strain = chosen;
             if (!Read_Code_Items(pairs(m, Quartic_Grid, 18, quartic_count(strain))))
-                return fail("Broadening model was not completly fill");
+                return fail("Broadening model was not completely filled");
             break;
         }
         default:

@@ -84,7 +84,7 @@ const std::vector<Choice_Grid>& choice_grids() {
         {1521,
          1552,
          5,
-         {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"}},
+         {"Calculate Profile for each Phase", "Calculate Profile + Background for each Phase"}},
         {1523, 1553, 1, {"SCHAKAL Format", "STRUPLO Format"}, true},
         {1513, 1553, 2, {"Overlapped peaks"}, true},
         {1522,
@@ -149,7 +149,7 @@ winkit::Dialog_Resource output_resource() {
                                      "Only Information from the last cycle is printed", 0, 0, 1, 2),
                 1551, 1));
     c.push_back(
-        on_page(winkit::Make_Control(1033, K::Label, "Correlation Matrix Ouput:", 1, 0), 1551, 1));
+        on_page(winkit::Make_Control(1033, K::Label, "Correlation Matrix Output:", 1, 0), 1551, 1));
     auto matrix = on_page(winkit::Make_Control(1032, K::Combo, "", 1, 1), 1551, 1);
     matrix.items = {"None", "Correlation Matrix", "Diagonal L.S. Matrix (every cycle)"};
     c.push_back(matrix);

@@ -226,8 +226,9 @@ void Edit_Background_Points(int p) {
             std::string directory = Job_Code();
             const auto slash = directory.find_last_of("/\\");
             directory = slash == std::string::npos ? "." : directory.substr(0, slash);
-            const auto chosen = winkit::Open_File_Dialog(
-                {"Background Input File|*.bgr|", directory + "/*.bgr", "Importing Background File"});
+            const auto chosen =
+                winkit::Open_File_Dialog({"Background Input File|*.bgr|", directory + "/*.bgr",
+                                          "Importing Background File"});
             if (!chosen) return;
             int count = Import_Background_File(*chosen, p);
             if (count < 1) {
@@ -351,8 +352,7 @@ void Edit_Background_Coefficients(int p) {
     frame.opening = [&] {
         for (int grid : {Debye_Grid, Debye_High_Grid, Polynomial_Grid}) {
             winkit::Dlg_Grid_Rows(grid, 1);
-            winkit::Dlg_Grid_Row_Title(grid, 1,
-                                       grid == Polynomial_Grid ? "Coefficients" : "Coefficents");
+            winkit::Dlg_Grid_Row_Title(grid, 1, "Coefficients");
         }
         if (nba == 0 || nba == 1) {
             winkit::Dlg_Enable(Debye_Grid, false);
@@ -458,17 +458,15 @@ void Edit_Micro_Absorption(int p) {
     auto items = [p] {
         Code_Items v;
         for (int k = 0; k < 3; ++k)
-            v.push_back({Grid, 1, 2 * k + 1, &global_value(10 + k, p), &global_code(10 + k, p),
-                         "(f10.5)"});
+            v.push_back(
+                {Grid, 1, 2 * k + 1, &global_value(10 + k, p), &global_code(10 + k, p), "(f10.5)"});
         return v;
     };
     int& more = Pattern_Block.MORE(p);
     Page_Frame frame;
     frame.help_page = "dialog_refpatmicroabs.htm";
     frame.coded_grids = {Grid};
-    frame.items = [items] {
-        return winkit::Dlg_Enabled(Grid) ? items() : Code_Items{};
-    };
+    frame.items = [items] { return winkit::Dlg_Enabled(Grid) ? items() : Code_Items{}; };
     frame.opening = [&] {
         winkit::Dlg_Grid_Rows(Grid, 1);
         winkit::Dlg_Grid_Row_Title(Grid, 1, "Coefficients");

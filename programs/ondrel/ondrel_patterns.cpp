@@ -276,8 +276,8 @@ constexpr std::array<Choice, 16> Format_Choices = {{
     {1146, "Two Axis Instrument, B73", 5},
     {1147, "GSAS Format", 12},
     {1148, "Socabim Software", 9},
-    {1149, "Synchroton (Brookhaven)", 4},
-    {1150, "Synchroton (DBWS Software)", -4},
+    {1149, "Synchrotron (Brookhaven)", 4},
+    {1150, "Synchrotron (DBWS Software)", -4},
     {1151, "Variable Time X-ray Data", 11},
     {1152, "X,Y,SIGMA (XYDATA)", 10},
     {1170, "X'Celerator (PANalytical)", 13},
@@ -532,7 +532,7 @@ void Edit_Pattern_Data(int c) {
 constexpr std::array<int, 5> Geometry_Codes = {0, 1, -1, 2, 3};
 const std::vector<std::string> Geometry_Texts = {
     "Bragg-Brentano or Debye-Scherrer  Geometry", "Flat Plate PSD Geometry",
-    "Lorent Polarization NOT perfomed", "Transmission Geometry (Stoe Geometry)",
+    "Lorentz Polarization NOT performed", "Transmission Geometry (Stoe Geometry)",
     "Special Polarization Correction (Synchrotron)"};
 constexpr std::array<Choice, 8> Resolution_Choices = {{
     {1108, "None", 0},
@@ -635,7 +635,7 @@ void Edit_Pattern_Geometry(int c) {
             if (ilo == 2) {
                 winkit::Dlg_Put_Real(1095, Pattern_Block.Rpolarz(c), "(f9.4)");
             } else if (ilo == 3) {
-                winkit::Dlg_Put_Text(1184, "Polarisation factor (Synchroton):");
+                winkit::Dlg_Put_Text(1184, "Polarisation factor (Synchrotron):");
                 winkit::Dlg_Put_Real(1095, Pattern_Block.Rpolarz(c), "(g14.6)");
             } else {
                 winkit::Dlg_Enable(1095, false);
@@ -661,7 +661,7 @@ void Edit_Pattern_Geometry(int c) {
         if (id == 1114 && Run_Controls.Cry == 0) {
             const int option = winkit::Dlg_Get_Combo(1114);
             if (option >= 1) Pattern_Block.Ilo(c) = Geometry_Codes[std::size_t(option - 1)];
-            winkit::Dlg_Put_Text(1184, option == 5 ? "Polarisation factor (Synchroton):"
+            winkit::Dlg_Put_Text(1184, option == 5 ? "Polarisation factor (Synchrotron):"
                                                    : "Fraction of mosaic-crystal(transmission):");
         }
     };
@@ -707,7 +707,7 @@ void Edit_Pattern_Geometry(int c) {
         if (res != 0) {
             const std::string name(quarnel::Trimmed(winkit::Dlg_Get_Text(1185)));
             if (name.empty()) {
-                quarnel::Report_Error("Filename for IRF is neccessary");
+                quarnel::Report_Error("Filename for IRF is necessary");
                 return false;
             }
             engine::Resolution_File_Names(c) = name;

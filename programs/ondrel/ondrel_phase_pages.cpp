@@ -144,7 +144,7 @@ void Edit_Hkl_Shifts(int phase, int pattern) {
     };
     frame.opening = [m] {
         winkit::Dlg_Grid_Rows(Shift_Grid, 1);
-        winkit::Dlg_Grid_Row_Title(Shift_Grid, 1, "Coefficents");
+        winkit::Dlg_Grid_Row_Title(Shift_Grid, 1, "Coefficients");
         winkit::Dlg_Grid_Rows(Axis_Grid, 1);
         winkit::Dlg_Grid_Row_Title(Axis_Grid, 1, "Parameters");
         winkit::Dlg_Grid_Rows(Rules_Grid, Max_Rules);
@@ -275,7 +275,7 @@ void further_rows(int n) {
 
 void Edit_Further_Params(int phase, int pattern) {
     const Phase_Pattern m{phase, pattern};
-    winkit::Dialog_Resource d{172, Page_Title("Futher Parameters: ", phase, pattern), {}};
+    winkit::Dialog_Resource d{172, Page_Title("Further Parameters: ", phase, pattern), {}};
     add(d, 1810, K::Label, "Number of Parameters:", 0, 0, 2);
     auto* spin = add(d, Count_Spin, K::Integer, "", 0, 2);
     spin->minimum = 0;
@@ -356,7 +356,7 @@ void Edit_Integrated_Intensities(int phase, int pattern) {
     add(d, 1821, K::Label, "Scale Factors", 2, 0, 2);
     add(d, Scale_Grid, K::Grid, "", 3, 0, 5)->columns =
         Coded_Columns({"1", "2", "3", "4", "5", "6"});
-    add(d, 1822, K::Label, "Extintion Parameters", 4, 0, 2);
+    add(d, 1822, K::Label, "Extinction Parameters", 4, 0, 2);
     add(d, Extinction_Grid, K::Grid, "", 5, 0, 5)->columns =
         Coded_Columns({"1", "2", "3", "4", "5", "6", "7"});
     add_buttons(d, 6);

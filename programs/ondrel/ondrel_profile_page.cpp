@@ -285,13 +285,13 @@ bool fail(const char* message) {
 
 bool store_page(Profile_Layout& l) {
     if (!Read_Code_Items(factor_items(l)))
-        return fail("Undefine Scale or Overall Displacement parameters");
+        return fail("Undefined Scale or Overall Displacement parameters");
     std::array<float, 6> cell = l.shown_cell;
     for (int k = 1; k <= 6; ++k) {
         winkit::Dlg_Grid_Get_Real(Cell, 1, 2 * k - 1, cell[std::size_t(k - 1)]);
-        if (winkit::Dlg_Last_Error() != 0) return fail("Undefine Cell parameters");
+        if (winkit::Dlg_Last_Error() != 0) return fail("Undefined Cell parameters");
     }
-    if (!Read_Code_Items(cell_items(l))) return fail("Undefine Cell parameters");
+    if (!Read_Code_Items(cell_items(l))) return fail("Undefined Cell parameters");
     // The cell is stored only when the user changed a figure: the writer then gives it as
     // typed, and an untouched cell keeps every digit it had.
     if (cell != l.shown_cell) Store_Phase_Cell(l.f, l.p, cell);

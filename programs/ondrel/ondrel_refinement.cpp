@@ -39,7 +39,7 @@ winkit::Dialog_Resource refinement_resource() {
     auto* cycles = control(1045, K::Integer, "", 0, 1);
     cycles->minimum = 0;
     cycles->maximum = 100000;
-    control(1501, K::Group, "Stop Criterium of Covergence", 1, 0, 4);
+    control(1501, K::Group, "Stop Criterion of Convergence", 1, 0, 4);
     control(1502, K::Label, "Forced Termination when  shifts <", 1, 0);
     control(1049, K::Real, "", 1, 1);
     control(1503, K::Label, " x  E.S.D.", 1, 2);

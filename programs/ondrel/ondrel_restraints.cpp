@@ -231,7 +231,7 @@ winkit::Dialog_Resource restraints_resource(const std::vector<std::string>& vari
     };
     add(Restraint_Tabs, K::Tabs, "", 0, 0, 3, 0)->items = {
         "Range Limits  Relations", "Linear Restraints Relations", "Atoms distance restraints",
-        "Atoms angle restraints", "Magnetic momements restraints"};
+        "Atoms angle restraints", "Magnetic moments restraints"};
     using C = winkit::Cell_Kind;
     add(1850, K::Label, "Number of  Range Limiting relations:", 0, 0, 1, Limits_Tab);
     add(Limits_Count, K::Integer, "", 0, 1, 1, Limits_Tab)->maximum = Max_Count;
@@ -241,7 +241,7 @@ winkit::Dialog_Resource restraints_resource(const std::vector<std::string>& vari
         {"High Limit", C::Text, {}},
         {"Step", C::Text, {}},
         {"BP", C::Check, {}}};
-    add(1851, K::Label, "Number of linear restrains:", 0, 0, 1, Linear_Tab);
+    add(1851, K::Label, "Number of linear restraints:", 0, 0, 1, Linear_Tab);
     add(Linear_Count, K::Integer, "", 0, 1, 1, Linear_Tab)->maximum = Max_Count;
     auto* linear = add(Linear_Grid, K::Grid, "", 1, 0, 3, Linear_Tab);
     linear->columns = {{"Name", C::Text, {}},
@@ -265,7 +265,7 @@ winkit::Dialog_Resource restraints_resource(const std::vector<std::string>& vari
         {"Atom #2", C::Text, {}},
         {"Rotation Part #2", C::Combo, rotations},
         {"C", C::Check, {}},
-        {"Traslation #2", C::Text, {}},
+        {"Translation #2", C::Text, {}},
         {"Distance", C::Text, {}},
         {"Sigma", C::Text, {}}};
     add(1854, K::Label, "", 0, 0, 2, Angle_Tab);
@@ -277,10 +277,10 @@ winkit::Dialog_Resource restraints_resource(const std::vector<std::string>& vari
         {"Atom #3", C::Text, {}},
         {"Rotation Part #2", C::Combo, rotations},
         {"C", C::Check, {}},
-        {"Rotarion Part #3", C::Combo, rotations},
+        {"Rotation Part #3", C::Combo, rotations},
         {"C", C::Check, {}},
-        {"Traslation #2", C::Text, {}},
-        {"Traslation #3", C::Text, {}},
+        {"Translation #2", C::Text, {}},
+        {"Translation #3", C::Text, {}},
         {"Angle", C::Text, {}},
         {"Sigma", C::Text, {}}};
     add(1856, K::Label, "", 0, 0, 2, Moment_Tab);

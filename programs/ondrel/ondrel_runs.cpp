@@ -128,9 +128,7 @@ void View_Unsaved_Job() {
     // The copy goes to the editor's private directory, never to a name another user could
     // have placed in the working directory.
     const std::string copy = Scratch_Directory() + "/Unsaved.zid";
-    engine::Run_Controls.Zid = 1;
-    Prepare_Job_For_Writing();
-    const std::string text = engine::Build_ZID_Text();
+    const std::string text = Saved_Job_Text();
     {
         std::ofstream file(copy, std::ios::binary | std::ios::trunc);
         file << text;

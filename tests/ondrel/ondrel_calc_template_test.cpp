@@ -47,7 +47,7 @@ TEST_F(Calc_Template, EmptyResolutionFileNameKeepsTheDialogOpen) {
         EXPECT_TRUE(winkit::Dlg_Enabled(1370));
         winkit::Dlg_Press_Button(1);
         EXPECT_TRUE(winkit::Dlg_Open(Template));
-        EXPECT_EQ(boxes.back(), "Instrumental Resolution File is neccesary...");
+        EXPECT_EQ(boxes.back(), "Instrumental Resolution File is necessary...");
         winkit::Dlg_Put_Text(1370, "absent.irf");
         winkit::Dlg_Press_Button(1);
         EXPECT_TRUE(winkit::Dlg_Open(Template));

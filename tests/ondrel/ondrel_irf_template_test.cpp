@@ -176,7 +176,7 @@ TEST_F(Irf_Template, RefusalsWriteNothing) {
         check(1501);
         winkit::Dlg_Put_Combo(1465, 5);  // time of flight on the constant-wavelength page
         winkit::Dlg_Press_Button(1458);
-        EXPECT_EQ(boxes.back(), "JOBT and IRESO are incompatibles!");
+        EXPECT_EQ(boxes.back(), "JOBT and IRESO are incompatible!");
         winkit::Dlg_Put_Integer(1488, 0);
         winkit::Dlg_User_Change(1488);
         EXPECT_EQ(boxes.back(), "Zero value is not permitted");

@@ -273,7 +273,7 @@ TEST_F(Dialogs, GeometryReadsTheResolutionFileOfANewJob) {
         EXPECT_TRUE(winkit::Dlg_Enabled(1185));
         winkit::Dlg_Press_Button(1);
         EXPECT_TRUE(winkit::Dlg_Open(302));
-        EXPECT_EQ(boxes.back(), "Filename for IRF is neccessary");
+        EXPECT_EQ(boxes.back(), "Filename for IRF is necessary");
         winkit::Dlg_Put_Text(1185, (scratch_.path() / "inst.irf").string());
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("geometry_new_job")));
         winkit::Dlg_Press_Button(1);

@@ -156,7 +156,7 @@ TEST_F(Refinement_Pages, UndefinedCellKeepsThePageOpen) {
         winkit::Dlg_Grid_Put_Text(1378, 1, 5, "");
         winkit::Dlg_Press_Button(1);
         EXPECT_TRUE(winkit::Dlg_Open(Profile));
-        EXPECT_EQ(boxes.back(), "Undefine Cell parameters");
+        EXPECT_EQ(boxes.back(), "Undefined Cell parameters");
         winkit::Dlg_Press_Button(2);
     });
     EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 2.5f);
