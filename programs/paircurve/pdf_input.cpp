@@ -312,7 +312,6 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     quarnel::Print_SpaceGroup_Info(group, job.Report_Unit);
     quarnel::Put_QKF_Atoms(atoms, job.Report_Unit, &cell);
     if (job.List_Super_Cell) List_Super_Cell_Atoms(super_cell);
-    rt::Flush_Unit(job.Report_Unit);
 
     const int multiplicity = group.Multiplicity;
     if (!Trim(phase.Formula).empty()) {
@@ -435,7 +434,6 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
             Pattern_Keyword(job.Keyword_Lines.Lines(i), job.Patterns[k - 1]);
             if (quarnel::Format_Error) return;
         }
-        rt::Flush_Unit(job.Report_Unit);
     }
     for (const PDF_Pattern& p : job.Patterns) job.Max_Rmax = std::max(job.Max_Rmax, p.Rmax);
 

@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "formats/formats_core.h"
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
@@ -11,8 +13,12 @@
 namespace paircurve {
 
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 
 namespace {
+
+// The job's input once it is known to exist, named in every stop.
+std::string Input_File_Name;
 
 void Banner(int unit) {
     rt::Write_Line(unit, "");
@@ -30,10 +36,7 @@ void Banner(int unit) {
 
 void Wait_For_Enter() {
     rt::Write_Line(6, "");
-    rt::Write_Text(6, " => Press <enter> to finish ");
-    rt::Flush_Unit(6);
-    std::string line;
-    rt::Read_Line(rt::Console_Input_Unit, line);
+    fe::Pause_At_End(" => Press <enter> to finish ");
 }
 
 double Cpu_Now() {
@@ -45,9 +48,11 @@ double Cpu_Now() {
 int Abort_Run(std::string_view message) {
     rt::Write_Line(6, "");
     rt::Write_Line(6, message);
+    if (!Input_File_Name.empty()) rt::Write_Line(6, " => Input file: " + Input_File_Name);
     rt::Write_Line(6, " => paircurve aborted! ");
     Wait_For_Enter();
-    if (rt::Unit_Is_Open(Job.Report_Unit)) rt::Close_Unit(Job.Report_Unit);
+    // Every stop comes before the results: the listing begun stays as it was before the run.
+    rt::Abandon_Unit(Job.Report_Unit);
     return 1;
 }
 
@@ -55,10 +60,9 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     const double t0 = Cpu_Now();
     Banner(6);
     std::string code;
+    Input_File_Name.clear();
     if (!args.empty()) {
-        code = args[0];
-        if (const std::size_t dot = code.find_last_of('.'); dot != std::string::npos)
-            code = code.substr(0, dot);
+        code = fe::Job_Code(args[0], {".qkf"});
     } else {
         rt::Write_Text(6, " => Code of the file xx.qkf (give xx): ");
         rt::Flush_Unit(6);
@@ -70,6 +74,7 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     code = Trim(code);
     const std::string input = code + ".qkf";
     if (!rt::File_Exists(input)) return Abort_Run(" =>  File: " + input + " doesn't exist!");
+    Input_File_Name = input;
     const std::size_t new_at = code.find("_new");
     const std::string base = new_at == std::string::npos ? code : code.substr(0, new_at);
 

@@ -6,6 +6,8 @@
 
 #include "crystal/cell_files.h"
 #include "crystal/kvector.h"
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -16,6 +18,7 @@
 namespace redumo {
 
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 
 void Console(std::string_view line) {
     rt::Write_Line(rt::Console_Output_Unit, line);
@@ -28,16 +31,6 @@ void Listing(std::string_view line) {
 void Stop(std::string_view message) {
     if (!message.empty()) Console(message);
     throw Run_Stop{};
-}
-
-std::string Trim(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-std::string Left_Adjusted(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : Trim(text.substr(first));
 }
 
 Vec3 Mat_Vec(const Mat3& m, const Vec3& v) {
@@ -286,9 +279,12 @@ void Run() {
         rt::Open_Options o;
         o.status = rt::File_Status::Old;
         o.action = rt::File_Action::Read;
-        if (s.Input_File_Name.empty() ||
-            rt::Open_Unit(Reflection_Unit, s.Input_File_Name, o) != rt::IO_OK)
-            Stop(" => File: " + Trim(s.Input_File_Name) + " not found!");
+        if (Trim(s.Input_File_Name).empty())
+            Stop(" => No reflection file is named" +
+                 (s.Control_File_Mode ? " in " + s.Control_File_Name : std::string()));
+        if (rt::Open_Unit(Reflection_Unit, s.Input_File_Name, o) != rt::IO_OK)
+            Stop(" => File: " + Trim(s.Input_File_Name) + " not found!" +
+                 (s.Control_File_Mode ? " (named in " + s.Control_File_Name + ")" : std::string()));
     }
     // 7. Outputs.
     Open_Outputs();
@@ -297,8 +293,9 @@ void Run() {
     Console(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
     if (State.Obs.N < 3) {
         Console(" => The number of reflections is TOO LOW! ... there is a problem!");
-        Stop(" => Last read line: " + Trim(State.Last_Line));
+        Stop(" => Last read line: " + Trim(State.Last_Line) + " (" + Trim(s.Input_File_Name) + ")");
     }
+    State.Inputs_Read = true;
     // 9. Order.
     Order_Observations();
     Console(" => Reflections ordered by ascending two-theta O.K.!");
@@ -355,9 +352,7 @@ void Run() {
     Console("           Reflex  file: " + State.Int_Name);
     Console("           Reject  file: " + State.Rej_Name);
     Console(" ");
-    Console("  => Press <cr> to finish ....");
-    std::string line;
-    rt::Read_Line(rt::Console_Input_Unit, line);
+    fe::Pause_At_End("  => Press <cr> to finish ....\n");
 }
 
 }  // namespace
@@ -365,21 +360,20 @@ void Run() {
 int Main_Data_Reduction(const std::vector<std::string>& args) {
     State = Run_State{};
     Reduction_Settings& s = State.Settings;
-    if (!args.empty()) {
-        const std::string& a = args.front();
-        const std::size_t first = a.find_first_not_of(' ');
-        if (first != std::string::npos) {
-            const std::size_t end = a.find(' ', first);
-            s.Control_File_Mode = true;
-            s.Control_File_Name =
-                a.substr(first, end == std::string::npos ? end : end - first) + ".red";
-        }
+    const std::string code = args.empty() ? std::string() : Left_Adjusted(args.front());
+    if (!code.empty()) {
+        s.Control_File_Mode = true;
+        s.Control_File_Name = fe::Job_File(code, {".red"});
     }
     int status = 0;
     try {
         Run();
     } catch (const Run_Stop&) {
         status = 1;
+        // A run that stops before its reflections are read has no results: the outputs that it
+        // had begun stay as they were.
+        if (!State.Inputs_Read)
+            for (int unit : {Listing_Unit, Int_Unit, Reject_Unit}) rt::Abandon_Unit(unit);
     }
     for (int unit : {Control_Unit, Listing_Unit, Int_Unit, Reject_Unit, Reflection_Unit})
         if (rt::Unit_Is_Open(unit)) rt::Close_Unit(unit);

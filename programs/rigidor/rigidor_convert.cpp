@@ -2,6 +2,7 @@
 // into all four descriptions, listed and written as rigid-body blocks; one without a frame is
 // only converted and listed.
 #include "crystal/cell_files.h"
+#include "frontend/console_io.h"
 #include "geometry/geometry_core.h"
 #include "geometry/geometry_orientation.h"
 #include "molecules/molecule_frames.h"
@@ -23,11 +24,6 @@ void Console(std::string_view line) {
 }
 void Fragment(std::string_view line) {
     rt::Write_Line(Output_Unit, line);
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 std::string Free_Form(std::string_view text, int i) {
@@ -123,7 +119,7 @@ void Convert_With_Frame(int i) {
         Convert([&] { quarnel::Zmatrix_to_Cartesian(mol, &s.Mol_Cartesian); }, 3, failed);
     }
     if (quarnel::Molecule_Error) {
-        const std::string text = Trimmed(quarnel::Molecule_Error_Text);
+        const std::string text = quarnel::frontend::Trim(quarnel::Molecule_Error_Text);
         const std::string head = rt::Format_Text("(a,i2)", " => ERROR for Molecule #", i);
         Fragment("");
         Fragment(head);

@@ -65,7 +65,7 @@ bool Ask_For_Code(std::string& code) {
     std::string line;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
     code = line.substr(0, std::min<std::size_t>(line.size(), 256));
-    return !Stripped(code).empty();
+    return !Left_Adjusted(code).empty();
 }
 
 // QKF_file.qkf from the structure of a CIF input.
@@ -131,7 +131,7 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
             const int ref = quarnel::Bv_Pair_Ref(i, j);
             const std::string reference =
                 ref >= 0 && ref < quarnel::Bv_Num_References
-                    ? Stripped(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
+                    ? Left_Adjusted(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
                     : std::string("Unknown");
             Listing(rt::Format_Text("('  Av. Coord.=',f9.5,'    R0  =',f9.5,'   R-cutoff =',f9.5)",
                                     quarnel::Bvel_Pair_Nc(i, j), quarnel::Bvel_Pair_R0(i, j),
@@ -147,7 +147,7 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
 
 // The two message lines of a library failure that ends the run.
 void Stop_With(std::string_view lead, std::string_view text) {
-    const std::string line = std::string(lead) + Stripped(text);
+    const std::string line = std::string(lead) + Left_Adjusted(text);
     Console("");
     Console(line);
     Console(Error_End);
@@ -164,7 +164,7 @@ std::span<const std::string> Lines_Of(const std::vector<std::string>& list) {
 // The run once the listing is open; the exit status.
 int Run_With_Listing(double cpu_start) {
     Valoria_Settings& s = Settings;
-    const std::string code = Stripped(s.code);
+    const std::string code = Left_Adjusted(s.code);
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
     const bool map = s.bvs_map || s.bvel_map;
     int status = 0;
@@ -398,10 +398,11 @@ int Run_Valoria(const std::vector<std::string>& args) {
     Write_Framed_Banner(Console_Unit);
     Console("");
     quarnel::Set_Math_Tolerance(0.001f);
-    if (args.empty() && !Ask_For_Code(s.code)) return 0;
+    // No code, no run: an empty answer or an ended input end it at once, leaving no file.
+    if (args.empty() && !Ask_For_Code(s.code)) return 1;
     const double cpu_start = rt::Cpu_Time();
 
-    const std::string code = Stripped(s.code);
+    const std::string code = Left_Adjusted(s.code);
     if (!code.empty() && rt::File_Exists(code + ".qkf")) {
         s.input_kind = Input_Kind::QKF;
     } else if (!code.empty() && rt::File_Exists(code + ".cif")) {
@@ -415,7 +416,8 @@ int Run_Valoria(const std::vector<std::string>& args) {
                                     Structure.atoms, qkf ? "QKF" : "CIF", std::nullopt, nullptr,
                                     &Structure.lines);
     if (quarnel::Format_Error) {
-        Console(Stripped(quarnel::Format_Error_Text));
+        Console(Left_Adjusted(quarnel::Format_Error_Text));
+        Console(" => Input file: " + code + (qkf ? ".qkf" : ".cif"));
         Console("");
         Console(Error_End);
         return 1;
