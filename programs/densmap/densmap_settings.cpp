@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "densmap.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
 #include "winkit/winkit.h"
 
@@ -107,8 +109,7 @@ void Save_Map_Settings(const std::string&) {
     const Plot_State& s = Plot;
     std::error_code ec;
     fs::create_directories(Environment("HOME") + "/.mlds", ec);
-    std::ofstream out(Settings_File_Path(), std::ios::trunc);
-    if (!out) return;
+    std::ostringstream out;
     out << "!---- Background /Foreground ----!\n";
     out << rt::Format_Text("(2i20)", s.Background_Colour, s.Foreground_Colour) << '\n';
     out << "!---- Levels ----!\n";
@@ -129,6 +130,8 @@ void Save_Map_Settings(const std::string&) {
     out << "!---- Browser for Linux version ----!\n";
     out << "  Browser = " << browser << '\n';
     out << " \n";
+    // Settings that cannot be written stay as they were: the next start reads the old ones.
+    rt::Replace_File(Settings_File_Path(), out.str());
 }
 
 void Remember_Map_Directory(const std::string& mode) {
@@ -138,7 +141,7 @@ void Remember_Map_Directory(const std::string& mode) {
     const std::string m = Left_Adjusted(mode);
     std::error_code ec;
     if (!m.empty() && std::tolower(static_cast<unsigned char>(m[0])) == 'w') {
-        std::ofstream(own, std::ios::trunc) << fs::current_path(ec).string() << '\n';
+        rt::Replace_File(own, fs::current_path(ec).string() + '\n');
         return;
     }
     std::string line;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "frontend/file_names.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "tvsk_fitting.h"
@@ -66,9 +67,7 @@ std::string Date_Stamp() {
 }
 
 std::string With_Extension(const std::string& name, const std::string& ext) {
-    const std::string n = trim(name);
-    const std::size_t dot = n.find_last_of('.');
-    return dot == std::string::npos ? n + ext : n.substr(0, dot) + ext;
+    return quarnel::frontend::With_Extension(trim(name), ext);
 }
 
 struct Wave {
@@ -155,11 +154,9 @@ float Real_Of(const std::string& s, float fallback) {
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) return false;
+    rt::Whole_File out(path);
     for (const std::string& l : lines) out << l << '\n';
-    out.close();
-    return static_cast<bool>(out);
+    return out.Close();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 
 namespace tervisk {
 
@@ -297,17 +298,10 @@ bool Write_Search_File(const char* name, const char* column_line,
                        const quarnel::Diffraction_Pattern& profile,
                        const std::vector<const std::vector<float>*>& columns,
                        std::string_view open_text, std::string_view write_text) {
-    std::ofstream out(name, std::ios::trunc);
-    if (!out) {
-        Fail(open_text);
-        return false;
-    }
+    (void)open_text;
+    rt::Whole_File out(name);
     out << "! Data file: " << Trimmed_Right(profile.file_name) << '\n';
     out << "! Format:    " << Trimmed_Right(profile.instrument) << '\n';
-    if (!out) {
-        Fail(write_text);
-        return false;
-    }
     out << column_line << '\n';
     const std::size_t n = columns.front()->size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -315,8 +309,7 @@ bool Write_Search_File(const char* name, const char* column_line,
         for (const auto* col : columns) line += rt::Format_Text("(f15.5)", (*col)[i]);
         out << line << '\n';
     }
-    out.close();
-    if (!out) {
+    if (!out.Close()) {
         Fail(write_text);
         return false;
     }

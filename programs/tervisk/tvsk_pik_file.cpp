@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "tvsk_fitting.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_shell.h"
@@ -231,8 +232,6 @@ void Write_PIK(bool cw, float chi2, const std::string& data_file, const std::str
     const Vector_Layout lay = cw ? Vector_Layout{9, 4} : Vector_Layout{6, 6};
     const int nbac = d.N_Fit_Background;
     const int npeaks = std::max(0, (v.npar - lay.globals - nbac) / lay.per_peak);
-    File f(std::fopen((Fit_Base_Name(data_file) + "_new.pik").c_str(), "wb"), &std::fclose);
-    if (!f) return;
     std::string out = trim(title) + "\n";
     const auto& c = d.Fit_Conditions;
     const int percent = static_cast<int>(std::lround(c.percent));
@@ -297,7 +296,8 @@ void Write_PIK(bool cw, float chi2, const std::string& data_file, const std::str
         }
     }
     out += rt::Format_Text(cw ? "(a,f14.6)" : "(a,g14.6)", "!  Chi2 = ", chi2) + "\n";
-    std::fwrite(out.data(), 1, out.size(), f.get());
+    // A file that cannot be written stays as it was; the program's end names it.
+    rt::Replace_File(Fit_Base_Name(data_file) + "_new.pik", out);
 }
 
 }  // namespace
