@@ -1,5 +1,7 @@
 // The job's files: the keyword file read (structure through the library's loader, then the
 // program's own keywords) and written, and the template job.
+#include "powder_job.h"
+
 #include <cmath>
 #include <filesystem>
 
@@ -14,7 +16,6 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "powder_job.h"
 
 namespace difrago {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "irrevo.h"
@@ -64,15 +65,9 @@ std::string F(std::string_view format, float v) {
 
 void Banner() {
     const std::string plus = "   " + std::string(51, '+');
-    Line(Console_Unit, "");
-    Line(Console_Unit, "");
-    Line(Console_Unit, "");
-    Line(Console_Unit, plus);
-    Line(Console_Unit, "   +++ PROGRAM:irrevo (Version 4.00, August 2007)+++");
-    Line(Console_Unit, "   ");
-    Line(Console_Unit, plus);
-    Line(Console_Unit, "");
-    Line(Console_Unit, "");
+    fe::Write_Banner(Console_Unit,
+                     {plus, "   +++ PROGRAM:irrevo (Version 4.00, August 2007)+++", "   ", plus}, 3,
+                     2);
 }
 
 bool Open_Input(const std::string& name) {

@@ -1,10 +1,11 @@
 // lucerno's commands: Open, Close, the text editor, Print, the exports, Exit, About and the
 // cell search, and the redraws after a setting changed.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "frontend/file_names.h"
 #include "lucerno.h"

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/console_io.h"
 #include "frontend/program_options.h"
 
 namespace modusel {
@@ -111,6 +112,6 @@ extern const std::array<std::array<float, 3>, 90> Special_K_Table;
 // Both the console and the result file.
 void Both(std::string_view line);
 void File(std::string_view line);
-void Console(std::string_view line);
+using quarnel::frontend::Console_Line;
 
 }  // namespace modusel

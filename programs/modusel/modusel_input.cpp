@@ -14,17 +14,13 @@ namespace modusel {
 
 namespace rt = quarnel::runtime;
 
-void Console(std::string_view line) {
-    rt::Write_Line(rt::Console_Output_Unit, line);
-}
-
 void File(std::string_view line) {
     rt::Write_Line(Result_Unit, line);
 }
 
 void Both(std::string_view line) {
     File(line);
-    Console(line);
+    Console_Line(line);
 }
 
 namespace {
@@ -50,7 +46,7 @@ bool Possible_Cell(const std::array<float, 6>& c) {
 }
 
 bool Fail(std::string_view message) {
-    Console(message);
+    Console_Line(message);
     return false;
 }
 
@@ -326,11 +322,12 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
     o.action = rt::File_Action::Write;
     // The result file is made only for an input that could be read.
     if (!Read_Satellite_File()) {
-        Console(" => Some errors have been found in " + Trim(Input_File_Name) +
-                (Error_Line > 0 ? ", line " + std::to_string(Error_Line) : std::string()));
+        Console_Line(" => Some errors have been found in " + Trim(Input_File_Name) +
+                     (Error_Line > 0 ? ", line " + std::to_string(Error_Line) : std::string()));
         status = 1;
     } else if (rt::Open_Unit(Result_Unit, Result_File_Name, o) != rt::IO_OK) {
-        Console(" => The result file " + Result_File_Name + " cannot be opened: " + rt::IO_Message);
+        Console_Line(" => The result file " + Result_File_Name +
+                     " cannot be opened: " + rt::IO_Message);
         status = 1;
     } else {
         Write_Head();
@@ -343,11 +340,11 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
             "             CPU-seconds: " + rt::Format_Text("(f14.2)", t),
             "             CPU-minutes: " + rt::Format_Text("(f14.2)", t / 60),
             "             CPU-hours  : " + rt::Format_Text("(f14.2)", t / 3600)};
-        for (const std::string& l : block) Console(l);
+        for (const std::string& l : block) Console_Line(l);
         for (const std::string& l : block) File(l);
     }
     if (rt::Unit_Is_Open(Result_Unit)) rt::Close_Unit(Result_Unit);
-    Console("");
+    Console_Line("");
     fe::Pause_At_End(" => Press <enter> to finish ");
     return status;
 }

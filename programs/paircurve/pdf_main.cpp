@@ -21,17 +21,14 @@ namespace {
 std::string Input_File_Name;
 
 void Banner(int unit) {
-    rt::Write_Line(unit, "");
-    rt::Write_Line(unit, "");
-    rt::Write_Line(unit, std::string(22, ' ') + "------ PROGRAM: PAIRCURVE ------");
-    rt::Write_Line(unit, std::string(22, ' ') + "---- Version 0.4 June 2014----");
-    rt::Write_Line(unit, "    " + std::string(70, '*'));
-    rt::Write_Line(unit,
-                   "    *          Calculation of PDF patterns from *.QKF files              *");
-    rt::Write_Line(unit, "    " + std::string(70, '*'));
-    rt::Write_Line(
-        unit, std::string(16, ' ') + "The Marlinde Suite's pair distribution function program");
-    rt::Write_Line(unit, "");
+    const std::string stars = "    " + std::string(70, '*');
+    fe::Write_Banner(
+        unit,
+        {std::string(22, ' ') + "------ PROGRAM: PAIRCURVE ------",
+         std::string(22, ' ') + "---- Version 0.4 June 2014----", stars,
+         "    *          Calculation of PDF patterns from *.QKF files              *", stars,
+         std::string(16, ' ') + "The Marlinde Suite's pair distribution function program"},
+        2, 1);
 }
 
 void Wait_For_Enter() {

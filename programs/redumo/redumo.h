@@ -208,7 +208,7 @@ void Calc_Bisecting_Angles(const Mat3& ub, const Vec3& h, float wave, float& tth
                            float& ch, float& ph, int mode);
 
 // Helpers shared by the stages.
-void Console(std::string_view line);
+using quarnel::frontend::Console_Line;
 void Listing(std::string_view line);
 [[noreturn]] void Stop(std::string_view message);
 using quarnel::frontend::Left_Adjusted;

@@ -20,16 +20,12 @@ namespace redumo {
 namespace rt = quarnel::runtime;
 namespace fe = quarnel::frontend;
 
-void Console(std::string_view line) {
-    rt::Write_Line(rt::Console_Output_Unit, line);
-}
-
 void Listing(std::string_view line) {
     rt::Write_Line(Listing_Unit, line);
 }
 
 void Stop(std::string_view message) {
-    if (!message.empty()) Console(message);
+    if (!message.empty()) Console_Line(message);
     throw Run_Stop{};
 }
 
@@ -111,10 +107,10 @@ void Read_Control_File() {
     std::string line;
     if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
     s.Input_File_Name = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
-    Console(" => Name of the input file: " + s.Input_File_Name);
+    Console_Line(" => Name of the input file: " + s.Input_File_Name);
     if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
     s.Output_Code = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
-    Console(" => Code of the output file: " + s.Output_Code);
+    Console_Line(" => Code of the output file: " + s.Output_Code);
 
     while (rt::Read_Line(Control_Unit, line) == rt::IO_OK) {
         line = line.substr(0, std::min<std::size_t>(line.size(), 132));
@@ -179,28 +175,28 @@ void Read_Control_File() {
 
 void Run_Dialogue() {
     Reduction_Settings& s = State.Settings;
-    Console(" => Give the name of the input file: ");
+    Console_Line(" => Give the name of the input file: ");
     s.Input_File_Name = Answer().substr(0, 256);
-    Console(" => Give the code of the output file (xx for xx.out,xx.int): ");
+    Console_Line(" => Give the code of the output file (xx for xx.out,xx.int): ");
     s.Output_Code = Left_Adjusted(Answer().substr(0, 256));
-    Console(" => Is there a propagation vector?:");
+    Console_Line(" => Is there a propagation vector?:");
     if (First_Is_Yes(Answer())) {
-        Console(" => Give the propagation vector: ");
+        Console_Line(" => Give the propagation vector: ");
         float k[3];
         Answer_Reals(k, 3);
         s.K = {{k[0], k[1], k[2]}};
         s.K_Given = true;
     }
-    Console(" => Do you want to change the indexation?:");
+    Console_Line(" => Do you want to change the indexation?:");
     if (First_Is_Yes(Answer())) {
-        Console(" => Give the transformation matrix (by rows):");
+        Console_Line(" => Give the transformation matrix (by rows):");
         float t[9];
         Answer_Reals(t, 9);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j) s.T(i, j) = t[3 * (i - 1) + j - 1];
         s.T_Given = true;
     }
-    Console(
+    Console_Line(
         " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ");
     float code = 0.0f;
     Answer_Reals(&code, 1);
@@ -210,11 +206,10 @@ void Run_Dialogue() {
 namespace {
 
 void Write_Banner(int unit) {
-    rt::Write_Line(unit, "       ===============================");
-    rt::Write_Line(unit, "       DATA REDUCTION PROGRAM: redumo");
-    rt::Write_Line(unit, "       ===============================");
-    rt::Write_Line(unit, "          Marlinde Suite, version of 30-5-2006");
-    rt::Write_Line(unit, "       ");
+    fe::Write_Banner(
+        unit, {"       ===============================", "       DATA REDUCTION PROGRAM: redumo",
+               "       ===============================",
+               "          Marlinde Suite, version of 30-5-2006", "       "});
 }
 
 void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbol) {
@@ -269,11 +264,11 @@ void Run() {
     // 5. Epsilon.
     quarnel::Set_Math_Tolerance(s.Epsilon);
     if (s.Epsilon_Given)
-        Console(" => Epsilon for integer/real comparisons set to: " +
-                rt::Format_Text("(f8.4)", s.Epsilon));
+        Console_Line(" => Epsilon for integer/real comparisons set to: " +
+                     rt::Format_Text("(f8.4)", s.Epsilon));
     else
-        Console(" => Default value of Epsilon for integer/real comparisons : " +
-                rt::Format_Text("(f8.4)", 0.01f));
+        Console_Line(" => Default value of Epsilon for integer/real comparisons : " +
+                     rt::Format_Text("(f8.4)", 0.01f));
     // 6. Reflection file.
     {
         rt::Open_Options o;
@@ -290,15 +285,15 @@ void Run() {
     Open_Outputs();
     // 8. Observations.
     Read_Observations();
-    Console(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
+    Console_Line(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
     if (State.Obs.N < 3) {
-        Console(" => The number of reflections is TOO LOW! ... there is a problem!");
+        Console_Line(" => The number of reflections is TOO LOW! ... there is a problem!");
         Stop(" => Last read line: " + Trim(State.Last_Line) + " (" + Trim(s.Input_File_Name) + ")");
     }
     State.Inputs_Read = true;
     // 9. Order.
     Order_Observations();
-    Console(" => Reflections ordered by ascending two-theta O.K.!");
+    Console_Line(" => Reflections ordered by ascending two-theta O.K.!");
     // 10. Head of the listing and options.
     Write_Listing_Head();
     // 11. Space group.
@@ -347,11 +342,11 @@ void Run() {
     Write_Int_File();
     Write_Summary();
     // 19. End.
-    Console(" => Program finished O.K.!, look in output files!");
-    Console("           Output  file: " + State.Out_Name);
-    Console("           Reflex  file: " + State.Int_Name);
-    Console("           Reject  file: " + State.Rej_Name);
-    Console(" ");
+    Console_Line(" => Program finished O.K.!, look in output files!");
+    Console_Line("           Output  file: " + State.Out_Name);
+    Console_Line("           Reflex  file: " + State.Int_Name);
+    Console_Line("           Reject  file: " + State.Rej_Name);
+    Console_Line(" ");
     fe::Pause_At_End("  => Press <cr> to finish ....\n");
 }
 

@@ -1,5 +1,4 @@
 #include "tvsk_peak_files.h"
-#include "tvsk_runs.h"
 
 #include <cctype>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "tvsk_fitting.h"
 #include "tvsk_io_files.h"
 #include "tvsk_peak_search.h"
+#include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
