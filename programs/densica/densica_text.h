@@ -19,9 +19,9 @@ inline std::string Trimmed(std::string_view t) {
     return quarnel::frontend::Left_Adjusted(t);
 }
 
+// The text without its leading blanks (trailing ones stay).
 inline std::string Left_Adjusted(std::string_view t) {
-    const std::size_t first = t.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
+    return quarnel::frontend::Without_Leading_Blanks(t);
 }
 
 // Letter case and fixed widths come from the library's text routines.

@@ -27,10 +27,7 @@ using quarnel::Trimmed;
 
 namespace {
 
-std::string Left_Trimmed(std::string_view s) {
-    const auto k = s.find_first_not_of(' ');
-    return k == std::string_view::npos ? std::string() : std::string(s.substr(k));
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 using quarnel::frontend::Left_Adjusted;
 
@@ -71,7 +68,7 @@ std::string Keyword_Text(const Array<std::string, 1>& lines, int n, std::string_
     std::string text;
     int start = 1;
     quarnel::Find_Keyword_Text(lines, start, n, key, text);
-    return std::string(Trimmed(Left_Trimmed(text)));
+    return std::string(Trimmed(Without_Leading_Blanks(text)));
 }
 
 // The lines of a side file (80 characters each), with the messages of a missing or empty file.
@@ -96,7 +93,7 @@ constexpr const char* Reflection_Missing = "Reflection file not found. Please ch
 
 void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
     auto prepared = [](const std::string& line) {
-        std::string s = quarnel::Lower_Case(Left_Trimmed(line));
+        std::string s = quarnel::Lower_Case(Without_Leading_Blanks(line));
         return quarnel::Fixed_Text(s, 80);
     };
     int i = 1;
@@ -111,10 +108,11 @@ void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
     for (++i; i <= n; ++i) {
         const std::string s = prepared(lines(i));
         if (s.empty() || s[0] == '!' || s[0] == '#') continue;
-        const std::string as_read = Left_Trimmed(lines(i));
+        const std::string as_read = Without_Leading_Blanks(lines(i));
         const std::string columns = as_read.size() > 12 ? as_read.substr(12, 68) : std::string();
         if (s.starts_with("name_inst")) {
-            d.Name = quarnel::Fixed_Text(Left_Trimmed(as_read.size() > 9 ? as_read.substr(9) : ""), 12);
+            d.Name = quarnel::Fixed_Text(
+                Without_Leading_Blanks(as_read.size() > 9 ? as_read.substr(9) : ""), 12);
         } else if (s.starts_with("nh_nv_pixels")) {
             if (rt::Read_List(columns, d.Pixels_H, d.Pixels_V) != rt::IO_OK) {
                 d.Pixels_H = 640;
@@ -466,7 +464,7 @@ void Read_Input_ED(int unit) {
     bool ended = false;
     while (!ended && rt::Read_Line(unit, raw) == rt::IO_OK) {
         const std::string line = quarnel::Fixed_Text(raw, 132);
-        const std::string t = quarnel::Lower_Case(Left_Trimmed(line));
+        const std::string t = quarnel::Lower_Case(Without_Leading_Blanks(line));
         if (Trimmed(t).empty() || t[0] == '!' || t[0] == '#') continue;
         const auto blank = t.find(' ');
         const std::string key = t.substr(0, blank);

@@ -42,10 +42,7 @@ std::vector<std::string> Split_Viewer_Commands(std::string_view text) {
     return commands;
 }
 
-std::string Left_Adjusted(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 }  // namespace
 
@@ -174,9 +171,10 @@ void Write_Anneal_VESTA() {
     for (const std::string& c : commands) {
         const std::string up = Upper_Case(c);
         if (const auto at = up.find("CONN"); at != std::string::npos) {
-            bonds.push_back(Left_Adjusted(c.size() > at + 4 ? c.substr(at + 4) : ""));
+            bonds.push_back(Without_Leading_Blanks(c.size() > at + 4 ? c.substr(at + 4) : ""));
         } else if (const auto at = up.find("POLY"); at != std::string::npos) {
-            species.push_back(Left_Adjusted(c.size() > at + 4 ? c.substr(at + 4) : "").substr(0, 2));
+            species.push_back(
+                Without_Leading_Blanks(c.size() > at + 4 ? c.substr(at + 4) : "").substr(0, 2));
         }
     }
     for (std::size_t c = 0; c < bonds.size(); ++c) {

@@ -39,10 +39,7 @@ namespace {
 namespace fe = quarnel::frontend;
 using fe::Trim;
 
-std::string Left_Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 std::string_view Cols(std::string_view s, std::size_t from) {
     return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
@@ -59,7 +56,7 @@ void Listing(std::string_view s) {
 int Find_Key(std::string_view key, bool left_adjust = true) {
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
         std::string u = Upper_Case(Job.job_lines.Lines(i));
-        if (left_adjust) u = Left_Trim(u);
+        if (left_adjust) u = Without_Leading_Blanks(u);
         if (u.starts_with(key)) return i;
     }
     return 0;
@@ -70,7 +67,7 @@ int Find_Key(std::string_view key, bool left_adjust = true) {
 std::string Name_From(int line, std::size_t col) {
     std::string l = Job.job_lines.Lines(line);
     if (const auto b = l.find('!'); b != std::string::npos) l.resize(b);
-    return Trim(Left_Trim(Cols(l, col)));
+    return Trim(Without_Leading_Blanks(Cols(l, col)));
 }
 
 const char* Banner[] = {
@@ -99,7 +96,7 @@ void Reset_Run() {
 bool Read_Observed_Profile() {
     std::string name;
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
-        const std::string u = Left_Trim(Upper_Case(Job.job_lines.Lines(i)));
+        const std::string u = Without_Leading_Blanks(Upper_Case(Job.job_lines.Lines(i)));
         if (u.starts_with("PROFILE-OBS")) {
             name = Name_From(i, 12);
             break;
@@ -216,9 +213,9 @@ int Run(const std::vector<std::string>& args) {
 
     if (Cost.active[2] || Cost.active[3] || Cost.active[4]) {
         if (const int l = Find_Key("RESTR_FILE")) {
-            std::string name = Left_Trim(Job.job_lines.Lines(l));
+            std::string name = Without_Leading_Blanks(Job.job_lines.Lines(l));
             if (const auto b = name.find('!'); b != std::string::npos) name.resize(b);
-            name = Trim(Left_Trim(Cols(name, 12)));
+            name = Trim(Without_Leading_Blanks(Cols(name, 12)));
             Format_Error_State.Clear();
             Load_File_Lines(name, Job.restraint_lines);
             if (Format_Error) {
@@ -259,11 +256,12 @@ int Run(const std::vector<std::string>& args) {
 
     if (const int l = Find_Key("QVS_CMD")) {
         std::string line = Job.job_lines.Lines(l);
-        const std::string adj = Left_Trim(line);
+        const std::string adj = Without_Leading_Blanks(line);
         std::size_t end = line.size();
         if (const auto b = adj.find('!'); b != std::string::npos) end = std::min(end, b);
         Job.qvs = true;
-        Job.qvs_commands = Trim(Left_Trim(end >= 9 ? line.substr(8, end - 8) : std::string()));
+        Job.qvs_commands =
+            Trim(Without_Leading_Blanks(end >= 9 ? line.substr(8, end - 8) : std::string()));
     }
     Job.local_opt = Find_Key("LOCAL_OPT") != 0;
 
