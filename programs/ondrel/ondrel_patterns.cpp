@@ -126,7 +126,7 @@ void Edit_Pattern_Background(int c) {
             auto chosen = winkit::Open_File_Dialog(
                 {"Name of Background Data File|*.bac|", "", "Marlinde Input Files"});
             std::string name = chosen ? *chosen : std::string();
-            if (chosen && fs::path(name).filename().string().find('.') == std::string::npos)
+            if (chosen && quarnel::frontend::File_Extension(name).empty())
                 name += ".bac";
             winkit::Dlg_Put_Text(1178, name);
             return false;
@@ -463,7 +463,7 @@ void Edit_Pattern_Data(int c) {
                 {"Name of Profile Data|*.dat;*.csv;*.xrdml|", last_name, "Marlinde Input Files"});
             if (chosen) {
                 last_name = *chosen;
-                if (fs::path(last_name).filename().string().find('.') == std::string::npos)
+                if (quarnel::frontend::File_Extension(last_name).empty())
                     last_name += extension;
             }
             winkit::Dlg_Put_Text(1099, last_name);
@@ -673,7 +673,7 @@ void Edit_Pattern_Geometry(int c) {
             auto chosen = winkit::Open_File_Dialog(
                 {"Instrumental Resolution File|*.irf|", "", "Marlinde Input Files"});
             std::string name = chosen ? *chosen : std::string();
-            if (chosen && fs::path(name).filename().string().find('.') == std::string::npos)
+            if (chosen && quarnel::frontend::File_Extension(name).empty())
                 name += ".irf";
             winkit::Dlg_Put_Text(1185, name);
             return false;
