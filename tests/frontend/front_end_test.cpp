@@ -2,6 +2,8 @@
 // standard options, the data files found without settings, the wait at the end and the exit
 // status.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +145,31 @@ TEST(Front_End_Console, NoWaitWithoutATerminal) {
     unsetenv("MARLINDE_NO_PAUSE");
     EXPECT_EQ(console.text(), "");
     EXPECT_EQ(fe::Console_Answer(), "typed ahead");
+}
+
+// At a terminal the prompt is shown and one line is read.
+TEST(Front_End_Console, TheWaitAtATerminal) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(::write(master, "\nnext\n", 6), 6);
+    std::FILE* in = ::fdopen(slave, "r");
+    std::FILE* out = std::tmpfile();
+    const std::string saved = rt::Get_Environment("MARLINDE_NO_PAUSE");
+    unsetenv("MARLINDE_NO_PAUSE");
+    rt::Set_Console_Streams(in, out);
+    fe::Pause_At_End(" => Press <enter> to finish ");
+    const std::optional<std::string> next = fe::Console_Answer();
+    rt::Set_Console_Streams(nullptr, nullptr);
+    if (!saved.empty()) setenv("MARLINDE_NO_PAUSE", saved.c_str(), 1);
+    std::rewind(out);
+    char text[64] = {};
+    std::fread(text, 1, sizeof text - 1, out);
+    EXPECT_STREQ(text, " => Press <enter> to finish ");
+    EXPECT_EQ(next, "next");
+    std::fclose(out);
+    std::fclose(in);
+    ::close(master);
 }
 
 // The exit status: 1 for a run that stopped, 1 for a complete run whose output was lost (the
