@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "crystal/cell_conversions.h"
 #include "numerics/fixed_text.h"
@@ -194,12 +193,9 @@ bool Write_Whole_File(std::string_view file_name, std::string_view bytes, std::s
     }
     const bool written =
         bytes.empty() || rt::Write_Stream(unit, bytes.data(), bytes.size()) == rt::IO_OK;
-    const bool closed = rt::Close_Unit(unit, !written) == rt::IO_OK;
+    // The unit writes through a temporary: a failed write or close leaves the file as it was.
+    const bool closed = rt::Close_Unit(unit) == rt::IO_OK;
     if (written && closed) return true;
-    if (written) {
-        std::error_code ec;
-        std::filesystem::remove(name, ec);
-    }
     failure = "Error writing the file: " + name;
     return false;
 }

@@ -104,7 +104,7 @@ bool Build_Group_Or_Operators(std::string_view symbol, int symbol_line, SpaceGro
 // dropped). A file already open on a unit of the program is closed and rewritten on that
 // unit; otherwise unit 61 is used, or a free unit when 61 holds another file, which is left
 // open. On failure the text is "Error opening the file: <name>" or "Error writing the file:
-// <name>", no partial file is left behind, and the result is false.
+// <name>", the file is left as it was, and the result is false.
 bool Write_Whole_File(std::string_view file_name, std::string_view bytes, std::string& failure);
 
 // Fixed-column pieces of the writers: an integer right-justified in w columns and a real as

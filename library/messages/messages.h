@@ -23,8 +23,9 @@ void Pause_For_Enter(std::optional<std::string_view> prompt = std::nullopt);
 void Print_Plain_Line(std::string_view text);
 // " => Error in Subroutine: " and the routine (when given), then " => Message Error: " and the
 // trimmed message, on the unit (6 when none is given). With the fatal flag true it writes
-// " => Fatal error: the program stops here." there, asks for Enter on the console and ends
-// the program with a failure status.
+// " => Fatal error: the program stops here." there, asks for Enter on the console (when the
+// console input is a terminal and MARLINDE_NO_PAUSE is not set) and ends the program with a
+// failure status.
 void Report_Error(std::string_view message, std::optional<int> unit = std::nullopt,
                   std::optional<std::string_view> routine = std::nullopt,
                   std::optional<bool> fatal = std::nullopt);

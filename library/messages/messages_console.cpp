@@ -55,9 +55,12 @@ void Report_Error(std::string_view message, std::optional<int> unit,
     rt::Write_Line(out, " => Message Error: " + std::string(Trimmed(message)));
     if (!fatal.value_or(false)) return;
     rt::Write_Line(out, " => Fatal error: the program stops here.");
-    rt::Write_Line(Console, "");
-    rt::Write_Text(Console, " => Press <enter> to finish ");
-    wait_for_enter();
+    // Only a user at a terminal can answer; a program started by a window or a script ends.
+    if (rt::Console_Pause_Wanted()) {
+        rt::Write_Line(Console, "");
+        rt::Write_Text(Console, " => Press <enter> to finish ");
+        wait_for_enter();
+    }
     rt::Close_All_Units();
     std::exit(EXIT_FAILURE);
 }

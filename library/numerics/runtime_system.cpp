@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -64,6 +65,12 @@ Date_Time Local_Date_Time() {
 std::string Get_Environment(std::string_view name) {
     const char* v = std::getenv(std::string(name).c_str());
     return v ? std::string(v) : std::string();
+}
+
+std::string Executable_Directory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
 }
 
 void Set_Command_Line(int argc, const char* const* argv) {

@@ -38,6 +38,9 @@ void Set_Command_Line(int argc, const char* const* argv);
 int Command_Argument_Count();  // not counting the program itself
 std::string Get_Command_Argument(int n);
 
+// The folder of the running program's executable; empty when the system does not tell.
+std::string Executable_Directory();
+
 // Starting another program directly, without a shell: the arguments reach it as they are.
 enum class Start_Mode { Shown_No_Wait, Shown_Wait, Hidden_Wait };
 // Returns the program's exit code when waited for, 0 when started without waiting, and -1

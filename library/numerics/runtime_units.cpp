@@ -1,5 +1,7 @@
 #include "numerics/runtime_units.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,11 +21,22 @@ enum class Last_Op { None, Read, Write };
 struct Unit {
     std::FILE* fp = nullptr;
     std::string path;
+    // A file replaced whole is written to `temporary`, beside `target` (the path, or the file
+    // that a symbolic link there points to), and renamed over it when closed intact.
+    std::string target;
+    std::string temporary;
+    // A file that did not exist is made by the unit itself, in place, so that it can be
+    // followed while it is written; `created` names it (device and inode) for its removal when
+    // it cannot be completed, which leaves things as they were.
+    bool created = false;
+    dev_t created_device = 0;
+    ino_t created_inode = 0;
     Open_Options options;
     bool scratch = false;
     bool console = false;
     bool at_end = false;        // the last read met the end of the file
     bool write_failed = false;  // a write or flush failed: the file on disk is incomplete
+    int failure = 0;            // errno of the first failed transfer
     Last_Op last = Last_Op::None;
 };
 
@@ -66,7 +79,10 @@ int fail(int code, std::string text) {
 // A failed transfer to a file marks the unit, so that its closing and Failed_Output_Files
 // report it even when the caller let the status pass.
 int write_fail(Unit& u) {
-    if (!u.console) u.write_failed = true;
+    if (!u.console && !u.write_failed) {
+        u.write_failed = true;
+        u.failure = errno;
+    }
     record_failed_file(u.path);
     return fail(IO_Error_Write, "Write error on " + u.path + ": " + std::strerror(errno));
 }
@@ -135,14 +151,225 @@ const char* fopen_mode(const Open_Options& s, bool exists) {
     return "r+b";
 }
 
+namespace fs = std::filesystem;
+
+// The file a path names once its symbolic links are followed (links to links too); a dangling
+// link gives the path it points to, where the file is then created.
+fs::path followed_links(fs::path p) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+// A file opened to be replaced (or made new) is written beside itself and renamed over the old
+// one at closing, so that a run that cannot write it completely leaves the old one whole.
+// Appending, updating in place and a file of unknown status keep to the file itself: such
+// files are looked at by their names while they are open.
+bool replaced_whole(const Open_Options& o) {
+    if (o.action == File_Action::Read || o.position == File_Position::Append) return false;
+    return o.status == File_Status::Replace || o.status == File_Status::New;
+}
+
+// Devices and pipes are written as they are: there is nothing to replace, and a rename over
+// them would take the node away.
+bool is_special_file(const std::string& target) {
+    std::error_code ec;
+    const auto st = fs::status(target, ec);
+    return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+}
+
+// A pipe nobody reads would block the opening for ever: it is refused instead.
+std::FILE* open_special(const std::string& target, const char* mode) {
+    std::error_code ec;
+    if (!fs::is_fifo(target, ec)) return std::fopen(target.c_str(), mode);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* fp = ::fdopen(fd, "wb");
+    if (!fp) ::close(fd);
+    return fp;
+}
+
+// The temporary beside the target, with the permissions the target has, or those a new file
+// gets under the umask. Sets u.temporary; null with errno set on failure.
+std::FILE* open_temporary(Unit& u, const char* mode) {
+    const fs::path target(u.target);
+    // Room for the suffix within the longest file name a directory takes.
+    std::string name = "." + target.filename().string().substr(0, 200) + ".XXXXXX";
+    std::string templ = (target.parent_path() / name).string();
+    const int fd = ::mkstemp(templ.data());
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    mode_t bits = 0;
+    if (::stat(u.target.c_str(), &st) == 0) {
+        bits = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        bits = 0666 & ~mask;
+    }
+    ::fchmod(fd, bits);
+    std::FILE* fp = ::fdopen(fd, mode);
+    if (!fp) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(templ.c_str());
+        errno = saved;
+        return nullptr;
+    }
+    u.temporary = templ;
+    return fp;
+}
+
+// Brings the temporary of a closed unit into place, or drops it when its content is not
+// complete (or a deletion was asked for). True when the target holds what was written.
+bool settle_temporary(const Unit& u, bool complete) {
+    std::error_code ec;
+    if (complete) {
+        fs::rename(u.temporary, u.target, ec);
+        if (!ec) return true;
+        errno = ec.value();
+    }
+    const int saved = errno;
+    fs::remove(u.temporary, ec);
+    errno = saved;
+    return false;
+}
+
+// Makes the file that does not exist yet, and only if it does not (another writer's file that
+// appears meanwhile is never taken over).
+std::FILE* create_new(Unit& u, File_Action action) {
+    const int flags = O_CREAT | O_EXCL | (action == File_Action::Write ? O_WRONLY : O_RDWR);
+    const int fd = ::open(u.target.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::FILE* fp = ::fdopen(fd, action == File_Action::Write ? "wb" : "w+b");
+    if (!fp) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(u.target.c_str());
+        errno = saved;
+        return nullptr;
+    }
+    u.created = true;
+    u.created_device = st.st_dev;
+    u.created_inode = st.st_ino;
+    return fp;
+}
+
+// Takes back the file the unit made, when the path still names it.
+void remove_created(const Unit& u) {
+    struct stat st {};
+    if (u.created && ::lstat(u.target.c_str(), &st) == 0 && st.st_dev == u.created_device &&
+        st.st_ino == u.created_inode)
+        ::unlink(u.target.c_str());
+}
+
+// Opens the unit's file as the options ask, through a temporary where it is replaced whole;
+// `used` learns the action the file was opened for. Null, with errno set, on failure.
+std::FILE* open_file(Unit& u, Open_Options& used, bool exists) {
+    const Open_Options options = used;
+    const char* output_mode = options.action == File_Action::Write ? "wb" : "w+b";
+    if (options.action != File_Action::Read && is_special_file(u.target))
+        return open_special(u.target, output_mode);
+    if (replaced_whole(options)) {
+        if (!File_Exists(u.target)) return create_new(u, options.action);
+        // A file we may not write stays refused, as it would be written in place.
+        if (::access(u.target.c_str(), W_OK) != 0) return nullptr;
+        std::FILE* fp = open_temporary(u, output_mode);
+        // A folder that takes no new file may still let its files be rewritten.
+        if (!fp && (errno == EACCES || errno == EPERM))
+            fp = std::fopen(u.target.c_str(), fopen_mode(options, exists));
+        return fp;
+    }
+    std::FILE* fp = std::fopen(u.path.c_str(), fopen_mode(options, exists));
+    // With no action asked for, an existing file we may not write is opened for reading, as
+    // the classic run time does: control and data files on read-only media stay usable.
+    if (!fp && exists && options.action == File_Action::ReadWrite && errno != ENOENT &&
+        options.status != File_Status::Replace) {
+        used.action = File_Action::Read;
+        fp = std::fopen(u.path.c_str(), "rb");
+    }
+    return fp;
+}
+
+// Closes the unit's stream and, for a file written through a temporary, brings it into place
+// when complete (and no deletion was asked for). IO_OK, or the failure with IO_Message set and
+// the file named among the lost outputs.
+int finish_file(Unit& u, bool delete_file) {
+    if (std::ferror(u.fp) && !u.write_failed) {
+        u.write_failed = true;
+        u.failure = EIO;
+    }
+    if (u.write_failed) record_failed_file(u.path);
+    const bool closed = std::fclose(u.fp) == 0;
+    const int close_errno = errno;
+    if (!u.temporary.empty()) {
+        const bool complete = closed && !u.write_failed;
+        if (settle_temporary(u, complete && !delete_file) || delete_file) return IO_OK;
+        record_failed_file(u.path);
+        const int reason = u.write_failed ? u.failure : closed ? errno : close_errno;
+        return fail(IO_Error_Write, "Cannot write " + u.path + " (" + std::strerror(reason) +
+                                        "): the file is left as it was");
+    }
+    if (delete_file || u.scratch) return IO_OK;
+    if (!closed || u.write_failed) {
+        record_failed_file(u.path);
+        const int reason = u.write_failed ? u.failure : close_errno;
+        if (u.created) {
+            remove_created(u);
+            return fail(IO_Error_Write, "Cannot write " + u.path + " (" + std::strerror(reason) +
+                                            "): the file is not made");
+        }
+        if (!closed)
+            return fail(IO_Error_Write, "Cannot close " + u.path + ": " + std::strerror(reason));
+        return fail(IO_Error_Write, "Output to " + u.path + " was lost");
+    }
+    return IO_OK;
+}
+
+std::string_view Trimmed_Name(std::string_view name) {
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return name;
+}
+
+// Sends what a unit holds to its file. A file written through a temporary takes its place here
+// when everything written so far reached the disk, and is written in place from then on: what a
+// program flushes, it wants seen (a listing followed while a run goes on, a file read by name
+// after the run while its unit is still open).
+int flush_file(Unit& u) {
+    if (std::fflush(u.fp) != 0) return write_fail(u);
+    if (u.temporary.empty() || u.write_failed || std::ferror(u.fp)) return IO_OK;
+    std::error_code ec;
+    fs::rename(u.temporary, u.target, ec);
+    if (ec) {
+        errno = ec.value();
+        return write_fail(u);
+    }
+    u.temporary.clear();
+    return IO_OK;
+}
+
+// Units still open when the program ends are closed as Close_All_Units would close them, so
+// that what they hold reaches its files.
+void close_units_at_exit() {
+    Close_All_Units();
+}
+
 }  // namespace
 
 int Open_Unit(int unit, std::string_view path_view, const Open_Options& options) {
     if (is_console(unit))
         return fail(IO_Error_Open, "Unit " + std::to_string(unit) + " is the console");
     if (Unit_Is_Open(unit)) Close_Unit(unit);
-    std::string path(path_view);
-    while (!path.empty() && path.back() == ' ') path.pop_back();
+    static const bool closing_registered = std::atexit(close_units_at_exit) == 0;
+    (void)closing_registered;
+    std::string path(Trimmed_Name(path_view));
     bool scratch = options.status == File_Status::Scratch;
     if (scratch) {
         std::error_code ec;
@@ -161,27 +388,21 @@ int Open_Unit(int unit, std::string_view path_view, const Open_Options& options)
     if (other >= 0 && !scratch)
         return fail(IO_Error_Open,
                     "File " + path + " is already open on unit " + std::to_string(other));
+    if (Directory_Exists(path)) return fail(IO_Error_Open, "Not a file but a directory: " + path);
     bool exists = File_Exists(path);
     if (options.status == File_Status::Old && !exists)
         return fail(IO_Error_Open, "File not found: " + path);
     if (options.status == File_Status::New && exists)
         return fail(IO_Error_Open, "File already exists: " + path);
-    if (std::filesystem::is_directory(path))
-        return fail(IO_Error_Open, "Not a file but a directory: " + path);
+    Unit u;
+    u.path = path;
+    u.target = scratch ? path : followed_links(path).string();
     Open_Options used = options;
-    std::FILE* fp = std::fopen(path.c_str(), fopen_mode(options, exists));
-    // With no action asked for, an existing file we may not write is opened for reading, as
-    // the classic run time does: control and data files on read-only media stay usable.
-    if (!fp && exists && options.action == File_Action::ReadWrite && errno != ENOENT &&
-        options.status != File_Status::Replace && options.status != File_Status::Scratch) {
-        used.action = File_Action::Read;
-        fp = std::fopen(path.c_str(), "rb");
-    }
+    std::FILE* fp = scratch ? std::fopen(path.c_str(), fopen_mode(options, exists))
+                            : open_file(u, used, exists);
     if (!fp) return fail(IO_Error_Open, "Cannot open file " + path + ": " + errno_text());
     if (options.position == File_Position::Append) std::fseek(fp, 0, SEEK_END);
-    Unit u;
     u.fp = fp;
-    u.path = path;
     u.options = used;
     u.scratch = scratch;
     units()[unit] = std::move(u);
@@ -195,20 +416,49 @@ int Close_Unit(int unit, bool delete_file) {
     Unit u = std::move(it->second);
     t.erase(it);
     // The buffer goes to disk at the latest here: a full disk often shows only now.
-    int status = IO_OK;
-    if (!u.console && std::ferror(u.fp)) u.write_failed = true;
-    if (u.write_failed) record_failed_file(u.path);
-    if (std::fclose(u.fp) != 0 && !delete_file && !u.scratch) {
-        record_failed_file(u.path);
-        status = fail(IO_Error_Write, "Cannot close " + u.path + ": " + errno_text());
-    } else if (u.write_failed) {
-        status = fail(IO_Error_Write, "Output to " + u.path + " was lost");
-    }
-    if (delete_file || u.scratch) {
-        std::error_code ec;
-        std::filesystem::remove(u.path, ec);
-    }
+    const int status = finish_file(u, delete_file);
+    // Deleting takes files only: a device or a link named as a unit's file stays.
+    std::error_code ec;
+    if (u.scratch || (delete_file && fs::is_regular_file(fs::symlink_status(u.path, ec))))
+        fs::remove(u.path, ec);
     return status;
+}
+
+int Replace_File(std::string_view path_view, std::string_view bytes) {
+    Unit u;
+    u.path = std::string(Trimmed_Name(path_view));
+    if (u.path.empty()) return fail(IO_Error_Open, "No file name given");
+    if (Directory_Exists(u.path))
+        return fail(IO_Error_Open, "Not a file but a directory: " + u.path);
+    if (Unit_Of_File(u.path) >= 0)
+        return fail(IO_Error_Open, "File " + u.path + " is open on a unit");
+    u.target = followed_links(u.path).string();
+    u.options.status = File_Status::Replace;
+    u.options.action = File_Action::Write;
+    u.fp = open_file(u, u.options, File_Exists(u.path));
+    if (!u.fp) return fail(IO_Error_Open, "Cannot open file " + u.path + ": " + errno_text());
+    if (std::fwrite(bytes.data(), 1, bytes.size(), u.fp) != bytes.size() ||
+        std::fflush(u.fp) != 0) {
+        u.write_failed = true;
+        u.failure = errno;
+    }
+    return finish_file(u, false);
+}
+
+int Abandon_Unit(int unit) {
+    auto& t = units();
+    auto it = t.find(unit);
+    if (it == t.end() || it->second.console) return IO_OK;
+    Unit u = std::move(it->second);
+    t.erase(it);
+    std::fclose(u.fp);
+    if (!u.temporary.empty()) settle_temporary(u, false);
+    remove_created(u);
+    if (u.scratch) {
+        std::error_code ec;
+        fs::remove(u.path, ec);
+    }
+    return IO_OK;
 }
 
 void Close_All_Units() {
@@ -231,7 +481,9 @@ int Unit_Of_File(std::string_view path) {
     std::error_code ec;
     for (auto& [n, u] : units()) {
         if (u.console) continue;
-        if (u.path == path || std::filesystem::equivalent(u.path, path, ec)) return n;
+        if (u.path == path || std::filesystem::equivalent(u.path, path, ec) ||
+            (!u.temporary.empty() && std::filesystem::equivalent(u.target, path, ec)))
+            return n;
     }
     return -1;
 }
@@ -345,7 +597,7 @@ int Rewind_Unit(int unit) {
 int Flush_Unit(int unit) {
     Unit* u = find_unit(unit);
     if (!u) return fail(IO_Error_Unit, "Unit " + std::to_string(unit) + " is not open");
-    return std::fflush(u->fp) == 0 ? IO_OK : write_fail(*u);
+    return flush_file(*u);
 }
 
 int Write_Record(int unit, const void* data, std::size_t bytes) {
@@ -485,13 +737,17 @@ int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got) {
 
 std::vector<std::string> Failed_Output_Files() {
     for (auto& [n, u] : units())
-        if (!u.console && u.options.action != File_Action::Read && std::fflush(u.fp) != 0)
-            write_fail(u);
+        if (!u.console && u.options.action != File_Action::Read) flush_file(u);
     return failed_files();
 }
 
 void Clear_Failed_Output_Files() {
     failed_files().clear();
+}
+
+bool Console_Pause_Wanted() {
+    return std::getenv("MARLINDE_NO_PAUSE") == nullptr &&
+           ::isatty(::fileno(console_stream(Console_Input_Unit))) == 1;
 }
 
 void Set_Console_Streams(std::FILE* input, std::FILE* output) {

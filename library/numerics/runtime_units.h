@@ -7,6 +7,18 @@
 // the console input, unit 6 the console output and unit 0 the error output; they are always
 // connected.
 //
+// A file opened with status replace or new (not appending) that exists already is written to a
+// temporary file beside it and renamed over it when its unit is closed with every write, the
+// flush and the close intact; otherwise the temporary is dropped and the file is left as it
+// was. A flush of the unit (Flush_Unit, Failed_Output_Files) brings the file into place early
+// when everything written so far reached the disk; it is written in place from then on, so
+// that a file can be followed or read by its name while its unit stays open. A file that does
+// not exist yet is made at the opening, in place, and taken away again when it cannot be
+// written completely. Files of status old or unknown are read and written in place. A symbolic link
+// keeps its place: the file it points to is replaced. Devices and pipes are written directly and
+// never removed; a pipe that nobody reads is refused at opening. Units still open at the program's
+// end are closed then.
+//
 // Every operation returns an I/O status: 0 for success, `IO_End` (-1) at end of file, a
 // positive number for an error, whose text is then in `IO_Message`.
 //
@@ -16,8 +28,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quarnel::runtime {
@@ -56,10 +70,33 @@ inline std::string IO_Message;
 // Connects `unit` to the file at `path`. A unit already open is closed first. A scratch file
 // gets a temporary name and is deleted when closed; `path` is then ignored.
 int Open_Unit(int unit, std::string_view path, const Open_Options& options = {});
-// Disconnects the unit, deleting the file when asked (and always for scratch files).
+// Disconnects the unit, deleting the file when asked (and always for scratch files). Only
+// files are deleted: a device or a link named as the unit's file stays.
 int Close_Unit(int unit, bool delete_file = false);
+// Disconnects the unit and drops what was written through a temporary: the file stays as it
+// was before the unit was opened (a file updated in place, or already brought into place by a
+// flush, keeps what reached it).
+int Abandon_Unit(int unit);
 // Closes every open unit but the console ones, as at the end of a program.
 void Close_All_Units();
+
+// Writes `bytes` as the whole new content of the file, as a unit opened with status replace
+// would; the file is left as it was when the content cannot be written completely, and is
+// then named among the lost outputs. For writers that assemble a file in memory.
+int Replace_File(std::string_view path, std::string_view bytes);
+
+// A file assembled in memory as a stream and written whole by Close, through Replace_File. A
+// file never closed (a writer that gives up half way) is not written: the old one stays.
+class Whole_File : public std::ostringstream {
+  public:
+    explicit Whole_File(std::string path) : path_(std::move(path)) {}
+    // False when the file cannot be written completely; IO_Message then names it and why.
+    bool Close() { return Replace_File(path_, str()) == IO_OK; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
 
 bool Unit_Is_Open(int unit);
 // Name of the file open on the unit, empty when none.
@@ -107,6 +144,11 @@ int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got = null
 // "stdout" and "stderr".
 std::vector<std::string> Failed_Output_Files();
 void Clear_Failed_Output_Files();
+
+// Whether a wait for Enter at a program's end makes sense: only when the console input is a
+// terminal and the environment variable MARLINDE_NO_PAUSE is not set (windows set it for the
+// programs they start), so that no program started by a window, a script or a pipe hangs.
+bool Console_Pause_Wanted();
 
 // Redirects the console units, for tests and for programs that log the console to a file.
 // A null stream restores the standard one.

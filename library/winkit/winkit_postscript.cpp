@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "numerics/runtime_units.h"
 
 namespace winkit {
 
@@ -41,17 +41,11 @@ std::string ps_font(const Drawn_Shape& s) {
     return "/" + base;
 }
 
+// Through the run time's writer: a file that cannot be written completely is left as it was.
 bool write_whole(const std::string& path, const std::string& content, std::string& message) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << content;
-    out.close();
-    if (!out) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        message = "The file " + path + " could not be written";
-        return false;
-    }
-    return true;
+    if (quarnel::runtime::Replace_File(path, content) == quarnel::runtime::IO_OK) return true;
+    message = "The file " + path + " could not be written";
+    return false;
 }
 
 // Dash patterns of the line types, in points (PostScript) and pixels (SVG).

@@ -8,6 +8,8 @@
 #include "crystal/reflection_absences.h"
 #include "crystal/reflection_generation.h"
 #include "crystal/reflection_records.h"
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
@@ -21,6 +23,9 @@
 #include "tables/spacegroup_tables.h"
 
 namespace absentia {
+
+using quarnel::frontend::File_Extension;
+using quarnel::frontend::Without_Leading_Blanks;
 
 namespace rt = quarnel::runtime;
 using quarnel::Padded;
@@ -50,11 +55,6 @@ std::vector<std::string> banner() {
             rule75(),
             Padded("            Version 0.01, built on the crystallographic library Quarnel", 75),
             rule75()};
-}
-
-std::string left_adjusted(std::string_view s) {
-    const std::size_t p = s.find_first_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
 }
 
 class Report {
@@ -112,7 +112,7 @@ bool Select_Space_Groups() {
             return false;
         }
     }
-    if (!job.CIF_Selected && job.Reflection_File.find('.') == std::string::npos)
+    if (!job.CIF_Selected && File_Extension(job.Reflection_File).empty())
         job.Reflection_File += ".hkl";
     const std::string file(Trimmed(job.Reflection_File));
     std::vector<std::string> lines;
@@ -218,7 +218,7 @@ bool Select_Space_Groups() {
                 return quarnel::SpaceGroup_Table(g.Row).Group_Number == row.Group_Number;
             }))
             continue;
-        const std::string hm = left_adjusted(row.HM_Symbol);
+        const std::string hm = Without_Leading_Blanks(row.HM_Symbol);
         if (!hm.starts_with("P") && job.Check_Centred != 'Y') continue;
         quarnel::SpaceGroup_Record group;
         // A row the group builder cannot read is no candidate.
@@ -296,7 +296,7 @@ bool Select_Space_Groups() {
         const int g = job.Powder ? order(k) : order(accepted + 1 - k);
         const Possible_Group& pg = Possible_Groups[std::size_t(g - 1)];
         const quarnel::SpaceGroup_Table_Entry& row = quarnel::SpaceGroup_Table(pg.Row);
-        std::string hm = Padded(left_adjusted(row.HM_Symbol), 12);
+        std::string hm = Padded(Without_Leading_Blanks(row.HM_Symbol), 12);
         hm = hm.substr(0, 1) + quarnel::Lower_Case(hm.substr(1));
         const std::string head_part = rt::Format_Text("(i10)", row.Group_Number) +
                                       std::string(19, ' ') + hm + std::string(10, ' ') +

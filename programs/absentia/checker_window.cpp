@@ -10,6 +10,9 @@
 #include "crystal/cell_core.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
@@ -26,6 +29,11 @@
 #include "winkit/winkit_form_window.h"
 
 namespace absentia {
+
+using quarnel::frontend::File_Extension;
+using quarnel::frontend::Job_File;
+using quarnel::frontend::Left_Adjusted;
+using quarnel::frontend::Without_Extension;
 
 namespace rt = quarnel::runtime;
 namespace fs = std::filesystem;
@@ -81,13 +89,8 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     return c;
 }
 
-std::string left_adjusted(std::string_view s) {
-    const std::size_t p = s.find_first_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(Trimmed(s.substr(p)));
-}
-
 std::optional<float> real_of(const std::string& text) {
-    const std::string t = left_adjusted(text);
+    const std::string t = Left_Adjusted(text);
     float v = 0.0f;
     if (t.empty() || t.find_first_of(" ,/*") != std::string::npos ||
         rt::Read_List(t, v) != rt::IO_OK)
@@ -111,14 +114,15 @@ void Show_Layout() {
     if (j.Powder) {
         wk::Set_Field_Choice(Layout_List, 4);
         Set_Field_States(true);
-        wk::Set_Field_Text(Max_Angle_Field, left_adjusted(rt::Format_Text("(f8.4)", j.Max_Angle)));
-        wk::Set_Field_Text(FWHM_Factor_Field, left_adjusted(rt::Format_Text("(f8.4)", j.FWHM_Factor)));
+        wk::Set_Field_Text(Max_Angle_Field, Left_Adjusted(rt::Format_Text("(f8.4)", j.Max_Angle)));
+        wk::Set_Field_Text(FWHM_Factor_Field,
+                           Left_Adjusted(rt::Format_Text("(f8.4)", j.FWHM_Factor)));
     } else {
         wk::Set_Field_Choice(Layout_List, 1);
         Set_Field_States(false);
-        wk::Set_Field_Text(N_Sigma_Field, left_adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+        wk::Set_Field_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
     }
-    wk::Set_Field_Text(Threshold_Field, left_adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+    wk::Set_Field_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
 }
 
 // The crystal-system entry of a group's crystal system; 0 when it names none.
@@ -151,13 +155,9 @@ void Take_Command_Line_File(const std::vector<std::string>& args) {
         fs::current_path(name.substr(0, sep + 1), ec);
         name = name.substr(sep + 1);
     }
-    const std::size_t dot = name.find('.');
-    if (dot == std::string::npos) {
-        Checker_Job.Code = name;
-        name += ".qkf";
-    } else {
-        Checker_Job.Code = name.substr(0, dot);
-    }
+    // The keyword file by its full name or its stem; the code is the stem of the file name.
+    name = Job_File(name, {".qkf"});
+    Checker_Job.Code = Without_Extension(name);
     Checker_Settings.Keyword_File = name;
 }
 
@@ -170,7 +170,8 @@ void Put_Checker_Dialog() {
     else
         wk::Set_Field_Text(Cell_Field, "");
     if (j.Wavelength > 0.05f)
-        wk::Set_Field_Text(Wavelength_Field, left_adjusted(rt::Format_Text("(f12.4)", j.Wavelength)));
+        wk::Set_Field_Text(Wavelength_Field,
+                           Left_Adjusted(rt::Format_Text("(f12.4)", j.Wavelength)));
     const std::size_t letter = Crystal_System_Letters.find(j.Crystal_System);
     if (letter != std::string_view::npos) wk::Set_Field_Choice(System_List, int(letter) + 1);
     wk::Set_Field_Checked(Centred_Check, j.Check_Centred == 'Y' || j.Check_Centred == 'y');
@@ -180,14 +181,14 @@ void Put_Checker_Dialog() {
     } else {
         wk::Set_Field_Choice(Layout_List, std::clamp(j.Format, 0, 2) + 1);
         Set_Field_States(false);
-        wk::Set_Field_Text(N_Sigma_Field, left_adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+        wk::Set_Field_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
     }
-    wk::Set_Field_Text(Threshold_Field, left_adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+    wk::Set_Field_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
 }
 
 bool Get_Checker_Dialog() {
     Checker_Job_Record& j = Checker_Job;
-    const std::string code = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Code_Field)), 40);
+    const std::string code = quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Code_Field)), 40);
     const std::string title = quarnel::Fixed_Text(wk::Field_Text(Title_Field), 80);
     const std::string cell_text = quarnel::Fixed_Text(wk::Field_Text(Cell_Field), 80);
     quarnel::Array<float, 1> reals(10);
@@ -204,9 +205,9 @@ bool Get_Checker_Dialog() {
     const std::optional<float> n_sigma = real_of(wk::Field_Text(N_Sigma_Field));
     const std::optional<float> angle = real_of(wk::Field_Text(Max_Angle_Field));
     const std::optional<float> fwhm = real_of(wk::Field_Text(FWHM_Factor_Field));
-    const std::string file = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Reflection_File_Field)), 256);
-    const bool fields_read =
-        lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
+    const std::string file =
+        quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Reflection_File_Field)), 256);
+    const bool fields_read = lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
     if (!fields_read || file.empty()) {
         quarnel::Report_Warning("Please, Check your Input Information. Try again!");
         return false;
@@ -249,12 +250,10 @@ void Choose_Reflection_File() {
         fs::current_path(whole.substr(0, whole.size() - name.size()), ec);
     }
     j.Reflection_File = name;
-    const std::size_t last_dot = name.rfind('.');
-    j.CIF_Selected = last_dot != std::string::npos &&
-                     quarnel::Lower_Case(name.substr(last_dot)) == ".cif";
-    j.Code = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Code_Field)), 40);
+    j.CIF_Selected = quarnel::Lower_Case(File_Extension(name)) == ".cif";
+    j.Code = quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Code_Field)), 40);
     if (j.Code.empty()) {
-        j.Code = quarnel::Fixed_Text(name.substr(0, name.find('.')), 40);
+        j.Code = quarnel::Fixed_Text(Without_Extension(name), 40);
         wk::Set_Field_Text(Code_Field, j.Code);
     }
     std::vector<std::string> lines;
@@ -302,7 +301,8 @@ void Choose_Reflection_File() {
                 quarnel::Report_Error("The wavelength item of " + name + " is not a number: " +
                                       std::string(Trimmed(wave)));
         }
-        wk::Set_Field_Text(Wavelength_Field, left_adjusted(rt::Format_Text("(f12.5)", j.Wavelength)));
+        wk::Set_Field_Text(Wavelength_Field,
+                           Left_Adjusted(rt::Format_Text("(f12.5)", j.Wavelength)));
         return;
     }
     std::string first = lines.empty() ? std::string() : lines[0].substr(0, 150);
@@ -315,18 +315,20 @@ void Choose_Reflection_File() {
         float lambda = 0.0f;
         if (rt::Read_List(first, lambda) == rt::IO_OK) {
             j.Wavelength = lambda;
-            wk::Set_Field_Text(Wavelength_Field, left_adjusted(rt::Format_Text("(f12.4)", lambda)));
+            wk::Set_Field_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.4)", lambda)));
         }
     }
     const std::size_t cell = first.find("CELL:");
-    if (cell != std::string::npos) wk::Set_Field_Text(Cell_Field, left_adjusted(first.substr(cell + 5)));
+    if (cell != std::string::npos)
+        wk::Set_Field_Text(Cell_Field, Left_Adjusted(first.substr(cell + 5)));
     if (lines.size() >= 2) {
         const std::size_t spgr = lines[1].find("SPGr:");
         if (spgr != std::string::npos) {
-            const std::string rest = left_adjusted(lines[1].substr(spgr + 5));
+            const std::string rest = Left_Adjusted(lines[1].substr(spgr + 5));
             const std::size_t arrow = rest.find("<-");
             if (arrow != std::string::npos) {
-                const std::string symbol = quarnel::Fixed_Text(left_adjusted(rest.substr(0, arrow)), 40);
+                const std::string symbol =
+                    quarnel::Fixed_Text(Left_Adjusted(rest.substr(0, arrow)), 40);
                 if (!symbol.empty()) {
                     quarnel::Load_SpaceGroup_Table();
                     quarnel::SpaceGroup_Record group;

@@ -17,6 +17,7 @@
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
+#include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
 
@@ -24,6 +25,21 @@ namespace calcora {
 
 // ---------------------------------------------------------------------------------------------
 // Program-level state.
+
+inline constexpr quarnel::frontend::Program_Description Program{
+    "calcora", "",
+    "Usage: calcora\n"
+    "       calcora --help | --version\n"
+    "\n"
+    "A crystallographic calculator: space groups, reflections, atomistics, chemical information\n"
+    "and geometry, through menus on the console (an argument the launcher gives, such as a\n"
+    "structure file, is not read). The end of the console input ends the program.\n"
+    "\n"
+    "Reads:  the structure and reflection files named in the menus\n"
+    "Writes: symoper.dat (the operators of a space group, when asked) and the reflection\n"
+    "        lists named in the menus\n"
+    "\n"
+    "The exit status is 0 after a session and 1 when an output could not be written.\n"};
 
 inline bool Input_Ended = false;
 // Set by main when the console is a terminal: only then is the screen cleared.

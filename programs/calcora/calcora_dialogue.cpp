@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "calcora.h"
+#include "frontend/console_io.h"
 #include "messages/messages.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -246,8 +247,10 @@ void Main_Cryst_Calculator() {
         else if (option == "5")
             Geometry_Menu();
     }
-    // The close message is written at end of input too, so that the program ends as after "0".
-    quarnel::Pause_For_Enter(" => Press <enter> to close the program ...");
+    // The close message is written at end of input too, so that the program ends as after "0";
+    // it waits only for a user at a terminal.
+    Write_Line(" ");
+    quarnel::frontend::Pause_At_End(" => Press <enter> to close the program ...");
     Clear_Screen();
 }
 

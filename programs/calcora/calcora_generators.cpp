@@ -1,6 +1,7 @@
 // Options of the Space Groups Menu on groups given by generators: the group and its report, its
 // Hall symbol, the comparison of two groups and the symbols of the generators.
 #include "calcora.h"
+#include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -25,10 +26,7 @@ void Title(std::string_view title, int blanks, int count) {
     Show_Title_Block(title, std::string(blanks, ' ') + std::string(count, '='), "     calcora ");
 }
 
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
+using quarnel::frontend::Trim;
 
 // The group of a tabulated symbol, number or Hall symbol, looked up in the table's rows: empty
 // (Number 0) when the text names none.
@@ -52,7 +50,7 @@ void Group_From_Table(std::string_view answer, SpaceGroup_Record& spg) {
         quarnel::Set_SpaceGroup(answer, spg, nullptr, std::nullopt, "HMS");
         return;
     }
-    const std::string hm = Trimmed(quarnel::Upper_Case(answer.substr(0, 12)));
+    const std::string hm = Trim(quarnel::Upper_Case(answer.substr(0, 12)));
     for (int i = 1; i <= quarnel::SpaceGroup_Table_Rows; ++i)
         if (table(i).HM_Symbol == hm) {
             if (table(i).HM_Symbol.find(':') != std::string::npos)
@@ -61,7 +59,7 @@ void Group_From_Table(std::string_view answer, SpaceGroup_Record& spg) {
                 quarnel::Set_SpaceGroup(table(i).HM_Symbol, spg, nullptr, std::nullopt, "HMS");
             return;
         }
-    const std::string hall = Trimmed(quarnel::Upper_Case(answer.substr(0, 16)));
+    const std::string hall = Trim(quarnel::Upper_Case(answer.substr(0, 16)));
     for (int i = 1; i <= quarnel::SpaceGroup_Table_Rows; ++i)
         if (quarnel::Upper_Case(table(i).Hall_Symbol) == hall) {
             quarnel::Set_SpaceGroup(table(i).Hall_Symbol, spg, nullptr, std::nullopt, "HAL");
@@ -132,7 +130,7 @@ void Show_Operator_Symbols() {
             Write_Line(" Generator: " + std::to_string(i) + "     : " +
                        rt::Format_Text("(a)", rt::Sized_Text(gen(i), 30)));
             quarnel::Get_Symmetry_Element_Text(gen(i), symbol, 80);
-            Write_Line("    Symbol:       " + Trimmed(normalised) + "   " + Trimmed(symbol));
+            Write_Line("    Symbol:       " + Trim(normalised) + "   " + Trim(symbol));
         }
         Write_Line(" ");
         Pause();

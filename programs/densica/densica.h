@@ -15,6 +15,7 @@
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
+#include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
 
@@ -117,6 +118,26 @@ inline Densica_State State;
 
 // Resets the run state to its initial values.
 void Reset_State();
+
+inline constexpr quarnel::frontend::Program_Description Program{
+    "densica", "(Version: Windows XP/Vista/7), release 04.06",
+    "Usage: densica [INPUT [OUTPUT]]\n"
+    "       densica --help | --version\n"
+    "\n"
+    "Fourier, difference and Patterson maps from a reflection file, or the import of a density\n"
+    "grid, with their peaks. INPUT is the directive file by its full name or its stem\n"
+    "(INPUT.inp); without arguments both names are asked for.\n"
+    "\n"
+    "Reads:  INPUT.inp, the reflection file INPUT.fou (or the one its FILE command names), and\n"
+    "        the atom and density files it names\n"
+    "Writes: INPUT.fout     the listing (OUTPUT, or OUTPUT.fout, when given); a run that\n"
+    "                       fails ends it with \"Densica Program finished in Error\"\n"
+    "        INPUT.pks      the peaks (SCAN command)\n"
+    "        INPUT.bin      the binary map (FILE BIN command)\n"
+    "        INPUT.vts, INPUT.pgrid, INPUT.pdb   the map grid and the structure for viewers\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped or an output could\n"
+    "not be written.\n"};
 
 // The whole run on the command-line arguments (without the program name); the exit status: 0
 // when the listing ends "finished OK", 1 otherwise.

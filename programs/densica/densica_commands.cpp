@@ -3,6 +3,7 @@
 
 #include "densica.h"
 #include "densica_text.h"
+#include "frontend/file_names.h"
 #include "numerics/runtime_units.h"
 #include "scattering/scattering_tables_elements.h"
 #include "symmetry/symmetry_construct.h"
@@ -247,12 +248,8 @@ Outcome File(std::string work, std::string typed) {
     Densica_State& s = State;
     if (sub == "bin ") {
         s.Binary_Requested = true;
-        if (!name.empty()) {
-            const std::size_t slash = name.find_last_of('/');
-            const bool dotted =
-                name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
-            s.Binary_File = dotted ? name : name + ".bin";
-        }
+        if (!name.empty())
+            s.Binary_File = quarnel::frontend::File_Extension(name).empty() ? name + ".bin" : name;
     } else if (sub == "fou ") {
         if (!name.empty()) {
             if (!Open_For_Reading(Reflection_Unit, name))

@@ -8,6 +8,8 @@
 #include "densica.h"
 #include "densica_text.h"
 #include "formats/formats_export.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -15,17 +17,10 @@
 namespace densica {
 
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 using namespace text;
 
 namespace {
-
-// The place of the first "." of the file-name part of a path (a "." in a directory name does
-// not count), npos when there is none.
-std::size_t First_Dot(std::string_view path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
-    return path.find('.', from);
-}
 
 const std::string Asterisk_Line = " !" + std::string(75, '*') + "!";
 
@@ -98,7 +93,8 @@ void Write_Closing(int unit) {
 // Stage 1: the input file and the listing.
 void Open_Files() {
     if (!rt::File_Exists(State.Input_File)) {
-        quarnel::Report_Error("Input Control File does not exist", Console_Unit);
+        quarnel::Report_Error("Input Control File does not exist: " + State.Input_File,
+                              Console_Unit);
         State.Stop = true;
         return;
     }
@@ -116,7 +112,8 @@ void Open_Files() {
     out.status = rt::File_Status::Replace;
     out.action = rt::File_Action::Write;
     if (rt::Open_Unit(Listing_Unit, State.Output_File, out) != rt::IO_OK) {
-        quarnel::Report_Error("Opening the Output File", Console_Unit);
+        quarnel::Report_Error(
+            "Opening the Output File " + State.Output_File + ": " + rt::IO_Message, Console_Unit);
         State.Stop = true;
         return;
     }
@@ -186,28 +183,21 @@ void Inform(std::string_view message) {
 
 void Derive_File_Names(std::string_view input_name, std::string_view output_name) {
     Densica_State& s = State;
-    std::string input = Trimmed(input_name);
-    std::size_t dot = First_Dot(input);
-    if (dot == std::string::npos) {
-        s.Code = input;
-        input += ".inp";
-        dot = First_Dot(input);
-    } else {
-        s.Code = input.substr(0, dot);
-    }
+    // The input by its full name or its stem; the outputs take the stem of its file name.
+    const std::string input = fe::Job_File(Trimmed(input_name), {".inp"});
+    s.Code = fe::Without_Extension(input);
     s.Input_File = input;
-    const std::string stem = input.substr(0, dot + 1);  // up to and including the first "."
     const std::string output = Trimmed(output_name);
     if (output.empty()) {
-        s.Output_File = stem + "fout";
-    } else if (First_Dot(output) == std::string::npos) {
+        s.Output_File = fe::With_Extension(input, ".fout");
+    } else if (fe::File_Extension(output).empty()) {
         s.Output_File = output + ".fout";
     } else {
         s.Output_File = output;
     }
-    s.Peaks_File = stem + "pks";
-    s.Binary_File = stem + "bin";
-    s.Reflection_File = stem + "fou";
+    s.Peaks_File = fe::With_Extension(input, ".pks");
+    s.Binary_File = fe::With_Extension(input, ".bin");
+    s.Reflection_File = fe::With_Extension(input, ".fou");
 }
 
 int Run_Densica(const std::vector<std::string>& args) {
@@ -242,6 +232,11 @@ int Run_Densica(const std::vector<std::string>& args) {
     State.Peaks.release();
     if (State.Listing_Open) {
         Write_Closing(Listing_Unit);
+        // The failure's messages are in the listing: the console says where to look.
+        if (State.Stop)
+            quarnel::Report_Info("Densica Program finished in Error (input " + State.Input_File +
+                                     "): see the listing " + State.Output_File,
+                                 Console_Unit);
     } else {
         // The listing never opened: the closing lines go to the console.
         Write_Closing(Console_Unit);

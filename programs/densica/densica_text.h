@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/console_io.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
@@ -13,15 +14,14 @@
 
 namespace densica::text {
 
+// The text without leading and trailing blanks.
 inline std::string Trimmed(std::string_view t) {
-    const std::size_t first = t.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(t.substr(first, t.find_last_not_of(' ') - first + 1));
+    return quarnel::frontend::Left_Adjusted(t);
 }
 
+// The text without its leading blanks (trailing ones stay).
 inline std::string Left_Adjusted(std::string_view t) {
-    const std::size_t first = t.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(t.substr(first));
+    return quarnel::frontend::Without_Leading_Blanks(t);
 }
 
 // Letter case and fixed widths come from the library's text routines.

@@ -200,11 +200,11 @@ inline Enlarged_List Enlarged;
 
 void Reset_Program_State();
 void Reset_Plot_State();
-// The trimmed text, and the text up to and including its first or last dot (the whole text
-// and a dot when it has none: the form the suite's programs give names of their outputs).
+// The text without leading and trailing blanks, and the name without the extension of its file
+// followed by a dot (the form the suite's programs give the names of their outputs; densica
+// names its listing and its map so).
 std::string Trim(const std::string& text);
-std::string Stem_Through_First_Dot(const std::string& name);
-std::string Stem_Through_Last_Dot(const std::string& name);
+std::string Stem_With_Dot(const std::string& name);
 // Report_Error and Error_Flag.
 void Fail(const std::string& message);
 

@@ -7,8 +7,10 @@
 
 #include "crystal/atom_records.h"
 #include "densmap.h"
+#include "frontend/file_names.h"
 #include "messages/messages.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
 #include "scattering/scattering_tables_elements.h"
 #include "winkit/winkit.h"
@@ -181,7 +183,7 @@ void Write_Fourier_Input() {
     if (p.Map_Source == 0)
         proposed = p.Input_File;
     else if (p.Map_Source == 1)
-        proposed = Stem_Through_First_Dot(p.Binary_Map_File) + "inp";
+        proposed = Stem_With_Dot(p.Binary_Map_File) + "inp";
     else
         proposed = p.Input_File;
     const auto chosen =
@@ -192,18 +194,20 @@ void Write_Fourier_Input() {
         return;
     }
     p.Input_File = Trim(*chosen);
-    if (p.Input_File.find('.') == std::string::npos) p.Input_File += ".inp";
+    if (quarnel::frontend::File_Extension(p.Input_File).empty()) p.Input_File += ".inp";
     if (Trim(p.Reflection_File).empty()) {
         const auto fou = winkit::Open_File_Dialog(
             {"Fourier Reflections File|*.fou|", "", "Load Reflections File"});
         if (fou) {
             p.Reflection_File = Trim(*fou);
-            if (p.Reflection_File.find('.') == std::string::npos) p.Reflection_File += ".fou";
+            if (quarnel::frontend::File_Extension(p.Reflection_File).empty())
+                p.Reflection_File += ".fou";
         }
     }
-    std::ofstream out(p.Input_File, std::ios::trunc);
-    if (!out) return Fail("Cannot open the input file");
-    for (const std::string& line : Fourier_Input_Lines()) out << line << '\n';
+    std::string text;
+    for (const std::string& line : Fourier_Input_Lines()) text += line + '\n';
+    if (quarnel::runtime::Replace_File(p.Input_File, text) != quarnel::runtime::IO_OK)
+        Fail("Cannot write the input file " + Trim(p.Input_File));
 }
 
 void Read_Fourier_Input(std::istream& in) {
@@ -381,7 +385,8 @@ void Read_Fourier_Input(std::istream& in) {
                 w.Next(&name);
                 if (!name.empty()) {
                     p.Binary_Map_File = name;
-                    if (name.find('.') == std::string::npos) p.Binary_Map_File += ".bin";
+                    if (quarnel::frontend::File_Extension(name).empty())
+                        p.Binary_Map_File += ".bin";
                 }
             } else if (sub == "fou ") {
                 w.Next(&name);

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "densmap.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
@@ -126,13 +128,9 @@ void Check_Fourier_Argument() {
         p.Work_Dir = code.substr(0, sep);
         code = code.substr(sep + 1);
     }
-    if (code.find('.') == std::string::npos) {
-        p.Input_File = code + ".inp";
-        p.Job_Code = code;
-    } else {
-        p.Input_File = code;
-        p.Job_Code = code.substr(0, code.find('.'));
-    }
+    // The file by its full name or its stem; only the file name's own extension counts.
+    p.Input_File = quarnel::frontend::Job_File(code, {".inp", ".bin", ".asc", ".map"});
+    p.Job_Code = quarnel::frontend::Without_Extension(p.Input_File);
     const std::string full = Trim(p.Work_Dir).empty()
                                  ? p.Input_File
                                  : Trim(p.Work_Dir) + p.Path_Separator + p.Input_File;
@@ -148,16 +146,15 @@ void Check_Fourier_Argument() {
     // Files are opened by their names alone, in the directory of the file.
     if (!Trim(p.Work_Dir).empty()) fs::current_path(Trim(p.Work_Dir), ec);
     p.Work_Dir = fs::current_path(ec).string();
-    const auto dot = p.Input_File.find('.');
-    const std::string ext = Lower(p.Input_File.substr(dot + 1, 3));
-    if (ext == "inp" && p.Input_File.size() == dot + 4) {
+    const std::string ext = Lower(quarnel::frontend::File_Extension(p.Input_File));
+    if (ext == ".inp") {
         p.Map_Source = 0;
-    } else if (ext == "bin" && p.Input_File.size() == dot + 4) {
+    } else if (ext == ".bin") {
         p.Map_Source = 1;
         p.Binary_Map_File = p.Input_File;
         p.Input_File.clear();
-    } else if ((ext == "asc" || ext == "map") && p.Input_File.size() == dot + 4) {
-        p.Map_Source = ext == "asc" ? 2 : 3;
+    } else if (ext == ".asc" || ext == ".map") {
+        p.Map_Source = ext == ".asc" ? 2 : 3;
         p.Text_Map_File = p.Input_File;
         p.Input_File.clear();
     } else {
@@ -175,8 +172,8 @@ void New_Fourier_Input() {
     std::error_code ec;
     if (!Trim(p.Work_Dir).empty()) fs::current_path(Trim(p.Work_Dir), ec);
     const std::string code = Trim(p.Job_Code);
-    p.Input_File =
-        code.find('.') != std::string::npos ? Stem_Through_First_Dot(code) + "inp" : code + ".inp";
+    // The code is the stem of the job: the dots it holds stay.
+    p.Input_File = quarnel::frontend::Job_Code(code, {".inp"}) + ".inp";
     p.Map_Source = 0;
     Write_Fourier_Input();
     if (p.Error_Flag || p.Input_Cancelled) return;
@@ -214,7 +211,7 @@ void Open_Fourier_File() {
             if (!fs::is_regular_file(Trim(p.Text_Map_File)))
                 return Fail(p.Map_Source == 2 ? "Error opening the ASC file"
                                               : "Error opening the MAP file");
-            p.Binary_Map_File = Stem_Through_First_Dot(p.Text_Map_File) + "bin";
+            p.Binary_Map_File = Stem_With_Dot(p.Text_Map_File) + "bin";
             if (p.Map_Source == 3) Convert_Text_Map_To_Binary();
             if (p.Error_Flag) return;
         }

@@ -196,17 +196,17 @@ void Load_Binary_Map(bool run_calculator) {
                 Run_Fourier_Program();
                 if (p.Error_Flag || !p.Map_Ready) return;
             }
-            // densica names the map after the input name up to its first dot.
-            p.Binary_Map_File = Stem_Through_First_Dot(p.Input_File) + "bin";
+            // densica names the map after the stem of its input.
+            p.Binary_Map_File = Stem_With_Dot(p.Input_File) + "bin";
             break;
         case 2:
-            p.Binary_Map_File = Stem_Through_Last_Dot(p.Text_Map_File) + "bin";
+            p.Binary_Map_File = Stem_With_Dot(p.Text_Map_File) + "bin";
             Open_Ascii_Map_File();
             if (p.Error_Flag) return;
             break;
         case 3:
             // The start-up path converts a text map as the Open command does.
-            p.Binary_Map_File = Stem_Through_First_Dot(p.Text_Map_File) + "bin";
+            p.Binary_Map_File = Stem_With_Dot(p.Text_Map_File) + "bin";
             Convert_Text_Map_To_Binary();
             if (p.Error_Flag) return;
             break;
@@ -382,8 +382,7 @@ void Convert_Text_Map_To_Binary() {
 }
 
 void Write_Section_Ascii() {
-    std::ofstream out(Trim(Program.Text_Map_File), std::ios::trunc);
-    if (!out) return Fail("Opening the Ascii File");
+    std::ostringstream out;
     const Fourier_Map_Record& m = Map;
     const auto& g = Input.Grid_Points;
     out << Field(Input.Input_Title, 80) << '\n';
@@ -414,7 +413,8 @@ void Write_Section_Ascii() {
         default:
             break;
     }
-    if (!out) Fail("Opening the Ascii File");
+    if (rt::Replace_File(Trim(Program.Text_Map_File), out.str()) != rt::IO_OK)
+        Fail("Opening the Ascii File " + Trim(Program.Text_Map_File));
 }
 
 }  // namespace densmap

@@ -11,8 +11,8 @@
 namespace densmap {
 
 std::array<std::string, 2> Listing_Names(const std::string& input_file) {
-    // densica names its listing after the input name up to its first dot.
-    const std::string stem = Stem_Through_First_Dot(input_file);
+    // densica names its listing after the stem of its input.
+    const std::string stem = Stem_With_Dot(input_file);
     return {stem + "fout", stem + "out"};
 }
 

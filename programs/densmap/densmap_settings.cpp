@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "densmap.h"
+#include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
 #include "winkit/winkit.h"
 
@@ -36,10 +39,7 @@ Line_Numbers Numbers_Of(const std::string& line) {
     return n;
 }
 
-std::string Left_Adjusted(std::string s) {
-    const auto f = s.find_first_not_of(' ');
-    return f == std::string::npos ? std::string() : s.substr(f);
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void Load_Map_Settings() {
     auto data_line = [&]() {
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            line = Left_Adjusted(line);
+            line = Without_Leading_Blanks(line);
             if (!line.empty() && line[0] != '!') return true;
         }
         return false;
@@ -75,7 +75,7 @@ void Load_Map_Settings() {
     if (s.Colour_Set >= 1 && s.Colour_Set <= 3) {
         for (int i = 0; i < 20; ++i) {
             if (!std::getline(in, line)) return;
-            const auto n = Numbers_Of(Left_Adjusted(line));
+            const auto n = Numbers_Of(Without_Leading_Blanks(line));
             auto value = [&](int k) { return n.count >= k ? n.integers(k) : 0; };
             if (s.Colour_Set == 3) {
                 const int rgb = value(1);
@@ -90,11 +90,11 @@ void Load_Map_Settings() {
         }
     }
     while (std::getline(in, line)) {
-        line = Left_Adjusted(line);
+        line = Without_Leading_Blanks(line);
         if (line.compare(0, 4, "Brow") == 0) {
             const auto eq = line.find('=');
             if (eq != std::string::npos) {
-                std::string b = Left_Adjusted(line.substr(eq + 1));
+                std::string b = Without_Leading_Blanks(line.substr(eq + 1));
                 b.erase(b.find_last_not_of(' ') + 1);
                 Program.Browser_Command = b;
             }
@@ -107,8 +107,7 @@ void Save_Map_Settings(const std::string&) {
     const Plot_State& s = Plot;
     std::error_code ec;
     fs::create_directories(Environment("HOME") + "/.mlds", ec);
-    std::ofstream out(Settings_File_Path(), std::ios::trunc);
-    if (!out) return;
+    std::ostringstream out;
     out << "!---- Background /Foreground ----!\n";
     out << rt::Format_Text("(2i20)", s.Background_Colour, s.Foreground_Colour) << '\n';
     out << "!---- Levels ----!\n";
@@ -129,16 +128,18 @@ void Save_Map_Settings(const std::string&) {
     out << "!---- Browser for Linux version ----!\n";
     out << "  Browser = " << browser << '\n';
     out << " \n";
+    // Settings that cannot be written stay as they were: the next start reads the old ones.
+    rt::Replace_File(Settings_File_Path(), out.str());
 }
 
 void Remember_Map_Directory(const std::string& mode) {
     const std::string home = Environment("HOME");
     const std::string own = home + "/.densmap_dir";
     const std::string launcher = home + "/.mlds/tmld.set";
-    const std::string m = Left_Adjusted(mode);
+    const std::string m = Without_Leading_Blanks(mode);
     std::error_code ec;
     if (!m.empty() && std::tolower(static_cast<unsigned char>(m[0])) == 'w') {
-        std::ofstream(own, std::ios::trunc) << fs::current_path(ec).string() << '\n';
+        rt::Replace_File(own, fs::current_path(ec).string() + '\n');
         return;
     }
     std::string line;
@@ -147,7 +148,7 @@ void Remember_Map_Directory(const std::string& mode) {
             if (line.find("LastD") == std::string::npos) continue;
             const auto eq = line.find('=');
             if (eq == std::string::npos) continue;
-            std::string dir = Left_Adjusted(line.substr(eq + 1));
+            std::string dir = Without_Leading_Blanks(line.substr(eq + 1));
             dir.erase(dir.find_last_not_of(" \r") + 1);
             if (dir.empty()) continue;
             Program.Work_Dir = dir;
@@ -157,7 +158,7 @@ void Remember_Map_Directory(const std::string& mode) {
         return;
     }
     if (std::ifstream in(own); in && std::getline(in, line)) {
-        line = Left_Adjusted(line);
+        line = Without_Leading_Blanks(line);
         line.erase(line.find_last_not_of(" \r") + 1);
         if (line.empty()) return;
         Program.Work_Dir = line;

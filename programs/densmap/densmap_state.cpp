@@ -1,25 +1,17 @@
 // The program's three records and their resets.
 #include "densmap.h"
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
 #include "messages/messages.h"
 
 namespace densmap {
 
 std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return quarnel::frontend::Left_Adjusted(text);
 }
 
-std::string Stem_Through_First_Dot(const std::string& name) {
-    const std::string t = Trim(name);
-    const auto dot = t.find('.');
-    return dot == std::string::npos ? t + "." : t.substr(0, dot + 1);
-}
-
-std::string Stem_Through_Last_Dot(const std::string& name) {
-    const std::string t = Trim(name);
-    const auto dot = t.rfind('.');
-    return dot == std::string::npos ? std::string() : t.substr(0, dot + 1);
+std::string Stem_With_Dot(const std::string& name) {
+    return quarnel::frontend::Without_Extension(Trim(name)) + ".";
 }
 
 void Fail(const std::string& message) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -19,6 +21,8 @@
 #include "winkit/winkit_menu_items.h"
 
 namespace difrago {
+
+using quarnel::frontend::Left_Adjusted;
 
 namespace rt = quarnel::runtime;
 namespace fs = std::filesystem;
@@ -134,17 +138,12 @@ std::vector<wk::Tool_Button> Tools() {
             {Exit_Command, "Exit of the program"}};
 }
 
-std::string left_adjusted(std::string_view s) {
-    const std::size_t p = s.find_first_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(Trimmed(s.substr(p)));
-}
-
 // One number from a field's text: nothing when the text is blank, holds more than one value or
 // is no number (the kit's reading error).
 template <class T>
 std::optional<T> number_of(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    const std::string t = left_adjusted(*text);
+    const std::string t = Left_Adjusted(*text);
     if (t.empty() || t.find_first_of(" ,/*") != std::string::npos) return std::nullopt;
     T value{};
     if (rt::Read_List(t, value) != rt::IO_OK) return std::nullopt;
@@ -152,7 +151,7 @@ std::optional<T> number_of(const std::optional<std::string>& text) {
 }
 
 std::string real_text(float x, const char* format) {
-    return left_adjusted(rt::Format_Text(format, x));
+    return Left_Adjusted(rt::Format_Text(format, x));
 }
 
 void failed(std::string_view message) {
@@ -240,7 +239,7 @@ bool Collect_Job_Dialog() {
     Powder_Calc_Block& c = j.Calc;
     j.Command_State = 0;
     c.Title = quarnel::Fixed_Text(wk::Field_Text(Title_Field), Job_Title_Length);
-    quarnel::Set_SpaceGroup(quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Group_Field)), 40),
+    quarnel::Set_SpaceGroup(quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Group_Field)), 40),
                             j.Group);
     quarnel::Vec3 lengths{}, angles{};
     for (int col = 1; col <= 6; ++col) {
@@ -278,10 +277,11 @@ bool Collect_Job_Dialog() {
     quarnel::Allocate_Atom_List(count, atoms);
     for (int r = 1; r <= count; ++r) {
         quarnel::Atom_Record& a = atoms.Atoms(r);
-        a.Label = quarnel::Fixed_Text(left_adjusted(wk::Grid_Cell_At(Atom_Grid, r, 1).value_or("")),
+        a.Label = quarnel::Fixed_Text(Left_Adjusted(wk::Grid_Cell_At(Atom_Grid, r, 1).value_or("")),
                                       quarnel::Atom_Label_Length);
-        a.Chem_Symbol = quarnel::Fixed_Text(
-            left_adjusted(wk::Grid_Cell_At(Atom_Grid, r, 2).value_or("")), quarnel::Chem_Symbol_Length);
+        a.Chem_Symbol =
+            quarnel::Fixed_Text(Left_Adjusted(wk::Grid_Cell_At(Atom_Grid, r, 2).value_or("")),
+                                quarnel::Chem_Symbol_Length);
         a.Scatt_Symbol = a.Chem_Symbol;
         float v[5];
         for (int col = 3; col <= 7; ++col) {
@@ -338,7 +338,7 @@ bool Collect_Job_Dialog() {
         return false;
     }
     c.Lorentz_Size = *ls, c.Gauss_Size = *gs;
-    j.Work_Directory = left_adjusted(wk::Field_Text(Directory_Field));
+    j.Work_Directory = Left_Adjusted(wk::Field_Text(Directory_Field));
     if (!j.Work_Directory.empty()) {
         std::error_code ec;
         fs::current_path(j.Work_Directory, ec);
@@ -347,7 +347,7 @@ bool Collect_Job_Dialog() {
             return false;
         }
     }
-    j.Output_File = quarnel::Fixed_Text(left_adjusted(wk::Field_Text(Output_Field)), 80);
+    j.Output_File = quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Output_Field)), 80);
     if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc";
     if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
     if (j.Supercell_On) j.Save_Atom_List = wk::Field_Checked(Atom_List_Check);
@@ -442,9 +442,7 @@ bool Choose_Job_File() {
     if (!chosen || Trimmed(*chosen).empty()) return false;
     enter_folder_of(*chosen);
     Powder_Job.Input_File = after_last_separator(std::string(Trimmed(*chosen)));
-    const std::size_t dot = Powder_Job.Input_File.rfind('.');
-    Powder_Job.Code = dot == std::string::npos ? Powder_Job.Input_File
-                                               : Powder_Job.Input_File.substr(0, dot);
+    Powder_Job.Code = quarnel::frontend::Without_Extension(Powder_Job.Input_File);
     return true;
 }
 

@@ -1,29 +1,30 @@
 // The job's files: the keyword file read (structure through the library's loader, then the
 // program's own keywords) and written, and the template job.
+#include "powder_job.h"
+
 #include <cmath>
 #include <filesystem>
 
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "powder_job.h"
 
 namespace difrago {
+
+using quarnel::frontend::Without_Leading_Blanks;
 
 namespace rt = quarnel::runtime;
 using quarnel::Trimmed;
 
 namespace {
-
-std::string left_adjusted(std::string_view s) {
-    const std::size_t p = s.find_first_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
 
 // Characters first to last (from 1) of the line; shorter lines give what they hold.
 std::string columns(std::string_view line, std::size_t first, std::size_t last) {
@@ -63,27 +64,21 @@ void Read_Job_File() {
         return;
     }
     bool cif = false;
-    const std::string name(Trimmed(j.Input_File));
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        if (rt::File_Exists(name + ".cif")) {
-            j.Input_File = name + ".cif";
-            cif = true;
-        } else if (rt::File_Exists(name + ".qkf")) {
-            j.Input_File = name + ".qkf";
-        } else {
-            fail("Extention file unknown!");
-            return;
-        }
-    } else {
-        const std::string ext = quarnel::Lower_Case(name.substr(dot + 1, 3));
-        if (ext == "cif") {
-            cif = true;
-        } else if (ext != "qkf") {
-            fail("Extention file unknown!");
-            return;
-        }
+    // The structure by its full name or its stem (the CIF first, as the program looks).
+    const std::string given(Trimmed(j.Input_File));
+    const std::string name = quarnel::frontend::Job_File(given, {".cif", ".qkf"});
+    const std::string ext = quarnel::Lower_Case(quarnel::frontend::File_Extension(name));
+    if (quarnel::frontend::File_Extension(given).empty() && !rt::File_Exists(name)) {
+        fail("Extention file unknown!");
+        return;
     }
+    if (ext == ".cif") {
+        cif = true;
+    } else if (ext != ".qkf") {
+        fail("Extention file unknown!");
+        return;
+    }
+    j.Input_File = name;
     // The structure is read into copies, so that a file that fails leaves the job as it was.
     quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
@@ -102,14 +97,15 @@ void Read_Job_File() {
     if (!cif) {
         for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
             const std::string& line = lines.Lines(i);
-            const std::string key7 = quarnel::Upper_Case(left_adjusted(line).substr(0, 7));
+            const std::string key7 = quarnel::Upper_Case(Without_Leading_Blanks(line).substr(0, 7));
             if (key7.starts_with("ATOM")) break;
             const std::string_view key = Trimmed(key7);
             auto read = [&](std::size_t first, auto&... items) {
                 return rt::Read_List(columns(line, first, 80), items...) == rt::IO_OK;
             };
             if (key == "TITLE") {
-                c.Title = quarnel::Fixed_Text(left_adjusted(columns(line, 6, 256)), Job_Title_Length);
+                c.Title = quarnel::Fixed_Text(Without_Leading_Blanks(columns(line, 6, 256)),
+                                              Job_Title_Length);
             } else if (key == "SUPCEL") {
                 int n1 = 0, n2 = 0, n3 = 0;
                 std::string flag;
@@ -131,7 +127,7 @@ void Read_Job_File() {
             } else if (key == "BACKGD") {
                 if (!read(7, c.Background)) c.Background = 20.0f;
             } else if (key == "JOBTYPE") {
-                const std::string word = left_adjusted(columns(line, 8, 256));
+                const std::string word = Without_Leading_Blanks(columns(line, 8, 256));
                 c.Radiation = !word.empty() && (word[0] == 'N' || word[0] == 'n') ? 1 : 0;
             } else if (key == "PATTERN") {
                 if (!read(8, c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max)) {
@@ -142,8 +138,10 @@ void Read_Job_File() {
                     c.Lorentz_Size = 4900.0f, c.Gauss_Size = 4900.0f;
                 }
             } else if (key == "POWFILE") {
-                j.Output_File = quarnel::Fixed_Text(left_adjusted(columns(line, 8, 256)), 80);
-                if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
+                j.Output_File =
+                    quarnel::Fixed_Text(Without_Leading_Blanks(columns(line, 8, 256)), 80);
+                if (j.Output_File.empty())
+                    j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
             }
         }
     }
@@ -213,9 +211,10 @@ bool Write_Job_Keywords(const std::string& path) {
 
 bool Write_Template_Keywords(const std::string& path) {
     Powder_Job_Record& j = Powder_Job;
-    j.Input_File = std::filesystem::path(path).filename().string();
-    const std::size_t dot = j.Input_File.find('.');
-    j.Code = dot == std::string::npos ? std::string() : j.Input_File.substr(0, dot);
+    j.Input_File = quarnel::frontend::File_Name_Part(path);
+    j.Code = quarnel::frontend::File_Extension(j.Input_File).empty()
+                 ? std::string()
+                 : quarnel::frontend::Without_Extension(j.Input_File);
     j.Output_File = j.Code + "_powcalc.dat";
     const int u = open_new(path);
     if (u < 0) return false;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 
 namespace dockline {
 
@@ -127,24 +128,12 @@ std::vector<std::string> Dimension_Lines(const Dimension_File& file, const Dimen
 
 bool Write_Dimension_File(const std::string& path, const Dimension_File& file,
                           const Dimension_Values& values, std::string& message) {
-    const std::string temporary = path + ".new";
-    std::error_code error;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const auto& l : Dimension_Lines(file, values)) out << l << '\n';
-        if (!out) {
-            message = "The dimension file " + path + " could not be written";
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        message = "The dimension file " + path + " could not be written";
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const auto& l : Dimension_Lines(file, values)) text += l + '\n';
+    if (quarnel::runtime::Replace_File(path, text) == quarnel::runtime::IO_OK) return true;
+    message =
+        "The dimension file " + path + " could not be written: " + quarnel::runtime::IO_Message;
+    return false;
 }
 
 }  // namespace dockline

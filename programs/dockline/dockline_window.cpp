@@ -198,14 +198,14 @@ void Open_In_Editor(const std::string& file) {
     wk::Set_Text_Window_Text(editor_window, text.str());
 }
 
-void Select_File_Of_Type(const char* filter, bool last_dot) {
+void Select_File_Of_Type(const char* filter) {
     wk::File_Dialog d;
     d.filter = filter;
     d.initial = current.working_directory;
     d.title = "Select Marlinde Suite Files";
     const auto chosen = wk::Open_File_Dialog(d);
     if (!chosen) return;
-    if (!Take_Chosen_File(current, *chosen, settings.separator, last_dot)) return;
+    if (!Take_Chosen_File(current, *chosen, settings.separator)) return;
     std::error_code error;
     fs::current_path(current.working_directory, error);
     Show_Current_File();
@@ -522,7 +522,7 @@ void Update_File_Menu() {
 
 void Dispatch_Launcher_Command(int command) {
     for (const auto& t : file_types)
-        if (t.command == command) return Select_File_Of_Type(t.filter, false);
+        if (t.command == command) return Select_File_Of_Type(t.filter);
     if (auto d = Document_Of_Command(settings, command)) return Open_Document(*d);
     const std::string code(quarnel::Trimmed(current.code));
     switch (command) {
@@ -532,7 +532,7 @@ void Dispatch_Launcher_Command(int command) {
             return Update_File_Menu();
         case Command_Exit: quit = true; return;
         case Command_Search_Input:
-            Select_File_Of_Type(Search_Filter, true);
+            Select_File_Of_Type(Search_Filter);
             return Save_Settings();
         case Command_Editor: return Open_In_Editor(current.file_name);
         case Command_Terminal:

@@ -6,7 +6,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 
 namespace dockline {
@@ -16,6 +18,16 @@ using quarnel::Fixed_Text;
 using quarnel::Trimmed;
 
 namespace {
+
+// The code and type of the current file's name: its stem and its extension (without the dot,
+// five characters at most), as the file name alone gives them.
+void Split_File_Name(Current_File& current, bool upper_type) {
+    namespace fe = quarnel::frontend;
+    current.code = fe::Without_Extension(current.file_name);
+    const std::string extension = fe::File_Extension(current.file_name);
+    current.type = extension.empty() ? std::string() : extension.substr(1, 5);
+    if (upper_type) current.type = quarnel::Upper_Case(current.type);
+}
 
 std::string Left_Justified(std::string_view s) {
     std::size_t i = 0;
@@ -196,24 +208,12 @@ bool Write_Settings_File(Launcher_Settings& s, std::string& message) {
     }
     s.last_directory = Current_Directory();
     const std::string text = Settings_Text(s, s.last_directory);
-    // Written beside and then moved over, so that a failed write leaves the old file whole.
-    const std::string temporary = s.settings_file + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out << text;
-        if (!out) {
-            message = "The settings file " + s.settings_file + " could not be written";
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, s.settings_file, error);
-    if (error) {
-        message = "The settings file " + s.settings_file + " could not be written";
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    // A failed write leaves the old file whole.
+    if (quarnel::runtime::Replace_File(s.settings_file, text) == quarnel::runtime::IO_OK)
+        return true;
+    message = "The settings file " + s.settings_file +
+              " could not be written: " + quarnel::runtime::IO_Message;
+    return false;
 }
 
 void Read_Command_Line_File(const Launcher_Settings& s, Current_File& current,
@@ -238,15 +238,7 @@ void Read_Command_Line_File(const Launcher_Settings& s, Current_File& current,
     } else {
         current.working_directory = With_Separator(Current_Directory(), s.separator);
     }
-    if (!current.file_name.empty()) {
-        const auto dot = current.file_name.find('.');
-        if (dot != std::string::npos) {
-            current.code = current.file_name.substr(0, dot);
-            current.type = current.file_name.substr(dot + 1, 5);
-        } else {
-            current.code = current.file_name;
-        }
-    }
+    if (!current.file_name.empty()) Split_File_Name(current, false);
 }
 
 std::string Shown_Directory(std::string_view d) {
@@ -254,20 +246,12 @@ std::string Shown_Directory(std::string_view d) {
     return std::string(d.substr(0, 5)) + "..." + std::string(d.substr(d.size() - 67));
 }
 
-bool Take_Chosen_File(Current_File& current, std::string_view path, char separator,
-                      bool last_dot) {
+bool Take_Chosen_File(Current_File& current, std::string_view path, char separator) {
     const auto cut = path.find_last_of(separator);
     if (cut == std::string_view::npos) return false;
     current.working_directory = Left_Justified(path.substr(0, cut + 1));
     current.file_name = std::string(path.substr(cut + 1));
-    const auto dot = last_dot ? current.file_name.rfind('.') : current.file_name.find('.');
-    if (dot == std::string::npos) {
-        current.code = current.file_name;
-        current.type.clear();
-    } else {
-        current.code = current.file_name.substr(0, dot);
-        current.type = quarnel::Upper_Case(current.file_name.substr(dot + 1, 5));
-    }
+    Split_File_Name(current, true);
     return true;
 }
 

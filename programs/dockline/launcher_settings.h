@@ -68,10 +68,8 @@ void Read_Command_Line_File(const Launcher_Settings& settings, Current_File& cur
 // "..." and its last 67.
 std::string Shown_Directory(std::string_view directory);
 
-// A chosen path split into working directory, name, code and type; `last_dot` takes the code
-// up to the last "." (Search Input Files) rather than the first. False when the path holds no
-// separator (nothing changes then).
-bool Take_Chosen_File(Current_File& current, std::string_view path, char separator,
-                      bool last_dot);
+// A chosen path split into working directory, name, code and type (the stem and the extension of
+// the file name). False when the path holds no separator (nothing changes then).
+bool Take_Chosen_File(Current_File& current, std::string_view path, char separator);
 
 }  // namespace dockline

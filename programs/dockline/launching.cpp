@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "frontend/console_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
@@ -19,11 +20,7 @@ using quarnel::Trimmed;
 
 namespace {
 
-std::string Stripped(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    return std::string(Trimmed(s.substr(i)));
-}
+using quarnel::frontend::Left_Adjusted;
 
 bool Exists(const std::string& path) {
     std::error_code error;
@@ -33,7 +30,7 @@ bool Exists(const std::string& path) {
 // A program setting: as written when it holds no double quote (a path may hold blanks),
 // otherwise the user's program and options in words.
 std::vector<std::string> Command_Words(std::string_view name) {
-    const std::string n = Stripped(name);
+    const std::string n = Left_Adjusted(name);
     if (n.find('"') == std::string::npos) return {n};
     return Split_Words(n);
 }
@@ -54,7 +51,7 @@ std::vector<std::string> Split_Words(std::string_view text) {
 std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_view name,
                                      Start_Mode mode, std::vector<std::string> arguments,
                                      bool console) {
-    const std::string n = Stripped(name);
+    const std::string n = Left_Adjusted(name);
     if (n.empty()) return std::nullopt;
     std::vector<std::string> words;
     if (console) {
@@ -80,13 +77,13 @@ std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_vie
 }
 
 std::optional<Launch> Editor_Launch(const Launcher_Settings& s, std::string_view file) {
-    if (Stripped(s.editor).empty()) return std::nullopt;
-    return Program_Launch(s, s.editor, Start_Detached, {Stripped(file)}, false);
+    if (Left_Adjusted(s.editor).empty()) return std::nullopt;
+    return Program_Launch(s, s.editor, Start_Detached, {Left_Adjusted(file)}, false);
 }
 
 std::optional<Launch> Browser_Launch(const Launcher_Settings& s, std::string_view address) {
-    if (Stripped(s.browser).empty()) return std::nullopt;
-    return Program_Launch(s, s.browser, Start_Detached, {Stripped(address)}, false);
+    if (Left_Adjusted(s.browser).empty()) return std::nullopt;
+    return Program_Launch(s, s.browser, Start_Detached, {Left_Adjusted(address)}, false);
 }
 
 Data_Rule Refinement_Data_Rule(const std::string& code) {
@@ -112,7 +109,7 @@ Data_Rule Refinement_Data_Rule(const std::string& code) {
 }
 
 bool Engine_Windowed(const Launcher_Settings& s) {
-    const std::string e = Stripped(s.engine);
+    const std::string e = Left_Adjusted(s.engine);
     return !e.empty() && (e[0] == 'w' || e[0] == 'W');
 }
 
@@ -213,7 +210,7 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     for (const auto& e : entries) {
         if (e.command != command) continue;
         std::vector<std::string> args;
-        const std::string code = Stripped(current.code);
+        const std::string code = Left_Adjusted(current.code);
         if (!code.empty())
             for (const auto& ext : e.extensions)
                 if (Exists(code + ext)) {
@@ -248,21 +245,21 @@ Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, 
         case Viewer::VESTA: e = {s.vesta, {".vesta", ".cif", ".pgrid"}, ""}; break;
     }
     Viewer_Start v;
-    const std::string c = Stripped(code);
+    const std::string c = Left_Adjusted(code);
     for (const auto& f : e.files)
         if (Exists(c + f)) {
             v.launch = Program_Launch(s, e.program, Start_Detached, {c + f}, false);
             return v;
         }
     if (!menu_mode) return v;
-    if (!Stripped(e.program).empty()) v.error = e.missing;
+    if (!Left_Adjusted(e.program).empty()) v.error = e.missing;
     v.launch = Program_Launch(s, e.program, Start_Detached, {}, false);
     return v;
 }
 
 std::vector<Launch> Follow_Up_Launches(const Launcher_Settings& s, const std::string& code) {
     std::vector<Launch> out;
-    const std::string c = Stripped(code);
+    const std::string c = Left_Adjusted(code);
     if (c.empty()) return out;
     if (s.r_densica && Exists(c + ".inp"))
         out.push_back(*Program_Launch(s, "densica", Start_Hidden_Wait, {c + ".inp"}, false));
@@ -277,7 +274,7 @@ std::vector<Launch> Follow_Up_Launches(const Launcher_Settings& s, const std::st
 }
 
 std::optional<Launch> Script_Launch(const Launcher_Settings& s, std::string_view script) {
-    const std::string path = Stripped(script);
+    const std::string path = Left_Adjusted(script);
     if (path.empty()) return std::nullopt;
     std::vector<std::string> words = Split_Words(s.prefix);
     Launch l;

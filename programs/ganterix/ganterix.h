@@ -1,5 +1,6 @@
 // ganterix: powder indexing by successive dichotomy. The shared records of one run and the
-// routines of its modules. Everything is single precision; nothing of the library is used.
+// routines of its modules. Everything is single precision; of the library only the front end
+// (the command line, the console, the trimmed texts) and the run time's files are used.
 #pragma once
 
 #include <array>
@@ -8,7 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
+
 namespace ganterix {
+
+inline constexpr quarnel::frontend::Program_Description Program{
+    "ganterix", "(GANTERIX06, ver. 10 Nov. 2007)",
+    "Usage: ganterix [INPUT]\n"
+    "       ganterix --help | --version\n"
+    "\n"
+    "Indexes a powder pattern by successive dichotomy from the line positions of INPUT (its\n"
+    "full name, or its stem for INPUT.gnx); without an argument the name is asked for. The\n"
+    "settings file ganterix04.ini (in the working folder, or where MARLINDE points) chooses\n"
+    "the further files; it is written again at the end of a run.\n"
+    "\n"
+    "Writes: STEM.ind   the listing            STEM.ucp   the condensed results\n"
+    "        STEM.ord   the listing ordered by figure of merit\n"
+    "        STEM_N.zid, STEM_N_expo.in, STEM_N.cry, STEM_ganterix_cell.sum   when the\n"
+    "        settings ask for control files, EXPO inputs or Crysfire files\n"
+    "        (STEM is INPUT without its extension)\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped (an input that\n"
+    "cannot be read, too few lines) or an output could not be written.\n"};
 
 constexpr int max_lines = 150;
 constexpr int max_search_lines = 50;
@@ -177,12 +200,17 @@ struct Program_Stop {
 };
 
 // A text output file that counts the bytes written, for the listing positions of the ordered
-// listing.
+// listing. It is written on a numbered unit of the run time, so that it takes the place of an
+// older file only once it is complete.
 struct Output_File {
-    std::FILE* file = nullptr;
+    int unit = 0;
+    bool open = false;
     long bytes = 0;
-    void Open(const std::string& name);
+    std::string name;
+    explicit Output_File(int number) : unit(number) {}
+    bool Open(const std::string& file_name);  // false when the file cannot be made
     void Close();
+    void Abandon();                       // closed, the older file left as it was
     void Write(const std::string& text);  // no line end
     void Line(const std::string& text);   // text without trailing blanks, then the line end
 };
@@ -193,8 +221,8 @@ inline Search_Limits limits;
 inline Trial_Cell trial;
 inline Solution_Store store;
 inline Indexing_Settings settings;
-inline Output_File listing;  // unit 8, stem + ".ind"
-inline Output_File ucp;      // unit 22, stem + ".ucp"
+inline Output_File listing{8};  // stem + ".ind"
+inline Output_File ucp{22};     // stem + ".ucp"
 inline Solution_Record solution;
 inline Background_Points background;
 inline IRF_Parameters_Record irf;
@@ -214,7 +242,7 @@ std::string Fmt_F(double value, int width, int decimals);
 std::string Fmt_E(double value, int width, int decimals);
 std::string Blanks(int n);
 std::string Repeat(char c, int n);
-std::string Trim_Right(const std::string& text);
+using quarnel::frontend::Trim;
 std::string Left_Adjust(const std::string& text);
 std::string Lower(const std::string& text);
 int Nint(float x);  // nearest integer, halves away from zero
@@ -237,6 +265,9 @@ bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line);
 int Count_Line_Items(std::string& line);
 [[noreturn]] void Report_File_Error(const std::string& file_name, int line_number,
                                     const std::string* line_content = nullptr);
+// A whole text file written at once; false after " ! ERROR WRITING THE <name> FILE !" and the
+// reason on the console, the older file then left as it was.
+bool Write_Text_File(const std::string& name, const std::string& text);
 std::string Job_Stem();
 std::size_t Stem_Length(const std::string& name);
 

@@ -6,6 +6,8 @@
 #include "ganterix.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    return ganterix::Main_Dichotomy_Indexing(arguments);
+    namespace fe = quarnel::frontend;
+    if (const auto status = fe::Standard_Options(ganterix::Program, argc, argv)) return *status;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return fe::End_Program(ganterix::Main_Dichotomy_Indexing(arguments) == 0);
 }

@@ -7,10 +7,15 @@
 #include <iterator>
 
 #include "ganterix.h"
+#include "numerics/runtime_units.h"
 
 namespace ganterix {
 
 namespace {
+
+// The input has been read: from here on the listing and the results file hold a run's results
+// and are kept when it stops.
+bool inputs_read = false;
 
 double Time_Of_Day() {
     const auto now = std::chrono::system_clock::now();
@@ -204,12 +209,8 @@ void Run_Pass(const Indexing_Job& saved, int pass, int passes, float shift, bool
 // Returns the number of solution lines.
 int Show_Condensed_Results() {
     const std::string name = Job_Stem() + ".ucp";
+    // A results file that could not be written reads as one without its header.
     std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) {
-        // Created when missing, as the run driver opens it.
-        file = std::fopen(name.c_str(), "a+b");
-        if (file != nullptr) std::rewind(file);
-    }
     Print_Line("");
     const int header = job.wave_given ? 7 : 6;
     auto read_line = [&](std::string& line) {
@@ -264,7 +265,10 @@ void Run() {
     Banner();
     Get_Input_File_Name();
     const std::string stem = Job_Stem();
-    std::FILE* input = std::fopen(Trim_Right(job.input_name).c_str(), "rb");
+    // A folder opens as a stream too, and would read as an empty file.
+    std::FILE* input = quarnel::runtime::File_Exists(Trim(job.input_name))
+                           ? std::fopen(Trim(job.input_name).c_str(), "rb")
+                           : nullptr;
     if (input == nullptr) Report_File_Error(job.input_name, 0);
     struct Closer {
         std::FILE* f;
@@ -272,16 +276,14 @@ void Run() {
             if (f != nullptr) std::fclose(f);
         }
     } closer{input};
-    listing.Open(stem + ".ind");
-    ucp.Open(stem + ".ucp");
-    if (listing.file == nullptr) Report_File_Error(stem + ".ind", 0);
-    if (ucp.file == nullptr) Report_File_Error(stem + ".ucp", 0);
+    if (!listing.Open(stem + ".ind")) Report_File_Error(stem + ".ind", 0);
+    if (!ucp.Open(stem + ".ucp")) Report_File_Error(stem + ".ucp", 0);
     job.line_counter = 0;
     ucp.Line(" GANTERIX CONDENSED RESULTS: ");
-    ucp.Line("   . input  file: " + Trim_Right(job.input_name));
+    ucp.Line("   . input  file: " + Trim(job.input_name));
     ucp.Line("   . output file: " + stem + ".ind");
     Print_Line("");
-    Print_Line(" . input file        : " + Trim_Right(job.input_name));
+    Print_Line(" . input file        : " + Trim(job.input_name));
     Print_Line(" . output file       : " + stem + ".ind");
     Print_Line("");
     Print_Line(Repeat('-', 80));
@@ -292,6 +294,7 @@ void Run() {
     trial.unrefined = false;
 
     Read_Indexing_Input(input);
+    inputs_read = true;
     job.half_wavelength = job.wavelength / 2;
     job.step[1] = 0.4f;
     job.q_scale = 1e8f;
@@ -374,7 +377,7 @@ void Write_References_Block() {
 }
 
 void End_Of_Task() {
-    const std::string name = Trim_Right(job.input_name);
+    const std::string name = Trim(job.input_name);
     const std::size_t stem_length = Stem_Length(name);
     if (stem_length < name.size()) {
         // The three characters after the dot become "ord"; a longer extension keeps the rest.
@@ -389,20 +392,18 @@ void End_Of_Task() {
         store.ordered_name = name + ".ord";
     }
     listing.Close();
-    std::ifstream in(name.substr(0, stem_length) + ".ind", std::ios::binary);
+    // Only a file is read back: a device in the listing's place (a full disk's stand-in)
+    // would give bytes without end.
+    const std::string listing_name = name.substr(0, stem_length) + ".ind";
+    std::ifstream in;
+    if (quarnel::runtime::File_Exists(listing_name)) in.open(listing_name, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::FILE* out = std::fopen(store.ordered_name.c_str(), "wb");
     if (!in.good() && bytes.empty()) {
         Print_Line("");
         Print_Line(" Error in reading at end of task !");
-        if (out != nullptr) std::fclose(out);
         return;
     }
-    if (out == nullptr) {
-        Print_Line("");
-        Print_Line(" Error in writing at end of task !");
-        return;
-    }
+    std::string out;
     bool failed_read = false;
     // Bytes p+1..q, counted from 1.
     auto copy = [&](long from, long to) {
@@ -412,7 +413,8 @@ void End_Of_Task() {
             to = static_cast<long>(bytes.size());
         }
         if (to >= from)
-            std::fwrite(bytes.data() + from - 1, 1, static_cast<std::size_t>(to - from + 1), out);
+            out.append(bytes, static_cast<std::size_t>(from - 1),
+                       static_cast<std::size_t>(to - from + 1));
     };
     std::vector<int> idx(store.count + 1);
     for (int i = 1; i <= store.count; ++i) idx[i] = i;
@@ -424,21 +426,22 @@ void End_Of_Task() {
         const int s = idx[i];
         const std::string head =
             "        SOLUTION NUMBER " + Fmt_I(i, 3) + " /" + Fmt_I(store.count, 3) + "\n";
-        std::fputs(head.c_str(), out);
+        out += head;
         copy(store.block_start[s], store.block_end[s]);
-        std::fputs((Blanks(36) + Repeat('-', 9) + "\n\n").c_str(), out);
-        std::fputs("\n\n ", out);
+        out += Blanks(36) + Repeat('-', 9) + "\n\n";
+        out += "\n\n ";
     }
     // The closing part without the empty line that opens it (one line-end byte here).
     copy(store.trailer_start + 2, store.trailer_end);
-    const bool write_failed = std::ferror(out) != 0;
-    std::fclose(out);
+    const bool write_failed =
+        quarnel::runtime::Replace_File(store.ordered_name, out) != quarnel::runtime::IO_OK;
     if (failed_read) {
         Print_Line("");
         Print_Line(" Error in reading at end of task !");
     } else if (write_failed) {
         Print_Line("");
         Print_Line(" Error in writing at end of task !");
+        Print_Line(" => " + quarnel::runtime::IO_Message);
     }
 }
 
@@ -466,11 +469,17 @@ void Reset_Run_State() {
 int Main_Dichotomy_Indexing(const std::vector<std::string>& arguments) {
     Reset_Run_State();
     command_arguments = arguments;
+    inputs_read = false;
     int status = 0;
     try {
         Run();
     } catch (const Program_Stop& stop) {
         status = stop.status;
+        // An input that cannot be read leaves no results: the files begun stay as they were.
+        if (!inputs_read) {
+            listing.Abandon();
+            ucp.Abandon();
+        }
     }
     listing.Close();
     ucp.Close();

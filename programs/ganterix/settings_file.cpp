@@ -18,7 +18,7 @@ bool File_Exists(const std::string& name) {
 
 // The value text of a found line: after its first "=", up to its last non-blank character.
 bool Value_Text(const std::string& line, std::string& value) {
-    std::string trimmed = Trim_Right(line);
+    std::string trimmed = Trim(line);
     std::size_t eq = trimmed.find('=');
     if (eq == std::string::npos || eq + 1 >= trimmed.size()) return false;
     value = trimmed.substr(eq + 1);
@@ -59,7 +59,7 @@ void Read_Indexing_Settings() {
         return;
     }
     const char* home = std::getenv("MARLINDE");
-    std::string directory = home != nullptr ? Trim_Right(home) : std::string();
+    std::string directory = home != nullptr ? Trim(home) : std::string();
     if (!directory.empty()) {
         // The installation directory and the name are joined with the platform's separator.
         if (directory.back() == '\\' || directory.back() == '/') directory.pop_back();
@@ -118,39 +118,30 @@ void Parse_Indexing_Settings() {
 }
 
 void Write_Indexing_Settings() {
-    std::FILE* file = std::fopen(settings.settings_path.c_str(), "wb");
-    if (file != nullptr) {
-        auto line = [&](const std::string& text) {
-            std::fputs(text.c_str(), file);
-            std::fputc('\n', file);
-        };
-        line("! Setting file for GANTERIX04 (Linux/Windows console)");
-        line(" ");
-        line("[MARLINDE]");
-        line(std::string("create_ZID_input_file=") + (settings.create_ZID_input_file ? "y" : "n"));
-        if (!Trim_Right(settings.irf_file).empty())
-            line("irf_file=" + Trim_Right(settings.irf_file));
-        line(" ");
-        line("[CRYSFIRE]");
-        line(std::string("create_CRY_input_file=") + (settings.create_CRY_input_file ? "y" : "n"));
-        line("");
-        line("[EXPO]");
-        if (settings.create_expo_input_file) {
-            line("create_expo_input_file=y");
-            line("space_group=" + Trim_Right(settings.space_group));
-            line("structure=" + Trim_Right(settings.structure));
-            line("cell_content=" + Trim_Right(settings.cell_content));
-        } else {
-            line("create_expo_input_file=n");
-            line("!space_group=P 21 21 21");
-            line("!structure=struct");
-            line("!cell_content=C4 H9 O6 N1");
-        }
-        std::fclose(file);
+    std::string file;
+    auto line = [&](const std::string& text) { file += text + "\n"; };
+    line("! Setting file for GANTERIX04 (Linux/Windows console)");
+    line(" ");
+    line("[MARLINDE]");
+    line(std::string("create_ZID_input_file=") + (settings.create_ZID_input_file ? "y" : "n"));
+    if (!Trim(settings.irf_file).empty()) line("irf_file=" + Trim(settings.irf_file));
+    line(" ");
+    line("[CRYSFIRE]");
+    line(std::string("create_CRY_input_file=") + (settings.create_CRY_input_file ? "y" : "n"));
+    line("");
+    line("[EXPO]");
+    if (settings.create_expo_input_file) {
+        line("create_expo_input_file=y");
+        line("space_group=" + Trim(settings.space_group));
+        line("structure=" + Trim(settings.structure));
+        line("cell_content=" + Trim(settings.cell_content));
     } else {
-        Print_Line(" ! ERROR WRITING THE " + settings.settings_path + " FILE !");
-        throw Program_Stop{failure_status};
+        line("create_expo_input_file=n");
+        line("!space_group=P 21 21 21");
+        line("!structure=struct");
+        line("!cell_content=C4 H9 O6 N1");
     }
+    if (!Write_Text_File(settings.settings_path, file)) throw Program_Stop{failure_status};
     throw Program_Stop{0};
 }
 

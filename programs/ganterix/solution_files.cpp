@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "frontend/file_names.h"
 #include "ganterix.h"
 
 namespace ganterix {
@@ -60,8 +61,7 @@ std::string Number_Text(int n) {
 }
 
 std::string Base_Of(const std::string& file_name) {
-    const std::size_t dot = file_name.find('.');
-    return Trim_Right(dot == std::string::npos ? file_name : file_name.substr(0, dot));
+    return quarnel::frontend::Without_Extension(Trim(file_name));
 }
 
 // The solution lines of the condensed-results file, after its header (six lines, seven with
@@ -82,7 +82,7 @@ struct Results_Reader {
         if (instrument_line) {
             const std::size_t colon = line.find(':');
             if (colon == std::string::npos) Fail(0);
-            const std::string field = Trim_Right(Left_Adjust(line.substr(colon + 1, 3)));
+            const std::string field = Trim(Left_Adjust(line.substr(colon + 1, 3)));
             int code = 0;
             if (!Parse_Integer(field, code)) Fail(line_number);
             job.instrument = code;
@@ -140,8 +140,7 @@ bool Ask_ZID_Question() {
 
 void Get_UVW_Parameters() {
     const char* tervisk = std::getenv("TERVISK");
-    std::string directory =
-        tervisk != nullptr ? Trim_Right(std::string(tervisk).substr(0, 256)) : "";
+    std::string directory = tervisk != nullptr ? Trim(std::string(tervisk).substr(0, 256)) : "";
     if (!directory.empty()) {
         if (directory.back() == '\\' || directory.back() == '/') directory.pop_back();
         const std::string path = directory + platform_separator + "tervisk.set";
@@ -167,7 +166,7 @@ void Get_UVW_Parameters() {
     // The whole answer is read: a cut at 16 characters would silently drop W.
     std::string answer;
     if (!Read_Answer(answer)) return;
-    if (Trim_Right(answer).empty()) {
+    if (Trim(answer).empty()) {
         user_uvw = {0.0f, 0.0f, 0.02f};
         uvw_found = true;
         return;
@@ -183,7 +182,7 @@ bool Ask_IRF_File_Name() {
     Prompt(" => Enter the name of the IRF file: ");
     std::string answer;
     if (!Read_Answer(answer)) return false;
-    settings.irf_file = Trim_Right(answer);
+    settings.irf_file = Trim(answer);
     Read_IRF_Parameters();
     return irf_read;
 }
@@ -206,7 +205,7 @@ bool Select_Instrument_Profile(Instrument_Profile& profile) {
     std::string answer;
     if (!Read_Answer(answer)) return false;
     int option = 1;
-    if (!Trim_Right(answer).empty()) {
+    if (!Trim(answer).empty()) {
         const std::vector<std::string> items = Free_Format_Items(answer);
         if (items.empty() || !Parse_Integer(items[0], option)) return false;
     }
@@ -239,7 +238,7 @@ bool Load_Background_Points(const std::string& stem) {
         while (Read_Text_Line(file, line)) {
             ++number;
             line = Left_Adjust(line);
-            if (Trim_Right(line).empty() || line[0] == '!' || line[0] == '#') continue;
+            if (Trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
             float point[2];
             if (!Read_Reals(line, point, 2)) {
                 std::fclose(file);
@@ -279,21 +278,21 @@ void Ask_EXPO_Data() {
     std::string answer;
     Prompt(" => Name of the structure: ");
     Read_Answer(answer);
-    settings.structure = Trim_Right(answer).empty() ? "expo structure" : answer;
-    Prompt(" => The current Space group is: " + Trim_Right(solution.laue_symbol) +
+    settings.structure = Trim(answer).empty() ? "expo structure" : answer;
+    Prompt(" => The current Space group is: " + Trim(solution.laue_symbol) +
            "  accept it? (y/n): ");
     Read_Answer(answer);
     answer = Left_Adjust(answer);
     if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) {
         Prompt(" => Space group: ");
         Read_Answer(answer);
-        settings.space_group = Trim_Right(answer).empty() ? "P 21 21 21" : answer;
+        settings.space_group = Trim(answer).empty() ? "P 21 21 21" : answer;
     } else {
         settings.space_group = solution.laue_symbol;
     }
     Prompt(" => Cell content: ");
     Read_Answer(answer);
-    settings.cell_content = Trim_Right(answer).empty() ? "C4 O6 H9 N1" : answer;
+    settings.cell_content = Trim(answer).empty() ? "C4 O6 H9 N1" : answer;
 }
 
 }  // namespace
@@ -303,12 +302,12 @@ void Laue_Symbol_Of_System(const std::string& word, std::string& symbol) {
                                             {"Hexag.", "P 6/m m m"}, {"Orthorh.", "P m m m"},
                                             {"Monocl.", "P 2/m"},    {"Tricl.", "P -1"}};
     for (const auto& row : table)
-        if (Trim_Right(word) == row[0]) symbol = row[1];
+        if (Trim(word) == row[0]) symbol = row[1];
 }
 
 void Read_IRF_Parameters() {
     irf_read = false;
-    std::FILE* file = std::fopen(Trim_Right(settings.irf_file).c_str(), "rb");
+    std::FILE* file = std::fopen(Trim(settings.irf_file).c_str(), "rb");
     if (file == nullptr) return;
     IRF_Parameters_Record& p = irf;
     std::string line;
@@ -477,15 +476,8 @@ void Write_ZID_Solutions(const std::string& file_name, const Instrument_Profile&
     z.HighT[0] = p_min - d <= 0 ? 0.1f : p_min - d;
     z.LowT[1] = p_max + d >= 180.0f ? 179.9f : p_max + d;
 
-    std::FILE* file = std::fopen(Trim_Right(file_name).c_str(), "wb");
-    if (file == nullptr) {
-        Print_Line(" ! ERROR WRITING THE " + Trim_Right(file_name) + " FILE !");
-        return;
-    }
-    auto line = [&](const std::string& text) {
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fputc('\n', file);
-    };
+    std::string file;
+    auto line = [&](const std::string& text) { file += text + "\n"; };
     auto ints = [](std::initializer_list<int> values) {
         std::string text;
         for (int v : values) text += Fmt_I(v, 4);
@@ -575,22 +567,14 @@ void Write_ZID_Solutions(const std::string& file_name, const Instrument_Profile&
     std::string last;
     for (int i = 0; i < 6; ++i) last += Fmt_F(0.0, 8, 2);
     line(last);
-    std::fclose(file);
+    Write_Text_File(file_name, file);
 }
 
 void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& profile) {
     Ask_EXPO_Data();
     const float wave = profile.kind == -1 ? irf.wave[0] : job.lambda1;
-    std::FILE* file = std::fopen(Trim_Right(file_name).c_str(), "wb");
-    if (file == nullptr) {
-        Print_Line(" ! ERROR WRITING THE " + Trim_Right(file_name) + " FILE !");
-        return;
-    }
-    auto line = [&](const std::string& text) {
-        const std::string trimmed = Trim_Right(text);
-        std::fwrite(trimmed.data(), 1, trimmed.size(), file);
-        std::fputc('\n', file);
-    };
+    std::string file;
+    auto line = [&](const std::string& text) { file += Trim(text) + "\n"; };
     line("%struct  " + settings.structure);
     line("%job     " + settings.structure);
     line("%init");
@@ -603,7 +587,7 @@ void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& pr
     line("   space " + settings.space_group);
     line("   ref2  expo.hkl");
     line("%continue");
-    std::fclose(file);
+    if (!Write_Text_File(file_name, file)) return;
     std::string name, directory;
     Split_At_Last_Backslash(file_name, name, directory);
     Print_Line("");
@@ -613,7 +597,7 @@ void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& pr
 void Ask_ZID_Creation(const std::string& stem) {
     if (!Ask_ZID_Question()) return;
     Instrument_Profile profile;
-    if (!Trim_Right(settings.irf_file).empty()) {
+    if (!Trim(settings.irf_file).empty()) {
         profile.kind = -1;
         Read_IRF_Parameters();
     } else if (!Select_Instrument_Profile(profile)) {
@@ -642,13 +626,9 @@ void Ask_ZID_Creation(const std::string& stem) {
 
 void Write_Crysfire_Files(const std::string& base_name) {
     if (!settings.create_CRY_input_file) return;
-    const std::string base = Trim_Right(base_name);
+    const std::string base = Trim(base_name);
     const std::string summary_path = base + "_ganterix_cell.sum";
-    std::FILE* summary = std::fopen(summary_path.c_str(), "wb");
-    if (summary == nullptr) {
-        Print_Line(" ! ERROR WRITING THE " + summary_path + " FILE !");
-        return;
-    }
+    std::string summary;
     std::string file_part, directory;
     Split_At_Last_Backslash(base, file_part, directory);
     Results_Reader results;
@@ -666,20 +646,13 @@ void Write_Crysfire_Files(const std::string& base_name) {
         if (items.size() > 11) Parse_Integer(items[11], n_lines);
         std::string code;
         for (const auto& row : codes)
-            if (Trim_Right(solution.system) == row[0]) code = row[1];
+            if (Trim(solution.system) == row[0]) code = row[1];
         const std::string path = directory + Base_Of(file_part) + "_" + Number_Text(k) + ".cry";
-        std::FILE* cry = std::fopen(path.c_str(), "wb");
-        if (cry != nullptr) {
-            std::string cell;
-            for (int i = 0; i < 6; ++i) cell += Fmt_F(solution.cell[i], 10, 4);
-            const std::string text = "Ganterix04 solution: " + Number_Text(k) +
-                                     " (Automatic generated CRY file)\n" + code + "\n" +
-                                     No_Blanks(solution.laue_symbol) + "\n" + cell + "\n";
-            std::fwrite(text.data(), 1, text.size(), cry);
-            std::fclose(cry);
-        } else {
-            Print_Line(" ! ERROR WRITING THE " + path + " FILE !");
-        }
+        std::string cell;
+        for (int i = 0; i < 6; ++i) cell += Fmt_F(solution.cell[i], 10, 4);
+        const bool cry_written = Write_Text_File(
+            path, "Ganterix04 solution: " + Number_Text(k) + " (Automatic generated CRY file)\n" +
+                      code + "\n" + No_Blanks(solution.laue_symbol) + "\n" + cell + "\n");
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -692,19 +665,20 @@ void Write_Crysfire_Files(const std::string& base_name) {
         for (int i = 0; i < 3; ++i) row += Fmt_F(solution.cell[i], 9, 4);
         for (int i = 3; i < 6; ++i) row += Fmt_F(solution.cell[i], 8, 3);
         row += "\n";
-        std::fwrite(row.data(), 1, row.size(), summary);
+        summary += row;
+        if (!cry_written) continue;
         std::string name, dir;
         Split_At_Last_Backslash(path, name, dir);
         Print_Line("");
         Print_Line(" ==> " + name + " file has been created (CELREF format)");
     }
     results.Close();
+    if (!Write_Text_File(summary_path, summary)) return;
     std::string name, dir;
     Split_At_Last_Backslash(summary_path, name, dir);
     Print_Line("");
     Print_Line(" ==> " + name + " file has been created (Crysfire summary file)");
     Print_Line("");
-    std::fclose(summary);
 }
 
 }  // namespace ganterix

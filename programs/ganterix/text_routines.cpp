@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/file_names.h"
 #include "ganterix.h"
+#include "numerics/runtime_units.h"
 
 namespace ganterix {
 
@@ -15,11 +17,6 @@ std::string Blanks(int n) {
 }
 std::string Repeat(char c, int n) {
     return std::string(n > 0 ? n : 0, c);
-}
-
-std::string Trim_Right(const std::string& text) {
-    std::size_t n = text.find_last_not_of(' ');
-    return n == std::string::npos ? std::string() : text.substr(0, n + 1);
 }
 
 std::string Left_Adjust(const std::string& text) {
@@ -89,34 +86,54 @@ std::string Fmt_E(double value, int width, int decimals) {
     return Blanks(width - static_cast<int>(text.size())) + text;
 }
 
-void Output_File::Open(const std::string& name) {
-    file = std::fopen(name.c_str(), "wb");
+bool Output_File::Open(const std::string& file_name) {
+    namespace rt = quarnel::runtime;
+    name = file_name;
     bytes = 0;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    open = rt::Open_Unit(unit, name, how) == rt::IO_OK;
+    if (!open) Print_Line(" => " + quarnel::runtime::IO_Message);
+    return open;
 }
 
 void Output_File::Close() {
-    if (file != nullptr) std::fclose(file);
-    file = nullptr;
+    if (open) quarnel::runtime::Close_Unit(unit);
+    open = false;
+}
+
+void Output_File::Abandon() {
+    if (open) quarnel::runtime::Abandon_Unit(unit);
+    open = false;
 }
 
 void Output_File::Write(const std::string& text) {
-    if (file == nullptr) return;
-    std::fwrite(text.data(), 1, text.size(), file);
+    if (!open) return;
+    quarnel::runtime::Write_Text(unit, text);
     bytes += static_cast<long>(text.size());
 }
 
 void Output_File::Line(const std::string& text) {
-    Write(Trim_Right(text) + "\n");
+    Write(Trim(text) + "\n");
+}
+
+bool Write_Text_File(const std::string& name, const std::string& text) {
+    namespace rt = quarnel::runtime;
+    if (rt::Replace_File(Trim(name), text) == rt::IO_OK) return true;
+    Print_Line(" ! ERROR WRITING THE " + Trim(name) + " FILE !");
+    Print_Line(" => " + rt::IO_Message);
+    return false;
 }
 
 void Print_Line(const std::string& text, std::size_t length) {
-    std::string line = Trim_Right(text.substr(0, std::min(length, text.size())));
+    std::string line = Trim(text.substr(0, std::min(length, text.size())));
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
 }
 
 void Report_Search_Header(const std::string& name) {
-    std::string trimmed = Trim_Right(name);
+    std::string trimmed = Trim(name);
     Print_Line("");
     Print_Line(Blanks(18) + "SEARCH OF " + trimmed + " SOLUTION(S)");
     Print_Line("");
@@ -124,14 +141,14 @@ void Report_Search_Header(const std::string& name) {
 }
 
 void Report_System_Header(const std::string& name) {
-    std::string trimmed = Trim_Right(name);
+    std::string trimmed = Trim(name);
     Print_Line(Blanks(8) + trimmed + " SYSTEM");
     Print_Line(Blanks(8) + Repeat('-', static_cast<int>(trimmed.size()) + 7));
 }
 
 void Report_Search_Time(float t, const std::string& name) {
     Print_Line("");
-    Print_Line(Blanks(2) + "--- TIME FOR SEARCH DOWN TO " + Trim_Right(name) +
+    Print_Line(Blanks(2) + "--- TIME FOR SEARCH DOWN TO " + Trim(name) +
                " SYMMETRY:" + Fmt_F(t, 10, 3) + " SEC.");
     Print_Line("");
 }
@@ -180,7 +197,7 @@ void Report_Cell_Volume(float v, int n, float m, float, float f, float mean, int
 // On Linux the forward slash separates too, so that the file part of a path is found there.
 void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
                              std::string& directory) {
-    std::string trimmed = Trim_Right(path);
+    std::string trimmed = Trim(path);
     std::size_t p = trimmed.find_last_of(platform_separator == "/" ? "\\/" : "\\");
     if (p == std::string::npos) {
         directory.clear();
@@ -192,7 +209,7 @@ void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
 }
 
 bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line) {
-    key = Lower(Trim_Right(key));
+    key = Lower(Trim(key));
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
         std::string text = buffer;
@@ -223,29 +240,23 @@ void Report_File_Error(const std::string& file_name, int line_number,
                        const std::string* line_content) {
     std::string message;
     if (line_number != 0)
-        message = " ! ERROR READING THE " + Trim_Right(file_name) + " FILE AT LINE " +
+        message = " ! ERROR READING THE " + Trim(file_name) + " FILE AT LINE " +
                   Fmt_I(line_number, 2) + "!";
     else
-        message = " ! ERROR OPENING THE " + Trim_Right(file_name) + " FILE !";
+        message = " ! ERROR OPENING THE " + Trim(file_name) + " FILE !";
     if (message.size() > 256) message.resize(256);
     Print_Line(message);
-    if (line_content != nullptr) Print_Line(" => Line content: " + Trim_Right(*line_content));
+    if (line_content != nullptr) Print_Line(" => Line content: " + Trim(*line_content));
     throw Program_Stop{failure_status};
 }
 
-// The stem ends before the last "." of the file part of the name: a dot in a directory name
-// never cuts it.
+// The stem ends before the extension of the file name: a dot in a directory name never cuts it.
 std::size_t Stem_Length(const std::string& name) {
-    std::string trimmed = Trim_Right(name);
-    std::size_t dot = trimmed.find_last_of('.');
-    std::size_t separator = trimmed.find_last_of(platform_separator == "/" ? "\\/" : "\\");
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return trimmed.size();
-    return dot;
+    return quarnel::frontend::Without_Extension(Trim(name)).size();
 }
 
 std::string Job_Stem() {
-    return Trim_Right(job.input_name).substr(0, Stem_Length(job.input_name));
+    return quarnel::frontend::Without_Extension(Trim(job.input_name));
 }
 
 }  // namespace ganterix

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "crystal/kvector.h"
+#include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
 
@@ -130,7 +131,25 @@ std::complex<double> Irrep_Element(int nu, int g, int r, int c);
 // Gives the amplitude and phase tables room for matrices of dimension dim.
 void Resize_Irrep_Tables(int dim);
 
-// The run: args[0], when present, is the file code. Returns the exit status.
+inline constexpr quarnel::frontend::Program_Description Program{
+    "irrevo", "(Version 4.00, August 2007)",
+    "Usage: irrevo [CODE]\n"
+    "       irrevo --help | --version\n"
+    "\n"
+    "Representation analysis: for the space group, the propagation vector and the atom sites\n"
+    "of the job, finds the little group and its irreducible representations, decomposes the\n"
+    "magnetic or mechanical representation of each site and projects the basis functions.\n"
+    "CODE names the input by its full name or its stem; without it the code is asked for.\n"
+    "\n"
+    "Reads:  CODE.qkf, else CODE.smb (or CODE with another extension, as given)\n"
+    "Writes: CODE.zbk   the report\n"
+    "        CODE.mld   the block of lines to paste into a magnetic phase of a control file\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped (no input, an input\n"
+    "error, a stage that could not go on) or an output could not be written.\n"};
+
+// The run: args[0], when present, is the file code. Returns 0 after a complete run, 1 when it
+// stopped; an input that does not exist or gives no propagation vector leaves no output.
 int Run_Irrevo(const std::vector<std::string>& args);
 // Clears every record of the run (the tests run many jobs in one process).
 void Reset_Irrevo();

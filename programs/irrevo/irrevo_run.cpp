@@ -3,6 +3,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "irrevo.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -13,6 +16,7 @@
 namespace irrevo {
 
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 
 void Line(int unit, std::string_view text) {
     rt::Write_Line(unit, text);
@@ -61,15 +65,9 @@ std::string F(std::string_view format, float v) {
 
 void Banner() {
     const std::string plus = "   " + std::string(51, '+');
-    Line(Console_Unit, "");
-    Line(Console_Unit, "");
-    Line(Console_Unit, "");
-    Line(Console_Unit, plus);
-    Line(Console_Unit, "   +++ PROGRAM:irrevo (Version 4.00, August 2007)+++");
-    Line(Console_Unit, "   ");
-    Line(Console_Unit, plus);
-    Line(Console_Unit, "");
-    Line(Console_Unit, "");
+    fe::Write_Banner(Console_Unit,
+                     {plus, "   +++ PROGRAM:irrevo (Version 4.00, August 2007)+++", "   ", plus}, 3,
+                     2);
 }
 
 bool Open_Input(const std::string& name) {
@@ -184,30 +182,16 @@ void Explanatory_Text(int site) {
     }
 }
 
-// Step 3 of the run: the input file of the code, and the code without its extension.
-// The first "." of the file name, not of the directories before it (a code such as
-// ../runs/job would otherwise lose everything after its first dot).
-std::size_t Extension_Dot(const std::string& code) {
-    const std::size_t slash = code.find_last_of("/\\");
-    return code.find('.', slash == std::string::npos ? 0 : slash + 1);
-}
-
+// Step 3 of the run: the input file of the code (given by its full name or its stem, XX.qkf
+// before XX.smb), and the code without the extension of the file name.
 void Choose_Input(std::string& code, std::string& input_name, bool& exists) {
-    const std::string trimmed(quarnel::Trimmed(code));
-    const std::size_t dot = Extension_Dot(trimmed);
-    if (dot == std::string::npos && rt::File_Exists(trimmed + ".qkf")) {
-        input_name = trimmed + ".qkf";
-        exists = true;
-        return;
-    }
-    if (dot != std::string::npos) {
-        input_name = trimmed;
-        code = trimmed.substr(0, dot);
-    } else {
-        input_name = trimmed + ".smb";
-    }
+    const std::string given(quarnel::Trimmed(code));
+    input_name = fe::Job_File(given, {".qkf", ".smb"});
+    code = fe::Without_Extension(input_name);
     exists = rt::File_Exists(input_name);
-    if (!exists) Line(Console_Unit, "  => Error opening the input file of code: " + trimmed);
+    if (!exists)
+        Line(Console_Unit,
+             "  => Error opening the input file of code: " + given + " (" + input_name + ")");
 }
 
 }  // namespace
@@ -235,11 +219,13 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     std::string input_name;
     bool exists = false;
     Choose_Input(code, input_name, exists);
+    // Without an input there is nothing to report: no output file is made.
+    if (!exists) return 1;
     // The lines are counted before the file is opened on the input unit: a file is open on one
     // unit at a time.
     int lines = 0;
-    if (exists) quarnel::Count_File_Lines(input_name, lines);
-    if (exists && !Open_Input(input_name)) {
+    quarnel::Count_File_Lines(input_name, lines);
+    if (!Open_Input(input_name)) {
         Line(Console_Unit, " => Error opening the input file of code: " + code);
         return 1;
     }
@@ -253,7 +239,12 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     Read_Irreps_Input(lines);
     if (!Irreps_Job.Stop && !Irreps_Job.k_given) {
         Both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+        Line(Console_Unit, " => Input file: " + input_name);
         Stop_Run();
+        // An input without a propagation vector (an empty file, another kind of file) gives
+        // nothing to keep: the outputs stay as they were.
+        rt::Abandon_Unit(Report_Unit);
+        rt::Abandon_Unit(Block_Unit);
     }
     if (!Irreps_Job.Stop) {
         if (Irreps_Job.atoms_given) {

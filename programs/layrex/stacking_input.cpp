@@ -79,11 +79,6 @@ void Reset_Stacking_Program() {
     Current_Section = 0;
 }
 
-std::string Left_Adjusted(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 std::string Own_Case_After(int n, std::size_t skip) {
     const std::string text = Input_Line_Left(n);
     return text.size() <= skip ? std::string() : Left_Adjusted(text.substr(skip));

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/console_io.h"
 #include "stacking_model.h"
 
 namespace layrex {
@@ -48,7 +49,9 @@ bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::s
 // File line n (blank beyond the file), with its leading blanks removed.
 std::string Input_Line_Left(int n);
 // The text without its leading blanks.
-std::string Left_Adjusted(std::string_view text);
+inline std::string Left_Adjusted(std::string_view text) {
+    return quarnel::frontend::Without_Leading_Blanks(text);
+}
 // File line n in its own case after its first `skip` characters, or after its first word
 // (the keyword), left-adjusted.
 std::string Own_Case_After(int n, std::size_t skip);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -130,15 +129,6 @@ void Streak_Probe(std::string_view input_name, std::string& file_name, bool& ok)
         ok = false;
         return;
     }
-    {
-        std::ofstream create(file_name);
-        if (!create) {
-            Write_Console(" Problems opening output file " + Padded(file_name, 31));
-            Write_Console(" " + rt::Format_Text("(a,i5)", "IOSTAT = ", rt::IO_Error_Open));
-            ok = false;
-            return;
-        }
-    }
     Write_Console("");
     int choice = 0;
     if (!Ask(" Enter 1 for adaptive quadrature: ", choice)) {
@@ -192,7 +182,8 @@ void Write_Streak_File(Streak_Integrator integrate, const std::string& file_name
     Write_Console(" => Writing streak data to file '" + word + "'. . .");
     Calc_HK_Phases(h, k);
     Calc_HK_Matrix(h, k);
-    std::ofstream file(file_name, std::ios::trunc);
+    // The file is written once it is complete, beside an older one until then.
+    std::string file;
     const int n = Nearest_Int((l1 - l0) / dl + 1.0);
     int ps = Nearest_Int((l1 - l0) / (20.0 * dl));
     if (ps < 1) ps = 10;
@@ -212,19 +203,14 @@ void Write_Streak_File(Streak_Integrator integrate, const std::string& file_name
             }
             if (M.Radiation_Type == Radiation_X_Ray) value *= Polarisation(h, k, l + 0.5 * dl);
         }
-        file << rt::Format_Text("(1x,e12.5,a,e14.6)", l, "\t", value) << '\n';
-        if (!file) {
-            Write_Console(" => ERROR writing to streak data file '" + word + "'");
-            file.close();
-            if (file.fail()) Write_Console(" => Unable to close streak data file '" + word + "'");
-            return;
-        }
+        file += rt::Format_Text("(1x,e12.5,a,e14.6)", l, "\t", value) + '\n';
     }
-    file.close();
-    if (file.fail())
-        Write_Console(" => Unable to close streak data file '" + word + "'");
-    else
-        Write_Console(" => Streak data file, '" + word + "' WRITTEN TO DISK.");
+    if (rt::Replace_File(file_name, file) != rt::IO_OK) {
+        Write_Console(" => ERROR writing to streak data file '" + word + "': " + rt::IO_Message);
+        ok = false;
+        return;
+    }
+    Write_Console(" => Streak data file, '" + word + "' WRITTEN TO DISK.");
 }
 
 void Interval_Probe(bool& ok) {

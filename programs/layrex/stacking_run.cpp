@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "layrex.h"
 #include "lsq/lsq_drivers.h"
 #include "lsq/lsq_reports.h"
@@ -30,6 +33,7 @@
 namespace layrex {
 
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 
 namespace {
 
@@ -37,12 +41,6 @@ constexpr int Listing_Unit = 20;
 constexpr int Pattern_Unit = 25;
 constexpr int Restart_Unit = 27;
 constexpr int Viewer_Unit = 28;
-
-// Where the file's own name begins: after the last separator of its directory.
-std::size_t File_Name_Start(const std::string& name) {
-    const auto slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? 0 : slash + 1;
-}
 
 bool Open_For_Writing(int unit, const std::string& name) {
     rt::Open_Options options;
@@ -217,7 +215,8 @@ int End_Run(bool normal, double start, bool listing_open) {
         rt::Close_Unit(Listing_Unit);
     }
     rt::Close_All_Units();
-    quarnel::Pause_For_Enter(" => Press <Enter> to finish ...");
+    Write_Console(" ");
+    fe::Pause_At_End(" => Press <Enter> to finish ...");
     return normal ? 0 : 1;
 }
 
@@ -241,18 +240,14 @@ int Run_Layrex(const std::vector<std::string>& args) {
     K.Deg_To_Rad = 0.017453292519943295;
     K.Rad_To_Deg = 57.29577951308232;
 
-    const std::string directory = Trimmed(rt::Get_Environment("MARLINDE"));
-    std::string sfc = "data.sfc";
-    if (!directory.empty()) {
-        const char last = directory.back();
-        const bool ends = last == rt::Path_Separator || last == '/' || last == '\\';
-        sfc = directory + (ends ? "" : std::string(1, rt::Path_Separator)) + "data.sfc";
-    }
-    K.Scattering_Factor_File_Name = sfc;
+    // The program's data file is found where MARLINDE points, beside the program or in the
+    // installation's data folder.
+    const std::string sfc = fe::Find_Program_Data_File("data.sfc");
+    K.Scattering_Factor_File_Name = sfc.empty() ? std::string("data.sfc") : sfc;
     K.Input_Unit = rt::Console_Input_Unit;
 
     std::string input_name;
-    if (!args.empty()) input_name = args[0];
+    if (!args.empty()) input_name = fe::Job_File(args[0], {".lrx"});
     Write_Stacking_Banner();
     if (args.empty()) {
         rt::Write_Text(rt::Console_Output_Unit,
@@ -268,15 +263,23 @@ int Run_Layrex(const std::vector<std::string>& args) {
     rt::Open_Options sfc_options;
     sfc_options.status = rt::File_Status::Old;
     sfc_options.action = rt::File_Action::Read;
+    if (sfc.empty()) {
+        Write_Console(
+            " => ERROR: the scattering factor file data.sfc cannot be opened: it is "
+            "neither beside the program (" +
+            rt::Executable_Directory() +
+            "), nor in its installation's share/marlinde, nor where MARLINDE points");
+        return End_Run(false, start, false);
+    }
     if (rt::Open_Unit(Scattering_Factor_Unit, sfc, sfc_options) != rt::IO_OK) {
         Write_Console(" => ERROR: the scattering factor file " + sfc +
                       " cannot be opened: " + rt::IO_Message);
         return End_Run(false, start, false);
     }
 
-    // The code is the input name up to the first "." of the file's own name.
-    const std::size_t name_start = File_Name_Start(input_name);
-    std::string code = input_name.substr(0, input_name.find('.', name_start));
+    // The code is the input name without the extension of the file's own name.
+    const std::size_t name_start = fe::Folder_Part(input_name).size();
+    std::string code = fe::Without_Extension(input_name);
     // Output names of a restart come from the job it restarts: abc_new.lrx writes abc1.out.
     std::string name_source = input_name;
     if (const auto at = code.find("_new", name_start); at != std::string::npos) {
@@ -288,6 +291,13 @@ int Run_Layrex(const std::vector<std::string>& args) {
     bool read_ok = false;
     Read_Stacking_Input(input_name, read_ok);
 
+    // An input that cannot be read stops the run before any output is made.
+    if (Input_Error) {
+        Write_Console(" => ERROR in " + Trimmed(input_name) + ": " + Trimmed(Input_Error_Text));
+        return End_Run(false, start, false);
+    }
+    if (!read_ok) return End_Run(false, start, false);
+
     bool status = true;
     std::string output_name;
     if (Calculation.Replace_Files) {
@@ -295,18 +305,14 @@ int Run_Layrex(const std::vector<std::string>& args) {
     } else {
         Make_Output_Filename(name_source, output_name, ".out", status);
     }
-    if (!status || !Open_For_Writing(Listing_Unit, output_name)) return End_Run(false, start, false);
-    const std::string numbered_code = output_name.substr(0, output_name.find(".out"));
+    if (!status || !Open_For_Writing(Listing_Unit, output_name))
+        return End_Run(false, start, false);
+    const std::string numbered_code = fe::Without_Extension(output_name);
     K.Run_Output_Base = numbered_code;
     Write_Stacking_Banner(Listing_Unit);
 
-    if (Input_Error) {
-        Write_Console(" => ERROR in " + Trimmed(input_name) + ": " + Trimmed(Input_Error_Text));
-        return End_Run(false, start, true);
-    }
     Write_Console(" => Structure input file read in");
     Copy_Model_To_Core(Stacking_Model);
-    if (!read_ok) return End_Run(false, start, true);
 
     if (!Read_Scattering_Factor_File()) return End_Run(false, start, true);
     Classify_Refined_Names();

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "frontend/file_names.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "stacking_core.h"
 #include "stacking_intensity.h"
 #include "stacking_setup.h"
@@ -47,12 +48,8 @@ double Log_Value(double v) {
 void Make_Output_Filename(std::string_view input_name, std::string& output_name,
                           std::string_view extension, bool& ok, std::optional<bool> replace) {
     ok = false;
-    // The base ends at the last "." of the file's own name, never inside a directory name.
-    const std::string input = Trimmed(input_name);
-    const auto slash = input.find_last_of('/');
-    const auto dot = input.find_last_of('.');
-    const bool has_dot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string base = has_dot ? input.substr(0, dot) : input;
+    // The base is the input without the extension of the file's own name.
+    const std::string base = quarnel::frontend::Without_Extension(Trimmed(input_name));
     const std::string ext = Trimmed(extension);
     if (replace.value_or(false)) {
         output_name = base + ext;
@@ -205,12 +202,8 @@ void GETSAD(Streak_Integrator integrate, int i_plane, double& l_upper, int& last
 void WRTSAD(std::string_view output_name, int i_plane, double l_upper, int last_row, bool& ok) {
     const std::string word = First_Word(output_name);
     Write_Console(" Writing SADP data to file '" + word + "'. . .");
-    std::ofstream file(std::string(output_name), std::ios::binary | std::ios::trunc);
-    if (!file) {
-        Write_Console(" ERROR: problems writing to binary SADP file.");
-        ok = false;
-        return;
-    }
+    // The file is written once it is complete, beside an older one until then.
+    std::string file;
     const double s = (128.0 / l_upper) * std::sqrt(Plane_Metric(i_plane) / Reciprocal_Metric.cc);
     auto value = [&](int i, int e) {
         return std::min(Powder_Spectrum(i * Sadp_Row_Length + e) * Sadp_Scale,
@@ -230,29 +223,18 @@ void WRTSAD(std::string_view output_name, int i_plane, double l_upper, int last_
             bytes[2 * (c - 1)] = static_cast<unsigned char>(pixel >> 8);
             bytes[2 * (c - 1) + 1] = static_cast<unsigned char>(pixel & 0xff);
         }
-        file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return static_cast<bool>(file);
+        file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     };
-    bool written = true;
     if (!Has_L_Mirror) {
-        for (int j = 255; j >= 0 && written; --j) written = write_row(j);
+        for (int j = 255; j >= 0; --j) write_row(j);
     } else {
-        for (int j = 127; j >= 0 && written; --j) written = write_row(j);
-        for (int j = 1; j <= 127 && written; ++j) written = write_row(j);
-        if (written) {
-            const std::array<char, 512> zeros{};
-            file.write(zeros.data(), zeros.size());
-            written = static_cast<bool>(file);
-        }
+        for (int j = 127; j >= 0; --j) write_row(j);
+        for (int j = 1; j <= 127; ++j) write_row(j);
+        file.append(512, '\0');
     }
-    if (!written) {
-        Write_Console(" ERROR: problems writing to binary SADP file.");
-        ok = false;
-        return;
-    }
-    file.close();
-    if (file.fail()) {
-        Write_Console(" ERROR: problems closing binary SADP file.");
+    if (quarnel::runtime::Replace_File(output_name, file) != quarnel::runtime::IO_OK) {
+        Write_Console(" ERROR: problems writing to binary SADP file: " +
+                      quarnel::runtime::IO_Message);
         ok = false;
         return;
     }
@@ -271,14 +253,6 @@ void Make_SADP(std::string_view input_name, std::string& output_name, bool& ok) 
         if (!ok) return;
     } else {
         output_name = Trimmed(M.Run_Output_Base) + ".sadp";
-    }
-    {
-        std::ofstream create(output_name, std::ios::binary | std::ios::trunc);
-        if (!create) {
-            Write_Console(" ERROR: the SADP file '" + output_name + "' cannot be created.");
-            ok = false;
-            return;
-        }
     }
     Write_Console("");
     Write_Console(" File will be saved in unsigned 16-bit format.");

@@ -57,11 +57,6 @@ std::string First_Word(std::string_view text) {
     return std::string(text.substr(0, static_cast<std::size_t>(Get_Word_Length(text))));
 }
 
-std::string Trimmed(std::string_view text) {
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
 std::string Padded(std::string text, std::size_t width) {
     text.resize(std::max(width, text.size()), ' ');
     return text;

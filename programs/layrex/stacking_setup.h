@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/console_io.h"
+
 namespace layrex {
 
 // The unit on which the program opens the scattering-factor data file.
@@ -27,7 +29,9 @@ void Scale_Atom_Positions();
 int Get_Word_Length(std::string_view text);
 std::string First_Word(std::string_view text);
 // The text without trailing blanks; the text padded with blanks to at least `width`.
-std::string Trimmed(std::string_view text);
+inline std::string Trimmed(std::string_view text) {
+    return quarnel::frontend::Trim(text);
+}
 std::string Padded(std::string text, std::size_t width);
 
 }  // namespace layrex

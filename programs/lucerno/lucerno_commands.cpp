@@ -1,11 +1,13 @@
 // lucerno's commands: Open, Close, the text editor, Print, the exports, Exit, About and the
 // cell search, and the redraws after a setting changed.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
+#include "frontend/file_names.h"
 #include "lucerno.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -37,9 +39,7 @@ void Open_Editor(const std::string& name) {
 
 // The stem of the exports: the input file without its extension, in the working directory.
 std::string Export_Stem(const std::string& input) {
-    const std::string name(quarnel::Trimmed(input));
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return quarnel::frontend::Without_Extension(quarnel::Trimmed(input));
 }
 
 std::vector<winkit::Tool_Bar_Button> Bar_2D() {

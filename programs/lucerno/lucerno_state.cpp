@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/console_io.h"
 #include "lucerno.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "winkit/winkit.h"
 
@@ -17,11 +19,7 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Trim(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(quarnel::Trimmed(s.substr(a)));
-}
+using quarnel::frontend::Left_Adjusted;
 
 std::string Environment(const char* name) {
     const char* v = std::getenv(name);
@@ -86,11 +84,13 @@ std::string Settings_Path(bool for_writing) {
     std::string path;
     if (Files.OS_Tag == "WIND") {
         const std::string name = for_writing ? "lucr.set" : "Lucr.set";
-        path = Trim(Files.Install_Dir).empty() ? name : Trim(Files.Install_Dir) + sep + name;
+        path = Left_Adjusted(Files.Install_Dir).empty()
+                   ? name
+                   : Left_Adjusted(Files.Install_Dir) + sep + name;
     } else {
         path = Environment("HOME") + sep + ".mlds" + sep + "lucr.set";
     }
-    return Trim(path.substr(0, 512));
+    return Left_Adjusted(path.substr(0, 512));
 }
 
 void Load_Settings_Lucr() {
@@ -108,12 +108,12 @@ void Load_Settings_Lucr() {
     std::ifstream in(path);
     for (std::string line; in && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string t = Trim(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+        const std::string t = Left_Adjusted(line.substr(0, std::min<std::size_t>(line.size(), 80)));
         if (t.empty() || t[0] == '!') continue;
         if (quarnel::Lower_Case(t.substr(0, 5)) != "lastd") continue;
         const std::string raw = line.substr(0, std::min<std::size_t>(line.size(), 80));
         const auto eq = raw.find('=');
-        Files.Last_Dir = Trim(eq == std::string::npos ? raw : raw.substr(eq + 1));
+        Files.Last_Dir = Left_Adjusted(eq == std::string::npos ? raw : raw.substr(eq + 1));
         if (!Files.Last_Dir.empty()) fs::current_path(Files.Last_Dir, ec);
     }
 }
@@ -126,12 +126,10 @@ void Save_Settings_Lucr() {
         if (!dir.empty() && !fs::is_directory(dir, ec)) fs::create_directory(dir, ec);
     }
     Files.Last_Dir = fs::current_path(ec).string();
-    std::ofstream out(path, std::ios::trunc);
-    out << "! Last Working Directory \n"
-        << "  LastDirectory = " << quarnel::Trimmed(Files.Last_Dir) << "\n"
-        << "   \n";
-    out.close();
-    if (!Trim(Files.Startup_Dir).empty()) fs::current_path(Files.Startup_Dir, ec);
+    // A settings file that cannot be written stays as it was; the next start finds it.
+    rt::Replace_File(path, "! Last Working Directory \n  LastDirectory = " +
+                               std::string(quarnel::Trimmed(Files.Last_Dir)) + "\n   \n");
+    if (!Left_Adjusted(Files.Startup_Dir).empty()) fs::current_path(Files.Startup_Dir, ec);
 }
 
 void Select_File() {
@@ -171,8 +169,8 @@ void Write_Cell_Statusbar(const quarnel::Cell_Type& cell) {
 }
 
 void Write_Spgr_Statusbar(const quarnel::SpaceGroup_Record& group) {
-    std::string text = Trim(quarnel::Fixed_Text(group.HM_Symbol, 20));
-    if (text.empty()) text = Trim(quarnel::Fixed_Text(group.Hall_Symbol, 16));
+    std::string text = Left_Adjusted(quarnel::Fixed_Text(group.HM_Symbol, 20));
+    if (text.empty()) text = Left_Adjusted(quarnel::Fixed_Text(group.Hall_Symbol, 16));
     if (text.empty()) text = "Unknown";
     winkit::Set_Status_Text(4, text);
 }
@@ -181,7 +179,7 @@ void Write_HKL_Statusbar(const IVec3& hkl) {
     std::string text;
     for (int i = 1; i <= 3; ++i) {
         if (i > 1) text += "  ";
-        text += Trim(rt::Format_Text("(i5)", hkl(i)));
+        text += Left_Adjusted(rt::Format_Text("(i5)", hkl(i)));
     }
     winkit::Set_Status_Text(6, text);
 }

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
+
 namespace modusel {
 
 constexpr int Result_Unit = 2;
@@ -76,7 +79,23 @@ inline Satellite_Search_Input Input;
 inline Search_State Search;
 inline std::string Input_File_Name, Result_File_Name;
 
-// modusel [code or file]: the whole run; the exit status is 0, or 1 after an input error.
+inline constexpr quarnel::frontend::Program_Description Program{
+    "modusel", "",
+    "Usage: modusel [INPUT]\n"
+    "       modusel --help | --version\n"
+    "\n"
+    "Searches the propagation vector of a modulated or magnetic structure from the observed\n"
+    "positions of its satellites. INPUT is the satellite file, by its full name or its stem\n"
+    "(INPUT.sat); without an argument the input and result files are asked for.\n"
+    "\n"
+    "Reads:  INPUT.sat   the cell, the lattice centring and the satellite positions\n"
+    "Writes: INPUT.kup   the best propagation vectors with their agreement\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the input could not be used or the\n"
+    "result file could not be written.\n"};
+
+// modusel [code or file]: the whole run; 0 after a complete search, 1 after an input error
+// (no result file is made then) or a result file that cannot be opened.
 int Main_Propagation_Vector_Search(const std::vector<std::string>& args);
 
 // Reads the input file and writes the head of the result file; false on an error, whose
@@ -93,6 +112,6 @@ extern const std::array<std::array<float, 3>, 90> Special_K_Table;
 // Both the console and the result file.
 void Both(std::string_view line);
 void File(std::string_view line);
-void Console(std::string_view line);
+using quarnel::frontend::Console_Line;
 
 }  // namespace modusel

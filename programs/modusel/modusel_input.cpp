@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "modusel.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -15,25 +18,22 @@ namespace modusel {
 
 namespace rt = quarnel::runtime;
 
-void Console(std::string_view line) {
-    rt::Write_Line(rt::Console_Output_Unit, line);
-}
-
 void File(std::string_view line) {
     rt::Write_Line(Result_Unit, line);
 }
 
 void Both(std::string_view line) {
     File(line);
-    Console(line);
+    Console_Line(line);
 }
 
 namespace {
 
-std::string Trim(std::string_view t) {
-    const std::size_t last = t.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(t.substr(0, last + 1));
-}
+namespace fe = quarnel::frontend;
+using fe::Trim;
+
+// The line of the input file that a reading error concerns; 0 for the file as a whole.
+std::size_t Error_Line = 0;
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -50,7 +50,7 @@ bool Possible_Cell(const std::array<float, 6>& c) {
 }
 
 bool Fail(std::string_view message) {
-    Console(message);
+    Console_Line(message);
     return false;
 }
 
@@ -125,6 +125,7 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
     in.List_Given = true;
     std::vector<float> v(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
+        Error_Line = at + static_cast<std::size_t>(i) + 1;
         if (at + static_cast<std::size_t>(i) >= lines.size())
             return Fail(" => The list " + kw + " ends before its " + std::to_string(n) + " values");
         float x = 0.0f;
@@ -147,6 +148,7 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
 bool Interpret(const std::vector<std::string>& lines) {
     Satellite_Search_Input& in = Input;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        Error_Line = i + 1;
         std::string line = Upper(lines[i]);
         const std::size_t first = line.find_first_not_of(' ');
         if (first == std::string::npos) continue;
@@ -221,6 +223,7 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (!Read_List_Block(lines, i, kw, rest)) return false;
         }
     }
+    Error_Line = 0;
     return true;
 }
 
@@ -298,6 +301,7 @@ void Write_Head() {
 
 bool Read_Satellite_File() {
     Input = Satellite_Search_Input{};
+    Error_Line = 0;
     const std::string& name = Input_File_Name;
     if (!rt::File_Exists(name) || rt::Directory_Exists(name))
         return Fail(" => Warning! ... File: " + Trim(name) + ", not found! ");
@@ -322,35 +326,26 @@ bool Read_Satellite_File() {
         r += Input.Error[static_cast<std::size_t>(i)] / Input.S[static_cast<std::size_t>(i)];
     Input.Rexp = static_cast<float>(100.0 * r);
     Input.Threshold = 2.0f * Input.Rexp;
-    Write_Head();
     return true;
 }
 
 int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
-    Console("");
-    Console("");
-    Console("   *******************************************");
-    Console("   *            PROGRAM MODUSEL             *");
-    Console("   *******************************************");
-    Console("   Marlinde Suite: propagation-vector search from satellite positions");
-    Console("");
-    std::string arg = args.empty() ? std::string() : Trim(args.front());
+    fe::Write_Banner(rt::Console_Output_Unit,
+                     {"   *******************************************",
+                      "   *            PROGRAM MODUSEL             *",
+                      "   *******************************************",
+                      "   Marlinde Suite: propagation-vector search from satellite positions"},
+                     2, 1);
+    const std::string arg = args.empty() ? std::string() : fe::Left_Adjusted(args.front());
     if (!arg.empty()) {
-        const std::size_t dot = arg.rfind('.');
-        if (dot != std::string::npos) {
-            Input_File_Name = arg;
-            Result_File_Name = arg.substr(0, dot) + ".kup";
-        } else {
-            Input_File_Name = arg + ".sat";
-            Result_File_Name = arg + ".kup";
-        }
+        Input_File_Name = fe::Job_File(arg, {".sat"});
+        Result_File_Name = fe::With_Extension(Input_File_Name, ".kup");
     } else {
-        std::string answer;
-        rt::Write_Text(rt::Console_Output_Unit, " => Name of the  input file: ");
-        if (rt::Read_Line(rt::Console_Input_Unit, answer) != rt::IO_OK) answer.clear();
+        fe::Console_Prompt(" => Name of the  input file: ");
+        std::string answer = fe::Console_Answer().value_or("");
         Input_File_Name = answer.empty() ? "modusel.sat" : answer.substr(0, 1024);
-        rt::Write_Text(rt::Console_Output_Unit, " => Name of the output file: ");
-        if (rt::Read_Line(rt::Console_Input_Unit, answer) != rt::IO_OK) answer.clear();
+        fe::Console_Prompt(" => Name of the output file: ");
+        answer = fe::Console_Answer().value_or("");
         Result_File_Name = answer.empty() ? "modusel.kup" : answer.substr(0, 1024);
     }
     const std::clock_t start = std::clock();
@@ -358,13 +353,17 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
     rt::Open_Options o;
     o.status = rt::File_Status::Replace;
     o.action = rt::File_Action::Write;
-    if (rt::Open_Unit(Result_Unit, Result_File_Name, o) != rt::IO_OK) {
-        Console(" => The result file " + Result_File_Name + " cannot be opened");
+    // The result file is made only for an input that could be read.
+    if (!Read_Satellite_File()) {
+        Console_Line(" => Some errors have been found in " + Trim(Input_File_Name) +
+                     (Error_Line > 0 ? ", line " + std::to_string(Error_Line) : std::string()));
         status = 1;
-    } else if (!Read_Satellite_File()) {
-        Console(" => Some errors have been found ");
+    } else if (rt::Open_Unit(Result_Unit, Result_File_Name, o) != rt::IO_OK) {
+        Console_Line(" => The result file " + Result_File_Name +
+                     " cannot be opened: " + rt::IO_Message);
         status = 1;
     } else {
+        Write_Head();
         Search_K_Vector();
         const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         const std::string block[6] = {
@@ -374,14 +373,12 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
             "             CPU-seconds: " + rt::Format_Text("(f14.2)", t),
             "             CPU-minutes: " + rt::Format_Text("(f14.2)", t / 60),
             "             CPU-hours  : " + rt::Format_Text("(f14.2)", t / 3600)};
-        for (const std::string& l : block) Console(l);
+        for (const std::string& l : block) Console_Line(l);
         for (const std::string& l : block) File(l);
     }
     if (rt::Unit_Is_Open(Result_Unit)) rt::Close_Unit(Result_Unit);
-    Console("");
-    rt::Write_Text(rt::Console_Output_Unit, " => Press <enter> to finish ");
-    std::string line;
-    rt::Read_Line(rt::Console_Input_Unit, line);
+    Console_Line("");
+    fe::Pause_At_End(" => Press <enter> to finish ");
     return status;
 }
 

@@ -148,7 +148,7 @@ void Report() {
     for (const Solution_Entry& e : s.Solution_List) {
         if (e.R > 29.0f) break;
         const std::string line = rt::Format_Text("(3f12.6,f14.6)", e.K[0], e.K[1], e.K[2], e.R);
-        Console(line);
+        Console_Line(line);
         File(line);
     }
     if (s.Special_Row != 0) {
@@ -283,7 +283,7 @@ void Search_K_Vector() {
     File(" => Total number of generated parent reflections: " + rt::Format_Text("(i8)", npar));
     s.Positions.assign(static_cast<std::size_t>(in.Harmonic != 0 ? 2 * npar : npar), 0.0f);
 
-    Console(" => Testing 90 internal k-vectors");
+    Console_Line(" => Testing 90 internal k-vectors");
     int special_rated = 0;
     for (int x = 1; x <= 90; ++x) {
         const auto& k = Special_K_Table[static_cast<std::size_t>(x - 1)];
@@ -293,8 +293,8 @@ void Search_K_Vector() {
         const float r = Calc_Satellite_R();
         ++s.Rated;
         ++special_rated;
-        Console("     Solution:" + rt::Format_Text("(i8)", s.Rated) + " k =(" +
-                K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text("(f8.4)", r));
+        Console_Line("     Solution:" + rt::Format_Text("(i8)", s.Rated) + " k =(" +
+                     K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text("(f8.4)", r));
         if (r > in.Threshold) continue;
         File("     Solution: " + rt::Format_Text("(i8)", s.Rated) + "   k =(" +
              K_Text(k, "(3f7.4)") + ")    R-Factor: " + rt::Format_Text("(f8.4)", r));
@@ -312,13 +312,13 @@ void Search_K_Vector() {
             return;
         }
         File("    Try these solutions before others with better R-factors!");
-        Console("    Try these solutions before others with better R-factors!");
+        Console_Line("    Try these solutions before others with better R-factors!");
     } else if (in.Commensurate) {
         const char* l1 = " => No solutions found! for commensurate special k-vectors";
         const char* l2 =
             "    Remove the keyword K_COMMENSURATE in the input file and give k_range & k_ndiv!";
-        Console(l1);
-        Console(l2);
+        Console_Line(l1);
+        Console_Line(l2);
         File(l1);
         File(l2);
         return;
@@ -330,10 +330,10 @@ void Search_K_Vector() {
               nz = dz < 1.0e-6f ? 0 : in.K_Div[2];
     const long long points =
         static_cast<long long>(nx + 1) * static_cast<long long>(ny + 1) * (nz + 1);
-    Console(" => End special k-vectors test ... continuing with general k-vectors");
+    Console_Line(" => End special k-vectors test ... continuing with general k-vectors");
     const std::string total = " =>  Total number of points in the grid :" +
                               rt::Format_Text("(i12)", static_cast<long>(points));
-    Console(total);
+    Console_Line(total);
     File("");
     File(total);
     File("");
@@ -367,10 +367,10 @@ void Search_K_Vector() {
                 const auto progress = [&]() {
                     const float pc =
                         static_cast<float>(s.Visited) * 100.0f / static_cast<float>(points);
-                    Console(rt::Format_Text("(f7.2)", pc) +
-                            "%  S:" + rt::Format_Text("(i8)", s.Rated) + " k =(" +
-                            K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text("(f8.4)", r) +
-                            "   R-best:" + rt::Format_Text("(f8.4)", s.Best_R));
+                    Console_Line(rt::Format_Text("(f7.2)", pc) +
+                                 "%  S:" + rt::Format_Text("(i8)", s.Rated) + " k =(" +
+                                 K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text("(f8.4)", r) +
+                                 "   R-best:" + rt::Format_Text("(f8.4)", s.Best_R));
                 };
                 const std::string solution = "  Solution: " + rt::Format_Text("(i8)", s.Rated) +
                                              "   k =(" + K_Text(k, "(3f7.4)") +

@@ -9,6 +9,7 @@
 #include "engine/storage/atom_slots.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "frontend/file_names.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "ondrel.h"
@@ -171,7 +172,7 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
                     {"Name of Instrumental Resolution File|*.irf|", "", "IRF Files"});
                 if (chosen) {
                     std::string name = *chosen;
-                    if (fs::path(name).filename().string().find('.') == std::string::npos)
+                    if (quarnel::frontend::File_Extension(name).empty())
                         name += ".irf";
                     winkit::Dlg_Put_Text(1370, name);
                 }

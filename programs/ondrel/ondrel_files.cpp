@@ -15,6 +15,7 @@
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "frontend/file_names.h"
 #include "messages/messages_window.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
@@ -224,11 +225,7 @@ std::string& Job_Code() {
 }
 
 std::string Without_Extension(const std::string& path) {
-    const auto separator = path.find_last_of("/\\");
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
-        return path;
-    return path.substr(0, dot);
+    return quarnel::frontend::Without_Extension(path);
 }
 
 bool Engine_Arrays_Allocated() {

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <map>
 
+#include "frontend/file_names.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
 #include "ondrel.h"
@@ -532,10 +534,9 @@ bool write_irf(const std::string& path, std::string& message) {
         for (const auto& key : value_keys())
             if (key.page == Tof_Page) block(key);
     }
-    std::ofstream file(path, std::ios::trunc);
+    rt::Whole_File file(path);
     for (const auto& line : lines) file << line << '\n';
-    file.close();
-    if (!file) {
+    if (!file.Close()) {
         message = "The file " + path + " could not be written";
         return false;
     }
@@ -606,13 +607,7 @@ void Edit_IRF_Template() {
             const auto chosen = winkit::Open_File_Dialog(
                 {"Name of Instrumental Resolution File|*.irf|", "", "Template Files for Marlinde"});
             if (chosen) {
-                const auto dot = chosen->rfind('.');
-                const auto separator = chosen->find_last_of("/\\");
-                winkit::Dlg_Put_Text(
-                    1460,
-                    dot != std::string::npos && (separator == std::string::npos || dot > separator)
-                        ? chosen->substr(0, dot)
-                        : *chosen);
+                winkit::Dlg_Put_Text(1460, quarnel::frontend::Without_Extension(*chosen));
             }
             return false;
         }

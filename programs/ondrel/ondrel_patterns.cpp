@@ -8,6 +8,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/pattern_table.h"
+#include "frontend/file_names.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "ondrel.h"
@@ -125,7 +126,7 @@ void Edit_Pattern_Background(int c) {
             auto chosen = winkit::Open_File_Dialog(
                 {"Name of Background Data File|*.bac|", "", "Marlinde Input Files"});
             std::string name = chosen ? *chosen : std::string();
-            if (chosen && fs::path(name).filename().string().find('.') == std::string::npos)
+            if (chosen && quarnel::frontend::File_Extension(name).empty())
                 name += ".bac";
             winkit::Dlg_Put_Text(1178, name);
             return false;
@@ -462,7 +463,7 @@ void Edit_Pattern_Data(int c) {
                 {"Name of Profile Data|*.dat;*.csv;*.xrdml|", last_name, "Marlinde Input Files"});
             if (chosen) {
                 last_name = *chosen;
-                if (fs::path(last_name).filename().string().find('.') == std::string::npos)
+                if (quarnel::frontend::File_Extension(last_name).empty())
                     last_name += extension;
             }
             winkit::Dlg_Put_Text(1099, last_name);
@@ -492,12 +493,10 @@ void Edit_Pattern_Data(int c) {
             return false;
         }
         const std::string name(quarnel::Trimmed(winkit::Dlg_Get_Text(1099)));
-        const auto dot = name.rfind('.');
-        const auto separator = name.find_last_of("/\\");
-        if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) {
-            engine::Run_File_Names(c) = name.substr(0, dot);
-            engine::Data_File_Extensions(c) =
-                quarnel::Fixed_Text(name.substr(dot), engine::Data_File_Extension_Length);
+        if (!quarnel::frontend::File_Extension(name).empty()) {
+            engine::Run_File_Names(c) = quarnel::frontend::Without_Extension(name);
+            engine::Data_File_Extensions(c) = quarnel::Fixed_Text(
+                quarnel::frontend::File_Extension(name), engine::Data_File_Extension_Length);
         } else if (!name.empty()) {
             engine::Run_File_Names(c) = name;
         } else {
@@ -674,7 +673,7 @@ void Edit_Pattern_Geometry(int c) {
             auto chosen = winkit::Open_File_Dialog(
                 {"Instrumental Resolution File|*.irf|", "", "Marlinde Input Files"});
             std::string name = chosen ? *chosen : std::string();
-            if (chosen && fs::path(name).filename().string().find('.') == std::string::npos)
+            if (chosen && quarnel::frontend::File_Extension(name).empty())
                 name += ".irf";
             winkit::Dlg_Put_Text(1185, name);
             return false;

@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_system.h"
+#include "numerics/runtime_units.h"
 #include "ondrel.h"
 
 namespace ondrel {
@@ -109,7 +112,7 @@ bool Write_Editor_Settings(std::string* message) {
     s.last_directory = fs::current_path(ec).string();
     const std::string path = Settings_File_Path();
     if (s.os_tag == "UNIX") fs::create_directories(fs::path(path).parent_path(), ec);
-    std::ofstream file(path, std::ios::trunc);
+    quarnel::runtime::Whole_File file(path);
     auto trimmed = [](const std::string& t) { return std::string(quarnel::Trimmed(t)); };
     file << "! External ASCII Editor for ondrel\n"
          << "  Editor = " << trimmed(s.external_editor) << "\n \n"
@@ -127,8 +130,7 @@ bool Write_Editor_Settings(std::string* message) {
              << " Text= " << trimmed(tool.menu_text) << "\n";
     }
     file << " \n";
-    file.close();
-    if (!file) {
+    if (!file.Close()) {
         if (message) *message = "Unable to write the settings file " + path;
         return false;
     }
@@ -138,11 +140,14 @@ bool Write_Editor_Settings(std::string* message) {
 void Get_Job_From_Command_Line(const std::vector<std::string>& arguments) {
     Job_Code().clear();
     if (arguments.empty()) return;
-    std::string argument = cut(arguments.front(), Argument_Length);
-    const auto separator = argument.find_last_of(Editor_Settings.separator == '\\' ? "\\/" : "/");
-    if (separator != std::string::npos) argument = argument.substr(separator + 1);
-    const auto dot = argument.find('.');
-    Job_Code() = argument.substr(0, dot);
+    namespace fe = quarnel::frontend;
+    // The control file by its full name or its stem; the editor works in its folder, so that
+    // the job's other files are found by their names as the engine writes them.
+    const std::string file = fe::Job_File(cut(arguments.front(), Argument_Length), {".zid"});
+    const std::string folder = fe::Folder_Part(file);
+    std::error_code ec;
+    if (!folder.empty() && fs::is_directory(folder, ec)) fs::current_path(folder, ec);
+    Job_Code() = fe::Without_Extension(fe::File_Name_Part(file));
 }
 
 }  // namespace ondrel

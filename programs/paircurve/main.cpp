@@ -2,8 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/console_io.h"
 #include "pdf_model.h"
 
 int main(int argc, char** argv) {
-    return paircurve::Main_PDF_Calculator(std::vector<std::string>(argv + 1, argv + argc));
+    namespace fe = quarnel::frontend;
+    if (const auto status = fe::Standard_Options(paircurve::Program, argc, argv)) return *status;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return fe::End_Program(paircurve::Main_PDF_Calculator(args) == 0);
 }

@@ -8,6 +8,7 @@
 #include "crystal/cell_files.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
+#include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
@@ -19,6 +20,7 @@
 namespace paircurve {
 
 namespace rt = quarnel::runtime;
+using quarnel::frontend::Console_Line;
 
 namespace {
 
@@ -71,10 +73,6 @@ void Report(std::string_view line) {
     rt::Write_Line(Job.Report_Unit, line);
 }
 
-void Console(std::string_view line) {
-    rt::Write_Line(6, line);
-}
-
 std::string F(std::string_view format, float v) {
     return rt::Format_Text(format, v);
 }
@@ -93,11 +91,11 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
         const char c = t.empty() ? ' ' : t[0];
         if (c == 'N' || c == 'n') {
             p.Radiation = 1;
-            Console(" => Neutrons Job ....");
+            Console_Line(" => Neutrons Job ....");
             Report(" => Neutrons Job ....");
         } else if (c == 'X' || c == 'x') {
             p.Radiation = 0;
-            Console(" => X-rays Job ....");
+            Console_Line(" => X-rays Job ....");
             Report(" => X-rays Job ....");
         } else {
             quarnel::Set_Format_Error("Don't understand the radiation type");
@@ -161,7 +159,7 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
         f.Super_Cell = n;
         if (rest[s] == 'Y') {
             Job.List_Super_Cell = true;
-            Console(" => The generated atoms will be written in output file");
+            Console_Line(" => The generated atoms will be written in output file");
         }
         return true;
     } else if (key == "CHEM_FORM") {
@@ -179,7 +177,7 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
         f.Pairs_Wanted = true;
         f.Pairs_File = Text_Value(line, 140);
         if (f.Pairs_File.empty()) f.Pairs_File = "pdf_pairs.dat";
-        Console(" => Information on calculated pairs is in '" + f.Pairs_File + "' file");
+        Console_Line(" => Information on calculated pairs is in '" + f.Pairs_File + "' file");
     } else if (key == "DEBUG") {
         f.Debug = true;
         f.Debug_File = Text_Value(line, 140);
@@ -194,8 +192,8 @@ void Displacements_To_U(quarnel::Atom_List_Record& atoms, const quarnel::Cell_Ty
         quarnel::Atom_Record& a = atoms.Atoms(i);
         if (a.Thermal_Type == "isotr") {
             if (a.Biso <= 0.001f) {
-                Console(" => Warning! Atom " + Trim(a.Label) +
-                        " has a zero or negative Biso -> changed to Biso=0.1");
+                Console_Line(" => Warning! Atom " + Trim(a.Label) +
+                             " has a zero or negative Biso -> changed to Biso=0.1");
                 a.Biso = 0.1f;
             }
             a.Aniso = quarnel::Convert_Beta_To_U(quarnel::Calc_Beta_From_Biso(a.Biso, cell), cell);
@@ -307,20 +305,19 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     const std::string concentration = " => Concentration of the phase '" + Trim(phase.Title) +
                                       "' is " + F("(f5.2)", phase.Concentration);
     Report(concentration);
-    Console(concentration);
+    Console_Line(concentration);
     quarnel::Print_Cell_Metrics(cell, job.Report_Unit);
     quarnel::Print_SpaceGroup_Info(group, job.Report_Unit);
     quarnel::Put_QKF_Atoms(atoms, job.Report_Unit, &cell);
     if (job.List_Super_Cell) List_Super_Cell_Atoms(super_cell);
-    rt::Flush_Unit(job.Report_Unit);
 
     const int multiplicity = group.Multiplicity;
     if (!Trim(phase.Formula).empty()) {
-        Console(" => The formula you've entered is: " + Trim(phase.Formula));
+        Console_Line(" => The formula you've entered is: " + Trim(phase.Formula));
         Report(" => The formula you've entered is: " + Trim(phase.Formula));
     } else {
         phase.Formula = Formula_From_Atoms(atoms, multiplicity);
-        Console(" => The calculated formula is: " + Trim(phase.Formula));
+        Console_Line(" => The calculated formula is: " + Trim(phase.Formula));
         Report(" => The calculated formula is: " + Trim(phase.Formula));
     }
     Formula_Species species;
@@ -370,11 +367,11 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     }
     phase.Num_Pair_Kinds = atoms.Atom_Count * (atoms.Atom_Count + 1) / 2;
     if (group.Centring == 1) {
-        Console(" ");
-        Console(
+        Console_Line(" ");
+        Console_Line(
             "    Warning! The space group is acentric, don't forget to fix one of the "
             "coordinates");
-        Console(" ");
+        Console_Line(" ");
     }
     return true;
 }
@@ -425,9 +422,9 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     const std::string nf =
         " => The number of phases found in the file: " + rt::Format_Text("(i2)", phases);
     Report(np);
-    Console(np);
+    Console_Line(np);
     Report(nf);
-    Console(nf);
+    Console_Line(nf);
 
     job.Patterns.assign(static_cast<std::size_t>(patterns), PDF_Pattern{});
     for (int k = 1; k <= patterns; ++k) {
@@ -435,7 +432,6 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
             Pattern_Keyword(job.Keyword_Lines.Lines(i), job.Patterns[k - 1]);
             if (quarnel::Format_Error) return;
         }
-        rt::Flush_Unit(job.Report_Unit);
     }
     for (const PDF_Pattern& p : job.Patterns) job.Max_Rmax = std::max(job.Max_Rmax, p.Rmax);
 

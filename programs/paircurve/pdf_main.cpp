@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "formats/formats_core.h"
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
@@ -11,29 +13,27 @@
 namespace paircurve {
 
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 
 namespace {
 
+// The job's input once it is known to exist, named in every stop.
+std::string Input_File_Name;
+
 void Banner(int unit) {
-    rt::Write_Line(unit, "");
-    rt::Write_Line(unit, "");
-    rt::Write_Line(unit, std::string(22, ' ') + "------ PROGRAM: PAIRCURVE ------");
-    rt::Write_Line(unit, std::string(22, ' ') + "---- Version 0.4 June 2014----");
-    rt::Write_Line(unit, "    " + std::string(70, '*'));
-    rt::Write_Line(unit,
-                   "    *          Calculation of PDF patterns from *.QKF files              *");
-    rt::Write_Line(unit, "    " + std::string(70, '*'));
-    rt::Write_Line(
-        unit, std::string(16, ' ') + "The Marlinde Suite's pair distribution function program");
-    rt::Write_Line(unit, "");
+    const std::string stars = "    " + std::string(70, '*');
+    fe::Write_Banner(
+        unit,
+        {std::string(22, ' ') + "------ PROGRAM: PAIRCURVE ------",
+         std::string(22, ' ') + "---- Version 0.4 June 2014----", stars,
+         "    *          Calculation of PDF patterns from *.QKF files              *", stars,
+         std::string(16, ' ') + "The Marlinde Suite's pair distribution function program"},
+        2, 1);
 }
 
 void Wait_For_Enter() {
     rt::Write_Line(6, "");
-    rt::Write_Text(6, " => Press <enter> to finish ");
-    rt::Flush_Unit(6);
-    std::string line;
-    rt::Read_Line(rt::Console_Input_Unit, line);
+    fe::Pause_At_End(" => Press <enter> to finish ");
 }
 
 double Cpu_Now() {
@@ -45,9 +45,11 @@ double Cpu_Now() {
 int Abort_Run(std::string_view message) {
     rt::Write_Line(6, "");
     rt::Write_Line(6, message);
+    if (!Input_File_Name.empty()) rt::Write_Line(6, " => Input file: " + Input_File_Name);
     rt::Write_Line(6, " => paircurve aborted! ");
     Wait_For_Enter();
-    if (rt::Unit_Is_Open(Job.Report_Unit)) rt::Close_Unit(Job.Report_Unit);
+    // Every stop comes before the results: the listing begun stays as it was before the run.
+    rt::Abandon_Unit(Job.Report_Unit);
     return 1;
 }
 
@@ -55,10 +57,9 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     const double t0 = Cpu_Now();
     Banner(6);
     std::string code;
+    Input_File_Name.clear();
     if (!args.empty()) {
-        code = args[0];
-        if (const std::size_t dot = code.find_last_of('.'); dot != std::string::npos)
-            code = code.substr(0, dot);
+        code = fe::Job_Code(args[0], {".qkf"});
     } else {
         rt::Write_Text(6, " => Code of the file xx.qkf (give xx): ");
         rt::Flush_Unit(6);
@@ -70,6 +71,7 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     code = Trim(code);
     const std::string input = code + ".qkf";
     if (!rt::File_Exists(input)) return Abort_Run(" =>  File: " + input + " doesn't exist!");
+    Input_File_Name = input;
     const std::size_t new_at = code.find("_new");
     const std::string base = new_at == std::string::npos ? code : code.substr(0, new_at);
 

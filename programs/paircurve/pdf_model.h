@@ -17,6 +17,7 @@
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "formats/formats_core.h"
+#include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
 
@@ -219,7 +220,26 @@ quarnel::Array<float, 2> Outer_Product(const std::vector<float>& a, const std::v
 void Normal_Gaussian_Values(const std::vector<float>& x, float h, std::vector<float>& g);
 void Normal_Gaussian_Array(const std::vector<float>& x, float h, std::vector<float>& g);
 
-// The whole run: the command-line arguments without the program name; the exit status.
+inline constexpr quarnel::frontend::Program_Description Program{
+    "paircurve", "(Version 0.4 June 2014)",
+    "Usage: paircurve [CODE]\n"
+    "       paircurve --help | --version\n"
+    "\n"
+    "Computes the pair distribution function G(r) of the first phase of a QKF job for its first\n"
+    "pattern. CODE names the job by its full name or its stem (CODE.qkf); without it the code\n"
+    "is asked for. Outputs are named from BASE, the code before a \"_new\" it may hold.\n"
+    "\n"
+    "Reads:  CODE.qkf\n"
+    "Writes: BASE_pdf.out     the listing\n"
+    "        BASE_pairs.lst   the pairs of the first phase\n"
+    "        BASE.xys         the curve G(r)\n"
+    "        BASE.prf         the comparison file\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped (no input, an input\n"
+    "error) or an output could not be written.\n"};
+
+// The whole run: the command-line arguments without the program name; 0 after a complete run,
+// 1 when it stopped (a stop leaves the listing as it was) or an output was lost.
 int Main_PDF_Calculator(const std::vector<std::string>& args);
 
 // The run's stop after a failure: an empty line, the message, " => paircurve aborted! ", an

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/formats_qkf_write.h"
+#include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -110,9 +111,7 @@ void Write_PDF_Curve_File(const PDF_Pattern* pattern, std::optional<std::string_
     if (file_name) {
         name = Trim(*file_name);
     } else {
-        const std::string observed = Trim(pattern->Observed_File);
-        const std::size_t dot = observed.find_last_of('.');
-        name = (dot == std::string::npos ? observed : observed.substr(0, dot)) + "_gr.dat";
+        name = quarnel::frontend::Without_Extension(Trim(pattern->Observed_File)) + "_gr.dat";
     }
     const int unit = Create(name);
     if (unit < 0) return;

@@ -26,12 +26,6 @@ std::size_t Trimmed_Length(std::string_view text) {
     return last == std::string_view::npos ? 0 : last + 1;
 }
 
-std::string Trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, Trimmed_Length(text) - first));
-}
-
 void Left_Adjust(std::string& text) {
     const std::size_t n = text.size();
     const std::size_t first = text.find_first_not_of(' ');

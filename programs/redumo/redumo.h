@@ -14,6 +14,8 @@
 
 #include "crystal/cell_core.h"
 #include "crystal/kvector.h"
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
 
@@ -154,6 +156,7 @@ struct Run_State {
     std::vector<Vec3> File_K_Vectors;
     std::string Last_Line;  // the last line read from the reflection file
     std::string Out_Name, Int_Name, Rej_Name;
+    bool Inputs_Read = false;  // the reflections are read: the outputs hold results from here
 };
 
 inline Run_State State;
@@ -161,7 +164,26 @@ inline Run_State State;
 // A stop of the run: its messages were written; the run ends without waiting for a key.
 struct Run_Stop {};
 
-// redumo [code]: the whole run; the exit status is 0 after a normal end, 1 after a stop.
+inline constexpr quarnel::frontend::Program_Description Program{
+    "redumo", "(version of 30-5-2006)",
+    "Usage: redumo [CODE]\n"
+    "       redumo --help | --version\n"
+    "\n"
+    "Single-crystal data reduction: absences, equivalent reflections, averaging and statistics\n"
+    "of a reflection file. CODE names the control file by its full name or its stem\n"
+    "(CODE.red); without it the settings are asked for on the console.\n"
+    "\n"
+    "Reads:  CODE.red and the reflection file it names\n"
+    "Writes: OUT.out   the listing        OUT.int   the integrated intensities\n"
+    "        OUT.rej   the rejected reflections\n"
+    "        (OUT is the output code of the control file's second line)\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped (a missing or bad\n"
+    "input, too few reflections, a space group that cannot be built) or an output could not\n"
+    "be written.\n"};
+
+// redumo [code]: the whole run; the exit status is 0 after a normal end, 1 after a stop. A run
+// that stops before its reflections are read leaves its outputs as they were.
 int Main_Data_Reduction(const std::vector<std::string>& args);
 
 // The stages, in the order of the run.
@@ -186,11 +208,11 @@ void Calc_Bisecting_Angles(const Mat3& ub, const Vec3& h, float wave, float& tth
                            float& ch, float& ph, int mode);
 
 // Helpers shared by the stages.
-void Console(std::string_view line);
+using quarnel::frontend::Console_Line;
 void Listing(std::string_view line);
 [[noreturn]] void Stop(std::string_view message);
-std::string Trim(std::string_view text);
-std::string Left_Adjusted(std::string_view text);
+using quarnel::frontend::Left_Adjusted;
+using quarnel::frontend::Trim;
 Vec3 Mat_Vec(const Mat3& m, const Vec3& v);
 Mat3 Mat_Mul(const Mat3& a, const Mat3& b);
 Vec3 Rounded(const Vec3& h);

@@ -50,8 +50,8 @@ bool Treat_Real_Indices(Vec3& h, bool satellites_allowed) {
         return true;
     }
     if (!s.T_Given) {
-        Console(" => Removed reflection (non-integer): " +
-                rt::Format_Text("(3f8.3)", h(1), h(2), h(3)));
+        Console_Line(" => Removed reflection (non-integer): " +
+                     rt::Format_Text("(3f8.3)", h(1), h(2), h(3)));
         return false;
     }
     h = Mat_Vec(s.T, h);
@@ -107,7 +107,7 @@ std::string Code5_Layout(const std::string& first) {
         "(i6,3f" + std::to_string(w) + "." + std::to_string(d) + ",2f10.2,4f8.2)";
     std::string shown = layout;
     shown.resize(50, ' ');
-    Console("=> Will use format " + shown);
+    Console_Line("=> Will use format " + shown);
     return layout;
 }
 

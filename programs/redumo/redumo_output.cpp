@@ -20,7 +20,7 @@ namespace {
 
 void Both(std::string_view line) {
     Listing(line);
-    Console(line);
+    Console_Line(line);
 }
 
 void Int_Line(std::string_view line) {
@@ -215,7 +215,8 @@ void Write_Domain_Averaged() {
         Satellite_Line(m, m.Arm, id, sd, tail);
         ++lines;
     }
-    Console(" => Number of domain-averaged reflections    : " + rt::Format_Text("(i6)", lines));
+    Console_Line(" => Number of domain-averaged reflections    : " +
+                 rt::Format_Text("(i6)", lines));
 }
 
 void Write_Twinned() {
@@ -431,8 +432,8 @@ void Write_Summary() {
             rt::Format_Text("(f10.2)", st.Average_Sigma)};
     Listing("");
     for (const std::string& l : lines) Listing(l);
-    Console("");
-    for (const std::string& l : lines) Console(l);
+    Console_Line("");
+    for (const std::string& l : lines) Console_Line(l);
     if (State.Settings.Twin) {
         Both(" => Number of domain rejected reflections    : " +
              rt::Format_Text("(i10)", st.N_Domain_Rejected));

@@ -184,7 +184,7 @@ void Reduce_Observations() {
     Orbit_Index orbits;
     if (!kmode) Build_Orbit_Index(orbits);
     for (int e = 1; e <= n; ++e) {
-        if (e % every == 0) Console("=> Reflection:" + rt::Format_Text("(i10)", e));
+        if (e % every == 0) Console_Line("=> Reflection:" + rt::Format_Text("(i10)", e));
         Observation& oe = t(e);
         if (oe.Owner != 0) continue;
         Vec3 h = oe.H;

@@ -6,6 +6,8 @@
 
 #include "crystal/cell_files.h"
 #include "crystal/kvector.h"
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -16,28 +18,15 @@
 namespace redumo {
 
 namespace rt = quarnel::runtime;
-
-void Console(std::string_view line) {
-    rt::Write_Line(rt::Console_Output_Unit, line);
-}
+namespace fe = quarnel::frontend;
 
 void Listing(std::string_view line) {
     rt::Write_Line(Listing_Unit, line);
 }
 
 void Stop(std::string_view message) {
-    if (!message.empty()) Console(message);
+    if (!message.empty()) Console_Line(message);
     throw Run_Stop{};
-}
-
-std::string Trim(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
-
-std::string Left_Adjusted(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : Trim(text.substr(first));
 }
 
 Vec3 Mat_Vec(const Mat3& m, const Vec3& v) {
@@ -118,10 +107,10 @@ void Read_Control_File() {
     std::string line;
     if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
     s.Input_File_Name = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
-    Console(" => Name of the input file: " + s.Input_File_Name);
+    Console_Line(" => Name of the input file: " + s.Input_File_Name);
     if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
     s.Output_Code = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
-    Console(" => Code of the output file: " + s.Output_Code);
+    Console_Line(" => Code of the output file: " + s.Output_Code);
 
     while (rt::Read_Line(Control_Unit, line) == rt::IO_OK) {
         line = line.substr(0, std::min<std::size_t>(line.size(), 132));
@@ -186,28 +175,28 @@ void Read_Control_File() {
 
 void Run_Dialogue() {
     Reduction_Settings& s = State.Settings;
-    Console(" => Give the name of the input file: ");
+    Console_Line(" => Give the name of the input file: ");
     s.Input_File_Name = Answer().substr(0, 256);
-    Console(" => Give the code of the output file (xx for xx.out,xx.int): ");
+    Console_Line(" => Give the code of the output file (xx for xx.out,xx.int): ");
     s.Output_Code = Left_Adjusted(Answer().substr(0, 256));
-    Console(" => Is there a propagation vector?:");
+    Console_Line(" => Is there a propagation vector?:");
     if (First_Is_Yes(Answer())) {
-        Console(" => Give the propagation vector: ");
+        Console_Line(" => Give the propagation vector: ");
         float k[3];
         Answer_Reals(k, 3);
         s.K = {{k[0], k[1], k[2]}};
         s.K_Given = true;
     }
-    Console(" => Do you want to change the indexation?:");
+    Console_Line(" => Do you want to change the indexation?:");
     if (First_Is_Yes(Answer())) {
-        Console(" => Give the transformation matrix (by rows):");
+        Console_Line(" => Give the transformation matrix (by rows):");
         float t[9];
         Answer_Reals(t, 9);
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j) s.T(i, j) = t[3 * (i - 1) + j - 1];
         s.T_Given = true;
     }
-    Console(
+    Console_Line(
         " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ");
     float code = 0.0f;
     Answer_Reals(&code, 1);
@@ -217,11 +206,10 @@ void Run_Dialogue() {
 namespace {
 
 void Write_Banner(int unit) {
-    rt::Write_Line(unit, "       ===============================");
-    rt::Write_Line(unit, "       DATA REDUCTION PROGRAM: redumo");
-    rt::Write_Line(unit, "       ===============================");
-    rt::Write_Line(unit, "          Marlinde Suite, version of 30-5-2006");
-    rt::Write_Line(unit, "       ");
+    fe::Write_Banner(
+        unit, {"       ===============================", "       DATA REDUCTION PROGRAM: redumo",
+               "       ===============================",
+               "          Marlinde Suite, version of 30-5-2006", "       "});
 }
 
 void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbol) {
@@ -276,32 +264,36 @@ void Run() {
     // 5. Epsilon.
     quarnel::Set_Math_Tolerance(s.Epsilon);
     if (s.Epsilon_Given)
-        Console(" => Epsilon for integer/real comparisons set to: " +
-                rt::Format_Text("(f8.4)", s.Epsilon));
+        Console_Line(" => Epsilon for integer/real comparisons set to: " +
+                     rt::Format_Text("(f8.4)", s.Epsilon));
     else
-        Console(" => Default value of Epsilon for integer/real comparisons : " +
-                rt::Format_Text("(f8.4)", 0.01f));
+        Console_Line(" => Default value of Epsilon for integer/real comparisons : " +
+                     rt::Format_Text("(f8.4)", 0.01f));
     // 6. Reflection file.
     {
         rt::Open_Options o;
         o.status = rt::File_Status::Old;
         o.action = rt::File_Action::Read;
-        if (s.Input_File_Name.empty() ||
-            rt::Open_Unit(Reflection_Unit, s.Input_File_Name, o) != rt::IO_OK)
-            Stop(" => File: " + Trim(s.Input_File_Name) + " not found!");
+        if (Trim(s.Input_File_Name).empty())
+            Stop(" => No reflection file is named" +
+                 (s.Control_File_Mode ? " in " + s.Control_File_Name : std::string()));
+        if (rt::Open_Unit(Reflection_Unit, s.Input_File_Name, o) != rt::IO_OK)
+            Stop(" => File: " + Trim(s.Input_File_Name) + " not found!" +
+                 (s.Control_File_Mode ? " (named in " + s.Control_File_Name + ")" : std::string()));
     }
     // 7. Outputs.
     Open_Outputs();
     // 8. Observations.
     Read_Observations();
-    Console(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
+    Console_Line(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
     if (State.Obs.N < 3) {
-        Console(" => The number of reflections is TOO LOW! ... there is a problem!");
-        Stop(" => Last read line: " + Trim(State.Last_Line));
+        Console_Line(" => The number of reflections is TOO LOW! ... there is a problem!");
+        Stop(" => Last read line: " + Trim(State.Last_Line) + " (" + Trim(s.Input_File_Name) + ")");
     }
+    State.Inputs_Read = true;
     // 9. Order.
     Order_Observations();
-    Console(" => Reflections ordered by ascending two-theta O.K.!");
+    Console_Line(" => Reflections ordered by ascending two-theta O.K.!");
     // 10. Head of the listing and options.
     Write_Listing_Head();
     // 11. Space group.
@@ -350,14 +342,12 @@ void Run() {
     Write_Int_File();
     Write_Summary();
     // 19. End.
-    Console(" => Program finished O.K.!, look in output files!");
-    Console("           Output  file: " + State.Out_Name);
-    Console("           Reflex  file: " + State.Int_Name);
-    Console("           Reject  file: " + State.Rej_Name);
-    Console(" ");
-    Console("  => Press <cr> to finish ....");
-    std::string line;
-    rt::Read_Line(rt::Console_Input_Unit, line);
+    Console_Line(" => Program finished O.K.!, look in output files!");
+    Console_Line("           Output  file: " + State.Out_Name);
+    Console_Line("           Reflex  file: " + State.Int_Name);
+    Console_Line("           Reject  file: " + State.Rej_Name);
+    Console_Line(" ");
+    fe::Pause_At_End("  => Press <cr> to finish ....\n");
 }
 
 }  // namespace
@@ -365,21 +355,20 @@ void Run() {
 int Main_Data_Reduction(const std::vector<std::string>& args) {
     State = Run_State{};
     Reduction_Settings& s = State.Settings;
-    if (!args.empty()) {
-        const std::string& a = args.front();
-        const std::size_t first = a.find_first_not_of(' ');
-        if (first != std::string::npos) {
-            const std::size_t end = a.find(' ', first);
-            s.Control_File_Mode = true;
-            s.Control_File_Name =
-                a.substr(first, end == std::string::npos ? end : end - first) + ".red";
-        }
+    const std::string code = args.empty() ? std::string() : Left_Adjusted(args.front());
+    if (!code.empty()) {
+        s.Control_File_Mode = true;
+        s.Control_File_Name = fe::Job_File(code, {".red"});
     }
     int status = 0;
     try {
         Run();
     } catch (const Run_Stop&) {
         status = 1;
+        // A run that stops before its reflections are read has no results: the outputs that it
+        // had begun stay as they were.
+        if (!State.Inputs_Read)
+            for (int unit : {Listing_Unit, Int_Unit, Reject_Unit}) rt::Abandon_Unit(unit);
     }
     for (int unit : {Control_Unit, Listing_Unit, Int_Unit, Reject_Unit, Reflection_Unit})
         if (rt::Unit_Is_Open(unit)) rt::Close_Unit(unit);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crystal/cell_core.h"
+#include "frontend/program_options.h"
 #include "molecules/molecule_records.h"
 #include "numerics/array.h"
 
@@ -33,13 +34,33 @@ struct Converter_State {
 
 inline Converter_State State;
 
-// The whole run; returns the exit status (0 also for a run that stops after its message).
+inline constexpr quarnel::frontend::Program_Description Program{
+    "rigidor", "(QMT -- VPD version: December 2004)",
+    "Usage: rigidor [INPUT [OUTPUT]]\n"
+    "       rigidor --help | --version\n"
+    "\n"
+    "Turns the molecules of the QKF keyword file INPUT (INPUT.qkf, or INPUT as given), each\n"
+    "placed by the xyz_frame line after its MOLE or MOLEX block, into rigid-body blocks of the\n"
+    "refinement engine's control file, using the file's cell. Without arguments both names are\n"
+    "asked for.\n"
+    "\n"
+    "Writes:\n"
+    "  OUTPUT.tpcr   the blocks with their listings, to be pasted into a control file\n"
+    "                (INPUT's name with .tpcr when OUTPUT is not given)\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped (no molecule, no\n"
+    "cell, a file that cannot be read) or the output could not be written.\n"};
+
+// The whole run; returns 0 after a complete run, 1 when it stopped after its message.
 int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args);
 
-// The names from the command line or the prompts, completed with .qkf and .tpcr.
+// The names from the command line or the prompts: the input given by its full name or its stem
+// (.qkf), the output named .tpcr.
 void Read_File_Names(const std::vector<std::string>& args);
-// Molecules with their frames, then the cell. False when a file cannot be opened.
+// Molecules with their frames, then the cell. False when the file cannot be opened.
 bool Read_Input_File();
+// The fragment, once the input is read. False, after the message, when it cannot be made.
+bool Open_Output_File();
 void Close_Files();
 
 void Convert_Molecule_To_Rigid();

@@ -2,6 +2,7 @@
 // into all four descriptions, listed and written as rigid-body blocks; one without a frame is
 // only converted and listed.
 #include "crystal/cell_files.h"
+#include "frontend/console_io.h"
 #include "geometry/geometry_core.h"
 #include "geometry/geometry_orientation.h"
 #include "molecules/molecule_frames.h"
@@ -15,19 +16,12 @@ namespace rigidor {
 
 namespace rt = quarnel::runtime;
 using quarnel::Molecule_Record;
+using quarnel::frontend::Console_Line;
 
 namespace {
 
-void Console(std::string_view line) {
-    rt::Write_Line(rt::Console_Output_Unit, line);
-}
 void Fragment(std::string_view line) {
     rt::Write_Line(Output_Unit, line);
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
 }
 
 std::string Free_Form(std::string_view text, int i) {
@@ -37,9 +31,9 @@ std::string Free_Form(std::string_view text, int i) {
 void Convert_Without_Frame(int i) {
     Converter_State& s = State;
     Molecule_Record& mol = s.Molecules(i);
-    Console(Free_Form(" => No XYZ_Frame instruction has been given for molecule #", i));
+    Console_Line(Free_Form(" => No XYZ_Frame instruction has been given for molecule #", i));
     // Runs stop before the conversion when no cell was accepted.
-    Console(Free_Form(" => Transformation to Z-matrix of molecule #", i));
+    Console_Line(Free_Form(" => Transformation to Z-matrix of molecule #", i));
     quarnel::Clear_Molecule_Error();
     quarnel::Fractional_to_Cartesian(mol, s.Crystal_Cell, &s.Mol_Cartesian);
     quarnel::Clear_Molecule_Error();
@@ -74,7 +68,7 @@ void Convert_With_Frame(int i) {
                                                  "line, no rigid body is written");
         Fragment("");
         Fragment(text);
-        Console(text);
+        Console_Line(text);
         return;
     }
     Fragment("");
@@ -123,16 +117,16 @@ void Convert_With_Frame(int i) {
         Convert([&] { quarnel::Zmatrix_to_Cartesian(mol, &s.Mol_Cartesian); }, 3, failed);
     }
     if (quarnel::Molecule_Error) {
-        const std::string text = Trimmed(quarnel::Molecule_Error_Text);
+        const std::string text = quarnel::frontend::Trim(quarnel::Molecule_Error_Text);
         const std::string head = rt::Format_Text("(a,i2)", " => ERROR for Molecule #", i);
         Fragment("");
         Fragment(head);
         Fragment("   " + text);
         Fragment("");
-        Console("");
-        Console(head);
-        Console("    " + text);
-        Console("");
+        Console_Line("");
+        Console_Line(head);
+        Console_Line("    " + text);
+        Console_Line("");
     }
     Fragment("");
     rt::Write_Formatted(Output_Unit, "(a,i2)", " => OUTPUT MOLECULE #", i);

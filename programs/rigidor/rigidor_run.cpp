@@ -4,6 +4,9 @@
 #include <array>
 #include <span>
 
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "molecules/molecule_blocks.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -13,28 +16,19 @@
 namespace rigidor {
 
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 
 namespace {
 
 constexpr std::size_t Name_Length = 150;
 constexpr std::size_t Line_Length = 132;
 
-void Console(std::string_view line) {
-    rt::Write_Line(rt::Console_Output_Unit, line);
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return text;
-}
+using fe::Console_Line;
+using fe::Trim;
 
 std::string Ask(std::string_view prompt) {
-    rt::Write_Text(rt::Console_Output_Unit, prompt);
-    rt::Flush_Unit(rt::Console_Output_Unit);
-    std::string answer;
-    if (rt::Read_Line(rt::Console_Input_Unit, answer) != rt::IO_OK) answer.clear();
-    if (answer.size() > Name_Length) answer.resize(Name_Length);
-    return Trimmed(answer);
+    fe::Console_Prompt(prompt);
+    return Trim(fe::Console_Answer().value_or("").substr(0, Name_Length));
 }
 
 // Exactly the first n numbers of the text, separated by blanks or commas; false when fewer
@@ -74,7 +68,8 @@ void Read_Molecules() {
         quarnel::Get_Molecule_From_Unit(Input_Unit, s.Molecules(n));
         if (quarnel::Molecule_Error) {
             if (n == 1)
-                Console("  Error in read_molecule: " + Trimmed(quarnel::Molecule_Error_Text));
+                Console_Line("  Error in read_molecule: " + Trim(quarnel::Molecule_Error_Text) +
+                             " (" + s.Input_File_Name + ")");
             s.Molecule_Count = n - 1;
             return;
         }
@@ -125,24 +120,19 @@ void Read_File_Names(const std::vector<std::string>& args) {
         s.Input_File_Name = Ask(" =>  Input Data File (.qkf ): ");
         s.Output_File_Name = Ask(" => Output Data File (.tpcr): ");
     } else if (args.size() <= 2) {
-        s.Input_File_Name = Trimmed(args[0]);
-        if (args.size() == 2) s.Output_File_Name = Trimmed(args[1]);
+        s.Input_File_Name = Trim(args[0]);
+        if (args.size() == 2) s.Output_File_Name = Trim(args[1]);
     } else {
         s.Input_Error = true;
         return;
     }
-    if (s.Input_File_Name.find_first_not_of(' ') == std::string::npos) {
+    if (fe::Left_Adjusted(s.Input_File_Name).empty()) {
         s.Input_Error = true;
         return;
     }
-    if (s.Input_File_Name.find('.') == std::string::npos) s.Input_File_Name += ".qkf";
-    if (s.Output_File_Name.find_first_not_of(' ') == std::string::npos)
-        s.Output_File_Name = s.Input_File_Name;
-    const std::size_t dot = s.Output_File_Name.find('.');
-    if (dot != std::string::npos)
-        s.Output_File_Name = s.Output_File_Name.substr(0, dot + 1) + "tpcr";
-    else
-        s.Output_File_Name += ".tpcr";
+    s.Input_File_Name = fe::Job_File(s.Input_File_Name, {".qkf"});
+    if (fe::Left_Adjusted(s.Output_File_Name).empty()) s.Output_File_Name = s.Input_File_Name;
+    s.Output_File_Name = fe::With_Extension(s.Output_File_Name, ".tpcr");
 }
 
 bool Read_Input_File() {
@@ -151,21 +141,25 @@ bool Read_Input_File() {
     in.status = rt::File_Status::Old;
     in.action = rt::File_Action::Read;
     if (rt::Open_Unit(Input_Unit, s.Input_File_Name, in) != rt::IO_OK) {
-        Console(" => The input file " + s.Input_File_Name + " cannot be opened: " + rt::IO_Message);
-        return false;
-    }
-    rt::Open_Options out;
-    out.status = rt::File_Status::Replace;
-    out.action = rt::File_Action::Write;
-    if (rt::Open_Unit(Output_Unit, s.Output_File_Name, out) != rt::IO_OK) {
-        Console(" => The output file " + s.Output_File_Name +
-                " cannot be created: " + rt::IO_Message);
+        Console_Line(" => The input file " + s.Input_File_Name +
+                     " cannot be opened: " + rt::IO_Message);
         return false;
     }
     Read_Molecules();
     Read_Cell();
     rt::Close_Unit(Input_Unit);
     return true;
+}
+
+bool Open_Output_File() {
+    Converter_State& s = State;
+    rt::Open_Options out;
+    out.status = rt::File_Status::Replace;
+    out.action = rt::File_Action::Write;
+    if (rt::Open_Unit(Output_Unit, s.Output_File_Name, out) == rt::IO_OK) return true;
+    Console_Line(" => The output file " + s.Output_File_Name +
+                 " cannot be created: " + rt::IO_Message);
+    return false;
 }
 
 void Close_Files() {
@@ -177,22 +171,26 @@ int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args) {
     State = Converter_State{};
     Converter_State& s = State;
     Read_File_Names(args);
+    if (s.Input_Error && args.size() > 2)
+        Console_Line(" => Wrong arguments in the command line (see rigidor --help)");
     if (!s.Input_Error && !Read_Input_File()) {
         Close_Files();
         return 1;
     }
     if (s.Molecule_Count == 0) {
-        Console(" ");
-        Console(" => No molecule is loaded!... program interrupted!");
+        Console_Line(" ");
+        Console_Line(" => No molecule is loaded!... program interrupted!");
         Close_Files();
-        return 0;
+        return 1;
     }
     // Without a cell the frames and the fractional coordinates have no metric: the run stops.
     if (!s.Cell_Given) {
-        Console(" => No cell given! ... program interrupted!");
+        Console_Line(" => No cell given! ... program interrupted!");
         Close_Files();
-        return 0;
+        return 1;
     }
+    // The fragment is made only once the input has given what it needs.
+    if (!Open_Output_File()) return 1;
     const std::string hyphens = "  " + std::string(70, '-');
     const std::array<std::string, 6> banner{
         hyphens,
@@ -202,16 +200,16 @@ int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args) {
         std::string(18, ' '),
         "  Information about the unit cell and reference frames: "};
     for (const std::string& line : banner) rt::Write_Line(Output_Unit, line);
-    for (int i = 0; i < 5; ++i) Console(banner[i]);
+    for (int i = 0; i < 5; ++i) Console_Line(banner[i]);
     rt::Write_Formatted(rt::Console_Output_Unit, "(a,i2)",
                         " => Number of molecules read: ", s.Molecule_Count);
     for (int i = 1; i <= s.Molecule_Count; ++i) {
         rt::Write_Formatted(rt::Console_Output_Unit, "(a,i2,a,a)", "        Name of molecule #", i,
-                            ": ", Trimmed(s.Molecules(i).Molecule_Name));
-        Console("        Type of coordinates : " + s.Molecules(i).Coordinates_Type);
+                            ": ", Trim(s.Molecules(i).Molecule_Name));
+        Console_Line("        Type of coordinates : " + s.Molecules(i).Coordinates_Type);
     }
     Convert_Molecule_To_Rigid();
-    Console(" => Program finished ... see output file: " + s.Output_File_Name);
+    Console_Line(" => Program finished ... see output file: " + s.Output_File_Name);
     Close_Files();
     return 0;
 }

@@ -2,9 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/console_io.h"
 #include "stochar.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return stochar::Main_Anneal_Structure(args);
+    namespace fe = quarnel::frontend;
+    if (const auto status = fe::Standard_Options(stochar::Program, argc, argv)) return *status;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return fe::End_Program(stochar::Main_Anneal_Structure(args) == 0);
 }

@@ -19,6 +19,7 @@
 #include "crystal/cell_core.h"
 #include "crystal/reflection_records.h"
 #include "formats/formats_core.h"
+#include "frontend/program_options.h"
 #include "patterns/profile_contributions.h"
 #include "symmetry/symmetry_record.h"
 
@@ -27,7 +28,28 @@ namespace stochar {
 constexpr int Listing_Unit = 1;
 constexpr int Num_Cost_Terms = 12;
 
-// The whole program; returns the exit status.
+inline constexpr quarnel::frontend::Program_Description Program{
+    "stochar", "(Version 0.5 February-2015)",
+    "Usage: stochar [CODE]\n"
+    "       stochar --help | --version\n"
+    "\n"
+    "Optimises a crystal structure by simulated annealing against the cost terms of the job\n"
+    "CODE.qkf (CODE given by the file's full name or its stem; asked for when missing): the\n"
+    "structure, the refinement directives that free its parameters, the cost terms, the\n"
+    "observation files they name and the SIM_ANN block.\n"
+    "\n"
+    "Reads:  CODE.qkf and the files it names (HKL-OBS, PROFILE-OBS, RESTR_FILE)\n"
+    "Writes: CODE.out        the listing\n"
+    "        CODE_sol.qkf    the best configuration (CODE_solNN.qkf for several)\n"
+    "        CODE_gen.cif    the structure; a VESTA project, CODE.qvs and a calculated\n"
+    "                        pattern when the job asks for them\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped (an input that\n"
+    "cannot be read, a job without a cost term, a failed set-up) or an output could not be\n"
+    "written.\n"};
+
+// The whole program; returns 0 after a complete run and 1 when it stopped. A job that cannot be
+// read leaves no file.
 int Main_Anneal_Structure(const std::vector<std::string>& args);
 
 // ---- program state
@@ -150,7 +172,8 @@ void Write_Anneal_PRF(const std::string& code);
 // The VESTA project xx.vesta that imports xx_gen.cif, with the box, bonds and polyhedra of the
 // viewer commands.
 void Write_Anneal_VESTA();
-// Ends the run: an empty line, the prompt and one line read from the console (or its end).
-int Stop_After_Enter();
+// Ends the run: a line holding a blank, the prompt and one line read from the console, when a
+// user at a terminal can answer (Pause_At_End). Returns the status it is given.
+int Stop_After_Enter(int status);
 
 }  // namespace stochar

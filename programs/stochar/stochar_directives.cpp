@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bondvalence/bond_valence_params.h"
+#include "frontend/console_io.h"
 #include "geometry/geometry_coordination.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -46,10 +47,7 @@ const char* Final_Text_0 =
 const char* Final_Text_11 =
     "  => Cost(Powder_WProfile): Optimization of C11=Sum{w(yiobs-yicalc)^2/(N-P)}, with weight: ";
 
-std::string Left_Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 std::string_view Cols(std::string_view s, std::size_t from) {
     return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
@@ -74,7 +72,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
     // Anti-bump relations, read from column 7 of the line as written.
     int counted = 0;
     for (int i = 1; i <= nl; ++i) {
-        const std::string l = Left_Trim(Lower_Case(lines.Lines(i))).substr(0, 132);
+        const std::string l = Without_Leading_Blanks(Lower_Case(lines.Lines(i))).substr(0, 132);
         if (!l.starts_with("damin ")) continue;
         ++counted;
         std::string s1(4, ' '), s2(4, ' ');
@@ -97,7 +95,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
     bool coor_valid = false;
     float tolerance = 20.0f;
     for (int i = 1; i <= nl; ++i) {
-        std::string l = Lower_Case(Left_Trim(lines.Lines(i)).substr(0, 132));
+        std::string l = Lower_Case(Without_Leading_Blanks(lines.Lines(i)).substr(0, 132));
         if (l.empty() || l[0] == '!' || l[0] == '#') continue;
         if (const auto bang = l.find('!'); bang != std::string::npos) l.resize(bang);
         const std::string_view k =

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "messages/messages.h"
-#include "numerics/strings_core.h"
+#include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "refcodes/refcodes_apply.h"
 #include "stochar.h"
 
@@ -24,10 +24,7 @@ std::string Pad(std::string_view s, std::size_t n) {
     t.resize(n, ' ');
     return t;
 }
-std::string Trim_Right(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+using quarnel::frontend::Trim;
 
 // The viewer commands of a text: the pieces between the ";", leading blanks kept, each cut to
 // 30 characters.
@@ -45,10 +42,7 @@ std::vector<std::string> Split_Viewer_Commands(std::string_view text) {
     return commands;
 }
 
-std::string Left_Adjusted(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 }  // namespace
 
@@ -66,7 +60,7 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
     o.status = runtime::File_Status::Replace;
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) return;
     runtime::Write_Line(u, "TITLE  QVS-file generated with Write_QVS");
-    runtime::Write_Line(u, "SPACEG " + Trim_Right(Job.group.HM_Symbol));
+    runtime::Write_Line(u, "SPACEG " + Trim(Job.group.HM_Symbol));
     runtime::Write_Line(u, Format_Text("(a,3f12.5,3f8.3)", "CELL ", Job.cell.Lengths(1),
                                        Job.cell.Lengths(2), Job.cell.Lengths(3), Job.cell.Angles(1),
                                        Job.cell.Angles(2), Job.cell.Angles(3)));
@@ -77,7 +71,7 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
                                            Pad(at.Scatt_Symbol, 4), at.Position(1), at.Position(2),
                                            at.Position(3), Pad(at.Info, 40)));
     }
-    for (const std::string& c : commands) runtime::Write_Line(u, Trim_Right(c));
+    for (const std::string& c : commands) runtime::Write_Line(u, Trim(c));
     runtime::Write_Line(u, "!");
     runtime::Close_Unit(u);
 }
@@ -86,7 +80,7 @@ void Write_Anneal_PRF(const std::string& code) {
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
-    const std::string file = Trim_Right(code) + ".prf";
+    const std::string file = Trim(code) + ".prf";
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) {
         runtime::Write_Line(6, " => Error opening the file: " + file);
         return;
@@ -146,17 +140,17 @@ void Write_Anneal_VESTA() {
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
-    const std::string file = Trim_Right(Job.code) + ".vesta";
+    const std::string file = Trim(Job.code) + ".vesta";
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) {
         runtime::Write_Line(6, " => Error opening the file: " + file);
         return;
     }
     auto w = [u](std::string_view line) { runtime::Write_Line(u, line); };
     for (const char* line : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) w(line);
-    w("  " + Trim_Right(Job.cif_title.size() > 4 ? Job.cif_title.substr(4, 76) : ""));
+    w("  " + Trim(Job.cif_title.size() > 4 ? Job.cif_title.substr(4, 76) : ""));
     w(" ");
     w("IMPORT_STRUCTURE");
-    w(Trim_Right(Job.code) + "_gen.cif");
+    w(Trim(Job.code) + "_gen.cif");
     for (const char* line : {" ", " ", "BOUND"}) w(line);
     const std::vector<std::string> commands =
         Job.qvs ? Split_Viewer_Commands(Job.qvs_commands) : std::vector<std::string>{};
@@ -167,25 +161,26 @@ void Write_Anneal_VESTA() {
         box = c.substr(at + 3);
         break;
     }
-    if (Trim_Right(box).empty())
+    if (Trim(box).empty())
         w("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
     else
-        w(Trim_Right(box));
+        w(Trim(box));
     w("  0   0   0   0  0");
     w("SBOND");
     std::vector<std::string> bonds, species;
     for (const std::string& c : commands) {
         const std::string up = Upper_Case(c);
         if (const auto at = up.find("CONN"); at != std::string::npos) {
-            bonds.push_back(Left_Adjusted(c.size() > at + 4 ? c.substr(at + 4) : ""));
+            bonds.push_back(Without_Leading_Blanks(c.size() > at + 4 ? c.substr(at + 4) : ""));
         } else if (const auto at = up.find("POLY"); at != std::string::npos) {
-            species.push_back(Left_Adjusted(c.size() > at + 4 ? c.substr(at + 4) : "").substr(0, 2));
+            species.push_back(
+                Without_Leading_Blanks(c.size() > at + 4 ? c.substr(at + 4) : "").substr(0, 2));
         }
     }
     for (std::size_t c = 0; c < bonds.size(); ++c) {
         const std::string sp = bonds[c].substr(0, std::min<std::size_t>(bonds[c].find(' '), 2));
         const bool poly = std::find(species.begin(), species.end(), sp) != species.end();
-        w(Format_Text("(i3,a,5i3)", static_cast<int>(c + 1), "  " + Trim_Right(bonds[c]), 0, 1,
+        w(Format_Text("(i3,a,5i3)", static_cast<int>(c + 1), "  " + Trim(bonds[c]), 0, 1,
                       poly ? 1 : 0, 0, 1));
     }
     for (const char* line :
@@ -195,9 +190,9 @@ void Write_Anneal_VESTA() {
     runtime::Close_Unit(u);
 }
 
-int Stop_After_Enter() {
-    Pause_For_Enter(" => Press <Enter> to finish ...");
-    return 0;
+int Stop_After_Enter(int status) {
+    quarnel::frontend::Pause_At_End(" \n => Press <Enter> to finish ...");
+    return status;
 }
 
 }  // namespace stochar

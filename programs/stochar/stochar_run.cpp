@@ -14,6 +14,8 @@
 #include "formats/formats_cif_write.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
@@ -34,22 +36,17 @@ using runtime::Format_Text;
 
 namespace {
 
-std::string Trim_Right(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+namespace fe = quarnel::frontend;
+using fe::Trim;
 
-std::string Left_Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 std::string_view Cols(std::string_view s, std::size_t from) {
     return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
 }
 
 void Console(std::string_view s) {
-    runtime::Write_Line(6, Trim_Right(s));
+    runtime::Write_Line(6, Trim(s));
 }
 void Listing(std::string_view s) {
     runtime::Write_Line(Listing_Unit, s);
@@ -59,7 +56,7 @@ void Listing(std::string_view s) {
 int Find_Key(std::string_view key, bool left_adjust = true) {
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
         std::string u = Upper_Case(Job.job_lines.Lines(i));
-        if (left_adjust) u = Left_Trim(u);
+        if (left_adjust) u = Without_Leading_Blanks(u);
         if (u.starts_with(key)) return i;
     }
     return 0;
@@ -70,7 +67,7 @@ int Find_Key(std::string_view key, bool left_adjust = true) {
 std::string Name_From(int line, std::size_t col) {
     std::string l = Job.job_lines.Lines(line);
     if (const auto b = l.find('!'); b != std::string::npos) l.resize(b);
-    return Trim_Right(Left_Trim(Cols(l, col)));
+    return Trim(Without_Leading_Blanks(Cols(l, col)));
 }
 
 const char* Banner[] = {
@@ -99,7 +96,7 @@ void Reset_Run() {
 bool Read_Observed_Profile() {
     std::string name;
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
-        const std::string u = Left_Trim(Upper_Case(Job.job_lines.Lines(i)));
+        const std::string u = Without_Leading_Blanks(Upper_Case(Job.job_lines.Lines(i)));
         if (u.starts_with("PROFILE-OBS")) {
             name = Name_From(i, 12);
             break;
@@ -118,7 +115,7 @@ bool Read_Observed_Profile() {
     Read_Spr_File(name);
     if (Obs.error) {
         Console(" => Error reading powder profile file");
-        Console(Trim_Right(Obs.error_text));
+        Console(Trim(Obs.error_text));
         return false;
     }
     return true;
@@ -155,8 +152,7 @@ bool Check_Denominators() {
 int Run(const std::vector<std::string>& args) {
     Reset_Run();
     std::string code;
-    if (!args.empty()) code = args[0];
-    if (const auto p = code.find(".qkf"); p != std::string::npos) code.resize(p);
+    if (!args.empty()) code = fe::Job_Code(args[0], {".qkf"});
     Console("");
     Console("");
     for (int i = 0; i < 5; ++i) Console(Banner[i]);
@@ -167,20 +163,41 @@ int Run(const std::vector<std::string>& args) {
     Console("");
     runtime::Write_Line(6, " ");
     if (args.empty()) {
-        runtime::Write_Text(6, " => Code of the file xx.qkf (give xx): ");
-        std::string line;
-        if (runtime::Read_Line(5, line) != runtime::IO_OK || Trim_Right(line).empty()) return 0;
-        code = Left_Trim(Trim_Right(line));
-        if (const auto p = code.find(".qkf"); p != std::string::npos) code.resize(p);
+        fe::Console_Prompt(" => Code of the file xx.qkf (give xx): ");
+        const std::string line = fe::Console_Answer().value_or("");
+        // No code, no run: it ends at once, leaving no file.
+        if (fe::Trim(line).empty()) return 1;
+        code = fe::Job_Code(line, {".qkf"});
     }
-    code = Trim_Right(code);
+    code = Trim(code);
     Job.code = code;
+
+    // The job is read before any output is made: a job that cannot be read leaves no file.
+    if (!runtime::File_Exists(code + ".qkf")) {
+        Console(" File: " + code + ".cif (or .qkf) does'nt exist!");
+        return Stop_After_Enter(1);
+    }
+    Format_Error_State.Clear();
+    Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
+                           nullptr, &Job.job_lines);
+    if (Format_Error) {
+        Console(Format_Error_Text);
+        Console(" => Input file: " + code + ".qkf");
+        return Stop_After_Enter(1);
+    }
+    Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
+    Readn_Set_CostFunctPars(Job.job_lines);
+    if (Cost.error) {
+        Console(Cost.error_text);
+        Console(" => Input file: " + code + ".qkf");
+        return Stop_After_Enter(1);
+    }
 
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
     if (runtime::Open_Unit(Listing_Unit, code + ".out", o) != runtime::IO_OK) {
-        Console(" => Error opening the listing file " + code + ".out");
-        return Stop_After_Enter();
+        Console(" => Error opening the listing file " + code + ".out: " + runtime::IO_Message);
+        return Stop_After_Enter(1);
     }
     Listing("");
     Listing("");
@@ -189,44 +206,22 @@ int Run(const std::vector<std::string>& args) {
     Listing(Banner[4]);
     Listing(Credit);
     Listing("");
-
-    if (!runtime::File_Exists(code + ".qkf")) {
-        Console(" File: " + code + ".cif (or .qkf) does'nt exist!");
-        runtime::Close_Unit(Listing_Unit);
-        return Stop_After_Enter();
-    }
-    Format_Error_State.Clear();
-    Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
-                           nullptr, &Job.job_lines);
-    if (Format_Error) {
-        Console(Format_Error_Text);
-        runtime::Close_Unit(Listing_Unit);
-        return Stop_After_Enter();
-    }
     Print_Cell_Metrics(Job.cell, Listing_Unit);
     Print_SpaceGroup_Info(Job.group, Listing_Unit);
     Print_Atom_List(Job.atoms, std::nullopt, Listing_Unit);
-    Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
-
-    Readn_Set_CostFunctPars(Job.job_lines);
-    if (Cost.error) {
-        Console(Cost.error_text);
-        runtime::Close_Unit(Listing_Unit);
-        return Stop_After_Enter();
-    }
     List_Cost_Terms(Listing_Unit);
 
     if (Cost.active[2] || Cost.active[3] || Cost.active[4]) {
         if (const int l = Find_Key("RESTR_FILE")) {
-            std::string name = Left_Trim(Job.job_lines.Lines(l));
+            std::string name = Without_Leading_Blanks(Job.job_lines.Lines(l));
             if (const auto b = name.find('!'); b != std::string::npos) name.resize(b);
-            name = Trim_Right(Left_Trim(Cols(name, 12)));
+            name = Trim(Without_Leading_Blanks(Cols(name, 12)));
             Format_Error_State.Clear();
             Load_File_Lines(name, Job.restraint_lines);
             if (Format_Error) {
                 Console(Format_Error_Text);
                 runtime::Close_Unit(Listing_Unit);
-                return Stop_After_Enter();
+                return Stop_After_Enter(1);
             }
             Job.restraint_file = true;
         }
@@ -261,12 +256,12 @@ int Run(const std::vector<std::string>& args) {
 
     if (const int l = Find_Key("QVS_CMD")) {
         std::string line = Job.job_lines.Lines(l);
-        const std::string adj = Left_Trim(line);
+        const std::string adj = Without_Leading_Blanks(line);
         std::size_t end = line.size();
         if (const auto b = adj.find('!'); b != std::string::npos) end = std::min(end, b);
         Job.qvs = true;
         Job.qvs_commands =
-            Trim_Right(Left_Trim(end >= 9 ? line.substr(8, end - 8) : std::string()));
+            Trim(Without_Leading_Blanks(end >= 9 ? line.substr(8, end - 8) : std::string()));
     }
     Job.local_opt = Find_Key("LOCAL_OPT") != 0;
 
@@ -313,7 +308,7 @@ int Run(const std::vector<std::string>& args) {
                                               static_cast<int>(Obs.groups.size())));
                 }
             }
-            if (profile && !Read_Observed_Profile()) return Stop_After_Enter();
+            if (profile && !Read_Observed_Profile()) return Stop_After_Enter(1);
             StructureFactor_Error_State.Clear();
             Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation,
                            Given_Wavelength(), Listing_Unit);
@@ -323,13 +318,13 @@ int Run(const std::vector<std::string>& args) {
             if (StructureFactor_Error) {
                 Console(" => Error in Structure factor calculations");
                 Console(StructureFactor_Error_Text);
-                return Stop_After_Enter();
+                return Stop_After_Enter(1);
             }
         }
     }
     if (!Check_Denominators()) {
         Console(Cost.error_text);
-        return Stop_After_Enter();
+        return Stop_After_Enter(1);
     }
 
     Annealing_Conditions cond;
@@ -337,7 +332,7 @@ int Run(const std::vector<std::string>& args) {
     if (Annealing_Error) {
         Console(" => Error setting Simulated Annealing conditions");
         Console(Annealing_Error_Text);
-        return Stop_After_Enter();
+        return Stop_After_Enter(1);
     }
     Write_Annealing_Conditions(Listing_Unit, cond);
     const double start = runtime::Cpu_Time();
@@ -370,11 +365,11 @@ int Run(const std::vector<std::string>& args) {
         if (Annealing_Error) {
             Console(" => Error setting Simulated Annealing State Vector");
             Console(Annealing_Error_Text);
-            return Stop_After_Enter();
+            return Stop_After_Enter(1);
         }
         Write_Annealing_State(Listing_Unit, state, "INITIAL STATE");
         Simanneal_Gen(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
-        if (Annealing_Error) return Stop_After_Enter();
+        if (Annealing_Error) return Stop_After_Enter(1);
         Write_Annealing_State(Listing_Unit, state, "FINAL STATE");
         Clone_Atom_List(Job.atoms, Job.solution);
         write_solution(
@@ -387,7 +382,7 @@ int Run(const std::vector<std::string>& args) {
         if (Annealing_Error) {
             Console(" => Error setting Simulated Annealing State Vector");
             Console(Annealing_Error_Text);
-            return Stop_After_Enter();
+            return Stop_After_Enter(1);
         }
         Write_Annealing_Multi_State(Listing_Unit, state, "INITIAL STATE");
         if (Job.local_opt)
@@ -395,7 +390,7 @@ int Run(const std::vector<std::string>& args) {
                                          view);
         else
             SimAnneal_MultiConf(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
-        if (Annealing_Error) return Stop_After_Enter();
+        if (Annealing_Error) return Stop_After_Enter(1);
         Write_Annealing_Multi_State(Listing_Unit, state, "FINAL STATE", true);
         Clone_Atom_List(Job.atoms, Job.solution);
         // The values of the best configuration stay in the parameter list for the reports.
@@ -431,7 +426,7 @@ int Run(const std::vector<std::string>& args) {
     Listing("");
     Listing(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
     runtime::Close_Unit(Listing_Unit);
-    return Stop_After_Enter();
+    return Stop_After_Enter(0);
 }
 
 }  // namespace

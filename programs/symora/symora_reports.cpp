@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "crystal/reflection_absences.h"
+#include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_format.h"
 #include "symmetry/symmetry_elements.h"
@@ -18,16 +20,8 @@ namespace {
 
 Symmetry_Window_State state;
 
-std::string_view Without_Trailing_Blanks(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-std::string Trim(std::string_view s) {
-    s = Without_Trailing_Blanks(s);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
-}
+using quarnel::Trimmed;
+using quarnel::frontend::Left_Adjusted;
 
 // Puts text at column `column` (from 1) of the line, padding with blanks; what stood from there
 // on is replaced.
@@ -51,8 +45,8 @@ std::string Cut(std::string text) {
 Symmetry_Window_State& State() { return state; }
 
 void Append_Line(std::string& text, std::string_view line, std::string_view line_end) {
-    text.resize(Without_Trailing_Blanks(text).size());
-    text += Without_Trailing_Blanks(line);
+    text.resize(Trimmed(text).size());
+    text += Trimmed(line);
     text += line_end;
 }
 
@@ -69,7 +63,7 @@ int Listed_Operators(const SpaceGroup_Record& group, Operator_Choice choice) {
 }
 
 std::string Group_Setting_Text(const SpaceGroup_Record& group, std::string_view line_end) {
-    std::string text = "Setting: " + Trim(group.Setting_Type);
+    std::string text = "Setting: " + Left_Adjusted(group.Setting_Type);
     text += line_end;
     text += line_end;
     for (int k = 2; k <= group.Num_Lattice_Points; ++k) {
@@ -77,7 +71,7 @@ std::string Group_Setting_Text(const SpaceGroup_Record& group, std::string_view 
         quarnel::Format_Fraction_Vector_2Digit(group.Centring_Vectors(k), fractions, 90);
         Append_Line(text,
                     rt::Format_Text("(a,i3,a)", "   Lattice centring vector # ", k - 1, "   ") +
-                        Trim(fractions),
+                        Left_Adjusted(fractions),
                     line_end);
     }
     return Cut(text);
@@ -94,11 +88,11 @@ std::string Operator_Symbols_Text(const SpaceGroup_Record& group, Operator_Choic
         quarnel::Read_Generator_Text(op, ok);
         if (ok) quarnel::Get_Symmetry_Element_Text(op, symbol, 80);
         std::string line = rt::Format_Text("(a,i4,a)", "SymmOp", i, ":");
-        Place(line, 14, Without_Trailing_Blanks(op));
-        Place(line, 45, "Symbol: " + Trim(symbol));
+        Place(line, 14, Trimmed(op));
+        Place(line, 45, "Symbol: " + Left_Adjusted(symbol));
         Print(line);
         if (i > 1) text += line_end;
-        text += Without_Trailing_Blanks(line);
+        text += Trimmed(line);
     }
     return Cut(text);
 }
@@ -152,7 +146,7 @@ std::string Wyckoff_Positions_Text(const SpaceGroup_Record& group, std::string_v
     const quarnel::Wyckoff_Record& w = group.Wyckoff_Info;
     if (w.Num_Sites <= 0) return std::string();
     static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
-    std::string text = "Special Wyckoff Positions for " + Trim(group.HM_Symbol);
+    std::string text = "Special Wyckoff Positions for " + Left_Adjusted(group.HM_Symbol);
     text += end;
     Append_Line(text,
                 "    Multp    Site           Representative Coordinates (centring translations "
@@ -172,9 +166,9 @@ std::string Wyckoff_Positions_Text(const SpaceGroup_Record& group, std::string_v
             }
             for (int j = 0; j < 3 && first + j <= points; ++j)
                 Place(line, 30 + 20 * static_cast<std::size_t>(j),
-                      Without_Trailing_Blanks(site.Point_Texts(first + j)));
+                      Trimmed(site.Point_Texts(first + j)));
             Append_Line(text, line, end);
-            Print("  " + std::string(Without_Trailing_Blanks(line)).substr(4));
+            Print("  " + std::string(Trimmed(line)).substr(4));
         }
     }
     return Cut(text);

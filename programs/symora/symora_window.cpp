@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "crystal/cell_reduction.h"
+#include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_expr.h"
@@ -33,12 +34,6 @@ std::string Read_Field(int id, std::size_t length) {
     return text;
 }
 
-std::string Trim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
-}
-
 Operator_Choice Current_Choice() {
     if (wk::Field_Checked(Reduced_Set_Radio)) return Operator_Choice::Reduced_Set;
     if (wk::Field_Checked(No_Centring_Radio)) return Operator_Choice::No_Centring;
@@ -57,22 +52,23 @@ void Show_Group_Information() {
     const quarnel::SpaceGroup_Record& g = s.Current_Group;
     s.Choice = Current_Choice();
     wk::Set_Field_Text(Number_Field, std::to_string(g.Number));
-    wk::Set_Field_Text(HM_Field, Trim(g.HM_Symbol));
-    wk::Set_Field_Text(Hall_Field, Trim(g.Hall_Symbol));
-    wk::Set_Field_Text(General_Symbol_Field, Trim(g.Gen_Hall_Symbol));
-    wk::Set_Field_Text(System_Field, Trim(g.Crystal_System));
-    wk::Set_Field_Text(Laue_Field, Trim(g.Laue_Class));
-    wk::Set_Field_Text(Point_Group_Field, Trim(g.Point_Group));
-    wk::Set_Field_Text(Lattice_Field, Trim(g.Lattice_Type));
+    wk::Set_Field_Text(HM_Field, quarnel::frontend::Left_Adjusted(g.HM_Symbol));
+    wk::Set_Field_Text(Hall_Field, quarnel::frontend::Left_Adjusted(g.Hall_Symbol));
+    wk::Set_Field_Text(General_Symbol_Field, quarnel::frontend::Left_Adjusted(g.Gen_Hall_Symbol));
+    wk::Set_Field_Text(System_Field, quarnel::frontend::Left_Adjusted(g.Crystal_System));
+    wk::Set_Field_Text(Laue_Field, quarnel::frontend::Left_Adjusted(g.Laue_Class));
+    wk::Set_Field_Text(Point_Group_Field, quarnel::frontend::Left_Adjusted(g.Point_Group));
+    wk::Set_Field_Text(Lattice_Field, quarnel::frontend::Left_Adjusted(g.Lattice_Type));
     wk::Set_Field_Text(Reduced_Field, std::to_string(g.Num_Reduced_Ops));
     wk::Set_Field_Text(Multiplicity_Field, std::to_string(g.Multiplicity));
-    wk::Set_Field_Text(Centre_Field, Trim(g.Centre_Text));
+    wk::Set_Field_Text(Centre_Field, quarnel::frontend::Left_Adjusted(g.Centre_Text));
     const int n = std::min(Listed_Operators(g, s.Choice), g.Multiplicity);
     wk::Set_Grid_Rows(Operator_Grid, std::max(n, 6));
     for (int i = 1; i <= std::max(n, 6); ++i) {
         const bool used = i <= n;
         wk::Set_Grid_Row_Label(Operator_Grid, i, used ? rt::Format_Text("(i3)", i) : " ");
-        wk::Set_Grid_Cell(Operator_Grid, i, used ? Trim(g.Operator_Texts(i)) : " ");
+        wk::Set_Grid_Cell(Operator_Grid, i,
+                          used ? quarnel::frontend::Left_Adjusted(g.Operator_Texts(i)) : " ");
         wk::Set_Grid_Row_Editable(Operator_Grid, i, used);
     }
     Show_Report(Group_Setting_Text(g, s.Line_End));
@@ -85,7 +81,7 @@ enum class Setting_Object { Group, Cell };
 void Apply_Setting_Change(Setting_Object object) {
     Symmetry_Window_State& s = State();
     std::string text = Read_Field(Setting_Field, 90);
-    if (Trim(text).empty()) {
+    if (quarnel::frontend::Left_Adjusted(text).empty()) {
         text = "a,b,c;0,0,0";
         wk::Set_Field_Text(Setting_Field, text);
     }
@@ -120,7 +116,7 @@ void Apply_Setting_Change(Setting_Object object) {
 
 void Build_From_Symbol() {
     Symmetry_Window_State& s = State();
-    const std::string symbol = Trim(Read_Field(Symbol_Field, 40));
+    const std::string symbol = quarnel::frontend::Left_Adjusted(Read_Field(Symbol_Field, 40));
     if (symbol.empty()) return;
     quarnel::Set_SpaceGroup(symbol, s.Current_Group);
     if (quarnel::Symmetry_Error) {
@@ -134,7 +130,7 @@ void Build_From_Symbol() {
 void Build_From_Generators() {
     Symmetry_Window_State& s = State();
     std::string text = Read_Field(Generators_Field, 512);
-    if (Trim(text).empty()) {
+    if (quarnel::frontend::Left_Adjusted(text).empty()) {
         Report_Info("You need introduce generators separed by \";\" !");
     } else {
         text.erase(0, text.find_first_not_of(' '));
@@ -144,7 +140,7 @@ void Build_From_Generators() {
             const auto cut = text.find(';');
             std::string part = cut == std::string::npos ? text : text.substr(0, cut);
             text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
-            if (cut == std::string::npos && Trim(part).empty()) break;
+            if (cut == std::string::npos && quarnel::frontend::Left_Adjusted(part).empty()) break;
             if (part.size() > 60) part.resize(60);
             generators(++n) = part;
         }
@@ -161,14 +157,14 @@ void Build_From_Generators() {
 void Cell_Metrics() {
     Symmetry_Window_State& s = State();
     const std::string axes = Read_Field(Axes_Field, 40);
-    if (Trim(axes).empty()) return;
+    if (quarnel::frontend::Left_Adjusted(axes).empty()) return;
     float a = 0, b = 0, c = 0;
     if (rt::Read_List(axes, a, b, c) != 0) {
         Report_Error("Bad unit cell parameters!");
         return;
     }
     const std::string angles = Read_Field(Angles_Field, 40);
-    if (Trim(angles).empty()) return;
+    if (quarnel::frontend::Left_Adjusted(angles).empty()) return;
     float alpha = 0, beta = 0, gamma = 0;
     if (rt::Read_List(angles, alpha, beta, gamma) != 0) {
         Report_Error("Bad unit cell angles!");

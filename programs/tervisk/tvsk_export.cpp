@@ -5,9 +5,11 @@
 #include <fstream>
 #include <optional>
 
+#include "frontend/file_names.h"
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "tvsk_shell.h"
 #include "tvsk_text.h"
@@ -38,9 +40,7 @@ std::optional<std::string> ask_name(const std::string& filter, const std::string
     if (!name || trimmed(*name).empty()) return std::nullopt;
     std::string n = trimmed(*name).substr(0, 255);
     // Only a dot in the file's own name counts, not one in a directory.
-    const std::size_t sep = n.find_last_of('/');
-    const std::size_t dot = n.rfind('.');
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) n += extension;
+    if (quarnel::frontend::File_Extension(n).empty()) n += extension;
     std::error_code ec;
     if (fs::exists(n, ec) &&
         winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
@@ -108,16 +108,11 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
         body += f;
         if ((i + 1) % 10 == 0 || i + 1 == grid.size()) body += '\n';
     }
-    std::ofstream out(name, std::ios::trunc);
-    if (!out) {
-        message = "Unable to write Free Format Pattern File!";
-        return false;
-    }
+    rt::Whole_File out(name);
     out << rt::Format_Text("(3(1X,F14.6))", p.xmin, step, p.xmax) << "  "
         << trimmed(p.title).substr(0, 180) << '\n'
         << body;
-    out.close();
-    if (!out) {
+    if (!out.Close()) {
         message = "Unable to write Free Format Pattern File!";
         return false;
     }
@@ -126,11 +121,7 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
 
 bool Write_XYS_Pattern(const Diffraction_Pattern& p, const std::string& name, float xmin,
                        float xmax, float a, float b, std::string& message) {
-    std::ofstream out(name, std::ios::trunc);
-    if (!out) {
-        message = "Unable to write XY Pattern File!";
-        return false;
-    }
+    rt::Whole_File out(name);
     const std::string var = trimmed(p.scat_var).substr(0, 20);
     out << "XYDATA\n"
         << "TITLE: " << trimmed(p.title) << '\n'
@@ -144,8 +135,7 @@ bool Write_XYS_Pattern(const Diffraction_Pattern& p, const std::string& name, fl
         const float s = p.sigma.size() >= i ? std::sqrt(std::max(0.0f, p.sigma(i))) : 0.0f;
         out << rt::Format_Text("(F14.4,2X,2F16.4)", x, p.y(i) - (a * x + b), s) << '\n';
     }
-    out.close();
-    if (!out) {
+    if (!out.Close()) {
         message = "Unable to write XY Pattern File!";
         return false;
     }

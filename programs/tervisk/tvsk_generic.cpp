@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "frontend/file_names.h"
 #include "messages/messages_window.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
@@ -880,8 +881,7 @@ namespace {
 // The file read by the reader of its extension; the sequential lists are read anew with
 // `new_file`.
 int read_generic_file(const std::string& name, bool new_file) {
-    const std::size_t dot = name.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : lower(name.substr(dot, 4));
+    const std::string ext = lower(quarnel::frontend::File_Extension(name));
     if (ext == ".gdf") return Read_GDF_File(name);
     if (ext == ".seq") return Read_SEQ_File(name, new_file);
     return refuse("Incompatible format for Graphics representation!");
@@ -911,12 +911,7 @@ void Export_Generic_Plot(const std::string& kind) {
     std::string name = trimmed(*chosen);
     // The kit writes SVG where the enhanced metafile was asked for.
     const std::string ext = kind == "ps" ? "ps" : "svg";
-    const std::size_t sep = name.find_last_of('/');
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep))
-        name += "." + ext;
-    else
-        name = name.substr(0, dot + 1) + ext;
+    name = quarnel::frontend::With_Extension(name, "." + ext);
     Draw_Generic_Plot();
     std::string message;
     const bool ok = kind == "ps" ? winkit::Write_PostScript(Generic().Surface, name, message)

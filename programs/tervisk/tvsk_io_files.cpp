@@ -5,7 +5,9 @@
 #include <iostream>
 #include <vector>
 
+#include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
 #include "tvsk_prf.h"
@@ -144,8 +146,7 @@ void Open_Pattern_Files(const std::string& name) {
     }
     o.Open_Directory = dir;
     // The reader of the extension of the last name serves every name.
-    const std::size_t dot = last.rfind('.');
-    o.Open_Extension = dot == std::string::npos ? "" : quarnel::Upper_Case(last.substr(dot));
+    o.Open_Extension = quarnel::Upper_Case(quarnel::frontend::File_Extension(last));
     const std::string& ext = o.Open_Extension;
     int code = 0;
     if (ext == ".CSV" || ext == ".UDF" || ext == ".JCP" || ext == ".XRDML") code = 12;
@@ -240,16 +241,12 @@ void Write_Buffer_File() {
                             std::string("The file exist,") + CR + "Do you want overwrite it?",
                             "Over Write BUF file?") != winkit::Result_Yes_Or_OK)
         return;
-    std::ofstream out(name, std::ios::trunc);
-    if (!out) {
-        Show_Error("Unable to write buffer file!");
-        return;
-    }
+    quarnel::runtime::Whole_File out(name);
     const Profile_Store& st = Store();
     for (int i = 1; i <= st.nperfiles; ++i)
         if (trimmed(st.Extras[i].kind) == "DATA")
             out << trimmed(st.Extras[i].filepath) << '/' << trimmed(st.Extras[i].filename) << '\n';
-    if (!out.flush()) Show_Error("Unable to write buffer file!");
+    if (!out.Close()) Show_Error("Unable to write buffer file!");
 }
 
 void Read_Buffer_File(const std::string& name_in) {
@@ -381,8 +378,7 @@ void Open_Recent_File(int slot) {
     if (slot < 1 || slot > 5) return;
     const std::string name = trimmed(Recent().Recent_Files[static_cast<std::size_t>(slot)]);
     if (name.empty() || name == "-") return;
-    const std::size_t dot = name.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : quarnel::Upper_Case(name.substr(dot));
+    const std::string ext = quarnel::Upper_Case(quarnel::frontend::File_Extension(name));
     if (ext == ".BUF")
         Read_Buffer_File(name);
     else if (ext == ".PRF")
@@ -416,10 +412,12 @@ void Add_Recent_File(const std::string& name_in) {
 
 void Write_Recent_Files() {
     const Recent_List& r = Recent();
-    std::ofstream out(fs::path(trimmed(r.Start_Directory)) / trimmed(r.Recent_List_File),
-                      std::ios::trunc);
-    if (!out) return;
-    for (int i = 1; i <= 5; ++i) out << trimmed(r.Recent_Files[static_cast<std::size_t>(i)]) << '\n';
+    quarnel::runtime::Whole_File out(
+        (fs::path(trimmed(r.Start_Directory)) / trimmed(r.Recent_List_File)).string());
+    for (int i = 1; i <= 5; ++i)
+        out << trimmed(r.Recent_Files[static_cast<std::size_t>(i)]) << '\n';
+    // A list that cannot be written stays as it was: the next start reads the old one.
+    out.Close();
 }
 
 void Read_Recent_Files() {

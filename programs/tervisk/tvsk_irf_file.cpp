@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_words.h"
@@ -80,7 +81,7 @@ void Load_IRF_File(const std::string& name, int& error) {
     IRF_Record& r = IRF_Data();
     r = IRF_Record{};
     error = 0;
-    const std::string path = name.find('.') != std::string::npos ? name : name + ".irf";
+    const std::string path = quarnel::frontend::Job_File(name, {".irf"});
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) {
         Show_Error("Error when openning the IRF File: " + path);

@@ -1,5 +1,4 @@
 #include "tvsk_main.h"
-#include "tvsk_numors.h"
 
 #include <charconv>
 #include <cstdio>
@@ -8,30 +7,33 @@
 #include <fstream>
 #include <map>
 
+#include "frontend/file_names.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "tvsk_calc_modes.h"
-#include "tvsk_graphics.h"
 #include "tvsk_excluded.h"
+#include "tvsk_export.h"
 #include "tvsk_generic.h"
+#include "tvsk_graphics.h"
+#include "tvsk_hardcopy.h"
+#include "tvsk_hklgen.h"
 #include "tvsk_io_files.h"
 #include "tvsk_list_dialogs.h"
+#include "tvsk_model3d.h"
+#include "tvsk_mouse.h"
+#include "tvsk_move_modes.h"
+#include "tvsk_numors.h"
+#include "tvsk_options_commands.h"
 #include "tvsk_pdf.h"
 #include "tvsk_peak_commands.h"
 #include "tvsk_peak_files.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
 #include "tvsk_quickview.h"
-#include "tvsk_export.h"
-#include "tvsk_runs.h"
-#include "tvsk_hardcopy.h"
-#include "tvsk_hklgen.h"
-#include "tvsk_model3d.h"
-#include "tvsk_mouse.h"
-#include "tvsk_move_modes.h"
-#include "tvsk_options_commands.h"
 #include "tvsk_reflection_marks.h"
+#include "tvsk_runs.h"
 #include "tvsk_series_views.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
@@ -592,13 +594,13 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
     Draw_Title_Screen();
     if (file.empty()) return;
     fs::current_path(start, ec);
-    const std::size_t dot = file.rfind('.');
-    if (dot == std::string::npos) {
+    const std::string extension = quarnel::frontend::File_Extension(file);
+    if (extension.empty()) {
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
                             "ERROR: Unkown Data File format", "Tervisk-2006");
         return;
     }
-    const std::string ext = trimmed(quarnel::Lower_Case(file.substr(dot + 1, 6)));
+    const std::string ext = trimmed(quarnel::Lower_Case(extension.substr(1, 6)));
     if (ext == "prf") {
         Open_Prf_File(file);
         Plot_ReMake();
@@ -622,8 +624,8 @@ void Close_Workbench() {
     std::error_code ec;
     s.Last_Directory = fs::current_path(ec).string();
     if (!s.Install_Directory.empty()) {
-        std::ofstream out(fs::path(s.Install_Directory) / "tervisk.dir", std::ios::trunc);
-        if (out) out << trimmed(s.Last_Directory) << '\n';
+        quarnel::runtime::Replace_File((fs::path(s.Install_Directory) / "tervisk.dir").string(),
+                                       trimmed(s.Last_Directory) + '\n');
     }
     Write_Recent_Files();
     winkit::Close_Main_Window();

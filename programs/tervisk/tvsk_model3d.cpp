@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "tvsk_graphics.h"
+#include "tvsk_main.h"
 #include "tvsk_profile_tools.h"
 #include "tvsk_series_views.h"
-#include "tvsk_store.h"
-#include "tvsk_main.h"
 #include "tvsk_shell.h"
+#include "tvsk_store.h"
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
-#include "winkit/winkit_graphics.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_form_window.h"
+#include "winkit/winkit_graphics.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_postscript.h"
@@ -280,9 +281,7 @@ bool Set_Model3D_Scale(const std::array<float, 3>& scale, std::string& message) 
 }
 
 std::string Model3D_Save_Name(const std::string& chosen) {
-    const std::string t = trimmed(chosen);
-    const auto dot = t.rfind('.');
-    return dot != std::string::npos ? t.substr(0, dot + 1) + "obj" : t + ".obj";
+    return quarnel::frontend::With_Extension(trimmed(chosen), ".obj");
 }
 
 bool Save_Model3D(const std::string& chosen, std::string& message) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
 #include "tvsk_excluded.h"
 #include "tvsk_graphics.h"
@@ -30,18 +31,15 @@ constexpr std::size_t Message_Limit = 500;
 constexpr float Band_Left = 180, Band_Right = 1020, Band_Bottom = 120, Band_Top = 680;
 constexpr int Yellow = RGB(255, 255, 0);
 
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
+using quarnel::frontend::Left_Adjusted;
 std::string trimmed_end(const std::string& s) {
     std::size_t e = s.size();
     while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
     return s.substr(0, e);
 }
-std::string number(const char* format, float v) { return trimmed(rt::Format_Text(format, v)); }
+std::string number(const char* format, float v) {
+    return Left_Adjusted(rt::Format_Text(format, v));
+}
 
 bool selected_at(const std::vector<bool>& s, int i) {
     return static_cast<std::size_t>(i) < s.size() && s[static_cast<std::size_t>(i)];
@@ -115,7 +113,8 @@ std::string selected_names(const std::vector<bool>& selected) {
     std::string t;
     const Profile_Store& st = Store();
     for (int i = 1; i <= st.nperfiles; ++i)
-        if (selected_at(selected, i)) t += trimmed(st.Extras[static_cast<std::size_t>(i)].filename) + CR;
+        if (selected_at(selected, i))
+            t += Left_Adjusted(st.Extras[static_cast<std::size_t>(i)].filename) + CR;
     return t;
 }
 
@@ -132,7 +131,7 @@ struct Selection_Dialog {
 };
 
 bool selectable(int i) {
-    const std::string kind = trimmed(Store().Extras[static_cast<std::size_t>(i)].kind);
+    const std::string kind = Left_Adjusted(Store().Extras[static_cast<std::size_t>(i)].kind);
     return kind != "PRF" && kind != "MONO";
 }
 
@@ -717,7 +716,7 @@ void MouseMovement_SelExclReg(E event, float gx, float gy) {
                 int status = 0;
                 std::string message;
                 Insert_Excluded_Region(x0, x1, status, message);
-                if (status != 0 && trimmed(message) != "Cancelled") Show_Error(message);
+                if (status != 0 && Left_Adjusted(message) != "Cancelled") Show_Error(message);
             }
             if (Pref().Ignore_Excl_At_Sides)
                 Plot_ReMake();
@@ -817,7 +816,7 @@ void MouseMovement_ScaleY(E event, float gx, float gy) {
 
 bool Move_Mode_Mouse(E event, float gx, float gy) {
     const Graph_State& g = Graph();
-    const std::string mode = trimmed(g.Graph_Mode);
+    const std::string mode = Left_Adjusted(g.Graph_Mode);
     if (g.MoveMode == 0 || (mode != "single" && mode != "multi")) return false;
     switch (g.MoveMode) {
         case 1: MouseMovement_DragPlot(event, gx, gy); break;
@@ -853,7 +852,7 @@ bool Move_Mode_Command(int command) {
             bool failed = false;
             std::string message;
             Shift_Profiles(failed, message);
-            if (failed && trimmed(message) != "Cancelled") Show_Error(message);
+            if (failed && Left_Adjusted(message) != "Cancelled") Show_Error(message);
             if (!failed) Plot_ReMake();
             return true;
         }
@@ -870,7 +869,7 @@ bool Move_Mode_Command(int command) {
             else
                 Scale_Y_Profiles(manual, sel, failed, message);
             if (failed) {
-                if (trimmed(message) != "Cancelled") Show_Error(message);
+                if (Left_Adjusted(message) != "Cancelled") Show_Error(message);
                 return true;
             }
             if (manual) {

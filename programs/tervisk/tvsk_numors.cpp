@@ -562,14 +562,13 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
             const std::string file = trimmed(s.Numbrex_Dir).empty()
                                          ? s.Numbrex_File
                                          : trimmed(s.Numbrex_Dir) + "/" + s.Numbrex_File;
-            std::ofstream out(file, std::ios::trunc);
-            out << command << '\n';
-            out.close();
+            const bool written =
+                quarnel::runtime::Replace_File(file, command + '\n') == quarnel::runtime::IO_OK;
             std::string text = "Input File for Numbrex: " + file + " has been created " + CR;
             if (!trimmed(s.Numbrex_Dir).empty())
                 text += "The directory to store data files is: " + trimmed(s.Numbrex_Dir) + CR;
             text += "The written command line is: " + command;
-            if (!out) text = "Input File for Numbrex: " + file + " could not be written";
+            if (!written) text = "Input File for Numbrex: " + file + " could not be written";
             quarnel::Report_Info(text);
         }
         return true;

@@ -10,6 +10,7 @@
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf.h"
 #include "formats/formats_qkf_write.h"
+#include "frontend/file_names.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -331,12 +332,11 @@ void Run_PDF_Program(std::string name, int& status) {
         }
         name = name.substr(sep + 1);
     }
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || trimmed(name).empty()) {
+    if (quarnel::frontend::File_Extension(name).empty() || trimmed(name).empty()) {
         Show_Error("The QKF file " + name + " has no extension: no PRF file to read after the run");
         return;
     }
-    const std::string prf = name.substr(0, dot) + ".prf";
+    const std::string prf = quarnel::frontend::With_Extension(name, ".prf");
     Started_Command c{Program_Path(11), {trimmed(name)}};
     Run_And_Load(With_Prefix(Command_Prefix_Setting(), c), {prf}, status);
 }

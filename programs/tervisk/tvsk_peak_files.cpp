@@ -1,5 +1,4 @@
 #include "tvsk_peak_files.h"
-#include "tvsk_runs.h"
 
 #include <cctype>
 #include <cmath>
@@ -7,11 +6,14 @@
 #include <fstream>
 #include <optional>
 
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "tvsk_fitting.h"
 #include "tvsk_io_files.h"
 #include "tvsk_peak_search.h"
+#include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
@@ -28,15 +30,11 @@ namespace {
 using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
 
-std::string trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using quarnel::frontend::Left_Adjusted;
 
 std::string Data_File_Path() {
     const Profile_Extras& e = Store().Extras[1];
-    return trim(e.filepath) + Opening().Path_Separator + trim(e.filename);
+    return Left_Adjusted(e.filepath) + Opening().Path_Separator + Left_Adjusted(e.filename);
 }
 
 // The name from a save dialog, the overwrite question answered; nothing when cancelled.
@@ -47,14 +45,14 @@ std::optional<std::string> Ask_File(const std::string& initial, const std::strin
     d.filter = filter;
     d.title = title;
     const auto name = winkit::Save_File_Dialog(d);
-    if (!name || trim(*name).empty()) return std::nullopt;
+    if (!name || Left_Adjusted(*name).empty()) return std::nullopt;
     if (rt::File_Exists(*name)) {
         winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
                             std::string("The file exist,") + CR + "Do you want overwrite it?",
                             "Over Write this file?");
         if (winkit::Last_Box_Result() != winkit::Result_Yes_Or_OK) return std::nullopt;
     }
-    return trim(*name);
+    return Left_Adjusted(*name);
 }
 
 std::string Date_Stamp() {
@@ -66,9 +64,7 @@ std::string Date_Stamp() {
 }
 
 std::string With_Extension(const std::string& name, const std::string& ext) {
-    const std::string n = trim(name);
-    const std::size_t dot = n.find_last_of('.');
-    return dot == std::string::npos ? n + ext : n.substr(0, dot) + ext;
+    return quarnel::frontend::With_Extension(Left_Adjusted(name), ext);
 }
 
 struct Wave {
@@ -155,17 +151,15 @@ float Real_Of(const std::string& s, float fallback) {
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) return false;
+    rt::Whole_File out(path);
     for (const std::string& l : lines) out << l << '\n';
-    out.close();
-    return static_cast<bool>(out);
+    return out.Close();
 }
 
 }  // namespace
 
 int Instrument_Code(const std::string& instrument) {
-    const std::string t = trim(instrument);
+    const std::string t = Left_Adjusted(instrument);
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
     const std::size_t digits = i;
@@ -189,7 +183,7 @@ void Write_Background_File(bool& failed, std::string& message) {
     }
     std::vector<std::string> lines;
     lines.push_back("! Data file : " + Data_File_Path());
-    lines.push_back("! Format    : " + trim(Store().Profiles[1].instrument));
+    lines.push_back("! Format    : " + Left_Adjusted(Store().Profiles[1].instrument));
     lines.push_back("! Position      Background_value");
     for (int i = 1; i <= n; ++i) {
         const Background_Point& b = Fitting().Background_Points[static_cast<std::size_t>(i)];
@@ -220,14 +214,15 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
     }
     const Diffraction_Pattern& p = s.Profiles[1];
     const Profile_Extras& e = s.Extras[1];
-    const std::string title = trim(p.title.substr(0, 180));
+    const std::string title = Left_Adjusted(p.title.substr(0, 180));
     std::vector<std::string> lines;
     std::string fail_text = "Unable to write peaks data file!";
     std::optional<std::string> name;
     if (format == "FreeFormat") {
         name = Ask_File("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File");
         if (!name) return void(message = "Cancelled");
-        lines = {"! Data file : " + Data_File_Path(), "! Format    : " + trim(p.instrument),
+        lines = {"! Data file : " + Data_File_Path(),
+                 "! Format    : " + Left_Adjusted(p.instrument),
                  "! peak_position   peak_intensity    peak_background"};
         for (int i = 1; i <= n; ++i) lines.push_back(Peak_Line(i));
     } else if (format == "moduselFormat") {
@@ -237,9 +232,9 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         if (ce != std::string::npos) {
             cell = sg != std::string::npos && sg > ce ? p.title.substr(ce + 5, sg - ce - 5)
                                                       : p.title.substr(ce + 5, 60);
-            shown = trim(p.title.substr(0, ce));
+            shown = Left_Adjusted(p.title.substr(0, ce));
         }
-        const std::string var = trim(p.scat_var);
+        const std::string var = Left_Adjusted(p.scat_var);
         std::vector<Field> f = {
             {1565, "Title", shown},
             {1566, "Lattice type", lattice},
@@ -256,20 +251,25 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         name = Ask_File("modusel.sat", "modusel data file (*.sat)|*.sat|", "Save Satellites Data File");
         if (!name) return void(message = "Cancelled");
         fail_text = "Unable to write Satellites data file!";
-        lines = {"! Input file for MODUSEL", "! created by Tervisk-2006:" + trim(Date_Stamp()),
-                 "! Data file : " + Data_File_Path(), "TITLE " + trim(Value(f, 1565)),
-                 "SPGR    " + trim(Value(f, 1566)), "CELL    " + trim(Value(f, 1567))};
+        lines = {"! Input file for MODUSEL",
+                 "! created by Tervisk-2006:" + Left_Adjusted(Date_Stamp()),
+                 "! Data file : " + Data_File_Path(),
+                 "TITLE " + Left_Adjusted(Value(f, 1565)),
+                 "SPGR    " + Left_Adjusted(Value(f, 1566)),
+                 "CELL    " + Left_Adjusted(Value(f, 1567))};
         lines.push_back(On(c, 1571) ? "SHORT-OUTPUT" : On(c, 1572) ? "LONG-OUTPUT" : "NO-OUTPUT");
         if (On(c, 1574)) lines.push_back("K_COMMENSURATE");
         // The search reads the wavelength (or dtt1) first and the tolerance second.
         if (var == "2theta")
-            lines.push_back("CWTOL " + trim(Value(f, 1575)) + "  " + trim(Value(f, 1568)));
+            lines.push_back("CWTOL " + Left_Adjusted(Value(f, 1575)) + "  " +
+                            Left_Adjusted(Value(f, 1568)));
         else if (var == "TOF")
-            lines.push_back("TOFTOL " + trim(Value(f, 1575)) + "  " + trim(Value(f, 1568)));
-        lines.push_back("K_RANGE " + trim(Value(f, 1569)));
-        lines.push_back("K_DIV   " + trim(Value(f, 1570)));
+            lines.push_back("TOFTOL " + Left_Adjusted(Value(f, 1575)) + "  " +
+                            Left_Adjusted(Value(f, 1568)));
+        lines.push_back("K_RANGE " + Left_Adjusted(Value(f, 1569)));
+        lines.push_back("K_DIV   " + Left_Adjusted(Value(f, 1570)));
         lines.push_back("! peak_position  peak_intensity  peak_background");
-        const std::string xs = trim(XSpace().xspace);
+        const std::string xs = Left_Adjusted(XSpace().xspace);
         const char* key = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
                           : xs == "TOF"                  ? "TOF_LIST  "
                           : xs == "d-space"              ? "D_LIST  "
@@ -312,22 +312,25 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         auto r = [&f](int id) { return Real_Of(Value(f, id), 0.0f); };
         int nimp = 0;
         if (rt::Read_List(Value(f, 1403), nimp) != rt::IO_OK) nimp = 0;
-        const std::string t30 = trim(Value(f, 1386)).substr(0, 30);
-        lines = {"# Input file for WGANTERIX06", "# created by Tervisk-2006:" + trim(Date_Stamp()),
-                 "! DATA FILE: " + trim(e.filename),
-                 // The indexing program reads the instrument as an integer code.
-                 "! INSTRM:" + rt::Format_Text("(i3)", Instrument_Code(p.instrument)),
-                 rt::Format_Text("(a,3(1x,f8.5))", "! WAVE: ", w.l1, w.l2, w.ratio), " " + t30,
-                 rt::Format_Text("(8(1x,i3),22x,a)", N, itype, On(c, 1374) ? 1 : 0, On(c, 1375) ? 1 : 0,
-                                 On(c, 1376) ? 1 : 0, On(c, 1377) ? 1 : 0, On(c, 1378) ? 1 : 0,
-                                 On(c, 1379) ? 1 : 0, "! N,ITYPE,JC,JT,JH,JO,JM,JTR"),
-                 rt::Format_Text("(3f6.1,2f9.1,2f6.1,6x,a)", r(1390), r(1391), r(1392), r(1395), r(1396),
-                                 r(1393), r(1394), "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX"),
-                 rt::Format_Text("(1x,f8.5,3(1x,f8.3),18x,a)", r(1397), r(1398), r(1399), r(1400),
-                                 "! WAVE,POIMOL,DENS,DELDEN"),
-                 rt::Format_Text("(2(1x,f8.3),5i4,16x,a)", r(1401), r(1402), nimp, On(c, 1380) ? 1 : 0,
-                                 On(c, 1381) ? 1 : 0, On(c, 1382) ? 1 : 0, 2,
-                                 "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, GANTERIX06_OPTION, ISUP")};
+        const std::string t30 = Left_Adjusted(Value(f, 1386)).substr(0, 30);
+        lines = {
+            "# Input file for WGANTERIX06",
+            "# created by Tervisk-2006:" + Left_Adjusted(Date_Stamp()),
+            "! DATA FILE: " + Left_Adjusted(e.filename),
+            // The indexing program reads the instrument as an integer code.
+            "! INSTRM:" + rt::Format_Text("(i3)", Instrument_Code(p.instrument)),
+            rt::Format_Text("(a,3(1x,f8.5))", "! WAVE: ", w.l1, w.l2, w.ratio), " " + t30,
+            rt::Format_Text("(8(1x,i3),22x,a)", N, itype, On(c, 1374) ? 1 : 0, On(c, 1375) ? 1 : 0,
+                            On(c, 1376) ? 1 : 0, On(c, 1377) ? 1 : 0, On(c, 1378) ? 1 : 0,
+                            On(c, 1379) ? 1 : 0, "! N,ITYPE,JC,JT,JH,JO,JM,JTR"),
+            rt::Format_Text("(3f6.1,2f9.1,2f6.1,6x,a)", r(1390), r(1391), r(1392), r(1395), r(1396),
+                            r(1393), r(1394), "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX"),
+            rt::Format_Text("(1x,f8.5,3(1x,f8.3),18x,a)", r(1397), r(1398), r(1399), r(1400),
+                            "! WAVE,POIMOL,DENS,DELDEN"),
+            rt::Format_Text(
+                "(2(1x,f8.3),5i4,16x,a)", r(1401), r(1402), nimp, On(c, 1380) ? 1 : 0,
+                On(c, 1381) ? 1 : 0, On(c, 1382) ? 1 : 0, 2,
+                "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, GANTERIX06_OPTION, ISUP")};
         for (int i = 1; i <= n; ++i) {
             const Selected_Peak& q = Fitting().Selected_Peaks[static_cast<std::size_t>(i)];
             lines.push_back(rt::Format_Text("(f14.5,2f16.3)", q.Peak_Position, q.Peak_Intensity, q.Peak_Background));
@@ -342,7 +345,7 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         if (!Run_Parameter_Dialog(167, "Input parameters for ITO", f, c)) return void(message = "Cancelled");
         name = Ask_File(With_Extension(e.filename, ".ito"), "Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File");
         if (!name) return void(message = "Cancelled");
-        std::string t = trim(Value(f, 1594)).substr(0, 30);
+        std::string t = Left_Adjusted(Value(f, 1594)).substr(0, 30);
         if (t.empty()) t = "ITO input parameters";
         const float wave = Real_Of(Value(f, 1598), 0.0f);
         lines = {t};
@@ -369,7 +372,7 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         if (!Run_Parameter_Dialog(168, "Input paramaters for TREOR", f, c)) return void(message = "Cancelled");
         name = Ask_File(With_Extension(e.filename, ".inp"), "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File");
         if (!name) return void(message = "Cancelled");
-        std::string t = trim(Value(f, 1603)).substr(0, 30);
+        std::string t = Left_Adjusted(Value(f, 1603)).substr(0, 30);
         if (t.empty()) t = "Treor input parameters";
         int choice = 3;
         for (int k = 0; k < 3; ++k)
@@ -416,7 +419,7 @@ bool Peak_File_Command(int command) {
     } else {
         return false;
     }
-    if (failed && trim(message) != "Cancelled") Show_Error(message);
+    if (failed && Left_Adjusted(message) != "Cancelled") Show_Error(message);
     if (!failed) Shell_Set_Status(1, "File written: " + message);
     // The indexing and propagation-vector programs are offered the file just written.
     if (!failed && command != 40002 && command != 40010 && !written.empty())

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "frontend/file_names.h"
 #include "lsq/lsq_drivers.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 
@@ -17,11 +19,7 @@ Peak_Fit_Data& Peak_Fit() {
 }
 
 std::string Fit_Base_Name(const std::string& file_name) {
-    std::string name = file_name;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0) return name;
-    return name.substr(0, dot);
+    return quarnel::frontend::Without_Extension(quarnel::Trimmed(file_name));
 }
 
 void Put_Free_Values(quarnel::LM_State_Vector& state, const quarnel::Array<float, 1>& x) {

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <utility>
 
+#include "frontend/console_io.h"
 #include "numerics/array.h"
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 
 namespace tervisk {
 
@@ -30,10 +32,7 @@ namespace {
 const char* const Too_Few_Background =
     " The number of determined background points is too low, peak search impossible!";
 
-std::string Trimmed_Right(std::string_view s) {
-    const std::size_t e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+using quarnel::frontend::Trim;
 
 // The candidate lists, shared by the steps of one search.
 struct Candidates {
@@ -297,17 +296,10 @@ bool Write_Search_File(const char* name, const char* column_line,
                        const quarnel::Diffraction_Pattern& profile,
                        const std::vector<const std::vector<float>*>& columns,
                        std::string_view open_text, std::string_view write_text) {
-    std::ofstream out(name, std::ios::trunc);
-    if (!out) {
-        Fail(open_text);
-        return false;
-    }
-    out << "! Data file: " << Trimmed_Right(profile.file_name) << '\n';
-    out << "! Format:    " << Trimmed_Right(profile.instrument) << '\n';
-    if (!out) {
-        Fail(write_text);
-        return false;
-    }
+    (void)open_text;
+    rt::Whole_File out(name);
+    out << "! Data file: " << Trim(profile.file_name) << '\n';
+    out << "! Format:    " << Trim(profile.instrument) << '\n';
     out << column_line << '\n';
     const std::size_t n = columns.front()->size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -315,8 +307,7 @@ bool Write_Search_File(const char* name, const char* column_line,
         for (const auto* col : columns) line += rt::Format_Text("(f15.5)", (*col)[i]);
         out << line << '\n';
     }
-    out.close();
-    if (!out) {
+    if (!out.Close()) {
         Fail(write_text);
         return false;
     }
@@ -339,7 +330,7 @@ void Find_Peaks_And_Background(const quarnel::Diffraction_Pattern& profile, floa
                                float x_high, std::string_view mode, Search_Result& result) {
     Search_State().Search_Error = false;
     const Search_Conditions sc = Search_Settings();
-    const std::string how = Trimmed_Right(mode);
+    const std::string how = Trim(mode);
     const bool satellites = how == "satellites", background_only = how == "background";
 
     const int N = std::min({profile.npts, profile.x.size(), profile.y.size()});

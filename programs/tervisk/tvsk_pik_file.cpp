@@ -3,7 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "tvsk_fitting.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_shell.h"
@@ -17,11 +19,7 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-std::string trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using quarnel::frontend::Left_Adjusted;
 
 // One physical line, without its line end, cut to 150 characters; false at the end.
 bool Raw_Line(std::FILE* f, std::string& line) {
@@ -77,7 +75,7 @@ bool Read_PIK_Line(std::FILE* file, std::string& line) {
 void Read_PIK_File(const std::string& file_name, bool& error) {
     File f(std::fopen(file_name.c_str(), "rb"), &std::fclose);
     if (!f) {
-        Fail("ERROR opening the file: " + trim(file_name), error);
+        Fail("ERROR opening the file: " + Left_Adjusted(file_name), error);
         return;
     }
     Fitting_Tables& t = Fitting();
@@ -88,7 +86,7 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         Fail("  => Error in pik input file at reading TITLE !", error);
         return;
     }
-    d.Fit_Title = trim(line).substr(0, 150);
+    d.Fit_Title = Left_Adjusted(line).substr(0, 150);
     std::string variant;
     Raw_Line(f.get(), variant);
     const bool cw = variant.find("Ang_init") != std::string::npos;
@@ -144,14 +142,14 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         float v = 0;
         int code = 0;
         if (!Read_Values(f.get(), line, v, code)) {
-            Fail(" => Error at reading Ka2/Ka1 ratio: " + trim(line), error);
+            Fail(" => Error at reading Ka2/Ka1 ratio: " + Left_Adjusted(line), error);
             return;
         }
         t.Fit_Ka_Ratio = v;
         t.Fit_Ka_Ratio_Flag = code;
         for (int i = 1; i <= 2; ++i) {
             if (!Read_Values(f.get(), line, v, code)) {
-                Fail(" => Error at reading asymmetry parameter: " + trim(line), error);
+                Fail(" => Error at reading asymmetry parameter: " + Left_Adjusted(line), error);
                 return;
             }
             t.Fit_Asym_Params[static_cast<std::size_t>(i)] = v;
@@ -162,7 +160,7 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         float v = 0;
         int code = 0;
         if (!Read_Values(f.get(), line, v, code)) {
-            Fail(" => Error at reading global parameter: " + trim(line), error);
+            Fail(" => Error at reading global parameter: " + Left_Adjusted(line), error);
             return;
         }
         t.Fit_Global_Params[i] = v;
@@ -172,7 +170,7 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         float x = 0, y = 0;
         int code = 0;
         if (!Read_Values(f.get(), line, x, y, code)) {
-            Fail(" => Error at reading background parameter: " + trim(line), error);
+            Fail(" => Error at reading background parameter: " + Left_Adjusted(line), error);
             return;
         }
         t.Background_Points[static_cast<std::size_t>(i)] = {x, y};
@@ -207,7 +205,7 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
             }
         }
         if (!ok) {
-            Fail(" => Error at reading peak parameter: " + trim(line), error);
+            Fail(" => Error at reading peak parameter: " + Left_Adjusted(line), error);
             return;
         }
         p.Active = 1;
@@ -231,9 +229,7 @@ void Write_PIK(bool cw, float chi2, const std::string& data_file, const std::str
     const Vector_Layout lay = cw ? Vector_Layout{9, 4} : Vector_Layout{6, 6};
     const int nbac = d.N_Fit_Background;
     const int npeaks = std::max(0, (v.npar - lay.globals - nbac) / lay.per_peak);
-    File f(std::fopen((Fit_Base_Name(data_file) + "_new.pik").c_str(), "wb"), &std::fclose);
-    if (!f) return;
-    std::string out = trim(title) + "\n";
+    std::string out = Left_Adjusted(title) + "\n";
     const auto& c = d.Fit_Conditions;
     const int percent = static_cast<int>(std::lround(c.percent));
     if (cw) {
@@ -297,7 +293,8 @@ void Write_PIK(bool cw, float chi2, const std::string& data_file, const std::str
         }
     }
     out += rt::Format_Text(cw ? "(a,f14.6)" : "(a,g14.6)", "!  Chi2 = ", chi2) + "\n";
-    std::fwrite(out.data(), 1, out.size(), f.get());
+    // A file that cannot be written stays as it was; the program's end names it.
+    rt::Replace_File(Fit_Base_Name(data_file) + "_new.pik", out);
 }
 
 }  // namespace

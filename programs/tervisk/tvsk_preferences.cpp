@@ -61,6 +61,7 @@ void Set_Default_Preferences() {
 #include <vector>
 
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "tvsk_main.h"
 #include "tvsk_text.h"
 
@@ -145,11 +146,7 @@ std::string Preferences_File_Name(const std::string& where) {
 
 bool Write_Preferences(const std::string& where, std::string& message) {
     const Plot_Preferences& p = Pref();
-    std::ofstream out(Preferences_File_Name(where), std::ios::trunc);
-    if (!out) {
-        message = "Unable to write setting file";
-        return false;
-    }
+    quarnel::runtime::Whole_File out(Preferences_File_Name(where));
     const Workbench_Setup& s = Setup();
     out << "<<<<< Preferences setting file (do not edit and modify) >>>>>\n";
     out << trimmed(s.Program_Name) << ' ' << trimmed(s.Program_Version) << ' '
@@ -213,8 +210,7 @@ bool Write_Preferences(const std::string& where, std::string& message) {
     out << ints({p.QV_Background, p.QV_Foreground}, 10) << '\n';
     out << logicals({p.QV_Show_Excluded}) << '\n';
     out << ints({p.QV_Excluded_Colour}, 10) << '\n';
-    out.flush();
-    if (!out) {
+    if (!out.Close()) {
         message = "Unable to write setting file";
         return false;
     }

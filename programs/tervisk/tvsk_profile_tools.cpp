@@ -11,6 +11,7 @@
 
 #include "numerics/fft.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "tvsk_shell.h"
 
 namespace tervisk {
@@ -71,13 +72,10 @@ bool append_copy(int from, std::string_view kind, std::string title, std::string
 bool write_efficiency_file(const std::vector<float>& shift, const std::vector<float>& eff,
                            std::string& message) {
     const std::string name(Efficiency_File_Name);
-    std::ofstream out(name, std::ios::trunc);
-    if (out) {
-        for (std::size_t i = 1; i < shift.size(); ++i)
-            out << rt::Format_Text("(i5,2f14.5)", static_cast<int>(i), shift[i], eff[i]) << '\n';
-        out.flush();
-    }
-    if (!out) {
+    rt::Whole_File out(name);
+    for (std::size_t i = 1; i < shift.size(); ++i)
+        out << rt::Format_Text("(i5,2f14.5)", static_cast<int>(i), shift[i], eff[i]) << '\n';
+    if (!out.Close()) {
         message = "ERROR writing the efficiency file " + name;
         return false;
     }

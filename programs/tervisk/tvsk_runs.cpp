@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "frontend/file_names.h"
 #include "messages/messages_window.h"
 #include "numerics/strings_core.h"
 #include "tvsk_graphics.h"
@@ -149,10 +150,9 @@ bool needs_data_file(const std::string& path) {
 // "run.new" chosen: it replaces run.zid after a question, the old file kept as run.zid.bak.
 // False when the user declines or the copy fails.
 bool take_new_control_file(const std::string& chosen, std::string& control) {
-    const std::size_t dot = chosen.rfind('.');
-    const std::string ext = dot == std::string::npos ? "" : chosen.substr(dot);
+    const std::string ext = quarnel::frontend::File_Extension(chosen);
     if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return true;
-    control = chosen.substr(0, dot + 1) + "zid";
+    control = quarnel::frontend::With_Extension(chosen, ".zid");
     std::error_code ec;
     if (exists(control)) {
         const std::string question = "The file " + without_directory(control) + " exists." + CR +
@@ -239,9 +239,8 @@ std::string Program_Path(int table_index) {
 
 std::string Job_File_With_Extension(const std::string& extension) {
     const std::string path = trimmed(Setup().Engine_Last_File);
-    const std::size_t dot = path.rfind('.');
-    if (path.empty() || dot == std::string::npos) return {};
-    const std::string name = path.substr(0, dot) + extension;
+    if (path.empty() || quarnel::frontend::File_Extension(path).empty()) return {};
+    const std::string name = quarnel::frontend::With_Extension(path, extension);
     return exists(name) ? name : std::string();
 }
 
@@ -268,13 +267,11 @@ void Run_Engine_On_ZID(int& status) {
     std::string control = *chosen;
     const bool data_needed = needs_data_file(control);
     if (!take_new_control_file(*chosen, control)) return;
-    const std::size_t dot = control.rfind('.');
-    const std::size_t sep = control.find_last_of(std::string("/") + s.Separator);
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) {
+    if (quarnel::frontend::File_Extension(control).empty()) {
         Show_Error("The control file " + control + " has no extension: no job code");
         return;
     }
-    std::string code = control.substr(0, dot);
+    std::string code = quarnel::frontend::Without_Extension(control);
     std::string data;
     if (data_needed) {
         if (exists(code + ".dat")) {
@@ -382,28 +379,25 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
         f.browse_result = std::move(result);
         return f;
     };
-    d.fields = {edit(1326, "Enter ZID filename :"),
-                browse(1400, "Select ZID file", 1326,
-                       {"Input ZID File (*.zid)|*.zid|", "", "Select ZID file"},
-                       [](const std::string& p) {
-                           const std::size_t dot = p.rfind('.');
-                           return dot == std::string::npos ? p : p.substr(0, dot);
-                       }),
-                edit(1407, "Data file code [.ext] :"),
-                number(1401, "Enter first number :", 1),
-                number(1402, "Enter last number :", 2),
-                check(1403, "Save PRF files"),
-                check(1404, "Save HKL files"),
-                check(1405, "Save MIC/SIZ/STR files"),
-                check(1406, "Save DIS files"),
-                check(1710, "Generate CALC files"),
-                edit(1674, "File with temperatures (if needed)"),
-                browse(1711, "Select Temperature file", 1674,
-                       {"Input temp File |*.*|", "", "Select Temperature file"},
-                       [](const std::string& p) {
-                           const std::size_t sep = p.find_last_of("/\\");
-                           return sep == std::string::npos ? p : p.substr(sep + 1);
-                       })};
+    d.fields = {
+        edit(1326, "Enter ZID filename :"),
+        browse(1400, "Select ZID file", 1326,
+               {"Input ZID File (*.zid)|*.zid|", "", "Select ZID file"},
+               [](const std::string& p) { return quarnel::frontend::Without_Extension(p); }),
+        edit(1407, "Data file code [.ext] :"),
+        number(1401, "Enter first number :", 1),
+        number(1402, "Enter last number :", 2),
+        check(1403, "Save PRF files"),
+        check(1404, "Save HKL files"),
+        check(1405, "Save MIC/SIZ/STR files"),
+        check(1406, "Save DIS files"),
+        check(1710, "Generate CALC files"),
+        edit(1674, "File with temperatures (if needed)"),
+        browse(1711, "Select Temperature file", 1674,
+               {"Input temp File |*.*|", "", "Select Temperature file"}, [](const std::string& p) {
+                   const std::size_t sep = p.find_last_of("/\\");
+                   return sep == std::string::npos ? p : p.substr(sep + 1);
+               })};
     if (!winkit::Show_Form_Dialog(d)) return;
     auto value = [&](int id) { return trimmed(left_adjusted(winkit::Find_Field(d, id)->value)); };
     auto six = [](int n) {

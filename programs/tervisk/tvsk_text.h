@@ -5,17 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/console_io.h"
 #include "numerics/fixed_text.h"
 
 namespace tervisk {
 
-// The text without its trailing blanks.
-inline std::string trimmed(std::string_view s) { return std::string(quarnel::Trimmed(s)); }
-
-// The text without its leading blanks (its trailing ones kept).
-inline std::string left_adjusted(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
+// The text without its trailing blanks, and without its leading blanks (trailing ones kept):
+// the front end's.
+inline std::string trimmed(std::string_view s) {
+    return quarnel::frontend::Trim(s);
+}
+inline std::string left_adjusted(std::string_view s) {
+    return quarnel::frontend::Without_Leading_Blanks(s);
 }
 
 }  // namespace tervisk

@@ -15,6 +15,8 @@
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "formats/formats_core.h"
+#include "frontend/console_io.h"
+#include "frontend/program_options.h"
 #include "symmetry/symmetry_record.h"
 
 namespace valoria {
@@ -63,13 +65,32 @@ struct Valoria_Structure {
 
 inline Valoria_Structure Structure;
 
+inline constexpr quarnel::frontend::Program_Description Program{
+    "valoria", "(Version: January 2015)",
+    "Usage: valoria [CODE]\n"
+    "       valoria --help | --version\n"
+    "\n"
+    "Distances and angles, bond-valence sums, bond-valence-sum maps and bond-valence energy\n"
+    "landscapes of a crystal structure. CODE names the input by its full name or its stem;\n"
+    "without it the code is asked for. The keywords of the QKF file choose what is done.\n"
+    "\n"
+    "Reads:  CODE.qkf, else CODE.cif\n"
+    "Writes: CODE.bvs         the listing\n"
+    "        CODE_sum.bvs     the bond-valence sums (a run without a map)\n"
+    "        CODE_gen.cif     the structure (QKF input); QKF_file.qkf (CIF input)\n"
+    "        CODE.map, CODE_bvs.pgrid or CODE_bvel.pgrid, CODE_str.vesta   a map run\n"
+    "        QRNL_Restraints.tpcr   the restraints (RESTR keyword)\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped (no input, an input\n"
+    "or library error, no ionic charges) or an output could not be written.\n"};
+
 // The whole run on the command-line arguments (without the program name). Exit status 0 after
-// a normal end, 1 after any failure (missing input, loader or library errors, bad keywords,
-// missing ionic charges).
+// a normal end, 1 after any failure (no code, missing input, loader or library errors, bad
+// keywords, missing ionic charges).
 int Run_Valoria(const std::vector<std::string>& args);
 
-// The code from a command-line argument: cut before the first ".qkf", then before the first
-// ".cif".
+// The code from a command-line argument that gives the input by its full name or its stem:
+// the argument without the extension .qkf or .cif of its file name.
 std::string Code_From_Argument(std::string_view argument);
 
 // Reads valoria's keywords from the structure's lines into Settings (after resetting the
@@ -91,8 +112,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
                                 const quarnel::SpaceGroup_Record& group,
                                 const quarnel::Cell_Type& cell, int unit);
 
-// The text without leading and trailing blanks.
-std::string Stripped(std::string_view text);
+using quarnel::frontend::Left_Adjusted;
 
 // The grouping of an ascending list of distances: each group starts at a distance and takes
 // the next ones while they lie within 0.001 of its first; (count, first distance) per group.

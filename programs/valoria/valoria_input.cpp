@@ -74,17 +74,8 @@ void Read_Map_Request(std::string_view upper) {
 
 }  // namespace
 
-std::string Stripped(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string()
-                                           : std::string(quarnel::Trimmed(text.substr(first)));
-}
-
 std::string Code_From_Argument(std::string_view argument) {
-    std::string code(argument);
-    if (const std::size_t p = code.find(".qkf"); p != std::string::npos) code.erase(p);
-    if (const std::size_t p = code.find(".cif"); p != std::string::npos) code.erase(p);
-    return code;
+    return quarnel::frontend::Job_Code(argument, {".qkf", ".cif"});
 }
 
 std::vector<std::string> Banner_Lines() {

@@ -14,6 +14,7 @@
 #include "formats/formats_cif_write.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
+#include "frontend/console_io.h"
 #include "geometry/geometry_coordination.h"
 #include "geometry/geometry_core.h"
 #include "geometry/geometry_restraints.h"
@@ -28,6 +29,7 @@
 namespace valoria {
 
 namespace rt = quarnel::runtime;
+using quarnel::frontend::Console_Line;
 
 namespace {
 
@@ -38,16 +40,12 @@ std::string F(float value, std::string_view format = "(f10.4)") {
     return rt::Format_Text(format, value);
 }
 
-void Console(std::string_view line) {
-    rt::Write_Line(Console_Unit, line);
-}
-
 void Listing(std::string_view line) {
     rt::Write_Line(Listing_Unit, line);
 }
 
 void Both(std::string_view line) {
-    Console(line);
+    Console_Line(line);
     Listing(line);
 }
 
@@ -65,7 +63,7 @@ bool Ask_For_Code(std::string& code) {
     std::string line;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
     code = line.substr(0, std::min<std::size_t>(line.size(), 256));
-    return !Stripped(code).empty();
+    return !Left_Adjusted(code).empty();
 }
 
 // QKF_file.qkf from the structure of a CIF input.
@@ -74,14 +72,14 @@ void Write_QKF_From_CIF(const std::string& code) {
     out.status = rt::File_Status::Replace;
     out.action = rt::File_Action::Write;
     if (rt::Open_Unit(Qkf_Unit, "QKF_file.qkf", out) != rt::IO_OK) {
-        Console(" => The file QKF_file.qkf cannot be written");
+        Console_Line(" => The file QKF_file.qkf cannot be written");
         return;
     }
     rt::Write_Line(Qkf_Unit, "Title  QKF-file generated from CIF file: " + code + ".cif");
     quarnel::Write_QKF(Qkf_Unit, Structure.cell, Structure.group, Structure.atoms);
     rt::Close_Unit(Qkf_Unit);
-    Console(" => A QKF-file has been generated from CIF -> QKF_file.qkf");
-    Console("    This file may be used to add instructions for VALORIA");
+    Console_Line(" => A QKF-file has been generated from CIF -> QKF_file.qkf");
+    Console_Line("    This file may be used to add instructions for VALORIA");
 }
 
 // The charge report; false when an atom carries no charge.
@@ -131,7 +129,7 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
             const int ref = quarnel::Bv_Pair_Ref(i, j);
             const std::string reference =
                 ref >= 0 && ref < quarnel::Bv_Num_References
-                    ? Stripped(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
+                    ? Left_Adjusted(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
                     : std::string("Unknown");
             Listing(rt::Format_Text("('  Av. Coord.=',f9.5,'    R0  =',f9.5,'   R-cutoff =',f9.5)",
                                     quarnel::Bvel_Pair_Nc(i, j), quarnel::Bvel_Pair_R0(i, j),
@@ -147,11 +145,11 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
 
 // The two message lines of a library failure that ends the run.
 void Stop_With(std::string_view lead, std::string_view text) {
-    const std::string line = std::string(lead) + Stripped(text);
-    Console("");
-    Console(line);
-    Console(Error_End);
-    Console("");
+    const std::string line = std::string(lead) + Left_Adjusted(text);
+    Console_Line("");
+    Console_Line(line);
+    Console_Line(Error_End);
+    Console_Line("");
     Listing("");
     Listing(line);
     Listing(Error_End);
@@ -164,7 +162,7 @@ std::span<const std::string> Lines_Of(const std::vector<std::string>& list) {
 // The run once the listing is open; the exit status.
 int Run_With_Listing(double cpu_start) {
     Valoria_Settings& s = Settings;
-    const std::string code = Stripped(s.code);
+    const std::string code = Left_Adjusted(s.code);
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
     const bool map = s.bvs_map || s.bvel_map;
     int status = 0;
@@ -207,8 +205,8 @@ int Run_With_Listing(double cpu_start) {
     if (quarnel::Geometry_Error) {
         Listing("");
         Listing(quarnel::Geometry_Error_Text);
-        Console("");
-        Console(quarnel::Geometry_Error_Text);
+        Console_Line("");
+        Console_Line(quarnel::Geometry_Error_Text);
         return 1;
     }
 
@@ -339,28 +337,28 @@ int Run_With_Listing(double cpu_start) {
     } else {
         Listing("");
         Listing(" => Bond-Valence calculations imposible: ionic charges must be provided!");
-        Console("");
-        Console(" => Bond-Valence calculations imposible: ionic charges must be provided!");
+        Console_Line("");
+        Console_Line(" => Bond-Valence calculations imposible: ionic charges must be provided!");
         status = 1;
     }
 
     if (quarnel::BondValence_Error) {
         Listing("");
         Listing(quarnel::BondValence_Error_Text);
-        Console("");
-        Console(quarnel::BondValence_Error_Text);
+        Console_Line("");
+        Console_Line(quarnel::BondValence_Error_Text);
         status = 1;
     }
 
     // The summary goes to the console from the file itself.
     if (s.input_kind == Input_Kind::QKF && charges && !map && summary_written) {
         std::ifstream summary(code + "_sum.bvs");
-        for (std::string line; std::getline(summary, line);) Console(line);
+        for (std::string line; std::getline(summary, line);) Console_Line(line);
     }
 
-    Console("");
-    Console(status == 0 ? Normal_End : Error_End);
-    Console(" => Global results in File: " + code + ".bvs");
+    Console_Line("");
+    Console_Line(status == 0 ? Normal_End : Error_End);
+    Console_Line(" => Global results in File: " + code + ".bvs");
     if (charges) {
         if (s.bvs_map) {
             if (map_written) Both(" => Bond Valence Map in File: " + code + ".map");
@@ -396,18 +394,19 @@ int Run_Valoria(const std::vector<std::string>& args) {
     Valoria_Settings& s = Settings;
     if (!args.empty()) s.code = Code_From_Argument(args[0]).substr(0, 256);
     Write_Framed_Banner(Console_Unit);
-    Console("");
+    Console_Line("");
     quarnel::Set_Math_Tolerance(0.001f);
-    if (args.empty() && !Ask_For_Code(s.code)) return 0;
+    // No code, no run: an empty answer or an ended input end it at once, leaving no file.
+    if (args.empty() && !Ask_For_Code(s.code)) return 1;
     const double cpu_start = rt::Cpu_Time();
 
-    const std::string code = Stripped(s.code);
+    const std::string code = Left_Adjusted(s.code);
     if (!code.empty() && rt::File_Exists(code + ".qkf")) {
         s.input_kind = Input_Kind::QKF;
     } else if (!code.empty() && rt::File_Exists(code + ".cif")) {
         s.input_kind = Input_Kind::CIF;
     } else {
-        Console(" File: " + code + ".qkf (or .cif) does'nt exist!");
+        Console_Line(" File: " + code + ".qkf (or .cif) does'nt exist!");
         return 1;
     }
     const bool qkf = s.input_kind == Input_Kind::QKF;
@@ -415,9 +414,10 @@ int Run_Valoria(const std::vector<std::string>& args) {
                                     Structure.atoms, qkf ? "QKF" : "CIF", std::nullopt, nullptr,
                                     &Structure.lines);
     if (quarnel::Format_Error) {
-        Console(Stripped(quarnel::Format_Error_Text));
-        Console("");
-        Console(Error_End);
+        Console_Line(Left_Adjusted(quarnel::Format_Error_Text));
+        Console_Line(" => Input file: " + code + (qkf ? ".qkf" : ".cif"));
+        Console_Line("");
+        Console_Line(Error_End);
         return 1;
     }
     if (quarnel::Format_Warning) Console(Stripped(quarnel::Format_Warning_Text));
@@ -426,9 +426,9 @@ int Run_Valoria(const std::vector<std::string>& args) {
     if (qkf) {
         std::string error;
         if (!Read_Valoria_Keywords(Structure.lines, error)) {
-            Console(error);
-            Console("");
-            Console(Error_End);
+            Console_Line(error);
+            Console_Line("");
+            Console_Line(Error_End);
             return 1;
         }
     } else {
@@ -439,8 +439,8 @@ int Run_Valoria(const std::vector<std::string>& args) {
     out.status = rt::File_Status::Replace;
     out.action = rt::File_Action::Write;
     if (rt::Open_Unit(Listing_Unit, code + ".bvs", out) != rt::IO_OK) {
-        Console(" => The listing " + code + ".bvs cannot be written");
-        Console(Error_End);
+        Console_Line(" => The listing " + code + ".bvs cannot be written");
+        Console_Line(Error_End);
         return 1;
     }
     const int status = Run_With_Listing(cpu_start);

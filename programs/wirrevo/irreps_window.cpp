@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
@@ -15,6 +18,7 @@ namespace wirrevo {
 namespace fs = std::filesystem;
 namespace wk = winkit;
 namespace rt = quarnel::runtime;
+namespace fe = quarnel::frontend;
 
 namespace {
 
@@ -22,10 +26,9 @@ Irreps_Job_Data job;
 
 constexpr const char* Smb_Filter = "irrevo Input File|*.smb|";
 
+// The text without leading and trailing blanks.
 std::string Trim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
+    return fe::Left_Adjusted(s);
 }
 
 void Report_Error(const std::string& text) {
@@ -45,11 +48,9 @@ std::optional<float> Cell_Number(int grid, int row, int column) {
     return x;
 }
 
-// The code and its directory from a chosen name: the name before its last dot.
+// The code and its directory from a chosen name: the name without the extension of the file.
 void Take_Chosen_Name(const std::string& chosen) {
-    const std::string name = Trim(chosen);
-    const auto dot = name.find_last_of('.');
-    job.Code_Path = dot == std::string::npos ? name : name.substr(0, dot);
+    job.Code_Path = fe::Without_Extension(Trim(chosen));
 }
 
 std::string Last_Part(const std::string& path) {
@@ -248,10 +249,11 @@ Irreps_Job_Data& Job() { return job; }
 
 void Get_Command_Code(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return;
-    std::string a = arguments.front().substr(0, std::min<std::size_t>(arguments.front().size(), 250));
-    const auto dot = a.find('.');
-    if (dot == std::string::npos) return;
-    job.Code_Path = a.substr(0, dot);
+    const std::string a =
+        Trim(arguments.front().substr(0, std::min<std::size_t>(arguments.front().size(), 250)));
+    if (a.empty()) return;
+    // The job by its .smb file's full name or its stem.
+    job.Code_Path = fe::Without_Extension(fe::Job_File(a, {".smb"}));
     job.Codefil = Last_Part(job.Code_Path);
 }
 
@@ -335,7 +337,7 @@ void Read_Smb_File() {
     const std::string name = Trim(job.Code_Path) + ".smb";
     std::ifstream in(name);
     if (!in) {
-        Report_Error("File not exists");
+        Report_Error("File not exists: " + name);
         return;
     }
     std::vector<std::string> lines;

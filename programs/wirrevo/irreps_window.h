@@ -23,7 +23,8 @@ enum Irreps_Command {
 };
 
 Irreps_Job_Data& Job();
-// The code of the command line: the name before its first dot, and its last part.
+// The code of the command line (the .smb file by its full name or its stem): the name without
+// the extension of the file, and its last part.
 void Get_Command_Code(const std::vector<std::string>& arguments);
 void Start_Irreps_Window(const std::vector<std::string>& arguments);
 void Validate_Irreps_Form();

@@ -8,6 +8,7 @@
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
 
 namespace wredumo {
@@ -209,24 +210,10 @@ std::string Red_File_Text(const Red_Form_State& s, const std::string& code) {
 
 bool Write_Red_File(const std::string& path, const Red_Form_State& s, const std::string& code,
                     std::string& message) {
-    const std::string temporary = path + ".new";
-    std::error_code error;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << Red_File_Text(s, code);
-        if (!out) {
-            message = "Save procedure was impossible for the Input redumo File!";
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        message = "Save procedure was impossible for the Input redumo File!";
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    if (quarnel::runtime::Replace_File(path, Red_File_Text(s, code)) == quarnel::runtime::IO_OK)
+        return true;
+    message = "Save procedure was impossible for the Input redumo File!";
+    return false;
 }
 
 void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fields& f) {

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_form_window.h"
@@ -70,7 +72,7 @@ void Take_Name(const std::string& name) {
         std::error_code error;
         working_directory = fs::current_path(error).string() + "/";
     }
-    code = file_name.substr(0, file_name.find('.')).substr(0, 40);
+    code = quarnel::frontend::Without_Extension(file_name).substr(0, 40);
 }
 
 void Show_Grid_Rows(int n) {
@@ -406,7 +408,8 @@ void Start_Red_Window(const std::vector<std::string>& arguments) {
     wk::Set_Field_Choice(Format_Choice, 1);
     Show_Grid_Rows(0);
     if (!arguments.empty() && !Trimmed(arguments.front()).empty()) {
-        Open_File(arguments.front());
+        // The control file by its full name or its stem.
+        Open_File(quarnel::frontend::Job_File(arguments.front(), {".red"}));
         Show_Status();
         return;
     }

@@ -7,6 +7,8 @@
 
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -19,14 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Right_Trimmed(std::string_view s) {
-    return std::string(quarnel::Trimmed(s));
-}
+using quarnel::frontend::Trim;
 
-std::string Left_Adjusted(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
-}
+using quarnel::frontend::Without_Leading_Blanks;
 
 std::string Cut(std::string_view s, std::size_t n) {
     return quarnel::Fixed_Text(s, n);
@@ -40,14 +37,11 @@ using quarnel::Padded;
 
 std::string After_First_Blank(std::string_view s) {
     const std::size_t blank = s.find(' ');
-    return blank == std::string_view::npos ? std::string() : Left_Adjusted(s.substr(blank + 1));
+    return blank == std::string_view::npos ? std::string()
+                                           : Without_Leading_Blanks(s.substr(blank + 1));
 }
 
 }  // namespace
-
-std::string Stripped(std::string_view text) {
-    return Right_Trimmed(Left_Adjusted(text));
-}
 
 void Reset_BV_Job() {
     BV_Job_Record& j = BV_Job;
@@ -60,28 +54,25 @@ void Reset_BV_Job() {
 }
 
 void Take_Job_Name(const std::string& file_name) {
-    const std::size_t dot = file_name.rfind('.');
-    std::string path = dot == std::string::npos ? file_name : file_name.substr(0, dot);
-    BV_Job.Job_Path = Cut(path, 150);
-    const std::size_t slash = BV_Job.Job_Path.rfind('/');
-    BV_Job.Code = slash == std::string::npos ? BV_Job.Job_Path : BV_Job.Job_Path.substr(slash + 1);
+    BV_Job.Job_Path = Cut(quarnel::frontend::Without_Extension(file_name), 150);
+    BV_Job.Code = quarnel::frontend::File_Name_Part(BV_Job.Job_Path);
 }
 
 bool Read_BV_Job_Lines(std::string& message) {
     BV_Job_Record& j = BV_Job;
     message.clear();
-    if (Right_Trimmed(j.Job_Path).empty()) return true;
-    if (!rt::File_Exists(Right_Trimmed(j.Job_Path) + ".qkf")) {
+    if (Trim(j.Job_Path).empty()) return true;
+    if (!rt::File_Exists(Trim(j.Job_Path) + ".qkf")) {
         message = "Operation Cancelled: File does not exist";
         return false;
     }
     j.Lines = quarnel::File_Lines{};
     j.Atoms = quarnel::Atom_List_Record{};
-    quarnel::Load_Crystal_Structure(Right_Trimmed(j.Code) + ".qkf", j.Cell, j.Group, j.Atoms, "QKF",
+    quarnel::Load_Crystal_Structure(Trim(j.Code) + ".qkf", j.Cell, j.Group, j.Atoms, "QKF",
                                     std::nullopt, nullptr, &j.Lines);
     if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
-        message = !Right_Trimmed(quarnel::Format_Error_Text).empty()
-                      ? Right_Trimmed(quarnel::Format_Error_Text)
+        message = !Trim(quarnel::Format_Error_Text).empty()
+                      ? Trim(quarnel::Format_Error_Text)
                       : "The number of atoms is zero!, Check the CIF file ";
         j.Atom_Count = std::max(j.Atoms.Atom_Count, 0);
         j.Atom_Lines.assign(static_cast<std::size_t>(j.Atom_Count), std::string());
@@ -92,20 +83,20 @@ bool Read_BV_Job_Lines(std::string& message) {
     std::vector<std::string> params, commands;
     std::size_t atoms = 0;
     for (int i = 1; i <= j.Lines.Number_Of_Lines; ++i) {
-        const std::string line = Left_Adjusted(Right_Trimmed(j.Lines.Lines(i)));
+        const std::string line = Without_Leading_Blanks(Trim(j.Lines.Lines(i)));
         const std::string key = quarnel::Upper_Case(Padded(line, 140));
         const std::string head = key.substr(0, 4);
         if (head == "TITL") {
-            j.Title = Cut(Left_Adjusted(From(line, 6)), 80);
+            j.Title = Cut(Without_Leading_Blanks(From(line, 6)), 80);
         } else if (head == "CELL") {
-            j.Cell_Text = Right_Trimmed(Left_Adjusted(From(key, 5)));
+            j.Cell_Text = Trim(Without_Leading_Blanks(From(key, 5)));
         } else if (head == "SPGR") {
-            j.Space_Group = Right_Trimmed(Left_Adjusted(From(line, 6)));
+            j.Space_Group = Trim(Without_Leading_Blanks(From(line, 6)));
         } else if (head == "ATOM") {
             if (atoms < j.Atom_Lines.size())
-                j.Atom_Lines[atoms++] = Cut(Left_Adjusted(From(line, 5)), 130);
+                j.Atom_Lines[atoms++] = Cut(Without_Leading_Blanks(From(line, 5)), 130);
         } else if (head == "BVPA") {
-            params.push_back(Cut(After_First_Blank(Right_Trimmed(key)), 80));
+            params.push_back(Cut(After_First_Blank(Trim(key)), 80));
         } else if (head == "QVS_") {
             commands.push_back(Cut(After_First_Blank(line), 80));
         } else if (head == "DMAX") {
@@ -124,19 +115,19 @@ bool Read_BV_Job_Lines(std::string& message) {
             j.Soft_BVS = true;
         } else if (head == "MAP ") {
             j.Map_Kind = 1;
-            j.Map_Text = Right_Trimmed(Left_Adjusted(From(line, 5)));
+            j.Map_Text = Trim(Without_Leading_Blanks(From(line, 5)));
         } else if (head == "OUTM") {
             j.Ascii_Map_Output = key.find("DENS") != std::string::npos ? 3 : 2;
         } else if (head == "BVEL") {
             j.Map_Kind = 2;
-            j.Map_Text = Right_Trimmed(Left_Adjusted(From(line, 6)));
+            j.Map_Text = Trim(Without_Leading_Blanks(From(line, 6)));
         }
     }
     // The form holds 15 entries of each list: a longer list is cut there, and said so.
     for (auto [list, key] : {std::pair{&params, "BVPARM"}, std::pair{&commands, "QVS_CMD"}})
         if (list->size() > Max_List_Entries) {
             list->resize(Max_List_Entries);
-            message = "More than 15 " + std::string(key) + " lines in " + Right_Trimmed(j.Code) +
+            message = "More than 15 " + std::string(key) + " lines in " + Trim(j.Code) +
                       ".qkf: only the first 15 are kept";
         }
     j.BV_Param_Lines = params;
@@ -150,14 +141,13 @@ std::vector<std::string> BV_Job_File_Lines() {
     const BV_Job_Record& j = BV_Job;
     std::vector<std::string> out;
     auto entry = [](const std::vector<std::string>& list, int i) {
-        return i < static_cast<int>(list.size()) ? Right_Trimmed(list[std::size_t(i)])
-                                                 : std::string();
+        return i < static_cast<int>(list.size()) ? Trim(list[std::size_t(i)]) : std::string();
     };
-    out.push_back(Right_Trimmed("Title " + j.Title));
+    out.push_back(Trim("Title " + j.Title));
     out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
-    out.push_back(Right_Trimmed("Cell  " + j.Cell_Text));
+    out.push_back(Trim("Cell  " + j.Cell_Text));
     out.push_back("!     Space Group");
-    out.push_back(Right_Trimmed("Spgr  " + j.Space_Group));
+    out.push_back(Trim("Spgr  " + j.Space_Group));
     if (j.Atom_Count > 0) {
         out.push_back(
             "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
@@ -173,13 +163,13 @@ std::vector<std::string> BV_Job_File_Lines() {
         out.push_back(
             "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the "
             "map and used for fractional volume estimation");
-        out.push_back(Right_Trimmed("MAP " + j.Map_Text));
+        out.push_back(Trim("MAP " + j.Map_Text));
     } else if (j.Map_Kind == 2) {
         if (j.Soft_BVS) out.push_back("SOFTBVS");
         out.push_back(
             "!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for "
             "fractional volume estimation");
-        out.push_back(Right_Trimmed("BVEL " + j.Map_Text));
+        out.push_back(Trim("BVEL " + j.Map_Text));
     }
     if (j.Ascii_Map_Output == 2) out.push_back("OUTMAP");
     if (j.Ascii_Map_Output == 3) out.push_back("OUTMAP DENS");
@@ -195,25 +185,13 @@ std::vector<std::string> BV_Job_File_Lines() {
 }
 
 bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string scratch = path + ".part";
-    {
-        std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
-        for (const std::string& l : lines) out << l << '\n';
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(scratch, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(scratch, path, ec);
-    if (ec) fs::remove(scratch, ec);
-    return !ec;
+    std::string text;
+    for (const std::string& l : lines) text += l + '\n';
+    return rt::Replace_File(path, text) == rt::IO_OK;
 }
 
 bool Write_BV_Job_File(std::string& message) {
-    const std::string name = Right_Trimmed(BV_Job.Code) + ".qkf";
+    const std::string name = Trim(BV_Job.Code) + ".qkf";
     message.clear();
     if (Write_Lines_Whole(name, BV_Job_File_Lines())) return true;
     message = "The file " + name + " cannot be written";
@@ -221,22 +199,20 @@ bool Write_BV_Job_File(std::string& message) {
 }
 
 std::string Imported_Job_File(const std::string& chosen) {
-    const std::size_t dot = chosen.rfind('.');
-    std::string path = Cut(dot == std::string::npos ? chosen : chosen.substr(0, dot), 150);
-    const std::size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? path : path.substr(slash + 1)) + "_qkf.qkf";
+    const std::string path = Cut(quarnel::frontend::Without_Extension(chosen), 150);
+    return quarnel::frontend::File_Name_Part(path) + "_qkf.qkf";
 }
 
 bool Import_BV_CIF_File(const std::string& chosen, std::string& message) {
     BV_Job_Record& j = BV_Job;
     message.clear();
     Take_Job_Name(chosen);
-    const std::string code = Right_Trimmed(j.Code);
+    const std::string code = Trim(j.Code);
     j.Atoms = quarnel::Atom_List_Record{};
     quarnel::Load_Crystal_Structure(code + ".cif", j.Cell, j.Group, j.Atoms, "CIF");
     if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
-        message = !Right_Trimmed(quarnel::Format_Error_Text).empty()
-                      ? Right_Trimmed(quarnel::Format_Error_Text)
+        message = !Trim(quarnel::Format_Error_Text).empty()
+                      ? Trim(quarnel::Format_Error_Text)
                       : "The number of atoms is zero!, Check the CIF file ";
         return false;
     }

@@ -81,9 +81,6 @@ bool Import_BV_CIF_File(const std::string& chosen, std::string& message);
 // The name of the keyword file the import of the chosen CIF would write.
 std::string Imported_Job_File(const std::string& chosen);
 
-// The text without leading and trailing blanks.
-std::string Stripped(std::string_view text);
-
 // Writes `lines` into `path` through a scratch file renamed over it; false when that fails.
 bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& lines);
 

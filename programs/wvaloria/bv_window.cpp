@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "bv_job.h"
+#include "frontend/console_io.h"
+#include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
@@ -163,7 +166,7 @@ bool Collect_Grid(int grid, int count, std::vector<std::string>& lines, std::siz
 
 void Help() {
     const BV_Program_Settings& s = BV_Settings;
-    if (Stripped(s.Install_Directory).empty()) return;
+    if (quarnel::frontend::Left_Adjusted(s.Install_Directory).empty()) return;
     const std::string sep(1, s.Path_Separator);
     const std::string file = s.OS_Tag == "WIND"
                                  ? s.Install_Directory + sep + "Help" + sep + "valoria.chm"
@@ -194,19 +197,19 @@ void Select_BV_Working_Directory() {
 void Get_Command_Line_Code(const std::vector<std::string>& args) {
     if (args.empty()) return;
     BV_Settings.Argument_Name = args[0].substr(0, std::min<std::size_t>(args[0].size(), 250));
-    const std::string& a = BV_Settings.Argument_Name;
-    const std::size_t dot = a.find('.');
-    std::string path = dot == std::string::npos ? a : a.substr(0, dot);
+    // The job by its keyword file's full name or its stem; only the file name's own extension
+    // counts.
+    const std::string path = quarnel::frontend::Without_Extension(
+        quarnel::frontend::Job_File(BV_Settings.Argument_Name, {".qkf"}));
     BV_Job.Job_Path = path.substr(0, std::min<std::size_t>(path.size(), 150));
-    const std::size_t slash = BV_Job.Job_Path.rfind(BV_Settings.Path_Separator);
-    BV_Job.Code = slash == std::string::npos ? BV_Job.Job_Path : BV_Job.Job_Path.substr(slash + 1);
+    BV_Job.Code = quarnel::frontend::File_Name_Part(BV_Job.Job_Path);
 }
 
 void Read_VESTA_Path() {
     BV_Program_Settings& s = BV_Settings;
     const std::string sep(1, s.Path_Separator);
     if (s.OS_Tag == "WIND") {
-        s.Settings_Path = Stripped(s.Install_Directory).empty()
+        s.Settings_Path = quarnel::frontend::Left_Adjusted(s.Install_Directory).empty()
                               ? "tmld.set"
                               : s.Install_Directory + sep + "tmld.set";
     } else {
@@ -216,18 +219,20 @@ void Read_VESTA_Path() {
     s.VESTA_Path.clear();
     std::ifstream in(s.Settings_Path);
     for (std::string line; std::getline(in, line);) {
-        line = Stripped(line.substr(0, std::min<std::size_t>(line.size(), 150)));
+        line = quarnel::frontend::Left_Adjusted(
+            line.substr(0, std::min<std::size_t>(line.size(), 150)));
         if (line.empty() || line[0] == '!') continue;
         if (line.rfind("VESTA", 0) != 0) continue;
         const std::size_t eq = line.find('=');
-        if (eq != std::string::npos) s.VESTA_Path = Stripped(line.substr(eq + 1));
+        if (eq != std::string::npos)
+            s.VESTA_Path = quarnel::frontend::Left_Adjusted(line.substr(eq + 1));
         break;
     }
 }
 
 void Show_BV_Job_Dialog() {
     const BV_Job_Record& j = BV_Job;
-    wk::Set_Field_Text(Code_Field, Stripped(j.Code));
+    wk::Set_Field_Text(Code_Field, quarnel::frontend::Left_Adjusted(j.Code));
     std::error_code ec;
     wk::Set_Field_Text(Directory_Field, fs::current_path(ec).string());
     wk::Set_Field_Text(Title_Field, j.Title);
@@ -259,15 +264,15 @@ void Collect_BV_Job_Dialog() {
         Error_Box(text);
         j.Check_Failed = true;
     };
-    j.Code = Stripped(wk::Field_Text(Code_Field)).substr(0, 150);
+    j.Code = quarnel::frontend::Left_Adjusted(wk::Field_Text(Code_Field)).substr(0, 150);
     if (j.Code.empty()) fail("Codefil is not defined");
-    j.Working_Directory = Stripped(wk::Field_Text(Directory_Field));
+    j.Working_Directory = quarnel::frontend::Left_Adjusted(wk::Field_Text(Directory_Field));
     if (!j.Working_Directory.empty()) {
         std::error_code ec;
         fs::current_path(j.Working_Directory, ec);
     }
     j.Title = wk::Field_Text(Title_Field).substr(0, 80);
-    j.Space_Group = Stripped(wk::Field_Text(Group_Field));
+    j.Space_Group = quarnel::frontend::Left_Adjusted(wk::Field_Text(Group_Field));
     if (j.Space_Group.empty()) fail("Space Group is not defined");
     j.Cell_Text = wk::Field_Text(Cell_Field).substr(0, 130);
     j.Tolerance_Text = wk::Field_Text(Tolerance_Field).substr(0, 130);
@@ -318,7 +323,7 @@ void Resize_BV_Job_Grid(int field) {
 }
 
 void Read_BV_Job_File() {
-    if (Stripped(BV_Job.Job_Path).empty()) return;
+    if (quarnel::frontend::Left_Adjusted(BV_Job.Job_Path).empty()) return;
     std::string message;
     const bool ok = Read_BV_Job_Lines(message);
     if (!ok) Error_Box(message);
@@ -359,7 +364,8 @@ void Import_BV_CIF() {
 }
 
 void View_BV_Text_File(const std::string& extension, const std::string& name) {
-    std::string file = name.empty() ? Stripped(BV_Job.Code) + "." + extension : name;
+    std::string file =
+        name.empty() ? quarnel::frontend::Left_Adjusted(BV_Job.Code) + "." + extension : name;
     file = file.substr(0, std::min<std::size_t>(file.size(), 80));
     if (!rt::File_Exists(file)) {
         quarnel::Report_Info("The file " + file + " does not exist!");
@@ -369,7 +375,7 @@ void View_BV_Text_File(const std::string& extension, const std::string& name) {
 }
 
 void Run_BV_Console_Program(const std::string& program) {
-    const std::string code = Stripped(BV_Job.Code).substr(0, 80);
+    const std::string code = quarnel::frontend::Left_Adjusted(BV_Job.Code).substr(0, 80);
     wk::Set_Busy_Cursor(true);
     wk::Set_Form_Status_Text(1, "valoria Program is running...");
     wk::Show_Note_Window("Running program valoria", "The program   valoria   is running");
@@ -381,14 +387,14 @@ void Run_BV_Console_Program(const std::string& program) {
 }
 
 void Start_BV_VESTA() {
-    const std::string project = Stripped(BV_Job.Code) + "_str.vesta";
+    const std::string project = quarnel::frontend::Left_Adjusted(BV_Job.Code) + "_str.vesta";
     if (!rt::File_Exists(project)) {
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
                         "The file: " + project + " does not exist!", "Info_Message");
         return;
     }
     // The user's setting names one program, quoted or not; the project is its one argument.
-    std::string path = Stripped(BV_Settings.VESTA_Path);
+    std::string path = quarnel::frontend::Left_Adjusted(BV_Settings.VESTA_Path);
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
         path = path.substr(1, path.size() - 2);
     wk::Start_Process(path, {project}, wk::Process_Mode::Shown_No_Wait);
@@ -403,12 +409,12 @@ void BV_Command(int id) {
         case Open_Command:
             Reset_BV_Job();
             Select_BV_Job_File();
-            if (!Stripped(BV_Job.Code).empty()) Read_BV_Job_File();
+            if (!quarnel::frontend::Left_Adjusted(BV_Job.Code).empty()) Read_BV_Job_File();
             break;
         case Import_Command:
             Reset_BV_Job();
             Import_BV_CIF();
-            if (!Stripped(BV_Job.Code).empty()) Read_BV_Job_File();
+            if (!quarnel::frontend::Left_Adjusted(BV_Job.Code).empty()) Read_BV_Job_File();
             break;
         case Save_Command: {
             Collect_BV_Job_Dialog();
@@ -435,7 +441,7 @@ void BV_Command(int id) {
             break;
         }
         case Vesta_Command:
-            if (!Stripped(BV_Settings.VESTA_Path).empty()) Start_BV_VESTA();
+            if (!quarnel::frontend::Left_Adjusted(BV_Settings.VESTA_Path).empty()) Start_BV_VESTA();
             break;
         case Bvs_Files_Command:
         case Results_Tool:
@@ -445,7 +451,7 @@ void BV_Command(int id) {
             View_BV_Text_File("", "QRNL_Restraints.tpcr");
             break;
         case Summary_Command:
-            View_BV_Text_File("", Stripped(BV_Job.Code) + "_sum.bvs");
+            View_BV_Text_File("", quarnel::frontend::Left_Adjusted(BV_Job.Code) + "_sum.bvs");
             break;
         case Edit_Input_Tool:
             View_BV_Text_File("qkf");

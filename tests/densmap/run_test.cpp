@@ -116,16 +116,18 @@ TEST_F(Densmap_Test, TwoDotsLoadTheMapTheRunWrote) {
     fs::copy_file(std::string(TEST_DATA_DIR) + "/nacl.fou", "nacl.fou");
     NaCl_Job();
     Write_Job("a.b.inp");
-    // An older map of another name that the last-dot rule would pick.
-    Write_Map_File("a.b.bin", Test_Map());
+    // An older map of another name that a first-dot rule would pick: the run writes the map
+    // under the input's stem, and that is the one loaded.
+    Write_Map_File("a.bin", Test_Map());
     auto& p = densmap::Program;
     p.Input_File = "a.b.inp";
     p.Map_Source = 0;
     densmap::Load_Binary_Map();
     ASSERT_FALSE(p.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
-    EXPECT_EQ(p.Binary_Map_File, "a.bin");
-    EXPECT_GE(densmap::Input.Grid_Points[0], 24);  // not the 5 x 4 x 6 map of a.b.bin
-    EXPECT_EQ(densmap::Listing_Names("a.b.inp"), (std::array<std::string, 2>{"a.fout", "a.out"}));
+    EXPECT_EQ(p.Binary_Map_File, "a.b.bin");
+    EXPECT_GE(densmap::Input.Grid_Points[0], 24);  // not the 5 x 4 x 6 map of a.bin
+    EXPECT_EQ(densmap::Listing_Names("a.b.inp"),
+              (std::array<std::string, 2>{"a.b.fout", "a.b.out"}));
 }
 
 TEST_F(Densmap_Test, AFailingRunIsReportedAndLoadsNothing) {

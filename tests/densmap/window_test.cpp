@@ -86,8 +86,7 @@ TEST_F(Densmap_Test, CommandLineFiles) {
     Write_File("notes.txt", "x");
     Write_File("a.b.inp", "x");
     for (const Case& c : {Case{"absent", "Input Control File Not Found"},
-                          Case{"notes.txt", "Input file type is unknown"},
-                          Case{"a.b.inp", "Input file type is unknown"}}) {
+                          Case{"notes.txt", "Input file type is unknown"}}) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         densmap::Reset_Program_State();
@@ -97,6 +96,19 @@ TEST_F(Densmap_Test, CommandLineFiles) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.message);
         EXPECT_EQ(densmap::Program.Input_File, "");
+    }
+    // Only the file name's own extension counts: a.b.inp is the job a.b, given by its full
+    // name or its stem.
+    for (const char* given : {"a.b.inp", "a.b"}) {
+        SCOPED_TRACE(given);
+        boxes.clear();
+        densmap::Reset_Program_State();
+        densmap::Program.Job_Code = given;
+        densmap::Check_Fourier_Argument();
+        EXPECT_FALSE(densmap::Program.Error_Flag);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(densmap::Program.Input_File, "a.b.inp");
+        EXPECT_EQ(densmap::Program.Job_Code, "a.b");
     }
     // Extensions in any case; a binary map named on the command line.
     Write_Map_File("MAP1.BIN", Test_Map());

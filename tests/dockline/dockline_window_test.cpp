@@ -174,10 +174,11 @@ TEST_F(Launcher_Window, File_Choices_And_Working_Directory) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "Select Marlinde Suite Files");
     EXPECT_EQ(dialogs[0].filter, "Input Control File|*.zid|");
-    EXPECT_EQ(wk::Status_Text(4), "run");
-    EXPECT_EQ(wk::Status_Text(6), "OLD.Z");
+    // The code and the type are the stem and the extension of the file name, for every choice.
+    EXPECT_EQ(wk::Status_Text(4), "run.old");
+    EXPECT_EQ(wk::Status_Text(6), "ZID");
     EXPECT_EQ(fs::current_path(), dir / "other");
-    // Search Input Files: code up to the last dot; the settings file is written, also on Cancel.
+    // Search Input Files: the same; the settings file is written, also on Cancel.
     open_choices.push_back((dir / "jobs" / "run.old.zid").string());
     wk::Trigger_Menu_Command(Command_Search_Input);
     EXPECT_EQ(wk::Status_Text(4), "run.old");

@@ -1,9 +1,11 @@
 // Writers of structure files: what they write reads back through the suite's own readers, and
 // the fixed lines and columns are those of the formats.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -629,6 +631,56 @@ TEST(Exports, An_Unwritable_Place_Sets_The_Error) {
     Format_Error = false;
     Write_CIF_Submission_Form(dir + ".cif", 2, "t", s.cell, s.group, s.atoms);
     EXPECT_TRUE(Format_Error);
+}
+
+// A file that cannot be written completely (here a size limit of the process, as a full disk
+// would) is left as it was, byte for byte, and nothing else in its folder goes; a link to a
+// device in the file's place stays, and the device with it.
+TEST(Exports, A_File_That_Cannot_Be_Written_Is_Left_As_It_Was) {
+    const Structure s = Make_Structure();
+    Scratch_Name dir("write_failing");
+    fs::create_directories(dir.path);
+    const std::string base = (dir.path / "job").string();
+    const std::string old = "the previous structure\n";
+    std::ofstream(base + ".pdb", std::ios::binary) << old;
+    std::ofstream(base + ".cif", std::ios::binary) << old;
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit low = saved;
+        low.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &low);
+        Export_Error = false;
+        Save_Structure_PDB(s.cell, s.group, s.atoms, base);
+        Format_Error = false;
+        Write_CIF_Submission_Form(base + ".cif", 2, "t", s.cell, s.group, s.atoms);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_TRUE(Export_Error);
+    EXPECT_EQ(Export_Error_Text, "Error writing the file: " + base + ".pdb");
+    EXPECT_TRUE(Format_Error);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"job.cif", "job.pdb"}));
+    for (const char* ext : {".pdb", ".cif"}) {
+        std::ifstream in(base + ext, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old) << ext;
+    }
+    runtime::Clear_Failed_Output_Files();
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::remove(base + ".pdb");
+    fs::create_symlink("/dev/full", base + ".pdb");
+    Export_Error = false;
+    Save_Structure_PDB(s.cell, s.group, s.atoms, base);
+    EXPECT_TRUE(Export_Error);
+    EXPECT_TRUE(fs::is_symlink(base + ".pdb"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    runtime::Clear_Failed_Output_Files();
+    fs::remove_all(dir.path);
 }
 
 TEST(Exports, A_File_Open_On_A_Unit_Is_Closed_And_Replaced) {

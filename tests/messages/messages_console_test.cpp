@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -68,16 +70,23 @@ TEST(Console_Messages, PauseWaitsForOneLineAndNotAtTheEndOfInput) {
         " \n => Press <enter> to continue ... \n \n => Press <enter> to close the program ...");
 }
 
-// The fatal path ends the program, so it runs in a child process whose console is on files.
+// The fatal path ends the program, so it runs in a child process whose console output is on a
+// file. Its input is a terminal on which the user has pressed Enter, or a closed file.
 class Fatal_Error : public ::testing::Test {
   protected:
-    void run_fatal(std::optional<int> unit) {
+    void run_fatal(std::optional<int> unit, bool terminal = true) {
         const std::string in = (scratch.path() / "in.txt").string();
         const std::string out = (scratch.path() / "out.txt").string();
-        console_test::Write_File(in, "");  // a closed input: the prompt must not wait
+        console_test::Write_File(in, "");
         EXPECT_EXIT(
             {
                 std::FILE* fin = std::fopen(in.c_str(), "r");
+                ::unsetenv("MARLINDE_NO_PAUSE");
+                int master = -1;
+                int slave = -1;
+                if (terminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0 &&
+                    ::write(master, "\n", 1) == 1)
+                    fin = ::fdopen(slave, "r");
                 std::FILE* fout = std::fopen(out.c_str(), "w");
                 rt::Set_Console_Streams(fin, fout);
                 if (unit)
@@ -106,6 +115,14 @@ TEST_F(Fatal_Error, FatalLineOnTheUnitPromptOnTheConsole) {
               " => Error in Subroutine: Read_Twins\n => Message Error: Wrong twin law\n"
               " => Fatal error: the program stops here.\n");
     EXPECT_EQ(Read_File(scratch.path() / "out.txt"), "\n => Press <enter> to finish ");
+}
+
+// Nobody can answer an input that is not a terminal: the program ends without the prompt.
+TEST_F(Fatal_Error, NoPromptWithoutATerminal) {
+    run_fatal(std::nullopt, false);
+    EXPECT_EQ(Read_File(scratch.path() / "out.txt"),
+              " => Error in Subroutine: Read_Twins\n => Message Error: Wrong twin law\n"
+              " => Fatal error: the program stops here.\n");
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "numerics/runtime_units.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -274,6 +279,169 @@ TEST_F(Units, OutputLostOnAFullDeviceIsReported) {
     EXPECT_EQ(rt::Close_Unit(7), rt::IO_Error_Write);
     EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{link});
     rt::Clear_Failed_Output_Files();
+}
+
+namespace {
+
+std::string File_Text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Names_In(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Files of the process can grow to `bytes` at most for the life of the object: a write beyond
+// fails with EFBIG, as on a full disk, for a plain file in a plain folder.
+class File_Size_Limit {
+  public:
+    explicit File_Size_Limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit low = saved_;
+        low.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &low);
+    }
+    ~File_Size_Limit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+}  // namespace
+
+// A file replaced whole is written beside itself and takes the place of the old one only when
+// it was written completely: a failed write or close (by the unit or by a whole-file write)
+// leaves the old file byte for byte, the folder holds what it held, and the file is named among
+// the lost outputs; a new file that cannot be completed is taken away again. A complete write
+// replaces the old file and keeps its permissions.
+TEST_F(Units, AFailedReplacementLeavesTheOldFile) {
+    const std::string p = path("job.out");
+    const std::string old = "the listing of the previous run\n";
+    std::ofstream(p, std::ios::binary) << old;
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::ofstream(path("other.dat")) << "data\n";
+    const auto before = Names_In(dir);
+    const std::string big(4096, 'x');
+    for (int by_unit = 0; by_unit < 2; ++by_unit) {
+        rt::Clear_Failed_Output_Files();
+        {
+            File_Size_Limit limit(1024);
+            if (by_unit) {
+                ASSERT_EQ(rt::Open_Unit(7, p, {rt::File_Status::Replace, rt::File_Action::Write}),
+                          rt::IO_OK);
+                rt::Write_Line(7, big);
+                EXPECT_EQ(rt::Close_Unit(7), rt::IO_Error_Write);
+            } else {
+                EXPECT_EQ(rt::Replace_File(p, big), rt::IO_Error_Write);
+            }
+        }
+        EXPECT_NE(rt::IO_Message.find(p), std::string::npos) << rt::IO_Message;
+        EXPECT_EQ(File_Text(p), old);
+        EXPECT_EQ(Names_In(dir), before);
+        EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{p});
+    }
+    // A new file that cannot be completed is not left behind half written.
+    for (int by_unit = 0; by_unit < 2; ++by_unit) {
+        {
+            File_Size_Limit limit(1024);
+            if (by_unit) {
+                ASSERT_EQ(rt::Open_Unit(7, path("new.out"), {rt::File_Status::Replace}), rt::IO_OK);
+                EXPECT_TRUE(fs::exists(path("new.out")));
+                rt::Write_Line(7, big);
+                EXPECT_EQ(rt::Close_Unit(7), rt::IO_Error_Write);
+            } else {
+                EXPECT_EQ(rt::Replace_File(path("new.out"), big), rt::IO_Error_Write);
+            }
+        }
+        EXPECT_EQ(Names_In(dir), before);
+    }
+    rt::Clear_Failed_Output_Files();
+    ASSERT_EQ(rt::Replace_File(p, "new\n"), rt::IO_OK);
+    EXPECT_EQ(File_Text(p), "new\n");
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names_In(dir), before);
+}
+
+// While a unit writes, the old file stays whole and readable; a unit dropped on purpose leaves
+// it so. A flush brings what was written into place (a listing can be followed, or read by its
+// name while its unit is open), and the unit writes in place from then on.
+TEST_F(Units, TheOldFileStaysUntilTheNewOneIsFlushedOrClosed) {
+    const std::string p = path("job.sum");
+    std::ofstream(p) << "old\n";
+    ASSERT_EQ(rt::Open_Unit(8, p, {rt::File_Status::Replace, rt::File_Action::Write}), rt::IO_OK);
+    rt::Write_Line(8, "unfinished");
+    EXPECT_EQ(File_Text(p), "old\n");
+    EXPECT_EQ(rt::Unit_Of_File(p), 8);
+    EXPECT_EQ(rt::Abandon_Unit(8), rt::IO_OK);
+    EXPECT_EQ(File_Text(p), "old\n");
+    EXPECT_EQ(Names_In(dir), std::set<std::string>{"job.sum"});
+
+    ASSERT_EQ(rt::Open_Unit(8, p, {rt::File_Status::Replace, rt::File_Action::Write}), rt::IO_OK);
+    rt::Write_Line(8, "new");
+    ASSERT_EQ(rt::Flush_Unit(8), rt::IO_OK);
+    EXPECT_EQ(File_Text(p), "new\n");
+    EXPECT_EQ(Names_In(dir), std::set<std::string>{"job.sum"});
+    rt::Write_Line(8, "more");
+    EXPECT_EQ(rt::Close_Unit(8), rt::IO_OK);
+    EXPECT_EQ(File_Text(p), "new\nmore\n");
+
+    ASSERT_EQ(rt::Open_Unit(8, p, {rt::File_Status::Replace, rt::File_Action::Write}), rt::IO_OK);
+    rt::Write_Line(8, "closed");
+    EXPECT_EQ(rt::Close_Unit(8), rt::IO_OK);
+    EXPECT_EQ(File_Text(p), "closed\n");
+}
+
+// A symbolic link as the file keeps its place: the file it points to gets the new content (a
+// link to a link and a dangling link too). A link to a device, or a pipe, is written directly;
+// neither is ever removed or replaced, whether the writing fails, succeeds or the unit is
+// closed with deletion; a pipe that nobody reads is refused at once instead of waiting.
+TEST_F(Units, LinksDevicesAndPipesStayWhatTheyAre) {
+    fs::create_directory(dir / "real");
+    const std::string file = path("real/data.txt");
+    std::ofstream(file) << "old\n";
+    fs::create_symlink("real/data.txt", dir / "first");
+    fs::create_symlink("first", dir / "second");
+    fs::create_symlink("real/missing.txt", dir / "dangling");
+    ASSERT_EQ(rt::Replace_File(path("second"), "through two links\n"), rt::IO_OK);
+    ASSERT_EQ(rt::Open_Unit(9, path("dangling"), {rt::File_Status::Replace}), rt::IO_OK);
+    rt::Write_Line(9, "made where the link points");
+    ASSERT_EQ(rt::Close_Unit(9), rt::IO_OK);
+    EXPECT_TRUE(fs::is_symlink(dir / "first") && fs::is_symlink(dir / "second") &&
+                fs::is_symlink(dir / "dangling"));
+    EXPECT_EQ(File_Text(file), "through two links\n");
+    EXPECT_EQ(File_Text(path("real/missing.txt")), "made where the link points\n");
+    EXPECT_EQ(Names_In(dir / "real"), (std::set<std::string>{"data.txt", "missing.txt"}));
+
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(rt::Open_Unit(10, pipe, {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_Error_Open);
+    EXPECT_NE(rt::IO_Message.find(pipe), std::string::npos);
+    EXPECT_EQ(rt::Replace_File(pipe, "x"), rt::IO_Error_Open);
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string full = path("full.out");
+    fs::create_symlink("/dev/full", full);
+    rt::Clear_Failed_Output_Files();
+    EXPECT_EQ(rt::Replace_File(full, "lost\n"), rt::IO_Error_Write);
+    ASSERT_EQ(rt::Open_Unit(11, full, {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    rt::Write_Line(11, "lost");
+    rt::Close_Unit(11, true);
+    EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{full});
+    rt::Clear_Failed_Output_Files();
+    EXPECT_TRUE(fs::is_symlink(full));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 // A redirected console is fully buffered by the C library; each line must reach the file at

@@ -130,10 +130,20 @@ TEST_F(Settings, GarbledFileIsReadWithoutHarm) {
     EXPECT_LE(Editor_Settings.tool_count, 2);
 }
 
-TEST_F(Settings, CommandLineGivesTheNameWithoutDirectoryUpToItsFirstDot) {
+// The control file by its full name or its stem; only the file name's own extension counts, and
+// the editor works in the file's folder when there is one.
+TEST_F(Settings, CommandLineGivesTheStemOfTheFileAndItsFolder) {
     Read_Editor_Settings();
+    const fs::path start = fs::current_path();
     Get_Job_From_Command_Line({"/some/dir/job.v2.zid"});
-    EXPECT_EQ(Job_Code(), "job");
+    EXPECT_EQ(Job_Code(), "job.v2");
+    EXPECT_EQ(fs::current_path(), start);
+    fs::create_directories("run.2/c.d");
+    std::ofstream("run.2/c.d/job.v2.zid") << "COMM\n";
+    Get_Job_From_Command_Line({"run.2/c.d/job.v2"});
+    EXPECT_EQ(Job_Code(), "job.v2");
+    EXPECT_EQ(fs::current_path(), fs::canonical(start / "run.2/c.d"));
+    fs::current_path(start);
     Get_Job_From_Command_Line({});
     EXPECT_EQ(Job_Code(), "");
 }

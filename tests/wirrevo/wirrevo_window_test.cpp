@@ -83,20 +83,25 @@ TEST_F(Irreps_Window, TheFileOfTheCommandLineIsShown) {
     EXPECT_EQ(wk::Field_Number(Atom_Count_Spin), 1);
     EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 1), "Atom #1");
     EXPECT_TRUE(wk::Field_Enabled(Atom_Grid));
-    // The first dot of the command line counts, even in a directory name.
+    // Only the file name's own extension counts, whatever dots a folder holds; the job may be
+    // given by its stem as well.
     wk::Close_Form_Window();
     Start_Irreps_Window({"data.v2/fe.smb"});
-    EXPECT_EQ(Job().Code_Path, "data");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "File not exists");
-    // No dot: nothing is opened.
-    wk::Close_Form_Window();
-    errors.clear();
-    Start_Irreps_Window({"fe"});
-    EXPECT_EQ(wk::Field_Text(Code_Field), "");
+    EXPECT_EQ(Job().Code_Path, "data.v2/fe");
+    EXPECT_EQ(wk::Field_Text(Code_Field), "fe");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "iron");
     EXPECT_TRUE(errors.empty());
+    wk::Close_Form_Window();
+    Start_Irreps_Window({"fe"});
+    EXPECT_EQ(Job().Code_Path, "fe");
+    EXPECT_EQ(wk::Field_Text(Title_Field), "iron");
+    EXPECT_TRUE(errors.empty());
+    // A job that does not exist is reported and nothing is shown.
+    wk::Close_Form_Window();
+    Start_Irreps_Window({"data.v2/nosuch"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "File not exists: data.v2/nosuch.smb");
     EXPECT_FALSE(wk::Field_Enabled(Atom_Grid));
-    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 3), "Atom #3");
 }
 
 TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {

@@ -10,14 +10,18 @@ namespace {
 
 using namespace calcora_test;
 
+// The close message waits for Enter only at a terminal; the tests' console input is a file, so
+// the program ends with the line of one blank that comes before it.
 const std::string Close = " => Press <enter> to close the program ...";
+const std::string End = " \n";
 const std::string Principal = "     Principal Menu ";
 
 TEST(Calcora_Dialogue, EmptyAnswerAndZeroBothCloseTheProgram) {
     for (const char* input : {"\n\n", "0\n\n", " 0\n\n"}) {
         const std::string out = Run_Calcora(input);
         EXPECT_EQ(Split_At(out, Principal).size(), 2u) << input;
-        EXPECT_EQ(out.substr(out.size() - Close.size() - 2), " \n" + Close);
+        EXPECT_EQ(out.substr(out.size() - End.size()), End);
+        EXPECT_EQ(out.find(Close), std::string::npos);
     }
 }
 
@@ -59,8 +63,8 @@ TEST(Calcora_Dialogue, EndOfInputAtAnyPromptEndsTheProgram) {
     for (const char* input : inputs) {
         console_test::Scratch_Directory dir;
         const std::string out = Run_Calcora(input);
-        EXPECT_NE(out.rfind(Close), std::string::npos) << input;
-        EXPECT_EQ(out.substr(out.size() - Close.size()), Close) << input;
+        EXPECT_EQ(out.find(Close), std::string::npos) << input;
+        EXPECT_EQ(out.substr(out.size() - End.size()), End) << input;
     }
 }
 

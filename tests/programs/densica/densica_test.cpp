@@ -25,14 +25,19 @@ using namespace densica_test;
 namespace rt = quarnel::runtime;
 using densica::State;
 
-TEST(Densica_Names, FirstDotOfTheFileNameGivesTheCodeAndTheOutputs) {
+// The input by its full name or its stem; the outputs take the stem of the file name, whatever
+// dots it or its folders hold.
+TEST(Densica_Names, TheStemOfTheFileNameGivesTheCodeAndTheOutputs) {
+    console_test::Scratch_Directory dir;
+    console_test::Write_File("a.b.inp", "");  // a.b is then the stem of a job
     struct Case {
         const char *input, *output, *code, *inp, *fout, *pks, *bin, *fou;
     } cases[] = {
         {"x", "", "x", "x.inp", "x.fout", "x.pks", "x.bin", "x.fou"},
         {"x.inp", "out", "x", "x.inp", "out.fout", "x.pks", "x.bin", "x.fou"},
         {"x.inp", "out.lst", "x", "x.inp", "out.lst", "x.pks", "x.bin", "x.fou"},
-        {"a.b.inp", "", "a", "a.b.inp", "a.fout", "a.pks", "a.bin", "a.fou"},
+        {"a.b.inp", "", "a.b", "a.b.inp", "a.b.fout", "a.b.pks", "a.b.bin", "a.b.fou"},
+        {"a.b", "", "a.b", "a.b.inp", "a.b.fout", "a.b.pks", "a.b.bin", "a.b.fou"},
         // A "." in a directory is not the file name's.
         {"run.2/a.inp", "", "run.2/a", "run.2/a.inp", "run.2/a.fout", "run.2/a.pks", "run.2/a.bin",
          "run.2/a.fou"},

@@ -230,9 +230,13 @@ TEST(Launcher_Command_Line, Job_File_Argument) {
     EXPECT_EQ(c.file_name, "job.zid");
     EXPECT_EQ(c.code, "job");
     EXPECT_EQ(c.type, "zid");
+    // The stem and the extension of the file name, whatever dots the name or a folder holds;
+    // the type keeps its case and at most five characters.
     Read_Command_Line_File(s, c, {"job.old.zid"});
-    EXPECT_EQ(c.code, "job");
-    EXPECT_EQ(c.type, "old.z");  // first dot, five characters, case kept
+    EXPECT_EQ(c.code, "job.old");
+    EXPECT_EQ(c.type, "zid");
+    Read_Command_Line_File(s, c, {"job.tooLongType"});
+    EXPECT_EQ(c.type, "tooLo");
     EXPECT_EQ(c.working_directory, dir);
     Read_Command_Line_File(s, c, {"JOB"});
     EXPECT_EQ(c.code, "JOB");
@@ -241,17 +245,15 @@ TEST(Launcher_Command_Line, Job_File_Argument) {
 
 TEST(Launcher_Current_File, Chosen_File_And_Shown_Directory) {
     Current_File c;
-    ASSERT_TRUE(Take_Chosen_File(c, "/data/run.old.zid", '/', false));
+    ASSERT_TRUE(Take_Chosen_File(c, "/data/run.old.zid", '/'));
     EXPECT_EQ(c.working_directory, "/data/");
-    EXPECT_EQ(c.code, "run");
-    EXPECT_EQ(c.type, "OLD.Z");
-    ASSERT_TRUE(Take_Chosen_File(c, "/data/run.old.zid", '/', true));
     EXPECT_EQ(c.code, "run.old");
     EXPECT_EQ(c.type, "ZID");
-    ASSERT_TRUE(Take_Chosen_File(c, "/data/plain", '/', false));
+    ASSERT_TRUE(Take_Chosen_File(c, "/data.v2/plain", '/'));
+    EXPECT_EQ(c.working_directory, "/data.v2/");
     EXPECT_EQ(c.code, "plain");
     EXPECT_TRUE(c.type.empty());
-    EXPECT_FALSE(Take_Chosen_File(c, "noseparator.zid", '/', false));
+    EXPECT_FALSE(Take_Chosen_File(c, "noseparator.zid", '/'));
     EXPECT_EQ(c.code, "plain");
 
     const std::string d75 = "/" + std::string(73, 'a') + "/";

@@ -114,6 +114,22 @@ TEST(IrrevoInput, FileCodes) {
         EXPECT_NE(capture.text().find(" => No code of an input file given"), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(".zbk"));
+    // An input that does not exist, or gives no propagation vector, stops the run and makes no
+    // output; a stem with a dot of its own is the stem of its file.
+    Write_File("empty.smb", "");
+    Write_File("job.v2.smb", smb);
+    for (const char* code : {"nosuch.qkf", "nosuch", "empty"}) {
+        Console_Capture capture;
+        EXPECT_EQ(irrevo::Run_Irrevo({code}), 1) << code;
+        EXPECT_NE(capture.text().find(std::string(code).substr(0, 6)), std::string::npos);
+    }
+    for (const char* output : {"nosuch.zbk", "nosuch.mld", "empty.zbk", "empty.mld"})
+        EXPECT_FALSE(std::filesystem::exists(output)) << output;
+    {
+        Console_Capture capture;
+        EXPECT_EQ(irrevo::Run_Irrevo({"job.v2"}), 0);
+    }
+    EXPECT_TRUE(std::filesystem::exists("job.v2.zbk"));
 }
 
 TEST(IrrevoInput, BadInputEndsTheRunWithItsMessage) {

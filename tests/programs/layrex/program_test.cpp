@@ -69,7 +69,9 @@ TEST(Layrex_Program, Example_Job_Writes_Listing_And_Simulated_Pattern) {
     EXPECT_TRUE(Has_Line(r.lines, " => Structure input file read in"));
     EXPECT_TRUE(Has_Line(r.lines, " => Calculating powder diffraction pattern"));
     EXPECT_TRUE(Has_Line(r.lines, " => LAYREX ended normally...."));
-    EXPECT_EQ(r.lines.back(), " => Press <Enter> to finish ...");
+    // The console input is no terminal: the end does not wait for Enter.
+    EXPECT_EQ(r.lines.back(), " ");
+    EXPECT_FALSE(Has_Text(r.lines, "Press <Enter>"));
 
     const auto listing = console_test::File_Lines("cu_faults1.out");
     EXPECT_TRUE(Has_Line(listing, " Writing input data parameter read in file cu_faults.lrx"));
@@ -238,7 +240,8 @@ TEST(Layrex_Program, Name_From_The_Console_And_The_Installation_Directory) {
         ASSERT_EQ(Run_Layrex({"job.lrx"}), 0);
         EXPECT_TRUE(Has_Text(console.lines(), "'" + sfc + "'"));
     }
-    // Without the variable the file is looked for in the working directory.
+    // Without the variable the file is looked for in the working directory, beside the program
+    // and in its installation's share/marlinde (the test program has none of them).
     unsetenv("MARLINDE");
     {
         Console_Capture console;
@@ -258,8 +261,9 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
     Scratch_Directory scratch;
     struct Case {
         const char* what;
-        std::string file;                 // the input file's text; empty: no file at all
-        std::vector<std::string> lines;   // console lines (as parts of a line)
+        std::string file;                // the input file's text; empty: no file at all
+        std::vector<std::string> lines;  // console lines (as parts of a line)
+        bool read = false;               // the input was read: the listing tells the end
     };
     Lrx_Job comment_codes;
     comment_codes.structural = "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n! codes\nSYMM -3M\n"
@@ -291,10 +295,12 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
     const Case cases[] = {
         {"missing file", "", {" => ERROR in job.lrx: ERROR :  The file job.lrx doesn't exist"}},
         {"empty file", "\n", {" => ERROR in job.lrx: ERROR :  The file job.lrx contains nothing"}},
-        {"comment as code line", comment_codes.Text(),
+        {"comment as code line",
+         comment_codes.Text(),
          {" => ERROR in job.lrx: ERROR reading the refinement codes of the cell parameters",
           " => Section STRUCTURAL, line 10 of job.lrx"}},
-        {"unreadable fraction", fraction.Text(),
+        {"unreadable fraction",
+         fraction.Text(),
          {" Error reading the numerator of a fraction! -> A",
           " => Section TRANSITIONS, line 22 of job.lrx"}},
         {"zero denominator", zero.Text(), {" Zero denominator in a fraction! -> 2/0"}},
@@ -314,9 +320,12 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
          {" => ERROR in job.lrx: ERROR: the probability -0.05 of the transition from layer 2 to "
           "layer 1 lies outside 0 to 1",
           " => Section TRANSITIONS, line 27 of job.lrx"}},
-        {"atom type not in data.sfc", unknown_atom.Text(), {" => ERROR: Data for atom 'QQ"}},
+        {"atom type not in data.sfc", unknown_atom.Text(), {" => ERROR: Data for atom 'QQ"}, true},
         // The spectrum is refused: nothing to write, and the run fails.
-        {"spectrum refused", too_many_points.Text(), {"points; at most  200001 can be calculated."}},
+        {"spectrum refused",
+         too_many_points.Text(),
+         {"points; at most  200001 can be calculated."},
+         true},
     };
     for (const auto& c : cases) {
         fs::remove("job.lrx");
@@ -326,11 +335,15 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
         EXPECT_EQ(r.code, 1) << c.what;
         for (const auto& l : c.lines) EXPECT_TRUE(Has_Text(r.lines, l)) << c.what << ": " << l;
         EXPECT_TRUE(Has_Line(r.lines, " => LAYREX was terminated abnormally!")) << c.what;
-        EXPECT_EQ(r.lines.back(), " => Press <Enter> to finish ...") << c.what;
-        // The listing holds the banner and is closed with the CPU time; no pattern is written.
-        const auto listing = console_test::File_Lines("job1.out");
-        EXPECT_TRUE(Has_Text(listing, "LAYREX")) << c.what;
-        EXPECT_TRUE(Has_Text(listing, " => Total CPU-time: ")) << c.what;
+        EXPECT_FALSE(Has_Text(r.lines, "Press <Enter>")) << c.what;
+        // An input that cannot be read leaves no output; after the reading the listing holds
+        // the banner and is closed with the CPU time. No pattern is written.
+        EXPECT_EQ(fs::exists("job1.out"), c.read) << c.what;
+        if (c.read) {
+            const auto listing = console_test::File_Lines("job1.out");
+            EXPECT_TRUE(Has_Text(listing, "LAYREX")) << c.what;
+            EXPECT_TRUE(Has_Text(listing, " => Total CPU-time: ")) << c.what;
+        }
         EXPECT_FALSE(fs::exists("job1.dat")) << c.what;
     }
 }

@@ -76,7 +76,8 @@ TEST(Modusel_Names, CodeFileNameAndPrompts) {
         EXPECT_EQ(modusel::Input_File_Name, c.input);
         EXPECT_EQ(modusel::Result_File_Name, c.result);
         EXPECT_TRUE(std::filesystem::exists(c.result)) << c.result;
-        EXPECT_TRUE(Has(r.console, " => Press <enter> to finish ")) << c.input;
+        // No wait for Enter on a console input that is not a terminal.
+        EXPECT_FALSE(Has(r.console, " => Press <enter> to finish ")) << c.input;
     }
 }
 
@@ -286,7 +287,7 @@ TEST(Modusel_Reading, BadInputEndsWithItsMessageAndAnEmptyResultFile) {
         if (c.message.find("unit cell") != std::string::npos) {
             EXPECT_FALSE(Has(r.console, "No list of satellite"));
         }
-        EXPECT_TRUE(Read_File("e.kup").empty()) << c.message;
+        EXPECT_FALSE(std::filesystem::exists("e.kup")) << c.message;
     }
 }
 

@@ -3,6 +3,9 @@
 // run on bad input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string_view>
+
 #include "redumo_test_support.h"
 
 namespace {
@@ -211,6 +214,8 @@ TEST(Redumo_Twin, IllegalTypeIsReportedAndTheBlockIsNotRead) {
     const Run_Result r = Run_Redumo({"i"});
     EXPECT_TRUE(Has(r.console, "Illegal TWIN_typ: It should be 1,2 or 3!")) << r.console;
     EXPECT_FALSE(redumo::State.Twin.Twin_Read);
+    // The control file by its full name is the same job.
+    EXPECT_EQ(Run_Redumo({"i.red"}).console, r.console);
 }
 
 TEST(Redumo_Stops, BadInputEndsWithItsMessage) {
@@ -248,6 +253,10 @@ TEST(Redumo_Stops, BadInputEndsWithItsMessage) {
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_TRUE(Has(r.console, c.message)) << c.name << "\n" << r.console;
         EXPECT_FALSE(Has(r.console, "Press <cr>")) << c.name;
+        // Only a run that has read its reflections leaves outputs behind.
+        const bool read = std::string_view(c.name) == "bad space group";
+        for (const char* output : {"x.out", "x.int", "x.rej"})
+            EXPECT_EQ(std::filesystem::exists(output), read) << c.name << " " << output;
     }
 }
 
@@ -270,7 +279,8 @@ TEST(Redumo_Dialogue, AnswersDriveTheRunAndTheEndWaitsForEnter) {
             Has(r.console, " => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "));
         // Without Friedel's law 1 0 0 and -1 0 0 are still equivalent under the two-fold axes.
         EXPECT_TRUE(Has(r.console, " => Number of valid independent   reflections:          2"));
-        EXPECT_TRUE(Has(r.console, "  => Press <cr> to finish ...."));
+        // The console input is no terminal: the end does not wait.
+        EXPECT_FALSE(Has(r.console, "  => Press <cr> to finish ...."));
         EXPECT_EQ(File_Lines("qq.out")[5], " Control file: interactive");
     }
     {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -37,9 +38,12 @@ std::map<std::string, std::vector<std::vector<double>>> Reference() {
     return ref;
 }
 
-std::string Run_Rigidor(const std::vector<std::string>& args, const std::string& typed = "") {
+// The console text of a run; `status` receives its exit status when given.
+std::string Run_Rigidor(const std::vector<std::string>& args, const std::string& typed = "",
+                        int* status = nullptr) {
     Console_Capture console(typed);
-    rigidor::Main_Mol_To_Rigid_Body(args);
+    const int s = rigidor::Main_Mol_To_Rigid_Body(args);
+    if (status) *status = s;
     return console.text();
 }
 
@@ -191,7 +195,13 @@ Mat Cr_Orth(const std::vector<double>& v) {
     return m;
 }
 
+// The input by its full name or its stem, the output always .tpcr; only the file name's own
+// extension counts, whatever dots the folders hold.
 TEST(Rigidor_Names, CompletionOfTheInputAndOutputNames) {
+    Scratch_Directory dir;
+    console_test::Write_File("mol.dat", "");
+    std::filesystem::create_directories("a.b/c.d");
+    console_test::Write_File("a.b/c.d/job.v2.qkf", "");
     struct Case {
         std::vector<std::string> args;
         const char *input, *output;
@@ -200,8 +210,10 @@ TEST(Rigidor_Names, CompletionOfTheInputAndOutputNames) {
         {{"mol.dat"}, "mol.dat", "mol.tpcr"},
         {{"mol.qkf", "result.txt"}, "mol.qkf", "result.tpcr"},
         {{"mol.qkf", "result"}, "mol.qkf", "result.tpcr"},
-        {{"mol", "a.b.c"}, "mol.qkf", "a.tpcr"},
-        {{"./mol"}, "./mol", ".tpcr"},
+        {{"mol", "a.b.c"}, "mol.qkf", "a.b.tpcr"},
+        {{"./mol"}, "./mol.qkf", "./mol.tpcr"},
+        {{"a.b/c.d/job.v2"}, "a.b/c.d/job.v2.qkf", "a.b/c.d/job.v2.tpcr"},
+        {{"a.b/c.d/job.v2.qkf"}, "a.b/c.d/job.v2.qkf", "a.b/c.d/job.v2.tpcr"},
     };
     for (const Case& c : cases) {
         rigidor::Read_File_Names(c.args);
@@ -213,20 +225,27 @@ TEST(Rigidor_Names, CompletionOfTheInputAndOutputNames) {
     EXPECT_TRUE(rigidor::State.Input_Error);
 }
 
+// Every stop is a failure of the run and leaves no fragment behind.
 TEST(Rigidor_Run, EmptyAnswersAndMissingMoleculesStopWithTheirMessage) {
     Scratch_Directory dir;
-    std::string out = Run_Rigidor({}, "\n\n");
+    int status = 0;
+    std::string out = Run_Rigidor({}, "\n\n", &status);
     EXPECT_NE(out.find(" =>  Input Data File (.qkf ):  => Output Data File (.tpcr): "),
               std::string::npos);
     EXPECT_NE(out.find("\n => No molecule is loaded!... program interrupted!\n"),
               std::string::npos);
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     console_test::Write_File("empty.qkf", "TITLE nothing\nCELL 5 5 5 90 90 90\n");
-    out = Run_Rigidor({"empty"});
-    EXPECT_NE(out.find("  Error in read_molecule: Molecule not found in file!"), std::string::npos);
+    out = Run_Rigidor({"empty"}, "", &status);
+    EXPECT_NE(out.find("  Error in read_molecule: Molecule not found in file! (empty.qkf)"),
+              std::string::npos);
     EXPECT_NE(out.find(" => No molecule is loaded!... program interrupted!"), std::string::npos);
-    out = Run_Rigidor({"missing.qkf"});
+    EXPECT_EQ(status, 1);
+    out = Run_Rigidor({"missing.qkf"}, "", &status);
     EXPECT_NE(out.find("missing.qkf cannot be opened"), std::string::npos);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(std::filesystem::exists("empty.tpcr") || std::filesystem::exists("missing.tpcr"));
 }
 
 TEST(Rigidor_Run, WithoutAnAcceptedCellTheRunStops) {
@@ -235,10 +254,12 @@ TEST(Rigidor_Run, WithoutAnAcceptedCellTheRunStops) {
     std::string text = Fixture();
     text.replace(text.find("CELL 7.5 8.2 9.1 90 104.5 90"), 28, "CELL 7.5 8.2 9.1 90 190 90");
     console_test::Write_File("nocell.qkf", text);
-    const std::string out = Run_Rigidor({"nocell"});
+    int status = 0;
+    const std::string out = Run_Rigidor({"nocell"}, "", &status);
     EXPECT_NE(out.find(" => No cell given! ... program interrupted!"), std::string::npos);
     EXPECT_EQ(out.find("PROGRAM RIGIDOR"), std::string::npos);
-    EXPECT_EQ(console_test::Read_File("nocell.tpcr"), "");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(std::filesystem::exists("nocell.tpcr"));
 }
 
 class Rigidor_Molecules : public ::testing::Test {

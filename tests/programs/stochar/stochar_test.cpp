@@ -518,6 +518,8 @@ struct Bad_Case {
     std::string name;
     std::string job;           // empty: no job file
     std::string console_line;  // expected on the console
+    bool listing = true;       // the listing is made: the job could be read
+    int status = 1;            // a job whose other terms go on ends normally
 };
 
 TEST_F(Stochar, BadInputEndsWithAMessage) {
@@ -525,22 +527,22 @@ TEST_F(Stochar, BadInputEndsWithAMessage) {
     Write_File("zero.hkl", "1 0 0 0.0 0.1\n0 1 1 0.0 0.1\n");
     const std::string vary = "vary xyz P1 0 1 0.01\n";
     const std::vector<Bad_Case> cases = {
-        {"missing", "", " File: missing.cif (or .qkf) does'nt exist!"},
+        {"missing", "", " File: missing.cif (or .qkf) does'nt exist!", false},
         {"noblock", Structure(true) + "opti fobs-fcal 1\nHKL-OBS obs.hkl\n" + vary,
          " => No Simulated Annealing conditions in input file"},
         {"lower", Structure(true) + "opti fobs-fcal\nHKL-OBS obs.hkl\n" + vary + "sim_ann\n",
          " => No Simulated Annealing conditions in input file"},
-        {"noweight", Structure(true) + vary + Anneal_Block(1), " => Cost_Error:"},
+        {"noweight", Structure(true) + vary + Anneal_Block(1), " => Cost_Error:", false},
         {"sobs", Structure(true) + "opti fobs-fcal\nHKL-OBS zero.hkl\n" + vary + Anneal_Block(1),
          " => Cost_Error: the sum of the observed values (Sobs) is zero"},
         // Found after its leading blanks, but the name comes from column 9 as written.
         {"indented",
          Structure(true) + "opti fobs-fcal\n   HKL-OBS obs.hkl\n" + vary + Anneal_Block(1),
-         " => No hkl-file (or wrong name!) has been provided!"},
+         " => No hkl-file (or wrong name!) has been provided!", true, 0},
         {"nohkl",
          Structure(true) + "opti fobs-fcal\ndis-restr\nHKL-OBS   none.hkl\n" + vary +
              Anneal_Block(1),
-         " => No hkl-file (or wrong name!) has been provided!"},
+         " => No hkl-file (or wrong name!) has been provided!", true, 0},
         {"unknown",
          Structure(true) + "opti dis-restr\nDFIX 1.9 0.1 P1 O1\nvary xyz Zn9 0 1 0.1\n" + vary +
              Anneal_Block(1),
@@ -557,10 +559,10 @@ TEST_F(Stochar, BadInputEndsWithAMessage) {
     for (const auto& c : cases) {
         if (!c.job.empty()) Write_File(c.name + ".qkf", c.job);
         console_test::Console_Capture cap("");  // no Enter at all: the end of input ends the wait
-        EXPECT_EQ(Run(c.name), 0) << c.name;
+        EXPECT_EQ(Run(c.name), c.status) << c.name;
         EXPECT_NE(cap.text().find(c.console_line), std::string::npos) << c.name << "\n"
                                                                       << cap.text();
-        EXPECT_TRUE(std::filesystem::exists(c.name + ".out")) << c.name;
+        EXPECT_EQ(std::filesystem::exists(c.name + ".out"), c.listing) << c.name;
     }
 }
 

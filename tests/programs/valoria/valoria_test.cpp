@@ -37,8 +37,9 @@ quarnel::File_Lines Lines_Of(const std::string& text) {
 
 TEST(Valoria_Start, CodeIsTheArgumentCutBeforeItsExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"test.qkf", "test"}, {"test.cif", "test"},       {"test", "test"},
-        {"a.cif.qkf", "a"},   {"run.2/x.qkf", "run.2/x"}, {"x.QKF", "x.QKF"},
+        {"test.qkf", "test"},       {"test.cif", "test"},       {"test", "test"},
+        {"a.cif.qkf", "a.cif"},     {"run.2/x.qkf", "run.2/x"}, {"x.QKF", "x.QKF"},
+        {"a.b/c.d/x", "a.b/c.d/x"}, {"job.v2.cif", "job.v2"},   {"x.qkfs", "x.qkfs"},
     };
     for (const auto& [argument, code] : cases)
         EXPECT_EQ(valoria::Code_From_Argument(argument), code) << argument;
@@ -47,9 +48,9 @@ TEST(Valoria_Start, CodeIsTheArgumentCutBeforeItsExtension) {
 TEST(Valoria_Start, PromptAnswersMissingFilesAndLoaderErrors) {
     console_test::Scratch_Directory dir;
     {
-        // An empty answer ends the run at once and leaves no file.
+        // An empty answer ends the run at once, as a run that did not happen, and leaves no file.
         const Run_Result r = Run_Program({}, "\n");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(Contains(r.console, " => Code of the file xx.qkf(cif) (give xx): "));
         EXPECT_TRUE(fs::is_empty(dir.path()));
     }

@@ -1,0 +1,45 @@
+// The console side of every console program: lines and prompts, the banner, the trimmed texts,
+// the wait at the program's end, and the one rule for the exit status.
+//
+// The exit status of every program of the suite: 0 after a complete run, 1 when the run stopped
+// (bad input, a failed stage) or an output file could not be written completely; the program
+// has then named the file on the console or the error output.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quarnel::frontend {
+
+// The text without its trailing blanks.
+std::string Trim(std::string_view text);
+// The text without its leading and trailing blanks.
+std::string Left_Adjusted(std::string_view text);
+// The text without its leading blanks (trailing ones stay).
+std::string Without_Leading_Blanks(std::string_view text);
+
+// One line on the console (the run time's unit 6).
+void Console_Line(std::string_view line);
+// A prompt that the answer follows on the same line.
+void Console_Prompt(std::string_view prompt);
+// The next line typed on the console, nothing once the console input has ended.
+std::optional<std::string> Console_Answer();
+
+// The lines of a banner on a unit, with empty lines before and after them.
+void Write_Banner(int unit, std::initializer_list<std::string_view> lines, int empty_before = 0,
+                  int empty_after = 0);
+
+// The wait for Enter that ends an interactive run: the prompt, then one line read. Only when a
+// user can answer: the console input is a terminal and MARLINDE_NO_PAUSE is not set, so a
+// program started by a window, a script or a pipe never hangs there.
+void Pause_At_End(std::string_view prompt);
+
+// The end of every console program: closes every unit (so that outputs written through a
+// temporary take their place), names on the error output each output file that could not be
+// written completely (" => Error writing file: <name>"), and returns the exit status: 0 when the
+// run was complete and every output written, else 1.
+int End_Program(bool run_complete);
+
+}  // namespace quarnel::frontend

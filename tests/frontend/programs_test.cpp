@@ -1,0 +1,369 @@
+// Every console program of the suite run as a process, as a user or a window starts it: the
+// usage and version texts, the command-line conventions, and the one exit-status rule on bad
+// input (nothing, a missing file, an empty one, garbage, a folder), on a folder it may not
+// write into and on a full device. In each case the status, the file named in what the program
+// says, and no output made or changed where the input could not be used.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_paths.h"
+#include "support/console_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Process_Result {
+    int status = -1;     // the exit status; -1 when the program did not end by itself
+    std::string output;  // standard output and standard error, interleaved
+};
+
+// Runs the program with its console input closed (at its end, no terminal), in `folder`; as an
+// unprivileged user when `unprivileged` and the test runs as root, so that a folder's
+// permissions hold for it. A program that has not ended after 20 seconds is killed.
+Process_Result Run_Process(const std::string& program, const std::vector<std::string>& args,
+                           const fs::path& folder, bool unprivileged = false,
+                           bool no_display = false) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::dup2(pipe_ends[1], STDERR_FILENO);
+        ::close(pipe_ends[0]);
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        if (no_display)
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                ::unsetenv(name);
+        if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    Process_Result r;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pollfd p{pipe_ends[0], POLLIN, 0};
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            ::kill(-pid, SIGKILL);
+            break;
+        }
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        r.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Every entry of a folder and below, with its kind and content, to tell that nothing was made
+// or changed.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(e.path(), root).string();
+        if (e.is_symlink())
+            entries[name] = "link to " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            entries[name] = console_test::Read_File(e.path());
+        else
+            entries[name] = "folder";
+    }
+    return entries;
+}
+
+// A console program and a job it completes; `%D` in the texts stands for the job's folder as
+// the program sees it from its working folder.
+struct Console_Program {
+    const char* name;
+    const char* path;
+    const char* extension;  // of the job's input file
+    std::string job;        // the input's text (empty: the program reads no job file)
+    std::vector<std::pair<std::string, std::string>> more_files;  // name in the folder, text
+    std::string listing;  // the first output of a run, in the job's folder
+    // A listing that a run which read its input but could not use it ends with its messages
+    // (the program's windowed front end shows it); no other output may appear.
+    std::string failure_listing = "";
+};
+
+std::string Fixture(const std::string& path) {
+    return console_test::Read_File(path);
+}
+
+std::vector<Console_Program> Programs() {
+    const std::string examples = EXAMPLES_DIR;
+    const std::string tests = TESTS_DIR;
+    return {
+        {"rigidor",
+         RIGIDOR_PATH,
+         ".qkf",
+         Fixture(tests + "/programs/rigidor/molecules.qkf"),
+         {},
+         "job.tpcr"},
+        {"modusel",
+         MODUSEL_PATH,
+         ".sat",
+         "CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_COMMENSURATE\nD*_LIST 3\n0.1\n0.2236\n0.3\n",
+         {},
+         "job.kup"},
+        {"irrevo",
+         IRREVO_PATH,
+         ".smb",
+         "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n",
+         {},
+         "job.zbk"},
+        {"valoria",
+         VALORIA_PATH,
+         ".qkf",
+         "Title rock salt\nCell 5.6402 5.6402 5.6402 90 90 90\nSpgr F m -3 m\n"
+         "Atom Na1 Na+1 0 0 0 0.5 0.0208333\nAtom Cl1 Cl-1 0.5 0.5 0.5 0.5 0.0208333\n",
+         {},
+         "job.bvs"},
+        {"stochar",
+         STOCHAR_PATH,
+         ".qkf",
+         "Title stochar job\nCell 9.3717 6.8859 9.3717 90 104.3 90\nSpgr P 1 21/c 1\n"
+         "Atom P1 P 0.4184 0.3547 0.297 0.31 1.0\nAtom O1 O 0.3101 0.5088 0.124 0.39 1.0\n"
+         "opti dis-restr\nDFIX 1.53 0.01 P1 O1\nvary xyz P1 0 1 0.01\n"
+         "SIM_ANN\nTEMPARM 2.0 0.9 2\nALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n",
+         {},
+         "job.out"},
+        {"redumo",
+         REDUMO_PATH,
+         ".red",
+         "TITLE a small reduction\nINPFIL %D/job.hkl\nOUTFIL %D/job\nCELL 5 6 7 90 90 90\n"
+         "WAVE 1.5406\nSPGR P m m m\n",
+         {{"job.hkl",
+           "   1   0   0  100.00   10.00\n  -1   0   0  104.00   10.00\n"
+           "   0   1   0   50.00    5.00\n   0  -1   0   52.00    5.00\n"
+           "   0   0   1   20.00    2.00\n"}},
+         "job.out"},
+        {"paircurve",
+         PAIRCURVE_PATH,
+         ".qkf",
+         "PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 6.0\nPHASE_1\n"
+         "CELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.3 1.0\n"
+         "SUPCEL 1 1 1 N\n",
+         {},
+         "job_pdf.out"},
+        {"densica",
+         DENSICA_PATH,
+         ".inp",
+         "titl a small Patterson map\ncell 4 5 6 90 90 90\nspgr P 1\nfile fou %D/job.fou\nfile "
+         "bin\n"
+         "f000 12 0.5\nfour patt fosq\n",
+         {{"job.fou", "1 0 0 10 7 0\n0 1 0 5 4 0\n"}},
+         "job.fout",
+         "job.fout"},
+        {"ganterix",
+         GANTERIX_PATH,
+         ".gnx",
+         Fixture(examples + "/ganterix/garnet.gnx"),
+         {},
+         "job.ind"},
+        {"layrex",
+         LAYREX_PATH,
+         ".lrx",
+         Fixture(examples + "/layrex/cu_faults.lrx") + "REPLACE_FILES\n",
+         {},
+         "job.out"},
+    };
+}
+
+// The job's files in `folder`, the input named `job` + the program's extension.
+void Write_Job(const Console_Program& p, const fs::path& folder, const std::string& seen_as) {
+    fs::create_directories(folder);
+    auto with_folder = [&](std::string text) {
+        for (std::size_t at; (at = text.find("%D")) != std::string::npos;)
+            text.replace(at, 2, seen_as);
+        return text;
+    };
+    console_test::Write_File(folder / (std::string("job") + p.extension), with_folder(p.job));
+    for (const auto& [name, text] : p.more_files)
+        console_test::Write_File(folder / name, with_folder(text));
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class Console_Programs : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::permissions(scratch_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
+    }
+    fs::path Root() const { return scratch_.path(); }
+    console_test::Scratch_Directory scratch_;
+};
+
+// --help and --version answer with status 0 and create nothing, whatever the folder holds.
+TEST_F(Console_Programs, UsageAndVersion) {
+    std::vector<std::pair<const char*, const char*>> all{{"calcora", CALCORA_PATH},
+                                                         {"marl", MARL_PATH}};
+    for (const Console_Program& p : Programs()) all.emplace_back(p.name, p.path);
+    for (const auto& [name, path] : all) {
+        SCOPED_TRACE(name);
+        const auto before = Snapshot(Root());
+        const Process_Result help = Run_Process(path, {"--help"}, Root());
+        EXPECT_EQ(help.status, 0) << help.output;
+        EXPECT_TRUE(Has(help.output, std::string("Usage: ") + name)) << help.output;
+        EXPECT_TRUE(Has(help.output, "exit status")) << help.output;
+        if (std::string(name) != "marl") {
+            const Process_Result version = Run_Process(path, {"--version"}, Root());
+            EXPECT_EQ(version.status, 0) << version.output;
+            EXPECT_TRUE(Has(version.output, std::string(name) + " ")) << version.output;
+            const Process_Result bogus = Run_Process(path, {"--bogus"}, Root());
+            EXPECT_EQ(bogus.status, 1) << bogus.output;
+            EXPECT_TRUE(Has(bogus.output, "--bogus")) << bogus.output;
+        }
+        EXPECT_EQ(Snapshot(Root()), before);
+    }
+}
+
+// The windowed programs answer the same options before their window starts: they need no
+// display for them.
+TEST_F(Console_Programs, WindowedProgramsAnswerWithoutADisplay) {
+    const std::vector<std::pair<std::string, std::string>> windowed = WINDOWED_PROGRAMS;
+    if (windowed.empty()) GTEST_SKIP() << "no windowed programs in this build";
+    for (const auto& [name, path] : windowed) {
+        SCOPED_TRACE(name);
+        const Process_Result help = Run_Process(path, {"--help"}, Root(), false, true);
+        EXPECT_EQ(help.status, 0) << help.output;
+        EXPECT_TRUE(Has(help.output, "Usage: " + name)) << help.output;
+        const Process_Result version = Run_Process(path, {"--version"}, Root(), false, true);
+        EXPECT_EQ(version.status, 0) << version.output;
+        EXPECT_TRUE(Has(version.output, name + " ")) << version.output;
+    }
+}
+
+// Bad input stops the run with status 1, names the file, and leaves the folder as it was. The
+// console input is closed, so a program that asked for something cannot wait for it.
+TEST_F(Console_Programs, BadInputStopsTheRunNamingTheFile) {
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        const std::string input = std::string("jobs/job") + p.extension;
+        fs::create_directories(Root() / "jobs");
+        const struct {
+            const char* what;
+            std::vector<std::string> args;
+            const char* content;  // null: no input file; "/": a folder of the input's name
+            std::string named;
+        } cases[] = {
+            {"no argument", {}, nullptr, ""},
+            {"a missing file", {"jobs/nosuch"}, nullptr, "jobs/nosuch"},
+            {"an empty file", {input}, "", "job"},
+            {"garbage", {input}, "\x01\x02\xff garbage \x7f\n12 x y %% ::\n\t\t\n", "job"},
+            {"a folder", {input}, "/", "job"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            fs::remove_all(Root() / "jobs");
+            fs::create_directories(Root() / "jobs");
+            if (c.content && std::string(c.content) == "/")
+                fs::create_directory(Root() / input);
+            else if (c.content)
+                console_test::Write_File(Root() / input, c.content);
+            const auto before = Snapshot(Root());
+            const Process_Result r = Run_Process(p.path, c.args, Root());
+            EXPECT_EQ(r.status, 1) << r.output;
+            if (!c.named.empty()) {
+                EXPECT_TRUE(Has(r.output, c.named)) << r.output;
+            }
+            auto after = Snapshot(Root());
+            if (!p.failure_listing.empty() && c.content && std::string(c.content) != "/") {
+                const std::string listing = "jobs/" + p.failure_listing;
+                EXPECT_TRUE(Has(after[listing], "finished in Error")) << after[listing];
+                after.erase(listing);
+            }
+            EXPECT_EQ(after, before) << r.output;
+        }
+    }
+}
+
+// A job in a folder whose path holds dots, given by its stem and by its full name from the
+// folder above: the run is complete and its outputs stand beside the input, named from the
+// input's stem.
+TEST_F(Console_Programs, JobsInFoldersWithDots) {
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        for (const std::string& given :
+             {std::string("a.b/c.d/job"), std::string("a.b/c.d/job") + p.extension}) {
+            fs::remove_all(Root() / "a.b");
+            Write_Job(p, Root() / "a.b/c.d", "a.b/c.d");
+            const Process_Result r = Run_Process(p.path, {given}, Root());
+            EXPECT_EQ(r.status, 0) << given << "\n" << r.output;
+            EXPECT_TRUE(fs::is_regular_file(Root() / "a.b/c.d" / p.listing)) << given;
+            for (const auto& e : fs::directory_iterator(Root()))
+                EXPECT_TRUE(e.path().filename() == "a.b" || e.path().filename() == "ganterix04.ini")
+                    << "made outside the job's folder: " << e.path();
+        }
+    }
+}
+
+// A folder the program may not write into: the run stops with status 1 naming the output, and
+// nothing appears there (no temporary either).
+TEST_F(Console_Programs, AFolderThatTakesNoFileStopsTheRun) {
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        fs::remove_all(Root() / "locked");
+        Write_Job(p, Root() / "locked", "locked");
+        fs::permissions(Root() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                               fs::perms::group_read | fs::perms::group_exec |
+                                               fs::perms::others_read | fs::perms::others_exec);
+        const auto before = Snapshot(Root() / "locked");
+        const Process_Result r =
+            Run_Process(p.path, {std::string("locked/job") + p.extension}, Root(), true);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, "locked/job")) << r.output;
+        EXPECT_EQ(Snapshot(Root() / "locked"), before) << r.output;
+        fs::permissions(Root() / "locked", fs::perms::owner_all);
+    }
+}
+
+// Output that a full device refuses: the run fails with status 1 naming the file, and the
+// link to the device stays what it was.
+TEST_F(Console_Programs, OutputLostOnAFullDeviceFailsTheRun) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        fs::remove_all(Root() / "full");
+        Write_Job(p, Root() / "full", "full");
+        fs::create_symlink("/dev/full", Root() / "full" / p.listing);
+        const Process_Result r =
+            Run_Process(p.path, {std::string("full/job") + p.extension}, Root());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, "full/" + p.listing)) << r.output;
+        EXPECT_TRUE(fs::is_symlink(Root() / "full" / p.listing));
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+}  // namespace
