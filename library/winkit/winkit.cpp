@@ -1,5 +1,4 @@
 #include "winkit.h"
-#include "winkit_access.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +22,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPolygonF>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -37,6 +35,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+
+#include "winkit_access.h"
 
 namespace winkit {
 
@@ -884,21 +884,6 @@ void Plot_Canvas::Units_To_Plot(double ux, double uy, double& x, double& y) cons
 
 const QImage& Plot_Canvas::Image() const {
     return impl_->image;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
-                  Process_Mode mode) {
-    QStringList args;
-    for (const auto& a : arguments) args << q(a);
-    if (mode == Process_Mode::Shown_No_Wait)
-        return QProcess::startDetached(q(program), args) ? 0 : -1;
-    QProcess process;
-    process.start(q(program), args);
-    if (!process.waitForStarted(-1)) return -1;
-    process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 }  // namespace winkit

@@ -260,11 +260,58 @@ class Plot_Canvas {
 
 // ---------------------------------------------------------------------------------------------
 // Processes, without a shell: the program and its arguments reach the system as they are.
+//
+// Every child the kit starts reads an empty standard input, so that a program that asks
+// something at its end cannot wait for an answer nobody gives. The children the kit waits for or
+// watches also get MARLINDE_NO_PAUSE=1 (the suite's console programs then end without their
+// closing prompt), and their output is read as it comes, so a child never stops on a full pipe.
 
 enum class Process_Mode { Shown_No_Wait = 0, Shown_Wait = 1, Hidden_Wait = 2 };
-// Returns the exit code when waited for, 0 when started without waiting, -1 when the program
-// could not be started.
+// The waited modes wait as Run_Process does; returns the exit status of a program that ended by
+// itself, 0 when started without waiting, -1 when the program could not be started, was
+// cancelled or killed (Run_Process tells these apart).
 int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
                   Process_Mode mode);
+
+// How a child ended: Finished with status 0, Failed with another status, Killed by a signal
+// (not the user's Cancel), Cancelled by the user, or never started.
+enum class Process_End { Not_Started, Finished, Failed, Killed, Cancelled };
+
+struct Process_Result {
+    Process_End end = Process_End::Not_Started;
+    int status = -1;           // Finished, Failed: the exit status; Killed: the signal's number
+    std::string last_message;  // the last line, not blank, of its output (standard output and
+                               // error together), without leading and trailing blanks
+    std::string output;        // all it wrote there, in order
+    std::string reason;        // Not_Started: the system's reason
+};
+
+// One line for the user: "redumo finished", "redumo ended with status 2: <last message>",
+// "redumo was killed by signal 9 ...", "redumo was cancelled", "redumo could not be started: ...".
+std::string Process_Report(std::string_view program, const Process_Result& result);
+
+// Starts the program in `directory` (the current one when empty) and waits for it while the
+// windows stay live: a note in front of them names the program, shows its last line and offers
+// Cancel (Escape too), which ends the program (asked first, then forced after a few seconds).
+Process_Result Run_Process(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory = {});
+
+// Starts the program and returns at once: the window that started it goes on, a note shows
+// that the program runs and offers Cancel, and `ended` runs from the event loop once the program
+// has ended. A program that cannot be started is reported to `ended` at once; false then.
+using Process_Ended = std::function<void(const Process_Result&)>;
+bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory, Process_Ended ended);
+// Programs started by Run_Process or Start_Watched_Process that have not ended yet.
+int Running_Process_Count();
+// Runs the event loop until every watched program has ended and its `ended` has run.
+void Wait_For_Processes();
+// The Cancel of the newest note, as the user presses it; false when no program runs.
+bool Cancel_Process();
+// Where a program runs unattended (the tests), the responder is called about every 50 ms while
+// a program the kit waits for or watches runs, with the seconds since the newest one started:
+// it may work the windows and cancel.
+using Process_Responder = std::function<void(double seconds)>;
+void Set_Process_Responder(Process_Responder responder);
 
 }  // namespace winkit

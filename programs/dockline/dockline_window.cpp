@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "dimension_file.h"
@@ -173,6 +174,32 @@ void Run(const std::optional<Launch>& launch) {
     Start(*launch);
 }
 
+// A launch that waits: watched by the kit, so the launcher goes on; `then` runs once it has
+// ended (at once for a detached one). An end other than a success is reported.
+void Run_Watched(const Launch& launch, const fs::path& folder, std::function<void()> then) {
+    if (observer) observer(launch);
+    if (launch.mode == Start_Detached) {
+        Start(launch);
+        if (then) then();
+        return;
+    }
+    const std::string program = launch.program;
+    wk::Start_Watched_Process(program, launch.arguments, folder.string(),
+                              [program, then](const wk::Process_Result& r) {
+                                  if (r.end != wk::Process_End::Finished)
+                                      wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1,
+                                                      wk::Process_Report(program, r), "dockline");
+                                  if (then) then();
+                              });
+}
+
+void Run_Chain(std::vector<Launch> launches, const fs::path& folder) {
+    if (launches.empty()) return;
+    const Launch first = launches.front();
+    launches.erase(launches.begin());
+    Run_Watched(first, folder, [launches, folder] { Run_Chain(launches, folder); });
+}
+
 void Show_Current_File() {
     wk::Set_Status_Text(2, Shown_Directory(current.working_directory));
     wk::Set_Status_Text(4, current.code);
@@ -260,8 +287,13 @@ void Run_Refinement() {
         current.data_file = data_file;
         if (p.has_parent_path()) fs::current_path(p.parent_path(), error);
     }
-    Run(Engine_Launch(settings, code, data_file));
-    for (const auto& follow : Follow_Up_Launches(settings, code)) Run(follow);
+    // The engine runs beside the launcher, which stays free; its follow-ups start one after
+    // the other once it has ended, on the files of the folder it ran in.
+    const fs::path folder = fs::current_path(error);
+    const Launch engine = Engine_Launch(settings, code, data_file);
+    Run_Watched(engine, folder, [folder, code] {
+        Run_Chain(Follow_Up_Launches(settings, (folder / code).string()), folder);
+    });
     Update_File_Menu();
 }
 

@@ -108,10 +108,9 @@ void View_Irreps_File(const std::string& extension) {
 
 void Run_Irreps_Program() {
     const std::string name = Trim(job.Codefil.empty() ? job.Code_Path : job.Codefil);
-    wk::Set_Busy_Cursor(true);
     // The code goes as one argument: no shell reads it.
-    wk::Start_Process("irrevo", {name}, wk::Process_Mode::Hidden_Wait);
-    wk::Set_Busy_Cursor(false);
+    const wk::Process_Result run = wk::Run_Process("irrevo", {name});
+    if (run.end != wk::Process_End::Finished) Report_Error(wk::Process_Report("irrevo", run));
 }
 
 void Show_Irreps_Help() {

@@ -213,13 +213,12 @@ void Run_Redumo() {
         Info("The input file passed to redumo program was empty!");
         return;
     }
-    wk::Set_Busy_Cursor(true);
-    const int status = wk::Start_Process("redumo", {std::string(Trimmed(code))},
-                                         wk::Process_Mode::Shown_Wait);
-    wk::Set_Busy_Cursor(false);
-    if (status < 0) {
-        Error("The program redumo could not be started");
-        return;
+    const wk::Process_Result run = wk::Run_Process("redumo", {std::string(Trimmed(code))});
+    if (run.end != wk::Process_End::Finished) {
+        Error(wk::Process_Report("redumo", run));
+        // A run that stopped may still have written its listing, which tells why.
+        if (run.end == wk::Process_End::Not_Started || run.end == wk::Process_End::Cancelled)
+            return;
     }
     View(state.output_code + ".out");
 }

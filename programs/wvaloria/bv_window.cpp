@@ -370,14 +370,12 @@ void View_BV_Text_File(const std::string& extension, const std::string& name) {
 
 void Run_BV_Console_Program(const std::string& program) {
     const std::string code = Stripped(BV_Job.Code).substr(0, 80);
-    wk::Set_Busy_Cursor(true);
     wk::Set_Form_Status_Text(1, "valoria Program is running...");
-    wk::Show_Note_Window("Running program valoria", "The program   valoria   is running");
-    // The code reaches the program as its one argument, whatever characters it holds.
-    wk::Start_Process(program, {code}, wk::Process_Mode::Hidden_Wait);
-    wk::Hide_Note_Window();
-    wk::Set_Busy_Cursor(false);
+    // The code reaches the program as its one argument, whatever characters it holds; the
+    // kit's note shows the run and offers Cancel.
+    const wk::Process_Result run = wk::Run_Process(program, {code});
     wk::Set_Form_Status_Text(1, "");
+    if (run.end != wk::Process_End::Finished) Error_Box(wk::Process_Report(program, run));
 }
 
 void Start_BV_VESTA() {

@@ -252,6 +252,9 @@ TEST_F(Launcher_Window, Refinement_Data_File_And_Follow_Ups) {
     // A chosen data file: the engine waited for with the code and the file, then the viewers.
     open_choices.push_back((dir / "data" / "pattern 1.dat").string());
     wk::Trigger_Menu_Command(Command_Refinement);
+    // The launcher is free while the engine runs; the follow-ups come once it has ended.
+    EXPECT_EQ(started.size(), 1u);
+    wk::Wait_For_Processes();
     EXPECT_EQ(Received("wmarl", 0), (Words{"job", "pattern 1.dat"}));
     ASSERT_EQ(started.size(), 3u);
     EXPECT_EQ(started[0].mode, Start_Wait);

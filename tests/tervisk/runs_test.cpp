@@ -130,6 +130,7 @@ TEST_F(Runs, EngineRunCases) {
         Clear_All_Profiles();
         Set_Mode_None();
         ihand_winroot(40135);
+        winkit::Wait_For_Processes();
         if (c.args.empty()) {
             EXPECT_FALSE(fs::exists(bin / "args.txt"));
         } else {
@@ -184,7 +185,8 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         answers = {(job / "job.zid").string()};
         boxes.clear();
         int status = 0;
-        Run_Engine_On_ZID(status);
+        Run_Engine_On_ZID([&status](int s) { status = s; });
+        winkit::Wait_For_Processes();
         EXPECT_EQ(status, -1);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.front(), c.message);
@@ -202,7 +204,8 @@ TEST_F(Runs, NewControlFileAsksAndKeepsABackup) {
         boxes.clear();
         answers = {(job / "run.new").string()};
         int status = 0;
-        Run_Engine_On_ZID(status);
+        Run_Engine_On_ZID([&status](int s) { status = s; });
+        winkit::Wait_For_Processes();
         ASSERT_FALSE(boxes.empty());
         EXPECT_NE(boxes.front().find("The file run.zid exists."), std::string::npos);
         if (answer == winkit::Result_No) {
@@ -230,6 +233,7 @@ TEST_F(Runs, RealConsoleEngineOnTheGarnetExample) {
     answers = {(job / "garnet.zid").string(), (job / "garnet.raw").string()};
     winkit::Open_Main_Window(800, 500, "test", {}, {});
     ihand_winroot(40135);
+    winkit::Wait_For_Processes();
     for (const std::string& b : boxes) ADD_FAILURE() << b;
     ASSERT_EQ(Store().nperfiles, 1);
     const auto& p = Store().Profiles[1];
