@@ -33,6 +33,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -211,8 +214,33 @@ QAction* Command_Action(int id, const QString& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Qt aborts when it finds no display; a program without one says so on one line and ends.
+void require_display(int argc, char** argv) {
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return;
+    for (int i = 1; i < argc && argv; ++i)
+        if (argv[i] && std::string_view(argv[i]) == "-platform") return;
+    const std::string name = argc > 0 && argv && argv[0]
+                                 ? std::filesystem::path(argv[0]).filename().string()
+                                 : std::string(application_name);
+    std::fprintf(stderr,
+                 "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                 "set QT_QPA_PLATFORM=offscreen to run without a screen\n",
+                 name.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
 void Initialise(int argc, char** argv) {
     if (QApplication::instance()) return;
+    require_display(argc, argv);
     if (argc > 0 && argv) {
         static int kept_argc;
         kept_argc = argc;

@@ -27,7 +27,9 @@ namespace winkit {
 // ---------------------------------------------------------------------------------------------
 // Start and event loop
 
-// Creates the application once, before any window; later calls do nothing.
+// Creates the application once, before any window; later calls do nothing. Without a display
+// (no DISPLAY or WAYLAND_DISPLAY, no platform chosen by QT_QPA_PLATFORM or -platform) the
+// program ends there with status 1 and one line that names the offscreen platform.
 void Initialise(int argc, char** argv);
 bool Initialised();
 // Closes every window and ends the application, before the program's end.
