@@ -279,6 +279,10 @@ void Process_Paint_Events() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void Process_Events() {
+    if (QApplication::instance()) QCoreApplication::processEvents();
+}
+
 Screen_Size Primary_Screen_Size() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {1024, 768};

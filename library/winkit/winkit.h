@@ -41,6 +41,9 @@ void Quit_Event_Loop();
 // Lets pending paint and timer events through while a long computation runs; user input
 // waits, so that no command starts inside a running one.
 void Process_Paint_Events();
+// Lets every pending event through, user input too, while a long computation runs in a window
+// that offers meanwhile only the commands that are safe then (a Stop).
+void Process_Events();
 
 struct Screen_Size {
     int width = 0, height = 0;

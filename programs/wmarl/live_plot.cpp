@@ -13,6 +13,7 @@
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "run_state.h"
+#include "run_stop.h"
 #include "winkit/winkit.h"
 
 namespace wmarl {
@@ -281,6 +282,7 @@ namespace engine {
 
 void Refresh_Live_Plot(int n) {
     using namespace wmarl;
+    if (Plot_Held_For_Stop()) return;
     if (!Plot_Initialised || Plot_Redraw_Pending) {
         Set_Plot_Limits();
         Init_Plot_Area();

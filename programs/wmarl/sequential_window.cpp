@@ -13,6 +13,7 @@
 #include "numerics/runtime_units.h"
 #include "run_start.h"
 #include "run_state.h"
+#include "run_stop.h"
 #include "winkit/winkit.h"
 
 namespace wmarl {
@@ -222,6 +223,10 @@ void run_series(const Sequential_Settings& s, const std::string& command) {
         fs::remove(job + ".sum", ec);
         if (done) engine::Copy_Sequential_Results(job, data, s.saves);
         log(std::string(80, '-'));
+        if (Stop_Served()) {
+            log(" => The series was stopped by the user after " + data + s.extension);
+            break;
+        }
     }
 }
 
