@@ -2,9 +2,13 @@
 // Inside the kit only: the main window of winkit.cpp for the kit's other files.
 
 #include <QString>
+#include <map>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMainWindow;
+class QWidget;
 
 namespace winkit::detail {
 
@@ -18,5 +22,8 @@ void Close_Picture_Windows();
 void Close_Menu_Windows();
 // The same for the model window (winkit_model_window.h).
 void Close_Model_Windows();
+// The layout faults of a window as it stands (winkit_layout_check.cpp); its controls named by
+// their numbers.
+std::vector<std::string> Layout_Faults(QWidget* root, const std::map<QWidget*, int>& ids);
 
 }  // namespace winkit::detail

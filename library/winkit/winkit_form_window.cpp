@@ -9,11 +9,13 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -24,14 +26,19 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
+
+#include "winkit/winkit_access.h"
 
 namespace winkit {
 
@@ -49,6 +56,7 @@ class Form_Main_Window : public QMainWindow {
     std::multimap<int, QAction*> actions;  // menu items and tool-bar buttons by command
     std::vector<QLabel*> status;
     bool reports = false;
+    std::vector<std::pair<QWidget*, int>> built;  // every control, with its number (0: none)
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -150,8 +158,26 @@ QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
             auto* grid = new QTableWidget(0, static_cast<int>(headings.size()), parent);
             grid->setHorizontalHeaderLabels(headings);
             grid->horizontalHeader()->setStretchLastSection(true);
-            grid->setMinimumHeight(90);
-            if (headings.size() > 1) grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+            // Ten rows in sight (all it may hold when that is fewer), below the headings.
+            const int rows = std::clamp(c.max_rows, 3, 10);
+            grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                                   rows * grid->verticalHeader()->defaultSectionSize() +
+                                   2 * grid->frameWidth());
+            if (headings.size() > 1) {
+                // Every column shares the width; a last section that stretches on its own
+                // would keep its default width beside them.
+                grid->horizontalHeader()->setStretchLastSection(false);
+                grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+                // Every column wide enough for its heading and a number of ten characters.
+                const QFontMetrics metrics = grid->fontMetrics();
+                int width = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth() +
+                            grid->verticalScrollBar()->sizeHint().width();
+                for (const QString& heading : headings)
+                    width += std::max(metrics.horizontalAdvance(heading),
+                                      metrics.horizontalAdvance("-0.0000000")) +
+                             12;
+                grid->setMinimumWidth(width);
+            }
             // A grid of one row (a row of numbers) is only as high as its heading and that row.
             if (c.max_rows == 1) {
                 grid->setMinimumHeight(0);
@@ -225,11 +251,41 @@ void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu
     auto* scroll = new QScrollArea(window);
     auto* content = new QWidget(scroll);
     auto* layout = new QGridLayout(content);
-    for (const Form_Control_Spec& c : controls) {
-        QWidget* w = make_control(c, content);
-        layout->addWidget(w, c.row, c.column, c.row_span, c.column_span);
-        if (c.id != 0) window->fields[c.id] = w;
-    }
+    // A frame holds the controls whose first cell it covers, below its caption: frames are
+    // built first, and their controls go into their own grids, counted from the frame's cells.
+    std::map<const Form_Control_Spec*, QGroupBox*> frames;
+    const auto frame_of = [&controls](const Form_Control_Spec& c) -> const Form_Control_Spec* {
+        if (c.kind == Form_Control::Frame) return nullptr;
+        const Form_Control_Spec* best = nullptr;
+        for (const Form_Control_Spec& f : controls)
+            if (f.kind == Form_Control::Frame && c.row >= f.row && c.row < f.row + f.row_span &&
+                c.column >= f.column && c.column < f.column + f.column_span &&
+                (!best || f.row_span * f.column_span < best->row_span * best->column_span))
+                best = &f;
+        return best;
+    };
+    window->built.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Form_Control_Spec& c : controls) {
+            if ((c.kind == Form_Control::Frame) != (pass == 0)) continue;
+            const Form_Control_Spec* f = frame_of(c);
+            QWidget* owner = f ? static_cast<QWidget*>(frames[f]) : content;
+            QWidget* w = make_control(c, owner);
+            if (f) {
+                auto* grid = static_cast<QGridLayout*>(frames[f]->layout());
+                grid->addWidget(w, c.row - f->row, c.column - f->column,
+                                std::min(c.row_span, f->row + f->row_span - c.row),
+                                std::min(c.column_span, f->column + f->column_span - c.column));
+            } else {
+                layout->addWidget(w, c.row, c.column, c.row_span, c.column_span);
+            }
+            if (c.kind == Form_Control::Frame) {
+                frames[&c] = static_cast<QGroupBox*>(w);
+                new QGridLayout(w);
+            }
+            if (c.id != 0) window->fields[c.id] = w;
+            window->built.emplace_back(w, c.id);
+        }
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     window->setCentralWidget(scroll);
@@ -238,7 +294,19 @@ void Open_Form_Window(std::string_view title, const std::vector<Menu_Item>& menu
         window->statusBar()->addWidget(label, 1);
         window->status.push_back(label);
     }
-    window->resize(900, 760);
+    // The window opens as large as its form (at least its former 900 by 760), as far as the
+    // screen allows; what the screen cannot hold scrolls.
+    const QRect room =
+        window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    content->ensurePolished();
+    layout->activate();
+    const QSize form = content->minimumSizeHint().expandedTo(content->sizeHint());
+    const int chrome = window->sizeHint().height() - scroll->sizeHint().height();
+    window->resize(std::min(std::max(900, form.width() + 2 * scroll->frameWidth() +
+                                              scroll->verticalScrollBar()->sizeHint().width()),
+                            room.width() * 9 / 10),
+                   std::min(std::max(760, form.height() + 2 * scroll->frameWidth() + chrome),
+                            room.height() * 9 / 10));
     window->show();
 }
 
@@ -395,7 +463,19 @@ bool Note_Window_Shown() {
 }
 
 bool Save_Form_Window_Picture(const std::string& path) {
-    return window && window->grab().save(text_of(path));
+    if (!window) return false;
+    // The picture the user sees once the layouts have settled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return window->grab().save(text_of(path));
+}
+
+std::vector<std::string> Form_Layout_Faults() {
+    if (!window) return {"no form window is open"};
+    // The layouts settle as the window would before the user sees it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    std::map<QWidget*, int> ids;
+    for (const auto& [w, id] : window->built) ids[w] = id;
+    return detail::Layout_Faults(window->centralWidget(), ids);
 }
 
 std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog) {
@@ -447,6 +527,10 @@ void View_Text_File(std::string_view title, const std::string& path) {
     QFile file(text_of(path));
     if (file.open(QIODevice::ReadOnly)) text->setPlainText(QString::fromUtf8(file.readAll()));
     layout->addWidget(text);
+    // Close (and Escape, the dialog's own) ends the viewer.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &viewer);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &viewer, &QDialog::reject);
+    layout->addWidget(buttons);
     viewer.exec();
 }
 

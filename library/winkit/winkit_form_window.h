@@ -97,6 +97,8 @@ void Show_Note_Window(std::string_view title, std::string_view text);
 void Hide_Note_Window();
 bool Note_Window_Shown();
 bool Save_Form_Window_Picture(const std::string& path);
+// What is wrong with the form's layout as it stands (the faults Dlg_Layout_Faults names).
+std::vector<std::string> Form_Layout_Faults();
 
 std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog);
 void Set_Save_Dialog_Responder(File_Dialog_Responder responder);
@@ -106,7 +108,8 @@ std::optional<std::string> Directory_Dialog(std::string_view title, const std::s
 using Directory_Responder = std::function<std::optional<std::string>(std::string_view)>;
 void Set_Directory_Responder(Directory_Responder responder);
 
-// A modal window with the file in an editor; returns when the user closes it.
+// A modal window with the file in an editor; returns when the user closes it (its Close
+// button, Escape or the close box).
 void View_Text_File(std::string_view title, const std::string& path);
 using Text_View_Responder = std::function<void(std::string_view title, const std::string& path)>;
 void Set_Text_View_Responder(Text_View_Responder responder);

@@ -1,7 +1,5 @@
 #include "winkit_resource_dialog.h"
 
-#include "winkit/winkit_access.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +13,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -40,6 +41,7 @@
 #include <map>
 
 #include "numerics/runtime_format.h"
+#include "winkit/winkit_access.h"
 
 namespace winkit {
 
@@ -59,6 +61,8 @@ struct Live_Dialog {
     QDialog* dialog = nullptr;  // null for the main window's dialog
     std::map<int, QWidget*> controls;
     std::map<int, const Dialog_Control*> layouts;
+    // Every control built, also those without a number, by its resource entry.
+    std::map<const Dialog_Control*, QWidget*> built;
     // Columns a program set at run time, in place of the resource's.
     std::map<int, std::vector<Grid_Column>> grid_columns;
     Dialog_Resource resource;
@@ -281,11 +285,50 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
     return new QLabel(parent);
 }
 
+// The group box that holds a control: the smallest group on the same page whose cells cover
+// the control's first cell. A control named into a box by the program stays there.
+const Dialog_Control* holder_of(const Dialog_Resource& r, const Dialog_Control& c) {
+    if (c.box != 0 || c.kind == Dialog_Control_Kind::Tabs) return nullptr;
+    const Dialog_Control* best = nullptr;
+    for (const Dialog_Control& g : r.controls) {
+        if (&g == &c || g.kind != Dialog_Control_Kind::Group || g.box != 0) continue;
+        if (g.tab != c.tab || g.page != c.page) continue;
+        if (c.row < g.row || c.row >= g.row + g.row_span || c.column < g.column ||
+            c.column >= g.column + g.column_span)
+            continue;
+        // A group holds another only when it covers all of it.
+        if (c.kind == Dialog_Control_Kind::Group &&
+            (c.row + c.row_span > g.row + g.row_span ||
+             c.column + c.column_span > g.column + g.column_span ||
+             (c.row == g.row && c.column == g.column && c.row_span == g.row_span &&
+              c.column_span == g.column_span)))
+            continue;
+        if (!best || g.row_span * g.column_span < best->row_span * best->column_span) best = &g;
+    }
+    return best;
+}
+
+int depth_of(const Dialog_Resource& r, const Dialog_Control& c) {
+    int depth = 0;
+    for (const Dialog_Control* h = holder_of(r, c); h; h = holder_of(r, *h)) ++depth;
+    return depth;
+}
+
 void build(Live_Dialog* d, QWidget* parent) {
     auto* layout = new QGridLayout(parent);
-    for (const Dialog_Control& c : d->resource.controls) {
+    const Dialog_Resource& r = d->resource;
+    // Holders first, so that a group box is there before the controls it holds.
+    std::vector<const Dialog_Control*> order;
+    for (const Dialog_Control& c : r.controls) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(),
+                     [&r](const Dialog_Control* a, const Dialog_Control* b) {
+                         return depth_of(r, *a) < depth_of(r, *b);
+                     });
+    for (const Dialog_Control* control : order) {
+        const Dialog_Control& c = *control;
         QGridLayout* target = layout;
         QWidget* owner = parent;
+        int row = c.row, column = c.column, row_span = c.row_span, column_span = c.column_span;
         if (c.tab != 0) {
             auto* tabs = dynamic_cast<QTabWidget*>(d->controls[c.tab]);
             if (tabs && c.page >= 1 && c.page <= tabs->count()) {
@@ -293,20 +336,65 @@ void build(Live_Dialog* d, QWidget* parent) {
                 target = static_cast<QGridLayout*>(owner->layout());
             }
         }
-        if (c.box != 0) {
-            auto* box = dynamic_cast<QGroupBox*>(d->controls[c.box]);
+        const Dialog_Control* holder = holder_of(r, c);
+        QWidget* held_by = holder ? d->built[holder] : c.box != 0 ? d->controls[c.box] : nullptr;
+        if (held_by) {
+            auto* box = dynamic_cast<QGroupBox*>(held_by);
             if (box) {
                 if (!box->layout()) new QGridLayout(box);
                 owner = box;
                 target = static_cast<QGridLayout*>(box->layout());
+                // Within the group its cells count from the group's first; the caption has a
+                // line of its own above them.
+                if (holder) {
+                    row -= holder->row;
+                    column -= holder->column;
+                    row_span = std::min(row_span, holder->row + holder->row_span - c.row);
+                    column_span =
+                        std::min(column_span, holder->column + holder->column_span - c.column);
+                }
             }
         }
         QWidget* w = make_control(d, c, owner);
-        target->addWidget(w, c.row, c.column, c.row_span, c.column_span);
-        if (c.kind == Dialog_Control_Kind::Group) w->lower();
+        target->addWidget(w, row, column, row_span, column_span);
         d->controls[c.id] = w;
         d->layouts[c.id] = &c;
+        d->built[&c] = w;
     }
+}
+
+// A grid opens with every column in sight and ten rows, or all it has when it has fewer (three
+// when it has none yet), as far as the screen allows.
+void fit_grid(QTableWidget* grid) {
+    grid->resizeColumnsToContents();
+    const QHeaderView* top = grid->horizontalHeader();
+    const QHeaderView* side = grid->verticalHeader();
+    // The dialog is not shown yet: what counts is whether the header is hidden.
+    int width = 2 * grid->frameWidth() + (side->isHidden() ? 0 : side->sizeHint().width());
+    for (int c = 0; c < grid->columnCount(); ++c) width += top->sectionSize(c);
+    const int rows = grid->rowCount() == 0 ? 3 : std::min(grid->rowCount(), 10);
+    const int row_height = side->defaultSectionSize();
+    int height = 2 * grid->frameWidth() + top->sizeHint().height() + rows * row_height;
+    if (grid->rowCount() > rows) width += grid->verticalScrollBar()->sizeHint().width();
+    const QScreen* screen = grid->screen() ? grid->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (width > room.width() * 9 / 10) height += grid->horizontalScrollBar()->sizeHint().height();
+    grid->setMinimumSize(std::min(width, room.width() * 9 / 10),
+                         std::min(height, room.height() / 2));
+}
+
+// What the dialog needs before it is shown (or pictured): its grids fitted to their content.
+void prepare(Live_Dialog* d) {
+    for (const auto& [c, w] : d->built)
+        if (auto* grid = dynamic_cast<QTableWidget*>(w)) fit_grid(grid);
+    // The layouts of group boxes and pages settle by their own posted requests: all of them
+    // before the dialog takes its size.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout* l = d->widget->layout()) l->activate();
+    }
+    d->widget->adjustSize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 std::string number_text(double value, std::string_view format) {
@@ -369,6 +457,7 @@ int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
         responder(resource.number);
         if (!d->closed) d->result = 2;
     } else {
+        prepare(d);
         while (!d->closed) {
             d->dialog->exec();
             if (!d->closed) {
@@ -431,6 +520,7 @@ void Show_Modeless_Dialog(const Dialog_Resource& resource, Dialog_Handlers handl
         responder(resource.number);
         return;
     }
+    prepare(d);
     d->dialog->show();
 }
 
@@ -954,8 +1044,20 @@ std::vector<Tree_Entry> Dlg_Tree_Items(int id) {
 bool Save_Dialog_Picture(const std::string& path) {
     Live_Dialog* d = current();
     if (!d) return false;
-    d->widget->adjustSize();
+    if (d->dialog) prepare(d);
     return d->widget->grab().save(q(path));
+}
+
+std::vector<std::string> Dlg_Layout_Faults() {
+    Live_Dialog* d = current();
+    if (!d) return {"no dialog is open"};
+    if (d->dialog) prepare(d);
+    // A dialog not on the screen (a responder works it) gets the geometry it would open with:
+    // painting it once lays out every group box and page.
+    if (!d->widget->isVisible()) (void)d->widget->grab();
+    std::map<QWidget*, int> ids;
+    for (const auto& [c, w] : d->built) ids[w] = c->id;
+    return detail::Layout_Faults(d->widget, ids);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -221,6 +221,11 @@ std::vector<Tree_Entry> Dlg_Tree_Items(int id);
 
 // The current dialog as a picture.
 bool Save_Dialog_Picture(const std::string& path);
+// What is wrong with the current dialog's layout as it opens: a group caption over a control, a
+// group that holds nothing, controls over each other or outside what holds them, a grid that
+// shows fewer columns than it has or fewer than ten rows (all when it has fewer). Empty when
+// nothing is.
+std::vector<std::string> Dlg_Layout_Faults();
 
 // ---------------------------------------------------------------------------------------------
 // A main window whose client area is a resource dialog

@@ -205,13 +205,13 @@ std::vector<wk::Form_Control_Spec> Controls() {
         add(0, C::Label, label, row, column);
         return add(id, kind, label, row, column + 1, span);
     };
-    add(0, C::Frame, "Space Group Information", 0, 0, 6);
+    add(0, C::Frame, "Space Group Information", 0, 0, 6)->row_span = 4;
     labelled(Symbol_Field, C::Edit, "Space Group:", 1, 0, 3)->maximum = 60;
     add(Go_Button, C::Button, "Go!", 1, 4);
     labelled(Setting_Field, C::Edit, "(Hermman-Mauguin, Hall, IT Number)   Setting:", 2, 0, 3);
     add(Generators_Button, C::Button, "SG from Generators", 3, 0);
     add(Generators_Field, C::Edit, "", 3, 1, 4);
-    add(0, C::Frame, "General Information", 4, 0, 6);
+    add(0, C::Frame, "General Information", 4, 0, 6)->row_span = 8;
     labelled(Number_Field, C::Edit, "Number of Sp.Group:", 5, 0);
     labelled(HM_Field, C::Edit, "Hermann-Mauguin:", 5, 2);
     labelled(Hall_Field, C::Edit, "Hall Symbol:", 6, 0);
@@ -225,7 +225,7 @@ std::vector<wk::Form_Control_Spec> Controls() {
     labelled(Centre_Field, C::Edit, "Centrosymmetry:", 10, 0, 4);
     labelled(Axes_Field, C::Edit, "Cell axes", 11, 0);
     labelled(Angles_Field, C::Edit, "Cell angles", 11, 2);
-    add(0, C::Frame, "Symmetry Operators", 12, 0, 6);
+    add(0, C::Frame, "Symmetry Operators", 12, 0, 6)->row_span = 3;
     for (auto [id, text, column] : {std::tuple{Full_List_Radio, "Full List", 0},
                                     std::tuple{Reduced_Set_Radio, "Reduced set", 1},
                                     std::tuple{No_Centring_Radio, "No centring", 2}}) {
@@ -235,14 +235,14 @@ std::vector<wk::Form_Control_Spec> Controls() {
     }
     wk::Form_Control_Spec* grid = add(Operator_Grid, C::Grid, "Operators", 14, 0, 6);
     grid->max_rows = 1024;
-    add(0, C::Frame, "Calculations", 15, 0, 6);
+    add(0, C::Frame, "Calculations", 15, 0, 6)->row_span = 3;
     add(Metrics_Button, C::Button, "Metrics Data", 16, 0);
     add(Symbols_Button, C::Button, "Symbol Operators", 16, 1);
     add(Wyckoff_Button, C::Button, "Wyckoff positions", 16, 2);
     add(Extinctions_Button, C::Button, "Systematic Extinctions", 16, 3);
     add(Orbit_Button, C::Button, "Orbit of an Atom", 17, 0);
     labelled(Point_Field, C::Edit, "(x, y, z)", 17, 1, 3);
-    add(0, C::Frame, "Other Information", 18, 0, 6);
+    add(0, C::Frame, "Other Information", 18, 0, 6)->row_span = 2;
     add(Report_Area, C::Text_Area, "", 19, 0, 6)->maximum = 65535;
     return v;
 }

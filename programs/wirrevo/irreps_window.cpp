@@ -186,7 +186,7 @@ std::vector<wk::Form_Control_Spec> Controls() {
     labelled(Directory_Field, C::Edit, "Working Directory:", 0);
     add(Browse_Button, C::Button, "Browse...", 0, 3);
     labelled(Code_Field, C::Edit, "Code of files:", 1);
-    add(0, C::Frame, "", 2, 0, 4);
+    add(0, C::Frame, "", 2, 0, 4)->row_span = 8;
     labelled(Title_Field, C::Edit, "Title:", 3, 3);
     labelled(Group_Field, C::Edit, "SpaceGroup (HM/Hall symbols) or generators separated by \";\"",
              4, 3);

@@ -313,6 +313,7 @@ std::vector<wk::Form_Control_Spec> Controls() {
         v.push_back(c(id, kind, label, row, column + 1, span));
     };
     v.push_back(c(0, C::Frame, "General Information", 0, 0, 4));
+    v.back().row_span = 5;
     labelled(Code_Field, C::Edit, "CodeFile", 1, 0);
     v.push_back(c(Powder_Check, C::Check,
                   "Create Output File for Powder Pattern Simulation in Marlinde", 1, 2));
@@ -321,6 +322,7 @@ std::vector<wk::Form_Control_Spec> Controls() {
     labelled(Group_Field, C::Edit, "Space Group:", 4, 0);
     labelled(Wave_Field, C::Edit, "Wavelength:", 4, 2);
     v.push_back(c(0, C::Frame, "Reflections Information", 5, 0, 4));
+    v.back().row_span = 5;
     labelled(File_Field, C::Edit, "File:", 6, 0);
     v.push_back(c(Browse_Button, C::Button, "Browse...", 6, 2));
     labelled(Format_Choice, C::Choice, "Format:", 7, 0, 3);
@@ -328,9 +330,11 @@ std::vector<wk::Form_Control_Spec> Controls() {
     v.push_back(c(Friedel_Check, C::Check, "Friedel Law is satisfied", 9, 0));
     labelled(Scale_Field, C::Edit, "Scale Factor:", 9, 2);
     v.push_back(c(0, C::Frame, "Magnetic Information", 10, 0, 4));
+    v.back().row_span = 2;
     labelled(K_Field, C::Edit, "K-vector:", 11, 0);
     v.push_back(c(Average_Check, C::Check, "Average K-domains", 11, 2));
     v.push_back(c(0, C::Frame, "TWIN Information", 12, 0, 4));
+    v.back().row_span = 8;
     v.push_back(c(Twin_Check, C::Check, "Twin", 13, 0));
     labelled(Twin_Name_Field, C::Edit, "Name:", 14, 0);
     labelled(Machine_Field, C::Edit, "Diffractometer:", 14, 2);

@@ -96,6 +96,7 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
     EXPECT_NE(info.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of   8 groups are possible"),
               std::string::npos);
     EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/absentia_powder_job.png"));
+    for (const std::string& fault : wk::Form_Layout_Faults()) ADD_FAILURE() << fault;
     // Checking the centred lattices too tests them in the next run: (100) and (021) are strong,
     // so no centred monoclinic group is left, and the list is the same.
     wk::Change_Form_Check(Centred_Check, true);

@@ -150,6 +150,7 @@ TEST_F(Powder_Window_Test, TemplateCalculationWorkbenchAndListing) {
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0], "SrTiO3_Template.powder");
     EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_template_job.png"));
+    for (const std::string& fault : wk::Form_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
 TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
@@ -251,6 +252,7 @@ TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
     EXPECT_EQ(args[1], "result.dat");
     EXPECT_EQ(Powder_Job.Work_Atoms.Atom_Count, 8 * 8);
     EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_supercell_job.png"));
+    for (const std::string& fault : wk::Form_Layout_Faults()) ADD_FAILURE() << fault;
     // Close saves the job under its code and ends it.
     wk::Trigger_Form_Command(Close_Command);
     EXPECT_FALSE(wk::Form_Command_Enabled(Calculate_Command));

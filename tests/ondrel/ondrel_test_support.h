@@ -127,6 +127,11 @@ inline std::set<std::string> Refined_Names(const std::string& listing) {
     return names;
 }
 
+// The current dialog's layout as it opens: every fault the kit measures fails the test.
+inline void Expect_Sound_Layout() {
+    for (const std::string& fault : winkit::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
+}
+
 // The pictures the tests take, kept beside the test executable.
 inline std::string Picture_Path(const std::string& name) {
     const fs::path dir = fs::path(TEST_OUTPUT_DIR) / "pictures";

@@ -87,6 +87,7 @@ TEST_F(Symmetry_Window, GroupsFromSymbolsAndNumbersFillTheFormAndTheGrid) {
     EXPECT_EQ(wk::Grid_Rows(Operator_Grid), 96);
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "symora_ia-3d.png";
     EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Form_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
 // The choice of operators follows the radio buttons at once: I m m m has 16 operators, 4 without

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <array>
+#include <fstream>
+
+#include "winkit/winkit_form_window.h"
 
 namespace {
 
@@ -73,6 +80,35 @@ TEST(Text_Windows, TextIsAppendedAfterTheLastCharacter) {
     EXPECT_EQ(winkit::Text_Window_Text(w), "one\ntwo\n");
     winkit::Close_Text_Window(w);
     EXPECT_FALSE(winkit::Text_Window_Open(w));
+}
+
+TEST(Text_Viewer, CloseAndEscapeEndTheModalViewer) {
+    const std::string file = std::string(TEST_OUTPUT_DIR) + "/viewer.txt";
+    std::ofstream(file) << "a listing\n";
+    // What the user does once the viewer is up: Close the first time, Escape the second.
+    for (const bool escape : {false, true}) {
+        bool closed_by_us = false;
+        QTimer::singleShot(50, [&closed_by_us, escape] {
+            QWidget* viewer = QApplication::activeModalWidget();
+            if (!viewer) return;
+            if (escape) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(viewer, &key);
+                closed_by_us = true;
+                return;
+            }
+            for (QPushButton* b : viewer->findChildren<QPushButton*>())
+                if (b->text() == "Close") {
+                    b->click();
+                    closed_by_us = true;
+                    return;
+                }
+            // No Close button: the test fails, and does not wait.
+            viewer->close();
+        });
+        winkit::View_Text_File("Listing", file);
+        EXPECT_TRUE(closed_by_us) << escape;
+    }
 }
 
 TEST(Processes, ArgumentsReachTheProgramAsTheyAre) {

@@ -162,6 +162,7 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     EXPECT_TRUE(errors.empty());
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wirrevo_new_job.png";
     EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Form_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
     EXPECT_TRUE(wk::Form_Command_Enabled(Run_Command));
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wredumo_twin_job.png";
     EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Form_Layout_Faults()) ADD_FAILURE() << fault;
     EXPECT_GT(fs::file_size(shot), 1000u);
 
     // Average K-domains without a k-vector is unticked again.

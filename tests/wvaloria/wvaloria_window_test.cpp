@@ -253,6 +253,7 @@ TEST_F(Window_Test, ImportCifAsksBeforeReplacingAndSavesAScreenshot) {
     EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 2);
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wvaloria_imported_job.png";
     EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Form_Layout_Faults()) ADD_FAILURE() << fault;
     EXPECT_GT(fs::file_size(shot), 1000u);
     // A second import asks first; No keeps the file.
     write("salt_qkf.qkf", "kept\n");
