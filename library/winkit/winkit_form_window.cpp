@@ -110,6 +110,14 @@ QWidget* make_control(const Form_Control_Spec& c, QWidget* parent) {
         case Form_Control::Edit: {
             auto* edit = new QLineEdit(parent);
             if (c.maximum > 0) edit->setMaxLength(c.maximum);
+            if (c.report_changes) {
+                const int id = c.id;
+                QObject::connect(edit, &QLineEdit::editingFinished, [id, edit] {
+                    if (!edit->isModified()) return;
+                    edit->setModified(false);
+                    report_change(id);
+                });
+            }
             return edit;
         }
         case Form_Control::Text_Area: {

@@ -35,8 +35,8 @@ struct Form_Control_Spec {
     // Grid: the column headings (one column headed by `text` when empty).
     std::vector<std::string> columns;
     std::vector<std::string> items;  // Choice: the entries of the drop-down list
-    // Check, Radio, Choice: the user's changes are reported to field_changed (when reports are
-    // on); changes made by the program are not.
+    // Check, Radio, Choice, Edit: the user's changes are reported to field_changed (when
+    // reports are on; an edit's text once it is entered); changes made by the program are not.
     bool report_changes = false;
 };
 

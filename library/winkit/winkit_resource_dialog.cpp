@@ -190,8 +190,17 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             return label;
         }
         case Dialog_Control_Kind::Edit:
-        case Dialog_Control_Kind::Real:
-            return new QLineEdit(q(c.text), parent);
+        case Dialog_Control_Kind::Real: {
+            auto* edit = new QLineEdit(q(c.text), parent);
+            // What the user typed is reported once it is entered (Enter, or leaving the field),
+            // so that a half-typed symbol is never taken; text the program puts is not.
+            QObject::connect(edit, &QLineEdit::editingFinished, [d, id, edit] {
+                if (!edit->isModified()) return;
+                edit->setModified(false);
+                changed(d, id);
+            });
+            return edit;
+        }
         case Dialog_Control_Kind::Integer: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(c.minimum, c.maximum);

@@ -5,7 +5,7 @@
 // with a loop of its own, and may open further dialogs from their buttons.
 //
 // The put and get calls act on the current dialog: the last one opened that is still open.
-// Programmatic puts never raise change events; the user's clicks and choices do.
+// Programmatic puts never raise change events; the user's clicks, choices and entered texts do.
 //
 // Where a program runs unattended (the tests), a responder takes the user's place: each modal
 // dialog is built but not shown, the responder sees its number and works it through the same
@@ -100,7 +100,8 @@ struct Dialog_Handlers {
     std::function<void()> opened;
     // A push button: true when the dialog closes with it. Without a handler, 1 and 2 close.
     std::function<bool(int button)> button;
-    // The user changed a control (check, radio, combo, integer, tab page or grid cell).
+    // The user changed a control (check, radio, combo, integer, tab page or grid cell), or
+    // entered a changed text in an edit field (Enter, or leaving the field).
     std::function<void(int control)> changed;
 };
 
