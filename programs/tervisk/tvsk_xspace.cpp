@@ -361,7 +361,7 @@ void Set_Axis_Titles(const std::string& name, bool prf_marker) {
     }
     Shell_Set_Enabled(Cmd_Change_Wavelength, false);
     Shell_Set_Enabled(Cmd_Change_Dtt, false);
-    const std::string micro = "\xb5", angstrom = "\xc5";
+    const std::string micro = "µ", angstrom = "Å";
     const std::string intensity = "Intensity (arb. units)";
     auto derived = [] {
         for (int c : {Cmd_XSpace_D, Cmd_XSpace_Q, Cmd_XSpace_S}) Shell_Set_Enabled(c, true);

@@ -86,6 +86,21 @@ TEST_F(Abscissa, AdmissionTable) {
     EXPECT_EQ(XSpace().YAxis_Title, "F(time)");
 }
 
+// The units in the axis titles are UTF-8 (the text the window draws): micro, U+00B5, is the
+// bytes C2 B5 and the angstrom sign, U+00C5, C3 85.
+TEST_F(Abscissa, AxisTitlesWriteTheirUnitsInUtf8) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"TOF", "TOF (\xc2\xb5sec)"},
+        {"d-space", "d-spacing (\xc3\x85)"},
+        {"q-space", "Q (\xc3\x85-1)"},
+        {"s-space", "s (\xc3\x85-1)"},
+    };
+    for (const auto& [space, title] : cases) {
+        Set_Axis_Titles(space);
+        EXPECT_EQ(XSpace().XAxis_Title, title) << space;
+    }
+}
+
 TEST_F(Abscissa, AdmissionIntoQConvertsTheNewProfile) {
     EXPECT_EQ(Admit("q-space", "2theta"), "");
     const auto& p = Store().Profiles[2];
