@@ -7,8 +7,14 @@
 #include <vector>
 
 class QAction;
+class QImage;
 class QMainWindow;
+class QPainter;
 class QWidget;
+
+namespace winkit {
+struct Drawn_Shape;
+}
 
 namespace winkit::detail {
 
@@ -25,5 +31,10 @@ void Close_Model_Windows();
 // The layout faults of a window as it stands (winkit_layout_check.cpp); its controls named by
 // their numbers.
 std::vector<std::string> Layout_Faults(QWidget* root, const std::map<QWidget*, int>& ids);
+// Paints a drawing record on a target of w by h device pixels (winkit_graphics.cpp): line widths
+// and fixed marker sizes times `scale`; markers are stamped into `raster` when the target is
+// that picture, else drawn as paths (a page).
+void Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& record, int background,
+                  double w, double h, double scale, QImage* raster);
 
 }  // namespace winkit::detail

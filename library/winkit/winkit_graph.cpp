@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "winkit.h"
+#include "winkit_graphics.h"
 
 namespace winkit {
 
@@ -60,6 +61,32 @@ struct Graph_Picture::Impl {
     double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;
     double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
     Drawn_Picture record;
+    // What was drawn as shapes in fractions of the picture, for the vector files.
+    std::vector<Drawn_Shape> shapes;
+    int background = Colour_White;
+
+    std::array<double, 2> units_fraction(double x, double y) const { return {x / ux, y / uy}; }
+    std::array<double, 2> data_fraction(double x, double y) const {
+        return {ax1 + (x - xmin) / (xmax - xmin) * (ax2 - ax1),
+                ay1 + (y - ymin) / (ymax - ymin) * (ay2 - ay1)};
+    }
+    std::array<double, 4> frame_clip() const {
+        return {std::min(ax1, ax2), std::min(ay1, ay2), std::max(ax1, ax2), std::max(ay1, ay2)};
+    }
+    Drawn_Shape& add(Shape_Kind kind, int colour) {
+        Drawn_Shape d;
+        d.kind = kind;
+        d.colour = colour;
+        shapes.push_back(std::move(d));
+        return shapes.back();
+    }
+    void segment(const std::array<double, 2>& a, const std::array<double, 2>& b, int colour,
+                 int width, bool clipped) {
+        Drawn_Shape& d = add(Shape_Kind::Line, colour);
+        d.fx1 = a[0], d.fy1 = a[1], d.fx2 = b[0], d.fy2 = b[1];
+        d.line_width = std::max(width, 1);
+        if (clipped) d.clip = frame_clip();
+    }
 
     QPointF units(double x, double y) const {
         return {x / ux * image.width(), (1.0 - y / uy) * image.height()};
@@ -87,15 +114,30 @@ Graph_Picture::~Graph_Picture() { delete impl_; }
 void Graph_Picture::Clear(int colour) {
     impl_->image.fill(colour_of(colour));
     impl_->record = {};
+    impl_->shapes.clear();
+    impl_->background = colour;
 }
 
 void Graph_Picture::Fill_Rectangle(double x1, double y1, double x2, double y2, int colour) {
+    {
+        const auto a = impl_->units_fraction(x1, y1), b = impl_->units_fraction(x2, y2);
+        Drawn_Shape& d = impl_->add(Shape_Kind::Fill, colour);
+        d.filled = true;
+        d.fx1 = std::min(a[0], b[0]), d.fx2 = std::max(a[0], b[0]);
+        d.fy1 = std::min(a[1], b[1]), d.fy2 = std::max(a[1], b[1]);
+    }
     QPainter p(&impl_->image);
     p.fillRect(QRectF(impl_->units(x1, y1), impl_->units(x2, y2)).normalized(), colour_of(colour));
 }
 
 void Graph_Picture::Outline_Rectangle(double x1, double y1, double x2, double y2, int colour,
                                       int width) {
+    {
+        const auto a = impl_->units_fraction(x1, y1), b = impl_->units_fraction(x2, y2);
+        Drawn_Shape& d = impl_->add(Shape_Kind::Polygon, colour);
+        d.fpoints = {{a[0], a[1]}, {b[0], a[1]}, {b[0], b[1]}, {a[0], b[1]}};
+        d.line_width = std::max(width, 1);
+    }
     QPainter p(&impl_->image);
     p.setPen(QPen(colour_of(colour), width));
     p.setBrush(Qt::NoBrush);
@@ -103,6 +145,8 @@ void Graph_Picture::Outline_Rectangle(double x1, double y1, double x2, double y2
 }
 
 void Graph_Picture::Units_Line(double x1, double y1, double x2, double y2, int colour, int width) {
+    impl_->segment(impl_->units_fraction(x1, y1), impl_->units_fraction(x2, y2), colour, width,
+                   false);
     QPainter p(&impl_->image);
     p.setPen(QPen(colour_of(colour), width));
     p.drawLine(impl_->units(x1, y1), impl_->units(x2, y2));
@@ -110,6 +154,26 @@ void Graph_Picture::Units_Line(double x1, double y1, double x2, double y2, int c
 
 void Graph_Picture::Text(std::string_view text, double x, double y, const Text_Look& look) {
     impl_->record.texts.push_back({std::string(text), x, y, look.colour});
+    {
+        const auto a = impl_->units_fraction(x, y);
+        Drawn_Shape& d = impl_->add(Shape_Kind::Text, look.colour);
+        d.fx1 = a[0], d.fy1 = a[1];
+        d.text = std::string(text);
+        d.font_family = 100 + std::clamp(look.font, 1, 4);
+        const int st = look.style;
+        const bool bold = st == 2 || st == 6 || st == 7 || st == 9;
+        const bool italic = st == 3 || st == 6 || st == 7 || st == 8;
+        d.font_style = (bold ? 1 : 0) + (italic ? 2 : 0);
+        d.underline = st == 4 || st == 7 || st == 8 || st == 9;
+        d.char_height = 2.0 * look.size / 1000.0;
+        d.char_width = look.size / 1000.0;
+        d.alignment = look.justify == 'L'   ? Align_Left
+                      : look.justify == 'R' ? Align_Right
+                                            : Align_Centre;
+        d.angle = look.angle;
+        // The text stands centred on its point: the baseline half a height below it.
+        d.baseline = 0.5;
+    }
     QPainter p(&impl_->image);
     p.setRenderHint(QPainter::TextAntialiasing);
     const double h = 2.0 * look.size / 1000.0 * impl_->image.height();
@@ -144,6 +208,14 @@ void Graph_Picture::Line_Series(const float* x, const float* y, int n, int colou
         {false, colour, style, width, std::vector<float>(x, x + std::max(n, 0)),
          std::vector<float>(y, y + std::max(n, 0))});
     if (n < 2 || style < 0) return;
+    {
+        Drawn_Shape& d = impl_->add(Shape_Kind::Polyline, colour);
+        d.fpoints.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) d.fpoints.push_back(impl_->data_fraction(x[i], y[i]));
+        d.line_width = std::max(width, 1);
+        d.line_type = std::clamp(style, 0, 4) + 1;
+        d.clip = impl_->frame_clip();
+    }
     QPolygonF line;
     line.reserve(n);
     for (int i = 0; i < n; ++i) line << impl_->data(x[i], y[i]);
@@ -159,6 +231,14 @@ void Graph_Picture::Marker_Series(const float* x, const float* y, int n, int col
         {true, colour, type, size, std::vector<float>(x, x + std::max(n, 0)),
          std::vector<float>(y, y + std::max(n, 0))});
     if (n < 1) return;
+    {
+        Drawn_Shape& d = impl_->add(Shape_Kind::Points, colour);
+        d.fpoints.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) d.fpoints.push_back(impl_->data_fraction(x[i], y[i]));
+        d.marker = std::clamp(type, 1, 8);
+        d.fsize = std::max(1.0 / impl_->image.width(), size / 2000.0);
+        d.clip = impl_->frame_clip();
+    }
     QPainter p(&impl_->image);
     p.setClipRect(impl_->frame());
     p.setPen(QPen(colour_of(colour), 1));
@@ -254,6 +334,7 @@ void Graph_Picture::Error_Bars(const float* x, const float* low, const float* hi
 
 void Graph_Picture::Segment(double x1, double y1, double x2, double y2, int colour, int width) {
     impl_->record.segments.push_back({x1, y1, x2, y2, colour});
+    impl_->segment(impl_->data_fraction(x1, y1), impl_->data_fraction(x2, y2), colour, width, true);
     QPainter p(&impl_->image);
     p.setClipRect(impl_->frame());
     p.setPen(QPen(colour_of(colour), std::max(width, 1)));
@@ -301,6 +382,12 @@ double Graph_Picture::Units_Y_Of(double y) const {
 
 void Graph_Picture::Fill_Polygon(const double* x, const double* y, int n, int fill, int edge) {
     if (n < 3) return;
+    {
+        Drawn_Shape& d = impl_->add(Shape_Kind::Polygon, fill);
+        for (int i = 0; i < n; ++i) d.fpoints.push_back(impl_->units_fraction(x[i], y[i]));
+        d.filled = true;
+        d.edge = edge < 0 ? -1 : edge;
+    }
     QPolygonF poly;
     for (int i = 0; i < n; ++i) poly << impl_->units(x[i], y[i]);
     QPainter p(&impl_->image);
@@ -313,6 +400,15 @@ void Graph_Picture::Fill_Polygon(const double* x, const double* y, int n, int fi
 void Graph_Picture::Put_Cells(double x1, double y1, double x2, double y2, int nx, int ny,
                               const int* colours) {
     if (nx < 1 || ny < 1) return;
+    {
+        const auto a = impl_->units_fraction(x1, y1), b = impl_->units_fraction(x2, y2);
+        Drawn_Shape& d = impl_->add(Shape_Kind::Cells, 0);
+        d.fx1 = std::min(a[0], b[0]), d.fx2 = std::max(a[0], b[0]);
+        d.fy1 = std::min(a[1], b[1]), d.fy2 = std::max(a[1], b[1]);
+        d.nx = nx, d.ny = ny;
+        d.cells.assign(colours,
+                       colours + static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+    }
     QImage cells(nx, ny, QImage::Format_RGB32);
     for (int j = 0; j < ny; ++j) {
         auto* row = reinterpret_cast<QRgb*>(cells.scanLine(ny - 1 - j));
@@ -343,6 +439,14 @@ void Graph_Picture::Copy_From(const Graph_Picture& other) {
 const QImage& Graph_Picture::Image() const { return impl_->image; }
 
 const Drawn_Picture& Graph_Picture::Record() const { return impl_->record; }
+
+const std::vector<Drawn_Shape>& Graph_Picture::Shapes() const {
+    return impl_->shapes;
+}
+
+int Graph_Picture::Background() const {
+    return impl_->background;
+}
 
 void Show_Graph_Picture(const Graph_Picture& picture) {
     Put_Drawing_Pane_Image(picture.Image());

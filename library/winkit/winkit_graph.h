@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "winkit/winkit_graphics.h"
+
 class QImage;
 
 namespace winkit {
@@ -101,6 +103,10 @@ class Graph_Picture {
 
     const QImage& Image() const;
     const Drawn_Picture& Record() const;
+    // Everything drawn as shapes in fractions of the picture (the vector files' source), and
+    // the colour the picture was cleared to.
+    const std::vector<Drawn_Shape>& Shapes() const;
+    int Background() const;
 
   private:
     struct Impl;

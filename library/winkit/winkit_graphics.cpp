@@ -1,7 +1,5 @@
 #include "winkit_graphics.h"
 
-#include "winkit.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -12,6 +10,10 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
+
+#include "winkit.h"
+#include "winkit_access.h"
 
 namespace winkit {
 
@@ -193,117 +195,337 @@ bool Graphics_Surface::Save_Picture(const std::string& path) const {
     return Picture().save(QString::fromStdString(path));
 }
 
-void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage& image) {
-    image.fill(colour_of(background));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
+namespace {
+
+QFont font_of(const Drawn_Shape& s, double pixel_height) {
+    static const char* families[] = {"Courier", "Helvetica", "Times", "Symbol"};
+    const int code = s.font_family >= 101 && s.font_family <= 104 ? s.font_family - 101 : 1;
+    QFont font(families[code]);
+    font.setStyleHint(code == 0 ? QFont::TypeWriter : code == 2 ? QFont::Serif : QFont::SansSerif);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixel_height))));
+    font.setBold(s.font_style == 1 || s.font_style == 3);
+    font.setItalic(s.font_style == 2 || s.font_style == 3);
+    font.setUnderline(s.underline);
+    return font;
+}
+
+// The outline of a marker symbol of half size r about c.
+QPainterPath marker_path(int symbol, QPointF c, double r) {
+    QPainterPath path;
+    switch (symbol) {
+        case Marker_Circle:
+            path.addEllipse(c, r, r);
+            break;
+        case Marker_Square:
+            path.addRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+            break;
+        case Marker_Triangle:
+            path.moveTo(c.x(), c.y() - r);
+            path.lineTo(c.x() + r, c.y() + r);
+            path.lineTo(c.x() - r, c.y() + r);
+            path.closeSubpath();
+            break;
+        case Marker_Diamond:
+            path.moveTo(c.x(), c.y() - r);
+            path.lineTo(c.x() + r, c.y());
+            path.lineTo(c.x(), c.y() + r);
+            path.lineTo(c.x() - r, c.y());
+            path.closeSubpath();
+            break;
+        default:
+            if (symbol == Marker_Cross || symbol == Marker_Star) {
+                path.moveTo(c.x() - r, c.y() - r);
+                path.lineTo(c.x() + r, c.y() + r);
+                path.moveTo(c.x() - r, c.y() + r);
+                path.lineTo(c.x() + r, c.y() - r);
+            }
+            if (symbol == Marker_Plus || symbol == Marker_Star) {
+                path.moveTo(c.x() - r, c.y());
+                path.lineTo(c.x() + r, c.y());
+                path.moveTo(c.x(), c.y() - r);
+                path.lineTo(c.x(), c.y() + r);
+            }
+    }
+    return path;
+}
+
+// The pixels a marker symbol of half size r covers, about its centre: drawn once into a small
+// picture, then stamped at every point, far faster than stroking one shape a point.
+std::vector<QPoint> marker_pixels(int symbol, double r) {
+    const int half = static_cast<int>(std::ceil(r)) + 1;
+    QImage sprite(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter sp(&sprite);
+        sp.setPen(QPen(Qt::black, 1));
+        sp.drawPath(marker_path(symbol, QPointF(half, half), r));
+    }
+    std::vector<QPoint> offsets;
+    for (int j = 0; j < sprite.height(); ++j)
+        for (int i = 0; i < sprite.width(); ++i)
+            if (qAlpha(sprite.pixel(i, j)) > 127) offsets.emplace_back(i - half, j - half);
+    return offsets;
+}
+
+// Markers straight into the picture's pixels, within the clip.
+void stamp_points(const Drawn_Shape& s, QImage& image, const QRect& clip) {
     const double w = image.width(), h = image.height();
+    const QRect frame = clip.intersected(image.rect());
+    const QRgb rgb = colour_of(s.colour).rgb();
+    // The rows are reached through one pointer taken once: asking the picture for a row
+    // detaches it on every call.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    if (s.marker <= Marker_Dot) {
+        for (const auto& f : s.fpoints) {
+            const int px = static_cast<int>(std::floor(f[0] * w));
+            const int py = static_cast<int>(std::floor((1.0 - f[1]) * h));
+            if (frame.contains(px, py)) reinterpret_cast<QRgb*>(bits + py * stride)[px] = rgb;
+        }
+        return;
+    }
+    const double r = std::max(1.0, s.fsize * w);
+    const int half = static_cast<int>(std::ceil(r)) + 1;
+    const std::vector<QPoint> offsets = marker_pixels(s.marker, r);
+    const int left = frame.left(), right = frame.right(), top = frame.top(),
+              bottom = frame.bottom();
+    for (const auto& f : s.fpoints) {
+        const int px = static_cast<int>(std::lround(f[0] * w));
+        const int py = static_cast<int>(std::lround((1.0 - f[1]) * h));
+        if (px < left - half || px > right + half || py < top - half || py > bottom + half)
+            continue;
+        const bool inside =
+            px - half >= left && px + half <= right && py - half >= top && py + half <= bottom;
+        for (const QPoint& o : offsets) {
+            const int qx = px + o.x(), qy = py + o.y();
+            if (inside || (qx >= left && qx <= right && qy >= top && qy <= bottom))
+                reinterpret_cast<QRgb*>(bits + qy * stride)[qx] = rgb;
+        }
+    }
+}
+
+Qt::PenStyle pen_style(int type) {
+    switch (type) {
+        case Line_Dots:
+            return Qt::DotLine;
+        case Line_Dashes:
+            return Qt::DashLine;
+        case Line_Dot_Dash:
+            return Qt::DashDotLine;
+        case Line_Dot_Dot_Dash:
+            return Qt::DashDotDotLine;
+        default:
+            return Qt::SolidLine;
+    }
+}
+
+bool whole(const std::array<double, 4>& clip) {
+    return clip[0] <= 0 && clip[1] <= 0 && clip[2] >= 1 && clip[3] >= 1;
+}
+
+}  // namespace
+
+void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& record, int background,
+                          double w, double h, double scale, QImage* raster) {
+    QPainter* p = &painter;
+    p->fillRect(QRectF(0, 0, w, h), colour_of(background));
     auto at = [&](double fx, double fy) { return QPointF(fx * w, (1.0 - fy) * h); };
+    auto clip_rect = [&](const std::array<double, 4>& c) {
+        return QRectF(at(c[0], c[3]), at(c[2], c[1])).normalized();
+    };
     // Pen and brush change only with the colour or the fill, which long runs of shapes share.
     int last_colour = -1, last_filled = -1, last_width = 1, last_type = Line_Solid;
+    std::array<double, 4> last_clip{0, 0, 1, 1};
     QColor c;
+    auto begin = [&] {
+        p->setRenderHint(QPainter::Antialiasing, true);
+        p->setClipping(false);
+        last_colour = -1;
+        last_clip = {0, 0, 1, 1};
+    };
+    begin();
     std::map<std::pair<int, int>, QImage> dots;
     for (const Drawn_Shape& s : record) {
+        if (s.clip != last_clip) {
+            if (whole(s.clip))
+                p->setClipping(false);
+            else
+                p->setClipRect(clip_rect(s.clip));
+            last_clip = s.clip;
+        }
         if (s.colour != last_colour || int(s.filled) != last_filled ||
             s.line_width != last_width || s.line_type != last_type) {
             c = colour_of(s.colour);
-            QPen pen(c, s.line_width);
-            static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::SolidLine, Qt::DotLine,
-                                                  Qt::DashLine, Qt::DashDotLine};
-            pen.setStyle(styles[std::clamp(s.line_type, 1, 4)]);
-            p.setPen(pen);
-            p.setBrush(s.filled ? QBrush(c) : Qt::NoBrush);
+            QPen pen(c, s.line_width * scale);
+            pen.setStyle(pen_style(s.line_type));
+            p->setPen(pen);
+            p->setBrush(s.filled ? QBrush(c) : Qt::NoBrush);
             last_colour = s.colour, last_filled = int(s.filled);
             last_width = s.line_width, last_type = s.line_type;
         }
         switch (s.kind) {
             case Shape_Kind::Fill:
-                p.fillRect(QRectF(at(s.fx1, s.fy2), at(s.fx2, s.fy1)), c);
+                p->fillRect(QRectF(at(s.fx1, s.fy2), at(s.fx2, s.fy1)), c);
                 break;
             case Shape_Kind::Line:
-                p.drawLine(at(s.fx1, s.fy1), at(s.fx2, s.fy2));
+                p->drawLine(at(s.fx1, s.fy1), at(s.fx2, s.fy2));
                 break;
+            case Shape_Kind::Polyline: {
+                QPolygonF line;
+                line.reserve(static_cast<qsizetype>(s.fpoints.size()));
+                for (const auto& f : s.fpoints) line << at(f[0], f[1]);
+                p->setRenderHint(QPainter::Antialiasing, false);
+                p->drawPolyline(line);
+                p->setRenderHint(QPainter::Antialiasing, true);
+                break;
+            }
+            case Shape_Kind::Points: {
+                if (!raster) {
+                    // A page of its own resolution: each marker a path of the painter.
+                    const double r = std::max(scale, s.fsize * w);
+                    QPainterPath path;
+                    for (const auto& f : s.fpoints) {
+                        const QPointF o = at(f[0], f[1]);
+                        if (s.marker <= Marker_Dot)
+                            path.addRect(QRectF(o.x(), o.y(), scale, scale));
+                        else
+                            path.addPath(marker_path(s.marker, o, r));
+                    }
+                    p->setBrush(Qt::NoBrush);
+                    p->drawPath(path);
+                    last_colour = -1;
+                    break;
+                }
+                // Straight into the pixels: the painter lets the picture go meanwhile.
+                const QRect clip = clip_rect(s.clip).toAlignedRect();
+                painter.end();
+                stamp_points(s, *raster, clip);
+                painter.begin(raster);
+                begin();
+                break;
+            }
+            case Shape_Kind::Cells: {
+                if (s.nx < 1 || s.ny < 1 ||
+                    s.cells.size() <
+                        static_cast<std::size_t>(s.nx) * static_cast<std::size_t>(s.ny))
+                    break;
+                QImage cells(s.nx, s.ny, QImage::Format_RGB32);
+                for (int j = 0; j < s.ny; ++j) {
+                    auto* row = reinterpret_cast<QRgb*>(cells.scanLine(s.ny - 1 - j));
+                    for (int i = 0; i < s.nx; ++i) {
+                        const int k =
+                            s.cells[static_cast<std::size_t>(j) * static_cast<std::size_t>(s.nx) +
+                                    static_cast<std::size_t>(i)];
+                        row[i] = qRgb(k & 255, (k >> 8) & 255, (k >> 16) & 255);
+                    }
+                }
+                p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p->drawImage(QRectF(at(s.fx1, s.fy2), at(s.fx2, s.fy1)).normalized(), cells);
+                break;
+            }
             case Shape_Kind::Circle: {
-                const double r = std::max(s.fradius * w, 1.5);
-                if (s.filled && r <= 4.0) {
+                const double r = std::max(s.fradius * w, 1.5 * scale);
+                if (raster && s.filled && r <= 4.0) {
                     // A dot is painted once per colour and size and then copied, which costs a
                     // fraction of painting it where thousands are drawn (a picture in space).
                     const auto key = std::make_pair(s.colour, static_cast<int>(std::lround(r * 4)));
                     auto dot = dots.find(key);
                     if (dot == dots.end()) {
                         const int size = static_cast<int>(std::ceil(2 * r + 2)) | 1;
-                        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-                        image.fill(Qt::transparent);
-                        QPainter d(&image);
+                        QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+                        picture.fill(Qt::transparent);
+                        QPainter d(&picture);
                         d.setRenderHint(QPainter::Antialiasing, true);
                         d.setPen(QPen(c, 1.0));
                         d.setBrush(QBrush(c));
                         d.drawEllipse(QPointF(size / 2.0, size / 2.0), r, r);
-                        dot = dots.emplace(key, image).first;
+                        dot = dots.emplace(key, picture).first;
                     }
                     const QPointF o = at(s.fx1, s.fy1);
                     const double half = dot->second.width() / 2.0;
-                    p.drawImage(QPoint(static_cast<int>(std::lround(o.x() - half)),
-                                       static_cast<int>(std::lround(o.y() - half))),
-                                dot->second);
+                    p->drawImage(QPoint(static_cast<int>(std::lround(o.x() - half)),
+                                        static_cast<int>(std::lround(o.y() - half))),
+                                 dot->second);
                     break;
                 }
-                p.drawEllipse(at(s.fx1, s.fy1), r, r);
+                p->drawEllipse(at(s.fx1, s.fy1), r, r);
                 break;
             }
             case Shape_Kind::Polygon: {
                 QPolygonF corners;
                 for (const auto& f : s.fpoints) corners << at(f[0], f[1]);
-                p.drawPolygon(corners);
+                if (s.edge == -2) {
+                    p->drawPolygon(corners);
+                    break;
+                }
+                // A fill of its own colour with another outline, or none, drawn sharp.
+                p->setRenderHint(QPainter::Antialiasing, false);
+                p->setBrush(c);
+                p->setPen(s.edge < 0 ? QPen(Qt::NoPen) : QPen(colour_of(s.edge), scale));
+                p->drawPolygon(corners);
+                p->setRenderHint(QPainter::Antialiasing, true);
+                last_colour = -1;
                 break;
             }
             case Shape_Kind::Marker: {
                 const QPointF o = at(s.fx1, s.fy1);
-                p.drawLine(o - QPointF(4, 0), o + QPointF(4, 0));
-                p.drawLine(o - QPointF(0, 4), o + QPointF(0, 4));
+                if (s.marker > 0) {
+                    p->drawPath(marker_path(s.marker, o, std::max(scale, s.fsize * w)));
+                    break;
+                }
+                p->drawLine(o - QPointF(4 * scale, 0), o + QPointF(4 * scale, 0));
+                p->drawLine(o - QPointF(0, 4 * scale), o + QPointF(0, 4 * scale));
                 break;
             }
             case Shape_Kind::Arrow: {
                 const QPointF a = at(s.fx1, s.fy1), b = at(s.fx2, s.fy2);
-                p.drawLine(a, b);
+                p->drawLine(a, b);
                 const QPointF d = b - a;
                 const double len = std::hypot(d.x(), d.y());
                 if (len <= 0) break;
                 const QPointF u = d / len, n(-u.y(), u.x());
-                const double size = std::max(s.head * w, 3.0);
+                const double size = std::max(s.head * w, 3.0 * scale);
                 QPolygonF head;
                 head << b << b - u * size + n * size * 0.4 << b - u * size - n * size * 0.4;
-                p.setBrush(QBrush(c));
-                p.drawPolygon(head);
+                p->setBrush(QBrush(c));
+                p->drawPolygon(head);
                 last_filled = -1;
                 break;
             }
             case Shape_Kind::Text: {
-                QFont font(s.font_family == 101   ? "Monospace"
-                           : s.font_family == 103 ? "Serif"
-                                                  : "Sans");
-                font.setStyleHint(s.font_family == 101   ? QFont::TypeWriter
-                                  : s.font_family == 103 ? QFont::Serif
-                                                         : QFont::SansSerif);
-                font.setPixelSize(std::max(1, static_cast<int>(std::lround(s.char_height * h))));
-                font.setBold(s.font_style == 1 || s.font_style == 3);
-                font.setItalic(s.font_style == 2 || s.font_style == 3);
+                QFont font = font_of(s, s.char_height * h);
                 const QString text = QString::fromStdString(s.text);
-                // A text wider than the picture is set smaller, so that it stays whole.
                 double tw = QFontMetricsF(font).horizontalAdvance(text);
-                if (tw > 0.98 * w && font.pixelSize() > 1) {
+                // A text wider than the picture is set smaller, so that it stays whole.
+                if (s.angle == 0 && tw > 0.98 * w && font.pixelSize() > 1) {
                     font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * 0.98 * w / tw)));
                     tw = QFontMetricsF(font).horizontalAdvance(text);
                 }
-                p.setFont(font);
-                QPointF o = at(s.fx1, s.fy1);
-                if (s.alignment == Align_Centre) o.rx() -= tw / 2;
-                if (s.alignment == Align_Right) o.rx() -= tw;
-                p.drawText(o, text);
+                p->setFont(font);
+                p->setRenderHint(QPainter::TextAntialiasing);
+                const double dx = s.alignment == Align_Centre  ? -tw / 2
+                                  : s.alignment == Align_Right ? -tw
+                                                               : 0.0;
+                const double dy = s.baseline * s.char_height * h;
+                if (s.angle == 0) {
+                    const QPointF o = at(s.fx1, s.fy1);
+                    p->drawText(QPointF(o.x() + dx, o.y() + dy), text);
+                    break;
+                }
+                p->save();
+                p->translate(at(s.fx1, s.fy1));
+                p->rotate(-s.angle);
+                p->drawText(QPointF(dx, dy), text);
+                p->restore();
                 break;
             }
         }
     }
+}
+
+void Paint_Record(const std::vector<Drawn_Shape>& record, int background, QImage& image) {
+    QPainter p(&image);
+    detail::Paint_Shapes(p, record, background, image.width(), image.height(), 1.0, &image);
 }
 
 }  // namespace winkit

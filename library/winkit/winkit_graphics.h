@@ -21,10 +21,29 @@ class QImage;
 
 namespace winkit {
 
-enum class Shape_Kind { Fill, Line, Circle, Marker, Arrow, Text, Polygon };
+// Polyline: a line through points; Points: a marker at each point; Cells: a raster of colours.
+enum class Shape_Kind { Fill, Line, Circle, Marker, Arrow, Text, Polygon, Polyline, Points, Cells };
 
 // Line patterns.
-enum Line_Pattern { Line_Solid = 1, Line_Dots = 2, Line_Dashes = 3, Line_Dot_Dash = 4 };
+enum Line_Pattern {
+    Line_Solid = 1,
+    Line_Dots = 2,
+    Line_Dashes = 3,
+    Line_Dot_Dash = 4,
+    Line_Dot_Dot_Dash = 5
+};
+
+// Marker symbols of Points (and of Marker, whose 0 is its plus sign of a fixed size).
+enum Marker_Symbol {
+    Marker_Dot = 1,
+    Marker_Circle = 2,
+    Marker_Square = 3,
+    Marker_Triangle = 4,
+    Marker_Diamond = 5,
+    Marker_Cross = 6,
+    Marker_Plus = 7,
+    Marker_Star = 8
+};
 
 // Text alignment at the given point.
 enum Text_Alignment { Align_Left = 0, Align_Centre = 1, Align_Right = 2 };
@@ -49,8 +68,24 @@ struct Drawn_Shape {
     double char_width = 0, char_height = 0;  // fractions of the surface
     // Lines, arrows and outlines: the width in pixels and the pattern (Line_Solid ...).
     int line_width = 1, line_type = 1;
-    // Polygons: the corners in user units and as fractions of the surface (x, y pairs).
+    // Polygons, polylines and points: the corners in user units and as fractions of the
+    // surface (x, y pairs).
     std::vector<std::array<double, 2>> points, fpoints;
+    // Points (and markers): the symbol and its half size as a fraction of the surface width.
+    int marker = 0;
+    double fsize = 0;
+    // Texts: turned by `angle` degrees counter-clockwise about their point, the baseline
+    // `baseline` character heights below it, underlined when asked.
+    double angle = 0, baseline = 0;
+    bool underline = false;
+    // Polygons: the outline's colour when it differs from the fill (-1: no outline).
+    int edge = -2;
+    // What is drawn stays within this part of the surface (fractions: x1, y1, x2, y2).
+    std::array<double, 4> clip{0, 0, 1, 1};
+    // Cells: nx by ny colours, the first row at the bottom and x running fastest, stretched
+    // over (fx1, fy1) to (fx2, fy2).
+    int nx = 0, ny = 0;
+    std::vector<int> cells;
 };
 
 class Graphics_Surface {

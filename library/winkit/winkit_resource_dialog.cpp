@@ -20,8 +20,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,7 +30,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -42,6 +39,7 @@
 
 #include "numerics/runtime_format.h"
 #include "winkit/winkit_access.h"
+#include "winkit/winkit_print.h"
 
 namespace winkit {
 
@@ -1234,18 +1232,10 @@ std::optional<File_Info> Query_File_Info(const std::string& path) {
 
 bool Print_Text_File(const std::string& path) {
     if (print_responder) return print_responder(path);
-    QFile file(q(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, window);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    QTextDocument document;
-    QFont fixed("Monospace");
-    fixed.setStyleHint(QFont::TypeWriter);
-    document.setDefaultFont(fixed);
-    document.setPlainText(QString::fromUtf8(file.readAll()));
-    document.print(&printer);
-    return true;
+    std::string message;
+    if (Print_Text(path, message)) return true;
+    if (message != "Cancelled") WMessageBox(Buttons_OK, Icon_Exclamation, 1, message, "Printing");
+    return false;
 }
 
 void Set_Print_Responder(Print_Responder r) {

@@ -268,7 +268,8 @@ struct File_Info {
 // Size and local modification time of a file; nothing when it does not exist.
 std::optional<File_Info> Query_File_Info(const std::string& path);
 
-// Prints a text file on a printer the user chooses; false when nothing was printed.
+// Prints a text file (winkit_print.h: the print dialog, or a PDF file without a printer); a
+// failure is reported in a box; false when nothing was printed.
 bool Print_Text_File(const std::string& path);
 using Print_Responder = std::function<bool(const std::string& path)>;
 void Set_Print_Responder(Print_Responder responder);

@@ -11,6 +11,7 @@
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_print.h"
 
 namespace densmap {
 
@@ -237,7 +238,8 @@ void Print_Fourier_Files() {
     const auto chosen =
         winkit::Open_File_Dialog({"Fourier files|*.inp;*.out;*.fout|", "", "Print Fourier Files"});
     if (!chosen) return;
-    winkit::Start_Process("lpr", {*chosen}, winkit::Process_Mode::Hidden_Wait);
+    std::string message;
+    if (!winkit::Print_Text(*chosen, message) && message != "Cancelled") Fail(message);
 }
 
 void Start_Map_Front_End() {

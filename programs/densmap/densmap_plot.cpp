@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "densmap.h"
 #include "messages/messages.h"
-#include "numerics/runtime_format.h"
 #include "messages/messages_window.h"
-#include <filesystem>
+#include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace densmap {
@@ -141,11 +142,11 @@ void Export(int id) {
 }
 
 void Print_View() {
-    const std::string name = (std::filesystem::temp_directory_path() / "densmap_print.ps").string();
     std::string message;
     Redraw_Plot();
-    if (!winkit::Write_PostScript(Plot_Bitmap(), name, message)) return Fail(message);
-    winkit::Start_Process("lpr", {name}, winkit::Process_Mode::Hidden_Wait);
+    // The kit's print dialog, or a PDF file where no printer is set up.
+    if (!winkit::Print_Picture(Plot_Bitmap(), "densmap", message) && message != "Cancelled")
+        Fail(message);
 }
 
 }  // namespace

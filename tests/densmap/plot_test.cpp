@@ -10,6 +10,7 @@
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -454,6 +455,20 @@ TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
     // A cancelled dialog writes nothing.
     winkit::Trigger_Menu_Command(densmap::Cmd_PostScript);
     EXPECT_FALSE(fs::exists("salt.ps"));
+    // Printing the view: without a printer into a PDF file, whose failure is said.
+    if (!winkit::Printer_Available()) {
+        std::string pdf = "out.d/view.pdf";
+        winkit::Set_Save_Dialog_Responder(
+            [&pdf](const winkit::File_Dialog&) -> std::optional<std::string> { return pdf; });
+        boxes.clear();
+        winkit::Trigger_Menu_Command(densmap::Cmd_Print_View);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(Read_File("out.d/view.pdf").rfind("%PDF-", 0), 0u);
+        pdf = "no.such/view.pdf";
+        winkit::Trigger_Menu_Command(densmap::Cmd_Print_View);
+        EXPECT_TRUE(Box_Said("The file no.such/view.pdf could not be written"));
+        winkit::Set_Save_Dialog_Responder(nullptr);
+    }
 }
 
 }  // namespace
