@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPolygonF>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -52,10 +51,6 @@ QString q(std::string_view text) {
 std::string_view without_trailing_blanks(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-QColor colour_of(int c) {
-    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
 }
 
 // The application, when this kit created it (a program may also bring its own); it goes at
@@ -664,15 +659,28 @@ void Clear_Drawing_Pane() {
     main_window->drawing->update();
 }
 
-void Put_Drawing_Pane_Image(const QImage& image) {
+void detail::Put_Drawing_Pane_Image(const QImage& image) {
     if (!main_window) return;
     main_window->drawing->picture = image;
     main_window->drawing->update();
 }
 
-const QImage& Drawing_Pane_Image() {
-    static const QImage none;
-    return main_window ? main_window->drawing->picture : none;
+Pixel_Buffer detail::Pixels_Of(const QImage& image) {
+    Pixel_Buffer b;
+    b.width = image.width();
+    b.height = image.height();
+    b.colours.resize(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+    std::size_t k = 0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const QRgb c = image.pixel(x, y);
+            b.colours[k++] = qRed(c) + 256 * qGreen(c) + 65536 * qBlue(c);
+        }
+    return b;
+}
+
+Pixel_Buffer Drawing_Pane_Pixels() {
+    return main_window ? detail::Pixels_Of(main_window->drawing->picture) : Pixel_Buffer{};
 }
 
 void Set_Outline_Rectangle(std::optional<std::array<double, 4>> corners) {
@@ -742,180 +750,6 @@ std::string Text_Window_Text(int handle) {
 
 void Close_Text_Window(int handle) {
     text_windows.erase(handle);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-struct Plot_Canvas::Impl {
-    QImage image;
-    double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;
-    double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
-    QPolygonF points;
-
-    double span(double lo, double hi) const { return hi != lo ? hi - lo : 1.0; }
-    QPointF map(double x, double y) const {
-        const double w = image.width(), h = image.height();
-        const double fx = ax1 + (x - xmin) / span(xmin, xmax) * (ax2 - ax1);
-        const double fy = ay1 + (y - ymin) / span(ymin, ymax) * (ay2 - ay1);
-        return {fx * w, (1.0 - fy) * h};
-    }
-    QRectF area() const {
-        const double w = image.width(), h = image.height();
-        return QRectF(QPointF(ax1 * w, (1.0 - ay2) * h), QPointF(ax2 * w, (1.0 - ay1) * h));
-    }
-};
-
-Plot_Canvas::Plot_Canvas(int width, int height) : impl_(new Impl) {
-    impl_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    Clear();
-}
-
-Plot_Canvas::~Plot_Canvas() {
-    delete impl_;
-}
-
-void Plot_Canvas::Clear() {
-    impl_->image.fill(Qt::white);
-}
-
-void Plot_Canvas::Set_Plot_Area(double x1, double y1, double x2, double y2) {
-    impl_->ax1 = x1;
-    impl_->ay1 = y1;
-    impl_->ax2 = x2;
-    impl_->ay2 = y2;
-}
-
-void Plot_Canvas::Set_Plot_Units(double xmin, double xmax, double ymin, double ymax) {
-    impl_->xmin = xmin;
-    impl_->xmax = xmax;
-    impl_->ymin = ymin;
-    impl_->ymax = ymax;
-}
-
-void Plot_Canvas::Markers(const float* x, const float* y, int n, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setClipRect(impl_->area());
-    painter.setPen(QPen(colour_of(colour), 1.0));
-    for (int i = 0; i < n; ++i) {
-        const QPointF p = impl_->map(x[i], y[i]);
-        painter.drawLine(QPointF(p.x() - 2, p.y()), QPointF(p.x() + 2, p.y()));
-        painter.drawLine(QPointF(p.x(), p.y() - 2), QPointF(p.x(), p.y() + 2));
-    }
-}
-
-void Plot_Canvas::Polyline(const float* x, const float* y, int n, int colour) {
-    if (n < 1) return;
-    impl_->points.resize(n);
-    for (int i = 0; i < n; ++i) impl_->points[i] = impl_->map(x[i], y[i]);
-    QPainter painter(&impl_->image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(impl_->area());
-    painter.setPen(QPen(colour_of(colour), 1.2));
-    painter.drawPolyline(impl_->points);
-}
-
-void Plot_Canvas::Line(double x1, double y1, double x2, double y2, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setClipRect(impl_->area());
-    painter.setPen(QPen(colour_of(colour), 1.0));
-    painter.drawLine(impl_->map(x1, y1), impl_->map(x2, y2));
-}
-
-void Plot_Canvas::Fill_Rectangle(double x1, double y1, double x2, double y2, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setClipRect(impl_->area());
-    painter.fillRect(QRectF(impl_->map(x1, y1), impl_->map(x2, y2)).normalized(),
-                     colour_of(colour));
-}
-
-namespace {
-
-// A tick step of 1, 2 or 5 times a power of ten giving about six intervals.
-double tick_step(double lo, double hi) {
-    const double range = std::abs(hi - lo);
-    if (!(range > 0) || !std::isfinite(range)) return 0;
-    const double raw = range / 6.0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / power;
-    return (m < 1.5 ? 1.0 : m < 3.5 ? 2.0 : m < 7.5 ? 5.0 : 10.0) * power;
-}
-
-}  // namespace
-
-void Plot_Canvas::Axes(double text_height, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setPen(QPen(colour_of(colour), 1.0));
-    const QRectF area = impl_->area();
-    painter.drawRect(area);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, static_cast<int>(text_height * impl_->image.height() * 0.5)));
-    painter.setFont(font);
-    const double tick = 0.012 * impl_->image.height();
-    const double lo_x = std::min(impl_->xmin, impl_->xmax),
-                 hi_x = std::max(impl_->xmin, impl_->xmax);
-    const double lo_y = std::min(impl_->ymin, impl_->ymax),
-                 hi_y = std::max(impl_->ymin, impl_->ymax);
-    if (const double step = tick_step(lo_x, hi_x); step > 0) {
-        for (double v = std::ceil(lo_x / step) * step; v <= hi_x + 1e-9 * step; v += step) {
-            const double px = impl_->map(v, impl_->ymin).x();
-            painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() - tick));
-            painter.drawLine(QPointF(px, area.top()), QPointF(px, area.top() + tick));
-            const QString label = QString::number(std::abs(v) < 1e-9 * step ? 0.0 : v, 'g', 6);
-            painter.drawText(QRectF(px - 60, area.bottom() + 2, 120, font.pixelSize() * 1.5),
-                             Qt::AlignHCenter | Qt::AlignTop, label);
-        }
-    }
-    if (const double step = tick_step(lo_y, hi_y); step > 0) {
-        for (double v = std::ceil(lo_y / step) * step; v <= hi_y + 1e-9 * step; v += step) {
-            const double py = impl_->map(impl_->xmin, v).y();
-            painter.drawLine(QPointF(area.left(), py), QPointF(area.left() + tick, py));
-            painter.drawLine(QPointF(area.right(), py), QPointF(area.right() - tick, py));
-            const QString label = QString::number(std::abs(v) < 1e-9 * step ? 0.0 : v, 'g', 6);
-            painter.drawText(
-                QRectF(0, py - font.pixelSize(), area.left() - 4, font.pixelSize() * 2),
-                Qt::AlignRight | Qt::AlignVCenter, label);
-        }
-    }
-}
-
-void Plot_Canvas::Axis_Titles(std::string_view x_title, std::string_view y_title) {
-    QPainter painter(&impl_->image);
-    painter.setPen(Qt::black);
-    const QRectF area = impl_->area();
-    const double h = impl_->image.height();
-    if (!x_title.empty())
-        painter.drawText(QRectF(area.left(), area.bottom() + 0.05 * h, area.width(), 0.06 * h),
-                         Qt::AlignHCenter | Qt::AlignTop, q(x_title));
-    if (!y_title.empty()) {
-        painter.save();
-        painter.translate(0.02 * impl_->image.width(), area.center().y());
-        painter.rotate(-90);
-        painter.drawText(QRectF(-area.height() / 2, -0.02 * h, area.height(), 0.05 * h),
-                         Qt::AlignCenter, q(y_title));
-        painter.restore();
-    }
-}
-
-void Plot_Canvas::Title(std::string_view title) {
-    QPainter painter(&impl_->image);
-    painter.setPen(Qt::black);
-    const QRectF area = impl_->area();
-    painter.drawText(QRectF(0, 0, impl_->image.width(), area.top() - 2),
-                     Qt::AlignHCenter | Qt::AlignBottom, q(title));
-}
-
-void Plot_Canvas::Pixel_To_Plot(double px, double py, double& x, double& y) const {
-    Units_To_Plot(px / impl_->image.width(), 1.0 - py / impl_->image.height(), x, y);
-}
-
-void Plot_Canvas::Units_To_Plot(double ux, double uy, double& x, double& y) const {
-    const Impl& m = *impl_;
-    x = m.xmin + (ux - m.ax1) / (m.ax2 - m.ax1) * (m.xmax - m.xmin);
-    y = m.ymin + (uy - m.ay1) / (m.ay2 - m.ay1) * (m.ymax - m.ymin);
-}
-
-const QImage& Plot_Canvas::Image() const {
-    return impl_->image;
 }
 
 }  // namespace winkit

@@ -6,7 +6,6 @@
 // program runs unattended (the tests install one; with none, the kit shows the real dialog).
 //
 // Names used elsewhere for what this header declares (name elsewhere: name here):
-// - `Plot_Bitmap` (live plot): `winkit::Plot_Canvas` of `live_plot.cpp`
 // - `IOsCommand`: `winkit::Start_Process`
 // - `WMessageBox`: `winkit::WMessageBox`
 // - `WEditPutTextPart` (message pane, "Info Window"): `winkit::Append_Pane_Text`,
@@ -19,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QImage;
 
 namespace winkit {
 
@@ -189,15 +186,25 @@ void Append_Pane_Text(std::string_view text);
 std::size_t Pane_Text_Length();
 std::string Pane_Text();
 
-// The drawing pane: its size in pixels, the picture it shows, and an outline rectangle drawn
-// over that picture (the rubber band of a zoom), in drawing units.
+// A painted picture: width by height pixels, row by row from the top, each pixel a colour.
+struct Pixel_Buffer {
+    int width = 0, height = 0;
+    std::vector<int> colours;
+    int At(int x, int y) const {
+        return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)];
+    }
+};
+
+// The drawing pane: its size in pixels, the picture it shows (a Graphics_Surface shows itself
+// there, winkit_graphics.h), and an outline rectangle drawn over that picture (the rubber band
+// of a zoom), in drawing units.
 struct Pane_Size {
     int width = 0, height = 0;
 };
 Pane_Size Drawing_Pane_Size();
 void Clear_Drawing_Pane();
-void Put_Drawing_Pane_Image(const QImage& image);
-const QImage& Drawing_Pane_Image();
+Pixel_Buffer Drawing_Pane_Pixels();
 void Set_Outline_Rectangle(std::optional<std::array<double, 4>> corners);
 // Switches delivery of mouse-release and mouse-move events of the drawing pane on or off.
 void Enable_Pane_Tracking(bool on);
@@ -220,48 +227,13 @@ void Set_Text_Window_Text(int handle, std::string_view text);
 void Close_Text_Window(int handle);
 
 // ---------------------------------------------------------------------------------------------
-// 2-D drawing with QPainter into an off-screen picture
-
 // Colours are red + 256 green + 65536 blue.
+
 constexpr int Colour_Black = 0;
 constexpr int Colour_Red = 255;
 constexpr int Colour_Green = 32768;
 constexpr int Colour_Blue = 16711680;
 constexpr int Colour_White = 16777215;
-
-class Plot_Canvas {
-  public:
-    Plot_Canvas(int width, int height);
-    ~Plot_Canvas();
-    Plot_Canvas(const Plot_Canvas&) = delete;
-    Plot_Canvas& operator=(const Plot_Canvas&) = delete;
-
-    void Clear();
-    // The plot area as fractions of the picture, from the bottom left corner.
-    void Set_Plot_Area(double x1, double y1, double x2, double y2);
-    // Data units at the edges of the plot area.
-    void Set_Plot_Units(double xmin, double xmax, double ymin, double ymax);
-    // Points as small crosses, and a line through points; x and y hold n values each.
-    void Markers(const float* x, const float* y, int n, int colour);
-    void Polyline(const float* x, const float* y, int n, int colour);
-    void Line(double x1, double y1, double x2, double y2, int colour);
-    void Fill_Rectangle(double x1, double y1, double x2, double y2, int colour);
-    // Frame, ticks and numbers on both axes (the x axis at the bottom of the plot area);
-    // text height as a fraction of the picture.
-    void Axes(double text_height, int colour);
-    void Axis_Titles(std::string_view x_title, std::string_view y_title);
-    void Title(std::string_view title);
-    // Pane pixels to data units.
-    void Pixel_To_Plot(double px, double py, double& x, double& y) const;
-    // Drawing units (0 to 1, bottom to top) to data units.
-    void Units_To_Plot(double ux, double uy, double& x, double& y) const;
-
-    const QImage& Image() const;
-
-  private:
-    struct Impl;
-    Impl* impl_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Processes, without a shell: the program and its arguments reach the system as they are.

@@ -1,7 +1,9 @@
 #pragma once
 // Inside the kit only: the main window of winkit.cpp for the kit's other files.
 
+#include <QImage>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,9 +14,17 @@ class QMainWindow;
 class QPainter;
 class QWidget;
 
+#include "winkit/winkit_graphics.h"
+
 namespace winkit {
-struct Drawn_Shape;
-}
+
+// A surface's picture painted at one size, for as long as its record stays as it was.
+struct Graphics_Surface::Painted {
+    std::uint64_t version = 0;
+    QImage image;
+};
+
+}  // namespace winkit
 
 namespace winkit::detail {
 
@@ -34,6 +44,10 @@ std::vector<std::string> Layout_Faults(QWidget* root, const std::map<QWidget*, i
 // Paints a drawing record on a target of w by h device pixels (winkit_graphics.cpp): line widths
 // and fixed marker sizes times `scale`; markers are stamped into `raster` when the target is
 // that picture, else drawn as paths (a page).
+// The picture the main window's drawing pane shows, and a picture's pixels as the kit hands
+// them out.
+void Put_Drawing_Pane_Image(const QImage& image);
+Pixel_Buffer Pixels_Of(const QImage& image);
 void Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& record, int background,
                   double w, double h, double scale, QImage* raster);
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "winkit_access.h"
 #include "winkit_postscript.h"
 
 namespace winkit {
@@ -25,8 +26,8 @@ std::string lower_extension(const std::string& path) {
 }
 
 // The picture with the signature painted in: the bitmap output.
-QImage signed_image(const Graph_Picture& picture, const Hard_Copy_Text& s) {
-    QImage image = picture.Image().copy();
+QImage signed_image(const Graphics_Surface& picture, const Hard_Copy_Text& s) {
+    QImage image = picture.Painted_At(picture.Width(), picture.Height()).image.copy();
     QPainter p(&image);
     QFont f("Courier");
     f.setStyleHint(QFont::TypeWriter);
@@ -42,8 +43,8 @@ QImage signed_image(const Graph_Picture& picture, const Hard_Copy_Text& s) {
 }
 
 // The picture's shapes with the signature, right-aligned at its point, for the vector files.
-std::vector<Drawn_Shape> signed_shapes(const Graph_Picture& picture, const Hard_Copy_Text& s) {
-    std::vector<Drawn_Shape> shapes = picture.Shapes();
+std::vector<Drawn_Shape> signed_shapes(const Graphics_Surface& picture, const Hard_Copy_Text& s) {
+    std::vector<Drawn_Shape> shapes = picture.Record();
     Drawn_Shape t;
     t.kind = Shape_Kind::Text;
     t.colour = s.colour;
@@ -57,15 +58,15 @@ std::vector<Drawn_Shape> signed_shapes(const Graph_Picture& picture, const Hard_
     return shapes;
 }
 
-bool write_postscript(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
-    o << PostScript_Text(signed_shapes(picture, s), picture.Background(), picture.Image().width(),
-                         picture.Image().height());
+bool write_postscript(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
+    o << PostScript_Text(signed_shapes(picture, s), picture.Background(), picture.Width(),
+                         picture.Height());
     return static_cast<bool>(o);
 }
 
-bool write_svg(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
-    o << SVG_Text(signed_shapes(picture, s), picture.Background(), picture.Image().width(),
-                  picture.Image().height());
+bool write_svg(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
+    o << SVG_Text(signed_shapes(picture, s), picture.Background(), picture.Width(),
+                  picture.Height());
     return static_cast<bool>(o);
 }
 
@@ -76,9 +77,9 @@ struct Vector_Record {
     std::vector<Hard_Copy_Text> texts;
 };
 
-Vector_Record vectors_of(const Graph_Picture& picture, const Hard_Copy_Text& s) {
+Vector_Record vectors_of(const Graphics_Surface& picture, const Hard_Copy_Text& s) {
     Vector_Record v;
-    const Drawn_Picture& r = picture.Record();
+    const Drawn_Picture& r = picture.Plot_Record();
     for (const Drawn_Curve& c : r.curves) {
         std::vector<std::array<double, 2>> pts;
         for (std::size_t k = 0; k < c.x.size() && k < c.y.size(); ++k) {
@@ -121,7 +122,7 @@ int dxf_colour(int c) {
     return best;
 }
 
-bool write_dxf(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
+bool write_dxf(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
     const Vector_Record v = vectors_of(picture, s);
     o << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     char line[160];
@@ -187,7 +188,7 @@ class Cgm {
     std::ostream& o_;
 };
 
-bool write_cgm(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
+bool write_cgm(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
     const Vector_Record v = vectors_of(picture, s);
     Cgm c(o);
     auto at = [](double u) { return static_cast<int>(std::lround(u)); };
@@ -219,7 +220,7 @@ bool write_cgm(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostre
 
 }  // namespace
 
-bool Write_Hard_Copy(const Graph_Picture& picture, const Hard_Copy_Text& signature,
+bool Write_Hard_Copy(const Graphics_Surface& picture, const Hard_Copy_Text& signature,
                      Hard_Copy_Format format, const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     const std::string part = path + ".part";

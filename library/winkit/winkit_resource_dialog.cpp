@@ -775,7 +775,7 @@ bool Dlg_Load_Picture(int id, const std::string& path) {
 bool Dlg_Put_Surface(int id, const Graphics_Surface& surface) {
     auto* l = control<QLabel>(id);
     if (!l) return false;
-    l->setPixmap(QPixmap::fromImage(surface.Picture()));
+    l->setPixmap(QPixmap::fromImage(surface.Painted_At(surface.Width(), surface.Height()).image));
     return true;
 }
 

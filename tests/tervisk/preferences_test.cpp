@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/winkit_pictures.h"
 #include "tervisk_test_support.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
@@ -288,7 +289,7 @@ TEST_F(Preferences_Dialog, ExitKeepsApplyRedrawsAndEveryPageIsShot) {
     });
     Edit_Preferences();  // left by Exit: nothing applied
     EXPECT_TRUE(Same(Pref(), before));
-    const winkit::Graph_Picture* picture = Graph().Graph_Bitmap.get();
+    const winkit::Graphics_Surface* picture = Graph().Graph_Bitmap.get();
     winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog& d) {
         winkit::Find_Control(d, 1059)->value = RGB(10, 20, 30);
         winkit::Find_Control(d, 1108)->value = 1;
@@ -308,7 +309,7 @@ TEST_F(Preferences_Dialog, ExitKeepsApplyRedrawsAndEveryPageIsShot) {
     EXPECT_EQ(Pref().MainWin_Height, 640);
     EXPECT_NE(Graph().Graph_Bitmap.get(), picture);  // drawn again
     // The curve without a line is drawn as markers alone.
-    for (const auto& c : Graph().Graph_Bitmap->Record().curves)
+    for (const auto& c : Graph().Graph_Bitmap->Plot_Record().curves)
         EXPECT_TRUE(c.markers || c.colour != Pref().Curve[1].Line_Colour);
     winkit::Set_Tabbed_Dialog_Responder(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/winkit_pictures.h"
 #include "tervisk_test_support.h"
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
@@ -246,7 +247,7 @@ TEST_F(Runs, RealConsoleEngineOnTheGarnetExample) {
     EXPECT_EQ(File_Lines(bin / "term.txt"),
               (std::vector<std::string>{"-e", "marl", "garnet", "garnet.raw", "lprompt"}));
     // The plot shows the observed curve of the file read.
-    const auto& record = Graph().Graph_Bitmap->Record();
+    const auto& record = Graph().Graph_Bitmap->Plot_Record();
     ASSERT_FALSE(record.curves.empty());
     bool observed = false;
     for (const auto& c : record.curves)

@@ -19,6 +19,7 @@
 #include "engine/io/run_io.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
+#include "support/winkit_pictures.h"
 #include "tvsk_graphics.h"
 #include "tvsk_hardcopy.h"
 #include "tvsk_main.h"
@@ -104,7 +105,7 @@ TEST_F(Garnet_Export, EveryFormatCarriesTheSignature) {
         ASSERT_TRUE(tv::Write_Graph_File(3, name, message)) << message;
         QImage image;
         ASSERT_TRUE(image.load(name)) << name;
-        const QImage& plot = tv::Graph().Graph_Bitmap->Image();
+        const QImage& plot = winkit_test::Picture_Of(*tv::Graph().Graph_Bitmap);
         EXPECT_EQ(image.size(), plot.size());
         int blue = 0;
         for (int y = image.height() * 95 / 100; y < image.height(); ++y)
@@ -166,7 +167,7 @@ TEST_F(Garnet_Export, EveryFormatCarriesTheSignature) {
         read >> points;
         paths[word].push_back(points);
     }
-    const auto& record = tv::Graph().Graph_Bitmap->Record();
+    const auto& record = tv::Graph().Graph_Bitmap->Plot_Record();
     std::size_t lines = 0;
     for (const auto& c : record.curves) {
         if (c.markers || c.x.size() < 2 || c.style < 0) continue;
