@@ -69,7 +69,6 @@ int next_text_window = 1;
 
 Message_Box_Responder box_responder;
 File_Dialog_Responder dialog_responder;
-Form_Dialog_Responder form_responder;
 int last_box_result = Result_Yes_Or_OK;
 
 class Drawing_Pane : public QWidget {
@@ -339,118 +338,6 @@ void Set_File_Dialog_Responder(File_Dialog_Responder responder) {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-Dialog_Field* Find_Field(Form_Dialog& dialog, int id) {
-    for (auto& field : dialog.fields)
-        if (field.id == id) return &field;
-    return nullptr;
-}
-
-void Set_Form_Dialog_Responder(Form_Dialog_Responder responder) {
-    form_responder = std::move(responder);
-}
-
-bool Show_Form_Dialog(Form_Dialog& dialog) {
-    if (form_responder) return form_responder(dialog);
-    QDialog window(main_window);
-    window.setWindowTitle(q(dialog.title));
-    auto* layout = new QVBoxLayout(&window);
-    QFormLayout* form = nullptr;
-    std::map<int, QLineEdit*> edits;
-    std::map<int, QSpinBox*> spins;
-    std::map<int, QCheckBox*> checks;
-    const auto take_values = [&] {
-        for (auto& field : dialog.fields) {
-            if (auto it = edits.find(field.id); it != edits.end())
-                field.value = it->second->text().toStdString();
-            if (auto it = spins.find(field.id); it != spins.end()) field.number = it->second->value();
-            if (auto it = checks.find(field.id); it != checks.end())
-                field.checked = it->second->isChecked();
-        }
-    };
-    for (auto& field : dialog.fields) {
-        switch (field.kind) {
-            case Field_Kind::Group: {
-                auto* group = new QGroupBox(q(field.text), &window);
-                form = new QFormLayout(group);
-                layout->addWidget(group);
-                break;
-            }
-            case Field_Kind::Edit: {
-                auto* edit = new QLineEdit(q(field.value), &window);
-                edits[field.id] = edit;
-                if (form)
-                    form->addRow(q(field.text), edit);
-                else
-                    layout->addWidget(edit);
-                break;
-            }
-            case Field_Kind::Integer: {
-                auto* spin = new QSpinBox(&window);
-                spin->setRange(field.minimum, field.maximum);
-                spin->setValue(field.number);
-                spins[field.id] = spin;
-                if (form)
-                    form->addRow(q(field.text), spin);
-                else
-                    layout->addWidget(spin);
-                break;
-            }
-            case Field_Kind::Check: {
-                auto* check = new QCheckBox(q(field.text), &window);
-                check->setChecked(field.checked);
-                checks[field.id] = check;
-                if (form)
-                    form->addRow(check);
-                else
-                    layout->addWidget(check);
-                break;
-            }
-            case Field_Kind::Button: {
-                auto* button = new QPushButton(q(field.text), &window);
-                const int id = field.id;
-                QObject::connect(button, &QPushButton::clicked, [&dialog, &take_values, id] {
-                    take_values();
-                    Press_Dialog_Button(dialog, id);
-                });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
-                break;
-            }
-            case Field_Kind::Browse: {
-                auto* button = new QPushButton(q(field.text), &window);
-                const File_Dialog browse = field.browse;
-                const int target = field.browse_target;
-                const auto result = field.browse_result;
-                QObject::connect(button, &QPushButton::clicked, [&edits, browse, target, result] {
-                    const auto chosen = Open_File_Dialog(browse);
-                    const auto it = edits.find(target);
-                    if (chosen && it != edits.end())
-                        it->second->setText(q(result ? result(*chosen) : *chosen));
-                });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
-                break;
-            }
-        }
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (window.exec() != QDialog::Accepted) return false;
-    take_values();
-    return true;
-}
-
-void Press_Dialog_Button(Form_Dialog& dialog, int id) {
-    Dialog_Field* field = Find_Field(dialog, id);
-    if (field && field->kind == Field_Kind::Button && field->pressed) field->pressed(dialog);
-}
 
 // ---------------------------------------------------------------------------------------------
 

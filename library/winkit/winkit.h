@@ -89,44 +89,6 @@ using File_Dialog_Responder = std::function<std::optional<std::string>(const Fil
 void Set_File_Dialog_Responder(File_Dialog_Responder responder);
 
 // ---------------------------------------------------------------------------------------------
-// Dialogs with fields: a modal form of labelled fields and the OK and Cancel buttons
-
-// Button: a push button that keeps the dialog open; `pressed` gets the dialog with the fields
-// holding what is entered at that moment.
-enum class Field_Kind { Group, Edit, Integer, Check, Browse, Button };
-
-struct Form_Dialog;
-
-struct Dialog_Field {
-    int id = 0;
-    Field_Kind kind = Field_Kind::Edit;
-    std::string text;   // the label, the group's title or the button's text
-    std::string value;  // Edit: the text
-    int number = 0;     // Integer: the value, within minimum and maximum
-    int minimum = 0, maximum = 2147483647;
-    bool checked = false;   // Check
-    File_Dialog browse;     // Browse: the file dialog the button opens
-    int browse_target = 0;  // Browse: the Edit field that receives the chosen path
-    // Browse: the chosen path as the target field takes it (the whole path when not given).
-    std::function<std::string(const std::string&)> browse_result;
-    std::function<void(Form_Dialog&)> pressed;  // Button
-};
-
-struct Form_Dialog {
-    std::string title;
-    std::vector<Dialog_Field> fields;
-};
-
-// Shows the dialog until OK or Cancel; true for OK, with the fields holding what was entered.
-bool Show_Form_Dialog(Form_Dialog& dialog);
-Dialog_Field* Find_Field(Form_Dialog& dialog, int id);
-// Presses a Button field of a dialog shown to a responder, as the user would.
-void Press_Dialog_Button(Form_Dialog& dialog, int id);
-
-using Form_Dialog_Responder = std::function<bool(Form_Dialog&)>;
-void Set_Form_Dialog_Responder(Form_Dialog_Responder responder);
-
-// ---------------------------------------------------------------------------------------------
 // The main window: a menu bar, and a window split into a text pane and a drawing pane
 
 struct Menu_Item {

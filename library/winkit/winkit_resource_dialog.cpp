@@ -8,9 +8,12 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -252,6 +255,19 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
         }
         case Dialog_Control_Kind::Group:
             return new QGroupBox(q(c.text), parent);
+        case Dialog_Control_Kind::Browse: {
+            auto* button = new QPushButton(q(c.text), parent);
+            const File_Dialog browse = c.browse;
+            const int target = c.browse_target;
+            const auto result = c.browse_result;
+            QObject::connect(button, &QPushButton::clicked, [d, browse, target, result] {
+                const auto chosen = Open_File_Dialog(browse);
+                if (!chosen || d != current()) return;
+                Dlg_Put_Text(target, result ? result(*chosen) : *chosen);
+                changed(d, target);
+            });
+            return button;
+        }
         case Dialog_Control_Kind::Grid: {
             auto* grid = new QTableWidget(0, static_cast<int>(c.columns.size()), parent);
             QStringList titles;
@@ -441,6 +457,137 @@ void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Forms
+
+namespace {
+Form_Responder form_responder;
+}  // namespace
+
+Dialog_Control* Find_Control(Dialog_Resource& form, int id) {
+    for (auto& c : form.controls)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+void Set_Form_Responder(Form_Responder r) {
+    form_responder = std::move(r);
+}
+
+bool Run_Form(Dialog_Resource& dialog) {
+    if (form_responder) return form_responder(dialog);
+    QDialog window(detail::Main_Window_Widget());
+    window.setWindowTitle(q(dialog.title));
+    auto* layout = new QVBoxLayout(&window);
+    QFormLayout* form = nullptr;
+    std::map<int, QLineEdit*> edits;
+    std::map<int, QSpinBox*> spins;
+    std::map<int, QCheckBox*> checks;
+    const auto take_values = [&] {
+        for (auto& field : dialog.controls) {
+            if (auto it = edits.find(field.id); it != edits.end())
+                field.value = it->second->text().toStdString();
+            if (auto it = spins.find(field.id); it != spins.end())
+                field.number = it->second->value();
+            if (auto it = checks.find(field.id); it != checks.end())
+                field.checked = it->second->isChecked();
+        }
+    };
+    for (auto& field : dialog.controls) {
+        switch (field.kind) {
+            case Dialog_Control_Kind::Group: {
+                auto* group = new QGroupBox(q(field.text), &window);
+                form = new QFormLayout(group);
+                layout->addWidget(group);
+                break;
+            }
+            case Dialog_Control_Kind::Edit: {
+                auto* edit = new QLineEdit(q(field.value), &window);
+                edits[field.id] = edit;
+                if (form)
+                    form->addRow(q(field.text), edit);
+                else
+                    layout->addWidget(edit);
+                break;
+            }
+            case Dialog_Control_Kind::Integer: {
+                auto* spin = new QSpinBox(&window);
+                spin->setRange(field.minimum, field.maximum);
+                spin->setValue(field.number);
+                spins[field.id] = spin;
+                if (form)
+                    form->addRow(q(field.text), spin);
+                else
+                    layout->addWidget(spin);
+                break;
+            }
+            case Dialog_Control_Kind::Check: {
+                auto* check = new QCheckBox(q(field.text), &window);
+                check->setChecked(field.checked);
+                checks[field.id] = check;
+                if (form)
+                    form->addRow(check);
+                else
+                    layout->addWidget(check);
+                break;
+            }
+            case Dialog_Control_Kind::Button: {
+                auto* button = new QPushButton(q(field.text), &window);
+                const int id = field.id;
+                QObject::connect(button, &QPushButton::clicked, [&dialog, &take_values, id] {
+                    take_values();
+                    Press_Form_Button(dialog, id);
+                });
+                if (form)
+                    form->addRow(button);
+                else
+                    layout->addWidget(button);
+                break;
+            }
+            case Dialog_Control_Kind::Label: {
+                auto* label = new QLabel(q(field.text), &window);
+                if (form)
+                    form->addRow(label);
+                else
+                    layout->addWidget(label);
+                break;
+            }
+            case Dialog_Control_Kind::Browse: {
+                auto* button = new QPushButton(q(field.text), &window);
+                const File_Dialog browse = field.browse;
+                const int target = field.browse_target;
+                const auto result = field.browse_result;
+                QObject::connect(button, &QPushButton::clicked, [&edits, browse, target, result] {
+                    const auto chosen = Open_File_Dialog(browse);
+                    const auto it = edits.find(target);
+                    if (chosen && it != edits.end())
+                        it->second->setText(q(result ? result(*chosen) : *chosen));
+                });
+                if (form)
+                    form->addRow(button);
+                else
+                    layout->addWidget(button);
+                break;
+            }
+            default:
+                // A form holds groups, labels, edits, numbers, checks and buttons.
+                break;
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (window.exec() != QDialog::Accepted) return false;
+    take_values();
+    return true;
+}
+
+void Press_Form_Button(Dialog_Resource& form, int id) {
+    Dialog_Control* c = Find_Control(form, id);
+    if (c && c->kind == Dialog_Control_Kind::Button && c->pressed) c->pressed(form);
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -48,7 +48,8 @@ enum class Dialog_Control_Kind {
     Picture,
     Track_Bar,  // a horizontal slider from minimum to maximum, its position read as an integer
     Tree,       // a tree view of texts in a fixed-pitch font, items named by the program's numbers
-    Progress    // a progress bar from minimum to maximum, put and read as an integer
+    Progress,   // a progress bar from minimum to maximum, put and read as an integer
+    Browse      // a form's button that opens a file dialog and puts the chosen path into an edit
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -62,6 +63,8 @@ struct Grid_Column {
     std::vector<std::string> items;  // Combo
 };
 
+struct Dialog_Resource;
+
 struct Dialog_Control {
     int id = 0;
     Dialog_Control_Kind kind = Dialog_Control_Kind::Label;
@@ -73,6 +76,19 @@ struct Dialog_Control {
     std::vector<Grid_Column> columns;       // Grid
     int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it
     int box = 0;  // a Group control that holds it, laid out inside the group's frame
+    // What a form (Run_Form) puts in and takes back: the text of an edit, the number of an
+    // integer field, the check of a check box.
+    std::string value;
+    int number = 0;
+    bool checked = false;
+    // Browse: the file dialog, the edit that takes the chosen path, and the path as that edit
+    // takes it (the whole path when not given).
+    File_Dialog browse;
+    int browse_target = 0;
+    std::function<std::string(const std::string&)> browse_result;
+    // A form's push button, which keeps the form open: `pressed` gets the form holding what is
+    // entered at that moment.
+    std::function<void(Dialog_Resource&)> pressed;
 };
 
 // A control placed at a row and column of the dialog's grid.
@@ -94,6 +110,19 @@ struct Dialog_Resource {
     std::string title;
     std::vector<Dialog_Control> controls;
 };
+
+// A form: the controls one to a row in the order given (their rows and columns are not used),
+// each edit and integer field with its text as its label, a group box around the controls that
+// follow a group up to the next, and OK and Cancel below. It runs until OK or Cancel; true for
+// OK, with the controls holding what was entered.
+// Names elsewhere: the dialogs with fields of the windowed programs' simple forms.
+bool Run_Form(Dialog_Resource& form);
+Dialog_Control* Find_Control(Dialog_Resource& form, int id);
+// Presses a Button of a form shown to a responder, as the user would.
+void Press_Form_Button(Dialog_Resource& form, int id);
+// With a responder, forms are not shown: it fills them in and returns OK (true) or Cancel.
+using Form_Responder = std::function<bool(Dialog_Resource&)>;
+void Set_Form_Responder(Form_Responder responder);
 
 struct Dialog_Handlers {
     // The dialog is built: the program puts its values before the user sees it.

@@ -18,6 +18,7 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -389,20 +390,20 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
     words.clear();
     status = -1;
     message = "Cancelled";
-    using winkit::Dialog_Field;
-    using winkit::Field_Kind;
-    winkit::Form_Dialog d;
+    using winkit::Dialog_Control;
+    using winkit::Dialog_Control_Kind;
+    winkit::Dialog_Resource d;
     d.title = "Sequential mode of Marlinde:";
     auto edit = [](int id, const char* label) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
         f.text = label;
         return f;
     };
     auto number = [](int id, const char* label, int value) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
-        f.kind = Field_Kind::Integer;
+        f.kind = Dialog_Control_Kind::Integer;
         f.text = label;
         f.number = value;
         f.minimum = -999999;
@@ -410,56 +411,57 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
         return f;
     };
     auto check = [](int id, const char* label) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
-        f.kind = Field_Kind::Check;
+        f.kind = Dialog_Control_Kind::Check;
         f.text = label;
         return f;
     };
     auto browse = [](int id, const char* label, int target, winkit::File_Dialog dialog,
                      std::function<std::string(const std::string&)> result) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
-        f.kind = Field_Kind::Browse;
+        f.kind = Dialog_Control_Kind::Browse;
         f.text = label;
         f.browse = std::move(dialog);
         f.browse_target = target;
         f.browse_result = std::move(result);
         return f;
     };
-    d.fields = {edit(1326, "Enter ZID filename :"),
-                browse(1400, "Select ZID file", 1326,
-                       {"Input ZID File (*.zid)|*.zid|", "", "Select ZID file"},
-                       [](const std::string& p) {
-                           const std::size_t dot = p.rfind('.');
-                           return dot == std::string::npos ? p : p.substr(0, dot);
-                       }),
-                edit(1407, "Data file code [.ext] :"),
-                number(1401, "Enter first number :", 1),
-                number(1402, "Enter last number :", 2),
-                check(1403, "Save PRF files"),
-                check(1404, "Save HKL files"),
-                check(1405, "Save MIC/SIZ/STR files"),
-                check(1406, "Save DIS files"),
-                check(1710, "Generate CALC files"),
-                edit(1674, "File with temperatures (if needed)"),
-                browse(1711, "Select Temperature file", 1674,
-                       {"Input temp File |*.*|", "", "Select Temperature file"},
-                       [](const std::string& p) {
-                           const std::size_t sep = p.find_last_of("/\\");
-                           return sep == std::string::npos ? p : p.substr(sep + 1);
-                       })};
-    if (!winkit::Show_Form_Dialog(d)) return;
-    auto value = [&](int id) { return trimmed(left_adjusted(winkit::Find_Field(d, id)->value)); };
+    d.controls = {
+        edit(1326, "Enter ZID filename :"),
+        browse(1400, "Select ZID file", 1326,
+               {"Input ZID File (*.zid)|*.zid|", "", "Select ZID file"},
+               [](const std::string& p) {
+                   const std::size_t dot = p.rfind('.');
+                   return dot == std::string::npos ? p : p.substr(0, dot);
+               }),
+        edit(1407, "Data file code [.ext] :"),
+        number(1401, "Enter first number :", 1),
+        number(1402, "Enter last number :", 2),
+        check(1403, "Save PRF files"),
+        check(1404, "Save HKL files"),
+        check(1405, "Save MIC/SIZ/STR files"),
+        check(1406, "Save DIS files"),
+        check(1710, "Generate CALC files"),
+        edit(1674, "File with temperatures (if needed)"),
+        browse(1711, "Select Temperature file", 1674,
+               {"Input temp File |*.*|", "", "Select Temperature file"}, [](const std::string& p) {
+                   const std::size_t sep = p.find_last_of("/\\");
+                   return sep == std::string::npos ? p : p.substr(sep + 1);
+               })};
+    if (!winkit::Run_Form(d)) return;
+    auto value = [&](int id) { return trimmed(left_adjusted(winkit::Find_Control(d, id)->value)); };
     auto six = [](int n) {
         std::string t = std::to_string(n);
         return t.size() < 6 ? std::string(6 - t.size(), ' ') + t : t;
     };
-    const int first = winkit::Find_Field(d, 1401)->number, last = winkit::Find_Field(d, 1402)->number;
+    const int first = winkit::Find_Control(d, 1401)->number,
+              last = winkit::Find_Control(d, 1402)->number;
     text = "cyc " + value(1326) + " " + value(1407) + " " + six(first) + " " + six(last);
     words = {"cyc", value(1326), value(1407), std::to_string(first), std::to_string(last)};
     for (int id : {1403, 1404, 1405, 1406, 1710}) {
-        const bool on = winkit::Find_Field(d, id)->checked;
+        const bool on = winkit::Find_Control(d, id)->checked;
         text += on ? " Y" : " N";
         words.push_back(on ? "Y" : "N");
     }

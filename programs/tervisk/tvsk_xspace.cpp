@@ -13,6 +13,7 @@
 #include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -77,15 +78,15 @@ std::string real_text(float v, int decimals) {
 
 // Dialog 124 or 134: returns true when the user cancelled.
 bool ask_constants(Diffraction_Pattern& p, const Profile_Extras& e, bool tof) {
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = tof ? "Set dtt1/dtt2 to..." : "Set lambda to...";
     auto field = [&d](int id, const char* label, std::string value) {
-        winkit::Dialog_Field f;
+        winkit::Dialog_Control f;
         f.id = id;
-        f.kind = winkit::Field_Kind::Edit;
+        f.kind = winkit::Dialog_Control_Kind::Edit;
         f.text = label;
         f.value = std::move(value);
-        d.fields.push_back(std::move(f));
+        d.controls.push_back(std::move(f));
     };
     field(1315, "Filename :", trimmed(e.filename));
     if (tof) {
@@ -94,12 +95,12 @@ bool ask_constants(Diffraction_Pattern& p, const Profile_Extras& e, bool tof) {
     } else {
         field(1314, "Lambda :", real_text(p.wavelengths(1), 4));
     }
-    if (!winkit::Show_Form_Dialog(d)) return true;
+    if (!winkit::Run_Form(d)) return true;
     float v = 0.0f;
     if (tof) {
-        if (read_real(winkit::Find_Field(d, 1316)->value, v)) p.wavelengths(1) = v;
-        if (read_real(winkit::Find_Field(d, 1317)->value, v)) p.wavelengths(2) = v;
-    } else if (read_real(winkit::Find_Field(d, 1314)->value, v) && v >= 0.0f && v <= 50.0f) {
+        if (read_real(winkit::Find_Control(d, 1316)->value, v)) p.wavelengths(1) = v;
+        if (read_real(winkit::Find_Control(d, 1317)->value, v)) p.wavelengths(2) = v;
+    } else if (read_real(winkit::Find_Control(d, 1314)->value, v) && v >= 0.0f && v <= 50.0f) {
         p.wavelengths(1) = v;
     }
     return false;

@@ -360,12 +360,12 @@ struct Scripted_Form {
 };
 
 void Script(Scripted_Form& form) {
-    winkit::Set_Form_Dialog_Responder([&form](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([&form](winkit::Dialog_Resource& d) {
         form.titles.push_back(d.title);
         for (const auto& [id, text] : form.values)
-            if (auto* f = winkit::Find_Field(d, id)) f->value = text;
+            if (auto* f = winkit::Find_Control(d, id)) f->value = text;
         for (int id : form.checks)
-            if (auto* f = winkit::Find_Field(d, id)) f->checked = true;
+            if (auto* f = winkit::Find_Control(d, id)) f->checked = true;
         return form.ok;
     });
 }

@@ -17,6 +17,7 @@
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
 #include "tvsk_runs.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -265,12 +266,12 @@ TEST_F(Runs, SequentialRunText) {
         started.push_back(c);
         return 0;
     });
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Sequential mode of Marlinde:");
-        winkit::Find_Field(d, 1326)->value = "/x/my job";
-        winkit::Find_Field(d, 1407)->value = "dat";
-        winkit::Find_Field(d, 1401)->number = 1;
-        winkit::Find_Field(d, 1402)->number = 10;
+        winkit::Find_Control(d, 1326)->value = "/x/my job";
+        winkit::Find_Control(d, 1407)->value = "dat";
+        winkit::Find_Control(d, 1401)->number = 1;
+        winkit::Find_Control(d, 1402)->number = 10;
         return true;
     });
     std::string text, message;
@@ -288,16 +289,16 @@ TEST_F(Runs, SequentialRunText) {
               (std::vector<std::string>{"cyc", "/x/my job", "dat", "1", "10", "N", "N", "N", "N", "N"}));
     EXPECT_EQ(Store().nperfiles, 0);
     // With a temperature file and two boxes ticked.
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1326)->value = "job";
-        winkit::Find_Field(d, 1403)->checked = true;
-        winkit::Find_Field(d, 1710)->checked = true;
-        winkit::Find_Field(d, 1674)->value = "temps.txt";
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1326)->value = "job";
+        winkit::Find_Control(d, 1403)->checked = true;
+        winkit::Find_Control(d, 1710)->checked = true;
+        winkit::Find_Control(d, 1674)->value = "temps.txt";
         return true;
     });
     Sequential_Run_Dialog(text, words, status, message);
     EXPECT_EQ(text, "cyc job       1      2 Y N N N Y -temp temps.txt");
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource&) { return false; });
     Sequential_Run_Dialog(text, words, status, message);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(message, "Cancelled");

@@ -64,7 +64,7 @@ class Workbench_Test : public ::testing::Test {
                 return chosen;
             });
         // No real dialog is ever shown: those a test does not answer are cancelled or left.
-        winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
+        winkit::Set_Form_Responder([](winkit::Dialog_Resource&) { return false; });
         winkit::Set_Grid_Dialog_Responder([](winkit::Grid_Dialog&) { return false; });
         winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
         winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
@@ -83,7 +83,7 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Radio_Dialog_Responder(nullptr);
         winkit::Set_Files_Dialog_Responder(nullptr);
         winkit::Set_Grid_Dialog_Responder(nullptr);
-        winkit::Set_Form_Dialog_Responder(nullptr);
+        winkit::Set_Form_Responder(nullptr);
         winkit::Set_Save_Dialog_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
         winkit::Set_Tabbed_Dialog_Responder(nullptr);

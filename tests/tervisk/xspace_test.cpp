@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tervisk_test_support.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -113,11 +114,11 @@ TEST_F(Abscissa, AdmissionIntoQConvertsTheNewProfile) {
     // Without a wavelength the small dialog asks; zero again refuses, Cancel refuses too.
     int asked = 0;
     std::string typed = "0";
-    winkit::Set_Form_Dialog_Responder([&](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
         ++asked;
         EXPECT_EQ(d.title, "Set lambda to...");
         if (typed.empty()) return false;
-        winkit::Find_Field(d, 1314)->value = typed;
+        winkit::Find_Control(d, 1314)->value = typed;
         return true;
     });
     XSpace().xspace = "q-space";
