@@ -29,6 +29,8 @@ struct Graphics_Surface::Painted {
 namespace winkit::detail {
 
 QMainWindow* Main_Window_Widget();
+// The main window whose client area is a resource dialog, when one is open.
+QMainWindow* Dialog_Window_Widget();
 // The action of a command (its menu item's); a command without one gets a new action with the
 // text, which runs the command and answers Set_Menu_Enabled and Set_Menu_Check.
 QAction* Command_Action(int id, const QString& text);

@@ -19,7 +19,7 @@
 #include <optional>
 
 #include "winkit_access.h"
-#include "winkit_form_window.h"
+#include "winkit_services.h"
 
 namespace winkit {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Printing a picture or a text file without a print command: through the system's print dialog
 // where a printer is set up, otherwise into a PDF file (Qt's PDF writer) that the user names in
-// the save dialog, whose responder (winkit_form_window.h) names it where a program runs
+// the save dialog, whose responder (winkit_services.h) names it where a program runs
 // unattended.
 
 #include <string>

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,10 +24,12 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -177,6 +180,43 @@ void prepare_row(Live_Dialog* d, QTableWidget* grid, int id, int row) {
     }
 }
 
+// A grid whose rows are known at the start: room for ten of them (all when fewer) below the
+// headings, columns that share the width, each wide enough for its heading and a number of
+// ten characters; a grid of one row is as high as that row.
+void shape_grid(QTableWidget* grid, int max_rows) {
+    QHeaderView* top = grid->horizontalHeader();
+    if (max_rows == 1) {
+        grid->setMinimumHeight(0);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setFixedHeight(top->sizeHint().height() +
+                             grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+    } else {
+        const int rows = std::clamp(max_rows, 3, 10);
+        grid->setMinimumHeight(top->sizeHint().height() +
+                               rows * grid->verticalHeader()->defaultSectionSize() +
+                               2 * grid->frameWidth());
+    }
+    if (grid->columnCount() <= 1) {
+        top->setStretchLastSection(true);
+        return;
+    }
+    // Every column shares the width; a last section that stretches on its own would keep its
+    // default width beside them.
+    top->setStretchLastSection(false);
+    top->setSectionResizeMode(QHeaderView::Stretch);
+    const QFontMetrics metrics = grid->fontMetrics();
+    int width = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth() +
+                grid->verticalScrollBar()->sizeHint().width();
+    for (int k = 0; k < grid->columnCount(); ++k) {
+        const QTableWidgetItem* heading = grid->horizontalHeaderItem(k);
+        width += std::max(metrics.horizontalAdvance(heading ? heading->text() : QString()),
+                          metrics.horizontalAdvance("-0.0000000")) +
+                 12;
+    }
+    grid->setMinimumWidth(width);
+}
+
 QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) {
     const int id = c.id;
     switch (c.kind) {
@@ -193,6 +233,7 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
         case Dialog_Control_Kind::Edit:
         case Dialog_Control_Kind::Real: {
             auto* edit = new QLineEdit(q(c.text), parent);
+            if (c.maximum > 0 && c.maximum < 32767) edit->setMaxLength(c.maximum);
             // What the user typed is reported once it is entered (Enter, or leaving the field),
             // so that a half-typed symbol is never taken; text the program puts is not.
             QObject::connect(edit, &QLineEdit::editingFinished, [d, id, edit] {
@@ -268,12 +309,23 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             });
             return button;
         }
+        case Dialog_Control_Kind::Text_Area: {
+            auto* area = new QPlainTextEdit(parent);
+            area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            area->setLineWrapMode(QPlainTextEdit::NoWrap);
+            area->setMinimumHeight(160);
+            return area;
+        }
         case Dialog_Control_Kind::Grid: {
-            auto* grid = new QTableWidget(0, static_cast<int>(c.columns.size()), parent);
+            // A grid of no columns that has a text is one column headed by it.
+            const bool one = c.columns.empty() && !c.text.empty();
+            auto* grid = new QTableWidget(0, one ? 1 : static_cast<int>(c.columns.size()), parent);
             QStringList titles;
             for (const auto& column : c.columns) titles << q(column.title);
+            if (one) titles << q(c.text);
             grid->setHorizontalHeaderLabels(titles);
             grid->setMinimumHeight(120);
+            if (c.max_rows > 0) shape_grid(grid, c.max_rows);
             QObject::connect(grid, &QTableWidget::itemChanged,
                              [d, id, grid](QTableWidgetItem* item) {
                                  if (d->quiet) return;
@@ -409,7 +461,7 @@ void fit_grid(QTableWidget* grid) {
 // What the dialog needs before it is shown (or pictured): its grids fitted to their content.
 void prepare(Live_Dialog* d) {
     for (const auto& [c, w] : d->built)
-        if (auto* grid = dynamic_cast<QTableWidget*>(w)) fit_grid(grid);
+        if (auto* grid = dynamic_cast<QTableWidget*>(w); grid && c->max_rows == 0) fit_grid(grid);
     // The layouts of group boxes and pages settle by their own posted requests: all of them
     // before the dialog takes its size.
     for (int pass = 0; pass < 3; ++pass) {
@@ -736,10 +788,33 @@ void Dlg_User_Change(int id) {
     changed(current(), id);
 }
 
+void Dlg_User_Check(int id, bool checked) {
+    Dlg_Put_Check(id, checked);
+    Dlg_User_Change(id);
+}
+
+void Dlg_User_Combo(int id, int option) {
+    Dlg_Put_Combo(id, option);
+    Dlg_User_Change(id);
+}
+
+void Dlg_User_Integer(int id, int value) {
+    Dlg_Put_Integer(id, value);
+    Dlg_User_Change(id);
+}
+
+int Dlg_Get_Integer(int id) {
+    int value = 0;
+    Dlg_Get_Integer(id, value);
+    return value;
+}
+
 void Dlg_Put_Text(int id, std::string_view text) {
     Quiet quiet(current());
     if (auto* e = control<QLineEdit>(id))
         e->setText(q(text));
+    else if (auto* a = control<QPlainTextEdit>(id))
+        a->setPlainText(q(text));
     else if (auto* l = control<QLabel>(id))
         l->setText(q(text));
     else if (auto* b = control<QAbstractButton>(id))
@@ -750,6 +825,7 @@ void Dlg_Put_Text(int id, std::string_view text) {
 
 std::string Dlg_Get_Text(int id) {
     if (auto* e = control<QLineEdit>(id)) return e->text().toStdString();
+    if (auto* a = control<QPlainTextEdit>(id)) return a->toPlainText().toStdString();
     if (auto* l = control<QLabel>(id)) return l->text().toStdString();
     if (auto* b = control<QAbstractButton>(id)) return b->text().toStdString();
     if (auto* g = control<QGroupBox>(id)) return g->title().toStdString();
@@ -999,6 +1075,27 @@ std::string Dlg_Grid_Get_Text(int id, int row, int column) {
     return item ? item->text().toStdString() : std::string();
 }
 
+std::optional<std::string> Dlg_Grid_Cell(int id, int row, int column) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount() || column < 1 || column > grid->columnCount())
+        return std::nullopt;
+    const QTableWidgetItem* item = grid->item(row - 1, column - 1);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void Dlg_Grid_Row_Editable(int id, int row, bool editable) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return;
+    Quiet quiet(current());
+    for (int column = 1; column <= grid->columnCount(); ++column) {
+        QTableWidgetItem* item = cell_item(grid, row, column);
+        Qt::ItemFlags flags = item->flags();
+        flags.setFlag(Qt::ItemIsEditable, editable);
+        flags.setFlag(Qt::ItemIsEnabled, editable);
+        item->setFlags(flags);
+    }
+}
+
 void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format) {
     Dlg_Grid_Put_Text(id, row, column, number_text(value, format));
 }
@@ -1207,8 +1304,11 @@ std::vector<std::string> Dlg_Layout_Faults() {
     if (!d) return {"no dialog is open"};
     if (d->dialog) prepare(d);
     // A dialog not on the screen (a responder works it) gets the geometry it would open with:
-    // painting it once lays out every group box and page.
-    if (!d->widget->isVisible()) (void)d->widget->grab();
+    // painting it once lays out every group box and page; one on the screen settles its layouts.
+    if (!d->widget->isVisible())
+        (void)d->widget->grab();
+    else
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::map<QWidget*, int> ids;
     for (const auto& [c, w] : d->built) ids[w] = c->id;
     return detail::Layout_Faults(d->widget, ids);
@@ -1253,7 +1353,9 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
     auto* live = new Live_Dialog;
     live->number = dialog.number;
     live->resource = dialog;
-    auto* central = new QWidget(window);
+    live->handlers.changed = window->handlers.changed;
+    auto* scroll = new QScrollArea(window);
+    auto* central = new QWidget(scroll);
     live->widget = central;
     dialogs.insert(dialogs.begin(), live);
     window->live = live;
@@ -1261,17 +1363,36 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
         Quiet quiet(live);
         build(live, central);
     }
-    window->setCentralWidget(central);
+    scroll->setWidget(central);
+    scroll->setWidgetResizable(true);
+    window->setCentralWidget(scroll);
     for (int proportion : status_proportions) {
         auto* label = new QLabel(window);
         window->statusBar()->addWidget(label, proportion);
         window->status.push_back(label);
     }
+    // The window opens as large as its dialog (at least 900 by 760), as far as the screen
+    // allows; what the screen cannot hold scrolls.
+    const QRect room =
+        window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    central->ensurePolished();
+    if (QLayout* l = central->layout()) l->activate();
+    const QSize form = central->minimumSizeHint().expandedTo(central->sizeHint());
+    const int chrome = window->sizeHint().height() - scroll->sizeHint().height();
+    window->resize(std::min(std::max(900, form.width() + 2 * scroll->frameWidth() +
+                                              scroll->verticalScrollBar()->sizeHint().width()),
+                            room.width() * 9 / 10),
+                   std::min(std::max(760, form.height() + 2 * scroll->frameWidth() + chrome),
+                            room.height() * 9 / 10));
     window->show();
 }
 
 bool Dialog_Window_Open() {
     return window != nullptr;
+}
+
+QMainWindow* detail::Dialog_Window_Widget() {
+    return window;
 }
 
 void Close_Dialog_Window() {
@@ -1357,7 +1478,10 @@ std::string Dialog_Status_Text(int part) {
 }
 
 bool Save_Dialog_Window_Picture(const std::string& path) {
-    return window && window->grab().save(q(path));
+    if (!window) return false;
+    // The picture the user sees once the layouts have settled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return window->grab().save(q(path));
 }
 
 // ---------------------------------------------------------------------------------------------

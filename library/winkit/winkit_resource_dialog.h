@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_graphics.h"
+#include "winkit/winkit_services.h"
 
 namespace winkit {
 
@@ -49,7 +49,8 @@ enum class Dialog_Control_Kind {
     Track_Bar,  // a horizontal slider from minimum to maximum, its position read as an integer
     Tree,       // a tree view of texts in a fixed-pitch font, items named by the program's numbers
     Progress,   // a progress bar from minimum to maximum, put and read as an integer
-    Browse      // a form's button that opens a file dialog and puts the chosen path into an edit
+    Browse,     // a form's button that opens a file dialog and puts the chosen path into an edit
+    Text_Area   // a multi-line text in a fixed-pitch font (reports whose columns must align)
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -71,9 +72,15 @@ struct Dialog_Control {
     std::string text;  // label, button or check text, group title
     int row = 0, column = 0, row_span = 1, column_span = 1;
     int group = 0;                          // Radio: buttons of one group exclude each other
-    int minimum = 0, maximum = 2147483647;  // Integer, Track_Bar, Progress
+    // Integer, Track_Bar, Progress: the range; Edit: a maximum below the default limits the
+    // characters.
+    int minimum = 0, maximum = 2147483647;
     std::vector<std::string> items;         // Combo entries; Tabs page titles
-    std::vector<Grid_Column> columns;       // Grid
+    std::vector<Grid_Column> columns;       // Grid (none: one column headed by the text)
+    // Grid: the rows it holds at most, when known at the start: the grid keeps room for ten of
+    // them (all when fewer), its columns share its width, and a grid of one row is as high as
+    // that row.
+    int max_rows = 0;
     int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it
     int box = 0;  // a Group control that holds it, laid out inside the group's frame
     // What a form (Run_Form) puts in and takes back: the text of an edit, the number of an
@@ -161,6 +168,11 @@ void Set_Dialog_Responder(Dialog_Responder responder);
 void Dlg_Press_Button(int id);
 // Reports a change of a control as the user's (after a put that stands for the user's edit).
 void Dlg_User_Change(int id);
+// A check box or radio button, a choice list and an integer field set as the user sets them:
+// the change is reported.
+void Dlg_User_Check(int id, bool checked);
+void Dlg_User_Combo(int id, int option);
+void Dlg_User_Integer(int id, int value);
 
 void Dlg_Put_Text(int id, std::string_view text);
 std::string Dlg_Get_Text(int id);
@@ -170,6 +182,8 @@ void Dlg_Put_Real(int id, double value, std::string_view format);
 void Dlg_Get_Real(int id, float& value);
 void Dlg_Put_Integer(int id, int value);
 void Dlg_Get_Integer(int id, int& value);
+// The field's number; 0 when it cannot be read.
+int Dlg_Get_Integer(int id);
 // 0 after a get that read its field, 1 after one that could not.
 int Dlg_Last_Error();
 void Dlg_Put_Check(int id, bool checked);  // check boxes and radio buttons
@@ -206,6 +220,10 @@ void Dlg_Grid_Column_Title(int id, int column, std::string_view title);
 std::string Dlg_Grid_Get_Column_Title(int id, int column);
 void Dlg_Grid_Put_Text(int id, int row, int column, std::string_view text);
 std::string Dlg_Grid_Get_Text(int id, int row, int column);
+// The text of a cell; nothing when the grid has no such cell.
+std::optional<std::string> Dlg_Grid_Cell(int id, int row, int column);
+// Every cell of a row editable, or read-only and greyed.
+void Dlg_Grid_Row_Editable(int id, int row, bool editable);
 void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format);
 void Dlg_Grid_Get_Real(int id, int row, int column, float& value);
 void Dlg_Grid_Put_Integer(int id, int row, int column, int value);
@@ -264,9 +282,19 @@ struct Dialog_Window_Handlers {
     std::function<void(int)> command;  // a menu or tool-bar command
     std::function<void(int)> button;   // a push button of the dialog
     std::function<void()> close_request;
+    // The user changed a control of the dialog (as in Dialog_Handlers).
+    std::function<void(int control)> changed;
 };
 
-// The status bar is split into parts in the given proportions.
+// A button of the window's tool bar.
+struct Tool_Button {
+    int id = 0;  // 0: a gap
+    std::string tip;
+};
+
+// The status bar is split into parts in the given proportions. The dialog sits in a scrolled
+// area; the window opens as large as the dialog (at least 900 by 760), as far as the screen
+// allows. The window's dialog is the current dialog while no other is open.
 void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
                         const std::vector<Menu_Item>& menu, const std::vector<Tool_Button>& tools,
                         const std::vector<int>& status_proportions,

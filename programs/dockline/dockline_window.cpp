@@ -12,9 +12,9 @@
 #include "dimension_file.h"
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace dockline {
 

@@ -221,7 +221,7 @@ winkit::Dialog_Control Check_Field(int id, const std::string& label) {
     return f;
 }
 
-std::string Field_Text(winkit::Dialog_Resource& d, int id) {
+std::string Dlg_Get_Text(winkit::Dialog_Resource& d, int id) {
     const auto* f = winkit::Find_Control(d, id);
     return f ? f->value : std::string();
 }
@@ -239,7 +239,7 @@ int Numbers(const std::string& text, quarnel::Array<float, 1>& reals, quarnel::A
 bool Real_Field(winkit::Dialog_Resource& d, int id, float& value) {
     quarnel::Array<float, 1> reals;
     quarnel::Array<int, 1> ints;
-    if (Numbers(Field_Text(d, id), reals, ints) < 1) return false;
+    if (Numbers(Dlg_Get_Text(d, id), reals, ints) < 1) return false;
     value = reals(1);
     return std::isfinite(value);
 }
@@ -307,7 +307,7 @@ int View_Zone_Axis() {
     if (!winkit::Run_Form(d)) return -1;
     quarnel::Array<float, 1> r;
     quarnel::Array<int, 1> n;
-    if (Numbers(quarnel::Fixed_Text(Field_Text(d, 1034), 40), r, n) < 3) return -1;
+    if (Numbers(quarnel::Fixed_Text(Dlg_Get_Text(d, 1034), 40), r, n) < 3) return -1;
     const IVec3 uvw{{n(1), n(2), n(3)}};
     quarnel::Zone_Axis_Record za;
     bool found = false;
@@ -334,12 +334,12 @@ bool Dialog_Cell() {
                     "only the first cell parameters are read."));
     const bool ok = winkit::Run_Form(d);
     if (ok) {
-        const std::string first = quarnel::Fixed_Text(Field_Text(d, 1042), 80);
+        const std::string first = quarnel::Fixed_Text(Dlg_Get_Text(d, 1042), 80);
         if (!std::string(quarnel::Trimmed(first)).empty()) Read_Cell(first, Input.Cells[0], true);
         if (winkit::Find_Control(d, 1044)->checked) {
             const int ids[2] = {1043, 1045};
             for (int c = 1; c <= 2; ++c) {
-                const std::string text = quarnel::Fixed_Text(Field_Text(d, ids[c - 1]), 80);
+                const std::string text = quarnel::Fixed_Text(Dlg_Get_Text(d, ids[c - 1]), 80);
                 quarnel::Array<float, 1> r;
                 quarnel::Array<int, 1> n;
                 if (Numbers(text, r, n) < 6) continue;
@@ -416,7 +416,7 @@ bool Dialog_Spacegroup() {
                                     quarnel::Fixed_Text(Input.Space_Group.HM_Symbol, 20)));
     const bool ok = winkit::Run_Form(d);
     if (ok) {
-        const std::string text(quarnel::Trimmed(quarnel::Fixed_Text(Field_Text(d, 1039), 30)));
+        const std::string text(quarnel::Trimmed(quarnel::Fixed_Text(Dlg_Get_Text(d, 1039), 30)));
         const auto first = text.find_first_not_of(' ');
         if (first != std::string::npos) {
             quarnel::Clear_Symmetry_Error();

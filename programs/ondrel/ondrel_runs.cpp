@@ -10,8 +10,8 @@
 #include "numerics/fixed_text.h"
 #include "ondrel.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace ondrel {
 

@@ -21,8 +21,9 @@
 #include "tvsk_reciprocal_volume.h"
 #include "tvsk_surface3d.h"
 #include "tvsk_text.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 

@@ -18,11 +18,11 @@
 #include "tvsk_shell.h"
 #include "tvsk_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 

@@ -5,9 +5,9 @@
 #include "tvsk_main.h"
 #include "tvsk_shell.h"
 #include "tvsk_text.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_hardcopy.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 

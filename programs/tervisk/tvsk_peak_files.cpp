@@ -1,5 +1,4 @@
 #include "tvsk_peak_files.h"
-#include "tvsk_runs.h"
 
 #include <cctype>
 #include <cmath>
@@ -12,12 +11,13 @@
 #include "tvsk_fitting.h"
 #include "tvsk_io_files.h"
 #include "tvsk_peak_search.h"
+#include "tvsk_runs.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 

@@ -22,8 +22,8 @@
 #include "ondrel.h"
 #include "support/console_files.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace ondrel_test {
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -25,9 +25,9 @@
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_choices.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 #include "winkit/winkit_tabs.h"
 
 namespace tervisk_test {

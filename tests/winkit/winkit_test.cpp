@@ -15,7 +15,8 @@
 #include <fstream>
 
 #include "support/winkit_pictures.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "tvsk_main.h"
 #include "tvsk_store.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
