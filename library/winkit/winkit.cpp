@@ -69,6 +69,7 @@ int next_text_window = 1;
 
 Message_Box_Responder box_responder;
 File_Dialog_Responder dialog_responder;
+Files_Dialog_Responder files_responder;
 int last_box_result = Result_Yes_Or_OK;
 
 class Drawing_Pane : public QWidget {
@@ -335,6 +336,20 @@ std::optional<std::string> Open_File_Dialog(const File_Dialog& dialog) {
 
 void Set_File_Dialog_Responder(File_Dialog_Responder responder) {
     dialog_responder = std::move(responder);
+}
+
+std::optional<std::vector<std::string>> Open_Files_Dialog(const File_Dialog& dialog) {
+    if (files_responder) return files_responder(dialog);
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        QApplication::activeWindow(), q(dialog.title), q(dialog.initial), qt_filter(dialog.filter));
+    if (chosen.isEmpty()) return std::nullopt;
+    std::vector<std::string> names;
+    for (const QString& c : chosen) names.push_back(QDir::toNativeSeparators(c).toStdString());
+    return names;
+}
+
+void Set_Files_Dialog_Responder(Files_Dialog_Responder responder) {
+    files_responder = std::move(responder);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,6 +88,12 @@ std::optional<std::string> Open_File_Dialog(const File_Dialog& dialog);
 using File_Dialog_Responder = std::function<std::optional<std::string>(const File_Dialog&)>;
 void Set_File_Dialog_Responder(File_Dialog_Responder responder);
 
+// The files chosen (full names, in the order the dialog gives them), or nothing on Cancel.
+std::optional<std::vector<std::string>> Open_Files_Dialog(const File_Dialog& dialog);
+using Files_Dialog_Responder =
+    std::function<std::optional<std::vector<std::string>>(const File_Dialog&)>;
+void Set_Files_Dialog_Responder(Files_Dialog_Responder responder);
+
 // ---------------------------------------------------------------------------------------------
 // The main window: a menu bar, and a window split into a text pane and a drawing pane
 

@@ -45,6 +45,7 @@
 
 #include "numerics/runtime_format.h"
 #include "winkit/winkit_access.h"
+#include "winkit/winkit_colour.h"
 #include "winkit/winkit_print.h"
 
 namespace winkit {
@@ -109,6 +110,20 @@ W* control(int id) {
     if (!d) return nullptr;
     const auto it = d->controls.find(id);
     return it == d->controls.end() ? nullptr : dynamic_cast<W*>(it->second);
+}
+
+// A colour button keeps its packed colour as a property and shows it as its face.
+constexpr const char* Colour_Property = "winkit_colour";
+
+void paint_colour(QPushButton* button, int colour) {
+    button->setProperty(Colour_Property, colour);
+    const QColor c(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
+    button->setStyleSheet("background-color: " + c.name() + ";");
+}
+
+QPushButton* colour_button(int id) {
+    auto* b = control<QPushButton>(id);
+    return b && b->property(Colour_Property).isValid() ? b : nullptr;
 }
 
 // A modeless dialog whose control the user works becomes the current one.
@@ -315,6 +330,20 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             area->setLineWrapMode(QPlainTextEdit::NoWrap);
             area->setMinimumHeight(160);
             return area;
+        }
+        case Dialog_Control_Kind::Colour: {
+            auto* button = new QPushButton(parent);
+            button->setMinimumWidth(48);
+            paint_colour(button, 0);
+            QObject::connect(button, &QPushButton::clicked, [d, id, button] {
+                if (d->modeless) select(d);
+                if (d != current()) return;
+                const auto chosen = Select_Colour(button->property(Colour_Property).toInt());
+                if (!chosen) return;
+                paint_colour(button, *chosen);
+                changed(d, id);
+            });
+            return button;
         }
         case Dialog_Control_Kind::Grid: {
             // A grid of no columns that has a text is one column headed by it.
@@ -695,6 +724,31 @@ void forget(Live_Dialog* d) {
 
 }  // namespace
 
+int Run_Radio_Choice(int number, const std::string& title, const std::string& group,
+                     const std::vector<std::pair<int, std::string>>& buttons, int chosen) {
+    Dialog_Resource r{number, title, {}};
+    const int rows = static_cast<int>(buttons.size());
+    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Group, group, 0, 0, rows, 2));
+    for (int k = 0; k < rows; ++k) {
+        const auto& [id, text] = buttons[static_cast<std::size_t>(k)];
+        Dialog_Control radio = Make_Control(id, Dialog_Control_Kind::Radio, text, k, 0, 1, 2);
+        radio.group = 1;
+        r.controls.push_back(radio);
+    }
+    r.controls.push_back(Make_Control(1, Dialog_Control_Kind::Button, "OK", rows, 0));
+    r.controls.push_back(Make_Control(2, Dialog_Control_Kind::Button, "Cancel", rows, 1));
+    int answer = 0;
+    Dialog_Handlers h;
+    h.opened = [chosen] { Dlg_Put_Check(chosen, true); };
+    h.button = [&answer, &buttons](int id) {
+        if (id != 1) return id == 2;
+        for (const auto& b : buttons)
+            if (Dlg_Get_Check(b.first)) answer = b.first;
+        return true;
+    };
+    return Run_Dialog(r, std::move(h)) == 1 ? answer : 0;
+}
+
 void Show_Modeless_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
     Dlg_Unload(resource.number);
     auto* d = new Live_Dialog;
@@ -849,7 +903,9 @@ void Dlg_Get_Real(int id, float& value) {
 
 void Dlg_Put_Integer(int id, int value) {
     Quiet quiet(current());
-    if (auto* s = control<QSpinBox>(id))
+    if (auto* c = colour_button(id))
+        paint_colour(c, value);
+    else if (auto* s = control<QSpinBox>(id))
         s->setValue(value);
     else if (auto* t = control<QSlider>(id))
         t->setValue(value);
@@ -860,6 +916,11 @@ void Dlg_Put_Integer(int id, int value) {
 }
 
 void Dlg_Get_Integer(int id, int& value) {
+    if (auto* c = colour_button(id)) {
+        value = c->property(Colour_Property).toInt();
+        last_error = 0;
+        return;
+    }
     if (auto* s = control<QSpinBox>(id)) {
         value = s->value();
         last_error = 0;

@@ -50,7 +50,9 @@ enum class Dialog_Control_Kind {
     Tree,       // a tree view of texts in a fixed-pitch font, items named by the program's numbers
     Progress,   // a progress bar from minimum to maximum, put and read as an integer
     Browse,     // a form's button that opens a file dialog and puts the chosen path into an edit
-    Text_Area   // a multi-line text in a fixed-pitch font (reports whose columns must align)
+    Text_Area,  // a multi-line text in a fixed-pitch font (reports whose columns must align)
+    Colour      // a button showing a colour that opens the colour chooser; put and read as an
+                // integer, red + 256 green + 65536 blue
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -144,6 +146,10 @@ struct Dialog_Handlers {
 // Runs a modal dialog until one of its buttons closes it; returns that button (2 when the
 // window was closed or a responder left it open).
 int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers);
+// A dialog of that number holding one group of radio buttons (their control numbers and texts)
+// with OK and Cancel: the button checked at OK, 0 on Cancel. `chosen` is checked at the start.
+int Run_Radio_Choice(int number, const std::string& title, const std::string& group,
+                     const std::vector<std::pair<int, std::string>>& buttons, int chosen);
 // A dialog shown beside its window, which stays live; it stays open until one of its buttons
 // closes it (its close box is button 2). A responder works it through at once, as a modal one,
 // and may leave it open. Its changes and buttons make it the current dialog for their handlers.

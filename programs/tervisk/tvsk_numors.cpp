@@ -31,7 +31,6 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_choices.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
 

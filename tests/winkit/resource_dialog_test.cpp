@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <map>
 
 #include "winkit/winkit.h"
+#include "winkit/winkit_colour.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -193,6 +195,41 @@ TEST(Edit_Fields, TheUsersTextIsReportedOnceEntered) {
     Run_Dialog(r, h);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].second, "5.431");
+}
+
+// A colour button holds the colour put into it; a click opens the chooser, and a colour chosen
+// there (not a cancelled choice) is the button's and is reported.
+TEST(Colour_Buttons, TheChoiceIsHeldAndReported) {
+    Dialog_Resource r{701, "Colours", {}};
+    r.controls.push_back(Make_Control(40, K::Colour, "", 0, 0));
+    r.controls.push_back(Make_Control(2, K::Button, "Close", 1, 0));
+    std::vector<std::pair<int, int>> changes;
+    Dialog_Handlers h;
+    h.changed = [&changes](int id) { changes.push_back({id, Dlg_Get_Integer(id)}); };
+    Show_Modeless_Dialog(r, h);
+    const int teal = 0 + 256 * 128 + 65536 * 128;
+    Dlg_Put_Integer(40, teal);
+    EXPECT_EQ(Dlg_Get_Integer(40), teal);
+    QPushButton* button = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QPushButton* b : top->findChildren<QPushButton*>())
+            if (b->text().isEmpty()) button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->palette().button().color(), QColor(0, 128, 128));
+    std::vector<int> offered;
+    std::optional<int> answer;
+    Set_Colour_Responder([&](int initial) {
+        offered.push_back(initial);
+        return answer;
+    });
+    button->click();  // cancelled
+    answer = 255 + 256 * 200;
+    button->click();
+    Set_Colour_Responder(nullptr);
+    EXPECT_EQ(offered, (std::vector<int>{teal, teal}));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{40, 255 + 256 * 200}}));
+    EXPECT_EQ(button->palette().button().color(), QColor(255, 200, 0));
+    Dlg_Unload(701);
 }
 
 }  // namespace
