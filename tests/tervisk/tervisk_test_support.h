@@ -27,7 +27,6 @@
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
-#include "winkit/winkit_tabs.h"
 
 namespace tervisk_test {
 
@@ -60,7 +59,6 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Form_Responder([](winkit::Dialog_Resource&) { return false; });
         winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
         winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
-        winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog&) {});
         // The questions of the data's format and of the efficiency correction take
         // `format_button` (none: Cancel); every other dialog is left, which cancels it.
         winkit::Set_Dialog_Responder([this](int number) {
@@ -85,7 +83,6 @@ class Workbench_Test : public ::testing::Test {
         winkit::Set_Form_Responder(nullptr);
         winkit::Set_Save_Dialog_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
-        winkit::Set_Tabbed_Dialog_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
         tervisk::Set_Command_Starter(nullptr);
         winkit::Set_Menu_Window_Loop_Responder(nullptr);
