@@ -113,6 +113,11 @@ function(windowed_tests dir)
     string(REPLACE "/" "_" name ${dir})
     set(target test_${name})
     add_executable(${target} ${sources})
+    # The offscreen screen the main program gives the tests (only its own file needs the name).
+    set_source_files_properties(
+        ${CMAKE_SOURCE_DIR}/tests/support/winkit_test_main.cpp
+        PROPERTIES COMPILE_DEFINITIONS
+                   OFFSCREEN_SCREEN_FILE="${CMAKE_SOURCE_DIR}/tests/support/offscreen_screen.json")
     target_link_libraries(${target} PRIVATE ${WT_LIBS} GTest::gtest)
     target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                                  EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples"

@@ -1,5 +1,4 @@
 #include "winkit.h"
-#include "winkit_access.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPolygonF>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -35,8 +32,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+
+#include "winkit_access.h"
 
 namespace winkit {
 
@@ -49,10 +51,6 @@ QString q(std::string_view text) {
 std::string_view without_trailing_blanks(std::string_view text) {
     const auto end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-QColor colour_of(int c) {
-    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
 }
 
 // The application, when this kit created it (a program may also bring its own); it goes at
@@ -71,7 +69,7 @@ int next_text_window = 1;
 
 Message_Box_Responder box_responder;
 File_Dialog_Responder dialog_responder;
-Form_Dialog_Responder form_responder;
+Files_Dialog_Responder files_responder;
 int last_box_result = Result_Yes_Or_OK;
 
 class Drawing_Pane : public QWidget {
@@ -211,8 +209,33 @@ QAction* Command_Action(int id, const QString& text) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+bool set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Qt aborts when it finds no display; a program without one says so on one line and ends.
+void require_display(int argc, char** argv) {
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return;
+    for (int i = 1; i < argc && argv; ++i)
+        if (argv[i] && std::string_view(argv[i]) == "-platform") return;
+    const std::string name = argc > 0 && argv && argv[0]
+                                 ? std::filesystem::path(argv[0]).filename().string()
+                                 : std::string(application_name);
+    std::fprintf(stderr,
+                 "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                 "set QT_QPA_PLATFORM=offscreen to run without a screen\n",
+                 name.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
 void Initialise(int argc, char** argv) {
     if (QApplication::instance()) return;
+    require_display(argc, argv);
     if (argc > 0 && argv) {
         static int kept_argc;
         kept_argc = argc;
@@ -249,6 +272,10 @@ void Quit_Event_Loop() {
 void Process_Paint_Events() {
     if (QApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Process_Events() {
+    if (QApplication::instance()) QCoreApplication::processEvents();
 }
 
 Screen_Size Primary_Screen_Size() {
@@ -311,119 +338,21 @@ void Set_File_Dialog_Responder(File_Dialog_Responder responder) {
     dialog_responder = std::move(responder);
 }
 
+std::optional<std::vector<std::string>> Open_Files_Dialog(const File_Dialog& dialog) {
+    if (files_responder) return files_responder(dialog);
+    const QStringList chosen = QFileDialog::getOpenFileNames(
+        QApplication::activeWindow(), q(dialog.title), q(dialog.initial), qt_filter(dialog.filter));
+    if (chosen.isEmpty()) return std::nullopt;
+    std::vector<std::string> names;
+    for (const QString& c : chosen) names.push_back(QDir::toNativeSeparators(c).toStdString());
+    return names;
+}
+
+void Set_Files_Dialog_Responder(Files_Dialog_Responder responder) {
+    files_responder = std::move(responder);
+}
+
 // ---------------------------------------------------------------------------------------------
-
-Dialog_Field* Find_Field(Form_Dialog& dialog, int id) {
-    for (auto& field : dialog.fields)
-        if (field.id == id) return &field;
-    return nullptr;
-}
-
-void Set_Form_Dialog_Responder(Form_Dialog_Responder responder) {
-    form_responder = std::move(responder);
-}
-
-bool Show_Form_Dialog(Form_Dialog& dialog) {
-    if (form_responder) return form_responder(dialog);
-    QDialog window(main_window);
-    window.setWindowTitle(q(dialog.title));
-    auto* layout = new QVBoxLayout(&window);
-    QFormLayout* form = nullptr;
-    std::map<int, QLineEdit*> edits;
-    std::map<int, QSpinBox*> spins;
-    std::map<int, QCheckBox*> checks;
-    const auto take_values = [&] {
-        for (auto& field : dialog.fields) {
-            if (auto it = edits.find(field.id); it != edits.end())
-                field.value = it->second->text().toStdString();
-            if (auto it = spins.find(field.id); it != spins.end()) field.number = it->second->value();
-            if (auto it = checks.find(field.id); it != checks.end())
-                field.checked = it->second->isChecked();
-        }
-    };
-    for (auto& field : dialog.fields) {
-        switch (field.kind) {
-            case Field_Kind::Group: {
-                auto* group = new QGroupBox(q(field.text), &window);
-                form = new QFormLayout(group);
-                layout->addWidget(group);
-                break;
-            }
-            case Field_Kind::Edit: {
-                auto* edit = new QLineEdit(q(field.value), &window);
-                edits[field.id] = edit;
-                if (form)
-                    form->addRow(q(field.text), edit);
-                else
-                    layout->addWidget(edit);
-                break;
-            }
-            case Field_Kind::Integer: {
-                auto* spin = new QSpinBox(&window);
-                spin->setRange(field.minimum, field.maximum);
-                spin->setValue(field.number);
-                spins[field.id] = spin;
-                if (form)
-                    form->addRow(q(field.text), spin);
-                else
-                    layout->addWidget(spin);
-                break;
-            }
-            case Field_Kind::Check: {
-                auto* check = new QCheckBox(q(field.text), &window);
-                check->setChecked(field.checked);
-                checks[field.id] = check;
-                if (form)
-                    form->addRow(check);
-                else
-                    layout->addWidget(check);
-                break;
-            }
-            case Field_Kind::Button: {
-                auto* button = new QPushButton(q(field.text), &window);
-                const int id = field.id;
-                QObject::connect(button, &QPushButton::clicked, [&dialog, &take_values, id] {
-                    take_values();
-                    Press_Dialog_Button(dialog, id);
-                });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
-                break;
-            }
-            case Field_Kind::Browse: {
-                auto* button = new QPushButton(q(field.text), &window);
-                const File_Dialog browse = field.browse;
-                const int target = field.browse_target;
-                const auto result = field.browse_result;
-                QObject::connect(button, &QPushButton::clicked, [&edits, browse, target, result] {
-                    const auto chosen = Open_File_Dialog(browse);
-                    const auto it = edits.find(target);
-                    if (chosen && it != edits.end())
-                        it->second->setText(q(result ? result(*chosen) : *chosen));
-                });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
-                break;
-            }
-        }
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (window.exec() != QDialog::Accepted) return false;
-    take_values();
-    return true;
-}
-
-void Press_Dialog_Button(Form_Dialog& dialog, int id) {
-    Dialog_Field* field = Find_Field(dialog, id);
-    if (field && field->kind == Field_Kind::Button && field->pressed) field->pressed(dialog);
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -632,15 +561,28 @@ void Clear_Drawing_Pane() {
     main_window->drawing->update();
 }
 
-void Put_Drawing_Pane_Image(const QImage& image) {
+void detail::Put_Drawing_Pane_Image(const QImage& image) {
     if (!main_window) return;
     main_window->drawing->picture = image;
     main_window->drawing->update();
 }
 
-const QImage& Drawing_Pane_Image() {
-    static const QImage none;
-    return main_window ? main_window->drawing->picture : none;
+Pixel_Buffer detail::Pixels_Of(const QImage& image) {
+    Pixel_Buffer b;
+    b.width = image.width();
+    b.height = image.height();
+    b.colours.resize(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height));
+    std::size_t k = 0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const QRgb c = image.pixel(x, y);
+            b.colours[k++] = qRed(c) + 256 * qGreen(c) + 65536 * qBlue(c);
+        }
+    return b;
+}
+
+Pixel_Buffer Drawing_Pane_Pixels() {
+    return main_window ? detail::Pixels_Of(main_window->drawing->picture) : Pixel_Buffer{};
 }
 
 void Set_Outline_Rectangle(std::optional<std::array<double, 4>> corners) {
@@ -710,195 +652,6 @@ std::string Text_Window_Text(int handle) {
 
 void Close_Text_Window(int handle) {
     text_windows.erase(handle);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-struct Plot_Canvas::Impl {
-    QImage image;
-    double ax1 = 0, ay1 = 0, ax2 = 1, ay2 = 1;
-    double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
-    QPolygonF points;
-
-    double span(double lo, double hi) const { return hi != lo ? hi - lo : 1.0; }
-    QPointF map(double x, double y) const {
-        const double w = image.width(), h = image.height();
-        const double fx = ax1 + (x - xmin) / span(xmin, xmax) * (ax2 - ax1);
-        const double fy = ay1 + (y - ymin) / span(ymin, ymax) * (ay2 - ay1);
-        return {fx * w, (1.0 - fy) * h};
-    }
-    QRectF area() const {
-        const double w = image.width(), h = image.height();
-        return QRectF(QPointF(ax1 * w, (1.0 - ay2) * h), QPointF(ax2 * w, (1.0 - ay1) * h));
-    }
-};
-
-Plot_Canvas::Plot_Canvas(int width, int height) : impl_(new Impl) {
-    impl_->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
-    Clear();
-}
-
-Plot_Canvas::~Plot_Canvas() {
-    delete impl_;
-}
-
-void Plot_Canvas::Clear() {
-    impl_->image.fill(Qt::white);
-}
-
-void Plot_Canvas::Set_Plot_Area(double x1, double y1, double x2, double y2) {
-    impl_->ax1 = x1;
-    impl_->ay1 = y1;
-    impl_->ax2 = x2;
-    impl_->ay2 = y2;
-}
-
-void Plot_Canvas::Set_Plot_Units(double xmin, double xmax, double ymin, double ymax) {
-    impl_->xmin = xmin;
-    impl_->xmax = xmax;
-    impl_->ymin = ymin;
-    impl_->ymax = ymax;
-}
-
-void Plot_Canvas::Markers(const float* x, const float* y, int n, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setClipRect(impl_->area());
-    painter.setPen(QPen(colour_of(colour), 1.0));
-    for (int i = 0; i < n; ++i) {
-        const QPointF p = impl_->map(x[i], y[i]);
-        painter.drawLine(QPointF(p.x() - 2, p.y()), QPointF(p.x() + 2, p.y()));
-        painter.drawLine(QPointF(p.x(), p.y() - 2), QPointF(p.x(), p.y() + 2));
-    }
-}
-
-void Plot_Canvas::Polyline(const float* x, const float* y, int n, int colour) {
-    if (n < 1) return;
-    impl_->points.resize(n);
-    for (int i = 0; i < n; ++i) impl_->points[i] = impl_->map(x[i], y[i]);
-    QPainter painter(&impl_->image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(impl_->area());
-    painter.setPen(QPen(colour_of(colour), 1.2));
-    painter.drawPolyline(impl_->points);
-}
-
-void Plot_Canvas::Line(double x1, double y1, double x2, double y2, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setClipRect(impl_->area());
-    painter.setPen(QPen(colour_of(colour), 1.0));
-    painter.drawLine(impl_->map(x1, y1), impl_->map(x2, y2));
-}
-
-void Plot_Canvas::Fill_Rectangle(double x1, double y1, double x2, double y2, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setClipRect(impl_->area());
-    painter.fillRect(QRectF(impl_->map(x1, y1), impl_->map(x2, y2)).normalized(),
-                     colour_of(colour));
-}
-
-namespace {
-
-// A tick step of 1, 2 or 5 times a power of ten giving about six intervals.
-double tick_step(double lo, double hi) {
-    const double range = std::abs(hi - lo);
-    if (!(range > 0) || !std::isfinite(range)) return 0;
-    const double raw = range / 6.0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    const double m = raw / power;
-    return (m < 1.5 ? 1.0 : m < 3.5 ? 2.0 : m < 7.5 ? 5.0 : 10.0) * power;
-}
-
-}  // namespace
-
-void Plot_Canvas::Axes(double text_height, int colour) {
-    QPainter painter(&impl_->image);
-    painter.setPen(QPen(colour_of(colour), 1.0));
-    const QRectF area = impl_->area();
-    painter.drawRect(area);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(8, static_cast<int>(text_height * impl_->image.height() * 0.5)));
-    painter.setFont(font);
-    const double tick = 0.012 * impl_->image.height();
-    const double lo_x = std::min(impl_->xmin, impl_->xmax),
-                 hi_x = std::max(impl_->xmin, impl_->xmax);
-    const double lo_y = std::min(impl_->ymin, impl_->ymax),
-                 hi_y = std::max(impl_->ymin, impl_->ymax);
-    if (const double step = tick_step(lo_x, hi_x); step > 0) {
-        for (double v = std::ceil(lo_x / step) * step; v <= hi_x + 1e-9 * step; v += step) {
-            const double px = impl_->map(v, impl_->ymin).x();
-            painter.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() - tick));
-            painter.drawLine(QPointF(px, area.top()), QPointF(px, area.top() + tick));
-            const QString label = QString::number(std::abs(v) < 1e-9 * step ? 0.0 : v, 'g', 6);
-            painter.drawText(QRectF(px - 60, area.bottom() + 2, 120, font.pixelSize() * 1.5),
-                             Qt::AlignHCenter | Qt::AlignTop, label);
-        }
-    }
-    if (const double step = tick_step(lo_y, hi_y); step > 0) {
-        for (double v = std::ceil(lo_y / step) * step; v <= hi_y + 1e-9 * step; v += step) {
-            const double py = impl_->map(impl_->xmin, v).y();
-            painter.drawLine(QPointF(area.left(), py), QPointF(area.left() + tick, py));
-            painter.drawLine(QPointF(area.right(), py), QPointF(area.right() - tick, py));
-            const QString label = QString::number(std::abs(v) < 1e-9 * step ? 0.0 : v, 'g', 6);
-            painter.drawText(
-                QRectF(0, py - font.pixelSize(), area.left() - 4, font.pixelSize() * 2),
-                Qt::AlignRight | Qt::AlignVCenter, label);
-        }
-    }
-}
-
-void Plot_Canvas::Axis_Titles(std::string_view x_title, std::string_view y_title) {
-    QPainter painter(&impl_->image);
-    painter.setPen(Qt::black);
-    const QRectF area = impl_->area();
-    const double h = impl_->image.height();
-    if (!x_title.empty())
-        painter.drawText(QRectF(area.left(), area.bottom() + 0.05 * h, area.width(), 0.06 * h),
-                         Qt::AlignHCenter | Qt::AlignTop, q(x_title));
-    if (!y_title.empty()) {
-        painter.save();
-        painter.translate(0.02 * impl_->image.width(), area.center().y());
-        painter.rotate(-90);
-        painter.drawText(QRectF(-area.height() / 2, -0.02 * h, area.height(), 0.05 * h),
-                         Qt::AlignCenter, q(y_title));
-        painter.restore();
-    }
-}
-
-void Plot_Canvas::Title(std::string_view title) {
-    QPainter painter(&impl_->image);
-    painter.setPen(Qt::black);
-    const QRectF area = impl_->area();
-    painter.drawText(QRectF(0, 0, impl_->image.width(), area.top() - 2),
-                     Qt::AlignHCenter | Qt::AlignBottom, q(title));
-}
-
-void Plot_Canvas::Pixel_To_Plot(double px, double py, double& x, double& y) const {
-    Units_To_Plot(px / impl_->image.width(), 1.0 - py / impl_->image.height(), x, y);
-}
-
-void Plot_Canvas::Units_To_Plot(double ux, double uy, double& x, double& y) const {
-    const Impl& m = *impl_;
-    x = m.xmin + (ux - m.ax1) / (m.ax2 - m.ax1) * (m.xmax - m.xmin);
-    y = m.ymin + (uy - m.ay1) / (m.ay2 - m.ay1) * (m.ymax - m.ymin);
-}
-
-const QImage& Plot_Canvas::Image() const {
-    return impl_->image;
-}
-
-// ---------------------------------------------------------------------------------------------
-
-int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
-                  Process_Mode mode) {
-    QStringList args;
-    for (const auto& a : arguments) args << q(a);
-    if (mode == Process_Mode::Shown_No_Wait)
-        return QProcess::startDetached(q(program), args) ? 0 : -1;
-    QProcess process;
-    process.start(q(program), args);
-    if (!process.waitForStarted(-1)) return -1;
-    process.waitForFinished(-1);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 }  // namespace winkit

@@ -6,7 +6,6 @@
 // program runs unattended (the tests install one; with none, the kit shows the real dialog).
 //
 // Names used elsewhere for what this header declares (name elsewhere: name here):
-// - `Plot_Bitmap` (live plot): `winkit::Plot_Canvas` of `live_plot.cpp`
 // - `IOsCommand`: `winkit::Start_Process`
 // - `WMessageBox`: `winkit::WMessageBox`
 // - `WEditPutTextPart` (message pane, "Info Window"): `winkit::Append_Pane_Text`,
@@ -20,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-class QImage;
-
 namespace winkit {
 
 // ---------------------------------------------------------------------------------------------
 // Start and event loop
 
-// Creates the application once, before any window; later calls do nothing.
+// Creates the application once, before any window; later calls do nothing. Without a display
+// (no DISPLAY or WAYLAND_DISPLAY, no platform chosen by QT_QPA_PLATFORM or -platform) the
+// program ends there with status 1 and one line that names the offscreen platform.
 void Initialise(int argc, char** argv);
 bool Initialised();
 // Closes every window and ends the application, before the program's end.
@@ -39,6 +38,9 @@ void Quit_Event_Loop();
 // Lets pending paint and timer events through while a long computation runs; user input
 // waits, so that no command starts inside a running one.
 void Process_Paint_Events();
+// Lets every pending event through, user input too, while a long computation runs in a window
+// that offers meanwhile only the commands that are safe then (a Stop).
+void Process_Events();
 
 struct Screen_Size {
     int width = 0, height = 0;
@@ -86,43 +88,11 @@ std::optional<std::string> Open_File_Dialog(const File_Dialog& dialog);
 using File_Dialog_Responder = std::function<std::optional<std::string>(const File_Dialog&)>;
 void Set_File_Dialog_Responder(File_Dialog_Responder responder);
 
-// ---------------------------------------------------------------------------------------------
-// Dialogs with fields: a modal form of labelled fields and the OK and Cancel buttons
-
-// Button: a push button that keeps the dialog open; `pressed` gets the dialog with the fields
-// holding what is entered at that moment.
-enum class Field_Kind { Group, Edit, Integer, Check, Browse, Button };
-
-struct Form_Dialog;
-
-struct Dialog_Field {
-    int id = 0;
-    Field_Kind kind = Field_Kind::Edit;
-    std::string text;   // the label, the group's title or the button's text
-    std::string value;  // Edit: the text
-    int number = 0;     // Integer: the value, within minimum and maximum
-    int minimum = 0, maximum = 2147483647;
-    bool checked = false;   // Check
-    File_Dialog browse;     // Browse: the file dialog the button opens
-    int browse_target = 0;  // Browse: the Edit field that receives the chosen path
-    // Browse: the chosen path as the target field takes it (the whole path when not given).
-    std::function<std::string(const std::string&)> browse_result;
-    std::function<void(Form_Dialog&)> pressed;  // Button
-};
-
-struct Form_Dialog {
-    std::string title;
-    std::vector<Dialog_Field> fields;
-};
-
-// Shows the dialog until OK or Cancel; true for OK, with the fields holding what was entered.
-bool Show_Form_Dialog(Form_Dialog& dialog);
-Dialog_Field* Find_Field(Form_Dialog& dialog, int id);
-// Presses a Button field of a dialog shown to a responder, as the user would.
-void Press_Dialog_Button(Form_Dialog& dialog, int id);
-
-using Form_Dialog_Responder = std::function<bool(Form_Dialog&)>;
-void Set_Form_Dialog_Responder(Form_Dialog_Responder responder);
+// The files chosen (full names, in the order the dialog gives them), or nothing on Cancel.
+std::optional<std::vector<std::string>> Open_Files_Dialog(const File_Dialog& dialog);
+using Files_Dialog_Responder =
+    std::function<std::optional<std::vector<std::string>>(const File_Dialog&)>;
+void Set_Files_Dialog_Responder(Files_Dialog_Responder responder);
 
 // ---------------------------------------------------------------------------------------------
 // The main window: a menu bar, and a window split into a text pane and a drawing pane
@@ -184,15 +154,25 @@ void Append_Pane_Text(std::string_view text);
 std::size_t Pane_Text_Length();
 std::string Pane_Text();
 
-// The drawing pane: its size in pixels, the picture it shows, and an outline rectangle drawn
-// over that picture (the rubber band of a zoom), in drawing units.
+// A painted picture: width by height pixels, row by row from the top, each pixel a colour.
+struct Pixel_Buffer {
+    int width = 0, height = 0;
+    std::vector<int> colours;
+    int At(int x, int y) const {
+        return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)];
+    }
+};
+
+// The drawing pane: its size in pixels, the picture it shows (a Graphics_Surface shows itself
+// there, winkit_graphics.h), and an outline rectangle drawn over that picture (the rubber band
+// of a zoom), in drawing units.
 struct Pane_Size {
     int width = 0, height = 0;
 };
 Pane_Size Drawing_Pane_Size();
 void Clear_Drawing_Pane();
-void Put_Drawing_Pane_Image(const QImage& image);
-const QImage& Drawing_Pane_Image();
+Pixel_Buffer Drawing_Pane_Pixels();
 void Set_Outline_Rectangle(std::optional<std::array<double, 4>> corners);
 // Switches delivery of mouse-release and mouse-move events of the drawing pane on or off.
 void Enable_Pane_Tracking(bool on);
@@ -215,56 +195,68 @@ void Set_Text_Window_Text(int handle, std::string_view text);
 void Close_Text_Window(int handle);
 
 // ---------------------------------------------------------------------------------------------
-// 2-D drawing with QPainter into an off-screen picture
-
 // Colours are red + 256 green + 65536 blue.
+
 constexpr int Colour_Black = 0;
 constexpr int Colour_Red = 255;
 constexpr int Colour_Green = 32768;
 constexpr int Colour_Blue = 16711680;
 constexpr int Colour_White = 16777215;
 
-class Plot_Canvas {
-  public:
-    Plot_Canvas(int width, int height);
-    ~Plot_Canvas();
-    Plot_Canvas(const Plot_Canvas&) = delete;
-    Plot_Canvas& operator=(const Plot_Canvas&) = delete;
-
-    void Clear();
-    // The plot area as fractions of the picture, from the bottom left corner.
-    void Set_Plot_Area(double x1, double y1, double x2, double y2);
-    // Data units at the edges of the plot area.
-    void Set_Plot_Units(double xmin, double xmax, double ymin, double ymax);
-    // Points as small crosses, and a line through points; x and y hold n values each.
-    void Markers(const float* x, const float* y, int n, int colour);
-    void Polyline(const float* x, const float* y, int n, int colour);
-    void Line(double x1, double y1, double x2, double y2, int colour);
-    void Fill_Rectangle(double x1, double y1, double x2, double y2, int colour);
-    // Frame, ticks and numbers on both axes (the x axis at the bottom of the plot area);
-    // text height as a fraction of the picture.
-    void Axes(double text_height, int colour);
-    void Axis_Titles(std::string_view x_title, std::string_view y_title);
-    void Title(std::string_view title);
-    // Pane pixels to data units.
-    void Pixel_To_Plot(double px, double py, double& x, double& y) const;
-    // Drawing units (0 to 1, bottom to top) to data units.
-    void Units_To_Plot(double ux, double uy, double& x, double& y) const;
-
-    const QImage& Image() const;
-
-  private:
-    struct Impl;
-    Impl* impl_;
-};
-
 // ---------------------------------------------------------------------------------------------
 // Processes, without a shell: the program and its arguments reach the system as they are.
+//
+// Every child the kit starts reads an empty standard input, so that a program that asks
+// something at its end cannot wait for an answer nobody gives. The children the kit waits for or
+// watches also get MARLINDE_NO_PAUSE=1 (the suite's console programs then end without their
+// closing prompt), and their output is read as it comes, so a child never stops on a full pipe.
 
 enum class Process_Mode { Shown_No_Wait = 0, Shown_Wait = 1, Hidden_Wait = 2 };
-// Returns the exit code when waited for, 0 when started without waiting, -1 when the program
-// could not be started.
+// The waited modes wait as Run_Process does; returns the exit status of a program that ended by
+// itself, 0 when started without waiting, -1 when the program could not be started, was
+// cancelled or killed (Run_Process tells these apart).
 int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
                   Process_Mode mode);
+
+// How a child ended: Finished with status 0, Failed with another status, Killed by a signal
+// (not the user's Cancel), Cancelled by the user, or never started.
+enum class Process_End { Not_Started, Finished, Failed, Killed, Cancelled };
+
+struct Process_Result {
+    Process_End end = Process_End::Not_Started;
+    int status = -1;           // Finished, Failed: the exit status; Killed: the signal's number
+    std::string last_message;  // the last line, not blank, of its output (standard output and
+                               // error together), without leading and trailing blanks
+    std::string output;        // all it wrote there, in order
+    std::string reason;        // Not_Started: the system's reason
+};
+
+// One line for the user: "redumo finished", "redumo ended with status 2: <last message>",
+// "redumo was killed by signal 9 ...", "redumo was cancelled", "redumo could not be started: ...".
+std::string Process_Report(std::string_view program, const Process_Result& result);
+
+// Starts the program in `directory` (the current one when empty) and waits for it while the
+// windows stay live: a note in front of them names the program, shows its last line and offers
+// Cancel (Escape too), which ends the program (asked first, then forced after a few seconds).
+Process_Result Run_Process(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory = {});
+
+// Starts the program and returns at once: the window that started it goes on, a note shows
+// that the program runs and offers Cancel, and `ended` runs from the event loop once the program
+// has ended. A program that cannot be started is reported to `ended` at once; false then.
+using Process_Ended = std::function<void(const Process_Result&)>;
+bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory, Process_Ended ended);
+// Programs started by Run_Process or Start_Watched_Process that have not ended yet.
+int Running_Process_Count();
+// Runs the event loop until every watched program has ended and its `ended` has run.
+void Wait_For_Processes();
+// The Cancel of the newest note, as the user presses it; false when no program runs.
+bool Cancel_Process();
+// Where a program runs unattended (the tests), the responder is called about every 50 ms while
+// a program the kit waits for or watches runs, with the seconds since the newest one started:
+// it may work the windows and cancel.
+using Process_Responder = std::function<void(double seconds)>;
+void Set_Process_Responder(Process_Responder responder);
 
 }  // namespace winkit

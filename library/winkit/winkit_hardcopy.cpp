@@ -1,7 +1,5 @@
 #include "winkit_hardcopy.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
@@ -14,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "winkit_access.h"
 #include "winkit_postscript.h"
 
 namespace winkit {
@@ -26,13 +25,9 @@ std::string lower_extension(const std::string& path) {
     return e;
 }
 
-double red(int c) { return (c & 255) / 255.0; }
-double green(int c) { return ((c >> 8) & 255) / 255.0; }
-double blue(int c) { return ((c >> 16) & 255) / 255.0; }
-
 // The picture with the signature painted in: the bitmap output.
-QImage signed_image(const Graph_Picture& picture, const Hard_Copy_Text& s) {
-    QImage image = picture.Image().copy();
+QImage signed_image(const Graphics_Surface& picture, const Hard_Copy_Text& s) {
+    QImage image = picture.Painted_At(picture.Width(), picture.Height()).image.copy();
     QPainter p(&image);
     QFont f("Courier");
     f.setStyleHint(QFont::TypeWriter);
@@ -47,72 +42,31 @@ QImage signed_image(const Graph_Picture& picture, const Hard_Copy_Text& s) {
     return image;
 }
 
-bool write_postscript(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
-    const QImage image = picture.Image().convertToFormat(QImage::Format_RGB32);
-    const int w = image.width(), h = image.height();
-    // Half a point per pixel: a 1200 by 800 picture fills most of a landscape page.
-    const double pw = 0.5 * w, ph = 0.5 * h;
-    char line[256];
-    o << "%!PS-Adobe-3.0\n";
-    std::snprintf(line, sizeof line, "%%%%BoundingBox: 0 0 %d %d\n", static_cast<int>(std::ceil(pw)),
-                  static_cast<int>(std::ceil(ph)));
-    o << line << "%%Pages: 1\n%%EndComments\n%%Page: 1 1\ngsave\n";
-    std::snprintf(line, sizeof line, "%.2f %.2f scale\n", pw, ph);
-    o << line;
-    std::snprintf(line, sizeof line,
-                  "%d %d 8 [%d 0 0 %d 0 %d] currentfile /ASCIIHexDecode filter false 3 colorimage\n",
-                  w, h, w, -h, h);
-    o << line;
-    static const char hex[] = "0123456789abcdef";
-    std::string row;
-    for (int y = 0; y < h; ++y) {
-        const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        row.clear();
-        for (int x = 0; x < w; ++x) {
-            for (int v : {qRed(px[x]), qGreen(px[x]), qBlue(px[x])}) {
-                row += hex[v >> 4];
-                row += hex[v & 15];
-            }
-            if (row.size() >= 240) {
-                o << row << '\n';
-                row.clear();
-            }
-        }
-        if (!row.empty()) o << row << '\n';
-    }
-    o << ">\ngrestore\n";
-    const double size = s.height * ph;
-    const double x = s.x / picture.Units_Width() * pw, y = s.y / picture.Units_Height() * ph;
-    std::snprintf(line, sizeof line, "/Courier findfont %.2f scalefont setfont\n%.3f %.3f %.3f setrgbcolor\n",
-                  size, red(s.colour), green(s.colour), blue(s.colour));
-    o << line << PostScript_String(s.text) << " dup stringwidth pop ";
-    std::snprintf(line, sizeof line, "%.2f exch sub %.2f moveto show\n", x, y);
-    o << line << "showpage\n%%EOF\n";
+// The picture's shapes with the signature, right-aligned at its point, for the vector files.
+std::vector<Drawn_Shape> signed_shapes(const Graphics_Surface& picture, const Hard_Copy_Text& s) {
+    std::vector<Drawn_Shape> shapes = picture.Record();
+    Drawn_Shape t;
+    t.kind = Shape_Kind::Text;
+    t.colour = s.colour;
+    t.text = s.text;
+    t.fx1 = s.x / picture.Units_Width();
+    t.fy1 = s.y / picture.Units_Height();
+    t.alignment = Align_Right;
+    t.font_family = 101;
+    t.char_height = s.height;
+    shapes.push_back(std::move(t));
+    return shapes;
+}
+
+bool write_postscript(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
+    o << PostScript_Text(signed_shapes(picture, s), picture.Background(), picture.Width(),
+                         picture.Height());
     return static_cast<bool>(o);
 }
 
-bool write_svg(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
-    const QImage& image = picture.Image();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return false;
-    const int w = image.width(), h = image.height();
-    const double x = s.x / picture.Units_Width() * w, y = (1.0 - s.y / picture.Units_Height()) * h;
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"%d\" height=\"%d\" "
-                  "viewBox=\"0 0 %d %d\">\n<image x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" "
-                  "xlink:href=\"data:image/png;base64,",
-                  w, h, w, h, w, h);
-    o << line << png.toBase64().toStdString() << "\"/>\n";
-    std::snprintf(line, sizeof line,
-                  "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" font-family=\"Courier\" "
-                  "font-size=\"%.2f\" fill=\"rgb(%d,%d,%d)\">",
-                  x, y, s.height * h, s.colour & 255, (s.colour >> 8) & 255, (s.colour >> 16) & 255);
-    o << line << XML_Text(s.text) << "</text>\n</svg>\n";
+bool write_svg(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
+    o << SVG_Text(signed_shapes(picture, s), picture.Background(), picture.Width(),
+                  picture.Height());
     return static_cast<bool>(o);
 }
 
@@ -123,9 +77,9 @@ struct Vector_Record {
     std::vector<Hard_Copy_Text> texts;
 };
 
-Vector_Record vectors_of(const Graph_Picture& picture, const Hard_Copy_Text& s) {
+Vector_Record vectors_of(const Graphics_Surface& picture, const Hard_Copy_Text& s) {
     Vector_Record v;
-    const Drawn_Picture& r = picture.Record();
+    const Drawn_Picture& r = picture.Plot_Record();
     for (const Drawn_Curve& c : r.curves) {
         std::vector<std::array<double, 2>> pts;
         for (std::size_t k = 0; k < c.x.size() && k < c.y.size(); ++k) {
@@ -168,7 +122,7 @@ int dxf_colour(int c) {
     return best;
 }
 
-bool write_dxf(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
+bool write_dxf(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
     const Vector_Record v = vectors_of(picture, s);
     o << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     char line[160];
@@ -234,7 +188,7 @@ class Cgm {
     std::ostream& o_;
 };
 
-bool write_cgm(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostream& o) {
+bool write_cgm(const Graphics_Surface& picture, const Hard_Copy_Text& s, std::ostream& o) {
     const Vector_Record v = vectors_of(picture, s);
     Cgm c(o);
     auto at = [](double u) { return static_cast<int>(std::lround(u)); };
@@ -266,7 +220,7 @@ bool write_cgm(const Graph_Picture& picture, const Hard_Copy_Text& s, std::ostre
 
 }  // namespace
 
-bool Write_Hard_Copy(const Graph_Picture& picture, const Hard_Copy_Text& signature,
+bool Write_Hard_Copy(const Graphics_Surface& picture, const Hard_Copy_Text& signature,
                      Hard_Copy_Format format, const std::string& path, std::string& error) {
     namespace fs = std::filesystem;
     const std::string part = path + ".part";

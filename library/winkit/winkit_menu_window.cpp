@@ -189,11 +189,7 @@ Pane_Size Menu_Window_Size(int handle) {
 
 void Show_In_Menu_Window(int handle, const Graphics_Surface& surface) {
     if (auto* w = find(handle))
-        w->area->set_image(surface.Picture(std::max(1, w->area->width()), std::max(1, w->area->height())));
-}
-
-void Show_In_Menu_Window(int handle, const Graph_Picture& picture) {
-    if (auto* w = find(handle)) w->area->set_image(picture.Image());
+        w->area->set_image(surface.Painted_At(w->area->width(), w->area->height()).image);
 }
 
 bool Save_Menu_Window_Picture(int handle, const std::string& path) {

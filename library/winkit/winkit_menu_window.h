@@ -1,6 +1,6 @@
 #pragma once
 // Windows of their own with a menu bar, a tool bar, a status bar of several parts and a
-// picture (a Graphics_Surface or a Graph_Picture) drawn by the program, reporting the menu and
+// picture (a Graphics_Surface) drawn by the program, reporting the menu and
 // tool-bar commands, the mouse in the picture, resizes and the close request. A program may run
 // a nested loop that returns when the window closes (a window "with its own loop").
 //
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "winkit/winkit.h"
-#include "winkit/winkit_graph.h"
 #include "winkit/winkit_graphics.h"
 
 namespace winkit {
@@ -38,7 +37,6 @@ std::string Menu_Window_Title(int handle);
 // The size of the picture area in pixels (0 by 0 when the window is not open).
 Pane_Size Menu_Window_Size(int handle);
 void Show_In_Menu_Window(int handle, const Graphics_Surface& surface);
-void Show_In_Menu_Window(int handle, const Graph_Picture& picture);
 // Saves what the window shows (the picture area) as an image file.
 bool Save_Menu_Window_Picture(int handle, const std::string& path);
 

@@ -188,7 +188,7 @@ Pane_Size Model_Picture_Size() {
 void Show_In_Model_Window(const Graphics_Surface& surface) {
     if (!frame || !frame->picture) return;
     const Pane_Size s = Model_Picture_Size();
-    frame->picture->set_image(surface.Picture(std::max(s.width, 1), std::max(s.height, 1)));
+    frame->picture->set_image(surface.Painted_At(s.width, s.height).image);
 }
 
 void Start_Model_Timer(int milliseconds) {

@@ -89,7 +89,7 @@ Pane_Size Picture_Window_Size(int handle) {
 }
 
 void Show_In_Picture_Window(int handle, const Graphics_Surface& surface) {
-    if (auto* w = find(handle)) w->set_image(surface.Picture(w->width(), w->height()));
+    if (auto* w = find(handle)) w->set_image(surface.Painted_At(w->width(), w->height()).image);
 }
 
 namespace detail {

@@ -1,7 +1,5 @@
 #include "winkit_resource_dialog.h"
 
-#include "winkit/winkit_access.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -10,28 +8,34 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,6 +44,9 @@
 #include <map>
 
 #include "numerics/runtime_format.h"
+#include "winkit/winkit_access.h"
+#include "winkit/winkit_colour.h"
+#include "winkit/winkit_print.h"
 
 namespace winkit {
 
@@ -59,6 +66,8 @@ struct Live_Dialog {
     QDialog* dialog = nullptr;  // null for the main window's dialog
     std::map<int, QWidget*> controls;
     std::map<int, const Dialog_Control*> layouts;
+    // Every control built, also those without a number, by its resource entry.
+    std::map<const Dialog_Control*, QWidget*> built;
     // Columns a program set at run time, in place of the resource's.
     std::map<int, std::vector<Grid_Column>> grid_columns;
     Dialog_Resource resource;
@@ -101,6 +110,20 @@ W* control(int id) {
     if (!d) return nullptr;
     const auto it = d->controls.find(id);
     return it == d->controls.end() ? nullptr : dynamic_cast<W*>(it->second);
+}
+
+// A colour button keeps its packed colour as a property and shows it as its face.
+constexpr const char* Colour_Property = "winkit_colour";
+
+void paint_colour(QPushButton* button, int colour) {
+    button->setProperty(Colour_Property, colour);
+    const QColor c(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
+    button->setStyleSheet("background-color: " + c.name() + ";");
+}
+
+QPushButton* colour_button(int id) {
+    auto* b = control<QPushButton>(id);
+    return b && b->property(Colour_Property).isValid() ? b : nullptr;
 }
 
 // A modeless dialog whose control the user works becomes the current one.
@@ -172,6 +195,43 @@ void prepare_row(Live_Dialog* d, QTableWidget* grid, int id, int row) {
     }
 }
 
+// A grid whose rows are known at the start: room for ten of them (all when fewer) below the
+// headings, columns that share the width, each wide enough for its heading and a number of
+// ten characters; a grid of one row is as high as that row.
+void shape_grid(QTableWidget* grid, int max_rows) {
+    QHeaderView* top = grid->horizontalHeader();
+    if (max_rows == 1) {
+        grid->setMinimumHeight(0);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setFixedHeight(top->sizeHint().height() +
+                             grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+    } else {
+        const int rows = std::clamp(max_rows, 3, 10);
+        grid->setMinimumHeight(top->sizeHint().height() +
+                               rows * grid->verticalHeader()->defaultSectionSize() +
+                               2 * grid->frameWidth());
+    }
+    if (grid->columnCount() <= 1) {
+        top->setStretchLastSection(true);
+        return;
+    }
+    // Every column shares the width; a last section that stretches on its own would keep its
+    // default width beside them.
+    top->setStretchLastSection(false);
+    top->setSectionResizeMode(QHeaderView::Stretch);
+    const QFontMetrics metrics = grid->fontMetrics();
+    int width = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth() +
+                grid->verticalScrollBar()->sizeHint().width();
+    for (int k = 0; k < grid->columnCount(); ++k) {
+        const QTableWidgetItem* heading = grid->horizontalHeaderItem(k);
+        width += std::max(metrics.horizontalAdvance(heading ? heading->text() : QString()),
+                          metrics.horizontalAdvance("-0.0000000")) +
+                 12;
+    }
+    grid->setMinimumWidth(width);
+}
+
 QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) {
     const int id = c.id;
     switch (c.kind) {
@@ -186,8 +246,18 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             return label;
         }
         case Dialog_Control_Kind::Edit:
-        case Dialog_Control_Kind::Real:
-            return new QLineEdit(q(c.text), parent);
+        case Dialog_Control_Kind::Real: {
+            auto* edit = new QLineEdit(q(c.text), parent);
+            if (c.maximum > 0 && c.maximum < 32767) edit->setMaxLength(c.maximum);
+            // What the user typed is reported once it is entered (Enter, or leaving the field),
+            // so that a half-typed symbol is never taken; text the program puts is not.
+            QObject::connect(edit, &QLineEdit::editingFinished, [d, id, edit] {
+                if (!edit->isModified()) return;
+                edit->setModified(false);
+                changed(d, id);
+            });
+            return edit;
+        }
         case Dialog_Control_Kind::Integer: {
             auto* spin = new QSpinBox(parent);
             spin->setRange(c.minimum, c.maximum);
@@ -241,12 +311,50 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
         }
         case Dialog_Control_Kind::Group:
             return new QGroupBox(q(c.text), parent);
+        case Dialog_Control_Kind::Browse: {
+            auto* button = new QPushButton(q(c.text), parent);
+            const File_Dialog browse = c.browse;
+            const int target = c.browse_target;
+            const auto result = c.browse_result;
+            QObject::connect(button, &QPushButton::clicked, [d, browse, target, result] {
+                const auto chosen = Open_File_Dialog(browse);
+                if (!chosen || d != current()) return;
+                Dlg_Put_Text(target, result ? result(*chosen) : *chosen);
+                changed(d, target);
+            });
+            return button;
+        }
+        case Dialog_Control_Kind::Text_Area: {
+            auto* area = new QPlainTextEdit(parent);
+            area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            area->setLineWrapMode(QPlainTextEdit::NoWrap);
+            area->setMinimumHeight(160);
+            return area;
+        }
+        case Dialog_Control_Kind::Colour: {
+            auto* button = new QPushButton(parent);
+            button->setMinimumWidth(48);
+            paint_colour(button, 0);
+            QObject::connect(button, &QPushButton::clicked, [d, id, button] {
+                if (d->modeless) select(d);
+                if (d != current()) return;
+                const auto chosen = Select_Colour(button->property(Colour_Property).toInt());
+                if (!chosen) return;
+                paint_colour(button, *chosen);
+                changed(d, id);
+            });
+            return button;
+        }
         case Dialog_Control_Kind::Grid: {
-            auto* grid = new QTableWidget(0, static_cast<int>(c.columns.size()), parent);
+            // A grid of no columns that has a text is one column headed by it.
+            const bool one = c.columns.empty() && !c.text.empty();
+            auto* grid = new QTableWidget(0, one ? 1 : static_cast<int>(c.columns.size()), parent);
             QStringList titles;
             for (const auto& column : c.columns) titles << q(column.title);
+            if (one) titles << q(c.text);
             grid->setHorizontalHeaderLabels(titles);
             grid->setMinimumHeight(120);
+            if (c.max_rows > 0) shape_grid(grid, c.max_rows);
             QObject::connect(grid, &QTableWidget::itemChanged,
                              [d, id, grid](QTableWidgetItem* item) {
                                  if (d->quiet) return;
@@ -281,11 +389,50 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
     return new QLabel(parent);
 }
 
+// The group box that holds a control: the smallest group on the same page whose cells cover
+// the control's first cell. A control named into a box by the program stays there.
+const Dialog_Control* holder_of(const Dialog_Resource& r, const Dialog_Control& c) {
+    if (c.box != 0 || c.kind == Dialog_Control_Kind::Tabs) return nullptr;
+    const Dialog_Control* best = nullptr;
+    for (const Dialog_Control& g : r.controls) {
+        if (&g == &c || g.kind != Dialog_Control_Kind::Group || g.box != 0) continue;
+        if (g.tab != c.tab || g.page != c.page) continue;
+        if (c.row < g.row || c.row >= g.row + g.row_span || c.column < g.column ||
+            c.column >= g.column + g.column_span)
+            continue;
+        // A group holds another only when it covers all of it.
+        if (c.kind == Dialog_Control_Kind::Group &&
+            (c.row + c.row_span > g.row + g.row_span ||
+             c.column + c.column_span > g.column + g.column_span ||
+             (c.row == g.row && c.column == g.column && c.row_span == g.row_span &&
+              c.column_span == g.column_span)))
+            continue;
+        if (!best || g.row_span * g.column_span < best->row_span * best->column_span) best = &g;
+    }
+    return best;
+}
+
+int depth_of(const Dialog_Resource& r, const Dialog_Control& c) {
+    int depth = 0;
+    for (const Dialog_Control* h = holder_of(r, c); h; h = holder_of(r, *h)) ++depth;
+    return depth;
+}
+
 void build(Live_Dialog* d, QWidget* parent) {
     auto* layout = new QGridLayout(parent);
-    for (const Dialog_Control& c : d->resource.controls) {
+    const Dialog_Resource& r = d->resource;
+    // Holders first, so that a group box is there before the controls it holds.
+    std::vector<const Dialog_Control*> order;
+    for (const Dialog_Control& c : r.controls) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(),
+                     [&r](const Dialog_Control* a, const Dialog_Control* b) {
+                         return depth_of(r, *a) < depth_of(r, *b);
+                     });
+    for (const Dialog_Control* control : order) {
+        const Dialog_Control& c = *control;
         QGridLayout* target = layout;
         QWidget* owner = parent;
+        int row = c.row, column = c.column, row_span = c.row_span, column_span = c.column_span;
         if (c.tab != 0) {
             auto* tabs = dynamic_cast<QTabWidget*>(d->controls[c.tab]);
             if (tabs && c.page >= 1 && c.page <= tabs->count()) {
@@ -293,20 +440,65 @@ void build(Live_Dialog* d, QWidget* parent) {
                 target = static_cast<QGridLayout*>(owner->layout());
             }
         }
-        if (c.box != 0) {
-            auto* box = dynamic_cast<QGroupBox*>(d->controls[c.box]);
+        const Dialog_Control* holder = holder_of(r, c);
+        QWidget* held_by = holder ? d->built[holder] : c.box != 0 ? d->controls[c.box] : nullptr;
+        if (held_by) {
+            auto* box = dynamic_cast<QGroupBox*>(held_by);
             if (box) {
                 if (!box->layout()) new QGridLayout(box);
                 owner = box;
                 target = static_cast<QGridLayout*>(box->layout());
+                // Within the group its cells count from the group's first; the caption has a
+                // line of its own above them.
+                if (holder) {
+                    row -= holder->row;
+                    column -= holder->column;
+                    row_span = std::min(row_span, holder->row + holder->row_span - c.row);
+                    column_span =
+                        std::min(column_span, holder->column + holder->column_span - c.column);
+                }
             }
         }
         QWidget* w = make_control(d, c, owner);
-        target->addWidget(w, c.row, c.column, c.row_span, c.column_span);
-        if (c.kind == Dialog_Control_Kind::Group) w->lower();
+        target->addWidget(w, row, column, row_span, column_span);
         d->controls[c.id] = w;
         d->layouts[c.id] = &c;
+        d->built[&c] = w;
     }
+}
+
+// A grid opens with every column in sight and ten rows, or all it has when it has fewer (three
+// when it has none yet), as far as the screen allows.
+void fit_grid(QTableWidget* grid) {
+    grid->resizeColumnsToContents();
+    const QHeaderView* top = grid->horizontalHeader();
+    const QHeaderView* side = grid->verticalHeader();
+    // The dialog is not shown yet: what counts is whether the header is hidden.
+    int width = 2 * grid->frameWidth() + (side->isHidden() ? 0 : side->sizeHint().width());
+    for (int c = 0; c < grid->columnCount(); ++c) width += top->sectionSize(c);
+    const int rows = grid->rowCount() == 0 ? 3 : std::min(grid->rowCount(), 10);
+    const int row_height = side->defaultSectionSize();
+    int height = 2 * grid->frameWidth() + top->sizeHint().height() + rows * row_height;
+    if (grid->rowCount() > rows) width += grid->verticalScrollBar()->sizeHint().width();
+    const QScreen* screen = grid->screen() ? grid->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (width > room.width() * 9 / 10) height += grid->horizontalScrollBar()->sizeHint().height();
+    grid->setMinimumSize(std::min(width, room.width() * 9 / 10),
+                         std::min(height, room.height() / 2));
+}
+
+// What the dialog needs before it is shown (or pictured): its grids fitted to their content.
+void prepare(Live_Dialog* d) {
+    for (const auto& [c, w] : d->built)
+        if (auto* grid = dynamic_cast<QTableWidget*>(w); grid && c->max_rows == 0) fit_grid(grid);
+    // The layouts of group boxes and pages settle by their own posted requests: all of them
+    // before the dialog takes its size.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout* l = d->widget->layout()) l->activate();
+    }
+    d->widget->adjustSize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 std::string number_text(double value, std::string_view format) {
@@ -348,6 +540,137 @@ void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Forms
+
+namespace {
+Form_Responder form_responder;
+}  // namespace
+
+Dialog_Control* Find_Control(Dialog_Resource& form, int id) {
+    for (auto& c : form.controls)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+void Set_Form_Responder(Form_Responder r) {
+    form_responder = std::move(r);
+}
+
+bool Run_Form(Dialog_Resource& dialog) {
+    if (form_responder) return form_responder(dialog);
+    QDialog window(detail::Main_Window_Widget());
+    window.setWindowTitle(q(dialog.title));
+    auto* layout = new QVBoxLayout(&window);
+    QFormLayout* form = nullptr;
+    std::map<int, QLineEdit*> edits;
+    std::map<int, QSpinBox*> spins;
+    std::map<int, QCheckBox*> checks;
+    const auto take_values = [&] {
+        for (auto& field : dialog.controls) {
+            if (auto it = edits.find(field.id); it != edits.end())
+                field.value = it->second->text().toStdString();
+            if (auto it = spins.find(field.id); it != spins.end())
+                field.number = it->second->value();
+            if (auto it = checks.find(field.id); it != checks.end())
+                field.checked = it->second->isChecked();
+        }
+    };
+    for (auto& field : dialog.controls) {
+        switch (field.kind) {
+            case Dialog_Control_Kind::Group: {
+                auto* group = new QGroupBox(q(field.text), &window);
+                form = new QFormLayout(group);
+                layout->addWidget(group);
+                break;
+            }
+            case Dialog_Control_Kind::Edit: {
+                auto* edit = new QLineEdit(q(field.value), &window);
+                edits[field.id] = edit;
+                if (form)
+                    form->addRow(q(field.text), edit);
+                else
+                    layout->addWidget(edit);
+                break;
+            }
+            case Dialog_Control_Kind::Integer: {
+                auto* spin = new QSpinBox(&window);
+                spin->setRange(field.minimum, field.maximum);
+                spin->setValue(field.number);
+                spins[field.id] = spin;
+                if (form)
+                    form->addRow(q(field.text), spin);
+                else
+                    layout->addWidget(spin);
+                break;
+            }
+            case Dialog_Control_Kind::Check: {
+                auto* check = new QCheckBox(q(field.text), &window);
+                check->setChecked(field.checked);
+                checks[field.id] = check;
+                if (form)
+                    form->addRow(check);
+                else
+                    layout->addWidget(check);
+                break;
+            }
+            case Dialog_Control_Kind::Button: {
+                auto* button = new QPushButton(q(field.text), &window);
+                const int id = field.id;
+                QObject::connect(button, &QPushButton::clicked, [&dialog, &take_values, id] {
+                    take_values();
+                    Press_Form_Button(dialog, id);
+                });
+                if (form)
+                    form->addRow(button);
+                else
+                    layout->addWidget(button);
+                break;
+            }
+            case Dialog_Control_Kind::Label: {
+                auto* label = new QLabel(q(field.text), &window);
+                if (form)
+                    form->addRow(label);
+                else
+                    layout->addWidget(label);
+                break;
+            }
+            case Dialog_Control_Kind::Browse: {
+                auto* button = new QPushButton(q(field.text), &window);
+                const File_Dialog browse = field.browse;
+                const int target = field.browse_target;
+                const auto result = field.browse_result;
+                QObject::connect(button, &QPushButton::clicked, [&edits, browse, target, result] {
+                    const auto chosen = Open_File_Dialog(browse);
+                    const auto it = edits.find(target);
+                    if (chosen && it != edits.end())
+                        it->second->setText(q(result ? result(*chosen) : *chosen));
+                });
+                if (form)
+                    form->addRow(button);
+                else
+                    layout->addWidget(button);
+                break;
+            }
+            default:
+                // A form holds groups, labels, edits, numbers, checks and buttons.
+                break;
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (window.exec() != QDialog::Accepted) return false;
+    take_values();
+    return true;
+}
+
+void Press_Form_Button(Dialog_Resource& form, int id) {
+    Dialog_Control* c = Find_Control(form, id);
+    if (c && c->kind == Dialog_Control_Kind::Button && c->pressed) c->pressed(form);
+}
+
+// ---------------------------------------------------------------------------------------------
 
 int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
     auto* d = new Live_Dialog;
@@ -369,6 +692,7 @@ int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
         responder(resource.number);
         if (!d->closed) d->result = 2;
     } else {
+        prepare(d);
         while (!d->closed) {
             d->dialog->exec();
             if (!d->closed) {
@@ -399,6 +723,31 @@ void forget(Live_Dialog* d) {
 }
 
 }  // namespace
+
+int Run_Radio_Choice(int number, const std::string& title, const std::string& group,
+                     const std::vector<std::pair<int, std::string>>& buttons, int chosen) {
+    Dialog_Resource r{number, title, {}};
+    const int rows = static_cast<int>(buttons.size());
+    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Group, group, 0, 0, rows, 2));
+    for (int k = 0; k < rows; ++k) {
+        const auto& [id, text] = buttons[static_cast<std::size_t>(k)];
+        Dialog_Control radio = Make_Control(id, Dialog_Control_Kind::Radio, text, k, 0, 1, 2);
+        radio.group = 1;
+        r.controls.push_back(radio);
+    }
+    r.controls.push_back(Make_Control(1, Dialog_Control_Kind::Button, "OK", rows, 0));
+    r.controls.push_back(Make_Control(2, Dialog_Control_Kind::Button, "Cancel", rows, 1));
+    int answer = 0;
+    Dialog_Handlers h;
+    h.opened = [chosen] { Dlg_Put_Check(chosen, true); };
+    h.button = [&answer, &buttons](int id) {
+        if (id != 1) return id == 2;
+        for (const auto& b : buttons)
+            if (Dlg_Get_Check(b.first)) answer = b.first;
+        return true;
+    };
+    return Run_Dialog(r, std::move(h)) == 1 ? answer : 0;
+}
 
 void Show_Modeless_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers) {
     Dlg_Unload(resource.number);
@@ -431,6 +780,7 @@ void Show_Modeless_Dialog(const Dialog_Resource& resource, Dialog_Handlers handl
         responder(resource.number);
         return;
     }
+    prepare(d);
     d->dialog->show();
 }
 
@@ -492,10 +842,33 @@ void Dlg_User_Change(int id) {
     changed(current(), id);
 }
 
+void Dlg_User_Check(int id, bool checked) {
+    Dlg_Put_Check(id, checked);
+    Dlg_User_Change(id);
+}
+
+void Dlg_User_Combo(int id, int option) {
+    Dlg_Put_Combo(id, option);
+    Dlg_User_Change(id);
+}
+
+void Dlg_User_Integer(int id, int value) {
+    Dlg_Put_Integer(id, value);
+    Dlg_User_Change(id);
+}
+
+int Dlg_Get_Integer(int id) {
+    int value = 0;
+    Dlg_Get_Integer(id, value);
+    return value;
+}
+
 void Dlg_Put_Text(int id, std::string_view text) {
     Quiet quiet(current());
     if (auto* e = control<QLineEdit>(id))
         e->setText(q(text));
+    else if (auto* a = control<QPlainTextEdit>(id))
+        a->setPlainText(q(text));
     else if (auto* l = control<QLabel>(id))
         l->setText(q(text));
     else if (auto* b = control<QAbstractButton>(id))
@@ -506,6 +879,7 @@ void Dlg_Put_Text(int id, std::string_view text) {
 
 std::string Dlg_Get_Text(int id) {
     if (auto* e = control<QLineEdit>(id)) return e->text().toStdString();
+    if (auto* a = control<QPlainTextEdit>(id)) return a->toPlainText().toStdString();
     if (auto* l = control<QLabel>(id)) return l->text().toStdString();
     if (auto* b = control<QAbstractButton>(id)) return b->text().toStdString();
     if (auto* g = control<QGroupBox>(id)) return g->title().toStdString();
@@ -529,7 +903,9 @@ void Dlg_Get_Real(int id, float& value) {
 
 void Dlg_Put_Integer(int id, int value) {
     Quiet quiet(current());
-    if (auto* s = control<QSpinBox>(id))
+    if (auto* c = colour_button(id))
+        paint_colour(c, value);
+    else if (auto* s = control<QSpinBox>(id))
         s->setValue(value);
     else if (auto* t = control<QSlider>(id))
         t->setValue(value);
@@ -540,6 +916,11 @@ void Dlg_Put_Integer(int id, int value) {
 }
 
 void Dlg_Get_Integer(int id, int& value) {
+    if (auto* c = colour_button(id)) {
+        value = c->property(Colour_Property).toInt();
+        last_error = 0;
+        return;
+    }
     if (auto* s = control<QSpinBox>(id)) {
         value = s->value();
         last_error = 0;
@@ -678,7 +1059,7 @@ bool Dlg_Load_Picture(int id, const std::string& path) {
 bool Dlg_Put_Surface(int id, const Graphics_Surface& surface) {
     auto* l = control<QLabel>(id);
     if (!l) return false;
-    l->setPixmap(QPixmap::fromImage(surface.Picture()));
+    l->setPixmap(QPixmap::fromImage(surface.Painted_At(surface.Width(), surface.Height()).image));
     return true;
 }
 
@@ -753,6 +1134,27 @@ void Dlg_Grid_Put_Text(int id, int row, int column, std::string_view text) {
 std::string Dlg_Grid_Get_Text(int id, int row, int column) {
     auto* item = cell_item(control<QTableWidget>(id), row, column);
     return item ? item->text().toStdString() : std::string();
+}
+
+std::optional<std::string> Dlg_Grid_Cell(int id, int row, int column) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount() || column < 1 || column > grid->columnCount())
+        return std::nullopt;
+    const QTableWidgetItem* item = grid->item(row - 1, column - 1);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void Dlg_Grid_Row_Editable(int id, int row, bool editable) {
+    auto* grid = control<QTableWidget>(id);
+    if (!grid || row < 1 || row > grid->rowCount()) return;
+    Quiet quiet(current());
+    for (int column = 1; column <= grid->columnCount(); ++column) {
+        QTableWidgetItem* item = cell_item(grid, row, column);
+        Qt::ItemFlags flags = item->flags();
+        flags.setFlag(Qt::ItemIsEditable, editable);
+        flags.setFlag(Qt::ItemIsEnabled, editable);
+        item->setFlags(flags);
+    }
 }
 
 void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format) {
@@ -954,8 +1356,23 @@ std::vector<Tree_Entry> Dlg_Tree_Items(int id) {
 bool Save_Dialog_Picture(const std::string& path) {
     Live_Dialog* d = current();
     if (!d) return false;
-    d->widget->adjustSize();
+    if (d->dialog) prepare(d);
     return d->widget->grab().save(q(path));
+}
+
+std::vector<std::string> Dlg_Layout_Faults() {
+    Live_Dialog* d = current();
+    if (!d) return {"no dialog is open"};
+    if (d->dialog) prepare(d);
+    // A dialog not on the screen (a responder works it) gets the geometry it would open with:
+    // painting it once lays out every group box and page; one on the screen settles its layouts.
+    if (!d->widget->isVisible())
+        (void)d->widget->grab();
+    else
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    std::map<QWidget*, int> ids;
+    for (const auto& [c, w] : d->built) ids[w] = c->id;
+    return detail::Layout_Faults(d->widget, ids);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -997,7 +1414,9 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
     auto* live = new Live_Dialog;
     live->number = dialog.number;
     live->resource = dialog;
-    auto* central = new QWidget(window);
+    live->handlers.changed = window->handlers.changed;
+    auto* scroll = new QScrollArea(window);
+    auto* central = new QWidget(scroll);
     live->widget = central;
     dialogs.insert(dialogs.begin(), live);
     window->live = live;
@@ -1005,17 +1424,36 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
         Quiet quiet(live);
         build(live, central);
     }
-    window->setCentralWidget(central);
+    scroll->setWidget(central);
+    scroll->setWidgetResizable(true);
+    window->setCentralWidget(scroll);
     for (int proportion : status_proportions) {
         auto* label = new QLabel(window);
         window->statusBar()->addWidget(label, proportion);
         window->status.push_back(label);
     }
+    // The window opens as large as its dialog (at least 900 by 760), as far as the screen
+    // allows; what the screen cannot hold scrolls.
+    const QRect room =
+        window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    central->ensurePolished();
+    if (QLayout* l = central->layout()) l->activate();
+    const QSize form = central->minimumSizeHint().expandedTo(central->sizeHint());
+    const int chrome = window->sizeHint().height() - scroll->sizeHint().height();
+    window->resize(std::min(std::max(900, form.width() + 2 * scroll->frameWidth() +
+                                              scroll->verticalScrollBar()->sizeHint().width()),
+                            room.width() * 9 / 10),
+                   std::min(std::max(760, form.height() + 2 * scroll->frameWidth() + chrome),
+                            room.height() * 9 / 10));
     window->show();
 }
 
 bool Dialog_Window_Open() {
     return window != nullptr;
+}
+
+QMainWindow* detail::Dialog_Window_Widget() {
+    return window;
 }
 
 void Close_Dialog_Window() {
@@ -1101,7 +1539,10 @@ std::string Dialog_Status_Text(int part) {
 }
 
 bool Save_Dialog_Window_Picture(const std::string& path) {
-    return window && window->grab().save(q(path));
+    if (!window) return false;
+    // The picture the user sees once the layouts have settled.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return window->grab().save(q(path));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1123,18 +1564,10 @@ std::optional<File_Info> Query_File_Info(const std::string& path) {
 
 bool Print_Text_File(const std::string& path) {
     if (print_responder) return print_responder(path);
-    QFile file(q(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, window);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    QTextDocument document;
-    QFont fixed("Monospace");
-    fixed.setStyleHint(QFont::TypeWriter);
-    document.setDefaultFont(fixed);
-    document.setPlainText(QString::fromUtf8(file.readAll()));
-    document.print(&printer);
-    return true;
+    std::string message;
+    if (Print_Text(path, message)) return true;
+    if (message != "Cancelled") WMessageBox(Buttons_OK, Icon_Exclamation, 1, message, "Printing");
+    return false;
 }
 
 void Set_Print_Responder(Print_Responder r) {

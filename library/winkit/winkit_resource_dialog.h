@@ -5,7 +5,7 @@
 // with a loop of its own, and may open further dialogs from their buttons.
 //
 // The put and get calls act on the current dialog: the last one opened that is still open.
-// Programmatic puts never raise change events; the user's clicks and choices do.
+// Programmatic puts never raise change events; the user's clicks, choices and entered texts do.
 //
 // Where a program runs unattended (the tests), a responder takes the user's place: each modal
 // dialog is built but not shown, the responder sees its number and works it through the same
@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_graphics.h"
+#include "winkit/winkit_services.h"
 
 namespace winkit {
 
@@ -48,7 +48,11 @@ enum class Dialog_Control_Kind {
     Picture,
     Track_Bar,  // a horizontal slider from minimum to maximum, its position read as an integer
     Tree,       // a tree view of texts in a fixed-pitch font, items named by the program's numbers
-    Progress    // a progress bar from minimum to maximum, put and read as an integer
+    Progress,   // a progress bar from minimum to maximum, put and read as an integer
+    Browse,     // a form's button that opens a file dialog and puts the chosen path into an edit
+    Text_Area,  // a multi-line text in a fixed-pitch font (reports whose columns must align)
+    Colour      // a button showing a colour that opens the colour chooser; put and read as an
+                // integer, red + 256 green + 65536 blue
 };
 
 // Cells of a grid column hold a text, a check mark or a choice from a list.
@@ -62,17 +66,38 @@ struct Grid_Column {
     std::vector<std::string> items;  // Combo
 };
 
+struct Dialog_Resource;
+
 struct Dialog_Control {
     int id = 0;
     Dialog_Control_Kind kind = Dialog_Control_Kind::Label;
     std::string text;  // label, button or check text, group title
     int row = 0, column = 0, row_span = 1, column_span = 1;
     int group = 0;                          // Radio: buttons of one group exclude each other
-    int minimum = 0, maximum = 2147483647;  // Integer, Track_Bar, Progress
+    // Integer, Track_Bar, Progress: the range; Edit: a maximum below the default limits the
+    // characters.
+    int minimum = 0, maximum = 2147483647;
     std::vector<std::string> items;         // Combo entries; Tabs page titles
-    std::vector<Grid_Column> columns;       // Grid
+    std::vector<Grid_Column> columns;       // Grid (none: one column headed by the text)
+    // Grid: the rows it holds at most, when known at the start: the grid keeps room for ten of
+    // them (all when fewer), its columns share its width, and a grid of one row is as high as
+    // that row.
+    int max_rows = 0;
     int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it
     int box = 0;  // a Group control that holds it, laid out inside the group's frame
+    // What a form (Run_Form) puts in and takes back: the text of an edit, the number of an
+    // integer field, the check of a check box.
+    std::string value;
+    int number = 0;
+    bool checked = false;
+    // Browse: the file dialog, the edit that takes the chosen path, and the path as that edit
+    // takes it (the whole path when not given).
+    File_Dialog browse;
+    int browse_target = 0;
+    std::function<std::string(const std::string&)> browse_result;
+    // A form's push button, which keeps the form open: `pressed` gets the form holding what is
+    // entered at that moment.
+    std::function<void(Dialog_Resource&)> pressed;
 };
 
 // A control placed at a row and column of the dialog's grid.
@@ -95,18 +120,36 @@ struct Dialog_Resource {
     std::vector<Dialog_Control> controls;
 };
 
+// A form: the controls one to a row in the order given (their rows and columns are not used),
+// each edit and integer field with its text as its label, a group box around the controls that
+// follow a group up to the next, and OK and Cancel below. It runs until OK or Cancel; true for
+// OK, with the controls holding what was entered.
+// Names elsewhere: the dialogs with fields of the windowed programs' simple forms.
+bool Run_Form(Dialog_Resource& form);
+Dialog_Control* Find_Control(Dialog_Resource& form, int id);
+// Presses a Button of a form shown to a responder, as the user would.
+void Press_Form_Button(Dialog_Resource& form, int id);
+// With a responder, forms are not shown: it fills them in and returns OK (true) or Cancel.
+using Form_Responder = std::function<bool(Dialog_Resource&)>;
+void Set_Form_Responder(Form_Responder responder);
+
 struct Dialog_Handlers {
     // The dialog is built: the program puts its values before the user sees it.
     std::function<void()> opened;
     // A push button: true when the dialog closes with it. Without a handler, 1 and 2 close.
     std::function<bool(int button)> button;
-    // The user changed a control (check, radio, combo, integer, tab page or grid cell).
+    // The user changed a control (check, radio, combo, integer, tab page or grid cell), or
+    // entered a changed text in an edit field (Enter, or leaving the field).
     std::function<void(int control)> changed;
 };
 
 // Runs a modal dialog until one of its buttons closes it; returns that button (2 when the
 // window was closed or a responder left it open).
 int Run_Dialog(const Dialog_Resource& resource, Dialog_Handlers handlers);
+// A dialog of that number holding one group of radio buttons (their control numbers and texts)
+// with OK and Cancel: the button checked at OK, 0 on Cancel. `chosen` is checked at the start.
+int Run_Radio_Choice(int number, const std::string& title, const std::string& group,
+                     const std::vector<std::pair<int, std::string>>& buttons, int chosen);
 // A dialog shown beside its window, which stays live; it stays open until one of its buttons
 // closes it (its close box is button 2). A responder works it through at once, as a modal one,
 // and may leave it open. Its changes and buttons make it the current dialog for their handlers.
@@ -131,6 +174,11 @@ void Set_Dialog_Responder(Dialog_Responder responder);
 void Dlg_Press_Button(int id);
 // Reports a change of a control as the user's (after a put that stands for the user's edit).
 void Dlg_User_Change(int id);
+// A check box or radio button, a choice list and an integer field set as the user sets them:
+// the change is reported.
+void Dlg_User_Check(int id, bool checked);
+void Dlg_User_Combo(int id, int option);
+void Dlg_User_Integer(int id, int value);
 
 void Dlg_Put_Text(int id, std::string_view text);
 std::string Dlg_Get_Text(int id);
@@ -140,6 +188,8 @@ void Dlg_Put_Real(int id, double value, std::string_view format);
 void Dlg_Get_Real(int id, float& value);
 void Dlg_Put_Integer(int id, int value);
 void Dlg_Get_Integer(int id, int& value);
+// The field's number; 0 when it cannot be read.
+int Dlg_Get_Integer(int id);
 // 0 after a get that read its field, 1 after one that could not.
 int Dlg_Last_Error();
 void Dlg_Put_Check(int id, bool checked);  // check boxes and radio buttons
@@ -176,6 +226,10 @@ void Dlg_Grid_Column_Title(int id, int column, std::string_view title);
 std::string Dlg_Grid_Get_Column_Title(int id, int column);
 void Dlg_Grid_Put_Text(int id, int row, int column, std::string_view text);
 std::string Dlg_Grid_Get_Text(int id, int row, int column);
+// The text of a cell; nothing when the grid has no such cell.
+std::optional<std::string> Dlg_Grid_Cell(int id, int row, int column);
+// Every cell of a row editable, or read-only and greyed.
+void Dlg_Grid_Row_Editable(int id, int row, bool editable);
 void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format);
 void Dlg_Grid_Get_Real(int id, int row, int column, float& value);
 void Dlg_Grid_Put_Integer(int id, int row, int column, int value);
@@ -221,6 +275,11 @@ std::vector<Tree_Entry> Dlg_Tree_Items(int id);
 
 // The current dialog as a picture.
 bool Save_Dialog_Picture(const std::string& path);
+// What is wrong with the current dialog's layout as it opens: a group caption over a control, a
+// group that holds nothing, controls over each other or outside what holds them, a grid that
+// shows fewer columns than it has or fewer than ten rows (all when it has fewer). Empty when
+// nothing is.
+std::vector<std::string> Dlg_Layout_Faults();
 
 // ---------------------------------------------------------------------------------------------
 // A main window whose client area is a resource dialog
@@ -229,9 +288,19 @@ struct Dialog_Window_Handlers {
     std::function<void(int)> command;  // a menu or tool-bar command
     std::function<void(int)> button;   // a push button of the dialog
     std::function<void()> close_request;
+    // The user changed a control of the dialog (as in Dialog_Handlers).
+    std::function<void(int control)> changed;
 };
 
-// The status bar is split into parts in the given proportions.
+// A button of the window's tool bar.
+struct Tool_Button {
+    int id = 0;  // 0: a gap
+    std::string tip;
+};
+
+// The status bar is split into parts in the given proportions. The dialog sits in a scrolled
+// area; the window opens as large as the dialog (at least 900 by 760), as far as the screen
+// allows. The window's dialog is the current dialog while no other is open.
 void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
                         const std::vector<Menu_Item>& menu, const std::vector<Tool_Button>& tools,
                         const std::vector<int>& status_proportions,
@@ -262,7 +331,8 @@ struct File_Info {
 // Size and local modification time of a file; nothing when it does not exist.
 std::optional<File_Info> Query_File_Info(const std::string& path);
 
-// Prints a text file on a printer the user chooses; false when nothing was printed.
+// Prints a text file (winkit_print.h: the print dialog, or a PDF file without a printer); a
+// failure is reported in a box; false when nothing was printed.
 bool Print_Text_File(const std::string& path);
 using Print_Responder = std::function<bool(const std::string& path)>;
 void Set_Print_Responder(Print_Responder responder);

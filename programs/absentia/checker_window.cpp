@@ -26,7 +26,8 @@
 #include "tables/setting_equivalence.h"
 #include "tables/spacegroup_tables.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace absentia {
 
@@ -48,11 +49,12 @@ const std::vector<std::string> Layout_Entries = {
     "Single Crystal (Shelx Format)", "Single Crystal (Free Format)", "Single Crystal (CIF format)",
     "Integrated Intensities (Powder data)"};
 
-std::vector<wk::Form_Control_Spec> Form_Controls() {
-    using K = wk::Form_Control;
-    std::vector<wk::Form_Control_Spec> c;
+std::vector<wk::Dialog_Control> Form_Controls() {
+    using K = wk::Dialog_Control_Kind;
+    std::vector<wk::Dialog_Control> c;
     auto add = [&](int id, K kind, const char* text, int row, int column, int span = 1) {
-        return &wk::Add_Form_Control(c, id, kind, text, row, column, span);
+        c.push_back(wk::Make_Control(id, kind, text, row, column, 1, span));
+        return &c.back();
     };
     add(0, K::Label, "General Information", 0, 0, 4);
     add(0, K::Label, "CodeFile:", 1, 0);
@@ -67,16 +69,15 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     add(0, K::Label, "Lambda:", 4, 0);
     add(Wavelength_Field, K::Edit, "", 4, 1);
     add(0, K::Label, "Crystallographic System:", 5, 0);
-    add(System_List, K::Choice, "", 5, 1)->items = System_Entries;
+    add(System_List, K::Combo, "", 5, 1)->items = System_Entries;
     add(Centred_Check, K::Check, "Check centred lattices", 5, 2);
     add(0, K::Label, "Reflection File", 6, 0, 4);
     add(0, K::Label, "File:", 7, 0);
     add(Reflection_File_Field, K::Edit, "", 7, 1, 2);
     add(Browse_Button, K::Button, "Browse...", 7, 3);
     add(0, K::Label, "Format:", 8, 0);
-    wk::Form_Control_Spec* layout = add(Layout_List, K::Choice, "", 8, 1);
+    wk::Dialog_Control* layout = add(Layout_List, K::Combo, "", 8, 1);
     layout->items = Layout_Entries;
-    layout->report_changes = true;
     add(0, K::Label, "Setting Parameters", 9, 0, 4);
     add(0, K::Label, "Intensity observed Def. (% Max. Intensity):", 10, 0);
     add(Threshold_Field, K::Edit, "", 10, 1);
@@ -104,25 +105,25 @@ std::string after_separator(const std::string& name) {
 }
 
 void Set_Field_States(bool powder) {
-    wk::Enable_Field(N_Sigma_Field, !powder);
-    wk::Enable_Field(Max_Angle_Field, powder);
-    wk::Enable_Field(FWHM_Factor_Field, powder);
+    wk::Dlg_Enable(N_Sigma_Field, !powder);
+    wk::Dlg_Enable(Max_Angle_Field, powder);
+    wk::Dlg_Enable(FWHM_Factor_Field, powder);
 }
 
 void Show_Layout() {
     const Checker_Job_Record& j = Checker_Job;
     if (j.Powder) {
-        wk::Set_Field_Choice(Layout_List, 4);
+        wk::Dlg_Put_Combo(Layout_List, 4);
         Set_Field_States(true);
-        wk::Set_Field_Text(Max_Angle_Field, Left_Adjusted(rt::Format_Text("(f8.4)", j.Max_Angle)));
-        wk::Set_Field_Text(FWHM_Factor_Field,
-                           Left_Adjusted(rt::Format_Text("(f8.4)", j.FWHM_Factor)));
+        wk::Dlg_Put_Text(Max_Angle_Field, Left_Adjusted(rt::Format_Text("(f8.4)", j.Max_Angle)));
+        wk::Dlg_Put_Text(FWHM_Factor_Field,
+                         Left_Adjusted(rt::Format_Text("(f8.4)", j.FWHM_Factor)));
     } else {
-        wk::Set_Field_Choice(Layout_List, 1);
+        wk::Dlg_Put_Combo(Layout_List, 1);
         Set_Field_States(false);
-        wk::Set_Field_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+        wk::Dlg_Put_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
     }
-    wk::Set_Field_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+    wk::Dlg_Put_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
 }
 
 // The crystal-system entry of a group's crystal system; 0 when it names none.
@@ -163,34 +164,33 @@ void Take_Command_Line_File(const std::vector<std::string>& args) {
 
 void Put_Checker_Dialog() {
     const Checker_Job_Record& j = Checker_Job;
-    wk::Set_Field_Text(Code_Field, Trimmed(j.Code));
-    wk::Set_Field_Text(Title_Field, Trimmed(j.Title));
+    wk::Dlg_Put_Text(Code_Field, Trimmed(j.Code));
+    wk::Dlg_Put_Text(Title_Field, Trimmed(j.Title));
     if (j.Cell(1) > 0.1f || j.Cell(2) > 0.1f || j.Cell(3) > 0.1f)
-        wk::Set_Field_Text(Cell_Field, rt::Format_Text("(3f8.4,3f8.3)", j.Cell, j.Angles));
+        wk::Dlg_Put_Text(Cell_Field, rt::Format_Text("(3f8.4,3f8.3)", j.Cell, j.Angles));
     else
-        wk::Set_Field_Text(Cell_Field, "");
+        wk::Dlg_Put_Text(Cell_Field, "");
     if (j.Wavelength > 0.05f)
-        wk::Set_Field_Text(Wavelength_Field,
-                           Left_Adjusted(rt::Format_Text("(f12.4)", j.Wavelength)));
+        wk::Dlg_Put_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.4)", j.Wavelength)));
     const std::size_t letter = Crystal_System_Letters.find(j.Crystal_System);
-    if (letter != std::string_view::npos) wk::Set_Field_Choice(System_List, int(letter) + 1);
-    wk::Set_Field_Checked(Centred_Check, j.Check_Centred == 'Y' || j.Check_Centred == 'y');
-    wk::Set_Field_Text(Reflection_File_Field, Trimmed(j.Reflection_File));
+    if (letter != std::string_view::npos) wk::Dlg_Put_Combo(System_List, int(letter) + 1);
+    wk::Dlg_Put_Check(Centred_Check, j.Check_Centred == 'Y' || j.Check_Centred == 'y');
+    wk::Dlg_Put_Text(Reflection_File_Field, Trimmed(j.Reflection_File));
     if (j.Powder) {
         Show_Layout();
     } else {
-        wk::Set_Field_Choice(Layout_List, std::clamp(j.Format, 0, 2) + 1);
+        wk::Dlg_Put_Combo(Layout_List, std::clamp(j.Format, 0, 2) + 1);
         Set_Field_States(false);
-        wk::Set_Field_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+        wk::Dlg_Put_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
     }
-    wk::Set_Field_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+    wk::Dlg_Put_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
 }
 
 bool Get_Checker_Dialog() {
     Checker_Job_Record& j = Checker_Job;
-    const std::string code = quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Code_Field)), 40);
-    const std::string title = quarnel::Fixed_Text(wk::Field_Text(Title_Field), 80);
-    const std::string cell_text = quarnel::Fixed_Text(wk::Field_Text(Cell_Field), 80);
+    const std::string code = quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Code_Field)), 40);
+    const std::string title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), 80);
+    const std::string cell_text = quarnel::Fixed_Text(wk::Dlg_Get_Text(Cell_Field), 80);
     quarnel::Array<float, 1> reals(10);
     quarnel::Array<int, 1> integers(10);
     int count = 0;
@@ -199,15 +199,16 @@ bool Get_Checker_Dialog() {
         quarnel::Report_Error("Bad Cell Parameters!");
         return false;
     }
-    const std::optional<float> lambda = real_of(wk::Field_Text(Wavelength_Field));
-    const std::optional<float> threshold = real_of(wk::Field_Text(Threshold_Field));
-    const int layout = wk::Field_Choice(Layout_List);
-    const std::optional<float> n_sigma = real_of(wk::Field_Text(N_Sigma_Field));
-    const std::optional<float> angle = real_of(wk::Field_Text(Max_Angle_Field));
-    const std::optional<float> fwhm = real_of(wk::Field_Text(FWHM_Factor_Field));
+    const std::optional<float> lambda = real_of(wk::Dlg_Get_Text(Wavelength_Field));
+    const std::optional<float> threshold = real_of(wk::Dlg_Get_Text(Threshold_Field));
+    const int layout = wk::Dlg_Get_Combo(Layout_List);
+    const std::optional<float> n_sigma = real_of(wk::Dlg_Get_Text(N_Sigma_Field));
+    const std::optional<float> angle = real_of(wk::Dlg_Get_Text(Max_Angle_Field));
+    const std::optional<float> fwhm = real_of(wk::Dlg_Get_Text(FWHM_Factor_Field));
     const std::string file =
-        quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Reflection_File_Field)), 256);
-    const bool fields_read = lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
+        quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Reflection_File_Field)), 256);
+    const bool fields_read =
+        lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
     if (!fields_read || file.empty()) {
         quarnel::Report_Warning("Please, Check your Input Information. Try again!");
         return false;
@@ -217,8 +218,8 @@ bool Get_Checker_Dialog() {
     j.Cell = quarnel::Vec3{reals(1), reals(2), reals(3)};
     j.Angles = quarnel::Vec3{reals(4), reals(5), reals(6)};
     j.Wavelength = *lambda;
-    j.Check_Centred = wk::Field_Checked(Centred_Check) ? 'Y' : 'N';
-    const int entry = wk::Field_Choice(System_List);
+    j.Check_Centred = wk::Dlg_Get_Check(Centred_Check) ? 'Y' : 'N';
+    const int entry = wk::Dlg_Get_Combo(System_List);
     j.Crystal_System = entry >= 1 && entry <= 6 ? Crystal_System_Letters[std::size_t(entry - 1)] : ' ';
     // The name as typed, or the whole path Browse chose.
     j.Reflection_File = file;
@@ -243,7 +244,7 @@ void Choose_Reflection_File() {
     const std::optional<std::string> chosen = wk::Open_File_Dialog(d);
     if (!chosen || Trimmed(*chosen).empty()) return;
     const std::string whole = quarnel::Fixed_Text(*chosen, 150);
-    wk::Set_Field_Text(Reflection_File_Field, whole);
+    wk::Dlg_Put_Text(Reflection_File_Field, whole);
     const std::string name = after_separator(whole);
     if (name != whole) {
         std::error_code ec;
@@ -251,10 +252,10 @@ void Choose_Reflection_File() {
     }
     j.Reflection_File = name;
     j.CIF_Selected = quarnel::Lower_Case(File_Extension(name)) == ".cif";
-    j.Code = quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Code_Field)), 40);
+    j.Code = quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Code_Field)), 40);
     if (j.Code.empty()) {
         j.Code = quarnel::Fixed_Text(Without_Extension(name), 40);
-        wk::Set_Field_Text(Code_Field, j.Code);
+        wk::Dlg_Put_Text(Code_Field, j.Code);
     }
     std::vector<std::string> lines;
     if (!Read_Text_Lines(name, lines)) {
@@ -264,7 +265,7 @@ void Choose_Reflection_File() {
     if (j.CIF_Selected) {
         j.Powder = false;
         j.Format = 2;
-        wk::Set_Field_Choice(Layout_List, 3);
+        wk::Dlg_Put_Combo(Layout_List, 3);
         Set_Field_States(false);
         quarnel::Cell_Type cell;
         quarnel::SpaceGroup_Record group;
@@ -274,8 +275,8 @@ void Choose_Reflection_File() {
             quarnel::Report_Error(quarnel::Format_Error_Text);
         } else {
             if (quarnel::Format_Warning) quarnel::Report_Warning(quarnel::Format_Warning_Text);
-            wk::Set_Field_Text(Cell_Field,
-                               rt::Format_Text("(3(2x,f15.5),3(2x,f8.4))", cell.Lengths, cell.Angles));
+            wk::Dlg_Put_Text(
+                Cell_Field, rt::Format_Text("(3(2x,f15.5),3(2x,f8.4))", cell.Lengths, cell.Angles));
         }
         int entry = System_Entry_Of(group.Crystal_System);
         if (entry == 0) {
@@ -290,7 +291,7 @@ void Choose_Reflection_File() {
             else if (s == "hexagonal") entry = 5;
             else if (s == "cubic") entry = 6;
         }
-        if (entry > 0) wk::Set_Field_Choice(System_List, entry);
+        if (entry > 0) wk::Dlg_Put_Combo(System_List, entry);
         std::string wave;
         Get_CIF_Value(lines, "wave", wave);
         if (!Trimmed(wave).empty()) {
@@ -301,8 +302,7 @@ void Choose_Reflection_File() {
                 quarnel::Report_Error("The wavelength item of " + name + " is not a number: " +
                                       std::string(Trimmed(wave)));
         }
-        wk::Set_Field_Text(Wavelength_Field,
-                           Left_Adjusted(rt::Format_Text("(f12.5)", j.Wavelength)));
+        wk::Dlg_Put_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.5)", j.Wavelength)));
         return;
     }
     std::string first = lines.empty() ? std::string() : lines[0].substr(0, 150);
@@ -315,12 +315,12 @@ void Choose_Reflection_File() {
         float lambda = 0.0f;
         if (rt::Read_List(first, lambda) == rt::IO_OK) {
             j.Wavelength = lambda;
-            wk::Set_Field_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.4)", lambda)));
+            wk::Dlg_Put_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.4)", lambda)));
         }
     }
     const std::size_t cell = first.find("CELL:");
     if (cell != std::string::npos)
-        wk::Set_Field_Text(Cell_Field, Left_Adjusted(first.substr(cell + 5)));
+        wk::Dlg_Put_Text(Cell_Field, Left_Adjusted(first.substr(cell + 5)));
     if (lines.size() >= 2) {
         const std::size_t spgr = lines[1].find("SPGr:");
         if (spgr != std::string::npos) {
@@ -334,7 +334,7 @@ void Choose_Reflection_File() {
                     quarnel::SpaceGroup_Record group;
                     quarnel::Set_SpaceGroup(symbol, group);
                     const int entry = System_Entry_Of(group.Crystal_System);
-                    if (entry > 0) wk::Set_Field_Choice(System_List, entry);
+                    if (entry > 0) wk::Dlg_Put_Combo(System_List, entry);
                 }
             }
         }
@@ -360,31 +360,31 @@ void Exit_Checker() {
         quarnel::Append_Info_Text(" Program finished OK!");
         quarnel::Append_Info_Text("   ");
     }
-    wk::Report_Field_Changes(false);
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     wk::Quit_Event_Loop();
 }
 
 void Start_Checker_Window(const std::vector<std::string>& args) {
     Init_Checker_Settings();
     Take_Command_Line_File(args);
-    wk::Form_Window_Handlers handlers;
+    wk::Dialog_Window_Handlers handlers;
     handlers.button = [](int id) {
         if (id == Browse_Button) Choose_Reflection_File();
         else if (id == Run_Button) Run_Checker();
         else if (id == Exit_Button) Exit_Checker();
         else if (id == Help_Button) Show_Checker_Help();
     };
-    handlers.field_changed = [](int id) {
+    handlers.changed = [](int id) {
         if (id != Layout_List) return;
-        const int entry = wk::Field_Choice(Layout_List);
+        const int entry = wk::Dlg_Get_Combo(Layout_List);
         Checker_Job.Powder = entry == 4;
         if (entry >= 1 && entry <= 3) Checker_Job.Format = entry - 1;
         Set_Field_States(Checker_Job.Powder);
     };
     handlers.close_request = Exit_Checker;
-    wk::Open_Form_Window("absentia Program", {}, {}, Form_Controls(), 0, handlers);
-    wk::Set_Field_Checked(Centred_Check, true);
+    wk::Open_Dialog_Window("absentia Program", {0, "absentia Program", Form_Controls()}, {}, {}, {},
+                           handlers);
+    wk::Dlg_Put_Check(Centred_Check, true);
     // A keyword file that cannot be used is reported; the dialog opens with the settings as
     // they were, so that the user can correct them.
     if (!Checker_Settings.Keyword_File.empty()) {
@@ -394,7 +394,6 @@ void Start_Checker_Window(const std::vector<std::string>& args) {
             quarnel::Report_Error("Error opening the file: " + Checker_Settings.Keyword_File);
     }
     Put_Checker_Dialog();
-    wk::Report_Field_Changes(true);
 }
 
 int Main_Space_Group_Check(int argc, char** argv) {

@@ -13,8 +13,8 @@
 #include "scattering/scattering_tables_elements.h"
 #include "tables/spacegroup_tables.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace densmap {
 

@@ -12,6 +12,7 @@
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_graphics.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace densmap {
 
@@ -216,15 +217,15 @@ void Enter_Isosurface_View() {
 
 void Define_Iso_Level() {
     Plot_State& s = Plot;
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "IsoSurface Level";
-    winkit::Dialog_Field f;
-    f.id = 1256, f.kind = winkit::Field_Kind::Edit, f.text = "Sigma Level:";
+    winkit::Dialog_Control f;
+    f.id = 1256, f.kind = winkit::Dialog_Control_Kind::Edit, f.text = "Sigma Level:";
     f.value = rt::Format_Text("(f4.1)", s.Iso_Level);
-    d.fields.push_back(f);
-    if (!winkit::Show_Form_Dialog(d)) return;
+    d.controls.push_back(f);
+    if (!winkit::Run_Form(d)) return;
     float level = 0;
-    if (!Parse_Number(winkit::Find_Field(d, 1256)->value, level))
+    if (!Parse_Number(winkit::Find_Control(d, 1256)->value, level))
         return quarnel::Show_Info_Box("The sigma level must be a number");
     if (std::abs(level - s.Iso_Level) < 1e-4f) return;
     s.Iso_Level = level;
@@ -237,24 +238,24 @@ void Define_Iso_Level() {
 
 void Define_Iso_Box() {
     Plot_State& s = Plot;
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "IsoSurface Limits";
-    winkit::Dialog_Field f;
-    f.kind = winkit::Field_Kind::Edit;
+    winkit::Dialog_Control f;
+    f.kind = winkit::Dialog_Control_Kind::Edit;
     const int ids[3] = {1261, 1262, 1263};
     const char* labels[3] = {"x/a", "y/b", "z/c"};
     for (int i = 0; i < 3; ++i) {
         f.id = ids[i], f.text = labels[i], f.value = rt::Format_Text("(f8.4)", 0.0f);
-        d.fields.push_back(f);
+        d.controls.push_back(f);
     }
     f.id = 1260, f.text = "Range (\u00c5)", f.value = rt::Format_Text("(f4.2)", 3.0f);
-    d.fields.push_back(f);
-    if (!winkit::Show_Form_Dialog(d)) return;
+    d.controls.push_back(f);
+    if (!winkit::Run_Form(d)) return;
     float c[3]{}, range = 0;
     for (int i = 0; i < 3; ++i)
-        if (!Parse_Number(winkit::Find_Field(d, ids[i])->value, c[i]))
+        if (!Parse_Number(winkit::Find_Control(d, ids[i])->value, c[i]))
             return quarnel::Show_Info_Box("The centre and the range must be numbers");
-    if (!Parse_Number(winkit::Find_Field(d, 1260)->value, range))
+    if (!Parse_Number(winkit::Find_Control(d, 1260)->value, range))
         return quarnel::Show_Info_Box("The centre and the range must be numbers");
     if (!(range > 0.0f)) return quarnel::Show_Info_Box("The range must be above zero");
     const float half = 0.5f * range;

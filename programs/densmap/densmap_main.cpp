@@ -13,6 +13,8 @@
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_graphics.h"
+#include "winkit/winkit_print.h"
 
 namespace densmap {
 
@@ -87,13 +89,15 @@ std::string Date_Text(int year, int month, int day) {
 
 void Draw_Map_Banner() {
     const auto size = winkit::Drawing_Pane_Size();
-    winkit::Plot_Canvas canvas(std::max(size.width, 200), std::max(size.height, 150));
-    canvas.Clear();
-    canvas.Set_Plot_Area(0, 0, 1, 1);
-    canvas.Set_Plot_Units(0, 1, 0, 1);
-    canvas.Title(std::string("densmap Program ") + Program_Version +
-                 " - A graphical tool for Fourier Maps (X-ray & Neutron Data)");
-    winkit::Put_Drawing_Pane_Image(canvas.Image());
+    winkit::Graphics_Surface banner(std::max(size.width, 200), std::max(size.height, 150), 1, 1);
+    banner.Clear(winkit::Colour_White);
+    winkit::Text_Look look;
+    look.font = 2;
+    look.size = 10;
+    banner.Text(std::string("densmap Program ") + Program_Version +
+                    " - A graphical tool for Fourier Maps (X-ray & Neutron Data)",
+                0.5, 0.95, look);
+    banner.Show_In_Drawing_Pane();
 }
 
 void Show_Map_Help() {
@@ -234,7 +238,8 @@ void Print_Fourier_Files() {
     const auto chosen =
         winkit::Open_File_Dialog({"Fourier files|*.inp;*.out;*.fout|", "", "Print Fourier Files"});
     if (!chosen) return;
-    winkit::Start_Process("lpr", {*chosen}, winkit::Process_Mode::Hidden_Wait);
+    std::string message;
+    if (!winkit::Print_Text(*chosen, message) && message != "Cancelled") Fail(message);
 }
 
 void Start_Map_Front_End() {

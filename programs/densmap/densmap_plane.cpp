@@ -11,6 +11,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/strings_words.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace densmap {
 
@@ -98,31 +99,32 @@ void Build_Rotated_Section() {
 
 void Define_Plane_By_Three_Points() {
     Plot_State& s = Plot;
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Plane defined by 3 points";
-    winkit::Dialog_Field f;
-    f.kind = winkit::Field_Kind::Edit;
+    winkit::Dialog_Control f;
+    f.kind = winkit::Dialog_Control_Kind::Edit;
     const int ids[3] = {1095, 1096, 1097};
     const char* labels[3] = {"P1:", "P2:", "P3:"};
     for (int i = 0; i < 3; ++i) {
         f.id = ids[i], f.text = labels[i], f.value = Trim(s.Plane_Point_Text[i]);
-        d.fields.push_back(f);
+        d.controls.push_back(f);
     }
     f.id = 1059, f.text = "Visualization radius:", f.value = "5.00";
-    d.fields.push_back(f);
-    if (!winkit::Show_Form_Dialog(d)) return;
+    d.controls.push_back(f);
+    if (!winkit::Run_Form(d)) return;
     std::array<std::array<float, 3>, 3> points{};
     for (int i = 0; i < 3; ++i) {
         quarnel::Array<float, 1> reals(20);
         quarnel::Array<int, 1> integers(20);
         int count = 0;
-        quarnel::GETNUM(winkit::Find_Field(d, ids[i])->value.substr(0, 80), reals, integers, count);
+        quarnel::GETNUM(winkit::Find_Control(d, ids[i])->value.substr(0, 80), reals, integers,
+                        count);
         if (count == 3) points[i] = {reals(1), reals(2), reals(3)};
     }
     quarnel::Array<float, 1> reals(20);
     quarnel::Array<int, 1> integers(20);
     int count = 0;
-    quarnel::GETNUM(winkit::Find_Field(d, 1059)->value, reals, integers, count);
+    quarnel::GETNUM(winkit::Find_Control(d, 1059)->value, reals, integers, count);
     if (count != 1) return quarnel::Show_Info_Box("The radius must be a number");
     const float r = reals(1);
     std::array<std::array<float, 3>, 3> c;

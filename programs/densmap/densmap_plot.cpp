@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "densmap.h"
 #include "messages/messages.h"
-#include "numerics/runtime_format.h"
 #include "messages/messages_window.h"
-#include <filesystem>
+#include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace densmap {
@@ -141,11 +142,11 @@ void Export(int id) {
 }
 
 void Print_View() {
-    const std::string name = (std::filesystem::temp_directory_path() / "densmap_print.ps").string();
     std::string message;
     Redraw_Plot();
-    if (!winkit::Write_PostScript(Plot_Bitmap(), name, message)) return Fail(message);
-    winkit::Start_Process("lpr", {name}, winkit::Process_Mode::Hidden_Wait);
+    // The kit's print dialog, or a PDF file where no printer is set up.
+    if (!winkit::Print_Picture(Plot_Bitmap(), "densmap", message) && message != "Cancelled")
+        Fail(message);
 }
 
 }  // namespace
@@ -256,29 +257,29 @@ Layer_Sum_Result Layer_Sum_Intervals(float a, float b) {
 void Define_Layer_Sum() {
     Plot_State& s = Plot;
     s.Layer_Sum_Range = {};
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Adding Layers";
-    winkit::Dialog_Field f;
-    f.id = 1115, f.kind = winkit::Field_Kind::Edit, f.text = "From:", f.value = "0.0000";
-    d.fields.push_back(f);
+    winkit::Dialog_Control f;
+    f.id = 1115, f.kind = winkit::Dialog_Control_Kind::Edit, f.text = "From:", f.value = "0.0000";
+    d.controls.push_back(f);
     f.id = 1173, f.text = "To:", f.value = "1.0000";
-    d.fields.push_back(f);
+    d.controls.push_back(f);
     f = {};
-    f.id = 1098, f.kind = winkit::Field_Kind::Integer;
+    f.id = 1098, f.kind = winkit::Dialog_Control_Kind::Integer;
     f.text = "Sum All (1), Sum Positive (2), Sum Negative (3)";
     f.number = 1, f.minimum = 1, f.maximum = 3;
-    d.fields.push_back(f);
-    if (!winkit::Show_Form_Dialog(d)) {
+    d.controls.push_back(f);
+    if (!winkit::Run_Form(d)) {
         s.Layer_Sum_On = false;
         s.Layer_Sum_Count = 1;
         return;
     }
     float a = 0, b = 0;
-    if (!Parse_Real(winkit::Find_Field(d, 1115)->value, a) ||
-        !Parse_Real(winkit::Find_Field(d, 1173)->value, b) || a < -1.0f || a > 1.999f ||
+    if (!Parse_Real(winkit::Find_Control(d, 1115)->value, a) ||
+        !Parse_Real(winkit::Find_Control(d, 1173)->value, b) || a < -1.0f || a > 1.999f ||
         b < -1.0f || b > 1.999f)
         return quarnel::Show_Info_Box("From and To must be numbers from -1.0 to 1.999");
-    const int kind = winkit::Find_Field(d, 1098)->number;
+    const int kind = winkit::Find_Control(d, 1098)->number;
     s.Sum_All = kind == 1, s.Sum_Positive = kind == 2, s.Sum_Negative = kind == 3;
     const Layer_Sum_Result r = Layer_Sum_Intervals(a, b);
     s.Layer_Sum_On = true;
@@ -409,23 +410,23 @@ void Define_Map_Limits() {
     Fourier_Map_Record& m = Map;
     s.Layer_Index = {1, 1, 1};
     s.Layer_Sum_On = false, s.Layer_Sum_Count = 1;
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Limits of the Fourier Map";
     const int ids[6] = {1101, 1102, 1103, 1104, 1105, 1106};
     const char* labels[6] = {"X min:", "X max:", "Y min:", "Y max:", "Z min:", "Z max:"};
     const float values[6] = {m.x_range[0], m.x_range[1], m.y_range[0],
                              m.y_range[1], m.z_range[0], m.z_range[1]};
     for (int i = 0; i < 6; ++i) {
-        winkit::Dialog_Field f;
-        f.id = ids[i], f.kind = winkit::Field_Kind::Edit, f.text = labels[i];
+        winkit::Dialog_Control f;
+        f.id = ids[i], f.kind = winkit::Dialog_Control_Kind::Edit, f.text = labels[i];
         f.value = quarnel::runtime::Format_Text("(f8.3)", values[i]);
-        d.fields.push_back(f);
+        d.controls.push_back(f);
     }
-    if (winkit::Show_Form_Dialog(d)) {
+    if (winkit::Run_Form(d)) {
         float v[6];
         bool ok = true;
         for (int i = 0; i < 6 && ok; ++i)
-            ok = Parse_Real(winkit::Find_Field(d, ids[i])->value, v[i]) && v[i] >= -1.0f &&
+            ok = Parse_Real(winkit::Find_Control(d, ids[i])->value, v[i]) && v[i] >= -1.0f &&
                  v[i] <= 2.0f;
         if (!ok) {
             quarnel::Show_Info_Box("The limits must be numbers from -1 to 2");

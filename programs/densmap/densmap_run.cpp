@@ -23,24 +23,20 @@ void Run_Fourier_Program() {
     // Without an input file densica would wait for a name on its console.
     if (Trim(p.Input_File).empty()) return;
     winkit::Set_Status_Text(1, "Fourier Program is running...");
-    // The loop is not served while densica runs: a dialog beside the window is the only sign.
-    winkit::Dialog_Resource running;
-    running.number = 107;
-    running.title = "densmap";
-    running.controls.push_back(winkit::Make_Control(0, winkit::Dialog_Control_Kind::Label,
-                                                    "Fourier Program is running...", 0, 0));
-    winkit::Show_Modeless_Dialog(running, {});
-    winkit::Process_Paint_Events();
-    const int status = winkit::Start_Process(Calculator_Program, {Trim(p.Input_File)},
-                                             winkit::Process_Mode::Hidden_Wait);
-    winkit::Dlg_Unload(107);
+    // The kit's note shows the run and offers Cancel; the window stays live meanwhile.
+    const winkit::Process_Result run =
+        winkit::Run_Process(Calculator_Program, {Trim(p.Input_File)});
     winkit::Set_Status_Text(1, " ");
-    if (status == -1) {
-        Fail("Error executing Fourier Calculations");
-    } else if (status != 0) {
+    if (run.end == winkit::Process_End::Not_Started) {
+        Fail("Error executing Fourier Calculations: " +
+             winkit::Process_Report(Calculator_Program, run));
+    } else if (run.end == winkit::Process_End::Failed) {
         // A run that failed leaves no map worth loading (or an older one under the same name).
-        Fail("Fourier Calculations ended with a failure (exit status " + std::to_string(status) +
-             "): see the output listing");
+        Fail("Fourier Calculations ended with a failure (exit status " +
+             std::to_string(run.status) + "): see the output listing");
+    } else if (run.end != winkit::Process_End::Finished) {
+        Fail("Fourier Calculations did not end: " +
+             winkit::Process_Report(Calculator_Program, run));
     } else {
         p.Map_Ready = true;
         winkit::Set_Menu_Enabled(Cmd_Plot, true);

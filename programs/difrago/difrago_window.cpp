@@ -17,8 +17,9 @@
 #include "powder_job.h"
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_items.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace difrago {
 
@@ -45,15 +46,17 @@ const std::vector<int> Job_Fields = {Title_Field,      Group_Field,     Cell_Gri
                                      Output_Field,     Atom_List_Check, Reflection_List_Check};
 constexpr int Supercell_Fields[] = {Box_Side_Field, Tile_Grid, Atom_List_Check};
 
-std::vector<wk::Form_Control_Spec> Form_Controls() {
-    using K = wk::Form_Control;
-    std::vector<wk::Form_Control_Spec> c;
+std::vector<wk::Dialog_Control> Form_Controls() {
+    using K = wk::Dialog_Control_Kind;
+    std::vector<wk::Dialog_Control> c;
     auto add = [&](int id, K kind, const char* text, int row, int column, int span = 1) {
-        return &wk::Add_Form_Control(c, id, kind, text, row, column, span);
+        c.push_back(wk::Make_Control(id, kind, text, row, column, 1, span));
+        return &c.back();
     };
     auto grid = [&](int id, int row, int column, std::vector<std::string> columns, int rows) {
-        wk::Form_Control_Spec* g = add(id, K::Grid, "", row, column);
-        g->columns = std::move(columns);
+        wk::Dialog_Control* g = add(id, K::Grid, "", row, column);
+        for (const std::string& title : columns)
+            g->columns.push_back({title, wk::Cell_Kind::Text, {}});
         g->max_rows = rows;
     };
     // Left: the title, the crystal and the atoms.
@@ -65,14 +68,13 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     grid(Cell_Grid, 4, 0, {"a", "b", "c", "Alpha", "Beta", "Gamma"}, 1);
     c.back().column_span = 2;
     add(0, K::Label, "Atoms Information", 5, 0, 2);
-    add(Supercell_Check, K::Check, "Activate Tilecraft calculations", 6, 0, 2)->report_changes =
-        true;
+    add(Supercell_Check, K::Check, "Activate Tilecraft calculations", 6, 0, 2);
     add(0, K::Label, "Random distortion:", 7, 0);
     add(Box_Side_Field, K::Edit, "", 7, 1);
     add(0, K::Label, "Tilecraft:", 8, 0);
     grid(Tile_Grid, 8, 1, {"N1", "N2", "N3"}, 1);
     add(0, K::Label, "Number of Atoms:", 9, 0);
-    wk::Form_Control_Spec* count = add(Atom_Count_Field, K::Spin, "", 9, 1);
+    wk::Dialog_Control* count = add(Atom_Count_Field, K::Integer, "", 9, 1);
     count->minimum = 0;
     count->maximum = 100;
     grid(Atom_Grid, 10, 0, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}, 100);
@@ -80,8 +82,8 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     c.back().row_span = 6;
     // Right: the instrument, the sizes and the output.
     add(0, K::Label, "Instrumental parameters", 0, 2, 2);
-    add(Xray_Radio, K::Radio, "X-Rays", 1, 2)->radio_group = 1;
-    add(Neutron_Radio, K::Radio, "Neutrons", 1, 3)->radio_group = 1;
+    add(Xray_Radio, K::Radio, "X-Rays", 1, 2)->group = 1;
+    add(Neutron_Radio, K::Radio, "Neutrons", 1, 3)->group = 1;
     add(0, K::Label, "Wavelength:", 2, 2);
     add(Lambda_Field, K::Edit, "", 2, 3);
     add(0, K::Label, "FWHM:", 3, 2);
@@ -101,11 +103,9 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     add(Browse_Button, K::Button, "Browse...", 11, 3);
     add(0, K::Label, "Output Data File:", 12, 2);
     add(Output_Field, K::Edit, "", 12, 3);
-    add(Atom_List_Check, K::Check, "Save a list for all Atoms generated", 13, 2, 2)
-        ->report_changes = true;
-    add(Reflection_List_Check, K::Check, "Save a list of Reflections generated", 14, 2, 2)
-        ->report_changes = true;
-    for (wk::Form_Control_Spec& spec : c)
+    add(Atom_List_Check, K::Check, "Save a list for all Atoms generated", 13, 2, 2);
+    add(Reflection_List_Check, K::Check, "Save a list of Reflections generated", 14, 2, 2);
+    for (wk::Dialog_Control& spec : c)
         if (spec.kind == K::Grid && spec.max_rows == 1) spec.row_span = 1;
     return c;
 }
@@ -180,70 +180,69 @@ void enter_folder_of(const std::string& path) {
 bool job_open = false;
 
 void Exit_Program() {
-    wk::Report_Field_Changes(false);
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     wk::Quit_Event_Loop();
 }
 
 void Resize_Atom_Grid(int n) {
     if (n <= 0) {
-        wk::Enable_Field(Atom_Grid, false);
+        wk::Dlg_Enable(Atom_Grid, false);
         return;
     }
-    wk::Enable_Field(Atom_Grid, true);
+    wk::Dlg_Enable(Atom_Grid, true);
     const int rows = std::max(n, 9);
-    wk::Set_Grid_Rows(Atom_Grid, rows);
-    for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Editable(Atom_Grid, r, r <= n);
+    wk::Dlg_Grid_Rows(Atom_Grid, rows);
+    for (int r = 1; r <= rows; ++r) wk::Dlg_Grid_Row_Editable(Atom_Grid, r, r <= n);
 }
 
 }  // namespace
 
 void Set_Job_Controls_State(int state) {
-    for (int id : Job_Commands) wk::Set_Form_Command_Enabled(id, state != 0);
-    for (int id : Job_Fields) wk::Enable_Field(id, state != 0);
-    wk::Enable_Field(Box_Side_Field, false);
-    wk::Enable_Field(Tile_Grid, false);
-    wk::Enable_Field(Atom_Grid, false);
+    for (int id : Job_Commands) wk::Set_Dialog_Menu_Enabled(id, state != 0);
+    for (int id : Job_Fields) wk::Dlg_Enable(id, state != 0);
+    wk::Dlg_Enable(Box_Side_Field, false);
+    wk::Dlg_Enable(Tile_Grid, false);
+    wk::Dlg_Enable(Atom_Grid, false);
     job_open = state != 0;
 }
 
 void Reset_Job() {
     Set_Default_Job();
     Set_Job_Controls_State(1);
-    wk::Set_Field_Text(Title_Field, "");
-    wk::Set_Field_Text(Group_Field, "");
-    for (int col = 1; col <= 6; ++col) wk::Set_Grid_Cell_At(Cell_Grid, 1, col, "");
-    wk::Set_Field_Checked(Supercell_Check, false);
-    for (int col = 1; col <= 3; ++col) wk::Set_Grid_Cell_At(Tile_Grid, 1, col, "1");
-    wk::Set_Field_Text(Box_Side_Field, "");
-    wk::Set_Field_Number(Atom_Count_Field, 0);
-    wk::Set_Grid_Rows(Atom_Grid, 0);
-    wk::Enable_Field(Atom_Grid, false);
-    wk::Set_Field_Text(Lambda_Field, "");
-    wk::Set_Field_Checked(Xray_Radio, true);
-    for (int col = 1; col <= 4; ++col) wk::Set_Grid_Cell_At(Resolution_Grid, 1, col, "");
-    for (int col = 1; col <= 3; ++col) wk::Set_Grid_Cell_At(Range_Grid, 1, col, "");
-    wk::Set_Field_Text(Background_Field, "");
-    wk::Set_Field_Text(Lorentz_Field, "");
-    wk::Set_Field_Text(Gauss_Field, "");
+    wk::Dlg_Put_Text(Title_Field, "");
+    wk::Dlg_Put_Text(Group_Field, "");
+    for (int col = 1; col <= 6; ++col) wk::Dlg_Grid_Put_Text(Cell_Grid, 1, col, "");
+    wk::Dlg_Put_Check(Supercell_Check, false);
+    for (int col = 1; col <= 3; ++col) wk::Dlg_Grid_Put_Text(Tile_Grid, 1, col, "1");
+    wk::Dlg_Put_Text(Box_Side_Field, "");
+    wk::Dlg_Put_Integer(Atom_Count_Field, 0);
+    wk::Dlg_Grid_Rows(Atom_Grid, 0);
+    wk::Dlg_Enable(Atom_Grid, false);
+    wk::Dlg_Put_Text(Lambda_Field, "");
+    wk::Dlg_Put_Check(Xray_Radio, true);
+    for (int col = 1; col <= 4; ++col) wk::Dlg_Grid_Put_Text(Resolution_Grid, 1, col, "");
+    for (int col = 1; col <= 3; ++col) wk::Dlg_Grid_Put_Text(Range_Grid, 1, col, "");
+    wk::Dlg_Put_Text(Background_Field, "");
+    wk::Dlg_Put_Text(Lorentz_Field, "");
+    wk::Dlg_Put_Text(Gauss_Field, "");
     Powder_Job.Work_Directory = current_directory();
-    wk::Set_Field_Text(Directory_Field, Powder_Job.Work_Directory);
-    wk::Set_Field_Text(Output_Field, "");
-    wk::Set_Field_Checked(Atom_List_Check, false);
-    wk::Set_Field_Checked(Reflection_List_Check, false);
-    wk::Enable_Field(Atom_List_Check, false);
+    wk::Dlg_Put_Text(Directory_Field, Powder_Job.Work_Directory);
+    wk::Dlg_Put_Text(Output_Field, "");
+    wk::Dlg_Put_Check(Atom_List_Check, false);
+    wk::Dlg_Put_Check(Reflection_List_Check, false);
+    wk::Dlg_Enable(Atom_List_Check, false);
 }
 
 bool Collect_Job_Dialog() {
     Powder_Job_Record& j = Powder_Job;
     Powder_Calc_Block& c = j.Calc;
     j.Command_State = 0;
-    c.Title = quarnel::Fixed_Text(wk::Field_Text(Title_Field), Job_Title_Length);
-    quarnel::Set_SpaceGroup(quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Group_Field)), 40),
+    c.Title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), Job_Title_Length);
+    quarnel::Set_SpaceGroup(quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Group_Field)), 40),
                             j.Group);
     quarnel::Vec3 lengths{}, angles{};
     for (int col = 1; col <= 6; ++col) {
-        const auto v = number_of<float>(wk::Grid_Cell_At(Cell_Grid, 1, col));
+        const auto v = number_of<float>(wk::Dlg_Grid_Cell(Cell_Grid, 1, col));
         if (!v) {
             failed("Problems reading cell parameters!");
             return false;
@@ -251,16 +250,16 @@ bool Collect_Job_Dialog() {
         (col <= 3 ? lengths(col) : angles(col - 3)) = *v;
     }
     quarnel::Setup_Cell_Metrics(lengths, angles, j.Cell);
-    j.Supercell_On = wk::Field_Checked(Supercell_Check);
+    j.Supercell_On = wk::Dlg_Get_Check(Supercell_Check);
     if (j.Supercell_On) {
-        const auto box = number_of<float>(wk::Field_Text(Box_Side_Field));
+        const auto box = number_of<float>(wk::Dlg_Get_Text(Box_Side_Field));
         if (!box) {
             failed("Problem reading Random distortion parameter!");
             return false;
         }
         j.Box_Side = *box;
         for (int col = 1; col <= 3; ++col) {
-            const auto n = number_of<int>(wk::Grid_Cell_At(Tile_Grid, 1, col));
+            const auto n = number_of<int>(wk::Dlg_Grid_Cell(Tile_Grid, 1, col));
             if (!n) {
                 failed("Problem reading the Tilecraft dimensions!");
                 return false;
@@ -268,7 +267,7 @@ bool Collect_Job_Dialog() {
             j.Supercell_Dims(col) = *n;
         }
     }
-    const int count = wk::Field_Number(Atom_Count_Field);
+    const int count = wk::Dlg_Get_Integer(Atom_Count_Field);
     if (count <= 0) {
         failed("No atoms was defined!");
         return false;
@@ -277,15 +276,16 @@ bool Collect_Job_Dialog() {
     quarnel::Allocate_Atom_List(count, atoms);
     for (int r = 1; r <= count; ++r) {
         quarnel::Atom_Record& a = atoms.Atoms(r);
-        a.Label = quarnel::Fixed_Text(Left_Adjusted(wk::Grid_Cell_At(Atom_Grid, r, 1).value_or("")),
-                                      quarnel::Atom_Label_Length);
+        a.Label =
+            quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Grid_Cell(Atom_Grid, r, 1).value_or("")),
+                                quarnel::Atom_Label_Length);
         a.Chem_Symbol =
-            quarnel::Fixed_Text(Left_Adjusted(wk::Grid_Cell_At(Atom_Grid, r, 2).value_or("")),
+            quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Grid_Cell(Atom_Grid, r, 2).value_or("")),
                                 quarnel::Chem_Symbol_Length);
         a.Scatt_Symbol = a.Chem_Symbol;
         float v[5];
         for (int col = 3; col <= 7; ++col) {
-            const auto x = number_of<float>(wk::Grid_Cell_At(Atom_Grid, r, col));
+            const auto x = number_of<float>(wk::Dlg_Grid_Cell(Atom_Grid, r, col));
             if (!x || a.Label.empty() || a.Chem_Symbol.empty()) {
                 failed("Problem reading atoms parameters!");
                 return false;
@@ -297,16 +297,16 @@ bool Collect_Job_Dialog() {
         a.Occ = v[4];
     }
     j.Atoms = atoms;
-    const auto lambda = number_of<float>(wk::Field_Text(Lambda_Field));
+    const auto lambda = number_of<float>(wk::Dlg_Get_Text(Lambda_Field));
     if (!lambda) {
         failed("Problem reading wavelength value!");
         return false;
     }
     c.Lambda = *lambda;
-    c.Radiation = wk::Field_Checked(Neutron_Radio) ? 1 : 0;
+    c.Radiation = wk::Dlg_Get_Check(Neutron_Radio) ? 1 : 0;
     float uvwx[4];
     for (int col = 1; col <= 4; ++col) {
-        const auto v = number_of<float>(wk::Grid_Cell_At(Resolution_Grid, 1, col));
+        const auto v = number_of<float>(wk::Dlg_Grid_Cell(Resolution_Grid, 1, col));
         if (!v) {
             failed("Problem reading UVW, X parameters!");
             return false;
@@ -316,7 +316,7 @@ bool Collect_Job_Dialog() {
     c.U = uvwx[0], c.V = uvwx[1], c.W = uvwx[2], c.X = uvwx[3];
     float range[3];
     for (int col = 1; col <= 3; ++col) {
-        const auto v = number_of<float>(wk::Grid_Cell_At(Range_Grid, 1, col));
+        const auto v = number_of<float>(wk::Dlg_Grid_Cell(Range_Grid, 1, col));
         if (!v) {
             failed("Problem reading Thmin, Step, Thmax parameters!");
             return false;
@@ -325,20 +325,20 @@ bool Collect_Job_Dialog() {
     }
     c.Two_Theta_Min = range[0], c.Two_Theta_Step = range[1], c.Two_Theta_Max = range[2];
     Update_Stl_Max();
-    const auto background = number_of<float>(wk::Field_Text(Background_Field));
+    const auto background = number_of<float>(wk::Dlg_Get_Text(Background_Field));
     if (!background) {
         failed("Problem reading Background level!");
         return false;
     }
     c.Background = *background;
-    const auto ls = number_of<float>(wk::Field_Text(Lorentz_Field));
-    const auto gs = number_of<float>(wk::Field_Text(Gauss_Field));
+    const auto ls = number_of<float>(wk::Dlg_Get_Text(Lorentz_Field));
+    const auto gs = number_of<float>(wk::Dlg_Get_Text(Gauss_Field));
     if (!ls || !gs) {
         failed("Problem reading Lorentzian/Gaussian size parameter!");
         return false;
     }
     c.Lorentz_Size = *ls, c.Gauss_Size = *gs;
-    j.Work_Directory = Left_Adjusted(wk::Field_Text(Directory_Field));
+    j.Work_Directory = Left_Adjusted(wk::Dlg_Get_Text(Directory_Field));
     if (!j.Work_Directory.empty()) {
         std::error_code ec;
         fs::current_path(j.Work_Directory, ec);
@@ -347,11 +347,11 @@ bool Collect_Job_Dialog() {
             return false;
         }
     }
-    j.Output_File = quarnel::Fixed_Text(Left_Adjusted(wk::Field_Text(Output_Field)), 80);
+    j.Output_File = quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Output_Field)), 80);
     if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc";
     if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
-    if (j.Supercell_On) j.Save_Atom_List = wk::Field_Checked(Atom_List_Check);
-    j.Save_Reflection_List = wk::Field_Checked(Reflection_List_Check);
+    if (j.Supercell_On) j.Save_Atom_List = wk::Dlg_Get_Check(Atom_List_Check);
+    j.Save_Reflection_List = wk::Dlg_Get_Check(Reflection_List_Check);
     return true;
 }
 
@@ -359,74 +359,74 @@ void Show_Job_Dialog() {
     const Powder_Job_Record& j = Powder_Job;
     const Powder_Calc_Block& c = j.Calc;
     Set_Job_Controls_State(1);
-    wk::Set_Field_Text(Title_Field, Trimmed(c.Title));
-    wk::Set_Field_Text(Group_Field, quarnel::Fixed_Text(j.Group.HM_Symbol, 20));
+    wk::Dlg_Put_Text(Title_Field, Trimmed(c.Title));
+    wk::Dlg_Put_Text(Group_Field, quarnel::Fixed_Text(j.Group.HM_Symbol, 20));
     for (int col = 1; col <= 3; ++col) {
-        wk::Set_Grid_Cell_At(Cell_Grid, 1, col, real_text(j.Cell.Lengths(col), "(f10.4)"));
-        wk::Set_Grid_Cell_At(Cell_Grid, 1, col + 3, real_text(j.Cell.Angles(col), "(f10.3)"));
+        wk::Dlg_Grid_Put_Text(Cell_Grid, 1, col, real_text(j.Cell.Lengths(col), "(f10.4)"));
+        wk::Dlg_Grid_Put_Text(Cell_Grid, 1, col + 3, real_text(j.Cell.Angles(col), "(f10.3)"));
     }
     const bool super = j.Supercell_On;
     if (super) {
-        wk::Set_Field_Checked(Supercell_Check, true);
-        wk::Set_Field_Text(Box_Side_Field, real_text(j.Box_Side, "(f10.2)"));
+        wk::Dlg_Put_Check(Supercell_Check, true);
+        wk::Dlg_Put_Text(Box_Side_Field, real_text(j.Box_Side, "(f10.2)"));
         for (int col = 1; col <= 3; ++col)
-            wk::Set_Grid_Cell_At(Tile_Grid, 1, col, std::to_string(j.Supercell_Dims(col)));
+            wk::Dlg_Grid_Put_Text(Tile_Grid, 1, col, std::to_string(j.Supercell_Dims(col)));
     }
-    for (int id : Supercell_Fields) wk::Enable_Field(id, super);
+    for (int id : Supercell_Fields) wk::Dlg_Enable(id, super);
     const int n = j.Atoms.Atom_Count;
-    wk::Set_Field_Number(Atom_Count_Field, n);
+    wk::Dlg_Put_Integer(Atom_Count_Field, n);
     const int rows = std::max(n, 5);
-    wk::Set_Grid_Rows(Atom_Grid, rows);
+    wk::Dlg_Grid_Rows(Atom_Grid, rows);
     if (n > 0) {
-        wk::Enable_Field(Atom_Grid, true);
+        wk::Dlg_Enable(Atom_Grid, true);
         for (int r = 1; r <= n; ++r) {
             const quarnel::Atom_Record& a = j.Atoms.Atoms(r);
-            wk::Set_Grid_Cell_At(Atom_Grid, r, 1, Trimmed(a.Label));
-            wk::Set_Grid_Cell_At(Atom_Grid, r, 2, Trimmed(a.Chem_Symbol));
+            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 1, Trimmed(a.Label));
+            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 2, Trimmed(a.Chem_Symbol));
             for (int k = 1; k <= 3; ++k)
-                wk::Set_Grid_Cell_At(Atom_Grid, r, 2 + k, real_text(a.Position(k), "(f10.5)"));
-            wk::Set_Grid_Cell_At(Atom_Grid, r, 6, real_text(a.Biso, "(f10.4)"));
-            wk::Set_Grid_Cell_At(Atom_Grid, r, 7, real_text(a.Occ, "(f10.6)"));
+                wk::Dlg_Grid_Put_Text(Atom_Grid, r, 2 + k, real_text(a.Position(k), "(f10.5)"));
+            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 6, real_text(a.Biso, "(f10.4)"));
+            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 7, real_text(a.Occ, "(f10.6)"));
         }
-        for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Editable(Atom_Grid, r, r <= n);
+        for (int r = 1; r <= rows; ++r) wk::Dlg_Grid_Row_Editable(Atom_Grid, r, r <= n);
     } else {
-        wk::Enable_Field(Atom_Grid, false);
+        wk::Dlg_Enable(Atom_Grid, false);
     }
-    wk::Set_Field_Text(Lambda_Field, real_text(c.Lambda, "(f12.5)"));
-    wk::Set_Field_Checked(c.Radiation == 1 ? Neutron_Radio : Xray_Radio, true);
+    wk::Dlg_Put_Text(Lambda_Field, real_text(c.Lambda, "(f12.5)"));
+    wk::Dlg_Put_Check(c.Radiation == 1 ? Neutron_Radio : Xray_Radio, true);
     const float uvwx[4] = {c.U, c.V, c.W, c.X};
     for (int col = 1; col <= 4; ++col)
-        wk::Set_Grid_Cell_At(Resolution_Grid, 1, col, real_text(uvwx[col - 1], "(f12.5)"));
+        wk::Dlg_Grid_Put_Text(Resolution_Grid, 1, col, real_text(uvwx[col - 1], "(f12.5)"));
     const float range[3] = {c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max};
     for (int col = 1; col <= 3; ++col)
-        wk::Set_Grid_Cell_At(Range_Grid, 1, col, real_text(range[col - 1], "(f12.5)"));
-    wk::Set_Field_Text(Background_Field, real_text(c.Background, "(f12.3)"));
-    wk::Set_Field_Text(Lorentz_Field, real_text(c.Lorentz_Size, "(f12.3)"));
-    wk::Set_Field_Text(Gauss_Field, real_text(c.Gauss_Size, "(f12.3)"));
-    wk::Set_Field_Text(Directory_Field, current_directory());
+        wk::Dlg_Grid_Put_Text(Range_Grid, 1, col, real_text(range[col - 1], "(f12.5)"));
+    wk::Dlg_Put_Text(Background_Field, real_text(c.Background, "(f12.3)"));
+    wk::Dlg_Put_Text(Lorentz_Field, real_text(c.Lorentz_Size, "(f12.3)"));
+    wk::Dlg_Put_Text(Gauss_Field, real_text(c.Gauss_Size, "(f12.3)"));
+    wk::Dlg_Put_Text(Directory_Field, current_directory());
     if (!Trimmed(j.Output_File).empty())
-        wk::Set_Field_Text(Output_Field, Trimmed(j.Output_File));
+        wk::Dlg_Put_Text(Output_Field, Trimmed(j.Output_File));
     else if (!Trimmed(j.Code).empty())
-        wk::Set_Field_Text(Output_Field, std::string(Trimmed(j.Code)) + "_powcalc.dat");
-    wk::Set_Field_Checked(Atom_List_Check, j.Save_Atom_List);
-    wk::Set_Field_Checked(Reflection_List_Check, j.Save_Reflection_List);
+        wk::Dlg_Put_Text(Output_Field, std::string(Trimmed(j.Code)) + "_powcalc.dat");
+    wk::Dlg_Put_Check(Atom_List_Check, j.Save_Atom_List);
+    wk::Dlg_Put_Check(Reflection_List_Check, j.Save_Reflection_List);
 }
 
 void Handle_Field_Change(int field) {
     switch (field) {
         case Supercell_Check: {
-            const bool on = wk::Field_Checked(Supercell_Check);
-            for (int id : Supercell_Fields) wk::Enable_Field(id, on);
+            const bool on = wk::Dlg_Get_Check(Supercell_Check);
+            for (int id : Supercell_Fields) wk::Dlg_Enable(id, on);
             break;
         }
         case Atom_Count_Field:
-            Resize_Atom_Grid(wk::Field_Number(Atom_Count_Field));
+            Resize_Atom_Grid(wk::Dlg_Get_Integer(Atom_Count_Field));
             break;
         case Atom_List_Check:
-            Powder_Job.Save_Atom_List = wk::Field_Checked(Atom_List_Check);
+            Powder_Job.Save_Atom_List = wk::Dlg_Get_Check(Atom_List_Check);
             break;
         case Reflection_List_Check:
-            Powder_Job.Save_Reflection_List = wk::Field_Checked(Reflection_List_Check);
+            Powder_Job.Save_Reflection_List = wk::Dlg_Get_Check(Reflection_List_Check);
             break;
         default:
             break;
@@ -487,7 +487,7 @@ void Browse_Work_Directory() {
     const std::optional<std::string> chosen =
         wk::Directory_Dialog("Selecting Work Directory for difrago");
     Powder_Job.Work_Directory = chosen ? *chosen : current_directory();
-    wk::Set_Field_Text(Directory_Field, Powder_Job.Work_Directory);
+    wk::Dlg_Put_Text(Directory_Field, Powder_Job.Work_Directory);
 }
 
 void Start_Workbench() {
@@ -558,20 +558,20 @@ void Dispatch_Menu_Command(int command) {
 }
 
 void Open_Powder_Window() {
-    wk::Form_Window_Handlers handlers;
+    wk::Dialog_Window_Handlers handlers;
     handlers.command = Dispatch_Menu_Command;
     handlers.button = [](int id) {
         if (id == Browse_Button) Browse_Work_Directory();
     };
-    handlers.field_changed = Handle_Field_Change;
+    handlers.changed = Handle_Field_Change;
     handlers.close_request = Exit_Program;
-    wk::Open_Form_Window("Powder Pattern Calculator", Menu(), Tools(), Form_Controls(), 1,
-                         handlers);
-    for (int grid : {Cell_Grid, Tile_Grid, Resolution_Grid, Range_Grid}) wk::Set_Grid_Rows(grid, 1);
+    wk::Open_Dialog_Window("Powder Pattern Calculator",
+                           {0, "Powder Pattern Calculator", Form_Controls()}, Menu(), Tools(), {1},
+                           handlers);
+    for (int grid : {Cell_Grid, Tile_Grid, Resolution_Grid, Range_Grid}) wk::Dlg_Grid_Rows(grid, 1);
     Set_Default_Job();
-    wk::Set_Field_Checked(Xray_Radio, true);
+    wk::Dlg_Put_Check(Xray_Radio, true);
     Set_Job_Controls_State(0);
-    wk::Report_Field_Changes(true);
 }
 
 int Start_Powder_Calculator(int argc, char** argv) {

@@ -6,13 +6,15 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "dimension_file.h"
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_items.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace dockline {
 
@@ -173,6 +175,32 @@ void Run(const std::optional<Launch>& launch) {
     Start(*launch);
 }
 
+// A launch that waits: watched by the kit, so the launcher goes on; `then` runs once it has
+// ended (at once for a detached one). An end other than a success is reported.
+void Run_Watched(const Launch& launch, const fs::path& folder, std::function<void()> then) {
+    if (observer) observer(launch);
+    if (launch.mode == Start_Detached) {
+        Start(launch);
+        if (then) then();
+        return;
+    }
+    const std::string program = launch.program;
+    wk::Start_Watched_Process(program, launch.arguments, folder.string(),
+                              [program, then](const wk::Process_Result& r) {
+                                  if (r.end != wk::Process_End::Finished)
+                                      wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1,
+                                                      wk::Process_Report(program, r), "dockline");
+                                  if (then) then();
+                              });
+}
+
+void Run_Chain(std::vector<Launch> launches, const fs::path& folder) {
+    if (launches.empty()) return;
+    const Launch first = launches.front();
+    launches.erase(launches.begin());
+    Run_Watched(first, folder, [launches, folder] { Run_Chain(launches, folder); });
+}
+
 void Show_Current_File() {
     wk::Set_Status_Text(2, Shown_Directory(current.working_directory));
     wk::Set_Status_Text(4, current.code);
@@ -260,8 +288,13 @@ void Run_Refinement() {
         current.data_file = data_file;
         if (p.has_parent_path()) fs::current_path(p.parent_path(), error);
     }
-    Run(Engine_Launch(settings, code, data_file));
-    for (const auto& follow : Follow_Up_Launches(settings, code)) Run(follow);
+    // The engine runs beside the launcher, which stays free; its follow-ups start one after
+    // the other once it has ended, on the files of the folder it ran in.
+    const fs::path folder = fs::current_path(error);
+    const Launch engine = Engine_Launch(settings, code, data_file);
+    Run_Watched(engine, folder, [folder, code] {
+        Run_Chain(Follow_Up_Launches(settings, (folder / code).string()), folder);
+    });
     Update_File_Menu();
 }
 
@@ -292,23 +325,24 @@ const int tool_program_fields[] = {1005, 1020, 1024};
 const int tool_label_fields[] = {1019, 1023, 1027};
 const int tool_browse_buttons[] = {1034, 1035, 1036};
 
-wk::Dialog_Field Field(int id, wk::Field_Kind kind, std::string text, std::string value = "") {
-    wk::Dialog_Field f;
+wk::Dialog_Control Field(int id, wk::Dialog_Control_Kind kind, std::string text,
+                         std::string value = "") {
+    wk::Dialog_Control f;
     f.id = id;
     f.kind = kind;
     f.text = std::move(text);
     f.value = std::move(value);
     return f;
 }
-wk::Dialog_Field Check(int id, std::string text, bool on) {
-    auto f = Field(id, wk::Field_Kind::Check, std::move(text));
+wk::Dialog_Control Check(int id, std::string text, bool on) {
+    auto f = Field(id, wk::Dialog_Control_Kind::Check, std::move(text));
     f.checked = on;
     return f;
 }
 // A Browse button starts at the stored program and stores the chosen one at once: a later
 // Cancel of the dialog keeps it.
-wk::Dialog_Field Browse(int id, int target, const char* title, std::string& stored) {
-    auto f = Field(id, wk::Field_Kind::Browse, "Browse");
+wk::Dialog_Control Browse(int id, int target, const char* title, std::string& stored) {
+    auto f = Field(id, wk::Dialog_Control_Kind::Browse, "Browse");
     f.browse.filter = "Programs files|*.exe;*|";
     f.browse.title = title;
     f.browse.initial = stored;
@@ -326,31 +360,32 @@ void Register_PDF_Viewer() {
         wk::Set_Help_Document_Program("pdf", quarnel::Trimmed(settings.pdf_viewer));
 }
 
-void Apply_Settings(wk::Form_Dialog& d);
+void Apply_Settings(wk::Dialog_Resource& d);
 
 void Edit_Settings() {
-    wk::Form_Dialog d;
+    wk::Dialog_Resource d;
     d.title = "Settings for Marlinde Suite Toolbar";
-    d.fields = {
-        Field(1006, wk::Field_Kind::Group,
-              "Marlinde Suite Programs: control the automatic run of a program after running Marlinde"),
+    d.controls = {
+        Field(1006, wk::Dialog_Control_Kind::Group,
+              "Marlinde Suite Programs: control the automatic run of a program after running "
+              "Marlinde"),
         Check(Field_Densica, "Run automatically Densica", settings.r_densica),
         Check(Field_T2006, "Run automatically Tervisk-2006", settings.r_t2006),
         Check(Field_Ter, "Run automatically Tervisk", settings.r_ter),
         Check(Field_Qvs, "Run automatically Vistrel", settings.r_qvs),
         Check(Field_Vesta_Run, "Run automatically VESTA", settings.r_vesta),
         Check(Field_Marl, "Run Marlinde Console (marl) intead of wmarl", settings.r_marl),
-        Field(1002, wk::Field_Kind::Group, "General Programs"),
-        Field(Field_Editor, wk::Field_Kind::Edit, "Editor:", settings.editor),
+        Field(1002, wk::Dialog_Control_Kind::Group, "General Programs"),
+        Field(Field_Editor, wk::Dialog_Control_Kind::Edit, "Editor:", settings.editor),
         Browse(1040, Field_Editor, "Select editor program", settings.editor),
-        Field(Field_Browser, wk::Field_Kind::Edit, "Browser:", settings.browser),
+        Field(Field_Browser, wk::Dialog_Control_Kind::Edit, "Browser:", settings.browser),
         Browse(1041, Field_Browser, "Select browser program", settings.browser),
-        Field(Field_PDF, wk::Field_Kind::Edit, "PDF Viewer:", settings.pdf_viewer),
+        Field(Field_PDF, wk::Dialog_Control_Kind::Edit, "PDF Viewer:", settings.pdf_viewer),
         Browse(1042, Field_PDF, "Select PDF viewer program", settings.pdf_viewer),
-        Field(Field_PS, wk::Field_Kind::Edit, "PS Viewer:", settings.ps_viewer),
+        Field(Field_PS, wk::Dialog_Control_Kind::Edit, "PS Viewer:", settings.ps_viewer),
         Browse(1043, Field_PS, "Select PostScript viewer program", settings.ps_viewer),
-        Field(1004, wk::Field_Kind::Group, "External Programs"),
-        Field(Field_Vesta, wk::Field_Kind::Edit, "VESTA", settings.vesta),
+        Field(1004, wk::Dialog_Control_Kind::Group, "External Programs"),
+        Field(Field_Vesta, wk::Dialog_Control_Kind::Edit, "VESTA", settings.vesta),
         Browse(1054, Field_Vesta, "Select VESTA program", settings.vesta),
     };
     const char* browse_titles[] = {"Select external program #1", "Select external program #2",
@@ -361,18 +396,20 @@ void Edit_Settings() {
         const bool defined = i < static_cast<int>(settings.tools.size());
         const External_Tool t = defined ? settings.tools[static_cast<std::size_t>(i)] : External_Tool{};
         unused_rows[i].clear();
-        d.fields.push_back(Field(tool_program_fields[i], wk::Field_Kind::Edit,
-                                 "Program " + std::to_string(i + 1) + ":", t.command));
-        d.fields.push_back(Browse(tool_browse_buttons[i], tool_program_fields[i], browse_titles[i],
-                                  defined ? settings.tools[static_cast<std::size_t>(i)].command
-                                          : unused_rows[i]));
-        d.fields.push_back(Field(tool_label_fields[i], wk::Field_Kind::Edit, "Label Program:", t.label));
+        d.controls.push_back(Field(tool_program_fields[i], wk::Dialog_Control_Kind::Edit,
+                                   "Program " + std::to_string(i + 1) + ":", t.command));
+        d.controls.push_back(
+            Browse(tool_browse_buttons[i], tool_program_fields[i], browse_titles[i],
+                   defined ? settings.tools[static_cast<std::size_t>(i)].command : unused_rows[i]));
+        d.controls.push_back(
+            Field(tool_label_fields[i], wk::Dialog_Control_Kind::Edit, "Label Program:", t.label));
     }
-    d.fields.push_back(Check(Field_On_Top, "Toolbar always on TOP", settings.behaviour == "onTop"));
-    d.fields.push_back(Field(Field_Prefix, wk::Field_Kind::Edit,
-                             "Prefix for launching console programs", settings.prefix));
-    wk::Dialog_Field save = Field(1033, wk::Field_Kind::Button, "Save settings");
-    save.pressed = [](wk::Form_Dialog& shown) {
+    d.controls.push_back(
+        Check(Field_On_Top, "Toolbar always on TOP", settings.behaviour == "onTop"));
+    d.controls.push_back(Field(Field_Prefix, wk::Dialog_Control_Kind::Edit,
+                               "Prefix for launching console programs", settings.prefix));
+    wk::Dialog_Control save = Field(1033, wk::Dialog_Control_Kind::Button, "Save settings");
+    save.pressed = [](wk::Dialog_Resource& shown) {
         Apply_Settings(shown);
         std::string message;
         if (!Write_Settings_File(settings, message)) {
@@ -384,18 +421,18 @@ void Edit_Settings() {
                             " setting file",
                         "Information Message");
     };
-    d.fields.push_back(save);
-    if (!wk::Show_Form_Dialog(d)) return;
+    d.controls.push_back(save);
+    if (!wk::Run_Form(d)) return;
     Apply_Settings(d);
 }
 
-void Apply_Settings(wk::Form_Dialog& d) {
+void Apply_Settings(wk::Dialog_Resource& d) {
     auto text = [&d](int id) {
-        const auto* f = wk::Find_Field(d, id);
+        const auto* f = wk::Find_Control(d, id);
         return f ? std::string(quarnel::Trimmed(f->value)) : std::string();
     };
     auto on = [&d](int id) {
-        const auto* f = wk::Find_Field(d, id);
+        const auto* f = wk::Find_Control(d, id);
         return f && f->checked;
     };
     settings.editor = text(Field_Editor).substr(0, 512);
@@ -431,30 +468,30 @@ void Edit_Dimension_File() {
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "dockline");
         return;
     }
-    wk::Form_Dialog d;
+    wk::Dialog_Resource d;
     d.title = "Setting the dimensions of Marlinde Arrays";
     auto integer = [](int id, const char* text, int value) {
-        auto f = Field(id, wk::Field_Kind::Integer, text);
+        auto f = Field(id, wk::Dialog_Control_Kind::Integer, text);
         f.number = value;
         f.minimum = 1;
         return f;
     };
     char shorten[32];
     std::snprintf(shorten, sizeof shorten, "%.3f", file.values.shorten);
-    d.fields = {integer(1048, "Maximum number of data points per pattern", file.values.max_point),
-                integer(1049, "Maximum number of reflections", file.values.max_reflx),
-                integer(1050, "Maximum number of free parameters", file.values.max_param),
-                integer(1051, "Maximum number of reflections contributing to a point",
-                        file.values.max_overl),
-                Field(1052, wk::Field_Kind::Edit, "Fractional size of the windows reserved for wmarl",
-                      shorten)};
-    if (!wk::Show_Form_Dialog(d)) return;
+    d.controls = {integer(1048, "Maximum number of data points per pattern", file.values.max_point),
+                  integer(1049, "Maximum number of reflections", file.values.max_reflx),
+                  integer(1050, "Maximum number of free parameters", file.values.max_param),
+                  integer(1051, "Maximum number of reflections contributing to a point",
+                          file.values.max_overl),
+                  Field(1052, wk::Dialog_Control_Kind::Edit,
+                        "Fractional size of the windows reserved for wmarl", shorten)};
+    if (!wk::Run_Form(d)) return;
     Dimension_Values v;
-    v.max_point = wk::Find_Field(d, 1048)->number;
-    v.max_reflx = wk::Find_Field(d, 1049)->number;
-    v.max_param = wk::Find_Field(d, 1050)->number;
-    v.max_overl = wk::Find_Field(d, 1051)->number;
-    const std::string fraction(quarnel::Trimmed(wk::Find_Field(d, 1052)->value));
+    v.max_point = wk::Find_Control(d, 1048)->number;
+    v.max_reflx = wk::Find_Control(d, 1049)->number;
+    v.max_param = wk::Find_Control(d, 1050)->number;
+    v.max_overl = wk::Find_Control(d, 1051)->number;
+    const std::string fraction(quarnel::Trimmed(wk::Find_Control(d, 1052)->value));
     char* end = nullptr;
     v.shorten = std::strtod(fraction.c_str(), &end);
     if (fraction.empty() || (end && *end != '\0' && *end != ' ')) {
@@ -469,16 +506,16 @@ void Edit_Dimension_File() {
 }
 
 void Run_Script() {
-    wk::Form_Dialog d;
+    wk::Dialog_Resource d;
     d.title = "Running a Script File or a Program";
-    d.fields = {Field(1046, wk::Field_Kind::Edit, "Name of the Program/Script:")};
-    auto browse = Field(1047, wk::Field_Kind::Browse, "Browse");
+    d.controls = {Field(1046, wk::Dialog_Control_Kind::Edit, "Name of the Program/Script:")};
+    auto browse = Field(1047, wk::Dialog_Control_Kind::Browse, "Browse");
     browse.browse.filter = "Programs/Scripts files|*.exe;*;*.bat|";
     browse.browse.title = "Select Script/Program";
     browse.browse_target = 1046;
-    d.fields.push_back(browse);
-    if (!wk::Show_Form_Dialog(d)) return;
-    Run(Script_Launch(settings, wk::Find_Field(d, 1046)->value));
+    d.controls.push_back(browse);
+    if (!wk::Run_Form(d)) return;
+    Run(Script_Launch(settings, wk::Find_Control(d, 1046)->value));
 }
 
 void Show_About() {

@@ -538,7 +538,7 @@ void Write_ZID_Solutions(const std::string& file_name, const Instrument_Profile&
     line("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
     line(ints({0, 0, 0}) + Fmt_F(0.0, 4, 1) + Fmt_F(0.0, 4, 1) + Fmt_F(0.0, 4, 1) +
          ints({2, 0, 0, 0, 0}) + Blanks(2) + Fmt_F(0.0, 10, 2) + ints({0, z.Npr, 0}));
-    line("! >>> WARNING: The following space group corresponds to the Lau\xEB group     <<<");
+    line("! >>> WARNING: The following space group corresponds to the Laue group     <<<");
     line("! >>> in the crystal system that has been found by GANTERIX06. Please check  <<<");
     line("! >>> carrefully possible extinctions and Bravais lattice to find the      <<<");
     line("! >>> correct space group.                                                 <<<");

@@ -13,6 +13,7 @@
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_postscript.h"
+#include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
@@ -190,14 +191,14 @@ void Export_Plot(bool postscript) {
 }
 
 void Print_Plot() {
-    winkit::Form_Dialog dialog;
+    winkit::Dialog_Resource dialog;
     dialog.title = "Print";
-    winkit::Dialog_Field printer;
+    winkit::Dialog_Control printer;
     printer.id = 1;
-    printer.kind = winkit::Field_Kind::Edit;
+    printer.kind = winkit::Dialog_Control_Kind::Edit;
     printer.text = "Printer (blank: the default printer)";
-    dialog.fields.push_back(printer);
-    if (!winkit::Show_Form_Dialog(dialog)) return;
+    dialog.controls.push_back(printer);
+    if (!winkit::Run_Form(dialog)) return;
     Draw_Plot();
     const std::string file =
         (fs::temp_directory_path() / ("lucerno_print_" + std::to_string(getpid()) + ".ps")).string();
@@ -208,7 +209,7 @@ void Print_Plot() {
     }
     // The printer's name is an argument of the print program, never shell text.
     std::vector<std::string> arguments;
-    const std::string name(quarnel::Trimmed(winkit::Find_Field(dialog, 1)->value));
+    const std::string name(quarnel::Trimmed(winkit::Find_Control(dialog, 1)->value));
     if (!name.empty()) arguments.push_back("-d" + name);
     arguments.push_back(file);
     const int status = winkit::Start_Process(Print_Program, arguments, winkit::Process_Mode::Hidden_Wait);

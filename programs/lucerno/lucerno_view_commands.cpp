@@ -204,25 +204,25 @@ void Mouse_Mode(int command, bool check_first) {
     winkit::Set_Menu_Check(command, true);
 }
 
-winkit::Dialog_Field Edit_Field(int id, const std::string& label, const std::string& value) {
-    winkit::Dialog_Field f;
+winkit::Dialog_Control Edit_Field(int id, const std::string& label, const std::string& value) {
+    winkit::Dialog_Control f;
     f.id = id;
-    f.kind = winkit::Field_Kind::Edit;
+    f.kind = winkit::Dialog_Control_Kind::Edit;
     f.text = label;
     f.value = value;
     return f;
 }
 
-winkit::Dialog_Field Check_Field(int id, const std::string& label) {
-    winkit::Dialog_Field f;
+winkit::Dialog_Control Check_Field(int id, const std::string& label) {
+    winkit::Dialog_Control f;
     f.id = id;
-    f.kind = winkit::Field_Kind::Check;
+    f.kind = winkit::Dialog_Control_Kind::Check;
     f.text = label;
     return f;
 }
 
-std::string Field_Text(winkit::Form_Dialog& d, int id) {
-    const auto* f = winkit::Find_Field(d, id);
+std::string Dlg_Get_Text(winkit::Dialog_Resource& d, int id) {
+    const auto* f = winkit::Find_Control(d, id);
     return f ? f->value : std::string();
 }
 
@@ -236,10 +236,10 @@ int Numbers(const std::string& text, quarnel::Array<float, 1>& reals, quarnel::A
 }
 
 // A real field read as typed; false when it holds no number.
-bool Real_Field(winkit::Form_Dialog& d, int id, float& value) {
+bool Real_Field(winkit::Dialog_Resource& d, int id, float& value) {
     quarnel::Array<float, 1> reals;
     quarnel::Array<int, 1> ints;
-    if (Numbers(Field_Text(d, id), reals, ints) < 1) return false;
+    if (Numbers(Dlg_Get_Text(d, id), reals, ints) < 1) return false;
     value = reals(1);
     return std::isfinite(value);
 }
@@ -301,13 +301,13 @@ void Use_Intensity_Kind() {
 }
 
 int View_Zone_Axis() {
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Zone Axis Direction";
-    d.fields.push_back(Edit_Field(1034, "Direction [uvw]:", ""));
-    if (!winkit::Show_Form_Dialog(d)) return -1;
+    d.controls.push_back(Edit_Field(1034, "Direction [uvw]:", ""));
+    if (!winkit::Run_Form(d)) return -1;
     quarnel::Array<float, 1> r;
     quarnel::Array<int, 1> n;
-    if (Numbers(quarnel::Fixed_Text(Field_Text(d, 1034), 40), r, n) < 3) return -1;
+    if (Numbers(quarnel::Fixed_Text(Dlg_Get_Text(d, 1034), 40), r, n) < 3) return -1;
     const IVec3 uvw{{n(1), n(2), n(3)}};
     quarnel::Zone_Axis_Record za;
     bool found = false;
@@ -321,24 +321,25 @@ int View_Zone_Axis() {
 }
 
 bool Dialog_Cell() {
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Unit Cell Parameters";
-    d.fields.push_back(Edit_Field(1042, "Cell Parameters (1)", Cell_Text(Input.Cells[0])));
-    d.fields.push_back(
-        Edit_Field(1043, "Cell Parameters (2)", Input.Cell_Count > 1 ? Cell_Text(Input.Cells[1]) : ""));
-    d.fields.push_back(
-        Edit_Field(1045, "Cell Parameters (3)", Input.Cell_Count > 2 ? Cell_Text(Input.Cells[2]) : ""));
-    d.fields.push_back(Check_Field(1044,
-                                   "Use multiple unit cells for 3d representations. If not checked "
-                                   "only the first cell parameters are read."));
-    const bool ok = winkit::Show_Form_Dialog(d);
+    d.controls.push_back(Edit_Field(1042, "Cell Parameters (1)", Cell_Text(Input.Cells[0])));
+    d.controls.push_back(Edit_Field(1043, "Cell Parameters (2)",
+                                    Input.Cell_Count > 1 ? Cell_Text(Input.Cells[1]) : ""));
+    d.controls.push_back(Edit_Field(1045, "Cell Parameters (3)",
+                                    Input.Cell_Count > 2 ? Cell_Text(Input.Cells[2]) : ""));
+    d.controls.push_back(
+        Check_Field(1044,
+                    "Use multiple unit cells for 3d representations. If not checked "
+                    "only the first cell parameters are read."));
+    const bool ok = winkit::Run_Form(d);
     if (ok) {
-        const std::string first = quarnel::Fixed_Text(Field_Text(d, 1042), 80);
+        const std::string first = quarnel::Fixed_Text(Dlg_Get_Text(d, 1042), 80);
         if (!std::string(quarnel::Trimmed(first)).empty()) Read_Cell(first, Input.Cells[0], true);
-        if (winkit::Find_Field(d, 1044)->checked) {
+        if (winkit::Find_Control(d, 1044)->checked) {
             const int ids[2] = {1043, 1045};
             for (int c = 1; c <= 2; ++c) {
-                const std::string text = quarnel::Fixed_Text(Field_Text(d, ids[c - 1]), 80);
+                const std::string text = quarnel::Fixed_Text(Dlg_Get_Text(d, ids[c - 1]), 80);
                 quarnel::Array<float, 1> r;
                 quarnel::Array<int, 1> n;
                 if (Numbers(text, r, n) < 6) continue;
@@ -358,12 +359,15 @@ bool Dialog_Cell() {
 }
 
 bool Dialog_Dmin() {
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Resolution and Wavelength";
-    d.fields.push_back(Edit_Field(1040, "D_Min (Angstroms)", rt::Format_Text("(f10.4)", Input.D_Min)));
-    d.fields.push_back(Edit_Field(1065, "D_Max (Angstroms)", rt::Format_Text("(f10.4)", Input.D_Max)));
-    d.fields.push_back(Edit_Field(1041, "Wavelength", rt::Format_Text("(f10.5)", Input.Wavelength)));
-    if (!winkit::Show_Form_Dialog(d)) return true;
+    d.controls.push_back(
+        Edit_Field(1040, "D_Min (Angstroms)", rt::Format_Text("(f10.4)", Input.D_Min)));
+    d.controls.push_back(
+        Edit_Field(1065, "D_Max (Angstroms)", rt::Format_Text("(f10.4)", Input.D_Max)));
+    d.controls.push_back(
+        Edit_Field(1041, "Wavelength", rt::Format_Text("(f10.5)", Input.Wavelength)));
+    if (!winkit::Run_Form(d)) return true;
     float dmin = 0, dmax = 0, lambda = 0;
     if (!Real_Field(d, 1040, dmin) || !Real_Field(d, 1065, dmax) || !Real_Field(d, 1041, lambda) ||
         !(dmin > 0.0f) || !(dmax > 0.0f) || !(lambda > 0.0f)) {
@@ -377,18 +381,18 @@ bool Dialog_Dmin() {
 }
 
 bool Dialog_Limits_XYZ() {
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "XYZ Limits";
     const char* axes[3] = {"X", "Y", "Z"};
     for (int a = 0; a < 3; ++a) {
-        d.fields.push_back(Edit_Field(1100 + 2 * a, std::string(axes[a]) + " Minimum",
-                                      rt::Format_Text("(f10.4)", View.XYZ_Limits[a][0])));
-        d.fields.push_back(Edit_Field(1101 + 2 * a, std::string(axes[a]) + " Maximum",
-                                      rt::Format_Text("(f10.4)", View.XYZ_Limits[a][1])));
+        d.controls.push_back(Edit_Field(1100 + 2 * a, std::string(axes[a]) + " Minimum",
+                                        rt::Format_Text("(f10.4)", View.XYZ_Limits[a][0])));
+        d.controls.push_back(Edit_Field(1101 + 2 * a, std::string(axes[a]) + " Maximum",
+                                        rt::Format_Text("(f10.4)", View.XYZ_Limits[a][1])));
     }
-    d.fields.push_back(Check_Field(1064, "Default Values"));
-    if (!winkit::Show_Form_Dialog(d)) return true;
-    if (winkit::Find_Field(d, 1064)->checked) {
+    d.controls.push_back(Check_Field(1064, "Default Values"));
+    if (!winkit::Run_Form(d)) return true;
+    if (winkit::Find_Control(d, 1064)->checked) {
         Default_Limits();
         return false;
     }
@@ -406,13 +410,13 @@ bool Dialog_Limits_XYZ() {
 
 bool Dialog_Spacegroup() {
     const quarnel::SpaceGroup_Record copy = Input.Space_Group;
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Space Group";
-    d.fields.push_back(Edit_Field(1039, "Space Group Symbol or number",
-                                  quarnel::Fixed_Text(Input.Space_Group.HM_Symbol, 20)));
-    const bool ok = winkit::Show_Form_Dialog(d);
+    d.controls.push_back(Edit_Field(1039, "Space Group Symbol or number",
+                                    quarnel::Fixed_Text(Input.Space_Group.HM_Symbol, 20)));
+    const bool ok = winkit::Run_Form(d);
     if (ok) {
-        const std::string text(quarnel::Trimmed(quarnel::Fixed_Text(Field_Text(d, 1039), 30)));
+        const std::string text(quarnel::Trimmed(quarnel::Fixed_Text(Dlg_Get_Text(d, 1039), 30)));
         const auto first = text.find_first_not_of(' ');
         if (first != std::string::npos) {
             quarnel::Clear_Symmetry_Error();

@@ -350,7 +350,7 @@ void thermal_columns(int grid, int form_factors, int anisotropic, bool fresh) {
 winkit::Dialog_Resource nuclear_resource(int phase) {
     winkit::Dialog_Resource d{174, atom_page_title(phase), {}};
     add_count_field(d);
-    add(d, 1831, K::Group, "List of Atoms", 1, 0, 6);
+    add(d, 1831, K::Group, "List of Atoms", 1, 0, 6)->row_span = 2;
     auto* atoms = add(d, Atom_Grid, K::Grid, "", 2, 0, 6);
     atoms->columns = atom_columns(false);
     atoms->columns.push_back({"Therm. Fact.",
@@ -911,7 +911,7 @@ struct Magnetic_Page : Phase_Atoms {
 winkit::Dialog_Resource magnetic_resource(int phase) {
     winkit::Dialog_Resource d{178, atom_page_title(phase), {}};
     add_count_field(d);
-    add(d, 1834, K::Group, "List of Atoms", 1, 0, 6);
+    add(d, 1834, K::Group, "List of Atoms", 1, 0, 6)->row_span = 2;
     add(d, Magnetic_Atom_Grid, K::Grid, "", 2, 0, 6)->columns = atom_columns(true);
     add(d, Moment_Text, K::Label, "Magnetic Parameters", 3, 0, 6);
     add(d, Moment_Grid, K::Grid, "", 4, 0, 6)->columns =
@@ -1228,11 +1228,11 @@ void Edit_Rigid_Body_Atoms(int phase) {
     winkit::Dialog_Resource d{167, atom_page_title(phase), {}};
     add(d, 1835, K::Label, "Number of free Atoms:", 0, 0);
     add(d, Free_Count, K::Integer, "", 0, 1)->maximum = Max_Atom_Rows;
-    add(d, 1836, K::Group, "Free Atoms", 1, 0, 6);
+    add(d, 1836, K::Group, "Free Atoms", 1, 0, 6)->row_span = 2;
     add(d, Free_Grid, K::Grid, "", 2, 0, 6)->columns = atom_columns(false);
     add(d, 1837, K::Label, "Number of rigid blocks:", 3, 0);
     add(d, Block_Count, K::Integer, "", 3, 1)->maximum = Max_Atom_Rows;
-    add(d, 1838, K::Group, "Rigid Block Definition", 4, 0, 6);
+    add(d, 1838, K::Group, "Rigid Block Definition", 4, 0, 6)->row_span = 2;
     auto* blocks = add(d, Block_Grid, K::Grid, "", 5, 0, 6);
     blocks->columns = {{"Name", winkit::Cell_Kind::Text, {}},
                        {"N. Atoms", winkit::Cell_Kind::Text, {}}};
@@ -1309,7 +1309,7 @@ void Edit_Conical_Atoms(int phase) {
     page.set_phase(phase);
     winkit::Dialog_Resource d{183, atom_page_title(phase), {}};
     add_count_field(d);
-    add(d, 1843, K::Group, "List of Atoms", 1, 0, 6);
+    add(d, 1843, K::Group, "List of Atoms", 1, 0, 6)->row_span = 2;
     add(d, Conical_Atom_Grid, K::Grid, "", 2, 0, 6)->columns = atom_columns(false, "NTyp");
     add(d, Cone_Grid, K::Grid, "", 3, 0, 6)->columns =
         Coded_Columns({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"});
@@ -1519,7 +1519,7 @@ void Edit_Mode_Atoms(int phase) {
     std::snprintf(title, sizeof title, "Atoms Information (Symmetry Modes): Phase %2d", phase);
     winkit::Dialog_Resource d{115, title, {}};
     add_count_field(d);
-    add(d, 1844, K::Group, "List of Atoms", 1, 0, 6);
+    add(d, 1844, K::Group, "List of Atoms", 1, 0, 6)->row_span = 2;
     winkit::Dialog_Resource nuclear = nuclear_resource(phase);
     for (const auto& c : nuclear.controls) {
         if (c.id == Atom_Grid) add(d, Mode_Atom_Grid, K::Grid, "", 2, 0, 6)->columns = c.columns;
@@ -1529,7 +1529,7 @@ void Edit_Mode_Atoms(int phase) {
         }
     }
     add_refine_buttons(d, 5, true);
-    add(d, 1846, K::Group, "Symmetry Modes Information", 6, 0, 6);
+    add(d, 1846, K::Group, "Symmetry Modes Information", 6, 0, 6)->row_span = 5;
     add(d, 1847, K::Label, "Number of Polarisation Vectors", 7, 0);
     add(d, Vector_Count, K::Integer, "", 7, 1)->maximum = Max_Atom_Rows;
     add(d, Vector_Grid, K::Grid, "", 8, 0, 6)->columns = {
@@ -1842,7 +1842,7 @@ void run_fourier_page(int phase, bool modulated) {
     page.lines.grid = modulated ? 1368 : 0;
     winkit::Dialog_Resource d{modulated ? 189 : 185, atom_page_title(phase), {}};
     add_count_field(d);
-    add(d, 1849, K::Group, "List of Atoms", 1, 0, 6);
+    add(d, 1849, K::Group, "List of Atoms", 1, 0, 6)->row_span = 2;
     auto* atoms = add(d, page.atom_grid, K::Grid, "", 2, 0, 6);
     atoms->columns = atom_columns(true);
     atoms->columns.push_back(

@@ -362,7 +362,7 @@ void Open_Editor_Window() {
     exited = false;
     winkit::Open_Dialog_Window("Editor of ZID Files", Main_Dialog_Resource(), Main_Menu(),
                                Main_Tool_Bar(), {64, 9, 9, 9, 9},
-                               {Editor_Command, Editor_Button, [] { Editor_Command(40005); }});
+                               {Editor_Command, Editor_Button, [] { Editor_Command(40005); }, {}});
     winkit::Dlg_Put_Text(Main_Notice, "Control files of the Marlinde Suite");
     Update_Status_Line();
     // The status bar's clock shows the time, not the time the editor started.

@@ -43,7 +43,7 @@ winkit::Dialog_Resource refinement_resource() {
     control(1502, K::Label, "Forced Termination when  shifts <", 1, 0);
     control(1049, K::Real, "", 1, 1);
     control(1503, K::Label, " x  E.S.D.", 1, 2);
-    control(1504, K::Group, "Relaxation Factors for Shifts", 2, 0, 4);
+    control(1504, K::Group, "Relaxation Factors for Shifts", 2, 0, 4)->row_span = 2;
     control(1505, K::Label, "Atomic", 2, 0);
     control(1052, K::Real, "", 2, 1);
     control(1506, K::Label, "Anisotropic", 2, 2);
@@ -96,7 +96,7 @@ winkit::Dialog_Resource refinement_resource() {
     control(Micro_Button, K::Button, "Micro-Structure", 13, 0);
     control(Shifts_Button, K::Button, "HKL Shifts", 13, 1);
     control(Further_Button, K::Button, "Further Parameters", 13, 2);
-    control(1513, K::Group, "Patterns", 14, 0, 4);
+    control(1513, K::Group, "Patterns", 14, 0, 4)->row_span = 2;
     for (int j = 1; j <= Shown_Patterns; ++j) {
         auto* radio = control(1189 + j, K::Radio, std::to_string(j), 14 + (j - 1) / 4,
                               (j - 1) % 4);

@@ -10,8 +10,8 @@
 #include "numerics/fixed_text.h"
 #include "ondrel.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace ondrel {
 
@@ -113,8 +113,12 @@ void Run_Engine_On_Job() {
         }
     }
     const std::string program(quarnel::Trimmed(Editor_Settings.engine_program));
-    winkit::Start_Process(program, Engine_Arguments(run_name, data_name),
-                          winkit::Process_Mode::Shown_Wait);
+    const winkit::Process_Result run =
+        winkit::Run_Process(program, Engine_Arguments(run_name, data_name));
+    if (run.end != winkit::Process_End::Finished)
+        winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
+                            winkit::Process_Report(program, run), "Marlinde Program");
+    if (run.end == winkit::Process_End::Not_Started) return;
     quarnel::Show_Info_Box("Re-load ZID File?");
     if (winkit::Last_Box_Result() == winkit::Result_Yes_Or_OK) Load_Job();
 }

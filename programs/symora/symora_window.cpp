@@ -9,7 +9,8 @@
 #include "symmetry/symmetry_settings.h"
 #include "symora.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace symora {
 
@@ -29,14 +30,14 @@ void Report_Info(const std::string& text) {
 
 // A field's text, as many characters as the command reads of it.
 std::string Read_Field(int id, std::size_t length) {
-    std::string text = wk::Field_Text(id);
+    std::string text = wk::Dlg_Get_Text(id);
     if (text.size() > length) text.resize(length);
     return text;
 }
 
 Operator_Choice Current_Choice() {
-    if (wk::Field_Checked(Reduced_Set_Radio)) return Operator_Choice::Reduced_Set;
-    if (wk::Field_Checked(No_Centring_Radio)) return Operator_Choice::No_Centring;
+    if (wk::Dlg_Get_Check(Reduced_Set_Radio)) return Operator_Choice::Reduced_Set;
+    if (wk::Dlg_Get_Check(No_Centring_Radio)) return Operator_Choice::No_Centring;
     return Operator_Choice::Full_List;
 }
 
@@ -44,32 +45,31 @@ void Show_Report(const std::string& text) {
     Symmetry_Window_State& s = State();
     s.Report_Text = text;
     s.Report_Text.resize(std::string_view(text).find_last_not_of(' ') + 1);
-    wk::Set_Field_Text(Report_Area, s.Report_Text);
+    wk::Dlg_Put_Text(Report_Area, s.Report_Text);
 }
 
 void Show_Group_Information() {
     Symmetry_Window_State& s = State();
     const quarnel::SpaceGroup_Record& g = s.Current_Group;
     s.Choice = Current_Choice();
-    wk::Set_Field_Text(Number_Field, std::to_string(g.Number));
-    wk::Set_Field_Text(HM_Field, quarnel::frontend::Left_Adjusted(g.HM_Symbol));
-    wk::Set_Field_Text(Hall_Field, quarnel::frontend::Left_Adjusted(g.Hall_Symbol));
-    wk::Set_Field_Text(General_Symbol_Field, quarnel::frontend::Left_Adjusted(g.Gen_Hall_Symbol));
-    wk::Set_Field_Text(System_Field, quarnel::frontend::Left_Adjusted(g.Crystal_System));
-    wk::Set_Field_Text(Laue_Field, quarnel::frontend::Left_Adjusted(g.Laue_Class));
-    wk::Set_Field_Text(Point_Group_Field, quarnel::frontend::Left_Adjusted(g.Point_Group));
-    wk::Set_Field_Text(Lattice_Field, quarnel::frontend::Left_Adjusted(g.Lattice_Type));
-    wk::Set_Field_Text(Reduced_Field, std::to_string(g.Num_Reduced_Ops));
-    wk::Set_Field_Text(Multiplicity_Field, std::to_string(g.Multiplicity));
-    wk::Set_Field_Text(Centre_Field, quarnel::frontend::Left_Adjusted(g.Centre_Text));
+    wk::Dlg_Put_Text(Number_Field, std::to_string(g.Number));
+    wk::Dlg_Put_Text(HM_Field, quarnel::frontend::Left_Adjusted(g.HM_Symbol));
+    wk::Dlg_Put_Text(Hall_Field, quarnel::frontend::Left_Adjusted(g.Hall_Symbol));
+    wk::Dlg_Put_Text(General_Symbol_Field, quarnel::frontend::Left_Adjusted(g.Gen_Hall_Symbol));
+    wk::Dlg_Put_Text(System_Field, quarnel::frontend::Left_Adjusted(g.Crystal_System));
+    wk::Dlg_Put_Text(Laue_Field, quarnel::frontend::Left_Adjusted(g.Laue_Class));
+    wk::Dlg_Put_Text(Point_Group_Field, quarnel::frontend::Left_Adjusted(g.Point_Group));
+    wk::Dlg_Put_Text(Lattice_Field, quarnel::frontend::Left_Adjusted(g.Lattice_Type));
+    wk::Dlg_Put_Text(Reduced_Field, std::to_string(g.Num_Reduced_Ops));
+    wk::Dlg_Put_Text(Multiplicity_Field, std::to_string(g.Multiplicity));
+    wk::Dlg_Put_Text(Centre_Field, quarnel::frontend::Left_Adjusted(g.Centre_Text));
     const int n = std::min(Listed_Operators(g, s.Choice), g.Multiplicity);
-    wk::Set_Grid_Rows(Operator_Grid, std::max(n, 6));
+    wk::Dlg_Grid_Rows(Operator_Grid, std::max(n, 6));
     for (int i = 1; i <= std::max(n, 6); ++i) {
         const bool used = i <= n;
-        wk::Set_Grid_Row_Label(Operator_Grid, i, used ? rt::Format_Text("(i3)", i) : " ");
-        wk::Set_Grid_Cell(Operator_Grid, i,
-                          used ? quarnel::frontend::Left_Adjusted(g.Operator_Texts(i)) : " ");
-        wk::Set_Grid_Row_Editable(Operator_Grid, i, used);
+        wk::Dlg_Grid_Row_Title(Operator_Grid, i, used ? rt::Format_Text("(i3)", i) : " ");
+        wk::Dlg_Grid_Put_Text(Operator_Grid, i, 1, used ? quarnel::frontend::Left_Adjusted(g.Operator_Texts(i)) : " ");
+        wk::Dlg_Grid_Row_Editable(Operator_Grid, i, used);
     }
     Show_Report(Group_Setting_Text(g, s.Line_End));
 }
@@ -83,7 +83,7 @@ void Apply_Setting_Change(Setting_Object object) {
     std::string text = Read_Field(Setting_Field, 90);
     if (quarnel::frontend::Left_Adjusted(text).empty()) {
         text = "a,b,c;0,0,0";
-        wk::Set_Field_Text(Setting_Field, text);
+        wk::Dlg_Put_Text(Setting_Field, text);
     }
     text = quarnel::Remove_Blanks(text);
     if (text.starts_with("a,b,c;0,0,0")) return;
@@ -191,23 +191,24 @@ void Orbit() {
     Show_Report(Atom_Orbit_Text(s.Current_Group, quarnel::Vec3{x, y, z}, s.Line_End));
 }
 
-std::vector<wk::Form_Control_Spec> Controls() {
-    using C = wk::Form_Control;
-    std::vector<wk::Form_Control_Spec> v;
+std::vector<wk::Dialog_Control> Controls() {
+    using C = wk::Dialog_Control_Kind;
+    std::vector<wk::Dialog_Control> v;
     auto add = [&](int id, C kind, std::string_view text, int row, int column, int span = 1) {
-        return &wk::Add_Form_Control(v, id, kind, text, row, column, span);
+        v.push_back(wk::Make_Control(id, kind, std::string(text), row, column, 1, span));
+        return &v.back();
     };
     auto labelled = [&](int id, C kind, std::string_view label, int row, int column, int span = 1) {
         add(0, C::Label, label, row, column);
-        return add(id, kind, label, row, column + 1, span);
+        return add(id, kind, "", row, column + 1, span);
     };
-    add(0, C::Frame, "Space Group Information", 0, 0, 6);
+    add(0, C::Group, "Space Group Information", 0, 0, 6)->row_span = 4;
     labelled(Symbol_Field, C::Edit, "Space Group:", 1, 0, 3)->maximum = 60;
     add(Go_Button, C::Button, "Go!", 1, 4);
     labelled(Setting_Field, C::Edit, "(Hermman-Mauguin, Hall, IT Number)   Setting:", 2, 0, 3);
     add(Generators_Button, C::Button, "SG from Generators", 3, 0);
     add(Generators_Field, C::Edit, "", 3, 1, 4);
-    add(0, C::Frame, "General Information", 4, 0, 6);
+    add(0, C::Group, "General Information", 4, 0, 6)->row_span = 8;
     labelled(Number_Field, C::Edit, "Number of Sp.Group:", 5, 0);
     labelled(HM_Field, C::Edit, "Hermann-Mauguin:", 5, 2);
     labelled(Hall_Field, C::Edit, "Hall Symbol:", 6, 0);
@@ -221,24 +222,23 @@ std::vector<wk::Form_Control_Spec> Controls() {
     labelled(Centre_Field, C::Edit, "Centrosymmetry:", 10, 0, 4);
     labelled(Axes_Field, C::Edit, "Cell axes", 11, 0);
     labelled(Angles_Field, C::Edit, "Cell angles", 11, 2);
-    add(0, C::Frame, "Symmetry Operators", 12, 0, 6);
+    add(0, C::Group, "Symmetry Operators", 12, 0, 6)->row_span = 3;
     for (auto [id, text, column] : {std::tuple{Full_List_Radio, "Full List", 0},
                                     std::tuple{Reduced_Set_Radio, "Reduced set", 1},
                                     std::tuple{No_Centring_Radio, "No centring", 2}}) {
-        wk::Form_Control_Spec* r = add(id, C::Radio, text, 13, column);
-        r->radio_group = 1;
-        r->report_changes = true;
+        wk::Dialog_Control* r = add(id, C::Radio, text, 13, column);
+        r->group = 1;
     }
-    wk::Form_Control_Spec* grid = add(Operator_Grid, C::Grid, "Operators", 14, 0, 6);
+    wk::Dialog_Control* grid = add(Operator_Grid, C::Grid, "Operators", 14, 0, 6);
     grid->max_rows = 1024;
-    add(0, C::Frame, "Calculations", 15, 0, 6);
+    add(0, C::Group, "Calculations", 15, 0, 6)->row_span = 3;
     add(Metrics_Button, C::Button, "Metrics Data", 16, 0);
     add(Symbols_Button, C::Button, "Symbol Operators", 16, 1);
     add(Wyckoff_Button, C::Button, "Wyckoff positions", 16, 2);
     add(Extinctions_Button, C::Button, "Systematic Extinctions", 16, 3);
     add(Orbit_Button, C::Button, "Orbit of an Atom", 17, 0);
     labelled(Point_Field, C::Edit, "(x, y, z)", 17, 1, 3);
-    add(0, C::Frame, "Other Information", 18, 0, 6);
+    add(0, C::Group, "Other Information", 18, 0, 6)->row_span = 2;
     add(Report_Area, C::Text_Area, "", 19, 0, 6)->maximum = 65535;
     return v;
 }
@@ -276,18 +276,17 @@ void Handle_Symmetry_Button(int id) {
 
 void Open_Symmetry_Window() {
     State() = Symmetry_Window_State{};
-    wk::Form_Window_Handlers h;
+    wk::Dialog_Window_Handlers h;
     h.button = Handle_Symmetry_Button;
-    h.field_changed = [](int id) {
+    h.changed = [](int id) {
         if (id == Full_List_Radio || id == Reduced_Set_Radio || id == No_Centring_Radio)
             Show_Group_Information();
     };
-    h.close_request = [] { wk::Close_Form_Window(); };
-    wk::Open_Form_Window("symora", {}, {}, Controls(), 0, h);
-    wk::Set_Field_Text(Setting_Field, "a,b,c ;  0,0,0");
-    wk::Set_Field_Text(Point_Field, "Enter coordinates in this field");
-    wk::Set_Field_Checked(Full_List_Radio, true);
-    wk::Report_Field_Changes(true);
+    h.close_request = [] { wk::Close_Dialog_Window(); };
+    wk::Open_Dialog_Window("symora", {0, "symora", Controls()}, {}, {}, {}, h);
+    wk::Dlg_Put_Text(Setting_Field, "a,b,c ;  0,0,0");
+    wk::Dlg_Put_Text(Point_Field, "Enter coordinates in this field");
+    wk::Dlg_Put_Check(Full_List_Radio, true);
 }
 
 int Main_Symmetry_Window(int argc, char** argv) {

@@ -21,8 +21,9 @@
 #include "tvsk_reciprocal_volume.h"
 #include "tvsk_surface3d.h"
 #include "tvsk_text.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -87,7 +88,7 @@ constexpr Instrument_Choice choices[] = {{"*** Select Instrument ***", false},
                                          {"QUELBAR", false},
                                          {"2D_MATRIX", false}};
 
-std::unique_ptr<winkit::Graph_Picture> cross_picture;
+std::unique_ptr<winkit::Graphics_Surface> cross_picture;
 constexpr int Cross_Width = 280, Cross_Height = 220;
 
 }  // namespace
@@ -194,7 +195,7 @@ void Update_Frame_Controls() {
     winkit::Dlg_Put_Text(1589, trimmed(Angles_Text(Frame_Angles(numor, d.Current_Frame))));
 }
 
-const winkit::Graph_Picture* Cross_Section_Picture() {
+const winkit::Graphics_Surface* Cross_Section_Picture() {
     return cross_picture.get();
 }
 
@@ -223,9 +224,9 @@ winkit::Text_Look small_look(int colour, double height, double angle = 0.0) {
 
 void plot_cross_section() {
     Detector2D_View_State& v = Detector2D_View();
-    cross_picture = std::make_unique<winkit::Graph_Picture>(Cross_Width, Cross_Height, Cross_Width,
-                                                            Cross_Height);
-    winkit::Graph_Picture& pic = *cross_picture;
+    cross_picture = std::make_unique<winkit::Graphics_Surface>(Cross_Width, Cross_Height,
+                                                               Cross_Width, Cross_Height);
+    winkit::Graphics_Surface& pic = *cross_picture;
     pic.Clear(RGB(255, 255, 255));
     const int n = static_cast<int>(v.Line_Profile.size());
     if (n > 0 && v.Line_Points.allocated()) {
@@ -860,7 +861,7 @@ bool inside(float px, float py) {
 
 // The rubber band over the picture shown, from the drag's start to its end.
 void show_band(bool with_band) {
-    const winkit::Graph_Picture* base = Detector2D_Picture();
+    const winkit::Graphics_Surface* base = Detector2D_Picture();
     const int w = Detector2D_Window();
     if (!base || w <= 0) return;
     if (!with_band) {
@@ -868,9 +869,9 @@ void show_band(bool with_band) {
         return;
     }
     const Detector2D_View_State& v = Detector2D_View();
-    winkit::Graph_Picture band(static_cast<int>(std::lround(base->Units_Width())),
-                               static_cast<int>(std::lround(base->Units_Height())),
-                               base->Units_Width(), base->Units_Height());
+    winkit::Graphics_Surface band(static_cast<int>(std::lround(base->Units_Width())),
+                                  static_cast<int>(std::lround(base->Units_Height())),
+                                  base->Units_Width(), base->Units_Height());
     band.Copy_From(*base);
     const double W = base->Units_Width(), H = base->Units_Height();
     const double x1 = v.Drag_Points[0] * W, y1 = v.Drag_Points[1] * H;

@@ -11,7 +11,7 @@
 #include "numerics/array.h"
 #include "rawdata/numor_records.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_graph.h"
+#include "winkit/winkit_graphics.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
@@ -77,6 +77,6 @@ void Detector2D_Pane_Event(winkit::Pane_Event event, double x, double y);
 void Note_Image_Limits(float x_first, float x_last, float y_first, float y_last);
 void Close_Companion_Windows();
 // The cross-section plot last drawn (nullptr before the first), for the tests.
-const winkit::Graph_Picture* Cross_Section_Picture();
+const winkit::Graphics_Surface* Cross_Section_Picture();
 
 }  // namespace tervisk

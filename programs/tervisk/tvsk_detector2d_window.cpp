@@ -18,9 +18,9 @@
 #include "tvsk_store.h"
 #include "tvsk_surface3d.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -30,7 +30,7 @@ constexpr int Picture_Width = 1000, Picture_Height = 650;
 constexpr double Units_X = 1000.0, Units_Y = 650.0;
 
 int window = 0;
-std::unique_ptr<winkit::Graph_Picture> picture;
+std::unique_ptr<winkit::Graphics_Surface> picture;
 
 struct Instrument_Item {
     const char* text;
@@ -69,7 +69,8 @@ void show() {
 }
 
 void title_screen() {
-    picture = std::make_unique<winkit::Graph_Picture>(Picture_Width, Picture_Height, Units_X, Units_Y);
+    picture =
+        std::make_unique<winkit::Graphics_Surface>(Picture_Width, Picture_Height, Units_X, Units_Y);
     picture->Clear(RGB(255, 255, 255));
     const int blue = RGB(0, 0, 255);
     const Workbench_Setup& s = Setup();
@@ -98,8 +99,9 @@ void plot_omega_scan() {
     Detector2D_State& d = Detector2D();
     const std::vector<float> v =
         Omega_Scan(d.Detector_Numors(d.Current_Numor), d.View_Frame_Count, d.Intensity_Scale);
-    picture = std::make_unique<winkit::Graph_Picture>(Picture_Width, Picture_Height, Units_X, Units_Y);
-    winkit::Graph_Picture& pic = *picture;
+    picture =
+        std::make_unique<winkit::Graphics_Surface>(Picture_Width, Picture_Height, Units_X, Units_Y);
+    winkit::Graphics_Surface& pic = *picture;
     pic.Clear(RGB(255, 255, 255));
     const int n = static_cast<int>(v.size());
     float lo = 0.0f, hi = 1.0f;
@@ -234,13 +236,16 @@ int Detector2D_Window() { return window; }
 
 void Redraw_Detector_Image() { redraw(); }
 
-const winkit::Graph_Picture* Detector2D_Picture() { return picture.get(); }
+const winkit::Graphics_Surface* Detector2D_Picture() {
+    return picture.get();
+}
 
 void Draw_Detector_Frame(float x_first, float x_last, float y_first, float y_last) {
     Detector2D_State& d = Detector2D();
     Plot_Preferences& pr = Pref();
-    picture = std::make_unique<winkit::Graph_Picture>(Picture_Width, Picture_Height, Units_X, Units_Y);
-    winkit::Graph_Picture& pic = *picture;
+    picture =
+        std::make_unique<winkit::Graphics_Surface>(Picture_Width, Picture_Height, Units_X, Units_Y);
+    winkit::Graphics_Surface& pic = *picture;
     // Columns and rows between the limits: pixels, or grid values in the reciprocal view.
     const Image_Window part = Image_Index_Window(x_first, x_last, y_first, y_last);
     const int c0 = part.c0, c1 = part.c1, r0 = part.r0, r1 = part.r1;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "winkit/winkit_graph.h"
+#include "winkit/winkit_graphics.h"
 
 namespace tervisk {
 
@@ -14,7 +14,7 @@ void Detector2D_Main();
 // The frame image of the window's data between the limits (pixels), in the window's picture.
 void Draw_Detector_Frame(float x_first, float x_last, float y_first, float y_last);
 // The picture last drawn (nullptr before the first drawing), for the tests.
-const winkit::Graph_Picture* Detector2D_Picture();
+const winkit::Graphics_Surface* Detector2D_Picture();
 // The handle of the open window, 0 when it is closed.
 int Detector2D_Window();
 // Dialog 181: a UB matrix typed or pasted by the user.

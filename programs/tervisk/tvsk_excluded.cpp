@@ -88,7 +88,7 @@ void Insert_Excluded_Region(float a, float b, int& status, std::string& message)
     d.controls.push_back(Make_Control(1225, K::Real, "", 0, 1));
     d.controls.push_back(Make_Control(1227, K::Label, "to", 0, 2));
     d.controls.push_back(Make_Control(1224, K::Real, "", 0, 3));
-    d.controls.push_back(Make_Control(1229, K::Group, "Profiles", 1, 0, 1, 4));
+    d.controls.push_back(Make_Control(1229, K::Group, "Profiles", 1, 0, 2, 4));
     auto grid = Make_Control(1228, K::Grid, "", 2, 0, 1, 4);
     grid.columns = {{"File", winkit::Cell_Kind::Text, {}},
                     {"Kind", winkit::Cell_Kind::Text, {}},

@@ -14,7 +14,8 @@
 #include "tvsk_shell.h"
 #include "tvsk_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -162,32 +163,32 @@ void Write_XYS_File() {
         return;
     }
     const Diffraction_Pattern& p = Store().Profiles[i];
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = "Export Data as *.xys";
     auto real = [](int id, const char* label, float v) {
-        winkit::Dialog_Field f;
+        winkit::Dialog_Control f;
         f.id = id;
         f.text = label;
         f.value = rt::Format_Text("(F12.4)", v);
         f.value = trimmed(f.value.substr(std::min(f.value.find_first_not_of(' '), f.value.size())));
         return f;
     };
-    winkit::Dialog_Field group;
-    group.kind = winkit::Field_Kind::Group;
+    winkit::Dialog_Control group;
+    group.kind = winkit::Dialog_Control_Kind::Group;
     group.text = "Subtract a linear background: Backg=  A  *  X  +  B";
-    d.fields = {real(1674, "Xmin =", p.xmin), real(1681, "Xmax =", p.xmax), group,
-                real(1685, "A =", 0.0f), real(1686, "B =", 0.0f)};
+    d.controls = {real(1674, "Xmin =", p.xmin), real(1681, "Xmax =", p.xmax), group,
+                  real(1685, "A =", 0.0f), real(1686, "B =", 0.0f)};
     float values[4] = {};
     for (;;) {
-        if (!winkit::Show_Form_Dialog(d)) return;
+        if (!winkit::Run_Form(d)) return;
         int k = 0;
         bool good = true;
         for (int id : {1674, 1681, 1685, 1686}) {
-            const std::string t = trimmed(winkit::Find_Field(d, id)->value);
+            const std::string t = trimmed(winkit::Find_Control(d, id)->value);
             char* end = nullptr;
             values[k] = std::strtof(t.c_str(), &end);
             if (t.empty() || *end != '\0') {
-                Show_Error("Not a number: \"" + t + "\" in " + winkit::Find_Field(d, id)->text);
+                Show_Error("Not a number: \"" + t + "\" in " + winkit::Find_Control(d, id)->text);
                 good = false;
                 break;
             }

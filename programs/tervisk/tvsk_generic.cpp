@@ -19,10 +19,11 @@
 #include "tvsk_shell.h"
 #include "tvsk_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_postscript.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -921,15 +922,11 @@ void Export_Generic_Plot(const std::string& kind) {
 
 void Print_Generic_Plot() {
     Draw_Generic_Plot();
-    const std::string dir = trimmed(Setup().Settings_Directory);
-    std::error_code ec;
-    const std::string file = (dir.empty() ? fs::current_path(ec) : fs::path(dir)).string() + "/tervisk_generic_print.ps";
+    // The kit's print dialog, or a PDF file where no printer is set up.
     std::string message;
-    if (!winkit::Write_PostScript(Generic().Surface, file, message)) {
+    if (!winkit::Print_Picture(Generic().Surface, "tervisk generic plot", message) &&
+        message != "Cancelled")
         Show_Error(message);
-        return;
-    }
-    if (Start_Command({"lpr", {file}}, true) != 0) Show_Error("Unable to print: lpr " + file + " failed");
 }
 
 namespace {

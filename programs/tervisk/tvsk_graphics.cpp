@@ -97,7 +97,8 @@ void set_mode(const std::string& mode) {
 void new_picture() {
     Graph_State& g = Graph();
     const winkit::Pane_Size size = Graph_Picture_Size();
-    g.Graph_Bitmap = std::make_unique<winkit::Graph_Picture>(size.width, size.height, g.Units_XMax, g.Units_YMax);
+    g.Graph_Bitmap = std::make_unique<winkit::Graphics_Surface>(size.width, size.height,
+                                                                g.Units_XMax, g.Units_YMax);
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ winkit::Pane_Size Graph_Picture_Size() {
 
 void Show_Graph_Bitmap() {
     if (winkit::Main_Window_Open() && Graph().Graph_Bitmap)
-        winkit::Show_Graph_Picture(*Graph().Graph_Bitmap);
+        Graph().Graph_Bitmap->Show_In_Drawing_Pane();
 }
 
 winkit::Text_Look Text_Look_Of(const Text_Setting& t, char justify) {
@@ -350,7 +351,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
     Profile_Store& s = Store();
     const Plot_Preferences& pr = Pref();
     new_picture();
-    winkit::Graph_Picture& pic = *g.Graph_Bitmap;
+    winkit::Graphics_Surface& pic = *g.Graph_Bitmap;
     g.Last_Xmin = xmin;
     g.Last_Xmax = xmax;
     g.Last_Ymin = ymin;
@@ -517,7 +518,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
 void Draw_Title_Screen() {
     Graph_State& g = Graph();
     new_picture();
-    winkit::Graph_Picture& pic = *g.Graph_Bitmap;
+    winkit::Graphics_Surface& pic = *g.Graph_Bitmap;
     const Plot_Preferences& pr = Pref();
     pic.Clear(pr.Title_Background);
     const float w = g.Units_XMax, h = g.Units_YMax;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "winkit/winkit.h"
-#include "winkit/winkit_graph.h"
+#include "winkit/winkit_graphics.h"
 
 namespace tervisk {
 
@@ -25,7 +25,7 @@ struct Graph_State {
     float Tick_Step = 0;
     std::array<float, 17> Tick_Top{}, Tick_Bottom{};  // 1..16
     float Last_Xmin = 0, Last_Xmax = 0, Last_Ymin = 0, Last_Ymax = 0;
-    std::unique_ptr<winkit::Graph_Picture> Graph_Bitmap;
+    std::unique_ptr<winkit::Graphics_Surface> Graph_Bitmap;
 };
 Graph_State& Graph();
 

@@ -5,9 +5,9 @@
 #include "tvsk_main.h"
 #include "tvsk_shell.h"
 #include "tvsk_text.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_hardcopy.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -69,7 +69,7 @@ void Print_Graph() {
 void Export_Graph() {
     winkit::Dialog_Resource d{Export_Dialog, "Select Graphic Format File", {}};
     using K = winkit::Dialog_Control_Kind;
-    d.controls.push_back(winkit::Make_Control(0, K::Group, "Format to export", 0, 0, 1, 2));
+    d.controls.push_back(winkit::Make_Control(0, K::Group, "Format to export", 0, 0, 7, 2));
     const char* texts[6] = {"PostScript (PS)",       "Scalable Vector Graphics (SVG)",
                             "BMP, PCX or PNG",       "Autocad (DXF)",
                             "Computer Graphics Metafile (CGM)", "Windows Metafile (XMF, EMF)"};

@@ -78,7 +78,7 @@ void Select_HKLGen_SpaceGroup(bool& failed, std::string& message) {
     winkit::Dialog_Resource d{HKLGen_Select_Dialog, "HKL Gen", {}};
     d.controls.push_back(Make_Control(0, K::Label, "Sp. group", 0, 0));
     d.controls.push_back(Make_Control(1424, K::Edit, "", 0, 1, 1, 2));
-    d.controls.push_back(Make_Control(0, K::Group, "X space", 1, 0, 1, 3));
+    d.controls.push_back(Make_Control(0, K::Group, "X space", 1, 0, 4, 3));
     auto r1 = Make_Control(1020, K::Radio, "2theta", 2, 0);
     auto r2 = Make_Control(1021, K::Radio, "TOF", 3, 0);
     r1.group = r2.group = 1;

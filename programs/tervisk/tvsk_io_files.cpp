@@ -16,8 +16,8 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_choices.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -107,16 +107,13 @@ Open_State& Opening() {
 }
 
 int Ask_Data_Format() {
-    winkit::Radio_Dialog d;
-    d.id = 104;
-    d.title = "Format of the data file";
-    d.group = "Format of data file:";
-    for (int c = 1; c <= 14; ++c) d.buttons.push_back({Format_Button_Ids[c], Format_Buttons[c]});
+    std::vector<std::pair<int, std::string>> buttons;
+    for (int c = 1; c <= 14; ++c) buttons.push_back({Format_Button_Ids[c], Format_Buttons[c]});
     const int code = std::clamp(Opening().Data_Format_Code, 1, 14);
-    d.chosen = Format_Button_Ids[code];
-    if (!winkit::Show_Radio_Dialog(d)) return 0;
+    const int chosen = winkit::Run_Radio_Choice(
+        104, "Format of the data file", "Format of data file:", buttons, Format_Button_Ids[code]);
     for (int c = 1; c <= 14; ++c)
-        if (Format_Button_Ids[c] == d.chosen) return c;
+        if (Format_Button_Ids[c] == chosen) return c;
     return 0;
 }
 

@@ -160,7 +160,7 @@ void Delete_Profiles_Dialog() {
     if (st.nperfiles < 1) return;
     const int rows = st.nperfiles;
     winkit::Dialog_Resource d{138, "Delete profiles", {}};
-    d.controls.push_back(Make_Control(1001, K::Group, "Select profiles to delete", 0, 0, 1, 4));
+    d.controls.push_back(Make_Control(1001, K::Group, "Select profiles to delete", 0, 0, 2, 4));
     auto grid = Make_Control(1220, K::Grid, "", 1, 0, 1, 4);
     grid.columns = {text_column("Filename"), check_column("Del"), text_column("Type"),
                     text_column("Scat Var"), text_column("Title")};
@@ -353,11 +353,11 @@ void ShowProfile_Config() {
     if (st.nperfiles < 1) return;
     const int rows = st.nperfiles;
     winkit::Dialog_Resource d{119, "GRAPH SHOW", {}};
-    d.controls.push_back(Make_Control(1032, K::Group, "", 0, 0, 1, 4));
+    d.controls.push_back(Make_Control(1032, K::Group, "", 0, 0, 2, 4));
     d.controls.push_back(Make_Control(1040, K::Check, "Y calc.", 1, 0));
     d.controls.push_back(Make_Control(1042, K::Check, "Y obs. - Y calc.", 1, 1));
     d.controls.push_back(Make_Control(1044, K::Check, "Reflexions", 1, 2));
-    d.controls.push_back(Make_Control(1034, K::Group, "Files Loaded", 2, 0, 1, 4));
+    d.controls.push_back(Make_Control(1034, K::Group, "Files Loaded", 2, 0, 2, 4));
     auto grid = Make_Control(1033, K::Grid, "", 3, 0, 1, 4);
     grid.columns = {text_column("Filename"), text_column("Type"), check_column("Show"),
                     text_column("Title")};

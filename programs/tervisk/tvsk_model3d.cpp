@@ -15,12 +15,12 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit_colour.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -406,7 +406,8 @@ void scale_dialog() {
     Model3D_State& m = Model3D();
     using K = winkit::Dialog_Control_Kind;
     winkit::Dialog_Resource d{131, "Scaling model 3D", {}};
-    d.controls.push_back(winkit::Make_Control(0, K::Group, "Scaling factor to model 3D", 0, 0, 1, 3));
+    d.controls.push_back(
+        winkit::Make_Control(0, K::Group, "Scaling factor to model 3D", 0, 0, 4, 3));
     const int ids[3] = {1308, 1309, 1310};
     const char* names[3] = {"X Axis (Right/Left)", "Y Axis (Up/Down)", "Z Axis (Front/Back)"};
     for (int k = 0; k < 3; ++k) {

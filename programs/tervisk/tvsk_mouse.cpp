@@ -16,7 +16,7 @@
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
 #include "tvsk_text.h"
-#include "winkit/winkit_graph.h"
+#include "winkit/winkit_graphics.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
@@ -361,7 +361,7 @@ void MouseMovement_Graph2D(winkit::Pane_Event event, float gx, float gy) {
             if (mode == "single" || mode == "multi") {
                 if (!pr.PRF_Live_Reflections) {
                     if (g.Graph_Bitmap && winkit::Main_Window_Open())
-                        winkit::Show_Graph_Picture(*g.Graph_Bitmap);
+                        g.Graph_Bitmap->Show_In_Drawing_Pane();
                 } else if (!s.PRF_Loaded || !s.Show_Reflections) {
                     plot_graph2d(s.nperfiles, g.Plot_Xmin, g.Plot_Xmax, g.Plot_Ymin, g.Plot_Ymax);
                 } else {

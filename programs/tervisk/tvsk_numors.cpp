@@ -31,9 +31,8 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_choices.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 

@@ -319,8 +319,10 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
     winkit::Run_Dialog(r, h);
 }
 
-void Run_PDF_Program(std::string name, int& status) {
-    status = -1;
+void Run_PDF_Program(std::string name, std::function<void(int status)> done) {
+    const auto fail = [&done] {
+        if (done) done(-1);
+    };
     // The program works on the bare name in the file's own directory.
     const std::size_t sep = name.find_last_of(std::string("/") + Setup().Separator);
     if (sep != std::string::npos) {
@@ -328,17 +330,17 @@ void Run_PDF_Program(std::string name, int& status) {
         fs::current_path(name.substr(0, sep), ec);
         if (ec) {
             Show_Error("Unable to work in the directory " + name.substr(0, sep) + ": " + ec.message());
-            return;
+            return fail();
         }
         name = name.substr(sep + 1);
     }
     if (quarnel::frontend::File_Extension(name).empty() || trimmed(name).empty()) {
         Show_Error("The QKF file " + name + " has no extension: no PRF file to read after the run");
-        return;
+        return fail();
     }
     const std::string prf = quarnel::frontend::With_Extension(name, ".prf");
     Started_Command c{Program_Path(11), {trimmed(name)}};
-    Run_And_Load(With_Prefix(Command_Prefix_Setting(), c), {prf}, status);
+    Run_And_Load(With_Prefix(Command_Prefix_Setting(), c), {prf}, std::move(done));
 }
 
 bool Pair_Distribution_Command(int command) {
@@ -357,10 +359,7 @@ bool Pair_Distribution_Command(int command) {
     } else {
         return false;
     }
-    int status = -1;
-    Set_Mode_None();
-    Run_PDF_Program(name, status);
-    Show_Run_Result(status);
+    Run_PDF_Program(name, [](int status) { Show_Run_Result(status); });
     return true;
 }
 

@@ -58,7 +58,7 @@ bool Ask_Search_Conditions(bool peaks) {
     d.controls.push_back(it);
     d.controls.push_back(Make_Control(0, K::Label, ": Iterations", row++, 1));
     if (peaks) {
-        d.controls.push_back(Make_Control(0, K::Group, "Peak type", row++, 0, 1, 2));
+        d.controls.push_back(Make_Control(0, K::Group, "Peak type", row++, 0, 5, 2));
         const char* texts[4] = {"Single peaks", "doublets: (Cu-Ka)", "doublets: (Mo-Ka)",
                                 "doublets: (Co-Ka)"};
         for (int i = 0; i < 4; ++i) {
@@ -312,7 +312,7 @@ bool Edit_CW_Fit() {
     cyc.minimum = 1;
     cyc.maximum = 1000;
     r.controls.push_back(cyc);
-    r.controls.push_back(Make_Control(0, K::Group, "IRF / IPC File", row, 2));
+    r.controls.push_back(Make_Control(0, K::Group, "IRF / IPC File", row, 2, 1, 4));
     const char* radios[3] = {"None", "Create .IRF File", "Create .IPC File"};
     for (int i = 0; i < 3; ++i) {
         auto c = Make_Control(1621 + i, K::Radio, radios[i], row, 3 + i);
@@ -320,28 +320,28 @@ bool Edit_CW_Fit() {
         r.controls.push_back(c);
     }
     ++row;
-    r.controls.push_back(Make_Control(0, K::Group, "Background Information", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "Background Information", row++, 0, 2, 6));
     auto bg = Make_Control(1624, K::Grid, "", row++, 0, 1, 6);
     bg.columns = {text_col("2Theta"), text_col("Intensity"), check_col("Refine")};
     r.controls.push_back(bg);
-    r.controls.push_back(Make_Control(0, K::Group, "Wavelength", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "Wavelength", row++, 0, 2, 6));
     auto wl = Make_Control(1614, K::Grid, "", row++, 0, 1, 6);
     wl.columns = {text_col("Lambda1"), text_col("Lambda2"), text_col("Ratio"), check_col()};
     r.controls.push_back(wl);
-    r.controls.push_back(Make_Control(0, K::Group, "General Profile Parameters", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "General Profile Parameters", row++, 0, 2, 6));
     auto pr = Make_Control(1615, K::Grid, "", row++, 0, 1, 6);
     for (const char* n : {"U", "V", "W", "Z", "Eta0", "X"}) pr.columns.push_back(text_col(n)), pr.columns.push_back(check_col());
     r.controls.push_back(pr);
-    r.controls.push_back(Make_Control(0, K::Group, "Asymmetry Parameters", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "Asymmetry Parameters", row++, 0, 2, 6));
     auto as = Make_Control(1619, K::Grid, "", row++, 0, 1, 6);
     as.columns = {text_col("S_L"), check_col(), text_col("D_L"), check_col()};
     r.controls.push_back(as);
-    r.controls.push_back(Make_Control(0, K::Group, "Peaks Parameters", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "Peaks Parameters", row++, 0, 2, 6));
     auto pk = Make_Control(1625, K::Grid, "", row++, 0, 1, 6);
     pk.columns = {check_col("Use"), text_col("2Theta"), check_col(), text_col("Intensity"), check_col(),
                   text_col("Shift-FWHM"), check_col(), text_col("Shift-Eta"), check_col()};
     r.controls.push_back(pk);
-    r.controls.push_back(Make_Control(0, K::Group, "IRF  File", row, 0));
+    r.controls.push_back(Make_Control(0, K::Group, "IRF  File", row, 0, 1, 6));
     r.controls.push_back(Make_Control(1632, K::Edit, "", row, 1, 1, 4));
     r.controls.push_back(Make_Control(1050, K::Button, "Load IRF file", row++, 5));
     const std::pair<int, const char*> buttons[] = {
@@ -529,15 +529,15 @@ bool Edit_TOF_Fit() {
     r.controls.push_back(Make_Control(1631, K::Real, "", row, 3));
     r.controls.push_back(Make_Control(1035, K::Edit, "", row, 4));
     r.controls.push_back(Make_Control(1050, K::Button, "Load IRF file", row++, 5));
-    r.controls.push_back(Make_Control(0, K::Group, "Background Information", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "Background Information", row++, 0, 2, 6));
     auto bg = Make_Control(1052, K::Grid, "", row++, 0, 1, 6);
     bg.columns = {text_col("Position"), text_col("Intensity"), check_col("Refine")};
     r.controls.push_back(bg);
-    r.controls.push_back(Make_Control(0, K::Group, "Global Profile Parameters", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "Global Profile Parameters", row++, 0, 2, 6));
     auto gl = Make_Control(1053, K::Grid, "", row++, 0, 1, 6);
     for (const char* n : {"Alpha", "Beta", "Sig_2", "Sig_1", "Sig_0", "Eta"}) gl.columns.push_back(text_col(n)), gl.columns.push_back(check_col());
     r.controls.push_back(gl);
-    r.controls.push_back(Make_Control(0, K::Group, "Peaks Parameters", row++, 0, 1, 6));
+    r.controls.push_back(Make_Control(0, K::Group, "Peaks Parameters", row++, 0, 2, 6));
     auto pk = Make_Control(1630, K::Grid, "", row++, 0, 1, 6);
     pk.columns = {check_col("Use")};
     for (const char* n : {"TOF_Position", "Intensity", "Shift Sigma", "Shift Alpha", "Shift Beta", "Shift Eta"})

@@ -2,6 +2,7 @@
 // loading the preferences file.
 
 #include <filesystem>
+#include <map>
 
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
@@ -13,16 +14,34 @@
 #include "tvsk_store.h"
 #include "tvsk_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_tabs.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
 namespace {
 
-using winkit::Tab_Control;
-using winkit::Tab_Control_Kind;
-using winkit::Tab_Page;
-using winkit::Tabbed_Dialog;
+using Kind = winkit::Dialog_Control_Kind;
+
+// A control of a page with what it shows when the dialog opens.
+struct Field {
+    int id = 0;
+    Kind kind = Kind::Edit;
+    std::string label;
+    std::string text;  // Edit, Label
+    int value = 0;     // Integer, Combo (entry from 1), Colour (r + 256 g + 65536 b)
+    int minimum = 0, maximum = 99999;  // Integer
+    bool checked = false;              // Check
+    std::vector<std::string> entries;  // Combo
+    bool enabled = true;
+};
+
+struct Page {
+    std::string title;
+    std::vector<Field> fields;
+};
+
+constexpr int Tabs = 1000;
+constexpr int Profiles_Page = 4;  // index of the page of the curves
 
 const std::vector<std::string> Fonts = {"Courier", "Helvetica/Arial", "Times Roman", "Symbol"};
 const std::vector<std::string> Styles = {"Normal", "Bold",  "Italic", "Underline", "Opaque",
@@ -45,53 +64,53 @@ const std::vector<std::string> Surface_Types = {"Graduated contouring, smooth sh
                                                 "Uniform colour", "Graduated colour", "Variable"};
 
 // Controls of the pages, by kind.
-Tab_Control edit(int id, const std::string& label, const std::string& text) {
-    Tab_Control c;
+Field edit(int id, const std::string& label, const std::string& text) {
+    Field c;
     c.id = id;
-    c.kind = Tab_Control_Kind::Edit;
+    c.kind = Kind::Edit;
     c.label = label;
     c.text = trimmed(text);
     return c;
 }
-Tab_Control integer(int id, const std::string& label, int v, int lo, int hi) {
-    Tab_Control c;
+Field integer(int id, const std::string& label, int v, int lo, int hi) {
+    Field c;
     c.id = id;
-    c.kind = Tab_Control_Kind::Integer;
+    c.kind = Kind::Integer;
     c.label = label;
     c.value = v;
     c.minimum = lo;
     c.maximum = hi;
     return c;
 }
-Tab_Control check(int id, const std::string& label, bool on) {
-    Tab_Control c;
+Field check(int id, const std::string& label, bool on) {
+    Field c;
     c.id = id;
-    c.kind = Tab_Control_Kind::Check;
+    c.kind = Kind::Check;
     c.label = label;
     c.checked = on;
     return c;
 }
-Tab_Control choice(int id, const std::string& label, const std::vector<std::string>& entries, int entry) {
-    Tab_Control c;
+Field choice(int id, const std::string& label, const std::vector<std::string>& entries, int entry) {
+    Field c;
     c.id = id;
-    c.kind = Tab_Control_Kind::Choice;
+    c.kind = Kind::Combo;
     c.label = label;
     c.entries = entries;
     c.value = std::clamp(entry, 1, static_cast<int>(entries.size()));
     return c;
 }
-Tab_Control colour(int id, const std::string& label, int v) {
-    Tab_Control c;
+Field colour(int id, const std::string& label, int v) {
+    Field c;
     c.id = id;
-    c.kind = Tab_Control_Kind::Colour;
+    c.kind = Kind::Colour;
     c.label = label;
     c.value = v;
     return c;
 }
-Tab_Control label(int id, const std::string& l, const std::string& text) {
-    Tab_Control c;
+Field label(int id, const std::string& l, const std::string& text) {
+    Field c;
     c.id = id;
-    c.kind = Tab_Control_Kind::Label;
+    c.kind = Kind::Label;
     c.label = l;
     c.text = text;
     return c;
@@ -107,98 +126,100 @@ const int Curve_Controls[12][7] = {
     {1169, 1171, 1172, 1164, 1175, 1176, 1177}, {1178, 1180, 1181, 1173, 1184, 1185, 1186}};
 const int Level_Colours = 1444;  // 1444..1463
 
-std::vector<Tab_Page> pages_of(const Plot_Preferences& p) {
-    std::vector<Tab_Page> pages(8);
-    Tab_Page& env = pages[0];
-    env = {118, "Environment", {}, true};
-    env.controls = {edit(1232, "Path Marlinde", p.Suite_Path),
-                    edit(1563, "Marlinde exe", p.Engine_Exe),
-                    check(1235, "Always save context", p.Always_Save_Context),
-                    edit(1233, "Text editor", p.Text_Editor),
-                    check(1236, "Use internal text editor", p.Use_Internal_Editor),
-                    edit(1234, "Web navigator", p.Web_Browser),
-                    edit(1387, "PDF reader", p.PDF_Reader),
-                    edit(1389, "CIF viewer", p.CIF_Viewer),
-                    edit(1391, "PS viewer", p.PS_Viewer),
-                    edit(1645, "Compression", p.Compressor),
-                    edit(1576, "Prefix command for invoking console programs", p.Console_Prefix),
-                    // The file keeps the window's size in five columns.
-                    integer(1701, "Window width", p.MainWin_Width, 100, 99999),
-                    integer(1702, "Window height", p.MainWin_Height, 100, 99999)};
-    env.controls[3].enabled = !p.Use_Internal_Editor;
-    Tab_Page& g2 = pages[1];
-    g2 = {111, "Graphic 2D", {}, true};
+std::vector<Page> pages_of(const Plot_Preferences& p) {
+    std::vector<Page> pages(8);
+    Page& env = pages[0];
+    env = {"Environment", {}};
+    env.fields = {edit(1232, "Path Marlinde", p.Suite_Path),
+                  edit(1563, "Marlinde exe", p.Engine_Exe),
+                  check(1235, "Always save context", p.Always_Save_Context),
+                  edit(1233, "Text editor", p.Text_Editor),
+                  check(1236, "Use internal text editor", p.Use_Internal_Editor),
+                  edit(1234, "Web navigator", p.Web_Browser),
+                  edit(1387, "PDF reader", p.PDF_Reader), edit(1389, "CIF viewer", p.CIF_Viewer),
+                  edit(1391, "PS viewer", p.PS_Viewer), edit(1645, "Compression", p.Compressor),
+                  edit(1576, "Prefix command for invoking console programs", p.Console_Prefix),
+                  // The file keeps the window's size in five columns.
+                  integer(1701, "Window width", p.MainWin_Width, 100, 99999),
+                  integer(1702, "Window height", p.MainWin_Height, 100, 99999)};
+    env.fields[3].enabled = !p.Use_Internal_Editor;
+    Page& g2 = pages[1];
+    g2 = {"Graphic 2D", {}};
     const Text_Setting &tt = p.G2D_Text[1], &tx = p.G2D_Text[2], &ty = p.G2D_Text[3], &tl = p.G2D_Text[4];
     const Scale_Setting &sx = p.G2D_Scale[1], &sy = p.G2D_Scale[2];
-    g2.controls = {colour(1059, "Background", p.G2D_Background),
-                   colour(1060, "Foreground", p.G2D_Foreground),
-                   edit(1301, "Single", p.Title_Single),
-                   edit(1283, "Multi", p.Title_Multi),
-                   colour(1078, "Title colour", tt.Colour),
-                   choice(1080, "Title position", Horizontal, tt.Position),
-                   choice(1079, "Title font", Fonts, tt.Font),
-                   choice(1081, "Title style", Styles, tt.Style),
-                   integer(1088, "Title size", tt.Size, 10, 60),
-                   colour(1084, "Label X colour", tx.Colour),
-                   choice(1085, "Label X position", Horizontal, tx.Position),
-                   choice(1086, "Label X font", Fonts, tx.Font),
-                   choice(1087, "Label X style", Styles, tx.Style),
-                   integer(1296, "Label X size", tx.Size, 1, 40),
-                   colour(1090, "Label Y colour", ty.Colour),
-                   choice(1091, "Label Y position", Vertical, ty.Position),
-                   choice(1092, "Label Y font", Fonts, ty.Font),
-                   choice(1093, "Label Y style", Styles, ty.Style),
-                   integer(1298, "Label Y size", ty.Size, 1, 40),
-                   choice(1302, "Legend position", Legends, tl.Position),
-                   choice(1303, "Legend font", Fonts, tl.Font),
-                   choice(1295, "Legend style", Styles, tl.Style),
-                   integer(1297, "Legend size", tl.Size, 1, 30),
-                   colour(1096, "Scale X colour", sx.Colour),
-                   choice(1294, "Scale X font", Fonts, sx.Font),
-                   choice(1099, "Scale X style", Styles, sx.Style),
-                   integer(1100, "Scale X size", sx.Size, 1, 30),
-                   colour(1102, "Scale Y colour", sy.Colour),
-                   choice(1104, "Scale Y font", Fonts, sy.Font),
-                   choice(1105, "Scale Y style", Styles, sy.Style),
-                   integer(1304, "Scale Y size", sy.Size, 1, 30)};
-    pages[2] = {112, "Graphic 3D", {edit(1284, "Title", p.G3D_Title), colour(1074, "Background", p.G3D_Background)}, true};
-    pages[3] = {114, "Graphic 3D Surf",
-                {edit(1287, "Title", p.Surf_Title), choice(1222, "Type graph", Surface_Types, p.Surf_Type),
-                 colour(1065, "Background", p.Surf_Colours[0]), colour(1066, "Lattice", p.Surf_Colours[1]),
-                 colour(1067, "Minimun Z", p.Surf_Colours[2]), colour(1068, "Maximum Z", p.Surf_Colours[3])},
-                true};
-    Tab_Page& curves = pages[4];
-    curves = {116, "Profiles Data", {}, true};
+    g2.fields = {colour(1059, "Background", p.G2D_Background),
+                 colour(1060, "Foreground", p.G2D_Foreground),
+                 edit(1301, "Single", p.Title_Single),
+                 edit(1283, "Multi", p.Title_Multi),
+                 colour(1078, "Title colour", tt.Colour),
+                 choice(1080, "Title position", Horizontal, tt.Position),
+                 choice(1079, "Title font", Fonts, tt.Font),
+                 choice(1081, "Title style", Styles, tt.Style),
+                 integer(1088, "Title size", tt.Size, 10, 60),
+                 colour(1084, "Label X colour", tx.Colour),
+                 choice(1085, "Label X position", Horizontal, tx.Position),
+                 choice(1086, "Label X font", Fonts, tx.Font),
+                 choice(1087, "Label X style", Styles, tx.Style),
+                 integer(1296, "Label X size", tx.Size, 1, 40),
+                 colour(1090, "Label Y colour", ty.Colour),
+                 choice(1091, "Label Y position", Vertical, ty.Position),
+                 choice(1092, "Label Y font", Fonts, ty.Font),
+                 choice(1093, "Label Y style", Styles, ty.Style),
+                 integer(1298, "Label Y size", ty.Size, 1, 40),
+                 choice(1302, "Legend position", Legends, tl.Position),
+                 choice(1303, "Legend font", Fonts, tl.Font),
+                 choice(1295, "Legend style", Styles, tl.Style),
+                 integer(1297, "Legend size", tl.Size, 1, 30),
+                 colour(1096, "Scale X colour", sx.Colour),
+                 choice(1294, "Scale X font", Fonts, sx.Font),
+                 choice(1099, "Scale X style", Styles, sx.Style),
+                 integer(1100, "Scale X size", sx.Size, 1, 30),
+                 colour(1102, "Scale Y colour", sy.Colour),
+                 choice(1104, "Scale Y font", Fonts, sy.Font),
+                 choice(1105, "Scale Y style", Styles, sy.Style),
+                 integer(1304, "Scale Y size", sy.Size, 1, 30)};
+    pages[2] = {"Graphic 3D",
+                {edit(1284, "Title", p.G3D_Title), colour(1074, "Background", p.G3D_Background)}};
+    pages[3] = {
+        "Graphic 3D Surf",
+        {edit(1287, "Title", p.Surf_Title), choice(1222, "Type graph", Surface_Types, p.Surf_Type),
+         colour(1065, "Background", p.Surf_Colours[0]), colour(1066, "Lattice", p.Surf_Colours[1]),
+         colour(1067, "Minimun Z", p.Surf_Colours[2]),
+         colour(1068, "Maximum Z", p.Surf_Colours[3])}};
+    Page& curves = pages[4];
+    curves = {"Profiles Data", {}};
     for (int k = 0; k < 12; ++k) {
         const Curve_Style& c = p.Curve[static_cast<std::size_t>(k + 1)];
         const int* id = Curve_Controls[k];
         const std::string n = std::to_string(k + 1) + " ";
-        curves.controls.push_back(colour(id[0], n + "line colour", c.Line_Colour));
-        curves.controls.push_back(choice(id[1], n + "line style", Curve_Lines, c.Line_Style + 2));
-        curves.controls.push_back(choice(id[2], n + "pitch", Pitches, c.Line_Pitch));
-        curves.controls.back().enabled = c.Line_Style != -1;
-        curves.controls.push_back(colour(id[3], n + "marker colour", c.Match_Colour ? c.Line_Colour : c.Marker_Colour));
-        curves.controls.back().enabled = !c.Match_Colour;
-        curves.controls.push_back(choice(id[4], n + "marker type", Markers, c.Marker_Type));
-        curves.controls.push_back(integer(id[5], n + "marker size", c.Marker_Size, 1, 30));
-        curves.controls.push_back(check(id[6], n + "match colour", c.Match_Colour));
+        curves.fields.push_back(colour(id[0], n + "line colour", c.Line_Colour));
+        curves.fields.push_back(choice(id[1], n + "line style", Curve_Lines, c.Line_Style + 2));
+        curves.fields.push_back(choice(id[2], n + "pitch", Pitches, c.Line_Pitch));
+        curves.fields.back().enabled = c.Line_Style != -1;
+        curves.fields.push_back(
+            colour(id[3], n + "marker colour", c.Match_Colour ? c.Line_Colour : c.Marker_Colour));
+        curves.fields.back().enabled = !c.Match_Colour;
+        curves.fields.push_back(choice(id[4], n + "marker type", Markers, c.Marker_Type));
+        curves.fields.push_back(integer(id[5], n + "marker size", c.Marker_Size, 1, 30));
+        curves.fields.push_back(check(id[6], n + "match colour", c.Match_Colour));
     }
     std::vector<std::string> all_lines = {"------"}, all_pitches = {"---"}, all_markers = {"--------"};
     all_lines.insert(all_lines.end(), Curve_Lines.begin(), Curve_Lines.end());
     all_pitches.insert(all_pitches.end(), Pitches.begin(), Pitches.end());
     all_markers.insert(all_markers.end(), Markers.begin(), Markers.end());
-    curves.controls.push_back(choice(1189, "All line style", all_lines, 1));
-    curves.controls.push_back(choice(1190, "All pitch", all_pitches, 1));
-    curves.controls.push_back(choice(1193, "All marker", all_markers, 1));
-    Tab_Page& prf = pages[5];
-    prf = {117, "Profile PRF", {}, true};
+    curves.fields.push_back(choice(1189, "All line style", all_lines, 1));
+    curves.fields.push_back(choice(1190, "All pitch", all_pitches, 1));
+    curves.fields.push_back(choice(1193, "All marker", all_markers, 1));
+    Page& prf = pages[5];
+    prf = {"Profile PRF", {}};
     const Profile_Store& st = Store();
     const bool loaded = st.PRF_Loaded && st.ProfilePRFactive >= 1 && st.ProfilePRFactive <= st.nperfiles;
-    prf.controls = {
+    prf.fields = {
         label(1240, "Profile # :",
               loaded ? std::to_string((st.ProfilePRFactive - 1) % 12 + 1) : std::string("---")),
         label(1241, "Filename :",
-              loaded ? trimmed(st.Extras[st.ProfilePRFactive].filename) : "--- No file PRF loaded --"),
+              loaded ? trimmed(st.Extras[st.ProfilePRFactive].filename)
+                     : "--- No file PRF loaded --"),
         colour(1256, "Reflexions colour", p.PRF_Refl_Colour),
         choice(1253, "Reflexions pitch", Pitches, p.PRF_Refl_Pitch),
         check(1260, "Enable Live mode  Reflexions", p.PRF_Live_Reflections),
@@ -217,33 +238,141 @@ std::vector<Tab_Page> pages_of(const Plot_Preferences& p) {
         check(1396, "Match color with foreground", p.Excluded_Match),
         check(1395, "Ignore exclude region at sides", p.Ignore_Excl_At_Sides),
         check(1397, "Hide negative values", p.Hide_Negative)};
-    pages[6] = {113, "QuickView PRF",
-                {colour(1071, "Background", p.QV_Background), colour(1072, "Foreground", p.QV_Foreground)},
-                true};
-    Tab_Page& contour = pages[7];
-    contour = {125, "Graph 2D contour", {}, true};
+    pages[6] = {
+        "QuickView PRF",
+        {colour(1071, "Background", p.QV_Background), colour(1072, "Foreground", p.QV_Foreground)}};
+    Page& contour = pages[7];
+    contour = {"Graph 2D contour", {}};
     const int granularity = std::clamp(p.Contour_Granularity, 4, 20) / 4;
-    contour.controls = {edit(1286, "Title", p.Contour_Title),
-                        choice(1281, "Type graph", Contour_Types, p.Contour_Type),
-                        colour(1277, "Background", p.Contour_Colours[0]),
-                        colour(1278, "Foreground", p.Contour_Colours[1]),
-                        colour(1279, "Minimun Z", p.Contour_Colours[2]),
-                        colour(1280, "Maximum Z", p.Contour_Colours[3]),
-                        choice(1442, "Granularity", Granularities, granularity),
-                        integer(1484, "# Levels", std::clamp(p.Contour_Levels, 3, 50), 3, 50)};
+    contour.fields = {edit(1286, "Title", p.Contour_Title),
+                      choice(1281, "Type graph", Contour_Types, p.Contour_Type),
+                      colour(1277, "Background", p.Contour_Colours[0]),
+                      colour(1278, "Foreground", p.Contour_Colours[1]),
+                      colour(1279, "Minimun Z", p.Contour_Colours[2]),
+                      colour(1280, "Maximum Z", p.Contour_Colours[3]),
+                      choice(1442, "Granularity", Granularities, granularity),
+                      integer(1484, "# Levels", std::clamp(p.Contour_Levels, 3, 50), 3, 50)};
     for (int l = 0; l < 20; ++l) {
-        contour.controls.push_back(colour(Level_Colours + l, "Level " + std::to_string(l + 1),
-                                          p.Contour_Palette[static_cast<std::size_t>(l)]));
-        contour.controls.back().enabled = l < 4 * granularity;
+        contour.fields.push_back(colour(Level_Colours + l, "Level " + std::to_string(l + 1),
+                                        p.Contour_Palette[static_cast<std::size_t>(l)]));
+        contour.fields.back().enabled = l < 4 * granularity;
     }
     return pages;
 }
 
-void apply(Tabbed_Dialog& d) {
+// The kinds of the dialog's controls, for reading each as what it holds.
+std::map<int, Kind>& kinds() {
+    static std::map<int, Kind> k;
+    return k;
+}
+
+// A page's fields one below the other, thirteen to a column, each beside its label; the page of
+// the curves is a table of one row per curve, with the choices for all curves below it.
+void place(winkit::Dialog_Resource& r, int page, const Page& fields_of) {
+    const std::vector<Field>& fields = fields_of.fields;
+    const auto add = [&](winkit::Dialog_Control c) {
+        c.tab = Tabs;
+        c.page = page + 1;
+        r.controls.push_back(std::move(c));
+    };
+    const auto control_of = [](const Field& f, bool with_text, int row, int column) {
+        winkit::Dialog_Control c = winkit::Make_Control(
+            f.id, f.kind, f.kind == Kind::Check && with_text ? f.label : std::string(), row,
+            column);
+        c.items = f.entries;
+        if (f.kind == Kind::Integer) {
+            c.minimum = f.minimum;
+            c.maximum = f.maximum;
+        }
+        return c;
+    };
+    if (page == Profiles_Page) {
+        const char* headings[] = {"Line colour", "Line style",  "Pitch",       "Marker colour",
+                                  "Marker type", "Marker size", "Match colour"};
+        for (int k = 0; k < 7; ++k)
+            add(winkit::Make_Control(0, Kind::Label, headings[k], 0, k + 1));
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const int n = static_cast<int>(i);
+            if (n < 84) {
+                if (n % 7 == 0)
+                    add(winkit::Make_Control(0, Kind::Label, std::to_string(n / 7 + 1), n / 7 + 1,
+                                             0));
+                add(control_of(fields[i], false, n / 7 + 1, n % 7 + 1));
+            } else {
+                // All line styles, all pitches, all markers: under the columns they set.
+                const int columns[] = {2, 3, 5};
+                add(control_of(fields[i], false, 13, columns[std::min(n - 84, 2)]));
+            }
+        }
+        add(winkit::Make_Control(0, Kind::Label, "All curves", 13, 0));
+        return;
+    }
+    constexpr int Rows = 13;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        const int row = static_cast<int>(i) % Rows, column = 2 * (static_cast<int>(i) / Rows);
+        if (f.kind != Kind::Check) add(winkit::Make_Control(0, Kind::Label, f.label, row, column));
+        add(control_of(f, true, row, column + 1));
+    }
+}
+
+winkit::Dialog_Resource resource_of(const std::vector<Page>& pages) {
+    winkit::Dialog_Resource r{115, "Preferences", {}};
+    auto tabs = winkit::Make_Control(Tabs, Kind::Tabs, "", 0, 0, 1, 4);
+    for (const Page& page : pages) tabs.items.push_back(page.title);
+    r.controls.push_back(tabs);
+    kinds().clear();
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        place(r, static_cast<int>(k), pages[k]);
+        for (const Field& f : pages[k].fields) kinds()[f.id] = f.kind;
+    }
+    const std::pair<int, const char*> buttons[] = {{1, "Apply"},
+                                                   {2, "Exit"},
+                                                   {1076, "Save global preferences"},
+                                                   {1321, "Save local pref."},
+                                                   {1393, "Load local pref."},
+                                                   {1188, "Same color (lines)"},
+                                                   {1192, "Same color (markers)"},
+                                                   {1506, "Palette A"}};
+    for (int k = 0; k < 8; ++k)
+        r.controls.push_back(winkit::Make_Control(buttons[k].first, Kind::Button, buttons[k].second,
+                                                  1 + k / 4, k % 4));
+    return r;
+}
+
+// Puts the pages' values into the open dialog.
+void put(const std::vector<Page>& pages) {
+    for (const Page& page : pages)
+        for (const Field& f : page.fields) {
+            switch (f.kind) {
+                case Kind::Edit:
+                case Kind::Label:
+                    winkit::Dlg_Put_Text(f.id, f.text);
+                    break;
+                case Kind::Check:
+                    winkit::Dlg_Put_Check(f.id, f.checked);
+                    break;
+                case Kind::Combo:
+                    winkit::Dlg_Put_Combo(f.id, f.value);
+                    break;
+                default:
+                    winkit::Dlg_Put_Integer(f.id, f.value);
+                    break;
+            }
+            winkit::Dlg_Enable(f.id, f.enabled);
+        }
+}
+
+// What a control of the open dialog holds: a choice's entry, a number or a colour.
+int value(int id) {
+    return kinds()[id] == Kind::Combo ? winkit::Dlg_Get_Combo(id) : winkit::Dlg_Get_Integer(id);
+}
+
+void apply() {
     Plot_Preferences& p = Pref();
-    auto v = [&](int id) { return winkit::Find_Control(d, id)->value; };
-    auto t = [&](int id) { return winkit::Find_Control(d, id)->text; };
-    auto on = [&](int id) { return winkit::Find_Control(d, id)->checked; };
+    const auto v = value;
+    const auto t = [](int id) { return winkit::Dlg_Get_Text(id); };
+    const auto on = [](int id) { return winkit::Dlg_Get_Check(id); };
     for (int k = 0; k < 12; ++k) {
         Curve_Style& c = p.Curve[static_cast<std::size_t>(k + 1)];
         const int* id = Curve_Controls[k];
@@ -351,68 +480,62 @@ std::vector<int> palette_a(int granularity) {
 }
 
 // The reactions of the pages to a changed choice or check box.
-void changed(Tabbed_Dialog& d, int id) {
-    auto c = [&](int n) { return winkit::Find_Control(d, n); };
+void changed(int id) {
+    using winkit::Dlg_Enable;
+    using winkit::Dlg_Get_Check;
     for (const int* row : Curve_Controls) {
-        if (id == row[1]) c(row[2])->enabled = c(row[1])->value != 1;
+        if (id == row[1]) Dlg_Enable(row[2], value(row[1]) != 1);
         if (id == row[6]) {
-            c(row[3])->enabled = !c(row[6])->checked;
-            if (c(row[6])->checked) c(row[3])->value = c(row[0])->value;
+            Dlg_Enable(row[3], !Dlg_Get_Check(row[6]));
+            if (Dlg_Get_Check(row[6])) winkit::Dlg_Put_Integer(row[3], value(row[0]));
         }
     }
-    if (id == 1189 && c(1189)->value > 1) {
+    if (id == 1189 && value(1189) > 1) {
+        const int style = value(1189);
         for (const int* row : Curve_Controls) {
-            c(row[1])->value = c(1189)->value - 1;
-            c(row[2])->enabled = c(1189)->value != 2;
+            winkit::Dlg_Put_Combo(row[1], style - 1);
+            Dlg_Enable(row[2], style != 2);
         }
-        c(1190)->enabled = c(1189)->value != 2;
-        c(1189)->value = 1;
+        Dlg_Enable(1190, style != 2);
+        winkit::Dlg_Put_Combo(1189, 1);
     }
-    if (id == 1190 && c(1190)->value > 1) {
-        for (const int* row : Curve_Controls) c(row[2])->value = c(1190)->value - 1;
-        c(1190)->value = 1;
+    if (id == 1190 && value(1190) > 1) {
+        for (const int* row : Curve_Controls) winkit::Dlg_Put_Combo(row[2], value(1190) - 1);
+        winkit::Dlg_Put_Combo(1190, 1);
     }
-    if (id == 1193 && c(1193)->value > 1) {
-        for (const int* row : Curve_Controls) c(row[4])->value = c(1193)->value - 1;
-        c(1193)->value = 1;
+    if (id == 1193 && value(1193) > 1) {
+        for (const int* row : Curve_Controls) winkit::Dlg_Put_Combo(row[4], value(1193) - 1);
+        winkit::Dlg_Put_Combo(1193, 1);
     }
     if (id == 1396) {
-        c(1398)->enabled = !c(1396)->checked;
-        if (c(1396)->checked) c(1398)->value = c(1060)->value;
+        Dlg_Enable(1398, !Dlg_Get_Check(1396));
+        if (Dlg_Get_Check(1396)) winkit::Dlg_Put_Integer(1398, value(1060));
     }
     if (id == 1442)
-        for (int l = 0; l < 20; ++l) c(Level_Colours + l)->enabled = l < 4 * c(1442)->value;
+        for (int l = 0; l < 20; ++l) Dlg_Enable(Level_Colours + l, l < 4 * value(1442));
 }
 
 // "Same color" of the lines and of the markers, and "Palette A".
-void page_button(Tabbed_Dialog& d, int id) {
-    auto c = [&](int n) { return winkit::Find_Control(d, n); };
+void page_button(int id) {
     if (id == 1188) {
-        const int colour = c(Curve_Controls[0][0])->value;
+        const int colour = value(Curve_Controls[0][0]);
         for (const int* row : Curve_Controls) {
-            c(row[0])->value = colour;
-            if (c(row[6])->checked) c(row[3])->value = colour;
+            winkit::Dlg_Put_Integer(row[0], colour);
+            if (winkit::Dlg_Get_Check(row[6])) winkit::Dlg_Put_Integer(row[3], colour);
         }
     } else if (id == 1192) {
-        const int colour = c(Curve_Controls[0][3])->value;
+        const int colour = value(Curve_Controls[0][3]);
         for (const int* row : Curve_Controls)
-            if (row == Curve_Controls[0] || !c(row[6])->checked) c(row[3])->value = colour;
+            if (row == Curve_Controls[0] || !winkit::Dlg_Get_Check(row[6]))
+                winkit::Dlg_Put_Integer(row[3], colour);
     } else if (id == 1506) {
-        const std::vector<int> colours = palette_a(4 * c(1442)->value);
-        for (std::size_t l = 0; l < colours.size(); ++l) c(Level_Colours + static_cast<int>(l))->value = colours[l];
+        const std::vector<int> colours = palette_a(4 * value(1442));
+        for (std::size_t l = 0; l < colours.size(); ++l)
+            winkit::Dlg_Put_Integer(Level_Colours + static_cast<int>(l), colours[l]);
     }
 }
 
-void refill(Tabbed_Dialog& d) {
-    const int page = d.current_page;
-    std::vector<bool> enabled;
-    for (const Tab_Page& p : d.pages) enabled.push_back(p.enabled);
-    d.pages = pages_of(Pref());
-    for (std::size_t k = 0; k < d.pages.size(); ++k) d.pages[k].enabled = enabled[k];
-    d.current_page = page;
-}
-
-void load_local(Tabbed_Dialog& d) {
+void load_local() {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path file = fs::current_path(ec) / Setup().Preferences_File;
@@ -429,7 +552,8 @@ void load_local(Tabbed_Dialog& d) {
                             "Loading preferences file");
         Set_Default_Preferences();
     }
-    refill(d);
+    // The pages show what was read; the page in sight and the pages switched off stay.
+    put(pages_of(Pref()));
     Redraw_Graph();
 }
 
@@ -447,33 +571,43 @@ int Preferences_First_Page(bool quick_view_open) {
 }
 
 void Edit_Preferences() {
-    Tabbed_Dialog d;
-    d.id = 115;
-    d.title = "Preferences";
-    d.pages = pages_of(Pref());
+    const std::vector<Page> pages = pages_of(Pref());
     const std::string mode = trimmed(Graph().Graph_Mode);
-    if (mode == "graph2dcontour" || mode == "graph_2dcontour" || mode == "graph3d" || mode == "graph3dsurf")
-        d.pages[4].enabled = d.pages[5].enabled = false;
-    d.current_page = Preferences_First_Page(Store().QuickView_Open);
-    d.buttons = {{1, "Apply"}, {2, "Exit"}, {1076, "Save global preferences"},
-                 {1321, "Save local pref."}, {1393, "Load local pref."},
-                 {1188, "Same color (lines)"}, {1192, "Same color (markers)"}, {1506, "Palette A"}};
-    d.changed = changed;
-    d.exit_button = 2;
-    d.pressed = [](Tabbed_Dialog& dialog, int button) {
+    const bool no_profiles = mode == "graph2dcontour" || mode == "graph_2dcontour" ||
+                             mode == "graph3d" || mode == "graph3dsurf";
+    winkit::Dialog_Handlers h;
+    h.opened = [&pages, no_profiles] {
+        put(pages);
+        if (no_profiles) {
+            winkit::Dlg_Enable_Tab(Tabs, Profiles_Page + 1, false);
+            winkit::Dlg_Enable_Tab(Tabs, Profiles_Page + 2, false);
+        }
+        winkit::Dlg_Put_Tab(Tabs, Preferences_First_Page(Store().QuickView_Open) + 1);
+    };
+    h.changed = changed;
+    h.button = [](int button) {
         std::string message;
         switch (button) {
-            case 1: apply(dialog); break;
+            case 2:
+                return true;  // Exit
+            case 1:
+                apply();
+                break;
             case 1076:
             case 1321:
                 if (!Write_Preferences(button == 1076 ? "global" : "local", message))
                     quarnel::Report_Error("Trouble saving preferences! Check file!");
                 break;
-            case 1393: load_local(dialog); break;
-            default: page_button(dialog, button); break;
+            case 1393:
+                load_local();
+                break;
+            default:
+                page_button(button);
+                break;
         }
+        return false;
     };
-    winkit::Show_Tabbed_Dialog(d);
+    winkit::Run_Dialog(resource_of(pages), std::move(h));
 }
 
 }  // namespace tervisk

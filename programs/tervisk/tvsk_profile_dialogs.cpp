@@ -32,7 +32,7 @@ winkit::Dialog_Resource smoothing_resource() {
     n.minimum = 1;
     n.maximum = 250;
     d.controls.push_back(n);
-    d.controls.push_back(Make_Control(1001, K::Group, "Apply over", 1, 0, 1, 2));
+    d.controls.push_back(Make_Control(1001, K::Group, "Apply over", 1, 0, 2, 2));
     auto first = Make_Control(1020, K::Radio, "First profile", 2, 0);
     auto all = Make_Control(1021, K::Radio, "All profiles", 2, 1);
     first.group = all.group = 1;

@@ -14,8 +14,9 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -40,11 +41,11 @@ std::string left_trimmed(const std::string& s) {
 void enable(int id, bool on) { winkit::Set_Menu_Window_Enabled(Quick_View().Window, id, on); }
 void status(int part, const std::string& text) { winkit::Set_Menu_Window_Status(Quick_View().Window, part, text); }
 
-std::unique_ptr<winkit::Graph_Picture> new_bitmap() {
+std::unique_ptr<winkit::Graphics_Surface> new_bitmap() {
     const winkit::Pane_Size size = winkit::Menu_Window_Size(Quick_View().Window);
     const Graph_State& g = Graph();
-    return std::make_unique<winkit::Graph_Picture>(std::max(size.width, 50), std::max(size.height, 50),
-                                                   g.Units_XMax, g.Units_YMax);
+    return std::make_unique<winkit::Graphics_Surface>(
+        std::max(size.width, 50), std::max(size.height, 50), g.Units_XMax, g.Units_YMax);
 }
 
 void show_bitmap() {
@@ -273,7 +274,7 @@ void Draw_Quick_View_Plot(float xmin, float xmax, float ymin, float ymax) {
     if (!(xmax > xmin)) xmax = xmin + 1;
     if (!(ymax > ymin)) ymax = ymin + 1;
     q.Bitmap = new_bitmap();
-    winkit::Graph_Picture& pic = *q.Bitmap;
+    winkit::Graphics_Surface& pic = *q.Bitmap;
     const float ux = g.Units_XMax, uy = g.Units_YMax;
     const auto& a = g.Plot_Area;
     pic.Clear(pr.QV_Background);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tvsk_store.h"
-#include "winkit/winkit_graph.h"
+#include "winkit/winkit_graphics.h"
 
 namespace tervisk {
 
@@ -29,7 +29,7 @@ struct Quick_View_State {
     bool Band_Active = false;
     double Band_X0 = 0, Band_Y0 = 0, Band_X1 = 0, Band_Y1 = 0;  // data units
     bool Read_Out = false;
-    std::unique_ptr<winkit::Graph_Picture> Bitmap;
+    std::unique_ptr<winkit::Graphics_Surface> Bitmap;
 };
 Quick_View_State& Quick_View();
 

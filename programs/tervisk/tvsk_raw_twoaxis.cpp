@@ -14,7 +14,7 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_choices.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -165,13 +165,11 @@ void Open_Raw_Data_File(const std::string& given) {
         Show_Error("Trying to select more than one file!");
         return;
     }
-    winkit::Radio_Dialog d;
-    d.id = 158;
-    d.title = "Raw Data (Efficiency Correction)";
-    d.buttons = {{1525, "Correct for Efficiency"}, {1526, "DO NOT correct for Efficiency"}};
-    d.chosen = 1526;
-    if (!winkit::Show_Radio_Dialog(d)) return;
-    if (d.chosen == 1525) st.Raw_Efficiency_Correction = true;
+    const int chosen = winkit::Run_Radio_Choice(
+        158, "Raw Data (Efficiency Correction)", "",
+        {{1525, "Correct for Efficiency"}, {1526, "DO NOT correct for Efficiency"}}, 1526);
+    if (chosen == 0) return;
+    if (chosen == 1525) st.Raw_Efficiency_Correction = true;
     const int m = st.nperfiles;
     int count = m;
     bool failed = false;

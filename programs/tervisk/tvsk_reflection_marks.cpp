@@ -14,13 +14,13 @@ namespace tervisk {
 
 namespace {
 
-std::unique_ptr<winkit::Graph_Picture>& window_picture() {
-    static std::unique_ptr<winkit::Graph_Picture> p;
+std::unique_ptr<winkit::Graphics_Surface>& window_picture() {
+    static std::unique_ptr<winkit::Graphics_Surface> p;
     return p;
 }
 
 // The overlay picture on the plot's frame and data units; none without a graph picture.
-winkit::Graph_Picture* overlay() {
+winkit::Graphics_Surface* overlay() {
     auto& w = window_picture();
     if (!w) return nullptr;
     const Graph_State& g = Graph();
@@ -30,23 +30,24 @@ winkit::Graph_Picture* overlay() {
 }
 
 void show() {
-    if (winkit::Main_Window_Open() && window_picture())
-        winkit::Show_Graph_Picture(*window_picture());
+    if (winkit::Main_Window_Open() && window_picture()) window_picture()->Show_In_Drawing_Pane();
 }
 
 }  // namespace
 
-const winkit::Graph_Picture* Window_Picture() { return window_picture().get(); }
+const winkit::Graphics_Surface* Window_Picture() {
+    return window_picture().get();
+}
 
 void Refresh_Graph() {
     const Graph_State& g = Graph();
     if (!g.Graph_Bitmap) return;
     auto& w = window_picture();
-    if (!w) w = std::make_unique<winkit::Graph_Picture>(1, 1, g.Units_XMax, g.Units_YMax);
+    if (!w) w = std::make_unique<winkit::Graphics_Surface>(1, 1, g.Units_XMax, g.Units_YMax);
     w->Copy_From(*g.Graph_Bitmap);
     const Profile_Store& s = Store();
     if (g.CalcMode == 4 && s.HKLGen_Count > 0) {
-        winkit::Graph_Picture& p = *overlay();
+        winkit::Graphics_Surface& p = *overlay();
         const auto& r = HKLGen().HKLGen_Refl;
         const int n = std::min<int>(s.HKLGen_Count, static_cast<int>(r.size()));
         for (int i = 0; i < n; ++i)
@@ -59,7 +60,7 @@ void Refresh_Graph() {
 
 void Draw_PRF_Refl_Marks(int n, const std::vector<int>& refl) {
     if (n <= 0) return;
-    winkit::Graph_Picture* p = overlay();
+    winkit::Graphics_Surface* p = overlay();
     const Profile_Store& s = Store();
     const int k = s.ProfilePRFactive;
     if (!p || k < 1) return;
@@ -79,7 +80,7 @@ void Draw_PRF_Refl_Marks(int n, const std::vector<int>& refl) {
 
 void Draw_HKLGen_Refl_Marks(int n, const std::vector<int>& refl) {
     if (n <= 0) return;
-    winkit::Graph_Picture* p = overlay();
+    winkit::Graphics_Surface* p = overlay();
     if (!p) return;
     const Graph_State& g = Graph();
     const auto& list = HKLGen().HKLGen_Refl;
@@ -94,7 +95,7 @@ void Draw_HKLGen_Refl_Marks(int n, const std::vector<int>& refl) {
 
 void Draw_Refl_Labels(float x, float y, int n, int w, const std::vector<std::string>& labels) {
     if (n <= 0) return;
-    winkit::Graph_Picture* p = overlay();
+    winkit::Graphics_Surface* p = overlay();
     if (!p) return;
     const Graph_State& g = Graph();
     const auto& a = g.Plot_Area;
@@ -123,7 +124,7 @@ void Draw_Refl_Labels(float x, float y, int n, int w, const std::vector<std::str
 
 void Draw_Vertical_Lines(const std::vector<float>& x, const std::vector<int>& colours) {
     Refresh_Graph();
-    winkit::Graph_Picture* p = overlay();
+    winkit::Graphics_Surface* p = overlay();
     if (!p) return;
     const Graph_State& g = Graph();
     p->Set_Data_Units(g.Last_Xmin, g.Last_Xmax, g.Last_Ymin, g.Last_Ymax);
@@ -134,7 +135,7 @@ void Draw_Vertical_Lines(const std::vector<float>& x, const std::vector<int>& co
 
 void Draw_Overlay_Segments(const std::vector<std::array<float, 4>>& segments, int colour) {
     Refresh_Graph();
-    winkit::Graph_Picture* p = overlay();
+    winkit::Graphics_Surface* p = overlay();
     if (!p) return;
     const Graph_State& g = Graph();
     p->Set_Data_Units(g.Last_Xmin, g.Last_Xmax, g.Last_Ymin, g.Last_Ymax);

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "winkit/winkit_graph.h"
+#include "winkit/winkit_graphics.h"
 
 namespace tervisk {
 
 // The picture the window shows: a copy of the graph's picture with the overlays on it. Tests
 // read its record; it is empty until the first refresh.
-const winkit::Graph_Picture* Window_Picture();
+const winkit::Graphics_Surface* Window_Picture();
 
 // Copies the graph's picture to the window and draws the calculation-mode overlays of HKL Gen.
 void Refresh_Graph();

@@ -19,6 +19,7 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -176,25 +177,42 @@ bool take_new_control_file(const std::string& chosen, std::string& control) {
     return true;
 }
 
-// The outcome of a waited run that should leave a calculated pattern: the exit status must
-// say success and the file must have been written by this run.
-bool run_succeeded(const Started_Command& c, int exit_code, const std::string& prf,
-                   const std::optional<fs::file_time_type>& before) {
-    if (exit_code == -1) {
-        Show_Error("The program " + c.program + " could not be started");
-        return false;
-    }
-    if (exit_code != 0) {
-        Show_Error("The program " + c.program + " ended with status " + std::to_string(exit_code) +
-                   ": its results are not loaded");
-        return false;
+// The outcome of a run that should leave a calculated pattern: it must have ended by itself
+// with a success status and the file must have been written by this run.
+bool run_succeeded(const Started_Command& c, const winkit::Process_Result& run,
+                   const std::string& prf, const std::optional<fs::file_time_type>& before) {
+    switch (run.end) {
+        case winkit::Process_End::Not_Started:
+            Show_Error("The program " + c.program + " could not be started");
+            return false;
+        case winkit::Process_End::Failed:
+            Show_Error("The program " + c.program + " ended with status " +
+                       std::to_string(run.status) + ": its results are not loaded");
+            return false;
+        case winkit::Process_End::Killed:
+        case winkit::Process_End::Cancelled:
+            Show_Error(winkit::Process_Report(c.program, run) + ": its results are not loaded");
+            return false;
+        case winkit::Process_End::Finished:
+            break;
     }
     if (!written_since(prf, before)) {
-        Show_Error(exists(prf) ? "PRF File not found: " + prf + " was not written by this run"
+        Show_Error(exists(prf) ? "PRF File not found: " + without_directory(prf) +
+                                     " was not written by this run"
                                : std::string("PRF File not found"));
         return false;
     }
     return true;
+}
+
+// What a starter's exit code says of the run (the tests' starters end their runs at once).
+winkit::Process_Result result_of(int exit_code) {
+    winkit::Process_Result r;
+    r.status = exit_code;
+    r.end = exit_code == -1  ? winkit::Process_End::Not_Started
+            : exit_code == 0 ? winkit::Process_End::Finished
+                             : winkit::Process_End::Failed;
+    return r;
 }
 
 // Reads the calculated pattern into a new last profile; status 0 on success.
@@ -252,24 +270,37 @@ int Start_Command(const Started_Command& command, bool wait) {
                                       : winkit::Process_Mode::Shown_No_Wait);
 }
 
+void Start_Watched_Command(const Started_Command& command, const std::string& directory,
+                           std::function<void(const winkit::Process_Result&)> ended) {
+    last_command = command;
+    if (starter) {
+        const winkit::Process_Result r = result_of(starter(command, true));
+        if (ended) ended(r);
+        return;
+    }
+    winkit::Start_Watched_Process(command.program, command.arguments, directory, std::move(ended));
+}
+
 const Started_Command& Last_Started_Command() { return last_command; }
 
 std::string Command_Prefix_Setting() { return command_prefix(); }
 
 void Set_Command_Starter(Command_Starter s) { starter = std::move(s); }
 
-void Run_Engine_On_ZID(int& status) {
-    status = -1;
+void Run_Engine_On_ZID(std::function<void(int status)> done) {
+    const auto fail = [&done] {
+        if (done) done(-1);
+    };
     Workbench_Setup& s = Setup();
     const auto chosen = choose("Marlinde Program", "Input ZID File|*.zid;*.new|",
                                trimmed(s.Engine_Last_File).substr(0, 256));
-    if (!chosen) return;
+    if (!chosen) return fail();
     std::string control = *chosen;
     const bool data_needed = needs_data_file(control);
-    if (!take_new_control_file(*chosen, control)) return;
+    if (!take_new_control_file(*chosen, control)) return fail();
     if (quarnel::frontend::File_Extension(control).empty()) {
         Show_Error("The control file " + control + " has no extension: no job code");
-        return;
+        return fail();
     }
     std::string code = quarnel::frontend::Without_Extension(control);
     std::string data;
@@ -285,7 +316,7 @@ void Run_Engine_On_ZID(int& status) {
                                   "Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; "
                                   "*.udf; *.csv; *.xrdml|",
                                   s.Run_Scratch_Path);
-            if (!d) return;
+            if (!d) return fail();
             data = *d;
             s.Run_Scratch_Path = *d;
         }
@@ -296,7 +327,7 @@ void Run_Engine_On_ZID(int& status) {
     if (!dir.empty()) fs::current_path(dir, ec);
     if (ec) {
         Show_Error("Unable to work in the directory " + dir + ": " + ec.message());
-        return;
+        return fail();
     }
     // A data file chosen in another directory keeps its path: the engine would not find it
     // by its bare name in the control file's directory.
@@ -320,19 +351,34 @@ void Run_Engine_On_ZID(int& status) {
         c.arguments.push_back("lprompt");
         c = With_Prefix(command_prefix(), c);
     }
-    Run_And_Load(c, {code + ".prf", code + "_1.prf"}, status);
+    Run_And_Load(c, {code + ".prf", code + "_1.prf"}, std::move(done));
 }
 
-void Run_And_Load(const Started_Command& c, const std::vector<std::string>& prf_names, int& status) {
-    status = -1;
+void Run_And_Load(const Started_Command& c, const std::vector<std::string>& prf_names,
+                  std::function<void(int status)> done) {
+    // The run ends later, when the working directory may be another: its files are named
+    // from the directory it ran in.
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    std::vector<std::string> files;
     std::vector<std::optional<fs::file_time_type>> before;
-    for (const std::string& n : prf_names) before.push_back(written_at(n));
-    const int exit_code = Start_Command(c, true);
-    std::size_t k = 0;
-    while (k + 1 < prf_names.size() && !written_since(prf_names[k], before[k])) ++k;
-    if (!written_since(prf_names[k], before[k])) k = 0;
-    if (!run_succeeded(c, exit_code, prf_names[k], before[k])) return;
-    load_calculated_pattern(prf_names[k], status);
+    for (const std::string& n : prf_names) {
+        files.push_back(fs::path(n).is_absolute() || here.empty() ? n : (here / n).string());
+        before.push_back(written_at(files.back()));
+    }
+    Start_Watched_Command(c, here.string(),
+                          [c, files, before, done](const winkit::Process_Result& run) {
+                              int status = -1;
+                              std::size_t k = 0;
+                              while (k + 1 < files.size() && !written_since(files[k], before[k]))
+                                  ++k;
+                              if (!written_since(files[k], before[k])) k = 0;
+                              // What the run leaves takes the place of the profiles shown.
+                              Set_Mode_None();
+                              if (run_succeeded(c, run, files[k], before[k]))
+                                  load_calculated_pattern(files[k], status);
+                              if (done) done(status);
+                          });
 }
 
 void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, int& status,
@@ -341,20 +387,20 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
     words.clear();
     status = -1;
     message = "Cancelled";
-    using winkit::Dialog_Field;
-    using winkit::Field_Kind;
-    winkit::Form_Dialog d;
+    using winkit::Dialog_Control;
+    using winkit::Dialog_Control_Kind;
+    winkit::Dialog_Resource d;
     d.title = "Sequential mode of Marlinde:";
     auto edit = [](int id, const char* label) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
         f.text = label;
         return f;
     };
     auto number = [](int id, const char* label, int value) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
-        f.kind = Field_Kind::Integer;
+        f.kind = Dialog_Control_Kind::Integer;
         f.text = label;
         f.number = value;
         f.minimum = -999999;
@@ -362,24 +408,24 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
         return f;
     };
     auto check = [](int id, const char* label) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
-        f.kind = Field_Kind::Check;
+        f.kind = Dialog_Control_Kind::Check;
         f.text = label;
         return f;
     };
     auto browse = [](int id, const char* label, int target, winkit::File_Dialog dialog,
                      std::function<std::string(const std::string&)> result) {
-        Dialog_Field f;
+        Dialog_Control f;
         f.id = id;
-        f.kind = Field_Kind::Browse;
+        f.kind = Dialog_Control_Kind::Browse;
         f.text = label;
         f.browse = std::move(dialog);
         f.browse_target = target;
         f.browse_result = std::move(result);
         return f;
     };
-    d.fields = {
+    d.controls = {
         edit(1326, "Enter ZID filename :"),
         browse(1400, "Select ZID file", 1326,
                {"Input ZID File (*.zid)|*.zid|", "", "Select ZID file"},
@@ -398,17 +444,18 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
                    const std::size_t sep = p.find_last_of("/\\");
                    return sep == std::string::npos ? p : p.substr(sep + 1);
                })};
-    if (!winkit::Show_Form_Dialog(d)) return;
-    auto value = [&](int id) { return trimmed(left_adjusted(winkit::Find_Field(d, id)->value)); };
+    if (!winkit::Run_Form(d)) return;
+    auto value = [&](int id) { return trimmed(left_adjusted(winkit::Find_Control(d, id)->value)); };
     auto six = [](int n) {
         std::string t = std::to_string(n);
         return t.size() < 6 ? std::string(6 - t.size(), ' ') + t : t;
     };
-    const int first = winkit::Find_Field(d, 1401)->number, last = winkit::Find_Field(d, 1402)->number;
+    const int first = winkit::Find_Control(d, 1401)->number,
+              last = winkit::Find_Control(d, 1402)->number;
     text = "cyc " + value(1326) + " " + value(1407) + " " + six(first) + " " + six(last);
     words = {"cyc", value(1326), value(1407), std::to_string(first), std::to_string(last)};
     for (int id : {1403, 1404, 1405, 1406, 1710}) {
-        const bool on = winkit::Find_Field(d, id)->checked;
+        const bool on = winkit::Find_Control(d, id)->checked;
         text += on ? " Y" : " N";
         words.push_back(on ? "Y" : "N");
     }
@@ -442,10 +489,7 @@ void Show_Run_Result(int status) {
 namespace {
 
 void run_marlinde() {
-    int status = -1;
-    Set_Mode_None();
-    Run_Engine_On_ZID(status);
-    Show_Run_Result(status);
+    Run_Engine_On_ZID([](int status) { Show_Run_Result(status); });
 }
 
 void run_sequential() {
@@ -461,7 +505,12 @@ void run_sequential() {
     const std::string dir = install_directory();
     c.program = dir.empty() ? engine_entry() : dir + Setup().Separator + engine_entry();
     c.arguments = words;
-    Start_Command(c, true);
+    // The series runs beside the workbench, which reads nothing back from it.
+    std::error_code ec;
+    Start_Watched_Command(c, fs::current_path(ec).string(), [c](const winkit::Process_Result& run) {
+        if (run.end != winkit::Process_End::Finished)
+            Show_Error(winkit::Process_Report(c.program, run));
+    });
 }
 
 void edit_text(const std::string& file) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "winkit/winkit.h"
+
 namespace tervisk {
 
 // A program and its arguments as the process start takes them.
@@ -39,20 +41,25 @@ const Started_Command& Last_Started_Command();
 using Command_Starter = std::function<int(const Started_Command&, bool wait)>;
 void Set_Command_Starter(Command_Starter starter);
 
-// The engine run on a chosen control file; status 0 when the engine ran and its calculated
-// pattern was loaded as profile nperfiles, -1 otherwise (a message has then been shown,
-// except for a cancelled selection).
-void Run_Engine_On_ZID(int& status);
+// The engine run on a chosen control file, beside the workbench: `done` gets status 0 once the
+// engine has ended and its calculated pattern was loaded as profile nperfiles, -1 otherwise (a
+// message has then been shown, except for a cancelled selection).
+void Run_Engine_On_ZID(std::function<void(int status)> done);
 // The sequential-mode dialog: the argument text ("cyc ..."), its words as the engine's
 // arguments, status 0 on OK and -1 on cancel with message "Cancelled".
 void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, int& status,
                            std::string& message);
 
-// Starts the command, waits for it and loads the calculated-pattern file it wrote (the first of
-// the names that this run wrote) as a new last profile: status 0, or -1 with a message when the
-// program failed, ended with a failure status or wrote none of the files.
+// Starts the command, watched: the workbench goes on while it runs. Once it has ended, the
+// calculated-pattern file it wrote (the first of the names, in the directory it ran in, that
+// this run wrote) replaces the profiles shown, and `done` gets status 0; -1 with a message when
+// the program could not start, failed, was killed or cancelled, or wrote none of the files.
 void Run_And_Load(const Started_Command& command, const std::vector<std::string>& prf_names,
-                  int& status);
+                  std::function<void(int status)> done);
+// The command started and watched, in `directory`; `ended` hears how it ended (with a starter
+// set, at once, from the starter's exit code).
+void Start_Watched_Command(const Started_Command& command, const std::string& directory,
+                           std::function<void(const winkit::Process_Result&)> ended);
 // After a run: "Error loading PRF file ..." on failure, otherwise the single mode with the PRF
 // profile 1 checked against the abscissa space; then the plot.
 void Show_Run_Result(int status);

@@ -167,12 +167,13 @@ int frame_width = 1200, frame_height = 800;
 
 // The frame of every series view: a new picture at the pane's size, cleared in the view's
 // background.
-winkit::Graph_Picture& new_frame(int background) {
+winkit::Graphics_Surface& new_frame(int background) {
     Graph_State& g = Graph();
     const winkit::Pane_Size size = Graph_Picture_Size();
     frame_width = size.width;
     frame_height = size.height;
-    g.Graph_Bitmap = std::make_unique<winkit::Graph_Picture>(size.width, size.height, g.Units_XMax, g.Units_YMax);
+    g.Graph_Bitmap = std::make_unique<winkit::Graphics_Surface>(size.width, size.height,
+                                                                g.Units_XMax, g.Units_YMax);
     g.Graph_Bitmap->Clear(background);
     return *g.Graph_Bitmap;
 }
@@ -241,9 +242,9 @@ winkit::Text_Look look(int colour, int font, double width_fraction, char justify
 
 // The box of a 3-D view: its floor and its back edges, with the names of the three axes and
 // the end values of each.
-void draw_box(winkit::Graph_Picture& pic, const Projection& pr, const std::string& t1,
-              const std::string& t2, const std::string& t3, float a1, float b1, float a2,
-              float b2, float z1, float z2, int colour) {
+void draw_box(winkit::Graphics_Surface& pic, const Projection& pr, const std::string& t1,
+              const std::string& t2, const std::string& t3, float a1, float b1, float a2, float b2,
+              float z1, float z2, int colour) {
     double x[5], y[5], d;
     const double cu[4] = {-0.5, 0.5, 0.5, -0.5}, cv[4] = {-0.5, -0.5, 0.5, 0.5};
     for (int k = 0; k < 4; ++k) pr(cu[k], cv[k], 0, x[k], y[k], d);
@@ -274,7 +275,8 @@ void draw_box(winkit::Graph_Picture& pic, const Projection& pr, const std::strin
     pic.Text(number_text(z2), tx - 40, ty, small);
 }
 
-void draw_main_title(winkit::Graph_Picture& pic, const std::string& title, int colour, int font) {
+void draw_main_title(winkit::Graphics_Surface& pic, const std::string& title, int colour,
+                     int font) {
     const Graph_State& g = Graph();
     pic.Text(title, 0.5 * g.Units_XMax, 0.93 * g.Units_YMax, look(colour, font, 0.02));
 }
@@ -292,7 +294,7 @@ void Plot_Graph3D(int nsets, float xmin, float xmax, float zmin, float zmax, flo
     r.view = "graph3d";
     r.rotation = Effective_Rotation(rotation);
     r.elevation = Effective_Elevation(elevation);
-    winkit::Graph_Picture& pic = new_frame(pr.G3D_Background);
+    winkit::Graphics_Surface& pic = new_frame(pr.G3D_Background);
     const Graph_State& g = Graph();
     pic.Set_Plot_Area(0, 0, 1, 1);
     pic.Set_Data_Units(0, g.Units_XMax, 0, g.Units_YMax);
@@ -406,7 +408,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
     r.elevation = Effective_Elevation(elevation);
     r.surface_code = surface_code(pr.Surf_Type);
     r.data_sets = 1;
-    winkit::Graph_Picture& pic = new_frame(pr.Surf_Colours[0]);
+    winkit::Graphics_Surface& pic = new_frame(pr.Surf_Colours[0]);
     const Graph_State& g = Graph();
     pic.Set_Plot_Area(0, 0, 1, 1);
     pic.Set_Data_Units(0, g.Units_XMax, 0, g.Units_YMax);
@@ -527,7 +529,7 @@ void Plot_Graph2DContour(int /*nsets*/, float xmin, float xmax, int first, int l
     r = {};
     r.view = "graph2dcontour";
     r.contour_type = pr.Contour_Type;
-    winkit::Graph_Picture& pic = new_frame(pr.Contour_Colours[0]);
+    winkit::Graphics_Surface& pic = new_frame(pr.Contour_Colours[0]);
     const auto& a = g.Plot_Area;
     const double ux = g.Units_XMax, uy = g.Units_YMax;
     const double fx1 = a[0] * ux, fy1 = a[1] * uy, fx2 = a[2] * ux, fy2 = a[3] * uy;

@@ -1,6 +1,7 @@
 #include "tvsk_xspace.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,7 +13,7 @@
 #include "tvsk_shell.h"
 #include "tvsk_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_choices.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -77,15 +78,15 @@ std::string real_text(float v, int decimals) {
 
 // Dialog 124 or 134: returns true when the user cancelled.
 bool ask_constants(Diffraction_Pattern& p, const Profile_Extras& e, bool tof) {
-    winkit::Form_Dialog d;
+    winkit::Dialog_Resource d;
     d.title = tof ? "Set dtt1/dtt2 to..." : "Set lambda to...";
     auto field = [&d](int id, const char* label, std::string value) {
-        winkit::Dialog_Field f;
+        winkit::Dialog_Control f;
         f.id = id;
-        f.kind = winkit::Field_Kind::Edit;
+        f.kind = winkit::Dialog_Control_Kind::Edit;
         f.text = label;
         f.value = std::move(value);
-        d.fields.push_back(std::move(f));
+        d.controls.push_back(std::move(f));
     };
     field(1315, "Filename :", trimmed(e.filename));
     if (tof) {
@@ -94,12 +95,12 @@ bool ask_constants(Diffraction_Pattern& p, const Profile_Extras& e, bool tof) {
     } else {
         field(1314, "Lambda :", real_text(p.wavelengths(1), 4));
     }
-    if (!winkit::Show_Form_Dialog(d)) return true;
+    if (!winkit::Run_Form(d)) return true;
     float v = 0.0f;
     if (tof) {
-        if (read_real(winkit::Find_Field(d, 1316)->value, v)) p.wavelengths(1) = v;
-        if (read_real(winkit::Find_Field(d, 1317)->value, v)) p.wavelengths(2) = v;
-    } else if (read_real(winkit::Find_Field(d, 1314)->value, v) && v >= 0.0f && v <= 50.0f) {
+        if (read_real(winkit::Find_Control(d, 1316)->value, v)) p.wavelengths(1) = v;
+        if (read_real(winkit::Find_Control(d, 1317)->value, v)) p.wavelengths(2) = v;
+    } else if (read_real(winkit::Find_Control(d, 1314)->value, v) && v >= 0.0f && v <= 50.0f) {
         p.wavelengths(1) = v;
     }
     return false;
@@ -361,7 +362,7 @@ void Set_Axis_Titles(const std::string& name, bool prf_marker) {
     }
     Shell_Set_Enabled(Cmd_Change_Wavelength, false);
     Shell_Set_Enabled(Cmd_Change_Dtt, false);
-    const std::string micro = "\xb5", angstrom = "\xc5";
+    const std::string micro = "µ", angstrom = "Å";
     const std::string intensity = "Intensity (arb. units)";
     auto derived = [] {
         for (int c : {Cmd_XSpace_D, Cmd_XSpace_Q, Cmd_XSpace_S}) Shell_Set_Enabled(c, true);
@@ -412,37 +413,68 @@ namespace {
 
 // The wavelength (dtt = false) or dtt grid; returns true on Cancel.
 bool constants_grid(bool dtt) {
+    using Kind = winkit::Dialog_Control_Kind;
+    constexpr int Grid = 1329, Set_All = 1328;
     Profile_Store& st = Store();
-    winkit::Grid_Dialog g;
-    g.id = dtt ? 135 : 129;
-    g.title = dtt ? "Convert Xspace from TOF" : "Convert Xspace";
-    g.heading = dtt ? "" : "Set wavelength";
-    g.columns = dtt ? std::vector<std::string>{"File", "dtt1", "dtt2"}
-                    : std::vector<std::string>{"File", "Lambda1", "Lambda2"};
-    for (int i = 1; i <= st.nperfiles; ++i)
-        g.cells.push_back({trimmed(st.Extras[i].filename),
-                           real_text(st.Profiles[i].wavelengths(1), 4),
-                           real_text(st.Profiles[i].wavelengths(2), 4)});
-    if (dtt) {
-        g.fields = {{1306, "dtt1", "0.00"}, {1307, "dtt2", "0.0000"}};
-    } else {
-        g.fields = {{1327, "", "0.0000"}};
+    const int files = st.nperfiles;
+    winkit::Dialog_Resource r{
+        dtt ? 135 : 129, dtt ? "Convert Xspace from TOF" : "Convert Xspace", {}};
+    if (!dtt)
+        r.controls.push_back(winkit::Make_Control(0, Kind::Label, "Set wavelength", 0, 0, 1, 2));
+    auto grid = winkit::Make_Control(Grid, Kind::Grid, "", 1, 0, 1, 2);
+    for (const char* title : {"File", dtt ? "dtt1" : "Lambda1", dtt ? "dtt2" : "Lambda2"})
+        grid.columns.push_back({title, winkit::Cell_Kind::Text, {}});
+    grid.max_rows = files;
+    r.controls.push_back(grid);
+    // The values "Set all" gives every file.
+    const std::vector<std::pair<int, std::string>> fields =
+        dtt ? std::vector<std::pair<int, std::string>>{{1306, "dtt1"}, {1307, "dtt2"}}
+            : std::vector<std::pair<int, std::string>>{{1327, ""}};
+    int row = 2;
+    for (const auto& [id, label] : fields) {
+        if (!label.empty())
+            r.controls.push_back(winkit::Make_Control(0, Kind::Label, label, row, 0));
+        r.controls.push_back(winkit::Make_Control(id, Kind::Edit, "", row++, 1));
     }
-    g.buttons = {{1328, "Set all"}};
-    g.pressed = [dtt](winkit::Grid_Dialog& d, int id) {
-        if (id != 1328) return;
-        for (auto& row : d.cells) {
-            row[1] = d.fields[0].value;
-            if (dtt) row[2] = d.fields[1].value;
+    r.controls.push_back(winkit::Make_Control(Set_All, Kind::Button, "Set all", row++, 0));
+    r.controls.push_back(winkit::Make_Control(1, Kind::Button, "OK", row, 0));
+    r.controls.push_back(winkit::Make_Control(2, Kind::Button, "Cancel", row, 1));
+    std::vector<std::array<std::string, 2>> values;
+    winkit::Dialog_Handlers h;
+    h.opened = [&] {
+        winkit::Dlg_Put_Text(fields[0].first, dtt ? "0.00" : "0.0000");
+        if (dtt) winkit::Dlg_Put_Text(fields[1].first, "0.0000");
+        winkit::Dlg_Grid_Rows(Grid, files);
+        for (int i = 1; i <= files; ++i) {
+            winkit::Dlg_Grid_Put_Text(Grid, i, 1, trimmed(st.Extras[i].filename));
+            winkit::Dlg_Grid_State(Grid, i, 1, winkit::Cell_Read_Only);
+            winkit::Dlg_Grid_Put_Text(Grid, i, 2,
+                                      left_adjusted(real_text(st.Profiles[i].wavelengths(1), 4)));
+            winkit::Dlg_Grid_Put_Text(Grid, i, 3,
+                                      left_adjusted(real_text(st.Profiles[i].wavelengths(2), 4)));
         }
     };
-    if (!winkit::Show_Grid_Dialog(g)) return true;
-    for (int i = 1; i <= st.nperfiles && i <= static_cast<int>(g.cells.size()); ++i) {
+    h.button = [&](int id) {
+        if (id == Set_All) {
+            for (int i = 1; i <= files; ++i)
+                for (std::size_t k = 0; k < fields.size(); ++k)
+                    winkit::Dlg_Grid_Put_Text(Grid, i, static_cast<int>(k) + 2,
+                                              winkit::Dlg_Get_Text(fields[k].first));
+            return false;
+        }
+        if (id == 1)
+            for (int i = 1; i <= files; ++i)
+                values.push_back(
+                    {winkit::Dlg_Grid_Get_Text(Grid, i, 2), winkit::Dlg_Grid_Get_Text(Grid, i, 3)});
+        return id == 1 || id == 2;
+    };
+    if (winkit::Run_Dialog(r, std::move(h)) != 1) return true;
+    for (int i = 1; i <= files; ++i) {
         float v = 0.0f;
-        const auto& row = g.cells[static_cast<std::size_t>(i - 1)];
+        const auto& row_values = values[static_cast<std::size_t>(i - 1)];
         // A cell that does not read as a number counts as zero, which the checks refuse.
-        st.Profiles[i].wavelengths(1) = read_real(row[1], v) ? v : 0.0f;
-        st.Profiles[i].wavelengths(2) = read_real(row[2], v) ? v : 0.0f;
+        st.Profiles[i].wavelengths(1) = read_real(row_values[0], v) ? v : 0.0f;
+        st.Profiles[i].wavelengths(2) = read_real(row_values[1], v) ? v : 0.0f;
     }
     return false;
 }

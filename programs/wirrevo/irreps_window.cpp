@@ -10,8 +10,9 @@
 #include "frontend/program_options.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_items.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace wirrevo {
 
@@ -41,7 +42,7 @@ std::string Real(float x) {
 
 // A grid cell read as one number; nothing when it is empty or not a number.
 std::optional<float> Cell_Number(int grid, int row, int column) {
-    const std::string text = Trim(wk::Grid_Cell_At(grid, row, column).value_or(""));
+    const std::string text = Trim(wk::Dlg_Grid_Cell(grid, row, column).value_or(""));
     if (text.empty()) return std::nullopt;
     float x = 0;
     if (rt::Read_List(text, x) != 0) return std::nullopt;
@@ -59,18 +60,19 @@ std::string Last_Part(const std::string& path) {
 }
 
 void Label_Atom_Rows(int rows) {
-    wk::Set_Grid_Rows(Atom_Grid, rows);
-    for (int r = 1; r <= rows; ++r) wk::Set_Grid_Row_Label(Atom_Grid, r, "Atom #" + std::to_string(r));
+    wk::Dlg_Grid_Rows(Atom_Grid, rows);
+    for (int r = 1; r <= rows; ++r)
+        wk::Dlg_Grid_Row_Title(Atom_Grid, r, "Atom #" + std::to_string(r));
 }
 
 void Update_Atom_Grid() {
-    const int n = wk::Field_Number(Atom_Count_Spin);
+    const int n = wk::Dlg_Get_Integer(Atom_Count_Spin);
     if (n == 0) {
-        wk::Set_Grid_Rows(Atom_Grid, 3);
-        wk::Enable_Field(Atom_Grid, false);
+        wk::Dlg_Grid_Rows(Atom_Grid, 3);
+        wk::Dlg_Enable(Atom_Grid, false);
         return;
     }
-    wk::Enable_Field(Atom_Grid, true);
+    wk::Dlg_Enable(Atom_Grid, true);
     Label_Atom_Rows(n);
 }
 
@@ -109,10 +111,9 @@ void View_Irreps_File(const std::string& extension) {
 
 void Run_Irreps_Program() {
     const std::string name = Trim(job.Codefil.empty() ? job.Code_Path : job.Codefil);
-    wk::Set_Busy_Cursor(true);
     // The code goes as one argument: no shell reads it.
-    wk::Start_Process("irrevo", {name}, wk::Process_Mode::Hidden_Wait);
-    wk::Set_Busy_Cursor(false);
+    const wk::Process_Result run = wk::Run_Process("irrevo", {name});
+    if (run.end != wk::Process_End::Finished) Report_Error(wk::Process_Report("irrevo", run));
 }
 
 void Show_Irreps_Help() {
@@ -126,7 +127,7 @@ void Show_Irreps_Help() {
 void Select_Working_Directory() {
     if (const auto chosen = wk::Directory_Dialog("Select Working Directory")) {
         job.Working_Directory = *chosen;
-        wk::Set_Field_Text(Directory_Field, job.Working_Directory);
+        wk::Dlg_Put_Text(Directory_Field, job.Working_Directory);
     }
 }
 
@@ -167,46 +168,47 @@ void Command(int id) {
             return Show_Irreps_Help();
         case Exit_Command:
         case Exit_Menu_Command:
-            wk::Report_Field_Changes(false);
-            wk::Close_Form_Window();
+            wk::Close_Dialog_Window();
             return;
         default:
             return;
     }
 }
 
-std::vector<wk::Form_Control_Spec> Controls() {
-    using C = wk::Form_Control;
-    std::vector<wk::Form_Control_Spec> v;
+std::vector<wk::Dialog_Control> Controls() {
+    using C = wk::Dialog_Control_Kind;
+    std::vector<wk::Dialog_Control> v;
     auto add = [&](int id, C kind, std::string_view text, int row, int column, int span = 1) {
-        return &wk::Add_Form_Control(v, id, kind, text, row, column, span);
+        v.push_back(wk::Make_Control(id, kind, std::string(text), row, column, 1, span));
+        return &v.back();
     };
     auto labelled = [&](int id, C kind, std::string_view label, int row, int span = 2) {
         add(0, C::Label, label, row, 0);
-        return add(id, kind, label, row, 1, span);
+        return add(id, kind, "", row, 1, span);
     };
     labelled(Directory_Field, C::Edit, "Working Directory:", 0);
     add(Browse_Button, C::Button, "Browse...", 0, 3);
     labelled(Code_Field, C::Edit, "Code of files:", 1);
-    add(0, C::Frame, "", 2, 0, 4);
+    add(0, C::Group, "", 2, 0, 4)->row_span = 8;
     labelled(Title_Field, C::Edit, "Title:", 3, 3);
     labelled(Group_Field, C::Edit, "SpaceGroup (HM/Hall symbols) or generators separated by \";\"",
              4, 3);
-    wk::Form_Control_Spec* k = add(K_Grid, C::Grid, "K-Vector", 5, 0, 4);
-    k->columns = {"k1", "k2", "k3"};
+    wk::Dialog_Control* k = add(K_Grid, C::Grid, "K-Vector", 5, 0, 4);
+    for (const char* t : {"k1", "k2", "k3"}) k->columns.push_back({t, wk::Cell_Kind::Text, {}});
     k->max_rows = 1;
     labelled(Zone_Field, C::Edit, "Brillouin Zone Label:", 6, 1)->maximum = 2;
     for (auto [id, text, column] : {std::tuple{Polar_Radio, "Polar Vector", 2},
                                     std::tuple{Axial_Radio, "Axial Vector", 3}}) {
-        wk::Form_Control_Spec* r = add(id, C::Radio, text, 6, column);
-        r->radio_group = 1;
+        wk::Dialog_Control* r = add(id, C::Radio, text, 6, column);
+        r->group = 1;
     }
     add(Database_Check, C::Check, "Use Full Physically Irreps (PIR_data.txt)", 7, 0, 2);
-    labelled(Atom_Count_Spin, C::Spin, "Number of Atoms:", 8, 1)->maximum = Max_Irreps_Atoms;
+    labelled(Atom_Count_Spin, C::Integer, "Number of Atoms:", 8, 1)->maximum = Max_Irreps_Atoms;
     add(Sublattice_Check, C::Check, "Explicit Sublattices", 8, 2);
     add(In_Cell_Check, C::Check, "Atoms in unit cell", 8, 3);
-    wk::Form_Control_Spec* atoms = add(Atom_Grid, C::Grid, "Atoms", 9, 0, 4);
-    atoms->columns = {"Symbol", "x/a", "y/a", "z/a"};
+    wk::Dialog_Control* atoms = add(Atom_Grid, C::Grid, "Atoms", 9, 0, 4);
+    for (const char* t : {"Symbol", "x/a", "y/a", "z/a"})
+        atoms->columns.push_back({t, wk::Cell_Kind::Text, {}});
     atoms->max_rows = 24;
     return v;
 }
@@ -263,16 +265,16 @@ void Validate_Irreps_Form() {
         Report_Error(text);
         job.Input_Invalid = true;
     };
-    job.Codefil = Trim(wk::Field_Text(Code_Field));
+    job.Codefil = Trim(wk::Dlg_Get_Text(Code_Field));
     if (job.Codefil.empty()) fail("Codefil isn't defined, please enter a code for files!");
-    job.Working_Directory = wk::Field_Text(Directory_Field);
+    job.Working_Directory = wk::Dlg_Get_Text(Directory_Field);
     if (!Trim(job.Working_Directory).empty()) {
         std::error_code error;
         fs::current_path(Trim(job.Working_Directory), error);
         if (error) fail("The working directory " + Trim(job.Working_Directory) + " cannot be used");
     }
-    job.Title = wk::Field_Text(Title_Field);
-    job.Space_Group_Text = wk::Field_Text(Group_Field);
+    job.Title = wk::Dlg_Get_Text(Title_Field);
+    job.Space_Group_Text = wk::Dlg_Get_Text(Group_Field);
     if (Trim(job.Space_Group_Text).empty()) fail("Space Group isn't defined");
     bool k_ok = true;
     for (int c = 1; c <= 3; ++c) {
@@ -281,17 +283,17 @@ void Validate_Irreps_Form() {
         else k_ok = false;
     }
     if (!k_ok) fail("K-Vector isn't defined");
-    job.BZ_Label = wk::Field_Text(Zone_Field);
+    job.BZ_Label = wk::Dlg_Get_Text(Zone_Field);
     if (Trim(job.BZ_Label).empty()) fail("Brillouin zone isn't defined");
-    job.Polar = wk::Field_Checked(Polar_Radio) ? 1 : 0;
-    job.Use_PIR_Database = wk::Field_Checked(Database_Check);
-    job.Atoms_In_Cell = wk::Field_Checked(In_Cell_Check);
-    job.Explicit_Sublattices = wk::Field_Checked(Sublattice_Check);
-    job.Atom_Count = std::clamp(wk::Field_Number(Atom_Count_Spin), 0, Max_Irreps_Atoms);
+    job.Polar = wk::Dlg_Get_Check(Polar_Radio) ? 1 : 0;
+    job.Use_PIR_Database = wk::Dlg_Get_Check(Database_Check);
+    job.Atoms_In_Cell = wk::Dlg_Get_Check(In_Cell_Check);
+    job.Explicit_Sublattices = wk::Dlg_Get_Check(Sublattice_Check);
+    job.Atom_Count = std::clamp(wk::Dlg_Get_Integer(Atom_Count_Spin), 0, Max_Irreps_Atoms);
     bool atoms_ok = true;
     for (int r = 1; r <= job.Atom_Count; ++r) {
         Irreps_Atom& a = job.Atoms[static_cast<std::size_t>(r - 1)];
-        a.label = Trim(wk::Grid_Cell_At(Atom_Grid, r, 1).value_or("")).substr(0, 4);
+        a.label = Trim(wk::Dlg_Grid_Cell(Atom_Grid, r, 1).value_or("")).substr(0, 4);
         for (int c = 2; c <= 4; ++c) {
             const auto x = Cell_Number(Atom_Grid, r, c);
             if (x) a.x[static_cast<std::size_t>(c - 2)] = *x;
@@ -302,34 +304,32 @@ void Validate_Irreps_Form() {
 }
 
 void Show_Irreps_Data() {
-    wk::Report_Field_Changes(false);
-    wk::Set_Field_Text(Code_Field, job.Codefil);
+    wk::Dlg_Put_Text(Code_Field, job.Codefil);
     std::error_code error;
     job.Working_Directory = fs::current_path(error).string();
-    wk::Set_Field_Text(Directory_Field, job.Working_Directory);
-    wk::Set_Field_Text(Title_Field, job.Title);
-    wk::Set_Field_Text(Group_Field, job.Space_Group_Text);
+    wk::Dlg_Put_Text(Directory_Field, job.Working_Directory);
+    wk::Dlg_Put_Text(Title_Field, job.Title);
+    wk::Dlg_Put_Text(Group_Field, job.Space_Group_Text);
     for (int c = 1; c <= 3; ++c)
-        wk::Set_Grid_Cell_At(K_Grid, 1, c, Real(job.K_Vector[static_cast<std::size_t>(c - 1)]));
-    wk::Set_Field_Text(Zone_Field, job.BZ_Label);
-    wk::Set_Field_Checked(job.Polar == 1 ? Polar_Radio : Axial_Radio, true);
-    wk::Set_Field_Checked(Database_Check, job.Use_PIR_Database);
-    wk::Set_Field_Number(Atom_Count_Spin, job.Atom_Count);
-    wk::Set_Field_Checked(In_Cell_Check, job.Atoms_In_Cell);
-    wk::Set_Field_Checked(Sublattice_Check, job.Explicit_Sublattices);
+        wk::Dlg_Grid_Put_Text(K_Grid, 1, c, Real(job.K_Vector[static_cast<std::size_t>(c - 1)]));
+    wk::Dlg_Put_Text(Zone_Field, job.BZ_Label);
+    wk::Dlg_Put_Check(job.Polar == 1 ? Polar_Radio : Axial_Radio, true);
+    wk::Dlg_Put_Check(Database_Check, job.Use_PIR_Database);
+    wk::Dlg_Put_Integer(Atom_Count_Spin, job.Atom_Count);
+    wk::Dlg_Put_Check(In_Cell_Check, job.Atoms_In_Cell);
+    wk::Dlg_Put_Check(Sublattice_Check, job.Explicit_Sublattices);
     if (job.Atom_Count == 0) {
-        wk::Enable_Field(Atom_Grid, false);
+        wk::Dlg_Enable(Atom_Grid, false);
     } else {
-        wk::Enable_Field(Atom_Grid, true);
+        wk::Dlg_Enable(Atom_Grid, true);
         Label_Atom_Rows(job.Atom_Count);
         for (int r = 1; r <= job.Atom_Count; ++r) {
             const Irreps_Atom& a = job.Atoms[static_cast<std::size_t>(r - 1)];
-            wk::Set_Grid_Cell_At(Atom_Grid, r, 1, a.label);
+            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 1, a.label);
             for (int c = 0; c < 3; ++c)
-                wk::Set_Grid_Cell_At(Atom_Grid, r, c + 2, Real(a.x[static_cast<std::size_t>(c)]));
+                wk::Dlg_Grid_Put_Text(Atom_Grid, r, c + 2, Real(a.x[static_cast<std::size_t>(c)]));
         }
     }
-    wk::Report_Field_Changes(true);
 }
 
 void Read_Smb_File() {
@@ -354,29 +354,26 @@ void Read_Smb_File() {
 void Start_Irreps_Window(const std::vector<std::string>& arguments) {
     job = Irreps_Job_Data{};
     Get_Command_Code(arguments);
-    wk::Form_Window_Handlers h;
+    wk::Dialog_Window_Handlers h;
     h.command = Command;
     h.button = [](int id) {
         if (id == Browse_Button) Select_Working_Directory();
     };
-    h.field_changed = [](int id) {
+    h.changed = [](int id) {
         if (id == Atom_Count_Spin) Update_Atom_Grid();
     };
-    h.close_request = [] {
-        wk::Report_Field_Changes(false);
-        wk::Close_Form_Window();
-    };
-    wk::Open_Form_Window("irrevo Gui Interface", Menu(), Tools(), Controls(), 3, h);
+    h.close_request = [] { wk::Close_Dialog_Window(); };
+    wk::Open_Dialog_Window("irrevo Gui Interface", {0, "irrevo Gui Interface", Controls()}, Menu(),
+                           Tools(), {1, 1, 1}, h);
     const char* home = std::getenv("MARLINDE");
     job.Installation_Directory = home ? home : "";
-    wk::Set_Field_Checked(Polar_Radio, true);
-    wk::Set_Grid_Rows(K_Grid, 1);
-    wk::Set_Grid_Row_Label(K_Grid, 1, "K-Vector");
+    wk::Dlg_Put_Check(Polar_Radio, true);
+    wk::Dlg_Grid_Rows(K_Grid, 1);
+    wk::Dlg_Grid_Row_Title(K_Grid, 1, "K-Vector");
     Label_Atom_Rows(24);
-    for (int r = 4; r <= 24; ++r) wk::Set_Grid_Row_Label(Atom_Grid, r, " ");
-    wk::Enable_Field(Atom_Grid, false);
+    for (int r = 4; r <= 24; ++r) wk::Dlg_Grid_Row_Title(Atom_Grid, r, " ");
+    wk::Dlg_Enable(Atom_Grid, false);
     Read_Smb_File();
-    wk::Report_Field_Changes(true);
 }
 
 int Main_Irreps_Window(int argc, char** argv) {

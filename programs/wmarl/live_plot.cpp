@@ -1,6 +1,5 @@
 #include "live_plot.h"
 
-#include <QImage>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -13,7 +12,9 @@
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "run_state.h"
+#include "run_stop.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_graphics.h"
 
 namespace wmarl {
 
@@ -33,7 +34,7 @@ struct Plot_Units_Record {
 Plot_Units_Record Plot_Units;
 // The cycle number of the last refresh, shown in the caption of every redraw.
 int Plot_Cycle = 0;
-std::unique_ptr<winkit::Plot_Canvas> Plot_Bitmap;
+std::unique_ptr<winkit::Graphics_Surface> Plot_Bitmap;
 // Work columns of the calculated and difference curves, kept between drawings.
 std::vector<float> calc_column, diff_column;
 
@@ -116,7 +117,7 @@ std::string caption(int p) {
     return quarnel::Fixed_Text(text, Plot_Caption_Length);
 }
 
-void draw_marks_and_exclusions(winkit::Plot_Canvas& canvas, int p) {
+void draw_marks_and_exclusions(winkit::Graphics_Surface& canvas, int p) {
     const Plot_Limits_Record& l = Plot_Limits;
     const float h = l.y_offset / static_cast<float>(std::max(engine::Phase_Flags.Nph + 1, 4));
     const float zero = engine::Global_Params.Global_Param_Values(1, p);
@@ -126,12 +127,12 @@ void draw_marks_and_exclusions(winkit::Plot_Canvas& canvas, int p) {
         const int k = engine::Decode_Reflection_Code(Reflection_Arrays.IREFS(j, p)).phase;
         if (k < 1 || k > engine::NPHT) continue;
         const float at = x + zero + mark_shift(p, k, x, Reflection_Arrays.REFS(j, 4, p));
-        canvas.Line(at, l.y_min - k * h, at, l.y_min - (k + 2) * h, winkit::Colour_Green);
+        canvas.Segment(at, l.y_min - k * h, at, l.y_min - (k + 2) * h, winkit::Colour_Green, 1);
     }
     for (int r = 1; r <= excluded_count(p); ++r) {
         const float lo = Pattern_Block.Excl_Low(r, p), hi = Pattern_Block.Excl_High(r, p);
         if (std::max(l.x_min, lo) < l.x_max && l.x_min < std::min(l.x_max, hi))
-            canvas.Fill_Rectangle(std::max(l.x_min, lo), l.y_min - 3 * l.y_offset,
+            canvas.Data_Rectangle(std::max(l.x_min, lo), l.y_min - 3 * l.y_offset,
                                   std::min(l.x_max, hi), l.y_max + l.y_offset,
                                   winkit::Colour_White);
     }
@@ -217,13 +218,17 @@ void Draw_Live_Plot(std::optional<int> redraw) {
     const int n = point_count(p);
     const Plot_Limits_Record& l = Plot_Limits;
     const winkit::Pane_Size pane = winkit::Drawing_Pane_Size();
-    Plot_Bitmap = std::make_unique<winkit::Plot_Canvas>(pane.width, pane.height);
-    winkit::Plot_Canvas& canvas = *Plot_Bitmap;
+    // Drawing units of 0 to 1 over the pane, the plot area within them in data units.
+    Plot_Bitmap = std::make_unique<winkit::Graphics_Surface>(pane.width, pane.height, 1.0, 1.0);
+    winkit::Graphics_Surface& canvas = *Plot_Bitmap;
+    canvas.Clear(winkit::Colour_White);
     canvas.Set_Plot_Area(Area_Low, Area_Low, Area_High, Area_High);
-    canvas.Set_Plot_Units(Plot_Units.xmin, Plot_Units.xmax, Plot_Units.ymin, Plot_Units.ymax);
+    canvas.Set_Data_Units(Plot_Units.xmin, Plot_Units.xmax, Plot_Units.ymin, Plot_Units.ymax);
 
     const float b = l.y_min - 2.0f * l.y_offset;
     const bool integrated = integrated_view(p);
+    // Observed points as small crosses of a plus sign, the curves as lines.
+    constexpr int Plus = 7, Plus_Size = 5;
     if (n > 0) {
         const float* x = &Point_Arrays.TXV(1, p);
         const float* y = &Point_Arrays.Y(1, p);
@@ -236,42 +241,54 @@ void Draw_Live_Plot(std::optional<int> redraw) {
             calc_column[i] = bk ? yc[i] + bk[i] : yc[i];
             diff_column[i] = y[i] - calc_column[i] + b;
         }
-        canvas.Markers(x, y, n, winkit::Colour_Red);
+        canvas.Marker_Series(x, y, n, winkit::Colour_Red, Plus, Plus_Size);
         if (integrated) {
-            canvas.Markers(x, calc_column.data(), n, winkit::Colour_Black);
-            canvas.Markers(x, diff_column.data(), n, winkit::Colour_Blue);
+            canvas.Marker_Series(x, calc_column.data(), n, winkit::Colour_Black, Plus, Plus_Size);
+            canvas.Marker_Series(x, diff_column.data(), n, winkit::Colour_Blue, Plus, Plus_Size);
         } else {
-            canvas.Polyline(x, calc_column.data(), n, winkit::Colour_Black);
-            canvas.Polyline(x, diff_column.data(), n, winkit::Colour_Blue);
+            canvas.Line_Series(x, calc_column.data(), n, winkit::Colour_Black, 0, 1);
+            canvas.Line_Series(x, diff_column.data(), n, winkit::Colour_Blue, 0, 1);
         }
     }
     if (integrated)
-        canvas.Line(l.x_min, b, l.x_max, b, winkit::Colour_Blue);
+        canvas.Segment(l.x_min, b, l.x_max, b, winkit::Colour_Blue, 1);
     else if (Pattern_Block.Ipr(p) >= 0 || Run_Controls.Cry == 0)
         draw_marks_and_exclusions(canvas, p);
 
-    canvas.Axes(0.04, winkit::Colour_Black);
+    // The frame, the scales and the titles: texts 0.02 of the pane high.
+    winkit::Text_Look look;
+    look.font = 2;
+    look.size = 10;
+    canvas.Outline_Rectangle(Area_Low, Area_Low, Area_High, Area_High, winkit::Colour_Black, 1);
+    canvas.X_Scale(look);
+    canvas.Y_Scale(look);
+    const auto titles = [&](const char* x_title, const char* y_title) {
+        canvas.Text(x_title, 0.5, Area_Low - 0.08, look);
+        winkit::Text_Look turned = look;
+        turned.angle = 90;
+        canvas.Text(y_title, 0.03, 0.5, turned);
+    };
     const char* y_title = "Intensity (arb. units)";
     if (integrated) {
-        canvas.Axis_Titles("sin(Theta)/Lambda", y_title);
+        titles("sin(Theta)/Lambda", y_title);
     } else {
         switch (Pattern_Block.Uni(p)) {
             case 0:
-                canvas.Axis_Titles("2Theta", y_title);
+                titles("2Theta", y_title);
                 break;
             case 1:
-                canvas.Axis_Titles("TOF (usec)", y_title);
+                titles("TOF (usec)", y_title);
                 break;
             case 2:
-                canvas.Axis_Titles("Energy (KeV)", " ");
+                titles("Energy (KeV)", " ");
                 break;
             default:
                 break;
         }
     }
     Plot_Caption = caption(p);
-    canvas.Title(Plot_Caption);
-    winkit::Put_Drawing_Pane_Image(canvas.Image());
+    canvas.Text(std::string(quarnel::Trimmed(Plot_Caption)), 0.5, Area_High + 0.04, look);
+    canvas.Show_In_Drawing_Pane();
     ++Plot_Drawings;
 }
 
@@ -281,6 +298,7 @@ namespace engine {
 
 void Refresh_Live_Plot(int n) {
     using namespace wmarl;
+    if (Plot_Held_For_Stop()) return;
     if (!Plot_Initialised || Plot_Redraw_Pending) {
         Set_Plot_Limits();
         Init_Plot_Area();

@@ -15,6 +15,7 @@
 #include "numerics/strings_core.h"
 #include "run_start.h"
 #include "run_state.h"
+#include "run_stop.h"
 #include "sequential_window.h"
 #include "winkit/winkit.h"
 
@@ -110,6 +111,7 @@ std::vector<winkit::Menu_Item> main_menu() {
          {{Menu_Sequential, "Sequential", "", true, {}},
           {Menu_Normal, "Normal", "Normal Operation", true, {}}}},
         {Menu_Run, "Run", "Execute Marlinde Program", false, {}},
+        {Menu_Stop, "Stop", "Stop the run at the end of the current cycle", false, {}},
         {Menu_Exit, "Exit", "Quit of the Program", false, {}},
     };
 }
@@ -136,7 +138,8 @@ void zoom(double ux1, double uy1, double ux2, double uy2) {
 }  // namespace
 
 void Handle_Pane_Event(winkit::Pane_Event event, double x, double y) {
-    if (!Loaded) return;
+    // While a run goes its arrays change under the plot: the cycle's refresh redraws it.
+    if (!Loaded || Run_In_Progress()) return;
     using winkit::Pane_Event;
     switch (event) {
         case Pane_Event::Left_Press:
@@ -318,6 +321,7 @@ void Start_Up(const std::vector<std::string>& arguments) {
     winkit::Open_Main_Window(width, height, Window_Title, main_menu(),
                              {Handle_Command, Handle_Pane_Event, Exit_Program});
     set_mode_marks(false);
+    winkit::Set_Menu_Enabled(Menu_Stop, false);
 
     Set_Data_File_Name("");
     Set_Data_File_Ext("");
@@ -361,6 +365,9 @@ void Handle_Command(int id) {
             write_directory_file();
             Start_Run();
             break;
+        case Menu_Stop:
+            Request_Stop();
+            break;
         case Menu_Exit:
             Exit_Program();
             break;
@@ -370,6 +377,8 @@ void Handle_Command(int id) {
 }
 
 void Exit_Program() {
+    // The run on the stack ends first, at the end of its cycle; the program ends after it.
+    if (Run_In_Progress()) return Request_Exit();
     write_directory_file();
     winkit::Close_Main_Window();
     winkit::Quit_Event_Loop();

@@ -18,6 +18,8 @@ enum Menu_Command {
     Menu_Sequential = 40005,
     Menu_Normal = 40006,
     Menu_Edit_ZID = 40007,
+    // Ends a run at the end of the cycle in progress (run_stop.h).
+    Menu_Stop = 40008,
 };
 
 inline constexpr const char* Window_Title = "Marlinde Program";

@@ -10,6 +10,7 @@
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "run_state.h"
+#include "run_stop.h"
 
 namespace wmarl {
 
@@ -57,6 +58,8 @@ namespace engine {
 
 void Check_Run_Request(int& cycle) {
     using namespace wmarl;
+    // The window's Stop comes first: it asked for this check.
+    if (Serve_Stop(cycle)) return;
     const std::string name = Run_Request_File_Name();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec)) return;

@@ -14,6 +14,7 @@
 #include "numerics/runtime_units.h"
 #include "run_request.h"
 #include "run_state.h"
+#include "run_stop.h"
 #include "sequential_window.h"
 #include "winkit/winkit.h"
 
@@ -195,9 +196,11 @@ bool Run_One_Job(std::optional<int> reader_flag, std::string* message) {
     engine::File_Suffix_Mode = false;
     engine::File_Suffix.clear();
     Reset_Run_Request_Report();
+    Begin_Run();
+    bool done = false;
     try {
         engine::Run_Job(0, reader_flag);
-        return true;
+        done = true;
     } catch (const engine::Run_Stop& stop) {
         if (message) *message = stop.what();
     } catch (const std::exception& failure) {
@@ -206,7 +209,8 @@ bool Run_One_Job(std::optional<int> reader_flag, std::string* message) {
         Show_Error_Box(std::string("! The run ended: ") + failure.what() + " !");
         if (message) *message = failure.what();
     }
-    return false;
+    End_Run();
+    return done;
 }
 
 void Start_Run() {

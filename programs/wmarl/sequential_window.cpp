@@ -13,7 +13,9 @@
 #include "numerics/runtime_units.h"
 #include "run_start.h"
 #include "run_state.h"
+#include "run_stop.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace wmarl {
 
@@ -222,6 +224,10 @@ void run_series(const Sequential_Settings& s, const std::string& command) {
         fs::remove(job + ".sum", ec);
         if (done) engine::Copy_Sequential_Results(job, data, s.saves);
         log(std::string(80, '-'));
+        if (Stop_Served()) {
+            log(" => The series was stopped by the user after " + data + s.extension);
+            break;
+        }
     }
 }
 
@@ -239,8 +245,8 @@ void write_end(const Sequential_Settings& s) {
                                   1);
 }
 
-winkit::Dialog_Field field(int id, winkit::Field_Kind kind, const char* text) {
-    winkit::Dialog_Field f;
+winkit::Dialog_Control field(int id, winkit::Dialog_Control_Kind kind, const char* text) {
+    winkit::Dialog_Control f;
     f.id = id;
     f.kind = kind;
     f.text = text;
@@ -250,12 +256,12 @@ winkit::Dialog_Field field(int id, winkit::Field_Kind kind, const char* text) {
 }  // namespace
 
 bool Sequential_Options_Dialog(Sequential_Settings& settings) {
-    using winkit::Field_Kind;
-    winkit::Form_Dialog dialog{"Marlinde Sequential Options", {}};
-    auto& f = dialog.fields;
-    f.push_back(field(1010, Field_Kind::Group, "Starting ZID File"));
-    f.push_back(field(1007, Field_Kind::Edit, ""));
-    winkit::Dialog_Field browse = field(1002, Field_Kind::Browse, "Browse");
+    using winkit::Dialog_Control_Kind;
+    winkit::Dialog_Resource dialog{0, "Marlinde Sequential Options", {}};
+    auto& f = dialog.controls;
+    f.push_back(field(1010, Dialog_Control_Kind::Group, "Starting ZID File"));
+    f.push_back(field(1007, Dialog_Control_Kind::Edit, ""));
+    winkit::Dialog_Control browse = field(1002, Dialog_Control_Kind::Browse, "Browse");
     browse.browse = {"Starting ZID File (*.zid)|*.zid|", "", "Select ZID file"};
     browse.browse_target = 1007;
     browse.browse_result = [](const std::string& path) {
@@ -263,28 +269,28 @@ bool Sequential_Options_Dialog(Sequential_Settings& settings) {
         return dot == std::string::npos ? path : path.substr(0, dot);
     };
     f.push_back(browse);
-    f.push_back(field(1006, Field_Kind::Group, "Data File Code"));
-    f.push_back(field(1009, Field_Kind::Edit, ""));
-    f.push_back(field(1011, Field_Kind::Edit, "Extension:"));
-    f.push_back(field(1014, Field_Kind::Integer, "First:"));
-    f.push_back(field(1015, Field_Kind::Integer, "Last:"));
-    f.push_back(field(1016, Field_Kind::Group, "Options"));
-    f.push_back(field(1017, Field_Kind::Check, "Save PRF files"));
-    f.push_back(field(1018, Field_Kind::Check, "Save HKL files of each phase"));
-    f.push_back(field(1019, Field_Kind::Check, "Save MIC/STR/SIZ files of each phase"));
-    f.push_back(field(1020, Field_Kind::Check, "Save DIS files of each phase"));
-    f.push_back(field(1001, Field_Kind::Check, "Save CALC files"));
+    f.push_back(field(1006, Dialog_Control_Kind::Group, "Data File Code"));
+    f.push_back(field(1009, Dialog_Control_Kind::Edit, ""));
+    f.push_back(field(1011, Dialog_Control_Kind::Edit, "Extension:"));
+    f.push_back(field(1014, Dialog_Control_Kind::Integer, "First:"));
+    f.push_back(field(1015, Dialog_Control_Kind::Integer, "Last:"));
+    f.push_back(field(1016, Dialog_Control_Kind::Group, "Options"));
+    f.push_back(field(1017, Dialog_Control_Kind::Check, "Save PRF files"));
+    f.push_back(field(1018, Dialog_Control_Kind::Check, "Save HKL files of each phase"));
+    f.push_back(field(1019, Dialog_Control_Kind::Check, "Save MIC/STR/SIZ files of each phase"));
+    f.push_back(field(1020, Dialog_Control_Kind::Check, "Save DIS files of each phase"));
+    f.push_back(field(1001, Dialog_Control_Kind::Check, "Save CALC files"));
     settings = {};
-    if (!winkit::Show_Form_Dialog(dialog)) return false;
+    if (!winkit::Run_Form(dialog)) return false;
     auto text = [&dialog](int id) {
-        return trimmed(left_adjusted(winkit::Find_Field(dialog, id)->value));
+        return trimmed(left_adjusted(winkit::Find_Control(dialog, id)->value));
     };
-    auto checked = [&dialog](int id) { return winkit::Find_Field(dialog, id)->checked; };
+    auto checked = [&dialog](int id) { return winkit::Find_Control(dialog, id)->checked; };
     settings.job = text(1007);
     settings.data_code = text(1009);
     settings.extension = quarnel::Fixed_Text(text(1011), engine::Data_File_Extension_Length);
-    settings.first = winkit::Find_Field(dialog, 1014)->number;
-    settings.last = winkit::Find_Field(dialog, 1015)->number;
+    settings.first = winkit::Find_Control(dialog, 1014)->number;
+    settings.last = winkit::Find_Control(dialog, 1015)->number;
     settings.saves = {checked(1017), checked(1018), checked(1019), checked(1020)};
     settings.save_calc = checked(1001);
     return true;

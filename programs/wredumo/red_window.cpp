@@ -9,9 +9,9 @@
 #include "frontend/program_options.h"
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace wredumo {
 
@@ -51,12 +51,12 @@ void Info(const std::string& text) {
 }
 
 void File_Commands(bool on) {
-    for (int id : {Save_Command, Print_Command, Run_Command}) wk::Set_Form_Command_Enabled(id, on);
+    for (int id : {Save_Command, Print_Command, Run_Command}) wk::Set_Dialog_Menu_Enabled(id, on);
 }
 
 void Show_Status() {
-    wk::Set_Form_Status_Text(2, working_directory);
-    wk::Set_Form_Status_Text(4, code);
+    wk::Set_Dialog_Status_Text(2, working_directory);
+    wk::Set_Dialog_Status_Text(4, code);
 }
 
 // Working directory, file name and code from a chosen or given name.
@@ -76,85 +76,84 @@ void Take_Name(const std::string& name) {
 }
 
 void Show_Grid_Rows(int n) {
-    wk::Set_Grid_Rows(Domain_Grid, std::max(n, 3));
+    wk::Dlg_Grid_Rows(Domain_Grid, std::max(n, 3));
     for (int r = 1; r <= std::max(n, 3); ++r) {
         const bool used = r <= n;
-        wk::Set_Grid_Row_Label(Domain_Grid, r, used ? "Domain " + std::to_string(r) : " ");
-        wk::Set_Grid_Row_Editable(Domain_Grid, r, used);
+        wk::Dlg_Grid_Row_Title(Domain_Grid, r, used ? "Domain " + std::to_string(r) : " ");
+        wk::Dlg_Grid_Row_Editable(Domain_Grid, r, used);
     }
     domains_shown = n;
 }
 
 void Enable_Twin(bool on) {
-    for (int id : twin_controls) wk::Enable_Field(id, on);
+    for (int id : twin_controls) wk::Dlg_Enable(id, on);
 }
 
 void Put_Form() {
     Red_Form_Fields f;
-    f.cell = wk::Field_Text(Cell_Field);
-    f.twin_name = wk::Field_Text(Twin_Name_Field);
-    f.twin_machine = wk::Field_Text(Machine_Field);
-    f.twin_spg = wk::Field_Text(Twin_Group_Field);
-    f.ub = wk::Field_Text(UB_Field);
-    f.ub_trf = wk::Field_Text(UB_Trf_Field);
-    f.average = wk::Field_Checked(Average_Check);
+    f.cell = wk::Dlg_Get_Text(Cell_Field);
+    f.twin_name = wk::Dlg_Get_Text(Twin_Name_Field);
+    f.twin_machine = wk::Dlg_Get_Text(Machine_Field);
+    f.twin_spg = wk::Dlg_Get_Text(Twin_Group_Field);
+    f.ub = wk::Dlg_Get_Text(UB_Field);
+    f.ub_trf = wk::Dlg_Get_Text(UB_Trf_Field);
+    f.average = wk::Dlg_Get_Check(Average_Check);
     Put_Red_Form(state, code, f);
-    wk::Report_Field_Changes(false);
-    wk::Set_Field_Text(Code_Field, f.code);
-    wk::Set_Field_Text(Title_Field, f.title);
-    wk::Set_Field_Checked(Powder_Check, f.powder);
-    wk::Set_Field_Text(Cell_Field, f.cell);
-    wk::Set_Field_Text(Group_Field, f.space_group);
-    wk::Set_Field_Text(Wave_Field, f.wavelength);
-    wk::Set_Field_Text(File_Field, f.reflection_file);
-    wk::Set_Field_Choice(Format_Choice, std::clamp(f.format_item, 1, 10));
-    wk::Set_Field_Text(Trans_Field, f.transformation);
-    wk::Set_Field_Checked(Friedel_Check, f.friedel);
-    wk::Set_Field_Text(Scale_Field, f.scale);
-    wk::Set_Field_Text(K_Field, f.k_vector);
-    wk::Set_Field_Checked(Average_Check, f.average);
-    wk::Set_Field_Checked(Twin_Check, f.twin);
+    wk::Dlg_Put_Text(Code_Field, f.code);
+    wk::Dlg_Put_Text(Title_Field, f.title);
+    wk::Dlg_Put_Check(Powder_Check, f.powder);
+    wk::Dlg_Put_Text(Cell_Field, f.cell);
+    wk::Dlg_Put_Text(Group_Field, f.space_group);
+    wk::Dlg_Put_Text(Wave_Field, f.wavelength);
+    wk::Dlg_Put_Text(File_Field, f.reflection_file);
+    wk::Dlg_Put_Combo(Format_Choice, std::clamp(f.format_item, 1, 10));
+    wk::Dlg_Put_Text(Trans_Field, f.transformation);
+    wk::Dlg_Put_Check(Friedel_Check, f.friedel);
+    wk::Dlg_Put_Text(Scale_Field, f.scale);
+    wk::Dlg_Put_Text(K_Field, f.k_vector);
+    wk::Dlg_Put_Check(Average_Check, f.average);
+    wk::Dlg_Put_Check(Twin_Check, f.twin);
     if (f.twin) {
-        wk::Set_Field_Text(Twin_Name_Field, f.twin_name);
-        wk::Set_Field_Text(Machine_Field, f.twin_machine);
-        wk::Set_Field_Choice(Type_Choice, std::clamp(f.twin_type_item, 0, 3));
-        wk::Set_Field_Text(Twin_Group_Field, f.twin_spg);
-        wk::Set_Field_Text(UB_Field, f.ub);
-        wk::Set_Field_Text(UB_Trf_Field, f.ub_trf);
-        wk::Set_Field_Number(Domains_Spin, f.domain_count);
+        wk::Dlg_Put_Text(Twin_Name_Field, f.twin_name);
+        wk::Dlg_Put_Text(Machine_Field, f.twin_machine);
+        wk::Dlg_Put_Combo(Type_Choice, std::clamp(f.twin_type_item, 0, 3));
+        wk::Dlg_Put_Text(Twin_Group_Field, f.twin_spg);
+        wk::Dlg_Put_Text(UB_Field, f.ub);
+        wk::Dlg_Put_Text(UB_Trf_Field, f.ub_trf);
+        wk::Dlg_Put_Integer(Domains_Spin, f.domain_count);
         Show_Grid_Rows(f.domain_count);
         for (int r = 1; r <= f.domain_count; ++r)
-            wk::Set_Grid_Cell(Domain_Grid, r, f.domain_cells[static_cast<std::size_t>(r - 1)]);
+            wk::Dlg_Grid_Put_Text(Domain_Grid, r, 1,
+                                  f.domain_cells[static_cast<std::size_t>(r - 1)]);
     }
     Enable_Twin(f.twin);
-    wk::Report_Field_Changes(true);
 }
 
 Red_Form_Fields Take_Fields() {
     Red_Form_Fields f;
-    f.code = wk::Field_Text(Code_Field);
-    f.title = wk::Field_Text(Title_Field);
-    f.powder = wk::Field_Checked(Powder_Check);
-    f.cell = wk::Field_Text(Cell_Field);
-    f.space_group = wk::Field_Text(Group_Field);
-    f.wavelength = wk::Field_Text(Wave_Field);
-    f.reflection_file = wk::Field_Text(File_Field);
-    f.format_item = std::max(1, wk::Field_Choice(Format_Choice));
-    f.transformation = wk::Field_Text(Trans_Field);
-    f.friedel = wk::Field_Checked(Friedel_Check);
-    f.scale = wk::Field_Text(Scale_Field);
-    f.k_vector = wk::Field_Text(K_Field);
-    f.average = wk::Field_Checked(Average_Check);
-    f.twin = wk::Field_Checked(Twin_Check);
-    f.twin_name = wk::Field_Text(Twin_Name_Field);
-    f.twin_machine = wk::Field_Text(Machine_Field);
-    f.twin_type_item = wk::Field_Choice(Type_Choice);
-    f.twin_spg = wk::Field_Text(Twin_Group_Field);
-    f.domain_count = wk::Field_Number(Domains_Spin);
+    f.code = wk::Dlg_Get_Text(Code_Field);
+    f.title = wk::Dlg_Get_Text(Title_Field);
+    f.powder = wk::Dlg_Get_Check(Powder_Check);
+    f.cell = wk::Dlg_Get_Text(Cell_Field);
+    f.space_group = wk::Dlg_Get_Text(Group_Field);
+    f.wavelength = wk::Dlg_Get_Text(Wave_Field);
+    f.reflection_file = wk::Dlg_Get_Text(File_Field);
+    f.format_item = std::max(1, wk::Dlg_Get_Combo(Format_Choice));
+    f.transformation = wk::Dlg_Get_Text(Trans_Field);
+    f.friedel = wk::Dlg_Get_Check(Friedel_Check);
+    f.scale = wk::Dlg_Get_Text(Scale_Field);
+    f.k_vector = wk::Dlg_Get_Text(K_Field);
+    f.average = wk::Dlg_Get_Check(Average_Check);
+    f.twin = wk::Dlg_Get_Check(Twin_Check);
+    f.twin_name = wk::Dlg_Get_Text(Twin_Name_Field);
+    f.twin_machine = wk::Dlg_Get_Text(Machine_Field);
+    f.twin_type_item = wk::Dlg_Get_Combo(Type_Choice);
+    f.twin_spg = wk::Dlg_Get_Text(Twin_Group_Field);
+    f.domain_count = wk::Dlg_Get_Integer(Domains_Spin);
     for (int r = 1; r <= f.domain_count; ++r)
-        f.domain_cells.push_back(wk::Grid_Cell(Domain_Grid, r).value_or(""));
-    f.ub = wk::Field_Text(UB_Field);
-    f.ub_trf = wk::Field_Text(UB_Trf_Field);
+        f.domain_cells.push_back(wk::Dlg_Grid_Cell(Domain_Grid, r, 1).value_or(""));
+    f.ub = wk::Dlg_Get_Text(UB_Field);
+    f.ub_trf = wk::Dlg_Get_Text(UB_Trf_Field);
     return f;
 }
 
@@ -215,13 +214,12 @@ void Run_Redumo() {
         Info("The input file passed to redumo program was empty!");
         return;
     }
-    wk::Set_Busy_Cursor(true);
-    const int status = wk::Start_Process("redumo", {std::string(Trimmed(code))},
-                                         wk::Process_Mode::Shown_Wait);
-    wk::Set_Busy_Cursor(false);
-    if (status < 0) {
-        Error("The program redumo could not be started");
-        return;
+    const wk::Process_Result run = wk::Run_Process("redumo", {std::string(Trimmed(code))});
+    if (run.end != wk::Process_End::Finished) {
+        Error(wk::Process_Report("redumo", run));
+        // A run that stopped may still have written its listing, which tells why.
+        if (run.end == wk::Process_End::Not_Started || run.end == wk::Process_End::Cancelled)
+            return;
     }
     View(state.output_code + ".out");
 }
@@ -247,7 +245,8 @@ void Command(int id) {
             // The control file as it stands on disk, printed as text.
             if (!file_name.empty()) wk::Print_Text_File(working_directory + file_name);
             return;
-        case Exit_Command: return wk::Close_Form_Window();
+        case Exit_Command:
+            return wk::Close_Dialog_Window();
         case Run_Command: return Run_Redumo();
         case View_Out: return View(state.output_code + ".out");
         case View_Red: return View(code + ".red");
@@ -269,38 +268,38 @@ void Command(int id) {
 }
 
 void Field_Changed(int id) {
-    for (int c : {Save_Command, Run_Command}) wk::Set_Form_Command_Enabled(c, true);
-    if (id == Average_Check && wk::Field_Checked(Average_Check)) {
+    for (int c : {Save_Command, Run_Command}) wk::Set_Dialog_Menu_Enabled(c, true);
+    if (id == Average_Check && wk::Dlg_Get_Check(Average_Check)) {
         Red_Form_Fields f;
         std::vector<double> v;
         Red_Form_State probe;
-        f.k_vector = wk::Field_Text(K_Field);
+        f.k_vector = wk::Dlg_Get_Text(K_Field);
         f.cell = "1 1 1 90 90 90";
         std::string c, message;
         // Without a k-vector of three numbers the average has nothing to act on.
         if (Trimmed(f.k_vector).empty() || Get_Red_Form(f, probe, c, message) != 0 || !probe.k_given) {
-            wk::Report_Field_Changes(false);
-            wk::Set_Field_Checked(Average_Check, false);
-            wk::Report_Field_Changes(true);
+            wk::Dlg_Put_Check(Average_Check, false);
         }
     } else if (id == Twin_Check) {
-        const bool on = wk::Field_Checked(Twin_Check);
+        const bool on = wk::Dlg_Get_Check(Twin_Check);
         Enable_Twin(on);
-        if (on) Show_Grid_Rows(wk::Field_Number(Domains_Spin));
+        if (on) Show_Grid_Rows(wk::Dlg_Get_Integer(Domains_Spin));
     } else if (id == Domains_Spin) {
-        const int m = wk::Field_Number(Domains_Spin);
+        const int m = wk::Dlg_Get_Integer(Domains_Spin);
         std::vector<std::string> cells;
-        for (int r = 1; r <= m; ++r) cells.push_back(wk::Grid_Cell(Domain_Grid, r).value_or(""));
+        for (int r = 1; r <= m; ++r)
+            cells.push_back(wk::Dlg_Grid_Cell(Domain_Grid, r, 1).value_or(""));
         Show_Grid_Rows(m);
         for (int r = 1; r <= std::max(m, 3); ++r)
-            wk::Set_Grid_Cell(Domain_Grid, r, r <= m ? cells[static_cast<std::size_t>(r - 1)] : "");
+            wk::Dlg_Grid_Put_Text(Domain_Grid, r, 1,
+                                  r <= m ? cells[static_cast<std::size_t>(r - 1)] : "");
     }
 }
 
-std::vector<wk::Form_Control_Spec> Controls() {
-    using C = wk::Form_Control;
+std::vector<wk::Dialog_Control> Controls() {
+    using C = wk::Dialog_Control_Kind;
     auto c = [](int id, C kind, std::string text, int row, int column, int span = 2) {
-        wk::Form_Control_Spec s;
+        wk::Dialog_Control s;
         s.id = id;
         s.kind = kind;
         s.text = std::move(text);
@@ -309,13 +308,14 @@ std::vector<wk::Form_Control_Spec> Controls() {
         s.column_span = span;
         return s;
     };
-    std::vector<wk::Form_Control_Spec> v;
+    std::vector<wk::Dialog_Control> v;
     // A labelled control: its label in the column before it.
     auto labelled = [&](int id, C kind, const char* label, int row, int column, int span = 1) {
         v.push_back(c(0, C::Label, label, row, column, 1));
-        v.push_back(c(id, kind, label, row, column + 1, span));
+        v.push_back(c(id, kind, "", row, column + 1, span));
     };
-    v.push_back(c(0, C::Frame, "General Information", 0, 0, 4));
+    v.push_back(c(0, C::Group, "General Information", 0, 0, 4));
+    v.back().row_span = 5;
     labelled(Code_Field, C::Edit, "CodeFile", 1, 0);
     v.push_back(c(Powder_Check, C::Check,
                   "Create Output File for Powder Pattern Simulation in Marlinde", 1, 2));
@@ -323,23 +323,26 @@ std::vector<wk::Form_Control_Spec> Controls() {
     labelled(Cell_Field, C::Edit, "Cell Parameters:", 3, 0, 3);
     labelled(Group_Field, C::Edit, "Space Group:", 4, 0);
     labelled(Wave_Field, C::Edit, "Wavelength:", 4, 2);
-    v.push_back(c(0, C::Frame, "Reflections Information", 5, 0, 4));
+    v.push_back(c(0, C::Group, "Reflections Information", 5, 0, 4));
+    v.back().row_span = 5;
     labelled(File_Field, C::Edit, "File:", 6, 0);
     v.push_back(c(Browse_Button, C::Button, "Browse...", 6, 2));
-    labelled(Format_Choice, C::Choice, "Format:", 7, 0, 3);
+    labelled(Format_Choice, C::Combo, "Format:", 7, 0, 3);
     labelled(Trans_Field, C::Edit, "Transf. Matrix:", 8, 0, 3);
     v.push_back(c(Friedel_Check, C::Check, "Friedel Law is satisfied", 9, 0));
     labelled(Scale_Field, C::Edit, "Scale Factor:", 9, 2);
-    v.push_back(c(0, C::Frame, "Magnetic Information", 10, 0, 4));
+    v.push_back(c(0, C::Group, "Magnetic Information", 10, 0, 4));
+    v.back().row_span = 2;
     labelled(K_Field, C::Edit, "K-vector:", 11, 0);
     v.push_back(c(Average_Check, C::Check, "Average K-domains", 11, 2));
-    v.push_back(c(0, C::Frame, "TWIN Information", 12, 0, 4));
+    v.push_back(c(0, C::Group, "TWIN Information", 12, 0, 4));
+    v.back().row_span = 8;
     v.push_back(c(Twin_Check, C::Check, "Twin", 13, 0));
     labelled(Twin_Name_Field, C::Edit, "Name:", 14, 0);
     labelled(Machine_Field, C::Edit, "Diffractometer:", 14, 2);
-    labelled(Type_Choice, C::Choice, "Type:", 15, 0);
+    labelled(Type_Choice, C::Combo, "Type:", 15, 0);
     labelled(Twin_Group_Field, C::Edit, "Space Group:", 15, 2);
-    labelled(Domains_Spin, C::Spin, "N. Domains:", 16, 0);
+    labelled(Domains_Spin, C::Integer, "N. Domains:", 16, 0);
     v.push_back(c(Domain_Grid, C::Grid, "Domain matrix", 17, 0, 4));
     labelled(UB_Field, C::Edit, "UB-Matrix:", 18, 0, 3);
     labelled(UB_Trf_Field, C::Edit, "UB-Matrix Transformation:", 19, 0, 3);
@@ -348,7 +351,6 @@ std::vector<wk::Form_Control_Spec> Controls() {
         if (s.id == Type_Choice) s.items = {"Type 1", "Type 2", "Type 3"};
         if (s.id == Domains_Spin) s.maximum = 24;
         if (s.id == Domain_Grid) s.max_rows = 24;
-        if (s.kind == C::Check || s.kind == C::Choice) s.report_changes = true;
     }
     return v;
 }
@@ -381,7 +383,7 @@ void Start_Red_Window(const std::vector<std::string>& arguments) {
     file_name.clear();
     std::error_code error;
     working_directory = fs::current_path(error).string() + "/";
-    wk::Form_Window_Handlers h;
+    wk::Dialog_Window_Handlers h;
     h.command = Command;
     h.button = [](int id) {
         if (id != Browse_Button) return;
@@ -389,23 +391,24 @@ void Start_Red_Window(const std::vector<std::string>& arguments) {
         d.filter = "Reflection Files (*.hkl) |*.hkl|*.int|";
         d.title = "Select Reflections Files";
         if (const auto chosen = wk::Open_File_Dialog(d)) {
-            wk::Set_Field_Text(File_Field, *chosen);
-            for (int c : {Save_Command, Run_Command}) wk::Set_Form_Command_Enabled(c, true);
+            wk::Dlg_Put_Text(File_Field, *chosen);
+            for (int c : {Save_Command, Run_Command}) wk::Set_Dialog_Menu_Enabled(c, true);
         }
     };
-    h.field_changed = Field_Changed;
-    h.close_request = [] { wk::Close_Form_Window(); };
-    wk::Open_Form_Window("wredumo Program", Menu(), {}, Controls(), 6, h);
-    wk::Set_Form_Status_Text(1, "Work Directory:");
-    wk::Set_Form_Status_Text(3, "Code File:");
-    wk::Set_Form_Status_Text(5, "Date:");
+    h.changed = Field_Changed;
+    h.close_request = [] { wk::Close_Dialog_Window(); };
+    wk::Open_Dialog_Window("wredumo Program", {0, "wredumo Program", Controls()}, Menu(), {},
+                           {1, 1, 1, 1, 1, 1}, h);
+    wk::Set_Dialog_Status_Text(1, "Work Directory:");
+    wk::Set_Dialog_Status_Text(3, "Code File:");
+    wk::Set_Dialog_Status_Text(5, "Date:");
     const std::time_t now = std::time(nullptr);
     char date[16];
     std::strftime(date, sizeof date, "%d/%m/%Y", std::localtime(&now));
-    wk::Set_Form_Status_Text(6, date);
+    wk::Set_Dialog_Status_Text(6, date);
     File_Commands(false);
-    wk::Set_Field_Checked(Friedel_Check, true);
-    wk::Set_Field_Choice(Format_Choice, 1);
+    wk::Dlg_Put_Check(Friedel_Check, true);
+    wk::Dlg_Put_Combo(Format_Choice, 1);
     Show_Grid_Rows(0);
     if (!arguments.empty() && !Trimmed(arguments.front()).empty()) {
         // The control file by its full name or its stem.

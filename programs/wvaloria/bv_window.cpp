@@ -15,7 +15,8 @@
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace wvaloria {
 
@@ -31,20 +32,20 @@ std::string Label(const char* head, int number, int width) {
     return head + rt::Format_Text("(i" + std::to_string(width) + ")", number);
 }
 
-std::vector<wk::Form_Control_Spec> Form_Controls() {
-    using K = wk::Form_Control;
-    std::vector<wk::Form_Control_Spec> c;
+std::vector<wk::Dialog_Control> Form_Controls() {
+    using K = wk::Dialog_Control_Kind;
+    std::vector<wk::Dialog_Control> c;
     int row = 0;
     auto add = [&](int id, K kind, const char* text, int at_row, int column, int span,
                    int radio_group = 0, int max_rows = 0) {
-        wk::Form_Control_Spec spec;
+        wk::Dialog_Control spec;
         spec.id = id;
         spec.kind = kind;
         spec.text = text;
         spec.row = at_row;
         spec.column = column;
         spec.column_span = span;
-        spec.radio_group = radio_group;
+        spec.group = radio_group;
         spec.max_rows = max_rows;
         c.push_back(spec);
     };
@@ -63,7 +64,7 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     labelled(Cell_Field, K::Edit, "Cell parameters: (Sigmas are optional)");
     add(Distances_Check, K::Check, "Distances Output", row, 0, 1, 0, 0);
     add(Restraints_Check, K::Check, "Restraints output", row++, 1, 1, 0, 0);
-    labelled(Atom_Count_Field, K::Spin, "Number of Atoms:", 0, 450000);
+    labelled(Atom_Count_Field, K::Integer, "Number of Atoms:", 0, 450000);
     labelled(Dmax_Field, K::Edit, "Dmax (Dist, Angl)");
     labelled(Tolerance_Field, K::Edit, "Tolerance(%)");
     add(0, K::Label,
@@ -83,9 +84,9 @@ std::vector<wk::Form_Control_Spec> Form_Controls() {
     add(No_Ascii_Radio, K::Radio, "No ASCII Map output", row, 0, 1, 2, 0);
     add(Xyz_Ascii_Radio, K::Radio, "x,y,z,Energy Format", row++, 1, 1, 2, 0);
     add(Dens_Ascii_Radio, K::Radio, "densmap Format", row++, 0, 1, 2, 0);
-    labelled(Param_Count_Field, K::Spin, "Number of user-given Bond-Valence parameters", 0, 15);
+    labelled(Param_Count_Field, K::Integer, "Number of user-given Bond-Valence parameters", 0, 15);
     add(Param_Grid, K::Grid, "\"C-A\", \"d0\", \"B0\" as: FE+3 O-2 1.760 0.37", row++, 0, 2, 0, 15);
-    labelled(Command_Count_Field, K::Spin, "Number of QVS/VESTA commands", 0, 15);
+    labelled(Command_Count_Field, K::Integer, "Number of QVS/VESTA commands", 0, 15);
     add(Command_Grid, K::Grid, "Ex: conn Fe O 0.0 2.4", row++, 0, 2, 0, 15);
     add(Help_Button, K::Button, "Help", row++, 1, 1, 0, 0);
     return c;
@@ -141,15 +142,15 @@ void Error_Box(const std::string& text) {
 void Show_Grid(int grid, int count, const std::vector<std::string>& lines, const char* head,
                int width) {
     if (count == 0) {
-        wk::Enable_Field(grid, false);
+        wk::Dlg_Enable(grid, false);
         return;
     }
-    wk::Enable_Field(grid, true);
-    wk::Set_Grid_Rows(grid, count);
+    wk::Dlg_Enable(grid, true);
+    wk::Dlg_Grid_Rows(grid, count);
     for (int i = 1; i <= count; ++i) {
-        wk::Set_Grid_Row_Label(grid, i, Label(head, i, width));
-        wk::Set_Grid_Cell(grid, i,
-                          i <= static_cast<int>(lines.size()) ? lines[std::size_t(i - 1)] : "");
+        wk::Dlg_Grid_Row_Title(grid, i, Label(head, i, width));
+        wk::Dlg_Grid_Put_Text(grid, i, 1,
+                              i <= static_cast<int>(lines.size()) ? lines[std::size_t(i - 1)] : "");
     }
 }
 
@@ -157,7 +158,7 @@ void Show_Grid(int grid, int count, const std::vector<std::string>& lines, const
 bool Collect_Grid(int grid, int count, std::vector<std::string>& lines, std::size_t length) {
     lines.assign(static_cast<std::size_t>(std::max(count, 0)), std::string());
     for (int i = 1; i <= count; ++i) {
-        const std::optional<std::string> cell = wk::Grid_Cell(grid, i);
+        const std::optional<std::string> cell = wk::Dlg_Grid_Cell(grid, i, 1);
         if (!cell) return false;
         lines[std::size_t(i - 1)] = cell->substr(0, std::min(cell->size(), length));
     }
@@ -175,8 +176,7 @@ void Help() {
 }
 
 void Exit_Program() {
-    wk::Report_Field_Changes(false);
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     wk::Quit_Event_Loop();
 }
 
@@ -189,7 +189,7 @@ void Select_BV_Job_File() {
 
 void Select_BV_Working_Directory() {
     const std::optional<std::string> chosen = wk::Directory_Dialog("Select Working Directory");
-    wk::Set_Field_Text(Directory_Field, chosen.value_or(""));
+    wk::Dlg_Put_Text(Directory_Field, chosen.value_or(""));
 }
 
 }  // namespace
@@ -232,29 +232,29 @@ void Read_VESTA_Path() {
 
 void Show_BV_Job_Dialog() {
     const BV_Job_Record& j = BV_Job;
-    wk::Set_Field_Text(Code_Field, quarnel::frontend::Left_Adjusted(j.Code));
+    wk::Dlg_Put_Text(Code_Field, quarnel::frontend::Left_Adjusted(j.Code));
     std::error_code ec;
-    wk::Set_Field_Text(Directory_Field, fs::current_path(ec).string());
-    wk::Set_Field_Text(Title_Field, j.Title);
-    wk::Set_Field_Text(Group_Field, j.Space_Group);
-    wk::Set_Field_Text(Cell_Field, j.Cell_Text);
-    wk::Set_Field_Text(Tolerance_Field, j.Tolerance_Text);
-    wk::Set_Field_Text(Dmax_Field, j.Dmax_Text);
-    wk::Set_Field_Checked(Distances_Check, j.Distances_Output);
-    wk::Set_Field_Checked(Restraints_Check, j.Restraints_Output);
-    wk::Set_Field_Checked(Soft_Check, j.Soft_BVS);
-    wk::Set_Field_Number(Atom_Count_Field, j.Atom_Count);
-    wk::Set_Field_Number(Param_Count_Field, j.BV_Param_Count);
-    wk::Set_Field_Number(Command_Count_Field, j.QVS_Command_Count);
+    wk::Dlg_Put_Text(Directory_Field, fs::current_path(ec).string());
+    wk::Dlg_Put_Text(Title_Field, j.Title);
+    wk::Dlg_Put_Text(Group_Field, j.Space_Group);
+    wk::Dlg_Put_Text(Cell_Field, j.Cell_Text);
+    wk::Dlg_Put_Text(Tolerance_Field, j.Tolerance_Text);
+    wk::Dlg_Put_Text(Dmax_Field, j.Dmax_Text);
+    wk::Dlg_Put_Check(Distances_Check, j.Distances_Output);
+    wk::Dlg_Put_Check(Restraints_Check, j.Restraints_Output);
+    wk::Dlg_Put_Check(Soft_Check, j.Soft_BVS);
+    wk::Dlg_Put_Integer(Atom_Count_Field, j.Atom_Count);
+    wk::Dlg_Put_Integer(Param_Count_Field, j.BV_Param_Count);
+    wk::Dlg_Put_Integer(Command_Count_Field, j.QVS_Command_Count);
     static constexpr int maps[] = {Bvs_Radio, Bvel_Radio, No_Map_Radio};
     static constexpr int ascii[] = {No_Ascii_Radio, Xyz_Ascii_Radio, Dens_Ascii_Radio};
-    if (j.Map_Kind >= 1 && j.Map_Kind <= 3) wk::Set_Field_Checked(maps[j.Map_Kind - 1], true);
+    if (j.Map_Kind >= 1 && j.Map_Kind <= 3) wk::Dlg_Put_Check(maps[j.Map_Kind - 1], true);
     if (j.Ascii_Map_Output >= 1 && j.Ascii_Map_Output <= 3)
-        wk::Set_Field_Checked(ascii[j.Ascii_Map_Output - 1], true);
+        wk::Dlg_Put_Check(ascii[j.Ascii_Map_Output - 1], true);
     Show_Grid(Atom_Grid, j.Atom_Count, j.Atom_Lines, "Atom #", 12);
     Show_Grid(Param_Grid, j.BV_Param_Count, j.BV_Param_Lines, "BVSpar #", 12);
     Show_Grid(Command_Grid, j.QVS_Command_Count, j.QVS_Command_Lines, "Qvs # ", 12);
-    wk::Set_Field_Text(Map_Text_Field, j.Map_Text);
+    wk::Dlg_Put_Text(Map_Text_Field, j.Map_Text);
 }
 
 void Collect_BV_Job_Dialog() {
@@ -264,41 +264,41 @@ void Collect_BV_Job_Dialog() {
         Error_Box(text);
         j.Check_Failed = true;
     };
-    j.Code = quarnel::frontend::Left_Adjusted(wk::Field_Text(Code_Field)).substr(0, 150);
+    j.Code = quarnel::frontend::Left_Adjusted(wk::Dlg_Get_Text(Code_Field)).substr(0, 150);
     if (j.Code.empty()) fail("Codefil is not defined");
-    j.Working_Directory = quarnel::frontend::Left_Adjusted(wk::Field_Text(Directory_Field));
+    j.Working_Directory = quarnel::frontend::Left_Adjusted(wk::Dlg_Get_Text(Directory_Field));
     if (!j.Working_Directory.empty()) {
         std::error_code ec;
         fs::current_path(j.Working_Directory, ec);
     }
-    j.Title = wk::Field_Text(Title_Field).substr(0, 80);
-    j.Space_Group = quarnel::frontend::Left_Adjusted(wk::Field_Text(Group_Field));
+    j.Title = wk::Dlg_Get_Text(Title_Field).substr(0, 80);
+    j.Space_Group = quarnel::frontend::Left_Adjusted(wk::Dlg_Get_Text(Group_Field));
     if (j.Space_Group.empty()) fail("Space Group is not defined");
-    j.Cell_Text = wk::Field_Text(Cell_Field).substr(0, 130);
-    j.Tolerance_Text = wk::Field_Text(Tolerance_Field).substr(0, 130);
-    j.Dmax_Text = wk::Field_Text(Dmax_Field).substr(0, 130);
-    j.Distances_Output = wk::Field_Checked(Distances_Check);
-    j.Restraints_Output = wk::Field_Checked(Restraints_Check);
-    j.Soft_BVS = wk::Field_Checked(Soft_Check);
-    j.Map_Kind = wk::Field_Checked(Bvs_Radio) ? 1 : wk::Field_Checked(Bvel_Radio) ? 2 : 3;
-    j.Ascii_Map_Output = wk::Field_Checked(Xyz_Ascii_Radio)    ? 2
-                         : wk::Field_Checked(Dens_Ascii_Radio) ? 3
+    j.Cell_Text = wk::Dlg_Get_Text(Cell_Field).substr(0, 130);
+    j.Tolerance_Text = wk::Dlg_Get_Text(Tolerance_Field).substr(0, 130);
+    j.Dmax_Text = wk::Dlg_Get_Text(Dmax_Field).substr(0, 130);
+    j.Distances_Output = wk::Dlg_Get_Check(Distances_Check);
+    j.Restraints_Output = wk::Dlg_Get_Check(Restraints_Check);
+    j.Soft_BVS = wk::Dlg_Get_Check(Soft_Check);
+    j.Map_Kind = wk::Dlg_Get_Check(Bvs_Radio) ? 1 : wk::Dlg_Get_Check(Bvel_Radio) ? 2 : 3;
+    j.Ascii_Map_Output = wk::Dlg_Get_Check(Xyz_Ascii_Radio)    ? 2
+                         : wk::Dlg_Get_Check(Dens_Ascii_Radio) ? 3
                                                                : 1;
-    j.Atom_Count = wk::Field_Number(Atom_Count_Field);
+    j.Atom_Count = wk::Dlg_Get_Integer(Atom_Count_Field);
     if (!Collect_Grid(Atom_Grid, j.Atom_Count, j.Atom_Lines, 130))
         fail("Maybe some cells of the Atom information lines are not defined");
-    j.Map_Text = wk::Field_Text(Map_Text_Field).substr(0, 130);
-    j.BV_Param_Count = wk::Field_Number(Param_Count_Field);
+    j.Map_Text = wk::Dlg_Get_Text(Map_Text_Field).substr(0, 130);
+    j.BV_Param_Count = wk::Dlg_Get_Integer(Param_Count_Field);
     if (!Collect_Grid(Param_Grid, j.BV_Param_Count, j.BV_Param_Lines, 80))
         fail("Maybe some cells of the BVS parameters grids are not defined");
-    j.QVS_Command_Count = wk::Field_Number(Command_Count_Field);
+    j.QVS_Command_Count = wk::Dlg_Get_Integer(Command_Count_Field);
     if (!Collect_Grid(Command_Grid, j.QVS_Command_Count, j.QVS_Command_Lines, 80))
         fail("Maybe some cells of the QVS commands grids are not defined");
 }
 
 void Resize_BV_Job_Grid(int field) {
     BV_Job_Record& j = BV_Job;
-    const int n = wk::Field_Number(field);
+    const int n = wk::Dlg_Get_Integer(field);
     const int grid = field == Atom_Count_Field    ? Atom_Grid
                      : field == Param_Count_Field ? Param_Grid
                                                   : Command_Grid;
@@ -308,15 +308,15 @@ void Resize_BV_Job_Grid(int field) {
     if (field == Param_Count_Field) j.BV_Param_Count = n;
     if (field == Command_Count_Field) j.QVS_Command_Count = n;
     if (n == 0) {
-        wk::Set_Grid_Rows(grid, field == Atom_Count_Field ? 3 : 2);
-        wk::Enable_Field(grid, false);
+        wk::Dlg_Grid_Rows(grid, field == Atom_Count_Field ? 3 : 2);
+        wk::Dlg_Enable(grid, false);
         return;
     }
     list.assign(static_cast<std::size_t>(n), std::string());
-    wk::Enable_Field(grid, true);
-    wk::Set_Grid_Rows(grid, n);
+    wk::Dlg_Enable(grid, true);
+    wk::Dlg_Grid_Rows(grid, n);
     for (int i = 1; i <= n; ++i)
-        wk::Set_Grid_Row_Label(grid, i,
+        wk::Dlg_Grid_Row_Title(grid, i,
                                field == Atom_Count_Field    ? Label("Atom #", i, 12)
                                : field == Param_Count_Field ? Label("BVSpar #", i, 12)
                                                             : Label("Qvs #", i, 2));
@@ -376,14 +376,12 @@ void View_BV_Text_File(const std::string& extension, const std::string& name) {
 
 void Run_BV_Console_Program(const std::string& program) {
     const std::string code = quarnel::frontend::Left_Adjusted(BV_Job.Code).substr(0, 80);
-    wk::Set_Busy_Cursor(true);
-    wk::Set_Form_Status_Text(1, "valoria Program is running...");
-    wk::Show_Note_Window("Running program valoria", "The program   valoria   is running");
-    // The code reaches the program as its one argument, whatever characters it holds.
-    wk::Start_Process(program, {code}, wk::Process_Mode::Hidden_Wait);
-    wk::Hide_Note_Window();
-    wk::Set_Busy_Cursor(false);
-    wk::Set_Form_Status_Text(1, "");
+    wk::Set_Dialog_Status_Text(1, "valoria Program is running...");
+    // The code reaches the program as its one argument, whatever characters it holds; the
+    // kit's note shows the run and offers Cancel.
+    const wk::Process_Result run = wk::Run_Process(program, {code});
+    wk::Set_Dialog_Status_Text(1, "");
+    if (run.end != wk::Process_End::Finished) Error_Box(wk::Process_Report(program, run));
 }
 
 void Start_BV_VESTA() {
@@ -475,7 +473,7 @@ void Start_BV_Window(const std::vector<std::string>& args) {
     BV_Job.Map_Kind = 0;
     BV_Job.Ascii_Map_Output = 0;
     Get_Command_Line_Code(args);
-    wk::Form_Window_Handlers handlers;
+    wk::Dialog_Window_Handlers handlers;
     handlers.command = BV_Command;
     handlers.button = [](int id) {
         if (id == Help_Button)
@@ -483,25 +481,25 @@ void Start_BV_Window(const std::vector<std::string>& args) {
         else
             Select_BV_Working_Directory();
     };
-    handlers.field_changed = [](int id) {
+    handlers.changed = [](int id) {
         if (id == Atom_Count_Field || id == Param_Count_Field || id == Command_Count_Field)
             Resize_BV_Job_Grid(id);
     };
     handlers.close_request = Exit_Program;
-    wk::Open_Form_Window(Program_Title, Menu(), Tools(), Form_Controls(), 3, handlers);
+    wk::Open_Dialog_Window(Program_Title, {0, Program_Title, Form_Controls()}, Menu(), Tools(),
+                           {1, 1, 1}, handlers);
     const char* install = std::getenv("MARLINDE");
     BV_Settings.Install_Directory = install ? install : "";
     BV_Settings.OS_Tag = std::string(rt::Operating_System);
     BV_Settings.Path_Separator = BV_Settings.OS_Tag == "WIND" ? '\\' : '/';
     Read_VESTA_Path();
     // The start-up state: no map, no text map, the check boxes off and the counts 0.
-    wk::Set_Field_Checked(No_Map_Radio, true);
-    wk::Set_Field_Checked(No_Ascii_Radio, true);
+    wk::Dlg_Put_Check(No_Map_Radio, true);
+    wk::Dlg_Put_Check(No_Ascii_Radio, true);
     Show_Grid(Atom_Grid, 0, {}, "Atom #", 12);
     Show_Grid(Param_Grid, 0, {}, "BVSpar #", 12);
     Show_Grid(Command_Grid, 0, {}, "Qvs # ", 12);
     Read_BV_Job_File();
-    wk::Report_Field_Changes(true);
 }
 
 int Main_Bond_Valence_Window(int argc, char** argv) {

@@ -2,17 +2,18 @@
 // reflection file's header pre-fills, Run with the Info window and the report, the refusals that
 // leave the dialog open, and Exit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
-#include <unistd.h>
 
 #include "checker_job.h"
 #include "checker_window.h"
 #include "messages/messages_window.h"
 #include "support/console_files.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class Checker_Window_Test : public ::testing::Test {
     }
 
     void TearDown() override {
-        wk::Close_Form_Window();
+        wk::Close_Dialog_Window();
         quarnel::Close_Info_Window();
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_File_Dialog_Responder(nullptr);
@@ -75,17 +76,17 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
     Start_Checker_Window({(dir / "data" / "mono").string()});
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_EQ(fs::current_path(), dir / "data");
-    EXPECT_EQ(wk::Field_Text(Code_Field), "mono");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "monoclinic powder");
-    EXPECT_EQ(wk::Field_Text(Reflection_File_Field), "p21c.hkl");
-    EXPECT_EQ(wk::Field_Text(Cell_Field), "  7.1000  9.3000 11.2000  90.000 104.500  90.000");
-    EXPECT_EQ(wk::Field_Text(Wavelength_Field), "1.5406");
-    EXPECT_EQ(wk::Field_Choice(System_List), 1);
-    EXPECT_FALSE(wk::Field_Checked(Centred_Check));
-    EXPECT_EQ(wk::Field_Choice(Layout_List), 4);
-    EXPECT_TRUE(wk::Field_Enabled(Max_Angle_Field));
-    EXPECT_FALSE(wk::Field_Enabled(N_Sigma_Field));
-    wk::Push_Form_Button(Run_Button);
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "mono");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "monoclinic powder");
+    EXPECT_EQ(wk::Dlg_Get_Text(Reflection_File_Field), "p21c.hkl");
+    EXPECT_EQ(wk::Dlg_Get_Text(Cell_Field), "  7.1000  9.3000 11.2000  90.000 104.500  90.000");
+    EXPECT_EQ(wk::Dlg_Get_Text(Wavelength_Field), "1.5406");
+    EXPECT_EQ(wk::Dlg_Get_Combo(System_List), 1);
+    EXPECT_FALSE(wk::Dlg_Get_Check(Centred_Check));
+    EXPECT_EQ(wk::Dlg_Get_Combo(Layout_List), 4);
+    EXPECT_TRUE(wk::Dlg_Enabled(Max_Angle_Field));
+    EXPECT_FALSE(wk::Dlg_Enabled(N_Sigma_Field));
+    wk::Dlg_Press_Button(Run_Button);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     ASSERT_TRUE(fs::exists(dir / "data" / "mono.spg"));
     const std::string report = Read_File(dir / "data" / "mono.spg");
@@ -95,39 +96,41 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
     const std::string info = Info_Text();
     EXPECT_NE(info.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of   8 groups are possible"),
               std::string::npos);
-    EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/absentia_powder_job.png"));
+    EXPECT_TRUE(
+        wk::Save_Dialog_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/absentia_powder_job.png"));
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
     // Checking the centred lattices too tests them in the next run: (100) and (021) are strong,
     // so no centred monoclinic group is left, and the list is the same.
-    wk::Change_Form_Check(Centred_Check, true);
-    wk::Push_Form_Button(Run_Button);
+    wk::Dlg_User_Check(Centred_Check, true);
+    wk::Dlg_Press_Button(Run_Button);
     const std::string second = Read_File(dir / "data" / "mono.spg");
     EXPECT_NE(second.find("Check centred cells?: Y"), std::string::npos);
     EXPECT_NE(second.find("a total of   8 groups"), std::string::npos);
-    wk::Push_Form_Button(Exit_Button);
-    EXPECT_FALSE(wk::Form_Window_Open());
+    wk::Dlg_Press_Button(Exit_Button);
+    EXPECT_FALSE(wk::Dialog_Window_Open());
     EXPECT_NE(Info_Text().find(" Program finished OK!"), std::string::npos);
 }
 
 TEST_F(Checker_Window_Test, BrowsePrefillsFromTheFileHeader) {
     Start_Checker_Window({});
-    EXPECT_TRUE(wk::Field_Checked(Centred_Check));
+    EXPECT_TRUE(wk::Dlg_Get_Check(Centred_Check));
     // Help without an installation directory does nothing.
-    wk::Push_Form_Button(Help_Button);
+    wk::Dlg_Press_Button(Help_Button);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(wk::Field_Choice(Layout_List), 1);
+    EXPECT_EQ(wk::Dlg_Get_Combo(Layout_List), 1);
     // Cancelled: nothing changes.
-    wk::Push_Form_Button(Browse_Button);
-    EXPECT_EQ(wk::Field_Text(Reflection_File_Field), "");
+    wk::Dlg_Press_Button(Browse_Button);
+    EXPECT_EQ(wk::Dlg_Get_Text(Reflection_File_Field), "");
     // A powder file: "Pattern", "Lambda:", "CELL:" and "SPGr: ... <-" in its first two lines.
     open_choices.push_back((dir / "data" / "p21c.hkl").string());
-    wk::Push_Form_Button(Browse_Button);
-    EXPECT_EQ(wk::Field_Text(Reflection_File_Field), (dir / "data" / "p21c.hkl").string());
+    wk::Dlg_Press_Button(Browse_Button);
+    EXPECT_EQ(wk::Dlg_Get_Text(Reflection_File_Field), (dir / "data" / "p21c.hkl").string());
     EXPECT_EQ(Checker_Job.Reflection_File, "p21c.hkl");
-    EXPECT_EQ(wk::Field_Text(Code_Field), "p21c");
-    EXPECT_EQ(wk::Field_Choice(Layout_List), 4);
-    EXPECT_EQ(wk::Field_Text(Wavelength_Field), "1.5406");
-    EXPECT_EQ(wk::Field_Text(Cell_Field), "7.1 9.3 11.2 90 104.5 90");
-    EXPECT_EQ(wk::Field_Choice(System_List), 1);
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "p21c");
+    EXPECT_EQ(wk::Dlg_Get_Combo(Layout_List), 4);
+    EXPECT_EQ(wk::Dlg_Get_Text(Wavelength_Field), "1.5406");
+    EXPECT_EQ(wk::Dlg_Get_Text(Cell_Field), "7.1 9.3 11.2 90 104.5 90");
+    EXPECT_EQ(wk::Dlg_Get_Combo(System_List), 1);
     EXPECT_EQ(fs::current_path(), dir / "data");
     // A CIF: its structure gives the cell and the system, its wavelength item the wavelength.
     Write_File(dir / "data" / "cubic.cif",
@@ -137,28 +140,28 @@ TEST_F(Checker_Window_Test, BrowsePrefillsFromTheFileHeader) {
                "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                "_atom_site_fract_z\nMg 0.125 0.125 0.125\n");
     open_choices.push_back((dir / "data" / "cubic.cif").string());
-    wk::Push_Form_Button(Browse_Button);
+    wk::Dlg_Press_Button(Browse_Button);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_TRUE(Checker_Job.CIF_Selected);
-    EXPECT_EQ(wk::Field_Choice(Layout_List), 3);
-    EXPECT_EQ(wk::Field_Choice(System_List), 6);
-    EXPECT_EQ(wk::Field_Text(Wavelength_Field), "0.71073");
-    EXPECT_EQ(wk::Field_Text(Cell_Field),
+    EXPECT_EQ(wk::Dlg_Get_Combo(Layout_List), 3);
+    EXPECT_EQ(wk::Dlg_Get_Combo(System_List), 6);
+    EXPECT_EQ(wk::Dlg_Get_Text(Wavelength_Field), "0.71073");
+    EXPECT_EQ(wk::Dlg_Get_Text(Cell_Field),
               "          8.08000          8.08000          8.08000   90.0000   90.0000   90.0000");
-    EXPECT_EQ(wk::Field_Text(Code_Field), "p21c");  // a code once given stays
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "p21c");  // a code once given stays
     // Then a file ending in .hkl is no CIF.
     open_choices.push_back((dir / "data" / "p21c.hkl").string());
-    wk::Push_Form_Button(Browse_Button);
+    wk::Dlg_Press_Button(Browse_Button);
     EXPECT_FALSE(Checker_Job.CIF_Selected);
     // The layout list switches the fields.
-    wk::Change_Form_Choice(Layout_List, 2);
+    wk::Dlg_User_Combo(Layout_List, 2);
     EXPECT_FALSE(Checker_Job.Powder);
     EXPECT_EQ(Checker_Job.Format, 1);
-    EXPECT_TRUE(wk::Field_Enabled(N_Sigma_Field));
-    EXPECT_FALSE(wk::Field_Enabled(FWHM_Factor_Field));
+    EXPECT_TRUE(wk::Dlg_Enabled(N_Sigma_Field));
+    EXPECT_FALSE(wk::Dlg_Enabled(FWHM_Factor_Field));
     // Exit before any run appends nothing: the Info window was never opened.
-    wk::Push_Form_Button(Exit_Button);
-    EXPECT_FALSE(wk::Form_Window_Open());
+    wk::Dlg_Press_Button(Exit_Button);
+    EXPECT_FALSE(wk::Dialog_Window_Open());
     EXPECT_FALSE(quarnel::Info_Window_Open);
 }
 
@@ -167,34 +170,34 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
     Start_Checker_Window({(dir / "bad.qkf").string()});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Illegal crystal system: Z");
-    EXPECT_TRUE(wk::Form_Window_Open());
-    EXPECT_EQ(wk::Field_Text(Code_Field), "bad");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "");  // nothing of the bad file is taken
+    EXPECT_TRUE(wk::Dialog_Window_Open());
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "bad");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");  // nothing of the bad file is taken
     struct Row {
         std::function<void()> set;
         const char* message;
     };
     auto fill = [&] {
-        wk::Set_Field_Text(Cell_Field, "7.1 9.3 11.2 90 104.5 90");
-        wk::Set_Field_Text(Wavelength_Field, "1.5406");
-        wk::Set_Field_Choice(System_List, 1);
-        wk::Set_Field_Text(Reflection_File_Field, (dir / "data" / "p21c.hkl").string());
-        wk::Change_Form_Choice(Layout_List, 4);
-        wk::Set_Field_Text(Max_Angle_Field, "40");
-        wk::Set_Field_Text(FWHM_Factor_Field, "1.5");
-        wk::Set_Field_Text(Threshold_Field, "3");
+        wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 104.5 90");
+        wk::Dlg_Put_Text(Wavelength_Field, "1.5406");
+        wk::Dlg_Put_Combo(System_List, 1);
+        wk::Dlg_Put_Text(Reflection_File_Field, (dir / "data" / "p21c.hkl").string());
+        wk::Dlg_User_Combo(Layout_List, 4);
+        wk::Dlg_Put_Text(Max_Angle_Field, "40");
+        wk::Dlg_Put_Text(FWHM_Factor_Field, "1.5");
+        wk::Dlg_Put_Text(Threshold_Field, "3");
     };
     const Row rows[] = {
-        {[] { wk::Set_Field_Text(Cell_Field, "7.1 9.3 11.2 90 104.5"); }, "Bad Cell Parameters!"},
-        {[] { wk::Set_Field_Text(Wavelength_Field, "one"); },
+        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 104.5"); }, "Bad Cell Parameters!"},
+        {[] { wk::Dlg_Put_Text(Wavelength_Field, "one"); },
          "Please, Check your Input Information. Try again!"},
-        {[] { wk::Set_Field_Text(Reflection_File_Field, ""); },
+        {[] { wk::Dlg_Put_Text(Reflection_File_Field, ""); },
          "Please, Check your Input Information. Try again!"},
-        {[] { wk::Set_Field_Choice(System_List, 7); }, "Crystallographic system was undefined!"},
-        {[] { wk::Set_Field_Text(Wavelength_Field, "0"); },
+        {[] { wk::Dlg_Put_Combo(System_List, 7); }, "Crystallographic system was undefined!"},
+        {[] { wk::Dlg_Put_Text(Wavelength_Field, "0"); },
          "The wavelength must be positive for powder data!"},
-        {[] { wk::Set_Field_Text(Cell_Field, "7.1 9.3 11.2 90 200 90"); }, "Bad Cell Parameters!"},
-        {[] { wk::Set_Field_Text(FWHM_Factor_Field, "40"); },
+        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 200 90"); }, "Bad Cell Parameters!"},
+        {[] { wk::Dlg_Put_Text(FWHM_Factor_Field, "40"); },
          "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=  40.0000"},
     };
     for (const Row& r : rows) {
@@ -202,14 +205,14 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
         fill();
         r.set();
         boxes.clear();
-        wk::Push_Form_Button(Run_Button);
+        wk::Dlg_Press_Button(Run_Button);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, r.message);
-        EXPECT_TRUE(wk::Form_Window_Open());
+        EXPECT_TRUE(wk::Dialog_Window_Open());
     }
     fill();
     boxes.clear();
-    wk::Push_Form_Button(Run_Button);
+    wk::Dlg_Press_Button(Run_Button);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(fs::exists(dir / "bad.spg"));
     Exit_Checker();

@@ -22,8 +22,8 @@
 #include "support/console_files.h"
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace densmap_test {
 
@@ -48,7 +48,7 @@ class Densmap_Test : public ::testing::Test {
     std::deque<int> answers;
     std::deque<std::optional<std::string>> choices;
     std::vector<winkit::File_Dialog> dialogs;
-    std::deque<std::function<bool(winkit::Form_Dialog&)>> forms;
+    std::deque<std::function<bool(winkit::Dialog_Resource&)>> forms;
     int forms_shown = 0;
     // Resource dialogs: each script works one dialog through the kit's calls, as the user would;
     // a dialog without a script is cancelled.
@@ -80,7 +80,7 @@ class Densmap_Test : public ::testing::Test {
                 choices.pop_front();
                 return c;
             });
-        winkit::Set_Form_Dialog_Responder([this](winkit::Form_Dialog& d) {
+        winkit::Set_Form_Responder([this](winkit::Dialog_Resource& d) {
             ++forms_shown;
             if (forms.empty()) return false;
             auto f = forms.front();
@@ -108,7 +108,7 @@ class Densmap_Test : public ::testing::Test {
         winkit::Close_Main_Window();
         winkit::Set_Message_Box_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
-        winkit::Set_Form_Dialog_Responder(nullptr);
+        winkit::Set_Form_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
         winkit::Set_Directory_Responder(nullptr);
         rt::Close_All_Units();

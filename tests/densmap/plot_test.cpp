@@ -10,6 +10,7 @@
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -232,9 +233,9 @@ TEST_F(Densmap_Test, LayerSumIntervalsAndSums) {
     Make_Map({6, 6, 48}, 10.0f,
              [](double x, double, double z) { return std::cos(Two_Pi * x) + z; });
     densmap::Show_Map_Plot();
-    forms.push_back([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1115)->value = "0.0";
-        winkit::Find_Field(d, 1173)->value = "0.25";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1115)->value = "0.0";
+        winkit::Find_Control(d, 1173)->value = "0.25";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Sum);
@@ -249,8 +250,8 @@ TEST_F(Densmap_Test, LayerSumIntervalsAndSums) {
     EXPECT_EQ(densmap::Section_Label.substr(0, 42),
               " Add Layers Z " + std::string(10, ' ') + " 0.0000 <-> 0.2500");
     // A bad From leaves the sum as it was; the step clears it.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1115)->value = "one";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1115)->value = "one";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Sum);
@@ -454,6 +455,20 @@ TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
     // A cancelled dialog writes nothing.
     winkit::Trigger_Menu_Command(densmap::Cmd_PostScript);
     EXPECT_FALSE(fs::exists("salt.ps"));
+    // Printing the view: without a printer into a PDF file, whose failure is said.
+    if (!winkit::Printer_Available()) {
+        std::string pdf = "out.d/view.pdf";
+        winkit::Set_Save_Dialog_Responder(
+            [&pdf](const winkit::File_Dialog&) -> std::optional<std::string> { return pdf; });
+        boxes.clear();
+        winkit::Trigger_Menu_Command(densmap::Cmd_Print_View);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(Read_File("out.d/view.pdf").rfind("%PDF-", 0), 0u);
+        pdf = "no.such/view.pdf";
+        winkit::Trigger_Menu_Command(densmap::Cmd_Print_View);
+        EXPECT_TRUE(Box_Said("The file no.such/view.pdf could not be written"));
+        winkit::Set_Save_Dialog_Responder(nullptr);
+    }
 }
 
 }  // namespace
@@ -506,9 +521,9 @@ TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
     EXPECT_EQ(densmap::Level_Colour_Index(3.0f, 3.0f, 3.0f), 89);
 
     // A new level in sigma rebuilds the surface.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        EXPECT_EQ(winkit::Find_Field(d, 1256)->value, " 1.5");
-        winkit::Find_Field(d, 1256)->value = "3.0";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        EXPECT_EQ(winkit::Find_Control(d, 1256)->value, " 1.5");
+        winkit::Find_Control(d, 1256)->value = "3.0";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
@@ -516,9 +531,9 @@ TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
     check_sphere(3.0);
 
     // Dialog 121: centre 0.5 and range 3 Å on the 10 Å cube give the box 0.35 .. 0.65.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        for (int id : {1261, 1262, 1263}) winkit::Find_Field(d, id)->value = "0.5";
-        EXPECT_EQ(winkit::Find_Field(d, 1260)->value, "3.00");
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        for (int id : {1261, 1262, 1263}) winkit::Find_Control(d, id)->value = "0.5";
+        EXPECT_EQ(winkit::Find_Control(d, 1260)->value, "3.00");
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
@@ -531,8 +546,8 @@ TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
             EXPECT_LE(std::abs(s.Display_List(c + 1, i) + s.View_Centre[c] - 5.0), 1.5 + 10.0 / n);
     // A box of zero size, or a non-number, leaves the view as it was.
     const auto box = s.Iso_Box;
-    forms.push_back([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1260)->value = "0";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1260)->value = "0";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
@@ -578,10 +593,10 @@ TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
     Make_Map({n, n, n}, 10.0f, [](double, double y, double) { return std::cos(Two_Pi * y); });
     densmap::Show_Map_Plot();
     auto answer = [&](const char* p1, const char* p2, const char* p3) {
-        forms.push_back([=](winkit::Form_Dialog& d) {
-            winkit::Find_Field(d, 1095)->value = p1;
-            winkit::Find_Field(d, 1096)->value = p2;
-            winkit::Find_Field(d, 1097)->value = p3;
+        forms.push_back([=](winkit::Dialog_Resource& d) {
+            winkit::Find_Control(d, 1095)->value = p1;
+            winkit::Find_Control(d, 1096)->value = p2;
+            winkit::Find_Control(d, 1097)->value = p3;
             return true;
         });
         winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
@@ -630,8 +645,8 @@ TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
     EXPECT_NEAR(s.Plane_Offset, 5.1f, 1e-5);
     // The next dialog shows the points as they were taken.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        EXPECT_EQ(winkit::Find_Field(d, 1095)->value.substr(0, 6), "0.5000");
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        EXPECT_EQ(winkit::Find_Control(d, 1095)->value.substr(0, 6), "0.5000");
         return false;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
@@ -699,10 +714,10 @@ TEST_F(Densmap_Test, MapLimitsAndTheReset) {
     auto& s = densmap::Plot;
     auto& m = densmap::Map;
     s.Layer_Index = {3, 4, 5};
-    forms.push_back([](winkit::Form_Dialog& d) {
-        EXPECT_EQ(winkit::Find_Field(d, 1102)->value, "   1.000");
-        winkit::Find_Field(d, 1101)->value = "0.25";
-        winkit::Find_Field(d, 1102)->value = "0.75";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        EXPECT_EQ(winkit::Find_Control(d, 1102)->value, "   1.000");
+        winkit::Find_Control(d, 1101)->value = "0.25";
+        winkit::Find_Control(d, 1102)->value = "0.75";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
@@ -712,8 +727,8 @@ TEST_F(Densmap_Test, MapLimitsAndTheReset) {
     EXPECT_NEAR(s.Section_Values(1, 1), 1.0f, 1e-5);
     EXPECT_NEAR(s.Section_Start[0], 0.25f, 1e-6);
     // Non-numbers or limits beyond two cells leave the box.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1103)->value = "2.5";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1103)->value = "2.5";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
@@ -941,8 +956,8 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     for (int i = 1; i <= 3; ++i)
         for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
     check_record();
-    forms.push_back([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1256)->value = "2.0";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1256)->value = "2.0";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
@@ -952,9 +967,9 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
 
     // Dialog 121 with a list: the box is the atoms' fractional extent whatever range is typed,
     // atoms and surface about the typed centre, a window without margin.
-    forms.push_back([](winkit::Form_Dialog& d) {
-        for (int id : {1261, 1262, 1263}) winkit::Find_Field(d, id)->value = "0.5";
-        winkit::Find_Field(d, 1260)->value = "9";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        for (int id : {1261, 1262, 1263}) winkit::Find_Control(d, id)->value = "0.5";
+        winkit::Find_Control(d, 1260)->value = "9";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
@@ -1149,10 +1164,10 @@ TEST_F(Densmap_Test, AtomsNearThePlaneAreMarkedBySide) {
     for (int i = 0; i < 5; ++i)
         in.Input_Atoms.Atoms(i + 1).Position = quarnel::Vec3{{at[i][0], at[i][1], at[i][2]}};
     densmap::Show_Map_Plot();
-    forms.push_back([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1095)->value = "0.5 0 0";
-        winkit::Find_Field(d, 1096)->value = "0.5 1 0";
-        winkit::Find_Field(d, 1097)->value = "0.5 0 1";
+    forms.push_back([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1095)->value = "0.5 0 0";
+        winkit::Find_Control(d, 1096)->value = "0.5 1 0";
+        winkit::Find_Control(d, 1097)->value = "0.5 0 1";
         return true;
     });
     winkit::Trigger_Menu_Command(densmap::Cmd_Plane);

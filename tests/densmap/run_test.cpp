@@ -46,13 +46,9 @@ TEST_F(Densmap_Test, FourierProgramRunsDensicaAndLoadsItsMap) {
     winkit::Set_Menu_Enabled(densmap::Menu_Calculations, true);
     winkit::Set_Menu_Enabled(densmap::Cmd_Fourier_Program, true);
     p.Input_Modified = true;
-    // The run shows its dialog beside the window, which is gone when the run ends.
-    std::vector<int> dialogs;
-    winkit::Set_Dialog_Responder([&](int number) { dialogs.push_back(number); });
+    // The kit waits for the run with the window live, and nothing of the run stays open.
     winkit::Trigger_Menu_Command(densmap::Cmd_Fourier_Program);
-    winkit::Set_Dialog_Responder(nullptr);
-    EXPECT_EQ(dialogs, std::vector<int>{107});
-    EXPECT_FALSE(winkit::Dlg_Open(107));
+    EXPECT_EQ(winkit::Running_Process_Count(), 0);
     ASSERT_FALSE(p.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
     EXPECT_TRUE(p.Map_Ready);
     EXPECT_FALSE(p.Input_Modified);

@@ -16,7 +16,8 @@
 #include "support/console_files.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class Powder_Window_Test : public ::testing::Test {
     }
 
     void TearDown() override {
-        wk::Close_Form_Window();
+        wk::Close_Dialog_Window();
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Save_Dialog_Responder(nullptr);
@@ -88,57 +89,57 @@ class Powder_Window_Test : public ::testing::Test {
 };
 
 TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
-    EXPECT_FALSE(wk::Form_Command_Enabled(Calculate_Command));
-    EXPECT_FALSE(wk::Form_Command_Enabled(Save_Command));
-    EXPECT_FALSE(wk::Field_Enabled(Title_Field));
-    EXPECT_TRUE(wk::Form_Command_Enabled(New_Command));
+    EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
+    EXPECT_FALSE(wk::Dialog_Menu_Enabled(Save_Command));
+    EXPECT_FALSE(wk::Dlg_Enabled(Title_Field));
+    EXPECT_TRUE(wk::Dialog_Menu_Enabled(New_Command));
     // Job commands do nothing without a job.
-    wk::Trigger_Form_Command(Calculate_Command);
+    wk::Trigger_Dialog_Command(Calculate_Command);
     EXPECT_TRUE(boxes.empty());
-    wk::Trigger_Form_Command(New_Command);
-    EXPECT_TRUE(wk::Form_Command_Enabled(Calculate_Command));
-    EXPECT_TRUE(wk::Field_Enabled(Title_Field));
-    EXPECT_FALSE(wk::Field_Enabled(Box_Side_Field));
-    EXPECT_EQ(wk::Field_Text(Directory_Field), fs::current_path().string());
-    EXPECT_TRUE(wk::Field_Checked(Xray_Radio));
+    wk::Trigger_Dialog_Command(New_Command);
+    EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
+    EXPECT_TRUE(wk::Dlg_Enabled(Title_Field));
+    EXPECT_FALSE(wk::Dlg_Enabled(Box_Side_Field));
+    EXPECT_EQ(wk::Dlg_Get_Text(Directory_Field), fs::current_path().string());
+    EXPECT_TRUE(wk::Dlg_Get_Check(Xray_Radio));
     // The supercell fields follow the check box; the atom grid the count.
-    wk::Change_Form_Check(Supercell_Check, true);
-    EXPECT_TRUE(wk::Field_Enabled(Box_Side_Field));
-    EXPECT_TRUE(wk::Field_Enabled(Tile_Grid));
-    wk::Change_Form_Check(Supercell_Check, false);
-    EXPECT_FALSE(wk::Field_Enabled(Tile_Grid));
-    wk::Change_Form_Spin(Atom_Count_Field, 3);
-    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 9);
-    EXPECT_TRUE(wk::Field_Enabled(Atom_Grid));
+    wk::Dlg_User_Check(Supercell_Check, true);
+    EXPECT_TRUE(wk::Dlg_Enabled(Box_Side_Field));
+    EXPECT_TRUE(wk::Dlg_Enabled(Tile_Grid));
+    wk::Dlg_User_Check(Supercell_Check, false);
+    EXPECT_FALSE(wk::Dlg_Enabled(Tile_Grid));
+    wk::Dlg_User_Integer(Atom_Count_Field, 3);
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Atom_Grid), 9);
+    EXPECT_TRUE(wk::Dlg_Enabled(Atom_Grid));
     // An empty dialog cannot be calculated: the first group's message, the job stays open.
-    wk::Trigger_Form_Command(Calculate_Command);
+    wk::Trigger_Dialog_Command(Calculate_Command);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Problems reading cell parameters!");
     EXPECT_EQ(Powder_Job.Command_State, 0);
-    EXPECT_TRUE(wk::Form_Window_Open());
+    EXPECT_TRUE(wk::Dialog_Window_Open());
 }
 
 TEST_F(Powder_Window_Test, TemplateCalculationWorkbenchAndListing) {
     save_choices.push_back((dir / "work" / "SrTiO3_Template.qkf").string());
-    wk::Trigger_Form_Command(Template_Command);
+    wk::Trigger_Dialog_Command(Template_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_EQ(fs::current_path(), dir / "work");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "Powder diffraction pattern calculation for SrTiO3");
-    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 3);
-    EXPECT_EQ(wk::Grid_Cell_At(Atom_Grid, 3, 1), "O");
-    EXPECT_TRUE(wk::Field_Checked(Neutron_Radio));
-    EXPECT_EQ(wk::Field_Text(Output_Field), "SrTiO3_Template_powcalc.dat");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "Powder diffraction pattern calculation for SrTiO3");
+    EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Field), 3);
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Atom_Grid, 3, 1), "O");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Neutron_Radio));
+    EXPECT_EQ(wk::Dlg_Get_Text(Output_Field), "SrTiO3_Template_powcalc.dat");
     // Results before any calculation: the listing is not there yet.
-    wk::Trigger_Form_Command(View_Command);
+    wk::Trigger_Dialog_Command(View_Command);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The file SrTiO3_Template.powder does not exist!");
     EXPECT_EQ(boxes[0].title, "Information Message");
     boxes.clear();
     // The work directory chosen with Browse... takes effect when the dialog is read.
     folder_choices.push_back((dir / "work").string());
-    wk::Push_Form_Button(Browse_Button);
-    EXPECT_EQ(wk::Field_Text(Directory_Field), (dir / "work").string());
-    wk::Trigger_Form_Command(Calculate_Command);
+    wk::Dlg_Press_Button(Browse_Button);
+    EXPECT_EQ(wk::Dlg_Get_Text(Directory_Field), (dir / "work").string());
+    wk::Trigger_Dialog_Command(Calculate_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_TRUE(fs::exists(dir / "work" / "SrTiO3_Template_powcalc.dat"));
     EXPECT_TRUE(fs::exists(dir / "work" / "SrTiO3_Template.powder"));
@@ -146,72 +147,74 @@ TEST_F(Powder_Window_Test, TemplateCalculationWorkbenchAndListing) {
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(args[0], "1");
     EXPECT_EQ(args[1], "SrTiO3_Template_powcalc.dat");
-    wk::Trigger_Form_Command(View_Command);
+    wk::Trigger_Dialog_Command(View_Command);
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0], "SrTiO3_Template.powder");
-    EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_template_job.png"));
+    EXPECT_TRUE(
+        wk::Save_Dialog_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_template_job.png"));
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
 TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
-    wk::Trigger_Form_Command(New_Command);
-    wk::Set_Field_Text(Title_Field, "Rock salt by hand");
-    wk::Set_Field_Text(Group_Field, "F m -3 m");
+    wk::Trigger_Dialog_Command(New_Command);
+    wk::Dlg_Put_Text(Title_Field, "Rock salt by hand");
+    wk::Dlg_Put_Text(Group_Field, "F m -3 m");
     const char* cell[] = {"5.64", "5.64", "5.64", "90", "90", "90"};
-    for (int c = 1; c <= 6; ++c) wk::Set_Grid_Cell_At(Cell_Grid, 1, c, cell[c - 1]);
-    wk::Change_Form_Check(Supercell_Check, true);
-    wk::Set_Field_Text(Box_Side_Field, "0.2");
-    for (int c = 1; c <= 3; ++c) wk::Set_Grid_Cell_At(Tile_Grid, 1, c, "2");
-    wk::Change_Form_Check(Atom_List_Check, true);
-    wk::Change_Form_Spin(Atom_Count_Field, 2);
+    for (int c = 1; c <= 6; ++c) wk::Dlg_Grid_Put_Text(Cell_Grid, 1, c, cell[c - 1]);
+    wk::Dlg_User_Check(Supercell_Check, true);
+    wk::Dlg_Put_Text(Box_Side_Field, "0.2");
+    for (int c = 1; c <= 3; ++c) wk::Dlg_Grid_Put_Text(Tile_Grid, 1, c, "2");
+    wk::Dlg_User_Check(Atom_List_Check, true);
+    wk::Dlg_User_Integer(Atom_Count_Field, 2);
     const char* atoms[2][7] = {{"Na1", "Na", "0", "0", "0", "1.1", "0.02083"},
                                {"Cl1", "Cl", "0.5", "0.5", "0.5", "0.9", "0.02083"}};
     for (int r = 1; r <= 2; ++r)
-        for (int c = 1; c <= 7; ++c) wk::Set_Grid_Cell_At(Atom_Grid, r, c, atoms[r - 1][c - 1]);
-    wk::Change_Form_Check(Xray_Radio, true);
-    wk::Set_Field_Text(Lambda_Field, "1.5406");
+        for (int c = 1; c <= 7; ++c) wk::Dlg_Grid_Put_Text(Atom_Grid, r, c, atoms[r - 1][c - 1]);
+    wk::Dlg_User_Check(Xray_Radio, true);
+    wk::Dlg_Put_Text(Lambda_Field, "1.5406");
     const char* uvwx[] = {"0.01", "-0.01", "0.05", "0.002"};
-    for (int c = 1; c <= 4; ++c) wk::Set_Grid_Cell_At(Resolution_Grid, 1, c, uvwx[c - 1]);
+    for (int c = 1; c <= 4; ++c) wk::Dlg_Grid_Put_Text(Resolution_Grid, 1, c, uvwx[c - 1]);
     const char* range[] = {"10", "0.025", "100"};
-    for (int c = 1; c <= 3; ++c) wk::Set_Grid_Cell_At(Range_Grid, 1, c, range[c - 1]);
-    wk::Set_Field_Text(Background_Field, "12.5");
-    wk::Set_Field_Text(Lorentz_Field, "3000");
-    wk::Set_Field_Text(Gauss_Field, "2500");
-    wk::Set_Field_Text(Output_Field, "result");
-    wk::Change_Form_Check(Reflection_List_Check, true);
+    for (int c = 1; c <= 3; ++c) wk::Dlg_Grid_Put_Text(Range_Grid, 1, c, range[c - 1]);
+    wk::Dlg_Put_Text(Background_Field, "12.5");
+    wk::Dlg_Put_Text(Lorentz_Field, "3000");
+    wk::Dlg_Put_Text(Gauss_Field, "2500");
+    wk::Dlg_Put_Text(Output_Field, "result");
+    wk::Dlg_User_Check(Reflection_List_Check, true);
     // Close of a new job asks for a name; cancelling it keeps the job open and unsaved.
     save_choices.push_back(std::nullopt);
-    wk::Trigger_Form_Command(Close_Command);
+    wk::Trigger_Dialog_Command(Close_Command);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(wk::Form_Command_Enabled(Calculate_Command));
-    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt by hand");
+    EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "Rock salt by hand");
     EXPECT_EQ(Powder_Job.Output_File, "result.dat");
     save_choices.push_back((dir / "nacl.qkf").string());
-    wk::Trigger_Form_Command(Save_As_Command);
+    wk::Trigger_Dialog_Command(Save_As_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     ASSERT_TRUE(fs::exists(dir / "nacl.qkf"));
     EXPECT_EQ(Powder_Job.Code, "");  // Save as leaves the code blank
     const Powder_Job_Record shown = Powder_Job;
     // Open it again in a fresh window.
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     Powder_Job = Powder_Job_Record{};
     Open_Powder_Window();
     open_choices.push_back((dir / "nacl.qkf").string());
-    wk::Trigger_Form_Command(Open_Command);
+    wk::Trigger_Dialog_Command(Open_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_EQ(Powder_Job.Code, "nacl");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt by hand");
-    EXPECT_EQ(wk::Field_Text(Group_Field), "F m -3 m");
-    EXPECT_EQ(wk::Grid_Cell_At(Cell_Grid, 1, 1), "5.6400");
-    EXPECT_TRUE(wk::Field_Checked(Supercell_Check));
-    EXPECT_TRUE(wk::Field_Enabled(Tile_Grid));
-    EXPECT_EQ(wk::Grid_Cell_At(Tile_Grid, 1, 2), "2");
-    EXPECT_TRUE(wk::Field_Checked(Xray_Radio));
-    EXPECT_EQ(wk::Grid_Cell_At(Range_Grid, 1, 2), "0.02500");
-    EXPECT_EQ(wk::Field_Text(Output_Field), "result.dat");
-    EXPECT_TRUE(wk::Field_Checked(Atom_List_Check));
-    EXPECT_TRUE(wk::Field_Checked(Reflection_List_Check));
-    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 5);
-    EXPECT_EQ(wk::Grid_Cell_At(Atom_Grid, 2, 1), "Cl1");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "Rock salt by hand");
+    EXPECT_EQ(wk::Dlg_Get_Text(Group_Field), "F m -3 m");
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Cell_Grid, 1, 1), "5.6400");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Supercell_Check));
+    EXPECT_TRUE(wk::Dlg_Enabled(Tile_Grid));
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Tile_Grid, 1, 2), "2");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Xray_Radio));
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Range_Grid, 1, 2), "0.02500");
+    EXPECT_EQ(wk::Dlg_Get_Text(Output_Field), "result.dat");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Atom_List_Check));
+    EXPECT_TRUE(wk::Dlg_Get_Check(Reflection_List_Check));
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Atom_Grid), 5);
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Atom_Grid, 2, 1), "Cl1");
     ASSERT_TRUE(Collect_Job_Dialog());
     const Powder_Job_Record& again = Powder_Job;
     EXPECT_EQ(again.Calc.Title, shown.Calc.Title);
@@ -234,58 +237,61 @@ TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
         EXPECT_FLOAT_EQ(again.Atoms.Atoms(i).Occ, shown.Atoms.Atoms(i).Occ);
     }
     // Save writes the job under its code, without a dialog.
-    wk::Set_Field_Text(Title_Field, "Rock salt saved");
-    wk::Trigger_Form_Command(Save_Command);
+    wk::Dlg_Put_Text(Title_Field, "Rock salt saved");
+    wk::Trigger_Dialog_Command(Save_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_EQ(File_Lines(dir / "nacl.qkf").at(0), "Title  Rock salt saved");
     // A cancelled Open or Template returns to the window with the job as it was.
-    wk::Trigger_Form_Command(Open_Command);
-    wk::Trigger_Form_Command(Template_Command);
-    EXPECT_TRUE(wk::Form_Window_Open());
-    EXPECT_EQ(wk::Field_Text(Title_Field), "Rock salt saved");
+    wk::Trigger_Dialog_Command(Open_Command);
+    wk::Trigger_Dialog_Command(Template_Command);
+    EXPECT_TRUE(wk::Dialog_Window_Open());
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "Rock salt saved");
     // Pattern calculation of the supercell job: the data file named in the dialog is plotted.
-    wk::Trigger_Form_Command(Calculate_Command);
+    wk::Trigger_Dialog_Command(Calculate_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     const auto args = Workbench_Arguments();
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(args[1], "result.dat");
     EXPECT_EQ(Powder_Job.Work_Atoms.Atom_Count, 8 * 8);
-    EXPECT_TRUE(wk::Save_Form_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/difrago_supercell_job.png"));
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(std::string(TEST_OUTPUT_DIR) +
+                                               "/difrago_supercell_job.png"));
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
     // Close saves the job under its code and ends it.
-    wk::Trigger_Form_Command(Close_Command);
-    EXPECT_FALSE(wk::Form_Command_Enabled(Calculate_Command));
+    wk::Trigger_Dialog_Command(Close_Command);
+    EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
     EXPECT_TRUE(fs::exists(dir / "nacl.qkf"));
 }
 
 TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
     save_choices.push_back((dir / "t.qkf").string());
-    wk::Trigger_Form_Command(Template_Command);
+    wk::Trigger_Dialog_Command(Template_Command);
     ASSERT_TRUE(boxes.empty());
     struct Row {
         std::function<void()> spoil, mend;
         const char* message;
     };
     const Row rows[] = {
-        {[] { wk::Set_Grid_Cell_At(Cell_Grid, 1, 5, "ninety"); },
-         [] { wk::Set_Grid_Cell_At(Cell_Grid, 1, 5, "90"); }, "Problems reading cell parameters!"},
-        {[] { wk::Set_Grid_Cell_At(Atom_Grid, 2, 4, "0.0.1"); },
-         [] { wk::Set_Grid_Cell_At(Atom_Grid, 2, 4, "0"); }, "Problem reading atoms parameters!"},
-        {[] { wk::Set_Field_Text(Lambda_Field, "1.5 1.6"); },
-         [] { wk::Set_Field_Text(Lambda_Field, "1.56"); }, "Problem reading wavelength value!"},
-        {[] { wk::Set_Grid_Cell_At(Resolution_Grid, 1, 4, ""); },
-         [] { wk::Set_Grid_Cell_At(Resolution_Grid, 1, 4, "0"); }, "Problem reading UVW, X parameters!"},
-        {[] { wk::Set_Grid_Cell_At(Range_Grid, 1, 3, "max"); },
-         [] { wk::Set_Grid_Cell_At(Range_Grid, 1, 3, "140"); },
+        {[] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 5, "ninety"); },
+         [] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 5, "90"); }, "Problems reading cell parameters!"},
+        {[] { wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 4, "0.0.1"); },
+         [] { wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 4, "0"); }, "Problem reading atoms parameters!"},
+        {[] { wk::Dlg_Put_Text(Lambda_Field, "1.5 1.6"); },
+         [] { wk::Dlg_Put_Text(Lambda_Field, "1.56"); }, "Problem reading wavelength value!"},
+        {[] { wk::Dlg_Grid_Put_Text(Resolution_Grid, 1, 4, ""); },
+         [] { wk::Dlg_Grid_Put_Text(Resolution_Grid, 1, 4, "0"); },
+         "Problem reading UVW, X parameters!"},
+        {[] { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 3, "max"); },
+         [] { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 3, "140"); },
          "Problem reading Thmin, Step, Thmax parameters!"},
-        {[] { wk::Set_Field_Text(Background_Field, "low"); },
-         [] { wk::Set_Field_Text(Background_Field, "20"); }, "Problem reading Background level!"},
-        {[] { wk::Set_Field_Text(Gauss_Field, "big"); },
-         [] { wk::Set_Field_Text(Gauss_Field, "4900"); },
+        {[] { wk::Dlg_Put_Text(Background_Field, "low"); },
+         [] { wk::Dlg_Put_Text(Background_Field, "20"); }, "Problem reading Background level!"},
+        {[] { wk::Dlg_Put_Text(Gauss_Field, "big"); },
+         [] { wk::Dlg_Put_Text(Gauss_Field, "4900"); },
          "Problem reading Lorentzian/Gaussian size parameter!"},
-        {[] { wk::Change_Form_Spin(Atom_Count_Field, 0); },
-         [] { wk::Change_Form_Spin(Atom_Count_Field, 3); }, "No atoms was defined!"},
-        {[] { wk::Set_Grid_Cell_At(Range_Grid, 1, 2, "0"); },
-         [] { wk::Set_Grid_Cell_At(Range_Grid, 1, 2, "0.05"); },
+        {[] { wk::Dlg_User_Integer(Atom_Count_Field, 0); },
+         [] { wk::Dlg_User_Integer(Atom_Count_Field, 3); }, "No atoms was defined!"},
+        {[] { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 2, "0"); },
+         [] { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 2, "0.05"); },
          "The 2Theta range needs Thmax above Thmin and a positive step!"},
     };
     for (const Row& r : rows) {
@@ -293,30 +299,30 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
         r.spoil();
         boxes.clear();
         const auto before = fs::exists("t_powcalc.dat");
-        wk::Trigger_Form_Command(Calculate_Command);
+        wk::Trigger_Dialog_Command(Calculate_Command);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, r.message);
         EXPECT_EQ(boxes[0].title, "Error Message");
         EXPECT_EQ(fs::exists("t_powcalc.dat"), before);
-        EXPECT_TRUE(wk::Form_Command_Enabled(Calculate_Command));
+        EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
         r.mend();
     }
     // An output name keeps a ".dat" anywhere in it.
-    wk::Set_Field_Text(Output_Field, "result.dat.old");
+    wk::Dlg_Put_Text(Output_Field, "result.dat.old");
     ASSERT_TRUE(Collect_Job_Dialog());
     EXPECT_EQ(Powder_Job.Output_File, "result.dat.old");
-    wk::Set_Field_Text(Output_Field, "");
+    wk::Dlg_Put_Text(Output_Field, "");
     ASSERT_TRUE(Collect_Job_Dialog());
     EXPECT_EQ(Powder_Job.Output_File, "t_powcalc.dat");
     // Without the stand-in on the path the workbench cannot start: said, and nothing else.
     fs::remove(dir / "my bin" / Workbench_Program);
     boxes.clear();
-    wk::Trigger_Form_Command(Calculate_Command);
+    wk::Trigger_Dialog_Command(Calculate_Command);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The program tervisk-2006 could not be started");
     // Exit ends the program's window.
-    wk::Trigger_Form_Command(Exit_Command);
-    EXPECT_FALSE(wk::Form_Window_Open());
+    wk::Trigger_Dialog_Command(Exit_Command);
+    EXPECT_FALSE(wk::Dialog_Window_Open());
 }
 
 }  // namespace

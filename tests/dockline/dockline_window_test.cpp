@@ -2,6 +2,8 @@
 // choices, the program commands with stand-in programs on PATH that record their arguments,
 // the refinement with its data-file dialog and follow-up viewers, the dialogs, and the
 // settings file as the other programs read it.
+#include "dockline_window.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,9 +16,9 @@
 
 #include "bv_window.h"
 #include "densmap.h"
-#include "dockline_window.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ class Launcher_Window : public ::testing::Test {
     std::deque<int> answers;
     std::deque<std::optional<std::string>> open_choices, directories;
     std::vector<wk::File_Dialog> dialogs;
-    std::function<bool(wk::Form_Dialog&)> form;
+    std::function<bool(wk::Dialog_Resource&)> form;
 
     void SetUp() override {
         previous = fs::current_path();
@@ -67,7 +69,7 @@ class Launcher_Window : public ::testing::Test {
             directories.pop_front();
             return c;
         });
-        wk::Set_Form_Dialog_Responder([this](wk::Form_Dialog& d) { return form ? form(d) : false; });
+        wk::Set_Form_Responder([this](wk::Dialog_Resource& d) { return form ? form(d) : false; });
         Set_Launch_Observer(nullptr);
         for (const char* p : {"ondrel", "wmarl", "vistrel", "term", "wredumo", "tervisk-2006",
                               "gnuplot"})
@@ -79,7 +81,7 @@ class Launcher_Window : public ::testing::Test {
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Directory_Responder(nullptr);
-        wk::Set_Form_Dialog_Responder(nullptr);
+        wk::Set_Form_Responder(nullptr);
         setenv("PATH", old_path.c_str(), 1);
         fs::current_path(previous);
     }
@@ -225,9 +227,9 @@ TEST_F(Launcher_Window, Console_Programs_Run_Behind_The_Prefix_Words) {
     // Run a Script: the script path, blanks and all, as one argument behind the prefix.
     fs::remove(dir / "term.args");
     const std::string script = (dir / "my scripts; x" / "go now.sh").string();
-    form = [&](wk::Form_Dialog& d) {
+    form = [&](wk::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Running a Script File or a Program");
-        wk::Find_Field(d, 1046)->value = script;
+        wk::Find_Control(d, 1046)->value = script;
         return true;
     };
     wk::Trigger_Menu_Command(Command_Script);
@@ -253,6 +255,9 @@ TEST_F(Launcher_Window, Refinement_Data_File_And_Follow_Ups) {
     // A chosen data file: the engine waited for with the code and the file, then the viewers.
     open_choices.push_back((dir / "data" / "pattern 1.dat").string());
     wk::Trigger_Menu_Command(Command_Refinement);
+    // The launcher is free while the engine runs; the follow-ups come once it has ended.
+    EXPECT_EQ(started.size(), 1u);
+    wk::Wait_For_Processes();
     EXPECT_EQ(Received("wmarl", 0), (Words{"job", "pattern 1.dat"}));
     ASSERT_EQ(started.size(), 3u);
     EXPECT_EQ(started[0].mode, Start_Wait);
@@ -299,13 +304,13 @@ TEST_F(Launcher_Window, Built_In_Editor_Opens_Once) {
 
 TEST_F(Launcher_Window, Settings_Dialog_And_The_File_Other_Programs_Read) {
     Start_Launcher({}, System_Environment());
-    form = [&](wk::Form_Dialog& d) {
+    form = [&](wk::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Settings for Marlinde Suite Toolbar");
-        wk::Find_Field(d, 1053)->value = "/opt/VESTA/VESTA";
-        wk::Find_Field(d, 1020)->value = "xcalc";  // row 2 only: it becomes the first tool
-        wk::Find_Field(d, 1023)->value = "Calc";
-        wk::Find_Field(d, 1030)->checked = true;
-        wk::Find_Field(d, 1032)->checked = true;
+        wk::Find_Control(d, 1053)->value = "/opt/VESTA/VESTA";
+        wk::Find_Control(d, 1020)->value = "xcalc";  // row 2 only: it becomes the first tool
+        wk::Find_Control(d, 1023)->value = "Calc";
+        wk::Find_Control(d, 1030)->checked = true;
+        wk::Find_Control(d, 1032)->checked = true;
         return true;
     };
     wk::Trigger_Menu_Command(Command_Settings);
@@ -334,14 +339,14 @@ TEST_F(Launcher_Window, Settings_Dialog_And_The_File_Other_Programs_Read) {
 TEST_F(Launcher_Window, Save_Settings_Browse_And_The_PDF_Viewer) {
     Stub("pdfview");
     Start_Launcher({}, System_Environment());
-    form = [&](wk::Form_Dialog& d) {
-        wk::Find_Field(d, 1053)->value = "/opt/VESTA/VESTA";
-        wk::Find_Field(d, 1001)->value = (dir / "my bin" / "pdfview").string();
-        wk::Press_Dialog_Button(d, 1033);
+    form = [&](wk::Dialog_Resource& d) {
+        wk::Find_Control(d, 1053)->value = "/opt/VESTA/VESTA";
+        wk::Find_Control(d, 1001)->value = (dir / "my bin" / "pdfview").string();
+        wk::Press_Form_Button(d, 1033);
         EXPECT_NE(Read(dir / ".mlds" / "tmld.set").find("VESTA = /opt/VESTA/VESTA"),
                   std::string::npos);
-        EXPECT_EQ(wk::Find_Field(d, 1040)->browse.initial, Settings().editor);
-        EXPECT_EQ(wk::Find_Field(d, 1040)->browse_result("/opt/ed/ed"), "/opt/ed/ed");
+        EXPECT_EQ(wk::Find_Control(d, 1040)->browse.initial, Settings().editor);
+        EXPECT_EQ(wk::Find_Control(d, 1040)->browse_result("/opt/ed/ed"), "/opt/ed/ed");
         return false;  // Cancel
     };
     wk::Trigger_Menu_Command(Command_Settings);
@@ -359,11 +364,11 @@ TEST_F(Launcher_Window, Save_Settings_Browse_And_The_PDF_Viewer) {
 TEST_F(Launcher_Window, Dimension_Dialog) {
     write(dir / "jobs" / "marlinde.dim", "MaxPOINT = 1 !\nMaxREFLX = 2 !\nMaxPARAM = 3 !\n");
     Start_Launcher({}, System_Environment());
-    form = [&](wk::Form_Dialog& d) {
+    form = [&](wk::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Setting the dimensions of Marlinde Arrays");
-        EXPECT_EQ(wk::Find_Field(d, 1048)->number, 50000);
-        wk::Find_Field(d, 1048)->number = 80000;
-        wk::Find_Field(d, 1052)->value = "0.65";
+        EXPECT_EQ(wk::Find_Control(d, 1048)->number, 50000);
+        wk::Find_Control(d, 1048)->number = 80000;
+        wk::Find_Control(d, 1052)->value = "0.65";
         return true;
     };
     wk::Trigger_Menu_Command(Command_Dimensions);
@@ -374,8 +379,8 @@ TEST_F(Launcher_Window, Dimension_Dialog) {
     EXPECT_EQ(first, "MaxPOINT  =  80000    ! Maximum number of data points per pattern");
     EXPECT_EQ(last.substr(0, 19), "shorten   =  0.650 ");
     // A fraction that is not a number: a message and the file unchanged.
-    form = [&](wk::Form_Dialog& d) {
-        wk::Find_Field(d, 1052)->value = "big";
+    form = [&](wk::Dialog_Resource& d) {
+        wk::Find_Control(d, 1052)->value = "big";
         return true;
     };
     wk::Trigger_Menu_Command(Command_Dimensions);

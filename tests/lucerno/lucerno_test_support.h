@@ -12,6 +12,7 @@
 #include "lucerno.h"
 #include "support/console_files.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace lucerno_test {
 
@@ -34,7 +35,7 @@ class Lucerno_Test : public ::testing::Test {
             boxes.push_back(b);
             return 1;
         });
-        winkit::Set_Form_Dialog_Responder([this](winkit::Form_Dialog& d) {
+        winkit::Set_Form_Responder([this](winkit::Dialog_Resource& d) {
             forms.push_back(d.title);
             return form_answer;
         });
@@ -44,7 +45,7 @@ class Lucerno_Test : public ::testing::Test {
         lucerno::Finish_Visualiser();
         winkit::Set_File_Dialog_Responder(nullptr);
         winkit::Set_Message_Box_Responder(nullptr);
-        winkit::Set_Form_Dialog_Responder(nullptr);
+        winkit::Set_Form_Responder(nullptr);
         setenv("HOME", old_home_.c_str(), 1);
     }
     // Writes the file and opens it with the Open command.

@@ -2,13 +2,13 @@
 // colours of their intensities, the axes of cell 1 and the cell lattices; the turns, moves and
 // zooms of the mouse against rotations computed apart (make_rotations.py); the view commands
 // with their check marks; and the settings dialogs answered by the test.
+#include <QImage>
 #include <cmath>
 #include <functional>
 
-#include <QImage>
-
 #include "lucerno_test_support.h"
 #include "numerics/fixed_text.h"
+#include "support/winkit_pictures.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_picture_window.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -205,7 +205,7 @@ TEST_F(View_3D_Test, Spots_Far_To_Near_In_Intensity_Colours_With_Axes_And_Lattic
         EXPECT_NEAR(c.radius, 0.004 * s, 1e-6);
     }
     // Of the two spots on one place the nearer is the one left visible.
-    const QImage picture = lucerno::Surface.Picture();
+    const QImage picture = winkit_test::Picture_Of(lucerno::Surface);
     const double fx = circles[1].fx1, fy = circles[1].fy1;
     const QRgb at = picture.pixel(int(fx * picture.width()), int((1 - fy) * picture.height()));
     EXPECT_EQ(int(qRed(at) + 256 * qGreen(at) + 65536 * qBlue(at)), colours[19]);
@@ -360,12 +360,12 @@ struct Scripted_Form {
 };
 
 void Script(Scripted_Form& form) {
-    winkit::Set_Form_Dialog_Responder([&form](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([&form](winkit::Dialog_Resource& d) {
         form.titles.push_back(d.title);
         for (const auto& [id, text] : form.values)
-            if (auto* f = winkit::Find_Field(d, id)) f->value = text;
+            if (auto* f = winkit::Find_Control(d, id)) f->value = text;
         for (int id : form.checks)
-            if (auto* f = winkit::Find_Field(d, id)) f->checked = true;
+            if (auto* f = winkit::Find_Control(d, id)) f->checked = true;
         return form.ok;
     });
 }

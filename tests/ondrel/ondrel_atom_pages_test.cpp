@@ -103,6 +103,7 @@ TEST_F(Atom_Pages, UnchangedThermalGridsLeaveTheFileIdentical) {
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Thermal), 2);
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Sash), 3);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_nuclear_thermal")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -258,6 +259,7 @@ TEST_F(Atom_Pages, SashBlockOfTheSecondPhase) {
         EXPECT_EQ(winkit::Dlg_Grid_Get_State(Sash, 1, 10), winkit::Cell_Read_Only);
         EXPECT_EQ(winkit::Dlg_Grid_Get_State(Sash, 2, 6), winkit::Cell_Read_Only);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_nuclear_sash")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Grid_Put_Text(Sash, 3, 5, "0.5");
         winkit::Dlg_Grid_Put_Text(Sash, 1, 9, "8");
         winkit::Dlg_Press_Button(1);
@@ -387,6 +389,7 @@ TEST_F(Atom_Pages, MagneticGridsByKindAndBasisFunctions) {
             winkit::Dlg_Grid_Put_Text(Others, 1, 2 * k - 1, std::to_string(k));
         winkit::Dlg_Grid_User_Check(Others, 1, 20, true);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_magnetic_basis")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(aa.xl(5, 5 + k), float(k)) << k;
@@ -417,6 +420,7 @@ TEST_F(Atom_Pages, PictureOfTheNuclearPage) {
     Work(1, Nuclear, [] {
         EXPECT_EQ(Count_Shown(), 6);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_nuclear_garnet")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(2);
     });
 }
@@ -425,6 +429,7 @@ TEST_F(Atom_Pages, PictureOfTheMagneticPage) {
     Open("lamno3");
     Work(2, Magnetic, [] {
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_magnetic_lamno3")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(2);
     });
 }
@@ -564,6 +569,7 @@ TEST_F(Rigid_Page, FreeAtomAndOneBlock) {
         winkit::Dlg_Grid_Get_Real(Internal_Grid, 3, 2, r3);
         EXPECT_FLOAT_EQ(r3, 4.5f);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_rigid_body")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_TRUE(boxes.empty());
@@ -683,6 +689,7 @@ TEST_F(Atom_Pages, ConicalRows) {
         EXPECT_FLOAT_EQ(phase, 8.0f);
         EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(Cones, 1), "Atom #  1");
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_conical")));
+        ondrel_test::Expect_Sound_Layout();
         Set_Count(3);
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Conical_Atoms), 3);
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(Cones), 3);
@@ -752,6 +759,7 @@ TEST_F(Mode_Page, AmplitudesVectorsAndSlots) {
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(Amplitudes, 3, 1), "A3_GM4-");
         EXPECT_EQ(winkit::Dlg_Grid_Get_Row_Title(Amplitudes, 1), "Mode #  1");
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_symmetry_modes")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_TRUE(boxes.empty());
@@ -863,6 +871,7 @@ TEST_F(Fourier_Pages, RowsFollowTheirAtoms) {
         winkit::Dlg_Grid_Put_Text(1362, 1, 3, "2");
         winkit::Dlg_Grid_Put_Text(1362, 1, 4, "-1");
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_nuclear_magnetic")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_TRUE(boxes.empty());
@@ -893,6 +902,7 @@ TEST_F(Fourier_Pages, ModulatedLines) {
         winkit::Dlg_Grid_Put_Text(1368, 2, 13, "0.5");
         winkit::Dlg_Grid_User_Check(1368, 2, 14, true);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("atoms_modulated")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Grid_Put_Text(1365, 2, 16, "7");
         winkit::Dlg_Press_Button(1);
         EXPECT_TRUE(winkit::Dlg_Open(Modulated));

@@ -90,6 +90,7 @@ TEST_F(Calc_Template, ImportedStructureRunsInTheEngine) {
         EXPECT_EQ(winkit::Dlg_Get_Text(1373), "P n m a");
         winkit::Dlg_Put_Tab(1388, 2);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("calc_template_lamno3")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Put_Check(1379, true);  // neutrons
         winkit::Dlg_Press_Button(1);
     };

@@ -126,6 +126,7 @@ class Constraints_Dialog : public Editor_Test {
                 for (const auto& e : winkit::Dlg_Tree_Items(tree))
                     if (e.parent == 0) winkit::Dlg_Tree_Set_Expanded(tree, e.item, true);
                 EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path(picture)));
+                ondrel_test::Expect_Sound_Layout();
             }
             winkit::Dlg_Press_Button(2);
         });

@@ -53,6 +53,7 @@ TEST_F(Irf_Template, SavedFileReadsInTheEngineAndLoadsBack) {
         check(1484);
         cells(1485, 1, {"0.01", "-0.02", "0.03", "0.001", "0.002", "0"});
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("irf_template")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1458);
         winkit::Dlg_Press_Button(1486);
     });

@@ -107,6 +107,7 @@ TEST_F(Microstructure, HarmonicClassesSharingACodeShowTheFirst) {
         EXPECT_EQ(winkit::Dlg_Grid_Column_Count(1391), 10);
         winkit::Dlg_Put_Tab(1208, 2);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("microstructure_harmonic")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_EQ(Phase_Flags.Size_Model(1), 17);

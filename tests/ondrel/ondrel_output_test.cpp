@@ -34,6 +34,7 @@ TEST_F(Output, OpensWithTheJobsSwitchesAndStoresTheChoicesOnOk) {
         winkit::Dlg_Put_Tab(1550, 2);
         winkit::Dlg_Put_Tab(1552, 3);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("output_garnet")));
+        ondrel_test::Expect_Sound_Layout();
         // The user picks the second reflection-file layout: the first is unchecked.
         winkit::Dlg_Grid_User_Check(1519, 3, 1, true);
         winkit::Dlg_Grid_User_Check(1519, 2, 1, true);
@@ -109,6 +110,7 @@ TEST_F(Output, GeometricCalculationsGridFollowsTheCounts) {
         winkit::Dlg_Grid_Put_Text(1524, 1, 9, "MN+3");
         winkit::Dlg_Grid_Put_Text(1524, 1, 10, "O-2");
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("output_lamno3_dis")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     };
     ondrel::Editor_Button(1008);

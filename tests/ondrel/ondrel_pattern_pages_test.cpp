@@ -70,6 +70,7 @@ TEST_P(Coefficients, TheLayoutsSlotsAndNoOthers) {
         for (int grid : {1106, 1197, 1042}) tick_all(grid);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path(std::string("coefficients_") +
                                                              c.name)));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     for (int s = 14; s <= 40; ++s) EXPECT_FLOAT_EQ(code(s), c.slots.count(s) ? 1.0f : 0.0f) << s;
@@ -142,6 +143,7 @@ TEST_P(Instruments, SlotsByDataKind) {
         tick_all(1415);
         tick_all(1416);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path(std::string("instrument_") + c.name)));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     for (int s = 1; s <= 12; ++s) EXPECT_FLOAT_EQ(code(s), c.ticked.count(s) ? 1.0f : 0.0f) << s;
@@ -175,6 +177,7 @@ TEST_F(Pattern_Pages, LinearPointsFollowTheirBoxes) {
         EXPECT_TRUE(winkit::Dlg_Get_Check(1198));
         for (int r = 1; r <= 6; ++r) winkit::Dlg_Grid_Put_Check(1201, r, 3, r == 1 || r == 3);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("background_points")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     const float expected[] = {110, 0, 1, 0, 0, 0};
@@ -275,6 +278,7 @@ TEST_F(Pattern_Pages, MicroAbsorptionSwitchesItsPartOfMore) {
         winkit::Dlg_Grid_Put_Text(1103, 1, 1, "0.25");
         winkit::Dlg_Grid_User_Check(1103, 1, 2, true);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("micro_absorption")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_EQ(Pattern_Block.MORE(1), 3);
@@ -315,6 +319,7 @@ TEST_F(Pattern_Pages, PropagationVectorsWithAndWithoutTheirOpposites) {
             for (int c : {1, 3, 5}) winkit::Dlg_Grid_Put_Text(1349, r, c, "0.0");
         winkit::Dlg_Grid_User_Check(1349, 3, 2, true);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("propagation_vectors")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_EQ(Phase_Flags.Nvk(2), 6);

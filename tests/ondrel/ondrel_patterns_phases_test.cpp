@@ -47,6 +47,7 @@ TEST_F(Dialogs, PatternsAddAndDeleteAndTheWeightOfTheCurrentPattern) {
         winkit::Dlg_Press_Button(1139);  // and the last one
         EXPECT_EQ(winkit::Dlg_Get_Text(1035), "Pattern: 1/1");
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("patterns_garnet")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     };
     Editor_Button(1004);
@@ -139,6 +140,7 @@ TEST_F(Dialogs, PatternDataTubeChoiceAndUnreadableWavelength) {
     scripts[300] = [this] {
         EXPECT_EQ(winkit::Dlg_Get_Combo(1207), 4);  // Cu
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("pattern_data_fap")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Put_Combo(1207, 5);  // Mo
         winkit::Dlg_User_Change(1207);
         EXPECT_EQ(winkit::Dlg_Get_Text(1159), "0.709320");
@@ -233,6 +235,7 @@ TEST_F(Dialogs, PhasesAddDeleteAndTheContributionPage) {
         EXPECT_FALSE(winkit::Dlg_Enabled(1140));
         winkit::Dlg_Put_Text(1239, "garnet, renamed");
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("phases_garnet")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1283);
         winkit::Dlg_Press_Button(1);
     };
@@ -276,6 +279,7 @@ TEST_F(Dialogs, GeometryReadsTheResolutionFileOfANewJob) {
         EXPECT_EQ(boxes.back(), "Filename for IRF is necessary");
         winkit::Dlg_Put_Text(1185, (scratch_.path() / "inst.irf").string());
         EXPECT_TRUE(winkit::Save_Dialog_Picture(ondrel_test::Picture_Path("geometry_new_job")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     };
     rt_units_open();

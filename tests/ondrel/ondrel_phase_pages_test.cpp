@@ -52,6 +52,7 @@ TEST_F(Phase_Pages, GeneralShiftSlotsOfTheMonoclinicClass) {
             winkit::Dlg_Grid_User_Check(1412, 1, c + 1, true);
         }
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("hkl_shifts_monoclinic")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     std::set<int> ticked;
@@ -121,6 +122,7 @@ TEST_F(Phase_Pages, FurtherParametersLoweredFromFiveToThree) {
         winkit::Dlg_Grid_Put_Text(1350, 1, 1, "L11");
         winkit::Dlg_Grid_User_Check(1350, 2, 3, true);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("further_parameters")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Put_Integer(1274, 4);  // a new empty row is refused at OK
         winkit::Dlg_User_Change(1274);
         winkit::Dlg_Grid_Put_Text(1350, 4, 2, "");
@@ -159,6 +161,7 @@ TEST_F(Phase_Pages, IntegratedIntensitiesScalesAndExtinction) {
         EXPECT_EQ(winkit::Dlg_Last_Error(), 0);
         EXPECT_FLOAT_EQ(shown, -0.001109f);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("integrated_intensities")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1343);
         winkit::Dlg_Press_Button(1);
     });

@@ -23,6 +23,7 @@ class Lamno3 : public Editor_Test {
     std::function<void()> picture(const std::string& name) {
         return [name] {
             EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path(name)));
+            ondrel_test::Expect_Sound_Layout();
             winkit::Dlg_Press_Button(2);
         };
     }
@@ -33,6 +34,7 @@ TEST_F(Lamno3, PicturesOfEveryDialog) {
     scripts[General_Dialog] = [] {
         winkit::Dlg_Enable(1040, true);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("lamno3_general")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1040);
         winkit::Dlg_Press_Button(2);
     };
@@ -40,6 +42,7 @@ TEST_F(Lamno3, PicturesOfEveryDialog) {
     Editor_Button(1002);
     scripts[Patterns_Dialog] = [] {
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("lamno3_patterns")));
+        ondrel_test::Expect_Sound_Layout();
         for (int b : {1022, 1133, 1134}) winkit::Dlg_Press_Button(b);
         winkit::Dlg_Press_Button(2);
     };
@@ -49,6 +52,7 @@ TEST_F(Lamno3, PicturesOfEveryDialog) {
     Editor_Button(1004);
     scripts[Phases_Dialog] = [] {
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("lamno3_phases")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1283);
         winkit::Dlg_Press_Button(1232);
         winkit::Dlg_Press_Button(2);

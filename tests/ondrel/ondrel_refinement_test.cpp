@@ -191,6 +191,7 @@ TEST_F(Refinement_Pages, RefinementFieldsAndTabs) {
         winkit::Dlg_Put_Tab(1051, 1);
         winkit::Dlg_User_Change(1051);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("refinement_garnet")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     };
     Editor_Button(1030);
@@ -260,6 +261,7 @@ TEST_P(Profile_Layouts, ColumnsByDataKindAndProfileFunction) {
         EXPECT_EQ(winkit::Dlg_Enabled(1383), c.npr == 7 || c.npr == 12);
         winkit::Dlg_Put_Tab(1441, 1);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path(std::string("profile_") + c.name)));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
 }

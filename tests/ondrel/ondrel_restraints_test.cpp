@@ -142,8 +142,10 @@ TEST_F(Restraints_Dialog, DistanceAndAngleRecordsRoundTrip) {
         EXPECT_FALSE(winkit::Dlg_Tab_Enabled(Tabs, 5));
         winkit::Dlg_Put_Tab(Tabs, 3);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("restraints_distances")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Put_Tab(Tabs, 4);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("restraints_angles")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Grid_Put_Text(Distance_Grid, 1, 5, "0.25, 0.5 -0.25");
         winkit::Dlg_Press_Button(1);
     });
@@ -295,8 +297,10 @@ TEST_F(Restraints_Dialog, LimitsAndLinearRestraintsByName) {
         EXPECT_EQ(winkit::Dlg_Grid_Get_State(Linear_Grid, 1, 9), winkit::Cell_Read_Only);
         winkit::Dlg_Put_Tab(Tabs, 2);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("restraints_linear")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Put_Tab(Tabs, 1);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("restraints_limits")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(2);
     });
 }
@@ -391,6 +395,7 @@ TEST_F(Restraints_Dialog, MomentTabOfAMagneticPhase) {
         winkit::Dlg_Grid_Put_Text(Moment_Grid, 1, 3, "0.1");
         winkit::Dlg_Put_Tab(Tabs, 5);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("restraints_moments")));
+        ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
     EXPECT_EQ(boxes, (std::vector<std::string>{"Fields undefined"}));

@@ -22,8 +22,8 @@
 #include "ondrel.h"
 #include "support/console_files.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace ondrel_test {
 
@@ -125,6 +125,11 @@ inline std::set<std::string> Refined_Names(const std::string& listing) {
     for (std::sregex_iterator it(listing.begin(), listing.end(), line), end; it != end; ++it)
         names.insert((*it)[1]);
     return names;
+}
+
+// The current dialog's layout as it opens: every fault the kit measures fails the test.
+inline void Expect_Sound_Layout() {
+    for (const std::string& fault : winkit::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
 // The pictures the tests take, kept beside the test executable.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "winkit/winkit.h"
 
@@ -19,7 +20,11 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The offscreen platform with a screen of a common desktop's size, so that windows and
+    // dialogs open as large as they would for a user (the platform's own screen is 800 x 600).
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string_view(platform) == "offscreen")
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OFFSCREEN_SCREEN_FILE, 1);
     ::testing::InitGoogleTest(&argc, argv);
     winkit::Initialise(argc, argv);
     const int status = RUN_ALL_TESTS();

@@ -14,7 +14,8 @@
 
 #include "symora.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -34,25 +35,25 @@ class Symmetry_Window : public ::testing::Test {
         Open_Symmetry_Window();
     }
     void TearDown() override {
-        wk::Close_Form_Window();
+        wk::Close_Dialog_Window();
         wk::Set_Message_Box_Responder(nullptr);
     }
     static void Build(const std::string& symbol, const std::string& setting = "a,b,c ;  0,0,0") {
-        wk::Set_Field_Text(Symbol_Field, symbol);
-        wk::Set_Field_Text(Setting_Field, setting);
-        wk::Push_Form_Button(Go_Button);
+        wk::Dlg_Put_Text(Symbol_Field, symbol);
+        wk::Dlg_Put_Text(Setting_Field, setting);
+        wk::Dlg_Press_Button(Go_Button);
     }
     static std::set<std::string> Grid_Operators() {
         std::set<std::string> ops;
-        for (int r = 1; r <= wk::Grid_Rows(Operator_Grid); ++r) {
-            const std::string cell = wk::Grid_Cell(Operator_Grid, r).value_or("");
+        for (int r = 1; r <= wk::Dlg_Grid_Row_Count(Operator_Grid); ++r) {
+            const std::string cell = wk::Dlg_Grid_Cell(Operator_Grid, r, 1).value_or("");
             if (!cell.empty() && cell != " ") ops.insert(cell);
         }
         return ops;
     }
     static std::vector<std::string> Report_Lines() {
         std::vector<std::string> lines;
-        std::istringstream in(wk::Field_Text(Report_Area));
+        std::istringstream in(wk::Dlg_Get_Text(Report_Area));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
@@ -64,29 +65,30 @@ class Symmetry_Window : public ::testing::Test {
 
 TEST_F(Symmetry_Window, GroupsFromSymbolsAndNumbersFillTheFormAndTheGrid) {
     Build("");
-    EXPECT_EQ(wk::Field_Text(Number_Field), "");
+    EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "");
     Build("P 21/c");
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(wk::Field_Text(Number_Field), "14");
-    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "4");
-    EXPECT_EQ(wk::Field_Text(Lattice_Field), "P");
+    EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "14");
+    EXPECT_EQ(wk::Dlg_Get_Text(Multiplicity_Field), "4");
+    EXPECT_EQ(wk::Dlg_Get_Text(Lattice_Field), "P");
     EXPECT_EQ(Grid_Operators(), (std::set<std::string>{"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z",
                                                        "x,-y+1/2,z+1/2"}));
-    ASSERT_EQ(wk::Grid_Rows(Operator_Grid), 6);
-    EXPECT_EQ(wk::Grid_Row_Label(Operator_Grid, 1), "  1");
-    EXPECT_EQ(wk::Grid_Row_Label(Operator_Grid, 5), " ");
+    ASSERT_EQ(wk::Dlg_Grid_Row_Count(Operator_Grid), 6);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Operator_Grid, 1), "  1");
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Operator_Grid, 5), " ");
     EXPECT_TRUE(Report_Lines().front().starts_with("Setting: "));
     for (const std::string& line : Report_Lines())  // a primitive group: no centring line
         EXPECT_EQ(line.find("centring"), std::string::npos) << line;
 
     Build("230");
-    EXPECT_EQ(wk::Field_Text(Number_Field), "230");
-    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "96");
-    EXPECT_EQ(wk::Field_Text(Lattice_Field), "I");
+    EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "230");
+    EXPECT_EQ(wk::Dlg_Get_Text(Multiplicity_Field), "96");
+    EXPECT_EQ(wk::Dlg_Get_Text(Lattice_Field), "I");
     EXPECT_EQ(Report_Lines().back(), "   Lattice centring vector #   1   (1/2,1/2,1/2)");
-    EXPECT_EQ(wk::Grid_Rows(Operator_Grid), 96);
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Operator_Grid), 96);
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "symora_ia-3d.png";
-    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
 // The choice of operators follows the radio buttons at once: I m m m has 16 operators, 4 without
@@ -94,10 +96,10 @@ TEST_F(Symmetry_Window, GroupsFromSymbolsAndNumbersFillTheFormAndTheGrid) {
 TEST_F(Symmetry_Window, OperatorChoicesShortenTheGrid) {
     Build("I m m m");
     EXPECT_EQ(Grid_Operators().size(), 16u);
-    wk::Change_Form_Check(Reduced_Set_Radio, true);
+    wk::Dlg_User_Check(Reduced_Set_Radio, true);
     EXPECT_EQ(Grid_Operators().size(), 4u);
-    EXPECT_EQ(wk::Grid_Rows(Operator_Grid), 6);
-    wk::Change_Form_Check(No_Centring_Radio, true);
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Operator_Grid), 6);
+    wk::Dlg_User_Check(No_Centring_Radio, true);
     EXPECT_EQ(Grid_Operators().size(), 8u);
     Build("P 2 2 2");  // acentric: no centring lists the reduced set
     EXPECT_EQ(Grid_Operators().size(), 4u);
@@ -110,7 +112,7 @@ TEST_F(Symmetry_Window, SettingChangesAndTheirFailures) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(Grid_Operators().count("-x+1/2,-y,z+1/2"));
     Build("P 21/c", "");
-    EXPECT_EQ(wk::Field_Text(Setting_Field), "a,b,c;0,0,0");
+    EXPECT_EQ(wk::Dlg_Get_Text(Setting_Field), "a,b,c;0,0,0");
     EXPECT_TRUE(Grid_Operators().count("-x,y+1/2,-z+1/2"));
     Build("P 21/c", "a,b;0,0");
     ASSERT_EQ(boxes.size(), 1u);
@@ -119,42 +121,42 @@ TEST_F(Symmetry_Window, SettingChangesAndTheirFailures) {
     boxes.clear();
     Build("Q 9");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(wk::Field_Text(Number_Field), "14");  // the form as it was
+    EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "14");  // the form as it was
 }
 
 TEST_F(Symmetry_Window, GroupsFromGenerators) {
     auto generate = [](const std::string& text) {
-        wk::Set_Field_Text(Generators_Field, text);
-        wk::Push_Form_Button(Generators_Button);
+        wk::Dlg_Put_Text(Generators_Field, text);
+        wk::Dlg_Press_Button(Generators_Button);
     };
     generate("x,y,z;-x,-y,z;");
-    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "2");
+    EXPECT_EQ(wk::Dlg_Get_Text(Multiplicity_Field), "2");
     EXPECT_EQ(Grid_Operators(), (std::set<std::string>{"x,y,z", "-x,-y,z"}));
     // Only ten generators are read: the inversion in the eleventh and twelfth is not.
     std::string twelve;
     for (int i = 0; i < 10; ++i) twelve += "x,y,z;";
     generate(twelve + "-x,-y,-z;-x,-y,-z");
-    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "1");
+    EXPECT_EQ(wk::Dlg_Get_Text(Multiplicity_Field), "1");
     boxes.clear();
     generate("nonsense");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Error Message");
     generate("-x,-y,-z");
-    EXPECT_EQ(wk::Field_Text(Multiplicity_Field), "2");
-    EXPECT_EQ(wk::Field_Text(Number_Field), "2");
+    EXPECT_EQ(wk::Dlg_Get_Text(Multiplicity_Field), "2");
+    EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "2");
     boxes.clear();
     generate("  ");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Information Message");
     EXPECT_EQ(boxes[0].text, "You need introduce generators separed by \";\" !");
-    EXPECT_EQ(wk::Field_Text(Number_Field), "2");
+    EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "2");
 }
 
 TEST_F(Symmetry_Window, CellMetricsAndTheirMessages) {
     auto metrics = [](const std::string& axes, const std::string& angles) {
-        wk::Set_Field_Text(Axes_Field, axes);
-        wk::Set_Field_Text(Angles_Field, angles);
-        wk::Push_Form_Button(Metrics_Button);
+        wk::Dlg_Put_Text(Axes_Field, axes);
+        wk::Dlg_Put_Text(Angles_Field, angles);
+        wk::Dlg_Press_Button(Metrics_Button);
     };
     metrics("5 5", "90 90 90");
     ASSERT_EQ(boxes.size(), 1u);
@@ -168,7 +170,7 @@ TEST_F(Symmetry_Window, CellMetricsAndTheirMessages) {
     EXPECT_TRUE(Has_Line("         a =       5.0000      b =       6.0000      c =       7.0000"));
     EXPECT_TRUE(Has_Line("                        Direct Cell Volume =     210.0000"));
     EXPECT_EQ(Report_Lines().size(), 28u);
-    wk::Set_Field_Text(Setting_Field, "b,a,-c;0,0,0");
+    wk::Dlg_Put_Text(Setting_Field, "b,a,-c;0,0,0");
     metrics("5 6 7", "90 90 90");
     EXPECT_TRUE(Has_Line("         a =       6.0000      b =       5.0000      c =       7.0000"));
 }
@@ -176,12 +178,12 @@ TEST_F(Symmetry_Window, CellMetricsAndTheirMessages) {
 // The orbit of (0.1, 0.2, 0.3) in I 2 2 2: the four images of the rotations and the same four
 // moved by (1/2, 1/2, 1/2), each reduced into the cell.
 TEST_F(Symmetry_Window, OrbitListsTheImagesOfTheCentringToo) {
-    wk::Push_Form_Button(Orbit_Button);  // the field still holds its prompt
+    wk::Dlg_Press_Button(Orbit_Button);  // the field still holds its prompt
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The coordinates in (x,y,z)-field are not correct!");
     Build("I 2 2 2");
-    wk::Set_Field_Text(Point_Field, "0.1 0.2 0.3");
-    wk::Push_Form_Button(Orbit_Button);
+    wk::Dlg_Put_Text(Point_Field, "0.1 0.2 0.3");
+    wk::Dlg_Press_Button(Orbit_Button);
     std::set<std::vector<int>> images;
     for (const std::string& line : Report_Lines()) {
         if (line.size() < 5 || line[3] != ':') continue;
@@ -201,11 +203,11 @@ TEST_F(Symmetry_Window, OrbitListsTheImagesOfTheCentringToo) {
 // 0,1/2,0; 2d 1/2,0,1/2 and 1/2,1/2,0. The symbols: the identity 1, the inversion at the origin,
 // the screw axis along b and the c glide.
 TEST_F(Symmetry_Window, WyckoffOperatorSymbolAndExtinctionReports) {
-    wk::Set_Field_Text(Report_Area, "old");
-    wk::Push_Form_Button(Wyckoff_Button);
-    EXPECT_EQ(wk::Field_Text(Report_Area), "");
+    wk::Dlg_Put_Text(Report_Area, "old");
+    wk::Dlg_Press_Button(Wyckoff_Button);
+    EXPECT_EQ(wk::Dlg_Get_Text(Report_Area), "");
     Build("P 21/c");
-    wk::Push_Form_Button(Wyckoff_Button);
+    wk::Dlg_Press_Button(Wyckoff_Button);
     const auto lines = Report_Lines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2].substr(14, 1), "d");  // listed from the last site
@@ -232,7 +234,7 @@ TEST_F(Symmetry_Window, WyckoffOperatorSymbolAndExtinctionReports) {
     EXPECT_EQ(points(site('c')), (std::set<std::string>{"0,0,1/2", "0,1/2,0"}));
     EXPECT_EQ(points(site('d')), (std::set<std::string>{"1/2,0,1/2", "1/2,1/2,0"}));
 
-    wk::Push_Form_Button(Symbols_Button);
+    wk::Dlg_Press_Button(Symbols_Button);
     const auto ops = Report_Lines();
     ASSERT_EQ(ops.size(), 4u);
     for (const std::string& l : ops) {
@@ -246,7 +248,7 @@ TEST_F(Symmetry_Window, WyckoffOperatorSymbolAndExtinctionReports) {
     EXPECT_EQ(ops[2].substr(52), "-1 0,0,0");
     EXPECT_EQ(ops[3].substr(52), "c x,1/4,z");
 
-    wk::Push_Form_Button(Extinctions_Button);
+    wk::Dlg_Press_Button(Extinctions_Button);
     EXPECT_FALSE(Report_Lines().empty());
 }
 

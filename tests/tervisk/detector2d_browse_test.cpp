@@ -288,7 +288,7 @@ TEST_F(Browse_Test, NumorStepsSkipMissingFilesAndStopAtTheEnd) {
         // The drawing shows the numor and frame stepped to.
         ASSERT_NE(Detector2D_Picture(), nullptr);
         bool titled = false;
-        for (const auto& t : Detector2D_Picture()->Record().texts)
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts)
             titled = titled || t.text == "2D contour plot, Numor:     100  Frame:   2";
         EXPECT_TRUE(titled);
 
@@ -427,7 +427,7 @@ TEST_F(Browse_Test, ZoomAndCrossSection) {
         drag(w, 5.0f, 5.0f, 5.0f, 20.0f);
         ASSERT_GT(v.CrossSection_Window, 0);
         ASSERT_NE(Cross_Section_Picture(), nullptr);
-        const auto& curves = Cross_Section_Picture()->Record().curves;
+        const auto& curves = Cross_Section_Picture()->Plot_Record().curves;
         ASSERT_EQ(curves.size(), 1u);
         ASSERT_EQ(curves[0].y.size(), 50u);
         for (int i = 0; i < 50; ++i) {
@@ -437,7 +437,7 @@ TEST_F(Browse_Test, ZoomAndCrossSection) {
                 << i;
         }
         std::vector<std::string> texts;
-        for (const auto& t : Cross_Section_Picture()->Record().texts) texts.push_back(t.text);
+        for (const auto& t : Cross_Section_Picture()->Plot_Record().texts) texts.push_back(t.text);
         for (const char* t : {"Cross Section", "Pixels", "Intensity"})
             EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
         winkit::Save_Menu_Window_Picture(

@@ -242,7 +242,7 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
         winkit::Dlg_Get_Integer(1585, shown);
         EXPECT_EQ(shown, 77);
         ASSERT_NE(Detector2D_Picture(), nullptr);
-        for (const auto& t : Detector2D_Picture()->Record().texts) texts.push_back(t.text);
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts) texts.push_back(t.text);
         spot = Detector2D().Image_Data(Spot_Column, Spot_Row);
         winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_frame.png");
         // The read-out of the spot's pixel: (h, k, l) that the UB takes back to its vector.
@@ -255,9 +255,10 @@ TEST_F(Detector2D_Test, WindowReadsAndDrawsAFrame) {
         frame_after_step = Detector2D().Current_Frame;
         // The omega scan: total counts 50 f of the frames.
         winkit::Trigger_Menu_Window_Command(handle, 40190);
-        for (const auto& t : Detector2D_Picture()->Record().texts) scan_texts.push_back(t.text);
-        if (!Detector2D_Picture()->Record().curves.empty())
-            scan = Detector2D_Picture()->Record().curves.front().y;
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts)
+            scan_texts.push_back(t.text);
+        if (!Detector2D_Picture()->Plot_Record().curves.empty())
+            scan = Detector2D_Picture()->Plot_Record().curves.front().y;
         winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_omega.png");
         winkit::Request_Menu_Window_Close(handle);
     });

@@ -9,6 +9,7 @@
 #include "tervisk_test_support.h"
 #include "tvsk_export.h"
 #include "tvsk_main.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -155,14 +156,14 @@ TEST_F(Export, DatRefusals) {
 TEST_F(Export, XysWindowAndBackground) {
     Store().Profiles[1] = profile({10.0f, 10.5f, 11.0f, 11.5f}, {100.0f, 250.0f, 180.0f, 90.0f});
     Store().nperfiles = 1;
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Export Data as *.xys");
-        EXPECT_EQ(winkit::Find_Field(d, 1674)->value, "10.0000");
-        EXPECT_EQ(winkit::Find_Field(d, 1681)->value, "11.5000");
-        winkit::Find_Field(d, 1674)->value = "10.5";
-        winkit::Find_Field(d, 1681)->value = "11.0";
-        winkit::Find_Field(d, 1685)->value = "2";
-        winkit::Find_Field(d, 1686)->value = "-10";
+        EXPECT_EQ(winkit::Find_Control(d, 1674)->value, "10.0000");
+        EXPECT_EQ(winkit::Find_Control(d, 1681)->value, "11.5000");
+        winkit::Find_Control(d, 1674)->value = "10.5";
+        winkit::Find_Control(d, 1681)->value = "11.0";
+        winkit::Find_Control(d, 1685)->value = "2";
+        winkit::Find_Control(d, 1686)->value = "-10";
         return true;
     });
     save_name = Path("out");
@@ -185,7 +186,7 @@ TEST_F(Export, XysWindowAndBackground) {
     EXPECT_NEAR(back.sigma(2), 12.0f, 1e-2f);  // read back as a variance
     // The profile itself is unchanged; a cancelled dialog writes nothing.
     EXPECT_EQ(Store().Profiles[1].y(2), 250.0f);
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource&) { return false; });
     save_name = Path("other");
     ihand_winroot(40209);
     EXPECT_FALSE(fs::exists(Path("other.xys")));

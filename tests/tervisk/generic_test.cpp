@@ -9,6 +9,7 @@
 #include "tervisk_test_support.h"
 #include "tvsk_generic.h"
 #include "tvsk_main.h"
+#include "winkit/winkit_print.h"
 
 namespace {
 
@@ -355,9 +356,12 @@ TEST_F(Generic_Graphs, WindowLoopOpenExportAndExit) {
         files.erase(files.begin());
         return f;
     });
-    winkit::Set_Save_Dialog_Responder([this](const winkit::File_Dialog&) -> std::optional<std::string> {
-        return Path("plot.eps");
-    });
+    std::string pdf = Path("plot.pdf");
+    winkit::Set_Save_Dialog_Responder(
+        [&](const winkit::File_Dialog& d) -> std::optional<std::string> {
+            if (d.title.rfind("Print into a PDF file", 0) == 0) return pdf;
+            return Path("plot.eps");
+        });
     std::vector<std::string> seen;
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         seen.push_back(winkit::Menu_Window_Title(handle));
@@ -365,6 +369,18 @@ TEST_F(Generic_Graphs, WindowLoopOpenExportAndExit) {
         winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_generic_window.png");
         winkit::Trigger_Menu_Window_Command(handle, 40195);
         winkit::Trigger_Menu_Window_Command(handle, 40196);
+        // Print: without a printer the plot goes into a PDF file; one that cannot be written
+        // is said.
+        if (!winkit::Printer_Available()) {
+            boxes.clear();
+            winkit::Trigger_Menu_Window_Command(handle, 40201);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Read_File(pdf).rfind("%PDF-", 0), 0u);
+            pdf = Path("no such folder/plot.pdf");
+            winkit::Trigger_Menu_Window_Command(handle, 40201);
+            EXPECT_EQ(boxes, std::vector<std::string>{"The file " + pdf + " could not be written"});
+            EXPECT_FALSE(fs::exists(pdf));
+        }
         winkit::Trigger_Menu_Window_Command(handle, 40203);  // Close: back to the title screen
         EXPECT_EQ(Generic().Gen_NPlots, 0);
         files = {Path("notes.txt")};

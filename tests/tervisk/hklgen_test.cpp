@@ -327,7 +327,7 @@ TEST_F(HKL_Dialog, CubicSliderMovesTheWholeCell) {
     // The window shows one green mark per reflection.
     ASSERT_NE(Window_Picture(), nullptr);
     int green = 0;
-    for (const auto& s : Window_Picture()->Record().segments) green += s.colour == 128 * 256;
+    for (const auto& s : Window_Picture()->Plot_Record().segments) green += s.colour == 128 * 256;
     EXPECT_EQ(green, 12);
 
     Slide(0, 20);

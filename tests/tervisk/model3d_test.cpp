@@ -16,9 +16,9 @@
 #include "tvsk_model3d.h"
 #include "tvsk_series_views.h"
 #include "winkit/winkit_graphics.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 

@@ -182,10 +182,10 @@ TEST_F(Mouse_Test, ReflectionsUnderTheCursor) {
     // The highlights (red, width 3) and the label box on the window's picture.
     ASSERT_NE(Window_Picture(), nullptr);
     int red = 0;
-    for (const auto& s : Window_Picture()->Record().segments) red += s.colour == 255;
+    for (const auto& s : Window_Picture()->Plot_Record().segments) red += s.colour == 255;
     EXPECT_EQ(red, 28);
     int labels = 0;
-    for (const auto& t : Window_Picture()->Record().texts)
+    for (const auto& t : Window_Picture()->Plot_Record().texts)
         labels += t.text.find("reflection number") != std::string::npos;
     EXPECT_EQ(labels, 28);
 
@@ -264,10 +264,12 @@ TEST_F(Mouse_Test, HKLGenReflectionsUnderTheCursor) {
     MouseMovement_Graph2D(E::Mouse_Move, Graphics_X(r.Position), Graphics_Y(0.5f * r.Height));
     ASSERT_EQ(Mouse().hkl_found.size(), 1u);
     int magenta = 0;
-    for (const auto& s : Window_Picture()->Record().segments) magenta += s.colour == 255 + 65536 * 255;
+    for (const auto& s : Window_Picture()->Plot_Record().segments)
+        magenta += s.colour == 255 + 65536 * 255;
     EXPECT_EQ(magenta, 1);
     bool found_label = false;
-    for (const auto& t : Window_Picture()->Record().texts) found_label |= t.text == quarnel::Trimmed(r.Label);
+    for (const auto& t : Window_Picture()->Plot_Record().texts)
+        found_label |= t.text == quarnel::Trimmed(r.Label);
     EXPECT_TRUE(found_label);
     bool redraw = false, clear = false;
     std::vector<int> list;
@@ -459,14 +461,14 @@ TEST_F(Focus_And_Labels, LabelBoxAndEmptyLists) {
     Put(1, 101, 10.0f, 60.0f, 0.0f, 10.0f);
     Plot_ReMake();
     Refresh_Graph();
-    const std::size_t before = Window_Picture()->Record().texts.size();
+    const std::size_t before = Window_Picture()->Plot_Record().texts.size();
     Draw_Refl_Labels(30.0f, 500.0f, 0, 30, {});
     Draw_PRF_Refl_Marks(0, {});
     Draw_HKLGen_Refl_Marks(0, {});
-    EXPECT_EQ(Window_Picture()->Record().texts.size(), before);
-    EXPECT_TRUE(Window_Picture()->Record().segments.empty());
+    EXPECT_EQ(Window_Picture()->Plot_Record().texts.size(), before);
+    EXPECT_TRUE(Window_Picture()->Plot_Record().segments.empty());
     Draw_Refl_Labels(30.0f, 500.0f, 3, 30, {"first", "second", "third"});
-    const auto& t = Window_Picture()->Record().texts;
+    const auto& t = Window_Picture()->Plot_Record().texts;
     ASSERT_EQ(t.size(), before + 3);
     // The box's corner is the data point: 30 characters of 6 units and 3 lines of 20.
     const Graph_State& g = Graph();

@@ -13,7 +13,8 @@
 #include "tervisk_test_support.h"
 #include "tvsk_numors.h"
 #include "tvsk_preferences.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 

@@ -148,6 +148,7 @@ TEST_F(Pair_Distribution, UnreadablePanelsKeepTheDialogOpen) {
 TEST_F(Pair_Distribution, RunLoadsThePairList) {
     answer("Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n", 1708, (job / "si.qkf").string());
     ihand_winroot(40213);
+    winkit::Wait_For_Processes();
     EXPECT_EQ(File_Lines(bin / "args.txt"), std::vector<std::string>{"si.qkf"});
     for (const std::string& b : boxes) ADD_FAILURE() << b;
     ASSERT_EQ(Store().nperfiles, 1);
@@ -162,6 +163,7 @@ TEST_F(Pair_Distribution, RunLoadsThePairList) {
         return (job / "my si.qkf").string();
     });
     ihand_winroot(40207);
+    winkit::Wait_For_Processes();
     EXPECT_EQ(File_Lines(bin / "args.txt"), std::vector<std::string>{"my si.qkf"});
     ASSERT_EQ(Store().nperfiles, 1);
     EXPECT_EQ(Store().Extras[1].filename, "my si.prf");
@@ -171,6 +173,8 @@ TEST_F(Pair_Distribution, RunLoadsThePairList) {
         Write_File(bin / "mode", std::string(mode) + "\n");
         boxes.clear();
         ihand_winroot(40207);
+        winkit::Wait_For_Processes();
+        winkit::Wait_For_Processes();
         EXPECT_EQ(Store().nperfiles, 0) << mode;
         ASSERT_EQ(boxes.size(), 2u) << mode;
         EXPECT_EQ(boxes[1], "Error loading PRF file ...");

@@ -130,7 +130,7 @@ TEST_F(Peak_Commands, search_seed_and_fit_end_to_end) {
     EXPECT_NEAR(p1, 52.3f, 0.005f);
     EXPECT_NEAR(p2, 58.7f, 0.005f);
     // The plot: observed, calculated and difference curves, a mark at each fitted position.
-    const winkit::Drawn_Picture& pic = Graph().Graph_Bitmap->Record();
+    const winkit::Drawn_Picture& pic = Graph().Graph_Bitmap->Plot_Record();
     ASSERT_GE(pic.curves.size(), 3u);
     int marks = 0;
     for (const auto& s : pic.segments)
@@ -196,7 +196,7 @@ TEST_F(Peak_Commands, the_main_window_shows_the_fit) {
     for (int command : {40092, 40159, 40150}) ihand_winroot(command);
     EXPECT_EQ(dialogs, (std::vector<int>{148, 149, 170}));
     ASSERT_TRUE(Fitting().Fit_Result_Available);
-    const winkit::Drawn_Picture& pic = Graph().Graph_Bitmap->Record();
+    const winkit::Drawn_Picture& pic = Graph().Graph_Bitmap->Plot_Record();
     EXPECT_GE(pic.curves.size(), 3u);
     const int nbac = Peak_Fit().N_Fit_Background;
     int marks = 0;

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/winkit_pictures.h"
 #include "tervisk_test_support.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
-#include "winkit/winkit_tabs.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -247,6 +248,8 @@ using namespace tervisk;
 
 class Preferences_Dialog : public Preferences {};
 
+constexpr int Tabs = 1000;  // the dialog's tab pages
+
 TEST_F(Preferences_Dialog, OpensOnThePageOfTheMode) {
     struct Case {
         std::string mode;
@@ -263,9 +266,10 @@ TEST_F(Preferences_Dialog, OpensOnThePageOfTheMode) {
         Store().QuickView_Open = c.quick_view;
         int page = -1;
         bool profiles_tab = true;
-        winkit::Set_Tabbed_Dialog_Responder([&](winkit::Tabbed_Dialog& d) {
-            page = d.current_page;
-            profiles_tab = d.pages[4].enabled;
+        winkit::Set_Dialog_Responder([&](int number) {
+            EXPECT_EQ(number, 115);
+            page = winkit::Dlg_Get_Tab(Tabs) - 1;
+            profiles_tab = winkit::Dlg_Tab_Enabled(Tabs, 5);
         });
         Edit_Preferences();
         EXPECT_EQ(page, c.page) << c.mode;
@@ -273,7 +277,7 @@ TEST_F(Preferences_Dialog, OpensOnThePageOfTheMode) {
     }
     Store().PRF_Loaded = Store().QuickView_Open = false;
     Graph().Graph_Mode = "none";
-    winkit::Set_Tabbed_Dialog_Responder(nullptr);
+    winkit::Set_Dialog_Responder(nullptr);
 }
 
 TEST_F(Preferences_Dialog, ExitKeepsApplyRedrawsAndEveryPageIsShot) {
@@ -282,42 +286,44 @@ TEST_F(Preferences_Dialog, ExitKeepsApplyRedrawsAndEveryPageIsShot) {
     Open_Pattern_Files(Path("p.xy"));
     Plot_ReMake();
     const Plot_Preferences before = Pref();
-    winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog& d) {
-        winkit::Find_Control(d, 1059)->value = RGB(10, 20, 30);
-        winkit::Find_Control(d, 1108)->value = 1;  // curve 1: "-None-"
+    winkit::Set_Dialog_Responder([](int) {
+        winkit::Dlg_Put_Integer(1059, RGB(10, 20, 30));
+        winkit::Dlg_User_Combo(1108, 1);  // curve 1: "-None-"
     });
     Edit_Preferences();  // left by Exit: nothing applied
     EXPECT_TRUE(Same(Pref(), before));
-    const winkit::Graph_Picture* picture = Graph().Graph_Bitmap.get();
-    winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog& d) {
-        winkit::Find_Control(d, 1059)->value = RGB(10, 20, 30);
-        winkit::Find_Control(d, 1108)->value = 1;
-        winkit::Find_Control(d, 1701)->value = 100000;  // beyond the file's five columns
-        winkit::Find_Control(d, 1702)->value = 640;
-        for (std::size_t k = 0; k < d.pages.size(); ++k) {
-            d.current_page = static_cast<int>(k);
-            EXPECT_TRUE(winkit::Save_Tabbed_Dialog_Picture(
-                d, TEST_OUTPUT_DIR "/tervisk_preferences_" + std::to_string(k + 1) + ".png"));
+    const winkit::Graphics_Surface* picture = Graph().Graph_Bitmap.get();
+    winkit::Set_Dialog_Responder([](int) {
+        winkit::Dlg_Put_Integer(1059, RGB(10, 20, 30));
+        winkit::Dlg_User_Combo(1108, 1);
+        winkit::Dlg_User_Integer(1701, 100000);  // beyond the file's five columns
+        winkit::Dlg_User_Integer(1702, 640);
+        // Every page shows its controls beside their labels, none over another.
+        for (int page = 1; page <= 8; ++page) {
+            winkit::Dlg_Put_Tab(Tabs, page);
+            EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{}) << page;
+            EXPECT_TRUE(winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_preferences_" +
+                                                    std::to_string(page) + ".png"));
         }
-        d.pressed(d, 1);  // Apply
+        winkit::Dlg_Press_Button(1);  // Apply
     });
     Edit_Preferences();
     EXPECT_EQ(Pref().G2D_Background, RGB(10, 20, 30));
     EXPECT_EQ(Pref().Curve[1].Line_Style, -1);
-    EXPECT_EQ(Pref().MainWin_Width, before.MainWin_Width);
+    EXPECT_EQ(Pref().MainWin_Width, 99999);  // the field goes no further
     EXPECT_EQ(Pref().MainWin_Height, 640);
     EXPECT_NE(Graph().Graph_Bitmap.get(), picture);  // drawn again
     // The curve without a line is drawn as markers alone.
-    for (const auto& c : Graph().Graph_Bitmap->Record().curves)
+    for (const auto& c : Graph().Graph_Bitmap->Plot_Record().curves)
         EXPECT_TRUE(c.markers || c.colour != Pref().Curve[1].Line_Colour);
-    winkit::Set_Tabbed_Dialog_Responder(nullptr);
+    winkit::Set_Dialog_Responder(nullptr);
 }
 
 TEST_F(Preferences_Dialog, SavingAndLoadingLocalFiles) {
     Graph().Graph_Mode = "none";
     std::vector<int> pressed = {1076, 1393};
-    winkit::Set_Tabbed_Dialog_Responder([&](winkit::Tabbed_Dialog& d) {
-        for (int b : pressed) d.pressed(d, b);
+    winkit::Set_Dialog_Responder([&](int) {
+        for (int b : pressed) winkit::Dlg_Press_Button(b);
     });
     Pref().G2D_Foreground = RGB(7, 7, 7);
     Edit_Preferences();
@@ -331,7 +337,7 @@ TEST_F(Preferences_Dialog, SavingAndLoadingLocalFiles) {
     EXPECT_EQ(boxes.back(), "ERROR: Reading local preferences file.\rError reading line 2 of "
                             "headerThe preferences default will be restore");
     EXPECT_EQ(Pref().G2D_Foreground, RGB(235, 235, 235));
-    winkit::Set_Tabbed_Dialog_Responder(nullptr);
+    winkit::Set_Dialog_Responder(nullptr);
 }
 
 }  // namespace
@@ -343,37 +349,38 @@ using namespace tervisk;
 TEST_F(Preferences_Dialog, ThePagesReactToTheirChoices) {
     Graph().Graph_Mode = "none";
     Pref().Contour_Granularity = 8;
-    winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog& d) {
-        auto c = [&](int id) { return winkit::Find_Control(d, id); };
+    winkit::Set_Dialog_Responder([](int) {
+        using namespace winkit;
         // Levels 9 to 20 are off at granularity 8; Palette A sets levels 1 to 8.
-        EXPECT_TRUE(c(1444 + 7)->enabled);
-        EXPECT_FALSE(c(1444 + 8)->enabled);
-        d.pressed(d, 1506);
-        EXPECT_EQ(c(1444)->value, RGB(255, 255, 192));
-        EXPECT_EQ(c(1444 + 7)->value, RGB(255, 0, 0));
+        EXPECT_TRUE(Dlg_Enabled(1444 + 7));
+        EXPECT_FALSE(Dlg_Enabled(1444 + 8));
+        Dlg_Press_Button(1506);
+        EXPECT_EQ(Dlg_Get_Integer(1444), RGB(255, 255, 192));
+        EXPECT_EQ(Dlg_Get_Integer(1444 + 7), RGB(255, 0, 0));
         // "-None-" for all curves disables every pitch; the "All" choice returns to its first entry.
-        c(1189)->value = 2;
-        d.changed(d, 1189);
-        EXPECT_EQ(c(1108)->value, 1);
-        EXPECT_FALSE(c(1109)->enabled);
-        EXPECT_FALSE(c(1190)->enabled);
-        EXPECT_EQ(c(1189)->value, 1);
+        Dlg_Put_Tab(Tabs, 5);
+        Dlg_User_Combo(1189, 2);
+        EXPECT_EQ(Dlg_Get_Combo(1108), 1);
+        EXPECT_FALSE(Dlg_Enabled(1109));
+        EXPECT_FALSE(Dlg_Enabled(1190));
+        EXPECT_EQ(Dlg_Get_Combo(1189), 1);
         // Unchecking Match of curve 2 frees its marker colour only.
-        c(1117)->checked = false;
-        d.changed(d, 1117);
-        EXPECT_TRUE(c(1116)->enabled);
-        EXPECT_FALSE(c(1110)->enabled);
+        Dlg_User_Check(1117, false);
+        EXPECT_TRUE(Dlg_Enabled(1116));
+        EXPECT_FALSE(Dlg_Enabled(1110));
         // "Same color" of the lines gives every curve curve 1's line colour.
-        d.pressed(d, 1188);
-        EXPECT_EQ(c(1178)->value, c(1107)->value);
-        d.pressed(d, 1);
+        Dlg_Put_Integer(1107, RGB(1, 2, 3));
+        Dlg_Press_Button(1188);
+        EXPECT_EQ(Dlg_Get_Integer(1178), RGB(1, 2, 3));
+        Dlg_Press_Button(1);
     });
     Edit_Preferences();
     EXPECT_EQ(Pref().Curve[12].Line_Style, -1);
-    EXPECT_EQ(Pref().Curve[12].Line_Colour, Pref().Curve[1].Line_Colour);
+    EXPECT_EQ(Pref().Curve[12].Line_Colour, RGB(1, 2, 3));
+    EXPECT_EQ(Pref().Curve[1].Line_Colour, RGB(1, 2, 3));
     EXPECT_FALSE(Pref().Curve[2].Match_Colour);
     EXPECT_EQ(Pref().Contour_Palette[0], RGB(255, 255, 192));
-    winkit::Set_Tabbed_Dialog_Responder(nullptr);
+    winkit::Set_Dialog_Responder(nullptr);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(Quick_View_Window, BrowsesTheFirstFiftyAndZooms) {
     EXPECT_FLOAT_EQ(q.Full_View[0], p.xmin);
     // The plot read back: the observed curve of the file shown.
     bool observed = false;
-    for (const auto& c : q.Bitmap->Record().curves)
+    for (const auto& c : q.Bitmap->Plot_Record().curves)
         observed = observed || (c.x.size() == 3 && c.y[0] == 10.0f && c.y[1] == 40.0f);
     EXPECT_TRUE(observed);
     winkit::Save_Menu_Window_Picture(window(), std::string(TEST_OUTPUT_DIR) + "/tervisk_quick_view.png");

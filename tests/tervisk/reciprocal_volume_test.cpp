@@ -647,15 +647,17 @@ TEST_F(Reciprocal_Test, TheWindowShowsCutsOfTheVolume) {
         ASSERT_TRUE(winkit::Dlg_Select(165));
         EXPECT_EQ(w7_in_reciprocal_space(), 6u);
         cuts = Detector2D().View_Frame_Count;
-        for (const auto& t : Detector2D_Picture()->Record().texts) cut_texts.push_back(t.text);
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts) cut_texts.push_back(t.text);
         winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_2d_reciprocal.png");
         winkit::Send_Menu_Window_Pane_Event(handle, winkit::Pane_Event::Mouse_Move, 0.5, 0.5);
         readout = winkit::Menu_Window_Status(handle, 1);
         winkit::Dlg_Press_Button(2018);  // the next cut
-        for (const auto& t : Detector2D_Picture()->Record().texts) step_texts.push_back(t.text);
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts)
+            step_texts.push_back(t.text);
         winkit::Dlg_Put_Combo(1648, 1);  // back to "Detector Space"
         winkit::Dlg_User_Change(1648);
-        for (const auto& t : Detector2D_Picture()->Record().texts) pixel_texts.push_back(t.text);
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts)
+            pixel_texts.push_back(t.text);
         winkit::Request_Menu_Window_Close(handle);
     });
     ihand_winroot(40169);
@@ -708,10 +710,11 @@ TEST_F(Reciprocal_Test, TheAxisChoiceTheStrongestCutAndTheProjectionOfTheVolume)
         winkit::Dlg_Press_Button(1652);     // "Accept View"
         k_cuts = Detector2D().View_Frame_Count;
         winkit::Dlg_Get_Integer(1596, k_field);
-        for (const auto& t : Detector2D_Picture()->Record().texts) k_texts.push_back(t.text);
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts) k_texts.push_back(t.text);
         winkit::Dlg_Press_Button(1653);  // "Projection"
         steps_on_in_projection = winkit::Dlg_Enabled(2018);
-        for (const auto& t : Detector2D_Picture()->Record().texts) projection_texts.push_back(t.text);
+        for (const auto& t : Detector2D_Picture()->Plot_Record().texts)
+            projection_texts.push_back(t.text);
         winkit::Dlg_Press_Button(1653);
         back_cuts = Detector2D().View_Frame_Count;
         steps_on_after = winkit::Dlg_Enabled(2018);

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/winkit_pictures.h"
 #include "tervisk_test_support.h"
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
 #include "tvsk_runs.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -130,6 +132,7 @@ TEST_F(Runs, EngineRunCases) {
         Clear_All_Profiles();
         Set_Mode_None();
         ihand_winroot(40135);
+        winkit::Wait_For_Processes();
         if (c.args.empty()) {
             EXPECT_FALSE(fs::exists(bin / "args.txt"));
         } else {
@@ -184,7 +187,8 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         answers = {(job / "job.zid").string()};
         boxes.clear();
         int status = 0;
-        Run_Engine_On_ZID(status);
+        Run_Engine_On_ZID([&status](int s) { status = s; });
+        winkit::Wait_For_Processes();
         EXPECT_EQ(status, -1);
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.front(), c.message);
@@ -202,7 +206,8 @@ TEST_F(Runs, NewControlFileAsksAndKeepsABackup) {
         boxes.clear();
         answers = {(job / "run.new").string()};
         int status = 0;
-        Run_Engine_On_ZID(status);
+        Run_Engine_On_ZID([&status](int s) { status = s; });
+        winkit::Wait_For_Processes();
         ASSERT_FALSE(boxes.empty());
         EXPECT_NE(boxes.front().find("The file run.zid exists."), std::string::npos);
         if (answer == winkit::Result_No) {
@@ -230,6 +235,7 @@ TEST_F(Runs, RealConsoleEngineOnTheGarnetExample) {
     answers = {(job / "garnet.zid").string(), (job / "garnet.raw").string()};
     winkit::Open_Main_Window(800, 500, "test", {}, {});
     ihand_winroot(40135);
+    winkit::Wait_For_Processes();
     for (const std::string& b : boxes) ADD_FAILURE() << b;
     ASSERT_EQ(Store().nperfiles, 1);
     const auto& p = Store().Profiles[1];
@@ -242,7 +248,7 @@ TEST_F(Runs, RealConsoleEngineOnTheGarnetExample) {
     EXPECT_EQ(File_Lines(bin / "term.txt"),
               (std::vector<std::string>{"-e", "marl", "garnet", "garnet.raw", "lprompt"}));
     // The plot shows the observed curve of the file read.
-    const auto& record = Graph().Graph_Bitmap->Record();
+    const auto& record = Graph().Graph_Bitmap->Plot_Record();
     ASSERT_FALSE(record.curves.empty());
     bool observed = false;
     for (const auto& c : record.curves)
@@ -260,12 +266,12 @@ TEST_F(Runs, SequentialRunText) {
         started.push_back(c);
         return 0;
     });
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Sequential mode of Marlinde:");
-        winkit::Find_Field(d, 1326)->value = "/x/my job";
-        winkit::Find_Field(d, 1407)->value = "dat";
-        winkit::Find_Field(d, 1401)->number = 1;
-        winkit::Find_Field(d, 1402)->number = 10;
+        winkit::Find_Control(d, 1326)->value = "/x/my job";
+        winkit::Find_Control(d, 1407)->value = "dat";
+        winkit::Find_Control(d, 1401)->number = 1;
+        winkit::Find_Control(d, 1402)->number = 10;
         return true;
     });
     std::string text, message;
@@ -283,16 +289,16 @@ TEST_F(Runs, SequentialRunText) {
               (std::vector<std::string>{"cyc", "/x/my job", "dat", "1", "10", "N", "N", "N", "N", "N"}));
     EXPECT_EQ(Store().nperfiles, 0);
     // With a temperature file and two boxes ticked.
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog& d) {
-        winkit::Find_Field(d, 1326)->value = "job";
-        winkit::Find_Field(d, 1403)->checked = true;
-        winkit::Find_Field(d, 1710)->checked = true;
-        winkit::Find_Field(d, 1674)->value = "temps.txt";
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
+        winkit::Find_Control(d, 1326)->value = "job";
+        winkit::Find_Control(d, 1403)->checked = true;
+        winkit::Find_Control(d, 1710)->checked = true;
+        winkit::Find_Control(d, 1674)->value = "temps.txt";
         return true;
     });
     Sequential_Run_Dialog(text, words, status, message);
     EXPECT_EQ(text, "cyc job       1      2 Y N N N Y -temp temps.txt");
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource&) { return false; });
     Sequential_Run_Dialog(text, words, status, message);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(message, "Cancelled");

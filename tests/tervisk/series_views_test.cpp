@@ -9,6 +9,7 @@
 #include <set>
 
 #include "patterns/diffraction_patterns.h"
+#include "support/winkit_pictures.h"
 #include "tervisk_test_support.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
@@ -200,10 +201,10 @@ TEST_F(Series, StackedCurves) {
     EXPECT_EQ(r.points_per_curve, 800);
     EXPECT_EQ(r.axis1_min, 0.0f);
     EXPECT_EQ(r.axis1_max, 4.0f);
-    const auto& curves = Graph().Graph_Bitmap->Record().curves;
+    const auto& curves = Graph().Graph_Bitmap->Plot_Record().curves;
     ASSERT_EQ(curves.size(), 5u);
     for (const auto& c : curves) EXPECT_EQ(c.x.size(), 800u);
-    const QImage& image = Graph().Graph_Bitmap->Image();
+    const QImage& image = winkit_test::Picture_Of(*Graph().Graph_Bitmap);
     image.save(TEST_OUTPUT_DIR "/tervisk_graph3d.png");
     // Every curve's colour is on the picture.
     std::set<QRgb> seen;
@@ -259,7 +260,7 @@ TEST_F(Series, SurfaceOverFallingTemperatures) {
     EXPECT_EQ(r.y_title, "Temperature");
     Pref().Surf_Type = 1;
     Plot_Graph3DSurf(30.0f, 30.0f);
-    const QImage& image = Graph().Graph_Bitmap->Image();
+    const QImage& image = winkit_test::Picture_Of(*Graph().Graph_Bitmap);
     image.save(TEST_OUTPUT_DIR "/tervisk_graph3dsurf.png");
     // The surface covers part of the picture in colours other than the background.
     const int bg = Pref().Surf_Colours[0];
@@ -304,8 +305,8 @@ TEST_F(Series, ContourTypesLevelsAndKey) {
             EXPECT_EQ(r.levels.back(), 1000.0f);
             EXPECT_EQ(r.key_labels.size(), r.levels.size());
         }
-        Graph().Graph_Bitmap->Image().save(QString(TEST_OUTPUT_DIR "/tervisk_contour_type%1.png")
-                                               .arg(c.type));
+        winkit_test::Picture_Of(*Graph().Graph_Bitmap)
+            .save(QString(TEST_OUTPUT_DIR "/tervisk_contour_type%1.png").arg(c.type));
     }
     Pref().Contour_Type = 5;
     Pref().Contour_Levels = 4;
@@ -318,9 +319,9 @@ TEST_F(Series, ContourTypesLevelsAndKey) {
     EXPECT_EQ(r.y_title, "Temperature");
     // The key's labels are on the picture, and each band's colour fills part of the map.
     std::set<std::string> texts;
-    for (const auto& t : Graph().Graph_Bitmap->Record().texts) texts.insert(t.text);
+    for (const auto& t : Graph().Graph_Bitmap->Plot_Record().texts) texts.insert(t.text);
     for (const char* l : {"1 Min", "2", "3", "4 Max"}) EXPECT_TRUE(texts.count(l)) << l;
-    const QImage& image = Graph().Graph_Bitmap->Image();
+    const QImage& image = winkit_test::Picture_Of(*Graph().Graph_Bitmap);
     for (int k = 0; k < 4; ++k) {
         const int c = Pref().Contour_Palette[static_cast<std::size_t>(k)];
         const QRgb want = qRgb(c & 255, (c >> 8) & 255, (c >> 16) & 255);
@@ -342,7 +343,8 @@ TEST_F(Series, ContourTypesLevelsAndKey) {
     ASSERT_FALSE(failed);
     Plot_Graph2DContour(6, -1.0f, 101.0f, 1, 6);
     EXPECT_EQ(Last_Series_View().y_title, "Pattern");
-    for (const auto& t : Graph().Graph_Bitmap->Record().texts) EXPECT_NE(t.text, "A title to hide");
+    for (const auto& t : Graph().Graph_Bitmap->Plot_Record().texts)
+        EXPECT_NE(t.text, "A title to hide");
     EXPECT_EQ(Series_Views().Contour_First, 1);
     EXPECT_EQ(Series_Views().Contour_Last, 6);
     EXPECT_EQ(Graph().Last_Xmax, 101.0f);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -24,11 +24,9 @@
 #include "tvsk_store.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_choices.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
-#include "winkit/winkit_tabs.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk_test {
 
@@ -52,24 +50,25 @@ class Workbench_Test : public ::testing::Test {
             boxes.push_back(b.text);
             return box_answer;
         });
-        winkit::Set_Radio_Dialog_Responder([this](winkit::Radio_Dialog& d) {
-            ++format_questions;
-            if (format_button == 0) return false;
-            d.chosen = format_button;
-            return true;
-        });
         winkit::Set_Files_Dialog_Responder(
             [this](const winkit::File_Dialog&) -> std::optional<std::vector<std::string>> {
                 if (chosen.empty()) return std::nullopt;
                 return chosen;
             });
         // No real dialog is ever shown: those a test does not answer are cancelled or left.
-        winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
-        winkit::Set_Grid_Dialog_Responder([](winkit::Grid_Dialog&) { return false; });
+        winkit::Set_Form_Responder([](winkit::Dialog_Resource&) { return false; });
         winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
         winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
-        winkit::Set_Tabbed_Dialog_Responder([](winkit::Tabbed_Dialog&) {});
-        winkit::Set_Dialog_Responder([](int) {});
+        // The questions of the data's format and of the efficiency correction take
+        // `format_button` (none: Cancel); every other dialog is left, which cancels it.
+        winkit::Set_Dialog_Responder([this](int number) {
+            if (number != 104 && number != 158) return;
+            ++format_questions;
+            EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{}) << number;
+            if (format_button == 0) return;
+            winkit::Dlg_Put_Check(format_button, true);
+            winkit::Dlg_Press_Button(1);
+        });
         // Outside programs are never started unless a test asks for it.
         tervisk::Set_Command_Starter([](const tervisk::Started_Command&, bool) { return -1; });
         winkit::Set_Menu_Window_Loop_Responder([](int) {});
@@ -80,13 +79,10 @@ class Workbench_Test : public ::testing::Test {
     }
     void TearDown() override {
         winkit::Set_Message_Box_Responder(nullptr);
-        winkit::Set_Radio_Dialog_Responder(nullptr);
         winkit::Set_Files_Dialog_Responder(nullptr);
-        winkit::Set_Grid_Dialog_Responder(nullptr);
-        winkit::Set_Form_Dialog_Responder(nullptr);
+        winkit::Set_Form_Responder(nullptr);
         winkit::Set_Save_Dialog_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
-        winkit::Set_Tabbed_Dialog_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
         tervisk::Set_Command_Starter(nullptr);
         winkit::Set_Menu_Window_Loop_Responder(nullptr);

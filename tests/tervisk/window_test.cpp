@@ -265,7 +265,6 @@ TEST_F(Window, EveryCommandReachesItsActionAndNoneEndsTheProgram) {
     Plot_ReMake();
     winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
     winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
-    winkit::Set_Grid_Dialog_Responder([](winkit::Grid_Dialog&) { return false; });
     for (int id : Main_Window_Commands()) {
         if (id == Cmd_Exit || id == Cmd_Reset) continue;
         winkit::Set_Status_Text(1, "");

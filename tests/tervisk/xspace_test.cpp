@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tervisk_test_support.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -86,6 +87,21 @@ TEST_F(Abscissa, AdmissionTable) {
     EXPECT_EQ(XSpace().YAxis_Title, "F(time)");
 }
 
+// The units in the axis titles are UTF-8 (the text the window draws): micro, U+00B5, is the
+// bytes C2 B5 and the angstrom sign, U+00C5, C3 85.
+TEST_F(Abscissa, AxisTitlesWriteTheirUnitsInUtf8) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"TOF", "TOF (\xc2\xb5sec)"},
+        {"d-space", "d-spacing (\xc3\x85)"},
+        {"q-space", "Q (\xc3\x85-1)"},
+        {"s-space", "s (\xc3\x85-1)"},
+    };
+    for (const auto& [space, title] : cases) {
+        Set_Axis_Titles(space);
+        EXPECT_EQ(XSpace().XAxis_Title, title) << space;
+    }
+}
+
 TEST_F(Abscissa, AdmissionIntoQConvertsTheNewProfile) {
     EXPECT_EQ(Admit("q-space", "2theta"), "");
     const auto& p = Store().Profiles[2];
@@ -98,11 +114,11 @@ TEST_F(Abscissa, AdmissionIntoQConvertsTheNewProfile) {
     // Without a wavelength the small dialog asks; zero again refuses, Cancel refuses too.
     int asked = 0;
     std::string typed = "0";
-    winkit::Set_Form_Dialog_Responder([&](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
         ++asked;
         EXPECT_EQ(d.title, "Set lambda to...");
         if (typed.empty()) return false;
-        winkit::Find_Field(d, 1314)->value = typed;
+        winkit::Find_Control(d, 1314)->value = typed;
         return true;
     });
     XSpace().xspace = "q-space";
@@ -180,12 +196,16 @@ TEST_F(Abscissa, TheGridsSetTheConstants) {
     Load(2, "2theta", {20, 40}, 1.0f, 1.3f);
     XSpace().xspace = "2theta";
     bool cancel = false;
-    winkit::Set_Grid_Dialog_Responder([&](winkit::Grid_Dialog& d) {
-        EXPECT_EQ(d.id, 129);
-        EXPECT_EQ(d.cells.size(), 2u);
-        d.fields[0].value = "1.5406";
-        d.pressed(d, 1328);  // "Set all"
-        return !cancel;
+    winkit::Set_Dialog_Responder([&](int number) {
+        EXPECT_EQ(number, 129);
+        EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_wavelength_grid.png"));
+        EXPECT_EQ(winkit::Dlg_Grid_Row_Count(1329), 2);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1329, 2, 3), "1.3000");
+        winkit::Dlg_Put_Text(1327, "1.5406");
+        winkit::Dlg_Press_Button(1328);  // "Set all"
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1329, 1, 2), "1.5406");
+        winkit::Dlg_Press_Button(cancel ? 2 : 1);
     });
     cancel = true;
     std::string message;
@@ -199,7 +219,7 @@ TEST_F(Abscissa, TheGridsSetTheConstants) {
     EXPECT_FLOAT_EQ(Store().Profiles[2].wavelengths(2), 1.3f);
     // A grid left with a zero refuses the conversion and names the file.
     Store().Profiles[1].wavelengths(1) = 0.0f;
-    winkit::Set_Grid_Dialog_Responder([](winkit::Grid_Dialog&) { return true; });
+    winkit::Set_Dialog_Responder([](int) { winkit::Dlg_Press_Button(1); });
     EXPECT_TRUE(Convert_XSpace("d-space", message));
     EXPECT_EQ(message, "Invalid value of wavelength found in:\rp1\r");
 }

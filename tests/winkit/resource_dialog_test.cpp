@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <functional>
 #include <map>
 
 #include "winkit/winkit.h"
+#include "winkit/winkit_colour.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -130,6 +136,100 @@ TEST(File_Info, SizeAndTimeOfAFile) {
     EXPECT_GE(info->year, 2000);
     EXPECT_GE(info->month, 1);
     EXPECT_LE(info->second, 59);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys as the user types them into the widget that has the focus.
+void type_into(QWidget* w, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(w, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+}
+
+// A typed text is reported to the dialog's handler once it is entered, in a modeless dialog
+// beside its window and in a modal one; text the program puts is not.
+TEST(Edit_Fields, TheUsersTextIsReportedOnceEntered) {
+    Dialog_Resource r{700, "Edits", {}};
+    r.controls.push_back(Make_Control(30, K::Edit, "", 0, 0));
+    r.controls.push_back(Make_Control(31, K::Real, "", 1, 0));
+    r.controls.push_back(Make_Control(2, K::Button, "Close", 2, 0));
+    std::vector<std::pair<int, std::string>> changes;
+    Dialog_Handlers h;
+    h.changed = [&changes](int id) { changes.push_back({id, Dlg_Get_Text(id)}); };
+    Show_Modeless_Dialog(r, h);
+    Dlg_Put_Text(30, "put by the program");
+    QLineEdit* edit = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QLineEdit* e : top->findChildren<QLineEdit*>())
+            if (e->text() == "put by the program") edit = e;
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    type_into(edit, "P 21/c");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], (std::pair<int, std::string>{30, "P 21/c"}));
+    // Entering the same text again reports nothing new.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &enter);
+    EXPECT_EQ(changes.size(), 1u);
+    Dlg_Unload(700);
+
+    // The same in a modal dialog, typed while it runs.
+    changes.clear();
+    QTimer::singleShot(50, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            if (e->text().isEmpty()) {
+                type_into(e, "5.431");
+                break;
+            }
+        Dlg_Press_Button(2);
+    });
+    h.changed = [&changes](int id) { changes.push_back({id, Dlg_Get_Text(id)}); };
+    Run_Dialog(r, h);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].second, "5.431");
+}
+
+// A colour button holds the colour put into it; a click opens the chooser, and a colour chosen
+// there (not a cancelled choice) is the button's and is reported.
+TEST(Colour_Buttons, TheChoiceIsHeldAndReported) {
+    Dialog_Resource r{701, "Colours", {}};
+    r.controls.push_back(Make_Control(40, K::Colour, "", 0, 0));
+    r.controls.push_back(Make_Control(2, K::Button, "Close", 1, 0));
+    std::vector<std::pair<int, int>> changes;
+    Dialog_Handlers h;
+    h.changed = [&changes](int id) { changes.push_back({id, Dlg_Get_Integer(id)}); };
+    Show_Modeless_Dialog(r, h);
+    const int teal = 0 + 256 * 128 + 65536 * 128;
+    Dlg_Put_Integer(40, teal);
+    EXPECT_EQ(Dlg_Get_Integer(40), teal);
+    QPushButton* button = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QPushButton* b : top->findChildren<QPushButton*>())
+            if (b->text().isEmpty()) button = b;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->palette().button().color(), QColor(0, 128, 128));
+    std::vector<int> offered;
+    std::optional<int> answer;
+    Set_Colour_Responder([&](int initial) {
+        offered.push_back(initial);
+        return answer;
+    });
+    button->click();  // cancelled
+    answer = 255 + 256 * 200;
+    button->click();
+    Set_Colour_Responder(nullptr);
+    EXPECT_EQ(offered, (std::vector<int>{teal, teal}));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{40, 255 + 256 * 200}}));
+    EXPECT_EQ(button->palette().button().color(), QColor(255, 200, 0));
+    Dlg_Unload(701);
 }
 
 }  // namespace

@@ -5,47 +5,52 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <array>
+#include <fstream>
+
+#include "support/winkit_pictures.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
-QRgb rgb_of(int colour) {
-    return QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255).rgb();
-}
-
-TEST(Plot_Canvas, DataUnitsMapOntoThePlotArea) {
-    // 200 x 100 pixels; the plot area from 0.25 to 0.75 of the picture in both directions.
-    winkit::Plot_Canvas canvas(200, 100);
+TEST(Plot_Frame, DataUnitsMapOntoThePlotArea) {
+    // 200 x 100 pixels and drawing units; the frame from 0.25 to 0.75 of the picture both ways.
+    winkit::Graphics_Surface canvas(200, 100, 200.0, 100.0);
+    canvas.Clear(winkit::Colour_White);
     canvas.Set_Plot_Area(0.25, 0.25, 0.75, 0.75);
-    canvas.Set_Plot_Units(0.0, 10.0, -5.0, 5.0);
+    canvas.Set_Data_Units(0.0, 10.0, -5.0, 5.0);
     // A vertical line at x = 5 (pixel 100) from y = -5 to 5 (rows 75 down to 25).
-    canvas.Line(5.0, -5.0, 5.0, 5.0, winkit::Colour_Green);
-    const QImage& image = canvas.Image();
-    EXPECT_EQ(image.pixel(100, 50), rgb_of(winkit::Colour_Green));
-    EXPECT_EQ(image.pixel(100, 30), rgb_of(winkit::Colour_Green));
-    EXPECT_EQ(image.pixel(110, 50), rgb_of(winkit::Colour_White));
-    // Nothing is drawn outside the plot area.
-    canvas.Line(-100.0, 0.0, 100.0, 0.0, winkit::Colour_Blue);
-    EXPECT_EQ(image.pixel(120, 50), rgb_of(winkit::Colour_Blue));
-    EXPECT_EQ(image.pixel(20, 50), rgb_of(winkit::Colour_White));
+    canvas.Segment(5.0, -5.0, 5.0, 5.0, winkit::Colour_Green, 1);
+    // Nothing is drawn outside the frame.
+    canvas.Segment(-100.0, 0.0, 100.0, 0.0, winkit::Colour_Blue, 1);
+    const winkit::Pixel_Buffer image = canvas.Pixels();
+    EXPECT_EQ(image.At(100, 30), winkit::Colour_Green);
+    EXPECT_EQ(image.At(110, 30), winkit::Colour_White);
+    EXPECT_EQ(image.At(120, 50), winkit::Colour_Blue);
+    EXPECT_EQ(image.At(20, 50), winkit::Colour_White);
 
     double x, y;
-    canvas.Pixel_To_Plot(150.0, 25.0, x, y);
+    canvas.Units_To_Data(150.0, 75.0, x, y);
     EXPECT_DOUBLE_EQ(x, 10.0);
     EXPECT_DOUBLE_EQ(y, 5.0);
-    canvas.Units_To_Plot(0.5, 0.25, x, y);
-    EXPECT_DOUBLE_EQ(x, 5.0);
-    EXPECT_DOUBLE_EQ(y, -5.0);
+    canvas.Data_To_Units(5.0, -5.0, x, y);
+    EXPECT_DOUBLE_EQ(x, 100.0);
+    EXPECT_DOUBLE_EQ(y, 25.0);
 }
 
-TEST(Plot_Canvas, ColoursAreRedPlusGreenAndBlueSteps) {
-    winkit::Plot_Canvas canvas(50, 50);
+TEST(Plot_Frame, ColoursAreRedPlusGreenAndBlueSteps) {
+    winkit::Graphics_Surface canvas(50, 50, 1.0, 1.0);
     canvas.Set_Plot_Area(0.0, 0.0, 1.0, 1.0);
-    canvas.Set_Plot_Units(0.0, 1.0, 0.0, 1.0);
-    canvas.Fill_Rectangle(0.0, 0.0, 1.0, 1.0, 255 + 256 * 128 + 65536 * 64);
-    EXPECT_EQ(canvas.Image().pixel(25, 25), QColor(255, 128, 64).rgb());
+    canvas.Set_Data_Units(0.0, 1.0, 0.0, 1.0);
+    canvas.Data_Rectangle(0.0, 0.0, 1.0, 1.0, 255 + 256 * 128 + 65536 * 64);
+    EXPECT_EQ(winkit_test::Picture_Of(canvas).pixel(25, 25), QColor(255, 128, 64).rgb());
 }
 
 TEST(Message_Boxes, AResponderAnswersInsteadOfTheUser) {
@@ -73,6 +78,35 @@ TEST(Text_Windows, TextIsAppendedAfterTheLastCharacter) {
     EXPECT_EQ(winkit::Text_Window_Text(w), "one\ntwo\n");
     winkit::Close_Text_Window(w);
     EXPECT_FALSE(winkit::Text_Window_Open(w));
+}
+
+TEST(Text_Viewer, CloseAndEscapeEndTheModalViewer) {
+    const std::string file = std::string(TEST_OUTPUT_DIR) + "/viewer.txt";
+    std::ofstream(file) << "a listing\n";
+    // What the user does once the viewer is up: Close the first time, Escape the second.
+    for (const bool escape : {false, true}) {
+        bool closed_by_us = false;
+        QTimer::singleShot(50, [&closed_by_us, escape] {
+            QWidget* viewer = QApplication::activeModalWidget();
+            if (!viewer) return;
+            if (escape) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(viewer, &key);
+                closed_by_us = true;
+                return;
+            }
+            for (QPushButton* b : viewer->findChildren<QPushButton*>())
+                if (b->text() == "Close") {
+                    b->click();
+                    closed_by_us = true;
+                    return;
+                }
+            // No Close button: the test fails, and does not wait.
+            viewer->close();
+        });
+        winkit::View_Text_File("Listing", file);
+        EXPECT_TRUE(closed_by_us) << escape;
+    }
 }
 
 TEST(Processes, ArgumentsReachTheProgramAsTheyAre) {

@@ -13,7 +13,8 @@
 #include "support/console_files.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -50,21 +51,21 @@ class Irreps_Window : public ::testing::Test {
         window_test::Write_Argument_Recorder(dir / "my bin" / "irrevo", dir / "irrevo.args");
     }
     void TearDown() override {
-        wk::Close_Form_Window();
+        wk::Close_Dialog_Window();
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_Save_Dialog_Responder(nullptr);
         wk::Set_Text_View_Responder(nullptr);
         scratch.Leave();
     }
     static void Fill_Job(const std::string& code) {
-        wk::Set_Field_Text(Code_Field, code);
-        wk::Set_Field_Text(Title_Field, "Mn site");
-        wk::Set_Field_Text(Group_Field, "P n m a");
-        for (int c = 1; c <= 3; ++c) wk::Set_Grid_Cell_At(K_Grid, 1, c, c == 1 ? "0.5" : "0");
-        wk::Set_Field_Text(Zone_Field, "X");
-        wk::Change_Form_Spin(Atom_Count_Spin, 1);
-        wk::Set_Grid_Cell_At(Atom_Grid, 1, 1, "Mn");
-        for (int c = 2; c <= 4; ++c) wk::Set_Grid_Cell_At(Atom_Grid, 1, c, c == 4 ? "0.5" : "0");
+        wk::Dlg_Put_Text(Code_Field, code);
+        wk::Dlg_Put_Text(Title_Field, "Mn site");
+        wk::Dlg_Put_Text(Group_Field, "P n m a");
+        for (int c = 1; c <= 3; ++c) wk::Dlg_Grid_Put_Text(K_Grid, 1, c, c == 1 ? "0.5" : "0");
+        wk::Dlg_Put_Text(Zone_Field, "X");
+        wk::Dlg_User_Integer(Atom_Count_Spin, 1);
+        wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 1, "Mn");
+        for (int c = 2; c <= 4; ++c) wk::Dlg_Grid_Put_Text(Atom_Grid, 1, c, c == 4 ? "0.5" : "0");
     }
 };
 
@@ -76,67 +77,67 @@ TEST_F(Irreps_Window, TheFileOfTheCommandLineIsShown) {
                                "ATOM Fe Fe 0 0 0\n";
     Start_Irreps_Window({(dir / "fe.smb").string()});
     EXPECT_EQ(Job().Code_Path, (dir / "fe").string());
-    EXPECT_EQ(wk::Field_Text(Code_Field), "fe");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "iron");
-    EXPECT_EQ(wk::Grid_Cell_At(K_Grid, 1, 3), "  1.00000");
-    EXPECT_TRUE(wk::Field_Checked(Axial_Radio));
-    EXPECT_EQ(wk::Field_Number(Atom_Count_Spin), 1);
-    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 1), "Atom #1");
-    EXPECT_TRUE(wk::Field_Enabled(Atom_Grid));
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "fe");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "iron");
+    EXPECT_EQ(wk::Dlg_Grid_Cell(K_Grid, 1, 3), "  1.00000");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Axial_Radio));
+    EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Spin), 1);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Atom_Grid, 1), "Atom #1");
+    EXPECT_TRUE(wk::Dlg_Enabled(Atom_Grid));
     // Only the file name's own extension counts, whatever dots a folder holds; the job may be
     // given by its stem as well.
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     Start_Irreps_Window({"data.v2/fe.smb"});
     EXPECT_EQ(Job().Code_Path, "data.v2/fe");
-    EXPECT_EQ(wk::Field_Text(Code_Field), "fe");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "iron");
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "fe");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "iron");
     EXPECT_TRUE(errors.empty());
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     Start_Irreps_Window({"fe"});
     EXPECT_EQ(Job().Code_Path, "fe");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "iron");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "iron");
     EXPECT_TRUE(errors.empty());
     // A job that does not exist is reported and nothing is shown.
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     Start_Irreps_Window({"data.v2/nosuch"});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "File not exists: data.v2/nosuch.smb");
-    EXPECT_FALSE(wk::Field_Enabled(Atom_Grid));
+    EXPECT_FALSE(wk::Dlg_Enabled(Atom_Grid));
 }
 
 TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
     Start_Irreps_Window({});
-    wk::Set_Field_Text(Group_Field, "P n m a");
-    wk::Set_Field_Text(Zone_Field, "X");
-    wk::Set_Grid_Cell_At(K_Grid, 1, 1, "0.5");
-    wk::Set_Grid_Cell_At(K_Grid, 1, 2, "0");
-    wk::Trigger_Form_Command(Run_Command);
+    wk::Dlg_Put_Text(Group_Field, "P n m a");
+    wk::Dlg_Put_Text(Zone_Field, "X");
+    wk::Dlg_Grid_Put_Text(K_Grid, 1, 1, "0.5");
+    wk::Dlg_Grid_Put_Text(K_Grid, 1, 2, "0");
+    wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_EQ(errors, (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
                                                 "K-Vector isn't defined"}));
     EXPECT_FALSE(fs::exists("irrevo.args"));
     errors.clear();
     Fill_Job("mn");
-    wk::Set_Grid_Cell_At(Atom_Grid, 1, 3, "y");
-    wk::Trigger_Form_Command(Save_Command);
+    wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "y");
+    wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_EQ(errors, (std::vector<std::string>{"Maybe some cells on Atoms informations aren't defined"}));
     EXPECT_FALSE(fs::exists("mn.smb"));
 }
 
 TEST_F(Irreps_Window, AtomGridFollowsItsCount) {
     Start_Irreps_Window({});
-    wk::Change_Form_Spin(Atom_Count_Spin, 4);
-    EXPECT_TRUE(wk::Field_Enabled(Atom_Grid));
-    ASSERT_EQ(wk::Grid_Rows(Atom_Grid), 4);
-    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 4), "Atom #4");
-    wk::Change_Form_Spin(Atom_Count_Spin, 0);
-    EXPECT_FALSE(wk::Field_Enabled(Atom_Grid));
-    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 3);
+    wk::Dlg_User_Integer(Atom_Count_Spin, 4);
+    EXPECT_TRUE(wk::Dlg_Enabled(Atom_Grid));
+    ASSERT_EQ(wk::Dlg_Grid_Row_Count(Atom_Grid), 4);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Atom_Grid, 4), "Atom #4");
+    wk::Dlg_User_Integer(Atom_Count_Spin, 0);
+    EXPECT_FALSE(wk::Dlg_Enabled(Atom_Grid));
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Atom_Grid), 3);
 }
 
 TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     Start_Irreps_Window({});
     Fill_Job("mn site");
-    wk::Trigger_Form_Command(Run_Command);
+    wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_TRUE(errors.empty());
     // The code with its blank arrives as one argument.
     EXPECT_EQ(Read_File(dir / "irrevo.args"), "1\nmn site\n");
@@ -145,28 +146,29 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
               "ATOM Mn   Mn    0.00000  0.00000  0.50000\n");
     EXPECT_EQ(viewed, (std::vector<std::string>{"mn site.zbk"}));
     // A later change of the code field is not seen until the next Run or Save.
-    wk::Set_Field_Text(Code_Field, "other");
-    wk::Trigger_Form_Command(View_Mld);
+    wk::Dlg_Put_Text(Code_Field, "other");
+    wk::Trigger_Dialog_Command(View_Mld);
     EXPECT_EQ(viewed.back(), "mn site.mld");
 
     save_choices = {std::nullopt, (dir / "copy.smb").string()};
-    wk::Trigger_Form_Command(Save_As_Command);  // cancelled: nothing written
+    wk::Trigger_Dialog_Command(Save_As_Command);  // cancelled: nothing written
     EXPECT_FALSE(fs::exists("other.smb"));
-    wk::Trigger_Form_Command(Save_As_Command);
+    wk::Trigger_Dialog_Command(Save_As_Command);
     EXPECT_TRUE(fs::exists(dir / "copy.smb"));
-    EXPECT_EQ(wk::Field_Text(Code_Field), "other");  // the form is not updated
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "other");  // the form is not updated
 
-    wk::Set_Field_Checked(Database_Check, true);
-    wk::Trigger_Form_Command(Save_Command);
-    wk::Trigger_Form_Command(New_Command);
-    EXPECT_TRUE(wk::Field_Checked(Database_Check));
-    EXPECT_EQ(wk::Field_Text(Title_Field), "");
-    EXPECT_TRUE(wk::Field_Checked(Polar_Radio));
+    wk::Dlg_Put_Check(Database_Check, true);
+    wk::Trigger_Dialog_Command(Save_Command);
+    wk::Trigger_Dialog_Command(New_Command);
+    EXPECT_TRUE(wk::Dlg_Get_Check(Database_Check));
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Polar_Radio));
     // With MARLINDE unset, help does nothing.
-    wk::Trigger_Form_Command(Help_Command);
+    wk::Trigger_Dialog_Command(Help_Command);
     EXPECT_TRUE(errors.empty());
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wirrevo_new_job.png";
-    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
 }  // namespace

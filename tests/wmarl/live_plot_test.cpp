@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cmath>
 
+#include "support/winkit_pictures.h"
 #include "window_test_support.h"
 
 namespace wmarl_test {
@@ -29,7 +30,7 @@ void pattern(int n, float x0, float dx, float y) {
 
 // Pixels of exactly this colour in the drawing pane's picture.
 int pixels_of(int colour) {
-    const QImage& image = winkit::Drawing_Pane_Image();
+    const QImage image = winkit_test::Drawing_Pane_Picture();
     const QRgb wanted = QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255).rgb();
     int n = 0;
     for (int y = 0; y < image.height(); ++y)

@@ -4,6 +4,7 @@
 #include "sequential_window.h"
 
 #include "window_test_support.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace wmarl_test {
 
@@ -125,14 +126,14 @@ TEST_F(Sequential_Window, MalformedCommandsAndMissingFilesEndTheSeries) {
 TEST_F(Sequential_Window, TheDialogGivesTheSettingsWhenTheTextIsBlank) {
     job("x", "cycles 1\nls2 0\n", "");
     series("d", 2, 3, 3);
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog& d) {
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Marlinde Sequential Options");
-        winkit::Find_Field(d, 1007)->value = "x";
-        winkit::Find_Field(d, 1009)->value = "d";
-        winkit::Find_Field(d, 1011)->value = "";
-        winkit::Find_Field(d, 1014)->number = 2;
-        winkit::Find_Field(d, 1015)->number = 3;
-        winkit::Find_Field(d, 1017)->checked = true;
+        winkit::Find_Control(d, 1007)->value = "x";
+        winkit::Find_Control(d, 1009)->value = "d";
+        winkit::Find_Control(d, 1011)->value = "";
+        winkit::Find_Control(d, 1014)->number = 2;
+        winkit::Find_Control(d, 1015)->number = 3;
+        winkit::Find_Control(d, 1017)->checked = true;
         return true;
     });
     wmarl::Handle_Command(wmarl::Menu_Load);
@@ -140,10 +141,10 @@ TEST_F(Sequential_Window, TheDialogGivesTheSettingsWhenTheTextIsBlank) {
     EXPECT_TRUE(fs::exists(dir / "d003.prf"));
     EXPECT_TRUE(wmarl::Loaded);
 
-    winkit::Set_Form_Dialog_Responder([](winkit::Form_Dialog&) { return false; });
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource&) { return false; });
     wmarl::Handle_Command(wmarl::Menu_Load);
     EXPECT_TRUE(has_line(pane_lines(), " =>  Sequential run of Marlinde cancelled!"));
-    winkit::Set_Form_Dialog_Responder(nullptr);
+    winkit::Set_Form_Responder(nullptr);
 }
 
 TEST_F(Sequential_Window, TheCommandLineStartsASeries) {

@@ -13,8 +13,8 @@
 #include "support/console_files.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class Red_Window : public ::testing::Test {
                                              "echo listing > \"$1_out.out\"\n");
     }
     void TearDown() override {
-        wk::Close_Form_Window();
+        wk::Close_Dialog_Window();
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Save_Dialog_Responder(nullptr);
@@ -72,28 +72,29 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
     Start_Red_Window({(dir / "job dir" / "tw.red").string()});
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(fs::current_path(), dir / "job dir");
-    EXPECT_EQ(wk::Form_Status_Text(2), (dir / "job dir").string() + "/");
-    EXPECT_EQ(wk::Form_Status_Text(4), "tw");
-    EXPECT_EQ(wk::Field_Text(Code_Field), "tw");
-    EXPECT_EQ(wk::Field_Text(Group_Field), "I 41/a m d");
-    EXPECT_EQ(wk::Field_Choice(Format_Choice), 4);
-    EXPECT_TRUE(wk::Field_Checked(Twin_Check));
-    EXPECT_TRUE(wk::Field_Enabled(Twin_Name_Field));
-    EXPECT_EQ(wk::Field_Number(Domains_Spin), 2);
-    EXPECT_EQ(wk::Grid_Row_Label(Domain_Grid, 2), "Domain 2");
-    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 3);
-    EXPECT_TRUE(wk::Form_Command_Enabled(Run_Command));
+    EXPECT_EQ(wk::Dialog_Status_Text(2), (dir / "job dir").string() + "/");
+    EXPECT_EQ(wk::Dialog_Status_Text(4), "tw");
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "tw");
+    EXPECT_EQ(wk::Dlg_Get_Text(Group_Field), "I 41/a m d");
+    EXPECT_EQ(wk::Dlg_Get_Combo(Format_Choice), 4);
+    EXPECT_TRUE(wk::Dlg_Get_Check(Twin_Check));
+    EXPECT_TRUE(wk::Dlg_Enabled(Twin_Name_Field));
+    EXPECT_EQ(wk::Dlg_Get_Integer(Domains_Spin), 2);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Domain_Grid, 2), "Domain 2");
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Domain_Grid), 3);
+    EXPECT_TRUE(wk::Dialog_Menu_Enabled(Run_Command));
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wredumo_twin_job.png";
-    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
     EXPECT_GT(fs::file_size(shot), 1000u);
 
     // Average K-domains without a k-vector is unticked again.
-    wk::Change_Form_Check(Average_Check, true);
-    EXPECT_FALSE(wk::Field_Checked(Average_Check));
+    wk::Dlg_User_Check(Average_Check, true);
+    EXPECT_FALSE(wk::Dlg_Get_Check(Average_Check));
     // Unticking Twin disables its group.
-    wk::Change_Form_Check(Twin_Check, false);
-    EXPECT_FALSE(wk::Field_Enabled(Twin_Name_Field));
-    wk::Change_Form_Check(Twin_Check, true);
+    wk::Dlg_User_Check(Twin_Check, false);
+    EXPECT_FALSE(wk::Dlg_Enabled(Twin_Name_Field));
+    wk::Dlg_User_Check(Twin_Check, true);
 
     // Print hands the control file to the kit's hard copy.
     std::vector<std::string> printed;
@@ -101,16 +102,16 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
         printed.push_back(path);
         return true;
     });
-    wk::Trigger_Form_Command(Print_Command);
+    wk::Trigger_Dialog_Command(Print_Command);
     wk::Set_Print_Responder(nullptr);
     EXPECT_EQ(printed, (std::vector<std::string>{(dir / "job dir" / "tw.red").string()}));
 
     // Save as a new name; a cancelled dialog writes nothing.
-    wk::Trigger_Form_Command(Save_Command);
+    wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_FALSE(fs::exists(dir / "job dir" / "tw.red.new"));
-    wk::Set_Field_Text(Code_Field, "tw2");
+    wk::Dlg_Put_Text(Code_Field, "tw2");
     save_choices.push_back((dir / "job dir" / "tw2.red").string());
-    wk::Trigger_Form_Command(Save_Command);
+    wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_TRUE(boxes.empty());
     const std::string saved = Read_File(dir / "job dir" / "tw2.red");
     EXPECT_EQ(saved.substr(0, 50), "TITLE Twinned crystal\nINPFIL tw.int\nOUTFIL tw2\nCEL");
@@ -118,7 +119,7 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
 
     // Run: redumo gets the code as its one argument; the listing of the output code is shown.
     std::ofstream(dir / "job dir" / "tw_out.out") << "listing\n";
-    wk::Trigger_Form_Command(Run_Command);
+    wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_EQ(Read_File(dir / "redumo.args"), "1\ntw2\n");
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0], "tw_out.out");
@@ -129,37 +130,38 @@ TEST_F(Red_Window, Bad_File_From_The_Menu_Keeps_The_Form) {
     std::ofstream(dir / "bad.red") << "TITLE x\nTWIN\nTWIN_typ 4\n";
     Start_Red_Window({"tw.red"});
     open_choices.push_back((dir / "bad.red").string());
-    wk::Trigger_Form_Command(Open_Command);
+    wk::Trigger_Dialog_Command(Open_Command);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Illegal TWIN_typ: It should be 1,2 or 3!");
-    EXPECT_TRUE(wk::Form_Window_Open());
-    EXPECT_EQ(wk::Field_Text(Code_Field), "tw");
+    EXPECT_TRUE(wk::Dialog_Window_Open());
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "tw");
     EXPECT_EQ(Current_Code(), "tw");
     EXPECT_EQ(Form_State().output_code, "tw_out");
-    // Run with a blank code only informs.
-    wk::Trigger_Form_Command(New_Command);
-    wk::Trigger_Form_Command(Run_Command);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "The input file passed to redumo program was empty!");
+    // After New there is no code to run: Run is off, and the command as the user chooses it
+    // starts nothing and says nothing.
+    wk::Trigger_Dialog_Command(New_Command);
+    EXPECT_FALSE(wk::Dialog_Menu_Enabled(Run_Command));
+    wk::Trigger_Dialog_Command(Run_Command);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "redumo.args"));
     // After New the viewers look for files named by the extension only.
-    wk::Trigger_Form_Command(View_Out);
+    wk::Trigger_Dialog_Command(View_Out);
     EXPECT_EQ(boxes.back().text, "The file .out does not exist!");
 }
 
 TEST_F(Red_Window, Domain_Count_Changes_The_Grid) {
     std::ofstream(dir / "tw.red") << Twin_File;
     Start_Red_Window({"tw.red"});
-    wk::Change_Form_Spin(Domains_Spin, 5);
-    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 5);
-    EXPECT_EQ(wk::Grid_Row_Label(Domain_Grid, 5), "Domain 5");
-    wk::Change_Form_Spin(Domains_Spin, 4);
-    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 4);
-    wk::Change_Form_Spin(Domains_Spin, 2);
-    EXPECT_EQ(wk::Grid_Rows(Domain_Grid), 3);
-    EXPECT_EQ(wk::Grid_Row_Label(Domain_Grid, 3), " ");
-    EXPECT_EQ(wk::Grid_Cell(Domain_Grid, 3).value_or("?"), "");
-    EXPECT_NE(wk::Grid_Cell(Domain_Grid, 2).value_or("").find("-1.0000"), std::string::npos);
+    wk::Dlg_User_Integer(Domains_Spin, 5);
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Domain_Grid), 5);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Domain_Grid, 5), "Domain 5");
+    wk::Dlg_User_Integer(Domains_Spin, 4);
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Domain_Grid), 4);
+    wk::Dlg_User_Integer(Domains_Spin, 2);
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Domain_Grid), 3);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Domain_Grid, 3), " ");
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Domain_Grid, 3, 1).value_or("?"), "");
+    EXPECT_NE(wk::Dlg_Grid_Cell(Domain_Grid, 2, 1).value_or("").find("-1.0000"), std::string::npos);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 #include "bv_window.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class Window_Test : public ::testing::Test {
     }
 
     void TearDown() override {
-        wk::Close_Form_Window();
+        wk::Close_Dialog_Window();
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Save_Dialog_Responder(nullptr);
@@ -87,13 +88,13 @@ class Window_Test : public ::testing::Test {
         return n;
     }
     void Fill_Valid_Form(const std::string& code) {
-        wk::Set_Field_Text(Code_Field, code);
-        wk::Set_Field_Text(Title_Field, "edited title");
-        wk::Set_Field_Text(Group_Field, "P 42/m n m");
-        wk::Set_Field_Text(Cell_Field, "4.5937 4.5937 2.9587 90 90 90");
-        wk::Change_Form_Spin(Atom_Count_Field, 2);
-        wk::Set_Grid_Cell(Atom_Grid, 1, "Ti1 Ti+4 0 0 0 0.4 0.125");
-        wk::Set_Grid_Cell(Atom_Grid, 2, "O1 O-2 0.3048 0.3048 0 0.5 0.25");
+        wk::Dlg_Put_Text(Code_Field, code);
+        wk::Dlg_Put_Text(Title_Field, "edited title");
+        wk::Dlg_Put_Text(Group_Field, "P 42/m n m");
+        wk::Dlg_Put_Text(Cell_Field, "4.5937 4.5937 2.9587 90 90 90");
+        wk::Dlg_User_Integer(Atom_Count_Field, 2);
+        wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 1, "Ti1 Ti+4 0 0 0 0.4 0.125");
+        wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 1, "O1 O-2 0.3048 0.3048 0 0.5 0.25");
     }
 };
 
@@ -104,62 +105,62 @@ const char* Job_Text =
 
 TEST_F(Window_Test, StartUpNewAndOpen) {
     Start_BV_Window({});
-    EXPECT_TRUE(wk::Field_Checked(No_Map_Radio));
-    EXPECT_TRUE(wk::Field_Checked(No_Ascii_Radio));
-    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 0);
-    EXPECT_FALSE(wk::Field_Enabled(Atom_Grid));
+    EXPECT_TRUE(wk::Dlg_Get_Check(No_Map_Radio));
+    EXPECT_TRUE(wk::Dlg_Get_Check(No_Ascii_Radio));
+    EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Field), 0);
+    EXPECT_FALSE(wk::Dlg_Enabled(Atom_Grid));
     EXPECT_TRUE(boxes.empty());
-    wk::Trigger_Form_Command(New_Command);
-    EXPECT_EQ(wk::Field_Text(Dmax_Field), "  3.200  0.000");
-    EXPECT_EQ(wk::Field_Text(Tolerance_Field), "   30.00");
+    wk::Trigger_Dialog_Command(New_Command);
+    EXPECT_EQ(wk::Dlg_Get_Text(Dmax_Field), "  3.200  0.000");
+    EXPECT_EQ(wk::Dlg_Get_Text(Tolerance_Field), "   30.00");
     write("rutile.qkf", Job_Text);
     open_choices.push_back((dir / "rutile.qkf").string());
-    wk::Trigger_Form_Command(Open_Command);
-    EXPECT_EQ(wk::Field_Text(Code_Field), "rutile");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "rutile job");
-    EXPECT_TRUE(wk::Field_Checked(Bvs_Radio));
-    EXPECT_TRUE(wk::Field_Checked(Soft_Check));
-    EXPECT_EQ(wk::Field_Text(Map_Text_Field), "20 20 20 Li+1 4.0 0.2");
-    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 2);
-    EXPECT_EQ(wk::Grid_Cell(Atom_Grid, 2).value_or("?"), "O1 O-2 0.3048 0.3048 0 0.5 0.25");
-    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 2), "Atom #           2");
-    EXPECT_EQ(wk::Grid_Cell(Param_Grid, 1).value_or("?"), "TI+4 O-2 1.815 0.37");
-    EXPECT_EQ(wk::Grid_Row_Label(Param_Grid, 1), "BVSpar #           1");
-    EXPECT_EQ(wk::Grid_Cell(Command_Grid, 1).value_or("?"), "conn Ti O 0 2.1");
-    EXPECT_EQ(wk::Grid_Row_Label(Command_Grid, 1), "Qvs #            1");
+    wk::Trigger_Dialog_Command(Open_Command);
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "rutile");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "rutile job");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Bvs_Radio));
+    EXPECT_TRUE(wk::Dlg_Get_Check(Soft_Check));
+    EXPECT_EQ(wk::Dlg_Get_Text(Map_Text_Field), "20 20 20 Li+1 4.0 0.2");
+    EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Field), 2);
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Atom_Grid, 2, 1).value_or("?"), "O1 O-2 0.3048 0.3048 0 0.5 0.25");
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Atom_Grid, 2), "Atom #           2");
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Param_Grid, 1, 1).value_or("?"), "TI+4 O-2 1.815 0.37");
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Param_Grid, 1), "BVSpar #           1");
+    EXPECT_EQ(wk::Dlg_Grid_Cell(Command_Grid, 1, 1).value_or("?"), "conn Ti O 0 2.1");
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Command_Grid, 1), "Qvs #            1");
     // A cancelled Open leaves the form as it stands.
-    wk::Trigger_Form_Command(Open_Command);
-    EXPECT_EQ(wk::Field_Text(Title_Field), "rutile job");
+    wk::Trigger_Dialog_Command(Open_Command);
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "rutile job");
     EXPECT_TRUE(boxes.empty());
     // A job named on the command line is read at the start.
-    wk::Close_Form_Window();
+    wk::Close_Dialog_Window();
     Start_BV_Window({"rutile.qkf"});
-    EXPECT_EQ(wk::Field_Text(Code_Field), "rutile");
-    EXPECT_TRUE(wk::Field_Checked(Bvs_Radio));
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "rutile");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Bvs_Radio));
 }
 
 TEST_F(Window_Test, ChecksAndGridsBeforeSaving) {
     Start_BV_Window({});
-    wk::Trigger_Form_Command(Save_Command);
+    wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_EQ(boxes_with("Codefil is not defined"), 1);
     EXPECT_EQ(boxes_with("Space Group is not defined"), 1);
     Fill_Valid_Form("g");
-    EXPECT_EQ(wk::Grid_Rows(Atom_Grid), 2);
-    EXPECT_EQ(wk::Grid_Row_Label(Atom_Grid, 1), "Atom #           1");
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Atom_Grid), 2);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Atom_Grid, 1), "Atom #           1");
     // A count above the grid's rows (set without the change report) stops the save.
-    wk::Set_Field_Number(Atom_Count_Field, 3);
+    wk::Dlg_Put_Integer(Atom_Count_Field, 3);
     boxes.clear();
-    wk::Trigger_Form_Command(Save_Command);
+    wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_EQ(boxes_with("Maybe some cells of the Atom information lines are not defined"), 1);
     EXPECT_FALSE(fs::exists("g.qkf"));
-    wk::Set_Field_Number(Atom_Count_Field, 2);
-    wk::Change_Form_Spin(Command_Count_Field, 2);
-    EXPECT_EQ(wk::Grid_Row_Label(Command_Grid, 2), "Qvs # 2");
-    wk::Change_Form_Spin(Command_Count_Field, 0);
-    EXPECT_EQ(wk::Grid_Rows(Command_Grid), 2);
-    EXPECT_FALSE(wk::Field_Enabled(Command_Grid));
+    wk::Dlg_Put_Integer(Atom_Count_Field, 2);
+    wk::Dlg_User_Integer(Command_Count_Field, 2);
+    EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Command_Grid, 2), "Qvs # 2");
+    wk::Dlg_User_Integer(Command_Count_Field, 0);
+    EXPECT_EQ(wk::Dlg_Grid_Row_Count(Command_Grid), 2);
+    EXPECT_FALSE(wk::Dlg_Enabled(Command_Grid));
     boxes.clear();
-    wk::Trigger_Form_Command(Save_Command);
+    wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_TRUE(boxes.empty());
     const auto written = lines("g.qkf");
     ASSERT_FALSE(written.empty());
@@ -167,19 +168,19 @@ TEST_F(Window_Test, ChecksAndGridsBeforeSaving) {
     EXPECT_EQ(written[6], "Atom Ti1 Ti+4 0 0 0 0.4 0.125");
     // Save as: cancelled, nothing is written; confirmed, the new code.
     fs::remove("g.qkf");
-    wk::Trigger_Form_Command(Save_As_Command);
+    wk::Trigger_Dialog_Command(Save_As_Command);
     EXPECT_FALSE(fs::exists("g.qkf"));
     save_choices.push_back((dir / "other.qkf").string());
-    wk::Trigger_Form_Command(Save_As_Command);
+    wk::Trigger_Dialog_Command(Save_As_Command);
     EXPECT_TRUE(fs::exists("other.qkf"));
-    EXPECT_EQ(wk::Field_Text(Code_Field), "other");
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "other");
 }
 
 TEST_F(Window_Test, RunPassesTheCodeAsOneArgumentAndKeepsEditsAfterAFailedCheck) {
     Start_BV_Window({});
     const std::string code = "a b'c;d\"e";
     Fill_Valid_Form(code);
-    wk::Trigger_Form_Command(Run_Command);
+    wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_TRUE(fs::exists(code + ".qkf"));
     const auto args = lines("valoria_args.txt");
     ASSERT_EQ(args.size(), 2u);
@@ -187,27 +188,27 @@ TEST_F(Window_Test, RunPassesTheCodeAsOneArgumentAndKeepsEditsAfterAFailedCheck)
     EXPECT_EQ(args[1], code);
     // The stand-in wrote no listing: the viewer's box names it.
     EXPECT_EQ(boxes_with("The file " + code + ".bvs does not exist!"), 1);
-    EXPECT_EQ(wk::Form_Status_Text(1), "");
+    EXPECT_EQ(wk::Dialog_Status_Text(1), "");
     EXPECT_FALSE(wk::Note_Window_Shown());
     // A failed check: the edits stay in the form and valoria is not started.
     fs::remove("valoria_args.txt");
-    wk::Set_Field_Text(Group_Field, "");
-    wk::Set_Field_Text(Title_Field, "unsaved edit");
-    wk::Trigger_Form_Command(Run_Command);
+    wk::Dlg_Put_Text(Group_Field, "");
+    wk::Dlg_Put_Text(Title_Field, "unsaved edit");
+    wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_EQ(boxes_with("Space Group is not defined"), 1);
-    EXPECT_EQ(wk::Field_Text(Title_Field), "unsaved edit");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "unsaved edit");
     EXPECT_FALSE(fs::exists("valoria_args.txt"));
     // Result files are shown by the viewer once they exist.
     write(code + ".bvs", "listing\n");
     write("QRNL_Restraints.tpcr", "restraints\n");
-    wk::Trigger_Form_Command(Bvs_Files_Command);
-    wk::Trigger_Form_Command(Tpcr_Command);
-    wk::Trigger_Form_Command(Edit_Input_Tool);
+    wk::Trigger_Dialog_Command(Bvs_Files_Command);
+    wk::Trigger_Dialog_Command(Tpcr_Command);
+    wk::Trigger_Dialog_Command(Edit_Input_Tool);
     EXPECT_EQ(viewed,
               (std::vector<std::string>{code + ".bvs", "QRNL_Restraints.tpcr", code + ".qkf"}));
-    wk::Trigger_Form_Command(Summary_Command);
+    wk::Trigger_Dialog_Command(Summary_Command);
     EXPECT_EQ(boxes_with("The file " + code + "_sum.bvs does not exist!"), 1);
-    wk::Trigger_Form_Command(Help_Command);  // no MARLINDE: nothing happens
+    wk::Trigger_Dialog_Command(Help_Command);  // no MARLINDE: nothing happens
 }
 
 TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
@@ -219,12 +220,12 @@ TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
     const std::string code = "x y;z'";
     Fill_Valid_Form(code);
     BV_Job.Code = code;
-    wk::Trigger_Form_Command(Vesta_Command);
+    wk::Trigger_Dialog_Command(Vesta_Command);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Info_Message");
     EXPECT_EQ(boxes[0].text, "The file: " + code + "_str.vesta does not exist!");
     write(code + "_str.vesta", "#VESTA_FORMAT_VERSION 3.1.9\n");
-    wk::Trigger_Form_Command(Vesta_Command);
+    wk::Trigger_Dialog_Command(Vesta_Command);
     std::vector<std::string> args;
     for (int i = 0; i < 100 && args.size() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -244,36 +245,37 @@ TEST_F(Window_Test, ImportCifAsksBeforeReplacingAndSavesAScreenshot) {
           "_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n");
     Start_BV_Window({});
     open_choices.push_back((dir / "salt.cif").string());
-    wk::Trigger_Form_Command(Import_Command);
+    wk::Trigger_Dialog_Command(Import_Command);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(wk::Field_Text(Code_Field), "salt_qkf");
-    EXPECT_EQ(wk::Field_Text(Title_Field), "QKF-file imported from CIF-file:salt.cif");
-    EXPECT_TRUE(wk::Field_Checked(Distances_Check));
-    EXPECT_EQ(wk::Field_Text(Dmax_Field), " 3.200 0.000");
-    EXPECT_EQ(wk::Field_Number(Atom_Count_Field), 2);
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "salt_qkf");
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "QKF-file imported from CIF-file:salt.cif");
+    EXPECT_TRUE(wk::Dlg_Get_Check(Distances_Check));
+    EXPECT_EQ(wk::Dlg_Get_Text(Dmax_Field), " 3.200 0.000");
+    EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Field), 2);
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wvaloria_imported_job.png";
-    EXPECT_TRUE(wk::Save_Form_Window_Picture(shot.string()));
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
     EXPECT_GT(fs::file_size(shot), 1000u);
     // A second import asks first; No keeps the file.
     write("salt_qkf.qkf", "kept\n");
     answers.push_back(wk::Result_No);
     open_choices.push_back((dir / "salt.cif").string());
-    wk::Trigger_Form_Command(Import_Command);
+    wk::Trigger_Dialog_Command(Import_Command);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].buttons, wk::Buttons_Yes_No);
     EXPECT_EQ(lines("salt_qkf.qkf"), std::vector<std::string>{"kept"});
     // Yes replaces it.
     open_choices.push_back((dir / "salt.cif").string());
-    wk::Trigger_Form_Command(Import_Command);
+    wk::Trigger_Dialog_Command(Import_Command);
     EXPECT_EQ(lines("salt_qkf.qkf").back(), "DMAX   3.200  0.000");
     // A CIF without atoms: the message, no keyword file, the window usable.
     write("none.cif", "data_n\n_cell_length_a 5\n");
     open_choices.push_back((dir / "none.cif").string());
     boxes.clear();
-    wk::Trigger_Form_Command(Import_Command);
+    wk::Trigger_Dialog_Command(Import_Command);
     EXPECT_FALSE(fs::exists("none_qkf.qkf"));
     EXPECT_GE(boxes.size(), 1u);
-    EXPECT_TRUE(wk::Form_Window_Open());
+    EXPECT_TRUE(wk::Dialog_Window_Open());
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST_F(Solution_Files, ScriptedDialogueWritesOneControlFilePerSolution) {
     EXPECT_EQ(Line_Of(zid, " 0.10000E-03"),
               " 0.10000E-03  0.25   0.0000   0.0000   0.0000   0.0000       0");
     EXPECT_EQ(Line_Of(zid, "P 2/m"), "P 2/m" + std::string(37, ' ') + "<--Space group symbol");
-    EXPECT_NE(zid.find("Lau\xEB group"), std::string::npos);
+    // The note reads in every editor: plain ASCII, no Latin-1 byte in a UTF-8 text.
+    EXPECT_NE(zid.find("corresponds to the Laue group     <<<"), std::string::npos);
+    EXPECT_EQ(zid.find('\xEB'), std::string::npos);
     // The settings file keeps the answer, so the next run does not ask.
     EXPECT_NE(Read("ganterix04.ini").find("create_ZID_input_file=y"), std::string::npos);
     EXPECT_TRUE(exists("my_1.cry"));

@@ -1,5 +1,5 @@
 // Printing and export of the garnet plot (the engine's garnet.prf): each format read back by a
-// reader of its own (Qt's image loader for the bitmaps and the SVG's embedded picture, the CGM
+// reader of its own (Qt's image loader for the bitmaps, Python's XML parser for the SVG, the CGM
 // element stream and the DXF group codes parsed here, ghostscript and ezdxf when installed),
 // each carrying the signature line; blank and unwritable names refused with nothing left.
 
@@ -7,22 +7,26 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
+#include "support/winkit_pictures.h"
 #include "tvsk_graphics.h"
 #include "tvsk_hardcopy.h"
 #include "tvsk_main.h"
 #include "tvsk_store.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_form_window.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace {
 
@@ -101,7 +105,7 @@ TEST_F(Garnet_Export, EveryFormatCarriesTheSignature) {
         ASSERT_TRUE(tv::Write_Graph_File(3, name, message)) << message;
         QImage image;
         ASSERT_TRUE(image.load(name)) << name;
-        const QImage& plot = tv::Graph().Graph_Bitmap->Image();
+        const QImage& plot = winkit_test::Picture_Of(*tv::Graph().Graph_Bitmap);
         EXPECT_EQ(image.size(), plot.size());
         int blue = 0;
         for (int y = image.height() * 95 / 100; y < image.height(); ++y)
@@ -111,31 +115,72 @@ TEST_F(Garnet_Export, EveryFormatCarriesTheSignature) {
             }
         EXPECT_GT(blue, 20) << name;
     }
-    // PostScript: a one-page document with the picture and the signature as text.
+    // PostScript: one page of vector paths (no picture of pixels) and the signature as text;
+    // ghostscript draws it when installed.
     ASSERT_TRUE(tv::Write_Graph_File(1, "garnet.ps", message)) << message;
     const std::string ps = Bytes_Of("garnet.ps");
-    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
     EXPECT_NE(ps.find("(" + signature + ") dup stringwidth"), std::string::npos);
+    EXPECT_NE(ps.find(" lineto\n"), std::string::npos);
+    EXPECT_EQ(ps.find("colorimage"), std::string::npos);
     EXPECT_NE(ps.find("showpage\n%%EOF"), std::string::npos);
     if (std::system("command -v gs > /dev/null 2>&1") == 0) {
-        EXPECT_EQ(std::system("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -sOutputFile=gs.png garnet.ps"), 0);
+        EXPECT_EQ(std::system("gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m "
+                              "-sOutputFile=gs.png garnet.ps"),
+                  0);
         QImage page;
         EXPECT_TRUE(page.load("gs.png"));
     }
-    // SVG: the embedded picture decodes to the plot; the signature is a text element.
+    // SVG, read by Python's XML parser: a path for every curve drawn as a line, holding all its
+    // points, markers as paths, the signature a text element, and no embedded picture.
     ASSERT_TRUE(tv::Write_Graph_File(2, "garnet.svg", message)) << message;
-    const std::string svg = Bytes_Of("garnet.svg");
-    const std::string key = "data:image/png;base64,";
-    const std::size_t a = svg.find(key);
-    ASSERT_NE(a, std::string::npos);
-    const std::size_t e = svg.find('"', a);
-    const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(svg.substr(a + key.size(), e - a - key.size())));
-    QImage embedded;
-    ASSERT_TRUE(embedded.loadFromData(png, "PNG"));
-    EXPECT_EQ(embedded.size(), tv::Graph().Graph_Bitmap->Image().size());
-    EXPECT_NE(svg.find("text-anchor=\"end\" font-family=\"Courier\""), std::string::npos);
-    EXPECT_NE(svg.find(">" + signature + "</text>"), std::string::npos);
-    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    {
+        std::ofstream script("read_svg.py");
+        script << "import re, sys, xml.etree.ElementTree as ET\n"
+                  "root = ET.parse(sys.argv[1]).getroot()\n"
+                  "ns = '{http://www.w3.org/2000/svg}'\n"
+                  "with open(sys.argv[2], 'w') as out:\n"
+                  "    print(len(root.findall('.//' + ns + 'image')), file=out)\n"
+                  "    for p in root.iter(ns + 'path'):\n"
+                  "        d = p.get('d')\n"
+                  "        print(p.get('stroke'), len(re.findall('[ML]', d)), file=out)\n"
+                  "    for t in root.iter(ns + 'text'):\n"
+                  "        print('text', t.text, file=out)\n";
+    }
+    ASSERT_EQ(winkit::Start_Process("/usr/bin/python3", {"read_svg.py", "garnet.svg", "svg.txt"},
+                                    winkit::Process_Mode::Hidden_Wait),
+              0);
+    std::ifstream read("svg.txt");
+    int images = -1;
+    read >> images;
+    EXPECT_EQ(images, 0);
+    std::map<std::string, std::vector<std::size_t>> paths;  // points of each path by colour
+    std::vector<std::string> texts;
+    for (std::string word; read >> word;) {
+        if (word == "text") {
+            std::string rest;
+            std::getline(read, rest);
+            texts.push_back(rest.substr(1));
+            continue;
+        }
+        std::size_t points = 0;
+        read >> points;
+        paths[word].push_back(points);
+    }
+    const auto& record = tv::Graph().Graph_Bitmap->Plot_Record();
+    std::size_t lines = 0;
+    for (const auto& c : record.curves) {
+        if (c.markers || c.x.size() < 2 || c.style < 0) continue;
+        ++lines;
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x%02x%02x", c.colour & 255, (c.colour >> 8) & 255,
+                      (c.colour >> 16) & 255);
+        const auto& counts = paths[colour];
+        EXPECT_NE(std::find(counts.begin(), counts.end(), c.x.size()), counts.end())
+            << "a curve of " << c.x.size() << " points in " << colour;
+    }
+    EXPECT_GE(lines, 2u);  // the calculated and the difference curves at least
+    EXPECT_NE(std::find(texts.begin(), texts.end(), signature), texts.end());
     // CGM: the element stream from BEGIN to END METAFILE, the curves as polylines, the
     // signature as the last text.
     ASSERT_TRUE(tv::Write_Graph_File(5, "garnet.cgm", message)) << message;

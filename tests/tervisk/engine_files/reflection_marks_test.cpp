@@ -11,6 +11,7 @@
 #include "engine/io/run_io.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
+#include "support/winkit_pictures.h"
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_mouse.h"
@@ -79,7 +80,7 @@ TEST_F(Lamno3_Marks, HighlightedAndLabelledAreThoseUnderTheCursor) {
     ASSERT_EQ(found.size(), expected.size());
     EXPECT_EQ(found, expected);
     ASSERT_NE(tv::Window_Picture(), nullptr);
-    const auto& rec = tv::Window_Picture()->Record();
+    const auto& rec = tv::Window_Picture()->Plot_Record();
     std::vector<float> red;
     for (const auto& s : rec.segments)
         if (s.colour == 255) red.push_back(static_cast<float>(s.x1));

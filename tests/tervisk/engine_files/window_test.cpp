@@ -81,7 +81,7 @@ TEST_F(Tervisk_Window, GarnetShowsItsCurvesAndOneTickRow) {
     EXPECT_EQ(tv::Graph().Graph_Mode, "single");
     EXPECT_EQ(winkit::Status_Text(5), "single");
     ASSERT_TRUE(tv::Graph().Graph_Bitmap);
-    const winkit::Drawn_Picture& r = tv::Graph().Graph_Bitmap->Record();
+    const winkit::Drawn_Picture& r = tv::Graph().Graph_Bitmap->Plot_Record();
     const int n = p.npts;
     EXPECT_NE(Curve_Of(r, p.x.data(), p.y.data(), n), nullptr) << "observed";
     const winkit::Drawn_Curve* calc = Curve_Of(r, p.x.data(), p.ycalc.data(), n);
@@ -114,7 +114,7 @@ TEST_F(Tervisk_Window, LaMnO3ShowsTwoTickRows) {
     ASSERT_EQ(tv::Store().nperfiles, 1);
     const tv::Profile_Extras& e = tv::Store().Extras[1];
     ASSERT_EQ(e.nphases, 2);
-    const winkit::Drawn_Picture& r = tv::Graph().Graph_Bitmap->Record();
+    const winkit::Drawn_Picture& r = tv::Graph().Graph_Bitmap->Plot_Record();
     ASSERT_EQ(static_cast<int>(r.segments.size()), e.nrefl);
     const float base = tv::Graph().Refl_Band_Base, height = tv::Graph().Refl_Band_Height;
     const float step = height / 36.0f;

@@ -20,6 +20,7 @@
 #include "live_plot.h"
 #include "main_program.h"
 #include "run_state.h"
+#include "support/winkit_pictures.h"
 #include "winkit/winkit.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::string read_text(const fs::path& path) {
 }
 
 int pixels_of(int colour) {
-    const QImage& image = winkit::Drawing_Pane_Image();
+    const QImage image = winkit_test::Drawing_Pane_Picture();
     const QRgb wanted = QColor(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255).rgb();
     int n = 0;
     for (int y = 0; y < image.height(); ++y)

@@ -1,0 +1,188 @@
+// Children started from a window: the window goes on answering while they run, a child that
+// asks for an answer at its end is not left waiting, Cancel ends a child, and how each ended
+// is reported as it was.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "winkit/winkit.h"
+#include "winkit/winkit_menu_items.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace wk = winkit;
+
+class Processes_From_A_Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::path(TEST_OUTPUT_DIR) / "process.try" / "jobs.v2";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        wk::Open_Main_Window(400, 300, "children",
+                             {wk::Menu_Command(1, "Run"), wk::Menu_Command(2, "Mark")},
+                             {[this](int id) { command(id); }, {}, {}});
+    }
+    void TearDown() override {
+        wk::Set_Process_Responder(nullptr);
+        wk::Close_Main_Window();
+    }
+
+    // A shell script of ours as the child.
+    std::string script(const std::string& name, const std::string& body) {
+        const fs::path p = dir / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body;
+        fs::permissions(p, fs::perms::owner_all);
+        return p.string();
+    }
+
+    void command(int id) {
+        if (id == 1) result = wk::Run_Process(program, arguments, dir.string());
+        if (id == 2) marked_while_running = wk::Running_Process_Count();
+    }
+
+    fs::path dir;
+    std::string program;
+    std::vector<std::string> arguments;
+    wk::Process_Result result;
+    int marked_while_running = -1;
+};
+
+TEST_F(Processes_From_A_Window, AChildThatAsksAtItsEndIsNotLeftWaiting) {
+    // Our own input is a pipe that never delivers: a child reading an inherited input would
+    // wait for ever, as one started from a terminal does.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const int kept_input = dup(0);
+    dup2(pipe_ends[0], 0);
+    // 500 listing lines, far beyond what a pipe holds unread.
+    const std::string dots(45, '.');
+    program =
+        script("asks_at_end",
+               "i=0\nwhile [ $i -lt 500 ]; do\n"
+               "  printf 'listing line %03d " +
+                   dots +
+                   "\\n' $i\n"
+                   "  i=$((i+1))\ndone\n"
+                   "echo \"no pause: $MARLINDE_NO_PAUSE\"\n"
+                   "echo 'Press <cr> to finish'\nread answer\necho '  ended after the prompt  '\n");
+    std::string expected;
+    for (int i = 0; i < 500; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "listing line %03d %s\n", i, dots.c_str());
+        expected += line;
+    }
+    expected += "no pause: 1\nPress <cr> to finish\n  ended after the prompt  \n";
+    // Should it wait after all, it is cancelled, and the test fails on the status.
+    wk::Set_Process_Responder([](double seconds) {
+        if (seconds > 5) wk::Cancel_Process();
+    });
+    wk::Trigger_Menu_Command(1);
+    dup2(kept_input, 0);
+    close(kept_input);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+
+    EXPECT_EQ(result.end, wk::Process_End::Finished);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.last_message, "ended after the prompt");
+    // The whole output, compared without printing it.
+    EXPECT_EQ(result.output.size(), expected.size());
+    EXPECT_TRUE(result.output == expected);
+    EXPECT_EQ(wk::Process_Report(program, result), "asks_at_end finished: ended after the prompt");
+}
+
+TEST_F(Processes_From_A_Window, TheWindowAnswersWhileAChildRunsAndCancelEndsIt) {
+    program = script("runs_two_seconds", "echo working\nsleep 2\necho done\n");
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(50);
+    bool posted = false;
+    wk::Set_Process_Responder([&posted](double seconds) {
+        // A command of the window reaches it while the child runs; then the user cancels.
+        if (seconds > 0.3 && !posted) {
+            posted = true;
+            QTimer::singleShot(0, [] { wk::Trigger_Menu_Command(2); });
+        }
+        if (seconds > 0.7) wk::Cancel_Process();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    wk::Trigger_Menu_Command(1);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(marked_while_running, 1);
+    EXPECT_GE(ticks, 8);
+    EXPECT_EQ(result.end, wk::Process_End::Cancelled);
+    EXPECT_EQ(result.last_message, "working");
+    EXPECT_LT(took, 1.8);
+    EXPECT_EQ(wk::Running_Process_Count(), 0);
+    EXPECT_EQ(wk::Process_Report(program, result), "runs_two_seconds was cancelled: working");
+}
+
+TEST_F(Processes_From_A_Window, EachEndIsReportedAsItWas) {
+    struct Case {
+        std::string body;
+        wk::Process_End end;
+        int status;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"echo fine\n", wk::Process_End::Finished, 0, "child finished: fine"},
+        {"echo 'cannot read job.red' >&2\nexit 3\n", wk::Process_End::Failed, 3,
+         "child ended with status 3: cannot read job.red"},
+        {"echo half\nkill -KILL $$\n", wk::Process_End::Killed, 9,
+         "child was killed by signal 9 (Killed): half"},
+        {"kill -TERM $$\n", wk::Process_End::Killed, 15,
+         "child was killed by signal 15 (Terminated)"},
+    };
+    for (const Case& c : cases) {
+        program = script("child", c.body);
+        wk::Trigger_Menu_Command(1);
+        EXPECT_EQ(result.end, c.end) << c.body;
+        EXPECT_EQ(result.status, c.status) << c.body;
+        EXPECT_EQ(wk::Process_Report(program, result), c.report);
+        // The mode-based start tells only an ending by itself from the rest.
+        const int code = wk::Start_Process(program, {}, wk::Process_Mode::Hidden_Wait);
+        EXPECT_EQ(code, c.end == wk::Process_End::Killed ? -1 : c.status) << c.body;
+    }
+    program = (dir / "no such program").string();
+    wk::Trigger_Menu_Command(1);
+    EXPECT_EQ(result.end, wk::Process_End::Not_Started);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(
+        wk::Process_Report(program, result).rfind("no such program could not be started: ", 0), 0u);
+}
+
+TEST_F(Processes_From_A_Window, AWatchedChildLeavesTheWindowFree) {
+    const std::string child = script("watched", "sleep 0.3\necho \"in $(pwd)\"\nexit 4\n");
+    std::vector<wk::Process_Result> ended;
+    ASSERT_TRUE(wk::Start_Watched_Process(
+        child, {}, dir.string(), [&ended](const wk::Process_Result& r) { ended.push_back(r); }));
+    // The command returned at once; the window's own commands run meanwhile.
+    EXPECT_EQ(wk::Running_Process_Count(), 1);
+    wk::Trigger_Menu_Command(2);
+    EXPECT_EQ(marked_while_running, 1);
+    EXPECT_TRUE(ended.empty());
+    wk::Wait_For_Processes();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].end, wk::Process_End::Failed);
+    EXPECT_EQ(ended[0].status, 4);
+    EXPECT_EQ(ended[0].last_message, "in " + fs::canonical(dir).string());
+    // A program that cannot start is reported at once.
+    EXPECT_FALSE(
+        wk::Start_Watched_Process((dir / "missing").string(), {}, "",
+                                  [&ended](const wk::Process_Result& r) { ended.push_back(r); }));
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1].end, wk::Process_End::Not_Started);
+}
+
+}  // namespace
