@@ -420,7 +420,7 @@ int Run_Valoria(const std::vector<std::string>& args) {
         Console_Line(Error_End);
         return 1;
     }
-    if (quarnel::Format_Warning) Console(Stripped(quarnel::Format_Warning_Text));
+    if (quarnel::Format_Warning) Console_Line(Left_Adjusted(quarnel::Format_Warning_Text));
     // The keywords write nothing; they are read before the listing is opened so that a job they
     // refuse leaves no files behind.
     if (qkf) {

@@ -24,7 +24,9 @@ namespace wk = winkit;
 class Processes_From_A_Window : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::path(TEST_OUTPUT_DIR) / "process.try" / "jobs.v2";
+        // A folder of each test's own: the tests run as parallel processes.
+        dir = fs::path(TEST_OUTPUT_DIR) / "process.try" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() / "jobs.v2";
         fs::remove_all(dir);
         fs::create_directories(dir);
         wk::Open_Main_Window(400, 300, "children",
