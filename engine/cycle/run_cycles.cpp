@@ -512,7 +512,7 @@ void clear_phase_markers() {
 // The cycles end at the best accepted point, which the report of the last cycle has reached:
 // it is calculated once more, so that the final report and the end of the run list and write
 // what belongs to it, and reported with no shift and its own covariance.
-void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths) {
+void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int status = 0) {
     auto& pa = Parameter_Arrays;
     clear_phase_markers();
     Write_Message(" Calculation at the best accepted point...");
@@ -522,7 +522,7 @@ void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths) {
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, m.best_covariance);
-    Write_Cycle_Report(cycle, 0);
+    Write_Cycle_Report(cycle, status);
 }
 
 // A run that used its cycles without converging says so, with the last figure of the test.
@@ -604,11 +604,22 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             break;
         }
         if (!memory.going_back && Test_Convergence(c, n, memory)) {
-            for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+            converged = true;
             rc.Current_Cycle = rc.NCY;
+            // Converged at a point the tolerance accepted above the best one: the run still
+            // ends at the best.
+            if (memory.check_steps && !memory.accepted_is_best) {
+                rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Sum{w(yobs-ycal)**2}:",
+                                    memory.accepted_sum, " above", memory.best_sum,
+                                    " of the best accepted point: back to that point");
+                go_to_best(n, memory);
+                Write_Cycle_Report(c, Cycle_Back_Code);
+                finish_at_best(c, n, memory, negative_widths, Cycle_End_Code);
+                break;
+            }
+            for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
             if (rc.Cry == 0) Calc_Global_Chi2(c, n, false, Cycle_End_Code);
             Write_Cycle_Report(c, Cycle_End_Code);
-            converged = true;
             break;
         }
     }
