@@ -161,7 +161,7 @@ B2B_Gauss_Terms b2b_gauss(double delta, double alpha, double beta, double sigma2
 }  // namespace
 
 float Calc_B2B_Exp_Gauss(float delta, float alpha, float beta, float H, float eta,
-                         B2B_Gauss_Derivs* deriv) {
+                         B2B_Gauss_Derivs* deriv, bool lorentzian) {
     if (deriv) deriv->fill(0.0f);
     if (!(H > 0.0f) || alpha + beta == 0.0f) return 0.0f;
     const double dl = delta, al = alpha, be = beta, h = H, et = eta;
@@ -172,7 +172,7 @@ float Calc_B2B_Exp_Gauss(float delta, float alpha, float beta, float H, float et
     double value = gt.G;
     double d_alpha = gt.dG_dalpha, d_beta = gt.dG_dbeta, d_delta = gt.dG_ddelta;
     double d_H = gt.dG_dsigma2 * dsigma2_dH, d_eta = 0.0;
-    if (Lorentzian_Part_On) {
+    if (lorentzian) {
         const double A = al * be / (2.0 * (al + be));
         const cplx p(al * dl, al * h / 2.0);
         const cplx q(-be * dl, be * h / 2.0);
@@ -221,7 +221,7 @@ float Calc_B2B_Exp_Gauss_Var(float delta, float alpha, float beta, float sigma2,
 }
 
 float Calc_B2B_Exp_PV(float delta, float d, float alpha, float beta, float H, float eta,
-                      float kappa, float f, B2B_PV_Derivs* deriv) {
+                      float kappa, float f, B2B_PV_Derivs* deriv, bool lorentzian) {
     if (deriv) deriv->fill(0.0f);
     const double dl = delta, al = alpha, be = beta, h = H, et = eta, ka = kappa;
     const double lambda = static_cast<double>(d) * f;
@@ -282,7 +282,7 @@ float Calc_B2B_Exp_PV(float delta, float d, float alpha, float beta, float H, fl
     }
 
     double value = Q * S, d_eta = 0.0;
-    if (Lorentzian_Part_On) {
+    if (lorentzian) {
         double L = 0.0, dL_ddelta = 0.0, dL_dalpha = 0.0, dL_dbeta = 0.0, dL_dH = 0.0, dL_dR = 0.0;
         for (int j = 0; j < 4; ++j) {
             const Scaled_E1_Im w = scaled_e1_im(cplx(-a[j] * dl, a[j] * h / 2.0));

@@ -17,7 +17,8 @@
 namespace engine {
 
 // When true the shapes add the Lorentzian part and mix with eta; the refinement cycle sets it
-// per reflection (its HALFL above 0.001).
+// per reflection (its HALFL above 0.001). It is the default of the shapes' `lorentzian`
+// argument: callers outside the cycle pass their own choice instead of setting it.
 inline bool Lorentzian_Part_On = false;
 
 // erfc by the rational-exponential approximation of Numerical Recipes (fractional error below
@@ -53,13 +54,15 @@ using B2B_PV_Derivs = std::array<float, 7>;
 // Back-to-back exponentials convolved with a Gaussian of FWHM H, plus (with the switch on) eta
 // times their convolution with a Lorentzian of FWHM H.
 float Calc_B2B_Exp_Gauss(float delta, float alpha, float beta, float H, float eta,
-                         B2B_Gauss_Derivs* deriv = nullptr);
+                         B2B_Gauss_Derivs* deriv = nullptr,
+                         bool lorentzian = Lorentzian_Part_On);
 // The Gaussian convolution alone, from sigma^2.
 float Calc_B2B_Exp_Gauss_Var(float delta, float alpha, float beta, float sigma2,
                              B2B_Gauss_Var_Derivs* deriv = nullptr);
 // The Ikeda-Carpenter function (moderator constant kappa in meV) convolved with a pseudo-Voigt;
 // d is the reflection's d-spacing and f the factor with lambda = d f.
 float Calc_B2B_Exp_PV(float delta, float d, float alpha, float beta, float H, float eta,
-                      float kappa, float f, B2B_PV_Derivs* deriv = nullptr);
+                      float kappa, float f, B2B_PV_Derivs* deriv = nullptr,
+                      bool lorentzian = Lorentzian_Part_On);
 
 }  // namespace engine
