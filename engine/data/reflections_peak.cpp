@@ -6,6 +6,7 @@
 #include "engine/data/reflections_corrections.h"
 #include "engine/data/reflections_intensity.h"
 #include "engine/profiles/broadening_models.h"
+#include "engine/profiles/cw_widths.h"
 #include "engine/profiles/instrumental_widths.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/tof_shapes.h"
@@ -41,11 +42,14 @@ int nint(float x) {
 }
 
 // A Lorentzian width that comes out negative is fixed to 1.0e-10, with a line in the listing.
-float fixed_lorentzian(float HL, float P, int phase) {
-    if (HL >= 0.0f) return HL;
+float fixed_lorentzian(float HL, bool fixed, float P, int phase) {
+    if (!fixed) return HL;
     quarnel::runtime::Write_Formatted(7, "(a,f8.3,a,i4,a)", " => Lorentzian FWHM <0 at 2theta: ", P,
                                       " for phase no. ", phase, "  Fixing to HL=1.0e-10");
-    return 1.0e-10f;
+    return Fixed_Width;
+}
+float fixed_lorentzian(float HL, float P, int phase) {
+    return fixed_lorentzian(HL, !(HL >= 0.0f), P, phase);
 }
 
 }  // namespace
@@ -273,29 +277,41 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
         case 0: {
             const float t = pos.tan_theta, t2 = t * t, c = pos.cos_theta;
             const float Lp = L * Rad_To_Deg2 * ps.lambda[U_j] / c;
+            // The list's first widths: the generation splits the strain between the widths as
+            // the cycles do (the Gaussian share mix S, the Lorentzian lor_strain), a reflection
+            // file gives it to the Gaussian width alone; the other peaks take no GGI, and their
+            // generated widths no layer term. The cycles form every width again.
+            CW_Width_Terms wt{.U = U, .V = V, .W = W, .IG = ps.gau_siz};
             if (ps.npr == 7) {
-                const float HG2 = (U + mix * SG) * t2 + V * t + W + r.GGI(entry, n) +
-                                  ps.gau_siz / (c * c) + Lp * Lp;
-                const float HL = fixed_lorentzian(
-                    (ps.X + lor_strain) * t + r.CCI(entry, n) + (SL + ps.Y) / c, pos.P, phase);
-                r.HALFG(entry, n) = root_or_zero(HG2);
+                wt.X = ps.X + lor_strain, wt.Y = ps.Y, wt.size = SL;
+                wt.strain = mix * SG, wt.ggi = r.GGI(entry, n), wt.cci = r.CCI(entry, n);
+                wt.layer2 = Lp * Lp;
+                wt.tch = true;
+            } else {
+                wt.strain = SG;
+                if (!ps.generation) wt.layer2 = Lp * Lp;
+                if (ps.npr == 11) {
+                    if (pos.P <= 90.0f) wt.side2 = ps.shp1 / t2;
+                    wt.split = true;
+                    wt.right = {.U = ps.u_rght, .V = ps.v_rght, .W = ps.w_rght};
+                    if (ps.generation) wt.right.IG = ps.gau_siz, wt.right.strain = SG;
+                    if (pos.P > 90.0f) wt.right.side2 = ps.shp2 / t2;
+                }
+            }
+            const CW_Widths w = Calc_CW_Widths(wt, t, c * c, c, CW_Width_Order::Reflection_List);
+            // The square root of a negative square is 0 here, where the cycles fix it at
+            // Fixed_Width with a line in the listing; a negative Lorentzian width is fixed alike.
+            if (ps.npr == 7) {
+                const float HL = fixed_lorentzian(w.HL, w.HL_fixed, pos.P, phase);
+                r.HALFG(entry, n) = root_or_zero(w.HG2);
                 r.HALFL(entry, n) = HL;
                 float H, eta;
                 Calc_TCH_Width_Eta(r.HALFG(entry, n), HL, H, eta);
                 r.REFS(entry, 1, n) = H;
                 r.GAM(entry, n) = eta;
             } else {
-                float w2 = V * t + W + ps.gau_siz / (c * c) + (U + SG) * t2;
-                if (!ps.generation) w2 += Lp * Lp;
-                if (ps.npr == 11 && pos.P <= 90.0f) w2 += ps.shp1 / t2;
-                r.REFS(entry, 1, n) = root_or_zero(w2);
-                if (ps.npr == 11) {
-                    float right = ps.generation ? ps.gau_siz / (c * c) + ps.v_rght * t + ps.w_rght +
-                                                      (ps.u_rght + SG) * t2
-                                                : ps.v_rght * t + ps.w_rght + ps.u_rght * t2;
-                    if (pos.P > 90.0f) right += ps.shp2 / t2;
-                    r.HALFL(entry, n) = root_or_zero(right);
-                }
+                r.REFS(entry, 1, n) = root_or_zero(w.HG2);
+                if (ps.npr == 11) r.HALFL(entry, n) = root_or_zero(w.HR2);
                 D = c * ps.density_factor * pos.x4;
             }
             break;

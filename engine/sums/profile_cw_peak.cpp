@@ -285,6 +285,15 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const bool high_side_DL = code == 11 && shifted > 90.0f;
 
     if (low_side_SL) wt.side2 = v(phase_slot::S_L) / tan2;
+    if (code == 11) {
+        wt.split = true;
+        wt.right = {.U = v(phase_slot::U_Rght),
+                    .V = v(phase_slot::V_Rght),
+                    .W = v(phase_slot::W_Rght),
+                    .IG = v(phase_slot::GauSiz),
+                    .strain = S,
+                    .side2 = high_side_DL ? v(phase_slot::D_L) / tan2 : 0.0f};
+    }
     const CW_Widths widths = Calc_CW_Widths(wt, tan_t, cos2, cos_t);
     const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
     if (widths.HG_fixed) {
@@ -313,12 +322,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
     }
     if (code == 11) {
-        float R = v(phase_slot::GauSiz) / cos2 +
-                  tan_t * ((S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) +
-                  v(phase_slot::W_Rght);
-        if (high_side_DL) R += v(phase_slot::D_L) / tan2;
-        st.hr_fixed = !(R >= 0.0f);
-        ra.HALFL(refl, pat) = st.hr_fixed ? Fixed_Width : std::sqrt(R);
+        st.hr_fixed = widths.HR_fixed;
+        ra.HALFL(refl, pat) = widths.HR;
     }
     ra.REFS(refl, 1, pat) = H;
 
