@@ -388,7 +388,9 @@ void Simulate_Flipping_Ratios(int pat) {
             if (iv >= 1 && iv <= N_EQ)
                 for (int a = 1; a <= 3; ++a) H(a) += pf.Kvec_Values(q, a, iv);
             const float s2 = s2_of(H);
-            const float lambda = Pattern_Block.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : d.Lambda;
+            const float lambda = Pattern_Block.Jtyp(q, pat) == -1
+                                     ? ra.REFS(j, refs_column::Wavelength, pat)
+                                     : d.Lambda;
             const int code = ra.ICOD(j, pat);
             float mult = 0.0f;
             if (code == 0) {

@@ -84,8 +84,9 @@ double Base_Factor(int ipat, int i, int iph) {
         Reflection_Arrays.IHKL(i, ipat) != 0) {
         b = Phase_Flags.Nvk(iph);
     }
-    if (Pattern_Block.Jtyp(iph, ipat) == -1 && Reflection_Arrays.REFS(i, 6, ipat) > 0.0f)
-        b *= Reflection_Arrays.REFS(i, 6, ipat);
+    if (Pattern_Block.Jtyp(iph, ipat) == -1 &&
+        Reflection_Arrays.REFS(i, refs_column::TOF_Factor, ipat) > 0.0f)
+        b *= Reflection_Arrays.REFS(i, refs_column::TOF_Factor, ipat);
     return b;
 }
 

@@ -349,7 +349,7 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
                                        .Ic = Ic,
                                        .variance = sig * sig,
                                        .mean_variance = Int_Data(ph, pat).Mean_Variance,
-                                       .s = ra.REFS(i, 4, pat)},
+                                       .s = ra.REFS(i, refs_column::Sin_Theta_Lambda, pat)},
                                       Cost_Weighting);
             if (w.V > 0) num += w.q * (Fo - Ic) * (Fo - Ic) / w.V;
         } else {
@@ -359,7 +359,7 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
         if (plot && closed <= Dimensions.MaxPOINT) {
             Point_Arrays.Y(closed, pat) = Fo;
             Point_Arrays.YC(closed, pat) = static_cast<float>(Ic);
-            Point_Arrays.TXV(closed, pat) = ra.REFS(i, 4, pat);
+            Point_Arrays.TXV(closed, pat) = ra.REFS(i, refs_column::Sin_Theta_Lambda, pat);
         }
     }
     if (plot) Pattern_Block.NPTS(pat) = std::min(closed, Dimensions.MaxPOINT);

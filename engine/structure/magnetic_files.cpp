@@ -79,7 +79,7 @@ void Write_Mstf(int ipat, int nref, int iph) {
         if (have_mhv && iref <= mhv.extent(2)) {
             for (int c = 0; c < 3; ++c) M[c] = mhv(c + 1, iref);
         }
-        const float d = Reflection_Arrays.REFS(iref, 4, ipat);
+        const float d = Reflection_Arrays.REFS(iref, refs_column::D_Spacing, ipat);
         float u[3], e[3];
         std::complex<float> V[3], s = 0.0f;
         for (int i = 0; i < 3; ++i) {

@@ -90,11 +90,12 @@ struct CW_Slot_Terms {
     // The derivatives by P (degrees), through the Bragg angle, of HG^2 (low-angle side), HL
     // (code 7) and of the high-angle side's squared width (code 11).
     float dHG2_dP = 0.0f, dHL_dP = 0.0f, dHR2_dP = 0.0f;
-    // The same of ln REFS(3) (the intensity factor) and of the instrumental parts of SL and DL
+    // The same of ln REFS Intensity_Factor and of the instrumental parts of SL and DL
     // (codes 7, 12).
     float dlnLP_dP = 0.0f, dSL_dP = 0.0f, dDL_dP = 0.0f;
-    float I = 0.0f;         // FF CORR
-    float q_factor = 0.0f;  // REFS(3) Scale: the contribution is Omega a q_factor I
+    float I = 0.0f;  // FF CORR
+    // REFS Intensity_Factor times Scale: the contribution is Omega a q_factor I.
+    float q_factor = 0.0f;
     int entries = 0;
     // Each entry's number is its own (no other entry and no other term shares it): the point
     // loop may then take every parameter's class from CW_Slot_Classes in one pass.

@@ -63,7 +63,7 @@ struct Slot_Terms {
     float H = 0.0f, HG = 0.0f, eta = 0.0f;
     float inv_H = 0.0f, inv_2HG = 0.0f;  // 1 / H and 1 / (2 HG)
     float I = 0.0f;                      // FF CORR
-    float q_factor = 0.0f;               // REFS(3) Scale
+    float q_factor = 0.0f;               // REFS Intensity_Factor times Scale
     float a1 = 0.0f, a2 = 0.0f;          // the axial-divergence arguments
     // The Berar-Baldinozzi sum is b_a Fa + b_b Fb: Asym1 / tan theta + Asym3 / tan 2theta, and
     // Asym2 / tan theta + Asym4 / tan 2theta.

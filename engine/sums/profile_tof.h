@@ -79,8 +79,9 @@ struct TOF_Slot_Terms {
     // Code 13: the moderator term's change through lambda = d (2 sin theta), as a change of kappa.
     float d_kappa = 0.0f;
     float n_alpha = 0.0f, n_beta = 0.0f;
-    float I = 0.0f;         // FF CORR
-    float q_factor = 0.0f;  // REFS(3) Scale: the contribution is Omega q_factor I
+    float I = 0.0f;  // FF CORR
+    // REFS Intensity_Factor times Scale: the contribution is Omega q_factor I.
+    float q_factor = 0.0f;
     int entries = 0;
 };
 
