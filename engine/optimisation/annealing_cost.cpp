@@ -256,7 +256,7 @@ float profile_cost(int pat, int ph, bool plot) {
     auto& spr = Spr_Profile_Data;
     const auto& ra = Reflection_Arrays;
     const int maxr = Dimensions.MaxREFLX;
-    auto& sc = Phase_Pattern_Params.Phase_Param_Values(ph, 1, pat);
+    auto& sc = Phase_Pattern_Params.Phase_Param_Values(ph, phase_slot::Scale, pat);
     auto sum_point = [&](const Spr_Point& p) {
         double y = 0;
         for (int k = 0; k < p.N_Contrib && k < static_cast<int>(p.Contrib.size()); ++k) {
