@@ -269,7 +269,7 @@ Lane_Factor lane_factor(const PV_Lanes& r, Term term) {
     switch (term) {
         case Term::Unit:
             return {nullptr, 0.0f, 1.0f};
-        case Term::Width:
+        case Term::Width_Sq:
             return {r.width.data(), 1.0f};
         case Term::Mixing:
             return {r.mixing.data(), 1.0f};
@@ -520,10 +520,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         for (int m = 0; m < 6; ++m)
             add_bragg(pnum(p, phase_slot::Cell_A + m, n), mono[m] * cm, Term::Cell);
         const float gt[3] = {tan_t * tan_t, tan_t, 1.0f};
-        for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width);
-        add(pnum(p, phase_slot::GauSiz, n), F2 / (cos_t * cos_t), Term::Width);
+        for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width_Sq);
+        add(pnum(p, phase_slot::GauSiz, n), F2 / (cos_t * cos_t), Term::Width_Sq);
         if (npr == 7) {
-            add(pnum(p, phase_slot::X, n), F2, Term::Lorentz_Tan);
+            add(pnum(p, phase_slot::X, n), F2, Term::Lorentz_X);
             add(pnum(p, phase_slot::Y, n), F2 / cos_t, Term::Lorentz);
         } else {
             add(pnum(p, phase_slot::Shape1, n), F2, Term::Mixing);

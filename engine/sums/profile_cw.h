@@ -44,14 +44,14 @@ enum class Sens : std::uint8_t {
     Position,        // the peak position T (zero type)
     Bragg,           // the position P before the zero and displacement terms
     Bragg_Theta,     // the position through the Bragg angle, which moves the widths too
-    Bragg_Half,      // the same with a coefficient of 2 dP (cell type)
+    Cell,            // the same with a coefficient of 2 dP (cell type)
     Width_Sq,        // the squared width of the low-angle side (code 7: of the Gaussian part)
     Width_Sq_Right,  // code 11: the squared width of the high-angle side
     Width_Sq_Both,   // code 11: both squared widths alike
     Lorentz,         // code 7: the Lorentzian width
-    Lorentz_Tan,     // code 7: the Lorentzian width through X (coefficient without tan theta)
-    Strain_TCH,      // code 7: a strain coefficient (Gaussian and Lorentzian parts)
-    LorStr_TCH,      // code 7: the strain mixing
+    Lorentz_X,       // code 7: the Lorentzian width through X (coefficient without tan theta)
+    Strain,          // code 7: a strain coefficient (Gaussian and Lorentzian parts)
+    LorStr,          // code 7: the strain mixing
     Mixing,          // eta or m of the low-angle side (code 6: m)
     Mixing_Right,    // code 11: eta of the high-angle side
     Asym_A,          // Asy1, Asy3

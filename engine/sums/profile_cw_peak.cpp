@@ -445,13 +445,11 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         }
     const float Gp = Deg2 * I * (lambda * lambda / 4.0f) / (sin_t * cos_t);
     const Metric_Terms mt = Reflection_Metric_Terms(r);
-    for (int m = 0; m < 6; ++m)
-        add.add(num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Bragg_Half);
+    for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Cell);
     if (ivk > 0) {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
-            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1],
-                    Sens::Bragg_Half);
+            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1], Sens::Cell);
         }
     }
     add.add(num(ws), I * tan2, Sens::Width_Sq);
@@ -466,18 +464,18 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     add.add(num(phase_slot::GauSiz), I / cos2, both);
     for (int i = 0; i < 15; ++i) {
         if (code == 7)
-            add.add(num(phase_slot::Str1 + i), 0.5f * I * tan_t * dS[i], Sens::Strain_TCH);
+            add.add(num(phase_slot::Str1 + i), 0.5f * I * tan_t * dS[i], Sens::Strain);
         else
             add.add(num(phase_slot::Str1 + i), I * tan2 * dS[i], both);
     }
     const bool eta_by_H = code == 5 || code == 11 || code == 12;
     if (code == 7)
-        add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr_TCH);
+        add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr);
     else
         add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens::Mixing : Sens::None);
     switch (code) {
         case 7:
-            add.add(num(phase_slot::X), I, Sens::Lorentz_Tan);
+            add.add(num(phase_slot::X), I, Sens::Lorentz_X);
             add.add(num(phase_slot::Y), I / cos_t, Sens::Lorentz);
             break;
         case 4:

@@ -179,13 +179,13 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     }
     for (int i = 0; i < 15; ++i) {
         if (tch)
-            add.add(num(phase_slot::Str1 + i), 0.5f * E0 * I * dS[i], S_::Strain_TCH);
+            add.add(num(phase_slot::Str1 + i), 0.5f * E0 * I * dS[i], S_::Strain);
         else
             add.add(num(phase_slot::Str1 + i), E0 * E0 * I * dS[i], both);
     }
     if (tch) {
-        add.add(num(phase_slot::LorStr), root_S * E0 * I, S_::LorStr_TCH);
-        add.add(num(phase_slot::X), I, S_::Lorentz_E0);
+        add.add(num(phase_slot::LorStr), root_S * E0 * I, S_::LorStr);
+        add.add(num(phase_slot::X), I, S_::Lorentz_X);
         add.add(num(phase_slot::Y), I, S_::Lorentz);
         const int str = Phase_Flags.Str(p);
         if (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3)

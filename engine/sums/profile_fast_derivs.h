@@ -29,9 +29,9 @@ namespace fast_path {
 // The sensitivity classes of the profile parameters.
 enum class Term : std::uint8_t {
     Unit,         // the intensity itself (no entry needed)
-    Width,        // a squared Gaussian width (U, V, W, their second-wavelength set, IG)
+    Width_Sq,     // a squared Gaussian width (U, V, W, their second-wavelength set, IG)
     Lorentz,      // the Lorentzian width (Y, size, special-reflection terms)
-    Lorentz_Tan,  // X of the Thompson-Cox-Hastings widths (coefficient without tan theta)
+    Lorentz_X,    // X of the Thompson-Cox-Hastings widths (coefficient without tan theta)
     Strain,       // a strain coefficient (Gaussian and Lorentzian parts)
     LorStr,       // the strain mixing
     Mixing,       // the pseudo-Voigt mixing of profile functions 5 and 12 (Shape1, X)

@@ -46,8 +46,8 @@ namespace profile {
 // The classes of the time-of-flight peak quantities a coefficient belongs to.
 enum class TOF_Sens : std::uint8_t {
     Position,   // the peak position
-    Sigma2,     // the Gaussian variance
-    Gamma,      // the Lorentzian width
+    Width_Sq,   // the squared Gaussian width: the variance sigma^2
+    Lorentz,    // the Lorentzian width gamma
     Alpha,      // the rise constant
     Beta,       // the decay constant
     Kappa,      // the moderator constant of code 13

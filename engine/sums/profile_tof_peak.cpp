@@ -345,11 +345,11 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
         default:
             break;
     }
-    add.add(r.spn[0], I, S_::Sigma2);
-    add.add(r.spn[1], I, S_::Gamma);
+    add.add(r.spn[0], I, S_::Width_Sq);
+    add.add(r.spn[1], I, S_::Lorentz);
     add.add(r.spn[2], sI, S_::Position);
-    add.add(r.spn[3], I * d2, S_::Sigma2);
-    add.add(r.spn[4], I * d2, S_::Gamma);
+    add.add(r.spn[3], I * d2, S_::Width_Sq);
+    add.add(r.spn[4], I * d2, S_::Lorentz);
     // The shift enters the position of every code but 10.
     if (Phase_Flags.ModS(p) != 0 && code != 10)
         for (int e = 0; e < Deriv_Entries; ++e) {
@@ -373,17 +373,17 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             add.add(number, sign * Gc * mt.dk[m - 1], S_::Cell);
             Add_Derivative(number, sign * Gi * mt.dk[m - 1], nref);
         }
-    add.add(num(phase_slot::Sig_2), I * d2 * d2, S_::Sigma2);
-    add.add(num(phase_slot::Sig_1), I * d2, S_::Sigma2);
-    add.add(num(phase_slot::Sig_0), I, S_::Sigma2);
-    add.add(num(phase_slot::Z1), I * d2 * d2, S_::Sigma2);
+    add.add(num(phase_slot::Sig_2), I * d2 * d2, S_::Width_Sq);
+    add.add(num(phase_slot::Sig_1), I * d2, S_::Width_Sq);
+    add.add(num(phase_slot::Sig_0), I, S_::Width_Sq);
+    add.add(num(phase_slot::Z1), I * d2 * d2, S_::Width_Sq);
     for (int i = 0; i < 15; ++i) add.add(num(phase_slot::Str1 + i), I * d * dS[i], S_::Strain);
     add.add(num(phase_slot::LorStr), I * d, S_::LorStr);
-    add.add(num(phase_slot::LStr), I * d, S_::Gamma);
-    add.add(num(phase_slot::Gam_2), I * d2, S_::Gamma);
-    add.add(num(phase_slot::Gam_1), I * d, S_::Gamma);
-    add.add(num(phase_slot::Gam_0), I, S_::Gamma);
-    for (int i = 0; i < 9; ++i) add.add(num(phase_slot::Z0 + i), I * d2 * dZ[i], S_::Gamma);
+    add.add(num(phase_slot::LStr), I * d, S_::Lorentz);
+    add.add(num(phase_slot::Gam_2), I * d2, S_::Lorentz);
+    add.add(num(phase_slot::Gam_1), I * d, S_::Lorentz);
+    add.add(num(phase_slot::Gam_0), I, S_::Lorentz);
+    for (int i = 0; i < 9; ++i) add.add(num(phase_slot::Z0 + i), I * d2 * dZ[i], S_::Lorentz);
 
     float* kept = CW_Slot_Coeffs(slot, nref);
     for (int q = 1; q <= nref; ++q) ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
