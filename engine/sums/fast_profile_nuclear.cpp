@@ -266,7 +266,7 @@ struct Lane_Factor {
     float scale = 0.0f, constant = 0.0f;
 };
 Lane_Factor lane_factor(const PV_Lanes& r, Term term) {
-    switch (term) {
+    switch (term.name()) {
         case Term::Unit:
             return {nullptr, 0.0f, 1.0f};
         case Term::Width_Sq:
@@ -364,7 +364,7 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
     for (int i = first; i < m; ++i) {
         if (t[i] == 0.0f) continue;
         for (int c = 0; c < static_cast<int>(Term::Count); ++c) {
-            const Lane_Factor g = lane_factor(r, static_cast<Term>(c));
+            const Lane_Factor g = lane_factor(r, Term::At(c));
             f[static_cast<std::size_t>(c)] = g.f ? g.scale * g.f[i] : g.constant;
         }
         Add_Slot_Entries(slot_at(r, place + i), t[i], f, refined);

@@ -41,7 +41,7 @@ int Done_Refl = 0, Done_Pat = 0;
     Column_Row = slots + 8;
     Mask_Words = (Coeff_Stride + 63) / 64;
     Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
-    Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+    Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens(Sens::Unit)));
     Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
     Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
 }
@@ -455,7 +455,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     add.add(num(ws), I * tan2, Sens::Width_Sq);
     add.add(num(ws + 1), I * tan_t, Sens::Width_Sq);
     add.add(num(ws + 2), I, Sens::Width_Sq);
-    const Sens both = code == 11 ? Sens::Width_Sq_Both : Sens::Width_Sq;
+    const Sens both = code == 11 ? Sens(Sens::Width_Sq_Both) : Sens(Sens::Width_Sq);
     if (code == 11) {
         add.add(num(phase_slot::U_Rght), I * tan2, Sens::Width_Sq_Right);
         add.add(num(phase_slot::V_Rght), I * tan_t, Sens::Width_Sq_Right);
@@ -472,7 +472,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (code == 7)
         add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr);
     else
-        add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens::Mixing : Sens::None);
+        add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens(Sens::Mixing) : Sens(Sens::None));
     switch (code) {
         case 7:
             add.add(num(phase_slot::X), I, Sens::Lorentz_X);
@@ -515,10 +515,10 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         add.add(num(phase_slot::D_L), I, Sens::Axial_D);
     }
     add.add(spn[0], I, Sens::Width_Sq);
-    add.add(spn[1], I, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(spn[1], I, code == 7 ? Sens(Sens::Lorentz) : Sens(Sens::None));
     add.add(spn[2], I, Sens::Bragg);
-    add.add(spn[3], I * tan2, code == 7 ? Sens::Width_Sq : Sens::None);
-    add.add(spn[4], I / cos_t, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(spn[3], I * tan2, code == 7 ? Sens(Sens::Width_Sq) : Sens(Sens::None));
+    add.add(spn[4], I / cos_t, code == 7 ? Sens(Sens::Lorentz) : Sens(Sens::None));
     add.add(Global_Number(global_slot::Zero, pat), I, Sens::Position);
     // The displacement terms as the peak position takes them, at P.
     const float sin_P = std::sin(Pr);
@@ -541,13 +541,13 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     std::uint8_t* cls = CW_Slot_Classes(slot, nref);
     for (int q = 1; q <= nref; ++q) {
         ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
-        cls[q - 1] = static_cast<std::uint8_t>(Sens::Unit);
+        cls[q - 1] = static_cast<std::uint8_t>(Sens(Sens::Unit));
     }
     st.dense = true;
     for (int k = 0; k < st.entries; ++k) {
         const Sens_Entry& e = entries.entry[static_cast<std::size_t>(k)];
         std::uint8_t& c = cls[e.number - 1];
-        if (c != static_cast<std::uint8_t>(Sens::Unit) || kept[e.number - 1] != e.coeff)
+        if (c != static_cast<std::uint8_t>(Sens(Sens::Unit)) || kept[e.number - 1] != e.coeff)
             st.dense = false;
         c = static_cast<std::uint8_t>(e.sens);
     }

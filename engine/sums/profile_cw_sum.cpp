@@ -416,9 +416,10 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
         };
         // The classes the pseudo-Voigt has not (ten more follow, 21 in all).
         static_assert(static_cast<int>(Sens::Count) == 21);
-        for (Sens c : {Sens::Width_Sq_Right, Sens::Lorentz, Sens::Lorentz_X, Sens::Strain,
-                       Sens::LorStr, Sens::Mixing_Right, Sens::Axial_S, Sens::Axial_D,
-                       Sens::Triple_W1, Sens::Triple_W2, Sens::None})
+        for (Sens c : std::initializer_list<Sens>{Sens::Width_Sq_Right, Sens::Lorentz,
+                                                  Sens::Lorentz_X, Sens::Strain, Sens::LorStr,
+                                                  Sens::Mixing_Right, Sens::Axial_S, Sens::Axial_D,
+                                                  Sens::Triple_W1, Sens::Triple_W2, Sens::None})
             put(c, zero);
         put(Sens::Unit, q);
         put(Sens::Position, q * eT);
@@ -680,7 +681,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
                     const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(s) * stride;
                     add_by_class(D, coeff, cls, g, gs, nref);
                 } else {
-                    const float q = g[static_cast<int>(Sens::Unit) * gs];
+                    const float q = g[Sens(Sens::Unit).place() * gs];
                     Add_Scaled(D, coeff, q, nref);
                     for (int k = 0; k < st.entries; ++k) {
                         const Sens_Entry& en = CW_Entries(s).entry[static_cast<std::size_t>(k)];

@@ -170,7 +170,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     add.add(num(phase_slot::U), I * E0 * E0, S_::Width_Sq);
     add.add(num(phase_slot::V), I * E0, S_::Width_Sq);
     add.add(num(phase_slot::W), I, S_::Width_Sq);
-    const S_ both = code == 11 ? S_::Width_Sq_Both : S_::Width_Sq;
+    const S_ both = code == 11 ? S_(S_::Width_Sq_Both) : S_(S_::Width_Sq);
     add.add(num(phase_slot::GauSiz), I, both);
     if (code == 11) {
         add.add(num(phase_slot::U_Rght), I * E0 * E0, S_::Width_Sq_Right);

@@ -573,7 +573,7 @@ void Assign_Profile_Param_Derivs(int /*pat*/, int /*refl*/, int slot, float c, f
     const float width = st.hg_fixed || !(st.HG > 0.0f) ? 0.0f : r.H / (2.0f * st.HG);
     Term_Factors f{};
     common_factors(st, r, as, width * st.dHG2_dP, f);
-    f[static_cast<std::size_t>(Term::Width_Sq)] = width;
+    f[static_cast<std::size_t>(Term(Term::Width_Sq))] = width;
     Add_Slot_Derivatives(slot, c, f, profile::Refined_Count());
 }
 

@@ -26,25 +26,8 @@ namespace engine {
 
 namespace fast_path {
 
-// The sensitivity classes of the profile parameters.
-enum class Term : std::uint8_t {
-    Unit,         // the intensity itself (no entry needed)
-    Width_Sq,     // a squared Gaussian width (U, V, W, their second-wavelength set, IG)
-    Lorentz,      // the Lorentzian width (Y, size, special-reflection terms)
-    Lorentz_X,    // X of the Thompson-Cox-Hastings widths (coefficient without tan theta)
-    Strain,       // a strain coefficient (Gaussian and Lorentzian parts)
-    LorStr,       // the strain mixing
-    Mixing,       // the pseudo-Voigt mixing of profile functions 5 and 12 (Shape1, X)
-    Position,     // the corrected peak position (Zero, SyCos, SySin)
-    Bragg,        // the position before the zero and displacement terms (shifts)
-    Bragg_Theta,  // the position through the Bragg angle, which moves widths and asymmetry too
-    Cell,         // the same through 1/d^2, whose coefficient carries a factor 2
-    Asym_A,       // Asym1, Asym3
-    Asym_B,       // Asym2, Asym4
-    Axial_S,      // the axial-divergence S_L
-    Axial_D,      // the axial-divergence D_L
-    Count
-};
+// The sensitivity classes of the profile parameters: the fast paths' row of the vocabulary.
+using Term = Peak_Rows::Fast;
 
 inline constexpr int Max_Term_Entries = 112;
 using Term_Entry = Class_Entry<Term>;

@@ -43,20 +43,9 @@ void Calc_TOF_TCH_Derivs(float sigma2, float gamma, float H, float& dH_dHG, floa
 
 namespace profile {
 
-// The classes of the time-of-flight peak quantities a coefficient belongs to.
-enum class TOF_Sens : std::uint8_t {
-    Position,   // the peak position
-    Width_Sq,   // the squared Gaussian width: the variance sigma^2
-    Lorentz,    // the Lorentzian width gamma
-    Alpha,      // the rise constant
-    Beta,       // the decay constant
-    Kappa,      // the moderator constant of code 13
-    Strain,     // a strain coefficient (variance and Lorentzian width)
-    LorStr,     // the strain mixing
-    Cell,       // the position through d, with the widths and decay constants
-    Crossover,  // code 10: the crossover weight (position and decay constants)
-    Count
-};
+// The classes of the time-of-flight peak quantities a coefficient belongs to: the row of time of
+// flight in the vocabulary.
+using TOF_Sens = Peak_Rows::TOF;
 
 inline constexpr int Max_TOF_Entries = 128;
 using TOF_Entry = Class_Entry<TOF_Sens>;
