@@ -21,19 +21,28 @@
 
 namespace engine {
 
+// The order in which Iwg 3 adds its terms. Each caller keeps the order it has always had, so that
+// its variances round as they did: the annealing's costs are double sums whose last bits can
+// turn an acceptance, and the fit's are single precision.
+// - Fit: sigma^2 + d + e s + (a P)^2 + b P.
+// - Cost: e s + d + (a P)^2 + b P + sigma^2.
+// - Points: (a P)^2 + sigma^2 + d + b P.
+enum class Scheme_Order { Fit, Cost, Points };
+
 struct Weighting_Rule {
     // The share m of P^2 in the variance of Iwg 2.
     double modified_share = 0.01;
     // Iwg 3 takes e s and the factor q (the points of a profile have no s).
     bool sin_theta_terms = true;
+    Scheme_Order order = Scheme_Order::Fit;
 };
 
 // The least-squares fit of integrated intensities and of sets, and their agreement factors.
-inline constexpr Weighting_Rule Fit_Weighting{0.01, true};
+inline constexpr Weighting_Rule Fit_Weighting{0.01, true, Scheme_Order::Fit};
 // The annealing's cost of integrated data.
-inline constexpr Weighting_Rule Cost_Weighting{0.04, true};
+inline constexpr Weighting_Rule Cost_Weighting{0.04, true, Scheme_Order::Cost};
 // The annealing's cost of the points of a profile file.
-inline constexpr Weighting_Rule Point_Cost_Weighting{0.04, false};
+inline constexpr Weighting_Rule Point_Cost_Weighting{0.04, false, Scheme_Order::Points};
 
 // The shares of single precision are the nearest floats of the rule's decimals.
 static_assert(static_cast<float>(Fit_Weighting.modified_share) == 0.01f);
@@ -69,15 +78,25 @@ Observation_Weight<Real> Scheme_Weight(int iwg, const WGHT_Record& record,
         case 3: {
             const auto& k = record.Coefficients;
             const Real a = k(1), b = k(2), c = k(3), d = k(4), e = k(5), f = k(6);
-            const Real P = f * in.Fo + (Real(1) - f) * in.Ic;
+            // 1 - f in the record's single precision, as every caller has formed it.
+            const Real P = f * in.Fo + static_cast<Real>(1.0f - k(6)) * in.Ic;
+            const Real es = rule.sin_theta_terms ? e * in.s : Real(0);
             if (rule.sin_theta_terms) {
                 if (c < Real(-1.0e-4f))
                     w.q = Real(1) - std::exp(c * in.s * in.s);
                 else if (c > Real(1.0e-4f))
                     w.q = std::exp(c * in.s * in.s);
-                w.V = in.variance + d + e * in.s + (a * P) * (a * P) + b * P;
-            } else {
-                w.V = in.variance + d + (a * P) * (a * P) + b * P;
+            }
+            switch (rule.order) {
+                case Scheme_Order::Fit:
+                    w.V = in.variance + d + es + (a * P) * (a * P) + b * P;
+                    break;
+                case Scheme_Order::Cost:
+                    w.V = es + d + (a * P) * (a * P) + b * P + in.variance;
+                    break;
+                case Scheme_Order::Points:
+                    w.V = (a * P) * (a * P) + in.variance + d + b * P;
+                    break;
             }
             break;
         }

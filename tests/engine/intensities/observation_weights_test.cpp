@@ -50,5 +50,28 @@ TEST(Scheme_Weight, EverySchemeUnderEachRuleGivesItsFormula) {
     }
 }
 
+// Each rule adds the terms of Iwg 3 in the order its caller always had, and forms 1 - f in the
+// record's single precision, so that the annealing's double sums keep their bits. The values are
+// ones where another order, or 1 - f in double, rounds differently.
+TEST(Scheme_Weight, EachRuleKeepsItsOrderOfTheSchemeThreeTerms) {
+    const float a = 0.02264498732984066f, b = 6.175112247467041f, d = 2.71667218208313f,
+                e = 12198.0205078125f, f = 0.11606841534376144f;
+    WGHT_Record record;
+    record.Coefficients = {{a, b, 0.0f, d, e, f}};
+    const double Fo = 4659.443, Ic = 55.369, var = 31.0682, s = 0.2929;
+    const double P = f * Fo + (1.0f - f) * Ic;
+    const double fit = var + d + e * s + (a * P) * (a * P) + b * P;
+    const double cost = e * s + d + (a * P) * (a * P) + b * P + var;
+    const double points = (a * P) * (a * P) + var + d + b * P;
+    ASSERT_NE(fit, cost);
+    ASSERT_NE(points, var + d + (a * P) * (a * P) + b * P);
+    ASSERT_NE(cost, e * s + d + (a * (f * Fo + (1.0 - f) * Ic)) * (a * (f * Fo + (1.0 - f) * Ic)) +
+                        b * (f * Fo + (1.0 - f) * Ic) + var);
+    const Weight_Inputs<double> in{Fo, Ic, var, 0.0, s};
+    EXPECT_EQ(Scheme_Weight<double>(3, record, in, Fit_Weighting).V, fit);
+    EXPECT_EQ(Scheme_Weight<double>(3, record, in, Cost_Weighting).V, cost);
+    EXPECT_EQ(Scheme_Weight<double>(3, record, in, Point_Cost_Weighting).V, points);
+}
+
 }  // namespace
 }  // namespace engine
