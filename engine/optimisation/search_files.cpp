@@ -181,7 +181,8 @@ void Write_Orbit_Frame(int ph, int offset, int unit) {
     rt::Write_Line(unit, "   ");
     const auto& g = Phase_Flags.Phase_SpaceGroup(ph);
     for (int a = offset + 1; a <= offset + Phase_Flags.Nat(ph); ++a) {
-        const quarnel::Vec3 X{{Atom_Arrays.xl(a, 1), Atom_Arrays.xl(a, 2), Atom_Arrays.xl(a, 3)}};
+        const quarnel::Vec3 X{{Atom_Arrays.xl(a, atom_slot::X), Atom_Arrays.xl(a, atom_slot::Y),
+                               Atom_Arrays.xl(a, atom_slot::Z)}};
         int mult = 0;
         quarnel::Array<quarnel::Vec3, 1> orbit(192);
         quarnel::Generate_Orbit(X, g, mult, orbit);

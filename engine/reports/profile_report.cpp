@@ -337,8 +337,9 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
         rt::Write_Formatted(8, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
         const Fractions fr = domain_fractions(c);
         if (fr.n != 0) {
-            rt::Write_Formatted(8, "(/,a,2f16.6,/)", " => Scale factor           : ", c.V(1),
-                                c.S(1));
+            rt::Write_Formatted(8, "(/,a,2f16.6,/)",
+                                " => Scale factor           : ", c.V(phase_slot::Scale),
+                                c.S(phase_slot::Scale));
             for (int i = 1; i <= fr.n; ++i)
                 rt::Write_Formatted(8, "(a,i2,a,2f16.6)", " => Domain fraction ( ", i,
                                     "):  ", fr.f[i], fr.d[i]);
