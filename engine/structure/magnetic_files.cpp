@@ -142,7 +142,7 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
     for (int iref = 1; iref <= nref; ++iref) {
         const Reflection_Code rc = Decode_Reflection_Code(Reflection_Arrays.IREFS(iref, ipat));
         if (rc.phase != iph || ff(iref, ipat) < 0.001f) continue;
-        list.push_back({iref, refs(iref, 2, ipat), ff(iref, ipat)});
+        list.push_back({iref, refs(iref, refs_column::Position, ipat), ff(iref, ipat)});
     }
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = start + 1;
@@ -198,7 +198,7 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
         const Entry& e = entries[i];
         const Reflection_Code rc = Decode_Reflection_Code(Reflection_Arrays.IREFS(e.iref, ipat));
         const int mult = e.count * Reflection_Arrays.MLT(e.iref, ipat);
-        const float d = refs(e.iref, 4, ipat);
+        const float d = refs(e.iref, refs_column::D_Spacing, ipat);
         const std::string remark = counted[i] ? std::string(17, ' ') : "Excluded from RF2";
         if (nvk == 0) {
             Write_Formatted(List_Unit, "(3I4,I5,2F14.3,F12.5,3X,A)", rc.h, rc.k, rc.l, mult,
