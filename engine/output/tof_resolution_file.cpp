@@ -73,7 +73,7 @@ void Begin_TOF_Bank(int p) {
     rt::Write_Formatted(u, "(a,3f14.5)", "ZD2TOF", g(global_slot::Zero), pb.Dtt1_Total(p),
                         pb.Dtt2_Total(p));
     rt::Write_Formatted(u, "(a)", "!     TOF-TWOTH of the bank");
-    rt::Write_Formatted(u, "(a,f12.3)", "TWOTH", g(9));
+    rt::Write_Formatted(u, "(a,f12.3)", "TWOTH", g(global_slot::TOF_2Theta));
     rt::Write_Formatted(u, "(a,i2)",
                         "!  d-spacing       Sigma^2         Gamma         Alpha          Beta    "
                         "    Shift    for pattern #",

@@ -101,9 +101,10 @@ void Centre_Fractional(int iph, const Rigid_Group& g, float c[3]) {
 void Atom_Line(int a, int seq) {
     float sph[3];
     Atom_Spherical(a, sph);
-    Both(Text("(1x,i2,3f6.3,4f8.3)", seq, static_cast<float>(Param(a, 1)), static_cast<float>(Param(a, 2)),
-              static_cast<float>(Param(a, 3)), static_cast<float>(Param(a, atom_slot::Biso)), sph[0],
-              sph[1], sph[2]));
+    Both(Text("(1x,i2,3f6.3,4f8.3)", seq, static_cast<float>(Param(a, atom_slot::X)),
+              static_cast<float>(Param(a, atom_slot::Y)),
+              static_cast<float>(Param(a, atom_slot::Z)),
+              static_cast<float>(Param(a, atom_slot::Biso)), sph[0], sph[1], sph[2]));
 }
 
 // T, L (square degrees) and S (degree angstroms) of a TLS group as three rows of matrices.
@@ -146,7 +147,7 @@ void Satellite_Header(const Rigid_Group& g, int gn) {
 // The line of a listed satellite's atom: its distance from reference atom 1 and, with a
 // reference atom 2, the angle at atom 1 between the bond to atom 2 and the atom, in degrees.
 void Satellite_Distance_Lines(int iph, const Rigid_Group& g, int a, int seq) {
-    const double x[3] = {Param(a, 1), Param(a, 2), Param(a, 3)};
+    const double x[3] = {Param(a, atom_slot::X), Param(a, atom_slot::Y), Param(a, atom_slot::Z)};
     const float xs[3] = {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])};
     const float b = static_cast<float>(Param(a, atom_slot::Biso));
     float sph[3];
