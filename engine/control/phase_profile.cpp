@@ -127,7 +127,9 @@ bool Half_Width_Record(const Phase_Pattern& pp, bool scale_form) {
             Phase_Flags.Ext_Model(n) = 1;
         return true;
     }
-    const std::initializer_list<int> slots = {3, 4, 5, 15, 16, 34, 51};
+    const std::initializer_list<int> slots = {phase_slot::U,     phase_slot::V, phase_slot::W,
+                                              phase_slot::X,     phase_slot::Y, phase_slot::GauSiz,
+                                              phase_slot::LorSiz};
     if (!Values_And_Integer(pp, "fffffffi", slots, Phase_Flags.Size_Model(n))) return false;
     float sum = 0.0f;
     for (int slot : slots) sum += std::abs(pp.V(slot));
@@ -220,13 +222,14 @@ bool Preferred_Orientation(const Phase_Pattern& pp) {
         std::array<float, 7> v{};
         if (!Read_Reals("fffffff", v)) return false;
         for (int i = 1; i <= 3; ++i) Pattern_Block.Pref_Directions(pp.n, i, d, pp.p) = v[i - 1];
-        const int md = 85 + 2 * (d - 1);
+        const int md = phase_slot::PO_MDol_1 + 2 * (d - 1);
         pp.V(md) = v[3] < 1.0e-5f ? 1.0f : v[3];
         pp.C(md) = v[4];
         pp.V(md + 1) = v[5];
         pp.C(md + 1) = v[6];
     }
-    if (axes >= 1) pp.C(86 + 2 * (axes - 1)) = 0.0f;
+    // The last axis's fraction follows from the others.
+    if (axes >= 1) pp.C(phase_slot::PO_MDol_1 + 1 + 2 * (axes - 1)) = 0.0f;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/data/reflections_corrections.h"
 #include "engine/data/reflections_intensity.h"
 #include "engine/profiles/broadening_models.h"
+#include "engine/profiles/cw_widths.h"
 #include "engine/profiles/instrumental_widths.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/profiles/tof_shapes.h"
@@ -41,11 +42,14 @@ int nint(float x) {
 }
 
 // A Lorentzian width that comes out negative is fixed to 1.0e-10, with a line in the listing.
-float fixed_lorentzian(float HL, float P, int phase) {
-    if (HL >= 0.0f) return HL;
+float fixed_lorentzian(float HL, bool fixed, float P, int phase) {
+    if (!fixed) return HL;
     quarnel::runtime::Write_Formatted(7, "(a,f8.3,a,i4,a)", " => Lorentzian FWHM <0 at 2theta: ", P,
                                       " for phase no. ", phase, "  Fixing to HL=1.0e-10");
-    return 1.0e-10f;
+    return Fixed_Width;
+}
+float fixed_lorentzian(float HL, float P, int phase) {
+    return fixed_lorentzian(HL, !(HL >= 0.0f), P, phase);
 }
 
 }  // namespace
@@ -266,36 +270,48 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
     const float U = ps.U[U_j], V = ps.V[U_j], W = ps.W[U_j];
     const float mix = ps.generation ? (1.0f - ps.lor_str) * (1.0f - ps.lor_str) : 1.0f;
     const float lor_strain = ps.generation ? ps.lor_str * root_or_zero(SG) : 0.0f;
-    for (int c : {5, 6}) r.REFS(entry, c, n) = 0.0f;
+    r.REFS(entry, refs_column::Alpha, n) = r.REFS(entry, refs_column::Beta, n) = 0.0f;
     r.HALFG(entry, n) = r.HALFL(entry, n) = r.GAM(entry, n) = 0.0f;
     float D = 0.0f;
     switch (ps.uni) {
         case 0: {
             const float t = pos.tan_theta, t2 = t * t, c = pos.cos_theta;
             const float Lp = L * Rad_To_Deg2 * ps.lambda[U_j] / c;
+            // The list's first widths: the generation splits the strain between the widths as
+            // the cycles do (the Gaussian share mix S, the Lorentzian lor_strain), a reflection
+            // file gives it to the Gaussian width alone; the other peaks take no GGI, and their
+            // generated widths no layer term. The cycles form every width again.
+            CW_Width_Terms wt{.U = U, .V = V, .W = W, .IG = ps.gau_siz};
             if (ps.npr == 7) {
-                const float HG2 = (U + mix * SG) * t2 + V * t + W + r.GGI(entry, n) +
-                                  ps.gau_siz / (c * c) + Lp * Lp;
-                const float HL = fixed_lorentzian(
-                    (ps.X + lor_strain) * t + r.CCI(entry, n) + (SL + ps.Y) / c, pos.P, phase);
-                r.HALFG(entry, n) = root_or_zero(HG2);
+                wt.X = ps.X + lor_strain, wt.Y = ps.Y, wt.size = SL;
+                wt.strain = mix * SG, wt.ggi = r.GGI(entry, n), wt.cci = r.CCI(entry, n);
+                wt.layer2 = Lp * Lp;
+                wt.tch = true;
+            } else {
+                wt.strain = SG;
+                if (!ps.generation) wt.layer2 = Lp * Lp;
+                if (ps.npr == 11) {
+                    if (pos.P <= 90.0f) wt.side2 = ps.shp1 / t2;
+                    wt.split = true;
+                    wt.right = {.U = ps.u_rght, .V = ps.v_rght, .W = ps.w_rght};
+                    if (ps.generation) wt.right.IG = ps.gau_siz, wt.right.strain = SG;
+                    if (pos.P > 90.0f) wt.right.side2 = ps.shp2 / t2;
+                }
+            }
+            const CW_Widths w = Calc_CW_Widths(wt, t, c * c, c, CW_Width_Order::Reflection_List);
+            // The square root of a negative square is 0 here, where the cycles fix it at
+            // Fixed_Width with a line in the listing; a negative Lorentzian width is fixed alike.
+            if (ps.npr == 7) {
+                const float HL = fixed_lorentzian(w.HL, w.HL_fixed, pos.P, phase);
+                r.HALFG(entry, n) = root_or_zero(w.HG2);
                 r.HALFL(entry, n) = HL;
                 float H, eta;
                 Calc_TCH_Width_Eta(r.HALFG(entry, n), HL, H, eta);
-                r.REFS(entry, 1, n) = H;
+                r.REFS(entry, refs_column::FWHM, n) = H;
                 r.GAM(entry, n) = eta;
             } else {
-                float w2 = V * t + W + ps.gau_siz / (c * c) + (U + SG) * t2;
-                if (!ps.generation) w2 += Lp * Lp;
-                if (ps.npr == 11 && pos.P <= 90.0f) w2 += ps.shp1 / t2;
-                r.REFS(entry, 1, n) = root_or_zero(w2);
-                if (ps.npr == 11) {
-                    float right = ps.generation ? ps.gau_siz / (c * c) + ps.v_rght * t + ps.w_rght +
-                                                      (ps.u_rght + SG) * t2
-                                                : ps.v_rght * t + ps.w_rght + ps.u_rght * t2;
-                    if (pos.P > 90.0f) right += ps.shp2 / t2;
-                    r.HALFL(entry, n) = root_or_zero(right);
-                }
+                r.REFS(entry, refs_column::FWHM, n) = root_or_zero(w.HG2);
+                if (ps.npr == 11) r.HALFL(entry, n) = root_or_zero(w.HR2);
                 D = c * ps.density_factor * pos.x4;
             }
             break;
@@ -316,26 +332,29 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
             r.HALFL(entry, n) = HL;
             float H, eta;
             Calc_TCH_Width_Eta(root_or_zero(Eight_Ln2 * sig2), HL, H, eta);
-            r.REFS(entry, 1, n) = H;
+            r.REFS(entry, refs_column::FWHM, n) = H;
             r.GAM(entry, n) = eta;
             if (ps.npr != 7) {
                 const float ne = pos.thermal_weight;
                 switch (ps.pattern_npr) {
                     case 10:
-                        r.REFS(entry, 5, n) = 1.0f / ((ps.alpha1 * d + ps.alpha0) * ne +
-                                                      (ps.alpha0t - ps.alpha1t / d) * (1.0f - ne));
-                        r.REFS(entry, 6, n) = 1.0f / ((ps.beta1 * d + ps.beta0) * ne +
-                                                      (ps.beta0t - ps.beta1t / d) * (1.0f - ne));
+                        r.REFS(entry, refs_column::Alpha, n) =
+                            1.0f / ((ps.alpha1 * d + ps.alpha0) * ne +
+                                    (ps.alpha0t - ps.alpha1t / d) * (1.0f - ne));
+                        r.REFS(entry, refs_column::Beta, n) =
+                            1.0f / ((ps.beta1 * d + ps.beta0) * ne +
+                                    (ps.beta0t - ps.beta1t / d) * (1.0f - ne));
                         break;
                     case 9:
-                        r.REFS(entry, 5, n) = ps.alpha0 + r.ALFI(entry, n) + ps.alpha1 / d;
-                        r.REFS(entry, 6, n) =
+                        r.REFS(entry, refs_column::Alpha, n) =
+                            ps.alpha0 + r.ALFI(entry, n) + ps.alpha1 / d;
+                        r.REFS(entry, refs_column::Beta, n) =
                             ps.beta1 / (d * d * d * d) + ps.beta0 + r.BETI(entry, n);
                         break;
                     case 13:
-                        r.REFS(entry, 5, n) =
+                        r.REFS(entry, refs_column::Alpha, n) =
                             1.0f / (ps.alpha1 * ps.bank * d + ps.alpha0) + r.ALFI(entry, n);
-                        r.REFS(entry, 6, n) = r.BETI(entry, n) + 1.0f / ps.beta0;
+                        r.REFS(entry, refs_column::Beta, n) = r.BETI(entry, n) + 1.0f / ps.beta0;
                         break;
                     default:
                         break;
@@ -354,10 +373,11 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
                 r.HALFL(entry, n) = HL;
                 float H, eta;
                 Calc_TCH_Width_Eta(r.HALFG(entry, n), HL, H, eta);
-                r.REFS(entry, 1, n) = H;
+                r.REFS(entry, refs_column::FWHM, n) = H;
                 r.GAM(entry, n) = eta;
             } else {
-                r.REFS(entry, 1, n) = root_or_zero(SL + ps.gau_siz + W + ((SG + U) * t + V) * t);
+                r.REFS(entry, refs_column::FWHM, n) =
+                    root_or_zero(SL + ps.gau_siz + W + ((SG + U) * t + V) * t);
                 // The split peak's high-energy side, as the cycle's peak parameters form it: the
                 // windows of the first cycle reach that far.
                 if (ps.npr == 11)
@@ -372,7 +392,7 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
             // Q and 1/d patterns have the width of the general profile functions only; a
             // Thompson-Cox-Hastings phase takes it too, so that every entry has a width.
             const float x = 2.0f * s;
-            r.REFS(entry, 1, n) =
+            r.REFS(entry, refs_column::FWHM, n) =
                 ps.uni == 3 ? std::fabs(6.2831853f * (SL + ps.gau_siz + W + (SG + V + U * x) * x))
                             : std::fabs(SL + ps.gau_siz + W + x * (U * x + SG + V));
             break;
@@ -387,10 +407,10 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
             : ps.uni == 2 ? ps.density_factor * q2
                           : 0.0f;
     }
-    r.REFS(entry, 2, n) = pos.t;
-    r.REFS(entry, 3, n) = FL * LP;
+    r.REFS(entry, refs_column::Position, n) = pos.t;
+    r.REFS(entry, refs_column::Intensity_Factor, n) = FL * LP;
     r.Intensity_Weight(entry, n) = FL;
-    r.REFS(entry, 4, n) = pos.x4;
+    r.REFS(entry, refs_column::D_Spacing, n) = pos.x4;  // constant wavelength: sin^2 theta
 
     if (!ps.generation && (std::abs(ps.jbt) == 2 || std::abs(ps.jbt) == 3)) {
         float zero_value = 0.0f;
@@ -425,7 +445,8 @@ float Observed_Peak_Height(const Peak_Setup& ps, int entry, float P, float D) {
     }
     i = std::clamp(i, 1, npts);
     return std::max(0.001f, std::fabs(pa.Y(i, n) - pa.BK(i, n)) *
-                                Reflection_Arrays.REFS(entry, 1, n) / std::max(1.0f, D));
+                                Reflection_Arrays.REFS(entry, refs_column::FWHM, n) /
+                                std::max(1.0f, D));
 }
 
 float Estimate_Profile_Intensity(const Peak_Setup& ps, int entry, int j, float P, float D,

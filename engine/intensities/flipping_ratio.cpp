@@ -136,8 +136,10 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const Vec3& hkl, float s2
         const double sl2 = double(s2) * lambda * lambda;
         const double sin2t = 2.0 * std::sqrt(std::max(sl2 * (1.0 - sl2), 0.0));
         if (!(sin2t > 0.0)) return;
-        const float rec[4] = {refs(iref, 1, ipat), static_cast<float>(lambda / sin2t),
-                              refs(iref, 2, ipat), refs(iref, 3, ipat)};
+        const float rec[4] = {refs(iref, refs_column::Path_Factor, ipat),
+                              static_cast<float>(lambda / sin2t),
+                              refs(iref, refs_column::Extinction_A, ipat),
+                              refs(iref, refs_column::Extinction_B, ipat)};
         const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
         const bool mosaic_derivs = numbers(iph, phase_slot::Ext1, ipat) != 0 ||
                                    numbers(iph, phase_slot::Ext1 + 1, ipat) != 0;
@@ -236,7 +238,9 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
     }
     const auto& refs = Reflection_Arrays.REFS;
     const bool stored = iref >= 1 && iref <= refs.extent(1);
-    if (Flip_Nuclear_Given && stored) FN = Complex(refs(iref, 5, ipat), refs(iref, 6, ipat));
+    if (Flip_Nuclear_Given && stored)
+        FN = Complex(refs(iref, refs_column::Nuclear_Re, ipat),
+                     refs(iref, refs_column::Nuclear_Im, ipat));
     FN *= cen;
     FM *= cen;
     const int k = stored ? std::abs(Reflection_Arrays.ICOD(iref, ipat)) : 1;
@@ -388,7 +392,9 @@ void Simulate_Flipping_Ratios(int pat) {
             if (iv >= 1 && iv <= N_EQ)
                 for (int a = 1; a <= 3; ++a) H(a) += pf.Kvec_Values(q, a, iv);
             const float s2 = s2_of(H);
-            const float lambda = Pattern_Block.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : d.Lambda;
+            const float lambda = Pattern_Block.Jtyp(q, pat) == -1
+                                     ? ra.REFS(j, refs_column::Wavelength, pat)
+                                     : d.Lambda;
             const int code = ra.ICOD(j, pat);
             float mult = 0.0f;
             if (code == 0) {
@@ -473,7 +479,7 @@ void Carry_Over_Integrated_Scales() {
         if (!(c > 0.0f)) continue;
         const int jbt = pf.Jbt(f);
         std::string changed;
-        if (pp.Phase_Param_Numbers(f, 1, p) != 0 || rc.Num_Refined_Params == 0) {
+        if (pp.Phase_Param_Numbers(f, phase_slot::Scale, p) != 0 || rc.Num_Refined_Params == 0) {
             if (std::abs(jbt) == 1) continue;
             for (int slot : Scales) {
                 if (pp.Phase_Param_Numbers(f, slot, p) == 0) continue;

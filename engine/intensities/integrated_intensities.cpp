@@ -9,15 +9,16 @@
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/flipping_ratio.h"
 #include "engine/intensities/integrated_sets.h"
+#include "engine/intensities/observation_weights.h"
 #include "engine/intensities/parameter_slots.h"
 #include "engine/intensities/sxtal_extinction.h"
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/magnetic_basis_sf.h"
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
-#include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/sums/profile_fast_derivs.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -236,7 +237,8 @@ void integrated_pattern(int pat, int npar, bool twin) {
             double main = 0.0, partner = 0.0;
             float s = 0.0f;
             const int code = ra.ICOD(j, pat);
-            const float lambda = pb.Jtyp(q, pat) == -1 ? ra.REFS(j, 5, pat) : d.Lambda;
+            const float lambda =
+                pb.Jtyp(q, pat) == -1 ? ra.REFS(j, refs_column::Wavelength, pat) : d.Lambda;
             if (code != 0) {
                 float F = 0.0f;
                 Calc_Integrated_Reflection(pat, j, q, Nsym, Nat, offset, Cen, ih, H, s2, F);
@@ -316,32 +318,15 @@ float& Magnetic_Store(int j, int pat) {
 }
 
 void Observation_Variance(int pat, int ph, int slot, float Fo, float G, float& V, float& q) {
-    const float sig = Reflection_Arrays.SIGM(slot, pat);
-    q = 1.0f;
-    switch (Pattern_Block.Iwg(pat)) {
-        case 1:
-            V = Int_Data(ph, pat).Mean_Variance;
-            break;
-        case 2: {
-            const float P = (Fo + 2.0f * G) / 3.0f;
-            V = sig * sig + 0.01f * P * P;
-            break;
-        }
-        case 3: {
-            const auto& w = Point_Arrays.WGHT(pat).Coefficients;
-            const float a = w(1), b = w(2), c = w(3), dd = w(4), e = w(5), f = w(6);
-            const float S = Reflection_Arrays.REFS(slot, 4, pat);
-            if (c < -1.0e-4f)
-                q = 1.0f - std::exp(c * S * S);
-            else if (c > 1.0e-4f)
-                q = std::exp(c * S * S);
-            const float P = f * Fo + (1.0f - f) * G;
-            V = sig * sig + dd + e * S + (a * P) * (a * P) + b * P;
-            break;
-        }
-        default:
-            V = sig * sig;
-    }
+    const auto& ra = Reflection_Arrays;
+    const float sig = ra.SIGM(slot, pat);
+    const Observation_Weight<float> w =
+        Scheme_Weight<float>(Pattern_Block.Iwg(pat), Point_Arrays.WGHT(pat),
+                             {Fo, G, sig * sig, Int_Data(ph, pat).Mean_Variance,
+                              ra.REFS(slot, refs_column::Sin_Theta_Lambda, pat)},
+                             Fit_Weighting);
+    V = w.V;
+    q = w.q;
 }
 
 namespace {

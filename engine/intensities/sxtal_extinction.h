@@ -25,11 +25,12 @@ enum Extinction_Model {
 // CORR(i, ipat) of reflection i of phase iph, hkl its real indices (propagation vector added),
 // s2 = (sin(theta)/lambda)^2 and lambda its wavelength. CORR is the base factor (Nvk for the
 // satellites of a phase with EFF_MOMENT whose vectors stand with their opposites, times
-// REFS(i, 6) of time-of-flight data) times the extinction factor y; for powder peak clusters it
-// is REFS(i, 1). For every refined Ext1..Ext6 (phase slots 13-18) DERIV(number) is set to
-// FF(i, ipat) (dCORR/dp) / CORR, so that the caller's multiplication by CORR gives the derivative
-// of FF CORR. Where the geometry has no extinction factor (sin(theta) outside (0, 1)), CORR is
-// the base factor, no derivative is written and Extinction_Warning_Text is kept for the caller.
+// REFS TOF_Factor of time-of-flight data) times the extinction factor y; for powder peak
+// clusters it is REFS Cluster_Correction. For every refined Ext1..Ext6 (phase slots 13-18)
+// DERIV(number) is set to FF(i, ipat) (dCORR/dp) / CORR, so that the caller's multiplication by
+// CORR gives the derivative of FF CORR. Where the geometry has no extinction factor (sin(theta)
+// outside (0, 1)), CORR is the base factor, no derivative is written and Extinction_Warning_Text is
+// kept for the caller.
 void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, float s2,
                            float lambda);
 

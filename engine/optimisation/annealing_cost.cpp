@@ -7,6 +7,7 @@
 #include "engine/control/phase_records.h"
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_intensities.h"
+#include "engine/intensities/observation_weights.h"
 #include "engine/rigid_bodies/group_sf.h"
 #include "engine/storage/data_model.h"
 #include "numerics/vector_lanes.h"
@@ -255,7 +256,7 @@ float profile_cost(int pat, int ph, bool plot) {
     auto& spr = Spr_Profile_Data;
     const auto& ra = Reflection_Arrays;
     const int maxr = Dimensions.MaxREFLX;
-    auto& sc = Phase_Pattern_Params.Phase_Param_Values(ph, 1, pat);
+    auto& sc = Phase_Pattern_Params.Phase_Param_Values(ph, phase_slot::Scale, pat);
     auto sum_point = [&](const Spr_Point& p) {
         double y = 0;
         for (int k = 0; k < p.N_Contrib && k < static_cast<int>(p.Contrib.size()); ++k) {
@@ -271,7 +272,7 @@ float profile_cost(int pat, int ph, bool plot) {
     }
     const bool chi2 = Run_Controls.Accept_Negative;
     const int iwg = Pattern_Block.Iwg(pat);
-    const auto& w = Point_Arrays.WGHT(pat).Coefficients;
+    const WGHT_Record& record = Point_Arrays.WGHT(pat);
     double num = 0;
     int j = 0;
     for (Spr_Point& p : spr.Points) {
@@ -279,16 +280,13 @@ float profile_cost(int pat, int ph, bool plot) {
         p.Ycal = static_cast<float>(sc * sum_point(p));
         const double d = double(p.Yobs) - p.Ycal;
         if (chi2) {
-            double V = p.Sigma2;
-            if (iwg == 1) {
-                V = spr.Mean_Sigma2;
-            } else if (iwg == 2) {
-                const double P = (p.Yobs + 2.0 * p.Ycal) / 3.0;
-                V = 0.04 * P * P + p.Sigma2;
-            } else if (iwg == 3) {
-                const double P = w(6) * p.Yobs + (1 - w(6)) * p.Ycal;
-                V = (w(1) * P) * (w(1) * P) + p.Sigma2 + w(4) + w(2) * P;
-            }
+            const double V = Scheme_Weight<double>(iwg, record,
+                                                   {.Fo = p.Yobs,
+                                                    .Ic = p.Ycal,
+                                                    .variance = p.Sigma2,
+                                                    .mean_variance = spr.Mean_Sigma2},
+                                                   Point_Cost_Weighting)
+                                 .V;
             if (V > 0) num += d * d / V;
         } else {
             num += std::abs(d);
@@ -322,7 +320,8 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
         double A = 0;
         for (int i = high; i >= low; --i)
             if (ra.ICOD(i, pat) != 0)
-                A += double(scale_value(ph, ra.ICOD(i, pat), pat)) * ra.CORR(i, pat) * ra.FF(i, pat);
+                A +=
+                    double(scale_value(ph, ra.ICOD(i, pat), pat)) * ra.CORR(i, pat) * ra.FF(i, pat);
         if (A > 0) {
             const float factor = static_cast<float>(sumFo / A);
             for (int c = 1; c <= 24; ++c)
@@ -331,7 +330,7 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
     }
     const bool chi2 = Run_Controls.Accept_Negative;
     const int iwg = Pattern_Block.Iwg(pat);
-    const auto& w = Point_Arrays.WGHT(pat).Coefficients;
+    const WGHT_Record& record = Point_Arrays.WGHT(pat);
     double group = 0, num = 0;
     int closed = 0;
     for (int i = high; i >= low; --i) {
@@ -344,22 +343,15 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
         group = 0;
         if (chi2) {
             const double sig = ra.SIGM(i, pat);
-            double V = sig * sig, q = 1.0;
-            if (iwg == 1) {
-                V = Int_Data(ph, pat).Mean_Variance;
-            } else if (iwg == 2) {
-                const double P = (Fo + 2.0 * Ic) / 3.0;
-                V = sig * sig + 0.04 * P * P;
-            } else if (iwg == 3) {
-                const double s = ra.REFS(i, 4, pat);
-                const double P = w(6) * Fo + (1 - w(6)) * Ic;
-                V = w(5) * s + w(4) + (w(1) * P) * (w(1) * P) + w(2) * P + sig * sig;
-                if (w(3) < -1.0e-4f)
-                    q = 1.0 - std::exp(w(3) * s * s);
-                else if (w(3) > 1.0e-4f)
-                    q = std::exp(w(3) * s * s);
-            }
-            if (V > 0) num += q * (Fo - Ic) * (Fo - Ic) / V;
+            const Observation_Weight<double> w =
+                Scheme_Weight<double>(iwg, record,
+                                      {.Fo = Fo,
+                                       .Ic = Ic,
+                                       .variance = sig * sig,
+                                       .mean_variance = Int_Data(ph, pat).Mean_Variance,
+                                       .s = ra.REFS(i, refs_column::Sin_Theta_Lambda, pat)},
+                                      Cost_Weighting);
+            if (w.V > 0) num += w.q * (Fo - Ic) * (Fo - Ic) / w.V;
         } else {
             num += std::abs(Fo - Ic);
         }
@@ -367,13 +359,13 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
         if (plot && closed <= Dimensions.MaxPOINT) {
             Point_Arrays.Y(closed, pat) = Fo;
             Point_Arrays.YC(closed, pat) = static_cast<float>(Ic);
-            Point_Arrays.TXV(closed, pat) = ra.REFS(i, 4, pat);
+            Point_Arrays.TXV(closed, pat) = ra.REFS(i, refs_column::Sin_Theta_Lambda, pat);
         }
     }
     if (plot) Pattern_Block.NPTS(pat) = std::min(closed, Dimensions.MaxPOINT);
     if (chi2)
-        return divided(num, double(Int_Data(ph, pat).Nobs_Int) -
-                                phase_parameter_count(pat, ph, offset));
+        return divided(num,
+                       double(Int_Data(ph, pat).Nobs_Int) - phase_parameter_count(pat, ph, offset));
     return divided(100.0 * num, sumFo);
 }
 

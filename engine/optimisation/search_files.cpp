@@ -181,7 +181,8 @@ void Write_Orbit_Frame(int ph, int offset, int unit) {
     rt::Write_Line(unit, "   ");
     const auto& g = Phase_Flags.Phase_SpaceGroup(ph);
     for (int a = offset + 1; a <= offset + Phase_Flags.Nat(ph); ++a) {
-        const quarnel::Vec3 X{{Atom_Arrays.xl(a, 1), Atom_Arrays.xl(a, 2), Atom_Arrays.xl(a, 3)}};
+        const quarnel::Vec3 X{{Atom_Arrays.xl(a, atom_slot::X), Atom_Arrays.xl(a, atom_slot::Y),
+                               Atom_Arrays.xl(a, atom_slot::Z)}};
         int mult = 0;
         quarnel::Array<quarnel::Vec3, 1> orbit(192);
         quarnel::Generate_Orbit(X, g, mult, orbit);
@@ -291,9 +292,11 @@ void Write_SA_Structure_Atoms(int ph, int offset, int unit) {
     float phic = 0, thetac = 0;
     for (int j = 1; j <= pf.Nat(ph); ++j) {
         const int n = offset + j;
-        if (jbt == 5 && j == 1) phic = aa.xl(n, 9), thetac = aa.xl(n, 10);
+        if (jbt == 5 && j == 1)
+            phic = aa.xl(n, cone_slot::PhCon), thetac = aa.xl(n, cone_slot::ThCon);
         if (aa.N_t(n) != 1) continue;
-        quarnel::Vec3 p{{aa.xl(n, 1), aa.xl(n, 2), aa.xl(n, 3)}}, t{};
+        quarnel::Vec3 p{{aa.xl(n, atom_slot::X), aa.xl(n, atom_slot::Y), aa.xl(n, atom_slot::Z)}},
+            t{};
         quarnel::Vec3 R{}, I{}, u{}, w{}, axial{};
         float phase_n = aa.xl(n, 12);
         int v = 1;
@@ -302,8 +305,11 @@ void Write_SA_Structure_Atoms(int ph, int offset, int unit) {
             v = aa.Vek(n);
             if (v < 0) v = -v + (pf.Nvk_Sign(ph) == "Y" ? nvk / 2 : 1);
             if (v == 0) v = 1;
-            R = quarnel::Vec3{{aa.xl(n, 6), aa.xl(n, 7), aa.xl(n, 8)}};
-            I = quarnel::Vec3{{aa.xl(n, 9), aa.xl(n, 10), aa.xl(n, 11)}};
+            // The real and imaginary parts (their spherical components where Jbt is negative).
+            R = quarnel::Vec3{
+                {aa.xl(n, moment_slot::Rx), aa.xl(n, moment_slot::Ry), aa.xl(n, moment_slot::Rz)}};
+            I = quarnel::Vec3{
+                {aa.xl(n, moment_slot::Ix), aa.xl(n, moment_slot::Iy), aa.xl(n, moment_slot::Iz)}};
             if (pf.Jbt(ph) == -1 || pf.Jbt(ph) == -10 || pf.Jbt(ph) == -15) {
                 const quarnel::Vec3 abc{{f.a, f.b, f.c}};
                 Spherical_to_Cryst(R(1), R(2), R(3), f.orth_cr, abc, R);
@@ -311,13 +317,14 @@ void Write_SA_Structure_Atoms(int ph, int offset, int unit) {
             }
             phase_n += dot(t, kvec(v));
         } else {
-            const float mu = aa.xl(n, 6);
+            const float mu = aa.xl(n, cone_slot::Mom);
             Spherical_to_Cryst_Gamma(mu, phic + 180.0f, 90.0f - thetac, f.gamma, u);
             Spherical_to_Cryst_Gamma(mu, phic - 90.0f, 90.0f, f.gamma, w);
             quarnel::Vec3 e{};
             Spherical_to_Cryst_Gamma(1.0f, phic, thetac, f.gamma, e);
             if (Pattern_Block.Irf(ph, 1) == 0)
-                for (int k = 1; k <= 3; ++k) axial(k) = quarnel::Cos_Deg(aa.xl(n, 7)) * mu * e(k);
+                for (int k = 1; k <= 3; ++k)
+                    axial(k) = quarnel::Cos_Deg(aa.xl(n, cone_slot::Phic)) * mu * e(k);
         }
         std::vector<quarnel::Vec3> listed;
         for (int i = 1; i <= f.count; ++i) {
@@ -334,7 +341,7 @@ void Write_SA_Structure_Atoms(int ph, int offset, int unit) {
             if (static_cast<int>(listed.size()) < 192) listed.push_back(q);
             float phase = phase_n + (nvk != 0 ? dot(t2, kvec(v)) : 0.0f);
             if (jbt == 5) {
-                phase = aa.xl(n, 8) + phase - (nvk != 0 ? dot(q, kvec(1)) : 0.0f);
+                phase = aa.xl(n, cone_slot::MagPh) + phase - (nvk != 0 ? dot(q, kvec(1)) : 0.0f);
                 atom_line(n, q);
                 if (Pattern_Block.Irf(ph, 1) == 0) sk_line(axial, quarnel::Vec3{}, 0.0f);
                 sk_line(u, w, phase);

@@ -36,9 +36,10 @@ void crystal_atoms(Zid_Text& out, int ph, int offset) {
     if (aniso) out.line("!      beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
     for (int a = offset + 1; a <= offset + Phase_Flags.Nat(ph); ++a) {
         out.put("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", quarnel::Padded(at.Atom_Label(a), 6),
-                quarnel::Padded(at.Atom_Type(a), 4), at.xl(a, 1), at.xl(a, 2), at.xl(a, 3),
-                at.xl(a, 4), at.xl(a, 5), at.In(a), at.Fin(a), at.N_t(a), code_of(a, 1),
-                code_of(a, 2), code_of(a, 3), code_of(a, 4), code_of(a, 5));
+                quarnel::Padded(at.Atom_Type(a), 4), at.xl(a, atom_slot::X), at.xl(a, atom_slot::Y),
+                at.xl(a, atom_slot::Z), at.xl(a, atom_slot::Biso), at.xl(a, atom_slot::Occ),
+                at.In(a), at.Fin(a), at.N_t(a), code_of(a, atom_slot::X), code_of(a, atom_slot::Y),
+                code_of(a, atom_slot::Z), code_of(a, atom_slot::Biso), code_of(a, atom_slot::Occ));
         const int nt = std::abs(at.N_t(a));
         auto slots = [&](int first, int count) {
             std::vector<float> v, zero(count, 0.0f);
@@ -49,8 +50,8 @@ void crystal_atoms(Zid_Text& out, int ph, int offset) {
         if (nt == 2) slots(atom_slot::B11, 6);
         if (nt == 4 || nt == 5) {
             out.line("! Form-factor refinable parameters");
-            slots(19, 7);
-            slots(26, 7);
+            slots(Form_Factor_Slot(1), 7);
+            slots(Form_Factor_Slot(8), 7);
             if (nt == 5) slots(atom_slot::B11, 6);
         }
     }

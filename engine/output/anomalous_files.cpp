@@ -20,6 +20,7 @@
 #include "numerics/random_discrete.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/vector_lanes.h"
 #include "numerics/vector_path.h"
 
 namespace engine {
@@ -95,7 +96,7 @@ struct Curve_Style {
 // file has the same abscissae: their fields are made once, and each curve puts its values beside
 // them. Values that the F fields alone cannot give take the format's road.
 class Curve_Lines {
-public:
+  public:
     explicit Curve_Lines(std::span<const float> x) : x_(x), lines_(scratch()) {
         const std::size_t n = x.size();
         if (n == 0) return;
@@ -117,7 +118,7 @@ public:
         rt::Write_Formatted(u, "(f10.6,f14.6)", pairs);
     }
 
-private:
+  private:
     // The text of the last file's lines: kept, so that a file of as many points needs no new
     // memory.
     static std::string& scratch() {
@@ -263,45 +264,10 @@ QUARNEL_VECTOR_VARIANTS_FOR(void, add_shares, add_shares_Body,
                             (double* s, const float* v, std::size_t n, double c), (s, v, n, c),
                             "avx2", "avx2")
 
-// Eight lanes of single and of double precision, and the integer lanes of each.
+// Eight lanes of single and of double precision, and the integer lanes of the first.
 typedef float Single8 __attribute__((vector_size(32)));
 typedef std::int32_t Int8 __attribute__((vector_size(32)));
 typedef double Double8 __attribute__((vector_size(64)));
-typedef std::int64_t Long8 __attribute__((vector_size(64)));
-
-// sin x and cos x of eight angles in radians, |x| below 2^20: x = q pi/2 + r with q the nearest
-// integer, whose last bits stay in the mantissa of the rounding sum, and r in [-pi/4, pi/4] by a
-// pi/2 in two parts (the first times q is exact); the series of sin r to r^11 and of cos r to
-// r^12, both within 1e-11 of the value; the quadrant by exchanging them and turning their signs.
-// Rounded to single precision, they are the correctly rounded sine and cosine but for values
-// within 1e-11 of a rounding boundary.
-[[gnu::always_inline]] inline void sin_cos_8(const Double8& x, Double8& s, Double8& c) {
-    constexpr double Round = 6755399441055744.0;  // 1.5 2^52
-    constexpr double Half_Pi_1 = 1.57079632673412561417e+00, Half_Pi_2 = 6.07710050650619224932e-11;
-    const Double8 qr = x * 0.63661977236758134308 + Round;
-    const Long8 quadrant = (Long8)qr;
-    const Double8 q = qr - Round;
-    const Double8 r = (x - q * Half_Pi_1) - q * Half_Pi_2;
-    const Double8 r2 = r * r;
-    const Double8 sr =
-        r + r * r2 *
-                (-1.6666666666666666e-1 +
-                 r2 * (8.3333333333333333e-3 +
-                       r2 * (-1.9841269841269841e-4 +
-                             r2 * (2.7557319223985891e-6 + r2 * -2.5052108385441719e-8))));
-    const Double8 cr =
-        1.0 + r2 * (-0.5 + r2 * (4.1666666666666667e-2 +
-                                 r2 * (-1.3888888888888889e-3 +
-                                       r2 * (2.4801587301587302e-5 +
-                                             r2 * (-2.7557319223985891e-7 +
-                                                   r2 * 2.0876756987868099e-9)))));
-    const Long8 odd = -(quadrant & 1);
-    const Long8 sb = (Long8)sr, cb = (Long8)cr;
-    const Long8 sin_bits = ((odd & cb) | (~odd & sb)) ^ ((quadrant & 2) << 62);
-    const Long8 cos_bits = ((odd & sb) | (~odd & cb)) ^ (((quadrant + 1) & 2) << 62);
-    s = (Double8)sin_bits;
-    c = (Double8)cos_bits;
-}
 
 // One pattern's points reduced for the difference plot, eight at a time: from the abscissae t
 // (2theta in degrees), the net observed and the calculated intensities, X = 2 sin(theta) /
@@ -319,11 +285,11 @@ typedef std::int64_t Long8 __attribute__((vector_size(64)));
         std::memcpy(&nv, n8, sizeof nv);
         std::memcpy(&yv, y8, sizeof yv);
         const Single8 th = (tv - zero) * 0.5f / Degrees_Per_Radian;
-        const Double8 angle = __builtin_convertvector(th, Double8);
-        Double8 sd, cd;
-        sin_cos_8(angle, sd, cd);
-        const Single8 s = __builtin_convertvector(sd, Single8);
-        const Single8 c = __builtin_convertvector(cd, Single8);
+        quarnel::lanes::Double8 sd, cd;
+        quarnel::lanes::sin_cos_radians(
+            quarnel::lanes::Double8{__builtin_convertvector(th, Double8)}, sd, cd);
+        const Single8 s = __builtin_convertvector(sd.v, Single8);
+        const Single8 c = __builtin_convertvector(cd.v, Single8);
         const Single8 c2 = 1.0f - 2.0f * s * s;
         const Single8 LP = 0.5f / (c * s * s) * (1.0f - P + P * c2 * c2);
         const Int8 magnitude = (Int8)LP & 0x7FFFFFFF;
@@ -414,9 +380,9 @@ void Write_Anomalous_PGF(int R, int Q, int N_res, int N_ref) {
         Get_Point_Backgrounds(n, count, net.data());
         const float* y = &pa.Y(1, n);
         for (int k = 0; k < count; ++k) net[static_cast<std::size_t>(k)] = y[k] - net[k];
-        r.ok = lambda != 0.0f && reduce_points(&pa.TXV(1, n), net.data(), &pa.YC(1, n), count,
-                                               zero, pb.Rpolarz(n), lambda, r.X.data(),
-                                               r.O.data(), r.C.data());
+        r.ok = lambda != 0.0f &&
+               reduce_points(&pa.TXV(1, n), net.data(), &pa.YC(1, n), count, zero, pb.Rpolarz(n),
+                             lambda, r.X.data(), r.O.data(), r.C.data());
         for (int k = 0; k < count; ++k) r.sum += r.C[static_cast<std::size_t>(k)];
         return r;
     };
@@ -534,7 +500,8 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
         if (n < 1 || n > Phase_Flags.Nph) continue;
         const Reflection_Peak peak = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
         const float intensity = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
-                                ra.REFS(h, 3, R) * ra.CORR(h, R) * ra.FF(m, Q);
+                                ra.REFS(h, refs_column::Intensity_Factor, R) * ra.CORR(h, R) *
+                                ra.FF(m, Q);
         const std::size_t span = static_cast<std::size_t>(high[at] - low[at] + 1);
         // The abscissae of pattern R are stored one after another (column-major).
         const float* txv = &pa.TXV(low[at], R);
@@ -633,7 +600,7 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
     std::vector<float> positions;
     for (int j = 1; j <= F; ++j) {
         codes.push_back(ra.IREFS(j, R));
-        positions.push_back(ra.REFS(j, 2, R));
+        positions.push_back(ra.REFS(j, refs_column::Position, R));
         indices.push_back(ra.IHKL(j, R));
     }
     write_list("(8i10)", codes);

@@ -515,11 +515,11 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             r.H3 += pf.Kvec_Values(n, 3, r.ivk);
         }
         r.mult = ra.MLT(X, p);
-        r.Hw = ra.REFS(X, 1, p);
-        const float pos0 = ra.REFS(X, 2, p);
+        r.Hw = ra.REFS(X, refs_column::FWHM, p);
+        const float pos0 = ra.REFS(X, refs_column::Position, p);
         r.pos = pos0;
-        r.d = ra.REFS(X, 4, p);
-        r.alpha = ra.REFS(X, 5, p), r.beta = ra.REFS(X, 6, p);
+        r.d = ra.REFS(X, refs_column::D_Spacing, p);
+        r.alpha = ra.REFS(X, refs_column::Alpha, p), r.beta = ra.REFS(X, refs_column::Beta, p);
         r.ff = ra.FF(X, p), r.corr = ra.CORR(X, p);
         r.A = ra.ASFA(X, p), r.B = ra.BSFA(X, p), r.phase = ra.FHASEN(X, p);
         r.modF = std::abs(jbt) == 2 || std::abs(jbt) == 3
@@ -596,7 +596,8 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             if (r.eta < 0.6f) Shape_Work.Shape_Cur(n, p) = 0.6f;
             Get_PearsonVII_Norm(p);
         }
-        const double intensity_factor = static_cast<double>(ra.REFS(X, 3, p)) * scale;
+        const double intensity_factor =
+            static_cast<double>(ra.REFS(X, refs_column::Intensity_Factor, p)) * scale;
         const double Icalc_full = std::fabs(intensity_factor * r.ff * r.corr);
         const double mag_ff = bk_magnetic + X >= 1 && bk_magnetic + X <= pa.BK.extent(1)
                                   ? pa.BK(bk_magnetic + X, p)

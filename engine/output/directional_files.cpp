@@ -73,13 +73,14 @@ struct Isotropic_Strain_Terms {
 };
 Isotropic_Strain_Terms Isotropic_Strain(const Phase_View& v, int uni) {
     Isotropic_Strain_Terms t;
-    t.Ug = uni == 0 ? v.value(phase_slot::U) : uni == 1 ? v.value(4) : 0.0f;
-    t.sUg = uni == 0 ? v.sigma(phase_slot::U) : uni == 1 ? v.sigma(4) : 0.0f;
-    t.XL = uni == 0 ? v.value(phase_slot::X) : v.value(47) + v.value(49);
-    t.sXL = uni == 0           ? v.sigma(phase_slot::X)
-            : v.number(49) > 0 ? v.sigma(49)
-            : v.number(47) > 0 ? v.sigma(47)
-                               : 0.0f;
+    t.Ug = uni == 0 ? v.value(phase_slot::U) : uni == 1 ? v.value(phase_slot::Sig_1) : 0.0f;
+    t.sUg = uni == 0 ? v.sigma(phase_slot::U) : uni == 1 ? v.sigma(phase_slot::Sig_1) : 0.0f;
+    t.XL =
+        uni == 0 ? v.value(phase_slot::X) : v.value(phase_slot::Gam_1) + v.value(phase_slot::LStr);
+    t.sXL = uni == 0                          ? v.sigma(phase_slot::X)
+            : v.number(phase_slot::LStr) > 0  ? v.sigma(phase_slot::LStr)
+            : v.number(phase_slot::Gam_1) > 0 ? v.sigma(phase_slot::Gam_1)
+                                              : 0.0f;
     return t;
 }
 

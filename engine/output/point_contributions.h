@@ -33,8 +33,8 @@ struct Reflection_Peak {
 };
 
 // Reflection k of pattern p, of phase n with its profile code in p. `asym_limit`: the
-// Berar-Baldinozzi correction applies where the stored position REFS(k, 2) is not above it.
-// `own_code_10`: the time-of-flight position is REFS(k, 2) alone (the code whose positions
+// Berar-Baldinozzi correction applies where the stored position (REFS Position) is not above it.
+// `own_code_10`: the time-of-flight position is REFS Position alone (the code whose positions
 // carry every shift); the callers pass the phase's code or the pattern's.
 Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bool own_code_10);
 

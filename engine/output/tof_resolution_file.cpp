@@ -73,7 +73,7 @@ void Begin_TOF_Bank(int p) {
     rt::Write_Formatted(u, "(a,3f14.5)", "ZD2TOF", g(global_slot::Zero), pb.Dtt1_Total(p),
                         pb.Dtt2_Total(p));
     rt::Write_Formatted(u, "(a)", "!     TOF-TWOTH of the bank");
-    rt::Write_Formatted(u, "(a,f12.3)", "TWOTH", g(9));
+    rt::Write_Formatted(u, "(a,f12.3)", "TWOTH", g(global_slot::TOF_2Theta));
     rt::Write_Formatted(u, "(a,i2)",
                         "!  d-spacing       Sigma^2         Gamma         Alpha          Beta    "
                         "    Shift    for pattern #",
@@ -91,9 +91,9 @@ void Add_TOF_Table_Line(int p, int n, int X) {
     const int npr = pb.Phase_Npr(n, p);
     if (pf.Nvk(n) != 0 || std::abs(pf.Jbt(n)) == 10) return;
     if (npr != 7 && npr != 9 && npr != 10 && npr != 13) return;
-    const float d = ra.REFS(X, 4, p);
+    const float d = ra.REFS(X, refs_column::D_Spacing, p);
     if (!(d > State.last_d + 0.001f)) return;
-    float shift = npr == 10 ? ra.REFS(X, 2, p) - pb.Dtt1_Total(p) * d : 0.0f;
+    float shift = npr == 10 ? ra.REFS(X, refs_column::Position, p) - pb.Dtt1_Total(p) * d : 0.0f;
     // A special reflection's own shift sits two slots after its code.
     if (ra.SPEC_REF.is_allocated() && ra.SPEC_REF(X, p)) {
         const int slot = ra.ICOD(X, p) + 2;
@@ -101,7 +101,7 @@ void Add_TOF_Table_Line(int p, int n, int X) {
     }
     // Every profile function, 13 included, writes the reflection's own widths.
     rt::Write_Formatted(State.unit, "(f12.5,5f14.5)", d, ra.HALFG(X, p), ra.HALFL(X, p),
-                        ra.REFS(X, 5, p), ra.REFS(X, 6, p), shift);
+                        ra.REFS(X, refs_column::Alpha, p), ra.REFS(X, refs_column::Beta, p), shift);
     ++State.lines;
     State.last_d = d;
 }

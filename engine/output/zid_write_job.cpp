@@ -530,29 +530,31 @@ void write_background_coefficients(Zid_Text& out, int p) {
     switch (nba) {
         case 0:
             head("  (Polynomial of 6th degree)");
-            write_coefficient_block(out, p, 14);
+            write_coefficient_block(out, p, Background_Slot(0));
             break;
         case -1:
             head("  (Debye-like + Polynomial of 6th degree)");
-            write_coefficient_block(out, p, 14);
+            write_coefficient_block(out, p, Background_Slot(0));
             out.put("(a,i3)", "!  Additional background coefficients/codes for Pattern#", p);
-            write_coefficient_block(out, p, 26);
-            write_coefficient_block(out, p, 32);
+            write_coefficient_block(out, p, Background_Slot(12));
+            write_coefficient_block(out, p, Background_Slot(18));
             break;
         case -3:
             head("  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)");
-            write_coefficient_block(out, p, 14);
-            write_coefficient_block(out, p, 20);
+            write_coefficient_block(out, p, Background_Slot(0));
+            write_coefficient_block(out, p, Background_Slot(6));
             break;
         case -4:
             out.line("!");
             head("  (Fourier cosine series, up to 18 coefficients)");
-            for (int first = 14; first <= 26; first += 6) write_coefficient_block(out, p, first);
+            for (int first = Background_Slot(0); first <= Background_Slot(12); first += 6)
+                write_coefficient_block(out, p, first);
             break;
         case -5:
             out.line("!");
             head("  (Chebychev polynomials, up to 24 coefficients)");
-            for (int first = 14; first <= 32; first += 6) write_coefficient_block(out, p, first);
+            for (int first = Background_Slot(0); first <= Background_Slot(18); first += 6)
+                write_coefficient_block(out, p, first);
             break;
         case 1:
             out.put("(a,i3)", "!   Background Tranf_coefficients/codes for Pattern#", p);

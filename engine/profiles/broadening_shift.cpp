@@ -149,7 +149,7 @@ float Calc_Aniso_Shift(int n, int ir, int j, const quarnel::Vec3& h, int phase, 
         const float c = Axial_Cosine(metric, h, s2, Shift_Axis(phase));
         const float factor = model == 1 ? c : std::sqrt(std::fabs(1.0f - c * c));
         if (d) d[0] = factor;
-        return Slot_Value(phase, 38, n) * factor;
+        return Slot_Value(phase, phase_slot::Shift1, n) * factor;
     }
     if (model == 2) {
         const float lambda = Pattern_Block.Lambda(j == 2 ? 2 : 1, n);
@@ -160,7 +160,7 @@ float Calc_Aniso_Shift(int n, int ir, int j, const quarnel::Vec3& h, int phase, 
         const float phase_angle =
             ir >= 1 && ir <= fh.extent(1) && n >= 1 && n <= fh.extent(2) ? fh(ir, n) : 0.0f;
         if (d) d[0] = t * phase_angle;
-        return Slot_Value(phase, 38, n) * t * phase_angle;
+        return Slot_Value(phase, phase_slot::Shift1, n) * t * phase_angle;
     }
     if (model >= -10 && model <= -2) {
         const int i = matching_condition(phase, model, h);

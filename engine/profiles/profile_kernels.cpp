@@ -158,26 +158,13 @@ void pv_asym_plain(const PV_Asym_Peaks& p) {
 
 // AVX-512 in sixteen lanes with the comparisons kept in mask registers.
 
-// 2^(y + Scale) for -cut <= y <= 0, 0 below -cut: exp2_minus at -y with the signs turned over
-// (rounding to the nearest integer is symmetric, so the reduction and every step of the series
-// are the same bit for bit), the series scaled by 2^Scale (exactly, as powers of two are) and
-// the power of two applied by scalef (one rounding, as the product has). Lanes below the cut
-// need no clamp: the zero masking of scalef drops them.
+// 2^(Scale - y) for 0 <= y <= 125, 0 beyond: the lanes' exponential on the sixteen lanes of a
+// register (its series and power of two are built as fused operations here, the same in every
+// lane).
 template <int Scale = 0>
-PV_V4 __m512 exp2_16(__m512 y, __m512 cut) {
-    constexpr float s = static_cast<float>(1 << Scale);
-    const __mmask16 inside = _mm512_cmp_ps_mask(y, cut, _CMP_GE_OQ);
-    const __m512 big = _mm512_set1_ps(12582912.0f);
-    const __m512 n = _mm512_sub_ps(_mm512_add_ps(y, big), big);
-    const __m512 f = _mm512_sub_ps(y, n);
-    __m512 q = _mm512_set1_ps(s * 1.5403530e-4f);
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.0013333558f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.0096181291f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.055504109f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.24022651f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s * 0.69314718f));
-    q = _mm512_fmadd_ps(q, f, _mm512_set1_ps(s));
-    return _mm512_maskz_scalef_ps(inside, q, n);
+PV_V4 __m512 exp2_16(__m512 y) {
+    using quarnel::lanes::Float16;
+    return quarnel::lanes::exp2_minus<Scale>(Float16{y}, 125.0f).v;
 }
 
 // 1 / d to about one unit in the last place: the 14-bit reciprocal and one Newton step, which
@@ -201,7 +188,7 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
     // A copy, which the stores cannot change: the pointers and the count stay in registers.
     const PV_Asym_Peaks p = peaks;
     const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
-    const __m512 X = _mm512_set1_ps(p.X), cut = _mm512_set1_ps(-125.0f);
+    const __m512 X = _mm512_set1_ps(p.X);
     const __m512 window = _mm512_set1_ps(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
     for (int i = 0; i < p.Count; i += 16) {
         const int left = p.Count - i;
@@ -223,7 +210,7 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
         // heights would fall below the normal range, which the processor handles by a slow
         // assist. Where they stay normal the shape comes out the same bit for bit.
         constexpr float Unscale = 1.0f / 16777216.0f;
-        const __m512 E24 = exp2_16<24>(_mm512_mul_ps(_mm512_set1_ps(-4.0f), x2), cut);
+        const __m512 E24 = exp2_16<24>(_mm512_mul_ps(_mm512_set1_ps(4.0f), x2));
         const __m512 L = reciprocal_16(0xFFFF, _mm512_fmadd_ps(_mm512_set1_ps(4.0f), x2, one));
         // The two terms of the shape; the Lorentzian's denominator serves again in the
         // derivatives (d/dx of 1 / (1 + 4 x) is -4 L^2).
@@ -262,7 +249,7 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
             _mm512_storeu_ps(p.Asym_Fb + i, zero);
         } else {
             // 2 exp(-x), the factor 2 of Fa and its derivative taken into the series.
-            const __m512 e2 = exp2_16<1>(_mm512_mul_ps(_mm512_set1_ps(-1.44269504f), x2), cut);
+            const __m512 e2 = exp2_16<1>(_mm512_mul_ps(_mm512_set1_ps(1.44269504f), x2));
             const __m512 Fa = _mm512_mul_ps(z, e2);
             const __m512 w = _mm512_fmsub_ps(_mm512_set1_ps(4.0f), x2, _mm512_set1_ps(3.0f));
             const __m512 Fb = _mm512_mul_ps(Fa, w);

@@ -246,11 +246,17 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 rt::Write_Formatted(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
                                     t);
             }
-            if (final)
+            if (final) {
+                // P6 .. P11, their sigmas, then P12 .. P15 and theirs.
+                std::array<float, 20> t{};
+                for (int k = 0; k < 6; ++k)
+                    t[k] = V(atom_slot::P6 + k), t[6 + k] = S(atom_slot::P6 + k);
+                for (int k = 0; k < 4; ++k)
+                    t[12 + k] = V(atom_slot::P6 + 6 + k), t[16 + k] = S(atom_slot::P6 + 6 + k);
                 rt::Write_Formatted(
                     8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))", label,
-                    V(6), V(7), V(8), V(9), V(10), V(11), S(6), S(7), S(8), S(9), S(10), S(11),
-                    V(12), V(13), V(14), V(15), S(12), S(13), S(14), S(15));
+                    t);
+            }
             continue;
         }
         if (hel == 2) {

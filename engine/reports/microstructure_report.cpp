@@ -7,6 +7,7 @@
 #include "engine/reports/microstructure_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -33,10 +34,13 @@ bool Profile_Context::rpa() const {
 
 namespace {
 
-constexpr int Scale_Groups[4][6] = {{1, 2, 3, 4, 5, 12},
-                                    {20, 21, 22, 23, 24, 25},
-                                    {26, 27, 28, 29, 30, 31},
-                                    {32, 33, 34, 36, 37, 38}};
+// The slots of scale factors 1 .. 24, six to a line.
+constexpr std::array<std::array<int, 6>, 4> Scale_Groups = [] {
+    std::array<std::array<int, 6>, 4> t{};
+    for (int g = 0; g < 4; ++g)
+        for (int k = 0; k < 6; ++k) t[g][k] = Scale_Factor_Slot(6 * g + k + 1);
+    return t;
+}();
 const char* const Scale_Headers[4] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
                                       " => Scale factors (13:18): ", " => Scale factors (19:24): "};
 
@@ -63,10 +67,12 @@ void Write_Scale_Factor_Lines(const Profile_Context& c, bool summary, bool with_
         const int count = Pattern_Block.Num_ScaleFact(c.phase, c.pattern);
         for (int g = 0; g < 4; ++g) {
             if (g > 0 && count <= 6 * g) break;
-            write_slot_rows(c, summary, Scale_Headers[g], Scale_Groups[g], 6);
+            write_slot_rows(c, summary, Scale_Headers[g], Scale_Groups[g].data(), 6);
         }
     }
-    static constexpr int extinction[7] = {13, 14, 15, 16, 17, 18, 19};
+    static constexpr int extinction[7] = {
+        phase_slot::Ext1,     phase_slot::Ext1 + 1, phase_slot::Ext1 + 2, phase_slot::Ext1 + 3,
+        phase_slot::Ext1 + 4, phase_slot::Ext1 + 5, phase_slot::Ext1 + 6};
     write_slot_rows(
         c, summary,
         summary ? " => Extinction parameters: " : " => Extinction Parameters: ", extinction, 7);
@@ -76,28 +82,30 @@ void Write_Shape_Lines(const Profile_Context& c, bool summary) {
     const auto& pb = Pattern_Block;
     const int npr = pb.Phase_Npr(c.phase, c.pattern);
     const int uni = pb.Uni(c.pattern);
+    constexpr int u2 = phase_slot::U_Lam2, v2 = phase_slot::V_Lam2, w2 = phase_slot::W_Lam2;
+    constexpr int sl = phase_slot::S_L, dl = phase_slot::D_L;
     if (!summary) {
         if (pb.Ratio_Negative(c.pattern) == 1)
-            rt::Write_Formatted(7, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", c.V(43),
-                                c.D(43), c.S(43), c.V(44), c.D(44), c.S(44), c.V(45), c.D(45),
-                                c.S(45));
+            rt::Write_Formatted(7, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", c.V(u2),
+                                c.D(u2), c.S(u2), c.V(v2), c.D(v2), c.S(v2), c.V(w2), c.D(w2),
+                                c.S(w2));
         if (npr == 4 || npr >= 7) {
             const char* header = uni == 1   ? " => Absorption parameters: "
                                  : npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                             : " => Further shape parameters : ";
-            rt::Write_Formatted(7, "(a,2(/,5x,3f10.6))", header, c.V(41), c.D(41), c.S(41), c.V(42),
-                                c.D(42), c.S(42));
+            rt::Write_Formatted(7, "(a,2(/,5x,3f10.6))", header, c.V(sl), c.D(sl), c.S(sl), c.V(dl),
+                                c.D(dl), c.S(dl));
         }
         return;
     }
     if (pb.Ratio_Negative(c.pattern) == 1)
-        rt::Write_Formatted(8, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", c.V(43),
-                            c.S(43), c.V(44), c.S(44), c.V(45), c.S(45));
+        rt::Write_Formatted(8, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", c.V(u2),
+                            c.S(u2), c.V(v2), c.S(v2), c.V(w2), c.S(w2));
     if (npr == 4 || npr >= 7)
         rt::Write_Formatted(
             8, "(/,a,/,2(27x,2f10.5,/),/)",
-            uni == 1 ? " => Absorption parameters: " : " => Add. shape parameters: ", c.V(41),
-            c.S(41), c.V(42), c.S(42));
+            uni == 1 ? " => Absorption parameters: " : " => Add. shape parameters: ", c.V(sl),
+            c.S(sl), c.V(dl), c.S(dl));
 }
 
 void Write_Microstructure_Lines(const Profile_Context& c) {
@@ -118,7 +126,7 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             rt::Write_Formatted(unit, "(/,/,a)", " =>  Phase-dependent shift parameters ");
             const char* labels[3] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
             for (int k = 0; k < 3; ++k) {
-                const int s = 95 + k;
+                const int s = phase_slot::phZero + k;
                 if (summary)
                     rt::Write_Formatted(unit, "(a,2f14.6)", labels[k], c.V(s), c.S(s));
                 else
@@ -132,9 +140,10 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
     // E: additional shifts.
     if (pf.Sol(ph) != 0) {
         const int mods = pf.ModS(ph);
+        constexpr int sh1 = phase_slot::Shift1, sh2 = phase_slot::Shift2, sh3 = phase_slot::Shift3;
         auto conditions = [&](int unit, bool summary) {
             for (int i = 1; i <= std::min(-mods, Max_Shift_Conditions); ++i) {
-                const int s = 63 + i;
+                const int s = phase_slot::Shf1 + i - 1;
                 int q[5];
                 for (int j = 0; j < 5; ++j) q[j] = pf.Shift_Conditions(ph, j + 1, i);
                 if (summary)
@@ -154,8 +163,8 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
                     7, "(a)",
                     "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   "
                     "delta   Sigma ");
-                rt::Write_Formatted(7, "(1x,5(3f8.4,1x))", c.V(38), c.D(38), c.S(38), c.V(39),
-                                    c.D(39), c.S(39), c.V(40), c.D(40), c.S(40));
+                rt::Write_Formatted(7, "(1x,5(3f8.4,1x))", c.V(sh1), c.D(sh1), c.S(sh1), c.V(sh2),
+                                    c.D(sh2), c.S(sh2), c.V(sh3), c.D(sh3), c.S(sh3));
             } else if (mods >= -10 && mods <= -2) {
                 conditions(7, false);
             } else if ((mods >= 101 && mods <= 114) || mods == -102) {
@@ -167,8 +176,8 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             rt::Write_Formatted(8, "(/,a,/)", " => Additional Shift Parameters");
             if (mods == 1 || mods == 2) {
                 rt::Write_Formatted(8, "(22x,a)", " Shift1    Shift2    Shift3");
-                rt::Write_Formatted(8, "(22x,3f10.5,/,22x,3f10.5)", c.V(38), c.V(39), c.V(40),
-                                    c.S(38), c.S(39), c.S(40));
+                rt::Write_Formatted(8, "(22x,3f10.5,/,22x,3f10.5)", c.V(sh1), c.V(sh2), c.V(sh3),
+                                    c.S(sh1), c.S(sh2), c.S(sh3));
             } else if (mods >= -10 && mods <= -2) {
                 conditions(8, true);
             }
@@ -177,17 +186,21 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
 
     // F: additional strain.
     if (strain_model > 8 && str == 0) {
+        // The fourth to eighth strain coefficients.
+        constexpr int a = phase_slot::Str1 + 3;
         if (c.listing) {
+            float t[15];
+            for (int k = 0; k < 5; ++k)
+                t[3 * k] = c.V(a + k), t[3 * k + 1] = c.D(a + k), t[3 * k + 2] = c.S(a + k);
             rt::Write_Formatted(7, "(/,/,a,/,/)", " => Additional strain parameters:");
-            rt::Write_Formatted(7, "(1x,5(3f8.2,1x))", c.V(21), c.D(21), c.S(21), c.V(22), c.D(22),
-                                c.S(22), c.V(23), c.D(23), c.S(23), c.V(24), c.D(24), c.S(24),
-                                c.V(25), c.D(25), c.S(25));
+            rt::Write_Formatted(7, "(1x,5(3f8.2,1x))", t);
             rt::Write_Formatted(7, "(/,/)");
         }
         if (c.final) {
+            float v[5], sd[5];
+            for (int k = 0; k < 5; ++k) v[k] = c.V(a + k), sd[k] = c.S(a + k);
             rt::Write_Formatted(8, "(/,a,/)", " => Additional strain parameters ==>");
-            rt::Write_Formatted(8, "(5f10.5,/,5f10.5)", c.V(21), c.V(22), c.V(23), c.V(24), c.V(25),
-                                c.S(21), c.S(22), c.S(23), c.S(24), c.S(25));
+            rt::Write_Formatted(8, "(5f10.5,/,5f10.5)", v, sd);
         }
     }
 
@@ -197,7 +210,7 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
         both([&](int unit, bool summary) {
             rt::Write_Formatted(unit, "(/,a)", " => Size-broadening parameters + hkl-conditions:");
             for (int i = 1; i <= std::min(-z, Max_Size_Conditions); ++i) {
-                const int s = 50 + i;
+                const int s = phase_slot::LorSiz + i - 1;
                 float q[5];
                 for (int j = 0; j < 5; ++j) q[j] = pf.Size_Condition_Values(ph, j + 1, i);
                 if (summary)
@@ -219,7 +232,7 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             rt::Write_Formatted(unit, "(/,a)", header);
             float t[27];
             int q = 0;
-            for (int s = 51; s <= 59; ++s) {
+            for (int s = phase_slot::LorSiz; s < phase_slot::LorSiz + phase_slot::Size_Count; ++s) {
                 t[q++] = c.V(s);
                 if (!summary) t[q++] = c.D(s);
                 t[q++] = c.S(s);
@@ -256,7 +269,7 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
     if ((str == 1 || str == 3) && strain_model == 0) {
         if (c.listing) rt::Write_Formatted(7, "(/,/,a,/,/)", " => Generalized strain parameters:");
         if (c.final) rt::Write_Formatted(8, "(/,a,/)", " => Generalized strain parameters ==>");
-        five_rows(18, "(1x,5(3f8.2,1x))", "(5f10.5,/,5f10.5)", true);
+        five_rows(phase_slot::Str1, "(1x,5(3f8.2,1x))", "(5f10.5,/,5f10.5)", true);
     } else if (str == 1 || str == 3) {
         Write_Laue_Strain_Lines(c, strain_model);
     } else if (str == 4) {
@@ -264,7 +277,7 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             rt::Write_Formatted(7, "(/,/,a,/,/)", " => Spherical harmonics strain parameters:");
         if (c.final)
             rt::Write_Formatted(8, "(/,a,/)", " => Spherical harmonics strain parameters ==>");
-        five_rows(18, "(1x,5(3f12.6,1x))", "(5f12.6,/,5f12.6)", false);
+        five_rows(phase_slot::Str1, "(1x,5(3f12.6,1x))", "(5f12.6,/,5f12.6)", false);
     }
 
     // I: Lorentzian anisotropic-strain mixing.
@@ -273,24 +286,27 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             rt::Write_Formatted(unit, "(/,a)",
                                 " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
             if (summary)
-                rt::Write_Formatted(unit, "(5x,2f12.6)", c.V(33), c.S(33));
+                rt::Write_Formatted(unit, "(5x,2f12.6)", c.V(phase_slot::LorStr),
+                                    c.S(phase_slot::LorStr));
             else
-                rt::Write_Formatted(unit, "(5x,3f12.6)", c.V(33), c.D(33), c.S(33));
+                rt::Write_Formatted(unit, "(5x,3f12.6)", c.V(phase_slot::LorStr),
+                                    c.D(phase_slot::LorStr), c.S(phase_slot::LorStr));
         });
 
     // J: generalized size.
     if (str == 2 || str == 3) {
+        constexpr int z0 = phase_slot::LorSiz;
         if (c.listing) {
             rt::Write_Formatted(7, "(/,/,a,/,/)", " => Generalized size parameters ==>");
             float t[18];
             for (int k = 0; k < 6; ++k)
-                t[3 * k] = c.V(51 + k), t[3 * k + 1] = c.D(51 + k), t[3 * k + 2] = c.S(51 + k);
+                t[3 * k] = c.V(z0 + k), t[3 * k + 1] = c.D(z0 + k), t[3 * k + 2] = c.S(z0 + k);
             rt::Write_Formatted(7, "(2x,9f12.4,/,2x,9f12.4)", t);
         }
         if (c.final) {
             rt::Write_Formatted(8, "(/,a,/)", " => Generalized size parameters ==>");
             float v[6], s[6];
-            for (int k = 0; k < 6; ++k) v[k] = c.V(51 + k), s[k] = c.S(51 + k);
+            for (int k = 0; k < 6; ++k) v[k] = c.V(z0 + k), s[k] = c.S(z0 + k);
             rt::Write_Formatted(8, "(6f12.6,/,6f12.6)", v, s);
             rt::Write_Formatted(8, "(a)", " ");
         }

@@ -16,6 +16,17 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
+// The slots of the profile block in the order of its lines: scale, shape (or time-of-flight
+// extinction), overall B, the widths; preferred orientation, asymmetry (or the time-of-flight
+// rise and decay constants), X and Y; the first three strain coefficients; the two sizes.
+constexpr int Head_Slots[] = {phase_slot::Scale, phase_slot::Shape1, phase_slot::Bov,
+                              phase_slot::U,     phase_slot::V,      phase_slot::W};
+constexpr int Shape_Slots[] = {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1,
+                               phase_slot::Asy2,  phase_slot::Asy3,  phase_slot::Asy4,
+                               phase_slot::X,     phase_slot::Y};
+constexpr int Strain_Slots[] = {phase_slot::Str1, phase_slot::Str2, phase_slot::Str3};
+constexpr int Size_Slots[] = {phase_slot::GauSiz, phase_slot::LorSiz};
+
 std::string padded(std::string text, std::size_t n) {
     text.resize(n, ' ');
     return text;
@@ -60,9 +71,9 @@ void write_amplitudes(const Profile_Context& c) {
     }
     if (lh[0] && c.listing) rt::Write_Formatted(7, "(/,/,a,/,a)", lh[0], lh[1]);
     if (sh[0] && c.final) rt::Write_Formatted(8, "(/,a,/,a)", sh[0], sh[1]);
-    const int furth = std::clamp(pf.Furth(c.phase), 0, MPAR - 97);
+    const int furth = std::clamp(pf.Furth(c.phase), 0, MPAR - phase_slot::phSySin);
     for (int i = 1; i <= furth; ++i) {
-        const int s = 97 + i;
+        const int s = Amplitude_Slot(i);
         const std::string name = padded(pf.Phase_Param_Names(c.phase, s), 14);
         if (c.listing) rt::Write_Formatted(7, "(4x,a,3f14.6)", name, c.V(s), c.D(s), c.S(s));
         if (!c.final) continue;
@@ -108,23 +119,24 @@ void write_listing_block(const Profile_Context& c, const std::array<float, 7>& c
                : "' => Size   parameters (G,L): ',2(/5x,3F12.6) )";
     std::vector<float> items;
     auto triple = [&](int s) { items.insert(items.end(), {c.V(s), c.D(s), c.S(s)}); };
-    for (int s : {1, 17, 2, 3, 4, 5}) triple(s);
-    for (int i = 1; i <= 6; ++i) items.insert(items.end(), {cell[i], c.D(5 + i), cell_sigma[i]});
-    for (int s : {12, 13, 14, 35, 36, 37, 15, 16}) triple(s);
+    for (int s : Head_Slots) triple(s);
+    for (int i = 1; i <= 6; ++i)
+        items.insert(items.end(), {cell[i], c.D(phase_slot::Cell_A + i - 1), cell_sigma[i]});
+    for (int s : Shape_Slots) triple(s);
     if (str == 0)
-        for (int s : {18, 19, 20}) triple(s);
-    for (int s : {34, 51}) triple(s);
+        for (int s : Strain_Slots) triple(s);
+    for (int s : Size_Slots) triple(s);
     rt::Write_Formatted(7, fmt, items);
     if (str != 0) return;
     items.clear();
     if (pb.Phase_Npr(c.phase, c.pattern) == 11) {
-        for (int s = 46; s <= 50; ++s) triple(s);
+        for (int s = phase_slot::U_Rght; s <= phase_slot::X_Rght; ++s) triple(s);
         rt::Write_Formatted(7, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
                             items);
     }
     if (tof) {
         items.clear();
-        for (int s = 46; s <= 49; ++s) triple(s);
+        for (int s = phase_slot::Gam_2; s <= phase_slot::LStr; ++s) triple(s);
         rt::Write_Formatted(7,
                             "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN "
                             "PARAMETER  LSTR : ',/,(5X,3F12.6,/) )",
@@ -154,21 +166,22 @@ void write_summary_block(const Profile_Context& c) {
                : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
     std::vector<float> items;
     auto pair = [&](int s) { items.insert(items.end(), {c.V(s), c.S(s)}); };
-    for (int s : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(s);
+    for (int s : Head_Slots) pair(s);
+    for (int s : Shape_Slots) pair(s);
     if (str == 0)
-        for (int s : {18, 19, 20}) pair(s);
-    for (int s : {34, 51}) pair(s);
+        for (int s : Strain_Slots) pair(s);
+    for (int s : Size_Slots) pair(s);
     rt::Write_Formatted(8, fmt, items);
     if (str == 0) {
         if (pb.Phase_Npr(c.phase, c.pattern) == 11) {
             items.clear();
-            for (int s = 46; s <= 50; ++s) pair(s);
+            for (int s = phase_slot::U_Rght; s <= phase_slot::X_Rght; ++s) pair(s);
             rt::Write_Formatted(
                 8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", items);
         }
         if (tof) {
             items.clear();
-            for (int s = 46; s <= 49; ++s) pair(s);
+            for (int s = phase_slot::Gam_2; s <= phase_slot::LStr; ++s) pair(s);
             rt::Write_Formatted(8,
                                 "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain "
                                 "parameter LSTR: ',2F10.5 )",
@@ -179,9 +192,12 @@ void write_summary_block(const Profile_Context& c) {
     // Without strain parameters the values of SCAL to XYPA are written: the record ends with
     // the bare keyword of the strain line.
     items.clear();
-    for (int s : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) pair(s);
-    if (str == 0)
-        for (int s : {18, 19, 20, 34, 51}) pair(s);
+    for (int s : Head_Slots) pair(s);
+    for (int s : Shape_Slots) pair(s);
+    if (str == 0) {
+        for (int s : Strain_Slots) pair(s);
+        for (int s : Size_Slots) pair(s);
+    }
     rt::Write_Formatted(2,
                         "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
                         "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
@@ -241,20 +257,20 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
         if (integrated) {
             const Fractions fr = domain_fractions(c);
             if (fr.n != 0) {
-                rt::Write_Formatted(7, "(/,a,3f16.6,/)", " => Scale factor : ", c.V(1), c.D(1),
-                                    c.S(1));
-                static constexpr int groups[4][6] = {{2, 3, 4, 5, 12, 0},
-                                                     {20, 21, 22, 23, 24, 25},
-                                                     {26, 27, 28, 29, 30, 31},
-                                                     {32, 33, 34, 36, 37, 38}};
+                constexpr int sc = phase_slot::Scale;
+                rt::Write_Formatted(7, "(/,a,3f16.6,/)", " => Scale factor : ", c.V(sc), c.D(sc),
+                                    c.S(sc));
                 static const char* const headers[4] = {
                     " => Domain Fractions ( 1: 5): ", " => Domain Fractions ( 6:11): ",
                     " => Domain Fractions (12:17): ", " => Domain Fractions (18:23): "};
                 for (int g = 0; g < 4; ++g) {
                     if (g > 0 && fr.n <= 6 * g) break;
                     rt::Write_Formatted(7, "(/,a)", headers[g]);
+                    // The fractions stand in the slots of scale factors 2 on: five in the
+                    // first line, six in each other.
+                    const int first = g == 0 ? 2 : 6 * g + 1;
                     for (int k = 0; k < (g == 0 ? 5 : 6); ++k) {
-                        const int s = groups[g][k];
+                        const int s = Scale_Factor_Slot(first + k);
                         rt::Write_Formatted(7, "(a,3f16.6)", "     ", c.V(s), c.D(s), c.S(s));
                     }
                     rt::Write_Formatted(7, "(a)", "");
@@ -267,7 +283,8 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
             }
             if (pb.Uni(pattern) != 10) {
                 rt::Write_Formatted(7, "(/,a)", " => Lambda/2 param: ");
-                rt::Write_Formatted(7, "(a,3f16.6)", "      ", c.V(35), c.D(35), c.S(35));
+                rt::Write_Formatted(7, "(a,3f16.6)", "      ", c.V(phase_slot::Lamb1_2),
+                                    c.D(phase_slot::Lamb1_2), c.S(phase_slot::Lamb1_2));
             }
         } else {
             Write_Shape_Lines(c, false);
@@ -320,8 +337,9 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
         rt::Write_Formatted(8, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
         const Fractions fr = domain_fractions(c);
         if (fr.n != 0) {
-            rt::Write_Formatted(8, "(/,a,2f16.6,/)", " => Scale factor           : ", c.V(1),
-                                c.S(1));
+            rt::Write_Formatted(8, "(/,a,2f16.6,/)",
+                                " => Scale factor           : ", c.V(phase_slot::Scale),
+                                c.S(phase_slot::Scale));
             for (int i = 1; i <= fr.n; ++i)
                 rt::Write_Formatted(8, "(a,i2,a,2f16.6)", " => Domain fraction ( ", i,
                                     "):  ", fr.f[i], fr.d[i]);

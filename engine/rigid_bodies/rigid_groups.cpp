@@ -422,8 +422,9 @@ void Write_Ort_File(int iph, int Nat, int offset) {
         for (float& b : beta)
             if (std::fabs(b) < 5e-6f) b = 0.0f;
         rt::Write_Formatted(unit, "(a,a2,i2,3f8.5)", "ATOM      ", type, j,
-                            static_cast<float>(Param(a, 1)), static_cast<float>(Param(a, 2)),
-                            static_cast<float>(Param(a, 3)));
+                            static_cast<float>(Param(a, atom_slot::X)),
+                            static_cast<float>(Param(a, atom_slot::Y)),
+                            static_cast<float>(Param(a, atom_slot::Z)));
         rt::Write_Formatted(unit, "(a,a2,i2,1x,6f8.5)", "BETA      ", type, j, beta[0], beta[1],
                             beta[2], beta[3], beta[4], beta[5]);
     }
@@ -626,7 +627,9 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
         if (seq <= 1) close_molecule();
         if (seq == 0) {
             for (int k = 0; k < 3; ++k)
-                state.cart[a][k] = F[k][0] * Param(a, 1) + F[k][1] * Param(a, 2) + F[k][2] * Param(a, 3);
+                state.cart[a][k] = F[k][0] * Param(a, atom_slot::X) +
+                                   F[k][1] * Param(a, atom_slot::Y) +
+                                   F[k][2] * Param(a, atom_slot::Z);
             continue;
         }
         if (seq == 1) {

@@ -101,9 +101,10 @@ void Centre_Fractional(int iph, const Rigid_Group& g, float c[3]) {
 void Atom_Line(int a, int seq) {
     float sph[3];
     Atom_Spherical(a, sph);
-    Both(Text("(1x,i2,3f6.3,4f8.3)", seq, static_cast<float>(Param(a, 1)), static_cast<float>(Param(a, 2)),
-              static_cast<float>(Param(a, 3)), static_cast<float>(Param(a, atom_slot::Biso)), sph[0],
-              sph[1], sph[2]));
+    Both(Text("(1x,i2,3f6.3,4f8.3)", seq, static_cast<float>(Param(a, atom_slot::X)),
+              static_cast<float>(Param(a, atom_slot::Y)),
+              static_cast<float>(Param(a, atom_slot::Z)),
+              static_cast<float>(Param(a, atom_slot::Biso)), sph[0], sph[1], sph[2]));
 }
 
 // T, L (square degrees) and S (degree angstroms) of a TLS group as three rows of matrices.
@@ -146,7 +147,7 @@ void Satellite_Header(const Rigid_Group& g, int gn) {
 // The line of a listed satellite's atom: its distance from reference atom 1 and, with a
 // reference atom 2, the angle at atom 1 between the bond to atom 2 and the atom, in degrees.
 void Satellite_Distance_Lines(int iph, const Rigid_Group& g, int a, int seq) {
-    const double x[3] = {Param(a, 1), Param(a, 2), Param(a, 3)};
+    const double x[3] = {Param(a, atom_slot::X), Param(a, atom_slot::Y), Param(a, atom_slot::Z)};
     const float xs[3] = {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])};
     const float b = static_cast<float>(Param(a, atom_slot::Biso));
     float sph[3];
@@ -205,16 +206,19 @@ void TLS_Block(int iph, const Rigid_Group& g) {
 // A free atom: its line (P6 negative); Uij (P7 1) become betas 2 pi^2 M U M' once, which leaves
 // P7 0 and the run's Dum 1; P8 negative lists the betas.
 void Free_Atom(int a, const double M[3][3]) {
-    if (Param(a, 6) < 0)
+    constexpr int P6 = atom_slot::P6, P7 = atom_slot::P6 + 1, P8 = atom_slot::P6 + 2;
+    if (Param(a, P6) < 0)
         Both(Text("(1x,a6,3f6.3,a,f6.3)", std::string(Atom_Arrays.Atom_Label(a)),
-                  static_cast<float>(Param(a, 1)), static_cast<float>(Param(a, 2)),
-                  static_cast<float>(Param(a, 3)), "  Biso:", static_cast<float>(Param(a, atom_slot::Biso))));
+                  static_cast<float>(Param(a, atom_slot::X)),
+                  static_cast<float>(Param(a, atom_slot::Y)),
+                  static_cast<float>(Param(a, atom_slot::Z)),
+                  "  Biso:", static_cast<float>(Param(a, atom_slot::Biso))));
     double sum = 0;
     for (int u = 0; u < 6; ++u) sum += std::fabs(Param(a, atom_slot::B11 + u));
     if (sum < 1.0e-7) return;
-    const int k = static_cast<int>(std::lround(Param(a, 7)));
+    const int k = static_cast<int>(std::lround(Param(a, P7)));
     if (k != 0 && k != 1) Show_Stop_Warning("Error in converting atomic temperature factors", 1);
-    const bool listed = !quiet && Param(a, 8) < 0;
+    const bool listed = !quiet && Param(a, P8) < 0;
     if (k == 1) {
         Run_Controls.Dum = 1;
         double p[6];
@@ -239,7 +243,7 @@ void Free_Atom(int a, const double M[3][3]) {
             line += Text("(f10.5)", Shown(Param(a, atom_slot::B11 + u), 5));
         Both(line);
     }
-    Atom_Arrays.xl(a, 7) = 0.0f;
+    Atom_Arrays.xl(a, P7) = 0.0f;
 }
 
 }  // namespace

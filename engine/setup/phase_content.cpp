@@ -33,8 +33,9 @@ bool first_two_share_site(int offset, int n) {
     if (n < 2) return false;
     const auto& x = Atom_Arrays.xl;
     const int a = offset + 1, b = offset + 2;
-    return std::fabs(x(a, 1) - x(b, 1)) + std::fabs(x(a, 2) - x(b, 2)) +
-               std::fabs(x(a, 3) - x(b, 3)) <
+    constexpr int X = atom_slot::X, Y = atom_slot::Y, Z = atom_slot::Z;
+    return std::fabs(x(a, X) - x(b, X)) + std::fabs(x(a, Y) - x(b, Y)) +
+               std::fabs(x(a, Z) - x(b, Z)) <
            0.001f;
 }
 

@@ -288,6 +288,32 @@ struct Engine_Overlap_Arrays : Run_Array_Group {
     Run_Array<float, 2> DERSTO{19, "DERSTO", {Q, O}, Word, Reset_Step::Kept};
 };
 
+// The columns of REFS(reflection, column, pattern). What a column holds depends on the kind of
+// data; names that share a number name one column.
+namespace refs_column {
+// Profile patterns.
+inline constexpr int FWHM = 1;  // the total width H (the Gaussian width of other peaks)
+// The peak position before the zero and displacement terms, in the pattern's abscissa (2theta,
+// time of flight, energy, Q or 1/d): the key of the list's order. Generated single-crystal
+// reflections: 2theta.
+inline constexpr int Position = 2;
+// The factor LP with the layer factor, the satellite weight and the multiplicity.
+inline constexpr int Intensity_Factor = 3;
+// d, where the constant-wavelength entries of the list hold sin^2 theta until the first cycle.
+inline constexpr int D_Spacing = 4, Sin2_Theta = 4;
+inline constexpr int Alpha = 5, Beta = 6;  // the time-of-flight rise and decay constants
+// Integrated intensities and sets.
+inline constexpr int Path_Factor = 1;         // the extinction path factor x0
+inline constexpr int Cluster_Correction = 1;  // of a powder cluster: its whole correction
+inline constexpr int Extinction_A = 2, Extinction_B = 3;  // the Becker-Coppens coefficients
+inline constexpr int Inv_Sin2_Theta = 3;                  // of an observation of a set
+inline constexpr int Sin_Theta_Lambda = 4;
+inline constexpr int Wavelength = 5;  // the observation's own (sets, Jtyp -1)
+inline constexpr int TOF_Factor = 6;  // the time-of-flight factor of the extinction (Jtyp -1)
+// Flipping ratios: the nuclear structure factor given with the data, F_N' and F_N''.
+inline constexpr int Nuclear_Re = 5, Nuclear_Im = 6;
+}  // namespace refs_column
+
 struct Engine_Reflection_Arrays : Run_Array_Group {
     Run_Array<bool, 2> SPEC_REF{21, "SPEC_REF", {R, N}, Logical, Reset_Step::Phase_Pattern};
     Run_Array<std::int32_t, 2> IREFS{22, "IREFS", {R, N}, Word, S5};
@@ -313,10 +339,10 @@ struct Engine_Reflection_Arrays : Run_Array_Group {
     Run_Array<float, 2> SIGM{43, "SIGM", {R, N}, Word, S5};
     Run_Array<float, 2> CORR{44, "CORR", {R, N}, Word, S5};
     Run_Array<float, 3> REFS{45, "REFS", {R, 6, N}, Word, S5};
-    // The part of REFS(., 3, .) that does not follow the refined parameters (the layer factor,
-    // the satellite weight, or the F^2 a reflection file gives), so that the cycles form column 3
-    // again from the reflection's intensity factor at its present place; 0 keeps column 3 as the
-    // list was built. Allocated with the table's arrays, which do not count it.
+    // The part of REFS Intensity_Factor that does not follow the refined parameters (the layer
+    // factor, the satellite weight, or the F^2 a reflection file gives), so that the cycles form
+    // column 3 again from the reflection's intensity factor at its present place; 0 keeps column 3
+    // as the list was built. Allocated with the table's arrays, which do not count it.
     Run_Array<float, 2> Intensity_Weight{0, "Intensity_Weight", {R, N}, Word, S5};
     Run_Array<std::complex<float>, 2> Mhv{46, "Mhv", {3, R}, {4, 8}, S5};
 };

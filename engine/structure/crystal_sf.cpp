@@ -27,7 +27,6 @@ namespace {
 constexpr float Pi = 3.14159265f;
 constexpr int First_Object_Slot = Form_Factor_Slot(1);
 constexpr int Last_Object_Slot = NAT_P;
-constexpr int First_Amplitude_Slot = 97;
 
 // The four operator sums of an atom, in this order.
 enum Sum { Cr = 0, Ci = 1, Sr = 2, Si = 3 };
@@ -321,7 +320,7 @@ bool Reflection_In_Arrays(int iref, int ipat) {
 
 // Builds the mode positions and their amplitude derivatives for the atoms of phase iph.
 void Prepare_Modes(int iph, int Nat, int offset) {
-    const int na = std::clamp(Phase_Flags.N_Amplitudes(iph), 0, MPAR - First_Amplitude_Slot);
+    const int na = std::clamp(Phase_Flags.N_Amplitudes(iph), 0, MPAR - phase_slot::phSySin);
     const int nv = Phase_Flags.N_Vector_Modes(iph);
     const bool table = Mode_Table.allocated() && iph <= Mode_Table.extent(2);
     const int rows = table ? std::min(nv, Mode_Table.extent(1)) : 0;
@@ -337,8 +336,8 @@ void Prepare_Modes(int iph, int Nat, int offset) {
                 if (mode.Nm < 1 || mode.Nm > na) continue;
                 if (!quarnel::Same_Text(mode.Atm, Atom_Arrays.Atom_Label(iat))) continue;
                 const float dv = mode.V(m) * mode.Coeff;
-                pos += values(iph, First_Amplitude_Slot + mode.Nm, 1) * dv;
-                if (numbers(iph, First_Amplitude_Slot + mode.Nm, 1) != 0) {
+                pos += values(iph, Amplitude_Slot(mode.Nm), 1) * dv;
+                if (numbers(iph, Amplitude_Slot(mode.Nm), 1) != 0) {
                     mode_derivatives[iat].push_back({m, mode.Nm, dv});
                 }
             }
@@ -361,7 +360,7 @@ void Put_Position_Derivs(int iph, int iat, bool modes, const sf::Atom_View& P,
         }
         for (const Mode_Derivative& md : mode_derivatives[iat]) {
             if (md.m != m) continue;
-            const int slot = First_Amplitude_Slot + md.u;
+            const int slot = Amplitude_Slot(md.u);
             const int na = Phase_Pattern_Params.Phase_Param_Numbers(iph, slot, 1);
             const float sgn =
                 Phase_Pattern_Params.Phase_Param_Codes(iph, slot, 1) < 0.0f ? -1.0f : 1.0f;

@@ -266,10 +266,10 @@ struct Lane_Factor {
     float scale = 0.0f, constant = 0.0f;
 };
 Lane_Factor lane_factor(const PV_Lanes& r, Term term) {
-    switch (term) {
+    switch (term.name()) {
         case Term::Unit:
             return {nullptr, 0.0f, 1.0f};
-        case Term::Width:
+        case Term::Width_Sq:
             return {r.width.data(), 1.0f};
         case Term::Mixing:
             return {r.mixing.data(), 1.0f};
@@ -364,7 +364,7 @@ void add_pv_derivatives(PV_Lanes& r, int place, int m, const PV_Point& pv, int r
     for (int i = first; i < m; ++i) {
         if (t[i] == 0.0f) continue;
         for (int c = 0; c < static_cast<int>(Term::Count); ++c) {
-            const Lane_Factor g = lane_factor(r, static_cast<Term>(c));
+            const Lane_Factor g = lane_factor(r, Term::At(c));
             f[static_cast<std::size_t>(c)] = g.f ? g.scale * g.f[i] : g.constant;
         }
         Add_Slot_Entries(slot_at(r, place + i), t[i], f, refined);
@@ -402,8 +402,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const float s2 = q2 / 4.0f;
     const float theta = std::atan(tan_t);
     const float tt = theta * Deg2;
-    r.REFS(ir, 2, n) = tt;
-    r.REFS(ir, 4, n) = std::sqrt(1.0f / q2);
+    r.REFS(ir, refs_column::Position, n) = tt;
+    r.REFS(ir, refs_column::D_Spacing, n) = std::sqrt(1.0f / q2);
     const bool inside = tt <= pb.AsyLim(n);
     ov.TANN2(slot) = inside ? std::tan(2.0f * theta) : 0.0f;
     const float cos_t = std::cos(theta), sin_t = std::sin(theta);
@@ -436,7 +436,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         r.GAM(ir, n) = eta;
         Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
     }
-    r.REFS(ir, 1, n) = H;
+    r.REFS(ir, refs_column::FWHM, n) = H;
 
     // The squared structure factor, then the correction.
     const int jbt = Phase_Flags.Jbt(p);
@@ -476,7 +476,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
                  ? pv(p, phase_slot::Asy2, n) / tan_t + pv(p, phase_slot::Asy4, n) / ov.TANN2(slot)
                  : 0.0f;
     st.I = r.FF(ir, n) * r.CORR(ir, n);
-    st.q_factor = r.REFS(ir, 3, n) * pv(p, phase_slot::Scale, n);
+    st.q_factor = r.REFS(ir, refs_column::Intensity_Factor, n) * pv(p, phase_slot::Scale, n);
     st.tan_t = tan_t;
     st.sqrt_S = 0.0f;
     st.xi = 0.0f;
@@ -520,10 +520,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         for (int m = 0; m < 6; ++m)
             add_bragg(pnum(p, phase_slot::Cell_A + m, n), mono[m] * cm, Term::Cell);
         const float gt[3] = {tan_t * tan_t, tan_t, 1.0f};
-        for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width);
-        add(pnum(p, phase_slot::GauSiz, n), F2 / (cos_t * cos_t), Term::Width);
+        for (int i = 0; i < 3; ++i) add(pnum(p, ws + i, n), F2 * gt[i], Term::Width_Sq);
+        add(pnum(p, phase_slot::GauSiz, n), F2 / (cos_t * cos_t), Term::Width_Sq);
         if (npr == 7) {
-            add(pnum(p, phase_slot::X, n), F2, Term::Lorentz_Tan);
+            add(pnum(p, phase_slot::X, n), F2, Term::Lorentz_X);
             add(pnum(p, phase_slot::Y, n), F2 / cos_t, Term::Lorentz);
         } else {
             add(pnum(p, phase_slot::Shape1, n), F2, Term::Mixing);

@@ -86,8 +86,8 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
         Reform_CW_Factors(refl, pat, p, t, theta, theta * Deg2 + shift, nref > 0);
 
     const float P = theta * Deg2 + shift + sp[2];
-    ra.REFS(refl, 2, pat) = P;
-    ra.REFS(refl, 4, pat) = 1.0f / std::sqrt(s);
+    ra.REFS(refl, refs_column::Position, pat) = P;
+    ra.REFS(refl, refs_column::D_Spacing, pat) = 1.0f / std::sqrt(s);
     const bool inside = P <= pb.AsyLim(pat);
 
     const float xi = v(phase_slot::LorStr);
@@ -124,7 +124,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     float H = 0.0f, eta = 0.0f;
     Calc_TCH_Width_Eta(HG, HL, H, eta);
     ra.GAM(refl, pat) = eta;
-    ra.REFS(refl, 1, pat) = H;
+    ra.REFS(refl, refs_column::FWHM, pat) = H;
     Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
 
     float F2 = profile::Reflection_Structure_Value(pat, refl, rs, s / 4.0f);
@@ -172,7 +172,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.da1_dP = rf.slope.SL;
     st.da2_dP = rf.slope.DL;
     st.I = ra.FF(refl, pat) * ra.CORR(refl, pat);
-    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.tan_t = tan_t;
     st.sqrt_S = root_S;
     st.xi = xi;
@@ -201,14 +201,14 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
             add_bragg(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * cm * mt.dk[m - 1], Term::Cell);
         }
     }
-    add(num(ws), F2 * tan2, Term::Width);
-    add(num(ws + 1), F2 * tan_t, Term::Width);
-    add(num(ws + 2), F2, Term::Width);
-    add(num(phase_slot::GauSiz), F2 / cos2, Term::Width);
+    add(num(ws), F2 * tan2, Term::Width_Sq);
+    add(num(ws + 1), F2 * tan_t, Term::Width_Sq);
+    add(num(ws + 2), F2, Term::Width_Sq);
+    add(num(phase_slot::GauSiz), F2 / cos2, Term::Width_Sq);
     for (int i = 0; i < 15; ++i)
         add(num(phase_slot::Str1 + i), 0.5f * F2 * tan_t * dS[i], Term::Strain);
     add(num(phase_slot::LorStr), F2 * tan_t * root_S, Term::LorStr);
-    add(num(phase_slot::X), F2, Term::Lorentz_Tan);
+    add(num(phase_slot::X), F2, Term::Lorentz_X);
     add(num(phase_slot::Y), F2 / cos_t, Term::Lorentz);
     const int str = Phase_Flags.Str(p);
     if (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3)
@@ -218,10 +218,10 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
         add(num(phase_slot::S_L), F2, Term::Axial_S);
         add(num(phase_slot::D_L), F2, Term::Axial_D);
     }
-    add(spn[0], F2, Term::Width);
+    add(spn[0], F2, Term::Width_Sq);
     add(spn[1], F2, Term::Lorentz);
     add(spn[2], F2, Term::Bragg);
-    add(spn[3], F2 * tan2, Term::Width);
+    add(spn[3], F2 * tan2, Term::Width_Sq);
     add(spn[4], F2 / cos_t, Term::Lorentz);
     add(profile::Global_Number(global_slot::Zero, pat), F2, Term::Position);
     add(profile::Global_Number(global_slot::SyCos, pat), F2 * c_T, Term::Position);

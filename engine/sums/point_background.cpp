@@ -20,7 +20,8 @@ float Get_Point_Background(int i, int n) {
     if (!background_from_file(n)) return Point_Arrays.BK(i, n);
     const File_Background_Place f = File_Background_At(i, n);
     const auto& g = Global_Params.Global_Param_Values;
-    return f.value * g(14, n) + g(15, n);
+    // The file's background times Bck_0, plus Bck_1.
+    return f.value * g(Background_Slot(0), n) + g(Background_Slot(1), n);
 }
 
 void Get_Point_Backgrounds(int n, int count, float* out) {

@@ -39,31 +39,9 @@ namespace profile {
 
 // What the profile sum needs of each profile parameter a reflection's peak parameters reached:
 // its number, the class that chooses its sensitivity at a point, and the coefficient that went
-// into DERSTO, so that parameters sharing a number each get their own sensitivity.
-enum class Sens : std::uint8_t {
-    Position,        // the peak position T (zero type)
-    Bragg,           // the position P before the zero and displacement terms
-    Bragg_Theta,     // the position through the Bragg angle, which moves the widths too
-    Bragg_Half,      // the same with a coefficient of 2 dP (cell type)
-    Width_Sq,        // the squared width of the low-angle side (code 7: of the Gaussian part)
-    Width_Sq_Right,  // code 11: the squared width of the high-angle side
-    Width_Sq_Both,   // code 11: both squared widths alike
-    Lorentz,         // code 7: the Lorentzian width
-    Lorentz_Tan,     // code 7: the Lorentzian width through X (coefficient without tan theta)
-    Strain_TCH,      // code 7: a strain coefficient (Gaussian and Lorentzian parts)
-    LorStr_TCH,      // code 7: the strain mixing
-    Mixing,          // eta or m of the low-angle side (code 6: m)
-    Mixing_Right,    // code 11: eta of the high-angle side
-    Asym_A,          // Asy1, Asy3
-    Asym_B,          // Asy2, Asy4
-    Axial_S,         // S_L: codes 7, 12 by the axial profile, code 4 by the side peaks' distance
-    Axial_D,         // D_L: codes 7, 12 by the axial profile, code 4 by the side peaks' weight
-    Triple_W1,       // code 4: the weight of the high-angle side peak
-    Triple_W2,       // code 4: the weight of the low-angle side peak
-    None,            // the coefficient enters nothing at a point (a width the code has not)
-    Unit,            // the intensity itself: the coefficient's share is the point's share
-    Count
-};
+// into DERSTO, so that parameters sharing a number each get their own sensitivity. The classes
+// are the constant-wavelength row of the vocabulary.
+using Sens = Peak_Rows::CW;
 
 inline constexpr int Max_Sens_Entries = 112;
 using Sens_Entry = Class_Entry<Sens>;
@@ -90,11 +68,12 @@ struct CW_Slot_Terms {
     // The derivatives by P (degrees), through the Bragg angle, of HG^2 (low-angle side), HL
     // (code 7) and of the high-angle side's squared width (code 11).
     float dHG2_dP = 0.0f, dHL_dP = 0.0f, dHR2_dP = 0.0f;
-    // The same of ln REFS(3) (the intensity factor) and of the instrumental parts of SL and DL
+    // The same of ln REFS Intensity_Factor and of the instrumental parts of SL and DL
     // (codes 7, 12).
     float dlnLP_dP = 0.0f, dSL_dP = 0.0f, dDL_dP = 0.0f;
-    float I = 0.0f;         // FF CORR
-    float q_factor = 0.0f;  // REFS(3) Scale: the contribution is Omega a q_factor I
+    float I = 0.0f;  // FF CORR
+    // REFS Intensity_Factor times Scale: the contribution is Omega a q_factor I.
+    float q_factor = 0.0f;
     int entries = 0;
     // Each entry's number is its own (no other entry and no other term shares it): the point
     // loop may then take every parameter's class from CW_Slot_Classes in one pass.

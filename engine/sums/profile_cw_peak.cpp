@@ -41,7 +41,7 @@ int Done_Refl = 0, Done_Pat = 0;
     Column_Row = slots + 8;
     Mask_Words = (Coeff_Stride + 63) / 64;
     Coeffs.assign(static_cast<std::size_t>(slots) * Coeff_Stride, 0.0f);
-    Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens::Unit));
+    Classes.assign(Coeffs.size(), static_cast<std::uint8_t>(Sens(Sens::Unit)));
     Columns.assign(static_cast<std::size_t>(Column_Row) * Coeff_Stride, 0.0f);
     Masks.assign(static_cast<std::size_t>(slots) * Mask_Words, 0);
 }
@@ -274,8 +274,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     }
 
     const float P = two_theta * Deg + sp[2] + delta;
-    ra.REFS(refl, 2, pat) = P;
-    ra.REFS(refl, 4, pat) = d;
+    ra.REFS(refl, refs_column::Position, pat) = P;
+    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
     const bool asym = pb.AsyLim(pat) >= P;
     const bool cos2_flag = pb.Job_Ilo_Flag(pat);
     const float c_shift = cos2_flag ? cos_2t : cos_t;
@@ -285,6 +285,15 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const bool high_side_DL = code == 11 && shifted > 90.0f;
 
     if (low_side_SL) wt.side2 = v(phase_slot::S_L) / tan2;
+    if (code == 11) {
+        wt.split = true;
+        wt.right = {.U = v(phase_slot::U_Rght),
+                    .V = v(phase_slot::V_Rght),
+                    .W = v(phase_slot::W_Rght),
+                    .IG = v(phase_slot::GauSiz),
+                    .strain = S,
+                    .side2 = high_side_DL ? v(phase_slot::D_L) / tan2 : 0.0f};
+    }
     const CW_Widths widths = Calc_CW_Widths(wt, tan_t, cos2, cos_t);
     const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
     if (widths.HG_fixed) {
@@ -313,14 +322,10 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
     }
     if (code == 11) {
-        float R = v(phase_slot::GauSiz) / cos2 +
-                  tan_t * ((S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) +
-                  v(phase_slot::W_Rght);
-        if (high_side_DL) R += v(phase_slot::D_L) / tan2;
-        st.hr_fixed = !(R >= 0.0f);
-        ra.HALFL(refl, pat) = st.hr_fixed ? Fixed_Width : std::sqrt(R);
+        st.hr_fixed = widths.HR_fixed;
+        ra.HALFL(refl, pat) = widths.HR;
     }
-    ra.REFS(refl, 1, pat) = H;
+    ra.REFS(refl, refs_column::FWHM, pat) = H;
 
     float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
     ra.FF(refl, pat) = value;
@@ -422,7 +427,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (st.hr_fixed) st.dHR2_dP = 0.0f;
     st.dlnLP_dP = rf.ln_LP;
     st.I = I;
-    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) {
         Keep_CW_Lanes(slot);
@@ -440,19 +445,17 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         }
     const float Gp = Deg2 * I * (lambda * lambda / 4.0f) / (sin_t * cos_t);
     const Metric_Terms mt = Reflection_Metric_Terms(r);
-    for (int m = 0; m < 6; ++m)
-        add.add(num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Bragg_Half);
+    for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Cell);
     if (ivk > 0) {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
-            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1],
-                    Sens::Bragg_Half);
+            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1], Sens::Cell);
         }
     }
     add.add(num(ws), I * tan2, Sens::Width_Sq);
     add.add(num(ws + 1), I * tan_t, Sens::Width_Sq);
     add.add(num(ws + 2), I, Sens::Width_Sq);
-    const Sens both = code == 11 ? Sens::Width_Sq_Both : Sens::Width_Sq;
+    const Sens both = code == 11 ? Sens(Sens::Width_Sq_Both) : Sens(Sens::Width_Sq);
     if (code == 11) {
         add.add(num(phase_slot::U_Rght), I * tan2, Sens::Width_Sq_Right);
         add.add(num(phase_slot::V_Rght), I * tan_t, Sens::Width_Sq_Right);
@@ -461,18 +464,18 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     add.add(num(phase_slot::GauSiz), I / cos2, both);
     for (int i = 0; i < 15; ++i) {
         if (code == 7)
-            add.add(num(phase_slot::Str1 + i), 0.5f * I * tan_t * dS[i], Sens::Strain_TCH);
+            add.add(num(phase_slot::Str1 + i), 0.5f * I * tan_t * dS[i], Sens::Strain);
         else
             add.add(num(phase_slot::Str1 + i), I * tan2 * dS[i], both);
     }
     const bool eta_by_H = code == 5 || code == 11 || code == 12;
     if (code == 7)
-        add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr_TCH);
+        add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr);
     else
-        add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens::Mixing : Sens::None);
+        add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens(Sens::Mixing) : Sens(Sens::None));
     switch (code) {
         case 7:
-            add.add(num(phase_slot::X), I, Sens::Lorentz_Tan);
+            add.add(num(phase_slot::X), I, Sens::Lorentz_X);
             add.add(num(phase_slot::Y), I / cos_t, Sens::Lorentz);
             break;
         case 4:
@@ -512,10 +515,10 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         add.add(num(phase_slot::D_L), I, Sens::Axial_D);
     }
     add.add(spn[0], I, Sens::Width_Sq);
-    add.add(spn[1], I, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(spn[1], I, code == 7 ? Sens(Sens::Lorentz) : Sens(Sens::None));
     add.add(spn[2], I, Sens::Bragg);
-    add.add(spn[3], I * tan2, code == 7 ? Sens::Width_Sq : Sens::None);
-    add.add(spn[4], I / cos_t, code == 7 ? Sens::Lorentz : Sens::None);
+    add.add(spn[3], I * tan2, code == 7 ? Sens(Sens::Width_Sq) : Sens(Sens::None));
+    add.add(spn[4], I / cos_t, code == 7 ? Sens(Sens::Lorentz) : Sens(Sens::None));
     add.add(Global_Number(global_slot::Zero, pat), I, Sens::Position);
     // The displacement terms as the peak position takes them, at P.
     const float sin_P = std::sin(Pr);
@@ -538,13 +541,13 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     std::uint8_t* cls = CW_Slot_Classes(slot, nref);
     for (int q = 1; q <= nref; ++q) {
         ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
-        cls[q - 1] = static_cast<std::uint8_t>(Sens::Unit);
+        cls[q - 1] = static_cast<std::uint8_t>(Sens(Sens::Unit));
     }
     st.dense = true;
     for (int k = 0; k < st.entries; ++k) {
         const Sens_Entry& e = entries.entry[static_cast<std::size_t>(k)];
         std::uint8_t& c = cls[e.number - 1];
-        if (c != static_cast<std::uint8_t>(Sens::Unit) || kept[e.number - 1] != e.coeff)
+        if (c != static_cast<std::uint8_t>(Sens(Sens::Unit)) || kept[e.number - 1] != e.coeff)
             st.dense = false;
         c = static_cast<std::uint8_t>(e.sens);
     }

@@ -198,24 +198,24 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
         const float xi = st.lor_str;
         at(Sens::Width_Sq) = 0.5f * g;
         at(Sens::Lorentz) = l;
-        at(Sens::Lorentz_Tan) = l * st.tan_t;
-        at(Sens::Strain_TCH) = (st.sqrt_S > 0.0f ? xi * l / st.sqrt_S : 0.0f) +
-                               (1.0f - xi) * (1.0f - xi) * st.tan_t * g;
-        at(Sens::LorStr_TCH) = l + (xi - 1.0f) * st.sqrt_S * st.tan_t * g;
+        at(Sens::Lorentz_X) = l * st.tan_t;
+        at(Sens::Strain) = (st.sqrt_S > 0.0f ? xi * l / st.sqrt_S : 0.0f) +
+                           (1.0f - xi) * (1.0f - xi) * st.tan_t * g;
+        at(Sens::LorStr) = l + (xi - 1.0f) * st.sqrt_S * st.tan_t * g;
         at(Sens::Width_Sq_Right) = at(Sens::Width_Sq_Both) = 0.0f;
         theta += 0.5f * g * st.dHG2_dP + l * st.dHL_dP;
         at(Sens::Bragg_Theta) = at(Sens::Bragg) + theta;
-        at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
+        at(Sens::Cell) = 0.5f * at(Sens::Bragg_Theta);
         return;
     }
     at(Sens::Width_Sq) = st.hg_fixed ? 0.0f : (e.eH + e.eEta * st.deta_dH) / (2.0f * st.H);
     at(Sens::Width_Sq_Right) =
         st.hr_fixed || !(st.H_Right > 0.0f) ? 0.0f : e.eH_right / (2.0f * st.H_Right);
     at(Sens::Width_Sq_Both) = at(Sens::Width_Sq) + at(Sens::Width_Sq_Right);
-    at(Sens::Lorentz) = at(Sens::Lorentz_Tan) = at(Sens::Strain_TCH) = at(Sens::LorStr_TCH) = 0.0f;
+    at(Sens::Lorentz) = at(Sens::Lorentz_X) = at(Sens::Strain) = at(Sens::LorStr) = 0.0f;
     theta += at(Sens::Width_Sq) * st.dHG2_dP + at(Sens::Width_Sq_Right) * st.dHR2_dP;
     at(Sens::Bragg_Theta) = at(Sens::Bragg) + theta;
-    at(Sens::Bragg_Half) = 0.5f * at(Sens::Bragg_Theta);
+    at(Sens::Cell) = 0.5f * at(Sens::Bragg_Theta);
 }
 
 // What the point's reflections leave for its derivatives: G[c * stride + j] = q f(c) of its
@@ -416,9 +416,10 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
         };
         // The classes the pseudo-Voigt has not (ten more follow, 21 in all).
         static_assert(static_cast<int>(Sens::Count) == 21);
-        for (Sens c : {Sens::Width_Sq_Right, Sens::Lorentz, Sens::Lorentz_Tan, Sens::Strain_TCH,
-                       Sens::LorStr_TCH, Sens::Mixing_Right, Sens::Axial_S, Sens::Axial_D,
-                       Sens::Triple_W1, Sens::Triple_W2, Sens::None})
+        for (Sens c : std::initializer_list<Sens>{Sens::Width_Sq_Right, Sens::Lorentz,
+                                                  Sens::Lorentz_X, Sens::Strain, Sens::LorStr,
+                                                  Sens::Mixing_Right, Sens::Axial_S, Sens::Axial_D,
+                                                  Sens::Triple_W1, Sens::Triple_W2, Sens::None})
             put(c, zero);
         put(Sens::Unit, q);
         put(Sens::Position, q * eT);
@@ -429,7 +430,7 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
         put(Sens::Width_Sq, q * width);
         put(Sens::Width_Sq_Both, q * width);
         put(Sens::Bragg_Theta, q * theta);
-        put(Sens::Bragg_Half, q * (0.5f * theta));
+        put(Sens::Cell, q * (0.5f * theta));
     }
     return sum_lanes_by_pairs(total);
 }
@@ -680,7 +681,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
                     const std::uint8_t* cls = classes + static_cast<std::ptrdiff_t>(s) * stride;
                     add_by_class(D, coeff, cls, g, gs, nref);
                 } else {
-                    const float q = g[static_cast<int>(Sens::Unit) * gs];
+                    const float q = g[Sens(Sens::Unit).place() * gs];
                     Add_Scaled(D, coeff, q, nref);
                     for (int k = 0; k < st.entries; ++k) {
                         const Sens_Entry& en = CW_Entries(s).entry[static_cast<std::size_t>(k)];

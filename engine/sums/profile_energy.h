@@ -37,22 +37,8 @@ void Run_Energy_Pattern_Step(int pat, int& flag_gauss, int& flag_lorentz);
 
 namespace profile {
 
-enum class Energy_Sens : std::uint8_t {
-    Position,       // the peak position alone (Zero, Dtt2)
-    Shift,          // the position through the shift, which moves the mixing too
-    Dtt1,           // the position through E0 = Dtt1/d, with the widths and mixing
-    Cell,           // the position through 1/d^2, with the widths and mixing
-    Width_Sq,       // the squared Gaussian width
-    Lorentz,        // code 7: the Lorentzian width
-    Lorentz_E0,     // code 7: the Lorentzian width through X (coefficient without E0)
-    Strain_TCH,     // code 7: a strain coefficient (Gaussian and Lorentzian parts)
-    LorStr_TCH,     // code 7: the strain mixing
-    Mixing,         // eta (codes 5, 11: of the low-energy side) or m (code 6)
-    Width_Sq_Right, // code 11: the squared width of the high-energy side
-    Width_Sq_Both,  // code 11: both squared widths alike
-    Mixing_Right,   // code 11: eta of the high-energy side
-    Count
-};
+// The classes of the energy-dispersive peak quantities: the row of energy in the vocabulary.
+using Energy_Sens = Peak_Rows::Energy;
 
 inline constexpr int Max_Energy_Entries = 112;
 using Energy_Entry = Class_Entry<Energy_Sens>;

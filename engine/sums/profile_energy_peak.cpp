@@ -64,8 +64,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     const float Z = Calc_Size_Broadening(pat, refl, q3, r.x, p, r.s, r.G, dZ);
     const float delta = Calc_Aniso_Shift(pat, refl, q3, r.x, p, s, r.s, r.G, dD);
     const float P = E0 + delta;
-    ra.REFS(refl, 2, pat) = P;
-    ra.REFS(refl, 4, pat) = d;
+    ra.REFS(refl, refs_column::Position, pat) = P;
+    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
 
     const bool tch = code == 7;
     const float xi = v(phase_slot::LorStr), root_S = std::sqrt(std::fabs(S));
@@ -130,7 +130,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         st.pvii = {w.PVII_W(p, pat), w.PVII_K1(p, pat), w.PVII_K2(p, pat),  w.PVII_A(p, pat),
                    w.PVII_B(p, pat), w.PVII_C(p, pat),  w.PVII_DlnC(p, pat)};
     }
-    ra.REFS(refl, 1, pat) = H;
+    ra.REFS(refl, refs_column::FWHM, pat) = H;
 
     float value = Reflection_Structure_Value(pat, refl, r, r.s / 4.0f);
     ra.FF(refl, pat) = value;
@@ -154,7 +154,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     const float dE0_dq = 0.5f * dtt1 * d, dE_dq = dE0_dq + dtt2;
     st.cell_share = dE_dq != 0.0f ? dE0_dq / dE_dq : 0.0f;
     st.I = I;
-    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) return;
 
@@ -170,7 +170,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     add.add(num(phase_slot::U), I * E0 * E0, S_::Width_Sq);
     add.add(num(phase_slot::V), I * E0, S_::Width_Sq);
     add.add(num(phase_slot::W), I, S_::Width_Sq);
-    const S_ both = code == 11 ? S_::Width_Sq_Both : S_::Width_Sq;
+    const S_ both = code == 11 ? S_(S_::Width_Sq_Both) : S_(S_::Width_Sq);
     add.add(num(phase_slot::GauSiz), I, both);
     if (code == 11) {
         add.add(num(phase_slot::U_Rght), I * E0 * E0, S_::Width_Sq_Right);
@@ -179,13 +179,13 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     }
     for (int i = 0; i < 15; ++i) {
         if (tch)
-            add.add(num(phase_slot::Str1 + i), 0.5f * E0 * I * dS[i], S_::Strain_TCH);
+            add.add(num(phase_slot::Str1 + i), 0.5f * E0 * I * dS[i], S_::Strain);
         else
             add.add(num(phase_slot::Str1 + i), E0 * E0 * I * dS[i], both);
     }
     if (tch) {
-        add.add(num(phase_slot::LorStr), root_S * E0 * I, S_::LorStr_TCH);
-        add.add(num(phase_slot::X), I, S_::Lorentz_E0);
+        add.add(num(phase_slot::LorStr), root_S * E0 * I, S_::LorStr);
+        add.add(num(phase_slot::X), I, S_::Lorentz_X);
         add.add(num(phase_slot::Y), I, S_::Lorentz);
         const int str = Phase_Flags.Str(p);
         if (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3)

@@ -45,10 +45,10 @@ void energy_factors(const Energy_Slot_Terms& st, const Peak_Shape_Derivs& e, Ene
     at(Energy_Sens::Cell) = e.eT + st.cell_share * by_E0;
     at(Energy_Sens::Width_Sq) = g2;
     at(Energy_Sens::Lorentz) = l;
-    at(Energy_Sens::Lorentz_E0) = l * st.E0;
-    at(Energy_Sens::Strain_TCH) = (st.sqrt_S > 0.0f ? xi * l / st.sqrt_S : 0.0f) +
-                                  2.0f * (1.0f - xi) * (1.0f - xi) * st.E0 * g2;
-    at(Energy_Sens::LorStr_TCH) = l + 2.0f * (xi - 1.0f) * st.sqrt_S * st.E0 * g2;
+    at(Energy_Sens::Lorentz_X) = l * st.E0;
+    at(Energy_Sens::Strain) = (st.sqrt_S > 0.0f ? xi * l / st.sqrt_S : 0.0f) +
+                              2.0f * (1.0f - xi) * (1.0f - xi) * st.E0 * g2;
+    at(Energy_Sens::LorStr) = l + 2.0f * (xi - 1.0f) * st.sqrt_S * st.E0 * g2;
     at(Energy_Sens::Mixing) = mixing;
     at(Energy_Sens::Width_Sq_Right) = r2;
     at(Energy_Sens::Width_Sq_Both) = g2 + r2;

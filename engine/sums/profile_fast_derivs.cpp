@@ -555,9 +555,9 @@ void Calc_Peak_Width_Derivs(int /*pat*/, int /*refl*/, int slot, float c, float 
     common_factors(st, r, as, 0.5f * g * st.dHG2_dP + l * st.dHL_dP, f);
     const auto at = [&f](Term t) -> float& { return f[static_cast<std::size_t>(t)]; };
     const float xi = st.xi;
-    at(Term::Width) = 0.5f * g;
+    at(Term::Width_Sq) = 0.5f * g;
     at(Term::Lorentz) = l;
-    at(Term::Lorentz_Tan) = l * st.tan_t;
+    at(Term::Lorentz_X) = l * st.tan_t;
     at(Term::Strain) =
         (st.sqrt_S > 0.0f ? xi * l / st.sqrt_S : 0.0f) + (1.0f - xi) * (1.0f - xi) * st.tan_t * g;
     at(Term::LorStr) = l + (xi - 1.0f) * st.sqrt_S * st.tan_t * g;
@@ -573,7 +573,7 @@ void Assign_Profile_Param_Derivs(int /*pat*/, int /*refl*/, int slot, float c, f
     const float width = st.hg_fixed || !(st.HG > 0.0f) ? 0.0f : r.H / (2.0f * st.HG);
     Term_Factors f{};
     common_factors(st, r, as, width * st.dHG2_dP, f);
-    f[static_cast<std::size_t>(Term::Width)] = width;
+    f[static_cast<std::size_t>(Term(Term::Width_Sq))] = width;
     Add_Slot_Derivatives(slot, c, f, profile::Refined_Count());
 }
 

@@ -26,25 +26,8 @@ namespace engine {
 
 namespace fast_path {
 
-// The sensitivity classes of the profile parameters.
-enum class Term : std::uint8_t {
-    Unit,         // the intensity itself (no entry needed)
-    Width,        // a squared Gaussian width (U, V, W, their second-wavelength set, IG)
-    Lorentz,      // the Lorentzian width (Y, size, special-reflection terms)
-    Lorentz_Tan,  // X of the Thompson-Cox-Hastings widths (coefficient without tan theta)
-    Strain,       // a strain coefficient (Gaussian and Lorentzian parts)
-    LorStr,       // the strain mixing
-    Mixing,       // the pseudo-Voigt mixing of profile functions 5 and 12 (Shape1, X)
-    Position,     // the corrected peak position (Zero, SyCos, SySin)
-    Bragg,        // the position before the zero and displacement terms (shifts)
-    Bragg_Theta,  // the position through the Bragg angle, which moves widths and asymmetry too
-    Cell,         // the same through 1/d^2, whose coefficient carries a factor 2
-    Asym_A,       // Asym1, Asym3
-    Asym_B,       // Asym2, Asym4
-    Axial_S,      // the axial-divergence S_L
-    Axial_D,      // the axial-divergence D_L
-    Count
-};
+// The sensitivity classes of the profile parameters: the fast paths' row of the vocabulary.
+using Term = Peak_Rows::Fast;
 
 inline constexpr int Max_Term_Entries = 112;
 using Term_Entry = Class_Entry<Term>;
@@ -63,7 +46,7 @@ struct Slot_Terms {
     float H = 0.0f, HG = 0.0f, eta = 0.0f;
     float inv_H = 0.0f, inv_2HG = 0.0f;  // 1 / H and 1 / (2 HG)
     float I = 0.0f;                      // FF CORR
-    float q_factor = 0.0f;               // REFS(3) Scale
+    float q_factor = 0.0f;               // REFS Intensity_Factor times Scale
     float a1 = 0.0f, a2 = 0.0f;          // the axial-divergence arguments
     // The Berar-Baldinozzi sum is b_a Fa + b_b Fb: Asym1 / tan theta + Asym3 / tan 2theta, and
     // Asym2 / tan theta + Asym4 / tan 2theta.

@@ -43,20 +43,9 @@ void Calc_TOF_TCH_Derivs(float sigma2, float gamma, float H, float& dH_dHG, floa
 
 namespace profile {
 
-// The classes of the time-of-flight peak quantities a coefficient belongs to.
-enum class TOF_Sens : std::uint8_t {
-    Position,   // the peak position
-    Sigma2,     // the Gaussian variance
-    Gamma,      // the Lorentzian width
-    Alpha,      // the rise constant
-    Beta,       // the decay constant
-    Kappa,      // the moderator constant of code 13
-    Strain,     // a strain coefficient (variance and Lorentzian width)
-    LorStr,     // the strain mixing
-    Cell,       // the position through d, with the widths and decay constants
-    Crossover,  // code 10: the crossover weight (position and decay constants)
-    Count
-};
+// The classes of the time-of-flight peak quantities a coefficient belongs to: the row of time of
+// flight in the vocabulary.
+using TOF_Sens = Peak_Rows::TOF;
 
 inline constexpr int Max_TOF_Entries = 128;
 using TOF_Entry = Class_Entry<TOF_Sens>;
@@ -79,8 +68,9 @@ struct TOF_Slot_Terms {
     // Code 13: the moderator term's change through lambda = d (2 sin theta), as a change of kappa.
     float d_kappa = 0.0f;
     float n_alpha = 0.0f, n_beta = 0.0f;
-    float I = 0.0f;         // FF CORR
-    float q_factor = 0.0f;  // REFS(3) Scale: the contribution is Omega q_factor I
+    float I = 0.0f;  // FF CORR
+    // REFS Intensity_Factor times Scale: the contribution is Omega q_factor I.
+    float q_factor = 0.0f;
     int entries = 0;
 };
 

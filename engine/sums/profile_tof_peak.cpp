@@ -36,7 +36,7 @@ void fixed_width_line(const char* what, float value, int phase, float position, 
 // Position, rise and decay constants of a reflection by the profile code, with what the
 // coefficients and the sensitivities need of them.
 struct TOF_Position {
-    float stored = 0.0f;  // REFS(2): for codes 7, 9 and 13 without Zero and Dtt2
+    float stored = 0.0f;  // REFS Position: for codes 7, 9 and 13 without Zero and Dtt2
     float alpha = 0.0f, beta = 0.0f;
     float dT_dd = 0.0f, dalpha_dd = 0.0f, dbeta_dd = 0.0f;
     // Code 10: the crossover weight n, P = (Te - Tt) erfc'(u) / 2 and the two regimes, the
@@ -227,11 +227,11 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const bool lorentz = HL > 0.001f;
     if (lorentz) Calc_TCH_Width_Eta(HG, HL, H, eta);
     ra.GAM(refl, pat) = eta;
-    ra.REFS(refl, 1, pat) = H;
-    ra.REFS(refl, 2, pat) = pos.stored;
-    ra.REFS(refl, 4, pat) = d;
-    ra.REFS(refl, 5, pat) = pos.alpha;
-    ra.REFS(refl, 6, pat) = pos.beta;
+    ra.REFS(refl, refs_column::FWHM, pat) = H;
+    ra.REFS(refl, refs_column::Position, pat) = pos.stored;
+    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
+    ra.REFS(refl, refs_column::Alpha, pat) = pos.alpha;
+    ra.REFS(refl, refs_column::Beta, pat) = pos.beta;
 
     float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
     ra.FF(refl, pat) = value;
@@ -275,7 +275,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     st.n_alpha = per_n * pos.alpha_n;
     st.n_beta = per_n * pos.beta_n;
     st.I = I;
-    st.q_factor = ra.REFS(refl, 3, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) return;
 
@@ -345,11 +345,11 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
         default:
             break;
     }
-    add.add(r.spn[0], I, S_::Sigma2);
-    add.add(r.spn[1], I, S_::Gamma);
+    add.add(r.spn[0], I, S_::Width_Sq);
+    add.add(r.spn[1], I, S_::Lorentz);
     add.add(r.spn[2], sI, S_::Position);
-    add.add(r.spn[3], I * d2, S_::Sigma2);
-    add.add(r.spn[4], I * d2, S_::Gamma);
+    add.add(r.spn[3], I * d2, S_::Width_Sq);
+    add.add(r.spn[4], I * d2, S_::Lorentz);
     // The shift enters the position of every code but 10.
     if (Phase_Flags.ModS(p) != 0 && code != 10)
         for (int e = 0; e < Deriv_Entries; ++e) {
@@ -373,17 +373,17 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             add.add(number, sign * Gc * mt.dk[m - 1], S_::Cell);
             Add_Derivative(number, sign * Gi * mt.dk[m - 1], nref);
         }
-    add.add(num(phase_slot::Sig_2), I * d2 * d2, S_::Sigma2);
-    add.add(num(phase_slot::Sig_1), I * d2, S_::Sigma2);
-    add.add(num(phase_slot::Sig_0), I, S_::Sigma2);
-    add.add(num(phase_slot::Z1), I * d2 * d2, S_::Sigma2);
+    add.add(num(phase_slot::Sig_2), I * d2 * d2, S_::Width_Sq);
+    add.add(num(phase_slot::Sig_1), I * d2, S_::Width_Sq);
+    add.add(num(phase_slot::Sig_0), I, S_::Width_Sq);
+    add.add(num(phase_slot::Z1), I * d2 * d2, S_::Width_Sq);
     for (int i = 0; i < 15; ++i) add.add(num(phase_slot::Str1 + i), I * d * dS[i], S_::Strain);
     add.add(num(phase_slot::LorStr), I * d, S_::LorStr);
-    add.add(num(phase_slot::LStr), I * d, S_::Gamma);
-    add.add(num(phase_slot::Gam_2), I * d2, S_::Gamma);
-    add.add(num(phase_slot::Gam_1), I * d, S_::Gamma);
-    add.add(num(phase_slot::Gam_0), I, S_::Gamma);
-    for (int i = 0; i < 9; ++i) add.add(num(phase_slot::Z0 + i), I * d2 * dZ[i], S_::Gamma);
+    add.add(num(phase_slot::LStr), I * d, S_::Lorentz);
+    add.add(num(phase_slot::Gam_2), I * d2, S_::Lorentz);
+    add.add(num(phase_slot::Gam_1), I * d, S_::Lorentz);
+    add.add(num(phase_slot::Gam_0), I, S_::Lorentz);
+    for (int i = 0; i < 9; ++i) add.add(num(phase_slot::Z0 + i), I * d2 * dZ[i], S_::Lorentz);
 
     float* kept = CW_Slot_Coeffs(slot, nref);
     for (int q = 1; q <= nref; ++q) ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);

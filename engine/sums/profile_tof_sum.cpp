@@ -72,8 +72,8 @@ void tof_factors(const TOF_Slot_Terms& st, const TOF_Shape& e, TOF_Factors& f) {
     const float Fa = e.dalpha * inv, Fb = e.dbeta * inv;
     const float L = st.lor_str;
     at(TOF_Sens::Position) = FT;
-    at(TOF_Sens::Sigma2) = Fs2;
-    at(TOF_Sens::Gamma) = Fg;
+    at(TOF_Sens::Width_Sq) = Fs2;
+    at(TOF_Sens::Lorentz) = Fg;
     at(TOF_Sens::Alpha) = Fa;
     at(TOF_Sens::Beta) = Fb;
     at(TOF_Sens::Kappa) = e.dkappa * inv;

@@ -4,8 +4,8 @@
 // it, one entry per profile-parameter coefficient that went into DERSTO: the parameter's number,
 // the class that chooses the peak's sensitivity at a point, and the coefficient, so that
 // parameters sharing a number each get their own sensitivity. The constant-wavelength paths
-// (general and fast), time of flight and energy dispersive differ only in their Terms and their
-// classes.
+// (general and fast), time of flight and energy dispersive differ only in their Terms and in
+// their rows of the one vocabulary of classes (peak_classes.h).
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/storage/data_model.h"
+#include "engine/sums/peak_classes.h"
 
 namespace engine {
 
@@ -29,8 +30,8 @@ struct Class_Entries {
 };
 
 // Slots 0 .. MaxOVERL of Terms (which hold `entries`, the count of their entries) and their
-// entries, at most Max_Entries per slot. A class named Unit (the intensity itself, which the
-// point loop takes without an entry) is not kept.
+// entries, at most Max_Entries per slot. The class Unit (the intensity itself, which the point
+// loop takes without an entry) is not kept.
 template <class Terms, class Class, int Max_Entries>
 class Slot_Store {
   public:
@@ -64,8 +65,8 @@ class Slot_Store {
     }
 
     static constexpr bool kept(Class sens) {
-        if constexpr (requires { Class::Unit; })
-            return sens != Class::Unit;
+        if constexpr (Class::Has(Peak_Class::Unit))
+            return sens != Class(Peak_Class::Unit);
         else
             return true;
     }

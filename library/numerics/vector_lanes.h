@@ -2,7 +2,8 @@
 // compiler would not run side by side on its own at -O2 (the structure-factor sums, the peak
 // kernels and the point sums of the fast profile paths), and the elementary functions of those
 // loops: one exponential, one sine and cosine, each a single template over a plain float and the
-// lanes, so that a scalar call and a lane of a vector call agree bit for bit.
+// lanes, so that a scalar call and a lane of a vector call agree bit for bit; and the sine and
+// cosine of double-precision lanes, for the loops whose angles single precision cannot carry.
 //
 // A lane value is a struct around a GCC/Clang vector (one AVX register for eight lanes, one
 // AVX-512 register for sixteen, two or four SSE registers without them), with arithmetic lane by
@@ -28,7 +29,8 @@ struct Lane_Vector {
     [[gnu::always_inline]] T operator[](int i) const { return v[i]; }
     [[gnu::always_inline]] T& operator[](int i) { return reinterpret_cast<T*>(&v)[i]; }
 
-    using Mask = Lane_Vector<std::int32_t, N>;
+    // Integer lanes of the lanes' own width: what comparisons give and bit patterns are.
+    using Mask = Lane_Vector<std::conditional_t<sizeof(T) == 8, std::int64_t, std::int32_t>, N>;
     using L = Lane_Vector;
     [[gnu::always_inline]] friend L operator+(L a, L b) { return {a.v + b.v}; }
     [[gnu::always_inline]] friend L operator-(L a, L b) { return {a.v - b.v}; }
@@ -82,6 +84,8 @@ using Float8 = Lane_Vector<float, 8>;
 using Int8 = Lane_Vector<std::int32_t, 8>;
 using Float16 = Lane_Vector<float, 16>;
 using Int16 = Lane_Vector<std::int32_t, 16>;
+using Double8 = Lane_Vector<double, 8>;
+using Long8 = Lane_Vector<std::int64_t, 8>;
 
 // The integer lanes and the number of lanes of each width; a plain float is one lane, its mask
 // an int32 of all ones or zeros.
@@ -232,21 +236,25 @@ template <class F>
 // The exponential. 2^-y for y <= cut, 0 beyond the cut (at most 125), -127 <= y, to a relative
 // 2.1e-7: y = n + f with n the nearest integer, 2^-f by its series to f^6 (|f ln 2| <= 0.35),
 // 2^-n put into the exponent bits. In base 2 the reduction is exact; a Gaussian exp(-4 ln 2 x)
-// is 2^-(4 x) with no rounding of its argument at all.
-template <class F>
+// is 2^-(4 x) with no rounding of its argument at all. With Scale, 2^(Scale - y): the series
+// scaled by 2^Scale (exactly, as powers of two are), for results that would otherwise fall below
+// the normal range, where the processor takes a slow assist; where they stay normal the scaled
+// result is the unscaled one times 2^Scale bit for bit.
+template <int Scale = 0, class F>
 [[gnu::always_inline]] inline F exp2_minus(F y, float cut) {
     using I = typename Lanes<F>::Int;
+    constexpr float s = static_cast<float>(1 << Scale);
     const F c = splat_lanes<F>(cut);
     // Negative y order below every cut as bit patterns too.
     const I inside = lanes_at_most(y, c);
     const F m = select(inside, y, c) + 12582912.0f;  // 1.5 2^23: n in the low mantissa bits
     const I n = bits(m) - 0x4B400000;
     const F f = select(inside, y, c) - (m - 12582912.0f);
-    const F p =
-        1.0f + f * (-0.69314718f +
-                    f * (0.24022651f +
-                         f * (-0.055504109f +
-                              f * (0.0096181291f + f * (-0.0013333558f + f * 1.5403530e-4f)))));
+    const F p = s + f * (s * -0.69314718f +
+                         f * (s * 0.24022651f +
+                              f * (s * -0.055504109f +
+                                   f * (s * 0.0096181291f +
+                                        f * (s * -0.0013333558f + f * (s * 1.5403530e-4f))))));
     const I e = (127 - n) << 23;
     return floats(bits(p * floats(e)) & inside);
 }
@@ -286,6 +294,44 @@ template <class F>
     const F sign_c = 1.0f - convert<F>((qi + 1) & 2);
     s = sign_s * (sx + swap * (cx - sx));
     c = sign_c * (cx + swap * (sx - cx));
+}
+
+// sin x and cos x of double-precision lanes, x in radians, |x| below 2^20: x = q pi/2 + r with q
+// the nearest integer, whose last bits stay in the mantissa of the rounding sum, and r in
+// [-pi/4, pi/4] by a pi/2 in two parts (the first times q is exact); the series of sin r to r^11
+// and of cos r to r^12, both within 1e-11 of the value; the quadrant by exchanging them and
+// turning their signs. Rounded to single precision, they are the correctly rounded sine and
+// cosine but for values within 1e-11 of a rounding boundary.
+template <int N>
+[[gnu::always_inline]] inline void sin_cos_radians(Lane_Vector<double, N> x,
+                                                   Lane_Vector<double, N>& s,
+                                                   Lane_Vector<double, N>& c) {
+    using D = Lane_Vector<double, N>;
+    using L = typename D::Mask;
+    constexpr double Round = 6755399441055744.0;  // 1.5 2^52
+    constexpr double Half_Pi_1 = 1.57079632673412561417e+00, Half_Pi_2 = 6.07710050650619224932e-11;
+    const D qr = x * 0.63661977236758134308 + Round;
+    const L quadrant{(typename L::Raw)qr.v};
+    const D q = qr - Round;
+    const D r = (x - q * Half_Pi_1) - q * Half_Pi_2;
+    const D r2 = r * r;
+    const D sr = r + r * r2 *
+                         (-1.6666666666666666e-1 +
+                          r2 * (8.3333333333333333e-3 +
+                                r2 * (-1.9841269841269841e-4 +
+                                      r2 * (2.7557319223985891e-6 + r2 * -2.5052108385441719e-8))));
+    const D cr =
+        1.0 + r2 * (-0.5 +
+                    r2 * (4.1666666666666667e-2 +
+                          r2 * (-1.3888888888888889e-3 +
+                                r2 * (2.4801587301587302e-5 + r2 * (-2.7557319223985891e-7 +
+                                                                    r2 * 2.0876756987868099e-9)))));
+    const L odd = -(quadrant & 1);
+    const L sb{(typename L::Raw)sr.v}, cb{(typename L::Raw)cr.v};
+    const L sin_bits = ((odd & cb) | (~odd & sb)) ^ ((quadrant & 2) << 62);
+    const L cos_bits = ((odd & sb) | (~odd & cb)) ^ (((quadrant + 1) & 2) << 62);
+    s = D{(typename D::Raw)sin_bits.v};
+    c = D{(typename D::Raw)cos_bits.v};
 }
 
 }  // namespace quarnel::lanes

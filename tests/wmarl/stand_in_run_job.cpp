@@ -91,8 +91,9 @@ void fill_pattern(const Job& job) {
         pb.Phase_Refl_Count(k, 1) = Reflections / job.phases;
         for (int j = 0; j < Reflections / job.phases; ++j) {
             ++r;
-            engine::Reflection_Arrays.REFS(r, 2, 1) = 15.0f + 6.0f * r + k;
-            engine::Reflection_Arrays.REFS(r, 4, 1) = 2.0f;
+            engine::Reflection_Arrays.REFS(r, engine::refs_column::Position, 1) =
+                15.0f + 6.0f * r + k;
+            engine::Reflection_Arrays.REFS(r, engine::refs_column::D_Spacing, 1) = 2.0f;
             engine::Reflection_Arrays.IREFS(r, 1) = k * (1 << 27);
         }
     }
@@ -100,7 +101,8 @@ void fill_pattern(const Job& job) {
         const float x = 10.0f + 0.2f * (i - 1);
         float peaks = 0.0f;
         for (int j = 1; j <= r; ++j) {
-            const float d = (x - engine::Reflection_Arrays.REFS(j, 2, 1)) / 0.4f;
+            const float d =
+                (x - engine::Reflection_Arrays.REFS(j, engine::refs_column::Position, 1)) / 0.4f;
             peaks += 800.0f * std::exp(-d * d);
         }
         Point_Arrays.TXV(i, 1) = x;
