@@ -22,6 +22,9 @@ namespace rt = quarnel::runtime;
 using engine::Pattern_Block;
 using engine::Point_Arrays;
 using engine::Reflection_Arrays;
+namespace global_slot = engine::global_slot;
+namespace phase_slot = engine::phase_slot;
+namespace refs_column = engine::refs_column;
 using engine::Run_Controls;
 
 namespace {
@@ -87,11 +90,12 @@ float mark_shift(int p, int k, float x, float d) {
             const bool cos_2theta = Pattern_Block.Job(p) == 1 || Pattern_Block.Job(p) == 3 ||
                                     Pattern_Block.Ilo(p) == 3 || Pattern_Block.Ilo(p) == -2;
             const float c = cos_2theta ? deg_cos(x) : deg_cos(x / 2.0f);
-            return ph(k, 95, p) + (g(2, p) + ph(k, 96, p)) * c +
-                   (g(3, p) + ph(k, 97, p)) * deg_sin(x);
+            return ph(k, phase_slot::phZero, p) +
+                   (g(global_slot::SyCos, p) + ph(k, phase_slot::phSyCos, p)) * c +
+                   (g(global_slot::SySin, p) + ph(k, phase_slot::phSySin, p)) * deg_sin(x);
         }
         case 1:
-            if (Pattern_Block.Phase_Npr(k, p) == 10) return -g(1, p);
+            if (Pattern_Block.Phase_Npr(k, p) == 10) return -g(global_slot::Zero, p);
             return Pattern_Block.Dtt2_Total(p) * d * d;
         case 2:
             return d != 0.0f ? Pattern_Block.Dtt2_Total(p) / (d * d) : 0.0f;
@@ -120,13 +124,14 @@ std::string caption(int p) {
 void draw_marks_and_exclusions(winkit::Graphics_Surface& canvas, int p) {
     const Plot_Limits_Record& l = Plot_Limits;
     const float h = l.y_offset / static_cast<float>(std::max(engine::Phase_Flags.Nph + 1, 4));
-    const float zero = engine::Global_Params.Global_Param_Values(1, p);
+    const float zero = engine::Global_Params.Global_Param_Values(global_slot::Zero, p);
     for (int j = 1; j <= reflection_count(p); ++j) {
-        const float x = Reflection_Arrays.REFS(j, 2, p);
+        const float x = Reflection_Arrays.REFS(j, refs_column::Position, p);
         if (x <= l.x_min || x >= l.x_max) continue;
         const int k = engine::Decode_Reflection_Code(Reflection_Arrays.IREFS(j, p)).phase;
         if (k < 1 || k > engine::NPHT) continue;
-        const float at = x + zero + mark_shift(p, k, x, Reflection_Arrays.REFS(j, 4, p));
+        const float at =
+            x + zero + mark_shift(p, k, x, Reflection_Arrays.REFS(j, refs_column::D_Spacing, p));
         canvas.Segment(at, l.y_min - k * h, at, l.y_min - (k + 2) * h, winkit::Colour_Green, 1);
     }
     for (int r = 1; r <= excluded_count(p); ++r) {
