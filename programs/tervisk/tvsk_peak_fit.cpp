@@ -1,5 +1,6 @@
 #include "tvsk_peak_fit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/file_names.h"
@@ -166,10 +167,15 @@ int Open_Fit_Report(const std::string& path) {
 }
 
 std::string Value_Sigma_Text(int parameter, float scale, int length) {
-    const auto& v = Peak_Fit().Fit_State;
+    const Peak_Fit_Data& f = Peak_Fit();
+    const auto& v = f.Fit_State;
+    const bool undetermined =
+        std::find(f.Undetermined.begin(), f.Undetermined.end(), parameter) != f.Undetermined.end();
     std::string text;
-    quarnel::Format_Value_Sigma(v.value(parameter) * scale, v.sigma(parameter) * scale, text,
+    quarnel::Format_Value_Sigma(v.value(parameter) * scale,
+                                undetermined ? std::nanf("") : v.sigma(parameter) * scale, text,
                                 length);
+    if (undetermined) text = std::string(quarnel::Trimmed(text)) + "(undetermined)";
     const std::size_t b = text.find_first_not_of(' ');
     if (b == std::string::npos) return {};
     return text.substr(b, text.find_last_not_of(' ') - b + 1);
