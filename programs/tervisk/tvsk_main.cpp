@@ -31,6 +31,7 @@
 #include "tvsk_peak_files.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_profile_tools.h"
 #include "tvsk_quickview.h"
 #include "tvsk_reflection_marks.h"
 #include "tvsk_runs.h"
@@ -40,6 +41,7 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -412,6 +414,28 @@ int recent_slot(int command) {
     }
 }
 
+// The About box: the program's name, its version and date, and what it is.
+void Show_About_Box() {
+    using K = winkit::Dialog_Control_Kind;
+    const Workbench_Setup& s = Setup();
+    winkit::Dialog_Resource about{103, "About " + trimmed(s.Program_Name), {}};
+    about.controls = {
+        winkit::Make_Control(1288, K::Picture, "tervisk", 0, 0, 3, 1),
+        winkit::Make_Control(1230, K::Label, "", 0, 1),
+        winkit::Make_Control(1231, K::Label, "", 1, 1),
+        winkit::Make_Control(
+            1232, K::Label,
+            "Powder diffraction workbench of the Marlinde Suite: " + trimmed(s.Title_Line1), 2, 1),
+        winkit::Make_Control(1, K::Button, "OK", 3, 1),
+    };
+    winkit::Dialog_Handlers h;
+    h.opened = [&s] {
+        winkit::Dlg_Put_Text(1230, trimmed(s.Program_Name));
+        winkit::Dlg_Put_Text(1231, trimmed(s.Program_Version) + " " + trimmed(s.Program_Date));
+    };
+    winkit::Run_Dialog(about, std::move(h));
+}
+
 // Commands that never change anything: the buttons the tool bars show without an action.
 bool no_action(int command) { return command == 40112 || command == 40143 || command == 40153 || command == 40140; }
 
@@ -700,6 +724,13 @@ void ihand_winroot(int command) {
         case Cmd_Change_Dtt: Change_Dtt1Dtt2(); return;
         case 40106: case 40109: case 40133: case 40116:
         case 40118: case 40119: case 40136: case 40137: navigate(command); return;
+        case 40018: Show_About_Box(); return;
+        case 40102:
+            if (Copy_First_Profile()) {
+                if (Store().nperfiles > 1) Set_Mode_Multi();
+                Plot_ReMake();
+            }
+            return;
         case Cmd_Fit_Enable:
             Set_Calculation_Mode(1);
             Shell_Set_Status(1, "Select the range for fitting procedure on two Background points");

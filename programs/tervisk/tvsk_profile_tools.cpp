@@ -520,4 +520,17 @@ bool Save_Shifts_Multipliers(int rows, std::string& message) {
     return write_efficiency_file(shift, eff, message);
 }
 
+bool Copy_First_Profile() {
+    Profile_Store& s = Store();
+    if (s.nperfiles < 1) {
+        Show_Error("There is no profile to copy!");
+        return false;
+    }
+    if (!append_copy(1, "COPY", "Copy of " + trimmed(s.Extras[1].filename), "<copy>")) {
+        Show_Error(Max_Message);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace tervisk
