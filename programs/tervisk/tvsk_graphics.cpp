@@ -281,7 +281,7 @@ void Plot_ReMake() {
     Profile_Store& s = Store();
     const std::string mode = trimmed(g.Graph_Mode);
     if (mode != "none" && mode != "single" && mode != "multi")
-        fault("Fault /tvsk_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+        fault("Fault /tvsk_graphics/Plot_ReMake/02 mode invalid for this subroutine");
     if (s.nperfiles == 0) {
         Draw_Title_Screen();
         return;

@@ -383,13 +383,13 @@ void navigate(int command) {
         return;
     }
     if (command == 40118 || command == 40119 || command == 40136 || command == 40137)
-        fault("/Fault: /tvsk_win_root/ihand_winroot/035 Op. not permited");
+        fault("/Fault: /tvsk_win_root/ihand_winroot/035 Op. not permitted");
     fault("/Fault: /tvsk_win_root/ihand_winroot/035 Op. not permitted");
 }
 
 void xspace_command(int command) {
     if ((command == Cmd_XSpace_2theta || command == Cmd_XSpace_TOF) && XSpace().MixedScatVar) {
-        Show_Error(std::string("Profiles with diferent scat_var were loaded.") + CR +
+        Show_Error(std::string("Profiles with different scat_var were loaded.") + CR +
                    "Unable to converter xspace to scar_var of origin.");
         return;
     }

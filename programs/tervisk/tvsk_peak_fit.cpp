@@ -77,7 +77,7 @@ void Run_Fit_With_Continue(const quarnel::LM_Model_Der& model, std::string& mess
     for (;;) {
         if (f.Fit_Conditions.tol >= std::fabs(previous - f.Fit_Chi2)) break;
         previous = f.Fit_Chi2;
-        quarnel::Show_Info_Box("Convergence not reached!. Do you want continue?");
+        quarnel::Show_Info_Box("Convergence not reached! Do you want to continue?");
         if (winkit::Last_Box_Result() != winkit::Result_Yes_Or_OK) break;
         quarnel::LM_Der(model, f.Fit_Npts, f.Fit_Conditions, f.Fit_State, f.Fit_Chi2, true,
                         message);

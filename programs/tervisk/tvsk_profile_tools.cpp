@@ -321,7 +321,7 @@ bool Subtract_Profile_Pair(int a, int b, std::string& message) {
         return true;
     }
     if (!same_abscissas(pa, pb)) {
-        message = "X arrays of each profiles are diferents";
+        message = "X arrays of each profile are different";
         return true;
     }
     const int n = point_count(pa);
