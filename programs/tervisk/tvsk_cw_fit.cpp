@@ -435,9 +435,7 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
     const std::string eol = "\n";
     quarnel::Report_Info(trimmed_message + eol + Final_Chi2_Text());
     Write_CW_Fit_Results();
-    if (report >= 0) Finish_Fit_Report(report, weights, faults);
-    if (!faults.empty()) {
-        Reject_Fit(before, CW_Point, faults);
+    if (!Keep_Sound_Fit(report, weights, faults, before, CW_Point)) {
         failure = 1;
         Write_CW_PIK_File(d.Fit_Chi2, data_file, title);
         return;

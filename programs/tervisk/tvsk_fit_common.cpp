@@ -357,6 +357,14 @@ void Finish_Fit_Report(int report, const quarnel::Array<float, 1>& weights,
     rt::Close_Unit(report);
 }
 
+bool Keep_Sound_Fit(int report, const quarnel::Array<float, 1>& weights, const std::string& faults,
+                    const LM_State_Vector& before, Point_Model model) {
+    if (report >= 0) Finish_Fit_Report(report, weights, faults);
+    if (faults.empty()) return true;
+    Reject_Fit(before, model, faults);
+    return false;
+}
+
 void Store_Fitted_Background(int globals) {
     Fitting_Tables& t = Fitting();
     const Peak_Fit_Data& d = Peak_Fit();

@@ -102,6 +102,10 @@ std::string Final_Chi2_Text();
 void Finish_Fit_Report(int report, const quarnel::Array<float, 1>& weights,
                        const std::string& faults);
 
+// The report finished (when it is open), then a fit with faults rejected: false when it was.
+bool Keep_Sound_Fit(int report, const quarnel::Array<float, 1>& weights, const std::string& faults,
+                    const quarnel::LM_State_Vector& before, Point_Model model);
+
 // How the standard deviations of both fits are formed, said under their listings.
 extern const char* const Sigma_Scaling_Note;
 

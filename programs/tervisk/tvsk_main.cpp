@@ -214,7 +214,7 @@ std::vector<Menu_Item> main_menu() {
     Menu_Item tools = submenus(
         "&Tools",
         std::vector<Menu_Item>{
-            popup("Crystalographic", {{40140, "Crystalographic Calc"}, {40154, "HKL Gen"}}),
+            popup("Crystallographic", {{40140, "Crystallographic Calc"}, {40154, "HKL Gen"}}),
             popup("Spectral Lines", {{40220, "Enable"},
                                      {40221, "Disabled"},
                                      {40215, "Spectral lines"},

@@ -278,9 +278,7 @@ void Fit_TOF_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& p
     rest = b == std::string::npos ? std::string() : rest.substr(b);
     quarnel::Report_Info(head + "\n" + rest + "\n" + Final_Chi2_Text());
     Write_TOF_Fit_Results();
-    if (report >= 0) Finish_Fit_Report(report, weights, faults);
-    if (!faults.empty()) {
-        Reject_Fit(before, Calc_TOF_Profile, faults);
+    if (!Keep_Sound_Fit(report, weights, faults, before, Calc_TOF_Profile)) {
         failure = 1;
         Write_TOF_PIK_File(d.Fit_Chi2, data_file, title);
         return;

@@ -331,17 +331,21 @@ TEST_F(Window, EveryCommandReachesItsActionAndNoneEndsTheProgram) {
     Plot_ReMake();
     winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
     winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+    std::vector<int> stand_ins;
     for (int id : Main_Window_Commands()) {
         if (id == Cmd_Exit || id == Cmd_Reset) continue;
         winkit::Set_Status_Text(1, "");
         ihand_winroot(id);
         EXPECT_TRUE(winkit::Main_Window_Open()) << id;
+        if (winkit::Status_Text(1).find("not available") != std::string::npos) stand_ins.push_back(id);
         // Modes may change on the way; the plot is drawn again for the next command.
         if (Store().nperfiles == 0) {
             Open_Pattern_Files(Path("p.xy"));
         }
         if (Graph().Graph_Mode != "single" && Graph().Graph_Mode != "multi") Set_Mode_Single();
     }
+    // Every command does what its text says.
+    EXPECT_EQ(stand_ins, std::vector<int>{});
     ihand_winroot(Cmd_Reset);
     EXPECT_EQ(Store().nperfiles, 0);
     EXPECT_EQ(winkit::Status_Text(5), "none");
