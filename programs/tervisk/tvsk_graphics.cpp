@@ -541,10 +541,11 @@ void Draw_Title_Screen() {
 }
 
 int Phase_Tick_Colour(int phase, int first) {
-    // Dark and saturated colours, readable on the plot's light backgrounds.
-    static const int others[] = {RGB(255, 0, 0),   RGB(0, 0, 255),  RGB(255, 0, 255),
-                                 RGB(0, 0, 0),     RGB(249, 87, 9), RGB(0, 160, 160),
-                                 RGB(128, 0, 128), RGB(128, 64, 0), RGB(0, 0, 128)};
+    // Dark and saturated colours, readable on the plot's light backgrounds; red is left to
+    // the highlighted reflections under the cursor.
+    static const int others[] = {RGB(0, 0, 255),  RGB(255, 0, 255), RGB(0, 0, 0),
+                                 RGB(249, 87, 9), RGB(0, 160, 160), RGB(128, 0, 128),
+                                 RGB(128, 64, 0), RGB(0, 0, 128),   RGB(96, 96, 96)};
     if (phase <= 1) return first;
     // A colour equal to the first phase's is passed over.
     std::vector<int> free;
