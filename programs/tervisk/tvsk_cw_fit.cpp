@@ -331,6 +331,47 @@ void Write_CW_Input_Listing(int u, const std::string& title, int npeaks) {
     Line(u, "");
 }
 
+// The resolution lines of the fitted peaks, appended to the file (made with its header when
+// it is new).
+void Write_Resolution_Lines(const std::string& path, int npeaks) {
+    Peak_Fit_Data& d = Peak_Fit();
+    auto& v = d.Fit_State;
+    const int nbac = d.N_Fit_Background;
+    const bool exists = rt::File_Exists(path);
+    const int irf = rt::First_Free_Unit();
+    rt::Open_Options o;
+    o.action = rt::File_Action::Write;
+    o.status = exists ? rt::File_Status::Old : rt::File_Status::Replace;
+    o.position = exists ? rt::File_Position::Append : rt::File_Position::AsIs;
+    if (irf < 0 || rt::Open_Unit(irf, path, o) != rt::IO_OK) return;
+    if (!exists) {
+        Line(irf,
+             "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+        Line(irf, "     " + rt::Format_Text("(i3)", npeaks) +
+                      "    <<<< Include number of points in the following list");
+    }
+    for (int k = 1; k <= npeaks; ++k) {
+        const int p = 9 + nbac + 4 * (k - 1);
+        float y = 0.0f;
+        Calc_CW_Profile(2, v.value(p + 1), y, v, false);
+        const float H = CW_Peak_FWHM(k), eta = CW_Peak_Eta(k);
+        if (H < 1.0e-6f || eta > 1.0f || eta < 1.0e-6f) {
+            Line(irf, rt::Format_Text("(1x,f12.6,1x,2a,2f12.6)", v.value(p + 1), "    ******",
+                                      "    ******", v.value(2), v.value(3)));
+        } else {
+            bool bracketed = false;
+            const float eta_args[1] = {eta};
+            const float q = Find_Root_Brent(Eta_Residual, eta_args, 0.0f, 1.0f, 1.0e-6f, bracketed);
+            const float HL = q * H;
+            const float hg_args[2] = {H, HL};
+            const float HG = Find_Root_Brent(HG_Residual, hg_args, 0.0f, H, 1.0e-6f, bracketed);
+            Line(irf, rt::Format_Text("(1x,f12.6,1x,4f12.6)", v.value(p + 1), HG, HL, v.value(2),
+                                      v.value(3)));
+        }
+    }
+    rt::Close_Unit(irf);
+}
+
 }  // namespace
 
 void Write_CW_Fit_Results() {
@@ -359,23 +400,6 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
     // The tables as they stand, put back when the fit cannot give usable values.
     const LM_State_Vector before = v;
 
-    int irf = -1;
-    if (d.Make_IRF) {
-        const std::string path = base + "_pf.irf";
-        const bool exists = rt::File_Exists(path);
-        irf = rt::First_Free_Unit();
-        rt::Open_Options o;
-        o.action = rt::File_Action::Write;
-        o.status = exists ? rt::File_Status::Old : rt::File_Status::Replace;
-        o.position = exists ? rt::File_Position::Append : rt::File_Position::AsIs;
-        if (irf < 0 || rt::Open_Unit(irf, path, o) != rt::IO_OK) {
-            irf = -1;
-        } else if (!exists) {
-            Line(irf, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
-            Line(irf, "     " + rt::Format_Text("(i3)", npeaks) +
-                          "    <<<< Include number of points in the following list");
-        }
-    }
     Count_Free_Parameters();
     CW_Model_Switches& sw = CW_Switches();
     sw.Use_Asymmetry = v.value(2) + v.value(3) >= 1.0e-5f;
@@ -387,10 +411,9 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
 
     quarnel::Array<float, 1> weights;
     Copy_Fit_Points(profile, t.Fit_Range_Low_X, t.Fit_Range_High_X, weights);
-    if (!Fit_Can_Run(npeaks)) {
+    if (!Fit_Can_Run(npeaks) || !Peaks_Inside_Range(9, 4)) {
         failure = 1;
         if (report >= 0) rt::Close_Unit(report);
-        if (irf >= 0) rt::Close_Unit(irf);
         return;
     }
     std::string message;
@@ -398,40 +421,26 @@ void Fit_CW_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& pr
     if (!Keep_Finite_Fit(before)) {
         failure = 1;
         if (report >= 0) rt::Close_Unit(report);
-        if (irf >= 0) rt::Close_Unit(irf);
         return;
     }
     // The curve, and with it the widths of the peaks, from the parameters the fit ended with.
-    Store_Fit_Curve(CW_Point);
+    const std::string faults = Fit_Faults(
+        CW_Point, 9, 4,
+        [](int k) {
+            return Fitted_Peak_Shape{CW_Peak_FWHM(k), CW_Peak_Eta(k)};
+        },
+        "FWHM");
     std::string trimmed_message = message;
     while (!trimmed_message.empty() && trimmed_message.back() == ' ') trimmed_message.pop_back();
     const std::string eol = "\n";
     quarnel::Report_Info(trimmed_message + eol + Final_Chi2_Text());
     Write_CW_Fit_Results();
-    if (report >= 0) Finish_Fit_Report(report, weights);
-    if (irf >= 0) {
-        for (int k = 1; k <= npeaks; ++k) {
-            const int p = 9 + nbac + 4 * (k - 1);
-            float y = 0.0f;
-            LM_State_Vector& copy = v;
-            Calc_CW_Profile(2, v.value(p + 1), y, copy, false);
-            const float H = CW_Peak_FWHM(k), eta = CW_Peak_Eta(k);
-            if (H < 1.0e-6f || eta > 1.0f || eta < 1.0e-6f) {
-                Line(irf, rt::Format_Text("(1x,f12.6,1x,2a,2f12.6)", v.value(p + 1), "    ******",
-                                          "    ******", v.value(2), v.value(3)));
-            } else {
-                bool bracketed = false;
-                const float eta_args[1] = {eta};
-                const float q = Find_Root_Brent(Eta_Residual, eta_args, 0.0f, 1.0f, 1.0e-6f, bracketed);
-                const float HL = q * H;
-                const float hg_args[2] = {H, HL};
-                const float HG = Find_Root_Brent(HG_Residual, hg_args, 0.0f, H, 1.0e-6f, bracketed);
-                Line(irf, rt::Format_Text("(1x,f12.6,1x,4f12.6)", v.value(p + 1), HG, HL,
-                                          v.value(2), v.value(3)));
-            }
-        }
-        rt::Close_Unit(irf);
+    if (!Keep_Sound_Fit(report, weights, faults, before, CW_Point)) {
+        failure = 1;
+        Write_CW_PIK_File(d.Fit_Chi2, data_file, title);
+        return;
     }
+    if (d.Make_IRF) Write_Resolution_Lines(base + "_pf.irf", npeaks);
     // Back into the tables, so that the next run starts from the fit.
     t.Fit_Ka_Ratio = v.value(1);
     t.Fit_Asym_Params[1] = v.value(2);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "lsq/lsq_reports.h"
 #include "messages/messages_window.h"
@@ -19,11 +21,22 @@ using quarnel::LM_State_Vector;
 
 namespace {
 
+// At least one blank before the text, so that long fields stay apart.
 std::string Right(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+    return s.size() >= width ? " " + s : std::string(width - s.size(), ' ') + s;
+}
+
+// Six significant digits without padding (40, 132.3, -0.03, -5.9e+18).
+std::string Trimmed_Number(float x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(x));
+    return text;
 }
 
 }  // namespace
+
+const char* const Sigma_Scaling_Note =
+    " => Standard deviations from the weights alone: not multiplied by sqrt(Chi2)";
 
 int Fitted_Peak_Count(const LM_State_Vector& s, int globals, int per_peak) {
     return std::max(0, (s.npar - globals - Peak_Fit().N_Fit_Background) / per_peak);
@@ -43,7 +56,9 @@ bool Prepare_Fit_Tables() {
     Fitting_Tables& t = Fitting();
     Peak_Fit_Data& d = Peak_Fit();
     Profile_Store& s = Store();
-    if (s.N_Background_Points < 1) {
+    // The two range clicks give a background line of their own: their ends are its nodes.
+    const bool range_clicked = t.Fit_Range_Low_Set && t.Fit_Range_High_Set;
+    if (s.N_Background_Points < 1 && !range_clicked) {
         Show_Error("ERROR: The background line is not yet selected!");
         return false;
     }
@@ -157,7 +172,7 @@ void Write_Fit_Results(const Fit_Results_Listing& listing) {
     auto out = [](const std::string& s) { quarnel::Append_Info_Text(s, 0); };
     for (const char* l : {"  ----------------------------------------",
                           "  Final parameters and Standard Deviations",
-                          "  ----------------------------------------", "  ",
+                          "  ----------------------------------------", Sigma_Scaling_Note, "  ",
                           "  Global Profile Parameters:  "})
         out(l);
     for (int i = 1; i <= globals; ++i)
@@ -195,6 +210,7 @@ void Begin_Fit() {
     Peak_Fit_Data& d = Peak_Fit();
     auto& c = d.Fit_Conditions;
     c.reached = false;
+    d.Undetermined.clear();
     c.corrmax = 70;
     c.tol = 1.0e-5f;
     d.Fit_Chi2 = 0.0f;
@@ -234,6 +250,76 @@ bool Keep_Finite_Fit(const LM_State_Vector& before) {
     return false;
 }
 
+bool Peaks_Inside_Range(int globals, int per_peak) {
+    const Fitting_Tables& t = Fitting();
+    const Peak_Fit_Data& d = Peak_Fit();
+    const auto& v = d.Fit_State;
+    const int npeaks = Fitted_Peak_Count(v, globals, per_peak);
+    std::string lines;
+    for (int k = 1; k <= npeaks; ++k) {
+        const float x = v.value(globals + d.N_Fit_Background + per_peak * (k - 1) + 1);
+        if (x >= t.Fit_Range_Low_X && x <= t.Fit_Range_High_X) continue;
+        lines += rt::Format_Text("(a,i4,a)", "Peak #", k, " at ") + Trimmed_Number(x) + "\n";
+    }
+    if (lines.empty()) return true;
+    Show_Error("The fit was not started: these peaks lie outside the fitting range " +
+               Trimmed_Number(t.Fit_Range_Low_X) + " to " + Trimmed_Number(t.Fit_Range_High_X) +
+               ", where no point can constrain them:\n" + lines +
+               "Move them into the range or clear their use boxes.");
+    return false;
+}
+
+std::string Fit_Faults(Point_Model model, int globals, int per_peak, const Peak_Shape_Of& shape,
+                       const char* width_name) {
+    Peak_Fit_Data& d = Peak_Fit();
+    d.Undetermined.clear();
+    LM_State_Vector copy = d.Fit_State;
+    std::vector<double> norm(static_cast<std::size_t>(copy.npar + 1), 0.0);
+    for (int i = 1; i <= d.Fit_Npts; ++i) {
+        float y = 0.0f;
+        model(i, d.Fit_X(i), y, copy, true);
+        for (int q = 1; q <= copy.npar; ++q)
+            norm[static_cast<std::size_t>(q)] += std::fabs(static_cast<double>(copy.derivative(q)));
+    }
+    std::string lines, names;
+    for (int q = 1; q <= copy.npar; ++q)
+        if (copy.code(q) != 0 && norm[static_cast<std::size_t>(q)] == 0.0) {
+            d.Undetermined.push_back(q);
+            names += (names.empty() ? "" : ", ") + copy.name(q);
+        }
+    // The per-peak work of the model is left as the final values give it.
+    Store_Fit_Curve(model);
+    const int npeaks = Fitted_Peak_Count(d.Fit_State, globals, per_peak);
+    for (int k = 1; k <= npeaks; ++k) {
+        const Fitted_Peak_Shape s = shape(k);
+        const std::string head = rt::Format_Text("(a,i4,a)", "Peak #", k, ": ");
+        if (!(s.width > 0.0f))
+            lines += head + width_name + " became " + Trimmed_Number(s.width) + " (not positive)\n";
+        if (!(s.eta >= 0.0f && s.eta <= 1.0f))
+            lines += head + "eta became " + Trimmed_Number(s.eta) + " (outside 0 to 1)\n";
+    }
+    if (!names.empty())
+        lines += "Not determined by the fitted points (no standard deviation): " + names + "\n";
+    return lines;
+}
+
+void Reject_Fit(const LM_State_Vector& before, Point_Model model, const std::string& faults) {
+    Peak_Fit_Data& d = Peak_Fit();
+    d.Fit_State = before;
+    double chi = 0.0;
+    for (int i = 1; i <= d.Fit_Npts; ++i) {
+        float y = 0.0f;
+        model(i, d.Fit_X(i), y, d.Fit_State, false);
+        d.Fit_Ycalc(i) = y;
+        const double r = (d.Fit_Yobs(i) - y) / d.Fit_Sigma(i);
+        chi += r * r;
+    }
+    d.Fit_Chi2 = static_cast<float>(chi / std::max(1, d.Fit_Npts - d.Fit_Conditions.nfree));
+    // The starting values have standard deviations of no fit.
+    d.Undetermined.clear();
+    Show_Error("The fit was not kept:\n" + faults + "The tables are as before the fit.");
+}
+
 void Store_Fit_Curve(Point_Model model) {
     Peak_Fit_Data& d = Peak_Fit();
     for (int i = 1; i <= d.Fit_Npts; ++i) {
@@ -247,12 +333,36 @@ std::string Final_Chi2_Text() {
     return rt::Format_Text("(a,f15.5)", " => Final   Chi2:", Peak_Fit().Fit_Chi2);
 }
 
-void Finish_Fit_Report(int report, const quarnel::Array<float, 1>& weights) {
+void Finish_Fit_Report(int report, const quarnel::Array<float, 1>& weights,
+                       const std::string& faults) {
     Peak_Fit_Data& d = Peak_Fit();
     rt::Write_Line(report, Final_Chi2_Text());
-    quarnel::Write_Marquardt_Results(d.Fit_Chi2, 0.0f, d.Fit_Npts, d.Fit_X, d.Fit_Yobs,
-                                     d.Fit_Ycalc, weights, report, d.Fit_Conditions, d.Fit_State);
+    // An undetermined parameter leaves the list of refined values with their deviations; it is
+    // named below instead.
+    LM_State_Vector listed = d.Fit_State;
+    for (int q : d.Undetermined) listed.code(q) = 0;
+    quarnel::Write_Marquardt_Results(d.Fit_Chi2, 0.0f, d.Fit_Npts, d.Fit_X, d.Fit_Yobs, d.Fit_Ycalc,
+                                     weights, report, d.Fit_Conditions, listed);
+    rt::Write_Line(report, Sigma_Scaling_Note);
+    if (!faults.empty()) {
+        rt::Write_Line(report, "");
+        rt::Write_Line(report, " => The fit was not kept; the tables are as before the fit:");
+        std::size_t b = 0;
+        while (b < faults.size()) {
+            const std::size_t e = faults.find('\n', b);
+            rt::Write_Line(report, "    " + faults.substr(b, e - b));
+            b = e == std::string::npos ? faults.size() : e + 1;
+        }
+    }
     rt::Close_Unit(report);
+}
+
+bool Keep_Sound_Fit(int report, const quarnel::Array<float, 1>& weights, const std::string& faults,
+                    const LM_State_Vector& before, Point_Model model) {
+    if (report >= 0) Finish_Fit_Report(report, weights, faults);
+    if (faults.empty()) return true;
+    Reject_Fit(before, model, faults);
+    return false;
 }
 
 void Store_Fitted_Background(int globals) {

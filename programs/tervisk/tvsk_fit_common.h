@@ -4,7 +4,9 @@
 // block of parameters per peak; `globals` is the number of global parameters (the index just
 // before the first background height) and `per_peak` the length of a peak's block.
 
+#include <functional>
 #include <span>
+#include <string>
 
 #include "lsq/lsq_core.h"
 #include "numerics/array.h"
@@ -18,9 +20,10 @@ int Fitted_Peak_Count(const quarnel::LM_State_Vector& s, int globals, int per_pe
 // The fitting range from the first and the last background node.
 void Set_Fit_Range_From_Background();
 
-// The dialog's first steps on the tables: the start checks, the fitting range from the
-// background nodes (or, with fewer than three, nodes rebuilt from the range ends and every
-// other selected peak), all background codes 1. False (after the message) when the fit
+// The dialog's first steps on the tables: the start checks (a background line is either
+// selected or given by both range clicks), the fitting range from the background nodes (or,
+// with fewer than three, nodes rebuilt from the range ends and every other selected peak),
+// all background codes 1. False (after the message) when the fit
 // cannot start.
 bool Prepare_Fit_Tables();
 
@@ -64,14 +67,47 @@ bool Fit_Can_Run(int npeaks);
 // value, a standard deviation or a chi-square that is not a number.
 bool Keep_Finite_Fit(const quarnel::LM_State_Vector& before);
 
+// False, after the message, when a peak that takes part lies outside the fitting range: the
+// points cannot constrain it, so the fit would move it anywhere.
+bool Peaks_Inside_Range(int globals, int per_peak);
+
+// What the fitted peak k has become: its width (the FWHM, or in time of flight the variance)
+// and its Lorentzian fraction.
+struct Fitted_Peak_Shape {
+    float width = 0.0f, eta = 0.0f;
+};
+using Peak_Shape_Of = std::function<Fitted_Peak_Shape(int k)>;
+
+// After a fit, with the curve stored: the free parameters whose derivatives vanish at every
+// fitted point go into the fit's undetermined list, and the returned lines name them and
+// every peak whose width is not positive or whose eta is outside [0, 1]. Empty when the fit
+// can be kept.
+std::string Fit_Faults(Point_Model model, int globals, int per_peak, const Peak_Shape_Of& shape,
+                       const char* width_name);
+
+// A fit with faults is not kept: the vector is put back to `before` (the tables were not yet
+// touched), its chi-square recomputed at those values, and the faults shown.
+void Reject_Fit(const quarnel::LM_State_Vector& before, Point_Model model,
+                const std::string& faults);
+
 // The calculated values at the fitted points from the parameters the fit ended with (its last
 // evaluation may have been a rejected trial).
 void Store_Fit_Curve(Point_Model model);
 
 // The final chi-square line, of the info window and the report.
 std::string Final_Chi2_Text();
-// The report's end: the final chi-square, the least-squares listing; the unit is closed.
-void Finish_Fit_Report(int report, const quarnel::Array<float, 1>& weights);
+// The report's end: the final chi-square, the least-squares listing (undetermined parameters
+// listed by name, without a standard deviation), the faults that keep the fit from being
+// stored when there are any; the unit is closed.
+void Finish_Fit_Report(int report, const quarnel::Array<float, 1>& weights,
+                       const std::string& faults);
+
+// The report finished (when it is open), then a fit with faults rejected: false when it was.
+bool Keep_Sound_Fit(int report, const quarnel::Array<float, 1>& weights, const std::string& faults,
+                    const quarnel::LM_State_Vector& before, Point_Model model);
+
+// How the standard deviations of both fits are formed, said under their listings.
+extern const char* const Sigma_Scaling_Note;
 
 // The fitted background heights back into the nodes and the range ends.
 void Store_Fitted_Background(int globals);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "frontend/file_names.h"
 #include "messages/messages_window.h"
@@ -500,12 +501,28 @@ namespace {
 
 using winkit::Graphics_Surface;
 
-const Curve_Style& style(int j) { return Pref().Curve[static_cast<std::size_t>(((j - 1) % 12) + 1)]; }
+// The marker size of the plotting layer for every generic plot (the styles' own sizes are the
+// main plot's).
+constexpr int Marker_Size = 8;
 
-void text_look(Graphics_Surface& s, const Text_Setting& t, bool colour = true) {
+// The kit's line pattern of a curve style's line style (0 solid, 1 dots, 2 dashes, ...), as
+// the main plot's line series draws it.
+int Line_Pattern_Of(int line_style) {
+    return std::clamp(line_style, 0, 4) + 1;
+}
+
+const Curve_Style& style(int j) {
+    return Pref().Curve[static_cast<std::size_t>(((j - 1) % 12) + 1)];
+}
+
+void text_look(Graphics_Surface& s, const Text_Setting& t, bool colour = true, double scale = 1.0) {
     static const int families[] = {101, 101, 102, 103, 104};
-    s.Set_Font(families[std::clamp(t.Font, 1, 4)], t.Style == 2 ? 1 : t.Style == 3 ? 2 : t.Style == 6 ? 3 : 0,
-               Size_PerMille(t.Size), Size_PerMille2(t.Size));
+    s.Set_Font(families[std::clamp(t.Font, 1, 4)],
+               t.Style == 2   ? 1
+               : t.Style == 3 ? 2
+               : t.Style == 6 ? 3
+                              : 0,
+               Size_PerMille(t.Size) * scale, Size_PerMille2(t.Size) * scale);
     if (colour) s.Set_Colour(t.Colour);
 }
 
@@ -528,18 +545,30 @@ std::string number_text(double v) {
     return o.str();
 }
 
+// A text of the setting's look at (x, y) of the whole surface, its characters made smaller
+// when it would run past the window's sides: a character's advance is taken as 0.6 of its
+// height, which holds for the kit's faces within a few per cent.
+void text_within_window(Graphics_Surface& s, const Text_Setting& t, double x, double y,
+                        int alignment, const std::string& text) {
+    const double room = alignment == winkit::Align_Left    ? 0.98 - x
+                        : alignment == winkit::Align_Right ? x - 0.02
+                                                           : 2.0 * std::min(x - 0.02, 0.98 - x);
+    const double aspect = static_cast<double>(s.Height()) / std::max(1, s.Width());
+    const double wide = static_cast<double>(text.size()) * 0.6 * Size_PerMille2(t.Size) * aspect;
+    text_look(s, t, true, wide > room && room > 0 ? room / wide : 1.0);
+    s.Set_Alignment(alignment);
+    s.Text(x, y, text);
+}
+
 // A white page in units of the whole surface, the title centred at (x, 0.9) unless it is hidden.
 void title_page(Graphics_Surface& s, double x) {
     const Generic_Store& g = Generic();
-    s.Fill_Surface(winkit::Colour_White);
+    s.Clear(winkit::Colour_White);
     s.Set_Area(0, 0, 1, 1);
     s.Set_Units(0, 0, 1, 1);
     const Text_Setting& t = Pref().G2D_Text[1];
-    if (t.Position != 1 && !trimmed(g.Gen_Title).empty()) {
-        text_look(s, t);
-        s.Set_Alignment(winkit::Align_Centre);
-        s.Text(x, 0.9, trimmed(g.Gen_Title));
-    }
+    if (t.Position != 1 && !trimmed(g.Gen_Title).empty())
+        text_within_window(s, t, x, 0.9, winkit::Align_Centre, trimmed(g.Gen_Title));
 }
 
 // The smallest and largest x and y of the first n curves, `count(j)` points of curve j; the unit
@@ -570,16 +599,20 @@ void widen(float& lo, float& hi) {
 void frame(Graphics_Surface& s, float xmin, float xmax, float ymin, float ymax, bool labels) {
     const auto& area = Graph().Plot_Area;
     const Plot_Preferences& p = Pref();
-    s.Fill_Surface(winkit::Colour_White);
+    s.Clear(winkit::Colour_White);
     s.Set_Area(0, 0, 1, 1);
     s.Set_Units(0, 0, 1, 1);
     const double x1 = area[0], y1 = area[1], x2 = area[2], y2 = area[3];
     auto justified = [&](const Text_Setting& t, const std::string& text, double y) {
         if (t.Position == 1 || trimmed(text).empty()) return;
-        text_look(s, t);
-        const int j = t.Position == 2 ? winkit::Align_Left : t.Position == 4 ? winkit::Align_Right : winkit::Align_Centre;
-        s.Set_Alignment(j);
-        s.Text(j == winkit::Align_Left ? x1 : j == winkit::Align_Right ? x2 : (x1 + x2) / 2, y, trimmed(text));
+        const int j = t.Position == 2   ? winkit::Align_Left
+                      : t.Position == 4 ? winkit::Align_Right
+                                        : winkit::Align_Centre;
+        text_within_window(s, t,
+                           j == winkit::Align_Left    ? x1
+                           : j == winkit::Align_Right ? x2
+                                                      : (x1 + x2) / 2,
+                           y, j, trimmed(text));
     };
     const Generic_Store& g = Generic();
     justified(p.G2D_Text[1], g.Gen_Title, y2 + 0.06);
@@ -641,8 +674,26 @@ void legend(Graphics_Surface& s, bool lines, const std::array<double, 4>& area) 
     for (int j = 1; j <= n; ++j) {
         const double y = 0.85 - 0.35 * (j - 0.5) / std::max(n, 1);
         const Curve_Style& c = style(j);
-        s.Set_Colour(lines ? c.Line_Colour : c.Marker_Colour);
-        s.Line(0.855, y, 0.875, y);
+        // The sample in its style, edged in black, so that light colours stay readable.
+        if (lines && c.Line_Style >= 0) {
+            s.Set_Colour(winkit::Colour_Black);
+            s.Set_Line_Width(std::max(1, c.Line_Pitch) + 2);
+            s.Line(0.855, y, 0.875, y);
+            s.Set_Colour(c.Line_Colour);
+            s.Set_Line_Width(std::max(1, c.Line_Pitch));
+            s.Set_Line_Type(Line_Pattern_Of(c.Line_Style));
+            s.Line(0.855, y, 0.875, y);
+            s.Set_Line_Type(winkit::Line_Solid);
+            s.Set_Line_Width(1);
+        }
+        if (!lines || c.Marker_Type > 1) {
+            const float mx = 0.865f, my = static_cast<float>(y);
+            s.Set_Plot_Area(0, 0, 1, 1);
+            s.Set_Data_Units(0, 1, 0, 1);
+            s.Marker_Series(&mx, &my, 1, winkit::Colour_Black, std::max(c.Marker_Type, 1),
+                            Marker_Size + 4);
+            s.Marker_Series(&mx, &my, 1, c.Marker_Colour, std::max(c.Marker_Type, 1), Marker_Size);
+        }
         text_look(s, t, false);
         s.Set_Colour(winkit::Colour_Black);
         s.Set_Alignment(winkit::Align_Left);
@@ -704,23 +755,28 @@ void Draw_XY_Plot() {
     widen(xmin, xmax);
     widen(ymin, ymax);
     frame(s, xmin, xmax, ymin, ymax, true);
-    const double r = 0.006 * (xmax - xmin);
+    // The curves through the plotting layer, in the line styles and marker symbols of the
+    // main plot.
+    const auto area = plot_area();
+    s.Set_Plot_Area(area[0], area[1], area[2], area[3]);
+    s.Set_Data_Units(xmin, xmax, ymin, ymax);
     for (int j = 1; j <= n; ++j) {
         const auto jj = static_cast<std::size_t>(j);
         const Curve_Style& c = style(j);
         const bool markers = (g.Gen_Marker[jj] || g.Gen_Scatter[jj]) && c.Marker_Type > 1;
-        s.Set_Line_Width(std::max(1, c.Line_Pitch));
-        s.Set_Colour(c.Line_Colour);
-        if (!g.Gen_Scatter[jj])
-            for (int i = 2; i <= points(j); ++i)
-                s.Line(g.Gen_X(i - 1, j), g.Gen_Y(i - 1, j), g.Gen_X(i, j), g.Gen_Y(i, j));
-        s.Set_Line_Width(1);
-        if (markers || g.Gen_Scatter[jj]) {
-            s.Set_Colour(c.Marker_Colour);
-            s.Set_Fill(true);
-            for (int i = 1; i <= points(j); ++i) s.Circle(g.Gen_X(i, j), g.Gen_Y(i, j), r);
-            s.Set_Fill(false);
+        std::vector<float> x(static_cast<std::size_t>(std::max(points(j), 0))), y(x.size());
+        for (int i = 1; i <= points(j); ++i) {
+            x[static_cast<std::size_t>(i - 1)] = g.Gen_X(i, j);
+            y[static_cast<std::size_t>(i - 1)] = g.Gen_Y(i, j);
         }
+        const int np = static_cast<int>(x.size());
+        if (!g.Gen_Scatter[jj] && c.Line_Style >= 0)
+            s.Line_Series(x.data(), y.data(), np, c.Line_Colour, c.Line_Style,
+                          std::max(1, c.Line_Pitch));
+        // A scatter plot shows its points even where the style has no marker: as dots.
+        if (markers || g.Gen_Scatter[jj])
+            s.Marker_Series(x.data(), y.data(), np, c.Marker_Colour, std::max(c.Marker_Type, 1),
+                            Marker_Size);
         if (g.Gen_ErrBar[jj]) {
             s.Set_Colour(c.Line_Colour);
             for (int i = 1; i <= points(j); ++i) {
@@ -786,14 +842,17 @@ void Draw_Polar_Plot() {
         s.Set_Colour(Pref().G2D_Text[2].Colour);
         s.Text(r, -0.06 * radius, number_text(r));
     }
-    const double m = 0.012 * radius;
+    s.Set_Plot_Area(area[0], area[1], area[2], area[3]);
+    s.Set_Data_Units(-radius, radius, -radius, radius);
     for (int j = 1; j <= n; ++j) {
-        s.Set_Colour(style(j).Marker_Colour);
-        s.Set_Fill(true);
         constexpr double deg = 3.14159265358979323846 / 180.0;
-        for (int i = 1; i <= points(j); ++i)
-            s.Circle(g.Gen_X(i, j) * std::cos(g.Gen_Y(i, j) * deg), g.Gen_X(i, j) * std::sin(g.Gen_Y(i, j) * deg), m);
-        s.Set_Fill(false);
+        std::vector<float> x, y;
+        for (int i = 1; i <= points(j); ++i) {
+            x.push_back(static_cast<float>(g.Gen_X(i, j) * std::cos(g.Gen_Y(i, j) * deg)));
+            y.push_back(static_cast<float>(g.Gen_X(i, j) * std::sin(g.Gen_Y(i, j) * deg)));
+        }
+        s.Marker_Series(x.data(), y.data(), static_cast<int>(x.size()), style(j).Marker_Colour,
+                        std::max(style(j).Marker_Type, 1), Marker_Size);
     }
     legend(s, false, area);
     show();

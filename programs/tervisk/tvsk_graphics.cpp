@@ -281,7 +281,7 @@ void Plot_ReMake() {
     Profile_Store& s = Store();
     const std::string mode = trimmed(g.Graph_Mode);
     if (mode != "none" && mode != "single" && mode != "multi")
-        fault("Fault /tvsk_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+        fault("Fault /tvsk_graphics/Plot_ReMake/02 mode invalid for this subroutine");
     if (s.nperfiles == 0) {
         Draw_Title_Screen();
         return;
@@ -481,7 +481,9 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
             for (int r = 1; r <= e.nrefl; ++r) {
                 const int f = std::clamp((*e.refl_phase)(r), 1, Max_Prf_Phases);
                 const float at = (*e.refl_pos)(r);
-                int colour = pr.PRF_Refl_Colour;
+                // Phase 1 takes the preference's colour and each further phase one of its
+                // own, so that their rows can be told apart.
+                int colour = Phase_Tick_Colour(f, pr.PRF_Refl_Colour);
                 if (distance) {
                     int c = (*e.refl_code)(r) % 20;
                     if (c <= 0) c = 1;
@@ -538,6 +540,20 @@ void Draw_Title_Screen() {
     Show_Graph_Bitmap();
 }
 
+int Phase_Tick_Colour(int phase, int first) {
+    // Dark and saturated colours, readable on the plot's light backgrounds; red is left to
+    // the highlighted reflections under the cursor.
+    static const int others[] = {RGB(0, 0, 255),  RGB(255, 0, 255), RGB(0, 0, 0),
+                                 RGB(249, 87, 9), RGB(0, 160, 160), RGB(128, 0, 128),
+                                 RGB(128, 64, 0), RGB(0, 0, 128),   RGB(96, 96, 96)};
+    if (phase <= 1) return first;
+    // A colour equal to the first phase's is passed over.
+    std::vector<int> free;
+    for (int c : others)
+        if (c != first) free.push_back(c);
+    return free[static_cast<std::size_t>(phase - 2) % free.size()];
+}
+
 void Redraw_Graph() {
     Graph_State& g = Graph();
     const std::string mode = trimmed(g.Graph_Mode);
@@ -549,8 +565,9 @@ void Redraw_Graph() {
     // The contour and 3-D views keep the picture they have.
     if (mode != "single" && mode != "multi" && mode != "calculation") return;
     plot_graph2d(Store().nperfiles, g.Plot_Xmin, g.Plot_Xmax, g.Plot_Ymin, g.Plot_Ymax);
-    // The marks of HKL Gen lie over the picture, on the window.
-    if (g.CalcMode == 4) Refresh_Graph();
+    // The clicks of the calculation modes and the marks of HKL Gen lie over the picture, on
+    // the window.
+    if (mode == "calculation" || g.CalcMode == 4) Refresh_Graph();
 }
 
 }  // namespace tervisk

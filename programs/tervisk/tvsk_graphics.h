@@ -52,6 +52,10 @@ void Draw_Title_Screen();
 // Redraws the graph of the present mode.
 void Redraw_Graph();
 
+// The colour of the reflection ticks of a phase: `first` (the preference) for phase 1, and for
+// each further phase a different one.
+int Phase_Tick_Colour(int phase, int first);
+
 // Mode switches.
 void Set_Mode_None();
 // Without keep_fitting the fitting job is cleared as Clear_Fitting_Data does.

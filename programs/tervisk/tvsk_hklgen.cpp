@@ -144,7 +144,7 @@ void Select_HKLGen_SpaceGroup(bool& failed, std::string& message) {
     std::string hm;
     const std::string system = crystal_system_of(symbol, &hm);
     if (!known_system(system)) {
-        message = "Bad SPGR, unknow CrystalSys";
+        message = "Bad SPGR, unknown CrystalSys";
         return;
     }
     st.HKLGen_CrystalSys = system;
@@ -192,7 +192,7 @@ void Generate_HKLGen_Reflections(const std::array<float, 6>& typed, bool& failed
         s1 = x1 / 2.0;
         s2 = x2 / 2.0;
     } else {
-        message = "xspace not permited";
+        message = "xspace not permitted";
         return;
     }
     // A zero wavelength or window limit gives no number at all: the same refusal.

@@ -84,7 +84,7 @@ void Load_IRF_File(const std::string& name, int& error) {
     const std::string path = quarnel::frontend::Job_File(name, {".irf"});
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) {
-        Show_Error("Error when openning the IRF File: " + path);
+        Show_Error("Error when opening the IRF File: " + path);
         error = 1;
         return;
     }

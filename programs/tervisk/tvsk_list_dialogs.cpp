@@ -189,7 +189,7 @@ void Delete_Profiles_Dialog() {
         }
         if (id != 1) return id == 2;
         std::vector<bool> marked(static_cast<std::size_t>(rows) + 1, false);
-        std::string question = std::string("The following profiles will be delete:") + CR + CR;
+        std::string question = std::string("The following profiles will be deleted:") + CR + CR;
         int count = 0;
         for (int i = 1; i <= rows; ++i)
             if (winkit::Dlg_Grid_Get_Check(1220, i, 2)) {

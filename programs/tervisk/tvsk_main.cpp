@@ -31,6 +31,7 @@
 #include "tvsk_peak_files.h"
 #include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
+#include "tvsk_profile_tools.h"
 #include "tvsk_quickview.h"
 #include "tvsk_reflection_marks.h"
 #include "tvsk_runs.h"
@@ -40,6 +41,7 @@
 #include "tvsk_text.h"
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -212,7 +214,7 @@ std::vector<Menu_Item> main_menu() {
     Menu_Item tools = submenus(
         "&Tools",
         std::vector<Menu_Item>{
-            popup("Crystalographic", {{40140, "Crystalographic Calc"}, {40154, "HKL Gen"}}),
+            popup("Crystallographic", {{40140, "Crystallographic Calc"}, {40154, "HKL Gen"}}),
             popup("Spectral Lines", {{40220, "Enable"},
                                      {40221, "Disabled"},
                                      {40215, "Spectral lines"},
@@ -381,13 +383,13 @@ void navigate(int command) {
         return;
     }
     if (command == 40118 || command == 40119 || command == 40136 || command == 40137)
-        fault("/Fault: /tvsk_win_root/ihand_winroot/035 Op. not permited");
+        fault("/Fault: /tvsk_win_root/ihand_winroot/035 Op. not permitted");
     fault("/Fault: /tvsk_win_root/ihand_winroot/035 Op. not permitted");
 }
 
 void xspace_command(int command) {
     if ((command == Cmd_XSpace_2theta || command == Cmd_XSpace_TOF) && XSpace().MixedScatVar) {
-        Show_Error(std::string("Profiles with diferent scat_var were loaded.") + CR +
+        Show_Error(std::string("Profiles with different scat_var were loaded.") + CR +
                    "Unable to converter xspace to scar_var of origin.");
         return;
     }
@@ -410,6 +412,28 @@ int recent_slot(int command) {
         case Cmd_Recent_5: return 5;
         default: return 0;
     }
+}
+
+// The About box: the program's name, its version and date, and what it is.
+void Show_About_Box() {
+    using K = winkit::Dialog_Control_Kind;
+    const Workbench_Setup& s = Setup();
+    winkit::Dialog_Resource about{103, "About " + trimmed(s.Program_Name), {}};
+    about.controls = {
+        winkit::Make_Control(1288, K::Picture, "tervisk", 0, 0, 3, 1),
+        winkit::Make_Control(1230, K::Label, "", 0, 1),
+        winkit::Make_Control(1231, K::Label, "", 1, 1),
+        winkit::Make_Control(
+            1232, K::Label,
+            "Powder diffraction workbench of the Marlinde Suite: " + trimmed(s.Title_Line1), 2, 1),
+        winkit::Make_Control(1, K::Button, "OK", 3, 1),
+    };
+    winkit::Dialog_Handlers h;
+    h.opened = [&s] {
+        winkit::Dlg_Put_Text(1230, trimmed(s.Program_Name));
+        winkit::Dlg_Put_Text(1231, trimmed(s.Program_Version) + " " + trimmed(s.Program_Date));
+    };
+    winkit::Run_Dialog(about, std::move(h));
 }
 
 // Commands that never change anything: the buttons the tool bars show without an action.
@@ -700,6 +724,13 @@ void ihand_winroot(int command) {
         case Cmd_Change_Dtt: Change_Dtt1Dtt2(); return;
         case 40106: case 40109: case 40133: case 40116:
         case 40118: case 40119: case 40136: case 40137: navigate(command); return;
+        case 40018: Show_About_Box(); return;
+        case 40102:
+            if (Copy_First_Profile()) {
+                if (Store().nperfiles > 1) Set_Mode_Multi();
+                Plot_ReMake();
+            }
+            return;
         case Cmd_Fit_Enable:
             Set_Calculation_Mode(1);
             Shell_Set_Status(1, "Select the range for fitting procedure on two Background points");

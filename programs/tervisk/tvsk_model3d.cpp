@@ -192,7 +192,7 @@ void Build_Model3D_Mesh() {
 
 void Model3D_Open_State() {
     Model3D_State& m = Model3D();
-    m.Model3D_Render_Method = 4;
+    m.Model3D_Render_Method = Render_Lit_Flat;
     m.Light = {45.0f, 0.0f, 12.0f};
     m.Observer = {22.5f, -45.0f, 20.0f};
     m.Model3D_Scale = {1.0f, 1.0f, 1.0f};
@@ -248,9 +248,7 @@ void Model3D_Timer_Tick() {
 
 bool Model3D_Command(int command) {
     Model3D_State& m = Model3D();
-    if (command >= 40050 && command <= 40055) {
-        // "Wireframe / Hidden lines" and "Lit / Phong shading" stay disabled.
-        if (command == 40051 || command == 40055) return true;
+    if (command >= 40050 && command <= 40053) {
         m.Model3D_Render_Method = command - 40050;
         return true;
     }
@@ -371,8 +369,7 @@ std::vector<winkit::Menu_Item> model_menu() {
                            item(40039, "Print...(low quality)"), item(40041, "Exit 3D OpenGL Model")}),
             popup("Render Method",
                   {item(40050, "Wireframe", true), item(40051, "Wireframe / Hidden lines", true),
-                   item(40052, "Solid / unlit", true), item(40053, "Lit / Flat shading", true),
-                   item(40054, "Lit / Gouraud shading", true), item(40055, "Lit / Phong shading", true)}),
+                   item(40052, "Solid / unlit", true), item(40053, "Lit / Flat shading", true)}),
             popup("Controls", {item(40046, "Light position"), item(40047, "View position"),
                                item(40062, "Scale factor")}),
             popup("Processing", {item(40061, "LowPass Filter"), item(40063, "Color of model material"),
@@ -390,7 +387,7 @@ void show_angles() {
 }
 
 void check_render_method() {
-    for (int c = 40050; c <= 40055; ++c)
+    for (int c = 40050; c <= 40053; ++c)
         winkit::Set_Model_Menu_Check(c, c - 40050 == Model3D().Model3D_Render_Method);
 }
 
@@ -626,11 +623,77 @@ void colour_command(int& colour) {
     }
 }
 
+// The surface as quadrilateral cells painted far to near, so that nearer cells cover what
+// lies behind them: outlined on the window's colour (hidden lines), filled in the model's
+// colour (unlit), or filled in it shaded by the angle between the cell and the light (flat).
+void Draw_Model3D_Cells(winkit::Graphics_Surface& s, const View& w) {
+    const Model3D_State& m = Model3D();
+    const int npts = Grid().Grid_Z.extent(1), npat = Grid().Grid_Z.extent(2);
+    auto at = [&](int i, int j) { return static_cast<std::size_t>((j - 1) * npts + i - 1); };
+    // At most about 120 by 120 cells: enough for the eye, few enough to turn smoothly.
+    const int step_i = std::max(1, (npts - 1) / 120), step_j = std::max(1, (npat - 1) / 120);
+    struct Cell {
+        double depth;
+        std::array<double, 4> u, v;
+        int colour;
+    };
+    std::vector<Cell> cells;
+    const double lx = m.Light_Position[0], ly = m.Light_Position[1], lz = m.Light_Position[2];
+    for (int j = 1; j + step_j <= npat; j += step_j)
+        for (int i = 1; i + step_i <= npts; i += step_i) {
+            const std::size_t q[4] = {at(i, j), at(i + step_i, j), at(i + step_i, j + step_j),
+                                      at(i, j + step_j)};
+            Cell c{};
+            bool seen = true;
+            double cx = 0, cy = 0, cz = 0;
+            for (int k = 0; k < 4 && seen; ++k) {
+                const std::size_t p = q[k];
+                seen = w.project(m.X[p], m.Y[p], m.Z[p], c.u[static_cast<std::size_t>(k)],
+                                 c.v[static_cast<std::size_t>(k)]);
+                cx += m.X[p] / 4, cy += m.Y[p] / 4, cz += m.Z[p] / 4;
+            }
+            if (!seen) continue;
+            c.depth = (cx - w.ex) * w.fz[0] + (cy - w.ey) * w.fz[1] + (cz - w.ez) * w.fz[2];
+            c.colour = m.Model3D_Colour;
+            if (m.Model3D_Render_Method == Render_Lit_Flat) {
+                // The normal from the cell's diagonals; either side of the surface is lit.
+                const double ax = m.X[q[2]] - m.X[q[0]], ay = m.Y[q[2]] - m.Y[q[0]],
+                             az = m.Z[q[2]] - m.Z[q[0]];
+                const double bx = m.X[q[3]] - m.X[q[1]], by = m.Y[q[3]] - m.Y[q[1]],
+                             bz = m.Z[q[3]] - m.Z[q[1]];
+                const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+                const double dx = lx - cx, dy = ly - cy, dz = lz - cz;
+                const double nn = std::sqrt(nx * nx + ny * ny + nz * nz),
+                             dd = std::sqrt(dx * dx + dy * dy + dz * dz);
+                const double lit = nn > 0 && dd > 0 ? std::fabs(nx * dx + ny * dy + nz * dz) / (nn * dd) : 1.0;
+                c.colour = Shaded_Colour(m.Model3D_Colour, 0.25 + 0.75 * lit);
+            }
+            cells.push_back(c);
+        }
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.depth > b.depth; });
+    const double ux = s.Units_Width(), uy = s.Units_Height();
+    for (const Cell& c : cells) {
+        double xs[4], ys[4];
+        for (std::size_t k = 0; k < 4; ++k) xs[k] = c.u[k] * ux, ys[k] = c.v[k] * uy;
+        if (m.Model3D_Render_Method == Render_Hidden_Lines)
+            s.Fill_Polygon(xs, ys, 4, Model3D_Background, m.Model3D_Colour);
+        else
+            s.Fill_Polygon(xs, ys, 4, c.colour, -1);
+    }
+}
+
 }  // namespace
+
+int Shaded_Colour(int colour, double factor) {
+    const double f = std::clamp(factor, 0.0, 1.0);
+    const int r = colour & 255, g = (colour >> 8) & 255, b = (colour >> 16) & 255;
+    auto part = [f](int c) { return static_cast<int>(std::lround(c * f)); };
+    return part(r) + 256 * part(g) + 65536 * part(b);
+}
 
 void Draw_Model3D(winkit::Graphics_Surface& s) {
     const Model3D_State& m = Model3D();
-    s.Fill_Surface(192 + 256 * 192 + 65536 * 192);
+    s.Fill_Surface(Model3D_Background);
     s.Set_Area(0, 0, 1, 1);
     s.Set_Units(0, 0, 1, 1);
     const int npts = Grid().Grid_Z.extent(1), npat = Grid().Grid_Z.extent(2);
@@ -642,6 +705,9 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
     };
     auto at = [&](int i, int j) { return static_cast<std::size_t>((j - 1) * npts + i - 1); };
     const int step_i = std::max(1, (npts - 1) / 200), step_j = std::max(1, (npat - 1) / 200);
+    if (m.Model3D_Render_Method != Render_Wireframe) {
+        Draw_Model3D_Cells(s, w);
+    } else {
     s.Set_Colour(m.Model3D_Colour);
     for (int j = 1; j <= npat; j += step_j)
         for (int i = 1; i + step_i <= npts; i += step_i) {
@@ -654,6 +720,7 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
             const auto a = at(i, j), b = at(i, j + step_j);
             line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
         }
+    }
     // The rods and the labels on the floor.
     const double lx = 3.0 * m.Model3D_Scale[0], ly = 2.5 * m.Model3D_Scale[1],
                  lz = 2.0 * m.Model3D_Scale[2], y0 = -ly / 3.0;
@@ -701,7 +768,7 @@ void Model3D_Window_Command(int command) {
         default: break;
     }
     if (!Model3D_Command(command)) return;
-    if (command >= 40050 && command <= 40055) check_render_method();
+    if (command >= 40050 && command <= 40053) check_render_method();
     if (command == 40040 || command == 40060 || command == 40071) winkit::Start_Model_Timer(30);
     if (command == 40059) winkit::Stop_Model_Timer();
     redraw_window();
@@ -745,8 +812,6 @@ void Model3D_Main() {
     winkit::Open_Model_Window(title, 800, 600, model_menu(), std::move(h));
     winkit::Set_Model_Status_Parts({4500, 1500, 1500, 1500, -1});
     winkit::Set_Model_Status_Text(5, "Model 3D");
-    winkit::Set_Model_Menu_Enabled(40051, false);
-    winkit::Set_Model_Menu_Enabled(40055, false);
     Model3D_Open_State();
     check_render_method();
     show_angles();

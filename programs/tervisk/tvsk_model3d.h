@@ -16,8 +16,17 @@ class Graphics_Surface;
 
 namespace tervisk {
 
+// The render methods the window draws itself (the lit, smoothly shaded ones need OpenGL and are
+// not offered): the surface's lines; its cells painted far to near as outlines on the window's
+// colour, filled in the model's colour, or filled and shaded by the light, one shade a cell.
+enum Model3D_Render { Render_Wireframe = 0, Render_Hidden_Lines = 1, Render_Solid = 2, Render_Lit_Flat = 3 };
+// The window's colour behind the model.
+constexpr int Model3D_Background = 192 + 256 * 192 + 65536 * 192;
+// The colour with each of its parts multiplied by the factor (0..1).
+int Shaded_Colour(int colour, double factor);
+
 struct Model3D_State {
-    int Model3D_Render_Method = 4;
+    int Model3D_Render_Method = Render_Lit_Flat;
     // Elevation, rotation (degrees), distance; and the position computed from them.
     std::array<float, 3> Observer{22.5f, -45.0f, 20.0f}, Observer_Position{};
     std::array<float, 3> Light{45.0f, 0.0f, 12.0f}, Light_Position{};
@@ -50,7 +59,7 @@ void Build_Model3D_Mesh();
 // and the pattern title.
 std::vector<std::string> Model3D_Labels();
 
-// The window's state on opening: method 4, light (45, 0, 12), observer (22.5, -45, 20),
+// The window's state on opening: flat shading, light (45, 0, 12), observer (22.5, -45, 20),
 // scale 1, 1, 1; then the grid smoothed once and the model built.
 void Model3D_Open_State();
 // Its messages, without the window: wheel steps of the observer distance (button codes 4 and

@@ -175,7 +175,8 @@ void Search_HKLGen_Refl(float x, float y, bool& redraw, bool& clear, std::vector
 
 namespace {
 
-constexpr int Clipboard_Dialog = 128, Clipboard_Field = 1264;
+constexpr int Clipboard_Dialog = 128, Clipboard_Field = 1264, Clipboard_Clear = 1266,
+              Clipboard_Close = 1267;
 constexpr std::size_t Block_Limit = 2000, Field_Limit = 10000;
 bool clipboard_open = false;
 
@@ -196,13 +197,22 @@ void Show_Refl_Clipboard(const std::vector<int>& list) {
     const Profile_Extras& e = s.Extras[p];
     if (!Clipboard_Open()) {
         winkit::Dialog_Resource d{Clipboard_Dialog, "Tervisk ClipBoard", {}};
-        d.controls.push_back(winkit::Make_Control(Clipboard_Field, winkit::Dialog_Control_Kind::Edit,
-                                                  "", 0, 0, 1, 2));
-        d.controls.push_back(winkit::Make_Control(2, winkit::Dialog_Control_Kind::Button, "Close", 1, 1));
+        d.controls.push_back(winkit::Make_Control(
+            Clipboard_Field, winkit::Dialog_Control_Kind::Edit, "", 0, 0, 1, 2));
+        d.controls.push_back(winkit::Make_Control(
+            Clipboard_Clear, winkit::Dialog_Control_Kind::Button, "Clear", 1, 0));
+        d.controls.push_back(winkit::Make_Control(
+            Clipboard_Close, winkit::Dialog_Control_Kind::Button, "Close", 1, 1));
         winkit::Dialog_Handlers h;
         h.button = [](int b) {
-            if (b == 2) clipboard_open = false;
-            return b == 2;
+            if (b == Clipboard_Clear) {
+                winkit::Dlg_Put_Text(Clipboard_Field, " ");
+                return false;
+            }
+            // The window's close request comes as button 2.
+            const bool close = b == Clipboard_Close || b == 2;
+            if (close) clipboard_open = false;
+            return close;
         };
         clipboard_open = true;
         winkit::Show_Modeless_Dialog(d, h);

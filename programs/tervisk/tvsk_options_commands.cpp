@@ -55,6 +55,8 @@ bool Options_Command(int command) {
             return true;
         default: break;
     }
+    // The item that shows whether the lines are on turns them on or off.
+    if (command == Spectral_Lines) return Options_Command(m.spectral_enabled ? Spectral_Disable : Spectral_Enable);
     for (std::size_t k = 0; k < 4; ++k)
         if (command == Line_Items[k]) {
             const bool on = !Shell_Checked(command);

@@ -303,6 +303,16 @@ bool Edit_CW_Fit() {
     if (!Prepare_CW_Fit()) return false;
     Fitting_Tables& t = Fitting();
     Peak_Fit_Data& d = Peak_Fit();
+    // Peaks picked by hand come without the search's wavelengths: the dialog then proposes
+    // the pattern's own (one line, without a K-alpha2 share, when it gives only one).
+    if (!(t.Fit_Lambda[1] > 0.0f) && Store().nperfiles >= 1) {
+        const auto& w = Store().Profiles[1].wavelengths;
+        if (w(1) > 0.0f) {
+            const bool two = w(2) > 0.0f && w(2) != w(1);
+            t.Fit_Lambda = {0.0f, w(1), two ? w(2) : w(1)};
+            t.Fit_Ka_Ratio = two ? (w(3) > 0.0f ? w(3) : 0.5f) : 0.0f;
+        }
+    }
     const int nbac = d.N_Fit_Background;
     const int npk = t.N_Fit_Peaks;
     winkit::Dialog_Resource r{170, "Starting parameters for CWL data profile fitting procedure", {}};

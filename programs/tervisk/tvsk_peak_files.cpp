@@ -369,7 +369,7 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         std::vector<Choice> c = {{1611, "Theta Bragg (\u00ba)", 1, false},
                                  {1612, "2Theta angle (\u00ba)", 1, true},
                                  {1613, "d- spacing (A)", 1, false}};
-        if (!Run_Parameter_Dialog(168, "Input paramaters for TREOR", f, c)) return void(message = "Cancelled");
+        if (!Run_Parameter_Dialog(168, "Input parameters for TREOR", f, c)) return void(message = "Cancelled");
         name = Ask_File(With_Extension(e.filename, ".inp"), "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File");
         if (!name) return void(message = "Cancelled");
         std::string t = Left_Adjusted(Value(f, 1603)).substr(0, 30);

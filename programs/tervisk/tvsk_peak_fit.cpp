@@ -1,5 +1,6 @@
 #include "tvsk_peak_fit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/file_names.h"
@@ -76,7 +77,7 @@ void Run_Fit_With_Continue(const quarnel::LM_Model_Der& model, std::string& mess
     for (;;) {
         if (f.Fit_Conditions.tol >= std::fabs(previous - f.Fit_Chi2)) break;
         previous = f.Fit_Chi2;
-        quarnel::Show_Info_Box("Convergence not reached!. Do you want continue?");
+        quarnel::Show_Info_Box("Convergence not reached! Do you want to continue?");
         if (winkit::Last_Box_Result() != winkit::Result_Yes_Or_OK) break;
         quarnel::LM_Der(model, f.Fit_Npts, f.Fit_Conditions, f.Fit_State, f.Fit_Chi2, true,
                         message);
@@ -166,10 +167,15 @@ int Open_Fit_Report(const std::string& path) {
 }
 
 std::string Value_Sigma_Text(int parameter, float scale, int length) {
-    const auto& v = Peak_Fit().Fit_State;
+    const Peak_Fit_Data& f = Peak_Fit();
+    const auto& v = f.Fit_State;
+    const bool undetermined =
+        std::find(f.Undetermined.begin(), f.Undetermined.end(), parameter) != f.Undetermined.end();
     std::string text;
-    quarnel::Format_Value_Sigma(v.value(parameter) * scale, v.sigma(parameter) * scale, text,
+    quarnel::Format_Value_Sigma(v.value(parameter) * scale,
+                                undetermined ? std::nanf("") : v.sigma(parameter) * scale, text,
                                 length);
+    if (undetermined) text = std::string(quarnel::Trimmed(text)) + "(undetermined)";
     const std::size_t b = text.find_first_not_of(' ');
     if (b == std::string::npos) return {};
     return text.substr(b, text.find_last_not_of(' ') - b + 1);

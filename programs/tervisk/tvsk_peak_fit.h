@@ -42,6 +42,9 @@ struct Peak_Fit_Data {
     // The progress lines of both fits: the lowest chi-square reported and the counts, kept for
     // the whole run.
     float Lowest_Chi2 = 1.0e30f;
+    // The free parameters of the last fit that its points do not constrain (every derivative
+    // zero): their standard deviations mean nothing and are never written as numbers.
+    std::vector<int> Undetermined;
 };
 Peak_Fit_Data& Peak_Fit();
 
@@ -85,7 +88,8 @@ void Show_Fit_Result(const std::vector<float>& positions);
 // Opens the report on a free unit, replacing an older file; -1 when it cannot.
 int Open_Fit_Report(const std::string& path);
 
-// The value(sd) text of a parameter of the vector, without surrounding blanks.
+// The value(sd) text of a parameter of the vector, without surrounding blanks; the value and
+// "(undetermined)" for a parameter the last fit could not determine.
 std::string Value_Sigma_Text(int parameter, float scale = 1.0f, int length = 150);
 
 }  // namespace tervisk

@@ -50,7 +50,7 @@ const std::vector<std::string> Horizontal = {"-none-", "Left", "Centre", "Right"
 const std::vector<std::string> Vertical = {" -none-",   "Top/Vert",  "Top/Rot-",  "Top/Rot+",
                                            "Cent/Vert", "Cent/Rot-", "Cent/Rot+", "Bott/Vert",
                                            "Bott/Rot-", "Bott/Rot+"};
-const std::vector<std::string> Legends = {"No leyend", "In left", "In right", "Out right"};
+const std::vector<std::string> Legends = {"No legend", "In left", "In right", "Out right"};
 const std::vector<std::string> Curve_Lines = {"-None-", "Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
 const std::vector<std::string> Prf_Lines = {"Solid", "Dotted", "Dashed", "DotDash"};
 const std::vector<std::string> Pitches = {"1", "2", "3", "4", "5"};

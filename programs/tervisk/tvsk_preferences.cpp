@@ -256,7 +256,7 @@ bool Read_Preferences(const std::string& file, std::string& message) {
             return fail("Error reading main window preferences values");
     }
     if (!get()) return fail("Error reading title section environment");
-    const char* env_error = "Error reading enviroment preferences values";
+    const char* env_error = "Error reading environment preferences values";
     {
         if (!get()) return fail(env_error);
         Field_Line f(line);

@@ -321,7 +321,7 @@ bool Subtract_Profile_Pair(int a, int b, std::string& message) {
         return true;
     }
     if (!same_abscissas(pa, pb)) {
-        message = "X arrays of each profiles are diferents";
+        message = "X arrays of each profile are different";
         return true;
     }
     const int n = point_count(pa);
@@ -518,6 +518,19 @@ bool Save_Shifts_Multipliers(int rows, std::string& message) {
         eff[static_cast<std::size_t>(i)] = 1.0f / m;
     }
     return write_efficiency_file(shift, eff, message);
+}
+
+bool Copy_First_Profile() {
+    Profile_Store& s = Store();
+    if (s.nperfiles < 1) {
+        Show_Error("There is no profile to copy!");
+        return false;
+    }
+    if (!append_copy(1, "COPY", "Copy of " + trimmed(s.Extras[1].filename), "<copy>")) {
+        Show_Error(Max_Message);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tervisk

@@ -91,4 +91,11 @@ void Normalize_Multipliers(std::vector<Multiply_Shift_Row>& rows, float target);
 // file cannot be written.
 bool Save_Shifts_Multipliers(int rows, std::string& message);
 
+// --- Copies
+
+// "Copy profile": profile 1 and its record appended to the list, titled "Copy of " and profile
+// 1's file name, of file name "<copy>" and kind "COPY". False, after the message, when there is
+// no profile or the list is full.
+bool Copy_First_Profile();
+
 }  // namespace tervisk

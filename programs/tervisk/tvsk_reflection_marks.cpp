@@ -1,13 +1,16 @@
 #include "tvsk_reflection_marks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "numerics/fixed_text.h"
+#include "tvsk_fitting.h"
 #include "tvsk_graphics.h"
 #include "tvsk_hklgen.h"
 #include "tvsk_preferences.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "winkit/winkit.h"
 
 namespace tervisk {
@@ -33,6 +36,106 @@ void show() {
     if (winkit::Main_Window_Open() && window_picture()) window_picture()->Show_In_Drawing_Pane();
 }
 
+// A filled ellipse about (x, y) in data units: the horizontal half-axis r in abscissa units,
+// the vertical one 0.75 of it on the screen.
+void Filled_Ellipse(winkit::Graphics_Surface& p, double x, double y, double r, int colour) {
+    double ux = 0, uy = 0, ex = 0, ey = 0;
+    p.Data_To_Units(x, y, ux, uy);
+    p.Data_To_Units(x + r, y, ex, ey);
+    const double rx = std::fabs(ex - ux);
+    // Drawing units are not square on the screen: the vertical half-axis is scaled so that
+    // the pixels keep the ratio.
+    const double px = p.Width() / p.Units_Width(), py = p.Height() / p.Units_Height();
+    const double ry = 0.75 * rx * px / py;
+    constexpr int n = 24;
+    double cx[n], cy[n];
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * 3.14159265358979 * i / n;
+        cx[i] = ux + rx * std::cos(a);
+        cy[i] = uy + ry * std::sin(a);
+    }
+    p.Fill_Polygon(cx, cy, n, colour, -1);
+}
+
+void Fit_Marker(winkit::Graphics_Surface& p, double x, double y, double r) {
+    Filled_Ellipse(p, x, y, 1.2 * r, RGB(128, 128, 0));
+    Filled_Ellipse(p, x, y, r, RGB(0, 0, 200));
+}
+
+// The clicks of profile fitting: the range ends, the background nodes joined, and each picked
+// peak dropped to the line through the range ends, with its half-width bar when estimated.
+void Fitting_Overlay(winkit::Graphics_Surface& p) {
+    const Graph_State& g = Graph();
+    const Fitting_Tables& t = Fitting();
+    const Profile_Store& s = Store();
+    const double r = (g.Plot_Xmax - g.Plot_Xmin) * 0.003;
+    if (!t.Fit_Range_Low_Set) return;
+    Fit_Marker(p, t.Fit_Range_Low_X, t.Fit_Range_Low_Y, r);
+    if (!t.Fit_Range_High_Set) return;
+    Fit_Marker(p, t.Fit_Range_High_X, t.Fit_Range_High_Y, r);
+    const int nb = std::min(s.N_Background_Points, Max_Table_Entries);
+    for (int i = 1; i <= nb; ++i) {
+        const auto& b = t.Background_Points[static_cast<std::size_t>(i)];
+        Fit_Marker(p, b.Position, b.Value, r);
+    }
+    for (int i = 1; i < nb; ++i) {
+        const auto& a = t.Background_Points[static_cast<std::size_t>(i)];
+        const auto& b = t.Background_Points[static_cast<std::size_t>(i + 1)];
+        p.Segment(a.Position, a.Value, b.Position, b.Value, RGB(0, 0, 200), 1);
+    }
+    // Range ends at one abscissa leave a level line at the lower end's height.
+    const float dx = t.Fit_Range_High_X - t.Fit_Range_Low_X;
+    const float slope = dx != 0.0f ? (t.Fit_Range_High_Y - t.Fit_Range_Low_Y) / dx : 0.0f;
+    const float c = t.Fit_Range_Low_Y - t.Fit_Range_Low_X * slope;
+    for (int i = 1; i <= Max_Table_Entries; ++i) {
+        const Fit_Peak_Record& k = t.Fit_Peaks[static_cast<std::size_t>(i)];
+        if (!k.Pointed) break;
+        Fit_Marker(p, k.Position, k.Intensity, r);
+        p.Segment(k.Position, k.Intensity, k.Position, slope * k.Position + c, RGB(0, 0, 255), 1);
+        if (!k.Width_Marked) continue;
+        const double other = 2.0 * k.Position - k.Alpha_Shift;
+        Fit_Marker(p, k.Alpha_Shift, k.Beta_Shift, r);
+        Fit_Marker(p, other, k.Beta_Shift, r);
+        p.Segment(k.Alpha_Shift, k.Beta_Shift, other, k.Beta_Shift, RGB(0, 0, 255), 1);
+    }
+}
+
+// What the clicks of the calculation sub-mode have set, over the plot.
+void Calculation_Overlay(winkit::Graphics_Surface& p) {
+    const Graph_State& g = Graph();
+    const Profile_Store& s = Store();
+    const Fitting_Tables& t = Fitting();
+    switch (g.CalcMode) {
+        case 1:
+            if (!t.Fit_Result_Available) Fitting_Overlay(p);
+            break;
+        case 2:
+            for (int i = 1; i <= std::min(s.N_Selected_Peaks, Max_Table_Entries); ++i) {
+                const Selected_Peak& k = t.Selected_Peaks[static_cast<std::size_t>(i)];
+                p.Segment(k.Peak_Position, g.Plot_Ymin, k.Peak_Position, k.Peak_Intensity,
+                          RGB(0, 0, 0), 2);
+            }
+            break;
+        case 3: {
+            const int n = std::min(s.N_Background_Points, Max_Table_Entries);
+            if (n <= 1) break;
+            const double r = (g.Plot_Xmax - g.Plot_Xmin) * 0.005;
+            for (int i = 2; i <= n; ++i) {
+                const auto& a = t.Background_Points[static_cast<std::size_t>(i)];
+                const auto& b = t.Background_Points[static_cast<std::size_t>(i - 1)];
+                p.Segment(a.Position, a.Value, b.Position, b.Value, RGB(0, 0, 255), 2);
+            }
+            for (int i = 1; i <= n; ++i) {
+                const auto& b = t.Background_Points[static_cast<std::size_t>(i)];
+                Fit_Marker(p, b.Position, b.Value, r);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 const winkit::Graphics_Surface* Window_Picture() {
@@ -46,6 +149,7 @@ void Refresh_Graph() {
     if (!w) w = std::make_unique<winkit::Graphics_Surface>(1, 1, g.Units_XMax, g.Units_YMax);
     w->Copy_From(*g.Graph_Bitmap);
     const Profile_Store& s = Store();
+    if (trimmed(g.Graph_Mode) == "calculation") Calculation_Overlay(*overlay());
     if (g.CalcMode == 4 && s.HKLGen_Count > 0) {
         winkit::Graphics_Surface& p = *overlay();
         const auto& r = HKLGen().HKLGen_Refl;

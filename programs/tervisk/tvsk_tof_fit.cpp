@@ -97,6 +97,21 @@ void Calc_TOF_Profile(int point, float x, float& y, LM_State_Vector& s, bool der
     y = bg + sum;
 }
 
+namespace {
+
+// The variance of the Gaussian part and the eta of fitted peak k, from the vector.
+Fitted_Peak_Shape TOF_Peak_Shape(int k) {
+    const Fitting_Tables& t = Fitting();
+    const auto& s = Peak_Fit().Fit_State;
+    const int p = Peak_Fit().N_Fit_Background + 7 + 6 * (k - 1);
+    const float d = t.Fit_Dtt1 != 0.0f ? s.value(p) / t.Fit_Dtt1 : 0.0f;
+    const float d2 = d * d;
+    return {(s.value(3) * d2 + s.value(4)) * d2 + s.value(5) + s.value(p + 2),
+            s.value(6) + s.value(p + 5)};
+}
+
+}  // namespace
+
 void TOF_Fit_Residuals(int m, int n, quarnel::Array<float, 1>& x, quarnel::Array<float, 1>& fvec,
                        quarnel::Array<float, 2>& fjac, int& iflag) {
     Fit_Residuals(Calc_TOF_Profile, m, n, x, fvec, fjac, iflag);
@@ -240,7 +255,7 @@ void Fit_TOF_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& p
     if (report >= 0) Write_TOF_Input_Listing(report, title, npeaks);
     quarnel::Array<float, 1> weights;
     Copy_Fit_Points(profile, t.Fit_Range_Low_X, t.Fit_Range_High_X, weights);
-    if (!Fit_Can_Run(npeaks)) {
+    if (!Fit_Can_Run(npeaks) || !Peaks_Inside_Range(6, 6)) {
         failure = 1;
         if (report >= 0) rt::Close_Unit(report);
         return;
@@ -253,7 +268,8 @@ void Fit_TOF_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& p
         if (report >= 0) rt::Close_Unit(report);
         return;
     }
-    Store_Fit_Curve(Calc_TOF_Profile);
+    const std::string faults =
+        Fit_Faults(Calc_TOF_Profile, 6, 6, TOF_Peak_Shape, "the variance of its Gaussian part");
     std::string msg = message;
     while (!msg.empty() && msg.back() == ' ') msg.pop_back();
     const std::string head = msg.substr(0, std::min<std::size_t>(26, msg.size()));
@@ -262,7 +278,11 @@ void Fit_TOF_Peaks(const std::string& data_file, quarnel::Diffraction_Pattern& p
     rest = b == std::string::npos ? std::string() : rest.substr(b);
     quarnel::Report_Info(head + "\n" + rest + "\n" + Final_Chi2_Text());
     Write_TOF_Fit_Results();
-    if (report >= 0) Finish_Fit_Report(report, weights);
+    if (!Keep_Sound_Fit(report, weights, faults, before, Calc_TOF_Profile)) {
+        failure = 1;
+        Write_TOF_PIK_File(d.Fit_Chi2, data_file, title);
+        return;
+    }
     t.Fit_Result_Available = true;
     for (int i = 1; i <= 6; ++i) t.Fit_Global_Params[static_cast<std::size_t>(i)] = v.value(i);
     Store_Fitted_Background(6);

@@ -514,7 +514,7 @@ bool Convert_XSpace(const std::string& target_text, std::string& message) {
         return true;
     }
     if ((target == "2theta" || target == "TOF") && XSpace().MixedScatVar) {
-        message = std::string("Profiles with diferent scat_var were loaded.") + CR +
+        message = std::string("Profiles with different scat_var were loaded.") + CR +
                   "Unable to converter xspace to scar_var of origin.";
         return true;
     }
@@ -528,7 +528,7 @@ bool Convert_XSpace(const std::string& target_text, std::string& message) {
         return true;
     }
     if (present == "mono") {
-        message = target == "s-space" ? "Conversion not posible" : "Conversion not possible";
+        message = "Conversion not possible";
         return true;
     }
     if (!known) {

@@ -14,6 +14,7 @@
 #include "fit_test_support.h"
 #include "tervisk_test_support.h"
 #include "tvsk_cw_fit.h"
+#include "tvsk_fit_common.h"
 #include "tvsk_fitting.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_pik_file.h"
@@ -268,6 +269,106 @@ TEST_F(CW_Fit, resolution_lines_are_the_width_relations_roots_and_read_back) {
         EXPECT_NEAR(hg, want[k][0], 5e-5) << lines[static_cast<std::size_t>(2 + k)];
         EXPECT_NEAR(hl, want[k][1], 5e-5) << lines[static_cast<std::size_t>(2 + k)];
     }
+}
+
+// A peak outside the range is refused before the fit; a peak that loses its width, or whose
+// eta leaves [0, 1], makes the fit not kept: the tables stay, the parameter file holds the
+// starting values and reads back, and the deviations of what the points cannot determine are
+// never written as numbers.
+TEST_F(CW_Fit, peaks_the_points_cannot_hold_leave_the_tables_as_they_were) {
+    const std::array<float, 6> globals{0.0f, 0.0f, 0.0025f, 0.0f, 0.4f, 0.0f};
+    struct Case {
+        const char* what;
+        std::vector<Start_Peak> peaks;
+        int eta_code_2;
+        bool refused_before;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"a peak started outside the range",
+         {{41.0f, 8000.0f, 0.0f, 0.0f}, {132.3f, 5000.0f, 0.0f, 0.0f}},
+         1,
+         true,
+         {"outside the fitting range 40 to 44", "Peak #   2 at", "132.3"}},
+        {"a peak whose width is not positive",
+         {{41.0f, 8000.0f, 0.0f, 0.0f}, {43.0f, 5000.0f, -0.08f, 0.0f}},
+         1,
+         false,
+         {"Peak #   2: FWHM became -0.03", "Bragg_Pos_2, Intensity_2, Shf_Gamma_2, Shf_EtaPV_2"}},
+        {"a peak whose eta is beyond 1",
+         {{41.0f, 8000.0f, 0.0f, 0.0f}, {43.0f, 5000.0f, 0.0f, 0.8f}},
+         0,
+         false,
+         {"Peak #   2: eta became 1.2"}},
+    };
+    std::vector<float> x;
+    for (int i = 0; i <= 200; ++i) x.push_back(40.0f + 0.02f * static_cast<float>(i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The pattern: one peak at 41 on a flat background.
+        Set_Job({{40.0f, 100.0f}, {44.0f, 100.0f}}, {{41.0f, 8000.0f, 0.0f, 0.0f}}, globals);
+        Peak_Fit().Lambda_Ratio = 1.5443f / 1.5405f;
+        CW_Switches() = {false, false};
+        auto truth = Peak_Fit().Fit_State;
+        Put_Profile(x, Evaluate(x, truth));
+        Set_Job({{40.0f, 100.0f}, {44.0f, 100.0f}}, c.peaks, globals);
+        Fitting().Fit_Peaks[2].Flags[4] = c.eta_code_2;
+        Load_CW_Vector();
+        const Fitting_Tables before = Fitting();
+        std::filesystem::remove(Path("job_new.pik"));
+        boxes.clear();
+        Store().Profiles[1].ycalc_given = false;
+        int failure = 0;
+        Fit_CW_Peaks(Path("job.dat"), Store().Profiles[1], failure);
+        EXPECT_EQ(failure, 1);
+        tervisk_test::Expect_Fit_Not_Kept(boxes, c.texts, before, c.refused_before,
+                                          Path("job_new.pik"), {41.0f, c.peaks[1].position});
+        if (c.refused_before) continue;
+        // The report names what the points do not determine and lists no deviation for it.
+        const std::string report = console_test::Read_File(Path("job_pf.out"));
+        EXPECT_NE(report.find(Sigma_Scaling_Note), std::string::npos);
+        EXPECT_NE(report.find("The fit was not kept"), std::string::npos);
+        for (const std::string& l : console_test::File_Lines(Path("job_pf.out")))
+            if (c.eta_code_2 != 0 && l.find("Bragg_Pos_2") != std::string::npos) {
+                EXPECT_NE(l.find("Not determined"), std::string::npos) << l;
+            }
+    }
+    const std::string info = winkit::Text_Window_Text(quarnel::Info_Window_Handle);
+    EXPECT_NE(info.find(" 43.00000(undetermined) 5000.00000(undetermined)"), std::string::npos)
+        << info;
+    EXPECT_EQ(info.find("0.99999"), std::string::npos) << info;
+    EXPECT_NE(info.find(Sigma_Scaling_Note), std::string::npos);
+}
+
+// The deviations are those of the weights alone: with the intensity of one Gaussian peak the
+// only free parameter, the model is linear in it and its deviation is 1/sqrt(sum P_i^2 / var_i)
+// for the normalised profile P, whatever the chi-square.
+TEST_F(CW_Fit, the_deviation_of_a_linear_parameter_is_not_scaled_by_chi2) {
+    const std::array<float, 6> globals{0.0f, 0.0f, 0.0036f, 0.0f, 0.0f, 0.0f};  // FWHM 0.06
+    std::vector<float> x, y;
+    for (int i = 0; i <= 150; ++i) x.push_back(40.0f + 0.02f * static_cast<float>(i));
+    const double T = 41.5, H = 0.06, ln2 = std::log(2.0);
+    std::mt19937 gen(3);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    double sum = 0.0;
+    for (float xi : x) {
+        const double P =
+            2.0 * std::sqrt(ln2 / M_PI) / H * std::exp(-4.0 * ln2 * std::pow((xi - T) / H, 2));
+        const double counts = 50.0 + 400.0 * P;
+        // Three times the Poisson scatter: the chi-square is near 9.
+        y.push_back(static_cast<float>(counts + 3.0 * std::sqrt(counts) * noise(gen)));
+        sum += P * P / std::max(static_cast<double>(y.back()), 1.0);
+    }
+    Put_Profile(x, y);
+    Set_Job({{40.0f, 50.0f}, {43.0f, 50.0f}}, {{41.5f, 380.0f, 0.0f, 0.0f}}, globals);
+    Fitting().Fit_Ka_Ratio = 0.0f;
+    Fitting().Fit_Peaks[1].Flags = {0, 0, 1, 0, 0, 0, 0};
+    Peak_Fit().Background_Codes.fill(0);
+    Load_CW_Vector();
+    int failure = 0;
+    Fit_CW_Peaks(Path("lin.dat"), Store().Profiles[1], failure);
+    ASSERT_EQ(failure, 0);
+    ASSERT_GT(Peak_Fit().Fit_Chi2, 4.0f);
+    EXPECT_NEAR(Peak_Fit().Fit_State.sigma(13), 1.0 / std::sqrt(sum), 2e-3 / std::sqrt(sum));
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(Fit_Input, an_unconverged_fit_asks_whether_to_go_on) {
     Fit_CW_Peaks(Path("c.dat"), Store().Profiles[1], failure);
     EXPECT_EQ(failure, 0);
     int questions = 0;
-    for (const auto& b : boxes) questions += b == "Convergence not reached!. Do you want continue?";
+    for (const auto& b : boxes) questions += b == "Convergence not reached! Do you want to continue?";
     EXPECT_EQ(questions, 1);
     // Answered No: the values of the one cycle are reported and stored like converged ones.
     EXPECT_TRUE(Fitting().Fit_Result_Available);

@@ -9,9 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "messages/messages_window.h"
+#include "support/console_files.h"
 #include "tervisk_test_support.h"
 #include "tvsk_fitting.h"
 #include "tvsk_peak_fit.h"
+#include "tvsk_pik_file.h"
+#include "winkit/winkit.h"
 
 namespace tervisk_test {
 
@@ -81,6 +85,63 @@ inline void Start_Fit_Job(const std::vector<std::pair<float, float>>& nodes, int
     t.Fit_Range_Low_X = nodes.front().first;
     t.Fit_Range_High_X = nodes.back().first;
     t.N_Fit_Peaks = npeaks;
+}
+
+// The values a fit stores back, equal in two copies of the fitting tables.
+inline void Expect_Same_Fit_Values(const tervisk::Fitting_Tables& a,
+                                   const tervisk::Fitting_Tables& b) {
+    EXPECT_EQ(a.Fit_Result_Available, b.Fit_Result_Available);
+    EXPECT_EQ(a.Fit_Global_Params, b.Fit_Global_Params);
+    EXPECT_EQ(a.Fit_Asym_Params, b.Fit_Asym_Params);
+    EXPECT_EQ(a.Fit_Ka_Ratio, b.Fit_Ka_Ratio);
+    EXPECT_EQ(a.Fit_Range_Low_Y, b.Fit_Range_Low_Y);
+    EXPECT_EQ(a.Fit_Range_High_Y, b.Fit_Range_High_Y);
+    for (std::size_t k = 1; k <= 4; ++k) {
+        const tervisk::Fit_Peak_Record &p = a.Fit_Peaks[k], &q = b.Fit_Peaks[k];
+        EXPECT_EQ(p.Position, q.Position) << "peak " << k;
+        EXPECT_EQ(p.Intensity, q.Intensity) << "peak " << k;
+        EXPECT_EQ(p.Width_Shift, q.Width_Shift) << "peak " << k;
+        EXPECT_EQ(p.Eta_Shift, q.Eta_Shift) << "peak " << k;
+        EXPECT_EQ(p.Alpha_Shift, q.Alpha_Shift) << "peak " << k;
+        EXPECT_EQ(p.Fitted_FWHM, q.Fitted_FWHM) << "peak " << k;
+        EXPECT_EQ(a.Background_Points[k].Value, b.Background_Points[k].Value) << "node " << k;
+    }
+}
+
+// A fit that is refused (`refused_before`: before it runs) or not kept: its message box holds
+// every expected text, the fitting tables are as they were, and the fitted curve is not
+// put into the profile. A fit that ran writes its parameter file with the starting values,
+// which reads back; a refused one writes none.
+inline void Expect_Fit_Not_Kept(const std::vector<std::string>& boxes,
+                                const std::vector<std::string>& texts,
+                                const tervisk::Fitting_Tables& before, bool refused_before,
+                                const std::string& pik, const std::vector<float>& positions) {
+    const std::string head = refused_before ? "The fit was not started" : "The fit was not kept";
+    const auto box = std::find_if(boxes.begin(), boxes.end(), [&](const std::string& b) {
+        return b.find(head) != std::string::npos;
+    });
+    ASSERT_NE(box, boxes.end()) << "no box \"" << head << "\"";
+    if (refused_before) {
+        EXPECT_EQ(boxes.size(), 1u) << "a refused fit asks and reports nothing else";
+    }
+    for (const std::string& t : texts)
+        EXPECT_NE(box->find(t), std::string::npos) << "no \"" << t << "\" in: " << *box;
+    Expect_Same_Fit_Values(tervisk::Fitting(), before);
+    EXPECT_FALSE(tervisk::Store().Profiles[1].ycalc_given);
+    if (refused_before) {
+        EXPECT_FALSE(std::filesystem::exists(pik));
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(pik));
+    const tervisk::Fitting_Tables fitted = tervisk::Fitting();
+    bool error = false;
+    tervisk::Read_PIK_File(pik, error);
+    ASSERT_FALSE(error) << console_test::Read_File(pik);
+    for (std::size_t k = 0; k < positions.size(); ++k)
+        EXPECT_NEAR(tervisk::Fitting().Fit_Peaks[k + 1].Position, positions[k],
+                    1e-4f * std::fabs(positions[k]))
+            << console_test::Read_File(pik);
+    tervisk::Fitting() = fitted;
 }
 
 }  // namespace tervisk_test

@@ -9,6 +9,7 @@
 #include "tervisk_test_support.h"
 #include "tvsk_generic.h"
 #include "tvsk_main.h"
+#include "tvsk_preferences.h"
 #include "winkit/winkit_print.h"
 
 namespace {
@@ -48,6 +49,11 @@ class Generic_Graphs : public tervisk_test::Workbench_Test {
         Workbench_Test::SetUp();
         Reset_Generic_Graphics();
         Sequential() = Sequential_Lists{};
+    }
+    void TearDown() override {
+        Pref() = Plot_Preferences{};
+        Set_Default_Preferences();
+        Workbench_Test::TearDown();
     }
     int Read(const std::string& text) {
         Write_File(Path("g.gdf"), text);
@@ -283,6 +289,20 @@ bool has_line(const winkit::Graphics_Surface& s, double x1, double y1, double x2
     return false;
 }
 
+// The number of line (or marker) series of the picture through the given points.
+int series(const winkit::Graphics_Surface& s, bool markers, const std::vector<float>& x,
+           const std::vector<float>& y) {
+    int n = 0;
+    for (const winkit::Drawn_Curve& c : s.Plot_Record().curves) {
+        if (c.markers != markers || c.x.size() != x.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            same = same && std::abs(c.x[i] - x[i]) < 1e-4 && std::abs(c.y[i] - y[i]) < 1e-4;
+        n += same ? 1 : 0;
+    }
+    return n;
+}
+
 TEST_F(Generic_Graphs, EachPlotKindDrawsItsData) {
     const std::string curves =
         "N_PLOTS 2\nTITLE kinds\n{/ one\nN_POINTS 3\n1 10 1\n2 30 4\n3 20 1\nerrbar\nlegend\n/}\n"
@@ -290,9 +310,8 @@ TEST_F(Generic_Graphs, EachPlotKindDrawsItsData) {
     ASSERT_EQ(Read("PLOT_TYPE PolyLine\n" + curves), 0);
     const winkit::Graphics_Surface& s = Generic().Surface;
     Draw_Generic_Plot();
-    EXPECT_TRUE(has_line(s, 1, 10, 2, 30));
-    EXPECT_TRUE(has_line(s, 2, 30, 3, 20));
-    EXPECT_TRUE(has_line(s, 1.5, 5, 2.5, 15));
+    EXPECT_EQ(series(s, false, {1, 2, 3}, {10, 30, 20}), 1);
+    EXPECT_EQ(series(s, false, {1.5, 2.5}, {5, 15}), 1);
     EXPECT_TRUE(has_line(s, 2, 28, 2, 32));  // the error bar, s/2 each side
     // The y range grows by the largest error: the units reach 5 - 4 to 30 + 4.
     EXPECT_NEAR(s.Units()[1], 1.0, 1e-6);
@@ -306,12 +325,9 @@ TEST_F(Generic_Graphs, EachPlotKindDrawsItsData) {
     scattered.insert(scattered.rfind("/}"), "scatter\n");
     ASSERT_EQ(Read("PLOT_TYPE scatter\n" + scattered), 0);
     Draw_Generic_Plot();
-    EXPECT_TRUE(has_line(s, 1, 10, 2, 30));    // curve one keeps its line
-    EXPECT_FALSE(has_line(s, 1.5, 5, 2.5, 15));  // curve two: markers only
-    int at_points = 0;
-    for (const auto& d : s.Record())
-        if (d.kind == Shape_Kind::Circle && std::abs(d.x1 - 2.5) < 1e-6 && std::abs(d.y1 - 15) < 1e-6) ++at_points;
-    EXPECT_EQ(at_points, 1);
+    EXPECT_EQ(series(s, false, {1, 2, 3}, {10, 30, 20}), 1);  // curve one keeps its line
+    EXPECT_EQ(series(s, false, {1.5, 2.5}, {5, 15}), 0);      // curve two: markers only
+    EXPECT_EQ(series(s, true, {1.5, 2.5}, {5, 15}), 1);
 
     ASSERT_EQ(Read("PLOT_TYPE Histogram\n" + curves), 0);
     Draw_Generic_Plot();
@@ -327,12 +343,8 @@ TEST_F(Generic_Graphs, EachPlotKindDrawsItsData) {
     ASSERT_EQ(Read("PLOT_TYPE Polar\nN_PLOTS 1\n{/ p\nN_POINTS 2\n2 0\n4 90\nlegend\n/}\n"), 0);
     Draw_Generic_Plot();
     EXPECT_NEAR(s.Units()[2], 4.0, 1e-6);  // the largest first value sets the radius
-    int polar_points = 0;
-    for (const auto& d : s.Record())
-        if (d.kind == Shape_Kind::Circle && d.filled &&
-            ((std::abs(d.x1 - 2) < 1e-5 && std::abs(d.y1) < 1e-5) || (std::abs(d.x1) < 1e-5 && std::abs(d.y1 - 4) < 1e-5)))
-            ++polar_points;
-    EXPECT_EQ(polar_points, 2);
+    // Radius and angle in degrees: (2, 0) and (4, 90) at (2, 0) and (0, 4).
+    EXPECT_EQ(series(s, true, {2, 0}, {0, 4}), 1);
 
     ASSERT_EQ(Read("PLOT_TYPE PieChart\nN_PLOTS 1\n{/ p\nN_POINTS 3\n1 30 iron\n2 50 nickel\n3 20 cobalt\nlegend\n/}\n"), 0);
     Draw_Generic_Plot();
@@ -414,6 +426,54 @@ TEST_F(Generic_Graphs, WindowLoopOpenExportAndExit) {
     Generic_Graphics_Main(1);
     EXPECT_FALSE(winkit::Menu_Window_Open(Generic().Gen_Window));
     EXPECT_EQ(Generic().Gen_NPlots, 2);  // the store outlives the window
+}
+
+// The curves keep their styles: line patterns and marker symbols as the main plot draws them,
+// a light colour edged in black in the legend, and a long title inside the window.
+TEST_F(Generic_Graphs, StylesTitleAndLegendAsTheUserSetsThem) {
+    Plot_Preferences& p = Pref();
+    p.Curve[1].Line_Style = 2, p.Curve[1].Marker_Type = 4, p.Curve[1].Line_Colour = RGB(255, 0, 0);
+    p.Curve[2].Line_Style = 1, p.Curve[2].Marker_Type = 6;
+    p.Curve[3].Line_Style = 0, p.Curve[3].Marker_Type = 1,
+    p.Curve[3].Line_Colour = RGB(255, 255, 0);
+    const std::string title(150, 'W');
+    ASSERT_EQ(
+        Read("PLOT_TYPE PolyLine\nN_PLOTS 3\nTITLE " + title +
+             "\n{/ one\nN_POINTS 2\n1 1\n2 2\nmarker\nlegend\n/}\n"
+             "{/ two\nN_POINTS 2\n1 2\n2 1\nmarker\n/}\n{/ three\nN_POINTS 2\n1 1.5\n2 1.5\n/}\n"),
+        0);
+    winkit::Graphics_Surface& s = Generic().Surface;
+    s.Resize(800, 600);
+    Draw_Generic_Plot();
+    std::vector<int> patterns, symbols;
+    for (const auto& d : s.Record()) {
+        if (d.kind == Shape_Kind::Polyline) patterns.push_back(d.line_type);
+        if (d.kind == Shape_Kind::Points && d.fpoints.size() == 2) symbols.push_back(d.marker);
+    }
+    // Line styles 2, 1, 0 are the kit's dashes, dots and solid lines; marker types 4 and 6 its
+    // triangle and cross; type 1 draws no marker.
+    EXPECT_EQ(patterns,
+              (std::vector<int>{winkit::Line_Dashes, winkit::Line_Dots, winkit::Line_Solid}));
+    EXPECT_EQ(symbols, (std::vector<int>{winkit::Marker_Triangle, winkit::Marker_Cross}));
+    // The yellow sample of the legend lies on a wider black one.
+    bool edged = false;
+    for (const auto& a : s.Record())
+        for (const auto& b : s.Record())
+            edged = edged || (a.kind == Shape_Kind::Line && b.kind == Shape_Kind::Line &&
+                              a.colour == RGB(255, 255, 0) && b.colour == winkit::Colour_Black &&
+                              a.fy1 == b.fy1 && a.fx1 == b.fx1 && a.fx1 > 0.85 &&
+                              b.line_width > a.line_width);
+    EXPECT_TRUE(edged);
+    // The title is inside the window, off its outer columns: the band above the frame holds
+    // nothing but the title on the white page.
+    const winkit::Pixel_Buffer px = s.Pixels();
+    int inside = 0, edge = 0;
+    for (int y = 0; y < px.height * 12 / 100; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if (px.At(x, y) != winkit::Colour_White)
+                (x < px.width / 100 || x >= px.width - px.width / 100 ? edge : inside)++;
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(edge, 0);
 }
 
 }  // namespace

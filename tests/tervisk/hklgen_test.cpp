@@ -172,7 +172,7 @@ TEST_F(HKL_Gen, GenerationRefusals) {
         {"2theta", 10.0f, 150.0f, 1.54f, {5, 5, 5, 90, 0, 90}, "Monoclinic",
          "Wrong cell parameters"},
         {"2theta", 10.0f, 150.0f, 0.0f, {5, 5, 5, 90, 90, 90}, "Cubic", "Bad window limits"},
-        {"mono", 10.0f, 150.0f, 1.54f, {5, 5, 5, 90, 90, 90}, "Cubic", "xspace not permited"},
+        {"mono", 10.0f, 150.0f, 1.54f, {5, 5, 5, 90, 90, 90}, "Cubic", "xspace not permitted"},
         {"2theta", 10.0f, 150.0f, 1.54f, {5, 5, 5, 170, 170, 170}, "Triclinic",
          "Wrong cell parameters"},
     };
@@ -226,7 +226,7 @@ TEST_F(HKL_Gen, SpaceGroupDialogRefusals) {
         {"2theta", "P m -3 m", 0.0f, 0, 1, "Bad wavelength", ""},
         {"TOF", "P m -3 m", 0.0f, 0.0f, 1, "Error: if dtt2=0 then dtt1 must be > 0", ""},
         {"2theta", "   ", 1.54f, 0, 1, "Empty SPGR field", ""},
-        {"2theta", "Q z z 7", 1.54f, 0, 1, "Bad SPGR, unknow CrystalSys", ""},
+        {"2theta", "Q z z 7", 1.54f, 0, 1, "Bad SPGR, unknown CrystalSys", ""},
         {"2theta", "f d -3 m", 1.54f, 0, 1, "", "F d -3 m"},
         {"d-space", "p 63/m m c", 1.54f, 0, 1, "", "P 63/m m c"},
         {"TOF", "P 63/m m c", 5000.0f, 0.0f, 1, "", "P 63/m m c"},

@@ -75,7 +75,7 @@ TEST_F(IRF_File, reader_cases) {
     EXPECT_FLOAT_EQ(r.Cthm, 0.8f);
     Load_IRF_File(Path("none"), error);
     EXPECT_EQ(error, 1);
-    EXPECT_NE(boxes.back().find("Error when openning the IRF File: "), std::string::npos);
+    EXPECT_NE(boxes.back().find("Error when opening the IRF File: "), std::string::npos);
     EXPECT_EQ(Load("", "empty.irf"), 1);
     EXPECT_NE(boxes.back().find("Error reading IRF File: "), std::string::npos);
 }

@@ -75,7 +75,7 @@ TEST_F(List_Dialogs_Test, DeleteKeepsTheOthersInOrder) {
     Delete_Profiles_Dialog();
     EXPECT_EQ(Store().nperfiles, 5);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], std::string("The following profiles will be delete:") + CR + CR + "p2.dat" +
+    EXPECT_EQ(boxes[0], std::string("The following profiles will be deleted:") + CR + CR + "p2.dat" +
                             CR + "p4.dat" + CR + CR + "Are you sure?");
     box_answer = winkit::Result_Yes_Or_OK;
     scripts[138] = [] {

@@ -199,7 +199,7 @@ TEST_F(Model_3D, WindowViewAnimationAndNames) {
     Grid_Of(10, 4, 10.0f, 1.0f, [](int i, int k) { return static_cast<float>(i * k); });
     Model3D_Open_State();
     Model3D_State& m = Model3D();
-    EXPECT_EQ(m.Model3D_Render_Method, 4);
+    EXPECT_EQ(m.Model3D_Render_Method, Render_Lit_Flat);
     EXPECT_NEAR(m.Observer_Position[0], -20 * std::cos(22.5 * M_PI / 180) * std::sqrt(0.5), 1e-4);
     EXPECT_NEAR(m.Observer_Position[0], -13.07, 0.01);
     EXPECT_NEAR(m.Observer_Position[1], 7.65, 0.01);
@@ -208,9 +208,13 @@ TEST_F(Model_3D, WindowViewAnimationAndNames) {
     EXPECT_NEAR(m.Light_Position[1], 8.49, 0.01);
     EXPECT_NEAR(m.Light_Position[2], 8.49, 0.01);
     EXPECT_EQ(m.Track_Copies, (std::array<int, 5>{-45, 22, 20, 45, 0}));
-    // Render methods: 1 and 5 cannot be chosen.
-    for (int c : {40050, 40051, 40052, 40055, 40053}) EXPECT_TRUE(Model3D_Command(c));
-    EXPECT_EQ(m.Model3D_Render_Method, 3);
+    // The four render methods the window draws; the smoothly shaded ones are not offered.
+    for (int c : {40050, 40051, 40052, 40053}) {
+        EXPECT_TRUE(Model3D_Command(c));
+        EXPECT_EQ(m.Model3D_Render_Method, c - 40050);
+    }
+    for (int c : {40054, 40055}) EXPECT_FALSE(Model3D_Command(c));
+    EXPECT_EQ(m.Model3D_Render_Method, Render_Lit_Flat);
     EXPECT_FALSE(Model3D_Command(40032));
     // The wheel: 15 steps out stop at 30, 25 in at 2.
     for (int k = 0; k < 15; ++k) Model3D_Button(4, 0, 0);
@@ -350,31 +354,72 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     Model3D_Main();
     EXPECT_EQ(boxes.size(), 1u);
     ASSERT_GT(Model3D_Window_Handle(), 0);
-    EXPECT_EQ(Model3D().Model3D_Render_Method, 4);
+    EXPECT_EQ(Model3D().Model3D_Render_Method, Render_Lit_Flat);
     EXPECT_EQ(Model3D().Observer[0], 22.5f);
-    // The picture: the surface's lines in the model's colour, the labels and the signature.
+    // The picture in each method: the surface's 4 x 9 lines in the model's colour, or its
+    // 3 x 9 cells painted far to near: outlined on the window's colour, filled in the model's
+    // colour, or filled in shades of it (each part scaled alike) that differ across the curved
+    // surface. Labels and signature in all.
+    const int colour = Model3D().Model3D_Colour;
     winkit::Graphics_Surface s(800, 600);
-    Draw_Model3D(s);
-    int surface = 0;
     std::set<std::string> texts;
-    for (const auto& shape : s.Record()) {
-        surface += shape.kind == winkit::Shape_Kind::Line && shape.colour == Model3D().Model3D_Colour;
-        if (shape.kind == winkit::Shape_Kind::Text) texts.insert(shape.text);
+    for (int method : {Render_Wireframe, Render_Hidden_Lines, Render_Solid, Render_Lit_Flat}) {
+        SCOPED_TRACE(method);
+        Model3D().Model3D_Render_Method = method;
+        Draw_Model3D(s);
+        int lines = 0;
+        std::vector<const winkit::Drawn_Shape*> cells;
+        texts.clear();
+        for (const auto& shape : s.Record()) {
+            lines += shape.kind == winkit::Shape_Kind::Line && shape.colour == colour;
+            if (shape.kind == winkit::Shape_Kind::Polygon) cells.push_back(&shape);
+            if (shape.kind == winkit::Shape_Kind::Text) texts.insert(shape.text);
+        }
+        EXPECT_TRUE(texts.count("Pattern"));
+        if (method == Render_Wireframe) {
+            EXPECT_EQ(lines, 4 * 9);
+            EXPECT_TRUE(cells.empty());
+            continue;
+        }
+        EXPECT_EQ(lines, 0);
+        ASSERT_EQ(cells.size(), 3u * 9u);
+        std::set<int> fills;
+        for (const winkit::Drawn_Shape* c : cells) {
+            fills.insert(c->colour);
+            if (method == Render_Hidden_Lines) {
+                EXPECT_EQ(c->colour, Model3D_Background);
+                EXPECT_EQ(c->edge, colour);
+            } else {
+                EXPECT_EQ(c->edge, -1);
+            }
+            if (method == Render_Lit_Flat) {
+                // Red 160, green 50, blue 192 scaled by one factor.
+                const int r = c->colour & 255, g = (c->colour >> 8) & 255, b = (c->colour >> 16) & 255;
+                EXPECT_NEAR(g / 50.0, r / 160.0, 0.02);
+                EXPECT_NEAR(b / 192.0, r / 160.0, 0.02);
+                EXPECT_LE(r, 160);
+            }
+        }
+        if (method == Render_Solid) {
+            EXPECT_EQ(fills, std::set<int>{colour});
+        }
+        if (method == Render_Lit_Flat) {
+            EXPECT_GT(fills.size(), 3u);
+        }
     }
-    EXPECT_EQ(surface, 4 * 9);
+    Model3D().Model3D_Render_Method = Render_Lit_Flat;
     EXPECT_TRUE(texts.count("Pattern"));
     EXPECT_TRUE(texts.count("Tervisk-2006 Version: 0.50"));
     EXPECT_TRUE(s.Save_Picture(TEST_OUTPUT_DIR "/tervisk_model3d.png"));
 
-    // The window on opening: "Model 3D" in part 5, Gouraud checked, two methods disabled.
+    // The window on opening: "Model 3D" in part 5, flat shading checked, hidden lines offered.
     EXPECT_EQ(winkit::Model_Status_Text(5), "Model 3D");
-    EXPECT_TRUE(winkit::Model_Menu_Checked(40054));
-    EXPECT_FALSE(winkit::Model_Menu_Enabled(40051));
-    EXPECT_FALSE(winkit::Model_Menu_Enabled(40055));
-    winkit::Trigger_Model_Command(40050);
-    EXPECT_EQ(Model3D().Model3D_Render_Method, 0);
-    EXPECT_TRUE(winkit::Model_Menu_Checked(40050));
-    EXPECT_FALSE(winkit::Model_Menu_Checked(40054));
+    EXPECT_TRUE(winkit::Model_Menu_Checked(40053));
+    EXPECT_TRUE(winkit::Model_Menu_Enabled(40051));
+    winkit::Trigger_Model_Command(40051);
+    EXPECT_EQ(Model3D().Model3D_Render_Method, Render_Hidden_Lines);
+    EXPECT_TRUE(winkit::Model_Menu_Checked(40051));
+    EXPECT_FALSE(winkit::Model_Menu_Checked(40053));
     // The scale dialog: a factor out of range is refused and the old ones stay.
     std::array<float, 3> typed{2.0f, 0.19f, 1.0f};
     winkit::Set_Dialog_Responder([&](int number) {

@@ -247,6 +247,16 @@ TEST_F(Mouse_Test, ClipboardLimits) {
     const std::size_t first = t.find("---------");
     EXPECT_EQ(first, 2000u);
     EXPECT_EQ(t.substr(0, 4), "  28");
+    // Clear leaves one blank, and the next reflections come above it; Close unloads the box.
+    winkit::Dlg_Press_Button(1266);
+    ASSERT_TRUE(winkit::Dlg_Select(128));
+    EXPECT_EQ(winkit::Dlg_Get_Text(1264), " ");
+    Show_Refl_Clipboard({1});
+    ASSERT_TRUE(winkit::Dlg_Select(128));
+    EXPECT_EQ(winkit::Dlg_Get_Text(1264),
+              "   1)    50.0000" + std::string(59, 'x') + "y\r\n---------\r\n ");
+    winkit::Dlg_Press_Button(1267);
+    EXPECT_FALSE(Clipboard_Open());
 }
 
 TEST_F(Mouse_Test, HKLGenReflectionsUnderTheCursor) {

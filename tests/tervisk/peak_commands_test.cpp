@@ -3,6 +3,8 @@
 // widths, the constant-wavelength dialog accepted and the fit shown with observed, calculated
 // and difference curves and marks at the fitted positions; the detection limits and failures.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +15,12 @@
 #include "tvsk_cw_fit.h"
 #include "tvsk_fitting.h"
 #include "tvsk_graphics.h"
+#include "tvsk_main.h"
+#include "tvsk_mouse.h"
 #include "tvsk_peak_commands.h"
 #include "tvsk_peak_fit.h"
 #include "tvsk_peak_search.h"
-#include "tvsk_main.h"
+#include "tvsk_reflection_marks.h"
 
 namespace {
 
@@ -275,6 +279,170 @@ TEST_F(Peak_Commands, fitting_path_by_abscissa) {
     EXPECT_TRUE(dialogs.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "ERROR: The background line is not yet selected!");
+}
+
+// The centres (fractions of the window, from its bottom left) of the filled ellipses drawn
+// over the plot in one colour.
+std::vector<std::array<double, 2>> Ellipse_Centres(int colour) {
+    std::vector<std::array<double, 2>> out;
+    for (const winkit::Drawn_Shape& d : Window_Picture()->Record()) {
+        if (d.kind != winkit::Shape_Kind::Polygon || d.colour != colour || d.fpoints.empty())
+            continue;
+        double x = 0, y = 0;
+        for (const auto& q : d.fpoints) x += q[0], y += q[1];
+        out.push_back(
+            {x / static_cast<double>(d.fpoints.size()), y / static_cast<double>(d.fpoints.size())});
+    }
+    return out;
+}
+
+// Where a point of the plot window lies, as fractions of the window.
+std::array<double, 2> Window_Fraction(double x, double y) {
+    const Graph_State& g = Graph();
+    return {0.15 + 0.7 * (x - g.Plot_Xmin) / (g.Plot_Xmax - g.Plot_Xmin),
+            0.15 + 0.7 * (y - g.Plot_Ymin) / (g.Plot_Ymax - g.Plot_Ymin)};
+}
+
+int Count_Near(const std::vector<std::array<double, 2>>& centres, std::array<double, 2> at) {
+    return static_cast<int>(std::count_if(centres.begin(), centres.end(), [&](const auto& c) {
+        return std::fabs(c[0] - at[0]) < 1e-3 && std::fabs(c[1] - at[1]) < 1e-3;
+    }));
+}
+
+// Whether the window's picture holds a segment of the colour joining two points (data units).
+bool Has_Segment(int colour, double x1, double y1, double x2, double y2) {
+    const auto& segments = Window_Picture()->Plot_Record().segments;
+    const auto same = [](double u, double v) {
+        return std::fabs(u - v) <= 1e-4 * (1.0 + std::fabs(v));
+    };
+    return std::any_of(segments.begin(), segments.end(), [&](const winkit::Drawn_Segment& d) {
+        if (d.colour != colour) return false;
+        return (same(d.x1, x1) && same(d.y1, y1) && same(d.x2, x2) && same(d.y2, y2)) ||
+               (same(d.x1, x2) && same(d.y1, y2) && same(d.x2, x1) && same(d.y2, y1));
+    });
+}
+
+// The status bar's own steps in the window: fitting enabled, two clicks on the background for
+// the range, a click on each peak top, Start/Repeat Refinement. Each click is drawn over the
+// plot as it is made, and the fit runs with the line through the range ends as background.
+TEST_F(Peak_Commands, a_fit_by_the_status_bar_steps_alone) {
+    setenv("HOME", scratch.path().c_str(), 1);
+    unsetenv("MARLINDE");
+    Start_Workbench({});
+    Put_Doublets({{52.3, 3000}, {58.7, 5000}}, 51.0, 60.0);
+    Store().Extras[1].filepath = scratch.path().string();
+    // The copper doublet the pattern was made with, as a data file gives it.
+    Store().Profiles[1].wavelengths(2) = 1.54439f;
+    Store().Profiles[1].wavelengths(3) = 0.5f;
+    // No search has set the fitting wavelengths.
+    Fitting().Fit_Lambda = {};
+    Plot_ReMake();
+    ihand_winroot(40095);
+    EXPECT_EQ(winkit::Status_Text(1),
+              "Select the range for fitting procedure on two Background points");
+    auto click = [](float x, float y) {
+        using E = winkit::Pane_Event;
+        const float gx = tervisk_test::Graphics_X(x), gy = tervisk_test::Graphics_Y(y);
+        MouseMovement_Graph2D(E::Mouse_Move, gx, gy);
+        MouseMovement_Graph2D(E::Left_Press, gx, gy);
+        MouseMovement_Graph2D(E::Left_Release, gx, gy);
+    };
+    const int marker = RGB(0, 0, 200);
+    click(51.2f, 200.0f);
+    EXPECT_EQ(winkit::Status_Text(1), "Select now the upper limit on background points");
+    EXPECT_EQ(Count_Near(Ellipse_Centres(marker), Window_Fraction(51.2, 200.0)), 1);
+    click(59.8f, 200.0f);
+    EXPECT_EQ(winkit::Status_Text(1),
+              "From now, you only need add/delete peaks into the range defined previously");
+    EXPECT_EQ(Count_Near(Ellipse_Centres(marker), Window_Fraction(59.8, 200.0)), 1);
+    click(52.3f, 3150.0f);
+    click(58.7f, 5150.0f);
+    EXPECT_EQ(winkit::Status_Text(1), "A peak was added");
+    ASSERT_EQ(Fitting().N_Fit_Peaks, 2);
+    // Each peak: its marker, the drop to the line through the range ends (level at 200) and its
+    // half-width bar with a marker at each end.
+    const auto centres = Ellipse_Centres(marker);
+    for (int k = 1; k <= 2; ++k) {
+        const Fit_Peak_Record& p = Fitting().Fit_Peaks[static_cast<std::size_t>(k)];
+        SCOPED_TRACE(p.Position);
+        EXPECT_EQ(Count_Near(centres, Window_Fraction(p.Position, p.Intensity)), 1);
+        EXPECT_TRUE(Has_Segment(RGB(0, 0, 255), p.Position, p.Intensity, p.Position, 200.0));
+        ASSERT_TRUE(p.Width_Marked);
+        // The estimated width of a Gaussian of FWHM 0.1 (its doublet partner lies 0.2 away).
+        EXPECT_NEAR(p.Width_Shift, 0.1, 0.04);
+        EXPECT_EQ(Count_Near(centres, Window_Fraction(p.Alpha_Shift, p.Beta_Shift)), 1);
+        EXPECT_EQ(
+            Count_Near(centres, Window_Fraction(2.0 * p.Position - p.Alpha_Shift, p.Beta_Shift)),
+            1);
+        EXPECT_TRUE(Has_Segment(RGB(0, 0, 255), p.Alpha_Shift, p.Beta_Shift,
+                                2.0 * p.Position - p.Alpha_Shift, p.Beta_Shift));
+    }
+    // The overlay is on the window: a pixel at the first peak's marker is its colour.
+    {
+        const winkit::Pixel_Buffer px = Window_Picture()->Pixels();
+        const auto at =
+            Window_Fraction(Fitting().Fit_Peaks[1].Position, Fitting().Fit_Peaks[1].Intensity);
+        const int ix = static_cast<int>(at[0] * px.width),
+                  iy = static_cast<int>((1.0 - at[1]) * px.height);
+        // Beside the drop line through the centre.
+        bool seen = false;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy) seen = seen || px.At(ix + dx, iy + dy) == marker;
+        EXPECT_TRUE(seen) << ix << " " << iy;
+    }
+    boxes.clear();
+    ihand_winroot(40150);
+    EXPECT_EQ(boxes.end(), std::find_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+                  return b.find("ERROR") != std::string::npos;
+              }));
+    ASSERT_EQ(dialogs, std::vector<int>{170});
+    ASSERT_TRUE(Fitting().Fit_Result_Available) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(Peak_Fit().N_Fit_Background, 2);
+    EXPECT_NEAR(Fitting().Fit_Peaks[1].Position, 52.3, 0.01);
+    EXPECT_NEAR(Fitting().Fit_Peaks[2].Position, 58.7, 0.01);
+    EXPECT_NEAR(Fitting().Background_Points[1].Value, 200.0, 10.0);
+    // Once a fit result exists the clicks are no longer drawn.
+    Redraw_Graph();
+    EXPECT_TRUE(Ellipse_Centres(marker).empty());
+    winkit::Close_Main_Window();
+}
+
+// The background and detected-peak sub-modes draw what their clicks set.
+TEST_F(Peak_Commands, background_points_and_detected_peaks_are_drawn) {
+    setenv("HOME", scratch.path().c_str(), 1);
+    unsetenv("MARLINDE");
+    Start_Workbench({});
+    Put_Doublets({{52.3, 3000}, {58.7, 5000}}, 51.0, 60.0);
+    Plot_ReMake();
+    Fitting_Tables& t = Fitting();
+    t.Background_Points[1] = {51.5f, 210.0f};
+    t.Background_Points[2] = {55.0f, 190.0f};
+    t.Background_Points[3] = {59.5f, 205.0f};
+    Store().N_Background_Points = 3;
+    t.Selected_Peaks[1] = {52.3f, 3100.0f, 200.0f};
+    t.Selected_Peaks[2] = {58.7f, 5100.0f, 200.0f};
+    Store().N_Selected_Peaks = 2;
+    ihand_winroot(40138);
+    const auto centres = Ellipse_Centres(RGB(0, 0, 200));
+    EXPECT_EQ(centres.size(), 3u);
+    for (int i = 1; i <= 3; ++i) {
+        const auto& b = t.Background_Points[static_cast<std::size_t>(i)];
+        EXPECT_EQ(Count_Near(centres, Window_Fraction(b.Position, b.Value)), 1) << i;
+        if (i > 1) {
+            const auto& a = t.Background_Points[static_cast<std::size_t>(i - 1)];
+            EXPECT_TRUE(Has_Segment(RGB(0, 0, 255), a.Position, a.Value, b.Position, b.Value));
+        }
+    }
+    ihand_winroot(40139);
+    ihand_winroot(40096);
+    EXPECT_TRUE(Ellipse_Centres(RGB(0, 0, 200)).empty());
+    for (int i = 1; i <= 2; ++i) {
+        const Selected_Peak& p = t.Selected_Peaks[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(Has_Segment(RGB(0, 0, 0), p.Peak_Position, Graph().Plot_Ymin, p.Peak_Position,
+                                p.Peak_Intensity))
+            << i;
+    }
+    winkit::Close_Main_Window();
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(Preferences, OlderFilesAndCutFiles) {
     };
     const Case cases[] = {{0, "Error reading line 1 of header"},
                           {3, "Error reading main window preferences values"},
-                          {10, "Error reading enviroment preferences values"},
+                          {10, "Error reading environment preferences values"},
                           {20, "Error reading setting of profiles data"},
                           {33, "Error reading graphic 2D preferences values"},
                           {42, "Error reading PRF preferences values"},

@@ -382,7 +382,7 @@ TEST_F(Tools_Test, SumsAveragesAndDifferences) {
     EXPECT_TRUE(Subtract_Profile_Pair(1, 8, message));
     EXPECT_EQ(message, "Size of selected profiles must be the same");
     EXPECT_TRUE(Subtract_Profile_Pair(9, 1, message));
-    EXPECT_EQ(message, "X arrays of each profiles are diferents");
+    EXPECT_EQ(message, "X arrays of each profile are different");
     Store().Profiles[9].x(2) = std::nanf("");
     EXPECT_TRUE(Subtract_Profile_Pair(9, 9, message));
     EXPECT_EQ(Store().nperfiles, 9);

@@ -181,4 +181,70 @@ TEST_F(TOF_Fit, simulated_peaks_are_recovered) {
         << info;
 }
 
+// What the points cannot hold leaves the tables as they were: a peak outside the range is
+// refused before the fit; a negative variance, an eta beyond 1 or a peak that no point sees
+// (both decay constants negative) make the fit not kept, with a parameter file that reads back.
+TEST_F(TOF_Fit, peaks_the_points_cannot_hold_leave_the_tables_as_they_were) {
+    struct Case {
+        const char* what;
+        float position_2;
+        float sigma_shift, alpha_shift, beta_shift, eta_shift;
+        bool refused_before;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"a peak started outside the range",
+         12500.0f,
+         0,
+         0,
+         0,
+         0,
+         true,
+         {"outside the fitting range 9000 to 11000", "Peak #   2 at", "12500"}},
+        {"a negative variance",
+         10300.0f,
+         -400.0f,
+         0,
+         0,
+         0,
+         false,
+         {"Peak #   2: the variance of its Gaussian part became -20"}},
+        {"an eta beyond 1", 10300.0f, 0, 0, 0, 1.5f, false, {"Peak #   2: eta became 1.5"}},
+        {"a peak no point sees",
+         10300.0f,
+         0,
+         -0.5f,
+         -0.1f,
+         0,
+         false,
+         {"Not determined by the fitted points (no standard deviation): TOF___Pos_2, "
+          "Intensity_2"}},
+    };
+    const std::array<float, 6> globals{0.3f, 0.05f, 1.0f, 40.0f, 10.0f, 0.0f};
+    std::vector<float> x;
+    for (int i = 0; i <= 500; ++i) x.push_back(9000.0f + 4.0f * static_cast<float>(i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set_TOF_Job({{9000.0f, 80.0f}, {11000.0f, 60.0f}}, {{9600.0f, 50000.0f}}, globals, {});
+        std::vector<float> y(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            Calc_TOF_Profile(static_cast<int>(i + 1), x[i], y[i], Peak_Fit().Fit_State, false);
+        Diffraction_Pattern& p = tervisk_test::Put_Fit_Profile(x, y, "TOF", "time of flight");
+        Set_TOF_Job({{9000.0f, 80.0f}, {11000.0f, 60.0f}},
+                    {{9600.0f, 50000.0f}, {c.position_2, 30000.0f}}, globals, {});
+        Fit_Peak_Record& p2 = Fitting().Fit_Peaks[2];
+        p2.Width_Shift = c.sigma_shift, p2.Alpha_Shift = c.alpha_shift;
+        p2.Beta_Shift = c.beta_shift, p2.Eta_Shift = c.eta_shift;
+        Load_TOF_Vector();
+        const Fitting_Tables before = Fitting();
+        std::filesystem::remove(Path("tof_new.pik"));
+        boxes.clear();
+        Store().Profiles[1].ycalc_given = false;
+        int failure = 0;
+        Fit_TOF_Peaks(Path("tof.dat"), p, failure);
+        EXPECT_EQ(failure, 1);
+        tervisk_test::Expect_Fit_Not_Kept(boxes, c.texts, before, c.refused_before,
+                                          Path("tof_new.pik"), {9600.0f, c.position_2});
+    }
+}
+
 }  // namespace

@@ -2,13 +2,17 @@
 // rebuild's limits, the navigation commands, the menu states of the mode switches and the
 // reach of every command number.
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "tervisk_test_support.h"
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
 #include "tvsk_shell.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -123,6 +127,68 @@ TEST_F(Window, SettingsAndDirectoryFiles) {
     Init_Workbench_Environment();
     EXPECT_EQ(fs::current_path(), scratch.path());
     fs::current_path(scratch.path());
+}
+
+// The tick rows of the phases of a calculated pattern: phase 1 in the preference's colour,
+// each further phase in one of its own.
+TEST_F(Window, EachPhaseHasItsTickColour) {
+    Start_Workbench({});
+    Put(1, 2, 100, 0, 1000, "PRF");
+    Profile_Extras& e = Store().Extras[1];
+    e.nphases = 3;
+    e.nrefl = 6;
+    e.refl_pos = quarnel::Array<float, 1>(6);
+    e.refl_phase = quarnel::Array<int, 1>(6);
+    e.refl_code = quarnel::Array<int, 1>(6);
+    for (int r = 1; r <= 6; ++r) {
+        (*e.refl_pos)(r) = 10.0f * static_cast<float>(r);
+        (*e.refl_phase)(r) = (r - 1) / 2 + 1;
+        (*e.refl_code)(r) = 0;
+    }
+    Store().Profile_Has_Calc[1] = true;
+    Plot_ReMake();
+    std::map<int, std::set<int>> colours;  // phase -> colours of its ticks
+    for (const winkit::Drawn_Segment& d : Graph().Graph_Bitmap->Plot_Record().segments)
+        for (int r = 1; r <= 6; ++r)
+            if (d.x1 == d.x2 && std::fabs(d.x1 - (*e.refl_pos)(r)) < 1e-4)
+                colours[(*e.refl_phase)(r)].insert(d.colour);
+    ASSERT_EQ(colours.size(), 3u);
+    for (const auto& [phase, set] : colours) EXPECT_EQ(set.size(), 1u) << phase;
+    EXPECT_EQ(*colours[1].begin(), Pref().PRF_Refl_Colour);
+    EXPECT_NE(*colours[2].begin(), *colours[1].begin());
+    EXPECT_NE(*colours[3].begin(), *colours[1].begin());
+    EXPECT_NE(*colours[3].begin(), *colours[2].begin());
+}
+
+// About names the program, its version and date; Copy profile appends profile 1 as a copy.
+TEST_F(Window, AboutAndCopyProfile) {
+    Start_Workbench({});
+    std::vector<std::string> about;
+    winkit::Set_Dialog_Responder([&](int number) {
+        if (number != 103) return;
+        about = {winkit::Dlg_Get_Text(1230), winkit::Dlg_Get_Text(1231)};
+        winkit::Dlg_Press_Button(1);
+    });
+    winkit::Set_Status_Text(1, "");
+    ihand_winroot(40018);
+    const Workbench_Setup& w = tervisk::Setup();
+    EXPECT_EQ(about,
+              (std::vector<std::string>{w.Program_Name, w.Program_Version + " " + w.Program_Date}));
+    for (int i = 1; i <= 3; ++i) Put(i, 2, 100, static_cast<float>(i), 1000);
+    Plot_ReMake();
+    ihand_winroot(40102);
+    EXPECT_EQ(winkit::Status_Text(1), "");
+    const Profile_Store& st = Store();
+    ASSERT_EQ(st.nperfiles, 4);
+    EXPECT_EQ(st.Profiles[4].title, "Copy of f1");
+    EXPECT_EQ(st.Extras[4].filename, "<copy>");
+    EXPECT_EQ(st.Extras[4].kind, "COPY");
+    ASSERT_EQ(st.Profiles[4].npts, st.Profiles[1].npts);
+    for (int k = 1; k <= st.Profiles[1].npts; ++k) {
+        EXPECT_EQ(st.Profiles[4].x(k), st.Profiles[1].x(k));
+        EXPECT_EQ(st.Profiles[4].y(k), st.Profiles[1].y(k));
+    }
+    EXPECT_EQ(Graph().Graph_Mode.substr(0, 5), "multi");
 }
 
 TEST_F(Window, PlotLimits) {
@@ -265,17 +331,21 @@ TEST_F(Window, EveryCommandReachesItsActionAndNoneEndsTheProgram) {
     Plot_ReMake();
     winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
     winkit::Set_Save_Dialog_Responder([](const winkit::File_Dialog&) { return std::nullopt; });
+    std::vector<int> stand_ins;
     for (int id : Main_Window_Commands()) {
         if (id == Cmd_Exit || id == Cmd_Reset) continue;
         winkit::Set_Status_Text(1, "");
         ihand_winroot(id);
         EXPECT_TRUE(winkit::Main_Window_Open()) << id;
+        if (winkit::Status_Text(1).find("not available") != std::string::npos) stand_ins.push_back(id);
         // Modes may change on the way; the plot is drawn again for the next command.
         if (Store().nperfiles == 0) {
             Open_Pattern_Files(Path("p.xy"));
         }
         if (Graph().Graph_Mode != "single" && Graph().Graph_Mode != "multi") Set_Mode_Single();
     }
+    // Every command does what its text says.
+    EXPECT_EQ(stand_ins, std::vector<int>{});
     ihand_winroot(Cmd_Reset);
     EXPECT_EQ(Store().nperfiles, 0);
     EXPECT_EQ(winkit::Status_Text(5), "none");
