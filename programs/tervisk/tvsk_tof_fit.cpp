@@ -30,6 +30,12 @@ std::vector<TOF_Peak_Work>& Work() {
 
 int Peak_Count(const LM_State_Vector& s) { return Fitted_Peak_Count(s, 6, 6); }
 
+// Whether the shapes of this evaluation add their Lorentzian part: chosen at its first point.
+bool& Lorentzian_Part() {
+    static bool on = false;
+    return on;
+}
+
 constexpr float Ln4 = 1.3862944f;
 
 }  // namespace
@@ -46,7 +52,7 @@ void Calc_TOF_Profile(int point, float x, float& y, LM_State_Vector& s, bool der
             const int p = first + 6 * (k - 1);
             if (std::fabs(s.value(p + 5)) > 1.0e-5f || s.code(p + 5) == 1) lorentz = true;
         }
-        engine::Lorentzian_Part_On = lorentz;
+        Lorentzian_Part() = lorentz;
         for (int k = 1; k <= npeaks; ++k) {
             const int p = first + 6 * (k - 1);
             TOF_Peak_Work& w = work[static_cast<std::size_t>(k)];
@@ -76,8 +82,8 @@ void Calc_TOF_Profile(int point, float x, float& y, LM_State_Vector& s, bool der
         if (!(decay > 0.0f) || std::fabs(delta) > 15.0f * (Ln4 / decay + H)) continue;
         const float eta = s.value(6) + s.value(p + 5);
         engine::B2B_Gauss_Derivs dr{};
-        const float omega =
-            engine::Calc_B2B_Exp_Gauss(delta, alpha, beta, H, eta, derivatives ? &dr : nullptr);
+        const float omega = engine::Calc_B2B_Exp_Gauss(
+            delta, alpha, beta, H, eta, derivatives ? &dr : nullptr, Lorentzian_Part());
         sum += w.I * omega;
         if (!derivatives) continue;
         const float dA = w.I * dr[0], dB = w.I * dr[1], dS = w.I * dr[3], dE = w.I * dr[5];

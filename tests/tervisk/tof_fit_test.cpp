@@ -51,12 +51,12 @@ TEST(TOF_Shape, equals_a_numerical_convolution) {
     ASSERT_TRUE(in);
     std::string line;
     std::getline(in, line);
-    engine::Lorentzian_Part_On = false;
     int rows = 0;
     double delta = 0, a = 0, b = 0, h = 0, want = 0;
     while (in >> delta >> a >> b >> h >> want) {
-        const float got = engine::Calc_B2B_Exp_Gauss(static_cast<float>(delta), static_cast<float>(a),
-                                                     static_cast<float>(b), static_cast<float>(h), 0.0f);
+        const float got = engine::Calc_B2B_Exp_Gauss(static_cast<float>(delta),
+                                                     static_cast<float>(a), static_cast<float>(b),
+                                                     static_cast<float>(h), 0.0f, nullptr, false);
         // The peak's height sets the scale: 1e-5 of it, or 1e-5 of the value where larger.
         const double height = a * b / (a + b) * 0.5;
         EXPECT_NEAR(got, want, 1e-5 * std::max(height * 0.1, std::fabs(want)) + 1e-12)
@@ -66,13 +66,7 @@ TEST(TOF_Shape, equals_a_numerical_convolution) {
     EXPECT_EQ(rows, 30);
 }
 
-class TOF_Fit : public Fit_Test {
-  protected:
-    void TearDown() override {
-        engine::Lorentzian_Part_On = false;
-        Fit_Test::TearDown();
-    }
-};
+using TOF_Fit = Fit_Test;
 
 TEST_F(TOF_Fit, derivatives_equal_central_differences) {
     struct Case {
