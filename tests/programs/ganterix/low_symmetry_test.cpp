@@ -20,25 +20,30 @@ namespace tri = ganterix::triclinic;
 
 constexpr double rad = 3.14159265358979323846 / 180;
 
-// The 24 smallest distinct Q = 1/d^2 of the lattice of a cell: they do not depend on the
-// setting in which the cell is given.
-std::vector<double> Lattice_Q(const std::array<double, 6>& cell) {
+// The reciprocal metric of a cell (angles in degrees): the direct metric inverted by cofactors.
+std::array<std::array<double, 3>, 3> Reciprocal_Metric(const std::array<double, 6>& cell) {
     const double a = cell[0], b = cell[1], c = cell[2];
     const double ca = std::cos(cell[3] * rad), cb = std::cos(cell[4] * rad),
                  cg = std::cos(cell[5] * rad);
-    // Direct metric, inverted by cofactors.
     const double g[3][3] = {{a * a, a * b * cg, a * c * cb},
                             {a * b * cg, b * b, b * c * ca},
                             {a * c * cb, b * c * ca, c * c}};
     const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
                        g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
                        g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-    double r[3][3];
+    std::array<std::array<double, 3>, 3> r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
             r[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
         }
+    return r;
+}
+
+// The 24 smallest distinct Q = 1/d^2 of the lattice of a cell: they do not depend on the
+// setting in which the cell is given.
+std::vector<double> Lattice_Q(const std::array<double, 6>& cell) {
+    const auto r = Reciprocal_Metric(cell);
     std::vector<double> q;
     for (int h = -6; h <= 6; ++h)
         for (int k = -6; k <= 6; ++k)
@@ -197,20 +202,7 @@ TEST(Triclinic_Box_Tests, FoundListRejectsBoxesWithinTheToleranceOnBothSides) {
 // reciprocal lengths and angles both give it, for indices of every sign.
 TEST(Triclinic_Q, BothFormsEqualOneOverDSquaredFromTheMetric) {
     ganterix::Reset_Run_State();
-    const double a = 5.3, b = 6.1, c = 7.4;
-    const double ca = std::cos(78 * rad), cb = std::cos(103 * rad), cg = std::cos(96 * rad);
-    const double g[3][3] = {{a * a, a * b * cg, a * c * cb},
-                            {a * b * cg, b * b, b * c * ca},
-                            {a * c * cb, b * c * ca, c * c}};
-    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
-                       g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
-                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-    double r[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-            r[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
-        }
+    const auto r = Reciprocal_Metric({5.3, 6.1, 7.4, 78, 103, 96});
     // The search's parameters: A, B, C the diagonal, D, E, F twice the hk, kl and hl terms.
     const std::array<double, 6> q{r[0][0], r[1][1], r[2][2], 2 * r[0][1], 2 * r[1][2], 2 * r[0][2]};
     // The trial cell's: a*, b*, c*, alpha*, beta*, gamma* in slots 1 to 6.
