@@ -22,14 +22,15 @@
 namespace quarnel {
 
 namespace pd = patterns_detail;
+namespace pn = pattern_numbers;
 
 namespace patterns_detail {
 
-bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
+bool Read_Free_Values(Pattern_Reading& r, float* values, int n) {
     int got = 0;
     std::string line;
     while (got < n) {
-        if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
+        if (Read_Line(r, line) != runtime::IO_OK) return false;
         const char* p = line.data();
         const char* end = p + line.size();
         while (got < n) {
@@ -48,18 +49,78 @@ bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
                     return false;
             }
             if (!std::isfinite(v)) return false;
-            values(++got) = v;
+            values[got++] = v;
             p = word_end;
         }
     }
     return true;
 }
 
+bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
+    Diffraction_Pattern none;
+    Pattern_Reading r = Module_Reading(unit, none);
+    return Read_Free_Values(r, values.data(), n);
+}
+
 }  // namespace patterns_detail
+
 
 namespace {
 
-// The keys of a comment line of the free format.
+float Tsamp_After_Keyword(std::string_view line) {
+    float t = 0.0f;
+    if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK) t = 0.0f;
+    return t;
+}
+
+// The engine's heading of the free format: comment lines (first character "!" or "#"), then a
+// BANK line (bank, points, first value, step) or a range line, read from up to eight lines,
+// with the sample temperature after "TSAMP".
+bool Free_Range_Header(Pattern_Reading& r, int& npts) {
+    Diffraction_Pattern& p = *r.pattern;
+    std::string line;
+    auto next_header_line = [&] {
+        do {
+            if (pd::Read_Line(r, line) != runtime::IO_OK)
+                return pd::Fail_At_Line(r, " End of file *.DAT ");
+            line.resize(std::min<std::size_t>(line.size(), 132));
+        } while (!line.empty() && (line[0] == '!' || line[0] == '#'));
+        return true;
+    };
+    if (!next_header_line()) return false;
+    if (pn::Begins(line, "BANK")) {
+        const std::string_view text = line;
+        std::int32_t bank = 0;
+        float thmin = 0.0f, step = 0.0f;
+        if (runtime::Read_List(text.substr(4, 37), bank, npts) != runtime::IO_OK ||
+            runtime::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) !=
+                runtime::IO_OK)
+            return pd::Fail_At_Line(r, " => The BANK line of the data file cannot be read");
+        if (!pd::Require_Positive_Step(r, "of the BANK line", step)) return false;
+        r.bank = bank;
+        p.xmin = thmin;
+        p.step = step;
+        p.xmax = thmin + static_cast<float>(npts - 1) * step;
+        return true;
+    }
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    int failures = 0;
+    for (;;) {
+        bool read = false;
+        if (!pd::Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
+        if (read) break;
+        if (++failures == 8) return pd::Fail_Intensity_File(r);
+        if (!next_header_line()) return false;
+    }
+    if (line.find("TSAMP") != std::string::npos) p.tsample = Tsamp_After_Keyword(line);
+    if (!pd::Range_Point_Count(r, thmin, step, thmax, 1.5f, npts)) return false;
+    p.xmin = thmin;
+    p.step = step;
+    p.xmax = thmax;
+    return true;
+}
+
+// The keys of a comment line of the module's free format.
 void Apply_Free_Keys(std::string_view line, Diffraction_Pattern& pattern, bool& title_set) {
     auto after = [&](std::string_view key, std::size_t& pos) {
         pos = line.find(key);
@@ -93,13 +154,11 @@ std::string Left_Justified(std::string line, std::size_t length) {
     return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-}  // namespace
-
-void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pattern.scat_var = "2theta";
-    pd::Zero_Header_Numbers(pattern);
-    pattern.xmin = pattern.xmax = pattern.step = 0.0f;
+// The module's heading of the free format: comment lines with their keys, up to seven lines of
+// text (the first the title), then a BANK line or a line of three numbers (first value, step,
+// last value) and the title after them.
+bool Titled_Free_Header(Pattern_Reading& r) {
+    Diffraction_Pattern& pattern = *r.pattern;
     bool title_set = false;
     int others = 0;
     std::string raw;
@@ -107,10 +166,7 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
     Array<float, 1> reals(3);
     Array<int, 1> integers(3);
     for (;;) {
-        if (runtime::Read_Line(unit, raw) != runtime::IO_OK) {
-            DiffPattern_Error_State.Set(" End of file *.dat");
-            return;
-        }
+        if (pd::Read_Line(r, raw) != runtime::IO_OK) return pd::Fail(r, " End of file *.dat");
         const std::string line = Left_Justified(raw, 180);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
             Apply_Free_Keys(line, pattern, title_set);
@@ -125,7 +181,7 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
             pattern.xmin = start;
             pattern.step = step;
             pattern.xmax = start + static_cast<float>(n - 1) * step;
-            break;
+            return true;
         }
         int count = 0;
         Split_Into_Words(line, words, count);
@@ -142,10 +198,8 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
             pattern.xmin = reals(1);
             pattern.step = reals(2);
             pattern.xmax = reals(3);
-            if (pattern.step <= 1.0e-6f) {
-                DiffPattern_Error_State.Set(" Error in Intensity file, Step value was zero!");
-                return;
-            }
+            if (pattern.step <= 1.0e-6f)
+                return pd::Fail(r, " Error in Intensity file, Step value was zero!");
             pattern.npts = pd::Nint((pattern.xmax - pattern.xmin) / pattern.step + 1.0f);
             const std::size_t third = line.find(words(3));
             const std::size_t from = third + words(3).size() + 1;
@@ -153,43 +207,71 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
                 const std::string_view rest = Trimmed(pd::Columns(line, from + 1, 180));
                 if (!rest.empty()) Set_Text(pattern.title, rest, Pattern_Title_Length);
             }
-            break;
+            return true;
         }
         std::size_t pos = line.find("TSAMP");
         if (pos != std::string::npos) {
             float t = 0.0f;
-            pattern.tsample = pd::Read_Number(std::string_view(line).substr(pos + 5), t) ? t : 0.0f;
+            pattern.tsample =
+                pd::Read_Number(std::string_view(line).substr(pos + 5), t) ? t : 0.0f;
         }
         if (!title_set) {
             Set_Text(pattern.title, line, Pattern_Title_Length);
             title_set = true;
         }
-        if (++others == 8) {
-            DiffPattern_Error_State.Set(
-                " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
-            return;
-        }
+        if (++others == 8)
+            return pd::Fail(
+                r, " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
     }
-    if (pattern.npts <= 10 || pattern.xmin > pattern.xmax || pattern.step > pattern.xmax) {
-        DiffPattern_Error_State.Set(
-            " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
-        return;
+}
+
+}  // namespace
+
+bool Read_Free_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    const bool titled = rules.titled_free_format;
+    int npts = 0;
+    if (titled) {
+        p.scat_var = "2theta";
+        pd::Zero_Header_Numbers(p);
+        p.xmin = p.xmax = p.step = 0.0f;
+        if (!Titled_Free_Header(r)) return false;
+        if (p.npts <= 10 || p.xmin > p.xmax || p.step > p.xmax)
+            return pd::Fail(r,
+                            " Error in Intensity file, Problems reading 2Theta_ini, Step, "
+                            "2Theta_end !");
+        npts = p.npts;
+    } else {
+        if (!Free_Range_Header(r, npts)) return false;
+        if (!pd::Room(r, npts)) return false;
+        if (npts < 1) return pd::Fail_Intensity_File(r);
+        p.npts = npts;
     }
-    Allocate_Pattern_Arrays(pattern);
-    if (DiffPattern_Error) return;
-    if (!pd::Read_Free_Values(unit, pattern.y, pattern.npts)) {
-        DiffPattern_Error_State.Set(
-            " Error in Intensity file, Number of intensities values is wrong!!");
-        return;
+    if (!pd::Reserve(r, npts)) return false;
+    if (rules.fortran_numbers) {
+        if (!pd::Read_Free_Block(r, &c.y(1), npts, "Intensities")) return false;
+    } else if (!pd::Read_Free_Values(r, &c.y(1), npts)) {
+        return pd::Fail(r, " Error in Intensity file, Number of intensities values is wrong!!");
     }
-    for (int i = 1; i <= pattern.npts; ++i) {
+    const float xmin = p.xmin, step = p.step;
+    for (int i = 1; i <= npts; ++i) {
         // Counts give their own variance; a negative intensity (a background-subtracted file)
-        // still has a positive one.
-        pattern.sigma(i) = std::fabs(pattern.y(i));
-        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
+        // keeps a positive one unless the variance is the count as read.
+        c.var(i) = rules.variance_is_count ? c.y(i) : std::fabs(c.y(i));
+        c.x(i) = xmin + static_cast<float>(i - 1) * step;
     }
-    pd::Set_Extremes(pattern);
-    if (pattern.scat_var == "2theta" && pattern.xmax > 180.0f) pattern.scat_var = "TOF";
+    if (r.report) r.report->Header_Record(r);
+    pd::Set_Extremes(p, c);
+    if (titled && p.scat_var == "2theta" && p.xmax > 180.0f) p.scat_var = "TOF";
+    return true;
+}
+
+void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_Free_Pattern(r);
 }
 
 // ---------------------------------------------------------------------------------------------
