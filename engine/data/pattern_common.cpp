@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/engine_dimensions.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_reading.h"
 #include "patterns/text_points.h"
 #include "patterns/xml_elements.h"
 
@@ -470,6 +473,128 @@ std::string_view Left_Adjusted(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && line[i] == ' ') ++i;
     return line.substr(i);
+}
+
+namespace {
+
+// The engine's side of a reading: its listing, summary and warnings, the DATT record of the
+// .rpa file, the signal that asks the run to end, and its refusal of what cannot be refined.
+class Engine_Report final : public quarnel::Pattern_Read_Report {
+  public:
+    void List(std::string_view line) override { pattern_io::List(line); }
+    void Summary(std::string_view line) override { pattern_io::Summary(line); }
+    void Warn(std::string_view text, int line) override { Warn_At_Data_Line(text, line); }
+    void Header_Record(const quarnel::Pattern_Reading& r, std::span<const float> values,
+                       std::string_view text) override {
+        if (Run_Controls.Rpa <= 0) return;
+        const float tsamp = r.pattern->tsample;
+        if (values.size() < 7) {
+            rt::Write_Line(Rpa_Unit, rt::Format_Text("(a,i8,i4,f12.2)", "DATT ", r.numor, r.bank,
+                                                     tsamp));
+            return;
+        }
+        rt::Write_Line(Rpa_Unit, rt::Format_Text("(a,i8,i4,f12.2,7f8.3,a)", "DATT ", r.numor, 1,
+                                                 tsamp, values[0], values[1], values[2],
+                                                 values[3], values[4], values[5], values[6], text));
+    }
+    bool Go_On() override { return Interrupt_Signal == 0; }
+    bool Take_Without_Counts() override { return false; }
+    bool Take_Zero_Sigmas() override { return false; }
+};
+
+// What the library's reading refused, in the engine's messages.
+[[noreturn]] void stop_on_failure(int n, const quarnel::Pattern_Read_Failure& f) {
+    using Refusal = quarnel::Pattern_Read_Failure::Refusal;
+    switch (f.refusal) {
+        case Refusal::Interrupted:
+            Check_Interrupt();
+            break;
+        case Refusal::No_Counts:
+            Stop_Without_Counts(n);
+        case Refusal::Zero_Sigmas:
+            // Standard deviations of zero give no weights; taking the counts as variances, as
+            // for a file of two columns, would refine against errors the file does not claim.
+            Stop_At_Pattern_Lines(
+                " => Every standard deviation of the X,Y,sigma file is zero: its points cannot "
+                "be weighted");
+        case Refusal::Too_Many_Points:
+            Check_Point_Count(f.points);
+            break;
+        case Refusal::None:
+            break;
+    }
+    using Place = quarnel::Pattern_Read_Failure::Place;
+    for (const std::string& note : f.notes) Write_Message(note);
+    if (f.place == Place::Pattern_Lines) {
+        Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) + ", lines " +
+                      std::to_string(Pattern_First_Line) + " to " + std::to_string(f.line));
+    } else if (f.place == Place::Line) {
+        Name_Data_Line(f.line);
+    }
+    for (const std::string& line : f.details) Write_Message(line);
+    Show_Stop_Warning(f.stop, 1);
+    throw Run_Stop(std::string(quarnel::Trimmed(f.stop)));
+}
+
+}  // namespace
+
+void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&)) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    quarnel::Diffraction_Pattern header;
+    header.npts = pb.NPTS(n);
+    header.xmin = pb.Thmin(n);
+    header.step = pb.Step(n);
+    header.xmax = pb.Thmax(n);
+    header.tsample = pb.Sample_Temperature(n);
+    header.constant_step = pb.Constant_Step(n) == 1;
+
+    quarnel::Pattern_Reading r;
+    r.unit = Data_Unit;
+    r.line = Data_Line_Number;
+    r.first_line = Pattern_First_Line;
+    r.continued = Data_Unit_Kept;
+    r.rules = &quarnel::Engine_Rules;
+    r.pattern = &header;
+    r.numor = pb.NUMOR(n);
+    r.bank = DATA_BANK;
+    r.var_ratio = pb.VAR_RATIO(n);
+    r.window_min = Instrument_Resolution.Tof_Min_i(n);
+    r.window_max = Instrument_Resolution.Tof_Max_i(n);
+    r.time_of_flight = pb.Job(n) < 0;
+    const int size = Dimensions.MaxPOINT;
+    r.caller_columns = true;
+    r.columns.x = {&pa.TXV(1, n), size};
+    r.columns.y = {&pa.Y(1, n), size};
+    r.columns.var = {&pa.VAR(1, n), size};
+    r.columns.counters = {&pa.IWW(1, n), size};
+    r.columns.capacity = Point_Capacity();
+    r.file = {fac_x, fac_y, Ralf_Binning, Data_File_Title, Data_Instrument_Name, Interp_Mode,
+              Interp_Step};
+    Engine_Report report;
+    r.report = &report;
+
+    quarnel::Clear_DiffPattern_Error();
+    const bool read = reader(r);
+
+    Data_Line_Number = r.line;
+    pb.NPTS(n) = header.npts;
+    pb.Thmin(n) = header.xmin;
+    pb.Step(n) = header.step;
+    pb.Thmax(n) = header.xmax;
+    pb.Sample_Temperature(n) = header.tsample;
+    pb.Constant_Step(n) = header.constant_step ? 1 : 0;
+    pb.NUMOR(n) = r.numor;
+    DATA_BANK = r.bank;
+    pb.VAR_RATIO(n) = r.var_ratio;
+    fac_x = r.file.fac_x;
+    fac_y = r.file.fac_y;
+    Ralf_Binning = r.file.ralf_binning;
+    Data_File_Title = r.file.title;
+    Data_Instrument_Name = r.file.instrument;
+    Interp_Mode = r.file.interp_mode;
+    Interp_Step = r.file.interp_step;
+    if (!read) stop_on_failure(n, r.failure);
 }
 
 }  // namespace engine::pattern_io

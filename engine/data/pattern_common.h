@@ -13,7 +13,17 @@
 
 #include "numerics/runtime_format.h"
 
+namespace quarnel {
+struct Pattern_Reading;
+}
+
 namespace engine::pattern_io {
+
+// Reads pattern n from the data unit with the library's reader of its format, by the engine's
+// rules: the pattern's header values and columns, the reader's state kept from the pattern
+// before and the line count go in and come back; the reading is listed, its warnings shown,
+// and what it refuses stops the run with the engine's messages, naming the file and the line.
+void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&));
 
 constexpr int Data_Unit = 4;
 constexpr int Listing_Unit = 7;

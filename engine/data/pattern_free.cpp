@@ -19,6 +19,7 @@
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_reading.h"
 #include "patterns/text_points.h"
 
 namespace engine::pattern_io {
@@ -281,53 +282,7 @@ void resample_on_constant_step(int n, int m) {
 }  // namespace
 
 void Read_Free_Range_Data(int n) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    std::string line;
-    auto next_header_line = [&] {
-        do {
-            if (Read_Data_Line(line) != rt::IO_OK) Stop_At_Data_Line(" End of file *.DAT ");
-            line.resize(std::min<std::size_t>(line.size(), 132));
-        } while (!line.empty() && (line[0] == '!' || line[0] == '#'));
-    };
-    next_header_line();
-    int npts = 0;
-    if (Begins(line, "BANK")) {
-        const std::string_view text = line;
-        std::int32_t bank = 0;
-        float thmin = 0.0f, step = 0.0f;
-        if (rt::Read_List(text.substr(4, 37), bank, npts) != rt::IO_OK ||
-            rt::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) != rt::IO_OK)
-            Stop_At_Data_Line(" => The BANK line of the data file cannot be read");
-        Require_Positive_Step("of the BANK line", step);
-        DATA_BANK = bank;
-        pb.Thmin(n) = thmin;
-        pb.Step(n) = step;
-        pb.Thmax(n) = thmin + static_cast<float>(npts - 1) * step;
-    } else {
-        float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-        int failures = 0;
-        while (!Read_Range_Line(line, thmin, step, thmax)) {
-            if (++failures == 8) Stop_Bad_Intensity_File();
-            next_header_line();
-        }
-        if (line.find("TSAMP") != std::string::npos)
-            pb.Sample_Temperature(n) = tsamp_after_keyword(line);
-        npts = Range_Point_Count(thmin, step, thmax, 1.5f);
-        pb.Thmin(n) = thmin;
-        pb.Step(n) = step;
-        pb.Thmax(n) = thmax;
-    }
-    Check_Point_Count(npts);
-    if (npts < 1) Stop_Bad_Intensity_File();
-    pb.NPTS(n) = npts;
-    Read_Free_Block(&pa.Y(1, n), npts, "Intensities");
-    const float thmin = pb.Thmin(n), step = pb.Step(n);
-    for (int i = 1; i <= npts; ++i) {
-        pa.VAR(i, n) = pa.Y(i, n);
-        pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
-    }
-    Write_DATT_Record(n);
+    Read_By_Library(n, [](quarnel::Pattern_Reading& r) { return quarnel::Read_Free_Pattern(r); });
 }
 
 void Read_XY_Sigma_Data(int n) {
