@@ -12,12 +12,28 @@
 #include <string_view>
 
 #include "numerics/runtime_format.h"
+#include "patterns/pattern_numbers.h"
 
 namespace quarnel {
 struct Pattern_Reading;
 }
 
 namespace engine::pattern_io {
+
+// The numbers and words of a line, parsed in place as the library's pattern readers parse them.
+using quarnel::pattern_numbers::Begins;
+using quarnel::pattern_numbers::Cut;
+using quarnel::pattern_numbers::Decimal_Comma_Words;
+using quarnel::pattern_numbers::Field_Int;
+using quarnel::pattern_numbers::Field_Real;
+using quarnel::pattern_numbers::Item_Int;
+using quarnel::pattern_numbers::Item_Real;
+using quarnel::pattern_numbers::Left_Adjusted;
+using quarnel::pattern_numbers::Next_Blank_Item;
+using quarnel::pattern_numbers::Next_Item;
+using quarnel::pattern_numbers::Record_Length;
+using quarnel::pattern_numbers::Text_After;
+using quarnel::pattern_numbers::Whole_Number;
 
 // Reads pattern n from the data unit with the library's reader of its format, by the engine's
 // rules: the pattern's header values and columns, the reader's state kept from the pattern
@@ -102,9 +118,6 @@ void Require_Finite(std::initializer_list<float> values);
 constexpr std::string_view Beyond_Range_Text =
     " => A number of the data line is beyond the range of real numbers";
 
-// Whether the text is one number filling it (blanks, tabs and a CR around it aside): false for
-// an empty text and for a number followed by more ("0,015592" is no step of 0).
-bool Whole_Number(std::string_view text, float& value);
 // A header value: false when its text is blank; otherwise the text must be one number filling
 // it, else the run stops naming the file, the line and the keyword.
 bool Header_Value(std::string_view keyword, std::string_view text, float& value);
@@ -114,26 +127,10 @@ void Require_Positive_Step(std::string_view keyword, float step);
 // its first three blank-separated words is digits, one comma and digits. List-directed
 // reading would take its commas for separators and give -10, 0, 0.
 bool Decimal_Comma_Range(std::string_view line);
-// The same test on the first `words` words of a line.
-bool Decimal_Comma_Words(std::string_view line, int words);
 // THMIN, STEP, THMAX of a range line in free format; false when they cannot be read. A line
 // written with decimal commas, or holding a number beyond the range of reals, stops the run
 // naming the file and the line.
 bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax);
-
-// Splits the next free-format item (blanks, tabs and commas separate) off `rest`; false when
-// none is left.
-bool Next_Item(std::string_view& rest, std::string_view& item);
-// A free-format real or integer item: sign, digits, point, exponent with E, D or Q (or a sign
-// alone). False for anything else.
-bool Item_Real(std::string_view item, float& value);
-bool Item_Int(std::string_view item, std::int32_t& value);
-
-// Fixed-column fields of a record (columns counted from 1). A field beyond the end of the record
-// reads as blanks, blanks are ignored and an empty field is 0; a real field without a point
-// takes d implied decimals. False for a character that does not fit the field.
-bool Field_Real(std::string_view line, int first_column, int width, int decimals, float& value);
-bool Field_Int(std::string_view line, int first_column, int width, std::int32_t& value);
 
 // Free-format reals over as many lines of the data unit as needed, as a list-directed read of
 // a unit does: the read ends on the line holding the last value, the rest of which is skipped.
@@ -145,9 +142,6 @@ int Read_Free_Reals(float* values, int count, int* read = nullptr, bool* left_ov
 // numbers left over on the last line stop the run naming the file, the line and how many of
 // the `count` values were read.
 void Read_Free_Block(float* values, int count, std::string_view what);
-
-// The length of a record without its trailing blanks, tabs and CR.
-int Record_Length(std::string_view line);
 
 // Reads `count` groups from consecutive records of `per_record` groups each, as a repeated
 // fixed-column format does: parse(line, group, index) reads group `group` (from 0) of the record
@@ -204,18 +198,5 @@ int Read_Record_Block(int count, int per_record, int group_width, std::string_vi
 // Points of a range: int((last - first)/step + add). A step of zero, or a range that gives no
 // usable count, stops the run with the intensity-file message.
 int Range_Point_Count(float first, float step, float last, float add);
-
-// The text after the first occurrence of `key` in `line`; empty when absent.
-std::string_view Text_After(std::string_view line, std::string_view key);
-// Whether the line begins with `key`.
-inline bool Begins(std::string_view line, std::string_view key) {
-    return line.substr(0, key.size()) == key;
-}
-// The line without its leading blanks.
-std::string_view Left_Adjusted(std::string_view line);
-// The line cut to `n` characters (the readers' record length).
-inline std::string_view Cut(std::string_view line, std::size_t n) {
-    return line.substr(0, n);
-}
 
 }  // namespace engine::pattern_io
