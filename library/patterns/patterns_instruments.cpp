@@ -1,6 +1,12 @@
 // Readers of the neutron and X-ray instrument layouts: M3T and X52, B73, DMC and HRPT, NLS, the
-// K7R formats with and without title, and scans of variable counting time.
+// K7R formats with and without title, scans of variable counting time, and the raw scans of the
+// two-axis multidetectors.
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -328,6 +334,120 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern) {
     }
     Grid(pattern);
     pd::Set_Extremes(pattern);
+}
+
+namespace {
+
+// Up to n numbers read in free format (blanks or commas between them); false when fewer could
+// be read.
+bool Raw_Numbers(const std::string& text, int n, std::vector<float>& values) {
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ',', ' ');
+    std::istringstream in(t);
+    values.clear();
+    for (int k = 0; k < n; ++k) {
+        float v = 0.0f;
+        if (!(in >> v)) return false;
+        values.push_back(v);
+    }
+    return true;
+}
+
+bool Blank_Line(const std::string& s) {
+    return s.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+}  // namespace
+
+void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_efficiencies,
+                           std::vector<Diffraction_Pattern>& patterns) {
+    Clear_DiffPattern_Error();
+    patterns.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(file_name, ec)) {
+        DiffPattern_Error_State.Set("ERROR 00: File not found");
+        return;
+    }
+    std::ifstream in(file_name);
+    if (!in) {
+        DiffPattern_Error_State.Set("Error open file");
+        return;
+    }
+    static const char* const errors[12] = {"ERROR: Reading line #1",
+                                           "ERROR: Reading line #2: wavelength",
+                                           "",
+                                           "ERROR: Reading line #4:",
+                                           "ERROR: Reading line #5: detectors shift",
+                                           "ERROR: Reading line #6: alpha1 divergency",
+                                           "ERROR: Reading line #7: monitor value",
+                                           "ERROR: Reading line #8: omega",
+                                           "ERROR: Reading line #9: sample temperature",
+                                           "ERROR: Reading line #10: sample owner",
+                                           "",
+                                           "ERROR: Reading line #12: descriptors"};
+    std::vector<std::string> head(12);
+    for (int k = 0; k < 12; ++k)
+        if (!std::getline(in, head[static_cast<std::size_t>(k)])) {
+            DiffPattern_Error_State.Set(
+                errors[k][0] ? errors[k] : "ERROR: Reading line #" + std::to_string(k + 1));
+            return;
+        }
+    std::vector<float> wave;
+    const std::size_t colon = head[1].find(':');
+    if (colon == std::string::npos || !Raw_Numbers(head[1].substr(colon + 1), 1, wave)) {
+        DiffPattern_Error_State.Set(errors[1]);
+        return;
+    }
+    const std::size_t ncells = static_cast<std::size_t>(std::max(cells, 0));
+    std::vector<float> eff, shift;
+    if (!Raw_Numbers(head[3], cells, eff)) eff.assign(ncells, 1.0f);
+    for (float& e : eff)
+        if (e <= 0.0f || !apply_efficiencies) e = 1.0f;
+    Raw_Numbers(head[4], cells, shift);
+    shift.resize(ncells, 0.0f);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (!Blank_Line(l)) lines.push_back(l);
+    const int npts = static_cast<int>(lines.size());
+    patterns.assign(ncells, Diffraction_Pattern{});
+    for (Diffraction_Pattern& p : patterns) {
+        p.scat_var = "2theta";
+        p.wavelengths(1) = wave[0];
+        p.wavelengths(2) = wave[0];
+        p.npts = npts;
+        p.x = Array<float, 1>(npts);
+        p.y = Array<float, 1>(npts);
+    }
+    float angle = 0.0f;
+    std::vector<float> counts(ncells, 0.0f);
+    for (int i = 1; i <= npts; ++i) {
+        std::string t = lines[static_cast<std::size_t>(i - 1)];
+        std::replace(t.begin(), t.end(), ',', ' ');
+        std::istringstream s(t);
+        float a = 0.0f;
+        if (s >> a) {
+            std::vector<float> c(ncells);
+            bool all = true;
+            for (float& v : c)
+                if (!(s >> v)) all = false;
+            angle = a;
+            if (all) counts = c;
+        }
+        for (std::size_t k = 0; k < ncells; ++k) {
+            patterns[k].x(i) = angle - shift[k];
+            patterns[k].y(i) = counts[k] / eff[k];
+        }
+    }
+    for (Diffraction_Pattern& p : patterns) {
+        p.xmin = p.ymin = std::numeric_limits<float>::max();
+        p.xmax = p.ymax = -std::numeric_limits<float>::max();
+        for (int i = 1; i <= npts; ++i) {
+            p.xmin = std::min(p.xmin, p.x(i));
+            p.xmax = std::max(p.xmax, p.x(i));
+            p.ymin = std::min(p.ymin, p.y(i));
+            p.ymax = std::max(p.ymax, p.y(i));
+        }
+    }
 }
 
 }  // namespace quarnel
