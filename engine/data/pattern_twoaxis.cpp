@@ -11,6 +11,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_reading.h"
 
 namespace engine::pattern_io {
 
@@ -70,59 +71,7 @@ void Read_Counter_Pairs_Data(int n) {
 }
 
 void Read_Dated_Cells_Data(int n) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    std::string date, title1, title2, title3, line;
-    List("  -> Parameters from *.dat file:");
-    Next_Data_Line(date);
-    List("");
-    List("=> Date of experiment: " + quarnel::Padded(quarnel::Trimmed(Cut(date, 80)), 80));
-    Next_Data_Line(title1);
-    Next_Data_Line(line);
-    std::int32_t io = 0, numor = 0;
-    if (rt::Read_List(line, io, numor) != rt::IO_OK) Stop_Bad_Intensity_File();
-    pb.NUMOR(n) = numor;
-    DATA_BANK = 1;
-    pb.Sample_Temperature(n) = static_cast<float>(numor);
-    Write_DATT_Record(n);
-    Summary(
-        rt::Format_Text("(a,i6,f8.2)", " -> Numor & Tsample: ", numor, pb.Sample_Temperature(n)));
-    Next_Data_Line(title2);
-    Next_Data_Line(title3);
-    List(rt::Format_Text("(a,i7,a,a)", " => Numor: ", numor,
-                         " Title of experiment: ", quarnel::Trimmed(Cut(title1, 80))));
-    List("           " + std::string(quarnel::Trimmed(Cut(title2, 80))));
-    List(rt::Format_Text("(11x,a80,a,i5)", quarnel::Trimmed(Cut(title3, 80)), "IO: ", io));
-
-    Check_Point_Count(400);
-    float theta0 = 0.0f;
-    // A line cut short would read its missing counts as zeros: each must reach its last field.
-    auto next_cell_line = [&](int first_cell, int last_column) {
-        if (Read_Data_Line(line) != rt::IO_OK || Record_Length(line) < last_column)
-            Stop_Short_Block("Cells", first_cell - 1, 400);
-    };
-    next_cell_line(1, 62);
-    if (!Field_Real(line, 1, 7, 3, theta0)) Stop_Bad_Intensity_File();
-    for (int j = 1; j <= 10; ++j)
-        if (!Field_Real(line, 8 + 6 * (j - 1), 6, 0, pa.Y(j, n))) Stop_Bad_Intensity_File();
-    for (int k = 1; k <= 39; ++k) {
-        next_cell_line(10 * k + 1, 56);
-        // Each later line has the layout of the first: its first count stands in the F7.3 field.
-        if (!Field_Real(line, 1, 7, 3, pa.Y(10 * k + 1, n))) Stop_Bad_Intensity_File();
-        for (int j = 2; j <= 10; ++j)
-            if (!Field_Real(line, 8 + 6 * (j - 2), 6, 0, pa.Y(10 * k + j, n)))
-                Stop_Bad_Intensity_File();
-    }
-    pb.Thmin(n) = 2.0f * theta0;
-    pb.Step(n) = 0.2f;
-    pb.NPTS(n) = 400;
-    pb.Thmax(n) = pb.Thmin(n) + 79.8f;
-    pa.Y(1, n) = pa.Y(2, n);
-    pa.Y(400, n) = pa.Y(399, n);
-    for (int i = 1; i <= 400; ++i) {
-        pa.VAR(i, n) = pa.Y(i, n);
-        pa.TXV(i, n) = pb.Thmin(n) + static_cast<float>(i - 1) * 0.2f;
-    }
+    Read_By_Library(n, quarnel::Read_Dated_Cells_Pattern);
 }
 
 void Read_Numor_Data(int n) {

@@ -14,6 +14,8 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/pattern_reading.h"
 #include "patterns/patterns_detail.h"
 
 namespace quarnel {
@@ -334,6 +336,63 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern) {
     }
     Grid(pattern);
     pd::Set_Extremes(pattern);
+}
+
+bool Read_Dated_Cells_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    std::string date, title1, title2, title3, line;
+    pd::List(r, "  -> Parameters from *.dat file:");
+    if (!pd::Next_Line(r, date)) return false;
+    pd::List(r, "");
+    pd::List(r, "=> Date of experiment: " + Padded(Trimmed(pn::Cut(date, 80)), 80));
+    if (!pd::Next_Line(r, title1) || !pd::Next_Line(r, line)) return false;
+    std::int32_t io = 0, numor = 0;
+    if (runtime::Read_List(line, io, numor) != runtime::IO_OK) return pd::Fail_Intensity_File(r);
+    r.numor = numor;
+    r.bank = 1;
+    p.tsample = static_cast<float>(numor);
+    if (r.report) r.report->Header_Record(r);
+    pd::Summary(r, runtime::Format_Text("(a,i6,f8.2)", " -> Numor & Tsample: ", numor, p.tsample));
+    if (!pd::Next_Line(r, title2) || !pd::Next_Line(r, title3)) return false;
+    pd::List(r, runtime::Format_Text("(a,i7,a,a)", " => Numor: ", numor, " Title of experiment: ",
+                                     Trimmed(pn::Cut(title1, 80))));
+    pd::List(r, "           " + std::string(Trimmed(pn::Cut(title2, 80))));
+    pd::List(r,
+             runtime::Format_Text("(11x,a80,a,i5)", Trimmed(pn::Cut(title3, 80)), "IO: ", io));
+
+    if (!pd::Room(r, 400)) return false;
+    float theta0 = 0.0f;
+    // A line cut short would read its missing counts as zeros: each must reach its last field.
+    auto next_cell_line = [&](int first_cell, int last_column) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK || pn::Record_Length(line) < last_column)
+            return pd::Fail_Short_Block(r, "Cells", first_cell - 1, 400);
+        return true;
+    };
+    if (!next_cell_line(1, 62)) return false;
+    if (!pn::Field_Real(line, 1, 7, 3, theta0)) return pd::Fail_Intensity_File(r);
+    for (int j = 1; j <= 10; ++j)
+        if (!pn::Field_Real(line, 8 + 6 * (j - 1), 6, 0, c.y(j))) return pd::Fail_Intensity_File(r);
+    for (int k = 1; k <= 39; ++k) {
+        if (!next_cell_line(10 * k + 1, 56)) return false;
+        // Each later line has the layout of the first: its first count stands in the F7.3 field.
+        if (!pn::Field_Real(line, 1, 7, 3, c.y(10 * k + 1))) return pd::Fail_Intensity_File(r);
+        for (int j = 2; j <= 10; ++j)
+            if (!pn::Field_Real(line, 8 + 6 * (j - 2), 6, 0, c.y(10 * k + j)))
+                return pd::Fail_Intensity_File(r);
+    }
+    p.xmin = 2.0f * theta0;
+    p.step = 0.2f;
+    p.npts = 400;
+    p.xmax = p.xmin + 79.8f;
+    c.y(1) = c.y(2);
+    c.y(400) = c.y(399);
+    for (int i = 1; i <= 400; ++i) {
+        c.var(i) = c.y(i);
+        c.x(i) = p.xmin + static_cast<float>(i - 1) * 0.2f;
+    }
+    return true;
 }
 
 namespace {
