@@ -10,6 +10,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_reading.h"
 
 namespace engine::pattern_io {
 
@@ -114,33 +115,7 @@ void Read_Monitor_Data(int n) {
 }
 
 void Read_Triplet_Data(int n) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    std::string line;
-    Next_Data_Line(line);
-    std::int32_t npts = 0;
-    float tsamp = 0.0f;
-    if (!Field_Int(line, 1, 5, npts) || !Field_Real(line, 7, 5, 0, tsamp))
-        Stop_Bad_Intensity_File();
-    pb.Sample_Temperature(n) = tsamp;
-    Check_Point_Count(npts);
-    if (npts < 2) Stop_Bad_Intensity_File();
-    pb.NPTS(n) = npts;
-    Read_Record_Block(npts, 5, 22, "Triplets", [&](std::string_view l, int g, int i) {
-        const int c = 22 * g + 1;
-        return Field_Real(l, c, 7, 2, pa.TXV(i, n)) && Field_Real(l, c + 8, 8, 1, pa.Y(i, n)) &&
-               Field_Real(l, c + 17, 5, 1, pa.VAR(i, n));
-    });
-    pb.Constant_Step(n) = 0;
-    pb.Thmin(n) = pa.TXV(1, n);
-    pb.Step(n) = pa.TXV(2, n) - pa.TXV(1, n);
-    pb.Thmax(n) = pa.TXV(npts, n);
-    for (int i = 1; i <= npts; ++i) {
-        float& var = pa.VAR(i, n);
-        var = 0.5f * var * var;
-    }
-    pb.VAR_RATIO(n) = mean_variance_ratio(n);
-    Write_DATT_Record(n);
+    Read_By_Library(n, quarnel::Read_Triplet_Pattern);
 }
 
 void Read_Sigma_Block_Data(int n) {

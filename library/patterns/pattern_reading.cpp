@@ -292,6 +292,13 @@ int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read, boo
     return done(rt::IO_OK);
 }
 
+float Mean_Variance_Ratio(const Pattern_Reading& r, int count) {
+    const Pattern_Columns& c = r.columns;
+    double s = 0.0;
+    for (int i = 1; i <= count; ++i) s += c.var(i) / std::max(c.y(i), 0.001f);
+    return static_cast<float>(s / count);
+}
+
 bool Read_Free_Block(Pattern_Reading& r, float* values, int count, std::string_view what) {
     int read = 0;
     bool left_over = false;

@@ -158,6 +158,9 @@ int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read = nu
 // numbers left over on the last line fail naming the line and how many values were read.
 bool Read_Free_Block(Pattern_Reading& r, float* values, int count, std::string_view what);
 
+// The mean of var / max(y, 0.001) over the first `count` points.
+float Mean_Variance_Ratio(const Pattern_Reading& r, int count);
+
 // Reads `count` groups from consecutive records of `per_record` groups each, as a repeated
 // fixed-column format does: parse(line, group, index) reads group `group` (from 0) of the record
 // into item `index` (from 1). Returns the number of groups read: fewer than `count` when the

@@ -395,6 +395,42 @@ bool Read_Dated_Cells_Pattern(Pattern_Reading& r) {
     return true;
 }
 
+bool Read_Triplet_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    std::string line;
+    if (!pd::Next_Line(r, line)) return false;
+    std::int32_t npts = 0;
+    float tsamp = 0.0f;
+    if (!pn::Field_Int(line, 1, 5, npts) || !pn::Field_Real(line, 7, 5, 0, tsamp))
+        return pd::Fail_Intensity_File(r);
+    p.tsample = tsamp;
+    if (!pd::Room(r, npts)) return false;
+    if (npts < 2) return pd::Fail_Intensity_File(r);
+    p.npts = npts;
+    if (!pd::Reserve(r, npts)) return false;
+    const int read = pd::Read_Record_Block(r, npts, 5, 22, "Triplets",
+                                           [&](std::string_view l, int g, int i) {
+                                               const int k = 22 * g + 1;
+                                               return pn::Field_Real(l, k, 7, 2, c.x(i)) &&
+                                                      pn::Field_Real(l, k + 8, 8, 1, c.y(i)) &&
+                                                      pn::Field_Real(l, k + 17, 5, 1, c.var(i));
+                                           });
+    if (read < 0) return false;
+    p.constant_step = false;
+    p.xmin = c.x(1);
+    p.step = c.x(2) - c.x(1);
+    p.xmax = c.x(npts);
+    for (int i = 1; i <= npts; ++i) {
+        float& var = c.var(i);
+        var = 0.5f * var * var;
+    }
+    r.var_ratio = pd::Mean_Variance_Ratio(r, npts);
+    if (r.report) r.report->Header_Record(r);
+    return true;
+}
+
 namespace {
 
 // Up to n numbers read in free format (blanks or commas between them); false when fewer could
