@@ -12,31 +12,11 @@
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_reading.h"
 
 namespace engine::pattern_io {
 
 namespace rt = quarnel::runtime;
-
-namespace {
-
-// Counter dead time of the synchrotron scans, seconds.
-constexpr float Dead_Time = 2.4621e-06f;
-
-struct Scan_Point {
-    float counts = 0.0f;
-    float monitor = 0.0f;
-};
-
-Scan_Point read_scan_point(std::string_view line, bool aug86) {
-    Scan_Point p;
-    const bool ok =
-        aug86 ? Field_Real(line, 52, 10, 0, p.monitor) && Field_Real(line, 63, 10, 0, p.counts)
-              : Field_Real(line, 25, 7, 0, p.counts) && Field_Real(line, 33, 7, 0, p.monitor);
-    if (!ok) Stop_Bad_Intensity_File();
-    return p;
-}
-
-}  // namespace
 
 void Read_Sigma_Line_Data(int n) {
     auto& pb = Pattern_Block;
@@ -92,70 +72,7 @@ void Read_Sigma_Line_Data(int n) {
 }
 
 void Read_Synchrotron_Scan_Data(int n) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    std::string line;
-    Next_Data_Line(line);
-    const std::string date_code(quarnel::Trimmed(Cut(line, 5)));
-    List(std::string(quarnel::Trimmed(line.size() > 5 ? std::string_view(line).substr(5, 56)
-                                                      : std::string_view{})));
-    Next_Data_Line(line);
-    std::int32_t scans = 0;
-    float m0_ref = 0.0f;
-    if (!Field_Int(line, 1, 8, scans) || !Field_Real(line, 9, 8, 0, m0_ref))
-        Stop_Bad_Intensity_File();
-    const bool aug86 = date_code == "AUG86";
-    if (date_code != "OCT85" && date_code != "FEB86" && !aug86) {
-        // Without the date code the columns of the counts are unknown.
-        List("     When was this data taken. OCT85,FEB86 or AUG86 ?");
-        Stop_At_Data_Line("     When was this data taken. OCT85,FEB86 or AUG86 ?");
-    }
-    if (scans < 1 || m0_ref == 0.0f) Stop_Bad_Intensity_File();
-    int npts = 0;
-    double ratio = 0.0;
-    // The rule below makes a normalised intensity near zero 1: the counts tell whether the
-    // scans hold any.
-    bool some_count = false;
-    for (int s = 1; s <= scans; ++s) {
-        Next_Data_Line(line);
-        float h[6] = {};
-        for (int k = 0; k < 6; ++k)
-            if (!Field_Real(line, 8 * k + 1, 8, 0, h[k])) Stop_Bad_Intensity_File();
-        const float a = h[0], step = h[1], b = h[2], t = h[3], m0 = h[4], bg = h[5];
-        pb.Step(n) = step;
-        int m = Range_Point_Count(a, step, b, 1.5f);
-        if (s == 1) pb.Thmin(n) = a;
-        if (s == scans) pb.Thmax(n) = b;
-        if (!(t > 0.0f)) Stop_Bad_Intensity_File();
-        // A later scan begins at the last point of the one before: its first line is passed
-        // over and m - 1 points join the pattern.
-        if (s > 1) {
-            Next_Data_Line(line);
-            m -= 1;
-        }
-        Check_Point_Count(npts + m);
-        for (int i = 1; i <= m; ++i) {
-            Next_Data_Line(line);
-            const Scan_Point p = read_scan_point(line, aug86);
-            const int j = npts + i;
-            const float r = p.counts / t;
-            const float f = 1.0f - Dead_Time * r;
-            const float g = ((p.monitor - m0) / m0_ref) * t * f;
-            if (p.counts < 0.0f || !(f > 0.0f) || g == 0.0f) Stop_Bad_Intensity_File();
-            some_count = some_count || p.counts > 1.0e-5f;
-            float y = ((r / f - bg) * m0_ref) / (p.monitor - m0);
-            pa.VAR(j, n) = t * r / (g * g);
-            if (std::fabs(y) < 0.01f) y = 1.0f;
-            pa.Y(j, n) = y;
-            pa.TXV(j, n) = pb.Thmin(n) + static_cast<float>(j - 1) * pb.Step(n);
-            ratio += pa.VAR(j, n) / y;
-        }
-        npts += m;
-    }
-    if (!some_count) Stop_Without_Counts(n);
-    pb.NPTS(n) = npts;
-    pb.VAR_RATIO(n) = static_cast<float>(ratio / std::max(npts, 1));
-    Write_DATT_Record(n);
+    Read_By_Library(n, quarnel::Read_Synchrotron_Scan_Pattern);
 }
 
 void Read_Variable_Time_Data(int n) {

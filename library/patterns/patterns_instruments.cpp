@@ -431,6 +431,85 @@ bool Read_Triplet_Pattern(Pattern_Reading& r) {
     return true;
 }
 
+bool Read_Synchrotron_Scan_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    // Counter dead time of the scans, seconds.
+    constexpr float Dead_Time = 2.4621e-06f;
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    std::string line;
+    if (!pd::Next_Line(r, line)) return false;
+    const std::string date_code(Trimmed(pn::Cut(line, 5)));
+    pd::List(r, std::string(Trimmed(line.size() > 5 ? std::string_view(line).substr(5, 56)
+                                                    : std::string_view{})));
+    if (!pd::Next_Line(r, line)) return false;
+    std::int32_t scans = 0;
+    float m0_ref = 0.0f;
+    if (!pn::Field_Int(line, 1, 8, scans) || !pn::Field_Real(line, 9, 8, 0, m0_ref))
+        return pd::Fail_Intensity_File(r);
+    const bool aug86 = date_code == "AUG86";
+    if (date_code != "OCT85" && date_code != "FEB86" && !aug86) {
+        // Without the date code the columns of the counts are unknown.
+        pd::List(r, "     When was this data taken. OCT85,FEB86 or AUG86 ?");
+        return pd::Fail_At_Line(r, "     When was this data taken. OCT85,FEB86 or AUG86 ?");
+    }
+    if (scans < 1 || m0_ref == 0.0f) return pd::Fail_Intensity_File(r);
+    int npts = 0;
+    double ratio = 0.0;
+    // The rule below makes a normalised intensity near zero 1: the counts tell whether the
+    // scans hold any.
+    bool some_count = false;
+    for (int s = 1; s <= scans; ++s) {
+        if (!pd::Next_Line(r, line)) return false;
+        float h[6] = {};
+        for (int k = 0; k < 6; ++k)
+            if (!pn::Field_Real(line, 8 * k + 1, 8, 0, h[k])) return pd::Fail_Intensity_File(r);
+        const float a = h[0], step = h[1], b = h[2], t = h[3], m0 = h[4], bg = h[5];
+        p.step = step;
+        int m = 0;
+        if (!pd::Range_Point_Count(r, a, step, b, 1.5f, m)) return false;
+        if (s == 1) p.xmin = a;
+        if (s == scans) p.xmax = b;
+        if (!(t > 0.0f)) return pd::Fail_Intensity_File(r);
+        // A later scan begins at the last point of the one before: its first line is passed
+        // over and m - 1 points join the pattern.
+        if (s > 1) {
+            if (!pd::Next_Line(r, line)) return false;
+            m -= 1;
+        }
+        if (!pd::Room(r, npts + m)) return false;
+        for (int i = 1; i <= m; ++i) {
+            if (!pd::Next_Line(r, line)) return false;
+            float counts = 0.0f, monitor = 0.0f;
+            const bool ok = aug86 ? pn::Field_Real(line, 52, 10, 0, monitor) &&
+                                        pn::Field_Real(line, 63, 10, 0, counts)
+                                  : pn::Field_Real(line, 25, 7, 0, counts) &&
+                                        pn::Field_Real(line, 33, 7, 0, monitor);
+            if (!ok) return pd::Fail_Intensity_File(r);
+            const int j = npts + i;
+            const float rate = counts / t;
+            const float f = 1.0f - Dead_Time * rate;
+            const float g = ((monitor - m0) / m0_ref) * t * f;
+            if (counts < 0.0f || !(f > 0.0f) || g == 0.0f) return pd::Fail_Intensity_File(r);
+            some_count = some_count || counts > 1.0e-5f;
+            float y = ((rate / f - bg) * m0_ref) / (monitor - m0);
+            c.var(j) = t * rate / (g * g);
+            if (std::fabs(y) < 0.01f) y = 1.0f;
+            c.y(j) = y;
+            c.x(j) = p.xmin + static_cast<float>(j - 1) * p.step;
+            ratio += c.var(j) / y;
+        }
+        npts += m;
+    }
+    if (!some_count && r.report && !r.report->Take_Without_Counts())
+        return pd::Refuse(r, Pattern_Read_Failure::Refusal::No_Counts,
+                          " No count of the pattern is above zero");
+    p.npts = npts;
+    r.var_ratio = static_cast<float>(ratio / std::max(npts, 1));
+    if (r.report) r.report->Header_Record(r);
+    return true;
+}
+
 namespace {
 
 // Up to n numbers read in free format (blanks or commas between them); false when fewer could
