@@ -54,20 +54,7 @@ void counter_point_rules(int n, float factor, bool below_one_is_one) {
 }  // namespace
 
 void Read_Counter_Pairs_Data(int n) {
-    auto& pb = Pattern_Block;
-    std::string line;
-    Next_Data_Line(line);
-    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-    if (!Read_Range_Line(line, thmin, step, thmax)) Stop_Bad_Intensity_File();
-    const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);
-    Check_Point_Count(npts);
-    pb.Thmin(n) = thmin;
-    pb.Step(n) = step;
-    pb.Thmax(n) = thmax;
-    pb.NPTS(n) = npts;
-    read_counter_pairs(n, 1, npts, 6);
-    counter_point_rules(n, 1.0f, false);
-    Write_DATT_Record(n);
+    Read_By_Library(n, quarnel::Read_Pattern_K7R_Old);
 }
 
 void Read_Dated_Cells_Data(int n) {

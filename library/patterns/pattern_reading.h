@@ -148,6 +148,10 @@ struct Pattern_Rules {
     bool cps_are_counts = false;
     // A blank line ends the data block of a UXD file (else blank lines are passed over).
     bool blank_lines_end_data = false;
+    // The range of a counter format (first, step, last) stands alone on its line, without
+    // decimal commas and with a positive step; otherwise it is read in free format over as
+    // many lines as it takes, and any step but zero goes.
+    bool range_line_alone = false;
     // The module's free format: keys in comment lines, up to seven lines of text before the
     // range (the first the title), the range's words read by GETNUM and its count the nearest
     // integer, at least 11 points; otherwise the engine's: a range line found among the first
@@ -167,7 +171,8 @@ inline constexpr Pattern_Rules Engine_Rules{.fortran_numbers = true,
                                             .alt_decimals = 4,
                                             .tsamp_keyword = true,
                                             .cps_are_counts = true,
-                                            .blank_lines_end_data = true};
+                                            .blank_lines_end_data = true,
+                                            .range_line_alone = true};
 
 struct Pattern_Reading {
     int unit = 0;

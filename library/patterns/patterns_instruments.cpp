@@ -58,6 +58,43 @@ bool Read_Counter_Pairs(int unit, Diffraction_Pattern& p, int n, std::size_t cou
     return true;
 }
 
+// The engine's (counter, count) pairs of `counts_width` columns after a counter of two, ten a
+// record, into the points from `first`; pairs after the first `required` may be absent from
+// the last record. Returns the pairs present, or -1 on failure.
+int Read_Counter_Block(Pattern_Reading& r, int first, int count, int counts_width,
+                       int required = -1) {
+    Pattern_Columns& c = r.columns;
+    const int width = 2 + counts_width;
+    return pd::Read_Record_Block(
+        r, count, 10, width, "Counter and count pairs",
+        [&](std::string_view line, int g, int i) {
+            const int k = width * g + 1;
+            return pattern_numbers::Field_Int(line, k, 2, c.counters(first + i - 1)) &&
+                   pattern_numbers::Field_Real(line, k + 2, counts_width, 0,
+                                               c.y(first + i - 1));
+        },
+        required);
+}
+
+// The engine's rules of counter formats: a count <= 1e-5 becomes 1, no counter (below one
+// when `below_one_is_one`) is one counter, a negative one fails; var = factor * y / counters;
+// the points on the grid.
+bool Counter_Point_Rules(Pattern_Reading& r, float factor, bool below_one_is_one) {
+    const Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    if (!pd::Take_Counts(r, p.npts)) return false;
+    for (int i = 1; i <= p.npts; ++i) {
+        float& y = c.y(i);
+        std::int32_t& iww = c.counters(i);
+        if (y <= 1.0e-5f) y = 1.0f;
+        if (below_one_is_one ? iww < 1 : iww == 0) iww = 1;
+        if (iww < 0) return pd::Fail_At_Line(r, " => A negative number of counters in the data file");
+        c.var(i) = y * factor / static_cast<float>(iww);
+        c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
@@ -283,22 +320,50 @@ void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern) {
     pd::Set_Extremes(pattern);
 }
 
-void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Array<float, 1> range(3);
-    if (!pd::Read_Free_Values(unit, range, 3) || range(2) == 0.0f)
-        return DiffPattern_Error_State.Set(Instr_Error);
-    pattern.xmin = range(1), pattern.step = range(2), pattern.xmax = range(3);
-    pattern.title = " No title: data format -> old K7R";
-    pd::Zero_Header_Numbers(pattern);
-    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
-    if (n <= 0) return DiffPattern_Error_State.Set(Points_Error);
-    Allocate_Pattern_Arrays(pattern, n);
-    if (DiffPattern_Error) return;
-    if (!Read_Counter_Pairs(unit, pattern, n, 2, 6, 1.0f, true))
-        return DiffPattern_Error_State.Set(Instr_Error);
+bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
+    Diffraction_Pattern& pattern = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    int n = 0;
+    if (rules.range_line_alone) {
+        std::string line;
+        if (!pd::Next_Line(r, line)) return false;
+        float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+        bool read = false;
+        if (!pd::Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
+        if (!read) return pd::Fail_Intensity_File(r);
+        if (!pd::Range_Point_Count(r, thmin, step, thmax, 1.5f, n) || !pd::Room(r, n))
+            return false;
+        pattern.xmin = thmin, pattern.step = step, pattern.xmax = thmax;
+    } else {
+        float range[3] = {};
+        if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f)
+            return pd::Fail(r, Instr_Error);
+        pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
+        if (rules.clear_header_numbers) {
+            pattern.title = " No title: data format -> old K7R";
+            pd::Zero_Header_Numbers(pattern);
+        }
+        n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
+        if (n <= 0) return pd::Fail(r, Points_Error);
+    }
+    pattern.npts = n;
+    if (!pd::Reserve(r, n)) return false;
+    if (rules.zero_counts_become_one) {
+        if (Read_Counter_Block(r, 1, n, 6) < 0 || !Counter_Point_Rules(r, 1.0f, false))
+            return false;
+        if (r.report) r.report->Header_Record(r);
+        return true;
+    }
+    if (!Read_Counter_Pairs(r.unit, pattern, n, 2, 6, 1.0f, true)) return pd::Fail(r, Instr_Error);
     Grid(pattern);
     pd::Set_Extremes(pattern);
+    return true;
+}
+
+void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_Pattern_K7R_Old(r);
 }
 
 void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern) {
