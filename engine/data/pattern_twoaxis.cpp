@@ -126,54 +126,7 @@ void Read_Numor_Data(int n) {
 }
 
 void Read_Summed_Detector_Data(int n) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    std::string line;
-    Read_Heading_With_Temperature(n, line);
-    List("   ->   Title: " + std::string(quarnel::Trimmed(Cut(line, 132))));
-    List("");
-    Next_Data_Line(line);
-    float step = 0.0f, thmin = 0.0f;
-    if (!Field_Real(line, 17, 8, 3, step)) Stop_Bad_Intensity_File();
-    List_Formatted("(a,f6.3)", "   ->    Step: ", step);
-    Next_Data_Line(line);
-    if (!Field_Real(line, 1, 8, 3, thmin)) Stop_Bad_Intensity_File();
-    List_Formatted("(a,f8.3)", "   ->   Thmin: ", thmin);
-    pb.Step(n) = step;
-    pb.Thmin(n) = thmin;
-
-    Next_Data_Line(line);
-    float m1 = 0.0f, m2 = 0.0f;
-    if (!Field_Real(line, 1, 8, 0, m1) || !Field_Real(line, 9, 8, 0, m2)) Stop_Bad_Intensity_File();
-    if (m2 >= 1.0f) {
-        pb.VAR_RATIO(n) = m1 / m2;
-    } else {
-        m2 = m1;
-        pb.VAR_RATIO(n) = 1.0f;
-    }
-    List_Formatted("(a,2f8.0)", "   -> Monitors: ", m1, m2);
-
-    if (step == 0.0f) Stop_Bad_Intensity_File();
-    const double lines = std::round(18.0 / static_cast<double>(step));
-    if (!(lines >= 1.0 && lines < 1.0e9)) Stop_Bad_Intensity_File();
-    const int nlmax = static_cast<int>(lines);
-    int end_line = 0;
-    for (int l = 1; l <= nlmax; ++l) {
-        Check_Point_Count(10 * l);
-        // The end mark may stand alone on its line.
-        const int present = read_counter_pairs(n, 10 * (l - 1) + 1, 10, 6, 1);
-        if (std::fabs(pa.Y(10 * (l - 1) + 1, n) + 1000.0f) < 0.001f) {
-            end_line = l;
-            break;
-        }
-        if (present < 10)
-            Stop_Short_Block("Counter and count pairs", 10 * (l - 1) + present, 10 * l);
-    }
-    // The ten points of the line before the end mark are not part of the pattern.
-    pb.NPTS(n) = end_line > 0 ? 10 * (end_line - 2) : 10 * (nlmax - 1);
-    pb.Thmax(n) = thmin + static_cast<float>(pb.NPTS(n) - 1) * step;
-    counter_point_rules(n, pb.VAR_RATIO(n), false);
-    Write_DATT_Record(n);
+    Read_By_Library(n, quarnel::Read_Pattern_K7R);
 }
 
 }  // namespace engine::pattern_io

@@ -35,6 +35,13 @@ bool Line(int unit, std::string& line, std::size_t length = 180) {
     return true;
 }
 
+// The next line of a reading, cut to `length` characters.
+bool Line(Pattern_Reading& r, std::string& line, std::size_t length = 180) {
+    if (pd::Read_Line(r, line) != runtime::IO_OK) return false;
+    if (line.size() > length) line.resize(length);
+    return true;
+}
+
 void Grid(Diffraction_Pattern& p) {
     for (int i = 1; i <= p.npts; ++i) p.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
 }
@@ -70,8 +77,7 @@ int Read_Counter_Block(Pattern_Reading& r, int first, int count, int counts_widt
         [&](std::string_view line, int g, int i) {
             const int k = width * g + 1;
             return pattern_numbers::Field_Int(line, k, 2, c.counters(first + i - 1)) &&
-                   pattern_numbers::Field_Real(line, k + 2, counts_width, 0,
-                                               c.y(first + i - 1));
+                   pattern_numbers::Field_Real(line, k + 2, counts_width, 0, c.y(first + i - 1));
         },
         required);
 }
@@ -88,7 +94,8 @@ bool Counter_Point_Rules(Pattern_Reading& r, float factor, bool below_one_is_one
         std::int32_t& iww = c.counters(i);
         if (y <= 1.0e-5f) y = 1.0f;
         if (below_one_is_one ? iww < 1 : iww == 0) iww = 1;
-        if (iww < 0) return pd::Fail_At_Line(r, " => A negative number of counters in the data file");
+        if (iww < 0)
+            return pd::Fail_At_Line(r, " => A negative number of counters in the data file");
         c.var(i) = y * factor / static_cast<float>(iww);
         c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
     }
@@ -266,58 +273,104 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
     pd::Set_Extremes(pattern);
 }
 
-void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
+bool Read_Pattern_K7R(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& pattern = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    auto bad = [&] {
+        return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, Instr_Error);
+    };
     std::string line;
-    if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error);
+    if (rules.tsamp_keyword) {
+        if (!pd::Read_Heading_With_Temperature(r, line)) return false;
+    } else if (!Line(r, line)) {
+        return bad();
+    }
+    pd::List(r, "   ->   Title: " + std::string(Trimmed(pn::Cut(line, 132))));
+    pd::List(r, "");
     Set_Text(pattern.title, line, Pattern_Title_Length);
-    pd::Zero_Header_Numbers(pattern);
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
     float m1 = 0.0f, m2 = 0.0f;
-    if (!Line(unit, line) || !pd::Read_Fixed_Field(line, 16, 8, pattern.step, 3) ||
-        !Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 8, pattern.xmin, 3) ||
-        !Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 8, m1) ||
-        !pd::Read_Fixed_Field(line, 8, 8, m2))
-        return DiffPattern_Error_State.Set(Instr_Error);
+    if (!Line(r, line) || !pd::Field(r, line, 17, 8, 3, pattern.step)) return bad();
+    const float step = pattern.step;
+    pd::List_Formatted(r, "(a,f6.3)", "   ->    Step: ", step);
+    if (!Line(r, line) || !pd::Field(r, line, 1, 8, 3, pattern.xmin)) return bad();
+    pd::List_Formatted(r, "(a,f8.3)", "   ->   Thmin: ", pattern.xmin);
+    if (!Line(r, line) || !pd::Field(r, line, 1, 8, 0, m1) || !pd::Field(r, line, 9, 8, 0, m2))
+        return bad();
     pattern.monitor = m1;
+    // The ratio of the monitors scales the variances.
     const float f = m2 < 1.0f ? 1.0f : m1 / m2;
-    const int lines = pattern.step != 0.0f ? pd::Nint(18.0f / pattern.step) : 0;
-    if (lines <= 0) return DiffPattern_Error_State.Set(Points_Error);
-    Allocate_Pattern_Arrays(pattern, 10 * lines);
-    if (DiffPattern_Error) return;
-    std::vector<float> counts(static_cast<std::size_t>(10 * lines));
-    int stored = 0;
-    int marker_line = 0;
+    pd::List_Formatted(r, "(a,2f8.0)", "   -> Monitors: ", m1, m2 < 1.0f ? m1 : m2);
+    r.var_ratio = f;
+    int lines = 0;
+    if (rules.whole_blocks) {
+        if (step == 0.0f) return bad();
+        const double l = std::round(18.0 / static_cast<double>(step));
+        if (!(l >= 1.0 && l < 1.0e9)) return bad();
+        lines = static_cast<int>(l);
+    } else {
+        lines = step != 0.0f ? pd::Nint(18.0f / step) : 0;
+        if (lines <= 0) return pd::Fail(r, Points_Error);
+    }
+    // The caller's columns are checked line by line: the end mark may come long before the
+    // lines the step allows.
+    if (!r.caller_columns && !pd::Reserve(r, 10 * lines)) return false;
+    // The module's counters are read as reals.
+    std::vector<float> counters(r.caller_columns ? 0 : static_cast<std::size_t>(10 * lines));
+    int stored = 0, marker_line = 0;
+    bool marked = false;
     for (int l = 1; l <= lines; ++l) {
-        if (!Line(unit, line)) break;
-        for (int k = 0; k < 10; ++k) {
-            float c = 0.0f, v = 0.0f;
-            if (!pd::Read_Fixed_Field(line, static_cast<std::size_t>(8 * k), 2, c) ||
-                !pd::Read_Fixed_Field(line, static_cast<std::size_t>(8 * k + 2), 6, v))
-                return DiffPattern_Error_State.Set(Instr_Error);
-            counts[static_cast<std::size_t>(stored + k)] = c;
-            pattern.y(stored + k + 1) = v;
+        const int first = 10 * (l - 1) + 1;
+        if (rules.whole_blocks) {
+            if (!pd::Room(r, 10 * l)) return false;
+            // The end mark may stand alone on its line.
+            const int present = Read_Counter_Block(r, first, 10, 6, 1);
+            if (present < 0) return false;
+            marked = std::fabs(c.y(first) + 1000.0f) < 0.001f;
+            if (!marked && present < 10)
+                return pd::Fail_Short_Block(r, "Counter and count pairs", first - 1 + present,
+                                            10 * l);
+        } else {
+            if (!Line(r, line)) break;
+            for (int k = 0; k < 10; ++k)
+                if (!pd::Field(r, line, 8 * k + 1, 2, 0, counters[first + k - 1]) ||
+                    !pd::Field(r, line, 8 * k + 3, 6, 0, c.y(first + k)))
+                    return bad();
+            marked = std::fabs(c.y(first) + 1000.0f) < 0.001f;
         }
-        if (std::fabs(pattern.y(stored + 1) + 1000.0f) < 0.001f) {
+        if (marked) {
             marker_line = l;
             break;
         }
         stored += 10;
     }
+    // The ten points of the line before the end mark are not part of the pattern.
     const int n = stored - 10;
-    if (n < 1)
-        return DiffPattern_Error_State.Set(
-            " Error in Intensity file: the end marker -1000 stands on data line " +
-            std::to_string(marker_line) + ", no point is left");
+    if (!rules.whole_blocks && n < 1)
+        return pd::Fail(r, " Error in Intensity file: the end marker -1000 stands on data line " +
+                               std::to_string(marker_line) + ", no point is left");
     pattern.npts = n;
     pattern.xmax = pattern.xmin + static_cast<float>(n - 1) * pattern.step;
+    if (rules.zero_counts_become_one) {
+        if (!Counter_Point_Rules(r, f, false)) return false;
+        if (r.report) r.report->Header_Record(r);
+        return true;
+    }
     for (int j = 1; j <= n; ++j) {
-        const float c = counts[static_cast<std::size_t>(j - 1)] <= 0.0f
-                            ? 1.0f
-                            : counts[static_cast<std::size_t>(j - 1)];
-        pattern.sigma(j) = std::fabs(pattern.y(j)) * f / c;
+        const float k = counters[j - 1] <= 0.0f ? 1.0f : counters[j - 1];
+        c.var(j) = std::fabs(c.y(j)) * f / k;
     }
     Grid(pattern);
     pd::Set_Extremes(pattern);
+    return true;
+}
+
+void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_Pattern_K7R(r);
 }
 
 bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
@@ -331,13 +384,11 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
         bool read = false;
         if (!pd::Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
         if (!read) return pd::Fail_Intensity_File(r);
-        if (!pd::Range_Point_Count(r, thmin, step, thmax, 1.5f, n) || !pd::Room(r, n))
-            return false;
+        if (!pd::Range_Point_Count(r, thmin, step, thmax, 1.5f, n) || !pd::Room(r, n)) return false;
         pattern.xmin = thmin, pattern.step = step, pattern.xmax = thmax;
     } else {
         float range[3] = {};
-        if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f)
-            return pd::Fail(r, Instr_Error);
+        if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f) return pd::Fail(r, Instr_Error);
         pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
         if (rules.clear_header_numbers) {
             pattern.title = " No title: data format -> old K7R";
@@ -421,11 +472,10 @@ bool Read_Dated_Cells_Pattern(Pattern_Reading& r) {
     if (r.report) r.report->Header_Record(r);
     pd::Summary(r, runtime::Format_Text("(a,i6,f8.2)", " -> Numor & Tsample: ", numor, p.tsample));
     if (!pd::Next_Line(r, title2) || !pd::Next_Line(r, title3)) return false;
-    pd::List(r, runtime::Format_Text("(a,i7,a,a)", " => Numor: ", numor, " Title of experiment: ",
-                                     Trimmed(pn::Cut(title1, 80))));
+    pd::List(r, runtime::Format_Text("(a,i7,a,a)", " => Numor: ", numor,
+                                     " Title of experiment: ", Trimmed(pn::Cut(title1, 80))));
     pd::List(r, "           " + std::string(Trimmed(pn::Cut(title2, 80))));
-    pd::List(r,
-             runtime::Format_Text("(11x,a80,a,i5)", Trimmed(pn::Cut(title3, 80)), "IO: ", io));
+    pd::List(r, runtime::Format_Text("(11x,a80,a,i5)", Trimmed(pn::Cut(title3, 80)), "IO: ", io));
 
     if (!pd::Room(r, 400)) return false;
     float theta0 = 0.0f;
@@ -475,13 +525,12 @@ bool Read_Triplet_Pattern(Pattern_Reading& r) {
     if (npts < 2) return pd::Fail_Intensity_File(r);
     p.npts = npts;
     if (!pd::Reserve(r, npts)) return false;
-    const int read = pd::Read_Record_Block(r, npts, 5, 22, "Triplets",
-                                           [&](std::string_view l, int g, int i) {
-                                               const int k = 22 * g + 1;
-                                               return pn::Field_Real(l, k, 7, 2, c.x(i)) &&
-                                                      pn::Field_Real(l, k + 8, 8, 1, c.y(i)) &&
-                                                      pn::Field_Real(l, k + 17, 5, 1, c.var(i));
-                                           });
+    const int read =
+        pd::Read_Record_Block(r, npts, 5, 22, "Triplets", [&](std::string_view l, int g, int i) {
+            const int k = 22 * g + 1;
+            return pn::Field_Real(l, k, 7, 2, c.x(i)) && pn::Field_Real(l, k + 8, 8, 1, c.y(i)) &&
+                   pn::Field_Real(l, k + 17, 5, 1, c.var(i));
+        });
     if (read < 0) return false;
     p.constant_step = false;
     p.xmin = c.x(1);
