@@ -104,33 +104,117 @@ bool Counter_Point_Rules(Pattern_Reading& r, float factor, bool below_one_is_one
 
 }  // namespace
 
-void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
+bool Read_M3T_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& pattern = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    auto bad = [&](std::string_view module_text) {
+        return engine ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
+    };
+    // The engine takes its lines whole (the text after the count of points goes on the DATT
+    // record as it stands).
+    const std::size_t length = engine ? std::string::npos : 180;
     std::string l1, l2, l3, line;
-    if (!Line(unit, l1) || !Line(unit, l2) || !Line(unit, l3))
-        return DiffPattern_Error_State.Set(Instr_Error_2);
+    pd::List(r, "  -> Parameters from *.dat file:");
+    if (!Line(r, l1, length)) return bad(Instr_Error_2);
+    std::int32_t nset = 0;
+    if (!pn::Field_Int(l1, 1, 5, nset) && rules.strict_header_values) return bad(Instr_Error_2);
+    pd::List_Formatted(r, "(a,i5)", "     Nset:", nset);
+    if (!Line(r, l2, length)) return bad(Instr_Error_2);
+    {
+        const std::string_view t = l2;
+        pd::List(r, runtime::Format_Text("(a18,1x,a10,1x,a)",
+                                         Trimmed(t.size() > 1 ? t.substr(1, 18) : ""),
+                                         Trimmed(t.size() > 19 ? t.substr(19, 10) : ""),
+                                         Trimmed(t.size() > 29 ? t.substr(29, 72) : "")));
+    }
+    if (!Line(r, l3, length)) return bad(Instr_Error_2);
     Set_Text(pattern.title, std::string(Trimmed(l2)) + " " + std::string(Trimmed(l3)),
              Pattern_Title_Length);
-    float unused = 0.0f;
-    if (!Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 13, pattern.monitor) ||
-        !pd::Read_Fixed_Field(line, 23, 8, pattern.xmin, 3) ||
-        !pd::Read_Fixed_Field(line, 76, 9, pattern.step, 3) ||
-        !pd::Read_Fixed_Field(line, 85, 9, pattern.tsetting, 3) ||
-        !pd::Read_Fixed_Field(line, 94, 9, unused, 3) ||
-        !pd::Read_Fixed_Field(line, 103, 9, pattern.tsample, 3))
-        return DiffPattern_Error_State.Set(Instr_Error);
-    float n = 0.0f;
-    if (!Line(unit, line) || !pd::Read_Fixed_Field(line, 0, 4, n))
-        return DiffPattern_Error_State.Set(Instr_Error);
-    if (n <= 0.0f) return DiffPattern_Error_State.Set(Points_Error);
-    Allocate_Pattern_Arrays(pattern, static_cast<int>(n));
-    if (DiffPattern_Error) return;
-    if (!Read_Counter_Pairs(unit, pattern, pattern.npts, 2, 8, 1.0f, true))
-        return DiffPattern_Error_State.Set(Instr_Error_2);
-    pattern.xmax = pattern.xmin + static_cast<float>(pattern.npts - 1) * pattern.step;
-    if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error);
-    Grid(pattern);
-    pd::Set_Extremes(pattern);
+    std::int32_t first = 0, numor = 0;
+    if (runtime::Read_List(l3, first, numor) == runtime::IO_OK) {
+        r.numor = numor;
+    } else if (rules.strict_header_values) {
+        return bad(Instr_Error_2);
+    }
+    pd::List(r, runtime::Format_Text("(3i8)", first, numor));
+
+    if (!Line(r, line, length)) return bad(Instr_Error);
+    float v[13] = {};
+    if (engine) {
+        bool ok = pn::Field_Real(line, 1, 13, 0, v[1]) && pn::Field_Real(line, 14, 9, 0, v[2]);
+        for (int k = 3; k <= 12 && ok; ++k) ok = pn::Field_Real(line, 24 + 9 * (k - 3), 8, 3, v[k]);
+        if (!ok) return bad(Instr_Error);
+        pattern.xmin = v[3];
+        pattern.step = v[9];
+        pattern.tsample = v[12];
+    } else {
+        // The same values, each field taking the blank column before it.
+        float unused = 0.0f;
+        if (!pd::Read_Fixed_Field(line, 0, 13, pattern.monitor) ||
+            !pd::Read_Fixed_Field(line, 23, 8, pattern.xmin, 3) ||
+            !pd::Read_Fixed_Field(line, 76, 9, pattern.step, 3) ||
+            !pd::Read_Fixed_Field(line, 85, 9, pattern.tsetting, 3) ||
+            !pd::Read_Fixed_Field(line, 94, 9, unused, 3) ||
+            !pd::Read_Fixed_Field(line, 103, 9, pattern.tsample, 3))
+            return bad(Instr_Error);
+    }
+    pd::List(r, runtime::Format_Text("(f13.0,f9.0,1x,10(f8.3,1x))", v[1], v[2], v[3], v[4], v[5],
+                                     v[6], v[7], v[8], v[9], v[10], v[11], v[12]));
+
+    if (!Line(r, line, length)) return bad(Instr_Error);
+    int npts = 0;
+    if (engine) {
+        std::int32_t count = 0;
+        if (!pn::Field_Int(line, 1, 4, count)) return bad(Instr_Error);
+        npts = count;
+    } else {
+        float count = 0.0f;
+        if (!pd::Read_Fixed_Field(line, 0, 4, count)) return bad(Instr_Error);
+        if (count <= 0.0f) return pd::Fail(r, Points_Error);
+        npts = static_cast<int>(count);
+    }
+    const std::string text(
+        Trimmed(line.size() > 4 ? std::string_view(line).substr(4) : std::string_view{}));
+    pd::List(r, runtime::Format_Text("(i4,a,a)", npts, " ", text));
+    pd::List(r,
+             runtime::Format_Text("(a,i6,f8.4)", " -> Numor & Tsample: ", numor, pattern.tsample));
+    if (r.report) {
+        const float values[7] = {v[10], v[11], v[4], v[5], v[6], v[7], v[8]};
+        r.report->Header_Record(r, values, text);
+    }
+    pd::Summary(
+        r, runtime::Format_Text("(a,i6,f8.2)", " => Numor & Tsample: ", numor, pattern.tsample));
+    if (npts < 1) return bad(Points_Error);
+    pattern.npts = npts;
+    pattern.xmax = pattern.xmin + static_cast<float>(npts - 1) * pattern.step;
+    if (!engine) {
+        if (!pd::Reserve(r, npts)) return false;
+        if (!Read_Counter_Pairs(r.unit, pattern, npts, 2, 8, 1.0f, true))
+            return pd::Fail(r, Instr_Error_2);
+        if (!Line(r, line, length)) return pd::Fail(r, Instr_Error);
+        Grid(pattern);
+        pd::Set_Extremes(pattern);
+        return true;
+    }
+    const int nlines = static_cast<int>(std::lround(static_cast<double>(npts) / 10.0));
+    pd::List_Formatted(r, "(a,i5)", " => Number of data lines: ", nlines);
+    pd::List(r, "");
+    if (!pd::Room(r, 10 * nlines) || !pd::Room(r, npts)) return false;
+    // The last line may stop at the last point of the pattern.
+    if (Read_Counter_Block(r, 1, 10 * nlines, 8, std::min(npts, 10 * nlines)) < 0) return false;
+    std::int32_t bank = 0;
+    if (!pd::Next_Line(r, line)) return false;
+    if (!pn::Field_Int(line, 1, 10, bank)) return pd::Fail_Intensity_File(r);
+    r.bank = bank;
+    return Counter_Point_Rules(r, 1.0f, true);
+}
+
+void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_M3T_Pattern(r);
 }
 
 void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
