@@ -46,72 +46,7 @@ float mean_variance_ratio(int n) {
 }  // namespace
 
 void Read_Monitor_Data(int n) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    std::string line;
-    List(" -> Heading of input data:");
-    List("");
-    for (int k = 1; k <= 3; ++k) {
-        Next_Data_Line(line);
-        list_heading_line(line);
-    }
-    for (;;) {
-        Next_Data_Line(line);
-        const std::string_view adjusted = Left_Adjusted(line);
-        if (adjusted.empty() || adjusted[0] != '!') break;
-        list_heading_line(adjusted);
-    }
-    std::int32_t npts = 0, isig = 0;
-    float tsamp = 0.0f, treg = 0.0f, cnorm = 0.0f, monitor = 0.0f;
-    if (rt::Read_List(line, npts, tsamp, treg, isig, cnorm, monitor) != rt::IO_OK)
-        Stop_Bad_Intensity_File();
-    pb.Sample_Temperature(n) = tsamp;
-    List(rt::Format_Text("(a,i5,a,2f8.2)", "   -> NPTS: ", npts,
-                         " Temperature (Sample & Regul): ", tsamp, treg));
-    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-    read_range(line, thmin, step, thmax);
-    List(rt::Format_Text("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", thmin, step, thmax,
-                         cnorm, monitor));
-    Check_Point_Count(npts);
-    if (npts < 1) Stop_Bad_Intensity_File();
-    // A count that disagrees with the range would place every point wrongly and, with
-    // standard deviations, shift them against the intensities.
-    const int range_points = Range_Point_Count(thmin, step, thmax, 1.5f);
-    if (range_points != npts) {
-        Write_Message(" => NPTS of the parameter line is " + std::to_string(npts) +
-                      ", the range THMIN, STEP, THMAX gives " + std::to_string(range_points) +
-                      " points");
-        Stop_Bad_Intensity_File();
-    }
-    pb.NPTS(n) = npts;
-    pb.Thmin(n) = thmin;
-    pb.Step(n) = step;
-    pb.Thmax(n) = thmax;
-    Read_Free_Block(&pa.Y(1, n), npts, "Intensities");
-    if (isig != 0) {
-        List("   -> Standard deviations of Yi read from file ");
-        List("");
-        Read_Free_Block(&pa.VAR(1, n), npts, "Standard deviations");
-        Require_Some_Count(n, npts);
-        for (int i = 1; i <= npts; ++i) {
-            float& var = pa.VAR(i, n);
-            var = var * var;
-            if (var < 1.0e-6f) var = 1.0f;
-            pa.Y(i, n) = std::max(pa.Y(i, n), 1.0e-4f);
-        }
-    } else {
-        if (cnorm <= 1.0f || monitor <= 1.0f) {
-            pb.VAR_RATIO(n) = 1.0f;
-            List("   -> Standard deviations of Yi assumed SQRT(Yi) ");
-        } else {
-            pb.VAR_RATIO(n) = cnorm / monitor;
-            List("   -> Standard deviations of Yi assumed SQRT(Yi*Cnorm/Monitor) ");
-        }
-        List("");
-        for (int i = 1; i <= npts; ++i) pa.VAR(i, n) = pb.VAR_RATIO(n) * pa.Y(i, n);
-    }
-    for (int i = 1; i <= npts; ++i) pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
-    Write_DATT_Record(n);
+    Read_By_Library(n, quarnel::Read_B73_Pattern);
 }
 
 void Read_Triplet_Data(int n) {

@@ -42,6 +42,12 @@ bool Line(Pattern_Reading& r, std::string& line, std::size_t length = 180) {
     return true;
 }
 
+// The points of the reading's columns at xmin + (i - 1) step.
+void Grid(Pattern_Reading& r) {
+    const Diffraction_Pattern& p = *r.pattern;
+    for (int i = 1; i <= p.npts; ++i) r.columns.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
+}
+
 void Grid(Diffraction_Pattern& p) {
     for (int i = 1; i <= p.npts; ++i) p.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
 }
@@ -217,48 +223,110 @@ void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
     Read_M3T_Pattern(r);
 }
 
-void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
+bool Read_B73_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& pattern = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
     constexpr std::string_view error = " Error in Intensity file, check your instr parameter! ";
+    auto bad = [&] { return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, error); };
+    auto list_heading = [&](std::string_view line) {
+        pd::List(r, "   -> " + std::string(Trimmed(pn::Cut(line, 132))));
+    };
+    const std::size_t length = rules.engine_texts ? std::string::npos : 180;
     std::string line;
-    if (!Line(unit, line)) return DiffPattern_Error_State.Set(error);
-    Set_Text(pattern.title, line, Pattern_Title_Length);
-    if (!Line(unit, line) || !Line(unit, line)) return DiffPattern_Error_State.Set(error);
-    do {
-        if (!Line(unit, line))
-            return DiffPattern_Error_State.Set(
-                " Error in Intensity file: the file ends before "
-                "the header line of the points");
-        const std::size_t first = line.find_first_not_of(' ');
-        line = first == std::string::npos ? std::string() : line.substr(first);
-    } while (line.starts_with("!"));
-    int n = 0, sigma_flag = 0;
-    float m1 = 0.0f, m2 = 0.0f;
-    if (runtime::Read_List(line, n, pattern.tsample, pattern.tsetting, sigma_flag, m1, m2) !=
-        runtime::IO_OK)
-        return DiffPattern_Error_State.Set(error);
-    pattern.monitor = m1;
-    if (n < 1) return DiffPattern_Error_State.Set(Points_Error);
-    Allocate_Pattern_Arrays(pattern, n);
-    if (DiffPattern_Error) return;
-    Array<float, 1> limits(3);
-    if (!pd::Read_Free_Values(unit, limits, 3) || !pd::Read_Free_Values(unit, pattern.y, n))
-        return DiffPattern_Error_State.Set(error);
-    pattern.xmin = limits(1), pattern.step = limits(2), pattern.xmax = limits(3);
-    if (sigma_flag != 0) {
-        if (!pd::Read_Free_Values(unit, pattern.sigma, n))
-            return DiffPattern_Error_State.Set(error);
-        for (int i = 1; i <= n; ++i) {
-            const float v = pattern.sigma(i) * pattern.sigma(i);
-            pattern.sigma(i) = v < 1.0e-6f ? 1.0f : v;
+    pd::List(r, " -> Heading of input data:");
+    pd::List(r, "");
+    for (int k = 1; k <= 3; ++k) {
+        if (!Line(r, line, length)) return bad();
+        if (k == 1) Set_Text(pattern.title, line, Pattern_Title_Length);
+        list_heading(line);
+    }
+    for (;;) {
+        if (!Line(r, line, length)) {
+            if (rules.engine_texts) return bad();
+            return pd::Fail(r,
+                            " Error in Intensity file: the file ends before the header line of "
+                            "the points");
+        }
+        const std::string_view adjusted = pn::Left_Adjusted(line);
+        if (adjusted.empty() || adjusted[0] != '!') break;
+        list_heading(adjusted);
+    }
+    std::int32_t npts = 0, isig = 0;
+    float cnorm = 0.0f, monitor = 0.0f;
+    if (runtime::Read_List(pn::Left_Adjusted(line), npts, pattern.tsample, pattern.tsetting, isig,
+                           cnorm, monitor) != runtime::IO_OK)
+        return bad();
+    const float tsamp = pattern.tsample, treg = pattern.tsetting;
+    pattern.monitor = cnorm;
+    pd::List(r, runtime::Format_Text("(a,i5,a,2f8.2)", "   -> NPTS: ", npts,
+                                     " Temperature (Sample & Regul): ", tsamp, treg));
+    float range[3] = {};
+    if (rules.range_line_alone) {
+        bool read = false;
+        if (!pd::Next_Line(r, line) ||
+            !pd::Read_Range_Line(r, line, range[0], range[1], range[2], read))
+            return false;
+        if (!read) return bad();
+        pd::List(r, runtime::Format_Text("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ",
+                                         range[0], range[1], range[2], cnorm, monitor));
+        if (!pd::Room(r, npts)) return false;
+        if (npts < 1) return bad();
+        // A count that disagrees with the range would place every point wrongly and, with
+        // standard deviations, shift them against the intensities.
+        int range_points = 0;
+        if (!pd::Range_Point_Count(r, range[0], range[1], range[2], 1.5f, range_points))
+            return false;
+        if (range_points != npts) {
+            pd::Note(r, " => NPTS of the parameter line is " + std::to_string(npts) +
+                            ", the range THMIN, STEP, THMAX gives " + std::to_string(range_points) +
+                            " points");
+            return bad();
+        }
+    } else if (npts < 1) {
+        return pd::Fail(r, Points_Error);
+    }
+    pattern.npts = npts;
+    if (!pd::Reserve(r, npts)) return false;
+    if (!rules.range_line_alone && !pd::Read_Free_Values(r, range, 3)) return bad();
+    auto read_block = [&](float* values, std::string_view what) {
+        if (rules.whole_blocks) return pd::Read_Free_Block(r, values, npts, what);
+        return pd::Read_Free_Values(r, values, npts) || bad();
+    };
+    if (!read_block(&c.y(1), "Intensities")) return false;
+    pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
+    if (isig != 0) {
+        pd::List(r, "   -> Standard deviations of Yi read from file ");
+        pd::List(r, "");
+        if (!read_block(&c.var(1), "Standard deviations")) return false;
+        if (rules.zero_counts_become_one && !pd::Take_Counts(r, npts)) return false;
+        for (int i = 1; i <= npts; ++i) {
+            float& var = c.var(i);
+            var = var * var;
+            if (var < 1.0e-6f) var = 1.0f;
+            if (rules.zero_counts_become_one) c.y(i) = std::max(c.y(i), 1.0e-4f);
         }
     } else {
-        const float f = m1 > 1.0f && m2 > 1.0f ? m1 / m2 : 1.0f;
-        // The variance of a count cannot be negative, also for a background-subtracted file.
-        for (int i = 1; i <= n; ++i) pattern.sigma(i) = f * std::fabs(pattern.y(i));
+        // The monitors scale the variances.
+        const bool scaled = cnorm > 1.0f && monitor > 1.0f;
+        r.var_ratio = scaled ? cnorm / monitor : 1.0f;
+        pd::List(r, scaled ? "   -> Standard deviations of Yi assumed SQRT(Yi*Cnorm/Monitor) "
+                           : "   -> Standard deviations of Yi assumed SQRT(Yi) ");
+        pd::List(r, "");
+        for (int i = 1; i <= npts; ++i)
+            c.var(i) = r.var_ratio * (rules.variance_is_count ? c.y(i) : std::fabs(c.y(i)));
     }
-    Grid(pattern);
-    pd::Set_Extremes(pattern);
+    Grid(r);
+    pd::Set_Extremes(pattern, c);
+    if (r.report) r.report->Header_Record(r);
+    return true;
+}
+
+void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_B73_Pattern(r);
 }
 
 void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern) {
