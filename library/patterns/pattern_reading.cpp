@@ -95,7 +95,8 @@ void Warn(Pattern_Reading& r, std::string_view text, int line) {
 }
 
 bool Room(Pattern_Reading& r, int count) {
-    if (count <= r.columns.capacity) return true;
+    // A pattern record is allocated for the points it is to hold.
+    if (!r.caller_columns || count <= r.columns.capacity) return true;
     if (Interrupted(r)) return false;
     r.failure.refusal = Refusal::Too_Many_Points;
     r.failure.points = count;

@@ -86,7 +86,7 @@ void List_Formatted(Pattern_Reading& r, std::string_view format, const Args&... 
 void Warn(Pattern_Reading& r, std::string_view text, int line = -1);
 
 // Room for `count` points in the caller's columns: false, the failure Too_Many_Points, when they
-// take fewer.
+// take fewer (always true for a reading into the pattern record).
 bool Room(Pattern_Reading& r, int count);
 // The columns for n points: the caller's (Room), or the pattern record's arrays allocated for n.
 bool Reserve(Pattern_Reading& r, int n);

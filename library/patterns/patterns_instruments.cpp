@@ -329,51 +329,102 @@ void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
     Read_B73_Pattern(r);
 }
 
+bool Read_DMC_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& pattern = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    auto bad = [&](std::string_view module_text) {
+        return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
+    };
+    auto list_heading = [&](std::string_view line) {
+        pd::List(r, "   -> " + std::string(Trimmed(pn::Cut(line, 132))));
+    };
+    const std::size_t length = rules.engine_texts ? std::string::npos : 180;
+    std::string line1, line2;
+    pd::List(r, " -> Heading of input data:");
+    pd::List(r, "");
+    if (!Line(r, line1, length))
+        return bad(" Error in Intensity file (first line), check your instr parameter!");
+    if (rules.tsamp_keyword && line1.find("TSAMP") != std::string::npos) {
+        float t = 0.0f;
+        if (runtime::Read_List(pn::Text_After(line1, "TSAMP"), t) != runtime::IO_OK)
+            return pd::Fail_Intensity_File(r);
+        pattern.tsample = t;
+    }
+    Set_Text(pattern.title, line1, Pattern_Title_Length);
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!Line(r, line2, length))
+        return bad(" Error in Intensity file (second line), check your instr parameter!");
+    list_heading(line1);
+    list_heading(line2);
+    pd::List(r, "");
+    constexpr std::string_view range_error =
+        " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!";
+    float range[3] = {};
+    int n = 0;
+    if (rules.range_line_alone) {
+        std::string line;
+        bool read = false;
+        if (!pd::Next_Line(r, line) ||
+            !pd::Read_Range_Line(r, line, range[0], range[1], range[2], read))
+            return false;
+        if (!read) return pd::Fail_Intensity_File(r);
+        if (!pd::Range_Point_Count(r, range[0], range[1], range[2], 1.005f, n)) return false;
+    } else {
+        if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f) return pd::Fail(r, range_error);
+        n = static_cast<int>((range[2] - range[0]) / range[1] + 1.005f);
+    }
+    pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
+    if (n < 20) return bad(" Number of points too low! check your instr parameter!");
+    if (!pd::Room(r, n)) return false;
+    pattern.npts = n;
+    if (!pd::Reserve(r, n)) return false;
+    if (rules.whole_blocks) {
+        // Both blocks must be whole: a file that ends within them would leave points without
+        // intensity or variance.
+        auto read_block = [&](const Point_Column<float>& column, std::string_view what) {
+            return pd::Read_Record_Block(r, n, 10, 8, what, [&](std::string_view l, int g, int i) {
+                       return pn::Field_Real(l, 8 * g + 1, 8, 0, column(i));
+                   }) >= 0;
+        };
+        if (!read_block(c.y, "Intensities") || !read_block(c.var, "Standard deviations"))
+            return false;
+        for (int i = 1; i <= n; ++i) c.counters(i) = 1;
+    } else {
+        const std::size_t width[] = {8};
+        float* y[] = {&c.y(1)};
+        bool failed = false;
+        pd::Read_Groups(r.unit, n, 10, width, y, &failed);
+        if (failed)
+            return pd::Fail(r,
+                            " Error in Intensity file (intensities), check your instr parameter!");
+        float* s[] = {&c.var(1)};
+        const int probe = std::min(n, 10);
+        bool probe_failed = false;
+        const int probed = pd::Read_Groups(r.unit, probe, 10, width, s, &probe_failed);
+        if (probed < probe || probe_failed) {
+            // The variance of a count is the count; |y| keeps it a number for negative values.
+            for (int i = 1; i <= n; ++i) c.var(i) = std::sqrt(std::fabs(c.y(i)));
+        } else {
+            runtime::Backspace_Unit(r.unit);
+            if (pd::Read_Groups(r.unit, n, 10, width, s, &failed) < n || failed)
+                return pd::Fail(r,
+                                " Error in Intensity file (sigmas), check your instr parameter!");
+        }
+    }
+    for (int i = 1; i <= n; ++i) c.var(i) *= c.var(i);
+    Grid(r);
+    pd::Set_Extremes(pattern, c);
+    r.var_ratio = pd::Mean_Variance_Ratio(r, n);
+    if (r.report) r.report->Header_Record(r);
+    return true;
+}
+
 void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern) {
     Clear_DiffPattern_Error();
-    std::string line;
-    if (!Line(unit, line))
-        return DiffPattern_Error_State.Set(
-            " Error in Intensity file (first line), check your instr parameter!");
-    Set_Text(pattern.title, line, Pattern_Title_Length);
-    pd::Zero_Header_Numbers(pattern);
-    if (!Line(unit, line))
-        return DiffPattern_Error_State.Set(
-            " Error in Intensity file (second line), check your instr parameter!");
-    Array<float, 1> range(3);
-    if (!pd::Read_Free_Values(unit, range, 3) || range(2) == 0.0f)
-        return DiffPattern_Error_State.Set(
-            " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
-    pattern.xmin = range(1), pattern.step = range(2), pattern.xmax = range(3);
-    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.005f);
-    if (n < 20)
-        return DiffPattern_Error_State.Set(
-            " Number of points too low! check your instr parameter!");
-    Allocate_Pattern_Arrays(pattern, n);
-    if (DiffPattern_Error) return;
-    const std::size_t width[] = {8};
-    float* y[] = {pattern.y.data()};
-    bool bad = false;
-    pd::Read_Groups(unit, n, 10, width, y, &bad);
-    if (bad)
-        return DiffPattern_Error_State.Set(
-            " Error in Intensity file (intensities), check your instr parameter!");
-    float* s[] = {pattern.sigma.data()};
-    const int probe = std::min(n, 10);
-    bool probe_bad = false;
-    const int probed = pd::Read_Groups(unit, probe, 10, width, s, &probe_bad);
-    if (probed < probe || probe_bad) {
-        // The variance of a count is the count; |y| keeps it a number for negative values.
-        for (int i = 1; i <= n; ++i) pattern.sigma(i) = std::sqrt(std::fabs(pattern.y(i)));
-    } else {
-        runtime::Backspace_Unit(unit);
-        if (pd::Read_Groups(unit, n, 10, width, s, &bad) < n || bad)
-            return DiffPattern_Error_State.Set(
-                " Error in Intensity file (sigmas), check your instr parameter!");
-    }
-    for (int i = 1; i <= n; ++i) pattern.sigma(i) *= pattern.sigma(i);
-    Grid(pattern);
-    pd::Set_Extremes(pattern);
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_DMC_Pattern(r);
 }
 
 void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
