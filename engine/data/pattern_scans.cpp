@@ -76,49 +76,7 @@ void Read_Synchrotron_Scan_Data(int n) {
 }
 
 void Read_Variable_Time_Data(int n) {
-    auto& pb = Pattern_Block;
-    auto& pa = Point_Arrays;
-    std::string line;
-    Read_Heading_With_Temperature(n, line);
-    List("   -> " + std::string(quarnel::Trimmed(Cut(line, 132))));
-    for (int k = 2; k <= 4; ++k) {
-        Next_Data_Line(line);
-        List("   -> " + std::string(quarnel::Trimmed(Cut(line, 132))));
-    }
-    Next_Data_Line(line);
-    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-    if (!Read_Range_Line(line, thmin, step, thmax)) Stop_Bad_Intensity_File();
-    const int npts = Range_Point_Count(thmin, step, thmax, 1.5f);
-    List(rt::Format_Text("(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", thmin, step, thmax,
-                         npts));
-    Check_Point_Count(npts);
-    pb.NPTS(n) = npts;
-    pb.Thmin(n) = thmin;
-    pb.Step(n) = step;
-    pb.Thmax(n) = thmax;
-    // The counting times stay in the background column while the pattern is read.
-    auto& time = pa.BK;
-    Read_Record_Block(npts, 5, 16, "Time and count pairs", [&](std::string_view l, int g, int i) {
-        return Field_Real(l, 16 * g + 1, 6, 0, time(i, n)) &&
-               Field_Real(l, 16 * g + 7, 10, 0, pa.Y(i, n));
-    });
-    double total = 0.0;
-    for (int i = 1; i <= npts; ++i) {
-        if (time(i, n) < 1.0e-6f) {
-            Write_Message(" => The counting time of point " + std::to_string(i) + " is zero");
-            Stop_At_Data_Line(" Zero time in *.DAT ");
-        }
-        pa.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
-        total += time(i, n);
-    }
-    const float mean_time = static_cast<float>(total / npts);
-    List(rt::Format_Text("(a,a,f10.4)", " => Variable time data collection,",
-                         " Normalizing Time: ", mean_time));
-    for (int i = 1; i <= npts; ++i) {
-        pa.Y(i, n) = pa.Y(i, n) * mean_time / time(i, n);
-        pa.VAR(i, n) = pa.Y(i, n);
-        time(i, n) = 0.0f;
-    }
+    Read_By_Library(n, quarnel::Read_Time_Variable_Pattern);
 }
 
 }  // namespace engine::pattern_io

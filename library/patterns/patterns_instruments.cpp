@@ -620,41 +620,91 @@ void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern) {
     Read_Pattern_K7R_Old(r);
 }
 
-void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
+bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& pattern = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    auto bad = [&] {
+        return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, Instr_Error_2);
+    };
+    auto list_heading = [&](std::string_view line) {
+        pd::List(r, "   -> " + std::string(Trimmed(pn::Cut(line, 132))));
+    };
+    const std::size_t length = rules.engine_texts ? std::string::npos : 180;
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
     std::string line;
-    if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error_2);
+    if (rules.tsamp_keyword) {
+        if (!pd::Read_Heading_With_Temperature(r, line)) return false;
+    } else if (!Line(r, line, length)) {
+        return bad();
+    }
     Set_Text(pattern.title, line, Pattern_Title_Length);
-    for (int k = 0; k < 3; ++k)
-        if (!Line(unit, line)) return DiffPattern_Error_State.Set(Instr_Error_2);
-    Array<float, 1> grid(3);
-    if (!pd::Read_Free_Values(unit, grid, 3) || grid(2) == 0.0f)
-        return DiffPattern_Error_State.Set(Instr_Error_2);
-    pattern.xmin = grid(1), pattern.step = grid(2), pattern.xmax = grid(3);
-    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
-    if (n < 1) return DiffPattern_Error_State.Set(Instr_Error_2);
-    Allocate_Pattern_Arrays(pattern, n);
-    if (DiffPattern_Error) return;
+    list_heading(line);
+    for (int k = 2; k <= 4; ++k) {
+        if (!Line(r, line, length)) return bad();
+        list_heading(line);
+    }
+    float grid[3] = {};
+    int n = 0;
+    if (rules.range_line_alone) {
+        bool read = false;
+        if (!pd::Next_Line(r, line) ||
+            !pd::Read_Range_Line(r, line, grid[0], grid[1], grid[2], read))
+            return false;
+        if (!read) return bad();
+        pattern.xmin = grid[0], pattern.step = grid[1], pattern.xmax = grid[2];
+        if (!pd::Range_Point_Count(r, grid[0], grid[1], grid[2], 1.5f, n)) return false;
+    } else {
+        if (!pd::Read_Free_Values(r, grid, 3) || grid[1] == 0.0f) return bad();
+        pattern.xmin = grid[0], pattern.step = grid[1], pattern.xmax = grid[2];
+        n = static_cast<int>((grid[2] - grid[0]) / grid[1] + 1.5f);
+        if (n < 1) return bad();
+    }
+    pd::List(r, runtime::Format_Text("(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", grid[0],
+                                     grid[1], grid[2], n));
+    pattern.npts = n;
+    if (!pd::Reserve(r, n)) return false;
     std::vector<float> times(static_cast<std::size_t>(n));
-    const std::size_t widths[] = {6, 10};
-    float* cols[] = {times.data(), pattern.y.data()};
-    bool bad = false;
-    if (pd::Read_Groups(unit, n, 5, widths, cols, &bad) < n || bad)
-        return DiffPattern_Error_State.Set(Instr_Error_2);
+    if (rules.whole_blocks) {
+        if (pd::Read_Record_Block(r, n, 5, 16, "Time and count pairs",
+                                  [&](std::string_view l, int g, int i) {
+                                      return pn::Field_Real(l, 16 * g + 1, 6, 0, times[i - 1]) &&
+                                             pn::Field_Real(l, 16 * g + 7, 10, 0, c.y(i));
+                                  }) < 0)
+            return false;
+    } else {
+        const std::size_t widths[] = {6, 10};
+        float* cols[] = {times.data(), &c.y(1)};
+        bool failed = false;
+        if (pd::Read_Groups(r.unit, n, 5, widths, cols, &failed) < n || failed) return bad();
+    }
     double total = 0.0;
     for (int i = 1; i <= n; ++i) {
         const float t = times[static_cast<std::size_t>(i - 1)];
-        if (t < 1.0e-6f) return DiffPattern_Error_State.Set(" Zero time in *.DAT ");
+        if (t < 1.0e-6f) {
+            if (!rules.engine_texts) return pd::Fail(r, " Zero time in *.DAT ");
+            pd::Note(r, " => The counting time of point " + std::to_string(i) + " is zero");
+            return pd::Fail_At_Line(r, " Zero time in *.DAT ");
+        }
         total += t;
     }
     const float mean = static_cast<float>(total / n);
+    pd::List(r, runtime::Format_Text("(a,a,f10.4)", " => Variable time data collection,",
+                                     " Normalizing Time: ", mean));
     for (int i = 1; i <= n; ++i) {
-        pattern.y(i) = pattern.y(i) * mean / times[static_cast<std::size_t>(i - 1)];
-        pattern.sigma(i) = std::fabs(pattern.y(i));
+        c.y(i) = c.y(i) * mean / times[static_cast<std::size_t>(i - 1)];
+        c.var(i) = rules.variance_is_count ? c.y(i) : std::fabs(c.y(i));
     }
-    Grid(pattern);
-    pd::Set_Extremes(pattern);
+    Grid(r);
+    pd::Set_Extremes(pattern, c);
+    return true;
+}
+
+void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_Time_Variable_Pattern(r);
 }
 
 bool Read_Dated_Cells_Pattern(Pattern_Reading& r) {
