@@ -152,6 +152,11 @@ struct Pattern_Rules {
     // decimal commas and with a positive step; otherwise it is read in free format over as
     // many lines as it takes, and any step but zero goes.
     bool range_line_alone = false;
+    // Standard deviations of the NLS layout carry one implied decimal (F8.1): digits without a
+    // point are tenths.
+    bool sigma_tenths = false;
+    // An NLS count of 1e-5 or less (after the first point) takes the count before it.
+    bool zero_counts_repeat_previous = false;
     // The module's free format: keys in comment lines, up to seven lines of text before the
     // range (the first the title), the range's words read by GETNUM and its count the nearest
     // integer, at least 11 points; otherwise the engine's: a range line found among the first
@@ -172,7 +177,9 @@ inline constexpr Pattern_Rules Engine_Rules{.fortran_numbers = true,
                                             .tsamp_keyword = true,
                                             .cps_are_counts = true,
                                             .blank_lines_end_data = true,
-                                            .range_line_alone = true};
+                                            .range_line_alone = true,
+                                            .sigma_tenths = true,
+                                            .zero_counts_repeat_previous = true};
 
 struct Pattern_Reading {
     int unit = 0;

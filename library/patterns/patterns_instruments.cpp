@@ -29,12 +29,6 @@ constexpr std::string_view Instr_Error_2 = " Error in  Intensity file, check you
 constexpr std::string_view Points_Error =
     " Error in Intensity file, Number of points negative or zero!";
 
-bool Line(int unit, std::string& line, std::size_t length = 180) {
-    if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
-    if (line.size() > length) line.resize(length);
-    return true;
-}
-
 // The next line of a reading, cut to `length` characters.
 bool Line(Pattern_Reading& r, std::string& line, std::size_t length = 180) {
     if (pd::Read_Line(r, line) != runtime::IO_OK) return false;
@@ -427,53 +421,105 @@ void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern) {
     Read_DMC_Pattern(r);
 }
 
-void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
+bool Read_NLS_Pattern(Pattern_Reading& r) {
+    namespace pn = pattern_numbers;
+    Diffraction_Pattern& pattern = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    const std::size_t length = rules.engine_texts ? std::string::npos : 132;
     std::string line;
     bool first = true;
     do {
-        if (!Line(unit, line, 132))
-            return DiffPattern_Error_State.Set(
-                " Error in Intensity file: the file ends before the "
-                "line of the 2theta range");
-        const std::size_t b = line.find_first_not_of(' ');
-        line = b == std::string::npos ? std::string() : line.substr(b);
-        if (first) Set_Text(pattern.title, line, Pattern_Title_Length);
+        if (!Line(r, line, length)) {
+            if (rules.engine_texts)
+                return pd::Fail_At_Line(r, " => End of the data file before its range line");
+            return pd::Fail(r,
+                            " Error in Intensity file: the file ends before the line of the "
+                            "2theta range");
+        }
+        if (first) Set_Text(pattern.title, pn::Left_Adjusted(line), Pattern_Title_Length);
         first = false;
-    } while (line.starts_with("!"));
-    if (runtime::Read_List(line, pattern.xmin, pattern.step, pattern.xmax) != runtime::IO_OK ||
-        pattern.step == 0.0f)
-        return DiffPattern_Error_State.Set(Instr_Error_2);
-    const int n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
-    if (n <= 0) return DiffPattern_Error_State.Set(Points_Error);
-    Allocate_Pattern_Arrays(pattern, n);
-    if (DiffPattern_Error) return;
-    for (int block = 0; block < n / 10 + 1; ++block) {
-        for (int kind = 0; kind < 2; ++kind) {
-            if (!Line(unit, line, 132))
-                return DiffPattern_Error_State.Set(
+    } while (pn::Left_Adjusted(line).substr(0, 1) == "!");
+    int n = 0;
+    if (rules.range_line_alone) {
+        bool read = false;
+        if (!pd::Read_Range_Line(r, line, pattern.xmin, pattern.step, pattern.xmax, read))
+            return false;
+        if (!read) return pd::Fail_Intensity_File(r);
+        if (!pd::Range_Point_Count(r, pattern.xmin, pattern.step, pattern.xmax, 1.5f, n))
+            return false;
+    } else {
+        if (runtime::Read_List(pn::Left_Adjusted(line), pattern.xmin, pattern.step, pattern.xmax) !=
+                runtime::IO_OK ||
+            pattern.step == 0.0f)
+            return pd::Fail(r, Instr_Error_2);
+        n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
+        if (n <= 0) return pd::Fail(r, Points_Error);
+    }
+    pattern.npts = n;
+    if (!pd::Reserve(r, n)) return false;
+    const int sigma_decimals = rules.sigma_tenths ? 1 : 0;
+    if (rules.whole_blocks) {
+        // Each line must hold its values: a cut line would read its missing fields as zeros.
+        auto read_line = [&](const Point_Column<float>& column, int from, int count, int decimals,
+                             std::string_view what) {
+            if (pd::Read_Line(r, line) != runtime::IO_OK)
+                return pd::Fail_Short_Block(r, what, from - 1, n);
+            for (int j = 0; j < count; ++j)
+                if (8 * j >= pn::Record_Length(line) ||
+                    !pn::Field_Real(line, 8 * j + 1, 8, decimals, column(from + j)))
+                    return pd::Fail_Short_Block(r, what, from - 1 + j, n);
+            if (pn::Record_Length(line) > 8 * count) return pd::Fail_Values_Left_Over(r, what, n);
+            return true;
+        };
+        for (int from = 1; from <= n; from += 10) {
+            const int count = std::min(10, n - from + 1);
+            if (!read_line(c.y, from, count, 0, "Intensities") ||
+                !read_line(c.var, from, count, sigma_decimals, "Standard deviations"))
+                return false;
+        }
+    } else {
+        for (int block = 0; block < n / 10 + 1; ++block) {
+            for (int kind = 0; kind < 2; ++kind) {
+                const std::string_view error =
                     kind == 0 ? " Error in (NLS) Intensity file, check your instr parameter!1"
-                              : " Error in (NLS) Intensity file, check your instr parameter!2");
-            for (int k = 0; k < 10; ++k) {
-                float v = 0.0f;
-                if (!pd::Read_Fixed_Field(line, static_cast<std::size_t>(8 * k), 8, v))
-                    return DiffPattern_Error_State.Set(
-                        kind == 0 ? " Error in (NLS) Intensity file, check your instr parameter!1"
-                                  : " Error in (NLS) Intensity file, check your instr parameter!2");
-                const int i = 10 * block + k + 1;
-                if (i > n) continue;
-                (kind == 0 ? pattern.y(i) : pattern.sigma(i)) = v;
+                              : " Error in (NLS) Intensity file, check your instr parameter!2";
+                if (!Line(r, line, 132)) return pd::Fail(r, error);
+                for (int k = 0; k < 10; ++k) {
+                    float v = 0.0f;
+                    if (!pd::Field(r, line, 8 * k + 1, 8, kind == 0 ? 0 : sigma_decimals, v))
+                        return pd::Fail(r, error);
+                    const int i = 10 * block + k + 1;
+                    if (i > n) continue;
+                    (kind == 0 ? c.y(i) : c.var(i)) = v;
+                }
             }
         }
     }
     for (int i = 1; i <= n; ++i) {
-        float s = pattern.sigma(i);
+        float s = c.var(i);
         if (i > 1 && s < 1.0e-5f) s = 1.0f;
-        pattern.sigma(i) = s * s;
+        if (i > 1 && rules.zero_counts_repeat_previous && c.y(i) < 1.0e-5f) c.y(i) = c.y(i - 1);
+        c.var(i) = s * s;
     }
-    Grid(pattern);
-    pd::Set_Extremes(pattern);
+    Grid(r);
+    pd::Set_Extremes(pattern, c);
+    double sum = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        // Only a first point without intensity can reach here at zero; its term is bounded.
+        const float y = c.y(i);
+        sum += c.var(i) / (y < 1.0e-5f ? std::max(y, 0.001f) : y);
+    }
+    r.var_ratio = static_cast<float>(sum / n);
+    if (r.report) r.report->Header_Record(r);
+    return true;
+}
+
+void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    Read_NLS_Pattern(r);
 }
 
 bool Read_Pattern_K7R(Pattern_Reading& r) {
