@@ -1,4 +1,6 @@
-// Readers of laboratory X-ray exports: PANalytical CSV and UDF, JCAMP-DX and XRDML.
+// Readers of laboratory X-ray exports: PANalytical CSV and UDF, JCAMP-DX and XRDML, into the
+// pattern record and into a caller's columns.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -6,6 +8,8 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/pattern_reading.h"
 #include "patterns/patterns_detail.h"
 #include "patterns/xml_elements.h"
 
@@ -278,6 +282,368 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
     for (int i = 1; i <= count; ++i)
         pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
     Finish_Absolute(pattern);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same exports read into a caller's columns, for the refinement engine: the values that
+// place the points must read as whole numbers, each failure names its line, and variances are
+// the counts above zero (1 elsewhere).
+
+namespace {
+
+namespace pn = pattern_numbers;
+
+// The format's message, then the failure at the line (the line last read by default).
+bool Stop_With(Pattern_Reading& r, std::string_view message, int line = -1) {
+    pd::Note(r, message);
+    if (!pd::Interrupted(r)) {
+        r.failure.place = Pattern_Read_Failure::Place::Line;
+        r.failure.line = line < 0 ? r.line : line;
+    }
+    return pd::Fail(r, " Program interrupted");
+}
+
+// Columns first..last of the line (1-based, inclusive); empty when they do not exist.
+std::string_view Line_Columns(std::string_view line, int first, int last) {
+    if (first < 1 || last < first || static_cast<std::size_t>(first) > line.size()) return {};
+    return line.substr(static_cast<std::size_t>(first - 1),
+                       static_cast<std::size_t>(last - first + 1));
+}
+
+// A free-format value of the text; false (and the value unchanged) when it cannot be read.
+template <class T>
+bool Value_Of(std::string_view text, T& value) {
+    T v{};
+    if (runtime::Read_List(text, v) != runtime::IO_OK) return false;
+    value = v;
+    return true;
+}
+
+// A header value that places the points: passed over when it cannot be read at all (`given`
+// false), but a number followed by more ("0,0200", read as 0 by a free-format read) fails
+// naming the line and the keyword.
+template <class T>
+bool Header_Value_Of(Pattern_Reading& r, std::string_view keyword, std::string_view text, T& value,
+                     bool* given = nullptr) {
+    if (given) *given = false;
+    T v{};
+    if (runtime::Read_List(text, v) != runtime::IO_OK) return true;
+    float whole = 0.0f;
+    if (!pn::Whole_Number(text, whole) || static_cast<float>(v) != whole)
+        return pd::Fail_At_Line(r, " => The value of " + std::string(keyword) +
+                                       " is not one number: " + std::string(Trimmed(text)));
+    value = v;
+    if (given) *given = true;
+    return true;
+}
+
+void List_Real(Pattern_Reading& r, std::string_view label, std::string_view format,
+               std::string_view text) {
+    float v = 0.0f;
+    if (Value_Of(text, v)) pd::List(r, runtime::Format_Text(format, label, v));
+}
+
+// var = y where y > 1e-5, 1 elsewhere.
+void Count_Variances(Pattern_Reading& r) {
+    Pattern_Columns& c = r.columns;
+    for (int i = 1; i <= r.pattern->npts; ++i) c.var(i) = c.y(i) > 1.0e-5f ? c.y(i) : 1.0f;
+}
+
+bool Point_Count(Pattern_Reading& r, int count) {
+    if (!pd::Room(r, count)) return false;
+    r.pattern->npts = count;
+    return true;
+}
+
+bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
+    const Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const int npts = p.npts;
+    // Without "## NPOINTS=" the count is the caller's: the block may not run past it.
+    if (!pd::Room(r, npts)) return false;
+    for (int j = 1; j == 1 || 5 * (j - 1) + 1 <= npts; ++j) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return Stop_With(r, " Error reading a profile JCP-DATA file: end of file!");
+        const int k = 5 * (j - 1) + 1;
+        float x = 0.0f, y[5] = {};
+        bool ok = pn::Field_Real(line, 1, 9, 3, x);
+        for (int m = 0; m < 5 && ok; ++m) ok = pn::Field_Real(line, 11 + 11 * m, 11, 3, y[m]);
+        if (!ok)
+            return pd::Fail_At_Line(
+                r, " Error reading a profile JCP-DATA file: a data line cannot be read");
+        for (int m = 0; m < 5 && k + m <= npts; ++m) {
+            c.x(k + m) = x + static_cast<float>(m) * p.step;
+            c.y(k + m) = y[m];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Read_JCAMP_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    pd::List(r, "");
+    pd::List(r, " => Reading a profile DATA file in format: PANalytical-JCP");
+    p.constant_step = false;
+    std::string line;
+    for (;;) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return Stop_With(r, " Error reading a profile JCP-DATA file: end of file!");
+        if (line.size() > 132) line.resize(132);
+        const int L = Len_Trim(line);
+        if (pn::Begins(line, "## END=")) break;
+        bool given = false;
+        if (pn::Begins(line, "## TITLE=")) {
+            pd::List(r, " -> Title: " + std::string(Trimmed(Line_Columns(line, 10, 132))));
+        } else if (pn::Begins(line, "##$WAVELENGTH ALPHA1=")) {
+            List_Real(r, " -> K-Alpha1 wavelength: ", "(a,f10.5)", Line_Columns(line, 22, L));
+        } else if (pn::Begins(line, "##$WAVELENGTH ALPHA2=")) {
+            List_Real(r, " -> K-Alpha2 wavelength: ", "(a,f10.5)", Line_Columns(line, 22, L));
+        } else if (pn::Begins(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+            List_Real(r, " -> Ratio K-Alpha2/K-Alpha1: ", "(a,f10.5)", Line_Columns(line, 34, L));
+        } else if (pn::Begins(line, "## FIRSTX=")) {
+            if (!Header_Value_Of(r, "## FIRSTX=", Line_Columns(line, 11, L), p.xmin, &given))
+                return false;
+            if (given) pd::List_Formatted(r, "(a,f10.5)", " -> Initial angle: ", p.xmin);
+        } else if (pn::Begins(line, "## LASTX= ")) {
+            if (!Header_Value_Of(r, "## LASTX=", Line_Columns(line, 11, L), p.xmax, &given))
+                return false;
+            if (given) pd::List_Formatted(r, "(a,f10.5)", " -> Final   angle: ", p.xmax);
+        } else if (pn::Begins(line, "## DELTAX=")) {
+            if (!Header_Value_Of(r, "## DELTAX=", Line_Columns(line, 11, L), p.step, &given))
+                return false;
+            if (given) {
+                if (!pd::Require_Positive_Step(r, "## DELTAX=", p.step)) return false;
+                pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
+            }
+        } else if (pn::Begins(line, "## NPOINTS=")) {
+            std::int32_t npts = 0;
+            if (!Header_Value_Of(r, "## NPOINTS=", Line_Columns(line, 12, L), npts, &given))
+                return false;
+            if (given) {
+                if (!Point_Count(r, npts)) return false;
+                pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
+            }
+        } else if (pn::Begins(line, "## XYDATA= X++<Y..Y>")) {
+            if (!JCP_Data_Block(r, line)) return false;
+        }
+    }
+    Count_Variances(r);
+    return true;
+}
+
+bool Read_UDF_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    pd::List(r, "");
+    pd::List(r, " => Reading a profile DATA file in format: PANalytical-UDF");
+    p.constant_step = true;
+    std::string line;
+    for (;;) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return Stop_With(r, " Error reading a profile UDF-DATA file: end of file!");
+        if (line.size() > 132) line.resize(132);
+        const int L = Len_Trim(line);
+        if (pn::Begins(line, "RawScan")) break;
+        if (pn::Begins(line, "SampleIdent,")) {
+            pd::List(r, " -> Sample Identification: " +
+                            std::string(Trimmed(Line_Columns(line, 13, 132))));
+        } else if (pn::Begins(line, "LabdaAlpha1,")) {
+            List_Real(r, " -> K-Alpha1 wavelength: ", "(a,f10.5)", Line_Columns(line, 23, L - 2));
+        } else if (pn::Begins(line, "LabdaAlpha2,")) {
+            List_Real(r, " -> K-Alpha2 wavelength: ", "(a,f10.5)", Line_Columns(line, 23, L - 2));
+        } else if (pn::Begins(line, "RatioAlpha21,")) {
+            List_Real(r, " -> Ratio K-Alpha2/K-Alpha1: ", "(a,f10.5)",
+                      Line_Columns(line, 14, L - 2));
+        } else if (pn::Begins(line, "DataAngleRange,")) {
+            const std::string_view text = Line_Columns(line, 16, L - 2);
+            const std::size_t comma = text.find(',');
+            if (!Header_Value_Of(r, "DataAngleRange,", text.substr(0, comma), p.xmin)) return false;
+            if (comma != std::string_view::npos &&
+                !Header_Value_Of(r, "DataAngleRange,", text.substr(comma + 1), p.xmax))
+                return false;
+            pd::List(r,
+                     runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", p.xmin, p.xmax));
+        } else if (pn::Begins(line, "ScanStepSize,")) {
+            if (!Header_Value_Of(r, "ScanStepSize,", Line_Columns(line, 14, L - 2), p.step) ||
+                !pd::Require_Positive_Step(r, "ScanStepSize,", p.step))
+                return false;
+            pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
+            int npts = 0;
+            if (!pd::Range_Point_Count(r, p.xmin, p.step, p.xmax, 1.2f, npts) ||
+                !Point_Count(r, npts))
+                return false;
+            pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
+        }
+    }
+    const int npts = p.npts;
+    if (!pd::Room(r, npts)) return false;
+    for (int first = 1; first <= npts; first += 8) {
+        const int count = std::min(8, npts - first + 1);
+        // The data block must hold every point: a short or damaged block would leave old values.
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return pd::Fail_At_Line(r, " Error reading a profile UDF-DATA file: end of file!");
+        for (int j = 0; j < count; ++j)
+            if (!pn::Field_Real(line, 9 * j + 1, 8, 0, c.y(first + j)))
+                return pd::Fail_At_Line(
+                    r, " Error reading a profile UDF-DATA file: a data line cannot be read");
+    }
+    for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
+    Count_Variances(r);
+    return true;
+}
+
+bool Read_CSV_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    pd::List(r, "");
+    pd::List(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
+    p.constant_step = false;
+    std::string line;
+    for (;;) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return Stop_With(r, " Error reading a profile CSV-DATA file: end of file!");
+        if (line.size() > 132) line.resize(132);
+        const int L = Len_Trim(line);
+        if (pn::Begins(line, "[Scan points]")) break;
+        bool given = false;
+        if (pn::Begins(line, "Title 1")) {
+            pd::List(r,
+                     " -> Title of data file: " + std::string(Trimmed(Line_Columns(line, 8, 132))));
+        } else if (pn::Begins(line, "K-Alpha1 wavelength")) {
+            List_Real(r, " -> K-Alpha1 wavelength: ", "(a,f10.5)", Line_Columns(line, 21, L));
+        } else if (pn::Begins(line, "K-Alpha2 wavelength")) {
+            List_Real(r, " -> K-Alpha2 wavelength: ", "(a,f10.5)", Line_Columns(line, 21, L));
+        } else if (pn::Begins(line, "Ratio K-Alpha2/K-Alpha1")) {
+            List_Real(r, " -> Ratio K-Alpha2/K-Alpha1: ", "(a,f10.5)", Line_Columns(line, 25, L));
+        } else if (pn::Begins(line, "Data angle range")) {
+            float a = 0.0f, b = 0.0f;
+            if (runtime::Read_List(Line_Columns(line, 18, L), a, b) != runtime::IO_OK)
+                return pd::Fail_At_Line(r,
+                                        " Error reading a profile CSV-DATA file: data angle range");
+            p.xmin = a;
+            p.xmax = b;
+            pd::List(r, runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", a, b));
+        } else if (pn::Begins(line, "Scan step size")) {
+            if (Value_Of(Line_Columns(line, 16, L), p.step))
+                pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
+        } else if (pn::Begins(line, "No. of points")) {
+            std::int32_t npts = 0;
+            if (!Header_Value_Of(r, "No. of points", Line_Columns(line, 15, L), npts, &given))
+                return false;
+            if (given) {
+                if (!Point_Count(r, npts)) return false;
+                pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
+            }
+        }
+    }
+    int read = 0;
+    if (!pd::Room(r, p.npts)) return false;
+    if (pd::Read_Line(r, line) == runtime::IO_OK) {
+        const int npts = p.npts;
+        while (read < npts && pd::Read_Line(r, line) == runtime::IO_OK) {
+            float x = 0.0f, y = 0.0f;
+            const std::size_t comma = line.find(',');
+            const bool ok = comma != std::string::npos
+                                ? Value_Of(std::string_view(line).substr(0, comma), x) &&
+                                      Value_Of(std::string_view(line).substr(comma + 1), y)
+                                : runtime::Read_List(line, x, y) == runtime::IO_OK;
+            if (!ok) break;
+            ++read;
+            c.x(read) = x;
+            c.y(read) = y;
+        }
+    }
+    if (pd::Interrupted(r)) return false;
+    p.npts = read;
+    Count_Variances(r);
+    return true;
+}
+
+bool Read_XRDML_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    // The rest of the file as one text, so that an element is found whatever lines its text
+    // runs over and a failure names its line.
+    xml::Text file;
+    file.first_line = r.line + 1;
+    {
+        std::string line;
+        while (pd::Read_Line(r, line) == runtime::IO_OK) file.Add_Line(line);
+    }
+    if (pd::Interrupted(r)) return false;
+    const std::string_view text = file.text;
+    // A file of several scans: the first is read, and the listing says so.
+    std::size_t scope_begin = 0, scope_end = text.size();
+    const int scans = xml::Count_Elements(text, "scan");
+    if (scans > 0) {
+        const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
+        scope_begin = scan.tag_end;
+        if (scan.Closed()) scope_end = scan.content_end;
+        if (scans > 1)
+            pd::Warn(
+                r,
+                " => The XRDML file holds " + std::to_string(scans) + " scans: the first is read",
+                file.Line_Of(scan.start));
+    }
+    xml::Element positions;
+    for (std::size_t from = scope_begin;; from = positions.tag_end) {
+        positions = xml::Find_Element(text, "positions", from, scope_end);
+        if (!positions.Found())
+            return Stop_With(r,
+                             " Error reading a profile XRDML-DATA file: <positions "
+                             "axis=\"2Theta\"> string not found!",
+                             file.Line_Of(scope_begin));
+        if (positions.Attribute("axis") == "2Theta") break;
+    }
+    const std::size_t positions_end = positions.Closed() ? positions.content_end : scope_end;
+    auto position = [&](std::string_view name, float& value) {
+        const xml::Element e = xml::Find_Element(text, name, positions.tag_end, positions_end);
+        const std::string tag = "<" + std::string(name) + ">";
+        if (!e.Found())
+            return Stop_With(
+                r, " Error reading a profile XRDML-DATA file: " + tag + " string not found!",
+                file.Line_Of(positions.start));
+        if (!pn::Whole_Number(e.Content(text), value))
+            return Stop_With(r,
+                             " Error reading a profile XRDML-DATA file: the value of " + tag +
+                                 " is not one number: " + std::string(Trimmed(e.Content(text))),
+                             file.Line_Of(e.start));
+        return true;
+    };
+    if (!position("startPosition", p.xmin) || !position("endPosition", p.xmax)) return false;
+    // The intensities: <intensities> in older files, <counts> in newer ones.
+    xml::Element data = xml::Find_Element(text, "intensities", scope_begin, scope_end);
+    const xml::Element counts = xml::Find_Element(text, "counts", scope_begin, scope_end);
+    if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
+    if (!data.Found())
+        return Stop_With(r,
+                         " Error reading a profile XRDML-DATA file: <intensities "
+                         "unit=\"counts\"> string not found!",
+                         file.Line_Of(scope_begin));
+    const std::string_view values = data.Content(text);
+    int npts = 0;
+    std::string_view rest = values, item;
+    while (xml::Next_Item(rest, item)) ++npts;
+    if (!data.Closed() || npts == 0)
+        return Stop_With(r,
+                         " Error reading a profile XRDML-DATA file: error reading the intensities",
+                         file.Line_Of(data.start));
+    if (!Point_Count(r, npts)) return false;
+    rest = values;
+    for (int i = 1; i <= npts; ++i) {
+        xml::Next_Item(rest, item);
+        if (!pn::Item_Real(item, c.y(i)))
+            return Stop_With(
+                r, " Error reading a profile XRDML-DATA file: error reading the intensities",
+                file.Line_Of(static_cast<std::size_t>(item.data() - text.data())));
+    }
+    if (npts < 2) return pd::Fail_Intensity_File(r);
+    p.step = (p.xmax - p.xmin) / static_cast<float>(npts - 1);
+    for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
+    Count_Variances(r);
+    return true;
 }
 
 }  // namespace quarnel
