@@ -25,6 +25,12 @@ namespace quarnel {
 
 struct Pattern_Reading;
 
+// The engine's texts of a record that cannot be read and of a number beyond the range of reals.
+constexpr std::string_view Intensity_File_Error =
+    " Error on Intensity file, check your instr parameter! ";
+constexpr std::string_view Beyond_Range_Text =
+    " => A number of the data line is beyond the range of real numbers";
+
 // What a reader says while it reads, and what it leaves its caller to decide. Every member does
 // nothing (or goes on) by default: the pattern module's own readers use none of it.
 class Pattern_Read_Report {

@@ -55,11 +55,8 @@ int Nint(float x);
 // ---------------------------------------------------------------------------------------------
 // A reading (pattern_reading.h): its lines, its listing, its points and its failures.
 
-// The engine's word for a record that cannot be read.
-constexpr std::string_view Intensity_File_Error =
-    " Error on Intensity file, check your instr parameter! ";
-constexpr std::string_view Beyond_Range_Text =
-    " => A number of the data line is beyond the range of real numbers";
+using quarnel::Beyond_Range_Text;
+using quarnel::Intensity_File_Error;
 
 // Next line of the unit into `line` (the run time's status: 0, IO_End or an error; an error
 // after the caller asked to stop).
