@@ -128,6 +128,12 @@ Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern) {
     return r;
 }
 
+void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern_Reading&)) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = Module_Reading(unit, pattern);
+    reader(r);
+}
+
 bool Field(const Pattern_Reading& r, std::string_view line, int first_column, int width,
            int decimals, float& value) {
     if (r.rules->fortran_numbers) return pn::Field_Real(line, first_column, width, decimals, value);
@@ -256,6 +262,13 @@ bool Read_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, fl
     if (status == rt::IO_Error_Overflow) return Fail_At_Line(r, Beyond_Range_Text);
     read = status == rt::IO_OK;
     return true;
+}
+
+bool Whole_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
+                      float& thmax) {
+    bool read = false;
+    if (!Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
+    return read || Fail_Intensity_File(r);
 }
 
 int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read, bool* left_over) {

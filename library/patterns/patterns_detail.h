@@ -90,6 +90,9 @@ bool Reserve(Pattern_Reading& r, int n);
 
 // A reading of the unit into the pattern record by the pattern module's rules.
 Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern);
+// The module's entry point of a format on an open unit: the reader of the format on a reading
+// by the module's rules, its failure in the error state.
+void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern_Reading&));
 
 // A fixed-column real field (columns from 1), and a free-format number of a text, in the number
 // grammar of the reading's rules.
@@ -136,14 +139,18 @@ bool Range_Point_Count(Pattern_Reading& r, float first, float step, float last, 
                        int& count);
 // A header value: `given` false when its text is blank; otherwise the text must be one number
 // filling it, else the reading fails naming the line and the keyword.
-bool Header_Value(Pattern_Reading& r, std::string_view keyword, std::string_view text,
-                  float& value, bool& given);
+bool Header_Value(Pattern_Reading& r, std::string_view keyword, std::string_view text, float& value,
+                  bool& given);
 // A header value that must be a positive step.
 bool Require_Positive_Step(Pattern_Reading& r, std::string_view keyword, float step);
 // THMIN, STEP, THMAX of a range line in free format (`read` false when they cannot be read). A
 // line written with decimal commas, or holding a number beyond the range of reals, fails.
 bool Read_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
                      float& thmax, bool& read);
+// The same for a line that must be the range: one that cannot be read is a record that cannot
+// be read.
+bool Whole_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
+                      float& thmax);
 
 // Free-format reals over as many lines as needed, as a list-directed read of a unit does: the
 // read ends on the line holding the last value, the rest of which is skipped. Returns 0, IO_End

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -111,7 +111,8 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
         pd::Read_Number(word(3), records);
         b.ibank = bank, b.nchan = channels, b.nrec = records;
         b.bintyp = std::string(word(4).substr(0, std::min<std::size_t>(word(4).size(), 8)));
-        for (int k = 0; k < 4; ++k) pd::Read_Number(word(5 + k), b.coeffs[static_cast<std::size_t>(k)]);
+        for (int k = 0; k < 4; ++k)
+            pd::Read_Number(word(5 + k), b.coeffs[static_cast<std::size_t>(k)]);
         if (count >= 9)
             b.dattyp = std::string(word(9).substr(0, std::min<std::size_t>(word(9).size(), 8)));
         b.items = count;
@@ -135,12 +136,14 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
     // Items the listing alone uses may be absent; those that place the points may not.
     if (used >= 1) pn::Item_Int(at(1), b.ibank);
     if (used < 2 || !pn::Item_Int(at(2), b.nchan))
-        return pd::Fail_At_Line(r, " => Error in the input GSAS-file: item 2 of the BANK line is "
-                                   "not an integer");
+        return pd::Fail_At_Line(r,
+                                " => Error in the input GSAS-file: item 2 of the BANK line is "
+                                "not an integer");
     if (used >= 3) pn::Item_Int(at(3), b.nrec);
     if (used >= 4) b.bintyp = std::string(at(4).substr(0, 8));
     for (int k = 5; k <= 8; ++k) {
-        const bool read = k <= used && pn::Item_Real(at(k), b.coeffs[static_cast<std::size_t>(k - 5)]);
+        const bool read =
+            k <= used && pn::Item_Real(at(k), b.coeffs[static_cast<std::size_t>(k - 5)]);
         if (!read && k <= 6)
             return pd::Fail_At_Line(r, " => Error in the input GSAS-file: item " +
                                            std::to_string(k) + " of the BANK line is not a number");
@@ -275,8 +278,7 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
                    pd::Field(r, line, 8 * g + 3, 6, 0, c.y(i));
         });
         // Counters of the points the records do not hold are 0.
-        if (!rules.fortran_numbers)
-            std::fill(counters.begin() + read, counters.end(), 0.0f);
+        if (!rules.fortran_numbers) std::fill(counters.begin() + read, counters.end(), 0.0f);
     } else {
         read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
             return pd::Field(r, line, 8 * g + 1, 8, 0, c.y(i));
@@ -374,7 +376,8 @@ bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
     });
     if (!Require_All_Points(r, read, npts)) return false;
     for (int i = 1; i <= npts; ++i) c.x(i) /= 32.0f;
-    if (ralf && npts < 2) return pd::Fail(r, " => An ALT bank of RALF bins needs two points at least");
+    if (ralf && npts < 2)
+        return pd::Fail(r, " => An ALT bank of RALF bins needs two points at least");
     double s = 0.0;
     if (ralf) {
         for (int i = 1; i <= npts - 1; ++i) {
@@ -383,7 +386,8 @@ bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
                 return pd::Fail_At_Line(
                     r, rules.engine_texts
                            ? " => Error in the input GSAS-file: RALF positions do not increase "
-                             "at point " + std::to_string(i)
+                             "at point " +
+                                 std::to_string(i)
                            : std::string(" => ALT positions of a RALF bank must increase"));
             float& y = c.y(i);
             y = 1000.0f * y / d;
@@ -485,8 +489,8 @@ bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
     } else {
         // Nothing of an unknown data type could be read: the zeros would look like a pattern.
         return rules.engine_texts
-                   ? pd::Fail_At_Line(r, " => Error in the input GSAS-file: unknown DATTYP " +
-                                             b.dattyp)
+                   ? pd::Fail_At_Line(
+                         r, " => Error in the input GSAS-file: unknown DATTYP " + b.dattyp)
                    : pd::Fail(r, " => GSAS data of type " + std::string(Trimmed(b.dattyp)) +
                                      " cannot be read (STD, ESD or ALT)");
     }
@@ -588,10 +592,9 @@ bool UXD_Store(Pattern_Reading& r, int& m, float value) {
     if (r.caller_columns) {
         if (!pd::Room(r, m + 1)) return false;
     } else if (m == r.columns.capacity) {
-        return pd::Fail(r,
-                        " Error on Socabim UXD Intensity file: more intensities than the " +
-                            std::to_string(r.columns.capacity) + " points declared, line " +
-                            std::to_string(r.line));
+        return pd::Fail(r, " Error on Socabim UXD Intensity file: more intensities than the " +
+                               std::to_string(r.columns.capacity) + " points declared, line " +
+                               std::to_string(r.line));
     }
     r.columns.y(++m) = value;
     return true;
@@ -687,8 +690,8 @@ bool UXD_Report_Early_End(Pattern_Reading& r, std::string& line, int m, int decl
     }
     pd::Backspace_Lines(r, read, status == runtime::IO_End);
     if (!more) return false;
-    std::string text = " => UXD data end at line " + std::to_string(at) + ": " +
-                       std::to_string(m) + " intensities read";
+    std::string text = " => UXD data end at line " + std::to_string(at) + ": " + std::to_string(m) +
+                       " intensities read";
     if (declared >= 0) text += ", _STEPCOUNT=" + std::to_string(declared) + " declared";
     if (further_range > 0)
         text += "; a further range begins at line " + std::to_string(further_range) +
@@ -784,8 +787,9 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     if (rates && (rules.cps_are_counts ? !time_given : step_time <= 0.0f))
         return rules.engine_texts
                    ? pd::Fail_At_Line(r, UXD_Engine_Error)
-                   : pd::Fail(r, " Error on Socabim UXD Intensity file: count rates need a "
-                                 "positive _STEPTIME");
+                   : pd::Fail(r,
+                              " Error on Socabim UXD Intensity file: count rates need a "
+                              "positive _STEPTIME");
 
     auto read_or_fail = [&] {
         return pd::Read_Line(r, line) == runtime::IO_OK || pd::Fail(r, UXD_Instr_Error);
@@ -825,9 +829,8 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
         if (line.size() > 132) line.resize(132);
         if (!rules.blank_lines_end_data && Trimmed(line).empty()) continue;
         const Line_Outcome outcome =
-            separator == ' '
-                ? UXD_Blank_Separated(r, line, data->Two_Column, m)
-                : UXD_Separated(r, line, data->Two_Column, separator, separators, m);
+            separator == ' ' ? UXD_Blank_Separated(r, line, data->Two_Column, m)
+                             : UXD_Separated(r, line, data->Two_Column, separator, separators, m);
         if (outcome == Line_Outcome::Failed) return false;
         if (outcome == Line_Outcome::End) {
             warned = UXD_Report_Early_End(r, line, m, declared);
@@ -838,8 +841,8 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     if (pd::Interrupted(r)) return false;
     if (!warned && declared >= 0 && m != declared)
         pd::Warn(r,
-                 " => UXD data: " + std::to_string(m) + " intensities read, _STEPCOUNT=" +
-                     std::to_string(declared) + " declared",
+                 " => UXD data: " + std::to_string(m) +
+                     " intensities read, _STEPCOUNT=" + std::to_string(declared) + " declared",
                  last_data_line);
     Pattern_Columns& c = r.columns;
     p.npts = m;
@@ -858,9 +861,7 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
 }
 
 void Read_UXD_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_UXD_Pattern(r);
+    pd::Read_On_Unit(unit, pattern, Read_UXD_Pattern);
 }
 
 }  // namespace quarnel

@@ -29,11 +29,22 @@ constexpr std::string_view Instr_Error_2 = " Error in  Intensity file, check you
 constexpr std::string_view Points_Error =
     " Error in Intensity file, Number of points negative or zero!";
 
-// The next line of a reading, cut to `length` characters.
+// The next line of a reading; the module's rules cut it to `length` characters, the engine
+// takes its lines whole.
 bool Line(Pattern_Reading& r, std::string& line, std::size_t length = 180) {
     if (pd::Read_Line(r, line) != runtime::IO_OK) return false;
-    if (line.size() > length) line.resize(length);
+    if (!r.rules->engine_texts && line.size() > length) line.resize(length);
     return true;
+}
+
+// A record that cannot be read: the engine's failure at its line, or the module's text.
+bool Bad_Record(Pattern_Reading& r, std::string_view module_text) {
+    return r.rules->engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
+}
+
+// A heading line on the reading's listing.
+void List_Heading(Pattern_Reading& r, std::string_view line) {
+    pd::List(r, "   -> " + std::string(Trimmed(pattern_numbers::Cut(line, 132))));
 }
 
 // The points of the reading's columns at xmin + (i - 1) step.
@@ -109,19 +120,14 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& pattern = *r.pattern;
     const Pattern_Rules& rules = *r.rules;
     const bool engine = rules.engine_texts;
-    auto bad = [&](std::string_view module_text) {
-        return engine ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
-    };
-    // The engine takes its lines whole (the text after the count of points goes on the DATT
-    // record as it stands).
-    const std::size_t length = engine ? std::string::npos : 180;
+    auto bad = [&](std::string_view module_text) { return Bad_Record(r, module_text); };
     std::string l1, l2, l3, line;
     pd::List(r, "  -> Parameters from *.dat file:");
-    if (!Line(r, l1, length)) return bad(Instr_Error_2);
+    if (!Line(r, l1)) return bad(Instr_Error_2);
     std::int32_t nset = 0;
     if (!pn::Field_Int(l1, 1, 5, nset) && rules.strict_header_values) return bad(Instr_Error_2);
     pd::List_Formatted(r, "(a,i5)", "     Nset:", nset);
-    if (!Line(r, l2, length)) return bad(Instr_Error_2);
+    if (!Line(r, l2)) return bad(Instr_Error_2);
     {
         const std::string_view t = l2;
         pd::List(r, runtime::Format_Text("(a18,1x,a10,1x,a)",
@@ -129,7 +135,7 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
                                          Trimmed(t.size() > 19 ? t.substr(19, 10) : ""),
                                          Trimmed(t.size() > 29 ? t.substr(29, 72) : "")));
     }
-    if (!Line(r, l3, length)) return bad(Instr_Error_2);
+    if (!Line(r, l3)) return bad(Instr_Error_2);
     Set_Text(pattern.title, std::string(Trimmed(l2)) + " " + std::string(Trimmed(l3)),
              Pattern_Title_Length);
     std::int32_t first = 0, numor = 0;
@@ -140,7 +146,7 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     }
     pd::List(r, runtime::Format_Text("(3i8)", first, numor));
 
-    if (!Line(r, line, length)) return bad(Instr_Error);
+    if (!Line(r, line)) return bad(Instr_Error);
     float v[13] = {};
     if (engine) {
         bool ok = pn::Field_Real(line, 1, 13, 0, v[1]) && pn::Field_Real(line, 14, 9, 0, v[2]);
@@ -163,7 +169,7 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     pd::List(r, runtime::Format_Text("(f13.0,f9.0,1x,10(f8.3,1x))", v[1], v[2], v[3], v[4], v[5],
                                      v[6], v[7], v[8], v[9], v[10], v[11], v[12]));
 
-    if (!Line(r, line, length)) return bad(Instr_Error);
+    if (!Line(r, line)) return bad(Instr_Error);
     int npts = 0;
     if (engine) {
         std::int32_t count = 0;
@@ -193,7 +199,7 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
         if (!pd::Reserve(r, npts)) return false;
         if (!Read_Counter_Pairs(r.unit, pattern, npts, 2, 8, 1.0f, true))
             return pd::Fail(r, Instr_Error_2);
-        if (!Line(r, line, length)) return pd::Fail(r, Instr_Error);
+        if (!Line(r, line)) return pd::Fail(r, Instr_Error);
         Grid(pattern);
         pd::Set_Extremes(pattern);
         return true;
@@ -212,9 +218,7 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
 }
 
 void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_M3T_Pattern(r);
+    pd::Read_On_Unit(unit, pattern, Read_M3T_Pattern);
 }
 
 bool Read_B73_Pattern(Pattern_Reading& r) {
@@ -223,21 +227,17 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     const Pattern_Rules& rules = *r.rules;
     Pattern_Columns& c = r.columns;
     constexpr std::string_view error = " Error in Intensity file, check your instr parameter! ";
-    auto bad = [&] { return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, error); };
-    auto list_heading = [&](std::string_view line) {
-        pd::List(r, "   -> " + std::string(Trimmed(pn::Cut(line, 132))));
-    };
-    const std::size_t length = rules.engine_texts ? std::string::npos : 180;
+    auto bad = [&] { return Bad_Record(r, error); };
     std::string line;
     pd::List(r, " -> Heading of input data:");
     pd::List(r, "");
     for (int k = 1; k <= 3; ++k) {
-        if (!Line(r, line, length)) return bad();
+        if (!Line(r, line)) return bad();
         if (k == 1) Set_Text(pattern.title, line, Pattern_Title_Length);
-        list_heading(line);
+        List_Heading(r, line);
     }
     for (;;) {
-        if (!Line(r, line, length)) {
+        if (!Line(r, line)) {
             if (rules.engine_texts) return bad();
             return pd::Fail(r,
                             " Error in Intensity file: the file ends before the header line of "
@@ -245,7 +245,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
         }
         const std::string_view adjusted = pn::Left_Adjusted(line);
         if (adjusted.empty() || adjusted[0] != '!') break;
-        list_heading(adjusted);
+        List_Heading(r, adjusted);
     }
     std::int32_t npts = 0, isig = 0;
     float cnorm = 0.0f, monitor = 0.0f;
@@ -258,11 +258,8 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
                                      " Temperature (Sample & Regul): ", tsamp, treg));
     float range[3] = {};
     if (rules.range_line_alone) {
-        bool read = false;
-        if (!pd::Next_Line(r, line) ||
-            !pd::Read_Range_Line(r, line, range[0], range[1], range[2], read))
+        if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, range[0], range[1], range[2]))
             return false;
-        if (!read) return bad();
         pd::List(r, runtime::Format_Text("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ",
                                          range[0], range[1], range[2], cnorm, monitor));
         if (!pd::Room(r, npts)) return false;
@@ -318,9 +315,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
 }
 
 void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_B73_Pattern(r);
+    pd::Read_On_Unit(unit, pattern, Read_B73_Pattern);
 }
 
 bool Read_DMC_Pattern(Pattern_Reading& r) {
@@ -328,17 +323,11 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& pattern = *r.pattern;
     const Pattern_Rules& rules = *r.rules;
     Pattern_Columns& c = r.columns;
-    auto bad = [&](std::string_view module_text) {
-        return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
-    };
-    auto list_heading = [&](std::string_view line) {
-        pd::List(r, "   -> " + std::string(Trimmed(pn::Cut(line, 132))));
-    };
-    const std::size_t length = rules.engine_texts ? std::string::npos : 180;
+    auto bad = [&](std::string_view module_text) { return Bad_Record(r, module_text); };
     std::string line1, line2;
     pd::List(r, " -> Heading of input data:");
     pd::List(r, "");
-    if (!Line(r, line1, length))
+    if (!Line(r, line1))
         return bad(" Error in Intensity file (first line), check your instr parameter!");
     if (rules.tsamp_keyword && line1.find("TSAMP") != std::string::npos) {
         float t = 0.0f;
@@ -348,10 +337,10 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
     }
     Set_Text(pattern.title, line1, Pattern_Title_Length);
     if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
-    if (!Line(r, line2, length))
+    if (!Line(r, line2))
         return bad(" Error in Intensity file (second line), check your instr parameter!");
-    list_heading(line1);
-    list_heading(line2);
+    List_Heading(r, line1);
+    List_Heading(r, line2);
     pd::List(r, "");
     constexpr std::string_view range_error =
         " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!";
@@ -359,11 +348,8 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
     int n = 0;
     if (rules.range_line_alone) {
         std::string line;
-        bool read = false;
-        if (!pd::Next_Line(r, line) ||
-            !pd::Read_Range_Line(r, line, range[0], range[1], range[2], read))
+        if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, range[0], range[1], range[2]))
             return false;
-        if (!read) return pd::Fail_Intensity_File(r);
         if (!pd::Range_Point_Count(r, range[0], range[1], range[2], 1.005f, n)) return false;
     } else {
         if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f) return pd::Fail(r, range_error);
@@ -416,9 +402,7 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
 }
 
 void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_DMC_Pattern(r);
+    pd::Read_On_Unit(unit, pattern, Read_DMC_Pattern);
 }
 
 bool Read_NLS_Pattern(Pattern_Reading& r) {
@@ -427,11 +411,10 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
     const Pattern_Rules& rules = *r.rules;
     Pattern_Columns& c = r.columns;
     if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
-    const std::size_t length = rules.engine_texts ? std::string::npos : 132;
     std::string line;
     bool first = true;
     do {
-        if (!Line(r, line, length)) {
+        if (!Line(r, line, 132)) {
             if (rules.engine_texts)
                 return pd::Fail_At_Line(r, " => End of the data file before its range line");
             return pd::Fail(r,
@@ -443,10 +426,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
     } while (pn::Left_Adjusted(line).substr(0, 1) == "!");
     int n = 0;
     if (rules.range_line_alone) {
-        bool read = false;
-        if (!pd::Read_Range_Line(r, line, pattern.xmin, pattern.step, pattern.xmax, read))
-            return false;
-        if (!read) return pd::Fail_Intensity_File(r);
+        if (!pd::Whole_Range_Line(r, line, pattern.xmin, pattern.step, pattern.xmax)) return false;
         if (!pd::Range_Point_Count(r, pattern.xmin, pattern.step, pattern.xmax, 1.5f, n))
             return false;
     } else {
@@ -517,9 +497,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
 }
 
 void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_NLS_Pattern(r);
+    pd::Read_On_Unit(unit, pattern, Read_NLS_Pattern);
 }
 
 bool Read_Pattern_K7R(Pattern_Reading& r) {
@@ -527,9 +505,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     Diffraction_Pattern& pattern = *r.pattern;
     const Pattern_Rules& rules = *r.rules;
     Pattern_Columns& c = r.columns;
-    auto bad = [&] {
-        return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, Instr_Error);
-    };
+    auto bad = [&] { return Bad_Record(r, Instr_Error); };
     std::string line;
     if (rules.tsamp_keyword) {
         if (!pd::Read_Heading_With_Temperature(r, line)) return false;
@@ -617,9 +593,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
 }
 
 void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_Pattern_K7R(r);
+    pd::Read_On_Unit(unit, pattern, Read_Pattern_K7R);
 }
 
 bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
@@ -630,9 +604,7 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
         std::string line;
         if (!pd::Next_Line(r, line)) return false;
         float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-        bool read = false;
-        if (!pd::Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
-        if (!read) return pd::Fail_Intensity_File(r);
+        if (!pd::Whole_Range_Line(r, line, thmin, step, thmax)) return false;
         if (!pd::Range_Point_Count(r, thmin, step, thmax, 1.5f, n) || !pd::Room(r, n)) return false;
         pattern.xmin = thmin, pattern.step = step, pattern.xmax = thmax;
     } else {
@@ -661,9 +633,7 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
 }
 
 void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_Pattern_K7R_Old(r);
+    pd::Read_On_Unit(unit, pattern, Read_Pattern_K7R_Old);
 }
 
 bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
@@ -671,34 +641,25 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& pattern = *r.pattern;
     const Pattern_Rules& rules = *r.rules;
     Pattern_Columns& c = r.columns;
-    auto bad = [&] {
-        return rules.engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, Instr_Error_2);
-    };
-    auto list_heading = [&](std::string_view line) {
-        pd::List(r, "   -> " + std::string(Trimmed(pn::Cut(line, 132))));
-    };
-    const std::size_t length = rules.engine_texts ? std::string::npos : 180;
+    auto bad = [&] { return Bad_Record(r, Instr_Error_2); };
     if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
     std::string line;
     if (rules.tsamp_keyword) {
         if (!pd::Read_Heading_With_Temperature(r, line)) return false;
-    } else if (!Line(r, line, length)) {
+    } else if (!Line(r, line)) {
         return bad();
     }
     Set_Text(pattern.title, line, Pattern_Title_Length);
-    list_heading(line);
+    List_Heading(r, line);
     for (int k = 2; k <= 4; ++k) {
-        if (!Line(r, line, length)) return bad();
-        list_heading(line);
+        if (!Line(r, line)) return bad();
+        List_Heading(r, line);
     }
     float grid[3] = {};
     int n = 0;
     if (rules.range_line_alone) {
-        bool read = false;
-        if (!pd::Next_Line(r, line) ||
-            !pd::Read_Range_Line(r, line, grid[0], grid[1], grid[2], read))
+        if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, grid[0], grid[1], grid[2]))
             return false;
-        if (!read) return bad();
         pattern.xmin = grid[0], pattern.step = grid[1], pattern.xmax = grid[2];
         if (!pd::Range_Point_Count(r, grid[0], grid[1], grid[2], 1.5f, n)) return false;
     } else {
@@ -748,9 +709,7 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
 }
 
 void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_Time_Variable_Pattern(r);
+    pd::Read_On_Unit(unit, pattern, Read_Time_Variable_Pattern);
 }
 
 bool Read_Dated_Cells_Pattern(Pattern_Reading& r) {

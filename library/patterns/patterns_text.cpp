@@ -270,9 +270,7 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
 }
 
 void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    Pattern_Reading r = pd::Module_Reading(unit, pattern);
-    Read_Free_Pattern(r);
+    pd::Read_On_Unit(unit, pattern, Read_Free_Pattern);
 }
 
 // ---------------------------------------------------------------------------------------------
