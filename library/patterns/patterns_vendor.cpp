@@ -91,52 +91,7 @@ void Read_CSV_Pattern(int unit, Diffraction_Pattern& pattern) {
 }
 
 void Read_UDF_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    pattern.constant_step = true;
-    constexpr std::string_view eof = " Error reading a profile UDF-DATA file: end of file";
-    std::string line;
-    bool first = true;
-    for (;;) {
-        if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(eof);
-        if (first) Set_Text(pattern.title, line, Pattern_Title_Length);
-        first = false;
-        if (line.starts_with("RawScan")) break;
-        if (line.starts_with("LabdaAlpha1,")) {
-            pd::Read_Number(Value_Text(line, 23, 2), pattern.wavelengths(1));
-        } else if (line.starts_with("LabdaAlpha2,")) {
-            pd::Read_Number(Value_Text(line, 23, 2), pattern.wavelengths(2));
-        } else if (line.starts_with("RatioAlpha21,")) {
-            pd::Read_Number(Value_Text(line, 14, 2), pattern.wavelengths(3));
-        } else if (line.starts_with("DataAngleRange,")) {
-            const std::string_view text = Value_Text(line, 16, 2);
-            const std::size_t comma = text.find(',');
-            pd::Read_Number(text.substr(0, comma), pattern.xmin);
-            if (comma != std::string_view::npos)
-                pd::Read_Number(text.substr(comma + 1), pattern.xmax);
-        } else if (line.starts_with("ScanStepSize,")) {
-            pd::Read_Number(Value_Text(line, 14, 2), pattern.step);
-            if (pattern.step <= 0.0f) return DiffPattern_Error_State.Set(eof);
-            pattern.npts = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.2f);
-            if (pattern.npts < 1) return DiffPattern_Error_State.Set(eof);
-        }
-    }
-    if (pattern.npts < 1) return DiffPattern_Error_State.Set(eof);
-    Allocate_Pattern_Arrays(pattern);
-    if (DiffPattern_Error) return;
-    const int n = pattern.npts;
-    for (int i = 1; i <= n; i += 8) {
-        if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(eof);
-        for (int k = 0; k < 8 && i + k <= n; ++k) {
-            float v = 0.0f;
-            if (!pd::Read_Fixed_Field(line, static_cast<std::size_t>(9 * k), 8, v))
-                return DiffPattern_Error_State.Set(eof);
-            pattern.y(i + k) = v;
-        }
-    }
-    for (int i = 1; i <= n; ++i)
-        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
-    Finish_Absolute(pattern);
+    pd::Read_On_Unit(unit, pattern, Read_UDF_Pattern);
 }
 
 void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& pattern) {
@@ -343,10 +298,14 @@ void List_Real(Pattern_Reading& r, std::string_view label, std::string_view form
     if (Value_Of(text, v)) pd::List(r, runtime::Format_Text(format, label, v));
 }
 
-// var = y where y > 1e-5, 1 elsewhere.
-void Count_Variances(Pattern_Reading& r) {
+// The variances of a laboratory scan: the counts (by the engine's rule, those of 1e-5 or less
+// weigh as one of variance 1; the module keeps their magnitudes), then the extremes.
+void Lab_Variances(Pattern_Reading& r) {
     Pattern_Columns& c = r.columns;
-    for (int i = 1; i <= r.pattern->npts; ++i) c.var(i) = c.y(i) > 1.0e-5f ? c.y(i) : 1.0f;
+    const bool weigh_one = r.rules->zero_counts_weigh_one;
+    for (int i = 1; i <= r.pattern->npts; ++i)
+        c.var(i) = !weigh_one ? std::fabs(c.y(i)) : c.y(i) > 1.0e-5f ? c.y(i) : 1.0f;
+    pd::Set_Extremes(*r.pattern, c);
 }
 
 bool Point_Count(Pattern_Reading& r, int count) {
@@ -429,46 +388,67 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
             if (!JCP_Data_Block(r, line)) return false;
         }
     }
-    Count_Variances(r);
+    Lab_Variances(r);
     return true;
 }
 
 bool Read_UDF_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    constexpr std::string_view eof = " Error reading a profile UDF-DATA file: end of file";
+    // A value the module passes over when it does not read; the engine's must be whole.
+    auto header_value = [&](std::string_view keyword, std::string_view text, float& value) {
+        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value);
+        pd::Read_Number(text, value);
+        return true;
+    };
+    auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
+        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        List_Real(r, label, "(a,f10.5)", text);
+    };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-UDF");
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
     p.constant_step = true;
     std::string line;
+    bool first = true;
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return Stop_With(r, " Error reading a profile UDF-DATA file: end of file!");
+            return engine ? Stop_With(r, std::string(eof) + "!") : pd::Fail(r, eof);
         if (line.size() > 132) line.resize(132);
+        if (first) Set_Text(p.title, line, Pattern_Title_Length);
+        first = false;
         const int L = Len_Trim(line);
         if (pn::Begins(line, "RawScan")) break;
         if (pn::Begins(line, "SampleIdent,")) {
             pd::List(r, " -> Sample Identification: " +
                             std::string(Trimmed(Line_Columns(line, 13, 132))));
         } else if (pn::Begins(line, "LabdaAlpha1,")) {
-            List_Real(r, " -> K-Alpha1 wavelength: ", "(a,f10.5)", Line_Columns(line, 23, L - 2));
+            wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 23, L - 2));
         } else if (pn::Begins(line, "LabdaAlpha2,")) {
-            List_Real(r, " -> K-Alpha2 wavelength: ", "(a,f10.5)", Line_Columns(line, 23, L - 2));
+            wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 23, L - 2));
         } else if (pn::Begins(line, "RatioAlpha21,")) {
-            List_Real(r, " -> Ratio K-Alpha2/K-Alpha1: ", "(a,f10.5)",
-                      Line_Columns(line, 14, L - 2));
+            wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 14, L - 2));
         } else if (pn::Begins(line, "DataAngleRange,")) {
             const std::string_view text = Line_Columns(line, 16, L - 2);
             const std::size_t comma = text.find(',');
-            if (!Header_Value_Of(r, "DataAngleRange,", text.substr(0, comma), p.xmin)) return false;
+            if (!header_value("DataAngleRange,", text.substr(0, comma), p.xmin)) return false;
             if (comma != std::string_view::npos &&
-                !Header_Value_Of(r, "DataAngleRange,", text.substr(comma + 1), p.xmax))
+                !header_value("DataAngleRange,", text.substr(comma + 1), p.xmax))
                 return false;
             pd::List(r,
                      runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", p.xmin, p.xmax));
         } else if (pn::Begins(line, "ScanStepSize,")) {
-            if (!Header_Value_Of(r, "ScanStepSize,", Line_Columns(line, 14, L - 2), p.step) ||
-                !pd::Require_Positive_Step(r, "ScanStepSize,", p.step))
-                return false;
+            if (!header_value("ScanStepSize,", Line_Columns(line, 14, L - 2), p.step)) return false;
+            if (!engine) {
+                if (p.step <= 0.0f) return pd::Fail(r, eof);
+                p.npts = static_cast<int>((p.xmax - p.xmin) / p.step + 1.2f);
+                if (p.npts < 1) return pd::Fail(r, eof);
+                continue;
+            }
+            if (!pd::Require_Positive_Step(r, "ScanStepSize,", p.step)) return false;
             pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
             int npts = 0;
             if (!pd::Range_Point_Count(r, p.xmin, p.step, p.xmax, 1.2f, npts) ||
@@ -478,19 +458,23 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
         }
     }
     const int npts = p.npts;
-    if (!pd::Room(r, npts)) return false;
-    for (int first = 1; first <= npts; first += 8) {
-        const int count = std::min(8, npts - first + 1);
+    if (!engine && npts < 1) return pd::Fail(r, eof);
+    if (!pd::Reserve(r, npts)) return false;
+    for (int from = 1; from <= npts; from += 8) {
+        const int count = std::min(8, npts - from + 1);
         // The data block must hold every point: a short or damaged block would leave old values.
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return pd::Fail_At_Line(r, " Error reading a profile UDF-DATA file: end of file!");
+            return engine ? pd::Fail_At_Line(r, std::string(eof) + "!") : pd::Fail(r, eof);
+        if (!engine && line.size() > 132) line.resize(132);
         for (int j = 0; j < count; ++j)
-            if (!pn::Field_Real(line, 9 * j + 1, 8, 0, c.y(first + j)))
-                return pd::Fail_At_Line(
-                    r, " Error reading a profile UDF-DATA file: a data line cannot be read");
+            if (!pd::Field(r, line, 9 * j + 1, 8, 0, c.y(from + j)))
+                return engine ? pd::Fail_At_Line(r,
+                                                 " Error reading a profile UDF-DATA file: a data "
+                                                 "line cannot be read")
+                              : pd::Fail(r, eof);
     }
     for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
-    Count_Variances(r);
+    Lab_Variances(r);
     return true;
 }
 
@@ -557,7 +541,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
     }
     if (pd::Interrupted(r)) return false;
     p.npts = read;
-    Count_Variances(r);
+    Lab_Variances(r);
     return true;
 }
 
@@ -642,7 +626,7 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
     if (npts < 2) return pd::Fail_Intensity_File(r);
     p.step = (p.xmax - p.xmin) / static_cast<float>(npts - 1);
     for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
-    Count_Variances(r);
+    Lab_Variances(r);
     return true;
 }
 
