@@ -40,54 +40,7 @@ void Finish_Absolute(Diffraction_Pattern& pattern) {
 }  // namespace
 
 void Read_CSV_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    pattern.constant_step = false;
-    constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
-    std::string line;
-    for (;;) {
-        if (!Read_Cut(unit, line, 180)) return DiffPattern_Error_State.Set(eof);
-        if (line.starts_with("[Scan points]")) break;
-        if (line.starts_with("Title 1")) {
-            Set_Text(pattern.title, pd::Columns(line, 8, 180), Pattern_Title_Length);
-        } else if (line.starts_with("K-Alpha1 wavelength")) {
-            pd::Read_Number(Value_Text(line, 21), pattern.wavelengths(1));
-        } else if (line.starts_with("K-Alpha2 wavelength")) {
-            pd::Read_Number(Value_Text(line, 21), pattern.wavelengths(2));
-        } else if (line.starts_with("Ratio K-Alpha2/K-Alpha1")) {
-            pd::Read_Number(Value_Text(line, 25), pattern.wavelengths(3));
-        } else if (line.starts_with("Data angle range")) {
-            runtime::Read_List(Value_Text(line, 18), pattern.xmin, pattern.xmax);
-        } else if (line.starts_with("Scan step size")) {
-            pd::Read_Number(Value_Text(line, 16), pattern.step);
-        } else if (line.starts_with("No. of points")) {
-            pd::Read_Number(Value_Text(line, 15), pattern.npts);
-        }
-    }
-    if (!Read_Cut(unit, line, 180)) return DiffPattern_Error_State.Set(eof);
-    if (pattern.npts < 1)
-        return DiffPattern_Error_State.Set(
-            " Error in (Csv)Intensity file, Number of points negative or zero!");
-    Allocate_Pattern_Arrays(pattern);
-    if (DiffPattern_Error) return;
-    const int room = pattern.npts;
-    int n = 0;
-    while (n < room && Read_Cut(unit, line, 180)) {
-        float x = 0.0f, y = 0.0f;
-        const std::size_t comma = line.find(',');
-        bool ok = false;
-        if (comma != std::string::npos)
-            ok = pd::Read_Number(std::string_view(line).substr(0, comma), x) &&
-                 pd::Read_Number(std::string_view(line).substr(comma + 1), y);
-        else
-            ok = runtime::Read_List(line, x, y) == runtime::IO_OK && !Trimmed(line).empty();
-        if (!ok) break;
-        ++n;
-        pattern.x(n) = x;
-        pattern.y(n) = y;
-    }
-    pattern.npts = n;
-    Finish_Absolute(pattern);
+    pd::Read_On_Unit(unit, pattern, Read_CSV_Pattern);
 }
 
 void Read_UDF_Pattern(int unit, Diffraction_Pattern& pattern) {
@@ -308,6 +261,13 @@ void Lab_Variances(Pattern_Reading& r) {
     pd::Set_Extremes(*r.pattern, c);
 }
 
+// The points read of a laboratory scan, with their variances and extremes.
+bool Lab_Points(Pattern_Reading& r, int count) {
+    r.pattern->npts = count;
+    Lab_Variances(r);
+    return true;
+}
+
 bool Point_Count(Pattern_Reading& r, int count) {
     if (!pd::Room(r, count)) return false;
     r.pattern->npts = count;
@@ -481,27 +441,42 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
 bool Read_CSV_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
+    // The engine lists its heading lines up to 132 characters; the module reads 180.
+    const std::size_t length = engine ? 132 : 180;
+    auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
+        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        List_Real(r, label, "(a,f10.5)", text);
+    };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
     p.constant_step = false;
     std::string line;
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return Stop_With(r, " Error reading a profile CSV-DATA file: end of file!");
-        if (line.size() > 132) line.resize(132);
+            return engine ? Stop_With(r, std::string(eof) + "!") : pd::Fail(r, eof);
+        if (line.size() > length) line.resize(length);
         const int L = Len_Trim(line);
         if (pn::Begins(line, "[Scan points]")) break;
         bool given = false;
         if (pn::Begins(line, "Title 1")) {
+            Set_Text(p.title, pd::Columns(line, 8, 180), Pattern_Title_Length);
             pd::List(r,
                      " -> Title of data file: " + std::string(Trimmed(Line_Columns(line, 8, 132))));
         } else if (pn::Begins(line, "K-Alpha1 wavelength")) {
-            List_Real(r, " -> K-Alpha1 wavelength: ", "(a,f10.5)", Line_Columns(line, 21, L));
+            wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 21, L));
         } else if (pn::Begins(line, "K-Alpha2 wavelength")) {
-            List_Real(r, " -> K-Alpha2 wavelength: ", "(a,f10.5)", Line_Columns(line, 21, L));
+            wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 21, L));
         } else if (pn::Begins(line, "Ratio K-Alpha2/K-Alpha1")) {
-            List_Real(r, " -> Ratio K-Alpha2/K-Alpha1: ", "(a,f10.5)", Line_Columns(line, 25, L));
+            wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 25, L));
         } else if (pn::Begins(line, "Data angle range")) {
+            if (!rules.strict_header_values) {
+                runtime::Read_List(Line_Columns(line, 18, L), p.xmin, p.xmax);
+                continue;
+            }
             float a = 0.0f, b = 0.0f;
             if (runtime::Read_List(Line_Columns(line, 18, L), a, b) != runtime::IO_OK)
                 return pd::Fail_At_Line(r,
@@ -510,9 +485,14 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
             p.xmax = b;
             pd::List(r, runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", a, b));
         } else if (pn::Begins(line, "Scan step size")) {
-            if (Value_Of(Line_Columns(line, 16, L), p.step))
+            const std::string_view text = Line_Columns(line, 16, L);
+            if (engine ? Value_Of(text, p.step) : pd::Read_Number(text, p.step))
                 pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
         } else if (pn::Begins(line, "No. of points")) {
+            if (!rules.strict_header_values) {
+                pd::Read_Number(Line_Columns(line, 15, L), p.npts);
+                continue;
+            }
             std::int32_t npts = 0;
             if (!Header_Value_Of(r, "No. of points", Line_Columns(line, 15, L), npts, &given))
                 return false;
@@ -523,26 +503,38 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
         }
     }
     int read = 0;
-    if (!pd::Room(r, p.npts)) return false;
-    if (pd::Read_Line(r, line) == runtime::IO_OK) {
-        const int npts = p.npts;
-        while (read < npts && pd::Read_Line(r, line) == runtime::IO_OK) {
-            float x = 0.0f, y = 0.0f;
-            const std::size_t comma = line.find(',');
-            const bool ok = comma != std::string::npos
-                                ? Value_Of(std::string_view(line).substr(0, comma), x) &&
-                                      Value_Of(std::string_view(line).substr(comma + 1), y)
-                                : runtime::Read_List(line, x, y) == runtime::IO_OK;
-            if (!ok) break;
-            ++read;
-            c.x(read) = x;
-            c.y(read) = y;
-        }
+    const int npts = p.npts;
+    if (engine) {
+        if (!pd::Room(r, npts)) return false;
+        // The line after "[Scan points]" names the columns.
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return !pd::Interrupted(r) && Lab_Points(r, 0);
+    } else {
+        if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail(r, eof);
+        if (npts < 1)
+            return pd::Fail(r, " Error in (Csv)Intensity file, Number of points negative or zero!");
+        if (!pd::Reserve(r, npts)) return false;
+    }
+    while (read < npts && pd::Read_Line(r, line) == runtime::IO_OK) {
+        if (!engine && line.size() > 180) line.resize(180);
+        float x = 0.0f, y = 0.0f;
+        const std::size_t comma = line.find(',');
+        bool ok = false;
+        if (comma != std::string::npos)
+            ok = engine ? Value_Of(std::string_view(line).substr(0, comma), x) &&
+                              Value_Of(std::string_view(line).substr(comma + 1), y)
+                        : pd::Read_Number(std::string_view(line).substr(0, comma), x) &&
+                              pd::Read_Number(std::string_view(line).substr(comma + 1), y);
+        else
+            ok = runtime::Read_List(line, x, y) == runtime::IO_OK &&
+                 (engine || !Trimmed(line).empty());
+        if (!ok) break;
+        ++read;
+        c.x(read) = x;
+        c.y(read) = y;
     }
     if (pd::Interrupted(r)) return false;
-    p.npts = read;
-    Lab_Variances(r);
-    return true;
+    return Lab_Points(r, read);
 }
 
 bool Read_XRDML_Pattern(Pattern_Reading& r) {
