@@ -19,19 +19,6 @@ namespace pd = patterns_detail;
 
 namespace {
 
-bool Read_Cut(int unit, std::string& line, std::size_t length) {
-    if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
-    if (line.size() > length) line.resize(length);
-    return true;
-}
-
-// Columns first..L of the line, L its last non-blank column less `drop`.
-std::string_view Value_Text(std::string_view line, std::size_t first, std::size_t drop = 0) {
-    const std::size_t last = static_cast<std::size_t>(Len_Trim(line));
-    if (last < drop) return {};
-    return pd::Columns(line, first, last - drop);
-}
-
 void Finish_Absolute(Diffraction_Pattern& pattern) {
     for (int i = 1; i <= pattern.npts; ++i) pattern.sigma(i) = std::fabs(pattern.y(i));
     pd::Set_Extremes(pattern);
@@ -48,67 +35,7 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& pattern) {
 }
 
 void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    pattern.constant_step = false;
-    constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
-    std::string line;
-    bool first = true, table = false;
-    for (;;) {
-        if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(fail);
-        if (first) Set_Text(pattern.title, line, Pattern_Title_Length);
-        first = false;
-        if (line.starts_with("## END=")) break;
-        bool ok = true;
-        if (line.starts_with("##$WAVELENGTH ALPHA1=")) {
-            ok = pd::Read_Number(Value_Text(line, 22), pattern.wavelengths(1));
-        } else if (line.starts_with("##$WAVELENGTH ALPHA2=")) {
-            ok = pd::Read_Number(Value_Text(line, 22), pattern.wavelengths(2));
-        } else if (line.starts_with("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-            ok = pd::Read_Number(Value_Text(line, 34), pattern.wavelengths(3));
-        } else if (line.starts_with("## FIRSTX=")) {
-            ok = pd::Read_Number(Value_Text(line, 11), pattern.xmin);
-        } else if (line.starts_with("## LASTX= ")) {
-            ok = pd::Read_Number(Value_Text(line, 11), pattern.xmax);
-        } else if (line.starts_with("## DELTAX=")) {
-            ok = pd::Read_Number(Value_Text(line, 11), pattern.step);
-        } else if (line.starts_with("## NPOINTS=")) {
-            int n = 0;
-            ok = pd::Read_Number(Value_Text(line, 12), n) && n >= 1;
-            if (ok) pattern.npts = n;
-        } else if (line.starts_with("## XYDATA= X++<Y..Y>")) {
-            if (pattern.npts < 1) return DiffPattern_Error_State.Set(fail);
-            Allocate_Pattern_Arrays(pattern);
-            if (DiffPattern_Error) return;
-            table = true;
-            for (int i = 1; i <= pattern.npts; i += 5) {
-                if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(fail);
-                float x0 = 0.0f;
-                if (!pd::Read_Fixed_Field(line, 0, 9, x0)) return DiffPattern_Error_State.Set(fail);
-                for (int j = 0; j < 5; ++j) {
-                    float v = 0.0f;
-                    const std::size_t start = 10 + 11 * static_cast<std::size_t>(j);
-                    if (!pd::Read_Fixed_Field(line, start, 11, v))
-                        return DiffPattern_Error_State.Set(fail);
-                    // A field without a decimal point has three implied decimals.
-                    const std::string_view field = pd::Columns(line, start + 1, start + 11);
-                    if (field.find('.') == std::string_view::npos &&
-                        field.find_first_of("eEdD") == std::string_view::npos)
-                        v /= 1000.0f;
-                    if (i + j > pattern.npts) continue;
-                    pattern.y(i + j) = v;
-                    pattern.x(i + j) = x0 + static_cast<float>(j) * pattern.step;
-                }
-            }
-        }
-        if (!ok) return DiffPattern_Error_State.Set(fail);
-    }
-    // Without a data table nothing was allocated: there is no pattern to report.
-    if (!table)
-        return DiffPattern_Error_State.Set(
-            " Error reading a profile JCP-DATA file: no "
-            "## XYDATA= X++<Y..Y> table before ## END=");
-    Finish_Absolute(pattern);
+    pd::Read_On_Unit(unit, pattern, Read_JCAMP_Pattern);
 }
 
 void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
@@ -277,22 +204,40 @@ bool Point_Count(Pattern_Reading& r, int count) {
 bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
     const Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
+    const bool engine = r.rules->engine_texts;
+    constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
     const int npts = p.npts;
     // Without "## NPOINTS=" the count is the caller's: the block may not run past it.
-    if (!pd::Room(r, npts)) return false;
+    if (!engine && npts < 1) return pd::Fail(r, fail);
+    if (!pd::Reserve(r, npts)) return false;
     for (int j = 1; j == 1 || 5 * (j - 1) + 1 <= npts; ++j) {
+        if (!engine && 5 * (j - 1) + 1 > npts) break;
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return Stop_With(r, " Error reading a profile JCP-DATA file: end of file!");
+            return engine ? Stop_With(r, std::string(fail) + "!") : pd::Fail(r, fail);
         const int k = 5 * (j - 1) + 1;
         float x = 0.0f, y[5] = {};
-        bool ok = pn::Field_Real(line, 1, 9, 3, x);
-        for (int m = 0; m < 5 && ok; ++m) ok = pn::Field_Real(line, 11 + 11 * m, 11, 3, y[m]);
-        if (!ok)
-            return pd::Fail_At_Line(
-                r, " Error reading a profile JCP-DATA file: a data line cannot be read");
+        if (engine) {
+            bool ok = pn::Field_Real(line, 1, 9, 3, x);
+            for (int m = 0; m < 5 && ok; ++m) ok = pn::Field_Real(line, 11 + 11 * m, 11, 3, y[m]);
+            if (!ok)
+                return pd::Fail_At_Line(
+                    r, " Error reading a profile JCP-DATA file: a data line cannot be read");
+        } else {
+            if (line.size() > 132) line.resize(132);
+            if (!pd::Read_Fixed_Field(line, 0, 9, x)) return pd::Fail(r, fail);
+            for (int m = 0; m < 5; ++m) {
+                const std::size_t start = 10 + 11 * static_cast<std::size_t>(m);
+                if (!pd::Read_Fixed_Field(line, start, 11, y[m])) return pd::Fail(r, fail);
+                // A field without a decimal point has three implied decimals.
+                const std::string_view field = pd::Columns(line, start + 1, start + 11);
+                if (field.find('.') == std::string_view::npos &&
+                    field.find_first_of("eEdD") == std::string_view::npos)
+                    y[m] /= 1000.0f;
+            }
+        }
         for (int m = 0; m < 5 && k + m <= npts; ++m) {
-            c.x(k + m) = x + static_cast<float>(m) * p.step;
             c.y(k + m) = y[m];
+            c.x(k + m) = x + static_cast<float>(m) * p.step;
         }
     }
     return true;
@@ -302,52 +247,78 @@ bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
 
 bool Read_JCAMP_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
+    // A value the module needs to read; the engine's must be whole and is passed over when it
+    // does not read at all.
+    auto header_value = [&](std::string_view keyword, std::string_view text, auto& value,
+                            bool& given) {
+        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value, &given);
+        given = pd::Read_Number(text, value);
+        return given || pd::Fail(r, fail);
+    };
+    auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
+        List_Real(r, label, "(a,f10.5)", text);
+        return !rules.wavelength_keys || pd::Read_Number(text, p.wavelengths(slot)) ||
+               pd::Fail(r, fail);
+    };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-JCP");
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
     p.constant_step = false;
     std::string line;
+    bool first = true, table = false;
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return Stop_With(r, " Error reading a profile JCP-DATA file: end of file!");
+            return engine ? Stop_With(r, std::string(fail) + "!") : pd::Fail(r, fail);
         if (line.size() > 132) line.resize(132);
+        if (first) Set_Text(p.title, line, Pattern_Title_Length);
+        first = false;
         const int L = Len_Trim(line);
         if (pn::Begins(line, "## END=")) break;
         bool given = false;
         if (pn::Begins(line, "## TITLE=")) {
             pd::List(r, " -> Title: " + std::string(Trimmed(Line_Columns(line, 10, 132))));
         } else if (pn::Begins(line, "##$WAVELENGTH ALPHA1=")) {
-            List_Real(r, " -> K-Alpha1 wavelength: ", "(a,f10.5)", Line_Columns(line, 22, L));
-        } else if (pn::Begins(line, "##$WAVELENGTH ALPHA2=")) {
-            List_Real(r, " -> K-Alpha2 wavelength: ", "(a,f10.5)", Line_Columns(line, 22, L));
-        } else if (pn::Begins(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-            List_Real(r, " -> Ratio K-Alpha2/K-Alpha1: ", "(a,f10.5)", Line_Columns(line, 34, L));
-        } else if (pn::Begins(line, "## FIRSTX=")) {
-            if (!Header_Value_Of(r, "## FIRSTX=", Line_Columns(line, 11, L), p.xmin, &given))
+            if (!wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 22, L)))
                 return false;
+        } else if (pn::Begins(line, "##$WAVELENGTH ALPHA2=")) {
+            if (!wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 22, L)))
+                return false;
+        } else if (pn::Begins(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+            if (!wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 34, L)))
+                return false;
+        } else if (pn::Begins(line, "## FIRSTX=")) {
+            if (!header_value("## FIRSTX=", Line_Columns(line, 11, L), p.xmin, given)) return false;
             if (given) pd::List_Formatted(r, "(a,f10.5)", " -> Initial angle: ", p.xmin);
         } else if (pn::Begins(line, "## LASTX= ")) {
-            if (!Header_Value_Of(r, "## LASTX=", Line_Columns(line, 11, L), p.xmax, &given))
-                return false;
+            if (!header_value("## LASTX=", Line_Columns(line, 11, L), p.xmax, given)) return false;
             if (given) pd::List_Formatted(r, "(a,f10.5)", " -> Final   angle: ", p.xmax);
         } else if (pn::Begins(line, "## DELTAX=")) {
-            if (!Header_Value_Of(r, "## DELTAX=", Line_Columns(line, 11, L), p.step, &given))
-                return false;
-            if (given) {
+            if (!header_value("## DELTAX=", Line_Columns(line, 11, L), p.step, given)) return false;
+            if (given && engine) {
                 if (!pd::Require_Positive_Step(r, "## DELTAX=", p.step)) return false;
                 pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
             }
         } else if (pn::Begins(line, "## NPOINTS=")) {
-            std::int32_t npts = 0;
-            if (!Header_Value_Of(r, "## NPOINTS=", Line_Columns(line, 12, L), npts, &given))
-                return false;
+            int npts = 0;
+            if (!header_value("## NPOINTS=", Line_Columns(line, 12, L), npts, given)) return false;
+            if (!engine && npts < 1) return pd::Fail(r, fail);
             if (given) {
                 if (!Point_Count(r, npts)) return false;
                 pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
             }
         } else if (pn::Begins(line, "## XYDATA= X++<Y..Y>")) {
             if (!JCP_Data_Block(r, line)) return false;
+            table = true;
         }
     }
+    // Without a data table nothing was allocated: there is no pattern to report.
+    if (!engine && !table)
+        return pd::Fail(r,
+                        " Error reading a profile JCP-DATA file: no ## XYDATA= X++<Y..Y> table "
+                        "before ## END=");
     Lab_Variances(r);
     return true;
 }
