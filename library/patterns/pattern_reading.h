@@ -219,8 +219,8 @@ struct Pattern_Reading {
 
 // Readers of one pattern of each format from the unit's position, by the rules of the reading.
 // The pattern module's readers of the same names on a unit (diffraction_patterns.h) read by
-// Module_Rules, except those of X,Y,sigma files and of the PANalytical exports, whose readers
-// here read by the engine's rules alone (the module's own readers of them are apart).
+// Module_Rules, except that of X,Y,sigma files, whose reader here reads by the engine's rules
+// alone (the module's own reader of them is apart).
 bool Read_Free_Pattern(Pattern_Reading& r);
 bool Read_XYSigma_Pattern(Pattern_Reading& r);
 // The bank `wanted` of the file, or (0) the bank whose BANK line the reading stands at.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -17,14 +18,7 @@ namespace quarnel {
 
 namespace pd = patterns_detail;
 
-namespace {
-
-void Finish_Absolute(Diffraction_Pattern& pattern) {
-    for (int i = 1; i <= pattern.npts; ++i) pattern.sigma(i) = std::fabs(pattern.y(i));
-    pd::Set_Extremes(pattern);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void Read_CSV_Pattern(int unit, Diffraction_Pattern& pattern) {
     pd::Read_On_Unit(unit, pattern, Read_CSV_Pattern);
@@ -39,84 +33,7 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& pattern) {
 }
 
 void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    // The file as one text: elements are found by name, whatever their namespace prefix, the
-    // order of their attributes and the lines their text runs over.
-    xml::Text file;
-    std::string line;
-    while (runtime::Read_Line(unit, line) == runtime::IO_OK) file.Add_Line(line);
-    const std::string_view text = file.text;
-    auto fail = [&](std::string_view what, std::size_t at) {
-        DiffPattern_Error_State.Set(
-            " Error reading a profile XRDML-DATA file: " + std::string(what) + ", line " +
-            std::to_string(file.Line_Of(at)));
-    };
-    // One number filling the element's text, which may stand on lines of its own.
-    auto value_of = [&](const xml::Element& e, float& v) {
-        std::string_view rest = e.Content(text), item, more;
-        return e.Closed() && xml::Next_Item(rest, item) && !xml::Next_Item(rest, more) &&
-               pd::Read_Whole_Number(item, v);
-    };
-    struct Wavelength {
-        std::string_view name;
-        int slot;
-    };
-    for (const Wavelength w : {Wavelength{"kAlpha1", 1}, Wavelength{"kAlpha2", 2},
-                               Wavelength{"kBeta", 4}, Wavelength{"ratioKAlpha2KAlpha1", 3}}) {
-        const xml::Element e = xml::Find_Element(text, w.name, 0, text.size());
-        if (!e.Found()) return fail("<" + std::string(w.name) + "> not found", text.size());
-        if (!value_of(e, pattern.wavelengths(w.slot)))
-            return fail("<" + std::string(w.name) + "> is not one number", e.start);
-    }
-    // Of several scans the first is read.
-    std::size_t begin = 0, end = text.size();
-    const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
-    if (scan.Found()) {
-        begin = scan.tag_end;
-        if (scan.Closed()) end = scan.content_end;
-    }
-    xml::Element positions;
-    for (std::size_t from = begin;; from = positions.tag_end) {
-        positions = xml::Find_Element(text, "positions", from, end);
-        if (!positions.Found()) return fail("<positions axis=\"2Theta\"> not found", begin);
-        if (positions.Attribute("axis") == "2Theta") break;
-    }
-    const std::size_t positions_end = positions.Closed() ? positions.content_end : end;
-    const xml::Element first =
-        xml::Find_Element(text, "startPosition", positions.tag_end, positions_end);
-    const xml::Element last =
-        xml::Find_Element(text, "endPosition", positions.tag_end, positions_end);
-    if (!first.Found() || !last.Found())
-        return fail("<startPosition> or <endPosition> not found", positions.start);
-    if (!value_of(first, pattern.xmin))
-        return fail("<startPosition> is not one number", first.start);
-    if (!value_of(last, pattern.xmax)) return fail("<endPosition> is not one number", last.start);
-    // <intensities> in older files, <counts> in newer ones.
-    xml::Element data = xml::Find_Element(text, "intensities", begin, end);
-    const xml::Element counts = xml::Find_Element(text, "counts", begin, end);
-    if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
-    if (!data.Found()) return fail("<intensities> not found", begin);
-    const std::string_view values = data.Content(text);
-    int count = 0;
-    std::string_view rest = values, item;
-    while (xml::Next_Item(rest, item)) ++count;
-    if (!data.Closed() || count == 0) return fail("no intensities", data.start);
-    Allocate_Pattern_Arrays(pattern, count);
-    if (DiffPattern_Error) return;
-    pattern.step = count > 1 ? (pattern.xmax - pattern.xmin) / static_cast<float>(count - 1) : 0.0f;
-    rest = values;
-    for (int i = 1; i <= count; ++i) {
-        xml::Next_Item(rest, item);
-        float v = 0.0f;
-        if (!pd::Read_Whole_Number(item, v))
-            return fail("an intensity is not a number",
-                        static_cast<std::size_t>(item.data() - text.data()));
-        pattern.y(i) = v;
-    }
-    for (int i = 1; i <= count; ++i)
-        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
-    Finish_Absolute(pattern);
+    pd::Read_On_Unit(unit, pattern, Read_XRDML_Pattern);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,8 +428,12 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
 bool Read_XRDML_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    // The rest of the file as one text, so that an element is found whatever lines its text
-    // runs over and a failure names its line.
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    // The rest of the file as one text, so that an element is found whatever its namespace
+    // prefix, the order of its attributes and the lines its text runs over, and a failure
+    // names its line.
     xml::Text file;
     file.first_line = r.line + 1;
     {
@@ -521,11 +442,42 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
     }
     if (pd::Interrupted(r)) return false;
     const std::string_view text = file.text;
+    // The module's failure says what and where; the engine's is its text at the line.
+    auto fail = [&](std::string_view what, std::string_view engine_text, std::size_t at) {
+        if (engine)
+            return Stop_With(
+                r, " Error reading a profile XRDML-DATA file: " + std::string(engine_text),
+                file.Line_Of(at));
+        return pd::Fail(r, " Error reading a profile XRDML-DATA file: " + std::string(what) +
+                               ", line " + std::to_string(file.Line_Of(at)));
+    };
+    // One number filling the element's text, which may stand on lines of its own.
+    auto value_of = [&](const xml::Element& e, float& v) {
+        if (engine) return pn::Whole_Number(e.Content(text), v);
+        std::string_view rest = e.Content(text), item, more;
+        return e.Closed() && xml::Next_Item(rest, item) && !xml::Next_Item(rest, more) &&
+               pd::Read_Whole_Number(item, v);
+    };
+    if (rules.wavelength_keys) {
+        struct Wavelength {
+            std::string_view name;
+            int slot;
+        };
+        for (const Wavelength w : {Wavelength{"kAlpha1", 1}, Wavelength{"kAlpha2", 2},
+                                   Wavelength{"kBeta", 4}, Wavelength{"ratioKAlpha2KAlpha1", 3}}) {
+            const xml::Element e = xml::Find_Element(text, w.name, 0, text.size());
+            const std::string tag = "<" + std::string(w.name) + ">";
+            if (!e.Found())
+                return fail(tag + " not found", tag + " string not found!", text.size());
+            if (!value_of(e, p.wavelengths(w.slot)))
+                return fail(tag + " is not one number", tag + " is not one number", e.start);
+        }
+    }
     // A file of several scans: the first is read, and the listing says so.
     std::size_t scope_begin = 0, scope_end = text.size();
-    const int scans = xml::Count_Elements(text, "scan");
-    if (scans > 0) {
-        const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
+    const int scans = engine ? xml::Count_Elements(text, "scan") : 0;
+    const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
+    if (scan.Found()) {
         scope_begin = scan.tag_end;
         if (scan.Closed()) scope_end = scan.content_end;
         if (scans > 1)
@@ -538,56 +490,52 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
     for (std::size_t from = scope_begin;; from = positions.tag_end) {
         positions = xml::Find_Element(text, "positions", from, scope_end);
         if (!positions.Found())
-            return Stop_With(r,
-                             " Error reading a profile XRDML-DATA file: <positions "
-                             "axis=\"2Theta\"> string not found!",
-                             file.Line_Of(scope_begin));
+            return fail("<positions axis=\"2Theta\"> not found",
+                        "<positions axis=\"2Theta\"> string not found!", scope_begin);
         if (positions.Attribute("axis") == "2Theta") break;
     }
     const std::size_t positions_end = positions.Closed() ? positions.content_end : scope_end;
-    auto position = [&](std::string_view name, float& value) {
-        const xml::Element e = xml::Find_Element(text, name, positions.tag_end, positions_end);
+    const xml::Element start =
+        xml::Find_Element(text, "startPosition", positions.tag_end, positions_end);
+    const xml::Element end =
+        xml::Find_Element(text, "endPosition", positions.tag_end, positions_end);
+    for (const auto& [e, name, value] :
+         {std::tuple{&start, "startPosition", &p.xmin}, std::tuple{&end, "endPosition", &p.xmax}}) {
         const std::string tag = "<" + std::string(name) + ">";
-        if (!e.Found())
-            return Stop_With(
-                r, " Error reading a profile XRDML-DATA file: " + tag + " string not found!",
-                file.Line_Of(positions.start));
-        if (!pn::Whole_Number(e.Content(text), value))
-            return Stop_With(r,
-                             " Error reading a profile XRDML-DATA file: the value of " + tag +
-                                 " is not one number: " + std::string(Trimmed(e.Content(text))),
-                             file.Line_Of(e.start));
-        return true;
-    };
-    if (!position("startPosition", p.xmin) || !position("endPosition", p.xmax)) return false;
+        if (!e->Found() || (!engine && !(start.Found() && end.Found())))
+            return fail("<startPosition> or <endPosition> not found", tag + " string not found!",
+                        positions.start);
+        if (!value_of(*e, *value))
+            return fail(tag + " is not one number",
+                        "the value of " + tag +
+                            " is not one number: " + std::string(Trimmed(e->Content(text))),
+                        e->start);
+    }
     // The intensities: <intensities> in older files, <counts> in newer ones.
     xml::Element data = xml::Find_Element(text, "intensities", scope_begin, scope_end);
     const xml::Element counts = xml::Find_Element(text, "counts", scope_begin, scope_end);
     if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
     if (!data.Found())
-        return Stop_With(r,
-                         " Error reading a profile XRDML-DATA file: <intensities "
-                         "unit=\"counts\"> string not found!",
-                         file.Line_Of(scope_begin));
+        return fail("<intensities> not found", "<intensities unit=\"counts\"> string not found!",
+                    scope_begin);
     const std::string_view values = data.Content(text);
     int npts = 0;
     std::string_view rest = values, item;
     while (xml::Next_Item(rest, item)) ++npts;
     if (!data.Closed() || npts == 0)
-        return Stop_With(r,
-                         " Error reading a profile XRDML-DATA file: error reading the intensities",
-                         file.Line_Of(data.start));
-    if (!Point_Count(r, npts)) return false;
+        return fail("no intensities", "error reading the intensities", data.start);
+    if (!Point_Count(r, npts) || !pd::Reserve(r, npts)) return false;
+    p.step = npts > 1 ? (p.xmax - p.xmin) / static_cast<float>(npts - 1) : 0.0f;
     rest = values;
     for (int i = 1; i <= npts; ++i) {
         xml::Next_Item(rest, item);
-        if (!pn::Item_Real(item, c.y(i)))
-            return Stop_With(
-                r, " Error reading a profile XRDML-DATA file: error reading the intensities",
-                file.Line_Of(static_cast<std::size_t>(item.data() - text.data())));
+        float v = 0.0f;
+        if (!(engine ? pn::Item_Real(item, v) : pd::Read_Whole_Number(item, v)))
+            return fail("an intensity is not a number", "error reading the intensities",
+                        static_cast<std::size_t>(item.data() - text.data()));
+        c.y(i) = v;
     }
-    if (npts < 2) return pd::Fail_Intensity_File(r);
-    p.step = (p.xmax - p.xmin) / static_cast<float>(npts - 1);
+    if (engine && npts < 2) return pd::Fail_Intensity_File(r);
     for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
     Lab_Variances(r);
     return true;
