@@ -125,7 +125,9 @@ struct Pattern_Rules {
     // values left over in its last record fail, naming the line and how many were read.
     bool whole_blocks = false;
     // Failures are said in the engine's words, each naming its line (" Error on Intensity
-    // file, check your instr parameter! " for a record that cannot be read).
+    // file, check your instr parameter! " for a record that cannot be read), with the notes the
+    // engine lists (further XRDML scans, the numor heading); lines are taken whole, not cut to
+    // the module's record length.
     bool engine_texts = false;
     // The variance of a count is the count as read (after the rules below); otherwise its
     // magnitude, so that a background-subtracted file keeps positive variances.
