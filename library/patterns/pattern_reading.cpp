@@ -110,13 +110,15 @@ bool Reserve(Pattern_Reading& r, int n) {
     Diffraction_Pattern& p = *r.pattern;
     Allocate_Pattern_Arrays(p, n);
     if (DiffPattern_Error) return set_failure(r, DiffPattern_Error_Text);
-    r.counter_store.assign(static_cast<std::size_t>(n), 0);
+    // Only the engine's counter rules keep counters by point; the module's readers keep none.
+    const int counted = r.rules->zero_counts_become_one ? n : 0;
+    r.counter_store.assign(static_cast<std::size_t>(counted), 0);
     Pattern_Columns& c = r.columns;
     c.x = {p.x.data(), n};
     c.y = {p.y.data(), n};
     c.var = {p.sigma.data(), n};
     c.ycalc = {p.ycalc.data(), n};
-    c.counters = {r.counter_store.data(), n};
+    c.counters = {r.counter_store.data(), counted};
     c.capacity = n;
     return true;
 }

@@ -95,7 +95,8 @@ struct Point_Column {
 };
 
 // Where a reader puts the points: the caller's columns, or those a reader allocates in the
-// pattern record (counters then go to a column of the reading's own).
+// pattern record (counters then go to a column of the reading's own, kept by the engine's
+// counter rules alone).
 struct Pattern_Columns {
     Point_Column<float> x, y, var, ycalc;
     Point_Column<std::int32_t> counters;

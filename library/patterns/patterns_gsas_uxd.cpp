@@ -270,13 +270,19 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
     std::vector<float> counters(rules.fortran_numbers ? 0 : static_cast<std::size_t>(npts), 1.0f);
     int read = 0;
     if (!r.time_of_flight) {
-        read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
-            if (rules.fortran_numbers)
+        // One parser a rule set: the fields of a million points are read without a choice each.
+        if (rules.fortran_numbers)
+            read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
                 return pn::Field_Int(line, 8 * g + 1, 2, c.counters(i)) &&
                        pn::Field_Real(line, 8 * g + 3, 6, 0, c.y(i));
-            return pd::Field(r, line, 8 * g + 1, 2, 0, counters[static_cast<std::size_t>(i - 1)]) &&
-                   pd::Field(r, line, 8 * g + 3, 6, 0, c.y(i));
-        });
+            });
+        else
+            read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
+                const std::size_t k = 8 * static_cast<std::size_t>(g);
+                return pd::Read_Fixed_Field(line, k, 2,
+                                            counters[static_cast<std::size_t>(i - 1)]) &&
+                       pd::Read_Fixed_Field(line, k + 2, 6, c.y(i));
+            });
         // Counters of the points the records do not hold are 0.
         if (!rules.fortran_numbers) std::fill(counters.begin() + read, counters.end(), 0.0f);
     } else {
