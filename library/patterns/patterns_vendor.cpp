@@ -436,10 +436,8 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
     // names its line.
     xml::Text file;
     file.first_line = r.line + 1;
-    {
-        std::string line;
-        while (pd::Read_Line(r, line) == runtime::IO_OK) file.Add_Line(line);
-    }
+    std::string line;
+    while (pd::Read_Line(r, line) == runtime::IO_OK) file.Add_Line(line);
     if (pd::Interrupted(r)) return false;
     const std::string_view text = file.text;
     // The module's failure says what and where; the engine's is its text at the line.
