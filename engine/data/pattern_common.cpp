@@ -1,67 +1,24 @@
 #include "engine/data/pattern_common.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/engine_dimensions.h"
+#include "engine/storage/instrument_resolution.h"
 #include "numerics/findfmt.h"
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
-#include "patterns/text_points.h"
-#include "patterns/xml_elements.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/pattern_reading.h"
 
 namespace engine::pattern_io {
 
 namespace rt = quarnel::runtime;
-
-namespace {
-// The last read gave a line (so stepping back returns over it, not over an end of file).
-bool last_read_gave_line = false;
-// The line of a number refused as beyond the range of reals (0 for none): a stop at that line
-// says so, whichever reader's message it carries.
-int overflow_line = 0;
-}  // namespace
-
-int Read_Data_Line(std::string& line) {
-    // A data file of millions of lines takes long enough to read that a signal must end it.
-    Check_Interrupt();
-    const int status = rt::Read_Line(Data_Unit, line);
-    last_read_gave_line = status == rt::IO_OK;
-    if (last_read_gave_line && ++Data_Line_Number == overflow_line) overflow_line = 0;
-    return status;
-}
-
-void Next_Data_Line(std::string& line) {
-    if (Read_Data_Line(line) != rt::IO_OK) Stop_Bad_Intensity_File();
-}
-
-void Read_Heading_With_Temperature(int n, std::string& line) {
-    List(" -> Heading of input data:");
-    List("");
-    Next_Data_Line(line);
-    if (line.find("TSAMP") == std::string::npos) return;
-    float t = 0.0f;
-    if (rt::Read_List(Text_After(line, "TSAMP"), t) != rt::IO_OK) Stop_Bad_Intensity_File();
-    Pattern_Block.Sample_Temperature(n) = t;
-}
-
-void Backspace_Data_Line() {
-    if (rt::Backspace_Unit(Data_Unit) == rt::IO_OK && last_read_gave_line && Data_Line_Number > 0)
-        --Data_Line_Number;
-    last_read_gave_line = false;
-}
-
-void Backspace_Data_Lines(int count, bool after_end) {
-    if (after_end) rt::Backspace_Unit(Data_Unit);
-    for (int k = 0; k < count; ++k) {
-        rt::Backspace_Unit(Data_Unit);
-        if (Data_Line_Number > 0) --Data_Line_Number;
-    }
-    last_read_gave_line = false;
-}
+namespace pn = quarnel::pattern_numbers;
 
 // The readers list headings and titles of the data files as they stand: bytes that are no
 // text are replaced there.
@@ -142,20 +99,8 @@ void Stop_At_Pattern_Lines(std::string_view text) {
     throw Run_Stop(std::string(text));
 }
 
-void Stop_Short_Block(std::string_view what, int read, int count) {
-    Write_Message(" => " + std::string(what) + ": " + std::to_string(read) + " of " +
-                  std::to_string(count) + " values read");
-    Stop_Bad_Intensity_File();
-}
-
-void Stop_Values_Left_Over(std::string_view what, int count) {
-    Write_Message(" => " + std::string(what) + ": values left over after the " +
-                  std::to_string(count) + " values the block takes");
-    Stop_Bad_Intensity_File();
-}
-
 void Stop_At_Data_Line(std::string_view text, int line) {
-    if (overflow_line != 0 && overflow_line == (line < 0 ? Data_Line_Number : line) &&
+    if (pn::Overflow_Line != 0 && pn::Overflow_Line == (line < 0 ? Data_Line_Number : line) &&
         text != Beyond_Range_Text)
         Write_Message(Beyond_Range_Text);
     Name_Data_Line(line);
@@ -167,309 +112,126 @@ void Stop_Bad_Intensity_File() {
     Stop_At_Data_Line(Intensity_File_Error);
 }
 
-void FindFMT_On_Data_Line(std::string& text, std::string_view mask, std::string& format) {
-    quarnel::Reset_FindFMT(std::max(Data_Line_Number - 1, 0));
-    quarnel::FindFMT(0, text, mask, format);
-}
-
-void Stop_On_Data_Format_Error() {
-    Write_Message(" Error reading a profile DATA file:");
-    Name_Data_Line();
-    for (int k = 1; k <= quarnel::FindFMT_Messages.nlines; ++k)
-        Write_Message(quarnel::FindFMT_Messages.lines(k));
-    Show_Stop_Warning(" Program interrupted", 1);
-    throw Run_Stop(" Program interrupted");
-}
-
-void Require_Finite(std::initializer_list<float> values) {
-    for (const float v : values)
-        if (!std::isfinite(v)) Stop_At_Data_Line(Beyond_Range_Text);
-}
-
-int Range_Point_Count(float first, float step, float last, float add) {
-    const float q = (last - first) / step + add;
-    // A negative step would give a count for a range that runs backwards.
-    if (!(step > 0.0f) || !std::isfinite(q) || q < 1.0f || q > 2.0e9f) Stop_Bad_Intensity_File();
-    return static_cast<int>(q);
-}
-
 namespace {
 
-bool is_separator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == '\r';
-}
+// The engine's side of a reading: its listing, summary and warnings, the DATT record of the
+// .rpa file, the signal that asks the run to end, and its refusal of what cannot be refined.
+class Engine_Report final : public quarnel::Pattern_Read_Report {
+  public:
+    void List(std::string_view line) override { pattern_io::List(line); }
+    void Summary(std::string_view line) override { pattern_io::Summary(line); }
+    void Warn(std::string_view text, int line) override { Warn_At_Data_Line(text, line); }
+    void Header_Record(const quarnel::Pattern_Reading& r, std::span<const float> values,
+                       std::string_view text) override {
+        if (Run_Controls.Rpa <= 0) return;
+        const float tsamp = r.pattern->tsample;
+        if (values.size() < 7) {
+            rt::Write_Line(Rpa_Unit,
+                           rt::Format_Text("(a,i8,i4,f12.2)", "DATT ", r.numor, r.bank, tsamp));
+            return;
+        }
+        rt::Write_Line(Rpa_Unit, rt::Format_Text("(a,i8,i4,f12.2,7f8.3,a)", "DATT ", r.numor, 1,
+                                                 tsamp, values[0], values[1], values[2], values[3],
+                                                 values[4], values[5], values[6], text));
+    }
+    bool Go_On() override { return Interrupt_Signal == 0; }
+    bool Take_Without_Counts() override { return false; }
+    bool Take_Zero_Sigmas() override { return false; }
+};
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Parses [sign] digits [. digits] [exponent] from s (blanks already removed). An exponent is a
-// letter E, D or Q with an optional signed integer, or a signed integer alone. Without a point
-// the value is scaled by 10^-implied.
-bool parse_real(std::string_view s, int implied, float& value) {
-    std::size_t i = 0;
-    const bool negative = i < s.size() && s[i] == '-';
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    const std::size_t mantissa_start = i;
-    std::int64_t m = 0;
-    int significant = 0;  // digits taken into m
-    int shift = 0;        // decimal places of m (digits after the point), less dropped digits
-    bool digits = false;
-    bool point = false;
-    bool exact = true;  // m holds every digit
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (is_digit(c)) {
-            digits = true;
-            if (significant < 18) {
-                m = m * 10 + (c - '0');
-                if (m != 0) ++significant;
-                if (point) ++shift;
-            } else {
-                exact = false;
-            }
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
+// What the library's reading refused, in the engine's messages.
+[[noreturn]] void stop_on_failure(int n, const quarnel::Pattern_Read_Failure& f) {
+    using Refusal = quarnel::Pattern_Read_Failure::Refusal;
+    switch (f.refusal) {
+        case Refusal::Interrupted:
+            Check_Interrupt();
             break;
-        }
+        case Refusal::No_Counts:
+            Stop_Without_Counts(n);
+        case Refusal::Zero_Sigmas:
+            // Standard deviations of zero give no weights; taking the counts as variances, as
+            // for a file of two columns, would refine against errors the file does not claim.
+            Stop_At_Pattern_Lines(
+                " => Every standard deviation of the X,Y,sigma file is zero: its points cannot "
+                "be weighted");
+        case Refusal::Too_Many_Points:
+            Check_Point_Count(f.points);
+            break;
+        case Refusal::None:
+            break;
     }
-    if (!digits) return false;
-    const std::size_t mantissa_end = i;
-    long exponent = 0;
-    if (i < s.size()) {
-        char c = s[i];
-        if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
-            ++i;
-            if (i == s.size()) return false;
-            c = s[i];
-        }
-        bool minus = false;
-        if (c == '+' || c == '-') {
-            minus = c == '-';
-            ++i;
-        }
-        if (i == s.size()) return false;
-        for (; i < s.size(); ++i) {
-            if (!is_digit(s[i])) return false;
-            if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
-        }
-        if (minus) exponent = -exponent;
+    using Place = quarnel::Pattern_Read_Failure::Place;
+    for (const std::string& note : f.notes) Write_Message(note);
+    if (f.place == Place::Pattern_Lines) {
+        Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) + ", lines " +
+                      std::to_string(Pattern_First_Line) + " to " + std::to_string(f.line));
+    } else if (f.place == Place::Line) {
+        Name_Data_Line(f.line);
     }
-    if (!point) exponent -= implied;
-
-    // Clinger's fast path: a mantissa and a power of ten both exact in single precision give
-    // the correctly rounded value in one operation.
-    static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const long e10 = exponent - shift;
-    if (exact && m < (std::int64_t{1} << 24) && e10 >= -10 && e10 <= 10) {
-        const float f = static_cast<float>(m);
-        const float v = e10 < 0 ? f / powers[-e10] : f * powers[e10];
-        value = negative ? -v : v;
-        return true;
-    }
-
-    char buf[96];
-    std::size_t n = 0;
-    if (negative) buf[n++] = '-';
-    for (std::size_t k = mantissa_start; k < mantissa_end && n < sizeof(buf) - 16; ++k)
-        buf[n++] = s[k];
-    if (exponent != 0) {
-        buf[n++] = 'e';
-        const auto r = std::to_chars(buf + n, buf + sizeof(buf), exponent);
-        n = static_cast<std::size_t>(r.ptr - buf);
-    }
-    const auto r = std::from_chars(buf, buf + n, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; overflow is not a usable number.
-        if (exponent < 0) {
-            value = negative ? -0.0f : 0.0f;
-            return true;
-        }
-        overflow_line = Data_Line_Number;
-        return false;
-    }
-    return r.ec == std::errc() && r.ptr == buf + n;
-}
-
-// The field's characters without blanks; false when they do not fit the buffer.
-bool squeeze(std::string_view field, char* buf, std::size_t cap, std::size_t& n) {
-    n = 0;
-    for (const char c : field) {
-        if (c == ' ' || c == '\t' || c == '\r') continue;
-        if (n == cap) return false;
-        buf[n++] = c;
-    }
-    return true;
-}
-
-std::string_view field_of(std::string_view line, int first_column, int width) {
-    const std::size_t start = static_cast<std::size_t>(first_column - 1);
-    if (start >= line.size() || width <= 0) return {};
-    return line.substr(start, static_cast<std::size_t>(width));
-}
-
-// The next word separated by blanks, tabs or line ends only (a comma stays in its word), as
-// the items of an XML element's text are.
-bool Next_Blank_Item(std::string_view& rest, std::string_view& item) {
-    return quarnel::xml::Next_Item(rest, item);
+    for (const std::string& line : f.details) Write_Message(line);
+    Show_Stop_Warning(f.stop, 1);
+    throw Run_Stop(std::string(quarnel::Trimmed(f.stop)));
 }
 
 }  // namespace
 
-bool Next_Item(std::string_view& rest, std::string_view& item) {
-    std::size_t i = 0;
-    while (i < rest.size() && is_separator(rest[i])) ++i;
-    if (i == rest.size()) {
-        rest = {};
-        return false;
-    }
-    std::size_t j = i;
-    while (j < rest.size() && !is_separator(rest[j])) ++j;
-    item = rest.substr(i, j - i);
-    rest.remove_prefix(j);
-    return true;
-}
+void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&)) {
+    auto& pb = Pattern_Block;
+    auto& pa = Point_Arrays;
+    quarnel::Diffraction_Pattern header;
+    header.npts = pb.NPTS(n);
+    header.xmin = pb.Thmin(n);
+    header.step = pb.Step(n);
+    header.xmax = pb.Thmax(n);
+    header.tsample = pb.Sample_Temperature(n);
+    header.constant_step = pb.Constant_Step(n) == 1;
 
-bool Item_Real(std::string_view item, float& value) {
-    return parse_real(item, 0, value);
-}
+    quarnel::Pattern_Reading r;
+    r.unit = Data_Unit;
+    r.line = Data_Line_Number;
+    r.first_line = Pattern_First_Line;
+    r.continued = Data_Unit_Kept;
+    r.rules = &quarnel::Engine_Rules;
+    r.pattern = &header;
+    r.numor = pb.NUMOR(n);
+    r.bank = DATA_BANK;
+    r.var_ratio = pb.VAR_RATIO(n);
+    r.window_min = Instrument_Resolution.Tof_Min_i(n);
+    r.window_max = Instrument_Resolution.Tof_Max_i(n);
+    r.time_of_flight = pb.Job(n) < 0;
+    const int size = Dimensions.MaxPOINT;
+    r.caller_columns = true;
+    r.columns.x = {&pa.TXV(1, n), size};
+    r.columns.y = {&pa.Y(1, n), size};
+    r.columns.var = {&pa.VAR(1, n), size};
+    r.columns.counters = {&pa.IWW(1, n), size};
+    r.columns.capacity = Point_Capacity();
+    r.file = {fac_x,       fac_y,      Ralf_Binning, Data_File_Title, Data_Instrument_Name,
+              Interp_Mode, Interp_Step};
+    Engine_Report report;
+    r.report = &report;
 
-bool Item_Int(std::string_view item, std::int32_t& value) {
-    std::size_t i = 0;
-    if (!item.empty() && item[0] == '+') i = 1;
-    if (i == item.size()) return false;
-    const auto r = std::from_chars(item.data() + i, item.data() + item.size(), value);
-    return r.ec == std::errc() && r.ptr == item.data() + item.size();
-}
+    quarnel::Clear_DiffPattern_Error();
+    const bool read = reader(r);
 
-bool Field_Real(std::string_view line, int first_column, int width, int decimals, float& value) {
-    char buf[64];
-    std::size_t n = 0;
-    if (!squeeze(field_of(line, first_column, width), buf, sizeof(buf), n)) return false;
-    if (n == 0 || (n == 1 && (buf[0] == '+' || buf[0] == '-'))) {
-        value = 0.0f;
-        return true;
-    }
-    return parse_real(std::string_view(buf, n), decimals, value);
-}
-
-bool Field_Int(std::string_view line, int first_column, int width, std::int32_t& value) {
-    char buf[64];
-    std::size_t n = 0;
-    if (!squeeze(field_of(line, first_column, width), buf, sizeof(buf), n)) return false;
-    if (n == 0 || (n == 1 && (buf[0] == '+' || buf[0] == '-'))) {
-        value = 0;
-        return true;
-    }
-    return Item_Int(std::string_view(buf, n), value);
-}
-
-int Read_Free_Reals(float* values, int count, int* read, bool* left_over) {
-    static std::string line;
-    int k = 0;
-    if (left_over) *left_over = false;
-    auto done = [&](int status) {
-        if (read) *read = k;
-        return status;
-    };
-    while (k < count) {
-        const int status = Read_Data_Line(line);
-        if (status != rt::IO_OK) return done(status == rt::IO_End ? rt::IO_End : status);
-        std::string_view rest = line;
-        std::string_view item;
-        while (k < count && Next_Item(rest, item)) {
-            const std::size_t star = item.find('*');
-            if (star == std::string_view::npos) {
-                if (!Item_Real(item, values[k])) return done(rt::IO_Error_Value);
-                ++k;
-                continue;
-            }
-            // r*value: the value r times.
-            std::int32_t repeat = 0;
-            float v = 0.0f;
-            if (!Item_Int(item.substr(0, star), repeat) || repeat < 1 ||
-                !Item_Real(item.substr(star + 1), v))
-                return done(rt::IO_Error_Value);
-            for (std::int32_t r = 0; r < repeat && k < count; ++r) values[k++] = v;
-        }
-        float v = 0.0f;
-        if (k == count && left_over && Next_Item(rest, item) && Item_Real(item, v))
-            *left_over = true;
-    }
-    return done(rt::IO_OK);
-}
-
-void Read_Free_Block(float* values, int count, std::string_view what) {
-    int read = 0;
-    bool left_over = false;
-    if (Read_Free_Reals(values, count, &read, &left_over) != rt::IO_OK)
-        Stop_Short_Block(what, read, count);
-    if (left_over) Stop_Values_Left_Over(what, count);
-}
-
-int Record_Length(std::string_view line) {
-    std::size_t n = line.size();
-    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t' || line[n - 1] == '\r')) --n;
-    return static_cast<int>(n);
-}
-
-bool Whole_Number(std::string_view text, float& value) {
-    std::string_view rest = text, item, more;
-    if (!Next_Blank_Item(rest, item)) return false;
-    if (Next_Blank_Item(rest, more)) return false;
-    float v = 0.0f;
-    if (!Item_Real(item, v) || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
-bool Header_Value(std::string_view keyword, std::string_view text, float& value) {
-    if (Record_Length(Left_Adjusted(text)) == 0) return false;
-    if (!Whole_Number(text, value))
-        Stop_At_Data_Line(" => The value of " + std::string(keyword) +
-                          " is not one number: " + std::string(quarnel::Trimmed(text)));
-    return true;
-}
-
-void Require_Positive_Step(std::string_view keyword, float step) {
-    if (!(step > 0.0f))
-        Stop_At_Data_Line(" => The step " + std::string(keyword) + " must be positive");
-}
-
-bool Decimal_Comma_Range(std::string_view line) {
-    return Decimal_Comma_Words(line, 3);
-}
-
-bool Decimal_Comma_Words(std::string_view line, int words) {
-    std::string_view rest = line, word;
-    for (int k = 0; k < words; ++k)
-        if (!Next_Blank_Item(rest, word) || !quarnel::text_points::Decimal_Comma_Word(word))
-            return false;
-    return true;
-}
-
-bool Read_Range_Line(std::string_view line, float& thmin, float& step, float& thmax) {
-    if (Decimal_Comma_Range(line))
-        Stop_At_Data_Line(
-            " => THMIN, STEP, THMAX of the range line are written with decimal commas");
-    const int status = rt::Read_List(line, thmin, step, thmax);
-    // Such a line is no other line of the heading: it is the range, written wrong.
-    if (status == rt::IO_Error_Overflow) Stop_At_Data_Line(Beyond_Range_Text);
-    return status == rt::IO_OK;
-}
-
-std::string_view Text_After(std::string_view line, std::string_view key) {
-    const std::size_t at = line.find(key);
-    if (at == std::string_view::npos) return {};
-    return line.substr(at + key.size());
-}
-
-std::string_view Left_Adjusted(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    return line.substr(i);
+    Data_Line_Number = r.line;
+    pb.NPTS(n) = header.npts;
+    pb.Thmin(n) = header.xmin;
+    pb.Step(n) = header.step;
+    pb.Thmax(n) = header.xmax;
+    pb.Sample_Temperature(n) = header.tsample;
+    pb.Constant_Step(n) = header.constant_step ? 1 : 0;
+    pb.NUMOR(n) = r.numor;
+    DATA_BANK = r.bank;
+    pb.VAR_RATIO(n) = r.var_ratio;
+    fac_x = r.file.fac_x;
+    fac_y = r.file.fac_y;
+    Ralf_Binning = r.file.ralf_binning;
+    Data_File_Title = r.file.title;
+    Data_Instrument_Name = r.file.instrument;
+    Interp_Mode = r.file.interp_mode;
+    Interp_Step = r.file.interp_step;
+    if (!read) stop_on_failure(n, r.failure);
 }
 
 }  // namespace engine::pattern_io

@@ -8,15 +8,12 @@
 #include <string_view>
 
 #include "engine/data/pattern_common.h"
-#include "engine/data/pattern_formats.h"
-#include "engine/data/pattern_gsas.h"
-#include "engine/data/pattern_panalytical.h"
-#include "engine/data/pattern_uxd.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_reading.h"
 
 namespace engine {
 
@@ -35,76 +32,78 @@ bool read_panalytical(int n) {
     List("      Data from PANalytical formats");
     List("      Extension:  " + quarnel::Padded(ext, 6));
     if (extension_is(ext, {".csv", ".CSV", ".Csv", ".CSv"})) {
-        Read_Xcelerator_CSV_Data(n);
+        Read_By_Library(n, quarnel::Read_CSV_Pattern);
     } else if (extension_is(ext, {".udf", ".UDF", ".Udf", ".UDf"})) {
-        Read_UDF_Data(n);
+        Read_By_Library(n, quarnel::Read_UDF_Pattern);
     } else if (extension_is(ext, {".jcp", ".JCP", ".Jcp", ".JCp"})) {
-        Read_JCP_Data(n);
+        Read_By_Library(n, quarnel::Read_JCAMP_Pattern);
     } else if (extension_is(
                    ext, {".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) {
-        Read_XRDML_Data(n);
+        Read_By_Library(n, quarnel::Read_XRDML_Pattern);
     } else {
         return false;
     }
     return true;
 }
 
-// False when the reader read nothing.
+// False when the reader read nothing. Each instrument code is one format of the pattern
+// module, read on the data unit under the engine's rules.
 bool read_by_instrument_code(int n) {
     auto& pb = Pattern_Block;
     switch (pb.Ins(n)) {
-        case 0:
-            Read_Free_Range_Data(n);
+        case 0:  // range line (or BANK line) and free-format intensities
+            Read_By_Library(n, quarnel::Read_Free_Pattern);
             break;
-        case 1:
-            Read_Counter_Pairs_Data(n);
+        case 1:  // range line, then ten (counters, counts) pairs a line
+            Read_By_Library(n, quarnel::Read_Pattern_K7R_Old);
             break;
-        case 2:
-            Read_Dated_Cells_Data(n);
+        case 2:  // dated header and 400 cells at a step of 0.2
+            Read_By_Library(n, quarnel::Read_Dated_Cells_Pattern);
             break;
-        case 3:
-            Read_Numor_Data(n);
+        case 3:  // numor file
+            Read_By_Library(n, quarnel::Read_M3T_Pattern);
             break;
-        case 4:
-            Read_Sigma_Line_Data(n);
+        case 4:  // alternating lines of ten intensities and ten standard deviations
+            Read_By_Library(n, quarnel::Read_NLS_Pattern);
             break;
-        case -4:
-            Read_Synchrotron_Scan_Data(n);
+        case -4:  // dated synchrotron scans, dead-time corrected and monitor normalised
+            Read_By_Library(n, quarnel::Read_Synchrotron_Scan_Pattern);
             break;
-        case 5:
-            Read_Monitor_Data(n);
+        case 5:  // heading, parameter line with monitors, optional standard deviations
+            Read_By_Library(n, quarnel::Read_B73_Pattern);
             break;
-        case 6:
-            Read_Summed_Detector_Data(n);
+        case 6:  // summed detectors with monitors, up to the end mark -1000
+            Read_By_Library(n, quarnel::Read_Pattern_K7R);
             break;
-        case 7:
-            Read_Triplet_Data(n);
+        case 7:  // (position, intensity, standard deviation) triplets
+            Read_By_Library(n, quarnel::Read_Triplet_Pattern);
             break;
-        case 8:
-            Read_Sigma_Block_Data(n);
+        case 8:  // two heading lines, range, blocks of intensities and of deviations
+            Read_By_Library(n, quarnel::Read_DMC_Pattern);
             break;
-        case 9: {
-            Read_UXD_Data(n);
+        case 9: {  // Socabim UXD
+            Read_By_Library(n, quarnel::Read_UXD_Pattern);
             const float thmin = pb.Thmin(n), step = pb.Step(n);
             for (int i = 1; i <= pb.NPTS(n); ++i)
                 Point_Arrays.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
             break;
         }
-        case 10:
-            Read_XY_Sigma_Data(n);
+        case 10:  // X, Y, sigma lines with the optional XYDATA heading
+            Read_By_Library(n, quarnel::Read_XYSigma_Pattern);
             break;
         case 11:
-        case -11:
-            Read_Variable_Time_Data(n);
+        case -11:  // variable counting time
+            Read_By_Library(n, quarnel::Read_Time_Variable_Pattern);
             break;
-        case 12:
-            Read_GSAS_Data(n);
+        case 12:  // GSAS: the bank of a pattern is the next one of its file
+            Read_By_Library(
+                n, [](quarnel::Pattern_Reading& r) { return quarnel::Read_GSAS_Pattern(r, 0); });
             break;
-        case 13:
+        case 13:  // PANalytical and Philips, by the extension
             return read_panalytical(n);
         case 14:
-        case -14:
-            Read_Multibank_TOF_Data(n);
+        case -14:  // multi-bank time-of-flight files, one bank a pattern
+            Read_By_Library(n, quarnel::Read_Multibank_Pattern);
             break;
         default:
             Write_Message(" => Ins " + std::to_string(pb.Ins(n)) + " of pattern " +
@@ -229,15 +228,5 @@ void Finish_Pattern_Data(int n) {
     const int npts = pb.NPTS(n);
     pa.TXV(npts + 1, n) = 2.0f * pa.TXV(npts, n) - pa.TXV(npts - 1, n);
 }
-
-namespace pattern_io {
-
-void Write_DATT_Record(int n) {
-    if (Run_Controls.Rpa <= 0) return;
-    rt::Write_Line(Rpa_Unit, rt::Format_Text("(a,i8,i4,f12.2)", "DATT ", Pattern_Block.NUMOR(n),
-                                             DATA_BANK, Pattern_Block.Sample_Temperature(n)));
-}
-
-}  // namespace pattern_io
 
 }  // namespace engine

@@ -1,15 +1,15 @@
 #pragma once
-// Socabim UXD data files: keyword header lines ("_KEY=value") and, after a data keyword, lines
-// of intensities, optionally preceded by an angle.
+// The count of items of a line as the Socabim UXD reader counts them.
 
 #include <string_view>
 
+#include "patterns/pattern_numbers.h"
+
 namespace engine {
 
-// Reads the open data file of pattern n (instrument code 9) from its current line to its end.
-void Read_UXD_Data(int n);
-
 // The number of blank-separated items of a line (an empty line counts 1).
-int Count_Line_Items(std::string_view line);
+inline int Count_Line_Items(std::string_view line) {
+    return quarnel::pattern_numbers::Count_Line_Items(line);
+}
 
 }  // namespace engine

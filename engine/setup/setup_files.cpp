@@ -4,6 +4,7 @@
 
 #include "engine/data/pattern_common.h"
 #include "engine/io/run_io.h"
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
 namespace engine::setup_io {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numerics/array.h"
 #include "numerics/error_state.h"
@@ -99,6 +100,16 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern);
 void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern);
 void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern);
+
+// A raw scan of a two-axis multidetector (5K9, B78): twelve heading lines (line 2 the
+// wavelength after its first ":", line 4 the cells' efficiencies, line 5 their angular
+// shifts), then for each non-blank line the angle and the counts of the `cells` cells (a line
+// that cannot be read repeats the one before). Each cell becomes one pattern (x the angle less
+// the cell's shift, y its counts, divided by its efficiency when `apply_efficiencies`; an
+// efficiency of 0 or less, or none readable, is 1) with scat_var "2theta" and both wavelengths
+// of line 2. On failure DiffPattern_Error, its text the message of the failing line.
+void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_efficiencies,
+                           std::vector<Diffraction_Pattern>& patterns);
 
 // Files of several patterns: mode "ISIS" reads every bank of a multi-bank time-of-flight file
 // into patterns(1..n) (n in: room, out: banks read); without a mode only the names are set;

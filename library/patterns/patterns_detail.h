@@ -1,16 +1,22 @@
 // Pieces shared by the readers and writers of the diffraction-pattern module.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "numerics/runtime_format.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/pattern_reading.h"
 
 namespace quarnel::patterns_detail {
 
 // ymin and ymax of y(1..npts); the largest finite float and its negative without points.
 void Set_Extremes(Diffraction_Pattern& pattern);
+// The same of the reading's columns.
+void Set_Extremes(Diffraction_Pattern& pattern, const Pattern_Columns& columns);
 void Zero_Header_Numbers(Diffraction_Pattern& pattern);
 
 // One free-format number from the text; false (value unchanged) when it holds none.
@@ -31,6 +37,7 @@ int Read_Groups(int unit, int groups, int per_line, std::span<const std::size_t>
 // n free-format values from successive lines of the unit; false when they end early or one
 // does not read.
 bool Read_Free_Values(int unit, Array<float, 1>& values, int n);
+bool Read_Free_Values(Pattern_Reading& r, float* values, int n);
 
 // Columns first..last (from 1) of a line, as far as the line reaches.
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last);
@@ -44,5 +51,172 @@ int Open_For_Writing(std::string_view file_name);
 
 // The nearest integer, halves away from zero.
 int Nint(float x);
+
+// ---------------------------------------------------------------------------------------------
+// A reading (pattern_reading.h): its lines, its listing, its points and its failures.
+
+using quarnel::Beyond_Range_Text;
+using quarnel::Intensity_File_Error;
+
+// Next line of the unit into `line` (the run time's status: 0, IO_End or an error; an error
+// after the caller asked to stop).
+int Read_Line(Pattern_Reading& r, std::string& line);
+// Next line, or the engine's failure of a record that cannot be read.
+bool Next_Line(Pattern_Reading& r, std::string& line);
+// Steps the unit back over the line just read; over the last `count` lines read (after a read
+// that met the end of the file when `after_end`), so that the lines looked ahead at are read
+// again.
+void Backspace_Line(Pattern_Reading& r);
+void Backspace_Lines(Pattern_Reading& r, int count, bool after_end);
+// The heading of the scan formats: " -> Heading of input data:", the first heading line into
+// `line`, the sample temperature from it when it carries "TSAMP".
+bool Read_Heading_With_Temperature(Pattern_Reading& r, std::string& line);
+
+// Lines of the reading's listing and summary, and a warning at a line (the line last read by
+// default).
+void List(Pattern_Reading& r, std::string_view text);
+void Summary(Pattern_Reading& r, std::string_view text);
+template <class... Args>
+void List_Formatted(Pattern_Reading& r, std::string_view format, const Args&... items) {
+    List(r, runtime::Format_Text(format, items...));
+}
+void Warn(Pattern_Reading& r, std::string_view text, int line = -1);
+
+// Room for `count` points in the caller's columns: false, the failure Too_Many_Points, when they
+// take fewer (always true for a reading into the pattern record).
+bool Room(Pattern_Reading& r, int count);
+// The columns for n points: the caller's (Room), or the pattern record's arrays allocated for n.
+bool Reserve(Pattern_Reading& r, int n);
+
+// A reading of the unit into the pattern record by the pattern module's rules.
+Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern);
+// The module's entry point of a format on an open unit: the reader of the format on a reading
+// by the module's rules, its failure in the error state.
+void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern_Reading&));
+
+// A fixed-column real field (columns from 1), and a free-format number of a text, in the number
+// grammar of the reading's rules.
+bool Field(const Pattern_Reading& r, std::string_view line, int first_column, int width,
+           int decimals, float& value);
+
+// Failures: each sets the error state and the failure, and returns false. Once the reading was
+// asked to stop, nothing more is set.
+// A line said before the place of the failure that follows.
+void Note(Pattern_Reading& r, std::string_view text);
+// The failure without a place (the pattern module's texts).
+bool Fail(Pattern_Reading& r, std::string_view text);
+// At a line (the line last read by default).
+bool Fail_At_Line(Pattern_Reading& r, std::string_view text, int line = -1);
+// About the pattern's lines, from its first to the line last read.
+bool Fail_Pattern_Lines(Pattern_Reading& r, std::string_view text);
+// A block that ends early: how many of its values were read, then the record's failure.
+bool Fail_Short_Block(Pattern_Reading& r, std::string_view what, int read, int count);
+// A block whose last record holds more values than the block takes.
+bool Fail_Values_Left_Over(Pattern_Reading& r, std::string_view what, int count);
+// A record that cannot be read: Intensity_File_Error at the line last read.
+bool Fail_Intensity_File(Pattern_Reading& r);
+// FindFMT's report on the line last read (" Error reading a profile DATA file:", its lines).
+bool Fail_Format(Pattern_Reading& r);
+// What the caller decided against (the report's Take_... said no).
+bool Refuse(Pattern_Reading& r, Pattern_Read_Failure::Refusal refusal, std::string_view text);
+// Whether a count of the first `count` points is above zero (1e-5); when none is, the report
+// decides whether the pattern is taken (false: refused).
+bool Take_Counts(Pattern_Reading& r, int count);
+// Whether the reading was asked to stop.
+inline bool Interrupted(const Pattern_Reading& r) {
+    return r.failure.refusal == Pattern_Read_Failure::Refusal::Interrupted;
+}
+
+// FindFMT on a line already read, its line count set to the reading's, so that its report
+// names the line.
+void FindFMT_On_Line(Pattern_Reading& r, std::string& text, std::string_view mask,
+                     std::string& format);
+// A value read that is not finite (an overflowing number, 1e400) fails at its line.
+bool Require_Finite(Pattern_Reading& r, std::initializer_list<float> values);
+// Points of a range: int((last - first)/step + add); a step that is not positive, or a range
+// that gives no usable count, is a record that cannot be read.
+bool Range_Point_Count(Pattern_Reading& r, float first, float step, float last, float add,
+                       int& count);
+// A header value: `given` false when its text is blank; otherwise the text must be one number
+// filling it, else the reading fails naming the line and the keyword.
+bool Header_Value(Pattern_Reading& r, std::string_view keyword, std::string_view text, float& value,
+                  bool& given);
+// A header value that must be a positive step.
+bool Require_Positive_Step(Pattern_Reading& r, std::string_view keyword, float step);
+// THMIN, STEP, THMAX of a range line in free format (`read` false when they cannot be read). A
+// line written with decimal commas, or holding a number beyond the range of reals, fails.
+bool Read_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
+                     float& thmax, bool& read);
+// The same for a line that must be the range: one that cannot be read is a record that cannot
+// be read.
+bool Whole_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
+                      float& thmax);
+
+// Free-format reals over as many lines as needed, as a list-directed read of a unit does: the
+// read ends on the line holding the last value, the rest of which is skipped. Returns 0, IO_End
+// when the file ends first, or IO_Error_Value for an item that is no number; `read` takes the
+// number of values stored and `left_over` whether numbers follow the last value on its line.
+int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read = nullptr,
+                    bool* left_over = nullptr);
+// The same for a block the pattern needs whole: an early end, an item that is no number or
+// numbers left over on the last line fail naming the line and how many values were read.
+bool Read_Free_Block(Pattern_Reading& r, float* values, int count, std::string_view what);
+
+// The mean of var / max(y, 0.001) over the first `count` points.
+float Mean_Variance_Ratio(const Pattern_Reading& r, int count);
+
+// Reads `count` groups from consecutive records of `per_record` groups each, as a repeated
+// fixed-column format does: parse(line, group, index) reads group `group` (from 0) of the record
+// into item `index` (from 1). Returns the number of groups read: fewer than `count` when the
+// file ends or a group does not fit (`*failed_line_read` then tells whether the record itself
+// could not be read).
+template <class Parse>
+int Read_Record_Groups(Pattern_Reading& r, int count, int per_record, Parse&& parse,
+                       bool* failed_line_read = nullptr) {
+    static std::string line;
+    int i = 0;
+    if (failed_line_read) *failed_line_read = false;
+    while (i < count) {
+        if (Read_Line(r, line) != 0) {
+            if (failed_line_read) *failed_line_read = true;
+            return i;
+        }
+        for (int g = 0; g < per_record && i < count; ++g) {
+            if (!parse(std::string_view(line), g, i + 1)) return i;
+            ++i;
+        }
+    }
+    return i;
+}
+
+// Reads `count` groups of `group_width` columns, `per_record` a record, as Read_Record_Groups
+// does, for a block the pattern needs whole: the end of the file, a group that does not fit, or
+// a record that ends before one of its first `required` groups (all of them by default) fails
+// naming the line and "k of N" values; so do values left over after the last group in the last
+// record. Returns the groups present in the records (those read beyond `required` from an
+// absent field are zero), or -1 on failure.
+template <class Parse>
+int Read_Record_Block(Pattern_Reading& r, int count, int per_record, int group_width,
+                      std::string_view what, Parse&& parse, int required = -1) {
+    static std::string line;
+    if (required < 0) required = count;
+    int i = 0, present = 0;
+    while (i < count) {
+        if (Read_Line(r, line) != 0) return Fail_Short_Block(r, what, i, count), -1;
+        const int length = pattern_numbers::Record_Length(line);
+        int g = 0;
+        for (; g < per_record && i < count; ++g) {
+            const bool here = group_width * g < length;
+            if (!here && i < required) return Fail_Short_Block(r, what, i, count), -1;
+            if (!parse(std::string_view(line), g, i + 1))
+                return Fail_Short_Block(r, what, i, count), -1;
+            if (here) ++present;
+            ++i;
+        }
+        if (i == count && g < per_record && group_width * g < length)
+            return Fail_Values_Left_Over(r, what, count), -1;
+    }
+    return present;
+}
 
 }  // namespace quarnel::patterns_detail

@@ -1,6 +1,9 @@
 // Readers of GSAS bank files and of Socabim UXD files.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 namespace quarnel {
 
 namespace pd = patterns_detail;
+namespace pn = pattern_numbers;
 
 namespace patterns_detail {
 
@@ -78,169 +82,439 @@ int Read_Groups(int unit, int groups, int per_line, std::span<const std::size_t>
 
 namespace {
 
+constexpr std::string_view Bank_Not_Found = " => Error in the input GSAS-file: BANK not found!";
+
 struct Bank_Line {
-    int bank = 0, channels = 0, records = 0;
-    std::string bintyp, type = "STD";
-    float bcoef[4] = {};
+    int items = 0;
+    std::int32_t ibank = 0, nchan = 0, nrec = 0;
+    std::string bintyp;
+    std::array<float, 4> coeffs{};
+    std::string dattyp = "STD";
 };
 
-Bank_Line Read_Bank_Line(std::string_view line) {
-    Bank_Line b;
-    Array<std::string, 1> words(12);
-    int count = 0;
-    const bool saved = Strings_Error;
-    Split_Into_Words(pd::Columns(line, 5, 80), words, count);
-    Strings_Error = saved;
-    auto word = [&](int k) { return k <= std::min(count, 12) ? std::string_view(words(k)) : ""; };
-    pd::Read_Number(word(1), b.bank);
-    pd::Read_Number(word(2), b.channels);
-    pd::Read_Number(word(3), b.records);
-    b.bintyp = std::string(word(4).substr(0, std::min<std::size_t>(word(4).size(), 8)));
-    for (int k = 0; k < 4; ++k) pd::Read_Number(word(5 + k), b.bcoef[k]);
-    if (count >= 9)
-        b.type = std::string(word(9).substr(0, std::min<std::size_t>(word(9).size(), 8)));
-    return b;
+// The items of columns 5 to 80. With strict header values an item is a run of non-blank
+// characters and the items that place the points (2, 5, 6) must be numbers; otherwise the words
+// of the line are read in free format, one that does not read being 0.
+bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
+    if (!r.rules->strict_header_values) {
+        Array<std::string, 1> words(12);
+        int count = 0;
+        const bool saved = Strings_Error;
+        Split_Into_Words(pd::Columns(line, 5, 80), words, count);
+        Strings_Error = saved;
+        auto word = [&](int k) {
+            return k <= std::min(count, 12) ? std::string_view(words(k)) : "";
+        };
+        int bank = 0, channels = 0, records = 0;
+        pd::Read_Number(word(1), bank);
+        pd::Read_Number(word(2), channels);
+        pd::Read_Number(word(3), records);
+        b.ibank = bank, b.nchan = channels, b.nrec = records;
+        b.bintyp = std::string(word(4).substr(0, std::min<std::size_t>(word(4).size(), 8)));
+        for (int k = 0; k < 4; ++k)
+            pd::Read_Number(word(5 + k), b.coeffs[static_cast<std::size_t>(k)]);
+        if (count >= 9)
+            b.dattyp = std::string(word(9).substr(0, std::min<std::size_t>(word(9).size(), 8)));
+        b.items = count;
+        return true;
+    }
+    line = pn::Cut(line, 80);
+    std::string_view rest = line.size() > 4 ? line.substr(4, 76) : std::string_view{};
+    std::array<std::string_view, 9> item{};
+    while (!rest.empty()) {
+        std::size_t i = 0;
+        while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t' || rest[i] == '\r')) ++i;
+        if (i == rest.size()) break;
+        std::size_t j = i;
+        while (j < rest.size() && rest[j] != ' ' && rest[j] != '\t' && rest[j] != '\r') ++j;
+        if (b.items < 9) item[static_cast<std::size_t>(b.items)] = rest.substr(i, j - i);
+        ++b.items;
+        rest.remove_prefix(j);
+    }
+    const int used = std::min(b.items, 9);
+    auto at = [&](int k) { return item[static_cast<std::size_t>(k - 1)]; };
+    // Items the listing alone uses may be absent; those that place the points may not.
+    if (used >= 1) pn::Item_Int(at(1), b.ibank);
+    if (used < 2 || !pn::Item_Int(at(2), b.nchan))
+        return pd::Fail_At_Line(r,
+                                " => Error in the input GSAS-file: item 2 of the BANK line is "
+                                "not an integer");
+    if (used >= 3) pn::Item_Int(at(3), b.nrec);
+    if (used >= 4) b.bintyp = std::string(at(4).substr(0, 8));
+    for (int k = 5; k <= 8; ++k) {
+        const bool read =
+            k <= used && pn::Item_Real(at(k), b.coeffs[static_cast<std::size_t>(k - 5)]);
+        if (!read && k <= 6)
+            return pd::Fail_At_Line(r, " => Error in the input GSAS-file: item " +
+                                           std::to_string(k) + " of the BANK line is not a number");
+    }
+    if (used >= 9) b.dattyp = std::string(at(9).substr(0, 8));
+    return true;
+}
+
+// The BANK line of the bank: the line the reading continues at, else the first BANK line of the
+// heading (every heading line listed), then the BANK line of the bank wanted.
+bool Find_Bank_Line(Pattern_Reading& r, int wanted, std::string& line, Bank_Line& b) {
+    if (r.continued) {
+        // The previous bank's data end where this bank's BANK line stands.
+        if (pd::Read_Line(r, line) != runtime::IO_OK || !pn::Begins(line, "BANK"))
+            return pd::Fail_At_Line(r, Bank_Not_Found);
+        return Split_Bank_Line(r, line, b);
+    }
+    pd::List(r, "");
+    pd::List(r, " => Heading of GSAS file:");
+    // The BANK line is looked for through the whole heading: files of time-of-flight
+    // instruments carry long comment headings before it.
+    bool found = false;
+    for (int n = 1; !found && pd::Read_Line(r, line) == runtime::IO_OK; ++n) {
+        if (n == 1)
+            Set_Text(r.pattern->title, line.substr(0, std::min<std::size_t>(line.size(), 80)),
+                     Pattern_Title_Length);
+        pd::List(r, "    " + std::string(Trimmed(line)));
+        found = pn::Begins(line, "BANK");
+    }
+    if (!found) return pd::Fail_At_Line(r, Bank_Not_Found);
+    if (!Split_Bank_Line(r, line, b)) return false;
+    while (wanted > 0 && b.ibank != wanted) {
+        bool next = false;
+        while (pd::Read_Line(r, line) == runtime::IO_OK)
+            if (pn::Begins(line, "BANK")) {
+                next = true;
+                break;
+            }
+        if (!next)
+            return pd::Fail(r, " Error in Intensity file, BANK number: " +
+                                   runtime::Format_Text("(i2)", wanted) + " not found!");
+        b = Bank_Line{};
+        if (!Split_Bank_Line(r, line, b)) return false;
+    }
+    return true;
+}
+
+// The line of the record that ended the data early (the last line, at the end of the file).
+int failed_record_line = 0;
+
+// Groups of the data records; a record that fails is stepped back over, so that a following
+// bank starts at it.
+template <class Parse>
+int Read_Bank_Records(Pattern_Reading& r, int count, int per_record, Parse&& parse) {
+    const int read = pd::Read_Record_Groups(r, count, per_record, parse);
+    if (read < count) {
+        failed_record_line = r.line;
+        pd::Backspace_Line(r);
+    }
+    return read;
+}
+
+// Records that go on past the NCHAN points of the BANK line are not part of the bank: writers
+// of the format are known to leave a record more than they count. They are passed over up to
+// the next BANK line (which a following reading takes) or the end of the file, with one
+// warning naming the first of them and how many there are.
+void Pass_Over_Records_Beyond(Pattern_Reading& r, int nchan) {
+    std::string line;
+    int extra = 0, first_extra = 0, status = runtime::IO_OK;
+    while ((status = pd::Read_Line(r, line)) == runtime::IO_OK) {
+        if (pn::Begins(line, "BANK")) break;
+        if (Trimmed(line).empty()) continue;
+        if (++extra == 1) first_extra = r.line;
+    }
+    if (status == runtime::IO_OK) pd::Backspace_Line(r);
+    if (extra == 0) return;
+    pd::Warn(r,
+             " => GSAS data: " + std::to_string(extra) +
+                 (extra == 1 ? " record follows" : " records follow") + " the " +
+                 std::to_string(nchan) + " points of the BANK line; only those points are read",
+             first_extra);
+}
+
+// Data that end before NCHAN points would leave the remaining points undefined: with whole
+// blocks they fail, else those points keep their zeros.
+bool Require_All_Points(Pattern_Reading& r, int read, int nchan) {
+    if (read < nchan && r.rules->whole_blocks)
+        return pd::Fail_At_Line(r,
+                                " => Error in the input GSAS-file: the data records hold " +
+                                    std::to_string(read) + " of the " + std::to_string(nchan) +
+                                    " points of the BANK line",
+                                failed_record_line);
+    Pass_Over_Records_Beyond(r, nchan);
+    return true;
+}
+
+// A binning the data type is not read with: the type, and the text of the data type.
+bool Refuse_Bintyp(Pattern_Reading& r, const Bank_Line& b, std::string_view text) {
+    pd::Note(r, " => Error in the input GSAS-file: BINTYP " + b.bintyp + " with DATTYP " +
+                    b.dattyp + " is not read");
+    return pd::Fail_At_Line(r, text);
+}
+
+void Fill_Grid(Pattern_Reading& r, int npts) {
+    const Diffraction_Pattern& p = *r.pattern;
+    const float xmin = p.xmin, step = p.step;
+    for (int i = 1; i <= npts; ++i) r.columns.x(i) = xmin + static_cast<float>(i - 1) * step;
+}
+
+bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
+    Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    p.constant_step = true;
+    if (!Same_Text(b.bintyp, "CONST"))
+        return rules.engine_texts
+                   ? Refuse_Bintyp(r, b, " => Only BINTYP=CONST is allowed for standard data")
+                   : pd::Fail(r, " => Only BINTYP=CONST is allowed for STD data");
+    const int npts = p.npts;
+    p.xmin = b.coeffs[0] / fac;
+    p.step = b.coeffs[1] / fac;
+    p.xmax = p.xmin + static_cast<float>(npts - 1) * p.step;
+    // Counter numbers of the module's rules are read as reals, as its fields are.
+    std::vector<float> counters(rules.fortran_numbers ? 0 : static_cast<std::size_t>(npts), 1.0f);
+    int read = 0;
+    if (!r.time_of_flight) {
+        // One parser a rule set: the fields of a million points are read without a choice each.
+        if (rules.fortran_numbers)
+            read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
+                return pn::Field_Int(line, 8 * g + 1, 2, c.counters(i)) &&
+                       pn::Field_Real(line, 8 * g + 3, 6, 0, c.y(i));
+            });
+        else
+            read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
+                const std::size_t k = 8 * static_cast<std::size_t>(g);
+                return pd::Read_Fixed_Field(line, k, 2,
+                                            counters[static_cast<std::size_t>(i - 1)]) &&
+                       pd::Read_Fixed_Field(line, k + 2, 6, c.y(i));
+            });
+        // Counters of the points the records do not hold are 0.
+        if (!rules.fortran_numbers) std::fill(counters.begin() + read, counters.end(), 0.0f);
+    } else {
+        read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
+            return pd::Field(r, line, 8 * g + 1, 8, 0, c.y(i));
+        });
+        if (rules.fortran_numbers)
+            for (int i = 1; i <= npts; ++i) c.counters(i) = 1;
+    }
+    if (!Require_All_Points(r, read, npts)) return false;
+    Fill_Grid(r, npts);
+    if (!rules.zero_counts_become_one) {
+        for (int i = 1; i <= npts; ++i) {
+            float& n = counters[static_cast<std::size_t>(i - 1)];
+            if (n == 0.0f) n = 1.0f;
+            c.var(i) = std::fabs(c.y(i)) / n;
+        }
+        return true;
+    }
+    if (!pd::Take_Counts(r, npts)) return false;
+    for (int i = 1; i <= npts; ++i) {
+        float& y = c.y(i);
+        std::int32_t& iww = c.counters(i);
+        if (y <= 1.0e-5f) y = 1.0f;
+        if (iww == 0) iww = 1;
+        if (iww < 0)
+            return pd::Fail_At_Line(
+                r, " => Error in the input GSAS-file: negative counter number at point " +
+                       std::to_string(i));
+        c.var(i) = y / static_cast<float>(iww);
+    }
+    r.var_ratio = 1.0f;
+    return true;
+}
+
+bool Read_ESD(Pattern_Reading& r, const Bank_Line& b, float fac) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    if (!Same_Text(b.bintyp, "CONST")) {
+        constexpr std::string_view text = " => Only BINTYP=CONST is allowed for ESD data";
+        return r.rules->engine_texts ? Refuse_Bintyp(r, b, text) : pd::Fail(r, text);
+    }
+    const int npts = p.npts;
+    p.xmin = b.coeffs[0] / fac;
+    p.constant_step = true;
+    p.step = b.coeffs[1] / fac;
+    p.xmax = p.xmin + static_cast<float>(npts - 1) * p.step;
+    const int read = Read_Bank_Records(r, npts, 5, [&](std::string_view line, int g, int i) {
+        return pd::Field(r, line, 16 * g + 1, 8, 0, c.y(i)) &&
+               pd::Field(r, line, 16 * g + 9, 8, 0, c.var(i));
+    });
+    if (!Require_All_Points(r, read, npts)) return false;
+    Fill_Grid(r, npts);
+    double s = 0.0;
+    for (int i = 1; i <= npts; ++i) {
+        float& var = c.var(i);
+        var = var * var;
+        s += var / std::max(c.y(i), 0.001f);
+    }
+    r.var_ratio = static_cast<float>(s / npts);
+    return true;
+}
+
+bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
+    Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    const bool ralf = Same_Text(b.bintyp, "RALF");
+    if (!ralf && !Same_Text(b.bintyp, "CONST"))
+        return rules.engine_texts
+                   ? Refuse_Bintyp(r, b, " => Only BINTYP=RALF or CONST is allowed for ALT data")
+                   : pd::Fail(r, " =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+    if (ralf) {
+        p.constant_step = false;
+        pd::List(r, " => Input Data for format RALF are internally modified");
+        pd::List(r, " => The format of the triplets TOF,Y,Sigma is read as");
+        pd::List(r, "                FMT = 4(F8.0,F7.4,F5.4)");
+        pd::List(r, "    The input TOF is divided by 32 and then ");
+        pd::List(r, "    Intensities and Standard deviations are trasformed as:");
+        pd::List(r, "          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))");
+        pd::List(r, "          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))");
+    } else {
+        p.constant_step = true;
+    }
+    int npts = p.npts;
+    // The last point of a RALF bank has no width and is dropped: one point would leave none
+    // (the engine refuses it before reading its records).
+    if (ralf && npts < 2 && rules.engine_texts)
+        return pd::Fail_At_Line(
+            r, " => Error in the input GSAS-file: a RALF bank needs two points at least");
+    const int decimals = rules.alt_decimals;
+    const int read = Read_Bank_Records(r, npts, 4, [&](std::string_view line, int g, int i) {
+        const int col = 20 * g + 1;
+        return pd::Field(r, line, col, 8, 0, c.x(i)) &&
+               pd::Field(r, line, col + 8, 7, decimals, c.y(i)) &&
+               pd::Field(r, line, col + 15, 5, decimals, c.var(i));
+    });
+    if (!Require_All_Points(r, read, npts)) return false;
+    for (int i = 1; i <= npts; ++i) c.x(i) /= 32.0f;
+    if (ralf && npts < 2)
+        return pd::Fail(r, " => An ALT bank of RALF bins needs two points at least");
+    double s = 0.0;
+    if (ralf) {
+        for (int i = 1; i <= npts - 1; ++i) {
+            const float d = c.x(i + 1) - c.x(i);
+            if (!(d > 0.0f))
+                return pd::Fail_At_Line(
+                    r, rules.engine_texts
+                           ? " => Error in the input GSAS-file: RALF positions do not increase "
+                             "at point " +
+                                 std::to_string(i)
+                           : std::string(" => ALT positions of a RALF bank must increase"));
+            float& y = c.y(i);
+            y = 1000.0f * y / d;
+            const float sigma = 1000.0f * c.var(i) / d;
+            c.var(i) = sigma * sigma;
+            s += sigma * sigma / std::max(y, 0.001f);
+        }
+        // The sum of npts - 1 terms is divided by npts, as the format's reference does.
+        r.var_ratio = static_cast<float>(s / npts);
+        npts -= 1;
+        p.npts = npts;
+        p.xmin = b.coeffs[0] / 32.0f;
+        p.step = b.coeffs[1] / 32.0f;
+    } else {
+        for (int i = 1; i <= npts; ++i) {
+            float& var = c.var(i);
+            var = var * var;
+            s += var / std::max(c.y(i), 0.001f);
+        }
+        r.var_ratio = static_cast<float>(s / npts);
+        p.xmin = b.coeffs[0];
+        p.step = b.coeffs[1];
+    }
+    p.xmax = c.x(npts);
+    return true;
+}
+
+// Keeps the points within the abscissa window of the resolution file.
+bool Cut_To_Window(Pattern_Reading& r) {
+    const float lo = r.window_min, hi = r.window_max;
+    if (!(lo > 1.0f && hi > 1.0f)) return true;
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    int k = 0;
+    for (int j = 1; j <= p.npts; ++j) {
+        const float x = c.x(j);
+        if (x < lo) continue;
+        if (x > hi) break;
+        ++k;
+        c.x(k) = x;
+        c.y(k) = c.y(j);
+        c.var(k) = c.var(j);
+    }
+    p.npts = k;
+    if (k == 0)
+        return pd::Fail_At_Line(r,
+                                " => Error in the input GSAS-file: no point lies within the "
+                                "time-of-flight range of the resolution file");
+    p.xmin = c.x(1);
+    p.xmax = c.x(k);
+    return true;
 }
 
 }  // namespace
 
+bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
+    Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    std::string line;
+    Bank_Line b;
+    if (!Find_Bank_Line(r, wanted, line, b)) return false;
+
+    pd::List_Formatted(r, "(a,i2)", " => Number of items read in BANK line: ", b.items);
+    pd::List_Formatted(r, "(a,3i5)", " -> IBANK,NCHAN,NREC: ", b.ibank, b.nchan, b.nrec);
+    pd::List(r, " -> BINTYP          : " + b.bintyp);
+    pd::List_Formatted(r, "(a,4f14.3)", " -> COEFFS          : ", b.coeffs[0], b.coeffs[1],
+                       b.coeffs[2], b.coeffs[3]);
+    pd::List(r, " -> DATTYP          : " + b.dattyp);
+
+    if (rules.engine_texts) {
+        // The points are stored as they are read: a bank too large is refused before any.
+        if (!pd::Room(r, b.nchan)) return false;
+        if (b.nchan < 1)
+            return pd::Fail_At_Line(r,
+                                    " => Error in the input GSAS-file: the BANK line gives no "
+                                    "points");
+        // Points placed by the step of the BANK line would all stand at one position, or run
+        // backwards.
+        if (Same_Text(b.bintyp, "CONST") && !(b.coeffs[1] > 0.0f))
+            return pd::Fail_At_Line(r,
+                                    " => Error in the input GSAS-file: the step (item 6) of the "
+                                    "BANK line must be positive");
+    } else if (b.nchan <= 0) {
+        return pd::Fail(r, " Error in Intensity file, check your instr parameter!");
+    }
+    if (!pd::Reserve(r, b.nchan)) return false;
+    p.npts = b.nchan;
+    const float fac = r.time_of_flight ? 1.0f : 100.0f;
+
+    bool read = false;
+    if (Same_Text(b.dattyp, "STD")) {
+        // STD data are not cut to the window.
+        read = Read_STD(r, b, fac);
+    } else if (Same_Text(b.dattyp, "ESD")) {
+        read = Read_ESD(r, b, fac) && Cut_To_Window(r);
+    } else if (Same_Text(b.dattyp, "ALT")) {
+        read = Read_ALT(r, b) && Cut_To_Window(r);
+    } else {
+        // Nothing of an unknown data type could be read: the zeros would look like a pattern.
+        return rules.engine_texts
+                   ? pd::Fail_At_Line(
+                         r, " => Error in the input GSAS-file: unknown DATTYP " + b.dattyp)
+                   : pd::Fail(r, " => GSAS data of type " + std::string(Trimmed(b.dattyp)) +
+                                     " cannot be read (STD, ESD or ALT)");
+    }
+    if (read) pd::Set_Extremes(p, r.columns);
+    return read;
+}
+
 void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern,
                        std::optional<std::string_view> tof_text) {
     Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    const bool tof = tof_text.has_value();
-    const float f = tof ? 1.0f : 100.0f;
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    r.time_of_flight = tof_text.has_value();
     int wanted = 1;
-    if (tof && Trimmed(*tof_text).size() > 3) {
+    if (r.time_of_flight && Trimmed(*tof_text).size() > 3) {
         int b = 1;
         wanted = pd::Read_Number(tof_text->substr(3), b) ? b : 1;
     }
-    std::string line;
-    bool found = false;
-    // The BANK line is looked for through the whole header: files of time-of-flight
-    // instruments carry long comment headers before it.
-    for (int n = 1; !found; ++n) {
-        if (runtime::Read_Line(unit, line) != runtime::IO_OK) break;
-        if (n == 1)
-            Set_Text(pattern.title, line.substr(0, std::min<std::size_t>(line.size(), 80)),
-                     Pattern_Title_Length);
-        found = line.starts_with("BANK");
-    }
-    if (!found) {
-        DiffPattern_Error_State.Set(" => Error in the input GSAS-file: BANK not found!");
-        return;
-    }
-    Bank_Line bank = Read_Bank_Line(line);
-    while (bank.bank != wanted) {
-        bool next = false;
-        while (runtime::Read_Line(unit, line) == runtime::IO_OK)
-            if (line.starts_with("BANK")) {
-                next = true;
-                break;
-            }
-        if (!next) {
-            DiffPattern_Error_State.Set(" Error in Intensity file, BANK number: " +
-                                        runtime::Format_Text("(i2)", wanted) + " not found!");
-            return;
-        }
-        bank = Read_Bank_Line(line);
-    }
-    if (bank.channels <= 0) {
-        DiffPattern_Error_State.Set(" Error in Intensity file, check your instr parameter!");
-        return;
-    }
-    Allocate_Pattern_Arrays(pattern, bank.channels);
-    if (DiffPattern_Error) return;
-    const int n = pattern.npts;
-    const std::string bintyp(Trimmed(bank.bintyp)), type(Trimmed(bank.type));
-    auto fill_x = [&] {
-        for (int i = 1; i <= n; ++i)
-            pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
-    };
-    std::vector<float> counts(static_cast<std::size_t>(n), 0.0f);
-    if (type == "STD") {
-        pattern.constant_step = true;
-        if (bintyp != "CONST") {
-            DiffPattern_Error_State.Set(" => Only BINTYP=CONST is allowed for STD data");
-            return;
-        }
-        pattern.xmin = bank.bcoef[0] / f;
-        pattern.step = bank.bcoef[1] / f;
-        pattern.xmax = pattern.xmin + pattern.step * static_cast<float>(n - 1);
-        if (tof) {
-            const std::size_t w[] = {8};
-            float* cols[] = {pattern.y.data()};
-            pd::Read_Groups(unit, n, 10, w, cols);
-            std::fill(counts.begin(), counts.end(), 1.0f);
-        } else {
-            const std::size_t w[] = {2, 6};
-            float* cols[] = {counts.data(), pattern.y.data()};
-            pd::Read_Groups(unit, n, 10, w, cols);
-        }
-        fill_x();
-        for (int i = 1; i <= n; ++i) {
-            float& c = counts[static_cast<std::size_t>(i - 1)];
-            if (c == 0.0f) c = 1.0f;
-            pattern.sigma(i) = std::fabs(pattern.y(i)) / c;
-        }
-    } else if (type == "ESD") {
-        if (bintyp != "CONST") {
-            DiffPattern_Error_State.Set(" => Only BINTYP=CONST is allowed for ESD data");
-            return;
-        }
-        pattern.xmin = bank.bcoef[0] / f;
-        pattern.step = bank.bcoef[1] / f;
-        pattern.constant_step = true;
-        pattern.xmax = pattern.xmin + pattern.step * static_cast<float>(n - 1);
-        const std::size_t w[] = {8, 8};
-        float* cols[] = {pattern.y.data(), pattern.sigma.data()};
-        pd::Read_Groups(unit, n, 5, w, cols);
-        for (int i = 1; i <= n; ++i) pattern.sigma(i) *= pattern.sigma(i);
-        fill_x();
-    } else if (type == "ALT") {
-        if (bintyp != "RALF" && bintyp != "CONST") {
-            DiffPattern_Error_State.Set(" =>  Only BINTYP=RALF or CONST is allowed for ALT data");
-            return;
-        }
-        const std::size_t w[] = {8, 7, 5};
-        float* cols[] = {pattern.x.data(), pattern.y.data(), pattern.sigma.data()};
-        pd::Read_Groups(unit, n, 4, w, cols);
-        for (int i = 1; i <= n; ++i) pattern.x(i) /= 32.0f;
-        if (bintyp == "RALF") {
-            pattern.constant_step = false;
-            if (n < 2) {
-                DiffPattern_Error_State.Set(
-                    " => An ALT bank of RALF bins needs two points at least");
-                return;
-            }
-            for (int i = 1; i < n; ++i) {
-                const float d = pattern.x(i + 1) - pattern.x(i);
-                if (d <= 0.0f) {
-                    DiffPattern_Error_State.Set(" => ALT positions of a RALF bank must increase");
-                    return;
-                }
-                pattern.y(i) = pattern.y(i) * 1000.0f / d;
-                const float s = pattern.sigma(i) * 1000.0f / d;
-                pattern.sigma(i) = s * s;
-            }
-            pattern.npts = n - 1;
-            pattern.xmin = bank.bcoef[0] / 32.0f;
-            pattern.step = bank.bcoef[1] / 32.0f;
-            pattern.xmax = pattern.x(pattern.npts);
-        } else {
-            pattern.constant_step = true;
-            for (int i = 1; i <= n; ++i) pattern.sigma(i) *= pattern.sigma(i);
-            pattern.xmin = bank.bcoef[0];
-            pattern.step = bank.bcoef[1];
-            pattern.xmax = pattern.x(n);
-        }
-    } else {
-        // Nothing of an unknown data type could be read: the zeros would look like a pattern.
-        DiffPattern_Error_State.Set(" => GSAS data of type " + type +
-                                    " cannot be read (STD, ESD or ALT)");
-        return;
-    }
-    pd::Set_Extremes(pattern);
+    Read_GSAS_Pattern(r, wanted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -272,6 +546,8 @@ constexpr UXD_Row UXD_Keys[] = {
     {"_WLRATIO", UXD_Key::Ratio},
 };
 
+constexpr std::string_view UXD_Engine_Error =
+    " Error on Socabim UXD Intensity file, check your instr parameter! ";
 constexpr std::string_view UXD_Mode_Error =
     " Error on Socabim UXD Intensity file, check your mode parameter!";
 constexpr std::string_view UXD_Instr_Error =
@@ -286,178 +562,312 @@ int Words_Of(std::string_view line) {
     return count;
 }
 
+bool Is_Wavelength(const UXD_Row& row) {
+    return row.Kind == UXD_Key::WL1 || row.Kind == UXD_Key::WL2 || row.Kind == UXD_Key::Ratio;
+}
+
+// The value after the "=" of a keyword line: `given` false when that text is blank. The value
+// must be one number filling its text (a point count a whole one, a step positive); the
+// failure names the line and the keyword.
+bool UXD_Value(Pattern_Reading& r, const UXD_Row& row, std::string_view text, float& v,
+               bool& given) {
+    if (r.rules->strict_header_values) {
+        if (!pd::Header_Value(r, row.Key, text, v, given)) return false;
+        if (!given) return true;
+        if (row.Kind == UXD_Key::Count &&
+            (!(v >= -2.0e9f && v <= 2.0e9f) || v != static_cast<float>(static_cast<int>(v))))
+            return pd::Fail_At_Line(r, " => The value of _STEPCOUNT is not a whole number");
+        if (row.Kind == UXD_Key::Step) return pd::Require_Positive_Step(r, "_STEPSIZE", v);
+        return true;
+    }
+    const std::string_view trimmed = Trimmed(text);
+    given = !trimmed.empty();
+    if (!given) return true;
+    const std::string at = " Error on Socabim UXD Intensity file: line " + std::to_string(r.line);
+    // A value must be one number filling its text: "0,015592" is no step of 0.
+    if (!pd::Read_Whole_Number(trimmed, v) || (row.Kind == UXD_Key::Count && v != std::floor(v)))
+        return pd::Fail(r, at + ", " + std::string(row.Key) +
+                               " does not read as a number: " + std::string(trimmed));
+    if (row.Kind == UXD_Key::Step && v <= 0.0f)
+        return pd::Fail(r, at + ", _STEPSIZE must be positive");
+    return true;
+}
+
+// Stores one intensity within the room of the columns.
+bool UXD_Store(Pattern_Reading& r, int& m, float value) {
+    if (r.caller_columns) {
+        if (!pd::Room(r, m + 1)) return false;
+    } else if (m == r.columns.capacity) {
+        return pd::Fail(r, " Error on Socabim UXD Intensity file: more intensities than the " +
+                               std::to_string(r.columns.capacity) + " points declared, line " +
+                               std::to_string(r.line));
+    }
+    r.columns.y(++m) = value;
+    return true;
+}
+
+// A field of separated data, as an intensity: in the engine's grammar its first item, else
+// the whole field.
+bool UXD_Field(const Pattern_Reading& r, std::string_view field, float& value) {
+    if (!r.rules->fortran_numbers) return pd::Read_Whole_Number(field, value);
+    std::string_view rest = field, item;
+    return pn::Next_Item(rest, item) && pn::Item_Real(item, value);
+}
+
+// Outcome of a data line: its intensities stored, the end of the data (the line adds none, or
+// those before its failing field), or a failure.
+enum class Line_Outcome { Read, End, Failed };
+
+// Blank-separated line, all its values or none: in the engine's grammar as a free-format read
+// of its Count_Line_Items items, else word by word.
+Line_Outcome UXD_Blank_Separated(Pattern_Reading& r, std::string_view line, bool angle_column,
+                                 int& m) {
+    auto store = [&](float v) { return UXD_Store(r, m, v); };
+    if (r.rules->fortran_numbers) {
+        const int count = pn::Count_Line_Items(line);
+        float v = 0.0f;
+        std::string_view rest = line, item;
+        for (int k = 0; k < count; ++k)
+            if (!pn::Next_Item(rest, item) || !pn::Item_Real(item, v)) return Line_Outcome::End;
+        rest = line;
+        for (int k = 0; k < count; ++k) {
+            pn::Next_Item(rest, item);
+            pn::Item_Real(item, v);
+            if ((k > 0 || !angle_column) && !store(v)) return Line_Outcome::Failed;
+        }
+        return Line_Outcome::Read;
+    }
+    if (Words_Of(line) == 0) return pd::Fail(r, UXD_Instr_Error), Line_Outcome::Failed;
+    std::vector<float> values;
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t b = line.find_first_not_of(' ', p);
+        if (b == std::string_view::npos) break;
+        const std::size_t e = std::min(line.find(' ', b), line.size());
+        float v = 0.0f;
+        if (!pd::Read_Whole_Number(line.substr(b, e - b), v)) return Line_Outcome::End;
+        values.push_back(v);
+        p = e;
+    }
+    for (std::size_t k = angle_column ? 1 : 0; k < values.size(); ++k)
+        if (!store(values[k])) return Line_Outcome::Failed;
+    return Line_Outcome::Read;
+}
+
+// Separated line: the angle field (read in the engine's grammar, passed over else), then one
+// intensity a field for up to `separators` separators and the rest of the line; the first
+// field that does not read ends the data, the intensities before it kept.
+Line_Outcome UXD_Separated(Pattern_Reading& r, std::string_view line, bool angle_column,
+                           char separator, int separators, int& m) {
+    std::string_view rest = line;
+    float v = 0.0f;
+    if (angle_column) {
+        const std::size_t at = rest.find(separator);
+        if (r.rules->fortran_numbers && !UXD_Field(r, rest.substr(0, at), v))
+            return Line_Outcome::End;
+        rest = at == std::string_view::npos ? std::string_view{} : rest.substr(at + 1);
+    }
+    for (int k = 0; k < separators; ++k) {
+        const std::size_t at = rest.find(separator);
+        if (at == std::string_view::npos) break;
+        if (!UXD_Field(r, rest.substr(0, at), v)) return Line_Outcome::End;
+        if (!UXD_Store(r, m, v)) return Line_Outcome::Failed;
+        rest.remove_prefix(at + 1);
+    }
+    if (!UXD_Field(r, rest, v)) return Line_Outcome::End;
+    if (!UXD_Store(r, m, v)) return Line_Outcome::Failed;
+    return Line_Outcome::Read;
+}
+
+// The data block ended on a line that is not data. Blank lines up to the end of the file are
+// a normal end; anything else is reported with the count read, and a further range of the
+// file (its data keyword) is named too. The lines looked at are stepped back over: a next
+// reading of the same file reads on from the line that ended the data.
+bool UXD_Report_Early_End(Pattern_Reading& r, std::string& line, int m, int declared) {
+    const int at = r.line;
+    bool more = !Trimmed(line).empty();
+    int further_range = 0, read = 0, status = 0;
+    while ((status = pd::Read_Line(r, line)) == runtime::IO_OK) {
+        ++read;
+        if (!Trimmed(line).empty()) more = true;
+        for (const UXD_Row& d : UXD_Keys)
+            if (d.Kind == UXD_Key::Data && further_range == 0 && pn::Begins(line, d.Key))
+                further_range = r.line;
+    }
+    pd::Backspace_Lines(r, read, status == runtime::IO_End);
+    if (!more) return false;
+    std::string text = " => UXD data end at line " + std::to_string(at) + ": " + std::to_string(m) +
+                       " intensities read";
+    if (declared >= 0) text += ", _STEPCOUNT=" + std::to_string(declared) + " declared";
+    if (further_range > 0)
+        text += "; a further range begins at line " + std::to_string(further_range) +
+                " and is not part of this pattern";
+    pd::Warn(r, text, at);
+    return true;
+}
+
 }  // namespace
 
-void Read_UXD_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
+bool Read_UXD_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    pd::List(r, "");
+    pd::List(r, " => Reading intensity in a UXD file, the heading of the file is written below:");
+    pd::List(r, "");
+    auto header_failure = [&] {
+        return rules.engine_texts ? pd::Fail_At_Line(r, UXD_Engine_Error)
+                                  : pd::Fail(r, UXD_Mode_Error);
+    };
     std::string line;
     const UXD_Row* data = nullptr;
     float step_time = 1.0f;
-    int line_number = 0;
-    auto read = [&] {
-        const bool ok = runtime::Read_Line(unit, line) == runtime::IO_OK;
-        if (ok) {
-            ++line_number;
-            if (line.size() > 132) line.resize(132);
-        }
-        return ok;
-    };
+    bool time_given = false;
+    int declared = -1;
     while (!data) {
-        if (!read()) return DiffPattern_Error_State.Set(UXD_Mode_Error);
+        if (pd::Read_Line(r, line) != runtime::IO_OK) return header_failure();
+        if (line.size() > 132) line.resize(132);
+        if (rules.tsamp_keyword && line.find("TSAMP") != std::string::npos) {
+            float t = 0.0f;
+            if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK)
+                return pd::Fail_At_Line(r, UXD_Engine_Error);
+            p.tsample = t;
+        }
+        pd::List(r, "    " + std::string(Trimmed(line)));
         if (Trimmed(line).empty()) continue;
         const UXD_Row* row = nullptr;
-        for (const UXD_Row& r : UXD_Keys)
-            if (!row && line.starts_with(r.Key)) row = &r;
+        for (const UXD_Row& k : UXD_Keys)
+            if (!row && pn::Begins(line, k.Key) && (rules.wavelength_keys || !Is_Wavelength(k)))
+                row = &k;
         if (!row) continue;
         if (row->Kind == UXD_Key::Data) {
             data = row;
-            if (line.find('=') != std::string::npos && !read())
-                return DiffPattern_Error_State.Set(UXD_Mode_Error);
+            if (line.find('=') != std::string::npos && pd::Read_Line(r, line) != runtime::IO_OK)
+                return header_failure();
             break;
         }
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        const std::string_view text = Trimmed(std::string_view(line).substr(eq + 1));
-        if (text.empty()) continue;
         float v = 0.0f;
-        // A value must be one number filling its text: "0,015592" is no step of 0.
-        if (!pd::Read_Whole_Number(text, v) ||
-            (row->Kind == UXD_Key::Count && v != std::floor(v))) {
-            DiffPattern_Error_State.Set(" Error on Socabim UXD Intensity file: line " +
-                                        std::to_string(line_number) + ", " + std::string(row->Key) +
-                                        " does not read as a number: " + std::string(text));
-            return;
-        }
+        bool given = false;
+        if (!UXD_Value(r, *row, std::string_view(line).substr(eq + 1), v, given)) return false;
+        if (!given) continue;
         switch (row->Kind) {
             case UXD_Key::Start:
-                pattern.xmin = v;
+                p.xmin = v;
                 break;
             case UXD_Key::Step:
-                if (v <= 0.0f)
-                    return DiffPattern_Error_State.Set(
-                        " Error on Socabim UXD Intensity file: line " +
-                        std::to_string(line_number) + ", _STEPSIZE must be positive");
-                pattern.step = v;
+                p.step = v;
                 break;
             case UXD_Key::Time:
                 step_time = v;
+                time_given = true;
                 break;
             case UXD_Key::Count:
-                pattern.npts = static_cast<int>(v);
+                p.npts = static_cast<int>(v);
+                declared = p.npts;
+                if (r.caller_columns && !pd::Room(r, p.npts)) return false;
                 break;
             case UXD_Key::WL1:
-                pattern.wavelengths(1) = v;
+                p.wavelengths(1) = v;
                 break;
             case UXD_Key::WL2:
-                pattern.wavelengths(2) = v;
+                p.wavelengths(2) = v;
                 break;
             case UXD_Key::Ratio:
-                pattern.wavelengths(3) = v;
+                p.wavelengths(3) = v;
                 break;
             default:
                 break;
         }
     }
-    if (pattern.npts < 1) {
-        if (pattern.step > 1.0e-6f)
-            pattern.npts = pd::Nint((160.0f - pattern.xmin) / pattern.step + 1.0f);
-        if (pattern.npts < 1)
-            return DiffPattern_Error_State.Set(
-                " Error in Intensity file, Number of points negative or zero!");
+    // Count rates: "_2THETACPS" alone (scaled to counts by the step time), or every data
+    // keyword of rates (their variance the rate over the step time).
+    const bool rates = rules.cps_are_counts ? data->Key == "_2THETACPS" : !data->Counts;
+    // A pattern record is made for the points declared, or for a grid that reaches 160 degrees.
+    if (!r.caller_columns && p.npts < 1) {
+        if (p.step > 1.0e-6f) p.npts = pd::Nint((160.0f - p.xmin) / p.step + 1.0f);
+        if (p.npts < 1)
+            return pd::Fail(r, " Error in Intensity file, Number of points negative or zero!");
     }
-    if (!data->Counts && step_time <= 0.0f)
-        return DiffPattern_Error_State.Set(
-            " Error on Socabim UXD Intensity file: count rates need a positive _STEPTIME");
-    while (Trimmed(line).empty())
-        if (!read()) return DiffPattern_Error_State.Set(UXD_Instr_Error);
-    if (data->Key != "_CPS" && line.find('=') != std::string::npos) do {
-            if (!read()) return DiffPattern_Error_State.Set(UXD_Instr_Error);
-        } while (Trimmed(line).empty());
-    Allocate_Pattern_Arrays(pattern);
-    if (DiffPattern_Error) return;
-    do {
-        if (!read()) return DiffPattern_Error_State.Set(UXD_Instr_Error);
-    } while (Trimmed(line).empty());
-    char separator = 0;
-    for (char c : {'\t', ';', ','})
-        if (!separator && line.find(c) != std::string::npos) separator = c;
-    int separators = 0;
-    if (separator) {
-        for (char c : line) separators += c == separator;
-    } else if (Words_Of(line) == 0) {
-        return DiffPattern_Error_State.Set(UXD_Instr_Error);
-    }
-    const int room = pattern.npts;
-    int n = 0;
-    bool more = true;
-    // The first data line is the one just read.
-    bool first = true;
-    auto store = [&](float v) {
-        if (n == room) {
-            DiffPattern_Error_State.Set(
-                " Error on Socabim UXD Intensity file: more intensities than "
-                "the " +
-                std::to_string(room) + " points declared, line " + std::to_string(line_number));
-            return false;
-        }
-        pattern.y(++n) = v;
-        return true;
+    if (rates && (rules.cps_are_counts ? !time_given : step_time <= 0.0f))
+        return rules.engine_texts
+                   ? pd::Fail_At_Line(r, UXD_Engine_Error)
+                   : pd::Fail(r,
+                              " Error on Socabim UXD Intensity file: count rates need a "
+                              "positive _STEPTIME");
+
+    auto read_or_fail = [&] {
+        return pd::Read_Line(r, line) == runtime::IO_OK || pd::Fail(r, UXD_Instr_Error);
     };
-    while (more) {
-        if (!first && !read()) break;
-        first = false;
-        if (Trimmed(line).empty()) continue;
-        std::string_view rest = line;
-        if (!separator) {
-            if (Words_Of(line) == 0) return DiffPattern_Error_State.Set(UXD_Instr_Error);
-            std::vector<float> values;
-            bool good = true;
-            std::size_t p = 0;
-            while (good) {
-                const std::size_t b = rest.find_first_not_of(' ', p);
-                if (b == std::string_view::npos) break;
-                const std::size_t e = std::min(rest.find(' ', b), rest.size());
-                float v = 0.0f;
-                good = pd::Read_Whole_Number(rest.substr(b, e - b), v);
-                if (good) values.push_back(v);
-                p = e;
-            }
-            if (!good) break;
-            for (std::size_t k = data->Two_Column ? 1 : 0; k < values.size(); ++k)
-                if (!store(values[k])) return;
-            continue;
-        }
-        auto next_field = [&](std::string_view& text) {
-            const std::size_t s = text.find(separator);
-            const std::string_view field = text.substr(0, s);
-            text = s == std::string_view::npos ? std::string_view() : text.substr(s + 1);
-            return field;
-        };
-        if (data->Two_Column) next_field(rest);
-        int used = 0;
-        while (more && rest.find(separator) != std::string_view::npos && used < separators) {
-            float v = 0.0f;
-            if (!pd::Read_Whole_Number(next_field(rest), v)) {
-                more = false;
-                break;
-            }
-            if (!store(v)) return;
-            ++used;
-        }
-        if (!more) break;
-        float v = 0.0f;
-        if (!pd::Read_Whole_Number(rest, v)) break;
-        if (!store(v)) return;
+    if (!rules.blank_lines_end_data) {
+        // Blank lines before the data, and a line of the data keyword's "=" value, are passed
+        // over.
+        while (Trimmed(line).empty())
+            if (!read_or_fail()) return false;
+        if (data->Key != "_CPS" && line.find('=') != std::string::npos) do {
+                if (!read_or_fail()) return false;
+            } while (Trimmed(line).empty());
     }
-    pattern.npts = n;
-    pattern.xmax = pattern.xmin + static_cast<float>(n - 1) * pattern.step;
-    for (int i = 1; i <= n; ++i) {
-        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
-        pattern.sigma(i) =
-            data->Counts ? std::fabs(pattern.y(i)) : std::fabs(pattern.y(i)) / step_time;
+    if (!r.caller_columns && !pd::Reserve(r, p.npts)) return false;
+    if (rules.blank_lines_end_data) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At_Line(r, UXD_Engine_Error);
+    } else {
+        do {
+            if (!read_or_fail()) return false;
+        } while (Trimmed(line).empty());
     }
-    pd::Set_Extremes(pattern);
+    char separator = ' ';
+    int separators = 0;
+    for (const char s : {'\t', ';', ','}) {
+        if (line.find(s) == std::string::npos) continue;
+        separator = s;
+        for (const char d : line) separators += d == s ? 1 : 0;
+        break;
+    }
+    if (!rules.fortran_numbers && separator == ' ' && Words_Of(line) == 0)
+        return pd::Fail(r, UXD_Instr_Error);
+    pd::Backspace_Line(r);
+
+    int m = 0, last_data_line = r.line;
+    bool warned = false;
+    while (pd::Read_Line(r, line) == runtime::IO_OK) {
+        if (line.size() > 132) line.resize(132);
+        if (!rules.blank_lines_end_data && Trimmed(line).empty()) continue;
+        const Line_Outcome outcome =
+            separator == ' ' ? UXD_Blank_Separated(r, line, data->Two_Column, m)
+                             : UXD_Separated(r, line, data->Two_Column, separator, separators, m);
+        if (outcome == Line_Outcome::Failed) return false;
+        if (outcome == Line_Outcome::End) {
+            warned = UXD_Report_Early_End(r, line, m, declared);
+            break;
+        }
+        last_data_line = r.line;
+    }
+    if (pd::Interrupted(r)) return false;
+    if (!warned && declared >= 0 && m != declared)
+        pd::Warn(r,
+                 " => UXD data: " + std::to_string(m) +
+                     " intensities read, _STEPCOUNT=" + std::to_string(declared) + " declared",
+                 last_data_line);
+    Pattern_Columns& c = r.columns;
+    p.npts = m;
+    p.xmax = p.xmin + static_cast<float>(m - 1) * p.step;
+    Fill_Grid(r, m);
+    if (rules.cps_are_counts && rates)
+        for (int i = 1; i <= m; ++i) c.y(i) *= step_time;
+    for (int i = 1; i <= m; ++i) {
+        if (rules.zero_counts_weigh_one)
+            c.var(i) = c.y(i) <= 1.0e-5f ? 1.0f : c.y(i);
+        else
+            c.var(i) = rates ? std::fabs(c.y(i)) / step_time : std::fabs(c.y(i));
+    }
+    pd::Set_Extremes(p, c);
+    return true;
+}
+
+void Read_UXD_Pattern(int unit, Diffraction_Pattern& pattern) {
+    pd::Read_On_Unit(unit, pattern, Read_UXD_Pattern);
 }
 
 }  // namespace quarnel

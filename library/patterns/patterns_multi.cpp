@@ -1,9 +1,11 @@
 // Files of several patterns (multi-bank time-of-flight files) and the average of several
 // patterns on a common grid.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "numerics/math_splines.h"
@@ -11,6 +13,8 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/pattern_reading.h"
 #include "patterns/patterns_detail.h"
 
 namespace quarnel {
@@ -247,6 +251,182 @@ void Average_Patterns_On_Grid(std::span<const Diffraction_Pattern> patterns, int
     result.xmax = xmax;
     result.step = step;
     pd::Set_Extremes(result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One bank of a multi-bank file a reading, for a caller that reads the banks as patterns of
+// its own (the refinement engine): the heading once, then each bank from its BANK line.
+
+namespace {
+
+namespace pn = pattern_numbers;
+
+template <class... Items>
+bool Keyword_Value(Pattern_Reading& r, std::string_view text, Items&... items) {
+    if (runtime::Read_List(text, items...) != runtime::IO_OK)
+        return pd::Fail_At_Line(r, " => A keyword value of the time-of-flight file cannot be read");
+    return true;
+}
+
+// Title, keywords and the first BANK line of the file.
+bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
+    Pattern_File_State& f = r.file;
+    Diffraction_Pattern& p = *r.pattern;
+    constexpr std::string_view no_bank =
+        " => The time-of-flight file ends before its first BANK line";
+    f.fac_y = 1000.0f;
+    f.instrument.clear();
+    float t = -1.0f;
+    if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At_Line(r, no_bank);
+    Set_Text(f.title, line, 132);
+    const std::size_t i = f.title.find("T=");
+    const std::size_t j = f.title.find('K');
+    if (i != std::string::npos && j != std::string::npos) {
+        const std::string_view text = j > i + 2 ? std::string_view(f.title).substr(
+                                                      i + 2, std::min<std::size_t>(j - i - 2, 14))
+                                                : std::string_view{};
+        float value = 0.0f;
+        if (runtime::Read_List(text, value) == runtime::IO_OK) {
+            t = value;
+            p.tsample = t;
+        }
+    }
+    pd::List(r, " -> Format ISIS multi-bank ");
+    pd::List(r, " -> Title: " + f.title);
+    if (t > 0.0f) pd::List_Formatted(r, "(a,f8.2)", " -> Temperature read in Kelvin:", t);
+    for (;;) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At_Line(r, no_bank);
+        line.resize(std::min<std::size_t>(line.size(), 132));
+        if (pn::Begins(line, "BANK")) break;
+        if (line.find("fac_y") != std::string::npos &&
+            !Keyword_Value(r, pn::Text_After(line, "fac_y"), f.fac_y))
+            return false;
+        if (line.find("Instrument:") != std::string::npos)
+            Set_Text(f.instrument, pn::Left_Adjusted(pn::Text_After(line, "Instrument:")), 132);
+        if (line.find("Run number :") != std::string::npos && !f.instrument.empty()) {
+            std::int32_t numor = 0;
+            if (!Keyword_Value(r, pn::Text_After(line, f.instrument), numor)) return false;
+            r.numor = numor;
+        }
+        if (line.find("TEMP2") != std::string::npos) {
+            float value = 0.0f;
+            if (!Keyword_Value(r, pn::Text_After(line, "TEMP2"), value)) return false;
+            p.tsample = value;
+        } else if (line.find("TSAMP") != std::string::npos) {
+            float value = 0.0f;
+            if (runtime::Read_List(pn::Text_After(line, "TSAMP"), value) != runtime::IO_OK)
+                value = 0.0f;
+            p.tsample = value;
+        }
+        pd::List(r, " -> COMMENT: " + std::string(Trimmed(line)));
+    }
+    f.ralf_binning = line.find("RALF") != std::string::npos;
+    return true;
+}
+
+// X, Y and sigma of a data line: 0 when the line does not hold three readable values, 1 when
+// it does, -1 on failure.
+int Multibank_Point(Pattern_Reading& r, std::string_view line, float& x, float& y, float& s) {
+    float v[3];
+    std::string_view rest = line, item;
+    int k = 0;
+    while (k < 3 && pn::Next_Item(rest, item) && pn::Item_Real(item, v[k])) ++k;
+    if (k == 3) {
+        x = v[0];
+        y = v[1];
+        s = v[2];
+        return 1;
+    }
+    std::string text(line), format;
+    pd::FindFMT_On_Line(r, text, "fff", format);
+    if (FindFMT_Error_Code == -1) return 0;
+    if (FindFMT_Error_Code != 0) return pd::Fail_Format(r), -1;
+    if (runtime::Read_List(line, x, y, s) != runtime::IO_OK) return 0;
+    return pd::Require_Finite(r, {x, y, s}) ? 1 : -1;
+}
+
+}  // namespace
+
+bool Read_Multibank_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const Pattern_File_State& f = r.file;
+    std::string line;
+    if (!r.continued && !Multibank_Heading(r, line)) return false;
+    p.constant_step = false;
+    r.var_ratio = 1.0f;
+    if (f.ralf_binning) {
+        pd::List(r, " => Input Data for RALF binning type are internally modified");
+        pd::List(r, "    Intensities and Standard deviations are trasformed as:");
+        pd::List(r, "          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
+        pd::List(r,
+                 "          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (with fac_y=1000 by "
+                 "default)");
+    }
+    const float tof_min = r.window_min, tof_max = r.window_max;
+    const float fac_y = f.fac_y;
+    double sum_of_variances = 0.0;
+    int k = 0;
+    const int lines = c.capacity;
+    for (int l = 1; l <= lines; ++l) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK) break;
+        if (line.size() > 132) line.resize(132);
+        if (Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
+        if (pn::Begins(line, "BANK")) break;
+        float x = 0.0f, y = 0.0f, sigma = 0.0f;
+        const int point = Multibank_Point(r, line, x, y, sigma);
+        if (point < 0) return false;
+        if (point == 0) continue;
+        if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
+        if (std::fabs(x) < 1.0e-5f && std::fabs(y) < 1.0e-5f && std::fabs(sigma) < 1.0e-5f) break;
+        ++k;
+        c.x(k) = x;
+        const float yf = fac_y * y;
+        float s2 = (fac_y * sigma) * (fac_y * sigma);
+        sum_of_variances += s2;
+        if (s2 < 1.0e-5f) s2 = fac_y;
+        if (yf >= 1.0e-5f) {
+            c.y(k) = yf;
+            c.var(k) = s2;
+        } else {
+            c.y(k) = 1.0e-5f;
+            c.var(k) = fac_y;
+        }
+        if (!f.ralf_binning)
+            c.counters(k) = std::max(1, static_cast<int>(std::lround(c.y(k) / c.var(k))));
+    }
+    if (pd::Interrupted(r)) return false;
+    if (f.ralf_binning) {
+        for (int i = 1; i <= k - 1; ++i) {
+            const float w = c.x(i + 1) - c.x(i);
+            if (!(w > 0.0f))
+                return pd::Fail_At_Line(r, " => RALF binning needs increasing times of flight");
+            c.y(i) /= w;
+            c.var(i) /= w * w;
+            c.counters(i) = std::max(1, static_cast<int>(std::lround(c.y(i) / c.var(i))));
+        }
+        k -= 1;
+    }
+    if (k < 2) return pd::Fail_Intensity_File(r);
+    p.npts = k;
+    p.xmin = c.x(1);
+    p.xmax = c.x(k);
+    p.step = (p.xmax - p.xmin) / static_cast<float>(k - 1);
+    pd::List_Formatted(r, "(a,g14.6)",
+                       "    Sum of variances: ", static_cast<float>(sum_of_variances));
+    if (sum_of_variances < 1.0e-5) {
+        for (int i = 1; i <= k; ++i) c.var(i) = c.y(i);
+        r.var_ratio = 1.0f;
+        pd::List(r,
+                 "    Warning! Problem reading variances! => Variance assumed to be equal to "
+                 "Intensity ");
+    } else {
+        double s = 0.0;
+        for (int i = 1; i <= k; ++i) s += static_cast<double>(c.y(i)) * c.y(i) / c.var(i);
+        pd::List_Formatted(r, "(a,f12.4)", "    Maximum R-expected: ",
+                           static_cast<float>(100.0 * std::sqrt(k / s)));
+    }
+    return true;
 }
 
 }  // namespace quarnel

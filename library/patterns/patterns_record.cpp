@@ -284,6 +284,16 @@ void Set_Extremes(Diffraction_Pattern& pattern) {
     pattern.ymax = hi;
 }
 
+void Set_Extremes(Diffraction_Pattern& pattern, const Pattern_Columns& columns) {
+    float lo = 3.4028235e38f, hi = -3.4028235e38f;
+    for (int i = 1; i <= pattern.npts; ++i) {
+        lo = std::min(lo, columns.y(i));
+        hi = std::max(hi, columns.y(i));
+    }
+    pattern.ymin = lo;
+    pattern.ymax = hi;
+}
+
 void Zero_Header_Numbers(Diffraction_Pattern& pattern) {
     pattern.tsample = pattern.tsetting = pattern.scale = pattern.monitor = 0.0f;
 }

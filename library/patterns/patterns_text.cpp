@@ -10,26 +10,30 @@
 #include "numerics/array.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
+#include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/pattern_reading.h"
 #include "patterns/patterns_detail.h"
 #include "patterns/text_points.h"
 
 namespace quarnel {
 
 namespace pd = patterns_detail;
+namespace pn = pattern_numbers;
 
 namespace patterns_detail {
 
-bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
+bool Read_Free_Values(Pattern_Reading& r, float* values, int n) {
     int got = 0;
     std::string line;
     while (got < n) {
-        if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
+        if (Read_Line(r, line) != runtime::IO_OK) return false;
         const char* p = line.data();
         const char* end = p + line.size();
         while (got < n) {
@@ -48,18 +52,77 @@ bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
                     return false;
             }
             if (!std::isfinite(v)) return false;
-            values(++got) = v;
+            values[got++] = v;
             p = word_end;
         }
     }
     return true;
 }
 
+bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
+    Diffraction_Pattern none;
+    Pattern_Reading r = Module_Reading(unit, none);
+    return Read_Free_Values(r, values.data(), n);
+}
+
 }  // namespace patterns_detail
 
 namespace {
 
-// The keys of a comment line of the free format.
+float Tsamp_After_Keyword(std::string_view line) {
+    float t = 0.0f;
+    if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK) t = 0.0f;
+    return t;
+}
+
+// The engine's heading of the free format: comment lines (first character "!" or "#"), then a
+// BANK line (bank, points, first value, step) or a range line, read from up to eight lines,
+// with the sample temperature after "TSAMP".
+bool Free_Range_Header(Pattern_Reading& r, int& npts) {
+    Diffraction_Pattern& p = *r.pattern;
+    std::string line;
+    auto next_header_line = [&] {
+        do {
+            if (pd::Read_Line(r, line) != runtime::IO_OK)
+                return pd::Fail_At_Line(r, " End of file *.DAT ");
+            line.resize(std::min<std::size_t>(line.size(), 132));
+        } while (!line.empty() && (line[0] == '!' || line[0] == '#'));
+        return true;
+    };
+    if (!next_header_line()) return false;
+    if (pn::Begins(line, "BANK")) {
+        const std::string_view text = line;
+        std::int32_t bank = 0;
+        float thmin = 0.0f, step = 0.0f;
+        if (runtime::Read_List(text.substr(4, 37), bank, npts) != runtime::IO_OK ||
+            runtime::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) !=
+                runtime::IO_OK)
+            return pd::Fail_At_Line(r, " => The BANK line of the data file cannot be read");
+        if (!pd::Require_Positive_Step(r, "of the BANK line", step)) return false;
+        r.bank = bank;
+        p.xmin = thmin;
+        p.step = step;
+        p.xmax = thmin + static_cast<float>(npts - 1) * step;
+        return true;
+    }
+    float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+    int failures = 0;
+    for (;;) {
+        bool read = false;
+        if (!pd::Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
+        if (read) break;
+        if (++failures == 8) return pd::Fail_Intensity_File(r);
+        if (!next_header_line()) return false;
+    }
+    if (line.find("TSAMP") != std::string::npos) p.tsample = Tsamp_After_Keyword(line);
+    if (!pd::Range_Point_Count(r, thmin, step, thmax, 1.5f, npts)) return false;
+    p.xmin = thmin;
+    p.step = step;
+    p.xmax = thmax;
+    return true;
+}
+
+// The keys of a comment line of the module's free format.
 void Apply_Free_Keys(std::string_view line, Diffraction_Pattern& pattern, bool& title_set) {
     auto after = [&](std::string_view key, std::size_t& pos) {
         pos = line.find(key);
@@ -93,13 +156,11 @@ std::string Left_Justified(std::string line, std::size_t length) {
     return first == std::string::npos ? std::string() : line.substr(first);
 }
 
-}  // namespace
-
-void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pattern.scat_var = "2theta";
-    pd::Zero_Header_Numbers(pattern);
-    pattern.xmin = pattern.xmax = pattern.step = 0.0f;
+// The module's heading of the free format: comment lines with their keys, up to seven lines of
+// text (the first the title), then a BANK line or a line of three numbers (first value, step,
+// last value) and the title after them.
+bool Titled_Free_Header(Pattern_Reading& r) {
+    Diffraction_Pattern& pattern = *r.pattern;
     bool title_set = false;
     int others = 0;
     std::string raw;
@@ -107,10 +168,7 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
     Array<float, 1> reals(3);
     Array<int, 1> integers(3);
     for (;;) {
-        if (runtime::Read_Line(unit, raw) != runtime::IO_OK) {
-            DiffPattern_Error_State.Set(" End of file *.dat");
-            return;
-        }
+        if (pd::Read_Line(r, raw) != runtime::IO_OK) return pd::Fail(r, " End of file *.dat");
         const std::string line = Left_Justified(raw, 180);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
             Apply_Free_Keys(line, pattern, title_set);
@@ -125,7 +183,7 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
             pattern.xmin = start;
             pattern.step = step;
             pattern.xmax = start + static_cast<float>(n - 1) * step;
-            break;
+            return true;
         }
         int count = 0;
         Split_Into_Words(line, words, count);
@@ -142,10 +200,8 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
             pattern.xmin = reals(1);
             pattern.step = reals(2);
             pattern.xmax = reals(3);
-            if (pattern.step <= 1.0e-6f) {
-                DiffPattern_Error_State.Set(" Error in Intensity file, Step value was zero!");
-                return;
-            }
+            if (pattern.step <= 1.0e-6f)
+                return pd::Fail(r, " Error in Intensity file, Step value was zero!");
             pattern.npts = pd::Nint((pattern.xmax - pattern.xmin) / pattern.step + 1.0f);
             const std::size_t third = line.find(words(3));
             const std::size_t from = third + words(3).size() + 1;
@@ -153,7 +209,7 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
                 const std::string_view rest = Trimmed(pd::Columns(line, from + 1, 180));
                 if (!rest.empty()) Set_Text(pattern.title, rest, Pattern_Title_Length);
             }
-            break;
+            return true;
         }
         std::size_t pos = line.find("TSAMP");
         if (pos != std::string::npos) {
@@ -164,32 +220,57 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
             Set_Text(pattern.title, line, Pattern_Title_Length);
             title_set = true;
         }
-        if (++others == 8) {
-            DiffPattern_Error_State.Set(
-                " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
-            return;
-        }
+        if (++others == 8)
+            return pd::Fail(
+                r, " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
     }
-    if (pattern.npts <= 10 || pattern.xmin > pattern.xmax || pattern.step > pattern.xmax) {
-        DiffPattern_Error_State.Set(
-            " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
-        return;
+}
+
+}  // namespace
+
+bool Read_Free_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    Pattern_Columns& c = r.columns;
+    const bool titled = rules.titled_free_format;
+    int npts = 0;
+    if (titled) {
+        p.scat_var = "2theta";
+        pd::Zero_Header_Numbers(p);
+        p.xmin = p.xmax = p.step = 0.0f;
+        if (!Titled_Free_Header(r)) return false;
+        if (p.npts <= 10 || p.xmin > p.xmax || p.step > p.xmax)
+            return pd::Fail(r,
+                            " Error in Intensity file, Problems reading 2Theta_ini, Step, "
+                            "2Theta_end !");
+        npts = p.npts;
+    } else {
+        if (!Free_Range_Header(r, npts)) return false;
+        if (!pd::Room(r, npts)) return false;
+        if (npts < 1) return pd::Fail_Intensity_File(r);
+        p.npts = npts;
     }
-    Allocate_Pattern_Arrays(pattern);
-    if (DiffPattern_Error) return;
-    if (!pd::Read_Free_Values(unit, pattern.y, pattern.npts)) {
-        DiffPattern_Error_State.Set(
-            " Error in Intensity file, Number of intensities values is wrong!!");
-        return;
+    if (!pd::Reserve(r, npts)) return false;
+    if (rules.fortran_numbers) {
+        if (!pd::Read_Free_Block(r, &c.y(1), npts, "Intensities")) return false;
+    } else if (!pd::Read_Free_Values(r, &c.y(1), npts)) {
+        return pd::Fail(r, " Error in Intensity file, Number of intensities values is wrong!!");
     }
-    for (int i = 1; i <= pattern.npts; ++i) {
+    const float xmin = p.xmin, step = p.step;
+    for (int i = 1; i <= npts; ++i) {
         // Counts give their own variance; a negative intensity (a background-subtracted file)
-        // still has a positive one.
-        pattern.sigma(i) = std::fabs(pattern.y(i));
-        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
+        // keeps a positive one unless the variance is the count as read.
+        c.var(i) = rules.variance_is_count ? c.y(i) : std::fabs(c.y(i));
+        c.x(i) = xmin + static_cast<float>(i - 1) * step;
     }
-    pd::Set_Extremes(pattern);
-    if (pattern.scat_var == "2theta" && pattern.xmax > 180.0f) pattern.scat_var = "TOF";
+    if (r.report) r.report->Header_Record(r);
+    pd::Set_Extremes(p, c);
+    if (titled && p.scat_var == "2theta" && p.xmax > 180.0f) p.scat_var = "TOF";
+    return true;
+}
+
+void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
+    pd::Read_On_Unit(unit, pattern, Read_Free_Pattern);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -439,6 +520,373 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
     pattern.npts = grid;
     pattern.xmax = pattern.xmin + static_cast<float>(grid - 1) * pattern.step;
     pd::Set_Extremes(pattern);
+}
+
+// ---------------------------------------------------------------------------------------------
+// XYSIGMA into a caller's columns, for the refinement engine: a heading of six comment lines
+// at most found by the points after it (or an XYDATA heading), every line of the data a point
+// (named where it is not), the resolution file's window, and the re-sampling of INTER.
+
+namespace {
+
+namespace pn = pattern_numbers;
+
+// A column seen as a 1-based vector of its first n values, for the spline routines.
+struct Spline_Column {
+    float* p;
+    int n;
+    int size() const { return n; }
+    float& operator()(int i) { return p[i - 1]; }
+    const float& operator()(int i) const { return p[i - 1]; }
+};
+
+float Tsamp_Of(std::string_view line) {
+    float t = 0.0f;
+    if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK) t = 0.0f;
+    return t;
+}
+
+// Three reals of an X, Y, sigma line: the items as they stand where they are plain numbers,
+// otherwise the line's own read format built by FindFMT. Missing items read as zero. Returns
+// the number of plain numbers the line begins with (3 when FindFMT read it), -1 on failure.
+int XY_Sigma_Values(Pattern_Reading& r, std::string_view line, float& x, float& y, float& s) {
+    float v[3] = {0.0f, 0.0f, 0.0f};
+    std::string_view rest = line, item;
+    int k = 0;
+    bool plain = true;
+    while (k < 3 && pn::Next_Item(rest, item)) {
+        if (!pn::Item_Real(item, v[k])) {
+            plain = false;
+            break;
+        }
+        ++k;
+    }
+    if (plain && k >= 1) {
+        x = v[0];
+        y = v[1];
+        s = v[2];
+        return k;
+    }
+    std::string text(line), format;
+    pd::FindFMT_On_Line(r, text, "fff", format);
+    if (FindFMT_Error_Code != 0) return pd::Fail_Format(r), -1;
+    x = y = s = 0.0f;
+    const int status = runtime::Read_Formatted(std::string_view(text), format, x, y, s);
+    if (status == runtime::IO_Error_Overflow) return pd::Fail_At_Line(r, pd::Beyond_Range_Text), -1;
+    if (status > 0) return pd::Fail_Intensity_File(r), -1;
+    return pd::Require_Finite(r, {x, y, s}) ? 3 : -1;
+}
+
+// Whether a data line follows before the end of the file (the lines looked at are consumed).
+bool More_Data_Lines(Pattern_Reading& r) {
+    std::string line;
+    while (pd::Read_Line(r, line) == runtime::IO_OK)
+        if (!Trimmed(line).empty() && line[0] != '!' && line[0] != '#') return true;
+    return false;
+}
+
+// Positions must run one way: increasing, or decreasing through the whole file (then the
+// points are turned round afterwards). Equal or turning positions fail at their line.
+bool One_Way(Pattern_Reading& r, text_points::Position_Run& run, float x, std::string_view line) {
+    const float previous = run.last;
+    if (run.Take(x)) return true;
+    auto number = [](float v) {
+        char buf[32];
+        const auto e = std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, e.ptr);
+    };
+    std::string text = " => Positions of the X,Y,sigma file do not increase: " + number(x) +
+                       " after " + number(previous);
+    if (line.find(',') != std::string_view::npos) text += " (decimal commas?)";
+    return pd::Fail_At_Line(r, text);
+}
+
+bool Inter_Line(Pattern_Reading& r, std::string_view line) {
+    Pattern_File_State& f = r.file;
+    std::string text(line), format, keyword;
+    pd::FindFMT_On_Line(r, text, "5ffif", format);
+    if (FindFMT_Error_Code != 0) return pd::Fail_Format(r);
+    std::int32_t mode = 0;
+    if (runtime::Read_Formatted(std::string_view(text), format, keyword, f.fac_x, f.fac_y, mode,
+                                f.interp_step) > 0)
+        return pd::Fail_Format(r);
+    f.interp_mode = mode;
+    if (f.fac_x <= 0.0f) f.fac_x = 1.0f;
+    if (f.fac_y <= 0.0f) f.fac_y = 1.0f;
+    pd::List_Formatted(r, "(a,f12.4)", " -> Input X-values multiplied internally by ", f.fac_x);
+    pd::List_Formatted(r, "(a,f12.4)", " -> Input Y & Sigma-values multiplied internally by ",
+                       f.fac_y);
+    return true;
+}
+
+bool XYDATA_Heading(Pattern_Reading& r, std::string& line) {
+    pd::List(r, " => Heading of input data file X,Y,sigma");
+    pd::List(r, "");
+    for (int k = 1; k <= 5; ++k) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return pd::Fail_At_Line(r, " => End of the X,Y,sigma file within its heading");
+        line.resize(std::min<std::size_t>(line.size(), 132));
+        pd::List(r, " -> " + std::string(Trimmed(line)));
+        if (pn::Begins(line, "INTER")) {
+            if (!Inter_Line(r, line)) return false;
+        } else if (pn::Begins(line, "TEMP")) {
+            float t = 0.0f;
+            if (runtime::Read_List(line.size() > 4 ? std::string_view(line).substr(4, 76) : "",
+                                   t) != runtime::IO_OK)
+                return pd::Fail_At_Line(r,
+                                        " => The TEMP line of the X,Y,sigma file cannot be read");
+            r.pattern->tsample = t;
+            r.bank = 1;
+            r.numor = 1;
+            if (r.report) r.report->Header_Record(r);
+        }
+    }
+    // The data begin with the first line that starts with two numbers.
+    for (;;) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return pd::Fail_At_Line(r, " => End of the X,Y,sigma file before its first data line");
+        float a = 0.0f, b = 0.0f;
+        if (runtime::Read_List(line, a, b) == runtime::IO_OK) {
+            pd::Backspace_Line(r);
+            return true;
+        }
+    }
+}
+
+// The position of a line that begins with two numbers, as a data line of the X,Y,sigma file
+// does; false for a blank or comment line and for text.
+bool Data_Line_Position(std::string_view line, float& x) {
+    if (line.empty() || line[0] == '!' || line[0] == '#') return false;
+    std::string_view rest = line, item;
+    float y = 0.0f;
+    return pn::Next_Item(rest, item) && pn::Item_Real(item, x) && pn::Next_Item(rest, item) &&
+           pn::Item_Real(item, y);
+}
+
+// The position a line begins with; false for a blank or comment line and for text.
+bool Leading_Position(std::string_view line, float& x) {
+    if (line.empty() || line[0] == '!' || line[0] == '#') return false;
+    std::string_view rest = line, item;
+    return pn::Next_Item(rest, item) && pn::Item_Real(item, x);
+}
+
+// Whether line `first` of the buffered lines begins the data: it is a data line (or one
+// written with decimal commas, which the data loop then refuses by name), and with the next
+// two lines that begin with a number (a line cut short is still a line of the data) its
+// positions run one way.
+bool Data_Begin_Here(const std::vector<std::string>& lines, std::size_t first) {
+    if (first >= lines.size()) return false;
+    if (text_points::Decimal_Comma_Point(lines[first])) return true;
+    float x = 0.0f;
+    if (!Data_Line_Position(lines[first], x)) return false;
+    text_points::Position_Run run;
+    run.Take(x);
+    for (std::size_t k = first + 1; k < lines.size() && run.points < 3; ++k) {
+        const std::string_view l = lines[k];
+        if (Trimmed(l).empty() || l[0] == '!' || l[0] == '#') continue;
+        if (!Leading_Position(l, x) || !run.Take(x)) return false;
+    }
+    return run.points >= 2;
+}
+
+// Heading of a file without "XYDATA": the lines before the first one that, with the lines
+// after it, reads as data points (at most six lines; six lines of text read as six comments,
+// TSAMP taken from them). A file of plain points keeps its first points.
+bool Comment_Heading(Pattern_Reading& r, std::string& line) {
+    constexpr std::size_t heading_lines = 6, look_after = 3;
+    std::vector<std::string> lines{line};
+    bool ended = false;
+    while (lines.size() < heading_lines + look_after) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK) {
+            ended = true;
+            break;
+        }
+        lines.push_back(line);
+    }
+    if (pd::Interrupted(r)) return false;
+    std::size_t comments = 0;
+    while (comments < heading_lines && !Data_Begin_Here(lines, comments)) ++comments;
+    if (comments == heading_lines && lines.size() < heading_lines)
+        return pd::Fail_At_Line(r, " => End of the X,Y,sigma file within its six comment lines");
+    // The lines after the heading are read again as data.
+    pd::Backspace_Lines(r, static_cast<int>(lines.size() - comments), ended);
+
+    pd::List(r, " -> No recognizable heading in input data file X,Y,sigma");
+    if (comments == heading_lines) {
+        pd::List(r, "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+    } else {
+        pd::List(r, "    First " + std::to_string(comments) +
+                        " lines are considered as COMMENTS (except for TSAMP keyword): the data "
+                        "begin on line " +
+                        std::to_string(comments + 1));
+    }
+    for (std::size_t k = 0; k < comments; ++k) {
+        if (lines[k].find("TSAMP") != std::string::npos) r.pattern->tsample = Tsamp_Of(lines[k]);
+        pd::List(r, " -> COMMENT: " + std::string(Trimmed(pn::Cut(lines[k], 132))));
+    }
+    // A file of six comment lines would have lost these points: they are named.
+    for (std::size_t k = comments; k < heading_lines && k < lines.size(); ++k)
+        if (!Trimmed(lines[k]).empty() && lines[k][0] != '!' && lines[k][0] != '#')
+            pd::List(r, " -> DATA, not COMMENT, line " + std::to_string(k + 1) + ": " +
+                            std::string(Trimmed(pn::Cut(lines[k], 132))));
+    return true;
+}
+
+// Re-samples the m points read on the constant step of INTER with natural cubic splines of y
+// and of var.
+bool Resample_On_Constant_Step(Pattern_Reading& r, int m) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const float step = r.file.interp_step;
+    if (!(step > 0.0f)) return pd::Fail_Intensity_File(r);
+    p.step = step;
+    int npts = 0;
+    if (!pd::Range_Point_Count(r, c.x(1), step, c.x(m), 1.05f, npts) || !pd::Room(r, npts))
+        return false;
+    p.npts = npts;
+    const Spline_Column x{&c.x(1), m};
+    Spline_Column y{&c.y(1), m};
+    Spline_Column var{&c.var(1), m};
+    std::vector<float> second(static_cast<std::size_t>(m)), work(static_cast<std::size_t>(npts));
+    Spline_Column y2{second.data(), m};
+    const float x1 = c.x(1);
+    auto spline_onto = [&](Spline_Column& values) {
+        Clear_Math_Error();
+        Setup_Cubic_Spline(x, values, m, 9.9e32f, 9.9e32f, y2);
+        if (Math_Error)
+            return pd::Fail_At_Line(r, " => X,Y,sigma data to re-sample need increasing X values");
+        for (int j = 1; j <= npts; ++j) {
+            float v = 1.0f;
+            Eval_Cubic_Spline(x, values, y2, m, x1 + static_cast<float>(j - 1) * step, v);
+            work[static_cast<std::size_t>(j - 1)] = std::max(v, 1.0f);
+        }
+        return true;
+    };
+    if (!spline_onto(y)) return false;
+    for (int j = 1; j <= npts; ++j) c.y(j) = work[static_cast<std::size_t>(j - 1)];
+    // var's spline runs over the positions read, which are still in x.
+    if (!spline_onto(var)) return false;
+    for (int j = 1; j <= npts; ++j) c.var(j) = work[static_cast<std::size_t>(j - 1)];
+    p.xmin = x1;
+    for (int j = 1; j <= npts; ++j) c.x(j) = p.xmin + static_cast<float>(j - 1) * p.step;
+    p.xmax = p.xmin + static_cast<float>(npts - 1) * p.step;
+    return true;
+}
+
+}  // namespace
+
+bool Read_XYSigma_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    Pattern_File_State& f = r.file;
+    f.fac_x = 1.0f;
+    f.fac_y = 1.0f;
+    f.interp_mode = 0;
+    p.constant_step = false;
+    std::string line;
+    if (pd::Read_Line(r, line) != runtime::IO_OK)
+        return pd::Fail_At_Line(r, " => End of the X,Y,sigma file before its first line");
+    if (pn::Begins(line, "XYDATA")) {
+        if (!XYDATA_Heading(r, line)) return false;
+    } else if (!Comment_Heading(r, line)) {
+        return false;
+    }
+    if (f.interp_mode == 1) {
+        pd::List_Formatted(r, "(a,f9.5)",
+                           " -> Internal interpolation for constant STEP =", f.interp_step);
+        p.constant_step = true;
+    } else if (f.interp_mode == 2) {
+        pd::List_Formatted(r, "(a,f9.5)",
+                           " -> XY-DATA are supplied with constant STEP =", f.interp_step);
+        p.constant_step = true;
+    }
+
+    const float tof_min = r.window_min, tof_max = r.window_max;
+    const float fac_x = f.fac_x, fac_y = f.fac_y;
+    double ratio = 0.0, sum_of_variances = 0.0;
+    int k = 0;
+    // Every point carries a third number: the file gives standard deviations.
+    bool sigma_column = true;
+    text_points::Position_Run positions;
+    const int lines = c.capacity;
+    for (int l = 1; l <= lines; ++l) {
+        int status = pd::Read_Line(r, line);
+        while (status == runtime::IO_OK) {
+            // Comment and blank lines are passed over, as the free-format line reader does.
+            if (!Trimmed(line).empty() && line[0] != '!' && line[0] != '#') break;
+            status = pd::Read_Line(r, line);
+        }
+        if (status == runtime::IO_End) break;
+        if (status != runtime::IO_OK) return pd::Fail_Intensity_File(r);
+        if (text_points::Decimal_Comma_Point(line))
+            return pd::Fail_At_Line(
+                r, " => Numbers of the X,Y,sigma file are written with decimal commas");
+        float x = 0.0f, y = 0.0f, sigma = 0.0f;
+        const int numbers = XY_Sigma_Values(r, line, x, y, sigma);
+        if (numbers < 0) return false;
+        if (numbers < 2) {
+            // A point needs its intensity: only a line cut at the end of the file is dropped.
+            const int at = r.line;
+            if (More_Data_Lines(r))
+                return pd::Fail_At_Line(
+                    r, " => A line of the X,Y,sigma file holds fewer than two numbers", at);
+            if (pd::Interrupted(r)) return false;
+            pd::Warn(r,
+                     " => The last line of the X,Y,sigma file holds one number only: it is "
+                     "dropped",
+                     at);
+            break;
+        }
+        if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
+        if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && sigma < 1.0e-5f) continue;
+        ++k;
+        sigma_column = sigma_column && numbers >= 3;
+        c.x(k) = fac_x * x;
+        if (!One_Way(r, positions, c.x(k), line)) return false;
+        float s2 = (fac_y * sigma) * (fac_y * sigma);
+        sum_of_variances += s2;
+        if (s2 < 1.0e-5f) s2 = 1.0f;
+        const float yf = fac_y * y;
+        if (yf >= 1.0e-5f) {
+            c.y(k) = yf;
+            c.var(k) = s2;
+        } else {
+            c.y(k) = 1.0e-5f;
+            c.var(k) = 1.0f;
+            s2 = 1.0f;
+        }
+        ratio += s2 / std::max(yf, 0.001f);
+    }
+    if (k < 2) return pd::Fail_Intensity_File(r);
+    if (positions.direction < 0) {
+        for (int i = 1, j = k; i < j; ++i, --j) {
+            std::swap(c.x(i), c.x(j));
+            std::swap(c.y(i), c.y(j));
+            std::swap(c.var(i), c.var(j));
+        }
+        pd::List(r,
+                 " -> Positions decrease through the X,Y,sigma file: the points are taken in "
+                 "reverse order");
+    }
+    p.npts = k;
+    p.xmin = c.x(1);
+    p.xmax = c.x(k);
+    if (sum_of_variances >= 1.0e-5) {
+        r.var_ratio = static_cast<float>(ratio / k);
+    } else if (sigma_column && r.report && !r.report->Take_Zero_Sigmas()) {
+        // Standard deviations of zero give no weights; taking the counts as variances, as for
+        // a file of two columns, would refine against errors the file does not claim.
+        return pd::Refuse(r, Pattern_Read_Failure::Refusal::Zero_Sigmas,
+                          " Every standard deviation of the X,Y,sigma file is zero");
+    } else {
+        for (int i = 1; i <= k; ++i) c.var(i) = c.y(i);
+        r.var_ratio = 1.0f;
+    }
+    if (f.interp_mode == 0) {
+        p.step = (c.x(k) - c.x(1)) / static_cast<float>(k - 1);
+        return true;
+    }
+    return Resample_On_Constant_Step(r, k);
 }
 
 }  // namespace quarnel

@@ -1,11 +1,16 @@
-// Readers of laboratory X-ray exports: PANalytical CSV and UDF, JCAMP-DX and XRDML.
+// Readers of laboratory X-ray exports: PANalytical CSV and UDF, JCAMP-DX and XRDML, into the
+// pattern record and into a caller's columns.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/pattern_reading.h"
 #include "patterns/patterns_detail.h"
 #include "patterns/xml_elements.h"
 
@@ -13,271 +18,525 @@ namespace quarnel {
 
 namespace pd = patterns_detail;
 
+namespace {}  // namespace
+
+void Read_CSV_Pattern(int unit, Diffraction_Pattern& pattern) {
+    pd::Read_On_Unit(unit, pattern, Read_CSV_Pattern);
+}
+
+void Read_UDF_Pattern(int unit, Diffraction_Pattern& pattern) {
+    pd::Read_On_Unit(unit, pattern, Read_UDF_Pattern);
+}
+
+void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& pattern) {
+    pd::Read_On_Unit(unit, pattern, Read_JCAMP_Pattern);
+}
+
+void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
+    pd::Read_On_Unit(unit, pattern, Read_XRDML_Pattern);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same exports read into a caller's columns, for the refinement engine: the values that
+// place the points must read as whole numbers, each failure names its line, and variances are
+// the counts above zero (1 elsewhere).
+
 namespace {
 
-bool Read_Cut(int unit, std::string& line, std::size_t length) {
-    if (runtime::Read_Line(unit, line) != runtime::IO_OK) return false;
-    if (line.size() > length) line.resize(length);
+namespace pn = pattern_numbers;
+
+// The format's message, then the failure at the line (the line last read by default).
+bool Stop_With(Pattern_Reading& r, std::string_view message, int line = -1) {
+    pd::Note(r, message);
+    if (!pd::Interrupted(r)) {
+        r.failure.place = Pattern_Read_Failure::Place::Line;
+        r.failure.line = line < 0 ? r.line : line;
+    }
+    return pd::Fail(r, " Program interrupted");
+}
+
+// Columns first..last of the line (1-based, inclusive); empty when they do not exist.
+std::string_view Line_Columns(std::string_view line, int first, int last) {
+    if (first < 1 || last < first || static_cast<std::size_t>(first) > line.size()) return {};
+    return line.substr(static_cast<std::size_t>(first - 1),
+                       static_cast<std::size_t>(last - first + 1));
+}
+
+// A free-format value of the text; false (and the value unchanged) when it cannot be read.
+template <class T>
+bool Value_Of(std::string_view text, T& value) {
+    T v{};
+    if (runtime::Read_List(text, v) != runtime::IO_OK) return false;
+    value = v;
     return true;
 }
 
-// Columns first..L of the line, L its last non-blank column less `drop`.
-std::string_view Value_Text(std::string_view line, std::size_t first, std::size_t drop = 0) {
-    const std::size_t last = static_cast<std::size_t>(Len_Trim(line));
-    if (last < drop) return {};
-    return pd::Columns(line, first, last - drop);
+// A header value that places the points: passed over when it cannot be read at all (`given`
+// false), but a number followed by more ("0,0200", read as 0 by a free-format read) fails
+// naming the line and the keyword.
+template <class T>
+bool Header_Value_Of(Pattern_Reading& r, std::string_view keyword, std::string_view text, T& value,
+                     bool* given = nullptr) {
+    if (given) *given = false;
+    T v{};
+    if (runtime::Read_List(text, v) != runtime::IO_OK) return true;
+    float whole = 0.0f;
+    if (!pn::Whole_Number(text, whole) || static_cast<float>(v) != whole)
+        return pd::Fail_At_Line(r, " => The value of " + std::string(keyword) +
+                                       " is not one number: " + std::string(Trimmed(text)));
+    value = v;
+    if (given) *given = true;
+    return true;
 }
 
-void Finish_Absolute(Diffraction_Pattern& pattern) {
-    for (int i = 1; i <= pattern.npts; ++i) pattern.sigma(i) = std::fabs(pattern.y(i));
-    pd::Set_Extremes(pattern);
+void List_Real(Pattern_Reading& r, std::string_view label, std::string_view format,
+               std::string_view text) {
+    float v = 0.0f;
+    if (Value_Of(text, v)) pd::List(r, runtime::Format_Text(format, label, v));
+}
+
+// The variances of a laboratory scan: the counts (by the engine's rule, those of 1e-5 or less
+// weigh as one of variance 1; the module keeps their magnitudes), then the extremes.
+void Lab_Variances(Pattern_Reading& r) {
+    Pattern_Columns& c = r.columns;
+    const bool weigh_one = r.rules->zero_counts_weigh_one;
+    for (int i = 1; i <= r.pattern->npts; ++i)
+        c.var(i) = !weigh_one ? std::fabs(c.y(i)) : c.y(i) > 1.0e-5f ? c.y(i) : 1.0f;
+    pd::Set_Extremes(*r.pattern, c);
+}
+
+// The points read of a laboratory scan, with their variances and extremes.
+bool Lab_Points(Pattern_Reading& r, int count) {
+    r.pattern->npts = count;
+    Lab_Variances(r);
+    return true;
+}
+
+bool Point_Count(Pattern_Reading& r, int count) {
+    if (!pd::Room(r, count)) return false;
+    r.pattern->npts = count;
+    return true;
+}
+
+bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
+    const Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const bool engine = r.rules->engine_texts;
+    constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
+    const int npts = p.npts;
+    // Without "## NPOINTS=" the count is the caller's: the block may not run past it.
+    if (!engine && npts < 1) return pd::Fail(r, fail);
+    if (!pd::Reserve(r, npts)) return false;
+    for (int j = 1; j == 1 || 5 * (j - 1) + 1 <= npts; ++j) {
+        if (!engine && 5 * (j - 1) + 1 > npts) break;
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return engine ? Stop_With(r, std::string(fail) + "!") : pd::Fail(r, fail);
+        const int k = 5 * (j - 1) + 1;
+        float x = 0.0f, y[5] = {};
+        if (engine) {
+            bool ok = pn::Field_Real(line, 1, 9, 3, x);
+            for (int m = 0; m < 5 && ok; ++m) ok = pn::Field_Real(line, 11 + 11 * m, 11, 3, y[m]);
+            if (!ok)
+                return pd::Fail_At_Line(
+                    r, " Error reading a profile JCP-DATA file: a data line cannot be read");
+        } else {
+            if (line.size() > 132) line.resize(132);
+            if (!pd::Read_Fixed_Field(line, 0, 9, x)) return pd::Fail(r, fail);
+            for (int m = 0; m < 5; ++m) {
+                const std::size_t start = 10 + 11 * static_cast<std::size_t>(m);
+                if (!pd::Read_Fixed_Field(line, start, 11, y[m])) return pd::Fail(r, fail);
+                // A field without a decimal point has three implied decimals.
+                const std::string_view field = pd::Columns(line, start + 1, start + 11);
+                if (field.find('.') == std::string_view::npos &&
+                    field.find_first_of("eEdD") == std::string_view::npos)
+                    y[m] /= 1000.0f;
+            }
+        }
+        for (int m = 0; m < 5 && k + m <= npts; ++m) {
+            c.y(k + m) = y[m];
+            c.x(k + m) = x + static_cast<float>(m) * p.step;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
-void Read_CSV_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    pattern.constant_step = false;
-    constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
+bool Read_JCAMP_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
+    // A value the module needs to read; the engine's must be whole and is passed over when it
+    // does not read at all.
+    auto header_value = [&](std::string_view keyword, std::string_view text, auto& value,
+                            bool& given) {
+        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value, &given);
+        given = pd::Read_Number(text, value);
+        return given || pd::Fail(r, fail);
+    };
+    auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
+        List_Real(r, label, "(a,f10.5)", text);
+        return !rules.wavelength_keys || pd::Read_Number(text, p.wavelengths(slot)) ||
+               pd::Fail(r, fail);
+    };
+    pd::List(r, "");
+    pd::List(r, " => Reading a profile DATA file in format: PANalytical-JCP");
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    p.constant_step = false;
     std::string line;
+    bool first = true, table = false;
     for (;;) {
-        if (!Read_Cut(unit, line, 180)) return DiffPattern_Error_State.Set(eof);
-        if (line.starts_with("[Scan points]")) break;
-        if (line.starts_with("Title 1")) {
-            Set_Text(pattern.title, pd::Columns(line, 8, 180), Pattern_Title_Length);
-        } else if (line.starts_with("K-Alpha1 wavelength")) {
-            pd::Read_Number(Value_Text(line, 21), pattern.wavelengths(1));
-        } else if (line.starts_with("K-Alpha2 wavelength")) {
-            pd::Read_Number(Value_Text(line, 21), pattern.wavelengths(2));
-        } else if (line.starts_with("Ratio K-Alpha2/K-Alpha1")) {
-            pd::Read_Number(Value_Text(line, 25), pattern.wavelengths(3));
-        } else if (line.starts_with("Data angle range")) {
-            runtime::Read_List(Value_Text(line, 18), pattern.xmin, pattern.xmax);
-        } else if (line.starts_with("Scan step size")) {
-            pd::Read_Number(Value_Text(line, 16), pattern.step);
-        } else if (line.starts_with("No. of points")) {
-            pd::Read_Number(Value_Text(line, 15), pattern.npts);
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return engine ? Stop_With(r, std::string(fail) + "!") : pd::Fail(r, fail);
+        if (line.size() > 132) line.resize(132);
+        if (first) Set_Text(p.title, line, Pattern_Title_Length);
+        first = false;
+        const int L = Len_Trim(line);
+        if (pn::Begins(line, "## END=")) break;
+        bool given = false;
+        if (pn::Begins(line, "## TITLE=")) {
+            pd::List(r, " -> Title: " + std::string(Trimmed(Line_Columns(line, 10, 132))));
+        } else if (pn::Begins(line, "##$WAVELENGTH ALPHA1=")) {
+            if (!wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 22, L)))
+                return false;
+        } else if (pn::Begins(line, "##$WAVELENGTH ALPHA2=")) {
+            if (!wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 22, L)))
+                return false;
+        } else if (pn::Begins(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+            if (!wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 34, L)))
+                return false;
+        } else if (pn::Begins(line, "## FIRSTX=")) {
+            if (!header_value("## FIRSTX=", Line_Columns(line, 11, L), p.xmin, given)) return false;
+            if (given) pd::List_Formatted(r, "(a,f10.5)", " -> Initial angle: ", p.xmin);
+        } else if (pn::Begins(line, "## LASTX= ")) {
+            if (!header_value("## LASTX=", Line_Columns(line, 11, L), p.xmax, given)) return false;
+            if (given) pd::List_Formatted(r, "(a,f10.5)", " -> Final   angle: ", p.xmax);
+        } else if (pn::Begins(line, "## DELTAX=")) {
+            if (!header_value("## DELTAX=", Line_Columns(line, 11, L), p.step, given)) return false;
+            if (given && engine) {
+                if (!pd::Require_Positive_Step(r, "## DELTAX=", p.step)) return false;
+                pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
+            }
+        } else if (pn::Begins(line, "## NPOINTS=")) {
+            int npts = 0;
+            if (!header_value("## NPOINTS=", Line_Columns(line, 12, L), npts, given)) return false;
+            if (!engine && npts < 1) return pd::Fail(r, fail);
+            if (given) {
+                if (!Point_Count(r, npts)) return false;
+                pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
+            }
+        } else if (pn::Begins(line, "## XYDATA= X++<Y..Y>")) {
+            if (!JCP_Data_Block(r, line)) return false;
+            table = true;
         }
     }
-    if (!Read_Cut(unit, line, 180)) return DiffPattern_Error_State.Set(eof);
-    if (pattern.npts < 1)
-        return DiffPattern_Error_State.Set(
-            " Error in (Csv)Intensity file, Number of points negative or zero!");
-    Allocate_Pattern_Arrays(pattern);
-    if (DiffPattern_Error) return;
-    const int room = pattern.npts;
-    int n = 0;
-    while (n < room && Read_Cut(unit, line, 180)) {
+    // Without a data table nothing was allocated: there is no pattern to report.
+    if (!engine && !table)
+        return pd::Fail(r,
+                        " Error reading a profile JCP-DATA file: no ## XYDATA= X++<Y..Y> table "
+                        "before ## END=");
+    Lab_Variances(r);
+    return true;
+}
+
+bool Read_UDF_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    constexpr std::string_view eof = " Error reading a profile UDF-DATA file: end of file";
+    // A value the module passes over when it does not read; the engine's must be whole.
+    auto header_value = [&](std::string_view keyword, std::string_view text, float& value) {
+        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value);
+        pd::Read_Number(text, value);
+        return true;
+    };
+    auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
+        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        List_Real(r, label, "(a,f10.5)", text);
+    };
+    pd::List(r, "");
+    pd::List(r, " => Reading a profile DATA file in format: PANalytical-UDF");
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    p.constant_step = true;
+    std::string line;
+    bool first = true;
+    for (;;) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return engine ? Stop_With(r, std::string(eof) + "!") : pd::Fail(r, eof);
+        if (line.size() > 132) line.resize(132);
+        if (first) Set_Text(p.title, line, Pattern_Title_Length);
+        first = false;
+        const int L = Len_Trim(line);
+        if (pn::Begins(line, "RawScan")) break;
+        if (pn::Begins(line, "SampleIdent,")) {
+            pd::List(r, " -> Sample Identification: " +
+                            std::string(Trimmed(Line_Columns(line, 13, 132))));
+        } else if (pn::Begins(line, "LabdaAlpha1,")) {
+            wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 23, L - 2));
+        } else if (pn::Begins(line, "LabdaAlpha2,")) {
+            wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 23, L - 2));
+        } else if (pn::Begins(line, "RatioAlpha21,")) {
+            wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 14, L - 2));
+        } else if (pn::Begins(line, "DataAngleRange,")) {
+            const std::string_view text = Line_Columns(line, 16, L - 2);
+            const std::size_t comma = text.find(',');
+            if (!header_value("DataAngleRange,", text.substr(0, comma), p.xmin)) return false;
+            if (comma != std::string_view::npos &&
+                !header_value("DataAngleRange,", text.substr(comma + 1), p.xmax))
+                return false;
+            pd::List(r,
+                     runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", p.xmin, p.xmax));
+        } else if (pn::Begins(line, "ScanStepSize,")) {
+            if (!header_value("ScanStepSize,", Line_Columns(line, 14, L - 2), p.step)) return false;
+            if (!engine) {
+                if (p.step <= 0.0f) return pd::Fail(r, eof);
+                p.npts = static_cast<int>((p.xmax - p.xmin) / p.step + 1.2f);
+                if (p.npts < 1) return pd::Fail(r, eof);
+                continue;
+            }
+            if (!pd::Require_Positive_Step(r, "ScanStepSize,", p.step)) return false;
+            pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
+            int npts = 0;
+            if (!pd::Range_Point_Count(r, p.xmin, p.step, p.xmax, 1.2f, npts) ||
+                !Point_Count(r, npts))
+                return false;
+            pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
+        }
+    }
+    const int npts = p.npts;
+    if (!engine && npts < 1) return pd::Fail(r, eof);
+    if (!pd::Reserve(r, npts)) return false;
+    for (int from = 1; from <= npts; from += 8) {
+        const int count = std::min(8, npts - from + 1);
+        // The data block must hold every point: a short or damaged block would leave old values.
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return engine ? pd::Fail_At_Line(r, std::string(eof) + "!") : pd::Fail(r, eof);
+        if (!engine && line.size() > 132) line.resize(132);
+        for (int j = 0; j < count; ++j)
+            if (!pd::Field(r, line, 9 * j + 1, 8, 0, c.y(from + j)))
+                return engine ? pd::Fail_At_Line(r,
+                                                 " Error reading a profile UDF-DATA file: a data "
+                                                 "line cannot be read")
+                              : pd::Fail(r, eof);
+    }
+    for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
+    Lab_Variances(r);
+    return true;
+}
+
+bool Read_CSV_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
+    // The engine lists its heading lines up to 132 characters; the module reads 180.
+    const std::size_t length = engine ? 132 : 180;
+    auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
+        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        List_Real(r, label, "(a,f10.5)", text);
+    };
+    pd::List(r, "");
+    pd::List(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    p.constant_step = false;
+    std::string line;
+    for (;;) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return engine ? Stop_With(r, std::string(eof) + "!") : pd::Fail(r, eof);
+        if (line.size() > length) line.resize(length);
+        const int L = Len_Trim(line);
+        if (pn::Begins(line, "[Scan points]")) break;
+        bool given = false;
+        if (pn::Begins(line, "Title 1")) {
+            Set_Text(p.title, pd::Columns(line, 8, 180), Pattern_Title_Length);
+            pd::List(r,
+                     " -> Title of data file: " + std::string(Trimmed(Line_Columns(line, 8, 132))));
+        } else if (pn::Begins(line, "K-Alpha1 wavelength")) {
+            wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 21, L));
+        } else if (pn::Begins(line, "K-Alpha2 wavelength")) {
+            wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 21, L));
+        } else if (pn::Begins(line, "Ratio K-Alpha2/K-Alpha1")) {
+            wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 25, L));
+        } else if (pn::Begins(line, "Data angle range")) {
+            if (!rules.strict_header_values) {
+                runtime::Read_List(Line_Columns(line, 18, L), p.xmin, p.xmax);
+                continue;
+            }
+            float a = 0.0f, b = 0.0f;
+            if (runtime::Read_List(Line_Columns(line, 18, L), a, b) != runtime::IO_OK)
+                return pd::Fail_At_Line(r,
+                                        " Error reading a profile CSV-DATA file: data angle range");
+            p.xmin = a;
+            p.xmax = b;
+            pd::List(r, runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", a, b));
+        } else if (pn::Begins(line, "Scan step size")) {
+            const std::string_view text = Line_Columns(line, 16, L);
+            if (engine ? Value_Of(text, p.step) : pd::Read_Number(text, p.step))
+                pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
+        } else if (pn::Begins(line, "No. of points")) {
+            if (!rules.strict_header_values) {
+                pd::Read_Number(Line_Columns(line, 15, L), p.npts);
+                continue;
+            }
+            std::int32_t npts = 0;
+            if (!Header_Value_Of(r, "No. of points", Line_Columns(line, 15, L), npts, &given))
+                return false;
+            if (given) {
+                if (!Point_Count(r, npts)) return false;
+                pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
+            }
+        }
+    }
+    int read = 0;
+    const int npts = p.npts;
+    if (engine) {
+        if (!pd::Room(r, npts)) return false;
+        // The line after "[Scan points]" names the columns.
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return !pd::Interrupted(r) && Lab_Points(r, 0);
+    } else {
+        if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail(r, eof);
+        if (npts < 1)
+            return pd::Fail(r, " Error in (Csv)Intensity file, Number of points negative or zero!");
+        if (!pd::Reserve(r, npts)) return false;
+    }
+    while (read < npts && pd::Read_Line(r, line) == runtime::IO_OK) {
+        if (!engine && line.size() > 180) line.resize(180);
         float x = 0.0f, y = 0.0f;
         const std::size_t comma = line.find(',');
         bool ok = false;
         if (comma != std::string::npos)
-            ok = pd::Read_Number(std::string_view(line).substr(0, comma), x) &&
-                 pd::Read_Number(std::string_view(line).substr(comma + 1), y);
+            ok = engine ? Value_Of(std::string_view(line).substr(0, comma), x) &&
+                              Value_Of(std::string_view(line).substr(comma + 1), y)
+                        : pd::Read_Number(std::string_view(line).substr(0, comma), x) &&
+                              pd::Read_Number(std::string_view(line).substr(comma + 1), y);
         else
-            ok = runtime::Read_List(line, x, y) == runtime::IO_OK && !Trimmed(line).empty();
+            ok = runtime::Read_List(line, x, y) == runtime::IO_OK &&
+                 (engine || !Trimmed(line).empty());
         if (!ok) break;
-        ++n;
-        pattern.x(n) = x;
-        pattern.y(n) = y;
+        ++read;
+        c.x(read) = x;
+        c.y(read) = y;
     }
-    pattern.npts = n;
-    Finish_Absolute(pattern);
+    if (pd::Interrupted(r)) return false;
+    return Lab_Points(r, read);
 }
 
-void Read_UDF_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    pattern.constant_step = true;
-    constexpr std::string_view eof = " Error reading a profile UDF-DATA file: end of file";
-    std::string line;
-    bool first = true;
-    for (;;) {
-        if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(eof);
-        if (first) Set_Text(pattern.title, line, Pattern_Title_Length);
-        first = false;
-        if (line.starts_with("RawScan")) break;
-        if (line.starts_with("LabdaAlpha1,")) {
-            pd::Read_Number(Value_Text(line, 23, 2), pattern.wavelengths(1));
-        } else if (line.starts_with("LabdaAlpha2,")) {
-            pd::Read_Number(Value_Text(line, 23, 2), pattern.wavelengths(2));
-        } else if (line.starts_with("RatioAlpha21,")) {
-            pd::Read_Number(Value_Text(line, 14, 2), pattern.wavelengths(3));
-        } else if (line.starts_with("DataAngleRange,")) {
-            const std::string_view text = Value_Text(line, 16, 2);
-            const std::size_t comma = text.find(',');
-            pd::Read_Number(text.substr(0, comma), pattern.xmin);
-            if (comma != std::string_view::npos)
-                pd::Read_Number(text.substr(comma + 1), pattern.xmax);
-        } else if (line.starts_with("ScanStepSize,")) {
-            pd::Read_Number(Value_Text(line, 14, 2), pattern.step);
-            if (pattern.step <= 0.0f) return DiffPattern_Error_State.Set(eof);
-            pattern.npts = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.2f);
-            if (pattern.npts < 1) return DiffPattern_Error_State.Set(eof);
-        }
-    }
-    if (pattern.npts < 1) return DiffPattern_Error_State.Set(eof);
-    Allocate_Pattern_Arrays(pattern);
-    if (DiffPattern_Error) return;
-    const int n = pattern.npts;
-    for (int i = 1; i <= n; i += 8) {
-        if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(eof);
-        for (int k = 0; k < 8 && i + k <= n; ++k) {
-            float v = 0.0f;
-            if (!pd::Read_Fixed_Field(line, static_cast<std::size_t>(9 * k), 8, v))
-                return DiffPattern_Error_State.Set(eof);
-            pattern.y(i + k) = v;
-        }
-    }
-    for (int i = 1; i <= n; ++i)
-        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
-    Finish_Absolute(pattern);
-}
-
-void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    pattern.constant_step = false;
-    constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
-    std::string line;
-    bool first = true, table = false;
-    for (;;) {
-        if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(fail);
-        if (first) Set_Text(pattern.title, line, Pattern_Title_Length);
-        first = false;
-        if (line.starts_with("## END=")) break;
-        bool ok = true;
-        if (line.starts_with("##$WAVELENGTH ALPHA1=")) {
-            ok = pd::Read_Number(Value_Text(line, 22), pattern.wavelengths(1));
-        } else if (line.starts_with("##$WAVELENGTH ALPHA2=")) {
-            ok = pd::Read_Number(Value_Text(line, 22), pattern.wavelengths(2));
-        } else if (line.starts_with("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-            ok = pd::Read_Number(Value_Text(line, 34), pattern.wavelengths(3));
-        } else if (line.starts_with("## FIRSTX=")) {
-            ok = pd::Read_Number(Value_Text(line, 11), pattern.xmin);
-        } else if (line.starts_with("## LASTX= ")) {
-            ok = pd::Read_Number(Value_Text(line, 11), pattern.xmax);
-        } else if (line.starts_with("## DELTAX=")) {
-            ok = pd::Read_Number(Value_Text(line, 11), pattern.step);
-        } else if (line.starts_with("## NPOINTS=")) {
-            int n = 0;
-            ok = pd::Read_Number(Value_Text(line, 12), n) && n >= 1;
-            if (ok) pattern.npts = n;
-        } else if (line.starts_with("## XYDATA= X++<Y..Y>")) {
-            if (pattern.npts < 1) return DiffPattern_Error_State.Set(fail);
-            Allocate_Pattern_Arrays(pattern);
-            if (DiffPattern_Error) return;
-            table = true;
-            for (int i = 1; i <= pattern.npts; i += 5) {
-                if (!Read_Cut(unit, line, 132)) return DiffPattern_Error_State.Set(fail);
-                float x0 = 0.0f;
-                if (!pd::Read_Fixed_Field(line, 0, 9, x0)) return DiffPattern_Error_State.Set(fail);
-                for (int j = 0; j < 5; ++j) {
-                    float v = 0.0f;
-                    const std::size_t start = 10 + 11 * static_cast<std::size_t>(j);
-                    if (!pd::Read_Fixed_Field(line, start, 11, v))
-                        return DiffPattern_Error_State.Set(fail);
-                    // A field without a decimal point has three implied decimals.
-                    const std::string_view field = pd::Columns(line, start + 1, start + 11);
-                    if (field.find('.') == std::string_view::npos &&
-                        field.find_first_of("eEdD") == std::string_view::npos)
-                        v /= 1000.0f;
-                    if (i + j > pattern.npts) continue;
-                    pattern.y(i + j) = v;
-                    pattern.x(i + j) = x0 + static_cast<float>(j) * pattern.step;
-                }
-            }
-        }
-        if (!ok) return DiffPattern_Error_State.Set(fail);
-    }
-    // Without a data table nothing was allocated: there is no pattern to report.
-    if (!table)
-        return DiffPattern_Error_State.Set(
-            " Error reading a profile JCP-DATA file: no "
-            "## XYDATA= X++<Y..Y> table before ## END=");
-    Finish_Absolute(pattern);
-}
-
-void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    pd::Zero_Header_Numbers(pattern);
-    // The file as one text: elements are found by name, whatever their namespace prefix, the
-    // order of their attributes and the lines their text runs over.
+bool Read_XRDML_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const Pattern_Rules& rules = *r.rules;
+    const bool engine = rules.engine_texts;
+    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    // The rest of the file as one text, so that an element is found whatever its namespace
+    // prefix, the order of its attributes and the lines its text runs over, and a failure
+    // names its line.
     xml::Text file;
+    file.first_line = r.line + 1;
     std::string line;
-    while (runtime::Read_Line(unit, line) == runtime::IO_OK) file.Add_Line(line);
+    while (pd::Read_Line(r, line) == runtime::IO_OK) file.Add_Line(line);
+    if (pd::Interrupted(r)) return false;
     const std::string_view text = file.text;
-    auto fail = [&](std::string_view what, std::size_t at) {
-        DiffPattern_Error_State.Set(
-            " Error reading a profile XRDML-DATA file: " + std::string(what) + ", line " +
-            std::to_string(file.Line_Of(at)));
+    // The module's failure says what and where; the engine's is its text at the line.
+    auto fail = [&](std::string_view what, std::string_view engine_text, std::size_t at) {
+        if (engine)
+            return Stop_With(
+                r, " Error reading a profile XRDML-DATA file: " + std::string(engine_text),
+                file.Line_Of(at));
+        return pd::Fail(r, " Error reading a profile XRDML-DATA file: " + std::string(what) +
+                               ", line " + std::to_string(file.Line_Of(at)));
     };
     // One number filling the element's text, which may stand on lines of its own.
     auto value_of = [&](const xml::Element& e, float& v) {
+        if (engine) return pn::Whole_Number(e.Content(text), v);
         std::string_view rest = e.Content(text), item, more;
         return e.Closed() && xml::Next_Item(rest, item) && !xml::Next_Item(rest, more) &&
                pd::Read_Whole_Number(item, v);
     };
-    struct Wavelength {
-        std::string_view name;
-        int slot;
-    };
-    for (const Wavelength w : {Wavelength{"kAlpha1", 1}, Wavelength{"kAlpha2", 2},
-                               Wavelength{"kBeta", 4}, Wavelength{"ratioKAlpha2KAlpha1", 3}}) {
-        const xml::Element e = xml::Find_Element(text, w.name, 0, text.size());
-        if (!e.Found()) return fail("<" + std::string(w.name) + "> not found", text.size());
-        if (!value_of(e, pattern.wavelengths(w.slot)))
-            return fail("<" + std::string(w.name) + "> is not one number", e.start);
+    if (rules.wavelength_keys) {
+        struct Wavelength {
+            std::string_view name;
+            int slot;
+        };
+        for (const Wavelength w : {Wavelength{"kAlpha1", 1}, Wavelength{"kAlpha2", 2},
+                                   Wavelength{"kBeta", 4}, Wavelength{"ratioKAlpha2KAlpha1", 3}}) {
+            const xml::Element e = xml::Find_Element(text, w.name, 0, text.size());
+            const std::string tag = "<" + std::string(w.name) + ">";
+            if (!e.Found())
+                return fail(tag + " not found", tag + " string not found!", text.size());
+            if (!value_of(e, p.wavelengths(w.slot)))
+                return fail(tag + " is not one number", tag + " is not one number", e.start);
+        }
     }
-    // Of several scans the first is read.
-    std::size_t begin = 0, end = text.size();
+    // A file of several scans: the first is read, and the listing says so.
+    std::size_t scope_begin = 0, scope_end = text.size();
+    const int scans = engine ? xml::Count_Elements(text, "scan") : 0;
     const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
     if (scan.Found()) {
-        begin = scan.tag_end;
-        if (scan.Closed()) end = scan.content_end;
+        scope_begin = scan.tag_end;
+        if (scan.Closed()) scope_end = scan.content_end;
+        if (scans > 1)
+            pd::Warn(
+                r,
+                " => The XRDML file holds " + std::to_string(scans) + " scans: the first is read",
+                file.Line_Of(scan.start));
     }
     xml::Element positions;
-    for (std::size_t from = begin;; from = positions.tag_end) {
-        positions = xml::Find_Element(text, "positions", from, end);
-        if (!positions.Found()) return fail("<positions axis=\"2Theta\"> not found", begin);
+    for (std::size_t from = scope_begin;; from = positions.tag_end) {
+        positions = xml::Find_Element(text, "positions", from, scope_end);
+        if (!positions.Found())
+            return fail("<positions axis=\"2Theta\"> not found",
+                        "<positions axis=\"2Theta\"> string not found!", scope_begin);
         if (positions.Attribute("axis") == "2Theta") break;
     }
-    const std::size_t positions_end = positions.Closed() ? positions.content_end : end;
-    const xml::Element first =
+    const std::size_t positions_end = positions.Closed() ? positions.content_end : scope_end;
+    const xml::Element start =
         xml::Find_Element(text, "startPosition", positions.tag_end, positions_end);
-    const xml::Element last =
+    const xml::Element end =
         xml::Find_Element(text, "endPosition", positions.tag_end, positions_end);
-    if (!first.Found() || !last.Found())
-        return fail("<startPosition> or <endPosition> not found", positions.start);
-    if (!value_of(first, pattern.xmin))
-        return fail("<startPosition> is not one number", first.start);
-    if (!value_of(last, pattern.xmax)) return fail("<endPosition> is not one number", last.start);
-    // <intensities> in older files, <counts> in newer ones.
-    xml::Element data = xml::Find_Element(text, "intensities", begin, end);
-    const xml::Element counts = xml::Find_Element(text, "counts", begin, end);
+    for (const auto& [e, name, value] :
+         {std::tuple{&start, "startPosition", &p.xmin}, std::tuple{&end, "endPosition", &p.xmax}}) {
+        const std::string tag = "<" + std::string(name) + ">";
+        if (!e->Found() || (!engine && !(start.Found() && end.Found())))
+            return fail("<startPosition> or <endPosition> not found", tag + " string not found!",
+                        positions.start);
+        if (!value_of(*e, *value))
+            return fail(tag + " is not one number",
+                        "the value of " + tag +
+                            " is not one number: " + std::string(Trimmed(e->Content(text))),
+                        e->start);
+    }
+    // The intensities: <intensities> in older files, <counts> in newer ones.
+    xml::Element data = xml::Find_Element(text, "intensities", scope_begin, scope_end);
+    const xml::Element counts = xml::Find_Element(text, "counts", scope_begin, scope_end);
     if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
-    if (!data.Found()) return fail("<intensities> not found", begin);
+    if (!data.Found())
+        return fail("<intensities> not found", "<intensities unit=\"counts\"> string not found!",
+                    scope_begin);
     const std::string_view values = data.Content(text);
-    int count = 0;
+    int npts = 0;
     std::string_view rest = values, item;
-    while (xml::Next_Item(rest, item)) ++count;
-    if (!data.Closed() || count == 0) return fail("no intensities", data.start);
-    Allocate_Pattern_Arrays(pattern, count);
-    if (DiffPattern_Error) return;
-    pattern.step = count > 1 ? (pattern.xmax - pattern.xmin) / static_cast<float>(count - 1) : 0.0f;
+    while (xml::Next_Item(rest, item)) ++npts;
+    if (!data.Closed() || npts == 0)
+        return fail("no intensities", "error reading the intensities", data.start);
+    if (!Point_Count(r, npts) || !pd::Reserve(r, npts)) return false;
+    p.step = npts > 1 ? (p.xmax - p.xmin) / static_cast<float>(npts - 1) : 0.0f;
     rest = values;
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= npts; ++i) {
         xml::Next_Item(rest, item);
         float v = 0.0f;
-        if (!pd::Read_Whole_Number(item, v))
-            return fail("an intensity is not a number",
+        if (!(engine ? pn::Item_Real(item, v) : pd::Read_Whole_Number(item, v)))
+            return fail("an intensity is not a number", "error reading the intensities",
                         static_cast<std::size_t>(item.data() - text.data()));
-        pattern.y(i) = v;
+        c.y(i) = v;
     }
-    for (int i = 1; i <= count; ++i)
-        pattern.x(i) = pattern.xmin + static_cast<float>(i - 1) * pattern.step;
-    Finish_Absolute(pattern);
+    if (engine && npts < 2) return pd::Fail_Intensity_File(r);
+    for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
+    Lab_Variances(r);
+    return true;
 }
 
 }  // namespace quarnel

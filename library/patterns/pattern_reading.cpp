@@ -1,0 +1,327 @@
+// A reading of a pattern file: its lines counted, its listing and warnings through the report,
+// the room for its points, its failures with their places, and the blocks of values every
+// format reads.
+#include "patterns/pattern_reading.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "patterns/pattern_numbers.h"
+#include "patterns/patterns_detail.h"
+
+namespace quarnel::patterns_detail {
+
+namespace rt = runtime;
+namespace pn = pattern_numbers;
+using Refusal = Pattern_Read_Failure::Refusal;
+
+namespace {
+
+// The last read gave a line (so stepping back returns over it, not over an end of file).
+bool last_read_gave_line = false;
+
+bool set_failure(Pattern_Reading& r, std::string_view text) {
+    if (Interrupted(r)) return false;
+    r.failure.stop = std::string(text);
+    DiffPattern_Error_State.Set(text);
+    return false;
+}
+
+}  // namespace
+
+int Read_Line(Pattern_Reading& r, std::string& line) {
+    if (!Interrupted(r) && r.report && !r.report->Go_On()) {
+        r.failure.refusal = Refusal::Interrupted;
+        DiffPattern_Error_State.Set(" The reading of the file was asked to stop");
+    }
+    if (Interrupted(r)) {
+        last_read_gave_line = false;
+        return rt::IO_Error_Read;
+    }
+    const int status = rt::Read_Line(r.unit, line);
+    last_read_gave_line = status == rt::IO_OK;
+    if (last_read_gave_line && ++r.line == pn::Overflow_Line) pn::Overflow_Line = 0;
+    pn::Current_Line = r.line;
+    return status;
+}
+
+bool Next_Line(Pattern_Reading& r, std::string& line) {
+    if (Read_Line(r, line) != rt::IO_OK) return Fail_Intensity_File(r);
+    return true;
+}
+
+void Backspace_Line(Pattern_Reading& r) {
+    if (rt::Backspace_Unit(r.unit) == rt::IO_OK && last_read_gave_line && r.line > 0) --r.line;
+    last_read_gave_line = false;
+    pn::Current_Line = r.line;
+}
+
+void Backspace_Lines(Pattern_Reading& r, int count, bool after_end) {
+    if (after_end) rt::Backspace_Unit(r.unit);
+    for (int k = 0; k < count; ++k) {
+        rt::Backspace_Unit(r.unit);
+        if (r.line > 0) --r.line;
+    }
+    last_read_gave_line = false;
+    pn::Current_Line = r.line;
+}
+
+bool Read_Heading_With_Temperature(Pattern_Reading& r, std::string& line) {
+    List(r, " -> Heading of input data:");
+    List(r, "");
+    if (!Next_Line(r, line)) return false;
+    if (line.find("TSAMP") == std::string::npos) return true;
+    float t = 0.0f;
+    if (rt::Read_List(pn::Text_After(line, "TSAMP"), t) != rt::IO_OK) return Fail_Intensity_File(r);
+    r.pattern->tsample = t;
+    return true;
+}
+
+void List(Pattern_Reading& r, std::string_view text) {
+    if (r.report && !Interrupted(r)) r.report->List(text);
+}
+
+void Summary(Pattern_Reading& r, std::string_view text) {
+    if (r.report && !Interrupted(r)) r.report->Summary(text);
+}
+
+void Warn(Pattern_Reading& r, std::string_view text, int line) {
+    if (r.report && !Interrupted(r)) r.report->Warn(text, line < 0 ? r.line : line);
+}
+
+bool Room(Pattern_Reading& r, int count) {
+    // A pattern record is allocated for the points it is to hold.
+    if (!r.caller_columns || count <= r.columns.capacity) return true;
+    if (Interrupted(r)) return false;
+    r.failure.refusal = Refusal::Too_Many_Points;
+    r.failure.points = count;
+    r.failure.place = Pattern_Read_Failure::Place::Line;
+    r.failure.line = r.line;
+    return set_failure(r, " Too many points ");
+}
+
+bool Reserve(Pattern_Reading& r, int n) {
+    if (r.caller_columns) return Room(r, n);
+    Diffraction_Pattern& p = *r.pattern;
+    Allocate_Pattern_Arrays(p, n);
+    if (DiffPattern_Error) return set_failure(r, DiffPattern_Error_Text);
+    // Only the engine's counter rules keep counters by point; the module's readers keep none.
+    const int counted = r.rules->zero_counts_become_one ? n : 0;
+    r.counter_store.assign(static_cast<std::size_t>(counted), 0);
+    Pattern_Columns& c = r.columns;
+    c.x = {p.x.data(), n};
+    c.y = {p.y.data(), n};
+    c.var = {p.sigma.data(), n};
+    c.ycalc = {p.ycalc.data(), n};
+    c.counters = {r.counter_store.data(), counted};
+    c.capacity = n;
+    return true;
+}
+
+Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern) {
+    Pattern_Reading r;
+    r.unit = unit;
+    r.pattern = &pattern;
+    return r;
+}
+
+void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern_Reading&)) {
+    Clear_DiffPattern_Error();
+    Pattern_Reading r = Module_Reading(unit, pattern);
+    reader(r);
+}
+
+bool Field(const Pattern_Reading& r, std::string_view line, int first_column, int width,
+           int decimals, float& value) {
+    if (r.rules->fortran_numbers) return pn::Field_Real(line, first_column, width, decimals, value);
+    return Read_Fixed_Field(line, static_cast<std::size_t>(first_column - 1),
+                            static_cast<std::size_t>(width), value, decimals);
+}
+
+void Note(Pattern_Reading& r, std::string_view text) {
+    if (!Interrupted(r)) r.failure.notes.emplace_back(text);
+}
+
+bool Fail(Pattern_Reading& r, std::string_view text) {
+    return set_failure(r, text);
+}
+
+bool Fail_At_Line(Pattern_Reading& r, std::string_view text, int line) {
+    const int at = line < 0 ? r.line : line;
+    if (pn::Overflow_Line != 0 && pn::Overflow_Line == at && text != Beyond_Range_Text)
+        Note(r, Beyond_Range_Text);
+    if (!Interrupted(r)) {
+        r.failure.place = Pattern_Read_Failure::Place::Line;
+        r.failure.line = at;
+    }
+    return set_failure(r, text);
+}
+
+bool Fail_Pattern_Lines(Pattern_Reading& r, std::string_view text) {
+    if (!Interrupted(r)) {
+        r.failure.place = Pattern_Read_Failure::Place::Pattern_Lines;
+        r.failure.line = r.line;
+    }
+    return set_failure(r, text);
+}
+
+bool Fail_Short_Block(Pattern_Reading& r, std::string_view what, int read, int count) {
+    Note(r, " => " + std::string(what) + ": " + std::to_string(read) + " of " +
+                std::to_string(count) + " values read");
+    return Fail_Intensity_File(r);
+}
+
+bool Fail_Values_Left_Over(Pattern_Reading& r, std::string_view what, int count) {
+    Note(r, " => " + std::string(what) + ": values left over after the " + std::to_string(count) +
+                " values the block takes");
+    return Fail_Intensity_File(r);
+}
+
+bool Fail_Intensity_File(Pattern_Reading& r) {
+    return Fail_At_Line(r, Intensity_File_Error);
+}
+
+bool Fail_Format(Pattern_Reading& r) {
+    Note(r, " Error reading a profile DATA file:");
+    if (!Interrupted(r)) {
+        r.failure.place = Pattern_Read_Failure::Place::Line;
+        r.failure.line = r.line;
+        for (int k = 1; k <= FindFMT_Messages.nlines; ++k)
+            r.failure.details.push_back(FindFMT_Messages.lines(k));
+    }
+    return set_failure(r, " Program interrupted");
+}
+
+bool Refuse(Pattern_Reading& r, Refusal refusal, std::string_view text) {
+    if (!Interrupted(r)) {
+        r.failure.refusal = refusal;
+        r.failure.line = r.line;
+    }
+    return set_failure(r, text);
+}
+
+bool Take_Counts(Pattern_Reading& r, int count) {
+    const Point_Column<float>& y = r.columns.y;
+    for (int i = 1; i <= std::min(count, y.size); ++i)
+        // A value that is no number is left to the check of finite values, which names it.
+        if (!(y(i) <= 1.0e-5f)) return true;
+    if (!r.report || r.report->Take_Without_Counts()) return true;
+    return Refuse(r, Refusal::No_Counts, " No count of the pattern is above zero");
+}
+
+void FindFMT_On_Line(Pattern_Reading& r, std::string& text, std::string_view mask,
+                     std::string& format) {
+    Reset_FindFMT(std::max(r.line - 1, 0));
+    FindFMT(0, text, mask, format);
+}
+
+bool Require_Finite(Pattern_Reading& r, std::initializer_list<float> values) {
+    for (const float v : values)
+        if (!std::isfinite(v)) return Fail_At_Line(r, Beyond_Range_Text);
+    return true;
+}
+
+bool Range_Point_Count(Pattern_Reading& r, float first, float step, float last, float add,
+                       int& count) {
+    const float q = (last - first) / step + add;
+    // A negative step would give a count for a range that runs backwards.
+    if (!(step > 0.0f) || !std::isfinite(q) || q < 1.0f || q > 2.0e9f)
+        return Fail_Intensity_File(r);
+    count = static_cast<int>(q);
+    return true;
+}
+
+bool Header_Value(Pattern_Reading& r, std::string_view keyword, std::string_view text, float& value,
+                  bool& given) {
+    given = false;
+    if (pn::Record_Length(pn::Left_Adjusted(text)) == 0) return true;
+    if (!pn::Whole_Number(text, value))
+        return Fail_At_Line(r, " => The value of " + std::string(keyword) +
+                                   " is not one number: " + std::string(Trimmed(text)));
+    given = true;
+    return true;
+}
+
+bool Require_Positive_Step(Pattern_Reading& r, std::string_view keyword, float step) {
+    if (!(step > 0.0f))
+        return Fail_At_Line(r, " => The step " + std::string(keyword) + " must be positive");
+    return true;
+}
+
+bool Read_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
+                     float& thmax, bool& read) {
+    read = false;
+    if (pn::Decimal_Comma_Words(line, 3))
+        return Fail_At_Line(
+            r, " => THMIN, STEP, THMAX of the range line are written with decimal commas");
+    const int status = rt::Read_List(line, thmin, step, thmax);
+    // Such a line is no other line of the heading: it is the range, written wrong.
+    if (status == rt::IO_Error_Overflow) return Fail_At_Line(r, Beyond_Range_Text);
+    read = status == rt::IO_OK;
+    return true;
+}
+
+bool Whole_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
+                      float& thmax) {
+    bool read = false;
+    if (!Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
+    return read || Fail_Intensity_File(r);
+}
+
+int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read, bool* left_over) {
+    static std::string line;
+    int k = 0;
+    if (left_over) *left_over = false;
+    auto done = [&](int status) {
+        if (read) *read = k;
+        return status;
+    };
+    while (k < count) {
+        const int status = Read_Line(r, line);
+        if (status != rt::IO_OK) return done(status == rt::IO_End ? rt::IO_End : status);
+        std::string_view rest = line;
+        std::string_view item;
+        while (k < count && pn::Next_Item(rest, item)) {
+            const std::size_t star = item.find('*');
+            if (star == std::string_view::npos) {
+                if (!pn::Item_Real(item, values[k])) return done(rt::IO_Error_Value);
+                ++k;
+                continue;
+            }
+            // r*value: the value r times.
+            std::int32_t repeat = 0;
+            float v = 0.0f;
+            if (!pn::Item_Int(item.substr(0, star), repeat) || repeat < 1 ||
+                !pn::Item_Real(item.substr(star + 1), v))
+                return done(rt::IO_Error_Value);
+            for (std::int32_t n = 0; n < repeat && k < count; ++n) values[k++] = v;
+        }
+        float v = 0.0f;
+        if (k == count && left_over && pn::Next_Item(rest, item) && pn::Item_Real(item, v))
+            *left_over = true;
+    }
+    return done(rt::IO_OK);
+}
+
+float Mean_Variance_Ratio(const Pattern_Reading& r, int count) {
+    const Pattern_Columns& c = r.columns;
+    double s = 0.0;
+    for (int i = 1; i <= count; ++i) s += c.var(i) / std::max(c.y(i), 0.001f);
+    return static_cast<float>(s / count);
+}
+
+bool Read_Free_Block(Pattern_Reading& r, float* values, int count, std::string_view what) {
+    int read = 0;
+    bool left_over = false;
+    if (Read_Free_Reals(r, values, count, &read, &left_over) != rt::IO_OK)
+        return Fail_Short_Block(r, what, read, count);
+    if (left_over) return Fail_Values_Left_Over(r, what, count);
+    return true;
+}
+
+}  // namespace quarnel::patterns_detail
