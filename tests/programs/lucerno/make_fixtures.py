@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference values of lucerno's tests, from numpy and gemmi (run once with the Debian Python):
-reference_values.txt here, and ../../lucerno/absences.txt for the window's tests."""
+reference_values.txt here, and window/absences.txt for the window's tests."""
 import math
 import os
 
@@ -90,5 +90,5 @@ for symbol in ("F m -3 m", "I 41/a", "P 1 21/c 1"):
                     continue
                 lines.append("%s|%d %d %d %d" % (symbol, h, k, l,
                                                  int(ops.is_systematically_absent([h, k, l]))))
-with open(os.path.join(here, "..", "..", "lucerno", "absences.txt"), "w") as f:
+with open(os.path.join(here, "window", "absences.txt"), "w") as f:
     f.write("\n".join(lines) + "\n")
