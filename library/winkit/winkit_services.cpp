@@ -137,6 +137,7 @@ void Set_Text_View_Responder(Text_View_Responder responder) {
 
 namespace {
 std::map<std::string, std::string> help_programs;  // by lower-case extension
+Help_File_Responder help_file_responder;
 }  // namespace
 
 void Set_Help_Document_Program(std::string_view extension, std::string_view program) {
@@ -149,7 +150,12 @@ void Set_Help_Document_Program(std::string_view extension, std::string_view prog
         help_programs[key] = std::string(program);
 }
 
+void Set_Help_File_Responder(Help_File_Responder responder) {
+    help_file_responder = std::move(responder);
+}
+
 void Open_Help_File(const std::string& path) {
+    if (help_file_responder) return help_file_responder(path);
     const auto dot = path.find_last_of('.');
     if (dot != std::string::npos) {
         const auto it = help_programs.find(

@@ -35,6 +35,9 @@ void Set_Text_View_Responder(Text_View_Responder responder);
 
 // Opens a help file with the system's viewer.
 void Open_Help_File(const std::string& path);
+// With a responder, help files are not opened: the responder sees each path.
+using Help_File_Responder = std::function<void(const std::string& path)>;
+void Set_Help_File_Responder(Help_File_Responder responder);
 // The program that shows help documents of a kind (an extension such as "pdf"), started with
 // the document's path as its one argument; a blank program gives the kind back to the system's
 // viewer.

@@ -60,7 +60,8 @@ std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_vie
             words.push_back(std::string(Trimmed(s.installation_directory)) + n);
         } else {
             auto own = Split_Words(n);
-            if (!own.empty()) own.front() = std::string(Trimmed(s.installation_directory)) + own.front();
+            if (!own.empty())
+                own.front() = std::string(Trimmed(s.installation_directory)) + own.front();
             words.insert(words.end(), own.begin(), own.end());
         }
     } else {
@@ -132,21 +133,44 @@ std::optional<Document> Document_Of_Command(const Launcher_Settings& s, int comm
         int kind;  // 0 help file, 1 documents + name (help display), 2 documents (editor)
     };
     static const Entry entries[] = {
-        {40074, "irrevo", 0}, {40046, "valoria", 0}, {40047, "redumo", 0},
-        {40083, "absentia", 0}, {40086, "ganterix06", 0}, {40092, "ondrel", 0},
-        {40062, "densica", 0}, {40090, "vistrel", 0},
-        {40077, "irrevo.pdf", 1}, {40080, "valoria.pdf", 1}, {40075, "redumo.pdf", 1},
-        {40084, "absentia.pdf", 1}, {40087, "ganterix06.pdf", 1}, {40093, "ondrel.pdf", 1},
-        {40089, "densica.pdf", 1}, {40091, "vistrel.pdf", 1}, {40095, "tervisk.pdf", 1},
-        {40064, "layrex_Manual.pdf", 1}, {40098, "Marlinde_Manual.pdf", 1},
-        {40049, "Flipping_Ratios_in_Marlinde.pdf", 1}, {40099, "TOF_Marlinde.pdf", 1},
+        {40074, "irrevo", 0},
+        {40046, "valoria", 0},
+        {40047, "redumo", 0},
+        {40083, "absentia", 0},
+        {40086, "ganterix06", 0},
+        {40092, "ondrel", 0},
+        {40062, "densica", 0},
+        {40090, "vistrel", 0},
+        {40077, "irrevo.pdf", 1},
+        {40080, "valoria.pdf", 1},
+        {40075, "redumo.pdf", 1},
+        {40084, "absentia.pdf", 1},
+        {40087, "ganterix06.pdf", 1},
+        {40093, "ondrel.pdf", 1},
+        {40089, "densica.pdf", 1},
+        {40091, "vistrel.pdf", 1},
+        {40095, "tervisk.pdf", 1},
+        {40064, "layrex_Manual.pdf", 1},
+        {40098, "Marlinde_Manual.pdf", 1},
+        {40049, "Flipping_Ratios_in_Marlinde.pdf", 1},
+        {40099, "TOF_Marlinde.pdf", 1},
         {40121, "stochar.pdf", 1},
-        {40079, "irrevo.inf", 2}, {40081, "valoria.inf", 2}, {40082, "redumo.inf", 2},
-        {40085, "absentia.inf", 2}, {40088, "ganterix06.inf", 2}, {40054, "ito15.inf", 2},
-        {40094, "modusel.inf", 2}, {40058, "lucerno.inf", 2}, {40015, "tilecraf.inf", 2},
-        {40073, "treor90.inf", 2}, {40096, "tervisk.inf", 2},
-        {40061, "marl.inf", 2}, {40097, "tervisk.new", 2}, {40100, "calcora.new", 2},
-        {40060, "Marlinde_News.htm", 1}, {40068, "tervisk_news.htm", 1},
+        {40079, "irrevo.inf", 2},
+        {40081, "valoria.inf", 2},
+        {40082, "redumo.inf", 2},
+        {40085, "absentia.inf", 2},
+        {40088, "ganterix06.inf", 2},
+        {40054, "ito15.inf", 2},
+        {40094, "modusel.inf", 2},
+        {40058, "lucerno.inf", 2},
+        {40015, "tilecraf.inf", 2},
+        {40073, "treor90.inf", 2},
+        {40096, "tervisk.inf", 2},
+        {40061, "marl.inf", 2},
+        {40097, "tervisk.new", 2},
+        {40100, "calcora.new", 2},
+        {40060, "Marlinde_News.htm", 1},
+        {40068, "tervisk_news.htm", 1},
     };
     for (const auto& e : entries) {
         if (e.command != command) continue;
@@ -183,7 +207,9 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     const std::vector<Entry> entries = {
         {40006, "wredumo", false, {".red"}, true},
         {40007, "absentia", false, {}, false},
-        {40102, windows ? "wganterix06" : "ganterix06", !windows, {".gnx"}, true},
+        // The suite's indexing program, from the tool bar and the menu alike.
+        {40102, windows ? "wganterix06" : "ganterix", !windows, {".gnx"}, true},
+        {40008, windows ? "wganterix06" : "ganterix", !windows, {".gnx"}, true},
         {40109, windows ? "wtreor90" : "treor90", !windows, {".inp"}, true},
         {40118, "modusel", true, {".sat"}, true},
         {40067, "calcora", true, {".qkf"}, true},
@@ -198,6 +224,8 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
         {40101, "wvaloria", false, {".qkf"}, true},
         {40110, "wirrevo", false, {".smb"}, true},
         {40113, "obrenta", false, {}, false},
+        {40123, "lucerno", false, {}, false},
+        {40124, "difrago", false, {".qkf", ".cif"}, false},
     };
     const int tool_commands[] = {40117, 40112, 40114};
     for (int i = 0; i < 3; ++i) {
@@ -225,6 +253,53 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     return std::nullopt;
 }
 
+namespace {
+
+// A program found as a path, or by its name on the search path.
+bool Program_Found(const std::string& program) {
+    std::error_code error;
+    auto runnable = [&error](const fs::path& p) {
+        return fs::is_regular_file(p, error) &&
+               (fs::status(p, error).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    };
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return runnable(program);
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && runnable(fs::path(folder) / program)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Outside_Program_Found(const Launcher_Settings& s, int command) {
+    const bool windows = s.os_tag == "WIND";
+    const std::string inst(Trimmed(s.installation_directory));
+    // Console programs run from the installation directory (by name when it is blank).
+    auto console = [&inst](const std::string& name) {
+        return Program_Found(inst.empty() ? name : inst + name);
+    };
+    switch (command) {
+        case 40109:
+            return windows ? Program_Found("wtreor90") : console("treor90");
+        case 40115:
+            return Program_Found("3vuvoz");
+        case 40107:
+            return Program_Found("vistrel");
+        case 40113:
+            return Program_Found("obrenta");
+        case 40119:
+            return Program_Found(inst + (windows ? "nondrel.exe" : "nondrel"));
+        case 40116: {
+            const auto words = Command_Words(s.vesta);
+            return !words.empty() && Program_Found(words.front());
+        }
+        default:
+            return true;
+    }
+}
+
 Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, Viewer viewer,
                            bool menu_mode) {
     struct Entry {
@@ -235,14 +310,19 @@ Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, 
     Entry e;
     switch (viewer) {
         case Viewer::Plot_Workbench:
-            e = {"tervisk-2006", {".prf", "_1.prf", ".dat", ".xys", ".xy", "1.prf"},
+            e = {"tervisk-2006",
+                 {".prf", "_1.prf", ".dat", ".xys", ".xy", "1.prf"},
                  "Sorry, good file for Tervisk-2006 not found!"};
             break;
         case Viewer::Older_Plotter:
             e = {"tervisk", {".prf", "_1.prf", ".dat"}, "Sorry, good file for Tervisk not found!"};
             break;
-        case Viewer::Structure_Viewer: e = {"vistrel", {".qvs", "1.qvs", ".qkf"}, ""}; break;
-        case Viewer::VESTA: e = {s.vesta, {".vesta", ".cif", ".pgrid"}, ""}; break;
+        case Viewer::Structure_Viewer:
+            e = {"vistrel", {".qvs", "1.qvs", ".qkf"}, ""};
+            break;
+        case Viewer::VESTA:
+            e = {s.vesta, {".vesta", ".cif", ".pgrid"}, ""};
+            break;
     }
     Viewer_Start v;
     const std::string c = Left_Adjusted(code);

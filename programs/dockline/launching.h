@@ -37,8 +37,8 @@ std::optional<Launch> Editor_Launch(const Launcher_Settings& settings, std::stri
 // The browser on an address; nothing when no browser is set.
 std::optional<Launch> Browser_Launch(const Launcher_Settings& settings, std::string_view address);
 
-// (dockline_window) Runs a launch through the kit's process start; the exit code when waited for, -1 when the
-// program could not be started.
+// (dockline_window) Runs a launch through the kit's process start; the exit code when waited for,
+// -1 when the program could not be started.
 int Start(const Launch& launch);
 
 // The refinement's data-file rule for a code whose control file code.zid exists.
@@ -74,6 +74,11 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& setti
 // The viewers that show a refinement's results. In menu mode a viewer without a file of its
 // list starts empty (the two plotters after their message); after a refinement it starts
 // nothing.
+// Whether the program of a command that is not part of the suite (Treor-90, 3vuvoz, Vistrel,
+// Obrenta, the newer editor, VESTA) is found on this system: by its path, in the installation
+// directory for a console program, or else on the search path. Every other command: true.
+bool Outside_Program_Found(const Launcher_Settings& settings, int command);
+
 enum class Viewer { Plot_Workbench, Older_Plotter, Structure_Viewer, VESTA };
 struct Viewer_Start {
     std::optional<Launch> launch;

@@ -20,7 +20,7 @@ namespace lucerno {
 
 inline constexpr const char* Program_Version = "02.00";
 inline constexpr const char* Program_Date = "June - 2013";
-inline constexpr const char* Program_Title = "Ziziruzive Razuv Ozevidovez Program";
+inline constexpr const char* Program_Title = "lucerno: Reciprocal-Space Visualiser";
 
 // Command identifiers of the main window.
 enum Command : int {

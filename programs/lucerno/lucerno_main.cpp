@@ -73,8 +73,8 @@ std::vector<winkit::Menu_Item> Main_Menu() {
           "&Help",
           "",
           false,
-          {M{Cmd_About, "About Ziziruzive Razuv Ozevidovez", "", false, {}},
-           M{Cmd_Help, "Ziziruzive Razuv Ozevidovez Help", "", false, {}}}},
+          {M{Cmd_About, "About lucerno", "", false, {}},
+           M{Cmd_Help, "lucerno Help", "", false, {}}}},
     };
 }
 

@@ -67,7 +67,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_EQ(circles, 3);  // the observed reflections of layer 0
     EXPECT_NE(winkit::Pane_Text().find("Output screen of the program lucerno"), std::string::npos);
     EXPECT_EQ(dialogs.at(0).title, "lucerno Files");
-    EXPECT_EQ(dialogs.at(0).filter, "Ziziruzive Razuv Ozevidovez File|*.qkf|");
+    EXPECT_EQ(dialogs.at(0).filter, "lucerno Input File|*.qkf|");
     Save_Picture("lucerno_c_star_plane.png");
 
     winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
