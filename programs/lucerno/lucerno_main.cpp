@@ -31,10 +31,16 @@ std::vector<winkit::Menu_Item> Main_Menu() {
              "Export Plot",
              "",
              false,
-             {M{Cmd_Export_PostScript, "PostScript File", "Export current plot to PostScript File",
-                false, {}},
-              M{Cmd_Export_Metafile, "Enhanced Windows Metafile", "Export current Plot to EMF file",
-                false, {}}}},
+             {M{Cmd_Export_PostScript,
+                "PostScript File",
+                "Export current plot to PostScript File",
+                false,
+                {}},
+              M{Cmd_Export_Metafile,
+                "Enhanced Windows Metafile",
+                "Export current Plot to EMF file",
+                false,
+                {}}}},
            M{Cmd_Exit, "Exit", "Exit of the lucerno Program", false, {}}}},
         M{0,
           "&View",
@@ -51,13 +57,12 @@ std::vector<winkit::Menu_Item> Main_Menu() {
              "",
              false,
              {M{Cmd_I_Obs, "I_Obs", "", true, {}}, M{Cmd_I_Calc, "I_Calc", "", true, {}},
-              M{Cmd_I_Diff, "( I_Obs - I_Calc)", "", true, {}}}},
-           M{Cmd_List_Reflections, "List Reflections", "", false, {}}}},
+              M{Cmd_I_Diff, "( I_Obs - I_Calc)", "", true, {}}}}}},
         M{0,
           "&Settings",
           "",
           false,
-          {M{Cmd_Resolution_Circles, "Resolucion circles", "Set resolution circles", false, {}},
+          {M{Cmd_Resolution_Circles, "Resolution circles", "Set resolution circles", false, {}},
            M{Cmd_Change_Cells, "Change Unit Cells", "", false, {}},
            M{Cmd_Dynamic_Cell, "Dynamic Change of Unit Cell", "", false, {}},
            M{Cmd_Change_Group, "Change Space Group", "", false, {}},
@@ -69,12 +74,7 @@ std::vector<winkit::Menu_Item> Main_Menu() {
           "",
           false,
           {M{Cmd_Determine_Cell, "Determine Unit Cell", "", false, {}}}},
-        M{0,
-          "&Help",
-          "",
-          false,
-          {M{Cmd_About, "About lucerno", "", false, {}},
-           M{Cmd_Help, "lucerno Help", "", false, {}}}},
+        M{0, "&Help", "", false, {M{Cmd_About, "About lucerno", "", false, {}}}},
     };
 }
 
@@ -89,8 +89,6 @@ std::vector<winkit::Tool_Bar_Button> Bar_Main() {
             B{},
             B{Cmd_View_2D, "2D", "2D Visualization", true},
             B{Cmd_View_3D, "3D", "3D Visualization", true},
-            B{},
-            B{Cmd_Help_Button, "Help", "Help", false},
             B{},
             B{Cmd_Exit, "Exit", "Exit of the lucerno Program", false}};
 }
@@ -170,7 +168,6 @@ void Main_Window() {
                              winkit::Main_Window_Handlers{On_Command, Pane, Close_Request});
     winkit::Set_Tool_Bar(1, Bar_Main());
     winkit::Set_Command_Shortcut(Cmd_Open, "Ctrl+O");
-    winkit::Set_Command_Shortcut(Cmd_Help, "F1");
     Create_Statusbar();
     View.Contour_Handle = -1;
 }
@@ -191,7 +188,8 @@ void Start_Visualiser(int argc, char** argv) {
     winkit::Enable_Pane_Tracking(false);
     Init_Display();
     Write_Logo_Lucerno();
-    for (int id : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}) winkit::Set_Menu_Enabled(id, false);
+    for (int id : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D})
+        winkit::Set_Menu_Enabled(id, false);
     View.Dragging = false;
 }
 

@@ -75,7 +75,8 @@ void Turn(int key_state, Axis axis, float angle) {
     for (int c = 0; c < std::min(Input.Cell_Count, Max_Cells); ++c) {
         if (!View.Cell_Moves[c]) continue;
         for (int v = 0; v < 4; ++v) {
-            if (points) View.Cell_Axes_Crystal[c][v] = Turned(View.Cell_Axes_Crystal[c][v], axis, angle);
+            if (points)
+                View.Cell_Axes_Crystal[c][v] = Turned(View.Cell_Axes_Crystal[c][v], axis, angle);
             if (drawn) View.Cell_Axes_Plot[c][v] = Turned(View.Cell_Axes_Plot[c][v], axis, angle);
         }
     }
@@ -127,7 +128,8 @@ void Draw_Plot_3D() {
             if (Points_3D.Coordinates(i, 5) < Input.D_Min) continue;
             if (!Points_3D.In_Limits(i)) continue;
             const float q = (Points_3D.Coordinates(i, 4) - imin) / step;
-            const int level = std::isnan(q) ? 1 : std::clamp(Nint(std::clamp(q, -1.0e6f, 1.0e6f)), 1, 20);
+            const int level =
+                std::isnan(q) ? 1 : std::clamp(Nint(std::clamp(q, -1.0e6f, 1.0e6f)), 1, 20);
             Surface.Set_Colour(View.Intensity_Colours[level - 1]);
             Surface.Circle((View.Pan_X + Points_3D.Coordinates(i, 1)) * s,
                            (View.Pan_Y + Points_3D.Coordinates(i, 2)) * s, 0.004 * s);
@@ -157,13 +159,16 @@ void Plot_Reccell_3D(int cell) {
     const auto& colours = View.Cell_Colours[cell - 1];
     Surface.Set_Colour(colours[0]);
     for (int l = l1; l <= l2; ++l)
-        for (int k = k1; k <= k2; ++k) Line_3D(Lattice_Point(axes, h1, k, l), Lattice_Point(axes, h2, k, l));
+        for (int k = k1; k <= k2; ++k)
+            Line_3D(Lattice_Point(axes, h1, k, l), Lattice_Point(axes, h2, k, l));
     Surface.Set_Colour(colours[1]);
     for (int l = l1; l <= l2; ++l)
-        for (int h = h1; h <= h2; ++h) Line_3D(Lattice_Point(axes, h, k1, l), Lattice_Point(axes, h, k2, l));
+        for (int h = h1; h <= h2; ++h)
+            Line_3D(Lattice_Point(axes, h, k1, l), Lattice_Point(axes, h, k2, l));
     Surface.Set_Colour(colours[2]);
     for (int h = h1; h <= h2; ++h)
-        for (int k = k1; k <= k2; ++k) Line_3D(Lattice_Point(axes, h, k, l1), Lattice_Point(axes, h, k, l2));
+        for (int k = k1; k <= k2; ++k)
+            Line_3D(Lattice_Point(axes, h, k, l1), Lattice_Point(axes, h, k, l2));
 }
 
 void Get_Rotmat() {
@@ -229,7 +234,8 @@ void Evento_Mousemove(int key_state, double plot_x, double plot_y, double pixel_
             if (dx != 0 && View.Show_Observed) Turn(key_state, Axis::Y, horizontal);
             if (dy != 0 && View.Show_Observed) Turn(key_state, Axis::X, vertical);
         }
-        if (View.Mouse_Rotate_Z && dx != 0 && View.Show_Observed) Turn(key_state, Axis::Z, horizontal);
+        if (View.Mouse_Rotate_Z && dx != 0 && View.Show_Observed)
+            Turn(key_state, Axis::Z, horizontal);
         if (View.Mouse_Translate && View.Plot_Scale != 0.0f) {
             View.Pan_X += static_cast<float>((plot_x - View.Last_Plot_X) / View.Plot_Scale);
             View.Pan_Y += static_cast<float>((plot_y - View.Last_Plot_Y) / View.Plot_Scale);

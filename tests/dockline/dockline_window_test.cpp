@@ -330,7 +330,8 @@ TEST_F(Launcher_Window, Tool_Bar_Rows_Fill_The_Window) {
         }
     }
     EXPECT_LT(window.height - bars[2].bottom, 50);
-    EXPECT_TRUE(wk::Save_Main_Window_Picture((fs::path(TEST_OUTPUT_DIR) / "dockline_rows.png").string()));
+    EXPECT_TRUE(
+        wk::Save_Main_Window_Picture((fs::path(TEST_OUTPUT_DIR) / "dockline_rows.png").string()));
 }
 
 TEST_F(Launcher_Window, Every_Menu_Command_Does_What_It_Says) {

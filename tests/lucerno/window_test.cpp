@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "lucerno_test_support.h"
+#include "support/menu_walk.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace {
@@ -25,17 +26,18 @@ std::vector<winkit::Drawn_Shape> Shapes(winkit::Shape_Kind kind) {
 }
 
 TEST_F(Lucerno_Test, Start_Picture_And_Disabled_Commands) {
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
+    for (int id :
+         {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
         EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_TRUE(winkit::Menu_Enabled(lucerno::Cmd_Open));
     EXPECT_EQ(winkit::Status_Text(1), "Cell Parameters:");
     EXPECT_EQ(winkit::Status_Text(3), "Space group:");
     EXPECT_EQ(winkit::Status_Text(5), "HKL:");
-    EXPECT_EQ(winkit::Tool_Bar_Commands(1).size(), 8u);
+    EXPECT_EQ(winkit::Tool_Bar_Commands(1).size(), 7u);
     EXPECT_TRUE(winkit::Tool_Bar_Commands(2).empty());
     const auto texts = Shapes(winkit::Shape_Kind::Text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].text, "Doderevovi Dozuzov Avuzuroded");
+    EXPECT_EQ(texts[0].text, "lucerno: Reciprocal-Space Visualiser");
     EXPECT_EQ(texts[1].text, "02.00  June - 2013");
     for (const auto& t : texts) EXPECT_EQ(t.colour, lucerno::RGB(255, 255, 0));
     Save_Picture("lucerno_start.png");
@@ -51,10 +53,12 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_Observed));
     EXPECT_FALSE(winkit::Menu_Enabled(lucerno::Cmd_ED_Angles));
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
+    for (int id :
+         {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
         EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
     EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), lucerno::Cmd_View_A);
-    EXPECT_EQ(winkit::Status_Text(2), "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
+    EXPECT_EQ(winkit::Status_Text(2),
+              "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
     EXPECT_EQ(winkit::Status_Text(4), "P m -3 m");
     EXPECT_EQ(lucerno::Plane_Label, "L= 0");
     // The dots of the plane: 80 reflections within d >= 1 of the cubic cell, none absent.
@@ -71,7 +75,8 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     Save_Picture("lucerno_c_star_plane.png");
 
     winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
+    for (int id :
+         {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
         EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_FALSE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Tool_Bar_Commands(2).empty());
@@ -81,7 +86,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_EQ(lucerno::Input.Reflections.Count, 0);
     const auto texts = Shapes(winkit::Shape_Kind::Text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].text, "Doderevovi Dozuzov Avuzuroded");
+    EXPECT_EQ(texts[0].text, "lucerno: Reciprocal-Space Visualiser");
     EXPECT_EQ(Shapes(winkit::Shape_Kind::Circle).size(), 0u);
     Save_Picture("lucerno_after_close.png");
 }
@@ -102,7 +107,8 @@ TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
     const Bad cases[] = {
         {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKLFIL none.hkl\n",
          "Reflection file not found. Please check it!"},
-        {"CELL 5 5 5 90 90\nSPGR P m -3 m\n", "The number of items for defining the Cell Parameters is wrong"},
+        {"CELL 5 5 5 90 90\nSPGR P m -3 m\n",
+         "The number of items for defining the Cell Parameters is wrong"},
         // Structure factors that fail show the module's message rather than zero intensities.
         {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\nATOM Q1 Qz 0 0 0 0.5 1.0\n", ""},
         {"CELL 5 5 5 90 90 90\nSPGR Q 7 7\n", ""},
@@ -140,8 +146,8 @@ TEST_F(Lucerno_Test, Settings_File_Written_And_Read_Back) {
     lucerno::Finish_Visualiser();
     const fs::path file = dir_.path() / ".mlds" / "lucr.set";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(Read_File(file), "! Last Working Directory \n  LastDirectory = " + work.string() +
-                                   "\n   \n");
+    EXPECT_EQ(Read_File(file),
+              "! Last Working Directory \n  LastDirectory = " + work.string() + "\n   \n");
     // The start-up directory comes back after saving; the next start moves to the last one.
     EXPECT_EQ(fs::current_path(), dir_.path());
     Write_File(file, "! lastdirectory = /nowhere\nLASTDIRECTORY=" + work.string() + "\n");
@@ -201,7 +207,8 @@ TEST_F(Lucerno_Test, Axes_Indicator_Of_Orthogonal_And_Hexagonal_Cells) {
         const char* text;
         double ex, ey;
     };
-    for (const Case& c : {Case{Cubic, 0.02, 0.10}, Case{Hexagonal, 0.06, 0.02 + 0.08 * std::sqrt(0.75)}}) {
+    for (const Case& c :
+         {Case{Cubic, 0.02, 0.10}, Case{Hexagonal, 0.06, 0.02 + 0.08 * std::sqrt(0.75)}}) {
         SCOPED_TRACE(c.text);
         Open("cell.qkf", c.text);
         ASSERT_FALSE(lucerno::Input.Error);
@@ -252,7 +259,8 @@ TEST_F(Lucerno_Test, Exports_Named_After_The_Input) {
 }
 
 TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
-    Write_File("planes.eld", "reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\nend_reciprocal_bases\n");
+    Write_File("planes.eld",
+               "reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\nend_reciprocal_bases\n");
     Open("ed.qkf", std::string(Cubic) + "ELDFIL planes.eld\n");
     ASSERT_FALSE(lucerno::Input.Error) << Box_Texts();
     EXPECT_TRUE(lucerno::View.Mode_3D);
@@ -267,6 +275,30 @@ TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
     EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.0, 1e-3);
     EXPECT_NE(winkit::Pane_Text().find(" -> Cell #   1:"), std::string::npos);
     Save_Picture("lucerno_planes_in_space.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window, with nothing open and with a structure open (whose 3-D view adds
+// its tool bar): none answers that it is not there.
+TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
+    const auto empty = window_test::Walk_Menus({"Exit"}, dir_.path() / "walk bin");
+    EXPECT_TRUE(empty.missing.empty()) << window_test::Joined(empty.missing);
+    winkit::Set_File_Dialog_Responder([this](const winkit::File_Dialog&) {
+        auto answer = choices.front();
+        choices.pop_front();
+        return std::optional<std::string>(answer);
+    });
+    Open("cubic.qkf", Cubic);
+    ASSERT_FALSE(lucerno::Input.Error);
+    const auto open = window_test::Walk_Menus({"Exit", "Close"}, dir_.path() / "walk bin");
+    EXPECT_TRUE(open.missing.empty()) << window_test::Joined(open.missing);
+    const auto ran = window_test::Joined(open.run);
+    for (const char* path :
+         {"View > Direction > b*", "Settings > Change d_min", "Calculations > Determine Unit Cell"})
+        EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "irreps_window.h"
 #include "support/console_files.h"
+#include "support/menu_walk.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -112,14 +113,16 @@ TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
     wk::Dlg_Grid_Put_Text(K_Grid, 1, 1, "0.5");
     wk::Dlg_Grid_Put_Text(K_Grid, 1, 2, "0");
     wk::Trigger_Dialog_Command(Run_Command);
-    EXPECT_EQ(errors, (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
-                                                "K-Vector isn't defined"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
+                                        "K-Vector isn't defined"}));
     EXPECT_FALSE(fs::exists("irrevo.args"));
     errors.clear();
     Fill_Job("mn");
     wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "y");
     wk::Trigger_Dialog_Command(Save_Command);
-    EXPECT_EQ(errors, (std::vector<std::string>{"Maybe some cells on Atoms informations aren't defined"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Maybe some cells on Atoms informations aren't defined"}));
     EXPECT_FALSE(fs::exists("mn.smb"));
 }
 
@@ -169,6 +172,18 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wirrevo_new_job.png";
     EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
     for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window: none answers that it is not there.
+TEST_F(Irreps_Window, Every_Menu_Command_Does_What_It_Says) {
+    Start_Irreps_Window({});
+    const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    EXPECT_FALSE(walk.run.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "bv_job.h"
 #include "bv_window.h"
+#include "support/menu_walk.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -276,6 +277,19 @@ TEST_F(Window_Test, ImportCifAsksBeforeReplacingAndSavesAScreenshot) {
     EXPECT_FALSE(fs::exists("none_qkf.qkf"));
     EXPECT_GE(boxes.size(), 1u);
     EXPECT_TRUE(wk::Dialog_Window_Open());
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window, with a job open: none answers that it is not there.
+TEST_F(Window_Test, Every_Menu_Command_Does_What_It_Says) {
+    std::ofstream(dir / "rutile.qkf") << Job_Text;
+    Start_BV_Window({"rutile.qkf"});
+    const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    EXPECT_FALSE(walk.run.empty());
 }
 
 }  // namespace
