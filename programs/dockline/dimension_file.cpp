@@ -72,14 +72,13 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
         const auto bang = l.find('!');
         std::string field;
         if (eq != std::string::npos)
-            field = l.substr(
-                eq + 1, bang == std::string::npos || bang < eq ? std::string::npos : bang - eq - 1);
+            field = l.substr(eq + 1, bang == std::string::npos || bang < eq ? std::string::npos
+                                                                           : bang - eq - 1);
         if (!Read_Number(field, *values[i])) *values[i] = standard[i];
     }
     if (const int s = Shorten_Line(file.lines); s >= 0) {
         const auto eq = file.lines[s].find('=');
-        if (eq == std::string::npos ||
-            !Read_Number(file.lines[s].substr(eq + 1), file.values.shorten))
+        if (eq == std::string::npos || !Read_Number(file.lines[s].substr(eq + 1), file.values.shorten))
             file.values.shorten = defaults.shorten;
     }
     return true;
@@ -105,10 +104,9 @@ std::vector<std::string> Dimension_Lines(const Dimension_File& file, const Dimen
             // its key and its comment.
             const std::string key =
                 eq != std::string::npos ? l.substr(0, eq) : default_lines[i].substr(0, 10);
-            const std::string comment =
-                bang != std::string::npos && (eq == std::string::npos || bang > eq)
-                    ? l.substr(bang)
-                    : default_lines[i].substr(22);
+            const std::string comment = bang != std::string::npos && (eq == std::string::npos || bang > eq)
+                                            ? l.substr(bang)
+                                            : default_lines[i].substr(22);
             l = key + "=" + number + "  " + comment;
         }
     }

@@ -117,16 +117,11 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
         const std::string line = Left_Justified(std::string_view(raw).substr(0, 250));
         if (line.empty() || line[0] == '!') continue;
         const std::string key = line.substr(0, 5);
-        if (key == "r_den")
-            s.r_densica = true;
-        else if (key == "r_t20")
-            s.r_t2006 = true;
-        else if (key == "r_ter")
-            s.r_ter = true;
-        else if (key == "r_qvs")
-            s.r_qvs = true;
-        else if (key == "r_ves")
-            s.r_vesta = true;
+        if (key == "r_den") s.r_densica = true;
+        else if (key == "r_t20") s.r_t2006 = true;
+        else if (key == "r_ter") s.r_ter = true;
+        else if (key == "r_qvs") s.r_qvs = true;
+        else if (key == "r_ves") s.r_vesta = true;
         else if (key == "r_mar") {
             s.r_marl = true;
             s.engine = "marl";
@@ -134,16 +129,12 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
             if (auto v = Value_Of(line, 512); !v.empty()) s.prefix = v;
         } else if (key == "Behav") {
             if (auto v = Value_Of(line, 10); !v.empty()) s.behaviour = v;
-        } else if (key == "Edito")
-            s.editor = Value_Of(line, 512);
-        else if (key == "VESTA")
-            s.vesta = Value_Of(line, 512);
+        } else if (key == "Edito") s.editor = Value_Of(line, 512);
+        else if (key == "VESTA") s.vesta = Value_Of(line, 512);
         else if (key == "Brows") {
             if (auto v = Value_Of(line, 512); !v.empty()) s.browser = v;
-        } else if (key == "PDFVi")
-            s.pdf_viewer = Value_Of(line, 512);
-        else if (key == "PSVie")
-            s.ps_viewer = Value_Of(line, 512);
+        } else if (key == "PDFVi") s.pdf_viewer = Value_Of(line, 512);
+        else if (key == "PSVie") s.ps_viewer = Value_Of(line, 512);
         else if (key == "LastD") {
             s.last_directory = Value_Of(line, 512);
             if (!s.last_directory.empty()) {
@@ -157,8 +148,7 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
             External_Tool tool;
             const auto text_at = line.find("Text=");
             if (text_at != std::string::npos && text_at > eq) {
-                tool.command =
-                    Fixed_Text(Left_Justified(line.substr(eq + 1, text_at - eq - 1)), 80);
+                tool.command = Fixed_Text(Left_Justified(line.substr(eq + 1, text_at - eq - 1)), 80);
                 tool.label = Fixed_Text(Left_Justified(line.substr(text_at + 5)), 20);
             } else {
                 const std::string v = Left_Justified(line.substr(eq + 1));
@@ -200,8 +190,8 @@ std::string Settings_Text(const Launcher_Settings& s, std::string_view last_dire
     if (!s.tools.empty()) {
         line("! External Programs");
         for (const auto& t : s.tools)
-            line("  Tools Defined = " + std::string(Trimmed(t.command)) +
-                 " Text= " + std::string(Trimmed(t.label)));
+            line("  Tools Defined = " + std::string(Trimmed(t.command)) + " Text= " +
+                 std::string(Trimmed(t.label)));
         line(" ");
     }
     line("! Last Working Directory");

@@ -40,9 +40,9 @@ struct Current_File {
 
 // What the start-up reads of the process's environment, so that tests can give their own.
 struct Launcher_Environment {
-    std::string os_tag;    // the running system's when blank
-    std::string marlinde;  // value of MARLINDE
-    std::string home;      // value of HOME
+    std::string os_tag;       // the running system's when blank
+    std::string marlinde;     // value of MARLINDE
+    std::string home;         // value of HOME
 };
 Launcher_Environment System_Environment();
 
@@ -52,7 +52,8 @@ void Init_Launcher(Launcher_Settings& settings, Current_File& current,
                    const Launcher_Environment& environment);
 
 // The settings file's lines applied to the settings (the reading of Init_Launcher).
-void Read_Settings_Text(Launcher_Settings& settings, Current_File& current, std::string_view text);
+void Read_Settings_Text(Launcher_Settings& settings, Current_File& current,
+                        std::string_view text);
 // The file's text as written, with LastDirectory = the given directory.
 std::string Settings_Text(const Launcher_Settings& settings, std::string_view last_directory);
 // Writes the file from the settings and the process's current directory (HOME/.mlds created

@@ -60,8 +60,7 @@ std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_vie
             words.push_back(std::string(Trimmed(s.installation_directory)) + n);
         } else {
             auto own = Split_Words(n);
-            if (!own.empty())
-                own.front() = std::string(Trimmed(s.installation_directory)) + own.front();
+            if (!own.empty()) own.front() = std::string(Trimmed(s.installation_directory)) + own.front();
             words.insert(words.end(), own.begin(), own.end());
         }
     } else {
@@ -133,44 +132,21 @@ std::optional<Document> Document_Of_Command(const Launcher_Settings& s, int comm
         int kind;  // 0 help file, 1 documents + name (help display), 2 documents (editor)
     };
     static const Entry entries[] = {
-        {40074, "irrevo", 0},
-        {40046, "valoria", 0},
-        {40047, "redumo", 0},
-        {40083, "absentia", 0},
-        {40086, "ganterix06", 0},
-        {40092, "ondrel", 0},
-        {40062, "densica", 0},
-        {40090, "vistrel", 0},
-        {40077, "irrevo.pdf", 1},
-        {40080, "valoria.pdf", 1},
-        {40075, "redumo.pdf", 1},
-        {40084, "absentia.pdf", 1},
-        {40087, "ganterix06.pdf", 1},
-        {40093, "ondrel.pdf", 1},
-        {40089, "densica.pdf", 1},
-        {40091, "vistrel.pdf", 1},
-        {40095, "tervisk.pdf", 1},
-        {40064, "layrex_Manual.pdf", 1},
-        {40098, "Marlinde_Manual.pdf", 1},
-        {40049, "Flipping_Ratios_in_Marlinde.pdf", 1},
-        {40099, "TOF_Marlinde.pdf", 1},
+        {40074, "irrevo", 0}, {40046, "valoria", 0}, {40047, "redumo", 0},
+        {40083, "absentia", 0}, {40086, "ganterix06", 0}, {40092, "ondrel", 0},
+        {40062, "densica", 0}, {40090, "vistrel", 0},
+        {40077, "irrevo.pdf", 1}, {40080, "valoria.pdf", 1}, {40075, "redumo.pdf", 1},
+        {40084, "absentia.pdf", 1}, {40087, "ganterix06.pdf", 1}, {40093, "ondrel.pdf", 1},
+        {40089, "densica.pdf", 1}, {40091, "vistrel.pdf", 1}, {40095, "tervisk.pdf", 1},
+        {40064, "layrex_Manual.pdf", 1}, {40098, "Marlinde_Manual.pdf", 1},
+        {40049, "Flipping_Ratios_in_Marlinde.pdf", 1}, {40099, "TOF_Marlinde.pdf", 1},
         {40121, "stochar.pdf", 1},
-        {40079, "irrevo.inf", 2},
-        {40081, "valoria.inf", 2},
-        {40082, "redumo.inf", 2},
-        {40085, "absentia.inf", 2},
-        {40088, "ganterix06.inf", 2},
-        {40054, "ito15.inf", 2},
-        {40094, "modusel.inf", 2},
-        {40058, "lucerno.inf", 2},
-        {40015, "tilecraf.inf", 2},
-        {40073, "treor90.inf", 2},
-        {40096, "tervisk.inf", 2},
-        {40061, "marl.inf", 2},
-        {40097, "tervisk.new", 2},
-        {40100, "calcora.new", 2},
-        {40060, "Marlinde_News.htm", 1},
-        {40068, "tervisk_news.htm", 1},
+        {40079, "irrevo.inf", 2}, {40081, "valoria.inf", 2}, {40082, "redumo.inf", 2},
+        {40085, "absentia.inf", 2}, {40088, "ganterix06.inf", 2}, {40054, "ito15.inf", 2},
+        {40094, "modusel.inf", 2}, {40058, "lucerno.inf", 2}, {40015, "tilecraf.inf", 2},
+        {40073, "treor90.inf", 2}, {40096, "tervisk.inf", 2},
+        {40061, "marl.inf", 2}, {40097, "tervisk.new", 2}, {40100, "calcora.new", 2},
+        {40060, "Marlinde_News.htm", 1}, {40068, "tervisk_news.htm", 1},
     };
     for (const auto& e : entries) {
         if (e.command != command) continue;
@@ -310,19 +286,14 @@ Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, 
     Entry e;
     switch (viewer) {
         case Viewer::Plot_Workbench:
-            e = {"tervisk-2006",
-                 {".prf", "_1.prf", ".dat", ".xys", ".xy", "1.prf"},
+            e = {"tervisk-2006", {".prf", "_1.prf", ".dat", ".xys", ".xy", "1.prf"},
                  "Sorry, good file for Tervisk-2006 not found!"};
             break;
         case Viewer::Older_Plotter:
             e = {"tervisk", {".prf", "_1.prf", ".dat"}, "Sorry, good file for Tervisk not found!"};
             break;
-        case Viewer::Structure_Viewer:
-            e = {"vistrel", {".qvs", "1.qvs", ".qkf"}, ""};
-            break;
-        case Viewer::VESTA:
-            e = {s.vesta, {".vesta", ".cif", ".pgrid"}, ""};
-            break;
+        case Viewer::Structure_Viewer: e = {"vistrel", {".qvs", "1.qvs", ".qkf"}, ""}; break;
+        case Viewer::VESTA: e = {s.vesta, {".vesta", ".cif", ".pgrid"}, ""}; break;
     }
     Viewer_Start v;
     const std::string c = Left_Adjusted(code);

@@ -37,8 +37,8 @@ std::optional<Launch> Editor_Launch(const Launcher_Settings& settings, std::stri
 // The browser on an address; nothing when no browser is set.
 std::optional<Launch> Browser_Launch(const Launcher_Settings& settings, std::string_view address);
 
-// (dockline_window) Runs a launch through the kit's process start; the exit code when waited for,
-// -1 when the program could not be started.
+// (dockline_window) Runs a launch through the kit's process start; the exit code when waited for, -1 when the
+// program could not be started.
 int Start(const Launch& launch);
 
 // The refinement's data-file rule for a code whose control file code.zid exists.

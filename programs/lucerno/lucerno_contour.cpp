@@ -82,7 +82,7 @@ void Draw_Contours(const Contour_Map& m) {
 void Draw_Surface(const Contour_Map& m) {
     Contour_Surface.Set_Area(0.05, 0.05, 0.95, 0.95);
     Contour_Surface.Set_Units(-1.5, -1.5, 1.5, 1.5);
-    const int bands[7] = {RGB(255, 0, 0),   RGB(255, 255, 0), RGB(0, 255, 0),    RGB(0, 0, 255),
+    const int bands[7] = {RGB(255, 0, 0),   RGB(255, 255, 0), RGB(0, 255, 0),   RGB(0, 0, 255),
                           RGB(0, 255, 255), RGB(255, 0, 255), RGB(255, 255, 255)};
     const double az = View.Contour_Azimuth * M_PI / 180, el = View.Contour_Elevation * M_PI / 180;
     const double zr = m.Z_Max > m.Z_Min ? m.Z_Max - m.Z_Min : 1.0;
@@ -97,10 +97,9 @@ void Draw_Surface(const Contour_Map& m) {
             const float v = m.Grid[i][j];
             const double u = 2.0 * i / (Contour_Grid - 1) - 1, w = 2.0 * j / (Contour_Grid - 1) - 1;
             const double h = v <= Contour_Missing ? 0.0 : (v - m.Z_Min) / zr;
-            const double a = u * std::cos(az) - w * std::sin(az),
-                         b = u * std::sin(az) + w * std::cos(az);
-            p[i * Contour_Grid + j] = {a, b * std::sin(el) + h * std::cos(el),
-                                       b * std::cos(el) - h * std::sin(el), v, v > Contour_Missing};
+            const double a = u * std::cos(az) - w * std::sin(az), b = u * std::sin(az) + w * std::cos(az);
+            p[i * Contour_Grid + j] = {a, b * std::sin(el) + h * std::cos(el), b * std::cos(el) - h * std::sin(el),
+                                       v, v > Contour_Missing};
         }
     struct Segment {
         int a, b;
@@ -114,8 +113,7 @@ void Draw_Surface(const Contour_Map& m) {
             if (j + 1 < Contour_Grid) s.push_back({a, a + 1, 0});
         }
     for (auto& e : s) e.depth = p[e.a].depth + p[e.b].depth;
-    std::sort(s.begin(), s.end(),
-              [](const Segment& x, const Segment& y) { return x.depth > y.depth; });
+    std::sort(s.begin(), s.end(), [](const Segment& x, const Segment& y) { return x.depth > y.depth; });
     for (const auto& e : s) {
         if (!p[e.a].ok || !p[e.b].ok) continue;
         const double f = ((p[e.a].z + p[e.b].z) / 2 - m.Z_Min) / zr;
@@ -188,9 +186,9 @@ void Plot_Contour(const IVec3& hkl, int kind) {
     if (View.Contour_Handle <= 0) return;
     Contour_Surface.Resize(400, 400);
     Contour_Surface.Fill_Surface(RGB(0, 0, 0));
-    winkit::Set_Picture_Window_Title(
-        View.Contour_Handle,
-        "HKL " + Index_Text(hkl(1)) + "  " + Index_Text(hkl(2)) + "  " + Index_Text(hkl(3)));
+    winkit::Set_Picture_Window_Title(View.Contour_Handle, "HKL " + Index_Text(hkl(1)) + "  " +
+                                                              Index_Text(hkl(2)) + "  " +
+                                                              Index_Text(hkl(3)));
     Collect_Contour_Points(hkl, View.View_Direction, Contour);
     Grid_Contour_Points(Contour);
     // No points, or points along one line only: the window stays empty.

@@ -44,12 +44,11 @@ void Dialog_Resolution_Circles() {
     r.controls.push_back(Make_Control(1005, Dialog_Control_Kind::Real, "", 0, 1));
     auto grid = Make_Control(Circles_Grid, Dialog_Control_Kind::Grid, "", 1, 0, 1, 3);
     for (int half = 0; half < 2; ++half)
-        for (const auto& c :
-             std::vector<winkit::Grid_Column>{{"N", winkit::Cell_Kind::Text, {}},
-                                              {"", winkit::Cell_Kind::Check, {}},
-                                              {"D", winkit::Cell_Kind::Text, {}},
-                                              {"Color", winkit::Cell_Kind::Text, {}},
-                                              {"", winkit::Cell_Kind::Check, {}}})
+        for (const auto& c : std::vector<winkit::Grid_Column>{{"N", winkit::Cell_Kind::Text, {}},
+                                                             {"", winkit::Cell_Kind::Check, {}},
+                                                             {"D", winkit::Cell_Kind::Text, {}},
+                                                             {"Color", winkit::Cell_Kind::Text, {}},
+                                                             {"", winkit::Cell_Kind::Check, {}}})
             grid.columns.push_back(c);
     r.controls.push_back(grid);
     r.controls.push_back(Make_Control(1, Dialog_Control_Kind::Button, "OK", 2, 1));
@@ -66,8 +65,7 @@ void Dialog_Resolution_Circles() {
         for (int j = 1; j <= std::min(View.Resolution_Circle_Count, 10); ++j) {
             const auto& c = View.Resolution_Circles[j - 1];
             winkit::Dlg_Grid_Put_Check(Circles_Grid, Circle_Row(j), Circle_Column(j, 2), true);
-            winkit::Dlg_Grid_Put_Real(Circles_Grid, Circle_Row(j), Circle_Column(j, 3), c.d,
-                                      "(f6.2)");
+            winkit::Dlg_Grid_Put_Real(Circles_Grid, Circle_Row(j), Circle_Column(j, 3), c.d, "(f6.2)");
             winkit::Dlg_Grid_Colour(Circles_Grid, Circle_Row(j), Circle_Column(j, 4), c.colour);
         }
     };
@@ -97,13 +95,11 @@ void Dialog_Resolution_Circles() {
         if (winkit::Dlg_Last_Error() == 0 && d > 0.0f) Input.D_Min = d;
         View.Resolution_Circle_Count = 0;
         for (int j = 1; j <= 10; ++j) {
-            if (!winkit::Dlg_Grid_Get_Check(Circles_Grid, Circle_Row(j), Circle_Column(j, 2)))
-                continue;
+            if (!winkit::Dlg_Grid_Get_Check(Circles_Grid, Circle_Row(j), Circle_Column(j, 2))) continue;
             float value = 0.0f;
             winkit::Dlg_Grid_Get_Real(Circles_Grid, Circle_Row(j), Circle_Column(j, 3), value);
             if (winkit::Dlg_Last_Error() != 0) continue;
-            View.Resolution_Circles[View.Resolution_Circle_Count++] =
-                Resolution_Circle{w[j - 1], value};
+            View.Resolution_Circles[View.Resolution_Circle_Count++] = Resolution_Circle{w[j - 1], value};
         }
         return true;
     };
@@ -120,8 +116,8 @@ constexpr int Bar_Field[6] = {1057, 1058, 1059, 1060, 1061, 1062};
 constexpr int Fine_Field[6] = {1507, 1508, 1510, 1509, 1511, 1512};
 constexpr int Left_Label[6] = {1513, 1514, 1516, 1515, 1518, 1517};
 constexpr int Right_Label[6] = {1524, 1523, 1522, 1521, 1520, 1519};
-const char* const Systems[7] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
-                                "Trigonal",  "Hexagonal",  "Cubic"};
+const char* const Systems[7] = {"Triclinic",  "Monoclinic", "Orthorhombic", "Tetragonal",
+                                "Trigonal",   "Hexagonal",  "Cubic"};
 
 // The system's number (1 Triclinic .. 7 Cubic), 0 for any other name.
 int System_Number(const std::string& name) {
@@ -233,8 +229,7 @@ void Dynamiccell_Getdialogvalues() {
     auto& d = Dynamic_Cell;
     const quarnel::SpaceGroup_Record copy = Input.Space_Group;
     const std::string text(quarnel::Trimmed(quarnel::Fixed_Text(winkit::Dlg_Get_Text(1050), 80)));
-    const std::string current(
-        quarnel::Trimmed(quarnel::Fixed_Text(Input.Space_Group.HM_Symbol, 20)));
+    const std::string current(quarnel::Trimmed(quarnel::Fixed_Text(Input.Space_Group.HM_Symbol, 20)));
     const auto first = text.find_first_not_of(' ');
     if (first != std::string::npos && text.substr(first) != current) {
         quarnel::Clear_Symmetry_Error();
@@ -329,13 +324,11 @@ void Dialog_Dynamic_Cell() {
         const int row = p + 2;
         r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label, rows[p], row, 0));
         r.controls.push_back(Make_Control(Value_Field[p], Dialog_Control_Kind::Real, "", row, 1));
-        r.controls.push_back(
-            Make_Control(Left_Label[p], Dialog_Control_Kind::Label, "-100%", row, 2));
+        r.controls.push_back(Make_Control(Left_Label[p], Dialog_Control_Kind::Label, "-100%", row, 2));
         auto bar = Make_Control(Bar_Field[p], Dialog_Control_Kind::Track_Bar, "", row, 3);
         bar.minimum = -50, bar.maximum = 50;
         r.controls.push_back(bar);
-        r.controls.push_back(
-            Make_Control(Right_Label[p], Dialog_Control_Kind::Label, "+100%", row, 4));
+        r.controls.push_back(Make_Control(Right_Label[p], Dialog_Control_Kind::Label, "+100%", row, 4));
         r.controls.push_back(Make_Control(Fine_Field[p], Dialog_Control_Kind::Check, "", row, 5));
     }
     r.controls.push_back(Make_Control(2, Dialog_Control_Kind::Button, "Close", 8, 5));
@@ -347,10 +340,8 @@ void Dialog_Dynamic_Cell() {
     h.changed = [](int field) {
         Dynamic_Cell_Changed(field);
         // The dialog may be opened from the plane view, which has no picture in space.
-        if (View.Mode_3D)
-            Draw_Plot_3D();
-        else if (View.Mode_2D)
-            Draw_Plot();
+        if (View.Mode_3D) Draw_Plot_3D();
+        else if (View.Mode_2D) Draw_Plot();
     };
     h.button = [](int button) { return button == 2 || button == 1037; };
     winkit::Show_Modeless_Dialog(r, h);
@@ -373,9 +364,9 @@ std::string Index_Triple(const IVec3& v) {
 }
 
 void Fill_Plane_Texts(int row, const ED_Plane& p, const IVec3& zone) {
-    winkit::Dlg_Grid_Put_Text(
-        Planes_Grid, row, 5,
-        "(" + Index_Triple(p.Basis_Indices_1) + ")  (" + Index_Triple(p.Basis_Indices_2) + ")");
+    winkit::Dlg_Grid_Put_Text(Planes_Grid, row, 5,
+                              "(" + Index_Triple(p.Basis_Indices_1) + ")  (" +
+                                  Index_Triple(p.Basis_Indices_2) + ")");
     winkit::Dlg_Grid_Put_Text(Planes_Grid, row, 6, "[" + Index_Triple(zone) + "]");
 }
 
@@ -427,11 +418,9 @@ void Dialog_ED_Angles() {
     r.number = 112;
     r.title = "Angles between ED reciprocal planes";
     r.controls.push_back(Make_Control(
-        0, Dialog_Control_Kind::Label,
-        "Check box for visualize the plane. Change the angle at your will.", 0, 0, 1, 4));
+        0, Dialog_Control_Kind::Label, "Check box for visualize the plane. Change the angle at your will.", 0, 0, 1, 4));
     r.controls.push_back(Make_Control(1047, Dialog_Control_Kind::Check, "Check All", 1, 0));
-    r.controls.push_back(
-        Make_Control(1048, Dialog_Control_Kind::Check, "UnCheck all except plane #", 1, 1));
+    r.controls.push_back(Make_Control(1048, Dialog_Control_Kind::Check, "UnCheck all except plane #", 1, 1));
     auto number = Make_Control(1049, Dialog_Control_Kind::Integer, "", 1, 2);
     number.minimum = 1;
     r.controls.push_back(number);
@@ -451,15 +440,12 @@ void Dialog_ED_Angles() {
     h.opened = [] {
         winkit::Dlg_Put_Integer(1049, 1);
         winkit::Dlg_Grid_Rows(Planes_Grid, Max_ED_Planes);
-        for (int i = 1; i <= Max_ED_Planes; ++i)
-            winkit::Dlg_Grid_Row_Title(Planes_Grid, i, std::to_string(i));
+        for (int i = 1; i <= Max_ED_Planes; ++i) winkit::Dlg_Grid_Row_Title(Planes_Grid, i, std::to_string(i));
         for (int i = 1; i <= Plane_Rows(); ++i) {
             const auto& p = Input.Planes(i);
-            winkit::Dlg_Grid_Put_Text(Planes_Grid, i, 1,
-                                      quarnel::Trimmed(quarnel::Fixed_Text(p.Name, 80)));
-            winkit::Dlg_Grid_Put_Text(
-                Planes_Grid, i, 2,
-                rt::Format_Text("(2f8.4,f8.2)", p.U1_Length, p.U2_Length, p.Angle));
+            winkit::Dlg_Grid_Put_Text(Planes_Grid, i, 1, quarnel::Trimmed(quarnel::Fixed_Text(p.Name, 80)));
+            winkit::Dlg_Grid_Put_Text(Planes_Grid, i, 2,
+                                      rt::Format_Text("(2f8.4,f8.2)", p.U1_Length, p.U2_Length, p.Angle));
             winkit::Dlg_Grid_Put_Check(Planes_Grid, i, 3, p.Selected);
             winkit::Dlg_Grid_Put_Real(Planes_Grid, i, 4, p.Reference_Angle, "(f8.2)");
         }
@@ -491,11 +477,9 @@ void Read_Dialog_Recip_Cells() {
 void Recip_Cells_Changed(int field) {
     const int n = std::min(Input.Cell_Count, Max_Cells);
     if (field == Plotted_Grid)
-        for (int k = 1; k <= n; ++k)
-            View.Cell_Plotted[k - 1] = winkit::Dlg_Grid_Get_Check(Plotted_Grid, 1, k);
+        for (int k = 1; k <= n; ++k) View.Cell_Plotted[k - 1] = winkit::Dlg_Grid_Get_Check(Plotted_Grid, 1, k);
     if (field == Moves_Grid)
-        for (int k = 1; k <= n; ++k)
-            View.Cell_Moves[k - 1] = winkit::Dlg_Grid_Get_Check(Moves_Grid, 1, k);
+        for (int k = 1; k <= n; ++k) View.Cell_Moves[k - 1] = winkit::Dlg_Grid_Get_Check(Moves_Grid, 1, k);
     if (field == Ranges_Grid) Read_Dialog_Recip_Cells();
 }
 
@@ -514,8 +498,7 @@ void Dialog_Recip_Cells() {
     moves.columns = six;
     r.controls.push_back(moves);
     auto ranges = Make_Control(Ranges_Grid, Dialog_Control_Kind::Grid, "", 4, 0);
-    ranges.columns = {{"X", winkit::Cell_Kind::Text, {}},
-                      {"Y", winkit::Cell_Kind::Text, {}},
+    ranges.columns = {{"X", winkit::Cell_Kind::Text, {}}, {"Y", winkit::Cell_Kind::Text, {}},
                       {"Z", winkit::Cell_Kind::Text, {}}};
     r.controls.push_back(ranges);
     r.controls.push_back(Make_Control(1037, Dialog_Control_Kind::Button, "Exit", 5, 0));
@@ -533,9 +516,8 @@ void Dialog_Recip_Cells() {
         for (int row = 1; row <= 6; ++row) {
             winkit::Dlg_Grid_Row_Title(Ranges_Grid, row, titles[row - 1]);
             for (int axis = 1; axis <= 3; ++axis)
-                winkit::Dlg_Grid_Put_Integer(
-                    Ranges_Grid, row, axis,
-                    View.Cell_Ranges[(row - 1) / 2][axis - 1][(row - 1) % 2]);
+                winkit::Dlg_Grid_Put_Integer(Ranges_Grid, row, axis,
+                                             View.Cell_Ranges[(row - 1) / 2][axis - 1][(row - 1) % 2]);
         }
     };
     h.changed = [](int field) {

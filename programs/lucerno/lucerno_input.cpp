@@ -376,8 +376,7 @@ bool Read_Input_File() {
 
     const std::string ed_file = Keyword_Text(lines, n, "ELDFIL");
     if (!ed_file.empty()) {
-        if (!rt::File_Exists(ed_file))
-            return Fail("Electron diffraction file not found. Please check it!");
+        if (!rt::File_Exists(ed_file)) return Fail("Electron diffraction file not found. Please check it!");
         rt::Open_Options options;
         options.status = rt::File_Status::Old;
         options.action = rt::File_Action::Read;
@@ -510,10 +509,9 @@ void Read_Input_ED(int unit) {
                 if (!Read_Plane_Line(plane_line, number, running, plane)) break;
                 // A length of zero spans no lattice (and would be divided by later).
                 if (!(plane.U1_Length > 0.0f) || !(plane.U2_Length > 0.0f)) {
-                    Write_Listing(
-                        " => Plane with a reciprocal length that is not positive "
-                        "refused, line-> " +
-                        std::string(Trimmed(plane_line)));
+                    Write_Listing(" => Plane with a reciprocal length that is not positive "
+                                  "refused, line-> " +
+                                  std::string(Trimmed(plane_line)));
                     continue;
                 }
                 Input.Planes(number) = plane;
@@ -529,14 +527,16 @@ void Read_Input_ED(int unit) {
     }
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 1);
-    std::sort(order.begin(), order.end(),
-              [](int a, int b) { return Input.Planes(a).U1_Length < Input.Planes(b).U1_Length; });
+    std::sort(order.begin(), order.end(), [](int a, int b) {
+        return Input.Planes(a).U1_Length < Input.Planes(b).U1_Length;
+    });
     int run = n > 0 ? 1 : 0;
     while (run < n && std::abs(Input.Planes(order[run]).U1_Length -
                                Input.Planes(order[run - 1]).U1_Length) < 1.0e-5f)
         ++run;
-    std::sort(order.begin(), order.begin() + run,
-              [](int a, int b) { return Input.Planes(a).U2_Length < Input.Planes(b).U2_Length; });
+    std::sort(order.begin(), order.begin() + run, [](int a, int b) {
+        return Input.Planes(a).U2_Length < Input.Planes(b).U2_Length;
+    });
     Array<ED_Plane, 1> sorted(Max_ED_Planes);
     for (int i = 1; i <= n; ++i) {
         sorted(i) = Input.Planes(order[i - 1]);

@@ -31,16 +31,10 @@ std::vector<winkit::Menu_Item> Main_Menu() {
              "Export Plot",
              "",
              false,
-             {M{Cmd_Export_PostScript,
-                "PostScript File",
-                "Export current plot to PostScript File",
-                false,
-                {}},
-              M{Cmd_Export_Metafile,
-                "Enhanced Windows Metafile",
-                "Export current Plot to EMF file",
-                false,
-                {}}}},
+             {M{Cmd_Export_PostScript, "PostScript File", "Export current plot to PostScript File",
+                false, {}},
+              M{Cmd_Export_Metafile, "Enhanced Windows Metafile", "Export current Plot to EMF file",
+                false, {}}}},
            M{Cmd_Exit, "Exit", "Exit of the lucerno Program", false, {}}}},
         M{0,
           "&View",
@@ -188,8 +182,7 @@ void Start_Visualiser(int argc, char** argv) {
     winkit::Enable_Pane_Tracking(false);
     Init_Display();
     Write_Logo_Lucerno();
-    for (int id : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D})
-        winkit::Set_Menu_Enabled(id, false);
+    for (int id : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}) winkit::Set_Menu_Enabled(id, false);
     View.Dragging = false;
 }
 

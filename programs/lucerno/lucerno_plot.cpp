@@ -25,8 +25,7 @@ std::string Left_Adjusted_Trimmed(std::string_view s) {
 
 // The plane reflections that exist, as the list holds them.
 int Plane_Count() {
-    return std::min(Plane_Points.List.Count,
-                    Plane_Points.XYZ.allocated() ? Plane_Points.XYZ.ubound(1) : 0);
+    return std::min(Plane_Points.List.Count, Plane_Points.XYZ.allocated() ? Plane_Points.XYZ.ubound(1) : 0);
 }
 
 int Observed_Count() {
@@ -65,9 +64,8 @@ void Write_Logo_Lucerno() {
     Surface.Set_Font(103, 1, 0.04, 0.06);
     Surface.Text(0.5, 0.65, "lucerno: Reciprocal-Space Visualiser");
     Surface.Set_Font(101, 1, 0.015, 0.03);
-    Surface.Text(0.5, 0.35,
-                 std::string(quarnel::Trimmed(Program_Version)) + "  " +
-                     std::string(quarnel::Trimmed(Program_Date)));
+    Surface.Text(0.5, 0.35, std::string(quarnel::Trimmed(Program_Version)) + "  " +
+                                std::string(quarnel::Trimmed(Program_Date)));
     Surface.Set_Font(101, 0);
     Show_Surface();
 }
@@ -105,14 +103,8 @@ void Set_Scale_Limits() {
                 ymin = std::min(ymin, Points_3D.Coordinates(i, 2));
                 ymax = std::max(ymax, Points_3D.Coordinates(i, 2));
             }
-            if (std::abs(xmin) >= std::abs(xmax))
-                xmax = -xmin;
-            else
-                xmin = -xmax;
-            if (std::abs(ymin) >= std::abs(ymax))
-                ymax = -ymin;
-            else
-                ymin = -ymax;
+            if (std::abs(xmin) >= std::abs(xmax)) xmax = -xmin; else xmin = -xmax;
+            if (std::abs(ymin) >= std::abs(ymax)) ymax = -ymin; else ymin = -ymax;
             have = true;
         }
     }
@@ -299,12 +291,12 @@ void Draw_Plot() {
     Plot_System();
     const int v = View.View_Direction;
     if (v >= 1 && v <= 3) {
-        const std::string layer = Left_Adjusted_Trimmed(rt::Format_Text("(i4)", View.Layer[v - 1]));
+        const std::string layer =
+            Left_Adjusted_Trimmed(rt::Format_Text("(i4)", View.Layer[v - 1]));
         Plane_Label = std::string(v == 1 ? "H= " : v == 2 ? "K= " : "L= ") + layer;
     } else if (v == 4) {
         const IVec3& z = View.User_Zone_Axis.uvw;
-        Plane_Label =
-            "View [uvw]= " + Left_Adjusted_Trimmed(rt::Format_Text("(3i4)", z(1), z(2), z(3)));
+        Plane_Label = "View [uvw]= " + Left_Adjusted_Trimmed(rt::Format_Text("(3i4)", z(1), z(2), z(3)));
     }
     Write_Info_Inplot(Plane_Label);
     Show_Surface();

@@ -54,8 +54,8 @@ void Turn_Points(const Mat3* matrix) {
     if (!matrix) return;
     Point_Set& p = Points_3D;
     for (int i = 1; i <= p.Count; ++i) {
-        const Vec3 x =
-            Times(*matrix, Vec3{{p.Coordinates(i, 1), p.Coordinates(i, 2), p.Coordinates(i, 3)}});
+        const Vec3 x = Times(*matrix, Vec3{{p.Coordinates(i, 1), p.Coordinates(i, 2),
+                                            p.Coordinates(i, 3)}});
         for (int c = 1; c <= 3; ++c) p.Coordinates(i, c) = x(c);
     }
 }
@@ -96,10 +96,10 @@ void Get_Recip_To_Cart(const Vec3& u, const Vec3& v, float /*d_min*/,
     const Vec3 u1{{nu, 0.0f, 0.0f}};
     const Vec3 v1{{nv * cg, nv * sg, 0.0f}};
     Drawing_Scale = 0.7f * nu;
-    static const int directions[16][3] = {{1, 0, 0},  {0, 1, 0},   {0, 0, 1},   {1, 1, 0},
-                                          {1, 0, 1},  {0, 1, 1},   {-1, 1, 0},  {-1, 0, 1},
-                                          {0, -1, 1}, {1, 1, 1},   {-1, 1, 1},  {1, -1, 1},
-                                          {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+    static const int directions[16][3] = {
+        {1, 0, 0},  {0, 1, 0},  {0, 0, 1},   {1, 1, 0},   {1, 0, 1},   {0, 1, 1},
+        {-1, 1, 0}, {-1, 0, 1}, {0, -1, 1},  {1, 1, 1},   {-1, 1, 1},  {1, -1, 1},
+        {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
     Vec3 w;
     for (int k = 0; k < 16; ++k) {
         w = Vec3{{float(directions[k][0]), float(directions[k][1]), float(directions[k][2])}};
@@ -243,8 +243,8 @@ void Gen_Cartesian_ED(Array<ED_Plane, 1>& planes, int count, float d_min, const 
         if (!usable(p)) continue;
         const int r1 = Nint(s / p.U1_Length) + 1, r2 = Nint(s / p.U2_Length) + 1;
         const Vec3 u1{{p.U1_Length, 0.0f, 0.0f}};
-        const Vec3 u2{{p.U2_Length * quarnel::Cos_Deg(p.Angle),
-                       p.U2_Length * quarnel::Sin_Deg(p.Angle), 0.0f}};
+        const Vec3 u2{{p.U2_Length * quarnel::Cos_Deg(p.Angle), p.U2_Length * quarnel::Sin_Deg(p.Angle),
+                       0.0f}};
         const Mat3 r = quarnel::Calc_Rotation_X(p.Reference_Angle, "D");
         for (int i = -r1; i <= r1; ++i)
             for (int j = -r2; j <= r2; ++j) {
@@ -287,8 +287,8 @@ void Reflec_Ang_3D(const Mat3* matrix) {
     // frame of the detector arm (beam along y); the centre of the detector lies on the arm.
     auto pixel_direction = [](float px, float py) {
         const Detector_Description& d = Input.Detector;
-        const float distance =
-            Input.Detector_Distance > 0.0f ? Input.Detector_Distance : std::max(d.Distance, 1.0f);
+        const float distance = Input.Detector_Distance > 0.0f ? Input.Detector_Distance
+                                                              : std::max(d.Distance, 1.0f);
         const float x = (px - 0.5f * float(d.Pixels_H)) * d.Pixel_H;
         const float z = (py - 0.5f * float(d.Pixels_V)) * d.Pixel_V;
         Vec3 k{{x, distance, z}};

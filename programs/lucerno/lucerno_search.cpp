@@ -158,8 +158,7 @@ bool Search_Shortest_Vectors() {
         double sum[3] = {0, 0, 0}, length = 0.0;
         for (int j = 1; j <= nv; ++j) {
             if (std::abs(group[j]) != lead) continue;
-            if (std::abs(vectors[j - 1].length - vectors[lead - 1].length) >= Equal_Length)
-                continue;
+            if (std::abs(vectors[j - 1].length - vectors[lead - 1].length) >= Equal_Length) continue;
             const float sign = group[j] > 0 ? 1.0f : -1.0f;
             for (int c = 0; c < 3; ++c) sum[c] += sign * vectors[j - 1].v(c + 1);
             length += vectors[j - 1].length;
@@ -213,8 +212,8 @@ bool Search_Shortest_Vectors() {
         quarnel::Cell_Type niggli;
         Mat3 to_niggli = Mat3::identity();
         quarnel::Niggli_Reduce_Cell(params, nullptr, &niggli, &to_niggli);
-        Write_Listing(rt::Format_Text("(a,6f10.4)", "Niggli Cell: ", params(1), params(2),
-                                      params(3), params(4), params(5), params(6)));
+        Write_Listing(rt::Format_Text("(a,6f10.4)", "Niggli Cell: ", params(1), params(2), params(3),
+                                      params(4), params(5), params(6)));
         quarnel::Twofold_Axes_Record tw;
         quarnel::Search_Twofold_Axes(niggli, Twofold_Tolerance, tw);
         Mat3 to_conventional = Mat3::identity();
@@ -242,14 +241,13 @@ bool Search_Shortest_Vectors() {
         c.residual = Residual(c.m, directions);
         if (c.residual <= Largest_Residual) ranked.push_back(c);
     }
-    std::sort(ranked.begin(), ranked.end(), [](const Candidate_Cell& a, const Candidate_Cell& b) {
-        return a.residual < b.residual;
-    });
+    std::sort(ranked.begin(), ranked.end(),
+              [](const Candidate_Cell& a, const Candidate_Cell& b) { return a.residual < b.residual; });
     Write_Listing(" => Printing the list of distinct cells");
     for (std::size_t r = 0; r < ranked.size(); ++r) {
         const Candidate_Cell& c = ranked[r];
-        Write_Listing(rt::Format_Text("(a,i4,a,3f8.3,3f8.2,a,f8.4,a)", " -> Cell #", int(r + 1),
-                                      ": ", c.conventional[0], c.conventional[1], c.conventional[2],
+        Write_Listing(rt::Format_Text("(a,i4,a,3f8.3,3f8.2,a,f8.4,a)", " -> Cell #", int(r + 1), ": ",
+                                      c.conventional[0], c.conventional[1], c.conventional[2],
                                       c.conventional[3], c.conventional[4], c.conventional[5],
                                       "  RFactor: ", c.residual, "  Cell-Type: ") +
                       std::string(quarnel::Trimmed(c.type)));
@@ -258,9 +256,9 @@ bool Search_Shortest_Vectors() {
 
     const Candidate_Cell& best = ranked.front();
     quarnel::Cell_Type cell;
-    quarnel::Setup_Cell_Metrics(
-        Vec3{{best.conventional[0], best.conventional[1], best.conventional[2]}},
-        Vec3{{best.conventional[3], best.conventional[4], best.conventional[5]}}, cell);
+    quarnel::Setup_Cell_Metrics(Vec3{{best.conventional[0], best.conventional[1], best.conventional[2]}},
+                                Vec3{{best.conventional[3], best.conventional[4], best.conventional[5]}},
+                                cell);
     if (quarnel::Metrics_Error) return false;
     Input.Cells[0] = cell;
     Point_Set& points = Points_3D;
@@ -283,9 +281,9 @@ bool Search_Shortest_Vectors() {
             Input.Zone_Axes(k) = zone;
             const IVec3& a = plane.Basis_Indices_1;
             const IVec3& b = plane.Basis_Indices_2;
-            Write_Listing(rt::Format_Text(
-                "(a,i3,3(a,3i5),a)", "  Reciprocal plane #", k, "  basis indices: (", a(1), a(2),
-                a(3), ")  (", b(1), b(2), b(3), ")    uvw =[", zone(1), zone(2), zone(3), "]"));
+            Write_Listing(rt::Format_Text("(a,i3,3(a,3i5),a)", "  Reciprocal plane #", k,
+                                          "  basis indices: (", a(1), a(2), a(3), ")  (", b(1), b(2),
+                                          b(3), ")    uvw =[", zone(1), zone(2), zone(3), "]"));
         }
     }
     return true;

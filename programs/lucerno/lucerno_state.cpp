@@ -62,12 +62,13 @@ void Init_Global_Parameters() {
                                     RGB(255, 0, 0),     RGB(255, 255, 0), RGB(0, 0, 0),
                                     RGB(255, 255, 255)};
     for (int i = 0; i < 10; ++i) v.Resolution_Circles[i] = {circle_colours[i], -1.0f};
-    v.Intensity_Colours = {
-        RGB(0, 255, 0),     RGB(0, 0, 251),    RGB(23, 23, 255),   RGB(62, 62, 255),
-        RGB(31, 131, 184),  RGB(78, 176, 214), RGB(128, 128, 255), RGB(3, 222, 222),
-        RGB(103, 254, 213), RGB(10, 245, 169), RGB(10, 245, 128),  RGB(16, 248, 33),
-        RGB(135, 222, 18),  RGB(199, 247, 53), RGB(234, 234, 0),   RGB(255, 255, 0),
-        RGB(255, 62, 62),   RGB(255, 60, 60),  RGB(255, 0, 0),     RGB(223, 0, 0)};
+    v.Intensity_Colours = {RGB(0, 255, 0),     RGB(0, 0, 251),     RGB(23, 23, 255),
+                           RGB(62, 62, 255),   RGB(31, 131, 184),  RGB(78, 176, 214),
+                           RGB(128, 128, 255), RGB(3, 222, 222),   RGB(103, 254, 213),
+                           RGB(10, 245, 169),  RGB(10, 245, 128),  RGB(16, 248, 33),
+                           RGB(135, 222, 18),  RGB(199, 247, 53),  RGB(234, 234, 0),
+                           RGB(255, 255, 0),   RGB(255, 62, 62),   RGB(255, 60, 60),
+                           RGB(255, 0, 0),     RGB(223, 0, 0)};
     v.Intensity_Kind = 0;
     Intensity_Display_Mode = 0;
     v.Contour_Elevation = 22.5f;

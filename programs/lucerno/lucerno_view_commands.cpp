@@ -227,8 +227,7 @@ std::string Dlg_Get_Text(winkit::Dialog_Resource& d, int id) {
 }
 
 // The numbers of a text; the count is 0 for a blank text.
-int Numbers(const std::string& text, quarnel::Array<float, 1>& reals,
-            quarnel::Array<int, 1>& ints) {
+int Numbers(const std::string& text, quarnel::Array<float, 1>& reals, quarnel::Array<int, 1>& ints) {
     int count = 0;
     reals = quarnel::Array<float, 1>(20);
     ints = quarnel::Array<int, 1>(20);
@@ -255,8 +254,7 @@ bool Read_Cell(const std::string& text, quarnel::Cell_Type& cell, bool report_co
     quarnel::Array<float, 1> r;
     quarnel::Array<int, 1> n;
     if (Numbers(text, r, n) < 6) {
-        if (report_count)
-            quarnel::Report_Error("6 real numbers should be given for the cell parameters");
+        if (report_count) quarnel::Report_Error("6 real numbers should be given for the cell parameters");
         return false;
     }
     const quarnel::Cell_Type copy = cell;

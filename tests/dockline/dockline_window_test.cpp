@@ -410,8 +410,8 @@ TEST_F(Launcher_Window, Save_Settings_Browse_And_The_PDF_Viewer) {
     wk::Trigger_Menu_Command(Command_Settings);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().title, "Information Message");
-    EXPECT_EQ(boxes.back().text, " Preferences have been saved in " +
-                                     (dir / ".mlds" / "tmld.set").string() + " setting file");
+    EXPECT_EQ(boxes.back().text, " Preferences have been saved in " + (dir / ".mlds" / "tmld.set").string() +
+                                     " setting file");
     EXPECT_EQ(Settings().vesta, "/opt/VESTA/VESTA");
     EXPECT_EQ(Settings().editor, "/opt/ed/ed");
     wk::Trigger_Menu_Command(40095);  // the workbench's PDF manual

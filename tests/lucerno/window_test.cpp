@@ -26,8 +26,7 @@ std::vector<winkit::Drawn_Shape> Shapes(winkit::Shape_Kind kind) {
 }
 
 TEST_F(Lucerno_Test, Start_Picture_And_Disabled_Commands) {
-    for (int id :
-         {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
+    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
         EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_TRUE(winkit::Menu_Enabled(lucerno::Cmd_Open));
     EXPECT_EQ(winkit::Status_Text(1), "Cell Parameters:");
@@ -53,12 +52,10 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_Observed));
     EXPECT_FALSE(winkit::Menu_Enabled(lucerno::Cmd_ED_Angles));
-    for (int id :
-         {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
+    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
         EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
     EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), lucerno::Cmd_View_A);
-    EXPECT_EQ(winkit::Status_Text(2),
-              "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
+    EXPECT_EQ(winkit::Status_Text(2), "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
     EXPECT_EQ(winkit::Status_Text(4), "P m -3 m");
     EXPECT_EQ(lucerno::Plane_Label, "L= 0");
     // The dots of the plane: 80 reflections within d >= 1 of the cubic cell, none absent.
@@ -75,8 +72,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     Save_Picture("lucerno_c_star_plane.png");
 
     winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
-    for (int id :
-         {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
+    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
         EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_FALSE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Tool_Bar_Commands(2).empty());
@@ -107,8 +103,7 @@ TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
     const Bad cases[] = {
         {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKLFIL none.hkl\n",
          "Reflection file not found. Please check it!"},
-        {"CELL 5 5 5 90 90\nSPGR P m -3 m\n",
-         "The number of items for defining the Cell Parameters is wrong"},
+        {"CELL 5 5 5 90 90\nSPGR P m -3 m\n", "The number of items for defining the Cell Parameters is wrong"},
         // Structure factors that fail show the module's message rather than zero intensities.
         {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\nATOM Q1 Qz 0 0 0 0.5 1.0\n", ""},
         {"CELL 5 5 5 90 90 90\nSPGR Q 7 7\n", ""},
@@ -146,8 +141,8 @@ TEST_F(Lucerno_Test, Settings_File_Written_And_Read_Back) {
     lucerno::Finish_Visualiser();
     const fs::path file = dir_.path() / ".mlds" / "lucr.set";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(Read_File(file),
-              "! Last Working Directory \n  LastDirectory = " + work.string() + "\n   \n");
+    EXPECT_EQ(Read_File(file), "! Last Working Directory \n  LastDirectory = " + work.string() +
+                                   "\n   \n");
     // The start-up directory comes back after saving; the next start moves to the last one.
     EXPECT_EQ(fs::current_path(), dir_.path());
     Write_File(file, "! lastdirectory = /nowhere\nLASTDIRECTORY=" + work.string() + "\n");
@@ -207,8 +202,7 @@ TEST_F(Lucerno_Test, Axes_Indicator_Of_Orthogonal_And_Hexagonal_Cells) {
         const char* text;
         double ex, ey;
     };
-    for (const Case& c :
-         {Case{Cubic, 0.02, 0.10}, Case{Hexagonal, 0.06, 0.02 + 0.08 * std::sqrt(0.75)}}) {
+    for (const Case& c : {Case{Cubic, 0.02, 0.10}, Case{Hexagonal, 0.06, 0.02 + 0.08 * std::sqrt(0.75)}}) {
         SCOPED_TRACE(c.text);
         Open("cell.qkf", c.text);
         ASSERT_FALSE(lucerno::Input.Error);
@@ -259,8 +253,7 @@ TEST_F(Lucerno_Test, Exports_Named_After_The_Input) {
 }
 
 TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
-    Write_File("planes.eld",
-               "reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\nend_reciprocal_bases\n");
+    Write_File("planes.eld", "reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\nend_reciprocal_bases\n");
     Open("ed.qkf", std::string(Cubic) + "ELDFIL planes.eld\n");
     ASSERT_FALSE(lucerno::Input.Error) << Box_Texts();
     EXPECT_TRUE(lucerno::View.Mode_3D);
