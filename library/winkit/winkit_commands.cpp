@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -65,6 +66,8 @@ struct Lister {
 std::vector<Window_Command> List_Window_Commands() {
     std::vector<Window_Command> out;
     listed.clear();
+    // Windows and bars shown by the last command take their state first.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
         Lister lister{out, {}, w->windowTitle().toStdString(), {}};
