@@ -54,7 +54,7 @@ std::vector<winkit::Tool_Bar_Button> Bar_2D() {
             B{Cmd_Up, "Up", "Up direction", false},
             B{Cmd_Down, "Down", "Down direction", false},
             B{},
-            B{Cmd_Resolution_Switch, "Res", "Active the resolution circles", true},
+            B{Cmd_Resolution_Switch, "Res", "Activate the resolution circles", true},
             B{},
             B{Cmd_Observed, "Obs", "Observed reflections", true},
             B{Cmd_Absences, "Abs", "Show the systematic absences", true},
@@ -201,8 +201,7 @@ void Print_Plot() {
     if (!winkit::Run_Form(dialog)) return;
     Draw_Plot();
     const std::string file =
-        (fs::temp_directory_path() / ("lucerno_print_" + std::to_string(getpid()) + ".ps"))
-            .string();
+        (fs::temp_directory_path() / ("lucerno_print_" + std::to_string(getpid()) + ".ps")).string();
     std::string message;
     if (!winkit::Write_PostScript(Surface, file, message)) {
         quarnel::Report_Error(message);
@@ -213,8 +212,7 @@ void Print_Plot() {
     const std::string name(quarnel::Trimmed(winkit::Find_Control(dialog, 1)->value));
     if (!name.empty()) arguments.push_back("-d" + name);
     arguments.push_back(file);
-    const int status =
-        winkit::Start_Process(Print_Program, arguments, winkit::Process_Mode::Hidden_Wait);
+    const int status = winkit::Start_Process(Print_Program, arguments, winkit::Process_Mode::Hidden_Wait);
     std::error_code ec;
     fs::remove(file, ec);
     if (status != 0) quarnel::Report_Error("The plot could not be sent to the printer");
