@@ -429,7 +429,7 @@ void Handle_Atoms_Page(const std::string& mode) {
             } else if (winkit::Dlg_Get_Check(Atom_File_Radio)) {
                 p.Atom_File = Trim(winkit::Dlg_Get_Text(Atom_File_Field));
                 if (p.Atom_File.empty()) {
-                    Fail("Some fields on Atoms informations are undefined");
+                    Fail("Some fields of the atoms information are undefined");
                     return;
                 }
             } else if (winkit::Dlg_Get_Check(Atom_List_Radio)) {
@@ -469,7 +469,7 @@ void Handle_Atoms_Page(const std::string& mode) {
                     }
                 }
             }
-            if (reads.error) Fail("Some fields on Atoms informations are undefined");
+            if (reads.error) Fail("Some fields of the atoms information are undefined");
             return;
         }
         default:

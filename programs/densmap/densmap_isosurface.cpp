@@ -43,6 +43,30 @@ void Keep_Window_Open(std::array<float, 4>& box) {
     if (!(box[3] - box[2] > 0)) box[2] -= 1, box[3] += 1;
 }
 
+// The twelve edges of the unit cell, placed and turned as the surface's vertices are: about the
+// view centre, then by the turns of the view so far.
+void Draw_Cell_Outline(winkit::Graphics_Surface& g) {
+    const auto& r = Plot.View_Rotation;  // by columns
+    auto corner = [&r](int i, int j, int k) {
+        const auto c = Cartesian_Of({float(i), float(j), float(k)});
+        std::array<double, 3> v{}, out{};
+        for (int a = 0; a < 3; ++a) v[a] = c[a] - Plot.View_Centre[a];
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) out[row] += r[3 * col + row] * v[col];
+        return out;
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int u = 0; u < 2; ++u)
+            for (int w = 0; w < 2; ++w) {
+                int a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+                a[(axis + 1) % 3] = b[(axis + 1) % 3] = u;
+                a[(axis + 2) % 3] = b[(axis + 2) % 3] = w;
+                b[axis] = 1;
+                const auto p = corner(a[0], a[1], a[2]), q = corner(b[0], b[1], b[2]);
+                g.Line(p[0], p[1], q[0], q[1]);
+            }
+}
+
 }  // namespace
 
 int Level_Colour_Index(float z, float zmin, float zmax) {
@@ -192,6 +216,7 @@ void Draw_Isosurface_View() {
     }
     g.Set_Fill(false);
     g.Set_Colour(Palette_Colour(120));
+    Draw_Cell_Outline(g);
     g.Show_In_Drawing_Pane();
 }
 

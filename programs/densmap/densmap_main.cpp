@@ -43,7 +43,7 @@ std::vector<winkit::Menu_Item> Main_Menu() {
            M{Cmd_Edit_Cell, "&Cell Parameters", "", false, {}},
            M{Cmd_Edit_Group, "&Space Group", "", false, {}},
            M{Cmd_Edit_Atoms, "&Atoms", "", false, {}},
-           M{Cmd_Edit_Lists, "&List Informations", "", false, {}},
+           M{Cmd_Edit_Lists, "&List Information", "", false, {}},
            M{Cmd_Edit_Fourier, "&Fourier Procedure", "", false, {}},
            M{Cmd_Edit_Reflections, "&Reflections", "", false, {}},
            M{Cmd_Edit_Peaks, "Scan &Peaks", "", false, {}}}},

@@ -27,9 +27,10 @@ constexpr const char* Bar_2 = "Plot Settings";
 bool Bars_Added = false;
 
 // The main-window commands the plot window takes away, and their states before it opened.
-constexpr int Main_Commands[] = {Menu_File, Menu_Edit,          Menu_Calculations,  Menu_Help,
-                                 Cmd_Plot,  Cmd_Quit,           Cmd_Output_Fourier, Cmd_Save,
-                                 Cmd_Print, Cmd_Fourier_Program};
+constexpr int Main_Commands[] = {Menu_File,          Menu_Edit, Menu_Calculations,
+                                 Menu_Help,          Cmd_Plot,  Cmd_Quit,
+                                 Cmd_Output_Fourier, Cmd_Save,  Cmd_Print,
+                                 Cmd_Fourier_Program};
 bool Main_States[std::size(Main_Commands)];
 
 std::vector<winkit::Menu_Item> Buttons(std::initializer_list<std::pair<int, const char*>> list) {
@@ -66,8 +67,8 @@ void Add_Plot_Tool_Bars() {
                         {Cmd_Layer_Sum, "Adding layers to one"},
                         {Cmd_Simulation, "Simulation Show"},
                         {0, ""},
-                        {Cmd_Pointer, "Active the Pointer"},
-                        {Cmd_Atoms, "Active the Atoms Representation"},
+                        {Cmd_Pointer, "Activate the Pointer"},
+                        {Cmd_Atoms, "Activate the Atoms Representation"},
                         {0, ""},
                         {Cmd_Print_View, "Print the actual view"},
                         {Cmd_Metafile, "Create a Windows Metafile of the actual vision"},
@@ -111,15 +112,14 @@ bool Parse_Real(const std::string& text, float& value) {
 void Export(int id) {
     Map_Program_State& p = Program;
     const char* ext = id == Cmd_Ascii ? "asc" : (id == Cmd_PostScript ? "ps" : "wmf");
-    std::string& stored = id == Cmd_Ascii
-                              ? p.Text_Map_File
-                              : (id == Cmd_PostScript ? p.PostScript_Name : p.Metafile_Name);
+    std::string& stored =
+        id == Cmd_Ascii ? p.Text_Map_File : (id == Cmd_PostScript ? p.PostScript_Name : p.Metafile_Name);
     // The text export names its own file; the job's text map keeps its name.
     static std::string Text_Export_Name;
     std::string& name = id == Cmd_Ascii ? Text_Export_Name : stored;
     if (Trim(name).empty())
-        name =
-            Trim(p.Job_Code).empty() ? std::string("densmap.") + ext : Trim(p.Job_Code) + "." + ext;
+        name = Trim(p.Job_Code).empty() ? std::string("densmap.") + ext
+                                        : Trim(p.Job_Code) + "." + ext;
     const auto chosen = winkit::Open_File_Dialog(
         {std::string("Fourier Graphic File|*.") + ext + "|", Trim(name), "Graphics File"});
     if (!chosen) return;
@@ -339,10 +339,10 @@ void Define_Levels() {
 
     // The stored values of one kind of range, whatever was typed over them.
     auto show = [&](bool in_sigma) {
-        const std::array<float, 2> v = in_sigma
-                                           ? std::array<float, 2>{s.Level_Range_Scaled[0] / sigma,
-                                                                  s.Level_Range_Scaled[1] / sigma}
-                                           : s.Level_Range;
+        const std::array<float, 2> v =
+            in_sigma ? std::array<float, 2>{s.Level_Range_Scaled[0] / sigma,
+                                            s.Level_Range_Scaled[1] / sigma}
+                     : s.Level_Range;
         winkit::Dlg_Put_Integer(Count_Field, s.Level_Count);
         winkit::Dlg_Put_Real(Min_Field, v[0], "(g14.6)");
         winkit::Dlg_Put_Real(Max_Field, v[1], "(g14.6)");
@@ -549,8 +549,8 @@ void Handle_Plot_Command(int id) {
         case Cmd_Atoms:
             if (!s.Atoms_On) {
                 if (!s.Pointer_On) winkit::Set_Menu_Enabled(Cmd_Contour_3D, false);
-                winkit::WMessageBox(winkit::Buttons_Yes_No, 0, 2, "Do you want plot also Peaks? ",
-                                    "Showing Peaks");
+                winkit::WMessageBox(winkit::Buttons_Yes_No, 0, 2,
+                                    "Do you want plot also Peaks? ", "Showing Peaks");
                 s.Peaks_On = winkit::Last_Box_Result() == winkit::Result_Yes_Or_OK;
                 s.Atoms_On = true;
             } else {

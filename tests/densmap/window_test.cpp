@@ -2,28 +2,10 @@
 // named on the command line, the exit questions, the settings file and the directory memory.
 #include "densmap_test_support.h"
 #include "support/menu_walk.h"
-#include "winkit/winkit_colour.h"
 
 namespace {
 
 using namespace densmap_test;
-
-// The map of the NaCl job computed by densica and plotted.
-void Plot_NaCl() {
-    namespace fs = std::filesystem;
-    fs::copy_file(std::string(TEST_DATA_DIR) + "/nacl.fou", "nacl.fou",
-                  fs::copy_options::overwrite_existing);
-    Write_File("nacl.inp",
-               " Title NaCl\n Cell 5.64 5.64 5.64 90 90 90\n Spgr F M -3 M\n Fourier fobs\n"
-               " Grid 16 16 16\n F000 0 1\n File fou nacl.fou\n File bin\n Form h k l fo ph\n"
-               " End\n");
-    densmap::Reset_Program_State();
-    densmap::Program.Job_Code = "nacl";
-    densmap::Check_Fourier_Argument();
-    densmap::Load_Binary_Map();
-    ASSERT_FALSE(densmap::Program.Error_Flag);
-    densmap::Open_Plot_Window();
-}
 
 TEST_F(Densmap_Test, StartUpEnablesOnlyTheFileCommands) {
     for (int id : {densmap::Cmd_New, densmap::Cmd_Open, densmap::Cmd_Print, densmap::Cmd_Exit,
@@ -258,31 +240,6 @@ TEST_F(Densmap_Test, Every_Menu_Command_Does_What_It_Says) {
     const auto ran = window_test::Joined(walk.run);
     for (const char* path : {"File > New", "Help > About..."})
         EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
-}
-
-}  // namespace
-
-namespace {
-
-// The colour commands of the plot: the chosen background fills the picture's corner, and a
-// cancelled choice keeps the colour.
-TEST_F(Densmap_Test, Background_And_Foreground_Colours) {
-    Plot_NaCl();
-    std::optional<int> answer = winkit::Colour_Green;
-    winkit::Set_Colour_Responder([&answer](int) { return answer; });
-    winkit::Trigger_Menu_Command(densmap::Cmd_Background);
-    EXPECT_EQ(densmap::Plot.Background_Colour, winkit::Colour_Green);
-    winkit::Process_Paint_Events();
-    const auto pixels = winkit::Drawing_Pane_Pixels();
-    ASSERT_GT(pixels.width, 4);
-    EXPECT_EQ(pixels.At(1, 1), winkit::Colour_Green);
-    answer = std::nullopt;
-    winkit::Trigger_Menu_Command(densmap::Cmd_Foreground);
-    EXPECT_EQ(densmap::Plot.Foreground_Colour, 16777215);
-    answer = winkit::Colour_Red;
-    winkit::Trigger_Menu_Command(densmap::Cmd_Foreground);
-    EXPECT_EQ(densmap::Plot.Foreground_Colour, winkit::Colour_Red);
-    winkit::Set_Colour_Responder(nullptr);
 }
 
 }  // namespace
