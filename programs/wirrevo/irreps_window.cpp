@@ -78,7 +78,10 @@ void Update_Atom_Grid() {
 
 void Write_Smb() {
     std::string message;
-    if (!Write_Smb_File(job, Trim(job.Codefil) + ".smb", message)) Report_Error(message);
+    if (!Write_Smb_File(job, Trim(job.Codefil) + ".smb", message))
+        Report_Error(message);
+    else if (!message.empty())
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "wirrevo");
 }
 
 void Save_Smb_File_As() {
@@ -300,7 +303,7 @@ void Validate_Irreps_Form() {
             else atoms_ok = false;
         }
     }
-    if (!atoms_ok) fail("Maybe some cells on Atoms informations aren't defined");
+    if (!atoms_ok) fail("Some cells of the atoms information are not defined");
 }
 
 void Show_Irreps_Data() {
@@ -337,7 +340,7 @@ void Read_Smb_File() {
     const std::string name = Trim(job.Code_Path) + ".smb";
     std::ifstream in(name);
     if (!in) {
-        Report_Error("File not exists: " + name);
+        Report_Error("File does not exist: " + name);
         return;
     }
     std::vector<std::string> lines;

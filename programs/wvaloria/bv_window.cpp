@@ -360,7 +360,10 @@ void Import_BV_CIF() {
         return;
     }
     std::string message;
-    if (!Import_BV_CIF_File(name, message)) Error_Box(message);
+    if (!Import_BV_CIF_File(name, message))
+        Error_Box(message);
+    else if (!message.empty())
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, Program_Title);
 }
 
 void View_BV_Text_File(const std::string& extension, const std::string& name) {

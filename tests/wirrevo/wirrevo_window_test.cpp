@@ -28,7 +28,7 @@ class Irreps_Window : public ::testing::Test {
   protected:
     fs::path dir;
     window_test::Scratch_Folder scratch;
-    std::vector<std::string> errors, viewed;
+    std::vector<std::string> errors, warnings, viewed;
     std::deque<std::optional<std::string>> save_choices;
 
     void SetUp() override {
@@ -37,8 +37,7 @@ class Irreps_Window : public ::testing::Test {
         scratch.Enter(dir);
         unsetenv("MARLINDE");
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& b) {
-            EXPECT_EQ(b.title, "Error Message");
-            errors.push_back(b.text);
+            (b.title == "Error Message" ? errors : warnings).push_back(b.text);
             return 1;
         });
         wk::Set_Save_Dialog_Responder([this](const wk::File_Dialog& d) {
@@ -102,7 +101,7 @@ TEST_F(Irreps_Window, TheFileOfTheCommandLineIsShown) {
     wk::Close_Dialog_Window();
     Start_Irreps_Window({"data.v2/nosuch"});
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "File not exists: data.v2/nosuch.smb");
+    EXPECT_EQ(errors[0], "File does not exist: data.v2/nosuch.smb");
     EXPECT_FALSE(wk::Dlg_Enabled(Atom_Grid));
 }
 
@@ -113,17 +112,35 @@ TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
     wk::Dlg_Grid_Put_Text(K_Grid, 1, 1, "0.5");
     wk::Dlg_Grid_Put_Text(K_Grid, 1, 2, "0");
     wk::Trigger_Dialog_Command(Run_Command);
-    EXPECT_EQ(errors,
-              (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
-                                        "K-Vector isn't defined"}));
+    EXPECT_EQ(errors, (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
+                                                "K-Vector isn't defined"}));
     EXPECT_FALSE(fs::exists("irrevo.args"));
     errors.clear();
     Fill_Job("mn");
     wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "y");
     wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_EQ(errors,
-              (std::vector<std::string>{"Maybe some cells on Atoms informations aren't defined"}));
+              (std::vector<std::string>{"Some cells of the atoms information are not defined"}));
     EXPECT_FALSE(fs::exists("mn.smb"));
+}
+
+// The database of representations is not part of the suite: a job that asks for it is written
+// without its block, and the user is told which file is missing.
+TEST_F(Irreps_Window, AMissingDatabaseIsNamed) {
+    Start_Irreps_Window({});
+    Fill_Job("mn");
+    wk::Dlg_User_Check(Database_Check, true);
+    wk::Trigger_Dialog_Command(Save_Command);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("The suite does not ship PIR_data.txt"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("mn.smb is written without the full representations"),
+              std::string::npos);
+    const std::string written = Read_File("mn.smb");
+    EXPECT_NE(written.find("ATOM Mn"), std::string::npos);
+    EXPECT_NE(written.find("PIR_data failed"), std::string::npos);
 }
 
 TEST_F(Irreps_Window, AtomGridFollowsItsCount) {
@@ -162,6 +179,9 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
 
     wk::Dlg_Put_Check(Database_Check, true);
     wk::Trigger_Dialog_Command(Save_Command);
+    // The database is not shipped: the file is written without its block, and the user told.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("does not ship PIR_data.txt"), std::string::npos) << warnings[0];
     wk::Trigger_Dialog_Command(New_Command);
     EXPECT_TRUE(wk::Dlg_Get_Check(Database_Check));
     EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");

@@ -247,7 +247,12 @@ TEST_F(Window_Test, ImportCifAsksBeforeReplacingAndSavesAScreenshot) {
     Start_BV_Window({});
     open_choices.push_back((dir / "salt.cif").string());
     wk::Trigger_Dialog_Command(Import_Command);
-    EXPECT_TRUE(boxes.empty());
+    // The CIF gives no charges: the import says so at once, naming the atoms.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("no ionic charge for Na1, Cl1 (2 of 2 atoms)"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("salt_qkf.qkf"), std::string::npos);
+    boxes.clear();
     EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "salt_qkf");
     EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "QKF-file imported from CIF-file:salt.cif");
     EXPECT_TRUE(wk::Dlg_Get_Check(Distances_Check));
