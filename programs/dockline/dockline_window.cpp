@@ -45,11 +45,9 @@ const File_Type file_types[] = {
     {40029, "ATM (Atom List Files)", ".atm", "Atom List File|*.atm|"},
     {40017, "BAC (Background Files)", ".bac", "Background File|*.bac|"},
     {40032, "ZBK (Output irrevo Information)", ".zbk", "Output irrevo File|*.zbk|"},
-    {40036, "BVS ( Bond Valence Information Files)", ".bvs",
-     "Bond Valence Information File|*.bvs|"},
+    {40036, "BVS ( Bond Valence Information Files)", ".bvs", "Bond Valence Information File|*.bvs|"},
     {40035, "QKF ( General Input Files)", ".qkf", "General Input File|*.qkf|"},
-    {40034, "CIF (Crystallographic Information Files)", ".cif",
-     "Crystallographic Information File|*.cif|"},
+    {40034, "CIF (Crystallographic Information Files)", ".cif", "Crystallographic Information File|*.cif|"},
     {40039, "COL (Reflections Files)", ".col", "Reflection File|*.col|"},
     {40022, "COR (Intensity Correction Files)", ".cor", "Intensity Correction File|*.cor|"},
     {40019, "DAT (Input Data Files)", ".dat", "Input Data File|*.dat|"},
@@ -63,7 +61,7 @@ const File_Type file_types[] = {
     {40027, "INT (Integrated Intensity Files)", ".int", "Integrated Intensity File|*.int|"},
     {40020, "IRF  (Instrumental Resolution Files)", ".irf", "Instrumental Resolution File|*.irf|"},
     {40023, "MIC (Microstructural Information Files)", ".mic",
-     "Microestructural Information File|*.mic|"},
+     "Microstructural Information File|*.mic|"},
     {40057, "MRG (Merged reflection Files)", ".mrg", "Merged reflection File|*.mrg|"},
     {40024, "OUT (General Output Information)", ".out", "Output General File|*.out|"},
     {40018, "ZID (Input Control Files)", ".zid", "Input Control File|*.zid|"},
@@ -83,14 +81,12 @@ const File_Type file_types[] = {
 
 constexpr const char* Search_Filter =
     "Input Control Files (*.zid)|*.zid|layrex Input Files (*.lrx)|*.lrx|General Input Files "
-    "(*.qkf)|*.qkf|Cristallographic Information Files (*.cif)|*.cif|Input irrevo Files "
+    "(*.qkf)|*.qkf|Crystallographic Information Files (*.cif)|*.cif|Input irrevo Files "
     "(*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|General Output Information (*.out)|*.out|";
 
 const int tool_commands[] = {40117, 40112, 40114};
 
-wk::Menu_Item Separator() {
-    return wk::Menu_Item{};
-}
+wk::Menu_Item Separator() { return wk::Menu_Item{}; }
 wk::Menu_Item Popup(int id, const char* text, std::vector<wk::Menu_Item> items) {
     wk::Menu_Item m;
     m.id = id;
@@ -135,58 +131,45 @@ std::vector<wk::Menu_Item> Launcher_Menu() {
         wk::Menu_Command(40113, "Obrenta", "Run Obrenta"),
         Separator(),
         Popup(40044, "External Programs",
-              {wk::Menu_Command(40117, "---- Not Defined ----"),
-               wk::Menu_Command(40112, "---- Not Defined ----"),
+              {wk::Menu_Command(40117, "---- Not Defined ----"), wk::Menu_Command(40112, "---- Not Defined ----"),
                wk::Menu_Command(40114, "---- Not Defined ----")})};
-    auto help_files =
-        Popup(40045, "Help Files",
-              {wk::Menu_Command(40074, "irrevo"), wk::Menu_Command(40046, "valoria"),
-               wk::Menu_Command(40047, "redumo"), wk::Menu_Command(40083, "absentia"),
-               wk::Menu_Command(40086, "Ganterix06"), wk::Menu_Command(40092, "ondrel"),
-               wk::Menu_Command(40062, "Densica"), wk::Menu_Command(40090, "Vistrel")});
+    auto help_files = Popup(40045, "Help Files",
+                            {wk::Menu_Command(40074, "irrevo"), wk::Menu_Command(40046, "valoria"), wk::Menu_Command(40047, "redumo"),
+                             wk::Menu_Command(40083, "absentia"), wk::Menu_Command(40086, "Ganterix06"),
+                             wk::Menu_Command(40092, "ondrel"), wk::Menu_Command(40062, "Densica"), wk::Menu_Command(40090, "Vistrel")});
     auto pdf_files = Popup(
         40076, "PDF Files",
-        {wk::Menu_Command(40077, "irrevo"), wk::Menu_Command(40080, "valoria"),
-         wk::Menu_Command(40075, "redumo"), wk::Menu_Command(40084, "absentia"),
-         wk::Menu_Command(40087, "Ganterix06"), wk::Menu_Command(40093, "ondrel"),
-         wk::Menu_Command(40064, "layrex"), wk::Menu_Command(40089, "Densica"),
-         wk::Menu_Command(40098, "Marlinde"), wk::Menu_Command(40049, "Marlinde Flipping Ratios"),
-         wk::Menu_Command(40099, "Marlinde TOF"), wk::Menu_Command(40121, "stochar"),
-         wk::Menu_Command(40091, "Vistrel"), wk::Menu_Command(40095, "Tervisk")});
-    auto text_files =
-        Popup(40078, "Text Files",
-              {wk::Menu_Command(40079, "irrevo"), wk::Menu_Command(40081, "valoria"),
-               wk::Menu_Command(40082, "redumo"), wk::Menu_Command(40085, "absentia"),
-               wk::Menu_Command(40088, "Ganterix06"), wk::Menu_Command(40054, "Ito15"),
-               wk::Menu_Command(40094, "modusel"), wk::Menu_Command(40058, "lucerno"),
-               wk::Menu_Command(40015, "Tilecraft"), wk::Menu_Command(40073, "Treor90"),
-               wk::Menu_Command(40096, "Tervisk")});
-    auto manuals = Popup(
-        40012, "Manuals",
-        {help_files, pdf_files, text_files, Separator(),
-         Popup(40063, "News...",
-               {wk::Menu_Command(40061, "Marlinde"), wk::Menu_Command(40097, "Tervisk"),
-                wk::Menu_Command(40100, "calcora")}),
-         Separator(), wk::Menu_Command(40050, "ondrel Manual (HTML)"),
-         wk::Menu_Command(40072, "calcora Manual (HTML)"), wk::Menu_Command(40106, "calcora (Web)"),
-         wk::Menu_Command(40060, "Local Marlinde News (HTML)"),
-         wk::Menu_Command(40068, "Local Tervisk News (HTML)")});
+        {wk::Menu_Command(40077, "irrevo"), wk::Menu_Command(40080, "valoria"), wk::Menu_Command(40075, "redumo"),
+         wk::Menu_Command(40084, "absentia"), wk::Menu_Command(40087, "Ganterix06"), wk::Menu_Command(40093, "ondrel"),
+         wk::Menu_Command(40064, "layrex"), wk::Menu_Command(40089, "Densica"), wk::Menu_Command(40098, "Marlinde"),
+         wk::Menu_Command(40049, "Marlinde Flipping Ratios"), wk::Menu_Command(40099, "Marlinde TOF"),
+         wk::Menu_Command(40121, "stochar"), wk::Menu_Command(40091, "Vistrel"), wk::Menu_Command(40095, "Tervisk")});
+    auto text_files = Popup(
+        40078, "Text Files",
+        {wk::Menu_Command(40079, "irrevo"), wk::Menu_Command(40081, "valoria"), wk::Menu_Command(40082, "redumo"),
+         wk::Menu_Command(40085, "absentia"), wk::Menu_Command(40088, "Ganterix06"), wk::Menu_Command(40054, "Ito15"),
+         wk::Menu_Command(40094, "modusel"), wk::Menu_Command(40058, "lucerno"), wk::Menu_Command(40015, "Tilecraft"),
+         wk::Menu_Command(40073, "Treor90"), wk::Menu_Command(40096, "Tervisk")});
+    auto manuals = Popup(40012, "Manuals",
+                         {help_files, pdf_files, text_files, Separator(),
+                          Popup(40063, "News...", {wk::Menu_Command(40061, "Marlinde"), wk::Menu_Command(40097, "Tervisk"),
+                                                   wk::Menu_Command(40100, "calcora")}),
+                          Separator(), wk::Menu_Command(40050, "ondrel Manual (HTML)"),
+                          wk::Menu_Command(40072, "calcora Manual (HTML)"), wk::Menu_Command(40106, "calcora (Web)"),
+                          wk::Menu_Command(40060, "Local Marlinde News (HTML)"),
+                          wk::Menu_Command(40068, "Local Tervisk News (HTML)")});
     manuals.status = "User's Guides";
-    auto help = Popup(
-        40004, "&Help",
-        {manuals, Separator(),
-         wk::Menu_Command(40016, "Marlinde News (Web)", "Last news from Marlinde Suite"),
-         wk::Menu_Command(40013, "Check for Updates", "Connect to the Web Page of Marlinde Suite"),
-         Separator(), wk::Menu_Command(40014, "About", "About")});
+    auto help = Popup(40004, "&Help",
+                      {manuals, Separator(),
+                       wk::Menu_Command(40016, "Marlinde News (Web)", "Last news from Marlinde Suite"),
+                       wk::Menu_Command(40013, "Check for Updates", "Connect to the Web Page of Marlinde Suite"),
+                       Separator(), wk::Menu_Command(40014, "About", "About")});
     help.status = "Help";
     auto file_popup = Popup(40001, "&File", file);
     file_popup.status = "File";
-    return {file_popup,
-            Popup(40002, "Programs", programs),
+    return {file_popup, Popup(40002, "Programs", programs),
             wk::Menu_Command(40010, "Settings", "Settings of Toolbar Program"),
-            wk::Menu_Command(40071, "MLD Dimensions"),
-            wk::Menu_Command(40070, "Run a Script"),
-            help};
+            wk::Menu_Command(40071, "MLD Dimensions"), wk::Menu_Command(40070, "Run a Script"), help};
 }
 
 // The tool bar in rows of related programs, so that every button shows in the window's width.
@@ -350,8 +333,7 @@ void Run_Refinement() {
 }
 
 void Run_Viewer(Viewer viewer) {
-    const auto v =
-        Viewer_Launch(settings, std::string(quarnel::Trimmed(current.code)), viewer, true);
+    const auto v = Viewer_Launch(settings, std::string(quarnel::Trimmed(current.code)), viewer, true);
     if (!v.error.empty()) wk::WMessageBox(wk::Buttons_OK, wk::Icon_Stop, 1, v.error, "Error");
     Run(v.launch);
 }
@@ -362,8 +344,8 @@ void Set_Tool_Items() {
         const bool defined = i < static_cast<int>(settings.tools.size());
         any_tool = any_tool || defined;
         wk::Set_Menu_Enabled(tool_commands[i], defined);
-        wk::Set_Menu_Text(tool_commands[i],
-                          defined ? settings.tools[i].label : std::string("---- Not Defined ----"));
+        wk::Set_Menu_Text(tool_commands[i], defined ? settings.tools[i].label
+                                                    : std::string("---- Not Defined ----"));
     }
     wk::Set_Menu_Enabled(Command_External_Tools, any_tool);
     for (const auto& o : outside_programs) {
@@ -375,19 +357,9 @@ void Set_Tool_Items() {
 }
 
 enum Settings_Field {
-    Field_Densica = 1011,
-    Field_T2006 = 1012,
-    Field_Ter = 1028,
-    Field_Qvs = 1029,
-    Field_Vesta_Run = 1031,
-    Field_Marl = 1030,
-    Field_Editor = 1014,
-    Field_Browser = 1015,
-    Field_PDF = 1001,
-    Field_PS = 1003,
-    Field_Vesta = 1053,
-    Field_On_Top = 1032,
-    Field_Prefix = 1045,
+    Field_Densica = 1011, Field_T2006 = 1012, Field_Ter = 1028, Field_Qvs = 1029,
+    Field_Vesta_Run = 1031, Field_Marl = 1030, Field_Editor = 1014, Field_Browser = 1015,
+    Field_PDF = 1001, Field_PS = 1003, Field_Vesta = 1053, Field_On_Top = 1032, Field_Prefix = 1045,
 };
 const int tool_program_fields[] = {1005, 1020, 1024};
 const int tool_label_fields[] = {1019, 1023, 1027};
@@ -442,7 +414,7 @@ void Edit_Settings() {
         Check(Field_Ter, "Run automatically Tervisk", settings.r_ter),
         Check(Field_Qvs, "Run automatically Vistrel", settings.r_qvs),
         Check(Field_Vesta_Run, "Run automatically VESTA", settings.r_vesta),
-        Check(Field_Marl, "Run Marlinde Console (marl) intead of wmarl", settings.r_marl),
+        Check(Field_Marl, "Run Marlinde Console (marl) instead of wmarl", settings.r_marl),
         Field(1002, wk::Dialog_Control_Kind::Group, "General Programs"),
         Field(Field_Editor, wk::Dialog_Control_Kind::Edit, "Editor:", settings.editor),
         Browse(1040, Field_Editor, "Select editor program", settings.editor),
@@ -462,8 +434,7 @@ void Edit_Settings() {
     static std::string unused_rows[3];
     for (int i = 0; i < 3; ++i) {
         const bool defined = i < static_cast<int>(settings.tools.size());
-        const External_Tool t =
-            defined ? settings.tools[static_cast<std::size_t>(i)] : External_Tool{};
+        const External_Tool t = defined ? settings.tools[static_cast<std::size_t>(i)] : External_Tool{};
         unused_rows[i].clear();
         d.controls.push_back(Field(tool_program_fields[i], wk::Dialog_Control_Kind::Edit,
                                    "Program " + std::to_string(i + 1) + ":", t.command));
@@ -485,10 +456,10 @@ void Edit_Settings() {
             wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "dockline");
             return;
         }
-        wk::WMessageBox(
-            wk::Buttons_OK, wk::Icon_Information, 1,
-            " Preferences have been saved in " + settings.settings_file + " setting file",
-            "Information Message");
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
+                        " Preferences have been saved in " + settings.settings_file +
+                            " setting file",
+                        "Information Message");
     };
     d.controls.push_back(save);
     if (!wk::Run_Form(d)) return;
@@ -508,8 +479,7 @@ void Apply_Settings(wk::Dialog_Resource& d) {
     settings.browser = text(Field_Browser).substr(0, 512);
     settings.vesta = text(Field_Vesta).substr(0, 512);
     settings.ps_viewer = text(Field_PS).substr(0, 512);
-    settings.pdf_viewer =
-        settings.os_tag == "WIND" ? std::string() : text(Field_PDF).substr(0, 512);
+    settings.pdf_viewer = settings.os_tag == "WIND" ? std::string() : text(Field_PDF).substr(0, 512);
     Register_PDF_Viewer();
     // Rows with a blank program are left out, so the defined tools close up.
     settings.tools.clear();
@@ -596,10 +566,8 @@ void Show_About() {
 }
 
 void Open_Document(const Document& d) {
-    if (d.in_editor)
-        Open_In_Editor(d.path);
-    else
-        wk::Open_Help_File(d.path);
+    if (d.in_editor) Open_In_Editor(d.path);
+    else wk::Open_Help_File(d.path);
 }
 
 }  // namespace
@@ -611,18 +579,10 @@ int Start(const Launch& l) {
     return wk::Start_Process(l.program, l.arguments, mode);
 }
 
-Launcher_Settings& Settings() {
-    return settings;
-}
-Current_File& Current() {
-    return current;
-}
-bool Quit_Requested() {
-    return quit;
-}
-void Set_Launch_Observer(std::function<void(const Launch&)> o) {
-    observer = std::move(o);
-}
+Launcher_Settings& Settings() { return settings; }
+Current_File& Current() { return current; }
+bool Quit_Requested() { return quit; }
+void Set_Launch_Observer(std::function<void(const Launch&)> o) { observer = std::move(o); }
 
 void Update_File_Menu() {
     std::error_code error;
@@ -643,41 +603,32 @@ void Dispatch_Launcher_Command(int command) {
     if (auto d = Document_Of_Command(settings, command)) return Open_Document(*d);
     const std::string code(quarnel::Trimmed(current.code));
     switch (command) {
-        case Command_Select_Directory:
-            return Select_Working_Directory();
+        case Command_Select_Directory: return Select_Working_Directory();
         case Command_Remove_File:
             Clear_Current_File();
             return Update_File_Menu();
-        case Command_Exit:
-            quit = true;
-            return;
+        case Command_Exit: quit = true; return;
         case Command_Search_Input:
             Select_File_Of_Type(Search_Filter);
             return Save_Settings();
-        case Command_Editor:
-            return Open_In_Editor(current.file_name);
+        case Command_Editor: return Open_In_Editor(current.file_name);
         case Command_Terminal:
             return Run(Program_Launch(settings, settings.terminal, Start_Detached, {}, false));
         case Command_File_Manager:
             return Run(Program_Launch(settings, settings.file_manager, Start_Detached,
                                       {std::string(quarnel::Trimmed(current.working_directory))},
                                       false));
-        case Command_Refinement:
-            return Run_Refinement();
-        case Command_Updates:
-            return Run(Browser_Launch(settings, Download_Page));
-        case Command_News:
-            return Run(Browser_Launch(settings, News_Page));
-        case Command_Calculator_Web:
-            return Run(Browser_Launch(settings, Calculator_Page));
+        case Command_Refinement: return Run_Refinement();
+        case Command_Updates: return Run(Browser_Launch(settings, Download_Page));
+        case Command_News: return Run(Browser_Launch(settings, News_Page));
+        case Command_Calculator_Web: return Run(Browser_Launch(settings, Calculator_Page));
         case Command_Ondrel_2: {
             std::error_code error;
-            const std::string own = settings.installation_directory +
-                                    (settings.os_tag == "WIND" ? "nondrel.exe" : "nondrel");
+            const std::string own =
+                settings.installation_directory + (settings.os_tag == "WIND" ? "nondrel.exe" : "nondrel");
             if (!fs::exists(own, error)) {
                 wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
-                                "Sorry, this version of ondrel is not implemented yet!",
-                                "dockline");
+                                "Sorry, this version of ondrel is not implemented yet!", "dockline");
                 return;
             }
             break;
@@ -691,23 +642,16 @@ void Dispatch_Launcher_Command(int command) {
                 return Run(Program_Launch(settings, "tervisk-2006", Start_Detached, {}, false));
             return Run_Viewer(Viewer::Plot_Workbench);
         case Command_Vistrel:
-            if (code.empty())
-                return Run(Program_Launch(settings, "vistrel", Start_Detached, {}, false));
+            if (code.empty()) return Run(Program_Launch(settings, "vistrel", Start_Detached, {}, false));
             return Run_Viewer(Viewer::Structure_Viewer);
         case Command_Vesta:
-            if (code.empty())
-                return Run(Program_Launch(settings, settings.vesta, Start_Detached, {}, false));
+            if (code.empty()) return Run(Program_Launch(settings, settings.vesta, Start_Detached, {}, false));
             return Run_Viewer(Viewer::VESTA);
-        case Command_Settings:
-            return Edit_Settings();
-        case Command_Dimensions:
-            return Edit_Dimension_File();
-        case Command_Script:
-            return Run_Script();
-        case Command_About:
-            return Show_About();
-        default:
-            break;
+        case Command_Settings: return Edit_Settings();
+        case Command_Dimensions: return Edit_Dimension_File();
+        case Command_Script: return Run_Script();
+        case Command_About: return Show_About();
+        default: break;
     }
     if (auto p = Program_Of_Command(settings, current, command)) {
         Run(p->launch);
