@@ -170,6 +170,8 @@ void add_items(QMenu* menu, const std::vector<Menu_Item>& items) {
     for (const auto& item : items) {
         if (!item.items.empty())
             add_popup(menu->addMenu(q(item.text)), item);
+        else if (item.id == 0 && item.text.empty())
+            menu->addSeparator();  // a blank command, as in the other windows' menus
         else
             add_action(menu, item);
     }

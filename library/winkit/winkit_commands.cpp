@@ -21,6 +21,7 @@ namespace {
 struct Listed {
     QPointer<QAction> action;
     std::vector<QPointer<QAction>> above;
+    QPointer<QWidget> window;  // closed or gone: the command is no more
 };
 std::vector<Listed> listed;
 
@@ -42,13 +43,14 @@ struct Lister {
     std::set<QAction*> seen;
     std::string window;
     std::vector<QPointer<QAction>> above;
+    QWidget* widget = nullptr;
 
     void Add(QAction* a, const std::string& path) {
         seen.insert(a);
         bool enabled = a->isEnabled();
         for (const auto& m : above) enabled = enabled && m->isEnabled();
         out.push_back({window, path, enabled, a->isCheckable()});
-        listed.push_back({a, above});
+        listed.push_back({a, above, widget});
     }
 
     void Item(QAction* a, const std::string& path) {
@@ -70,7 +72,7 @@ std::vector<Window_Command> List_Window_Commands() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
-        Lister lister{out, {}, w->windowTitle().toStdString(), {}};
+        Lister lister{out, {}, w->windowTitle().toStdString(), {}, w};
         for (QMenuBar* bar : w->findChildren<QMenuBar*>()) {
             if (bar->window() != w || !bar->isVisible()) continue;
             for (QAction* a : bar->actions()) lister.Item(a, shown_text(a->text()));
@@ -88,7 +90,9 @@ std::vector<Window_Command> List_Window_Commands() {
 }
 
 bool Trigger_Listed_Command(std::size_t index) {
-    if (index >= listed.size() || !listed[index].action) return false;
+    if (index >= listed.size() || !listed[index].action || !listed[index].window ||
+        !listed[index].window->isVisible())
+        return false;
     QAction* a = listed[index].action;
     if (!a->isEnabled()) return false;
     for (const auto& m : listed[index].above)
