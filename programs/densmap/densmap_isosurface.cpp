@@ -129,6 +129,19 @@ void Rebuild_Isosurface(bool in_box) {
     } else {
         const float mx = 0.2f * std::abs(xmax - xmin), my = 0.2f * std::abs(ymax - ymin);
         s.View_Box = {xmin - mx, xmax + mx, ymin - my, ymax + my};
+        // The whole cell's surface is seen with the cell's outline: the window holds it too.
+        float cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto c = Cartesian_Of({float(corner & 1), float((corner >> 1) & 1),
+                                         float((corner >> 2) & 1)});
+            const float x = c[0] - s.View_Centre[0], y = c[1] - s.View_Centre[1];
+            if (corner == 0) cx0 = cx1 = x, cy0 = cy1 = y;
+            cx0 = std::min(cx0, x), cx1 = std::max(cx1, x);
+            cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
+        }
+        const float ex = 0.05f * (cx1 - cx0), ey = 0.05f * (cy1 - cy0);
+        s.View_Box = {std::min(s.View_Box[0], cx0 - ex), std::max(s.View_Box[1], cx1 + ex),
+                      std::min(s.View_Box[2], cy0 - ey), std::max(s.View_Box[3], cy1 + ey)};
     }
     Keep_Window_Open(s.View_Box);
 }

@@ -604,6 +604,11 @@ TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
         EXPECT_EQ(along_x, 4);
         EXPECT_EQ(along_y, 4);
         EXPECT_EQ(end_on, 4);  // the edges along z, seen end on
+        // The window holds the whole outline.
+        EXPECT_LE(s.View_Box[0], -s.View_Centre[0]);
+        EXPECT_GE(s.View_Box[1], 10 - s.View_Centre[0]);
+        EXPECT_LE(s.View_Box[2], -s.View_Centre[1]);
+        EXPECT_GE(s.View_Box[3], 10 - s.View_Centre[1]);
     }
 
     auto check_sphere = [&](double k) {
