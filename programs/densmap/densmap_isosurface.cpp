@@ -132,8 +132,8 @@ void Rebuild_Isosurface(bool in_box) {
         // The whole cell's surface is seen with the cell's outline: the window holds it too.
         float cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
         for (int corner = 0; corner < 8; ++corner) {
-            const auto c = Cartesian_Of({float(corner & 1), float((corner >> 1) & 1),
-                                         float((corner >> 2) & 1)});
+            const auto c = Cartesian_Of(
+                {float(corner & 1), float((corner >> 1) & 1), float((corner >> 2) & 1)});
             const float x = c[0] - s.View_Centre[0], y = c[1] - s.View_Centre[1];
             if (corner == 0) cx0 = cx1 = x, cy0 = cy1 = y;
             cx0 = std::min(cx0, x), cx1 = std::max(cx1, x);
