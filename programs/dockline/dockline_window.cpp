@@ -198,8 +198,9 @@ struct Outside_Program {
     const char* text;
 };
 const Outside_Program outside_programs[] = {
-    {40109, "Treor-90"}, {40115, "3vuvoz"},     {40107, "Vistrel"},
-    {40113, "Obrenta"},  {40119, "ondrel 2.0"}, {40116, "VESTA"},
+    {40109, "Treor-90"},   {40115, "3vuvoz"}, {40107, "Vistrel"}, {40113, "Obrenta"},
+    {40119, "ondrel 2.0"}, {40116, "VESTA"},  {40090, "Vistrel"}, {40091, "Vistrel"},
+    {40015, "Tilecraft"},  {40054, "Ito15"},  {40073, "Treor90"},
 };
 
 void Run(const std::optional<Launch>& launch) {

@@ -271,6 +271,16 @@ bool Outside_Program_Found(const Launcher_Settings& s, int command) {
             const auto words = Command_Words(s.vesta);
             return !words.empty() && Program_Found(words.front());
         }
+        // The documents of programs from outside the suite come with those programs.
+        case 40090:
+        case 40091:
+        case 40015:
+        case 40054:
+        case 40073: {
+            std::error_code error;
+            const auto d = Document_Of_Command(s, command);
+            return d && fs::exists(d->path, error);
+        }
         default:
             return true;
     }

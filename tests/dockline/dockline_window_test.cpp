@@ -294,6 +294,17 @@ TEST_F(Launcher_Window, Outside_Programs_Only_Where_Found_And_The_Workbench_Ever
         EXPECT_EQ(wk::Menu_Enabled(c.command), c.offered) << c.command;
         EXPECT_EQ(wk::Menu_Text(c.command), c.shown) << c.command;
     }
+    // The documents of outside programs likewise: Ito15's text is there, Tilecraft's is not.
+    const fs::path docs = Settings().documents_directory;
+    wk::Close_Main_Window();
+    fs::create_directories(docs);
+    write(docs / "ito15.inf", "ito15\n");
+    Start_Launcher({}, System_Environment());
+    EXPECT_TRUE(wk::Menu_Enabled(40054));
+    EXPECT_EQ(wk::Menu_Text(40054), "Ito15");
+    EXPECT_FALSE(wk::Menu_Enabled(40015));
+    EXPECT_EQ(wk::Menu_Text(40015), "Tilecraft (not installed)");
+    fs::remove(docs / "ito15.inf");
     // A command that is not offered starts nothing.
     Stub("obrenta");
     wk::Trigger_Menu_Command(40113);
