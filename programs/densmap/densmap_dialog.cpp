@@ -746,7 +746,7 @@ winkit::Dialog_Resource Input_Dialog_Resource() {
 
     Page_Builder peaks{r, 7};
     peaks.Add(Peaks_Active_Field, Kind::Check, "Active search procedure", 0, 0, 1, 2);
-    peaks.Label("Numer of peaks to found:", 1, 0);
+    peaks.Label("Number of peaks to find:", 1, 0);
     peaks.Spin(Peaks_Number_Field, 0, 100000, 1, 1);
     peaks.Label("Peaks File:", 2, 0);
     peaks.Add(Peaks_File_Field, Kind::Edit, "", 2, 1);
