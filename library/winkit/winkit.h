@@ -266,6 +266,8 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
 using Process_Ended = std::function<void(const Process_Result&)>;
 bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory, Process_Ended ended);
+// Every start asked of the kit so far (whether the program could be started or not).
+int Process_Starts();
 // Programs started by Run_Process or Start_Watched_Process that have not ended yet.
 int Running_Process_Count();
 // Runs the event loop until every watched program has ended and its `ended` has run.

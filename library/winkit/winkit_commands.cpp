@@ -8,10 +8,14 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QToolBar>
 #include <QWidget>
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace winkit {
 
@@ -49,7 +53,7 @@ struct Lister {
         seen.insert(a);
         bool enabled = a->isEnabled();
         for (const auto& m : above) enabled = enabled && m->isEnabled();
-        out.push_back({window, path, enabled, a->isCheckable()});
+        out.push_back({window, path, enabled, a->isCheckable(), a->isChecked()});
         listed.push_back({a, above, widget});
     }
 
@@ -99,6 +103,24 @@ bool Trigger_Listed_Command(std::size_t index) {
         if (!m || !m->isEnabled()) return false;
     a->trigger();
     return true;
+}
+
+std::uint64_t Shown_Windows_Digest() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Each window's title and picture, in an order that does not hang on the order Qt keeps.
+    std::vector<std::pair<std::size_t, std::size_t>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible()) continue;
+        const QImage image = w->grab().toImage();
+        shown.emplace_back(qHash(w->windowTitle()),
+                           qHashBits(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
+    }
+    std::sort(shown.begin(), shown.end());
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const auto& [title, picture] : shown)
+        for (std::size_t value : {title, picture})
+            digest = (digest ^ static_cast<std::uint64_t>(value)) * 1099511628211ull;
+    return digest;
 }
 
 }  // namespace winkit

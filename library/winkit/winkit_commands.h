@@ -5,6 +5,7 @@
 // its numbers.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct Window_Command {
     std::string path;
     bool enabled = false;  // the item and every menu above it enabled
     bool checkable = false;
+    bool checked = false;
 };
 
 // The commands of the windows shown now, window by window, each window's menus in the order
@@ -26,5 +28,8 @@ std::vector<Window_Command> List_Window_Commands();
 // Runs the command at `index` of the last listing as if the user had chosen it; false (and
 // nothing runs) when it is disabled now or its window or item has gone since.
 bool Trigger_Listed_Command(std::size_t index);
+// A digest of what the windows shown look like now (their titles and pictures): two digests
+// differ when anything shown has changed.
+std::uint64_t Shown_Windows_Digest();
 
 }  // namespace winkit

@@ -150,6 +150,16 @@ void Set_Help_Document_Program(std::string_view extension, std::string_view prog
         help_programs[key] = std::string(program);
 }
 
+bool Help_File_Present(const std::string& path, std::string_view title) {
+    if (!path.empty() && QFile::exists(text_of(path))) return true;
+    WMessageBox(Buttons_OK, Icon_Information, 1,
+                path.empty() ? std::string("The help files are not installed: the installation "
+                                           "folder is not known (the variable MARLINDE names it)")
+                             : "The help file " + path + " is not installed",
+                title);
+    return false;
+}
+
 void Set_Help_File_Responder(Help_File_Responder responder) {
     help_file_responder = std::move(responder);
 }

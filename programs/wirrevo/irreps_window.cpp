@@ -121,10 +121,11 @@ void Run_Irreps_Program() {
 
 void Show_Irreps_Help() {
     const std::string dir = Trim(job.Installation_Directory);
-    if (dir.empty()) return;
     const std::string s(1, job.Path_Separator);
-    wk::Open_Help_File(job.OS_Tag == "WIND" ? dir + s + "Help" + s + "irrevo.chm"
-                                            : dir + s + "Html" + s + "irrevo.html");
+    const std::string file = dir.empty() ? std::string()
+                             : job.OS_Tag == "WIND" ? dir + s + "Help" + s + "irrevo.chm"
+                                                    : dir + s + "Html" + s + "irrevo.html";
+    if (wk::Help_File_Present(file, "wirrevo")) wk::Open_Help_File(file);
 }
 
 void Select_Working_Directory() {

@@ -127,6 +127,10 @@ TEST_F(Densmap_Test, EveryPlotCommandDoesWhatItSays) {
     ASSERT_TRUE(densmap::Plot_Window_Active);
     const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Rightly nothing: the view that is already shown, the parameters already at their start.
+    const auto idle = window_test::Idle_Commands(
+        walk, {"Tool bar > Contour 2D", "Initialize all graphics parameters"});
+    EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
     const auto ran = window_test::Joined(walk.run);
     for (const char* path : {"Tool bar > Background colours", "Tool bar > Isosurface",
                              "Tool bar > Fill Contour 2D", "Tool bar > Defining Levels on Maps"})

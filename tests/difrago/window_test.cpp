@@ -334,6 +334,7 @@ namespace {
 TEST_F(Powder_Window_Test, Every_Menu_Command_Does_What_It_Says) {
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
     EXPECT_FALSE(walk.run.empty());
 }
 

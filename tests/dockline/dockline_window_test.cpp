@@ -350,6 +350,11 @@ TEST_F(Launcher_Window, Every_Menu_Command_Does_What_It_Says) {
     Start_Launcher({"job.zid"}, System_Environment());
     const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // The text documents open in the built-in editor, which an earlier command opened: a second
+    // file waits until the first window is closed.
+    const auto idle = window_test::Idle_Commands(
+        walk, {"Help > Manuals > Text Files", "Help > Manuals > News..."});
+    EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
     // The walk reached the menus and the buttons that only the tool bar has.
     const auto ran = window_test::Joined(walk.run);
     for (const char* path : {"Programs > Tervisk", "Help > Manuals > PDF Files > Marlinde",

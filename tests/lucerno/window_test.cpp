@@ -288,6 +288,15 @@ TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
     ASSERT_FALSE(lucerno::Input.Error);
     const auto open = window_test::Walk_Menus({"Exit", "Close"}, dir_.path() / "walk bin");
     EXPECT_TRUE(open.missing.empty()) << window_test::Joined(open.missing);
+    // Rightly nothing: the editor already open, an export without an input's name, angles of
+    // planes that only an electron-diffraction input has, the view and the mouse mode that
+    // are already the chosen ones.
+    for (const auto* walk : {&empty, &open}) {
+        const auto idle = window_test::Idle_Commands(
+            *walk, {"Edit input QKF file", "Export Plot", "Change ED-planes angles",
+                    "Tool bar > 2D", "Tool bar > XY"});
+        EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
+    }
     const auto ran = window_test::Joined(open.run);
     for (const char* path :
          {"View > Direction > b*", "Settings > Change d_min", "Calculations > Determine Unit Cell"})

@@ -2,7 +2,8 @@
 // tool-bar button is run once, as the user would choose it, with every dialog answered the
 // cautious way (Cancel, No, nothing chosen), and the windows the commands open are walked too.
 // A command that answers that it is not there ("not available", "not implemented", ...) is
-// written down, so that a test fails on a command whose text promises what it does not do.
+// written down, and so is one that changes nothing one can see or find, so that a test fails on
+// a command whose text promises what it does not do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ struct Menu_Walk {
     std::vector<std::string> missing;  // "window: path: what it answered"
     std::vector<std::string> boxes;    // the texts of every box shown
     std::vector<std::string> help;     // the help files the commands opened
+    // "window: path" of each command run that changed nothing one could see or find: no
+    // dialog, box or file choice, no program started, no window, picture, command state or
+    // file of the working folder other than before.
+    std::vector<std::string> idle;
 };
 
 // Whether a text a command shows says that the command is not really there.
@@ -44,6 +49,7 @@ inline bool Says_Not_There(std::string text) {
 struct Walk_State {
     Menu_Walk walk;
     std::string current;
+    int answers = 0;  // every dialog, box and choice the responders answered
 };
 inline Walk_State& State_Of_Walk() {
     static Walk_State state;
@@ -56,28 +62,71 @@ inline void Answer_Cautiously() {
     namespace wk = winkit;
     wk::Set_Message_Box_Responder([](const wk::Message_Box& box) {
         auto& s = State_Of_Walk();
+        ++s.answers;
         s.walk.boxes.push_back(box.text);
         if (Says_Not_There(box.text)) s.walk.missing.push_back(s.current + ": " + box.text);
         return box.buttons == wk::Buttons_OK ? int(wk::Result_Yes_Or_OK) : int(wk::Result_No);
     });
-    wk::Set_File_Dialog_Responder(
-        [](const wk::File_Dialog&) { return std::optional<std::string>(); });
-    wk::Set_Files_Dialog_Responder(
-        [](const wk::File_Dialog&) { return std::optional<std::vector<std::string>>(); });
-    wk::Set_Save_Dialog_Responder(
-        [](const wk::File_Dialog&) { return std::optional<std::string>(); });
-    wk::Set_Directory_Responder([](std::string_view) { return std::optional<std::string>(); });
-    wk::Set_Form_Responder([](wk::Dialog_Resource&) { return false; });
-    wk::Set_Dialog_Responder([](int) {});
-    wk::Set_Colour_Responder([](int) { return std::optional<int>(); });
-    wk::Set_Print_Responder([](const std::string&) { return false; });
-    wk::Set_Text_View_Responder([](std::string_view, const std::string&) {});
-    wk::Set_Menu_Window_Loop_Responder([](int) {});
+    auto answered = [] { ++State_Of_Walk().answers; };
+    wk::Set_File_Dialog_Responder([answered](const wk::File_Dialog&) {
+        answered();
+        return std::optional<std::string>();
+    });
+    wk::Set_Files_Dialog_Responder([answered](const wk::File_Dialog&) {
+        answered();
+        return std::optional<std::vector<std::string>>();
+    });
+    wk::Set_Save_Dialog_Responder([answered](const wk::File_Dialog&) {
+        answered();
+        return std::optional<std::string>();
+    });
+    wk::Set_Directory_Responder([answered](std::string_view) {
+        answered();
+        return std::optional<std::string>();
+    });
+    wk::Set_Form_Responder([answered](wk::Dialog_Resource&) {
+        answered();
+        return false;
+    });
+    wk::Set_Dialog_Responder([answered](int) { answered(); });
+    wk::Set_Colour_Responder([answered](int) {
+        answered();
+        return std::optional<int>();
+    });
+    wk::Set_Print_Responder([answered](const std::string&) {
+        answered();
+        return false;
+    });
+    wk::Set_Text_View_Responder([answered](std::string_view, const std::string&) { answered(); });
+    wk::Set_Menu_Window_Loop_Responder([answered](int) { answered(); });
     wk::Set_Process_Responder([](double seconds) {
         if (seconds > 5) wk::Cancel_Process();
     });
-    wk::Set_Help_File_Responder(
-        [](const std::string& path) { State_Of_Walk().walk.help.push_back(path); });
+    wk::Set_Help_File_Responder([](const std::string& path) {
+        ++State_Of_Walk().answers;
+        State_Of_Walk().walk.help.push_back(path);
+    });
+}
+
+// All that a command may change that one can see or find, as one text.
+inline std::string Walk_Signature() {
+    namespace wk = winkit;
+    std::string out = std::to_string(wk::Shown_Windows_Digest()) + " " +
+                      std::to_string(State_Of_Walk().answers) + " " +
+                      std::to_string(wk::Process_Starts()) + "\n";
+    for (const auto& c : wk::List_Window_Commands())
+        out += c.window + ": " + c.path + (c.enabled ? " +" : " -") + (c.checked ? "x" : "") + "\n";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(std::filesystem::current_path(error), error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code e;
+        out += it->path().filename().string() + " " +
+               std::to_string(it->is_regular_file(e) ? it->file_size(e) : 0) + " " +
+               std::to_string(
+                   std::filesystem::last_write_time(it->path(), e).time_since_epoch().count()) +
+               "\n";
+    }
+    return out;
 }
 
 // Runs every enabled command of the windows shown (and of those they open) once, leaving out
@@ -95,6 +144,7 @@ inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
     setenv("PATH", stand_ins.c_str(), 1);
     std::set<std::string> done;
     for (int step = 0; step < 5000; ++step) {
+        const std::string before = Walk_Signature();
         const auto commands = wk::List_Window_Commands();
         bool ran = false;
         for (std::size_t i = 0; i < commands.size() && !ran; ++i) {
@@ -110,6 +160,7 @@ inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
             ran = wk::Trigger_Listed_Command(i);
             wk::Process_Events();
             wk::Wait_For_Processes();
+            if (ran && Walk_Signature() == before) state.walk.idle.push_back(key);
         }
         if (!ran) break;
     }
@@ -120,6 +171,19 @@ inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
     wk::Set_Help_File_Responder(nullptr);
     wk::Set_Process_Responder(nullptr);
     return state.walk;
+}
+
+// The commands that changed nothing, but for those whose path holds one of `allowed` (commands
+// that rightly change nothing in the state the walk leaves, each allowed by its test).
+inline std::vector<std::string> Idle_Commands(const Menu_Walk& walk,
+                                              const std::vector<std::string>& allowed) {
+    std::vector<std::string> out;
+    for (const auto& c : walk.idle) {
+        bool ok = false;
+        for (const auto& a : allowed) ok = ok || c.find(a) != std::string::npos;
+        if (!ok) out.push_back(c);
+    }
+    return out;
 }
 
 inline std::string Joined(const std::vector<std::string>& lines) {

@@ -174,6 +174,9 @@ TEST_F(Red_Window, Every_Menu_Command_Does_What_It_Says) {
     Start_Red_Window({});
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Rightly nothing: New on a form that is new already.
+    const auto idle = window_test::Idle_Commands(walk, {"File > New"});
+    EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
     EXPECT_FALSE(walk.run.empty());
 }
 
