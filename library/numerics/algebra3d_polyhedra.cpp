@@ -44,7 +44,7 @@ Vec3 Cramer_3x3(const Mat3& m, const Vec3& r, float det) {
 bool Circle_Centre(const Vec3& p1, const Vec3& p2, const Vec3& p3, Vec3& centre) {
     const Vec3 normal = Vector_Product_3D(Minus(p2, p1), Minus(p3, p1));
     if (Calc_Euclidean_Length(3, normal) <= 1.0e-4f) {
-        detail::Set_Algebra3D_Error("Imposible to define a Plane with the three given points ");
+        detail::Set_Algebra3D_Error("Impossible to define a Plane with the three given points ");
         return false;
     }
     Mat3 m;

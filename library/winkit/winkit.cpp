@@ -170,6 +170,8 @@ void add_items(QMenu* menu, const std::vector<Menu_Item>& items) {
     for (const auto& item : items) {
         if (!item.items.empty())
             add_popup(menu->addMenu(q(item.text)), item);
+        else if (item.id == 0 && item.text.empty())
+            menu->addSeparator();  // a blank command, as in the other windows' menus
         else
             add_action(menu, item);
     }
@@ -402,6 +404,44 @@ void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& but
         const auto it = main_window->actions.find(b.id);
         bar->addAction(it != main_window->actions.end() ? it->second : add_action(bar, b));
     }
+}
+
+void Break_Main_Tool_Bars() {
+    if (main_window) main_window->addToolBarBreak();
+}
+
+void Fit_Main_Window_To_Bars() {
+    if (!main_window) return;
+    if (QWidget* centre = main_window->centralWidget()) centre->hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const QSize need = main_window->sizeHint();
+    main_window->resize(std::max(main_window->width(), need.width()), need.height());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+std::vector<Tool_Bar_Place> Main_Tool_Bar_Places() {
+    std::vector<Tool_Bar_Place> out;
+    if (!main_window) return out;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (QToolBar* bar : main_window->findChildren<QToolBar*>()) {
+        if (bar->isHidden()) continue;
+        const QRect r(bar->mapTo(main_window, QPoint(0, 0)), bar->size());
+        Tool_Bar_Place place{bar->windowTitle().toStdString(), r.left(), r.top(), r.right(),
+                             r.bottom(), {}};
+        for (QAction* a : bar->actions()) {
+            QWidget* button = bar->widgetForAction(a);
+            if (a->isSeparator() || !button || !button->isVisible()) continue;
+            for (const auto& [id, action] : main_window->actions)
+                if (action == a) place.shown.push_back(id);
+        }
+        out.push_back(std::move(place));
+    }
+    return out;
+}
+
+Window_Size Main_Window_Size() {
+    if (!main_window) return {};
+    return {main_window->width(), main_window->height()};
 }
 
 void Show_Main_Tool_Bar(std::string_view title, bool shown) {

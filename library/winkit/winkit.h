@@ -120,6 +120,25 @@ void Open_Main_Window(int width, int height, std::string_view title,
 // A tool bar of the main window; a button whose command is also in the menu shares its
 // enabled and checked state, and an identifier 0 is a gap.
 void Add_Main_Tool_Bar(std::string_view title, const std::vector<Menu_Item>& buttons);
+// The tool bars added after this call start a row of their own, below those added before.
+void Break_Main_Tool_Bars();
+// The main window without its work area: as high as its menu, tool bars and status bar, as
+// wide as it was or as its tool bars need, whichever is wider.
+void Fit_Main_Window_To_Bars();
+// Where the main window's tool bars lie, in pixels from the top left of the window, in the order
+// they were added, with the commands of the buttons each shows: a button that does not fit
+// hides behind the bar's overflow mark and is not among them.
+struct Tool_Bar_Place {
+    std::string title;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<int> shown;
+};
+std::vector<Tool_Bar_Place> Main_Tool_Bar_Places();
+// The size of the whole main window in pixels (0 by 0 when none is open).
+struct Window_Size {
+    int width = 0, height = 0;
+};
+Window_Size Main_Window_Size();
 // A tool bar of the main window, by its title, shown or hidden.
 void Show_Main_Tool_Bar(std::string_view title, bool shown);
 bool Main_Tool_Bar_Shown(std::string_view title);
@@ -247,6 +266,8 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
 using Process_Ended = std::function<void(const Process_Result&)>;
 bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory, Process_Ended ended);
+// Every start asked of the kit so far (whether the program could be started or not).
+int Process_Starts();
 // Programs started by Run_Process or Start_Watched_Process that have not ended yet.
 int Running_Process_Count();
 // Runs the event loop until every watched program has ended and its `ended` has run.

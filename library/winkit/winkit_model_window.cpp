@@ -88,6 +88,10 @@ void add_items(QMenu* menu, const std::vector<Menu_Item>& items) {
             add_items(sub, item.items);
             continue;
         }
+        if (item.id == 0 && item.text.empty()) {
+            menu->addSeparator();
+            continue;
+        }
         QAction* a = menu->addAction(q(item.text));
         a->setCheckable(item.checkable);
         const int id = item.id;

@@ -172,8 +172,11 @@ void finish(Child* c, int code, QProcess::ExitStatus status) {
 }
 
 // Starts the child; nullptr (with the reason in `failed`) when it cannot be started.
+int starts = 0;
+
 std::unique_ptr<Child> start(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& directory, Process_Result& failed) {
+    ++starts;
     auto c = std::make_unique<Child>();
     c->program = program;
     c->process = std::make_unique<QProcess>();
@@ -282,6 +285,10 @@ bool Start_Watched_Process(const std::string& program, const std::vector<std::st
     return true;
 }
 
+int Process_Starts() {
+    return starts;
+}
+
 int Running_Process_Count() {
     return static_cast<int>(children.size());
 }
@@ -312,6 +319,7 @@ int Start_Process(const std::string& program, const std::vector<std::string>& ar
         const Process_Result r = Run_Process(program, arguments);
         return r.end == Process_End::Finished || r.end == Process_End::Failed ? r.status : -1;
     }
+    ++starts;
     QProcess process;
     QStringList args;
     for (const auto& a : arguments) args << q(a);

@@ -763,6 +763,14 @@ void Show_Modeless_Dialog(const Dialog_Resource& resource, Dialog_Handlers handl
     d->dialog->setWindowTitle(q(resource.title));
     d->widget = d->dialog;
     dialogs.push_back(d);
+    // A dialog that goes with the window it stands beside (the window closed) is forgotten
+    // with it, so that no later call reaches a dialog that is no more.
+    QObject::connect(d->dialog, &QObject::destroyed, [d] {
+        const auto it = std::find(dialogs.begin(), dialogs.end(), d);
+        if (it == dialogs.end()) return;
+        dialogs.erase(it);
+        delete d;
+    });
     {
         Quiet quiet(d);
         build(d, d->dialog);

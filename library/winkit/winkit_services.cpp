@@ -137,6 +137,7 @@ void Set_Text_View_Responder(Text_View_Responder responder) {
 
 namespace {
 std::map<std::string, std::string> help_programs;  // by lower-case extension
+Help_File_Responder help_file_responder;
 }  // namespace
 
 void Set_Help_Document_Program(std::string_view extension, std::string_view program) {
@@ -149,7 +150,22 @@ void Set_Help_Document_Program(std::string_view extension, std::string_view prog
         help_programs[key] = std::string(program);
 }
 
+bool Help_File_Present(const std::string& path, std::string_view title) {
+    if (!path.empty() && QFile::exists(text_of(path))) return true;
+    WMessageBox(Buttons_OK, Icon_Information, 1,
+                path.empty() ? std::string("The help files are not installed: the installation "
+                                           "folder is not known (the variable MARLINDE names it)")
+                             : "The help file " + path + " is not installed",
+                title);
+    return false;
+}
+
+void Set_Help_File_Responder(Help_File_Responder responder) {
+    help_file_responder = std::move(responder);
+}
+
 void Open_Help_File(const std::string& path) {
+    if (help_file_responder) return help_file_responder(path);
     const auto dot = path.find_last_of('.');
     if (dot != std::string::npos) {
         const auto it = help_programs.find(

@@ -35,6 +35,12 @@ void Set_Text_View_Responder(Text_View_Responder responder);
 
 // Opens a help file with the system's viewer.
 void Open_Help_File(const std::string& path);
+// Whether the help file is there to be opened: where it is not, or no folder is known (an empty
+// path), a box titled `title` says so, naming the file, and the answer is false.
+bool Help_File_Present(const std::string& path, std::string_view title);
+// With a responder, help files are not opened: the responder sees each path.
+using Help_File_Responder = std::function<void(const std::string& path)>;
+void Set_Help_File_Responder(Help_File_Responder responder);
 // The program that shows help documents of a kind (an extension such as "pdf"), started with
 // the document's path as its one argument; a blank program gives the kind back to the system's
 // viewer.

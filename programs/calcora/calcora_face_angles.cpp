@@ -300,7 +300,7 @@ void Index_Trapezoid_Edges() {
         if (a == Answer::Retry) continue;
         theta[3] = 360.0f - theta[0] - theta[1] - theta[2];
         std::array<float, 1> lmax{};
-        a = Ask_Line(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", lmax,
+        a = Ask_Line(" => Enter the maximum distance in angstrom for n_uvw (<cr> for exit): ", lmax,
                      " -> Error in n_max ... retry!");
         if (a == Answer::Exit) return;
         if (a == Answer::Retry) continue;

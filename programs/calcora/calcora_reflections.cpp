@@ -223,8 +223,8 @@ void Check_Systematic_Absence() {
         Write_Line("");
         if (h(1) == 0 && h(2) == 0 && h(3) == 0) return;
         Write_Line(quarnel::Is_Reflection_Absent(h, spg)
-                       ? " This reflexion IS a Systematic Absence"
-                       : " This reflexion IS NOT a Systematic Absence");
+                       ? " This reflection IS a Systematic Absence"
+                       : " This reflection IS NOT a Systematic Absence");
         Write_Line("");
         Pause();
     }

@@ -429,7 +429,7 @@ void Handle_Atoms_Page(const std::string& mode) {
             } else if (winkit::Dlg_Get_Check(Atom_File_Radio)) {
                 p.Atom_File = Trim(winkit::Dlg_Get_Text(Atom_File_Field));
                 if (p.Atom_File.empty()) {
-                    Fail("Some fields on Atoms informations are undefined");
+                    Fail("Some fields of the atoms information are undefined");
                     return;
                 }
             } else if (winkit::Dlg_Get_Check(Atom_List_Radio)) {
@@ -469,7 +469,7 @@ void Handle_Atoms_Page(const std::string& mode) {
                     }
                 }
             }
-            if (reads.error) Fail("Some fields on Atoms informations are undefined");
+            if (reads.error) Fail("Some fields of the atoms information are undefined");
             return;
         }
         default:
@@ -746,7 +746,7 @@ winkit::Dialog_Resource Input_Dialog_Resource() {
 
     Page_Builder peaks{r, 7};
     peaks.Add(Peaks_Active_Field, Kind::Check, "Active search procedure", 0, 0, 1, 2);
-    peaks.Label("Numer of peaks to found:", 1, 0);
+    peaks.Label("Number of peaks to find:", 1, 0);
     peaks.Spin(Peaks_Number_Field, 0, 100000, 1, 1);
     peaks.Label("Peaks File:", 2, 0);
     peaks.Add(Peaks_File_Field, Kind::Edit, "", 2, 1);

@@ -43,6 +43,30 @@ void Keep_Window_Open(std::array<float, 4>& box) {
     if (!(box[3] - box[2] > 0)) box[2] -= 1, box[3] += 1;
 }
 
+// The twelve edges of the unit cell, placed and turned as the surface's vertices are: about the
+// view centre, then by the turns of the view so far.
+void Draw_Cell_Outline(winkit::Graphics_Surface& g) {
+    const auto& r = Plot.View_Rotation;  // by columns
+    auto corner = [&r](int i, int j, int k) {
+        const auto c = Cartesian_Of({float(i), float(j), float(k)});
+        std::array<double, 3> v{}, out{};
+        for (int a = 0; a < 3; ++a) v[a] = c[a] - Plot.View_Centre[a];
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) out[row] += r[3 * col + row] * v[col];
+        return out;
+    };
+    for (int axis = 0; axis < 3; ++axis)
+        for (int u = 0; u < 2; ++u)
+            for (int w = 0; w < 2; ++w) {
+                int a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+                a[(axis + 1) % 3] = b[(axis + 1) % 3] = u;
+                a[(axis + 2) % 3] = b[(axis + 2) % 3] = w;
+                b[axis] = 1;
+                const auto p = corner(a[0], a[1], a[2]), q = corner(b[0], b[1], b[2]);
+                g.Line(p[0], p[1], q[0], q[1]);
+            }
+}
+
 }  // namespace
 
 int Level_Colour_Index(float z, float zmin, float zmax) {
@@ -105,6 +129,19 @@ void Rebuild_Isosurface(bool in_box) {
     } else {
         const float mx = 0.2f * std::abs(xmax - xmin), my = 0.2f * std::abs(ymax - ymin);
         s.View_Box = {xmin - mx, xmax + mx, ymin - my, ymax + my};
+        // The whole cell's surface is seen with the cell's outline: the window holds it too.
+        float cx0 = 0, cx1 = 0, cy0 = 0, cy1 = 0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const auto c = Cartesian_Of(
+                {float(corner & 1), float((corner >> 1) & 1), float((corner >> 2) & 1)});
+            const float x = c[0] - s.View_Centre[0], y = c[1] - s.View_Centre[1];
+            if (corner == 0) cx0 = cx1 = x, cy0 = cy1 = y;
+            cx0 = std::min(cx0, x), cx1 = std::max(cx1, x);
+            cy0 = std::min(cy0, y), cy1 = std::max(cy1, y);
+        }
+        const float ex = 0.05f * (cx1 - cx0), ey = 0.05f * (cy1 - cy0);
+        s.View_Box = {std::min(s.View_Box[0], cx0 - ex), std::max(s.View_Box[1], cx1 + ex),
+                      std::min(s.View_Box[2], cy0 - ey), std::max(s.View_Box[3], cy1 + ey)};
     }
     Keep_Window_Open(s.View_Box);
 }
@@ -192,6 +229,7 @@ void Draw_Isosurface_View() {
     }
     g.Set_Fill(false);
     g.Set_Colour(Palette_Colour(120));
+    Draw_Cell_Outline(g);
     g.Show_In_Drawing_Pane();
 }
 

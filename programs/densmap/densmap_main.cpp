@@ -13,6 +13,7 @@
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_services.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_print.h"
 
@@ -43,7 +44,7 @@ std::vector<winkit::Menu_Item> Main_Menu() {
            M{Cmd_Edit_Cell, "&Cell Parameters", "", false, {}},
            M{Cmd_Edit_Group, "&Space Group", "", false, {}},
            M{Cmd_Edit_Atoms, "&Atoms", "", false, {}},
-           M{Cmd_Edit_Lists, "&List Informations", "", false, {}},
+           M{Cmd_Edit_Lists, "&List Information", "", false, {}},
            M{Cmd_Edit_Fourier, "&Fourier Procedure", "", false, {}},
            M{Cmd_Edit_Reflections, "&Reflections", "", false, {}},
            M{Cmd_Edit_Peaks, "Scan &Peaks", "", false, {}}}},
@@ -101,9 +102,11 @@ void Draw_Map_Banner() {
 }
 
 void Show_Map_Help() {
-    if (Trim(Program.Install_Dir).empty()) return;
-    const std::string file = Trim(Program.Install_Dir) + Program.Path_Separator + "Html" +
-                             Program.Path_Separator + "densica.html";
+    const std::string file = Trim(Program.Install_Dir).empty()
+                                 ? std::string()
+                                 : Trim(Program.Install_Dir) + Program.Path_Separator + "Html" +
+                                       Program.Path_Separator + "densica.html";
+    if (!winkit::Help_File_Present(file, "densmap")) return;
     // The browser command of the settings file is a program and its options: split into
     // words and started without a shell, the help file as the last argument.
     std::istringstream words(Trim(Program.Browser_Command));

@@ -12,6 +12,7 @@
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_print.h"
@@ -66,8 +67,8 @@ void Add_Plot_Tool_Bars() {
                         {Cmd_Layer_Sum, "Adding layers to one"},
                         {Cmd_Simulation, "Simulation Show"},
                         {0, ""},
-                        {Cmd_Pointer, "Active the Pointer"},
-                        {Cmd_Atoms, "Active the Atoms Representation"},
+                        {Cmd_Pointer, "Activate the Pointer"},
+                        {Cmd_Atoms, "Activate the Atoms Representation"},
                         {0, ""},
                         {Cmd_Print_View, "Print the actual view"},
                         {Cmd_Metafile, "Create a Windows Metafile of the actual vision"},
@@ -582,6 +583,14 @@ void Handle_Plot_Command(int id) {
             return Print_View();
         case Cmd_Plot_Exit:
             return Leave_Map_Plot();
+        case Cmd_Background:
+        case Cmd_Foreground: {
+            int& colour = id == Cmd_Background ? s.Background_Colour : s.Foreground_Colour;
+            const auto chosen = winkit::Select_Colour(colour);
+            if (!chosen) return;
+            colour = *chosen;
+            return Redraw_Plot();
+        }
         default:
             return;
     }

@@ -385,18 +385,30 @@ void Draw_Section_View() {
     quarnel::Build_Contour_Segments(s.Section_Values, 1, nh + 1, 1, nv + 1, X, Y, Z, nc, np, seg);
 
     if (s.View_Kind == 2) {
-        // Filled bands: each grid point's cell in the colour of the highest level below it.
-        const float hs = 0.5f * s.Values_Step[0], vs = 0.5f * s.Values_Step[1];
-        for (int j = 1; j <= nv + 1; ++j)
-            for (int i = 1; i <= nh + 1; ++i) {
-                const float v = s.Section_Values(i, j);
-                int band = 0;
-                while (band < nc && Z(band + 1) <= v) ++band;
-                if (band == 0 || (oblique && !Inside_Section(X(i), Y(j)))) continue;
-                g.Set_Colour(level_colour(order[band - 1] + 1));
-                g.Rectangle(std::max(X(i) - hs, h0), std::max(Y(j) - vs, v0),
-                            std::min(X(i) + hs, h1), std::min(Y(j) + vs, v1));
-            }
+        // Filled bands: each grid point's cell in the colour of the highest level below it, and
+        // the values below the lowest level in the lowest level's colour, so that no cell shows
+        // the background. One raster of half-step blocks, whose block b takes the grid point
+        // nearest its centre, paints the cells edge to edge without seams, clipped to the
+        // section as the cells are; outside an oblique section's parallelogram lies the
+        // background.
+        const int bx = 2 * nh, by = 2 * nv;
+        if (bx > 0 && by > 0) {
+            std::vector<int> cells(static_cast<std::size_t>(bx) * static_cast<std::size_t>(by));
+            for (int j = 1; j <= by; ++j)
+                for (int i = 1; i <= bx; ++i) {
+                    const int pi = 1 + i / 2, pj = 1 + j / 2;
+                    const float v = s.Section_Values(pi, pj);
+                    int band = 0;
+                    while (band < nc && Z(band + 1) <= v) ++band;
+                    int colour = level_colour(order[std::max(band, 1) - 1] + 1);
+                    if (nc < 1 || (oblique && !Inside_Section(X(pi), Y(pj))))
+                        colour = Palette_Colour(0);
+                    cells[static_cast<std::size_t>(j - 1) * bx + (i - 1)] = colour;
+                }
+            const auto& a = Plot.Plot_Area;  // the raster is placed in drawing units
+            g.Put_Cells(a[0] * g.Units_Width(), a[1] * g.Units_Height(), a[2] * g.Units_Width(),
+                        a[3] * g.Units_Height(), bx, by, cells.data());
+        }
     }
     if (s.View_Kind == 3) {
         // The relief: each contour line lifted to its level and seen from the view angles.

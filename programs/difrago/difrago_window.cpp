@@ -2,6 +2,7 @@
 #include "difrago_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -547,7 +548,23 @@ void Dispatch_Menu_Command(int command) {
         case View_Command:
             View_Listing();
             break;
-        default:  // Print, About and Manual do nothing
+        case Print_Command:
+            // The job as the window shows it, saved first, on the printer.
+            if (Collect_Job_Dialog() && Write_Job_File()) wk::Print_Text_File(j.Input_File);
+            break;
+        case About_Command:
+            wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
+                            "difrago, the powder-pattern calculator of the Marlinde Suite\n"
+                            "Written by the developers of the Marlinde Suite",
+                            "About...");
+            break;
+        case Manual_Command: {
+            const char* m = std::getenv("MARLINDE");
+            const std::string file = m && *m ? std::string(m) + "/Html/difrago.html" : "";
+            if (wk::Help_File_Present(file, "difrago")) wk::Open_Help_File(file);
+            break;
+        }
+        default:
             break;
     }
     if (j.Command_State == -1) {

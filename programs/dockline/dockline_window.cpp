@@ -60,7 +60,8 @@ const File_Type file_types[] = {
     {40031, "INP (Fourier Input Files)", ".inp", "Input Fourier File|*.inp|"},
     {40027, "INT (Integrated Intensity Files)", ".int", "Integrated Intensity File|*.int|"},
     {40020, "IRF  (Instrumental Resolution Files)", ".irf", "Instrumental Resolution File|*.irf|"},
-    {40023, "MIC (Microstructural Information Files)", ".mic", "Microestructural Information File|*.mic|"},
+    {40023, "MIC (Microstructural Information Files)", ".mic",
+     "Microstructural Information File|*.mic|"},
     {40057, "MRG (Merged reflection Files)", ".mrg", "Merged reflection File|*.mrg|"},
     {40024, "OUT (General Output Information)", ".out", "Output General File|*.out|"},
     {40018, "ZID (Input Control Files)", ".zid", "Input Control File|*.zid|"},
@@ -80,7 +81,7 @@ const File_Type file_types[] = {
 
 constexpr const char* Search_Filter =
     "Input Control Files (*.zid)|*.zid|layrex Input Files (*.lrx)|*.lrx|General Input Files "
-    "(*.qkf)|*.qkf|Cristallographic Information Files (*.cif)|*.cif|Input irrevo Files "
+    "(*.qkf)|*.qkf|Crystallographic Information Files (*.cif)|*.cif|Input irrevo Files "
     "(*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|General Output Information (*.out)|*.out|";
 
 const int tool_commands[] = {40117, 40112, 40114};
@@ -102,17 +103,33 @@ std::vector<wk::Menu_Item> Launcher_Menu() {
     file.push_back(Separator());
     file.push_back(wk::Menu_Command(40009, "&Exit", "Quit from Marlinde Program"));
     std::vector<wk::Menu_Item> programs = {
-        wk::Menu_Command(40003, "Editor", "Run Editor Program"), wk::Menu_Command(40011, "Open a terminal"),
-        wk::Menu_Command(40122, "Explorer/File Manager"), Separator(),
-        wk::Menu_Command(40006, "redumo", "Run redumo"), wk::Menu_Command(40007, "absentia", "Run absentia"),
-        wk::Menu_Command(40008, "Ganterix", "Run Ganterix"), wk::Menu_Command(40109, "Treor-90", "Run TREOR-90"),
-        wk::Menu_Command(40118, "modusel"), wk::Menu_Command(40067, "calcora"),
-        wk::Menu_Command(40069, "symora"), wk::Menu_Command(40120, "stochar"), wk::Menu_Command(40115, "Open 3VUvoz"), Separator(),
-        wk::Menu_Command(40103, "ondrel", "Run ondrel"), wk::Menu_Command(40104, "Marlinde", "Run Marlinde"),
-        wk::Menu_Command(40053, "layrex"), wk::Menu_Command(40108, "Tervisk", "Run Tervisk Program"),
-        wk::Menu_Command(40107, "Vistrel", "Run Vistrel Program"), Separator(),
-        wk::Menu_Command(40105, "densmap", "Run densmap"), wk::Menu_Command(40101, "valoria", "Run valoria"),
-        wk::Menu_Command(40110, "irrevo", "Run irrevo"), wk::Menu_Command(40113, "Obrenta", "Run Obrenta"), Separator(),
+        wk::Menu_Command(40003, "Editor", "Run Editor Program"),
+        wk::Menu_Command(40011, "Open a terminal"),
+        wk::Menu_Command(40122, "Explorer/File Manager"),
+        Separator(),
+        wk::Menu_Command(40006, "redumo", "Run redumo"),
+        wk::Menu_Command(40007, "absentia", "Run absentia"),
+        wk::Menu_Command(40008, "Ganterix", "Run Ganterix"),
+        wk::Menu_Command(40109, "Treor-90", "Run TREOR-90"),
+        wk::Menu_Command(40118, "modusel"),
+        wk::Menu_Command(40067, "calcora"),
+        wk::Menu_Command(40069, "symora"),
+        wk::Menu_Command(40120, "stochar"),
+        wk::Menu_Command(40115, "3vuvoz", "Run the outside program 3vuvoz"),
+        Separator(),
+        wk::Menu_Command(40103, "ondrel", "Run ondrel"),
+        wk::Menu_Command(40104, "Marlinde", "Run Marlinde"),
+        wk::Menu_Command(40053, "layrex"),
+        wk::Menu_Command(40108, "Tervisk", "Run Tervisk Program"),
+        wk::Menu_Command(40107, "Vistrel", "Run Vistrel Program"),
+        wk::Menu_Command(Command_Visualiser, "lucerno", "Run the reciprocal-space visualiser"),
+        wk::Menu_Command(Command_Powder_Calculator, "difrago", "Run the powder-pattern calculator"),
+        Separator(),
+        wk::Menu_Command(40105, "densmap", "Run densmap"),
+        wk::Menu_Command(40101, "valoria", "Run valoria"),
+        wk::Menu_Command(40110, "irrevo", "Run irrevo"),
+        wk::Menu_Command(40113, "Obrenta", "Run Obrenta"),
+        Separator(),
         Popup(40044, "External Programs",
               {wk::Menu_Command(40117, "---- Not Defined ----"), wk::Menu_Command(40112, "---- Not Defined ----"),
                wk::Menu_Command(40114, "---- Not Defined ----")})};
@@ -155,18 +172,36 @@ std::vector<wk::Menu_Item> Launcher_Menu() {
             wk::Menu_Command(40071, "MLD Dimensions"), wk::Menu_Command(40070, "Run a Script"), help};
 }
 
-std::vector<wk::Menu_Item> Launcher_Tool_Bar() {
-    return {wk::Menu_Command(40005, "Search Input Files"), wk::Menu_Command(40003, "Run Editor"), Separator(),
-            wk::Menu_Command(40006, "Run redumo"), wk::Menu_Command(40007, "Run absentia"), wk::Menu_Command(40102, "Run GANTERIX"),
-            wk::Menu_Command(40109, "Run TREOR-90"), wk::Menu_Command(40118, "Run  modusel"), Separator(),
-            wk::Menu_Command(40103, "Run ondrel"), wk::Menu_Command(40119, "ondrel 2.0"), wk::Menu_Command(40104, "Run Marlinde"),
-            wk::Menu_Command(40053, "Run LAYREX"), wk::Menu_Command(40120, "Run stochar"), wk::Menu_Command(40108, "Run  Tervisk"),
-            wk::Menu_Command(40111, "Run Tervisk-2006"), wk::Menu_Command(40107, "Run Vistrel"), Separator(),
-            wk::Menu_Command(40105, "Run densmap"), wk::Menu_Command(40101, "Run valoria"), wk::Menu_Command(40110, "Run irrevo"),
-            wk::Menu_Command(40113, "Run Crystallographic Calculator"), Separator(),
-            wk::Menu_Command(40116, "Run VESTA"), wk::Menu_Command(40117, "Tool 1"), wk::Menu_Command(40112, "Tool 2"),
-            wk::Menu_Command(40114, "Tool 3"), Separator(), wk::Menu_Command(40013, "Connect to the Marlinde Web")};
+// The tool bar in rows of related programs, so that every button shows in the window's width.
+std::vector<std::vector<wk::Menu_Item>> Launcher_Tool_Bars() {
+    return {{wk::Menu_Command(40005, "Search Input Files"), wk::Menu_Command(40003, "Run Editor"), Separator(),
+             wk::Menu_Command(40006, "Run redumo"), wk::Menu_Command(40007, "Run absentia"),
+             wk::Menu_Command(40102, "Run GANTERIX"), wk::Menu_Command(40109, "Run TREOR-90"),
+             wk::Menu_Command(40118, "Run  modusel"), Separator(), wk::Menu_Command(40103, "Run ondrel"),
+             wk::Menu_Command(40119, "ondrel 2.0")},
+            {wk::Menu_Command(40104, "Run Marlinde"), wk::Menu_Command(40053, "Run LAYREX"),
+             wk::Menu_Command(40120, "Run stochar"), Separator(), wk::Menu_Command(40108, "Run  Tervisk"),
+             wk::Menu_Command(40111, "Run Tervisk-2006"), wk::Menu_Command(40107, "Run Vistrel"),
+             wk::Menu_Command(Command_Visualiser, "Run lucerno"),
+             wk::Menu_Command(Command_Powder_Calculator, "Run difrago"), Separator(),
+             wk::Menu_Command(40116, "Run VESTA")},
+            {wk::Menu_Command(40105, "Run densmap"), wk::Menu_Command(40101, "Run valoria"),
+             wk::Menu_Command(40110, "Run irrevo"), wk::Menu_Command(40113, "Run Crystallographic Calculator"),
+             Separator(), wk::Menu_Command(40117, "Tool 1"), wk::Menu_Command(40112, "Tool 2"),
+             wk::Menu_Command(40114, "Tool 3"), Separator(), wk::Menu_Command(40013, "Connect to the Marlinde Web")}};
 }
+
+// The programs the launcher starts that are not part of the suite, with their menu texts: each
+// is offered only where it is found, and its item says so where it is not.
+struct Outside_Program {
+    int command;
+    const char* text;
+};
+const Outside_Program outside_programs[] = {
+    {40109, "Treor-90"},   {40115, "3vuvoz"}, {40107, "Vistrel"}, {40113, "Obrenta"},
+    {40119, "ondrel 2.0"}, {40116, "VESTA"},  {40090, "Vistrel"}, {40091, "Vistrel"},
+    {40015, "Tilecraft"},  {40054, "Ito15"},  {40073, "Treor90"},
+};
 
 void Run(const std::optional<Launch>& launch) {
     if (!launch) return;
@@ -314,6 +349,12 @@ void Set_Tool_Items() {
                                                     : std::string("---- Not Defined ----"));
     }
     wk::Set_Menu_Enabled(Command_External_Tools, any_tool);
+    for (const auto& o : outside_programs) {
+        const bool found = Outside_Program_Found(settings, o.command);
+        wk::Set_Menu_Enabled(o.command, found);
+        wk::Set_Menu_Text(o.command,
+                          found ? std::string(o.text) : std::string(o.text) + " (not installed)");
+    }
 }
 
 enum Settings_Field {
@@ -374,7 +415,7 @@ void Edit_Settings() {
         Check(Field_Ter, "Run automatically Tervisk", settings.r_ter),
         Check(Field_Qvs, "Run automatically Vistrel", settings.r_qvs),
         Check(Field_Vesta_Run, "Run automatically VESTA", settings.r_vesta),
-        Check(Field_Marl, "Run Marlinde Console (marl) intead of wmarl", settings.r_marl),
+        Check(Field_Marl, "Run Marlinde Console (marl) instead of wmarl", settings.r_marl),
         Field(1002, wk::Dialog_Control_Kind::Group, "General Programs"),
         Field(Field_Editor, wk::Dialog_Control_Kind::Edit, "Editor:", settings.editor),
         Browse(1040, Field_Editor, "Select editor program", settings.editor),
@@ -594,13 +635,8 @@ void Dispatch_Launcher_Command(int command) {
             break;
         }
         case Command_Tervisk:
-            if (settings.os_tag != "WIND") {
-                wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
-                                "Sorry, this version of Tervisk is not running under Linux/MacOS!",
-                                "dockline");
-                return;
-            }
-            if (code.empty()) return Run(Program_Launch(settings, "tervisk", Start_Detached, {}, false));
+            if (code.empty())
+                return Run(Program_Launch(settings, "tervisk", Start_Detached, {}, false));
             return Run_Viewer(Viewer::Older_Plotter);
         case Command_Tervisk_2006:
             if (code.empty())
@@ -646,8 +682,12 @@ void Start_Launcher(const std::vector<std::string>& arguments, const Launcher_En
     // next start.
     wk::Keep_Main_Window_On_Top(settings.behaviour == "onTop");
     Register_PDF_Viewer();
-    wk::Add_Main_Tool_Bar("Marlinde Suite", Launcher_Tool_Bar());
-    wk::Show_Main_Text_Pane(false);
+    const auto bars = Launcher_Tool_Bars();
+    for (std::size_t row = 0; row < bars.size(); ++row) {
+        if (row > 0) wk::Break_Main_Tool_Bars();
+        wk::Add_Main_Tool_Bar("Marlinde Suite " + std::to_string(row + 1), bars[row]);
+    }
+    wk::Fit_Main_Window_To_Bars();
     std::vector<int> widths;
     for (int w : {1200, 4350, 650, 1400, 410, 560, 425}) widths.push_back(w * 1024 / 10000 * 20);
     widths.push_back(-1);

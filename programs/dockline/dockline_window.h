@@ -53,6 +53,8 @@ enum Launcher_Command {
     Command_Dimensions = 40071,
     Command_Script = 40070,
     Command_About = 40014,
+    Command_Visualiser = 40123,
+    Command_Powder_Calculator = 40124,
 };
 
 }  // namespace dockline

@@ -183,7 +183,9 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     const std::vector<Entry> entries = {
         {40006, "wredumo", false, {".red"}, true},
         {40007, "absentia", false, {}, false},
-        {40102, windows ? "wganterix06" : "ganterix06", !windows, {".gnx"}, true},
+        // The suite's indexing program, from the tool bar and the menu alike.
+        {40102, windows ? "wganterix06" : "ganterix", !windows, {".gnx"}, true},
+        {40008, windows ? "wganterix06" : "ganterix", !windows, {".gnx"}, true},
         {40109, windows ? "wtreor90" : "treor90", !windows, {".inp"}, true},
         {40118, "modusel", true, {".sat"}, true},
         {40067, "calcora", true, {".qkf"}, true},
@@ -198,6 +200,8 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
         {40101, "wvaloria", false, {".qkf"}, true},
         {40110, "wirrevo", false, {".smb"}, true},
         {40113, "obrenta", false, {}, false},
+        {40123, "lucerno", false, {}, false},
+        {40124, "difrago", false, {".qkf", ".cif"}, false},
     };
     const int tool_commands[] = {40117, 40112, 40114};
     for (int i = 0; i < 3; ++i) {
@@ -223,6 +227,63 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
         return pc;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// A program found as a path, or by its name on the search path.
+bool Program_Found(const std::string& program) {
+    std::error_code error;
+    auto runnable = [&error](const fs::path& p) {
+        return fs::is_regular_file(p, error) &&
+               (fs::status(p, error).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    };
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return runnable(program);
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && runnable(fs::path(folder) / program)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Outside_Program_Found(const Launcher_Settings& s, int command) {
+    const bool windows = s.os_tag == "WIND";
+    const std::string inst(Trimmed(s.installation_directory));
+    // Console programs run from the installation directory (by name when it is blank).
+    auto console = [&inst](const std::string& name) {
+        return Program_Found(inst.empty() ? name : inst + name);
+    };
+    switch (command) {
+        case 40109:
+            return windows ? Program_Found("wtreor90") : console("treor90");
+        case 40115:
+            return Program_Found("3vuvoz");
+        case 40107:
+            return Program_Found("vistrel");
+        case 40113:
+            return Program_Found("obrenta");
+        case 40119:
+            return Program_Found(inst + (windows ? "nondrel.exe" : "nondrel"));
+        case 40116: {
+            const auto words = Command_Words(s.vesta);
+            return !words.empty() && Program_Found(words.front());
+        }
+        // The documents of programs from outside the suite come with those programs.
+        case 40090:
+        case 40091:
+        case 40015:
+        case 40054:
+        case 40073: {
+            std::error_code error;
+            const auto d = Document_Of_Command(s, command);
+            return d && fs::exists(d->path, error);
+        }
+        default:
+            return true;
+    }
 }
 
 Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, Viewer viewer,

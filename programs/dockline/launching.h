@@ -74,6 +74,13 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& setti
 // The viewers that show a refinement's results. In menu mode a viewer without a file of its
 // list starts empty (the two plotters after their message); after a refinement it starts
 // nothing.
+// Whether the program of a command that is not part of the suite (Treor-90, 3vuvoz, Vistrel,
+// Obrenta, the newer editor, VESTA) is found on this system: by its path, in the installation
+// directory for a console program, or else on the search path; for the documents of such
+// programs (Vistrel, Tilecraft, Ito15, Treor90), whether the document is there. Every other
+// command: true.
+bool Outside_Program_Found(const Launcher_Settings& settings, int command);
+
 enum class Viewer { Plot_Workbench, Older_Plotter, Structure_Viewer, VESTA };
 struct Viewer_Start {
     std::optional<Launch> launch;

@@ -80,7 +80,7 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
 
     Average_Bragg_List.clear();
     if ((R.Calc_Aver_Cell || R.Aver_Cell_Given) && R.SpG_Given) {
-        Write_Console(" => Writting Bragg positions ... ");
+        Write_Console(" => Writing Bragg positions ... ");
         const float smax = static_cast<float>(
             quarnel::Sin_Deg((two_theta_max + 2.0f) * 0.5f) / static_cast<double>(S.Lambda1));
         const int estimate = std::max(

@@ -20,7 +20,7 @@ namespace lucerno {
 
 inline constexpr const char* Program_Version = "02.00";
 inline constexpr const char* Program_Date = "June - 2013";
-inline constexpr const char* Program_Title = "Ziziruzive Razuv Ozevidovez Program";
+inline constexpr const char* Program_Title = "lucerno: Reciprocal-Space Visualiser";
 
 // Command identifiers of the main window.
 enum Command : int {
@@ -185,6 +185,8 @@ void Write_Info_Inplot(const std::string& text);
 void Draw_Plot_3D();
 void Plot_System_3D(int cell);
 void Plot_Reccell_3D(int cell);
+// The key of the spot colours: the 20 intensity colours from imin (bottom) to imax (top).
+void Plot_Intensity_Key(float imin, float imax);
 void Get_Rotmat();
 void Get_Rotcell();
 // The off-screen picture of the 3-D view made anew at the drawing pane's size.

@@ -54,10 +54,10 @@ std::vector<winkit::Tool_Bar_Button> Bar_2D() {
             B{Cmd_Up, "Up", "Up direction", false},
             B{Cmd_Down, "Down", "Down direction", false},
             B{},
-            B{Cmd_Resolution_Switch, "Res", "Active the resolution circles", true},
+            B{Cmd_Resolution_Switch, "Res", "Activate the resolution circles", true},
             B{},
             B{Cmd_Observed, "Obs", "Observed reflections", true},
-            B{Cmd_Absences, "Abs", "Show the Systematic abscenses", true},
+            B{Cmd_Absences, "Abs", "Show the systematic absences", true},
             B{},
             B{Cmd_Recip_Cell, "Cell", "Plot reciprocal cell", true}};
 }
@@ -70,7 +70,7 @@ std::vector<winkit::Tool_Bar_Button> Bar_3D() {
             B{Cmd_Rotate_XY, "XY", "Rotation on X or Y axis", true},
             B{Cmd_Rotate_Z, "Z", "Rotation on Z axis", true},
             B{},
-            B{Cmd_Translate, "Move", "Traslation", true},
+            B{Cmd_Translate, "Move", "Translation", true},
             B{Cmd_New_Centre, "Centre", "Locate new center", true},
             B{},
             B{Cmd_Zoom, "Zoom", "Zoom", true}};

@@ -51,13 +51,12 @@ std::vector<winkit::Menu_Item> Main_Menu() {
              "",
              false,
              {M{Cmd_I_Obs, "I_Obs", "", true, {}}, M{Cmd_I_Calc, "I_Calc", "", true, {}},
-              M{Cmd_I_Diff, "( I_Obs - I_Calc)", "", true, {}}}},
-           M{Cmd_List_Reflections, "List Reflections", "", false, {}}}},
+              M{Cmd_I_Diff, "( I_Obs - I_Calc)", "", true, {}}}}}},
         M{0,
           "&Settings",
           "",
           false,
-          {M{Cmd_Resolution_Circles, "Resolucion circles", "Set resolution circles", false, {}},
+          {M{Cmd_Resolution_Circles, "Resolution circles", "Set resolution circles", false, {}},
            M{Cmd_Change_Cells, "Change Unit Cells", "", false, {}},
            M{Cmd_Dynamic_Cell, "Dynamic Change of Unit Cell", "", false, {}},
            M{Cmd_Change_Group, "Change Space Group", "", false, {}},
@@ -69,12 +68,7 @@ std::vector<winkit::Menu_Item> Main_Menu() {
           "",
           false,
           {M{Cmd_Determine_Cell, "Determine Unit Cell", "", false, {}}}},
-        M{0,
-          "&Help",
-          "",
-          false,
-          {M{Cmd_About, "About Ziziruzive Razuv Ozevidovez", "", false, {}},
-           M{Cmd_Help, "Ziziruzive Razuv Ozevidovez Help", "", false, {}}}},
+        M{0, "&Help", "", false, {M{Cmd_About, "About lucerno", "", false, {}}}},
     };
 }
 
@@ -89,8 +83,6 @@ std::vector<winkit::Tool_Bar_Button> Bar_Main() {
             B{},
             B{Cmd_View_2D, "2D", "2D Visualization", true},
             B{Cmd_View_3D, "3D", "3D Visualization", true},
-            B{},
-            B{Cmd_Help_Button, "Help", "Help", false},
             B{},
             B{Cmd_Exit, "Exit", "Exit of the lucerno Program", false}};
 }
@@ -170,7 +162,6 @@ void Main_Window() {
                              winkit::Main_Window_Handlers{On_Command, Pane, Close_Request});
     winkit::Set_Tool_Bar(1, Bar_Main());
     winkit::Set_Command_Shortcut(Cmd_Open, "Ctrl+O");
-    winkit::Set_Command_Shortcut(Cmd_Help, "F1");
     Create_Statusbar();
     View.Contour_Handle = -1;
 }

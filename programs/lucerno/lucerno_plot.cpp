@@ -62,7 +62,7 @@ void Write_Logo_Lucerno() {
     Surface.Set_Colour_Name("Yellow");
     Surface.Set_Alignment(winkit::Align_Centre);
     Surface.Set_Font(103, 1, 0.04, 0.06);
-    Surface.Text(0.5, 0.65, "Doderevovi Dozuzov Avuzuroded");
+    Surface.Text(0.5, 0.65, "lucerno: Reciprocal-Space Visualiser");
     Surface.Set_Font(101, 1, 0.015, 0.03);
     Surface.Text(0.5, 0.35, std::string(quarnel::Trimmed(Program_Version)) + "  " +
                                 std::string(quarnel::Trimmed(Program_Date)));

@@ -135,7 +135,7 @@ void Save_Settings_Lucr() {
 void Select_File() {
     std::error_code ec;
     winkit::File_Dialog dialog;
-    dialog.filter = "Ziziruzive Razuv Ozevidovez File|*.qkf|";
+    dialog.filter = "lucerno Input File|*.qkf|";
     dialog.initial = (fs::current_path(ec) / "*.qkf").string().substr(0, 512);
     dialog.title = "lucerno Files";
     const auto chosen = winkit::Open_File_Dialog(dialog);
@@ -185,10 +185,11 @@ void Write_HKL_Statusbar(const IVec3& hkl) {
 }
 
 void About() {
-    winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
-                        std::string("Ziziruzive Razuv Ozevidovez\nVersion ") + Program_Version +
-                            "\n" + std::string(quarnel::Trimmed(Program_Date)),
-                        "About...");
+    winkit::WMessageBox(
+        winkit::Buttons_OK, winkit::Icon_Information, 1,
+        std::string("lucerno, the reciprocal-space visualiser of the Marlinde Suite\nVersion ") +
+            Program_Version + "\n" + std::string(quarnel::Trimmed(Program_Date)),
+        "About...");
 }
 
 }  // namespace lucerno

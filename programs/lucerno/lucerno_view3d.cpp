@@ -4,6 +4,7 @@
 // the stored points and axes themselves, and picks reflections in the plane view.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -81,6 +82,8 @@ void Turn(int key_state, Axis axis, float angle) {
     }
 }
 
+constexpr double Min_Spot_Radius = 3.0;  // pixels
+
 void Zoom(float f) {
     const int n = Point_Count();
     for (int i = 1; i <= n; ++i)
@@ -123,6 +126,9 @@ void Draw_Plot_3D() {
             return Points_3D.Coordinates(a, 3) < Points_3D.Coordinates(b, 3);
         });
         const double s = View.Plot_Scale;
+        // The drawing units are pixels: a spot is a disc a few pixels across at the start, and
+        // grows with the zoom as the distances between the spots do.
+        const double radius = std::max(Min_Spot_Radius, 0.004 * s) * View.Zoom_3D;
         for (int i : order) {
             if (Points_3D.Coordinates(i, 5) < Input.D_Min) continue;
             if (!Points_3D.In_Limits(i)) continue;
@@ -130,8 +136,9 @@ void Draw_Plot_3D() {
             const int level = std::isnan(q) ? 1 : std::clamp(Nint(std::clamp(q, -1.0e6f, 1.0e6f)), 1, 20);
             Surface.Set_Colour(View.Intensity_Colours[level - 1]);
             Surface.Circle((View.Pan_X + Points_3D.Coordinates(i, 1)) * s,
-                           (View.Pan_Y + Points_3D.Coordinates(i, 2)) * s, 0.004 * s);
+                           (View.Pan_Y + Points_3D.Coordinates(i, 2)) * s, radius);
         }
+        if (n > 0) Plot_Intensity_Key(imin, imax);
     }
     Surface.Set_Fill(false);
     for (int c = 1; c <= std::min(Input.Cell_Count, Max_Cells); ++c) {
@@ -143,11 +150,42 @@ void Draw_Plot_3D() {
 
 void Plot_System_3D(int cell) {
     const auto& axes = View.Cell_Axes_Plot[cell - 1];
+    const double s = View.Plot_Scale;
+    static const char* const names[] = {"a*", "b*", "c*"};
+    Surface.Set_Alignment(winkit::Align_Left);
+    Surface.Set_Font(101, 0, 0.012, 0.025);
     for (int a = 1; a <= 3; ++a) {
         Surface.Set_Colour(View.Cell_Colours[cell - 1][a - 1]);
         Line_3D(Vec3{}, axes[a]);
+        // The name a little beyond the end of the axis.
+        Surface.Text((View.Pan_X + 1.08 * axes[a](1)) * s, (View.Pan_Y + 1.08 * axes[a](2)) * s,
+                     names[a - 1]);
     }
     Get_Rotcell();
+}
+
+void Plot_Intensity_Key(float imin, float imax) {
+    // A column of the 20 intensity colours at the right edge, lowest at the bottom, with the
+    // intensities its ends stand for.
+    const auto u = Surface.Units();
+    const double width = u[2] - u[0], height = u[3] - u[1];
+    const double x1 = u[2] - 0.06 * width, x2 = u[2] - 0.04 * width;
+    const double y1 = u[1] + 0.2 * height, y2 = u[3] - 0.2 * height;
+    const double step = (y2 - y1) / 20;
+    for (int level = 1; level <= 20; ++level) {
+        Surface.Set_Colour(View.Intensity_Colours[level - 1]);
+        Surface.Rectangle(x1, y1 + (level - 1) * step, x2, y1 + level * step);
+    }
+    char low[32], high[32];
+    std::snprintf(low, sizeof low, "%.4g", static_cast<double>(imin));
+    std::snprintf(high, sizeof high, "%.4g", static_cast<double>(imax));
+    Surface.Set_Colour(RGB(255, 255, 255));
+    Surface.Set_Alignment(winkit::Align_Right);
+    Surface.Set_Font(101, 0, 0.012, 0.025);
+    Surface.Text(x2, y2 + 0.02 * height, high);
+    Surface.Text(x2, y1 - 0.045 * height, low);
+    Surface.Text(x2, y2 + 0.06 * height, "Intensity");
+    Surface.Set_Alignment(winkit::Align_Left);
 }
 
 void Plot_Reccell_3D(int cell) {

@@ -22,8 +22,6 @@ using winkit::Menu_Item;
 
 bool exited = false;
 
-const char* const Under_Construction = "Sorry! This option is under construction!";
-
 // A tool's command line as a program and its arguments: blank-separated words, a word in
 // double quotes keeping its blanks. No shell sees it.
 std::vector<std::string> split_command_line(std::string_view line) {
@@ -200,8 +198,8 @@ std::vector<Menu_Item> Main_Menu() {
                item(40035, "Fourier Input File (.INP)")}),
         popup(
             40003, "T&ools",
-            {item(40038, "Obrenta"), item(40039, "irrevo"), item(40013, "Marlinde"),
-             item(40040, "Quistel"), popup(40042, "User Defined", {item(40043, "Empty")}),
+            {item(40039, "irrevo"), item(40013, "Marlinde"),
+             popup(40042, "User Defined", {item(40043, "Empty")}),
              popup(40014, "Conversions", {item(40015, "CIF -> ZID"), item(40017, "INS -> ZID")})}),
         popup(
             40016, "&Templates",
@@ -224,9 +222,7 @@ std::vector<winkit::Tool_Button> Main_Tool_Bar() {
             {0, ""},
             {40013, "Run Marlinde program"},
             {40039, "Run irrevo program"},
-            {40040, "Run Quistel program"},
             {40102, "densmap Program"},
-            {40038, "Run Obrenta program"},
             {0, ""},
             {40015, "Load CIF file"},
             {40017, "Load SHELX file"},
@@ -281,10 +277,6 @@ void Editor_Command(int command) {
             break;
         case 40037:
             View_Unsaved_Job();
-            break;
-        case 40038:
-        case 40040:
-            quarnel::Report_Info(Under_Construction);
             break;
         case 40039:
             start_shown("wirrevo");

@@ -174,7 +174,7 @@ int Run(const std::vector<std::string>& args) {
 
     // The job is read before any output is made: a job that cannot be read leaves no file.
     if (!runtime::File_Exists(code + ".qkf")) {
-        Console(" File: " + code + ".cif (or .qkf) does'nt exist!");
+        Console(" File: " + code + ".cif (or .qkf) does not exist!");
         return Stop_After_Enter(1);
     }
     Format_Error_State.Clear();

@@ -157,7 +157,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
             Vector_Text(centre.Position, fmt3) + "     " + Vector_Text(xc, fmt3));
         put(" Atoms around for which distances are calculated: " +
             rt::Format_Text("(i3)", coordination));
-        put(" Label         Fract. Coord.          Symm. Operator             Traslation        "
+        put(" Label         Fract. Coord.          Symm. Operator             Translation       "
             "             Ext. Coord.               Cartesian Coord.           Distance");
         quarnel::Vertex_List vertices(3, Max_Vertices);
         int nv = 0;

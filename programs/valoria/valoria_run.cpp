@@ -336,9 +336,9 @@ int Run_With_Listing(double cpu_start) {
         }
     } else {
         Listing("");
-        Listing(" => Bond-Valence calculations imposible: ionic charges must be provided!");
+        Listing(" => Bond-Valence calculations impossible: ionic charges must be provided!");
         Console_Line("");
-        Console_Line(" => Bond-Valence calculations imposible: ionic charges must be provided!");
+        Console_Line(" => Bond-Valence calculations impossible: ionic charges must be provided!");
         status = 1;
     }
 
@@ -406,7 +406,7 @@ int Run_Valoria(const std::vector<std::string>& args) {
     } else if (!code.empty() && rt::File_Exists(code + ".cif")) {
         s.input_kind = Input_Kind::CIF;
     } else {
-        Console_Line(" File: " + code + ".qkf (or .cif) does'nt exist!");
+        Console_Line(" File: " + code + ".qkf (or .cif) does not exist!");
         return 1;
     }
     const bool qkf = s.input_kind == Input_Kind::QKF;

@@ -78,7 +78,10 @@ void Update_Atom_Grid() {
 
 void Write_Smb() {
     std::string message;
-    if (!Write_Smb_File(job, Trim(job.Codefil) + ".smb", message)) Report_Error(message);
+    if (!Write_Smb_File(job, Trim(job.Codefil) + ".smb", message))
+        Report_Error(message);
+    else if (!message.empty())
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "wirrevo");
 }
 
 void Save_Smb_File_As() {
@@ -118,10 +121,11 @@ void Run_Irreps_Program() {
 
 void Show_Irreps_Help() {
     const std::string dir = Trim(job.Installation_Directory);
-    if (dir.empty()) return;
     const std::string s(1, job.Path_Separator);
-    wk::Open_Help_File(job.OS_Tag == "WIND" ? dir + s + "Help" + s + "irrevo.chm"
-                                            : dir + s + "Html" + s + "irrevo.html");
+    const std::string file = dir.empty() ? std::string()
+                             : job.OS_Tag == "WIND" ? dir + s + "Help" + s + "irrevo.chm"
+                                                    : dir + s + "Html" + s + "irrevo.html";
+    if (wk::Help_File_Present(file, "wirrevo")) wk::Open_Help_File(file);
 }
 
 void Select_Working_Directory() {
@@ -300,7 +304,7 @@ void Validate_Irreps_Form() {
             else atoms_ok = false;
         }
     }
-    if (!atoms_ok) fail("Maybe some cells on Atoms informations aren't defined");
+    if (!atoms_ok) fail("Some cells of the atoms information are not defined");
 }
 
 void Show_Irreps_Data() {
@@ -337,7 +341,7 @@ void Read_Smb_File() {
     const std::string name = Trim(job.Code_Path) + ".smb";
     std::ifstream in(name);
     if (!in) {
-        Report_Error("File not exists: " + name);
+        Report_Error("File does not exist: " + name);
         return;
     }
     std::vector<std::string> lines;

@@ -13,7 +13,10 @@ constexpr quarnel::frontend::Program_Description Program{
     "propagation vector and atoms in a form, irrevo run on it. JOB is the .smb file by its full\n"
     "name or its stem.\n"
     "\n"
-    "Reads and writes: CODE.smb; shows the report CODE.zbk that irrevo writes\n"};
+    "Reads and writes: CODE.smb; shows the report CODE.zbk that irrevo writes\n"
+    "Reads:  PIR_data.txt in the installation folder, the database of the physically\n"
+    "        irreducible representations, when the form asks for it; the suite does not\n"
+    "        ship this file: without it the job is written without those representations\n"};
 
 }  // namespace
 

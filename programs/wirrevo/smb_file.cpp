@@ -104,6 +104,7 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
         return false;
     }
     rt::Clear_Failed_Output_Files();
+    std::string database_message;
     for (const std::string& line : Smb_Head_Lines(job)) rt::Write_Line(unit, line);
     if (job.Use_PIR_Database) {
         bool ok = false;
@@ -112,10 +113,13 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
         Write_Full_Group_IR(unit, directory, job.Space_Group_Text,
                             {job.K_Vector[0], job.K_Vector[1], job.K_Vector[2]},
                             job.Database_Loaded, ok);
-        if (!ok)
+        if (!ok) {
             rt::Write_Line(
-                unit,
-                "! Warning! The writing of the Irreps from the database PIR_data failed! ");
+                unit, "! Warning! The writing of the Irreps from the database PIR_data failed! ");
+            database_message = "The file " + path +
+                               " is written without the full representations: " +
+                               std::string(quarnel::Trimmed(PIR_Error_State.Text));
+        }
     }
     for (const std::string& line : Smb_Tail_Lines(job)) rt::Write_Line(unit, line);
     rt::Close_Unit(unit);
@@ -123,6 +127,7 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
         message = "The file " + path + " could not be written whole";
         return false;
     }
+    message = database_message;
     return true;
 }
 

@@ -42,7 +42,9 @@ std::vector<std::string> Smb_Head_Lines(const Irreps_Job_Data& job);
 std::vector<std::string> Smb_Tail_Lines(const Irreps_Job_Data& job);
 
 // Writes <Codefil>.smb in the current directory, with the database's block when the job asks
-// for it. False, with the reason in `message`, when the file could not be written whole.
+// for it. False, with the reason in `message`, when the file could not be written whole; true
+// with a message when the database's block could not be written (the database is missing, say:
+// the message names the file).
 bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message);
 
 // Reads the lines of a file into the job. Problems that do not stop the reading (more atoms

@@ -212,7 +212,10 @@ bool Read_PIR_Database(std::optional<std::string_view> directory) {
         (directory ? std::string(quarnel::Trimmed(*directory)) : std::string()) + "PIR_data.txt";
     std::ifstream in(name);
     if (!in) {
-        Fail("The database of irreducible representations cannot be opened: " + name);
+        // The suite does not ship the database: the user fetches it and puts it there. The
+        // reason comes first, since the message is cut after 150 characters.
+        Fail("The suite does not ship PIR_data.txt, the database of irreducible "
+             "representations; it is not found: " + name);
         return false;
     }
     Reset_Database();

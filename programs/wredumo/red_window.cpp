@@ -254,7 +254,8 @@ void Command(int id) {
         case View_Rej: return View(state.output_code + ".rej");
         case Manual_Command: {
             const char* m = std::getenv("MARLINDE");
-            if (m && *m) wk::Open_Help_File(std::string(m) + "/Html/redumo.html");
+            const std::string file = m && *m ? std::string(m) + "/Html/redumo.html" : "";
+            if (wk::Help_File_Present(file, "wredumo")) wk::Open_Help_File(file);
             return;
         }
         case About_Command:

@@ -2,6 +2,7 @@
 #include "bv_job.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -203,6 +204,32 @@ std::string Imported_Job_File(const std::string& chosen) {
     return quarnel::frontend::File_Name_Part(path) + "_qkf.qkf";
 }
 
+namespace {
+
+// A CIF gives its ionic charges rarely; the sums need one for every atom. The keyword file is
+// read back as valoria will read it, so that the atoms named are the ones valoria would refuse.
+std::string Missing_Charges_Notice(const std::string& qkf) {
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+    quarnel::Load_Crystal_Structure(qkf, cell, group, atoms, "QKF");
+    if (quarnel::Format_Error) return {};
+    std::string missing;
+    int count = 0;
+    for (int i = 1; i <= atoms.Atom_Count; ++i)
+        if (std::fabs(atoms.Atoms(i).Charge) <= 0.001f) {
+            missing += (count++ ? ", " : "") + Trim(atoms.Atoms(i).Label);
+        }
+    if (count == 0) return {};
+    return "The CIF file gives no ionic charge for " + missing + " (" + std::to_string(count) +
+           " of " + std::to_string(atoms.Atom_Count) +
+           " atoms). Bond-valence sums need the charge of every atom: give it in the atom's "
+           "species in " +
+           qkf + " (for example Ti+4 or O-2) before running valoria.";
+}
+
+}  // namespace
+
 bool Import_BV_CIF_File(const std::string& chosen, std::string& message) {
     BV_Job_Record& j = BV_Job;
     message.clear();
@@ -244,6 +271,7 @@ bool Import_BV_CIF_File(const std::string& chosen, std::string& message) {
     }
     j.Code = code + "_qkf";
     j.Job_Path = j.Code;
+    message = Missing_Charges_Notice(name);
     return true;
 }
 

@@ -76,6 +76,8 @@ bool Write_BV_Job_File(std::string& message);
 // The CIF import once the file is chosen: reads <code>.cif of the working directory, writes
 // <code>_qkf.qkf and makes <code>_qkf the job's code and path. False with the message when the
 // CIF cannot be read or holds no atoms (nothing written; Code and Job_Path are the CIF's).
+// True with a message when the import worked but atoms lack the ionic charge valoria needs
+// (the message names them).
 bool Import_BV_CIF_File(const std::string& chosen, std::string& message);
 
 // The name of the keyword file the import of the chosen CIF would write.

@@ -167,12 +167,15 @@ bool Collect_Grid(int grid, int count, std::vector<std::string>& lines, std::siz
 
 void Help() {
     const BV_Program_Settings& s = BV_Settings;
-    if (quarnel::frontend::Left_Adjusted(s.Install_Directory).empty()) return;
+    if (quarnel::frontend::Left_Adjusted(s.Install_Directory).empty()) {
+        wk::Help_File_Present("", Program_Title);
+        return;
+    }
     const std::string sep(1, s.Path_Separator);
     const std::string file = s.OS_Tag == "WIND"
                                  ? s.Install_Directory + sep + "Help" + sep + "valoria.chm"
                                  : s.Install_Directory + sep + "Html" + sep + "valoria.html";
-    wk::Open_Help_File(file);
+    if (wk::Help_File_Present(file, Program_Title)) wk::Open_Help_File(file);
 }
 
 void Exit_Program() {
@@ -360,7 +363,10 @@ void Import_BV_CIF() {
         return;
     }
     std::string message;
-    if (!Import_BV_CIF_File(name, message)) Error_Box(message);
+    if (!Import_BV_CIF_File(name, message))
+        Error_Box(message);
+    else if (!message.empty())
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, Program_Title);
 }
 
 void View_BV_Text_File(const std::string& extension, const std::string& name) {
@@ -439,7 +445,13 @@ void BV_Command(int id) {
             break;
         }
         case Vesta_Command:
-            if (!quarnel::frontend::Left_Adjusted(BV_Settings.VESTA_Path).empty()) Start_BV_VESTA();
+            if (!quarnel::frontend::Left_Adjusted(BV_Settings.VESTA_Path).empty())
+                Start_BV_VESTA();
+            else
+                wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
+                                "VESTA is not set up: the settings of the suite's tool bar "
+                                "(dockline) name no VESTA program",
+                                "Info_Message");
             break;
         case Bvs_Files_Command:
         case Results_Tool:

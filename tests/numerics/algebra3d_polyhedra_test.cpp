@@ -154,7 +154,7 @@ TEST_F(Polyhedra, CentroidFailures) {
     const Case cases[] = {
         {2, Unit_Cube(), "Centroid calculation needs 3 vertives as minimum"},
         {3, Vertices({{{0, 0, 0}}, {{1, 1, 1}}, {{2, 2, 2}}}),
-         "Imposible to define a Plane with the three given points"},
+         "Impossible to define a Plane with the three given points"},
         {3, Vertices({{{0, 0, 0}}, {{5e-5f, 0, 0}}, {{0, 100, 0}}}),
          "Check your points! Seems that two of them are equal"},
         {4, Vertices({{{0, 0, 0}}, {{1, 0, 0}}, {{1, 1, 0}}, {{0, 1, 0}}}),

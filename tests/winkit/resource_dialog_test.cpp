@@ -233,3 +233,25 @@ TEST(Colour_Buttons, TheChoiceIsHeldAndReported) {
 }
 
 }  // namespace
+
+// A dialog beside the main window goes when the window is closed: it is no longer open, and
+// the next one of its number opens afresh (before, the kit still held the dialog that was
+// gone, and reached it).
+TEST(Modeless_Dialogs, OneThatWentWithItsWindowIsForgotten) {
+    Open_Main_Window(400, 300, "beside", {}, {});
+    Dialog_Resource r{701, "Beside", {}};
+    r.controls.push_back(Make_Control(30, K::Edit, "", 0, 0));
+    r.controls.push_back(Make_Control(2, K::Button, "Close", 1, 0));
+    Show_Modeless_Dialog(r, {});
+    ASSERT_TRUE(Dlg_Open(701));
+    Close_Main_Window();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Dlg_Open(701));
+    Open_Main_Window(400, 300, "again", {}, {});
+    Show_Modeless_Dialog(r, {});
+    EXPECT_TRUE(Dlg_Open(701));
+    Dlg_Put_Text(30, "alive");
+    EXPECT_EQ(Dlg_Get_Text(30), "alive");
+    Dlg_Unload(701);
+    Close_Main_Window();
+}

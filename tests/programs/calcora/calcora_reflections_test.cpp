@@ -59,8 +59,8 @@ TEST(Calcora_Reflections, AbsencesMultiplicitiesAndEquivalentsEqualCctbx) {
         for (std::size_t i = 0; i < n; ++i) {
             const Reflection_Reference& r = g.reflections[i];
             SCOPED_TRACE(Hkl_Text(r.hkl));
-            EXPECT_NE(absences[i + 1].find(r.absent ? " This reflexion IS a Systematic Absence\n"
-                                                    : " This reflexion IS NOT a Systematic"),
+            EXPECT_NE(absences[i + 1].find(r.absent ? " This reflection IS a Systematic Absence\n"
+                                                    : " This reflection IS NOT a Systematic"),
                       std::string::npos);
             const std::string m = Line_With(absences[n + 2 + i], "Multiplicity of reflection: ");
             ASSERT_EQ(m.substr(0, 34), "      Multiplicity of reflection: ");
@@ -203,7 +203,7 @@ TEST(Calcora_Reflections, BadNumbersAskAgainAndLimitsEndTheList) {
     const std::string out = Run_Calcora(
         "2\n3\nP 21/c\n1 x 0\n\n0 1 0\n\n0 0 0\n5\nP 1\n4 5 6 90 90 90\n-1 -1\n0\n0\n\n");
     EXPECT_NE(out.find(" -> Error in the indices ... retry!"), std::string::npos);
-    EXPECT_NE(out.find(" This reflexion IS a Systematic Absence"), std::string::npos);
+    EXPECT_NE(out.find(" This reflection IS a Systematic Absence"), std::string::npos);
     EXPECT_EQ(out.find(" Name of the output file: "), std::string::npos);
 }
 

@@ -213,12 +213,12 @@ TEST_F(Densmap_Test, PagesThatCannotBeReadKeepTheDialogOpen) {
              On(118);
              Cells(2, {"O1", "0.4", "0.2", "0.2", "", "0.5"});
          },
-         "Some fields on Atoms informations are undefined"},
+         "Some fields of the atoms information are undefined"},
         {[] {
              Cells(2, {"O1", "0.4", "0.2", "0.2", "1", "0.5"});
              Click(1004);
          },
-         "Some fields on Atoms informations are undefined"},
+         "Some fields of the atoms information are undefined"},
         {[] {
              Click(1005);
              On(115);

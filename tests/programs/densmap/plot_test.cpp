@@ -7,6 +7,7 @@
 #include <set>
 
 #include "densmap_test_support.h"
+#include "support/menu_walk.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
@@ -77,6 +78,100 @@ TEST_F(Densmap_Test, LevelsDivideTheRangeIntoEqualSteps) {
 // The drawn contour lines of cos 2πx + cos 2πy: every end of every segment lies within one grid
 // step of the analytic curve of its level (the density takes the level somewhere in the disk of
 // that radius around it), and each level is drawn.
+// Filled bands of cos 2πx + cos 2πy (from -2 to 2) over the whole cell: one raster edge to edge,
+// no pixel of the section left in the background (the values below the lowest level, around
+// the centre, take the lowest level's colour), the maximum at the corner in the highest one.
+TEST_F(Densmap_Test, FilledBandsCoverTheSectionWithoutHolesOrSeams) {
+    Make_Map({24, 24, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    winkit::Trigger_Menu_Command(densmap::Cmd_Fill_Contour_2D);
+    auto& s = densmap::Plot;
+    ASSERT_EQ(s.View_Kind, 2);
+    int rasters = 0, cell_rectangles = 0;
+    for (const auto& d : densmap::Plot_Bitmap().Record()) {
+        rasters += d.kind == winkit::Shape_Kind::Cells;
+        cell_rectangles += d.kind == winkit::Shape_Kind::Fill && d.fx2 - d.fx1 < 0.05;
+    }
+    EXPECT_EQ(rasters, 1);
+    EXPECT_EQ(cell_rectangles, 0);
+    winkit::Process_Paint_Events();
+    const auto p = winkit::Drawing_Pane_Pixels();
+    const auto& a = s.Plot_Area;
+    const int x0 = static_cast<int>(a[0] * p.width) + 3, x1 = static_cast<int>(a[2] * p.width) - 3;
+    const int y0 = static_cast<int>((1 - a[3]) * p.height) + 3,
+              y1 = static_cast<int>((1 - a[1]) * p.height) - 3;
+    ASSERT_LT(x0, x1);
+    ASSERT_LT(y0, y1);
+    const int background = densmap::Palette_Colour(0);
+    int holes = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) holes += p.At(x, y) == background;
+    EXPECT_EQ(holes, 0);
+    // The levels rise from -2 + 4/21 to 2 - 4/21 in steps of 4/21.
+    int lowest = 0, highest = 0;
+    for (int i = 1; i < s.Level_Count; ++i) {
+        if (s.Level_Value[i] < s.Level_Value[lowest]) lowest = i;
+        if (s.Level_Value[i] > s.Level_Value[highest]) highest = i;
+    }
+    EXPECT_NEAR(s.Level_Value[highest], 2.0 - 4.0 / 21.0, 1e-5);
+    EXPECT_EQ(p.At(x0, y1), densmap::Palette_Colour(s.Level_Style[highest].colour));
+    EXPECT_EQ(p.At((x0 + x1) / 2, (y0 + y1) / 2),
+              densmap::Palette_Colour(s.Level_Style[lowest].colour));
+    Save("densmap_filled_bands.png");
+}
+
+// Every command of the plot view (its two tool bars): none answers that it is not there.
+TEST_F(Densmap_Test, EveryPlotCommandDoesWhatItSays) {
+    Make_Map({24, 24, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    ASSERT_TRUE(densmap::Plot_Window_Active);
+    const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Rightly nothing: the view that is already shown, the parameters already at their start.
+    const auto idle = window_test::Idle_Commands(
+        walk, {"Tool bar > Contour 2D", "Initialize all graphics parameters"});
+    EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
+    const auto ran = window_test::Joined(walk.run);
+    for (const char* path : {"Tool bar > Background colours", "Tool bar > Isosurface",
+                             "Tool bar > Fill Contour 2D", "Tool bar > Defining Levels on Maps"})
+        EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
+}
+
+// The colour commands of the plot: the chosen background fills the picture outside the section,
+// the chosen foreground draws its frame, and a cancelled choice keeps the colour.
+TEST_F(Densmap_Test, BackgroundAndForegroundColours) {
+    Make_Map({24, 24, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    std::optional<int> answer = winkit::Colour_Green;
+    winkit::Set_Colour_Responder([&answer](int) { return answer; });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Background);
+    auto& s = densmap::Plot;
+    EXPECT_EQ(s.Background_Colour, winkit::Colour_Green);
+    winkit::Process_Paint_Events();
+    auto pixels = winkit::Drawing_Pane_Pixels();
+    ASSERT_GT(pixels.width, 4);
+    EXPECT_EQ(pixels.At(1, 1), winkit::Colour_Green);
+    answer = std::nullopt;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Foreground);
+    EXPECT_EQ(s.Foreground_Colour, 16777215);
+    answer = winkit::Colour_Red;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Foreground);
+    EXPECT_EQ(s.Foreground_Colour, winkit::Colour_Red);
+    // The frame of the section: its left edge at the area's left, half way up.
+    winkit::Process_Paint_Events();
+    pixels = winkit::Drawing_Pane_Pixels();
+    const int x = static_cast<int>(std::lround(s.Plot_Area[0] * pixels.width));
+    const int y = static_cast<int>((1 - 0.5 * (s.Plot_Area[1] + s.Plot_Area[3])) * pixels.height);
+    // A line may be smoothed into its neighbours: a pixel mostly red.
+    bool red = false;
+    for (int dx = -2; dx <= 2; ++dx) {
+        const int c = pixels.At(x + dx, y);
+        red = red || ((c & 255) >= 128 && ((c >> 8) & 255) <= 100 && ((c >> 16) & 255) <= 100);
+    }
+    EXPECT_TRUE(red) << x << " " << y;
+    winkit::Set_Colour_Responder(nullptr);
+}
+
 TEST_F(Densmap_Test, ContourLinesLieOnTheAnalyticLevelCurves) {
     const int n = 24;
     Make_Map({n, n, 8}, 10.0f, Cosines);
@@ -494,6 +589,31 @@ TEST_F(Densmap_Test, IsosurfaceOfAGaussianBlobLiesOnItsSphere) {
     for (int id : densmap::Iso_Disabled_Commands) EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Pointer));
     EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Background));
+    // The cell's outline, unturned: twelve edges whose ends, put back from the view centre, are
+    // the corners of the 10 Å cube seen along z, at 0 or 10 Å across and up.
+    {
+        int edges = 0, along_x = 0, along_y = 0, end_on = 0;
+        for (const auto& l : Lines_Of_Colour(densmap::Palette_Colour(120))) {
+            const double x1 = l.x1 + s.View_Centre[0], y1 = l.y1 + s.View_Centre[1];
+            const double x2 = l.x2 + s.View_Centre[0], y2 = l.y2 + s.View_Centre[1];
+            auto corner = [](double v) { return std::abs(v) < 1e-3 || std::abs(v - 10) < 1e-3; };
+            if (!(corner(x1) && corner(y1) && corner(x2) && corner(y2))) continue;
+            ++edges;
+            const bool same_x = std::abs(x1 - x2) < 1e-3, same_y = std::abs(y1 - y2) < 1e-3;
+            along_x += same_y && !same_x;
+            along_y += same_x && !same_y;
+            end_on += same_x && same_y;
+        }
+        EXPECT_EQ(edges, 12);
+        EXPECT_EQ(along_x, 4);
+        EXPECT_EQ(along_y, 4);
+        EXPECT_EQ(end_on, 4);  // the edges along z, seen end on
+        // The window holds the whole outline.
+        EXPECT_LE(s.View_Box[0], -s.View_Centre[0]);
+        EXPECT_GE(s.View_Box[1], 10 - s.View_Centre[0]);
+        EXPECT_LE(s.View_Box[2], -s.View_Centre[1]);
+        EXPECT_GE(s.View_Box[3], 10 - s.View_Centre[1]);
+    }
 
     auto check_sphere = [&](double k) {
         const double level = densmap::Map.rho_average + k * densmap::Map.rho_sigma;

@@ -1,6 +1,7 @@
 // The main window driven offscreen: start-up states, the input-data dialog scripted, files
 // named on the command line, the exit questions, the settings file and the directory memory.
 #include "densmap_test_support.h"
+#include "support/menu_walk.h"
 
 namespace {
 
@@ -217,15 +218,39 @@ TEST_F(Densmap_Test, OpenAnInputFileThenRunIt) {
     EXPECT_EQ(Read_Lines((dir / ".densmap_dir").string()).at(0), (dir / "jobs").string());
 }
 
-TEST_F(Densmap_Test, HelpNeedsTheInstallationDirectory) {
+TEST_F(Densmap_Test, HelpSaysWhenItIsNotInstalled) {
     densmap::Program.Install_Dir.clear();
     densmap::Program.Browser_Command = (dir / "no-browser").string();
-    densmap::Show_Map_Help();  // nothing happens, nothing reported
-    EXPECT_TRUE(boxes.empty());
+    // Without the installation folder the help is not there, and the user is told so; with it
+    // but without the file, the missing file is named; no browser is started either way.
+    densmap::Show_Map_Help();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("The help files are not installed"), std::string::npos);
+    densmap::Program.Install_Dir = dir.string();
+    densmap::Show_Map_Help();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The help file " + (dir / "Html" / "densica.html").string() +
+                                 " is not installed");
+    EXPECT_FALSE(std::filesystem::exists(dir / "no-browser.args"));
+    boxes.clear();
     winkit::Trigger_Menu_Command(densmap::Cmd_About);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("04.06"), std::string::npos);
     EXPECT_NE(boxes[0].text.find("March - 2007"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window at the start: none answers that it is not there.
+TEST_F(Densmap_Test, Every_Menu_Command_Does_What_It_Says) {
+    const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
+    const auto ran = window_test::Joined(walk.run);
+    for (const char* path : {"File > New", "Help > About..."})
+        EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "difrago_window.h"
 #include "powder_job.h"
 #include "support/console_files.h"
+#include "support/menu_walk.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -323,6 +324,18 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
     // Exit ends the program's window.
     wk::Trigger_Dialog_Command(Exit_Command);
     EXPECT_FALSE(wk::Dialog_Window_Open());
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window: none answers that it is not there.
+TEST_F(Powder_Window_Test, Every_Menu_Command_Does_What_It_Says) {
+    const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
+    EXPECT_FALSE(walk.run.empty());
 }
 
 }  // namespace

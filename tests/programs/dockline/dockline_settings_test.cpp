@@ -336,7 +336,8 @@ TEST(Launcher_Starts, Program_Commands_On_The_Current_File) {
     const std::vector<Case> cases = {
         {40006, {"wredumo", {"job.red"}}, true},
         {40007, {"absentia", {}}, false},
-        {40102, {"xterm", {"-e", "/opt/suite/ganterix06", "job.gnx"}}, true},
+        {40102, {"xterm", {"-e", "/opt/suite/ganterix", "job.gnx"}}, true},
+        {40008, {"xterm", {"-e", "/opt/suite/ganterix", "job.gnx"}}, true},
         {40109, {"xterm", {"-e", "/opt/suite/treor90", "job.inp"}}, true},
         {40118, {"xterm", {"-e", "/opt/suite/modusel", "job.sat"}}, true},
         {40120, {"xterm", {"-e", "/opt/suite/stochar", "job.qkf"}}, true},
@@ -350,6 +351,8 @@ TEST(Launcher_Starts, Program_Commands_On_The_Current_File) {
         {40113, {"obrenta", {}}, false},
         {40067, {"xterm", {"-e", "/opt/suite/calcora", "job.qkf"}}, true},
         {40069, {"symora", {}}, false},
+        {40123, {"lucerno", {}}, false},
+        {40124, {"difrago", {"job.qkf"}}, false},
     };
     for (const auto& k : cases) {
         const auto p = Program_Of_Command(s, c, k.command);
@@ -371,7 +374,6 @@ TEST(Launcher_Starts, Program_Commands_On_The_Current_File) {
     s.tools = {{"Plot", "gnuplot"}};
     EXPECT_EQ(Of(*Program_Of_Command(s, c, 40117)->launch), (Started{"gnuplot", {}}));
     EXPECT_FALSE(Program_Of_Command(s, c, 40112)->launch);
-    EXPECT_FALSE(Program_Of_Command(s, c, 40008));  // the menu's "Ganterix" does nothing
 }
 
 TEST(Launcher_Starts, Documents_Of_The_Help_Menu) {

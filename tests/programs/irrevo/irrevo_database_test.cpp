@@ -158,7 +158,7 @@ TEST(IrrevoDatabase, MissingHeaderOnlyAndBadFiles) {
     bool ok = true;
     EXPECT_TRUE(Block_Of("P n m a", ok).empty());
     EXPECT_FALSE(ok);
-    EXPECT_NE(wirrevo::PIR_Error_State.Text.find("cannot be opened"), std::string::npos);
+    EXPECT_NE(wirrevo::PIR_Error_State.Text.find("does not ship PIR_data.txt"), std::string::npos);
     Write_File("PIR_data.txt", Header);
     EXPECT_TRUE(wirrevo::Read_PIR_Database());
     EXPECT_TRUE(wirrevo::Select_PIR_Entries(62, {0, 0, 0}, 1).empty());

@@ -527,7 +527,7 @@ TEST_F(Stochar, BadInputEndsWithAMessage) {
     Write_File("zero.hkl", "1 0 0 0.0 0.1\n0 1 1 0.0 0.1\n");
     const std::string vary = "vary xyz P1 0 1 0.01\n";
     const std::vector<Bad_Case> cases = {
-        {"missing", "", " File: missing.cif (or .qkf) does'nt exist!", false},
+        {"missing", "", " File: missing.cif (or .qkf) does not exist!", false},
         {"noblock", Structure(true) + "opti fobs-fcal 1\nHKL-OBS obs.hkl\n" + vary,
          " => No Simulated Annealing conditions in input file"},
         {"lower", Structure(true) + "opti fobs-fcal\nHKL-OBS obs.hkl\n" + vary + "sim_ann\n",

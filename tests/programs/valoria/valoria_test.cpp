@@ -59,13 +59,13 @@ TEST(Valoria_Start, PromptAnswersMissingFilesAndLoaderErrors) {
         Write_File("sample.qkf", NaCl_Qkf(""));
         const Run_Result r = Run_Program({}, "sample.qkf\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(Contains(r.console, " File: sample.qkf.qkf (or .cif) does'nt exist!"));
+        EXPECT_TRUE(Contains(r.console, " File: sample.qkf.qkf (or .cif) does not exist!"));
         EXPECT_FALSE(fs::exists("sample.qkf.bvs"));
     }
     {
         const Run_Result r = Run_Program({"none"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(Has_Line(r.console, " File: none.qkf (or .cif) does'nt exist!"));
+        EXPECT_TRUE(Has_Line(r.console, " File: none.qkf (or .cif) does not exist!"));
     }
     {
         Write_File("bad.qkf", "Title no cell\nSpgr P 1\nAtom Na1 Na+1 0 0 0\n");
@@ -396,7 +396,7 @@ TEST(Valoria_Run, CifInputWritesAKeywordFileAndListsDistances) {
     // The CIF reader gives its atoms no charges: no sums, and the run ends as a failure.
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has_Line(
-        listing, " => Bond-Valence calculations imposible: ionic charges must be provided!"));
+        listing, " => Bond-Valence calculations impossible: ionic charges must be provided!"));
     EXPECT_FALSE(fs::exists("salt_sum.bvs"));
 }
 
@@ -411,7 +411,7 @@ TEST(Valoria_Run, MissingChargesEndTheRunAsAFailureWithoutAProject) {
         EXPECT_EQ(r.status, 1);
         const auto listing = File_Lines("nq.bvs");
         EXPECT_TRUE(Has_Line(
-            listing, " => Bond-Valence calculations imposible: ionic charges must be provided!"));
+            listing, " => Bond-Valence calculations impossible: ionic charges must be provided!"));
         EXPECT_FALSE(Contains(listing, "Weighted positive charge"));
         EXPECT_TRUE(Contains(listing, "Distances less than"));
         EXPECT_TRUE(Has_Line(r.console, " => PROGRAM VALORIA finished in error!"));

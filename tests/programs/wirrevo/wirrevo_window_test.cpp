@@ -11,6 +11,7 @@
 
 #include "irreps_window.h"
 #include "support/console_files.h"
+#include "support/menu_walk.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -27,7 +28,7 @@ class Irreps_Window : public ::testing::Test {
   protected:
     fs::path dir;
     window_test::Scratch_Folder scratch;
-    std::vector<std::string> errors, viewed;
+    std::vector<std::string> errors, warnings, viewed;
     std::deque<std::optional<std::string>> save_choices;
 
     void SetUp() override {
@@ -36,8 +37,7 @@ class Irreps_Window : public ::testing::Test {
         scratch.Enter(dir);
         unsetenv("MARLINDE");
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& b) {
-            EXPECT_EQ(b.title, "Error Message");
-            errors.push_back(b.text);
+            (b.title == "Error Message" ? errors : warnings).push_back(b.text);
             return 1;
         });
         wk::Set_Save_Dialog_Responder([this](const wk::File_Dialog& d) {
@@ -101,7 +101,7 @@ TEST_F(Irreps_Window, TheFileOfTheCommandLineIsShown) {
     wk::Close_Dialog_Window();
     Start_Irreps_Window({"data.v2/nosuch"});
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "File not exists: data.v2/nosuch.smb");
+    EXPECT_EQ(errors[0], "File does not exist: data.v2/nosuch.smb");
     EXPECT_FALSE(wk::Dlg_Enabled(Atom_Grid));
 }
 
@@ -119,8 +119,28 @@ TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
     Fill_Job("mn");
     wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "y");
     wk::Trigger_Dialog_Command(Save_Command);
-    EXPECT_EQ(errors, (std::vector<std::string>{"Maybe some cells on Atoms informations aren't defined"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Some cells of the atoms information are not defined"}));
     EXPECT_FALSE(fs::exists("mn.smb"));
+}
+
+// The database of representations is not part of the suite: a job that asks for it is written
+// without its block, and the user is told which file is missing.
+TEST_F(Irreps_Window, AMissingDatabaseIsNamed) {
+    Start_Irreps_Window({});
+    Fill_Job("mn");
+    wk::Dlg_User_Check(Database_Check, true);
+    wk::Trigger_Dialog_Command(Save_Command);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("The suite does not ship PIR_data.txt"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("mn.smb is written without the full representations"),
+              std::string::npos);
+    const std::string written = Read_File("mn.smb");
+    EXPECT_NE(written.find("ATOM Mn"), std::string::npos);
+    EXPECT_NE(written.find("PIR_data failed"), std::string::npos);
 }
 
 TEST_F(Irreps_Window, AtomGridFollowsItsCount) {
@@ -159,6 +179,9 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
 
     wk::Dlg_Put_Check(Database_Check, true);
     wk::Trigger_Dialog_Command(Save_Command);
+    // The database is not shipped: the file is written without its block, and the user told.
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("does not ship PIR_data.txt"), std::string::npos) << warnings[0];
     wk::Trigger_Dialog_Command(New_Command);
     EXPECT_TRUE(wk::Dlg_Get_Check(Database_Check));
     EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
@@ -169,6 +192,19 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "wirrevo_new_job.png";
     EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
     for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window: none answers that it is not there.
+TEST_F(Irreps_Window, Every_Menu_Command_Does_What_It_Says) {
+    Start_Irreps_Window({});
+    const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
+    EXPECT_FALSE(walk.run.empty());
 }
 
 }  // namespace

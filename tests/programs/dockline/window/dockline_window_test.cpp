@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -16,6 +17,7 @@
 
 #include "bv_window.h"
 #include "densmap.h"
+#include "support/menu_walk.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
@@ -72,7 +74,7 @@ class Launcher_Window : public ::testing::Test {
         wk::Set_Form_Responder([this](wk::Dialog_Resource& d) { return form ? form(d) : false; });
         Set_Launch_Observer(nullptr);
         for (const char* p : {"ondrel", "wmarl", "vistrel", "term", "wredumo", "tervisk-2006",
-                              "gnuplot"})
+                              "tervisk", "gnuplot"})
             Stub(p);
     }
 
@@ -275,19 +277,91 @@ TEST_F(Launcher_Window, Refinement_Without_Control_File_Clears_The_Code) {
     EXPECT_EQ(wk::Status_Text(4), "gone");
 }
 
-TEST_F(Launcher_Window, Messages_For_What_Is_Not_There) {
+TEST_F(Launcher_Window, Outside_Programs_Only_Where_Found_And_The_Workbench_Everywhere) {
+    // Vistrel is found on the search path, Obrenta nowhere.
     Start_Launcher({}, System_Environment());
-    wk::Trigger_Menu_Command(Command_Ondrel_2);
+    struct Case {
+        int command;
+        const char* shown;
+        bool offered;
+    };
+    for (const Case& c :
+         {Case{Command_Vistrel, "Vistrel", true}, Case{40113, "Obrenta (not installed)", false},
+          Case{40115, "3vuvoz (not installed)", false},
+          Case{40109, "Treor-90 (not installed)", false},
+          Case{Command_Ondrel_2, "ondrel 2.0 (not installed)", false},
+          Case{Command_Vesta, "VESTA (not installed)", false}}) {
+        EXPECT_EQ(wk::Menu_Enabled(c.command), c.offered) << c.command;
+        EXPECT_EQ(wk::Menu_Text(c.command), c.shown) << c.command;
+    }
+    // The documents of outside programs likewise: Ito15's text is there, Tilecraft's is not.
+    const fs::path docs = Settings().documents_directory;
+    wk::Close_Main_Window();
+    fs::create_directories(docs);
+    write(docs / "ito15.inf", "ito15\n");
+    Start_Launcher({}, System_Environment());
+    EXPECT_TRUE(wk::Menu_Enabled(40054));
+    EXPECT_EQ(wk::Menu_Text(40054), "Ito15");
+    EXPECT_FALSE(wk::Menu_Enabled(40015));
+    EXPECT_EQ(wk::Menu_Text(40015), "Tilecraft (not installed)");
+    fs::remove(docs / "ito15.inf");
+    // A command that is not offered starts nothing.
+    Stub("obrenta");
+    wk::Trigger_Menu_Command(40113);
+    EXPECT_FALSE(Received("obrenta", 300));
+    // The workbench button starts the suite's workbench on every system.
     wk::Trigger_Menu_Command(Command_Tervisk);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Sorry, this version of ondrel is not implemented yet!");
-    EXPECT_EQ(boxes[1].text, "Sorry, this version of Tervisk is not running under Linux/MacOS!");
+    EXPECT_EQ(Received("tervisk"), Words{});
+    EXPECT_TRUE(boxes.empty());
     // With a code and no plot file, the workbench's message, then the empty workbench.
     Current().code = "job";
     wk::Trigger_Menu_Command(Command_Tervisk_2006);
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[2].text, "Sorry, good file for Tervisk-2006 not found!");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Sorry, good file for Tervisk-2006 not found!");
     EXPECT_EQ(Received("tervisk-2006"), Words{});
+}
+
+TEST_F(Launcher_Window, Tool_Bar_Rows_Fill_The_Window) {
+    Start_Launcher({}, System_Environment());
+    const auto bars = wk::Main_Tool_Bar_Places();
+    ASSERT_EQ(bars.size(), 3u);
+    // Every button of the three rows shows in the window: none hides behind the overflow mark.
+    std::vector<int> shown;
+    for (const auto& b : bars) shown.insert(shown.end(), b.shown.begin(), b.shown.end());
+    for (int id : std::initializer_list<int>{40005, 40102, 40120, 40108, Command_Visualiser,
+                                             Command_Powder_Calculator, 40101, 40113, 40116, 40013})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), id), shown.end()) << id;
+    const auto window = wk::Main_Window_Size();
+    // The rows lie one below the other, each within the window's width, and the window holds
+    // no empty work area below them: only the status bar.
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        EXPECT_LE(bars[i].right, window.width) << i;
+        if (i > 0) {
+            EXPECT_GT(bars[i].top, bars[i - 1].top) << i;
+        }
+    }
+    EXPECT_LT(window.height - bars[2].bottom, 50);
+    EXPECT_TRUE(
+        wk::Save_Main_Window_Picture((fs::path(TEST_OUTPUT_DIR) / "dockline_rows.png").string()));
+}
+
+TEST_F(Launcher_Window, Every_Menu_Command_Does_What_It_Says) {
+    write(dir / "jobs" / "job.zid", "TITLE one\n");
+    Start_Launcher({"job.zid"}, System_Environment());
+    const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // The text documents open in the built-in editor, which an earlier command opened: a second
+    // file waits until the first window is closed.
+    const auto idle = window_test::Idle_Commands(
+        walk, {"Help > Manuals > Text Files", "Help > Manuals > News..."});
+    EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
+    // The walk reached the menus and the buttons that only the tool bar has.
+    const auto ran = window_test::Joined(walk.run);
+    for (const char* path : {"Programs > Tervisk", "Help > Manuals > PDF Files > Marlinde",
+                             "Tool bar > Run GANTERIX", "Programs > lucerno", "Settings"})
+        EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
+    EXPECT_FALSE(walk.help.empty());
+    EXPECT_TRUE(wk::Main_Window_Open());
 }
 
 TEST_F(Launcher_Window, Built_In_Editor_Opens_Once) {

@@ -3,8 +3,10 @@
 // zooms of the mouse against rotations computed apart (make_rotations.py); the view commands
 // with their check marks; and the settings dialogs answered by the test.
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "lucerno_test_support.h"
 #include "numerics/fixed_text.h"
@@ -133,6 +135,91 @@ TEST_F(View_3D_Test, Drags_Turn_The_Points_And_Cells_By_The_Products_Of_Their_Tu
     Drag(lucerno::Key_Left, {{w / 6, h / 4}});
     lucerno::Get_Rotmat();
     Expect_Matrix(lucerno::View.Rotation_Matrix, Product(Turn_X(45), want), "fixed cell");
+}
+
+// Spots are discs of a few pixels at the start and grow with the zoom exactly as the distance
+// between two spots does.
+TEST_F(View_3D_Test, Spots_Grow_With_The_Zoom) {
+    Open_In_Space();
+    auto spots = [] {
+        auto c = Shapes(Shape_Kind::Circle);
+        std::vector<winkit::Drawn_Shape> filled;
+        for (const auto& s : c)
+            if (s.filled) filled.push_back(s);
+        return filled;
+    };
+    const auto before = spots();
+    ASSERT_GE(before.size(), 2u);
+    const double pixels = before[0].fradius * w;
+    EXPECT_GE(pixels, 3.0 - 1e-9);
+    const double gap = std::hypot(before[1].fx1 - before[0].fx1, before[1].fy1 - before[0].fy1);
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Zoom);
+    Drag(lucerno::Key_Left, {{0, -1}, {0, -1}, {0, -1}, {0, -1}, {0, -1}});
+    const auto after = spots();
+    ASSERT_EQ(after.size(), before.size());
+    const double zoom = std::pow(1.1, 5);
+    EXPECT_NEAR(after[0].fradius / before[0].fradius, zoom, 1e-4);
+    const double gap_after = std::hypot(after[1].fx1 - after[0].fx1, after[1].fy1 - after[0].fy1);
+    EXPECT_NEAR(gap_after / gap, zoom, 1e-3);
+    // The painted picture holds the spot's colour a few pixels from its centre.
+    winkit::Process_Paint_Events();
+    const auto picture = winkit::Drawing_Pane_Pixels();
+    // The spot farthest from the centre, away from the key and its labels: the points a little
+    // inside its rim on the diagonals (away from the axes) hold its colour.
+    std::vector<winkit::Drawn_Shape> shown;
+    for (const auto& d : after)
+        if (d.fx1 > 0.1 && d.fx1 < 0.75 && d.fy1 > 0.1 && d.fy1 < 0.75) shown.push_back(d);
+    ASSERT_FALSE(shown.empty());
+    const auto& far =
+        *std::max_element(shown.begin(), shown.end(), [](const auto& p, const auto& q) {
+            return std::hypot(p.fx1 - 0.5, p.fy1 - 0.5) < std::hypot(q.fx1 - 0.5, q.fy1 - 0.5);
+        });
+    const int cx = static_cast<int>(far.fx1 * picture.width);
+    const int cy = static_cast<int>((1 - far.fy1) * picture.height);
+    const int off = static_cast<int>(far.fradius * picture.width * 0.45);
+    ASSERT_GE(off, 2);
+    int inside = 0;
+    for (auto [x, y] : {std::pair{cx + off, cy + off},
+                        {cx - off, cy - off},
+                        {cx + off, cy - off},
+                        {cx - off, cy + off}})
+        inside += x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                  picture.At(x, y) == far.colour;
+    EXPECT_GE(inside, 3) << far.fx1 << " " << far.fy1;
+}
+
+// The key of the spot colours: the 20 colours bottom to top with the lowest and highest
+// observed intensities of the file at its ends, and the axes named in their colours.
+TEST_F(View_3D_Test, Intensity_Key_And_Axis_Names) {
+    Open_In_Space();
+    std::vector<winkit::Drawn_Shape> key;
+    for (const auto& s : Shapes(Shape_Kind::Fill))
+        if (s.fx2 - s.fx1 < 0.5) key.push_back(s);  // not the background
+    ASSERT_EQ(key.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(key[i].colour, lucerno::View.Intensity_Colours[i]) << i;
+        if (i > 0) {
+            EXPECT_GT(key[i].fy1, key[i - 1].fy1) << i;
+        }
+    }
+    std::map<std::string, int> texts;
+    for (const auto& t : Shapes(Shape_Kind::Text)) texts[t.text] = t.colour;
+    // The observed intensities of obs.hkl run from 10 to 40.
+    EXPECT_TRUE(texts.count("10")) << texts.size();
+    EXPECT_TRUE(texts.count("40"));
+    EXPECT_TRUE(texts.count("Intensity"));
+    const char* names[] = {"a*", "b*", "c*"};
+    for (int a = 0; a < 3; ++a) {
+        ASSERT_TRUE(texts.count(names[a])) << names[a];
+        EXPECT_EQ(texts[names[a]], lucerno::View.Cell_Colours[0][a]) << names[a];
+    }
+    // The painted key: the middle of its top swatch holds the highest colour.
+    winkit::Process_Paint_Events();
+    const auto picture = winkit::Drawing_Pane_Pixels();
+    const auto& top = key.back();
+    const int x = static_cast<int>((top.fx1 + top.fx2) / 2 * picture.width);
+    const int y = static_cast<int>((1 - (top.fy1 + top.fy2) / 2) * picture.height);
+    EXPECT_EQ(picture.At(x, y), lucerno::View.Intensity_Colours[19]);
 }
 
 TEST_F(View_3D_Test, Zoom_Translation_And_Drags_Without_Reflections_Shown) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "lucerno_test_support.h"
+#include "support/menu_walk.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace {
@@ -31,11 +32,11 @@ TEST_F(Lucerno_Test, Start_Picture_And_Disabled_Commands) {
     EXPECT_EQ(winkit::Status_Text(1), "Cell Parameters:");
     EXPECT_EQ(winkit::Status_Text(3), "Space group:");
     EXPECT_EQ(winkit::Status_Text(5), "HKL:");
-    EXPECT_EQ(winkit::Tool_Bar_Commands(1).size(), 8u);
+    EXPECT_EQ(winkit::Tool_Bar_Commands(1).size(), 7u);
     EXPECT_TRUE(winkit::Tool_Bar_Commands(2).empty());
     const auto texts = Shapes(winkit::Shape_Kind::Text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].text, "Doderevovi Dozuzov Avuzuroded");
+    EXPECT_EQ(texts[0].text, "lucerno: Reciprocal-Space Visualiser");
     EXPECT_EQ(texts[1].text, "02.00  June - 2013");
     for (const auto& t : texts) EXPECT_EQ(t.colour, lucerno::RGB(255, 255, 0));
     Save_Picture("lucerno_start.png");
@@ -67,7 +68,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_EQ(circles, 3);  // the observed reflections of layer 0
     EXPECT_NE(winkit::Pane_Text().find("Output screen of the program lucerno"), std::string::npos);
     EXPECT_EQ(dialogs.at(0).title, "lucerno Files");
-    EXPECT_EQ(dialogs.at(0).filter, "Ziziruzive Razuv Ozevidovez File|*.qkf|");
+    EXPECT_EQ(dialogs.at(0).filter, "lucerno Input File|*.qkf|");
     Save_Picture("lucerno_c_star_plane.png");
 
     winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
@@ -81,7 +82,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_EQ(lucerno::Input.Reflections.Count, 0);
     const auto texts = Shapes(winkit::Shape_Kind::Text);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].text, "Doderevovi Dozuzov Avuzuroded");
+    EXPECT_EQ(texts[0].text, "lucerno: Reciprocal-Space Visualiser");
     EXPECT_EQ(Shapes(winkit::Shape_Kind::Circle).size(), 0u);
     Save_Picture("lucerno_after_close.png");
 }
@@ -267,6 +268,39 @@ TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
     EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.0, 1e-3);
     EXPECT_NE(winkit::Pane_Text().find(" -> Cell #   1:"), std::string::npos);
     Save_Picture("lucerno_planes_in_space.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window, with nothing open and with a structure open (whose 3-D view adds
+// its tool bar): none answers that it is not there.
+TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
+    const auto empty = window_test::Walk_Menus({"Exit"}, dir_.path() / "walk bin");
+    EXPECT_TRUE(empty.missing.empty()) << window_test::Joined(empty.missing);
+    winkit::Set_File_Dialog_Responder([this](const winkit::File_Dialog&) {
+        auto answer = choices.front();
+        choices.pop_front();
+        return std::optional<std::string>(answer);
+    });
+    Open("cubic.qkf", Cubic);
+    ASSERT_FALSE(lucerno::Input.Error);
+    const auto open = window_test::Walk_Menus({"Exit", "Close"}, dir_.path() / "walk bin");
+    EXPECT_TRUE(open.missing.empty()) << window_test::Joined(open.missing);
+    // Rightly nothing: the editor already open, an export without an input's name, angles of
+    // planes that only an electron-diffraction input has, the view and the mouse mode that
+    // are already the chosen ones.
+    for (const auto* walk : {&empty, &open}) {
+        const auto idle = window_test::Idle_Commands(
+            *walk, {"Edit input QKF file", "Export Plot", "Change ED-planes angles",
+                    "Tool bar > 2D", "Tool bar > XY"});
+        EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
+    }
+    const auto ran = window_test::Joined(open.run);
+    for (const char* path :
+         {"View > Direction > b*", "Settings > Change d_min", "Calculations > Determine Unit Cell"})
+        EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "red_window.h"
 #include "support/console_files.h"
+#include "support/menu_walk.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -162,6 +163,21 @@ TEST_F(Red_Window, Domain_Count_Changes_The_Grid) {
     EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Domain_Grid, 3), " ");
     EXPECT_EQ(wk::Dlg_Grid_Cell(Domain_Grid, 3, 1).value_or("?"), "");
     EXPECT_NE(wk::Dlg_Grid_Cell(Domain_Grid, 2, 1).value_or("").find("-1.0000"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window: none answers that it is not there.
+TEST_F(Red_Window, Every_Menu_Command_Does_What_It_Says) {
+    Start_Red_Window({});
+    const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Rightly nothing: New on a form that is new already.
+    const auto idle = window_test::Idle_Commands(walk, {"File > New"});
+    EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
+    EXPECT_FALSE(walk.run.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "bv_job.h"
 #include "bv_window.h"
+#include "support/menu_walk.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -246,7 +247,12 @@ TEST_F(Window_Test, ImportCifAsksBeforeReplacingAndSavesAScreenshot) {
     Start_BV_Window({});
     open_choices.push_back((dir / "salt.cif").string());
     wk::Trigger_Dialog_Command(Import_Command);
-    EXPECT_TRUE(boxes.empty());
+    // The CIF gives no charges: the import says so at once, naming the atoms.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("no ionic charge for Na1, Cl1 (2 of 2 atoms)"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("salt_qkf.qkf"), std::string::npos);
+    boxes.clear();
     EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "salt_qkf");
     EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "QKF-file imported from CIF-file:salt.cif");
     EXPECT_TRUE(wk::Dlg_Get_Check(Distances_Check));
@@ -276,6 +282,20 @@ TEST_F(Window_Test, ImportCifAsksBeforeReplacingAndSavesAScreenshot) {
     EXPECT_FALSE(fs::exists("none_qkf.qkf"));
     EXPECT_GE(boxes.size(), 1u);
     EXPECT_TRUE(wk::Dialog_Window_Open());
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of the window, with a job open: none answers that it is not there.
+TEST_F(Window_Test, Every_Menu_Command_Does_What_It_Says) {
+    std::ofstream(dir / "rutile.qkf") << Job_Text;
+    Start_BV_Window({"rutile.qkf"});
+    const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
+    EXPECT_FALSE(walk.run.empty());
 }
 
 }  // namespace

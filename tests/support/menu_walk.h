@@ -1,0 +1,195 @@
+// A walk through every command of every window a program shows: each enabled menu item and
+// tool-bar button is run once, as the user would choose it, with every dialog answered the
+// cautious way (Cancel, No, nothing chosen), and the windows the commands open are walked too.
+// A command that answers that it is not there ("not available", "not implemented", ...) is
+// written down, and so is one that changes nothing one can see or find, so that a test fails on
+// a command whose text promises what it does not do.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "winkit/winkit.h"
+#include "winkit/winkit_colour.h"
+#include "winkit/winkit_commands.h"
+#include "winkit/winkit_menu_window.h"
+#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
+
+namespace window_test {
+
+struct Menu_Walk {
+    std::vector<std::string> run;      // "window: path" of each command run
+    std::vector<std::string> missing;  // "window: path: what it answered"
+    std::vector<std::string> boxes;    // the texts of every box shown
+    std::vector<std::string> help;     // the help files the commands opened
+    // "window: path" of each command run that changed nothing one could see or find: no
+    // dialog, box or file choice, no program started, no window, picture, command state or
+    // file of the working folder other than before.
+    std::vector<std::string> idle;
+};
+
+// Whether a text a command shows says that the command is not really there.
+inline bool Says_Not_There(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* p : {"not available", "not implemented", "not running under",
+                          "not yet implemented", "not yet available", "not supported in this",
+                          "not in this version", "under construction"})
+        if (text.find(p) != std::string::npos) return true;
+    return false;
+}
+
+// What the walk under way has seen, and the command it runs (the responders outlive the walk).
+struct Walk_State {
+    Menu_Walk walk;
+    std::string current;
+    int answers = 0;  // every dialog, box and choice the responders answered
+};
+inline Walk_State& State_Of_Walk() {
+    static Walk_State state;
+    return state;
+}
+
+// Every dialog of the kit answered the cautious way; the texts of the boxes and the opened
+// help files are written down, the boxes that say a command is missing under the command.
+inline void Answer_Cautiously() {
+    namespace wk = winkit;
+    wk::Set_Message_Box_Responder([](const wk::Message_Box& box) {
+        auto& s = State_Of_Walk();
+        ++s.answers;
+        s.walk.boxes.push_back(box.text);
+        if (Says_Not_There(box.text)) s.walk.missing.push_back(s.current + ": " + box.text);
+        return box.buttons == wk::Buttons_OK ? int(wk::Result_Yes_Or_OK) : int(wk::Result_No);
+    });
+    auto answered = [] { ++State_Of_Walk().answers; };
+    wk::Set_File_Dialog_Responder([answered](const wk::File_Dialog&) {
+        answered();
+        return std::optional<std::string>();
+    });
+    wk::Set_Files_Dialog_Responder([answered](const wk::File_Dialog&) {
+        answered();
+        return std::optional<std::vector<std::string>>();
+    });
+    wk::Set_Save_Dialog_Responder([answered](const wk::File_Dialog&) {
+        answered();
+        return std::optional<std::string>();
+    });
+    wk::Set_Directory_Responder([answered](std::string_view) {
+        answered();
+        return std::optional<std::string>();
+    });
+    wk::Set_Form_Responder([answered](wk::Dialog_Resource&) {
+        answered();
+        return false;
+    });
+    wk::Set_Dialog_Responder([answered](int) { answered(); });
+    wk::Set_Colour_Responder([answered](int) {
+        answered();
+        return std::optional<int>();
+    });
+    wk::Set_Print_Responder([answered](const std::string&) {
+        answered();
+        return false;
+    });
+    wk::Set_Text_View_Responder([answered](std::string_view, const std::string&) { answered(); });
+    wk::Set_Menu_Window_Loop_Responder([answered](int) { answered(); });
+    wk::Set_Process_Responder([](double seconds) {
+        if (seconds > 5) wk::Cancel_Process();
+    });
+    wk::Set_Help_File_Responder([](const std::string& path) {
+        ++State_Of_Walk().answers;
+        State_Of_Walk().walk.help.push_back(path);
+    });
+}
+
+// All that a command may change that one can see or find, as one text.
+inline std::string Walk_Signature() {
+    namespace wk = winkit;
+    std::string out = std::to_string(wk::Shown_Windows_Digest()) + " " +
+                      std::to_string(State_Of_Walk().answers) + " " +
+                      std::to_string(wk::Process_Starts()) + "\n";
+    for (const auto& c : wk::List_Window_Commands())
+        out += c.window + ": " + c.path + (c.enabled ? " +" : " -") + (c.checked ? "x" : "") + "\n";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(std::filesystem::current_path(error), error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code e;
+        out += it->path().filename().string() + " " +
+               std::to_string(it->is_regular_file(e) ? it->file_size(e) : 0) + " " +
+               std::to_string(
+                   std::filesystem::last_write_time(it->path(), e).time_since_epoch().count()) +
+               "\n";
+    }
+    return out;
+}
+
+// Runs every enabled command of the windows shown (and of those they open) once, leaving out
+// the commands whose path holds one of `leave_out` (the ones that end the program, say).
+// Other programs cannot start: the search path holds only the folder `stand_ins` (the test may
+// put stand-in programs there).
+inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
+                            const std::filesystem::path& stand_ins) {
+    namespace wk = winkit;
+    auto& state = State_Of_Walk();
+    state = Walk_State{};
+    Answer_Cautiously();
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::filesystem::create_directories(stand_ins);
+    setenv("PATH", stand_ins.c_str(), 1);
+    std::set<std::string> done;
+    for (int step = 0; step < 5000; ++step) {
+        const std::string before = Walk_Signature();
+        const auto commands = wk::List_Window_Commands();
+        bool ran = false;
+        for (std::size_t i = 0; i < commands.size() && !ran; ++i) {
+            const auto& c = commands[i];
+            const std::string key = c.window + ": " + c.path;
+            if (!c.enabled || done.count(key)) continue;
+            done.insert(key);
+            bool left = false;
+            for (const auto& l : leave_out) left = left || c.path.find(l) != std::string::npos;
+            if (left) continue;
+            state.current = key;
+            state.walk.run.push_back(key);
+            ran = wk::Trigger_Listed_Command(i);
+            wk::Process_Events();
+            wk::Wait_For_Processes();
+            if (ran && Walk_Signature() == before) state.walk.idle.push_back(key);
+        }
+        if (!ran) break;
+    }
+    state.current.clear();
+    setenv("PATH", old_path.c_str(), 1);
+    // Help files and programs as without the walk; the dialogs stay answered cautiously, since
+    // a dialog shown for real would wait for a user.
+    wk::Set_Help_File_Responder(nullptr);
+    wk::Set_Process_Responder(nullptr);
+    return state.walk;
+}
+
+// The commands that changed nothing, but for those whose path holds one of `allowed` (commands
+// that rightly change nothing in the state the walk leaves, each allowed by its test).
+inline std::vector<std::string> Idle_Commands(const Menu_Walk& walk,
+                                              const std::vector<std::string>& allowed) {
+    std::vector<std::string> out;
+    for (const auto& c : walk.idle) {
+        bool ok = false;
+        for (const auto& a : allowed) ok = ok || c.find(a) != std::string::npos;
+        if (!ok) out.push_back(c);
+    }
+    return out;
+}
+
+inline std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace window_test
