@@ -12,19 +12,12 @@
 namespace engine::pattern_io {
 
 // The numbers and words of a line, parsed in place as the library's pattern readers parse them.
-using quarnel::pattern_numbers::Begins;
-using quarnel::pattern_numbers::Cut;
-using quarnel::pattern_numbers::Decimal_Comma_Words;
 using quarnel::pattern_numbers::Field_Int;
 using quarnel::pattern_numbers::Field_Real;
 using quarnel::pattern_numbers::Item_Int;
 using quarnel::pattern_numbers::Item_Real;
 using quarnel::pattern_numbers::Left_Adjusted;
-using quarnel::pattern_numbers::Next_Blank_Item;
 using quarnel::pattern_numbers::Next_Item;
-using quarnel::pattern_numbers::Record_Length;
-using quarnel::pattern_numbers::Text_After;
-using quarnel::pattern_numbers::Whole_Number;
 
 // Reads pattern n from the data unit with the library's reader of its format, by the engine's
 // rules: the pattern's header values and columns, the reader's state kept from the pattern
