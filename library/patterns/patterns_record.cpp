@@ -274,24 +274,28 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
 
 namespace patterns_detail {
 
-void Set_Extremes(Diffraction_Pattern& pattern) {
+namespace {
+
+// The lowest and highest of the pattern's npts counts in column y.
+template <class Column>
+void set_extremes(Diffraction_Pattern& pattern, const Column& y) {
     float lo = 3.4028235e38f, hi = -3.4028235e38f;
     for (int i = 1; i <= pattern.npts; ++i) {
-        lo = std::min(lo, pattern.y(i));
-        hi = std::max(hi, pattern.y(i));
+        lo = std::min(lo, y(i));
+        hi = std::max(hi, y(i));
     }
     pattern.ymin = lo;
     pattern.ymax = hi;
 }
 
+}  // namespace
+
+void Set_Extremes(Diffraction_Pattern& pattern) {
+    set_extremes(pattern, pattern.y);
+}
+
 void Set_Extremes(Diffraction_Pattern& pattern, const Pattern_Columns& columns) {
-    float lo = 3.4028235e38f, hi = -3.4028235e38f;
-    for (int i = 1; i <= pattern.npts; ++i) {
-        lo = std::min(lo, columns.y(i));
-        hi = std::max(hi, columns.y(i));
-    }
-    pattern.ymin = lo;
-    pattern.ymax = hi;
+    set_extremes(pattern, columns.y);
 }
 
 void Zero_Header_Numbers(Diffraction_Pattern& pattern) {
