@@ -174,6 +174,12 @@ void go_to_best(int n, Cycle_Memory& m) {
     m.going_back = m.back_to_best = true;
 }
 
+// The listing's line of a run that goes back from an accepted point above the best one.
+void above_best_line(float sum, const Cycle_Memory& m) {
+    rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
+                        m.best_sum, " of the best accepted point: back to that point");
+}
+
 void refusal_line(float sum, const Cycle_Memory& m, const std::vector<int>& lost,
                   const std::string& then) {
     const auto& pa = Parameter_Arrays;
@@ -218,8 +224,7 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
             return false;
         }
         if (!last) return false;
-        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
-                            m.best_sum, " of the best accepted point: back to that point");
+        above_best_line(sum, m);
         Write_Message(" Last cycle: back to the best accepted point");
         go_to_best(n, m);
         return true;
@@ -609,9 +614,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             // Converged at a point the tolerance accepted above the best one: the run still
             // ends at the best.
             if (memory.check_steps && !memory.accepted_is_best) {
-                rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Sum{w(yobs-ycal)**2}:",
-                                    memory.accepted_sum, " above", memory.best_sum,
-                                    " of the best accepted point: back to that point");
+                above_best_line(memory.accepted_sum, memory);
                 go_to_best(n, memory);
                 Write_Cycle_Report(c, Cycle_Back_Code);
                 finish_at_best(c, n, memory, negative_widths, Cycle_End_Code);
