@@ -129,31 +129,22 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
     put("    _atom_site_type_symbol");
 
     const int n = std::min(atoms.Atom_Count, atoms.Atoms.size());
-    // Occupancies per site relative to the first site, which two coinciding first atoms share.
+    // The chemical occupancy of each site, and its uncertainty.
     std::vector<float> occ(static_cast<std::size_t>(std::max(n, 0)) + 1), occ_std(occ.size());
+    std::vector<Site_Occupancy> sites;
     const float general = static_cast<float>(group.Multiplicity);
+    for (int i = 1; i <= n; ++i) {
+        const Atom_Record& a = atoms.Atoms(i);
+        sites.push_back({a.Position, a.Occ, a.Mult});
+    }
+    const float scale = Occupancy_Normaliser(sites, general);
     for (int i = 1; i <= n; ++i) {
         const Atom_Record& a = atoms.Atoms(i);
         // Without multiplicities the ratio M/m is unknown: the occupancy stands as given.
         const float ratio =
             a.Mult >= 1 && general >= 1.0f ? general / static_cast<float>(a.Mult) : 1.0f;
-        occ[static_cast<std::size_t>(i)] = a.Occ * ratio;
-        occ_std[static_cast<std::size_t>(i)] = a.Occ_Std * ratio;
-    }
-    if (n >= 1) {
-        float scale = occ[1];
-        if (n >= 2) {
-            const Vec3& p = atoms.Atoms(1).Position;
-            const Vec3& q = atoms.Atoms(2).Position;
-            if (std::fabs(p(1) - q(1)) + std::fabs(p(2) - q(2)) + std::fabs(p(3) - q(3)) < 0.001f)
-                scale += occ[2];
-        }
-        // A scale that is not positive would turn the uncertainties negative: none is applied.
-        scale = Occupancy_Normaliser(scale, general, atoms.Atoms(1).Mult);
-        for (int i = 1; i <= n; ++i) {
-            occ[static_cast<std::size_t>(i)] /= scale;
-            occ_std[static_cast<std::size_t>(i)] /= scale;
-        }
+        occ[static_cast<std::size_t>(i)] = a.Occ * ratio / scale;
+        occ_std[static_cast<std::size_t>(i)] = a.Occ_Std * ratio / scale;
     }
 
     std::vector<std::string> aniso_rows;

@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "crystal/cell_conversions.h"
@@ -404,13 +407,43 @@ TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
         }
     }
     EXPECT_TRUE(mn_seen);
-    // First two atoms 0.001 apart: two sites, each written as full.
+    // First two atoms 0.001 apart: two sites, each half occupied as stored.
     s.atoms.Atoms(2).Position(1) += 0.001f;
     Write_CIF_Submission_Form(file.Name(), 2, "t", s.cell, s.group, s.atoms);
     for (const std::string& line : Lines_Of_File(file.Name()))
         if (line.starts_with(" O2 ") && line.find(" U") != std::string::npos) {
-            EXPECT_NE(line.find(" 1.00000 "), std::string::npos) << line;
+            EXPECT_NE(line.find(" 0.50000 "), std::string::npos) << line;
         }
+}
+
+// Each site's occupancy whatever the order of the atoms: Co4, half occupied (0.50 +- 0.02),
+// written first or last, and the others full; occupancies stored at twice m/M (every value
+// v = occ M / m = 2) are halved.
+TEST(CIF_Writer, Occupancies_Do_Not_Depend_On_The_Order_Of_The_Atoms) {
+    struct Case {
+        bool co_first;
+        float scale;
+    };
+    for (const Case c : {Case{false, 1.0f}, Case{true, 1.0f}, Case{false, 2.0f}}) {
+        Structure s = Make_Structure();
+        if (c.co_first) std::swap(s.atoms.Atoms(1), s.atoms.Atoms(4));
+        for (int i = 1; i <= 4; ++i) {
+            s.atoms.Atoms(i).Occ *= c.scale;
+            s.atoms.Atoms(i).Occ_Std *= c.scale;
+        }
+        Scratch_Name file("write_form_order.cif");
+        Write_CIF_Submission_Form(file.Name(), 2, "t", s.cell, s.group, s.atoms);
+        std::map<std::string, std::string> occupancy;
+        for (const std::string& line : Lines_Of_File(file.Name())) {
+            std::istringstream words(line);
+            std::string label, x, y, z, u, occ, type;
+            if (words >> label >> x >> y >> z >> u >> occ >> type && type.starts_with("U"))
+                occupancy[label] = occ;
+        }
+        const std::map<std::string, std::string> expected = {
+            {"Fe1", "1.00000"}, {"O2", "1.00000"}, {"Mn3", "1.00000"}, {"Co4", "0.500(20)"}};
+        EXPECT_EQ(occupancy, expected) << c.co_first << " " << c.scale;
+    }
 }
 
 TEST(CIF_Writer, The_Isotropic_Oxygen_Row_Of_The_Layout) {

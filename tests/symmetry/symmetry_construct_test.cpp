@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -220,6 +221,49 @@ TEST_F(Table_Rows, SymbolHallSymbolAndNumberGiveTheSameGroup) {
             if (Group_Of_Texts(*r) != g) problems.push_back(e.HM_Symbol + ": operator texts");
             if (r->Number != e.Group_Number || r->Num_Reduced_Ops < 1)
                 problems.push_back(e.HM_Symbol + ": number or reduced operators");
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// The table's symbol with every blank left out, and with the screw part of every axis written
+// as a subscript (P 42/N M C -> P4_2/NMC); the second is empty for a symbol without screw axes.
+std::pair<std::string, std::string> Compact_Spellings(std::string_view spaced) {
+    std::string plain, subscript;
+    bool screws = false;
+    for (std::size_t i = 0; i < spaced.size(); ++i) {
+        const char c = spaced[i];
+        if (c == ' ') continue;
+        plain += c;
+        subscript += c;
+        const bool part_start = i > 0 && spaced[i - 1] == ' ';
+        if (part_start && std::isdigit(static_cast<unsigned char>(c)) && i + 1 < spaced.size() &&
+            std::isdigit(static_cast<unsigned char>(spaced[i + 1]))) {
+            subscript += '_';
+            screws = true;
+        }
+    }
+    return {plain, screws ? subscript : std::string()};
+}
+
+TEST_F(Table_Rows, SymbolsWrittenWithoutBlanksBuildTheGroupOfTheSpacedSymbol) {
+    std::vector<std::string> problems;
+    for (int row = 1; row <= SpaceGroup_Table_Rows; ++row) {
+        const SpaceGroup_Table_Entry& e = SpaceGroup_Table(row);
+        const auto [plain, subscript] = Compact_Spellings(e.HM_Symbol);
+        for (const std::optional<std::string_view> mode :
+             {std::optional<std::string_view>(), std::optional<std::string_view>("HMS")}) {
+            const SpaceGroup_Record spaced = Build(e.HM_Symbol, mode);
+            const Group g = Group_Of(spaced);
+            for (const std::string& text : {plain, subscript, Lower_Case(plain)}) {
+                if (text.empty()) continue;
+                const SpaceGroup_Record r = Build(text, mode);
+                if (Symmetry_Error)
+                    problems.push_back(text + ": " + Symmetry_Error_Text);
+                else if (r.Number != e.Group_Number || r.HM_Symbol != spaced.HM_Symbol ||
+                         r.Multiplicity != spaced.Multiplicity || Group_Of(r) != g)
+                    problems.push_back(text + ": not the group of " + e.HM_Symbol);
+            }
         }
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
@@ -580,6 +624,64 @@ TEST(Set_SpaceGroup, SettingSuffixesOfOtherPrograms) {
     }
 }
 
+// Symbols as other programs and files write them. The numbers and orders of the groups are
+// those of International Tables (the order counts the centring translations).
+TEST(Set_SpaceGroup, SymbolsWrittenWithoutBlanks) {
+    struct Case {
+        const char* symbol;
+        int number, order;
+        const char* spaced;  // the table's symbol, as the record keeps it
+    };
+    const Case cases[] = {
+        {"Fm-3m", 225, 192, "F m -3 m"},
+        {"P21/c", 14, 4, "P 21/c"},
+        {"P2_1/c", 14, 4, "P 21/c"},
+        {"P4_2/mnm", 136, 16, "P 42/m n m"},
+        {"P42/mnm", 136, 16, "P 42/m n m"},
+        {"R-3c:H", 167, 36, "R -3 c"},
+        {"R-3c:R", 167, 12, "R -3 c:r"},
+        {"R-3c", 167, 36, "R -3 c"},
+        {"Pnma", 62, 8, "P n m a"},
+        {"P6_3/mmc", 194, 24, "P 63/m m c"},
+        {"Fd-3m:1", 227, 192, "F d -3 m:1"},
+        {"Fd-3m:2", 227, 192, "F d -3 m"},
+        {"C2/c", 15, 8, "C 2/c"},
+        {"I41/amd", 141, 32, "I 41/a m d"},
+        {"Ia-3d", 230, 96, "I a -3 d"},
+        {"P-1", 2, 2, "P -1"},
+        {"P121/c1", 14, 4, "P 1 21/c 1"},
+        {"Fm -3m", 225, 192, "F m -3 m"},
+        {" pnma ", 62, 8, "P n m a"},
+        {"P422", 89, 8, "P 4 2 2"},
+        {"P4222", 93, 8, "P 42 2 2"},
+        {"P4_222", 93, 8, "P 42 2 2"},
+        {"P  21/c", 14, 4, "P 21/c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const SpaceGroup_Record g = Build(c.symbol);
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        EXPECT_EQ(g.Number, c.number);
+        EXPECT_EQ(g.Multiplicity, c.order);
+        EXPECT_EQ(Trimmed(g.HM_Symbol), c.spaced);
+        EXPECT_TRUE(Satisfies_Group_Axioms(Group_Of(g)));
+        EXPECT_EQ(Group_Of(g), Group_Of(Build(c.spaced)));
+        // The tabulated generators are those of the settings without a suffix.
+        if (std::string_view(c.symbol).find(':') == std::string_view::npos) {
+            EXPECT_EQ(Group_Of(Build(c.symbol, "ITC")), Group_Of(Build(c.spaced, "ITC")));
+        }
+    }
+    // The table's Hall symbols keep their reading where they also write a symbol: P -4 2c.
+    EXPECT_EQ(Build("P -4 2c").Hall_Symbol, "P -4 2c");
+    // A written blank must fall between two parts, and a subscript must join two digits of one
+    // axis: P4_22 writes P 42 2, which the table does not hold, and is not read as P 4 2 2.
+    for (const char* symbol : {"P4_22", "P 21 /c", "P_21/c", "Pnmaa", "Fm-3m:1", "Pmm"}) {
+        const SpaceGroup_Record g = Build(symbol);
+        EXPECT_TRUE(Symmetry_Error) << symbol;
+        EXPECT_EQ(g.Multiplicity, 0) << symbol;
+    }
+}
+
 TEST(Set_SpaceGroup, CentreOffTheOriginCompletesWithTheInversionThroughIt) {
     for (const std::optional<std::string_view> mode :
          {std::optional<std::string_view>("HMS"), std::optional<std::string_view>()}) {
@@ -771,7 +873,6 @@ TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
         {"P 99", "ITC",
          " Problems in SpaceGroup: P 99 => the HM symbol or the number is incorrect"},
         {"P 7/m", "HMS", ""},
-        {"P21/c", {}, ""},
         {"", {}, " IBRAVL is Equal Zero"},
         {"Q 2 2", "HAL", " IBRAVL is Equal Zero"},
         {"P  2", "HAL", ""},

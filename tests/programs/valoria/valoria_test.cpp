@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -314,6 +315,76 @@ TEST(Valoria_Sums, SumsDistancesAndAnglesAgreeWithTheReference) {
         }
         EXPECT_TRUE(fs::exists(std::string(name) + "_sum.bvs"));
     }
+}
+
+// Anglesite PbSO4 (P n m a, M = 8) with Pb half occupied (0.5 x 4/8) and written first or
+// last: every sum is the same, and that of S is the sum over its four nearest O, found here by
+// trying every operator and cell translation, of exp((1.624 - d) / 0.37) (S+6 with O-2).
+TEST(Valoria_Sums, PartlyOccupiedFirstSiteScalesNoOtherSite) {
+    console_test::Scratch_Directory dir;
+    const std::string head = "Title anglesite\nCell 8.482 5.398 6.959 90 90 90\nSpgr P n m a\n";
+    const std::string pb = "Atom PB1 Pb+2 0.1879 0.25 0.1670 1.0 0.25\n";
+    const std::string rest =
+        "Atom S1 S+6 0.0633 0.25 0.6842 0.5 0.5\n"
+        "Atom O1 O-2 0.9083 0.25 0.5953 1.0 0.5\n"
+        "Atom O2 O-2 0.1939 0.25 0.5437 1.0 0.5\n"
+        "Atom O3 O-2 0.0812 0.0272 0.8086 1.0 1.0\n";
+    const std::string tail = "DISTANCE\nDMAX 3.3 0\n";
+    Write_File("first.qkf", head + pb + rest + tail);
+    Write_File("last.qkf", head + rest + pb + tail);
+    ASSERT_EQ(Run_Program({"first"}).status, 0);
+    ASSERT_EQ(Run_Program({"last"}).status, 0);
+    const auto first = Read_Listing(File_Lines("first.bvs")).sums;
+    const auto last = Read_Listing(File_Lines("last.bvs")).sums;
+    ASSERT_EQ(first.size(), 5u);
+    for (const auto& [label, sum] : first) EXPECT_NEAR(last.at(label), sum, 5.001e-4) << label;
+
+    quarnel::SpaceGroup_Record g;
+    quarnel::Set_SpaceGroup("P n m a", g);
+    ASSERT_EQ(g.Multiplicity, 8);
+    const double cell[3] = {8.482, 5.398, 6.959};
+    const double sulphur[3] = {0.0633, 0.25, 0.6842};
+    const double oxygens[3][3] = {
+        {0.9083, 0.25, 0.5953}, {0.1939, 0.25, 0.5437}, {0.0812, 0.0272, 0.8086}};
+    // The distinct images of the O sites in the cell (two operators map a site on the mirror
+    // onto itself), then every translation of each.
+    std::vector<std::array<double, 3>> images;
+    for (const auto& o : oxygens)
+        for (int k = 1; k <= g.Multiplicity; ++k) {
+            const auto& op = g.Operators(k);
+            std::array<double, 3> image{};
+            for (int i = 0; i < 3; ++i) {
+                image[i] = op.Translation(i + 1);
+                for (int j = 0; j < 3; ++j) image[i] += op.Rotation(i + 1, j + 1) * o[j];
+                image[i] -= std::floor(image[i]);
+            }
+            const bool seen = std::any_of(images.begin(), images.end(), [&](const auto& p) {
+                return std::fabs(p[0] - image[0]) + std::fabs(p[1] - image[1]) +
+                           std::fabs(p[2] - image[2]) <
+                       1e-6;
+            });
+            if (!seen) images.push_back(image);
+        }
+    ASSERT_EQ(images.size(), 16u);  // 4 + 4 + 8
+    std::vector<double> d;
+    for (const auto& image : images)
+        for (int ta = -1; ta <= 1; ++ta)
+            for (int tb = -1; tb <= 1; ++tb)
+                for (int tc = -1; tc <= 1; ++tc) {
+                    const int t[3] = {ta, tb, tc};
+                    double r2 = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const double dx = (image[i] + t[i] - sulphur[i]) * cell[i];
+                        r2 += dx * dx;
+                    }
+                    d.push_back(std::sqrt(r2));
+                }
+    std::sort(d.begin(), d.end());
+    double hand = 0;
+    for (int k = 0; k < 4; ++k) hand += std::exp((1.624 - d[std::size_t(k)]) / 0.37);
+    ASSERT_LT(d[3], 1.6);
+    ASSERT_GT(d[4], 2.5);
+    EXPECT_NEAR(first.at("S1"), hand, 5.001e-4);
 }
 
 TEST(Valoria_Run, ListingSequenceAndConsoleOfASumsRun) {
