@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/pattern_layouts.h"
 #include "support/console_files.h"
 
 namespace {
@@ -262,6 +264,47 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
             << c.what;
         for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
     }
+}
+
+// A pattern without a count above zero, all zero or all below zero: the run ends at reading
+// with status 1, naming the data file and the lines of the pattern, and leaves the control file
+// as it was. The engine's tests read every reader form; the run is the same after each, and
+// these forms stand for the others.
+TEST_F(Marl_Runs, APatternWithoutCountsEndsTheRunInTheReaderForms) {
+    const std::vector<std::string> forms = {
+        "free format, range line",         "X, Y, sigma", "GSAS STD with counter fields",
+        "GSAS STD without counter fields", "GSAS ESD",    "counter pairs",
+        "three headings and monitors"};
+    std::size_t runs = 0;
+    for (const reader_test::Count_Layout& c : reader_test::Count_Layouts())
+        for (const int count : {0, -7}) {
+            if (std::find(forms.begin(), forms.end(), c.form) == forms.end()) continue;
+            ++runs;
+            SCOPED_TRACE(std::string(c.form) + ", counts " + std::to_string(count));
+            std::string zid = Edited(zid_, "garnet.raw", c.file);
+            char ins[8];
+            std::snprintf(ins, sizeof ins, "%4d", c.ins);
+            zid = Edited(zid, "   0   0   1   0   0   0   1  12",
+                         "   0   0   1   0   0   0   1" + std::string(ins));
+            Write_File(dir_ / "garnet.zid", zid);
+            Write_File(dir_ / c.file, reader_test::With_Counts(c.layout, count));
+            const Outcome o = Run_Marl({"garnet"});
+            EXPECT_EQ(o.status, 1) << o.output;
+            EXPECT_NE(o.output.find(" => No count of pattern 1 is above zero: there is nothing "
+                                    "to refine"),
+                      std::string::npos)
+                << o.output;
+            EXPECT_NE(o.output.find(std::string("Data file: ") + c.file + ", lines 1 to " +
+                                    std::to_string(c.last_line) + "\n"),
+                      std::string::npos)
+                << o.output;
+            EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
+            EXPECT_EQ(o.output.find("Convergence reached"), std::string::npos);
+            EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
+            EXPECT_FALSE(fs::exists(dir_ / "garnet.bak"));
+            for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        }
+    EXPECT_EQ(runs, 2 * forms.size());
 }
 
 // The garnet refinement, which takes ten cycles, is interrupted once its second cycle begins.
