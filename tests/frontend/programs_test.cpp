@@ -236,14 +236,14 @@ TEST_F(Console_Programs, UsageAndVersion) {
         EXPECT_EQ(help.status, 0) << help.output;
         EXPECT_TRUE(Has(help.output, std::string("Usage: ") + name)) << help.output;
         EXPECT_TRUE(Has(help.output, "exit status")) << help.output;
-        if (std::string(name) != "marl") {
-            const Process_Result version = Run_Process(path, {"--version"}, Root());
-            EXPECT_EQ(version.status, 0) << version.output;
-            EXPECT_TRUE(Has(version.output, std::string(name) + " ")) << version.output;
-            const Process_Result bogus = Run_Process(path, {"--bogus"}, Root());
-            EXPECT_EQ(bogus.status, 1) << bogus.output;
-            EXPECT_TRUE(Has(bogus.output, "--bogus")) << bogus.output;
+        for (const char* word : {"--version", "-V"}) {
+            const Process_Result version = Run_Process(path, {word}, Root());
+            EXPECT_EQ(version.status, 0) << word << version.output;
+            EXPECT_TRUE(Has(version.output, std::string(name) + " ")) << word << version.output;
         }
+        const Process_Result bogus = Run_Process(path, {"--bogus"}, Root());
+        EXPECT_EQ(bogus.status, 1) << bogus.output;
+        EXPECT_TRUE(Has(bogus.output, "--bogus")) << bogus.output;
         EXPECT_EQ(Snapshot(Root()), before);
     }
 }

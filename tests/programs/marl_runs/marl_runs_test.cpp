@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/pattern_layouts.h"
 #include "support/console_files.h"
 
 namespace {
@@ -261,6 +263,140 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
         EXPECT_FALSE(fs::exists(dir_ / "garnet.lock") && !fs::is_directory(dir_ / "garnet.lock"))
             << c.what;
         for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    }
+}
+
+// A pattern without a count above zero, all zero or all below zero: the run ends at reading
+// with status 1, naming the data file and the lines of the pattern, and leaves the control file
+// as it was. The engine's tests read every reader form; the run is the same after each, and
+// these forms stand for the others.
+TEST_F(Marl_Runs, APatternWithoutCountsEndsTheRunInTheReaderForms) {
+    const std::vector<std::string> forms = {
+        "free format, range line",         "X, Y, sigma", "GSAS STD with counter fields",
+        "GSAS STD without counter fields", "GSAS ESD",    "counter pairs",
+        "three headings and monitors"};
+    std::size_t runs = 0;
+    for (const reader_test::Count_Layout& c : reader_test::Count_Layouts())
+        for (const int count : {0, -7}) {
+            if (std::find(forms.begin(), forms.end(), c.form) == forms.end()) continue;
+            ++runs;
+            SCOPED_TRACE(std::string(c.form) + ", counts " + std::to_string(count));
+            std::string zid = Edited(zid_, "garnet.raw", c.file);
+            char ins[8];
+            std::snprintf(ins, sizeof ins, "%4d", c.ins);
+            zid = Edited(zid, "   0   0   1   0   0   0   1  12",
+                         "   0   0   1   0   0   0   1" + std::string(ins));
+            Write_File(dir_ / "garnet.zid", zid);
+            Write_File(dir_ / c.file, reader_test::With_Counts(c.layout, count));
+            const Outcome o = Run_Marl({"garnet"});
+            EXPECT_EQ(o.status, 1) << o.output;
+            EXPECT_NE(o.output.find(" => No count of pattern 1 is above zero: there is nothing "
+                                    "to refine"),
+                      std::string::npos)
+                << o.output;
+            EXPECT_NE(o.output.find(std::string("Data file: ") + c.file + ", lines 1 to " +
+                                    std::to_string(c.last_line) + "\n"),
+                      std::string::npos)
+                << o.output;
+            EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
+            EXPECT_EQ(o.output.find("Convergence reached"), std::string::npos);
+            EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
+            EXPECT_FALSE(fs::exists(dir_ / "garnet.bak"));
+            for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        }
+    EXPECT_EQ(runs, 2 * forms.size());
+}
+
+// The words of a line with every number masked: what stays of a line from run to run.
+std::string Masked(const std::string& line) {
+    std::istringstream in(line);
+    std::string out;
+    for (std::string w; in >> w;) {
+        char* end = nullptr;
+        std::strtod(w.c_str(), &end);
+        out += (*end == '\0' ? std::string("#") : w) + " ";
+    }
+    return out;
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The user's comment lines ("!", "#", blank) after the title, among the head records, in the
+// phase block, among the atoms and at the end are read as comments, and two refinements, each
+// rewriting the control file, keep each of them once, after the line it followed.
+TEST_F(Marl_Runs, CommentLinesStayWhereTheyStoodThroughTwoRuns) {
+    struct Comment {
+        std::string after;  // the first word of the line it follows
+        std::string text;
+    };
+    const std::vector<Comment> comments = {
+        {"Y3(Fe,Al)5O12", "# after the title"},
+        {"Y3(Fe,Al)5O12", ""},
+        {"!Job", ""},
+        {"garnet.raw", "#  after the data file"},
+        {"!Nat", "# in the phase head"},
+        {"I", "# after the space group, 1.5 A"},
+        {"Y1", ""},
+        {"Y1", "! between the atom and its codes"},
+    };
+    const auto first_word = [](const std::string& line) {
+        std::istringstream words(line);
+        std::string w;
+        words >> w;
+        return w;
+    };
+    const auto inserted = [&](const std::string& line) {
+        return std::any_of(comments.begin(), comments.end(),
+                           [&](const Comment& c) { return c.text == line; });
+    };
+    std::string zid;
+    std::vector<bool> placed(comments.size(), false);
+    for (const std::string& line : Lines_Of(zid_)) {
+        zid += line + "\n";
+        for (std::size_t k = 0; k < comments.size(); ++k)
+            if (!placed[k] && first_word(line) == comments[k].after) {
+                zid += comments[k].text + "\n";
+                placed[k] = true;
+            }
+    }
+    ASSERT_EQ(std::count(placed.begin(), placed.end(), true), 8);
+    zid += "# the end, 2 runs\n";
+    Write_File(dir_ / "garnet.zid", zid);
+    Write_File(dir_ / "garnet.raw", raw_);
+    std::vector<std::string> before;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Outcome o = Run_Marl({"garnet"});
+        ASSERT_EQ(o.status, 0) << o.output;
+        const std::vector<std::string> now = Lines_Of(Read_File(dir_ / "garnet.zid"));
+        // The first word of the line that a comment line follows, past the other comments.
+        const auto follows = [&](std::size_t at) {
+            while (at > 0 && inserted(now[at - 1])) --at;
+            return at > 0 ? first_word(now[at - 1]) : std::string();
+        };
+        std::vector<std::string> after_blanks;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i].empty()) after_blanks.push_back(follows(i));
+        EXPECT_EQ(after_blanks, (std::vector<std::string>{"Y3(Fe,Al)5O12", "!Job", "Y1"}));
+        for (const Comment& c : comments) {
+            if (c.text.empty()) continue;
+            ASSERT_EQ(std::count(now.begin(), now.end(), c.text), 1) << c.text;
+            const auto at = std::find(now.begin(), now.end(), c.text);
+            EXPECT_EQ(follows(static_cast<std::size_t>(at - now.begin())), c.after) << c.text;
+        }
+        EXPECT_EQ(now.back(), "# the end, 2 runs");
+        // The second run changes only numbers.
+        std::vector<std::string> masked;
+        for (const std::string& l : now) masked.push_back(Masked(l));
+        if (run == 2) {
+            EXPECT_EQ(masked, before);
+        }
+        before = masked;
     }
 }
 
