@@ -30,8 +30,6 @@ void note_interrupt(int signal) {
 #if !defined(_WIN32)
     if (waiting_for_answer != 0 && empty_input >= 0 && answer_descriptor >= 0)
         ::dup2(empty_input, answer_descriptor);
-#endif
-#if !defined(_WIN32)
     // A pipe the signal also ended (marl job | tee) must not end the run before it closes.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
