@@ -35,14 +35,18 @@ TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
         {{"_symmetry_space_group_name_H-M 'P n n n Z1'"}, "P n n n :1"},
         {{"_symmetry_space_group_name_H-M 'R -3 m HS'"}, "R -3 m"},
         {{"_symmetry_space_group_name_H-M 'P 21/c'"}, "P 21/c"},
-        {{"_symmetry_space_group_name_H-M P21/c"}, ""},
+        // A value needs no quotes where it holds no blank.
+        {{"_symmetry_space_group_name_H-M P21/c"}, "P21/c"},
         {{"_symmetry_space_group_name_H-M", "'P n m a'"}, "P n m a"},
         {{"data_x", "_space_group_name_H-M_alt 'F d -3 m S'"}, "F d -3 m"},
         {{"_SYMMETRY_SPACE_GROUP_NAME_H-M '?'"}, "?"},
         {{"_symmetry_space_group_name_H-M ?"}, ""},
         // Without the item, the line after the block's first line is not taken for its value.
         {{"data_x", "_audit_creation_method 'by hand'"}, ""},
-        {{"_symmetry_space_group_name_H-M 'P 21/c 1 1 1 1 1 1 1'"}, ""},
+        {{"_symmetry_space_group_name_H-M 'P 21/c 1 1 1 1 1 1 1 1'"}, "P 21/c 1 1 1 1 1 1 1"},
+        {{"_symmetry_space_group_name_H-M", "# the symbol on the next line", "\"P 21/n\""},
+         "P 21/n"},
+        {{"_space_group_name_H-M_alt", ";", "I 41/a m d", ";"}, "I 41/a m d"},
         // A suffix after a colon is the setting already, whatever its letter.
         {{"_symmetry_space_group_name_H-M 'R -3 c:R'"}, "R -3 c:R"},
         {{"_space_group_name_H-M_alt 'R -3 c :H'"}, "R -3 c :H"},
@@ -104,6 +108,10 @@ TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
     EXPECT_FLOAT_EQ(counts(4), 2.0f);
     first = 1;
     Get_CIF_Formula(Lines_Of({"_chemical_formula_sum \"Si O2\""}), first, 1, n, species, &counts);
+    EXPECT_EQ(n, 2);
+    EXPECT_FLOAT_EQ(counts(2), 2.0f);
+    first = 1;
+    Get_CIF_Formula(Lines_Of({"_chemical_formula_sum ?"}), first, 1, n, species, &counts);
     EXPECT_EQ(n, 0);
 
     std::string text;
@@ -239,10 +247,18 @@ TEST(CIF_Structure, Failures) {
         {{"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
           "_atom_site_fract_z", "Fe1 0 0 0"},
          " => No Space Group/No Symmetry information in this file"},
-        {{"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z", "", "loop_",
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,-z", "loop_",
           "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
           "Fe1 0 0 0"},
-         " => No Space Group/No Symmetry information in this file"},
+         " => Unbalanced quotes or an incomplete row in the symmetry operators at line 7"},
+        {{"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz", "1 x,y,z 2",
+          "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+          "_atom_site_fract_z", "Fe1 0 0 0"},
+         " => Unbalanced quotes or an incomplete row in the symmetry operators at line 8"},
+        // A shear is no symmetry operation of a lattice, and no symbol stands in for it.
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "x+y,y,z", "loop_", "_atom_site_label",
+          "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0 0"},
+         " => The space group given by the operators at line 6 could not be built: "},
         {{"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label", "_atom_site_fract_x",
           "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0", "_journal_year 2026"},
          " => Incomplete row at the end of the atom loop, line 11"},
@@ -261,7 +277,7 @@ TEST(CIF_Structure, Failures) {
         Clear_Format_Error();
         Get_CIF_Structure(lines, lines.size(), cell, group, atoms);
         EXPECT_TRUE(Format_Error);
-        EXPECT_EQ(Format_Error_Text, c.error);
+        EXPECT_EQ(Format_Error_Text.substr(0, std::string_view(c.error).size()), c.error);
         EXPECT_EQ(group.Multiplicity, 0);
     }
 }
