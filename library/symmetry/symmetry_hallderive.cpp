@@ -371,7 +371,6 @@ using Coset_Key = std::array<int, 12>;
 struct Group_Key {
     char Letter = ' ';
     std::vector<Coset_Key> Cosets;
-    friend bool operator==(const Group_Key&, const Group_Key&) = default;
 };
 
 Coset_Key Make_Coset(const IMat3& R, const IVec3& t, char Letter) {
