@@ -80,9 +80,12 @@ void Check_Subgroups(std::string_view symbol, int capacity) {
         EXPECT_TRUE(hall_test::Is_Closed(ops));
         // A Hall symbol, where one is given, builds exactly the subgroup; a subgroup that no
         // table row holds (a single twofold axis along a face diagonal, say) is "Unknown".
-        if (!Trimmed(sub.Hall_Symbol).empty())
+        if (!Trimmed(sub.Hall_Symbol).empty()) {
             EXPECT_EQ(settings_test::Group_Of_Hall(sub.Hall_Symbol), ops);
-        if (sub.Number == 0) EXPECT_EQ(sub.HM_Symbol, "Unknown");
+        }
+        if (sub.Number == 0) {
+            EXPECT_EQ(sub.HM_Symbol, "Unknown");
+        }
         // The point group is the subgroup's own, not that of a table row of another group.
         if (!sub.Point_Group.empty()) {
             EXPECT_EQ(
