@@ -445,6 +445,20 @@ void Set_Centring_Outputs(const Found_Lattice& lat, int* n_centring, Array<Vec3,
         (*list)(k) = lat.Vectors[static_cast<std::size_t>(k - 1)];
 }
 
+// The lattice found as the outputs and the current lattice; false when it cannot be set.
+bool Take_Lattice(const Found_Lattice& lattice, std::string& Lattice_Letter_Text, int& IBRAVL,
+                  int* N_Centring, Array<Vec3, 1>* Centring_List) {
+    Lattice_Letter_Text.assign(1, lattice.Letter);
+    IBRAVL = static_cast<int>(Lattice_Letters.find(lattice.Letter)) + 1;
+    Set_Centring_Outputs(lattice, N_Centring, Centring_List);
+    const int n_centring = static_cast<int>(lattice.Vectors.size());
+    Array<Vec3, 1> centring(n_centring);
+    for (int k = 1; k <= n_centring; ++k)
+        centring(k) = lattice.Vectors[static_cast<std::size_t>(k - 1)];
+    Make_Centring_Vectors(Lattice_Letter_Text, n_centring, &centring);
+    return !Symmetry_Error;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Generators whose translations lie off the grid of twelfths (an origin moved by 1/16 gives
 // eighths; a file may write fifths): the group is formed exactly, in units of the least common
@@ -614,15 +628,7 @@ void Build_Exact_Group(int d, int& System_Number, int& Centric_Code, int& IBRAVL
         return;
     }
 
-    Lattice_Letter_Text.assign(1, lattice.Letter);
-    IBRAVL = static_cast<int>(Lattice_Letters.find(lattice.Letter)) + 1;
-    Set_Centring_Outputs(lattice, N_Centring, Centring_List);
-    const int n_centring = static_cast<int>(lattice.Vectors.size());
-    Array<Vec3, 1> centring(n_centring);
-    for (int k = 1; k <= n_centring; ++k)
-        centring(k) = lattice.Vectors[static_cast<std::size_t>(k - 1)];
-    Make_Centring_Vectors(Lattice_Letter_Text, n_centring, &centring);
-    if (Symmetry_Error) return;
+    if (!Take_Lattice(lattice, Lattice_Letter_Text, IBRAVL, N_Centring, Centring_List)) return;
 
     N_Generators = kept;
     N_Ops = static_cast<int>(reduced.size());
@@ -714,15 +720,7 @@ void Build_Group_From_Generators(int& System_Number, int& Centric_Code, int& IBR
     Resolve_Redundant_Pairs(n, Rotations, Translations);
     Found_Lattice lattice;
     if (!Collect_Lattice(n, Rotations, Translations, lattice)) return;
-    Lattice_Letter_Text.assign(1, lattice.Letter);
-    IBRAVL = static_cast<int>(Lattice_Letters.find(lattice.Letter)) + 1;
-    Set_Centring_Outputs(lattice, N_Centring, Centring_List);
-    const int n_centring = static_cast<int>(lattice.Vectors.size());
-    Array<Vec3, 1> centring(n_centring);
-    for (int k = 1; k <= n_centring; ++k)
-        centring(k) = lattice.Vectors[static_cast<std::size_t>(k - 1)];
-    Make_Centring_Vectors(Lattice_Letter_Text, n_centring, &centring);
-    if (Symmetry_Error) return;
+    if (!Take_Lattice(lattice, Lattice_Letter_Text, IBRAVL, N_Centring, Centring_List)) return;
 
     IVec3 inversion_12;
     if (!Collect_Inversions(n, Rotations, Translations, lattice, Centric_Code, Centre,
