@@ -183,8 +183,10 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     Write_Message(date_line(" => END   Date:"));
     rt::Close_Unit(7);
     rt::Close_Unit(8);
-    // A refinement that gave up has no results: the run ends as a failure, its control file
-    // untouched.
+    // A refinement that gave up, or that ended far from a fit, has no results: the run ends as
+    // a failure, its control file untouched.
+    if (abnormal_end == Abnormal_Far_From_Fit)
+        Show_Stop_Warning(" The refinement ended far from a fit: no results were written", 1);
     if (abnormal_end != 0)
         Show_Stop_Warning(" The refinement ended abnormally: no results were written", 1);
     stop_on_lost_output();

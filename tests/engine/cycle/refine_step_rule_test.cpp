@@ -24,6 +24,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace engine;
 using namespace cycle_test;
 
@@ -253,56 +254,94 @@ TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
     }
 }
 
-// Models that cannot be refined. A phase whose atoms all have occupancy 0 scatters nothing and
-// is refused at the set-up, naming the control file and the phase; a chi-square that grows
-// beyond 5000 times that of the first cycle stops the run as a divergence; others run their
-// cycles, never report convergence and say that they did not converge. A run that stops leaves
-// its control file as it was.
-TEST(Step_Rule, HopelessModelsDoNotConverge) {
+// Starts from which nothing can be refined. A phase whose atoms all have occupancy 0 scatters
+// nothing and is refused at the set-up, naming the control file and the phase; the others run
+// their cycles and end as failures: a chi-square that grows beyond 5000 times that of the first
+// cycle stops the run as a divergence, and cycles that end without converging far from a fit
+// (widths of tens of degrees, a magnetic moment of 1000 muB) say so. None reports convergence,
+// and each leaves its control file as it was, without a backup.
+TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     ASSERT_NO_THROW(Simulate(true, 20261231u));
+    const std::string diverged = " The refinement ended abnormally: no results were written";
+    const std::string far = " The refinement ended far from a fit: no results were written";
+    const fs::path examples = EXAMPLES_DIR;
+    // An example job in the scratch folder with one record replaced, 15 cycles.
+    const auto example = [&](const char* code, const char* data, const std::string& from,
+                             const std::string& to) {
+        fs::copy_file(examples / code / data, data, fs::copy_options::overwrite_existing);
+        std::string text = console_test::Read_File(examples / code / (std::string(code) + ".zid"));
+        const std::string ncy = "\n  50  0.10";
+        EXPECT_NE(text.find(ncy), std::string::npos) << code;
+        text.replace(text.find(ncy), ncy.size(), "\n  15  0.10");
+        EXPECT_NE(text.find(from), std::string::npos) << code;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const auto rutile = [](int ias, double u, double v, double w, double scale) {
+        Model start = Truth;
+        start.v[U] = u, start.v[V] = v, start.v[W] = w, start.v[Scale] = scale;
+        return Control_File(0, start, {true, ias, 15});
+    };
+    std::string empty = rutile(0, 0.010, -0.006, 0.004, 0.02);
+    for (const char* occupancy : {"   0.1250000", "   0.2500000"})
+        empty.replace(empty.find(occupancy), 12, "   0.0000000");
     struct Case {
         const char* what;
-        int ias;
-        double u, v, w, scale;
-        bool empty;
-        const char* stop;  // the run's stop, or none
+        const char* code;
+        std::string text;
+        std::vector<std::string> stops;  // the run's stop, one of these
     };
     const Case cases[] = {
-        {"every occupancy 0", 0, 0.010, -0.006, 0.004, 0.02, true,
-         " => Phase 1 (Rutile) of the control file fit.zid: the occupancies of all its atoms are "
-         "0, it scatters nothing and cannot be refined"},
-        {"widths of 30 degrees", 0, 1000.0, -1000.0, 1000.0, 0.02, false, nullptr},
-        {"widths of 30 degrees, scale near 0", 1, 1000.0, -1000.0, 1000.0, 1.0e-6, false,
-         " The refinement ended abnormally: no results were written"},
-        {"scale near 0", 1, 0.010, -0.006, 0.004, 1.0e-8, false, nullptr},
+        {"every occupancy 0",
+         "fit",
+         empty,
+         {" => Phase 1 (Rutile) of the control file fit.zid: the occupancies of all its atoms are "
+          "0, it scatters nothing and cannot be refined"}},
+        {"widths of 30 degrees", "fit", rutile(0, 1000.0, -1000.0, 1000.0, 0.02), {diverged, far}},
+        {"widths of 30 degrees, scale near 0",
+         "fit",
+         rutile(1, 1000.0, -1000.0, 1000.0, 1.0e-6),
+         {diverged, far}},
+        {"scale near 0", "fit", rutile(1, 0.010, -0.006, 0.004, 1.0e-8), {diverged, far}},
+        {"garnet, U V W 1000 -1000 1000",
+         "garnet",
+         example("garnet", "garnet.raw", "\n  0.196316 -0.421658  0.361319",
+                 "\n1000.000000-1000.00000 1000.000000"),
+         {far}},
+        {"LaMnO3, a moment of 1000 muB",
+         "lamno3",
+         example("lamno3", "LaMnO3_50k.gsas", "0.50000   1.000   0.000   0.000",
+                 "0.50000 1000.000   0.000   0.000"),
+         {diverged, far}},
     };
     for (const Case& c : cases) {
-        Model start = Truth;
-        start.v[U] = c.u, start.v[V] = c.v, start.v[W] = c.w, start.v[Scale] = c.scale;
-        std::string text = Control_File(0, start, {true, c.ias, 15});
-        if (c.empty)
-            for (const char* occupancy : {"   0.1250000", "   0.2500000"})
-                text.replace(text.find(occupancy), 12, "   0.0000000");
-        console_test::Write_File("fit.zid", text);
-        std::filesystem::remove("fit.bak");
+        const std::string zid = std::string(c.code) + ".zid", bak = std::string(c.code) + ".bak";
+        console_test::Write_File(zid, c.text);
+        fs::remove(bak);
         const std::size_t shown = console.text().size();
-        std::string stop;
+        std::string stop = "(none)";
         try {
-            Run_Code("fit");
+            Run_Code(c.code);
         } catch (const Run_Stop& s) {
             stop = s.what();
         }
         const std::string said = console.text().substr(shown);
         EXPECT_EQ(said.find("Convergence reached"), std::string::npos) << c.what;
-        if (c.stop) {
-            EXPECT_EQ(stop, c.stop) << c.what;
-            EXPECT_EQ(console_test::Read_File("fit.zid"), text) << c.what;
-            EXPECT_FALSE(std::filesystem::exists("fit.bak")) << c.what;
-        } else {
-            EXPECT_EQ(stop, "") << c.what;
+        EXPECT_NE(std::find(c.stops.begin(), c.stops.end(), stop), c.stops.end())
+            << c.what << ": " << stop;
+        EXPECT_EQ(console_test::Read_File(zid), c.text) << c.what;
+        EXPECT_FALSE(fs::exists(bak)) << c.what;
+        if (stop == far) {
             EXPECT_NE(said.find(" No convergence in  15 cycles"), std::string::npos) << c.what;
+            EXPECT_NE(said.find(" The refinement ends far from a fit: Chi2 ="), std::string::npos)
+                << c.what;
+            for (const std::string ext : {".out", ".sum"})
+                EXPECT_NE(console_test::Read_File(c.code + ext)
+                              .find(" => The refinement ends far from a fit: Chi2 ="),
+                          std::string::npos)
+                    << c.what << ext;
         }
     }
 }
