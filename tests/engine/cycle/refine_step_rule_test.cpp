@@ -43,6 +43,9 @@ struct Job {
     bool xray = true;
     int ias = 0;
     int ncy = 50;
+    // The Lorentzian width X (0.02 in the simulations), refined or not.
+    bool free_x = false;
+    double x = 0.02;
 };
 
 // Job 2 (X-rays) or 3 (neutrons) simulates the pattern of the model; 0 or 1 refines every item
@@ -67,7 +70,11 @@ std::string Control_File(int job, const Model& m, const Job& j) {
          "  0.01  1.00  1.00  1.00  1.00\n";
     s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
     s += "    20.0000     0.0200   140.0000   0.000   0.000\n!\n";
-    s += std::string(refine ? "  12" : "   0") + "    !Number of refined parameters\n!\n";
+    const bool free_x = refine && j.free_x;
+    s += std::string(!refine  ? "   0"
+                     : free_x ? "  13"
+                              : "  12") +
+         "    !Number of refined parameters\n!\n";
     s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
     s += F(v[Zero]) + c(Zero) + "  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
     s += "!   Background coefficients/codes\n";
@@ -88,9 +95,10 @@ std::string Control_File(int job, const Model& m, const Job& j) {
     s += c(Scale) + "     0.000     0.000     0.000     0.000     0.000\n";
     s +=
         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
-    s += F(v[U], "%12.6f") + F(v[V], "%12.6f") + F(v[W], "%12.6f") +
-         "  0.020000  0.030000  0.000000  0.000000    0\n";
-    s += c(U) + c(V) + c(W) + "    0.000    0.000    0.000    0.000\n";
+    s += F(v[U], "%12.6f") + F(v[V], "%12.6f") + F(v[W], "%12.6f") + F(j.x) +
+         "  0.030000  0.000000  0.000000    0\n";
+    s += c(U) + c(V) + c(W) + (free_x ? F(10.0 * (Items + 1) + 1.0, "%9.2f") : "    0.000") +
+         "    0.000    0.000    0.000\n";
     s += "!     a          b         c        alpha      beta       gamma\n";
     s += F(v[Cell_A]) + F(v[Cell_A]) + F(v[Cell_C]) + "  90.000000  90.000000  90.000000\n";
     s += c(Cell_A) + c(Cell_A) + c(Cell_C) + "    0.00000   0.00000   0.00000\n";
@@ -140,6 +148,30 @@ std::vector<double> Listed_Sums(const std::string& listing) {
         for (double& x : v) row >> x;
         sums.push_back(v[4]);
         block = false;
+    }
+    return sums;
+}
+
+// The sums of the points the rule accepted, in their order: a block of reliability factors
+// preceded, since the block before, by a line of a refused point is left out.
+std::vector<double> Accepted_Sums(const std::string& listing) {
+    std::vector<double> sums;
+    std::istringstream in(listing);
+    bool block = false, refused = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" since the last accepted point") != std::string::npos ||
+            (line.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 &&
+             line.find("back to that point") == std::string::npos))
+            refused = true;
+        if (line.find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") != std::string::npos)
+            block = true;
+        if (!block || line.find("SumYdif") == std::string::npos) continue;
+        std::getline(in, line);
+        std::istringstream row(line);
+        double v[5] = {};
+        for (double& x : v) row >> x;
+        if (!refused) sums.push_back(v[4]);
+        block = refused = false;
     }
     return sums;
 }
@@ -250,6 +282,56 @@ TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
         const double dof = Pattern_Block.NPTS(1) - Items;
         if (c.ias == 1) {
             EXPECT_NEAR(o.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
+        }
+    }
+}
+
+// The four widths U, V, W and X free, from starts away from the minimum (widths a third to a
+// fifth of the truth and X 2.5 times it, or near zero with the zero and the cell off): plain
+// Gauss-Newton cycles converge there (from the second start to a chi-square well above the
+// minimum's), and the rule converges too, in at most twice their cycles, with fixed windows and
+// with windows that follow the widths, to no higher a chi-square; no point it accepts lies above
+// the best before it by more than the tolerance, in total.
+TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    ASSERT_NO_THROW(Simulate(true, 20261231u));
+    struct Case {
+        const char* what;
+        double u, v, w, x, zero, a;
+    };
+    const Case cases[] = {
+        {"narrow Gaussian, broad Lorentzian", 0.003, -0.002, 0.0013, 0.05, 0.05, 4.5937},
+        {"widths near zero, zero and cell off", 0.0001, -0.0001, 0.0001, 0.005, 0.02, 4.5957},
+    };
+    for (const Case& c : cases) {
+        for (int ias : {0, 1}) {
+            const std::string what = std::string(c.what) + ", Ias " + std::to_string(ias);
+            Model start = Start_Away();
+            start.v[U] = c.u, start.v[V] = c.v, start.v[W] = c.w;
+            start.v[Zero] = c.zero, start.v[Cell_A] = c.a;
+            const Job job{true, ias, 50, true, c.x};
+            Outcome plain, ruled;
+            ASSERT_NO_THROW(plain = Refine(console, start, job, false)) << what;
+            ASSERT_TRUE(plain.converged) << what;
+            ASSERT_NO_THROW(ruled = Refine(console, start, job)) << what;
+            EXPECT_TRUE(ruled.converged) << what;
+            EXPECT_LE(ruled.cycles, 2 * plain.cycles) << what << ", plain " << plain.cycles;
+            EXPECT_LE(ruled.chi2, plain.chi2 * (1.0 + 2.0e-3)) << what;
+            // Windows that follow the widths reach the noise level of the data: a sum of squares
+            // of N - P on average, with a standard deviation of sqrt(2 (N - P)).
+            const double dof = Pattern_Block.NPTS(1) - Items - 1;
+            if (ias == 1)
+                EXPECT_NEAR(ruled.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
+            const double tolerance = ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
+            const std::vector<double> accepted = Accepted_Sums(ruled.listing);
+            double best = 1.0e300;
+            for (const double sum : accepted) {
+                // The listing gives four or five digits.
+                EXPECT_LE(sum, best * (1.0 + tolerance + 1.0e-3)) << what;
+                best = std::min(best, sum);
+            }
+            Expect_Ends_At_Its_Best(ruled, what);
         }
     }
 }
