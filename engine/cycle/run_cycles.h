@@ -111,7 +111,7 @@ struct Cycle_Memory {
     // The accepted point (none before the first): its sum, which parameters had derivatives
     // there, its normal matrix (n by n by columns) and vector as they were solved, its covariance
     // (RJAC after the solution, by columns), the step of Gauss-Newton from it (the convergence
-    // test reads it while the Marquardt factor shortens the step taken), its model and the step
+    // test reads it while the rule shortens the step taken), its model and the step
     // the report took from it (VX).
     bool accepted = false;
     float accepted_sum = 0.0f;

@@ -321,8 +321,9 @@ TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
             // Windows that follow the widths reach the noise level of the data: a sum of squares
             // of N - P on average, with a standard deviation of sqrt(2 (N - P)).
             const double dof = Pattern_Block.NPTS(1) - Items - 1;
-            if (ias == 1)
+            if (ias == 1) {
                 EXPECT_NEAR(ruled.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
+            }
             const double tolerance = ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
             const std::vector<double> accepted = Accepted_Sums(ruled.listing);
             double best = 1.0e300;

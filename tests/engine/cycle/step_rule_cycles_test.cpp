@@ -44,6 +44,10 @@ struct Model_Settings {
     // own.
     std::vector<double> sums;
     bool clamp_background = false;  // a background below 0 counts as 0, without derivative
+    // A background below `floor` counts as the floor, its derivative reported all the same (a
+    // width held at its limit); `flag_floor` reports it as a negative width of the pattern.
+    double floor = -1.0e30;
+    bool flag_floor = false;
 };
 Model_Settings Settings;
 std::vector<Point> Path;
@@ -55,7 +59,8 @@ Point Current() {
 }
 
 double Background_Of(const Point& p) {
-    return Settings.clamp_background ? std::max(p.background, 0.0) : p.background;
+    const double b = std::max(p.background, Settings.floor);
+    return Settings.clamp_background ? std::max(b, 0.0) : b;
 }
 
 // The sum of squares of the model at p against the observed points, with their own variances.
@@ -71,9 +76,10 @@ double Sum_Of(const Point& p) {
 
 // Once per calculation, at its first reflection: the point is recorded, the background laid under
 // every point, and the weights scaled where the calculation is to have another sum.
-void Model_Peaks(int refl, int n, int&, int&) {
+void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
     if (refl != 1) return;
     const Point p = Current();
+    if (Settings.flag_floor && p.background < Settings.floor) gauss_flag = 1;
     Path.push_back(p);
     const std::size_t call = Path.size() - 1;
     const double scale = call < Settings.sums.size() && Settings.sums[call] > 0.0
@@ -199,6 +205,19 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
         return num / den;
     }
 
+    // The least-squares scale and background together: the 2 x 2 normal equations.
+    Point Joint_Fit() const {
+        double ff = 0.0, f1 = 0.0, w1 = 0.0, yf = 0.0, y1 = 0.0;
+        for (int i = 1; i <= Points; ++i) {
+            const double f = Shape(Point_Arrays.TXV(i, 1)),
+                         w = 1.0 / Variance[static_cast<std::size_t>(i - 1)],
+                         y = Point_Arrays.Y(i, 1);
+            ff += w * f * f, f1 += w * f, w1 += w, yf += w * y * f, y1 += w * y;
+        }
+        const double det = ff * w1 - f1 * f1;
+        return {(yf * w1 - y1 * f1) / det, (ff * y1 - f1 * yf) / det};
+    }
+
     bool Listed(const std::string& text) {
         const auto listing = Listing();
         return std::any_of(listing.begin(), listing.end(),
@@ -301,6 +320,71 @@ TEST_F(Step_Rule_Cycles, LostDerivativeDoesNotRefuseAPointThatLowersTheSumTenfol
     EXPECT_FALSE(Listed(" since the last accepted point"));
     EXPECT_FLOAT_EQ(Path[2].background, Path[1].background);
     EXPECT_NEAR(Current().scale, Best_Scale(0.0), 1.0e-3 * Best_Scale(0.0));
+}
+
+// The shift test by hand, one parameter of unscaled standard deviation 1 with Eps 0.1: the
+// covariance the solution leaves is scaled by the chi-square, the test's standard deviations by
+// at most 100 of it (sigma 10 at a chi-square of 10^4, not 100). The first cycle is never
+// converged, however small its shift.
+TEST_F(Step_Rule_Cycles, ShiftTestTakesTheChiSquareUpTo100) {
+    struct Case {
+        int cycle;
+        float chi2, shift;
+        bool converged;
+    };
+    const Case cases[] = {
+        {2, 1.0e4f, 0.5f, true},    // 0.5 / (0.1 x 10)
+        {2, 1.0e4f, 5.0f, false},   // 5 / (0.1 x 10); with the chi-square's 100, 0.5
+        {2, 50.0f, 0.5f, true},     // 0.5 / (0.1 x 7.07)
+        {2, 50.0f, 0.8f, false},    // 0.8 / 0.707
+        {2, 0.5f, 0.09f, true},     // a chi-square below 1 leaves sigma at 1
+        {1, 1.0f, 1.0e-6f, false},  // the first step has not been tried
+    };
+    for (const Case& c : cases) {
+        Run_Controls.Eps = 0.1f;
+        Run_Controls.Shift_Test_On = true;
+        Run_Controls.Dum = 0;
+        Run_Controls.Global_Chi2 = c.chi2;
+        Parameter_Arrays.NAMPAR(1) = "Scale";
+        Parameter_Arrays.RJAC(1, 1) = std::max(c.chi2, 1.0f);
+        Parameter_Arrays.VX(1) = c.shift;
+        Cycle_Memory memory;
+        memory.check_steps = true;
+        EXPECT_EQ(Test_Convergence(c.cycle, 1, memory), c.converged)
+            << c.cycle << ", " << c.chi2 << ", " << c.shift;
+    }
+}
+
+// The background held at a floor of 25 above its true 20, its derivative reported as if it
+// acted: each step lowers it by some 5 without changing the pattern, so that its shift never
+// becomes small while the scale converges (to that of the joint fit, which the equations give).
+// Where that is reported as a negative width, the sum that no longer falls ends the run as
+// converged (the sum of three cycles before, less than 1e-4 of it above); where nothing tells, the
+// run uses its cycles.
+TEST_F(Step_Rule_Cycles, SumThatSettlesEndsARunWhoseShiftsCannotBecomeSmall) {
+    bool again = false;
+    for (const bool flagged : {true, false}) {
+        if (std::exchange(again, true)) {
+            TearDown();
+            SetUp();
+        }
+        Settings.floor = 25.0;
+        Settings.flag_floor = flagged;
+        Run_Controls.NCY = 12;
+        Refine_From({440.0, 25.0}, true);
+        EXPECT_EQ(abnormal_, 0) << flagged;
+        const std::string console = Console();
+        EXPECT_EQ(console.find("Convergence reached at this CYCLE") != std::string::npos, flagged);
+        EXPECT_EQ(Listed(" => Sum{w(yobs-ycal)**2} of the best point settled:"), flagged);
+        if (flagged) {
+            EXPECT_LE(Path.size(), 8u);
+        } else {
+            EXPECT_NE(console.find(" No convergence in  12 cycles"), std::string::npos);
+        }
+        // The normal equations take the background for acting: the scale of the joint fit.
+        const double joint = Joint_Fit().scale;
+        EXPECT_NEAR(Current().scale, joint, 1.0e-3 * joint) << flagged;
+    }
 }
 
 }  // namespace
