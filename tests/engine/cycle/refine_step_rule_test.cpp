@@ -133,28 +133,10 @@ struct Outcome {
 };
 
 // "Residual" of every block of reliability factors of all points in the listing: the weighted
-// sum of squares of each point the cycles calculated, in the order of the cycles.
-std::vector<double> Listed_Sums(const std::string& listing) {
-    std::vector<double> sums;
-    std::istringstream in(listing);
-    bool block = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") != std::string::npos)
-            block = true;
-        if (!block || line.find("SumYdif") == std::string::npos) continue;
-        std::getline(in, line);
-        std::istringstream row(line);
-        double v[5] = {};
-        for (double& x : v) row >> x;
-        sums.push_back(v[4]);
-        block = false;
-    }
-    return sums;
-}
-
-// The sums of the points the rule accepted, in their order: a block of reliability factors
-// preceded, since the block before, by a line of a refused point is left out.
-std::vector<double> Accepted_Sums(const std::string& listing) {
+// sum of squares of each point the cycles calculated, in the order of the cycles. With
+// `accepted_only`, of the points the rule accepted: a block preceded, since the block before, by
+// the line of a refused point is left out.
+std::vector<double> Listed_Sums(const std::string& listing, bool accepted_only = false) {
     std::vector<double> sums;
     std::istringstream in(listing);
     bool block = false, refused = false;
@@ -170,7 +152,7 @@ std::vector<double> Accepted_Sums(const std::string& listing) {
         std::istringstream row(line);
         double v[5] = {};
         for (double& x : v) row >> x;
-        if (!refused) sums.push_back(v[4]);
+        if (!(accepted_only && refused)) sums.push_back(v[4]);
         block = refused = false;
     }
     return sums;
@@ -325,7 +307,7 @@ TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
                 EXPECT_NEAR(ruled.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
             }
             const double tolerance = ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
-            const std::vector<double> accepted = Accepted_Sums(ruled.listing);
+            const std::vector<double> accepted = Listed_Sums(ruled.listing, true);
             double best = 1.0e300;
             for (const double sum : accepted) {
                 // The listing gives four or five digits.

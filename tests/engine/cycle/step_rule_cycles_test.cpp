@@ -17,6 +17,7 @@
 #include "engine/cycle/run_cycles.h"
 #include "engine/storage/data_model.h"
 #include "engine/support/cycle_test_job.h"
+#include "model_profile_job.h"
 
 namespace {
 
@@ -125,32 +126,8 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
         Profile_Routine_Choice = Model_Routines;
         Settings = {};
         Path.clear();
+        cycle_test::Set_Model_Profile_Job(10, 15.0f, 0.05f, Points, 1, "Peak");
         auto& pb = Pattern_Block;
-        auto& rc = Run_Controls;
-        rc.Cry = 0;
-        rc.NCY = 10;
-        rc.Eps = 0.1f;
-        rc.R_at = rc.R_pr = rc.R_gl = 1.0f;
-        pb.Pattern_Flags(1) = 1;
-        pb.W_PAT(1) = 1.0f;
-        pb.Job(1) = 1;
-        pb.Uni(1) = 0;
-        pb.Calculation_Mode(1) = 0;
-        pb.Nba(1) = 7;  // an analytic model that needs no point outside the peak
-        pb.Nba_Sign(1) = -1;
-        pb.Constant_Step(1) = 1;
-        pb.Thmin(1) = 15.0f;
-        pb.Step(1) = 0.05f;
-        pb.NPTS(1) = Points;
-        pb.Thmax(1) = 35.0f;
-        pb.Wdt(1) = 40.0f;  // the reflection reaches every point
-        pb.Phase_Contribution(1, 1) = 1;
-        pb.Phase_Npr(1, 1) = 5;
-        pb.Phase_Refl_Count(1, 1) = 1;
-        Phase_Flags.Nph = 1;
-        Phase_Flags.Nat(1) = 0;
-        Phase_Flags.Phase_Name(1) = "Peak";
-        cycle_test::Set_Phase_Cell(1, 1, 10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f);
         Run_File_Names(0) = Run_File_Names(1) = "peak";
         auto& r = Reflection_Arrays;
         r.IREFS(1, 1) = 134217728 + 129 * 65536 + 128 * 256 + 128;
