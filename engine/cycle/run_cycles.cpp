@@ -539,7 +539,6 @@ bool sum_settled(int cycle, const Cycle_Memory& m) {
 bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     const auto& rc = Run_Controls;
     const float chi2 = rc.Global_Chi2;
-    memory.settled = false;
     if (rc.Shift_Test_On) {
         if (rc.Dum == 2) {
             if (memory.reference_chi2 - chi2 > 0.0f) {
@@ -570,7 +569,6 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
                       std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(r.parameter))} +
                       ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", r.ratio) + " abs> 1");
         if (!sum_settled(cycle, memory)) return false;
-        memory.settled = true;
         const std::string line = rt::Format_Text(
             "(a,i2,a,es9.2,a)", "Sum{w(yobs-ycal)**2} of the best point settled: in the last",
             Settled_Cycles, " cycles it fell by less than", Settled_Fall, " of itself");
@@ -659,11 +657,17 @@ void not_converged_line(const Cycle_Memory& m) {
     for (int unit : {7, 8}) rt::Write_Formatted(unit, "(/,a)", " => " + line);
 }
 
-// A run that did not converge and ends at a chi-square more than Chi2_Far times its expected
-// value of 1 has no fit to give: it says so and ends as a failure.
-bool far_from_fit() {
+// A run that did not converge, ends at a chi-square more than Chi2_Far times its expected value
+// of 1 and has stalled there (its best sum fell by less than Stalled_Fall of itself in its last
+// Settled_Cycles cycles) has no fit to give: it says so and ends as a failure. A shorter run
+// cannot tell a stalled refinement from one on its way, and ends as asked.
+bool far_from_fit(const Cycle_Memory& m) {
     const float chi2 = Run_Controls.Global_Chi2;
     if (chi2 <= Chi2_Far) return false;
+    const auto k = m.best_sums.size();
+    if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
+    const float before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
+    if (before - m.best_sums.back() > Stalled_Fall * m.best_sums.back()) return false;
     const std::string line =
         rt::Format_Text("(a,es10.3,a,i4,a)", "The refinement ends far from a fit: Chi2 =", chi2,
                         ", more than", static_cast<int>(Chi2_Far), " times its expected value");
@@ -772,7 +776,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     }
     if (ran && !converged && !stopped) {
         not_converged_line(memory);
-        if (far_from_fit()) {
+        if (far_from_fit(memory)) {
             abnormal_end = Abnormal_Far_From_Fit;
             return;
         }

@@ -22,8 +22,9 @@ inline Profile_Routines (*Profile_Routine_Choice)(int pat) = nullptr;
 inline bool Step_Rule_On = true;
 
 // `abnormal_end` becomes 1 when the cycles give up (an unrecoverable divergence, a singular
-// matrix) and Abnormal_Far_From_Fit when they used their cycles without converging and end far
-// from a fit (Chi2_Far); `n` is the number of refined parameters.
+// matrix) and Abnormal_Far_From_Fit when they used their cycles without converging and stalled
+// far from a fit (a chi-square above Chi2_Far whose best sum fell by less than Stalled_Fall of
+// itself in the last Settled_Cycles cycles); `n` is the number of refined parameters.
 inline constexpr int Abnormal_Far_From_Fit = 2;
 void Run_Refinement_Cycles(int& abnormal_end, int n);
 
@@ -130,7 +131,7 @@ struct Cycle_Memory {
     Peak_Windows best_windows;
     // The last convergence test: the largest ratio of shift to Eps sigma with its parameter, or
     // with the shift test off the change of the chi-square.
-    bool tested = false, settled = false;
+    bool tested = false;
     Shift_Ratio last_ratio;
     float last_chi2_change = 0.0f;
 };
@@ -141,7 +142,7 @@ inline constexpr double Good_Gain = 0.75;
 inline constexpr int Alternation_Cycles = 4;
 inline constexpr float Chi2_Far = 100.0f;
 inline constexpr int Settled_Cycles = 3;
-inline constexpr float Settled_Fall = 1.0e-4f;
+inline constexpr float Settled_Fall = 1.0e-4f, Stalled_Fall = 0.1f;
 bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end);
 
 // The global chi-square of the cycle from the patterns' sums (Global_Chi2 and
