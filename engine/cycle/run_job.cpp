@@ -199,8 +199,10 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
         rt::Write_Formatted(unit, "(/,a,a70)", " => Run finished at: ", Date_Time_Text);
     Write_Message(" ");
     Write_Message(date_line(" => END   Date:"));
-    // A refinement that gave up has no results: the run ends as a failure, its control file
-    // untouched, and its listing and summary end with the reason.
+    // A refinement that gave up, or that ended far from a fit, has no results: the run ends as
+    // a failure, its control file untouched, and its listing and summary end with the reason.
+    if (abnormal_end == Abnormal_Far_From_Fit)
+        Show_Stop_Warning(" The refinement ended far from a fit: no results were written", 1);
     if (abnormal_end != 0)
         Show_Stop_Warning(" The refinement ended abnormally: no results were written", 1);
     rt::Close_Unit(7);
