@@ -174,6 +174,7 @@ void Reset_State() {
 
 void Fail(std::string_view message) {
     quarnel::Report_Error(message, State.Listing_Open ? Listing_Unit : Console_Unit);
+    if (State.Reason.empty()) State.Reason = message;
     State.Stop = true;
 }
 
@@ -221,24 +222,42 @@ int Run_Densica(const std::vector<std::string>& args) {
             if (State.Binary_Requested) Write_Binary_Map();
         },
     };
+    // The first three stages read the inputs.
+    constexpr int reading_stages = 3;
+    int stage_number = 0;
     for (const Stage stage : stages) {
         if (State.Stop) break;
+        if (stage_number++ == reading_stages) State.Inputs_Read = true;
         stage();
         Set_Short_Title();
     }
     Set_Short_Title();
-    Export_Results();
+    // A failed run exports nothing: the exports of an earlier run stay as they were.
+    if (!State.Stop) Export_Results();
     State.Rho.release();
     State.Peaks.release();
+    if (State.Stop) {
+        for (const int unit : {Peaks_Unit, Binary_Unit}) rt::Abandon_Unit(unit);
+        // Inputs that could not be read leave no listing: the earlier one stays as it was, and
+        // the reason that the listing would have held goes to the console.
+        if (!State.Inputs_Read && State.Listing_Open) {
+            rt::Abandon_Unit(Listing_Unit);
+            State.Listing_Open = false;
+            quarnel::Report_Error(State.Reason, Console_Unit);
+        }
+    }
     if (State.Listing_Open) {
         Write_Closing(Listing_Unit);
-        // The failure's messages are in the listing: the console says where to look.
-        if (State.Stop)
+        if (State.Stop) {
+            // The listing ends with the reason, as the console gives it.
+            quarnel::Report_Error(State.Reason, Listing_Unit);
+            quarnel::Report_Error(State.Reason, Console_Unit);
             quarnel::Report_Info("Densica Program finished in Error (input " + State.Input_File +
                                      "): see the listing " + State.Output_File,
                                  Console_Unit);
+        }
     } else {
-        // The listing never opened: the closing lines go to the console.
+        // The listing never opened, or was dropped: the closing lines go to the console.
         Write_Closing(Console_Unit);
     }
     for (const int unit : {Input_Unit, Reflection_Unit, Atom_Unit, Peaks_Unit, Binary_Unit,
