@@ -220,16 +220,23 @@ float Gaussian(float r, float centre, float w) {
 
 }  // namespace
 
-void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
+bool Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
                             int& count, std::vector<std::array<float, 3>>& translations) {
     const float tmax = r_high + reach;
     const float tmin = std::max(r_low - reach, 0.1f);
     // |l1| <= tmax a* bounds every translation within tmax, whatever the cell's angles.
     const auto extent = [&](int axis) {
-        return std::max(Nint(tmax / cell.Lengths(axis)) + 2,
-                        static_cast<int>(std::ceil(tmax * cell.Rec_Lengths(axis))));
+        return std::max(std::round(static_cast<double>(tmax) / cell.Lengths(axis)) + 2.0,
+                        std::ceil(static_cast<double>(tmax) * cell.Rec_Lengths(axis)));
     };
-    const int na = extent(1), nb = extent(2), nc = extent(3);
+    const double box = (2.0 * extent(1) + 1.0) * (2.0 * extent(2) + 1.0) * (2.0 * extent(3) + 1.0);
+    translations.clear();
+    count = 0;
+    // Pairs that reach across a cell much longer than its neighbours (an edge of a million
+    // angstrom) would need a box of translations beyond any run.
+    if (!(box <= Max_Translation_Box)) return false;
+    const int na = static_cast<int>(extent(1)), nb = static_cast<int>(extent(2)),
+              nc = static_cast<int>(extent(3));
     std::vector<std::array<float, 3>> list{{0.0f, 0.0f, 0.0f}};
     std::vector<float> length2{0.0f};
     for (int l1 = -na; l1 <= na; ++l1)
@@ -247,12 +254,12 @@ void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return length2[a] < length2[b]; });
-    translations.clear();
     for (const std::size_t i : order) translations.push_back(list[i]);
     count = static_cast<int>(translations.size());
+    return true;
 }
 
-void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
+bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     PDF_Job& job = Job;
     const double t0 = Cpu_Now();
     const PDF_Phase& phase = job.Phases[static_cast<std::size_t>(phase_index - 1)];
@@ -281,8 +288,9 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     const float scale[3] = {sc[0] > 0 ? 1.0f / static_cast<float>(sc[0]) : 1.0f,
                             sc[1] > 0 ? 1.0f / static_cast<float>(sc[1]) : 1.0f,
                             sc[2] > 0 ? 1.0f / static_cast<float>(sc[2]) : 1.0f};
-    Build_Translation_List(cell, rlo, rhi, Pair_Reach(A, B, scale, cell),
-                           Translation_List.Num_Translations, Translation_List.Translations);
+    if (!Build_Translation_List(cell, rlo, rhi, Pair_Reach(A, B, scale, cell),
+                                Translation_List.Num_Translations, Translation_List.Translations))
+        return false;
     const auto& T = Translation_List.Translations;
     const int ntr = Translation_List.Num_Translations;
     const float M = static_cast<float>(std::max(group.Multiplicity, 1));
@@ -364,7 +372,7 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
 
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const Pair& a, const Pair& b) { return a.d < b.d; });
-    if (!phase.Pairs_Wanted) return;
+    if (!phase.Pairs_Wanted) return true;
     Pair_Table.Num_Kinds = phase.Num_Pair_Kinds;
     Pair_Table.Kinds.assign(static_cast<std::size_t>(std::max(phase.Num_Pair_Kinds, 0)), {});
     const int tolerance = Nint(5000.0f * pdf.Rstep);
@@ -397,6 +405,7 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
         e.Num_Distances = static_cast<int>(e.Counts.size());
     }
     Cpu_Line(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Now() - t1);
+    return true;
 }
 
 void Update_PDF() {

@@ -114,7 +114,10 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
         return Abort_Run(" => Phase 1 (" + Trim(phase.Title) +
                          ") has no usable SUPCEL line: its super-cell holds no atom");
 
-    Compute_PDF_Curve(1, 1, pattern);
+    if (!Compute_PDF_Curve(1, 1, pattern))
+        return Abort_Run(
+            " => The pairs of phase 1 reach across more lattice translations than "
+            "the program can go through (a cell edge far longer than the others?)");
     pattern.Gobs = pattern.Gcalc;
     rt::Write_Line(
         6, " => Writing Files: " + Trim(phase.Pairs_File) + ", " + base + ".xys, " + base + ".prf");
