@@ -136,7 +136,14 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
     } else if (key == "PDF_RANGE") {
         const auto v = Reals<3>(key_copy, {0.1f, 0.01f, 20.0f});
         p.Rmin = v[0], p.Rstep = v[1], p.Rmax = v[2];
-        p.Num_Points = p.Rstep != 0.0f ? static_cast<int>((p.Rmax - p.Rmin) / p.Rstep + 1.02f) : 0;
+        const double points =
+            p.Rstep != 0.0f ? (static_cast<double>(p.Rmax) - p.Rmin) / p.Rstep + 1.02 : 0.0;
+        if (std::abs(points) > Max_PDF_Points)
+            return quarnel::Set_Format_Error(
+                " => The range of PDF_RANGE in line " + std::to_string(Keyword_Line) + " of file " +
+                Input_Name + " holds more points than the largest curve, " +
+                std::to_string(static_cast<long>(Max_PDF_Points)) + ": " + Trim(key_copy));
+        p.Num_Points = static_cast<int>(points);
         Report(" => PDF pattern range (Rmin,step,Rmax) is: " +
                rt::Format_Text("(3f8.3)", p.Rmin, p.Rstep, p.Rmax));
         Report(" => Number of points is: " + rt::Format_Text("(i6)", p.Num_Points));
@@ -162,7 +169,24 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
     if (key_copy.empty() || key_copy[0] == '!') return false;
     std::string key = First_Word(key_copy);
     if (key.rfind("PHASE_", 0) == 0) key = "PHASE_";
-    if (key == "PHASE_") {
+    if (key == "CELL" || key == "ATOM") {
+        // The structure reader skips a word such as NaN as no number at all; here it is one
+        // that is not finite.
+        std::string rest = After_Key(key_copy);
+        for (std::size_t at = rest.find_first_not_of(" ,"); at != std::string::npos;
+             at = rest.find_first_not_of(" ,", at)) {
+            const std::size_t end = rest.find_first_of(" ,", at);
+            const std::string word = rest.substr(at, end == std::string::npos ? end : end - at);
+            double d = 0.0;
+            const int status = rt::Read_List(word, d);
+            if (status == rt::IO_Error_Overflow ||
+                (status == rt::IO_OK && !(std::abs(d) <= std::numeric_limits<float>::max()))) {
+                Refuse_Number(word, key_copy);
+                return false;
+            }
+            at = end;
+        }
+    } else if (key == "PHASE_") {
         f.Concentration = Reals<1>(key_copy, {1.0f})[0];
     } else if (key == "TITLE") {
         f.Title = Text_Value(line, 140);

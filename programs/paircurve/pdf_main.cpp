@@ -1,6 +1,8 @@
 // The run of paircurve: the code of the job, the listing, the job read, the weights, the r grid
 // of the first pattern, the curve of its first phase and the four output files.
+#include <cmath>
 #include <ctime>
+#include <string>
 
 #include "formats/formats_core.h"
 #include "frontend/console_io.h"
@@ -98,7 +100,14 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     if (pattern.Rmax < 1.01f) pattern.Rmax = 20.0f;
     pattern.Rmin = std::max(pattern.Rmin, 0.1f);
     if (pattern.Rstep < 0.005f) pattern.Rstep = 0.01f;
-    const int npts = Nint((pattern.Rmax - pattern.Rmin) / pattern.Rstep) + 1;
+    const double points =
+        std::round((static_cast<double>(pattern.Rmax) - pattern.Rmin) / pattern.Rstep) + 1.0;
+    if (points > Max_PDF_Points)
+        return Abort_Run(
+            " => The r range of the first pattern holds more points than the "
+            "largest curve, " +
+            std::to_string(static_cast<long>(Max_PDF_Points)));
+    const int npts = static_cast<int>(points);
     if (npts < 1)
         return Abort_Run(" => The r range of the first pattern holds no point (Rmax below Rmin)");
     Allocate_PDF_Pattern(pattern, npts);

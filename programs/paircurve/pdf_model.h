@@ -28,6 +28,8 @@ constexpr int Max_Phases = 20;
 constexpr int Max_Species = 20;
 // A pair code keeps 10 bits for each atom index.
 constexpr int Max_Pair_Atoms = 1023;
+// The most points of a curve: an r range of 50,000 angstrom in steps of 0.005.
+constexpr double Max_PDF_Points = 1.0e7;
 // The largest box of lattice translations searched for pairs (a few seconds of work).
 constexpr double Max_Translation_Box = 1.0e7;
 

@@ -48,6 +48,17 @@ TEST(Paircurve_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
         {Pattern + "PHASE_1\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
                    "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 20 20 20 N\n",
          "holds more than 1023 atoms"},
+        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.0001 1e9\n" + Phase,
+         "holds more points than the largest curve, 10000000"},
+        // A step of 0 becomes 0.01 for the run, whose range then holds too many points.
+        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0 1e6\n" + Phase,
+         "The r range of the first pattern holds more points than the largest curve, 10000000"},
+        {Pattern + "PHASE_1\nCELL 3.524 NaN 3.524 90 90 90\nSPGR F m -3 m\n"
+                   "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 1 1 1 N\n",
+         "The structure of phase 1 cannot be read"},
+        {Pattern + "PHASE_1\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+                   "ATOM Ni1 Ni 0 0 0 NaN 1.0\nSUPCEL 1 1 1 N\n",
+         "The value NAN in line 7 of file job.qkf is not a finite number"},
         // A cell edge of a million angstrom: its pairs reach across more translations than any
         // run can go through.
         {Pattern + "PHASE_1\nCELL 1e6 5 5 90 90 90\nSPGR P 1\nATOM Ni1 Ni 0 0 0 0.3 1.0\n"
@@ -106,7 +117,7 @@ TEST(Paircurve_Failed_Runs, NumbersThatCannotBeUsedAreRefusedAtReading) {
                         (opens ? l + "\n" + Phase.substr(Phase.find('\n') + 1) : Phase + l + "\n"),
                     l);
         }
-    for (const std::string& v : {"2147483648", "-2147483649"})
+    for (const std::string v : {"2147483648", "-2147483649"})
         refused(Pattern + Phase.substr(0, Phase.find("SUPCEL")) + "SUPCEL 1 " + v + " 1 N\n", v);
 }
 
