@@ -14,6 +14,12 @@ namespace rt = quarnel::runtime;
 
 void Write_Console(std::string_view text) {
     rt::Write_Line(rt::Console_Output_Unit, text);
+    // A message that says what went wrong outranks the lines that only go on with it.
+    for (const std::string_view word : {"ERROR", "Error", "Illegal", "annot "})
+        if (text.find(word) != std::string_view::npos) {
+            Last_Console_Message = text;
+            break;
+        }
 }
 
 void Reset_Stacking_Core() {
