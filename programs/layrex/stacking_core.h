@@ -234,8 +234,16 @@ inline Bragg_Position_List_Record Bragg_Position_List;
 
 // One console line on the standard output.
 void Write_Console(std::string_view text);
-// The last error message that Write_Console wrote: the reason a failed run ends with.
-inline std::string Last_Console_Message;
+// The most random reciprocal points the sampling of the symmetry and threshold tests draws
+// for one trial: a cell whose points all lie beyond the sampling angle would otherwise keep it
+// drawing for ever.
+constexpr int Max_Sampling_Draws = 1000000;
+// The sampling's failure: its message on the console, ok false.
+void Sampling_Failure(bool& ok);
+// The error messages that Write_Console wrote, the last few (a repeated one once): the reason
+// the listing of a failed run ends with.
+inline std::vector<std::string> Console_Errors;
+constexpr std::size_t Max_Console_Errors = 10;
 
 // Resets the record and every piece of working data to its state at program start.
 void Reset_Stacking_Core();

@@ -252,7 +252,7 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
 }
 
 int End_Run(bool normal, double start, bool listing_open) {
-    const std::string reason = Last_Console_Message;
+    const std::vector<std::string> reason = Console_Errors;
     Write_Console(normal ? " => LAYREX ended normally...."
                          : " => LAYREX was terminated abnormally!");
     const double elapsed = (rt::Cpu_Time() - start) / 60.0;
@@ -266,7 +266,7 @@ int End_Run(bool normal, double start, bool listing_open) {
         // The listing of a failed run ends with its reason, as the console gave it.
         if (!normal) {
             rt::Write_Line(Listing_Unit, " => LAYREX was terminated abnormally!");
-            if (!reason.empty()) rt::Write_Line(Listing_Unit, reason);
+            for (const std::string& l : reason) rt::Write_Line(Listing_Unit, l);
         }
         rt::Close_Unit(Listing_Unit);
     }
@@ -279,6 +279,7 @@ int End_Run(bool normal, double start, bool listing_open) {
 }  // namespace
 
 int Run_Layrex(const std::vector<std::string>& args) {
+    Console_Errors.clear();
     Reset_Stacking_Core();
     Reset_Stacking_Program();
     Evaluation_State = Evaluation_State_Record{};

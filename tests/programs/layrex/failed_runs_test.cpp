@@ -3,6 +3,7 @@
 // range in any keyword of the input file, ends with status 1 at the reading, names the
 // section and line and leaves every file byte for byte; a failure after the reading ends its
 // listing with the reason.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -92,6 +93,25 @@ TEST(Failed_Runs, Bad_Input_After_A_Good_Run_Leaves_The_Outputs_As_They_Were) {
         after["job.lrx"] = before.at("job.lrx");
         EXPECT_TRUE(after == before) << c.what;
     }
+    // A model whose calculation fails after the reading (the symmetry tests find no reciprocal
+    // point to draw for a c edge of 1e-30 angstrom, where they once drew for ever): the listing
+    // of the failed run ends with the reason, the simulated pattern stays as it was.
+    const auto before = Folder_Files();
+    const Result r = Run_Job(With(With(Good(), &Lrx_Job::structural, "2.087121", "1e-30"),
+                                  &Lrx_Job::structural, "SYMM -3M", "SYMM UNKNOWN"));
+    EXPECT_EQ(r.status, 1);
+    const std::string reason = "no reciprocal point can be drawn within the sampling angle";
+    EXPECT_TRUE(Has_Text(r.lines, reason));
+    // The listing ends with the abnormal end and the error messages of the console, the cause
+    // first.
+    const auto listing = console_test::File_Lines("job.out");
+    const auto end =
+        std::find(listing.begin(), listing.end(), " => LAYREX was terminated abnormally!");
+    ASSERT_NE(end, listing.end());
+    ASSERT_EQ(listing.end() - end, 3);
+    EXPECT_NE(end[1].find(reason), std::string::npos) << end[1];
+    EXPECT_EQ(end[2], " ERROR in GET_SYM: error returned by TST_ROT");
+    EXPECT_TRUE(Folder_Files().at("job.dat") == before.at("job.dat"));
 }
 
 // Every numeric keyword of every section, with each value that no run can use.
