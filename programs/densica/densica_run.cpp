@@ -12,6 +12,7 @@
 #include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 
 namespace densica {
@@ -56,10 +57,6 @@ void Write_Banner(int unit) {
     rt::Write_Line(unit, " ");
 }
 
-double Cpu_Seconds() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 void Set_Short_Title() {
     const std::string t = Trimmed(State.Title);
     if (t.size() >= 73) {
@@ -75,7 +72,7 @@ void Write_Closing(int unit) {
     rt::Write_Line(unit, " ");
     rt::Write_Line(unit,
                    "       Cpu Time: " +
-                       rt::Format_Text("(f8.2)", static_cast<float>(Cpu_Seconds() - s.Cpu_Start)) +
+                       rt::Format_Text("(f8.2)", static_cast<float>(rt::Cpu_Time() - s.Cpu_Start)) +
                        " secs");
     rt::Write_Line(unit, " ");
     rt::Write_Line(unit, s.Stop ? "       Densica Program finished in Error"
@@ -206,7 +203,7 @@ int Run_Densica(const std::vector<std::string>& args) {
     std::string input, output;
     if (!Take_Command_Line(args, input, output)) return 1;
     Derive_File_Names(input, output);
-    State.Cpu_Start = Cpu_Seconds();
+    State.Cpu_Start = rt::Cpu_Time();
 
     using Stage = void (*)();
     const Stage stages[] = {

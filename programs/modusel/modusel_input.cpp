@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "frontend/program_options.h"
 #include "modusel.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -398,7 +398,7 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
         answer = fe::Console_Answer().value_or("");
         Result_File_Name = answer.empty() ? "modusel.kup" : answer.substr(0, 1024);
     }
-    const std::clock_t start = std::clock();
+    const double start = rt::Cpu_Time();
     int status = 0;
     rt::Open_Options o;
     o.status = rt::File_Status::Replace;
@@ -421,7 +421,7 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
         }
     }
     if (status == 0) {
-        const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        const double t = rt::Cpu_Time() - start;
         const std::string block[6] = {
             "",
             "                  Total CPU-Time ",

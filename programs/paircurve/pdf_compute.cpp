@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <ctime>
 
 #include "numerics/fft.h"
 #include "numerics/math_predicates.h"
 #include "numerics/math_sort.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
@@ -160,10 +160,6 @@ void Cpu_Line(std::string_view text, double seconds) {
                           rt::Format_Text("(f10.2)", static_cast<float>(seconds) * factor) + unit);
 }
 
-double Cpu_Now() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 // The Fourier range cut at Qmax: the frequencies from nq - 1 up cleared.
 void Terminate_At_Qmax(PDF_Pattern& pdf, std::vector<float>& g) {
     const int n = pdf.Num_Points;
@@ -261,7 +257,7 @@ bool Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r
 
 bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     PDF_Job& job = Job;
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     const PDF_Phase& phase = job.Phases[static_cast<std::size_t>(phase_index - 1)];
     const quarnel::Cell_Type& cell = job.Phase_Cells[static_cast<std::size_t>(phase_index - 1)];
     const quarnel::SpaceGroup_Record& group =
@@ -367,7 +363,7 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
         pdf.Gcalc[static_cast<std::size_t>(k)] = static_cast<float>(line * factor);
     }
     if (pdf.Qmax_Given) Terminate_At_Qmax(pdf, pdf.Gcalc);
-    const double t1 = Cpu_Now();
+    const double t1 = rt::Cpu_Time();
     Cpu_Line(" => CPU-time used to calculate PDF: ", t1 - t0);
 
     std::stable_sort(pairs.begin(), pairs.end(),
@@ -404,12 +400,12 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
                 Pack_Pair_Code(firsts[g]->b, firsts[g]->a, firsts[g]->n, e.Counts[g]));
         e.Num_Distances = static_cast<int>(e.Counts.size());
     }
-    Cpu_Line(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Now() - t1);
+    Cpu_Line(" => CPU-time used to construct Pairs_PDF histogram: ", rt::Cpu_Time() - t1);
     return true;
 }
 
 void Update_PDF() {
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     PDF_Pattern& pdf = Current_PDF_Pattern;
     std::fill(pdf.Gcalc.begin(), pdf.Gcalc.end(), 0.0f);
     const auto& T = Translation_List.Translations;
@@ -462,13 +458,13 @@ void Update_PDF() {
         if (pdf.Qdamp > 0.0f) pdf.Gcalc[i] *= std::exp(-0.5f * (r * pdf.Qdamp) * (r * pdf.Qdamp));
     }
     if (pdf.Qmax_Given) Terminate_At_Qmax(pdf, pdf.Gcalc);
-    Cpu_Line(" => CPU-time used to update PDF: ", Cpu_Now() - t0);
+    Cpu_Line(" => CPU-time used to update PDF: ", rt::Cpu_Time() - t0);
 }
 
 void Sum_Gaussians(const quarnel::Array<float, 2>& positions,
                    const quarnel::Array<float, 2>& widths, const std::vector<float>& amplitudes,
                    const quarnel::Array<int, 2>& counts, const std::vector<int>& sizes) {
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     PDF_Pattern& pdf = Current_PDF_Pattern;
     quarnel::Array<float, 1> R(std::max(pdf.Num_Points, 1));
     for (int i = 1; i <= pdf.Num_Points; ++i) R(i) = pdf.R[static_cast<std::size_t>(i - 1)];
@@ -491,7 +487,7 @@ void Sum_Gaussians(const quarnel::Array<float, 2>& positions,
     if (Current_Phase.Debug) {
         float factor = 1.0f;
         std::string unit = " seconds";
-        const float e = static_cast<float>(Cpu_Now() - t0);
+        const float e = static_cast<float>(rt::Cpu_Time() - t0);
         Choose_Time_Unit(e, factor, unit);
         rt::Write_Line(6, " => CPU-time used to calculate all gaussians: " +
                               quarnel::runtime::List_Directed_Text(e * factor) + unit);

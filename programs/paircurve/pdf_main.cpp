@@ -1,13 +1,13 @@
 // The run of paircurve: the code of the job, the listing, the job read, the weights, the r grid
 // of the first pattern, the curve of its first phase and the four output files.
 #include <cmath>
-#include <ctime>
 #include <string>
 
 #include "formats/formats_core.h"
 #include "frontend/console_io.h"
 #include "frontend/program_options.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
@@ -38,10 +38,6 @@ void Wait_For_Enter() {
     fe::Pause_At_End(" => Press <enter> to finish ");
 }
 
-double Cpu_Now() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 }  // namespace
 
 int Abort_Run(std::string_view message) {
@@ -56,7 +52,7 @@ int Abort_Run(std::string_view message) {
 }
 
 int Main_PDF_Calculator(const std::vector<std::string>& args) {
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     Banner(6);
     std::string code;
     Input_File_Name.clear();
@@ -134,7 +130,7 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     Write_PDF_Curve_File(&pattern, base + ".xys");
     Write_PDF_Prf_File(pattern, base);
 
-    const float t = static_cast<float>(Cpu_Now() - t0);
+    const float t = static_cast<float>(rt::Cpu_Time() - t0);
     float factor = 1.0f;
     std::string unit = " seconds";
     Choose_Time_Unit(t, factor, unit);
