@@ -240,15 +240,23 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
         return false;
     }
     Write_Average_Cell_PRF(Observed_Pattern, Pattern_Unit, Calculation.th2_max_deg);
-    rt::Close_Unit(Pattern_Unit);
+    // The profile file takes its place with the restart input only: a run that cannot write
+    // the one leaves the other as it was too.
     const std::string restart = code + "_new.lrx";
     if (!Open_For_Writing(Restart_Unit, restart)) {
         Write_Console(" => The output file .lrx cannot be created");
+        rt::Abandon_Unit(Pattern_Unit);
         return false;
     }
     const bool written = Write_Stacking_Input(Stacking_Model, Restart_Unit);
+    if (!written) {
+        rt::Abandon_Unit(Restart_Unit);
+        rt::Abandon_Unit(Pattern_Unit);
+        return false;
+    }
     rt::Close_Unit(Restart_Unit);
-    return written;
+    rt::Close_Unit(Pattern_Unit);
+    return true;
 }
 
 int End_Run(bool normal, double start, bool listing_open) {
@@ -431,8 +439,9 @@ int Run_Layrex(const std::vector<std::string>& args) {
             Write_Console(" => Problems reading mode ");
             break;
     }
-    // The stacked crystal of the viewer commands, after every job.
-    if (Reader_Results.QVS_Seq) {
+    // The stacked crystal of a job that failed is no result: the viewer files of an earlier
+    // run stay as they were.
+    if (Reader_Results.QVS_Seq && status) {
         const std::string qvs = name_of(".qvs");
         if (Open_For_Writing(Viewer_Unit, qvs)) {
             Write_Stacking_QVS(Viewer_Unit, name_of("_lrx.cif"), name_of("_lrx.vesta"));

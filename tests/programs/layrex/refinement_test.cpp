@@ -295,6 +295,24 @@ TEST(Refinement, Probabilities_Stay_Within_Zero_And_One_And_The_Restart_Input_Ru
     EXPECT_EQ(Run_Layrex({"fit_new.lrx"}), 0) << Input_Error_Text;
 }
 
+// A refinement whose restart input cannot be written (a folder stands in its place) fails and
+// leaves the profile file of an earlier run as it was: the two take their places together.
+TEST(Refinement, A_Restart_Input_That_Cannot_Be_Written_Leaves_The_Profile_File) {
+    Scratch_Directory scratch;
+    Write_Observed(false);
+    Lrx_Job fit = Twin_Fault_Job("0.25", "0.75");
+    fit.calculation =
+        "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 50\nTOL 1e-5\nNPRINT 0\nREPLACE_FILES\n";
+    fit.experimental = "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n";
+    Write_File("fit.lrx", fit.Text());
+    Write_File("fit.prf", "the profile of an earlier run\n");
+    std::filesystem::create_directory("fit_new.lrx");
+    Console_Capture console;
+    EXPECT_EQ(Run_Layrex({"fit.lrx"}), 1);
+    EXPECT_TRUE(Has_Line(console.lines(), " => The output file .lrx cannot be created"));
+    EXPECT_EQ(console_test::Read_File("fit.prf"), "the profile of an earlier run\n");
+}
+
 TEST(Refinement, Cell_Length_And_Stacking_Vector_Refine_Back) {
     Scratch_Directory scratch;
     // Peaks a few steps wide, so that a start a peak width away still sees the way.
