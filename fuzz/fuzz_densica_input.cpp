@@ -3,24 +3,18 @@
 // reads it once the directives are read.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "densica.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Scratch_Directory scratch;
-    const std::string_view text = fuzz::Text(data, size);
-    const std::string_view marker = "\n%%FOU%%\n";
-    const std::size_t split = text.find(marker);
-    fuzz::Write_File("job.inp", text.substr(0, split));
-    fuzz::Write_File("job.fou",
-                     split == std::string_view::npos ? "" : text.substr(split + marker.size()));
+    fuzz::Write_Split_Files(fuzz::Text(data, size), "%%FOU%%", "job.inp", "job.fou");
     densica::Reset_State();
     densica::Derive_File_Names("job.inp", "");
-    quarnel::runtime::Open_Unit(densica::Input_Unit, "job.inp",
-                                {quarnel::runtime::File_Status::Old,
-                                 quarnel::runtime::File_Action::Read});
+    quarnel::runtime::Open_Unit(
+        densica::Input_Unit, "job.inp",
+        {quarnel::runtime::File_Status::Old, quarnel::runtime::File_Action::Read});
     densica::Read_Fourier_Commands();
     if (!densica::State.Stop) densica::Read_Fourier_Reflections();
     quarnel::runtime::Close_All_Units();

@@ -2,21 +2,12 @@
 // small arrays, and the run stop caught (the scratch directory is fuzz_support.h's).
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <string_view>
-
 #include "engine/data/pattern_reader.h"
 #include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
-#include "numerics/runtime_units.h"
 #include "fuzz_support.h"
+#include "numerics/runtime_units.h"
 #include "tests/engine/support/reader_reset.h"
 
 namespace fuzz {

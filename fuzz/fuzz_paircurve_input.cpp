@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Scratch_Directory scratch;
     fuzz::Write_File("job.qkf", fuzz::Text(data, size));
-    quarnel::runtime::Open_Unit(paircurve::Job.Report_Unit, "job_pdf.out",
-                                {quarnel::runtime::File_Status::Replace,
-                                 quarnel::runtime::File_Action::Write});
+    quarnel::runtime::Open_Unit(
+        paircurve::Job.Report_Unit, "job_pdf.out",
+        {quarnel::runtime::File_Status::Replace, quarnel::runtime::File_Action::Write});
     paircurve::Read_PDF_Input("job", "QKF");
     quarnel::runtime::Close_All_Units();
     return 0;

@@ -3,20 +3,13 @@
 // read as the run reads its observations once the control file is read.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "fuzz_support.h"
 #include "redumo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Scratch_Directory scratch;
-    const std::string_view text = fuzz::Text(data, size);
-    const std::string_view marker = "\n%%HKL%%\n";
-    const std::size_t split = text.find(marker);
-    fuzz::Write_File("x.red", text.substr(0, split));
-    fuzz::Write_File("x.hkl",
-                     split == std::string_view::npos ? "" : text.substr(split + marker.size()));
+    fuzz::Write_Split_Files(fuzz::Text(data, size), "%%HKL%%", "x.red", "x.hkl");
     redumo::State = redumo::Run_State{};
     redumo::State.Settings.Control_File_Mode = true;
     redumo::State.Settings.Control_File_Name = "x.red";

@@ -6,11 +6,11 @@
 #include <stdlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +23,16 @@ namespace rt = quarnel::runtime;
 
 inline void Write_File(const std::string& name, std::string_view text) {
     std::ofstream(name, std::ios::binary) << text;
+}
+
+// Writes the input as two files of the working directory: the text before the line `marker`
+// into `first`, what follows that line into `second` (empty when the input has no such line).
+inline void Write_Split_Files(std::string_view text, std::string_view marker,
+                              const std::string& first, const std::string& second) {
+    const std::string line = "\n" + std::string(marker) + "\n";
+    const std::size_t split = text.find(line);
+    Write_File(first, text.substr(0, split));
+    Write_File(second, split == std::string_view::npos ? "" : text.substr(split + line.size()));
 }
 
 // The readers take their files from the working directory: each input is read in a scratch

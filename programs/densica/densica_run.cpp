@@ -241,6 +241,9 @@ int Run_Densica(const std::vector<std::string>& args) {
             rt::Abandon_Unit(Listing_Unit);
             State.Listing_Open = false;
             quarnel::Report_Error(State.Reason, Console_Unit);
+            quarnel::Report_Info("Densica Program finished in Error: the input " +
+                                     State.Input_File + " cannot be used",
+                                 Console_Unit);
         }
     }
     if (State.Listing_Open) {
