@@ -87,9 +87,10 @@ bool Read_Input_Lines(const std::string& name) {
     return true;
 }
 
+// The report and the block file of a run that stopped are dropped: the files of an earlier run
+// stay as they were.
 void Abandon_Outputs() {
-    rt::Abandon_Unit(Report_Unit);
-    rt::Abandon_Unit(Block_Unit);
+    rt::Discard_Outputs();
 }
 
 bool Open_Output(const std::string& name, int unit) {
@@ -236,8 +237,10 @@ int Run_Irrevo(const std::vector<std::string>& args) {
         Line(Console_Unit, " => Error opening the input file of code: " + code);
         return 1;
     }
-    // The whole input is read and checked before an output is opened: a job that cannot be run
-    // leaves the files of an earlier run as they were.
+    // The whole input is read and checked before an output is opened, and the outputs are held
+    // until the run has completed: a job that cannot be run leaves the files of an earlier run
+    // as they were.
+    fe::Hold_Run_Outputs(code);
     if (const std::string refusal = Check_Irreps_Input(Input_Lines, input_name); !refusal.empty()) {
         Line(Console_Unit, refusal);
         return 1;
@@ -277,7 +280,8 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     }
     const bool written = rt::Close_Unit(Report_Unit) == rt::IO_OK;
     const bool block_written = rt::Close_Unit(Block_Unit) == rt::IO_OK;
-    if (!written || !block_written) {
+    if (!written || !block_written) Abandon_Outputs();
+    if (!written || !block_written || rt::Commit_Outputs() != rt::IO_OK) {
         Line(Console_Unit,
              " => Error writing the output files of code: " + code + " (" + rt::IO_Message + ")");
         return 1;

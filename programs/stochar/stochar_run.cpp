@@ -11,6 +11,7 @@
 #include "bondvalence/bond_valence_sums.h"
 #include "crystal/atom_listing.h"
 #include "crystal/cell_files.h"
+#include "crystal/structure_checks.h"
 #include "formats/formats_cif_write.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
@@ -269,6 +270,8 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
         Console(" => Input file: " + code + ".qkf");
         return false;
     }
+    if (const std::string fault = Structure_Number_Fault(Job.cell, Job.atoms); !fault.empty())
+        return Refuse(" => " + fault);
     Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
     Readn_Set_CostFunctPars(Job.job_lines);
     if (Cost.error) {
@@ -369,13 +372,16 @@ void Write_Listing_Head() {
     Write_Refinable_Parameters(Job.atoms, Job.group, Listing_Unit);
 }
 
-// A stop after the job was read: the reason on the console and at the end of the listing.
+// A stop after the job was read: the reason on the console and at the end of the listing, which
+// alone of the run's outputs takes its place.
 int Stop_After_Reading(std::string_view reason, std::string_view text) {
     for (const std::string_view line : {reason, text}) {
         Console(line);
         Listing(Trim(line));
     }
     runtime::Close_Unit(Listing_Unit);
+    runtime::Commit_Output(Job.code + ".out");
+    runtime::Discard_Outputs();
     return Stop_After_Enter(1);
 }
 
@@ -402,15 +408,21 @@ int Run(const std::vector<std::string>& args) {
     code = Trim(code);
     Job.code = code;
 
-    // The job is read and checked whole before any output is made: a job that cannot be run
-    // leaves the files of an earlier run as they were.
+    // The job is read and checked whole before any output is made, and the outputs are held
+    // until the run has completed: a job that cannot be run leaves the files of an earlier run
+    // as they were.
+    fe::Hold_Run_Outputs(code);
     Annealing_Conditions cond;
-    if (!Read_Job(code, cond)) return Stop_After_Enter(1);
+    if (!Read_Job(code, cond)) {
+        runtime::Discard_Outputs();
+        return Stop_After_Enter(1);
+    }
 
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
     if (runtime::Open_Unit(Listing_Unit, code + ".out", o) != runtime::IO_OK) {
         Console(" => Error opening the listing file " + code + ".out: " + runtime::IO_Message);
+        runtime::Discard_Outputs();
         return Stop_After_Enter(1);
     }
     Write_Listing_Head();
@@ -518,10 +530,16 @@ int Run(const std::vector<std::string>& args) {
     Listing("");
     Listing(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
     runtime::Close_Unit(Listing_Unit);
-    return Stop_After_Enter(0);
+    return Stop_After_Enter(runtime::Commit_Outputs() == runtime::IO_OK ? 0 : 1);
 }
 
 }  // namespace
+
+bool Read_Stochar_Job(const std::string& code, Annealing_Conditions& conditions) {
+    Reset_Run();
+    Job.code = code;
+    return Read_Job(code, conditions);
+}
 
 int Main_Anneal_Structure(const std::vector<std::string>& args) {
     const int status = Run(args);

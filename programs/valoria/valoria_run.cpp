@@ -2,7 +2,6 @@
 // bond-valence sums or the one map, with the closing lines on the console and in the listing.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <span>
 
@@ -416,8 +415,15 @@ int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
 
     // The summary goes to the console from the file itself.
     if (s.input_kind == Input_Kind::QKF && charges && !map && summary_written) {
-        std::ifstream summary(code + "_sum.bvs");
-        for (std::string line; std::getline(summary, line);) Console_Line(line);
+        // Through a unit: the summary is still held, and only the units see it.
+        rt::Open_Options in;
+        in.status = rt::File_Status::Old;
+        in.action = rt::File_Action::Read;
+        const int unit = rt::First_Free_Unit();
+        if (unit > 0 && rt::Open_Unit(unit, code + "_sum.bvs", in) == rt::IO_OK) {
+            for (std::string line; rt::Read_Line(unit, line) == rt::IO_OK;) Console_Line(line);
+            rt::Close_Unit(unit);
+        }
     }
 
     Console_Line("");
@@ -505,6 +511,9 @@ int Run_Valoria(const std::vector<std::string>& args) {
     }
     quarnel::Bv_Config_List_Record config;
     if (!Check_Job(code + (qkf ? ".qkf" : ".cif")) || !Prepare_Bond_Valence(config)) return 1;
+    // The outputs are held until the run has completed: a run that fails leaves the files of an
+    // earlier run as they were.
+    quarnel::frontend::Hold_Run_Outputs(code);
 
     rt::Open_Options out;
     out.status = rt::File_Status::Replace;
@@ -512,10 +521,17 @@ int Run_Valoria(const std::vector<std::string>& args) {
     if (rt::Open_Unit(Listing_Unit, code + ".bvs", out) != rt::IO_OK) {
         Console_Line(" => The listing " + code + ".bvs cannot be written");
         Console_Line(Error_End);
+        rt::Discard_Outputs();
         return 1;
     }
     const int status = Run_With_Listing(cpu_start, config);
     rt::Close_Unit(Listing_Unit);
+    if (status == 0) return rt::Commit_Outputs() == rt::IO_OK ? 0 : 1;
+    // A run that failed once its listing was open keeps the listing, which ends with the reason,
+    // and the keyword file made from a CIF, which the listing tells the user to complete.
+    rt::Commit_Output(code + ".bvs");
+    if (s.input_kind == Input_Kind::CIF) rt::Commit_Output("QKF_file.qkf");
+    rt::Discard_Outputs();
     return status;
 }
 
