@@ -2,8 +2,6 @@
 // refinement directives and the SIM_ANN block) and, after a line "%%", the observation file
 // obs.hkl it may name, read and checked in a scratch folder. Inputs that name a file with a "/"
 // are left alone, so that the reader sees only the files of that folder.
-#include <unistd.h>
-
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +17,8 @@ namespace {
 
 struct Scratch {
     Scratch() {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "fuzz_stochar_XXXXXX").string();
-        if (::mkdtemp(templ.data())) std::filesystem::current_path(templ);
+        if (const std::string folder = fuzz::Scratch_Folder("fuzz_stochar"); !folder.empty())
+            std::filesystem::current_path(folder);
         // The console is not what is fuzzed.
         quarnel::runtime::Set_Console_Streams(nullptr, std::fopen("/dev/null", "w"));
     }

@@ -2,9 +2,12 @@
 // from its bytes.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,14 @@ inline std::vector<std::string> Lines(std::string_view text, std::size_t most = 
         start = end + 1;
     }
     return lines;
+}
+
+// A fresh folder "<name>_XXXXXX" in the temporary directory, for targets that read or write
+// files: its path, empty when it cannot be made.
+inline std::string Scratch_Folder(std::string_view name) {
+    std::string templ =
+        (std::filesystem::temp_directory_path() / (std::string(name) + "_XXXXXX")).string();
+    return ::mkdtemp(templ.data()) ? templ : std::string();
 }
 
 // Takes bytes off the front of the input as values, zero once the input is used up.

@@ -42,6 +42,24 @@ std::string Unusable(std::string_view what) {
            " in magnitude";
 }
 
+// Three reals read free-format from `column` (from 1) on, that the reader can hold; false with
+// `unreadable` or `what` in `why`.
+bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::string_view unreadable,
+                 std::string_view what, std::string& why) {
+    float v[3] = {0, 0, 0};
+    if (rt::Read_List(line.size() >= column ? line.substr(column - 1) : std::string(), v) !=
+        rt::IO_OK) {
+        why = std::string(unreadable);
+        return false;
+    }
+    x = Vec3{v[0], v[1], v[2]};
+    if (!Usable(x)) {
+        why = Unusable(what);
+        return false;
+    }
+    return true;
+}
+
 // The integers of a representation block's head from column 14: as many as stand there before
 // a word that is not one.
 std::vector<int> Head_Integers(const std::string& head) {
@@ -78,16 +96,9 @@ std::string Input_Keyword(const std::string& line) {
 }
 
 bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::string& why) {
-    float v[3] = {0, 0, 0};
-    if (rt::Read_List(line.size() > 5 ? line.substr(5) : "", v) != rt::IO_OK) {
-        why = "Error reading the propagation vector";
+    if (!Read_Triple(line, 6, k, "Error reading the propagation vector",
+                     "A component of the propagation vector", why))
         return false;
-    }
-    k = Vec3{v[0], v[1], v[2]};
-    if (!Usable(k)) {
-        why = Unusable("A component of the propagation vector");
-        return false;
-    }
     const std::string t = Trimmed_Line(line);
     label = t.size() >= 2 ? t.substr(t.size() - 2) : " " + t;
     return true;
@@ -136,17 +147,9 @@ bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, in
 }
 
 bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& why) {
-    float v[3] = {0, 0, 0};
-    if (rt::Read_List(line.size() > 4 ? line.substr(4) : std::string(), v) != rt::IO_OK) {
-        why = "Error reading a position of the SUBL block (three coordinates from column 5)";
-        return false;
-    }
-    x = Vec3{v[0], v[1], v[2]};
-    if (!Usable(x)) {
-        why = Unusable("A coordinate of the position");
-        return false;
-    }
-    return true;
+    return Read_Triple(
+        line, 5, x, "Error reading a position of the SUBL block (three coordinates from column 5)",
+        "A coordinate of the position", why);
 }
 
 int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,

@@ -372,16 +372,14 @@ void Write_Listing_Head() {
     Write_Refinable_Parameters(Job.atoms, Job.group, Listing_Unit);
 }
 
-// A stop after the job was read: the reason on the console and at the end of the listing, which
-// alone of the run's outputs takes its place.
+// A stop after the job was read: the reason on the console and at the end of the listing; no
+// solution, CIF or project file is written.
 int Stop_After_Reading(std::string_view reason, std::string_view text) {
     for (const std::string_view line : {reason, text}) {
         Console(line);
         Listing(Trim(line));
     }
     runtime::Close_Unit(Listing_Unit);
-    runtime::Commit_Output(Job.code + ".out");
-    runtime::Discard_Outputs();
     return Stop_After_Enter(1);
 }
 
@@ -408,21 +406,22 @@ int Run(const std::vector<std::string>& args) {
     code = Trim(code);
     Job.code = code;
 
-    // The job is read and checked whole before any output is made, and the outputs are held
-    // until the run has completed: a job that cannot be run leaves the files of an earlier run
-    // as they were.
+    // The job is read and checked whole before any output is made: a job that cannot be run
+    // leaves the files of an earlier run as they were. From then on the outputs are written as
+    // usual, each whole through a temporary, so that the structure viewer follows the file
+    // written at each improvement while the annealing goes on.
     fe::Hold_Run_Outputs(code);
     Annealing_Conditions cond;
     if (!Read_Job(code, cond)) {
         runtime::Discard_Outputs();
         return Stop_After_Enter(1);
     }
+    runtime::Commit_Outputs();
 
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
     if (runtime::Open_Unit(Listing_Unit, code + ".out", o) != runtime::IO_OK) {
         Console(" => Error opening the listing file " + code + ".out: " + runtime::IO_Message);
-        runtime::Discard_Outputs();
         return Stop_After_Enter(1);
     }
     Write_Listing_Head();
@@ -530,7 +529,7 @@ int Run(const std::vector<std::string>& args) {
     Listing("");
     Listing(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
     runtime::Close_Unit(Listing_Unit);
-    return Stop_After_Enter(runtime::Commit_Outputs() == runtime::IO_OK ? 0 : 1);
+    return Stop_After_Enter(0);
 }
 
 }  // namespace

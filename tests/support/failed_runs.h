@@ -52,6 +52,17 @@ inline std::vector<std::string> Differences(const std::map<std::string, std::str
     return names;
 }
 
+// The files of the folder that differ from `before`, the job's input (which the test rewrites
+// between runs) left out.
+inline std::vector<std::string> Changed_Outputs(const std::map<std::string, std::string>& before,
+                                                const std::string& input) {
+    auto now = Snapshot();
+    now.erase(input);
+    auto then = before;
+    then.erase(input);
+    return Differences(then, now);
+}
+
 // Numbers that are never usable where a finite number of sensible size is read, and those that
 // are not where a count or a size is read.
 inline const std::vector<std::string> Non_Finite = {"NaN", "Inf", "-Inf", "1e400"};

@@ -75,11 +75,7 @@ TEST(IrrevoFailedRuns, BadInputLeavesTheOutputsOfAGoodRun) {
         std::string console;
         EXPECT_EQ(Run_Job(c.smb, "job", &console), 1);
         EXPECT_TRUE(Contains(console, c.message)) << console;
-        auto now = Snapshot();
-        now.erase("job.smb");
-        auto expected = good;
-        expected.erase("job.smb");
-        EXPECT_EQ(failed_runs::Differences(expected, now), std::vector<std::string>{});
+        EXPECT_EQ(failed_runs::Changed_Outputs(good, "job.smb"), std::vector<std::string>{});
     }
 }
 

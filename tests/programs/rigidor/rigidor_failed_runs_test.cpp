@@ -66,11 +66,7 @@ TEST(Rigidor_Failed_Runs, BadInputLeavesTheFragmentOfAGoodRun) {
         console_test::Write_File("job.qkf", c.job);
         EXPECT_EQ(Run_Job(console), 1);
         EXPECT_NE(console.find(c.message), std::string::npos) << console;
-        auto after = failed_runs::Snapshot();
-        after.erase("job.qkf");
-        auto expected = before;
-        expected.erase("job.qkf");
-        EXPECT_EQ(failed_runs::Differences(expected, after), std::vector<std::string>{});
+        EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
     }
 }
 

@@ -593,11 +593,7 @@ TEST_F(Stochar, BadInputLeavesTheOutputsOfAGoodRun) {
         console_test::Console_Capture cap("");  // no Enter at all: the end of input ends the wait
         EXPECT_EQ(Run("job"), 1);
         EXPECT_NE(cap.text().find(c.console_line), std::string::npos) << cap.text();
-        auto after = failed_runs::Snapshot();
-        after.erase("job.qkf");
-        auto expected = before;
-        expected.erase("job.qkf");
-        EXPECT_EQ(failed_runs::Differences(expected, after), std::vector<std::string>{});
+        EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
     }
     // A job that does not exist makes nothing either.
     console_test::Console_Capture cap("");

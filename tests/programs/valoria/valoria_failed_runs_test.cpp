@@ -57,11 +57,7 @@ TEST(Valoria_Failed_Runs, BadInputLeavesTheOutputsOfAGoodRun) {
         EXPECT_LT(clock.seconds(), 1.0);
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(Console_Has(r, c.message));
-        auto after = failed_runs::Snapshot();
-        after.erase("job.qkf");
-        auto expected = before;
-        expected.erase("job.qkf");
-        EXPECT_EQ(failed_runs::Differences(expected, after), std::vector<std::string>{});
+        EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
     }
 }
 
