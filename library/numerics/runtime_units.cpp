@@ -966,6 +966,10 @@ bool Console_Pause_Wanted() {
            ::isatty(::fileno(console_stream(Console_Input_Unit))) == 1;
 }
 
+int Console_Input_Descriptor() {
+    return ::fileno(console_stream(Console_Input_Unit));
+}
+
 void Set_Console_Streams(std::FILE* input, std::FILE* output) {
     console_in = input;
     console_out = output;

@@ -182,6 +182,9 @@ void Clear_Failed_Output_Files();
 // programs they start), so that no program started by a window, a script or a pipe hangs.
 bool Console_Pause_Wanted();
 
+// The file descriptor of the console input (unit 5), for a wait on it that a signal must end.
+int Console_Input_Descriptor();
+
 // Redirects the console units, for tests and for programs that log the console to a file.
 // A null stream restores the standard one.
 void Set_Console_Streams(std::FILE* input, std::FILE* output);
