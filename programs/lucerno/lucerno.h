@@ -278,6 +278,9 @@ bool Dialog_Spacegroup();
 void Evento_Menu(int command);
 void Open_Command();
 void Close_Command();
+// The commands that act on the input file (the editor of the input, the exports), greyed while
+// no file is open; greying them greys the planes' angles too.
+void Set_File_Commands_Enabled(bool on);
 void Export_Plot(bool postscript);
 void Print_Plot();
 void Redo_Plot_2D();

@@ -88,10 +88,23 @@ void Show_Tool_Bar_3D() {
     winkit::Set_Tool_Bar(2, Bar_3D());
 }
 
+void Set_File_Commands_Enabled(bool on) {
+    Enable({Cmd_Edit_Input, Cmd_Export_PostScript, Cmd_Export_Metafile}, on);
+    // The planes' angles belong to an electron-diffraction input alone.
+    if (!on) winkit::Set_Menu_Enabled(Cmd_ED_Angles, false);
+}
+
 void Open_Command() {
+    // A cancelled choice leaves the file shown as it was, with its name for the editor.
+    const std::string shown = Files.Input_File;
     Select_File();
+    if (quarnel::Trimmed(Files.Input_File).empty()) {
+        Files.Input_File = shown;
+        return;
+    }
     Input.Input_File = Files.Input_File;
     if (Read_Input_File()) return;
+    Set_File_Commands_Enabled(true);
     View.Export_Base_Name = Export_Stem(Files.Input_File);
     for (int a = 0; a < 3; ++a) View.XYZ_Limits[a] = {Input.Limits[a], Input.Limits[a + 3]};
     if (Input.Geometry == -1) {
@@ -165,6 +178,7 @@ void Close_Command() {
     Files.Input_File.clear();
     View.Export_Base_Name.clear();
     Enable({Cmd_Close, Cmd_Print}, false);
+    Set_File_Commands_Enabled(false);
     for (int id : {Cmd_View_2D, Cmd_View_3D}) {
         winkit::Set_Menu_Check(id, false);
         winkit::Set_Menu_Enabled(id, false);
@@ -179,10 +193,11 @@ void Close_Command() {
 }
 
 void Export_Plot(bool postscript) {
-    // Print and the exports render the plane plot whatever view is shown.
-    Draw_Plot();
+    // Without an input there is no plot to render, and the start picture stays.
     const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
     if (stem.empty()) return;
+    // Print and the exports render the plane plot whatever view is shown.
+    Draw_Plot();
     const std::string name = stem + (postscript ? ".ps" : ".svg");
     std::string message;
     const bool ok = postscript ? winkit::Write_PostScript(Surface, name, message)

@@ -25,9 +25,14 @@ std::vector<winkit::Drawn_Shape> Shapes(winkit::Shape_Kind kind) {
     return out;
 }
 
+// The commands that need an input file: greyed with none open, and again after Close.
+const int File_Commands[] = {lucerno::Cmd_Close,           lucerno::Cmd_Print,
+                             lucerno::Cmd_View_2D,         lucerno::Cmd_View_3D,
+                             lucerno::Cmd_Edit_Input,      lucerno::Cmd_Export_PostScript,
+                             lucerno::Cmd_Export_Metafile, lucerno::Cmd_ED_Angles};
+
 TEST_F(Lucerno_Test, Start_Picture_And_Disabled_Commands) {
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
-        EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
+    for (int id : File_Commands) EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_TRUE(winkit::Menu_Enabled(lucerno::Cmd_Open));
     EXPECT_EQ(winkit::Status_Text(1), "Cell Parameters:");
     EXPECT_EQ(winkit::Status_Text(3), "Space group:");
@@ -39,6 +44,13 @@ TEST_F(Lucerno_Test, Start_Picture_And_Disabled_Commands) {
     EXPECT_EQ(texts[0].text, "lucerno: Reciprocal-Space Visualiser");
     EXPECT_EQ(texts[1].text, "02.00  June - 2013");
     for (const auto& t : texts) EXPECT_EQ(t.colour, lucerno::RGB(255, 255, 0));
+    // An export reached with nothing open writes nothing and keeps the start picture.
+    lucerno::Export_Plot(true);
+    lucerno::Export_Plot(false);
+    EXPECT_EQ(Shapes(winkit::Shape_Kind::Text).size(), 2u);
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        EXPECT_TRUE(entry.path().extension() != ".ps" && entry.path().extension() != ".svg")
+            << entry.path();
     Save_Picture("lucerno_start.png");
 }
 
@@ -52,8 +64,8 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_Observed));
     EXPECT_FALSE(winkit::Menu_Enabled(lucerno::Cmd_ED_Angles));
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
-        EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
+    for (int id : File_Commands)
+        EXPECT_EQ(winkit::Menu_Enabled(id), id != lucerno::Cmd_ED_Angles) << id;
     EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), lucerno::Cmd_View_A);
     EXPECT_EQ(winkit::Status_Text(2), "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
     EXPECT_EQ(winkit::Status_Text(4), "P m -3 m");
@@ -72,8 +84,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     Save_Picture("lucerno_c_star_plane.png");
 
     winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
-        EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
+    for (int id : File_Commands) EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_FALSE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Tool_Bar_Commands(2).empty());
     EXPECT_EQ(winkit::Status_Text(2), " ");
@@ -91,10 +102,13 @@ TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
     Open("cubic.qkf", Cubic);
     ASSERT_FALSE(lucerno::Input.Error);
     const std::size_t shapes = lucerno::Surface.Record().size();
-    // A cancelled dialog: the reader fails without a message.
+    // A cancelled dialog changes nothing: the file shown keeps its name, for the editor too.
     choices.push_back("");
     winkit::Trigger_Menu_Command(lucerno::Cmd_Open);
-    EXPECT_TRUE(lucerno::Input.Error);
+    EXPECT_FALSE(lucerno::Input.Error);
+    EXPECT_EQ(quarnel::Trimmed(lucerno::Files.Input_File), "cubic.qkf");
+    EXPECT_TRUE(winkit::Menu_Enabled(lucerno::Cmd_Edit_Input));
+    EXPECT_EQ(lucerno::Surface.Record().size(), shapes);
     EXPECT_TRUE(boxes.empty());
     struct Bad {
         const char* text;
@@ -268,6 +282,8 @@ TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
     EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.0, 1e-3);
     EXPECT_NE(winkit::Pane_Text().find(" -> Cell #   1:"), std::string::npos);
     Save_Picture("lucerno_planes_in_space.png");
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
+    EXPECT_FALSE(winkit::Menu_Enabled(lucerno::Cmd_ED_Angles));
 }
 
 }  // namespace
@@ -288,13 +304,9 @@ TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
     ASSERT_FALSE(lucerno::Input.Error);
     const auto open = window_test::Walk_Menus({"Exit", "Close"}, dir_.path() / "walk bin");
     EXPECT_TRUE(open.missing.empty()) << window_test::Joined(open.missing);
-    // Rightly nothing: the editor already open, an export without an input's name, angles of
-    // planes that only an electron-diffraction input has, the view and the mouse mode that
-    // are already the chosen ones.
+    // Rightly nothing: the view and the mouse mode that are already the chosen ones.
     for (const auto* walk : {&empty, &open}) {
-        const auto idle = window_test::Idle_Commands(
-            *walk, {"Edit input QKF file", "Export Plot", "Change ED-planes angles",
-                    "Tool bar > 2D", "Tool bar > XY"});
+        const auto idle = window_test::Idle_Commands(*walk, {"Tool bar > 2D", "Tool bar > XY"});
         EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
     }
     const auto ran = window_test::Joined(open.run);
