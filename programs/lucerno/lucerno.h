@@ -140,8 +140,6 @@ inline Visualiser_Files Files;
 inline winkit::Graphics_Surface Surface;
 inline std::array<float, 2> Plot_X_Limits{}, Plot_Y_Limits{};
 inline std::string Plane_Label;
-// The program that prints a PostScript file (argument list: its options, then the file).
-inline std::string Print_Program = "lp";
 // The reflection picked by the last left press in the plane view, and the one whose indices the
 // status bar shows; both stay (0,0,0) until a reflection is found, and are never reset.
 inline IVec3 Picked_Hkl{}, Cursor_Hkl{};

@@ -1,9 +1,5 @@
 // lucerno's commands: Open, Close, the text editor, Print, the exports, Exit, About and the
 // cell search, and the redraws after a setting changed.
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,12 +9,10 @@
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_postscript.h"
-#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -206,31 +200,10 @@ void Export_Plot(bool postscript) {
 }
 
 void Print_Plot() {
-    winkit::Dialog_Resource dialog;
-    dialog.title = "Print";
-    winkit::Dialog_Control printer;
-    printer.id = 1;
-    printer.kind = winkit::Dialog_Control_Kind::Edit;
-    printer.text = "Printer (blank: the default printer)";
-    dialog.controls.push_back(printer);
-    if (!winkit::Run_Form(dialog)) return;
+    // Print renders the plane plot whatever view is shown, on a printer or into a PDF file.
     Draw_Plot();
-    const std::string file =
-        (fs::temp_directory_path() / ("lucerno_print_" + std::to_string(getpid()) + ".ps")).string();
-    std::string message;
-    if (!winkit::Write_PostScript(Surface, file, message)) {
-        quarnel::Report_Error(message);
-        return;
-    }
-    // The printer's name is an argument of the print program, never shell text.
-    std::vector<std::string> arguments;
-    const std::string name(quarnel::Trimmed(winkit::Find_Control(dialog, 1)->value));
-    if (!name.empty()) arguments.push_back("-d" + name);
-    arguments.push_back(file);
-    const int status = winkit::Start_Process(Print_Program, arguments, winkit::Process_Mode::Hidden_Wait);
-    std::error_code ec;
-    fs::remove(file, ec);
-    if (status != 0) quarnel::Report_Error("The plot could not be sent to the printer");
+    const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
+    winkit::Print_Graphics(Surface, stem.empty() ? std::string("lucerno") : stem);
 }
 
 void Redo_Plot_2D() {

@@ -6,6 +6,7 @@
 
 #include "lucerno_test_support.h"
 #include "support/menu_walk.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace {
@@ -257,13 +258,43 @@ TEST_F(Lucerno_Test, Exports_Named_After_The_Input) {
     const std::string svg = Read_File("cubic.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find(">L= 0</text>"), std::string::npos);
-    // Print sends the PostScript to the print program as an argument, never through a shell.
-    lucerno::Print_Program = (dir_.path() / "no-such-printer").string();
-    form_answer = true;
+}
+
+// Print offers the printers and a PDF file in the kit's print dialog, its fields labelled, the
+// file named after the input at first; the PDF goes where the user names it, Cancel prints
+// nothing.
+TEST_F(Lucerno_Test, Print_Writes_The_Plot_Into_The_PDF_File_Named) {
+    Open("cubic.qkf", Cubic);
+    ASSERT_FALSE(lucerno::Input.Error);
+    fs::create_directories("out.v2");
+    std::string offered, destination, file_label;
+    bool print = true;
+    winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
+        forms.push_back(d.title);
+        if (d.number != winkit::Print_Dialog_Number) return false;
+        auto* to = winkit::Find_Control(d, winkit::Print_Destination_Field);
+        auto* file = winkit::Find_Control(d, winkit::Print_PDF_File_Field);
+        destination = to->text;
+        file_label = file->text;
+        offered = file->value;
+        // The file is the last destination offered, the only one where there is no printer.
+        to->number = static_cast<int>(to->items.size());
+        file->value = "out.v2/cubic plot.pdf";
+        return print;
+    });
     winkit::Trigger_Menu_Command(lucerno::Cmd_Print);
-    EXPECT_EQ(forms.size(), 1u);
-    EXPECT_NE(Box_Texts().find("The plot could not be sent to the printer"), std::string::npos);
-    lucerno::Print_Program = "lp";
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0], "Print");
+    EXPECT_EQ(destination, "Print to");
+    EXPECT_EQ(file_label, "PDF file");
+    EXPECT_EQ(offered, "cubic.pdf");
+    EXPECT_TRUE(boxes.empty()) << Box_Texts();
+    EXPECT_EQ(Read_File("out.v2/cubic plot.pdf").rfind("%PDF-", 0), 0u);
+    print = false;
+    fs::remove("out.v2/cubic plot.pdf");
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Print);
+    EXPECT_FALSE(fs::exists("out.v2/cubic plot.pdf"));
+    EXPECT_TRUE(boxes.empty()) << Box_Texts();
 }
 
 TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
