@@ -186,12 +186,22 @@ void Close_Command() {
     Write_Logo_Lucerno();
 }
 
+namespace {
+
+// Print and the exports render the view the window shows: the plane plot drawn afresh, or the
+// view in space as it stands (a plane plot at the scale of the view in space would be neither,
+// and would take the window's picture).
+void Draw_Shown_Plot() {
+    if (View.Mode_2D) Draw_Plot();
+}
+
+}  // namespace
+
 void Export_Plot(bool postscript) {
     // Without an input there is no plot to render, and the start picture stays.
     const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
     if (stem.empty()) return;
-    // Print and the exports render the plane plot whatever view is shown.
-    Draw_Plot();
+    Draw_Shown_Plot();
     const std::string name = stem + (postscript ? ".ps" : ".svg");
     std::string message;
     const bool ok = postscript ? winkit::Write_PostScript(Surface, name, message)
@@ -200,8 +210,8 @@ void Export_Plot(bool postscript) {
 }
 
 void Print_Plot() {
-    // Print renders the plane plot whatever view is shown, on a printer or into a PDF file.
-    Draw_Plot();
+    // On a printer or into a PDF file.
+    Draw_Shown_Plot();
     const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
     winkit::Print_Graphics(Surface, stem.empty() ? std::string("lucerno") : stem);
 }

@@ -309,6 +309,14 @@ TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
     EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), lucerno::Cmd_Observed);
     // With planes the limits are those of the resolution sphere.
     EXPECT_FLOAT_EQ(lucerno::Plot_X_Limits[1], 1.0f);
+    // Print and the exports take the view in space as it is shown, and leave it in the window.
+    const std::size_t shown = lucerno::Surface.Record().size();
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Export_PostScript);
+    EXPECT_EQ(lucerno::Surface.Record().size(), shown);
+    EXPECT_TRUE(lucerno::View.Mode_3D);
+    const std::string ps = Read_File("ed.ps");
+    EXPECT_NE(ps.find("(a*)"), std::string::npos);
+    EXPECT_EQ(ps.find("(L= 0)"), std::string::npos);
     winkit::Trigger_Menu_Command(lucerno::Cmd_Determine_Cell);
     EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.0, 1e-3);
     EXPECT_NE(winkit::Pane_Text().find(" -> Cell #   1:"), std::string::npos);
