@@ -110,12 +110,13 @@ void Request_Stop() {
     stop_asked = true;
     asked_in_run = true;
     winkit::Set_Menu_Enabled(Menu_Stop, false);
-    if (!refines()) {
-        note("the job only calculates; it ends after its calculation");
-        return;
-    }
+    // Before the job is read, what it does is not known yet.
     if (stage == Stage::Before_Cycles) {
         note("the run ends with its first cycle");
+        return;
+    }
+    if (!refines()) {
+        note("the job only calculates; it ends after its calculation");
         return;
     }
     if (stage == Stage::Reporting) arm();
