@@ -594,6 +594,10 @@ void Open_Powder_Window() {
 void Open_Command_Line_Job(const std::string& argument) {
     Powder_Job_Record& j = Powder_Job;
     const std::string name = quarnel::frontend::Job_File(argument, {".cif", ".qkf"});
+    if (!rt::File_Exists(name)) {
+        quarnel::Report_Error("The file " + argument + " does not exist!");
+        return;
+    }
     enter_folder_of(name);
     j.Input_File = after_last_separator(argument);
     j.Code = quarnel::frontend::Without_Extension(after_last_separator(name));

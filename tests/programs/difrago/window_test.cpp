@@ -119,9 +119,14 @@ TEST_F(Powder_Window_Test, TheCommandLineOpensTheJobWithItsSettings) {
     fs::current_path(dir);
     Set_Default_Job();
     Set_Job_Controls_State(0);
-    Open_Command_Line_Job("try.v2/job.d/none.qkf");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
+    for (const char* missing : {"try.v2/job.d/none.qkf", "try.v2/job.d/none"}) {
+        boxes.clear();
+        Open_Command_Line_Job(missing);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string("The file ") + missing + " does not exist!");
+        EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
+        EXPECT_EQ(fs::current_path(), dir);
+    }
 }
 
 TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
