@@ -178,6 +178,9 @@ void Set_Mode_None() {
     s.nperfiles = 0;
     s.PRF_Loaded = false;
     s.ProfilePRFactive = 0;
+    // The fit's wavelengths were those of the first profile: the next one brings its own.
+    Fitting().Fit_Lambda = {};
+    Fitting().Fit_Ka_Ratio = 0.0f;
     g.MoveMode = 0;
     winkit::Enable_Pane_Tracking(false);
     show_tool_bars(30101, false);
