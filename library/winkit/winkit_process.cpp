@@ -172,7 +172,7 @@ void finish(Child* c, int code, QProcess::ExitStatus status) {
 }
 
 // Starts the child; nullptr (with the reason in `failed`) when it cannot be started.
-int starts = 0;
+int starts = 0, started = 0;
 
 std::unique_ptr<Child> start(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& directory, Process_Result& failed) {
@@ -197,6 +197,7 @@ std::unique_ptr<Child> start(const std::string& program, const std::vector<std::
         failed.reason = p.errorString().toStdString();
         return nullptr;
     }
+    ++started;
     c->clock.start();
     Child* raw = c.get();
     QObject::connect(&p, &QProcess::readyRead, [raw] { read_output(raw); });
@@ -239,11 +240,23 @@ std::string Process_Report(std::string_view program, const Process_Result& r) {
     return name + " could not be started" + (r.reason.empty() ? "" : ": " + r.reason);
 }
 
+void Report_Not_Started(std::string_view program, const std::string& reason,
+                        const std::string& setting) {
+    Process_Result r;
+    r.reason = reason;
+    std::string text = Process_Report(program, r);
+    if (!setting.empty()) text += "\nThe program is named by the setting " + setting + ".";
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1, text, "Program not started");
+}
+
 Process_Result Run_Process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory) {
+                           const std::string& directory, const std::string& setting) {
     Process_Result failed;
     std::unique_ptr<Child> c = start(program, arguments, directory, failed);
-    if (!c) return failed;
+    if (!c) {
+        Report_Not_Started(program, failed.reason, setting);
+        return failed;
+    }
     c->note = std::make_unique<Process_Note>(c.get(), note_parent(), q(shown_name(program)));
     // The windows behind repaint, move and resize; their commands wait for the note.
     c->note->setWindowModality(Qt::ApplicationModal);
@@ -260,10 +273,12 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
 }
 
 bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory, Process_Ended ended) {
+                           const std::string& directory, Process_Ended ended,
+                           const std::string& setting) {
     Process_Result failed;
     std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
     if (!owned) {
+        Report_Not_Started(program, failed.reason, setting);
         if (ended) ended(failed);
         return false;
     }
@@ -287,6 +302,10 @@ bool Start_Watched_Process(const std::string& program, const std::vector<std::st
 
 int Process_Starts() {
     return starts;
+}
+
+int Processes_Started() {
+    return started;
 }
 
 int Running_Process_Count() {
@@ -314,9 +333,9 @@ void Set_Process_Responder(Process_Responder r) {
 }
 
 int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
-                  Process_Mode mode) {
+                  Process_Mode mode, const std::string& setting) {
     if (mode != Process_Mode::Shown_No_Wait) {
-        const Process_Result r = Run_Process(program, arguments);
+        const Process_Result r = Run_Process(program, arguments, {}, setting);
         return r.end == Process_End::Finished || r.end == Process_End::Failed ? r.status : -1;
     }
     ++starts;
@@ -326,7 +345,12 @@ int Start_Process(const std::string& program, const std::vector<std::string>& ar
     process.setProgram(q(program));
     process.setArguments(args);
     process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached() ? 0 : -1;
+    if (!process.startDetached()) {
+        Report_Not_Started(program, process.errorString().toStdString(), setting);
+        return -1;
+    }
+    ++started;
+    return 0;
 }
 
 }  // namespace winkit

@@ -561,10 +561,14 @@ bool Run_Form(Dialog_Resource& dialog) {
     QDialog window(detail::Main_Window_Widget());
     window.setWindowTitle(q(dialog.title));
     auto* layout = new QVBoxLayout(&window);
-    QFormLayout* form = nullptr;
+    // The fields before the first group stand in a form of their own, each beside its label.
+    auto* top = new QFormLayout;
+    layout->addLayout(top);
+    QFormLayout* form = top;
     std::map<int, QLineEdit*> edits;
     std::map<int, QSpinBox*> spins;
     std::map<int, QCheckBox*> checks;
+    std::map<int, QComboBox*> combos;
     const auto take_values = [&] {
         for (auto& field : dialog.controls) {
             if (auto it = edits.find(field.id); it != edits.end())
@@ -573,6 +577,10 @@ bool Run_Form(Dialog_Resource& dialog) {
                 field.number = it->second->value();
             if (auto it = checks.find(field.id); it != checks.end())
                 field.checked = it->second->isChecked();
+            if (auto it = combos.find(field.id); it != combos.end()) {
+                field.number = it->second->currentIndex() + 1;
+                field.value = it->second->currentText().toStdString();
+            }
         }
     };
     for (auto& field : dialog.controls) {
@@ -586,10 +594,7 @@ bool Run_Form(Dialog_Resource& dialog) {
             case Dialog_Control_Kind::Edit: {
                 auto* edit = new QLineEdit(q(field.value), &window);
                 edits[field.id] = edit;
-                if (form)
-                    form->addRow(q(field.text), edit);
-                else
-                    layout->addWidget(edit);
+                form->addRow(q(field.text), edit);
                 break;
             }
             case Dialog_Control_Kind::Integer: {
@@ -597,20 +602,23 @@ bool Run_Form(Dialog_Resource& dialog) {
                 spin->setRange(field.minimum, field.maximum);
                 spin->setValue(field.number);
                 spins[field.id] = spin;
-                if (form)
-                    form->addRow(q(field.text), spin);
-                else
-                    layout->addWidget(spin);
+                form->addRow(q(field.text), spin);
+                break;
+            }
+            case Dialog_Control_Kind::Combo: {
+                auto* combo = new QComboBox(&window);
+                for (const auto& item : field.items) combo->addItem(q(item));
+                const int chosen = std::clamp(field.number, 1, std::max(1, combo->count()));
+                combo->setCurrentIndex(chosen - 1);
+                combos[field.id] = combo;
+                form->addRow(q(field.text), combo);
                 break;
             }
             case Dialog_Control_Kind::Check: {
                 auto* check = new QCheckBox(q(field.text), &window);
                 check->setChecked(field.checked);
                 checks[field.id] = check;
-                if (form)
-                    form->addRow(check);
-                else
-                    layout->addWidget(check);
+                form->addRow(check);
                 break;
             }
             case Dialog_Control_Kind::Button: {
@@ -620,18 +628,12 @@ bool Run_Form(Dialog_Resource& dialog) {
                     take_values();
                     Press_Form_Button(dialog, id);
                 });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
+                form->addRow(button);
                 break;
             }
             case Dialog_Control_Kind::Label: {
                 auto* label = new QLabel(q(field.text), &window);
-                if (form)
-                    form->addRow(label);
-                else
-                    layout->addWidget(label);
+                form->addRow(label);
                 break;
             }
             case Dialog_Control_Kind::Browse: {
@@ -645,14 +647,11 @@ bool Run_Form(Dialog_Resource& dialog) {
                     if (chosen && it != edits.end())
                         it->second->setText(q(result ? result(*chosen) : *chosen));
                 });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
+                form->addRow(button);
                 break;
             }
             default:
-                // A form holds groups, labels, edits, numbers, checks and buttons.
+                // A form holds groups, labels, edits, numbers, choices, checks and buttons.
                 break;
         }
     }

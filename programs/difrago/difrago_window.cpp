@@ -497,10 +497,9 @@ void Start_Workbench() {
         quarnel::Report_Error("Sorry, the file " + name + " was not found");
         return;
     }
-    // The file's name is the workbench's one argument, whatever characters it holds.
-    if (wk::Start_Process(Workbench_Program, {name}, wk::Process_Mode::Shown_No_Wait) < 0)
-        quarnel::Report_Error(std::string("The program ") + Workbench_Program +
-                              " could not be started");
+    // The file's name is the workbench's one argument, whatever characters it holds; a start
+    // that fails the kit says.
+    wk::Start_Process(Workbench_Program, {name}, wk::Process_Mode::Shown_No_Wait);
 }
 
 void Dispatch_Menu_Command(int command) {

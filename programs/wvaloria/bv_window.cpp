@@ -387,7 +387,9 @@ void Run_BV_Console_Program(const std::string& program) {
     // kit's note shows the run and offers Cancel.
     const wk::Process_Result run = wk::Run_Process(program, {code});
     wk::Set_Dialog_Status_Text(1, "");
-    if (run.end != wk::Process_End::Finished) Error_Box(wk::Process_Report(program, run));
+    // A program that could not be started the kit has said already.
+    if (run.end != wk::Process_End::Finished && run.end != wk::Process_End::Not_Started)
+        Error_Box(wk::Process_Report(program, run));
 }
 
 void Start_BV_VESTA() {

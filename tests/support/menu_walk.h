@@ -113,7 +113,7 @@ inline std::string Walk_Signature() {
     namespace wk = winkit;
     std::string out = std::to_string(wk::Shown_Windows_Digest()) + " " +
                       std::to_string(State_Of_Walk().answers) + " " +
-                      std::to_string(wk::Process_Starts()) + "\n";
+                      std::to_string(wk::Processes_Started()) + "\n";
     for (const auto& c : wk::List_Window_Commands())
         out += c.window + ": " + c.path + (c.enabled ? " +" : " -") + (c.checked ? "x" : "") + "\n";
     std::error_code error;

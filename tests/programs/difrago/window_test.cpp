@@ -320,7 +320,8 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
     boxes.clear();
     wk::Trigger_Dialog_Command(Calculate_Command);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The program tervisk-2006 could not be started");
+    EXPECT_EQ(boxes[0].title, "Program not started");
+    EXPECT_EQ(boxes[0].text.rfind("tervisk-2006 could not be started: ", 0), 0u) << boxes[0].text;
     // Exit ends the program's window.
     wk::Trigger_Dialog_Command(Exit_Command);
     EXPECT_FALSE(wk::Dialog_Window_Open());
