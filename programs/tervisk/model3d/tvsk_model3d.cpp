@@ -386,6 +386,19 @@ void show_angles() {
     winkit::Set_Model_Status_Text(4, " Elevation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[0]))));
 }
 
+// The animation's commands as it stands: Stop and the directions only while it runs, the one
+// it already runs at greyed (each play command starts clockwise at its speed).
+void offer_animation_commands() {
+    const Model3D_State& m = Model3D();
+    const bool running = m.Timer_Running;
+    winkit::Set_Model_Menu_Enabled(40059, running);
+    winkit::Set_Model_Menu_Enabled(40073, running && m.Model3D_Step < 0.0f);
+    winkit::Set_Model_Menu_Enabled(40074, running && m.Model3D_Step > 0.0f);
+    const std::pair<int, float> plays[3] = {{40040, 5.0f}, {40060, 2.0f}, {40071, 1.0f}};
+    for (const auto& [id, step] : plays)
+        winkit::Set_Model_Menu_Enabled(id, !(running && m.Model3D_Step == step));
+}
+
 void check_render_method() {
     for (int c = 40050; c <= 40053; ++c)
         winkit::Set_Model_Menu_Check(c, c - 40050 == Model3D().Model3D_Render_Method);
@@ -742,12 +755,6 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
 void Model3D_Window_Command(int command) {
     Model3D_State& m = Model3D();
     switch (command) {
-        case 40032: {
-            winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
-                                "This option is not working presently, please use the OBJ option. ",
-                                "Information");
-            return;
-        }
         case 40223: save_model(); return;
         case 40039: print_model(); return;
         case 40041: close_model_window(); return;
@@ -771,6 +778,7 @@ void Model3D_Window_Command(int command) {
     if (command >= 40050 && command <= 40053) check_render_method();
     if (command == 40040 || command == 40060 || command == 40071) winkit::Start_Model_Timer(30);
     if (command == 40059) winkit::Stop_Model_Timer();
+    offer_animation_commands();
     redraw_window();
 }
 
@@ -812,8 +820,11 @@ void Model3D_Main() {
     winkit::Open_Model_Window(title, 800, 600, model_menu(), std::move(h));
     winkit::Set_Model_Status_Parts({4500, 1500, 1500, 1500, -1});
     winkit::Set_Model_Status_Text(5, "Model 3D");
+    // Saving goes through "Save as OBJ file": the window has no other format to offer.
+    winkit::Set_Model_Menu_Enabled(40032, false);
     Model3D_Open_State();
     check_render_method();
+    offer_animation_commands();
     show_angles();
     redraw_window();
 }

@@ -477,12 +477,29 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     winkit::Trigger_Model_Command(40223);
     EXPECT_TRUE(std::filesystem::exists(Path("seen.obj")));
     EXPECT_TRUE(std::filesystem::exists(Path("seen.mtl")));
-    // The animation runs on the window's timer until stopped.
-    winkit::Trigger_Model_Command(40060);
+    // The animation runs on the window's timer until stopped; what cannot change it is greyed:
+    // Stop and the directions while it stands still, the speed and direction it runs at.
+    const int play_high = 40040, play_medium = 40060, play_low = 40071, stop = 40059,
+              clockwise = 40073, anti_clockwise = 40074;
+    auto enabled = [](std::initializer_list<int> ids) {
+        std::vector<bool> on;
+        for (int id : ids) on.push_back(winkit::Model_Menu_Enabled(id));
+        return on;
+    };
+    const auto animation = {play_high, play_medium, play_low, stop, clockwise, anti_clockwise};
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, true, true, false, false, false}));
+    winkit::Trigger_Model_Command(play_medium);
     EXPECT_TRUE(winkit::Model_Timer_Running());
     EXPECT_EQ(Model3D().Model3D_Step, 2.0f);
-    winkit::Trigger_Model_Command(40059);
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, false, true, true, false, true}));
+    winkit::Trigger_Model_Command(anti_clockwise);
+    EXPECT_EQ(Model3D().Model3D_Step, -2.0f);
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, true, true, true, true, false}));
+    winkit::Trigger_Model_Command(stop);
     EXPECT_FALSE(winkit::Model_Timer_Running());
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, true, true, false, false, false}));
+    // There is one format to save the model in, under its own item.
+    EXPECT_FALSE(winkit::Model_Menu_Enabled(40032));
     winkit::Trigger_Model_Command(40041);
     EXPECT_EQ(Model3D_Window_Handle(), 0);
     winkit::Set_Dialog_Responder(nullptr);
