@@ -273,6 +273,15 @@ using Process_Ended = std::function<void(const Process_Result&)>;
 bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory, Process_Ended ended,
                            const std::string& setting = {});
+// A console program started beside the windows as Start_Watched_Process does, its output shown
+// as it comes in a window of its own (titled with the program's name and "(output)") that says
+// at the end how the program ended and stays until the user closes it; closing it while the
+// program runs ends the program. Returns the window's handle (a text window: Text_Window_Text
+// reads it), 0 when the program could not be started.
+int Start_Output_Window_Process(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& directory, Process_Ended ended = {},
+                                const std::string& setting = {});
 // The box of a program that could not be started, as the starts above show it; for a program
 // that finds by itself that it cannot start one (nowhere to be found, say).
 void Report_Not_Started(std::string_view program, const std::string& reason,

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,6 +64,10 @@ struct Child {
     Process_Ended on_end;  // watched children
     std::unique_ptr<Process_Note> note;
     std::unique_ptr<QTimer> ticks;
+    // A child shown in an output window: the window, and what it wrote that is not yet a whole
+    // character.
+    int output_window = 0;
+    std::unique_ptr<QStringDecoder> decoder;
 };
 
 std::vector<Child*> children;  // running, oldest first
@@ -142,10 +147,14 @@ void Process_Note::closeEvent(QCloseEvent* event) {
 void read_output(Child* c) {
     const QByteArray bytes = c->process->readAll();
     c->result.output.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (c->output_window && !bytes.isEmpty())
+        Append_Text_Window(c->output_window, QString((*c->decoder)(bytes)).toStdString());
 }
 
 void tick(Child* c) {
     if (c->ended) return;
+    // Closing its output window ends the program, as closing a terminal does.
+    if (c->output_window && !Text_Window_Open(c->output_window)) cancel(c);
     if (c->note) c->note->show_progress(q(last_line(c->result.output)), c->clock.elapsed());
     if (responder && !children.empty() && children.back() == c)
         responder(static_cast<double>(c->clock.elapsed()) / 1000.0);
@@ -168,6 +177,8 @@ void finish(Child* c, int code, QProcess::ExitStatus status) {
     c->ended = true;
     c->ticks->stop();
     if (c->note) c->note->hide();
+    if (c->output_window)
+        Append_Text_Window(c->output_window, "\n" + Process_Report(c->program, r) + "\n");
     children.erase(std::find(children.begin(), children.end(), c));
 }
 
@@ -272,6 +283,25 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
     return c->result;
 }
 
+namespace {
+
+// The end of a child that runs beside the windows: it goes once its signal is over, and its
+// program hears of the end from the event loop.
+void watch(Child* c, Process_Ended ended) {
+    c->on_end = std::move(ended);
+    QObject::connect(c->process.get(), &QProcess::finished,
+                     [c](int code, QProcess::ExitStatus status) {
+                         finish(c, code, status);
+                         // Never from inside the process's own signal.
+                         QTimer::singleShot(0, [c] {
+                             std::unique_ptr<Child> done(c);
+                             if (done->on_end) done->on_end(done->result);
+                         });
+                     });
+}
+
+}  // namespace
+
 bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory, Process_Ended ended,
                            const std::string& setting) {
@@ -283,21 +313,29 @@ bool Start_Watched_Process(const std::string& program, const std::vector<std::st
         return false;
     }
     Child* c = owned.release();
-    c->on_end = std::move(ended);
     c->note = std::make_unique<Process_Note>(c, note_parent(), q(shown_name(program)));
     c->note->setWindowModality(Qt::NonModal);
     c->note->show();
-    QObject::connect(c->process.get(), &QProcess::finished,
-                     [c](int code, QProcess::ExitStatus status) {
-                         finish(c, code, status);
-                         // The child goes once its signal is over; its program hears of the end
-                         // from the event loop, never from inside the process's own signal.
-                         QTimer::singleShot(0, [c] {
-                             std::unique_ptr<Child> done(c);
-                             if (done->on_end) done->on_end(done->result);
-                         });
-                     });
+    watch(c, std::move(ended));
     return true;
+}
+
+int Start_Output_Window_Process(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& directory, Process_Ended ended,
+                                const std::string& setting) {
+    Process_Result failed;
+    std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
+    if (!owned) {
+        Report_Not_Started(program, failed.reason, setting);
+        if (ended) ended(failed);
+        return 0;
+    }
+    Child* c = owned.release();
+    c->decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf8);
+    c->output_window = Open_Text_Window(shown_name(program) + " (output)", 720, 440, true, true);
+    watch(c, std::move(ended));
+    return c->output_window;
 }
 
 int Process_Starts() {

@@ -50,6 +50,10 @@ class Printing : public ::testing::Test {
         picture.Set_Colour(wk::Colour_Blue);
         picture.Line(0.1, 0.1, 0.9, 0.9);
         picture.Text(0.2, 0.8, "garnet");
+        // A smoothly shaded facet, which a page gets at its own resolution.
+        const double x[3] = {0.1, 0.9, 0.5}, y[3] = {0.1, 0.1, 0.9};
+        const int colours[3] = {wk::Colour_Red, wk::Colour_Green, wk::Colour_Blue};
+        picture.Gouraud_Polygon(x, y, 3, colours);
     }
     void TearDown() override {
         wk::Set_Form_Responder(nullptr);

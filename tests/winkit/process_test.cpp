@@ -182,6 +182,45 @@ TEST_F(Processes_From_A_Window, EachEndIsReportedAsItWas) {
     EXPECT_EQ(boxes[0].icon, wk::Icon_Exclamation);
 }
 
+// A console program shown in an output window: what it writes, as it comes, then how it ended;
+// closing the window while it runs ends it.
+TEST_F(Processes_From_A_Window, AnOutputWindowShowsWhatTheProgramWrites) {
+    const std::string child = script(
+        "modusel", "echo \"reading $1\"\necho 'propagation vector (0, 0, 1/2)' >&2\nexit 2\n");
+    std::vector<wk::Process_Result> ended;
+    const int window = wk::Start_Output_Window_Process(
+        child, {"job v2.sat"}, dir.string(),
+        [&ended](const wk::Process_Result& r) { ended.push_back(r); });
+    ASSERT_NE(window, 0);
+    EXPECT_TRUE(wk::Text_Window_Open(window));
+    wk::Wait_For_Processes();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].end, wk::Process_End::Failed);
+    EXPECT_EQ(wk::Text_Window_Text(window),
+              "reading job v2.sat\npropagation vector (0, 0, 1/2)\n\n"
+              "modusel ended with status 2: propagation vector (0, 0, 1/2)\n");
+    // The window stays until the user closes it.
+    EXPECT_TRUE(wk::Text_Window_Open(window));
+    wk::Close_Text_Window(window);
+
+    const std::string slow = script("stochar", "echo started\nsleep 30\necho never\n");
+    const int second = wk::Start_Output_Window_Process(
+        slow, {}, dir.string(), [&ended](const wk::Process_Result& r) { ended.push_back(r); });
+    wk::Set_Process_Responder([second](double seconds) {
+        if (seconds > 0.3) wk::Close_Text_Window(second);
+    });
+    wk::Wait_For_Processes();
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1].end, wk::Process_End::Cancelled);
+    // One that cannot start opens no window and says so.
+    note_boxes();
+    EXPECT_EQ(wk::Start_Output_Window_Process((dir / "layrex").string(), {}, dir.string(), {},
+                                              "Prefix in Settings"),
+              0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("layrex could not be started"), std::string::npos);
+}
+
 // Every way of starting a child says so when the program cannot be started, naming it and,
 // where the caller gives one, the setting that named it; one that starts says nothing.
 TEST_F(Processes_From_A_Window, AStartThatFailsIsSaidWithTheSettingThatNamedIt) {
@@ -200,6 +239,11 @@ TEST_F(Processes_From_A_Window, AStartThatFailsIsSaidWithTheSettingThatNamedIt) 
         {"detached",
          [](const std::string& p, const std::string& s) {
              wk::Start_Process(p, {"a"}, wk::Process_Mode::Shown_No_Wait, s);
+         }},
+        {"in an output window",
+         [](const std::string& p, const std::string& s) {
+             const int w = wk::Start_Output_Window_Process(p, {"a"}, {}, {}, s);
+             if (w) wk::Close_Text_Window(w);
          }},
         {"hidden and waited",
          [](const std::string& p, const std::string& s) {
