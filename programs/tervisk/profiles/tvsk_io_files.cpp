@@ -214,9 +214,11 @@ void Open_Pattern_Files(const std::string& name) {
     if (trimmed(name).empty()) {
         winkit::File_Dialog d;
         d.title = "Select data files to open";
+        // Data files come under many names (GSAS banks as .raw or .gsas, say): every file can
+        // be chosen too, its format then asked for.
         d.filter =
             "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;"
-            "*.gss;*.sim|";
+            "*.gss;*.sim|All files|*|";
         const auto chosen = winkit::Open_Files_Dialog(d);
         if (!chosen || chosen->empty()) return;
         names = *chosen;

@@ -50,6 +50,20 @@ TEST_F(Opening_Files, ASelectionIsReadLastNameFirst) {
     EXPECT_FALSE(s.Uniform_Profiles);
 }
 
+// The data files of other names (the GSAS banks garnet.raw and LaMnO3_50k.gsas of the
+// examples) can be chosen in the open dialog.
+TEST_F(Opening_Files, TheOpenDialogOffersEveryFileToo) {
+    std::string filter;
+    winkit::Set_Files_Dialog_Responder(
+        [&filter](const winkit::File_Dialog& d) -> std::optional<std::vector<std::string>> {
+            filter = d.filter;
+            return std::nullopt;
+        });
+    Open_Pattern_Files("");
+    EXPECT_EQ(filter.rfind("Input Data File |*.dat;", 0), 0u) << filter;
+    EXPECT_NE(filter.find("|All files|*|"), std::string::npos) << filter;
+}
+
 TEST_F(Opening_Files, RefusalsLeaveTheListAsItWas) {
     Write_File("one.xy", tervisk_test::XY_Text(1, 10, 1));
     Write_File("good.xy", tervisk_test::XY_Text(5, 10, 1));
