@@ -328,6 +328,46 @@ std::string Peaks_Outside_Background(float low, float high,
     return "The refinement cannot start: " + Outside_Range_Text(low, high, outside);
 }
 
+// The background rows of a fitting dialog's grid (abscissa and intensity in columns 1 and 2)
+// as typed; false, after the box that names the row and the cell, when one does not read.
+bool Read_Background_Rows(int grid, int nbac, const char* abscissa,
+                          std::vector<Background_Point>& nodes) {
+    nodes.assign(static_cast<std::size_t>(nbac) + 1, Background_Point{});
+    std::string fault;
+    for (int i = 1; i <= nbac; ++i) {
+        Background_Point& b = nodes[static_cast<std::size_t>(i)];
+        b = Fitting().Background_Points[static_cast<std::size_t>(i)];
+        if (!Read_Cell(grid, i, 1, abscissa, b.Position, fault) ||
+            !Read_Cell(grid, i, 2, "Intensity", b.Value, fault)) {
+            Show_Error(" Error in the Background parameters on line: " + I4_Left(i) + "!\n" +
+                       fault);
+            return false;
+        }
+    }
+    return true;
+}
+
+// False, after the box, when a used peak (its row and position) lies outside the background
+// rows' range.
+bool Used_Peaks_Inside(const std::vector<Background_Point>& nodes,
+                       const std::vector<std::pair<int, float>>& used, const char* column) {
+    if (nodes.size() < 2) return true;
+    const std::string outside =
+        Peaks_Outside_Background(nodes[1].Position, nodes.back().Position, used, column);
+    if (outside.empty()) return true;
+    Show_Error(outside);
+    return false;
+}
+
+// The background rows into the tables, each with the code of its box in column 3.
+void Store_Background_Rows(int grid, const std::vector<Background_Point>& nodes) {
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        Fitting().Background_Points[i] = nodes[i];
+        Peak_Fit().Background_Codes[i] =
+            winkit::Dlg_Grid_Get_Check(grid, static_cast<int>(i), 3) ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 bool Edit_CW_Fit() {
@@ -485,14 +525,8 @@ bool Edit_CW_Fit() {
             Show_Error(group + "\n" + fault);
             return false;
         };
-        std::vector<Background_Point> nodes(static_cast<std::size_t>(nbac) + 1);
-        for (int i = 1; i <= nbac; ++i) {
-            Background_Point& b = nodes[static_cast<std::size_t>(i)];
-            b = t.Background_Points[static_cast<std::size_t>(i)];
-            if (!Read_Cell(1624, i, 1, "2Theta", b.Position, fault) ||
-                !Read_Cell(1624, i, 2, "Intensity", b.Value, fault))
-                return refuse(" Error in the Background parameters on line: " + I4_Left(i) + "!");
-        }
+        std::vector<Background_Point> nodes;
+        if (!Read_Background_Rows(1624, nbac, "2Theta", nodes)) return false;
         float l1 = t.Fit_Lambda[1], l2 = t.Fit_Lambda[2], ra = t.Fit_Ka_Ratio;
         if (!Read_Cell(1614, 1, 1, "Lambda1", l1, fault) ||
             !Read_Cell(1614, 1, 2, "Lambda2", l2, fault) ||
@@ -539,24 +573,14 @@ bool Edit_CW_Fit() {
                     winkit::Dlg_Grid_Get_Check(1625, k, 2 * c + 1) ? 1 : 0;
             if (use) used.emplace_back(k, pos);
         }
-        if (nbac >= 1) {
-            const std::string outside = Peaks_Outside_Background(
-                nodes[1].Position, nodes[static_cast<std::size_t>(nbac)].Position, used, "2Theta");
-            if (!outside.empty()) {
-                Show_Error(outside);
-                return false;
-            }
-        }
+        if (!Used_Peaks_Inside(nodes, used, "2Theta")) return false;
         int cycles = t.Fit_Cycles;
         winkit::Dlg_Get_Integer(1612, cycles);
         t.Fit_Cycles = cycles;
         const int radio = winkit::Dlg_Radio_Index(1621, 1623);
         d.Make_IRF = radio == 2;
         d.Make_IPC = radio == 3;
-        for (int i = 1; i <= nbac; ++i) {
-            t.Background_Points[static_cast<std::size_t>(i)] = nodes[static_cast<std::size_t>(i)];
-            d.Background_Codes[static_cast<std::size_t>(i)] = winkit::Dlg_Grid_Get_Check(1624, i, 3) ? 1 : 0;
-        }
+        Store_Background_Rows(1624, nodes);
         t.Fit_Lambda[1] = l1, t.Fit_Lambda[2] = l2, t.Fit_Ka_Ratio = ra;
         t.Fit_Ka_Ratio_Flag = winkit::Dlg_Grid_Get_Check(1614, 1, 4) ? 1 : 0;
         t.Fit_Global_Params = g;
@@ -700,14 +724,8 @@ bool Edit_TOF_Fit() {
                     "\" is not a number";
             return refuse(" Error in the d to TOF coefficient!");
         }
-        std::vector<Background_Point> nodes(static_cast<std::size_t>(nbac) + 1);
-        for (int i = 1; i <= nbac; ++i) {
-            Background_Point& b = nodes[static_cast<std::size_t>(i)];
-            b = t.Background_Points[static_cast<std::size_t>(i)];
-            if (!Read_Cell(1052, i, 1, "Position", b.Position, fault) ||
-                !Read_Cell(1052, i, 2, "Intensity", b.Value, fault))
-                return refuse(" Error in the Background parameters on line: " + I4_Left(i) + "!");
-        }
+        std::vector<Background_Point> nodes;
+        if (!Read_Background_Rows(1052, nbac, "Position", nodes)) return false;
         std::array<float, 7> g = t.Fit_Global_Params;
         const char* const global_names[6] = {"Alpha", "Beta", "Sig_2", "Sig_1", "Sig_0", "Eta"};
         for (int i = 1; i <= 6; ++i)
@@ -738,24 +756,12 @@ bool Edit_TOF_Fit() {
                 p.Flags[static_cast<std::size_t>(c)] = winkit::Dlg_Grid_Get_Check(1630, k, 1 + 2 * c) ? 1 : 0;
             if (use) used.emplace_back(k, v[0]);
         }
-        if (nbac >= 1) {
-            const std::string outside = Peaks_Outside_Background(
-                nodes[1].Position, nodes[static_cast<std::size_t>(nbac)].Position, used,
-                "TOF_Position");
-            if (!outside.empty()) {
-                Show_Error(outside);
-                return false;
-            }
-        }
+        if (!Used_Peaks_Inside(nodes, used, "TOF_Position")) return false;
         int cycles = t.Fit_Cycles;
         winkit::Dlg_Get_Integer(1051, cycles);
         t.Fit_Cycles = cycles;
         t.Fit_Dtt1 = dtt >= 10.0f ? dtt : 6000.0f;
-        for (int i = 1; i <= nbac; ++i) {
-            t.Background_Points[static_cast<std::size_t>(i)] = nodes[static_cast<std::size_t>(i)];
-            d.Background_Codes[static_cast<std::size_t>(i)] =
-                winkit::Dlg_Grid_Get_Check(1052, i, 3) ? 1 : 0;
-        }
+        Store_Background_Rows(1052, nodes);
         t.Fit_Global_Params = g;
         for (int i = 1; i <= 6; ++i)
             t.Fit_Global_Flags[static_cast<std::size_t>(i)] =
