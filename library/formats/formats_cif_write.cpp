@@ -11,6 +11,7 @@
 #include "formats/formats_core.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_format.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 
@@ -93,8 +94,15 @@ std::string Scattering_Symbol(const Atom_Record& atom) {
 
 void Put_Symmetry_And_Cell(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& group) {
     put(Padded("_symmetry_cell_setting", 37) + "?");
-    put("_symmetry_space_group_name_H-M       '" + std::string(Trimmed(group.HM_Symbol)) + "'");
-    put("_symmetry_space_group_name_Hall      '" + std::string(Trimmed(group.Hall_Symbol)) + "'");
+    // A symbol that does not build exactly these operators (a group in another origin) would
+    // give the next reader another group: the operator loop alone names it then.
+    auto symbol = [&group](std::string_view text) {
+        return Symbol_Builds_Group(text, group) ? "'" + std::string(Trimmed(text)) + "'"
+                                                : std::string("?");
+    };
+    put("_symmetry_space_group_name_H-M       " + symbol(group.HM_Symbol));
+    put("_symmetry_space_group_name_Hall      " +
+        symbol(formats_detail::Left_Adjusted(group.Hall_Symbol)));
     put.Blank();
     put("loop_");
     put("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");

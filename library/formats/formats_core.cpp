@@ -92,6 +92,40 @@ std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_lette
     return symbol;
 }
 
+float Charge_Of_Type_Symbol(std::string_view symbol) {
+    symbol = Trimmed(symbol);
+    std::size_t k = 0;
+    while (k < symbol.size() && k < 2 && std::isalpha(static_cast<unsigned char>(symbol[k]))) ++k;
+    if (k == 0) return 0.0f;
+    std::string_view rest = symbol.substr(k);
+    if (rest.empty()) return 0.0f;
+    auto sign_of = [](char c) { return c == '+' ? 1.0f : c == '-' ? -1.0f : 0.0f; };
+    float sign = sign_of(rest.back());
+    std::string_view digits = rest.substr(0, rest.size() - 1);
+    if (sign == 0.0f) {
+        sign = sign_of(rest.front());
+        digits = rest.substr(1);
+    }
+    if (sign == 0.0f) return 0.0f;
+    if (digits.empty()) return sign;
+    float value = 0.0f, scale = 0.0f;
+    for (char c : digits) {
+        if (c == '.' && scale == 0.0f) {
+            scale = 0.1f;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (scale == 0.0f) {
+                value = 10.0f * value + static_cast<float>(c - '0');
+            } else {
+                value += scale * static_cast<float>(c - '0');
+                scale /= 10.0f;
+            }
+        } else {
+            return 0.0f;
+        }
+    }
+    return sign * value;
+}
+
 bool Quoted_Part(std::string_view text, std::string& part) {
     for (char quote : {'\'', '"'}) {
         const auto first = text.find(quote);

@@ -69,6 +69,10 @@ bool Begins_With_No_Case(std::string_view text, std::string_view prefix);
 // Chemical symbol of a species or label word: its first letter in upper case, followed by the
 // second in lower case unless the second is blank or one of the characters given.
 std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_letters);
+// The ionic charge that a species or atom-type symbol writes after its element: digits and a
+// sign (Fe3+, O2-, Fe2.5+), a sign and digits (Fe+3, O-2) or a sign alone (Na+, Cl-); 0 for a
+// symbol that writes none (Fe, Si4, O1).
+float Charge_Of_Type_Symbol(std::string_view symbol);
 // The text strictly between the first and the last apostrophe (or, failing two apostrophes,
 // double quote) at different positions; false when there is no such pair.
 bool Quoted_Part(std::string_view text, std::string& part);

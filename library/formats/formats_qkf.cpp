@@ -30,29 +30,6 @@ struct Sigma_Numbers {
     int count = 0;
 };
 
-// Charge written in a species such as Fe3+, O2- or Fe+3 (positions of a 5-character species).
-float Charge_From_Species(std::string_view species) {
-    auto at = [&](std::size_t pos) { return pos <= species.size() ? species[pos - 1] : ' '; };
-    auto digit = [&](std::size_t pos) -> int {
-        const char c = at(pos);
-        return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 0;
-    };
-    for (char sign : {'+', '-'}) {
-        const auto p = species.find(sign);
-        if (p == std::string_view::npos) continue;
-        const std::size_t pos = p + 1;
-        int value = 0;
-        if (pos == 2)
-            value = digit(3);
-        else if (pos == 3)
-            value = std::isdigit(static_cast<unsigned char>(at(2))) ? digit(2) : digit(4);
-        else if (pos == 4)
-            value = digit(3);
-        return sign == '+' ? static_cast<float>(value) : -static_cast<float>(value);
-    }
-    return 0.0f;
-}
-
 }  // namespace
 
 namespace {
@@ -240,7 +217,8 @@ void Get_Atom_Line(std::string& line, Atom_Record& atom) {
     }
     if (n >= 6) atom.Moment = numbers.values(6);
     if (n >= 7) atom.Charge = numbers.values(7);
-    if (std::fabs(atom.Charge) < 0.00001f) atom.Charge = Charge_From_Species(species);
+    if (std::fabs(atom.Charge) < 0.00001f)
+        atom.Charge = formats_detail::Charge_Of_Type_Symbol(species);
 }
 
 void Get_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view u_type) {

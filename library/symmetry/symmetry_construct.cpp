@@ -1320,4 +1320,13 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
     Complete(list, q, Spg);
 }
 
+bool Symbol_Builds_Group(std::string_view Symbol, const SpaceGroup_Record& Spg) {
+    if (Trimmed(Symbol).empty() || Spg.Multiplicity <= 0) return false;
+    const Saved_Group_State state;
+    const Scoped_Restore error(Symmetry_Error_State);
+    SpaceGroup_Record built;
+    Set_SpaceGroup(Symbol, built);
+    return !Symmetry_Error && Same_Operator_Set(built, Spg);
+}
+
 }  // namespace quarnel

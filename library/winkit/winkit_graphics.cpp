@@ -755,7 +755,25 @@ void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& rec
     };
     begin();
     std::map<std::pair<int, int>, QImage> dots;
+    // Shaded polygons go straight into the picture's pixels: the painter lets the picture go
+    // for a run of them and takes it again at the next shape of another kind.
+    bool released = false;
+    auto whole_picture = [&] {
+        return QRect(0, 0, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    };
     for (const Drawn_Shape& s : record) {
+        if (raster && s.kind == Shape_Kind::Shaded) {
+            if (!released) painter.end();
+            released = true;
+            paint_shaded(s, *raster, QPoint(0, 0), w, h,
+                         whole(s.clip) ? whole_picture() : clip_rect(s.clip).toAlignedRect());
+            continue;
+        }
+        if (released) {
+            painter.begin(raster);
+            begin();
+            released = false;
+        }
         if (int(s.sharp) != last_sharp) {
             p->setRenderHint(QPainter::Antialiasing, !s.sharp);
             last_sharp = int(s.sharp);
@@ -817,18 +835,10 @@ void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& rec
                 break;
             }
             case Shape_Kind::Shaded: {
-                const QRect clip = whole(s.clip) ? QRect(0, 0, static_cast<int>(std::ceil(w)),
-                                                         static_cast<int>(std::ceil(h)))
-                                                 : clip_rect(s.clip).toAlignedRect();
-                if (raster) {
-                    // Straight into the pixels: the painter lets the picture go meanwhile.
-                    painter.end();
-                    paint_shaded(s, *raster, QPoint(0, 0), w, h, clip);
-                    painter.begin(raster);
-                    begin();
-                    break;
-                }
-                // A page: the polygon's pixels at the page's resolution, as an image.
+                // A page (a picture took them above): the polygon's pixels at the page's
+                // resolution, as an image.
+                const QRect clip =
+                    whole(s.clip) ? whole_picture() : clip_rect(s.clip).toAlignedRect();
                 QPolygonF corners;
                 for (const auto& f : s.fpoints) corners << at(f[0], f[1]);
                 const QRect box = corners.boundingRect().toAlignedRect().intersected(clip);
@@ -954,6 +964,7 @@ void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& rec
             }
         }
     }
+    if (released) painter.begin(raster);
 }
 
 }  // namespace winkit

@@ -300,19 +300,26 @@ void watch(Child* c, Process_Ended ended) {
                      });
 }
 
+// A child that runs beside the windows, started; nullptr when it could not be, which is said
+// and told to `ended` at once.
+Child* start_beside(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory, const Process_Ended& ended,
+                    const std::string& setting) {
+    Process_Result failed;
+    std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
+    if (owned) return owned.release();
+    Report_Not_Started(program, failed.reason, setting);
+    if (ended) ended(failed);
+    return nullptr;
+}
+
 }  // namespace
 
 bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory, Process_Ended ended,
                            const std::string& setting) {
-    Process_Result failed;
-    std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
-    if (!owned) {
-        Report_Not_Started(program, failed.reason, setting);
-        if (ended) ended(failed);
-        return false;
-    }
-    Child* c = owned.release();
+    Child* c = start_beside(program, arguments, directory, ended, setting);
+    if (!c) return false;
     c->note = std::make_unique<Process_Note>(c, note_parent(), q(shown_name(program)));
     c->note->setWindowModality(Qt::NonModal);
     c->note->show();
@@ -324,14 +331,8 @@ int Start_Output_Window_Process(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::string& directory, Process_Ended ended,
                                 const std::string& setting) {
-    Process_Result failed;
-    std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
-    if (!owned) {
-        Report_Not_Started(program, failed.reason, setting);
-        if (ended) ended(failed);
-        return 0;
-    }
-    Child* c = owned.release();
+    Child* c = start_beside(program, arguments, directory, ended, setting);
+    if (!c) return 0;
     c->decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf8);
     c->output_window = Open_Text_Window(shown_name(program) + " (output)", 720, 440, true, true);
     watch(c, std::move(ended));

@@ -1431,6 +1431,13 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
         Quiet quiet(live);
         build(live, central);
     }
+    // A form none of whose controls grows in height keeps its rows together: its window is as
+    // high as the form, and height the user adds stays below the rows instead of parting them.
+    bool grows = false;
+    for (const auto& [c, w] : live->built)
+        grows = grows || (w->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag) != 0;
+    if (auto* grid = qobject_cast<QGridLayout*>(central->layout()); grid && !grows)
+        grid->setRowStretch(grid->rowCount(), 1);
     scroll->setWidget(central);
     scroll->setWidgetResizable(true);
     window->setCentralWidget(scroll);
@@ -1439,18 +1446,19 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
         window->statusBar()->addWidget(label, proportion);
         window->status.push_back(label);
     }
-    // The window opens as large as its dialog (at least 900 by 760), as far as the screen
-    // allows; what the screen cannot hold scrolls.
+    // The window opens as large as its dialog (at least 900 wide, and 760 high where a control
+    // grows), as far as the screen allows; what the screen cannot hold scrolls.
     const QRect room =
         window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     central->ensurePolished();
     if (QLayout* l = central->layout()) l->activate();
     const QSize form = central->minimumSizeHint().expandedTo(central->sizeHint());
     const int chrome = window->sizeHint().height() - scroll->sizeHint().height();
+    const int least = grows ? 760 : 0;
     window->resize(std::min(std::max(900, form.width() + 2 * scroll->frameWidth() +
                                               scroll->verticalScrollBar()->sizeHint().width()),
                             room.width() * 9 / 10),
-                   std::min(std::max(760, form.height() + 2 * scroll->frameWidth() + chrome),
+                   std::min(std::max(least, form.height() + 2 * scroll->frameWidth() + chrome),
                             room.height() * 9 / 10));
     window->show();
 }
@@ -1547,8 +1555,10 @@ std::string Dialog_Status_Text(int part) {
 
 bool Save_Dialog_Window_Picture(const std::string& path) {
     if (!window) return false;
-    // The picture the user sees once the layouts have settled.
+    // The picture the user sees once the layouts, and the scroll area around the form, have
+    // settled.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return window->grab().save(q(path));
 }
 

@@ -77,12 +77,13 @@ std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_vie
     if (console) {
         // The installation directory's program, else the suite's program wherever it is; one
         // found nowhere keeps the installation directory's name, which its start then gives.
-        const std::string in_installation =
-            std::string(Trimmed(s.installation_directory)) + words.front();
-        const std::string found =
-            own_command || Runnable(in_installation)
-                ? std::string()
-                : quarnel::frontend::Find_Suite_Program(words.front(), s.program_directory);
+        const std::string installation(Trimmed(s.installation_directory));
+        const std::string in_installation = installation + words.front();
+        std::string found;
+        if (!own_command && !installation.empty() && Runnable(in_installation))
+            found = in_installation;
+        else if (!own_command)
+            found = quarnel::frontend::Find_Suite_Program(words.front(), s.program_directory);
         words.front() = found.empty() ? in_installation : found;
         const std::vector<std::string> prefix = Split_Words(s.prefix);
         if (!prefix.empty() && Runnable(prefix.front())) {
@@ -259,10 +260,6 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     }
     return std::nullopt;
 }
-
-namespace {
-
-}  // namespace
 
 bool Outside_Program_Found(const Launcher_Settings& s, int command) {
     const bool windows = s.os_tag == "WIND";

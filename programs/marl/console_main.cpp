@@ -37,9 +37,7 @@ std::string ask(std::string_view prompt, std::size_t length) {
     rt::Write_Text(rt::Console_Output_Unit, prompt);
     rt::Flush_Unit(rt::Console_Output_Unit);
     std::string line;
-    const engine::Answer_Wait wait;
-    engine::Check_Interrupt();
-    if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) line.clear();
+    if (engine::Read_Console_Line(line) != rt::IO_OK) line.clear();
     return quarnel::Fixed_Text(line, length);
 }
 

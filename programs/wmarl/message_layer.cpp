@@ -5,12 +5,12 @@
 
 #include "message_layer.h"
 
-#include <chrono>
 #include <string>
 
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "run_stop.h"
 #include "winkit/winkit.h"
@@ -75,6 +75,7 @@ void Show_Stop_Warning(std::string_view text, int stop) {
     winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Stop, 1, quarnel::Trimmed(text),
                         "Stop/Warning Box");
     if (stop == 0) return;
+    Write_Stop_Reason(text);
     // The run ends, not the program: its files are closed and the window stays usable.
     wmarl::Close_Run_Units();
     throw Run_Stop(std::string(quarnel::Trimmed(text)));
@@ -86,13 +87,11 @@ void Read_Answer(std::string& answer, std::size_t) {
 
 void Write_Cpu_Time(int mode) {
     if (mode == 1) {
-        Run_Clock_Start = std::chrono::steady_clock::now();
+        Run_Clock_Start = rt::Elapsed_Seconds();
         return;
     }
     if (mode != 2) return;
-    const std::chrono::duration<double> elapsed =
-        std::chrono::steady_clock::now() - Run_Clock_Start;
-    const float seconds = static_cast<float>(elapsed.count());
+    const float seconds = static_cast<float>(rt::Elapsed_Seconds() - Run_Clock_Start);
 
     const std::string seconds_line =
         "              CPU Time:" + rt::Format_Text("(f10.3)", seconds) + " seconds";

@@ -35,7 +35,9 @@ TEST(QKF_Atom_Line, Fields_Charges_And_Failures) {
          ""},
         {"atom O1 o2- 0.1 0.2 0.3", "O1", "O", "o2-", -2, 0, 0, 0, ""},
         {"Atom Fe2 Fe+3 0.1 0.2 0.3 0.5 0.5", "Fe2", "Fe", "Fe+3", 3, 0.5f, 0, 0.5f, ""},
-        {"Atom Na1 Na+ 0.1 0.2 0.3", "Na1", "Na", "Na+", 0, 0, 0, 0, ""},
+        // A sign alone is a charge of one.
+        {"Atom Na1 Na+ 0.1 0.2 0.3", "Na1", "Na", "Na+", 1, 0, 0, 0, ""},
+        {"Atom O3 O-2 0.1 0.2 0.3", "O3", "O", "O-2", -2, 0, 0, 0, ""},
         {"Atom Ca12345 Ca 0.1 0.2 0.3 0.4 1.0 0 1.5", "Ca123", "Ca", "Ca", 1.5f, 0.4f, 0, 1.0f, ""},
         {"ATOM Fe1 Fe3+ 0.125 0.125", "Fe1", "Fe", "Fe3+", 0, 0, 0, 0,
          "Error reading Coordinates of atom:Fe1"},

@@ -17,10 +17,19 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Display_Case {
-    const char* name;
-    const char* display;  // the DISPLAY the program gets; empty: none
-    const char* why;      // what the line says in its parenthesis
+    std::string name;
+    std::string display;  // the DISPLAY the program gets; empty: none
+    std::string why;      // what the line says in its parenthesis
 };
+
+// A display no X server serves here, from :93 on (other X servers may run on the machine).
+std::string Display_Not_There() {
+    for (int n = 93;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!fs::exists("/tmp/.X11-unix/X" + number) && !fs::exists("/tmp/.X" + number + "-lock"))
+            return ":" + number;
+    }
+}
 
 TEST(No_Display, EveryWindowedProgramSaysSoAndEnds) {
     const fs::path dir = fs::path(TEST_OUTPUT_DIR) / "no_display.try";
@@ -34,11 +43,10 @@ TEST(No_Display, EveryWindowedProgramSaysSoAndEnds) {
                              "[ -n \"$4\" ] && export DISPLAY=\"$4\"\n"
                              "HOME=\"$2\" exec \"$1\" 2> \"$3\" < /dev/null > /dev/null\n";
     fs::permissions(script, fs::perms::owner_all);
-    // No X server listens on display 93 here (the test would say nothing then).
-    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X93"));
+    const std::string dead = Display_Not_There();
     const Display_Case cases[] = {
         {"no display", "", "DISPLAY and WAYLAND_DISPLAY are not set"},
-        {"a display that is not there", ":93", "the display :93 cannot be opened"},
+        {"a display that is not there", dead, "the display " + dead + " cannot be opened"},
     };
     for (const Display_Case& c : cases) {
         std::istringstream list(WINDOWED_PROGRAMS);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_model3d.h"
@@ -211,6 +212,61 @@ TEST(Shading, TheModelPainterShadesAcrossTheEdgesOfItsFacets) {
     const int column = static_cast<int>(std::ceil(edge));
     EXPECT_TRUE(Near_Colour(g.At(column, 100), Times(material, Lit({-1, 0, 2}, {-1, 0, 0}, v.eye))))
         << column;
+}
+
+// A hill of 30 by 30 cells seen from above and aside: flat shading steps from cell to cell,
+// the smooth methods do not. The pictures are kept to be looked at.
+TEST(Shading, AHillIsSmoothUnderGouraudAndPhong) {
+    constexpr int n = 31;
+    std::vector<float> x, y, z;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double u = -1.5 + 3.0 * i / (n - 1), v = -1.0 + 2.0 * j / (n - 1);
+            x.push_back(static_cast<float>(u));
+            z.push_back(static_cast<float>(v));
+            y.push_back(static_cast<float>(1.2 * std::exp(-(u * u + v * v))));
+        }
+    winkit::Model3D m;
+    m.Begin(n * n, (n - 1) * (n - 1), 1);
+    m.Set_Vertices(x.data(), y.data(), z.data(), n * n);
+    m.Define_Material(1, rgb(160, 50, 192));
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const int v = j * n + i + 1;
+            const int facet[5] = {v, v + 1, v + 1 + n, v + n, v};
+            m.Facet(facet, 5);
+        }
+    winkit::Viewpoint3D view;
+    view.eye = {-4, 3, 4};
+    view.field_of_view = winkit::Fitting_Field_Of_View(m, view, 4.0 / 3.0);
+    winkit::Lighting lighting;
+    lighting.light = {0, 8.5, 8.5};
+    const int background = rgb(192, 192, 192);
+    // How often one channel steps by more than 3 between two neighbouring pixels of the surface
+    // (where the surface hides itself it may step by more in any shading).
+    auto steps = [&](winkit::Model3D_Shading shading, const char* name) {
+        winkit::Graphics_Surface s(400, 300);
+        winkit::Paint_Model3D(m, view, background, s, shading, lighting);
+        s.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/winkit_hill_" + name + ".png");
+        const auto p = s.Pixels();
+        int count = 0;
+        for (int row = 0; row < 300; ++row)
+            for (int column = 1; column < 400; ++column) {
+                const int a = p.At(column - 1, row), b = p.At(column, row);
+                if (a == background || b == background) continue;
+                bool step = false;
+                for (int k = 0; k < 3; ++k)
+                    step = step || std::abs(channel(a, k) - channel(b, k)) > 3;
+                count += step;
+            }
+        return count;
+    };
+    const int flat = steps(winkit::Model3D_Shading::Flat, "flat");
+    const int gouraud = steps(winkit::Model3D_Shading::Gouraud, "gouraud");
+    const int phong = steps(winkit::Model3D_Shading::Phong, "phong");
+    // Flat: a step at nearly every edge between two cells; smooth: where the hill hides itself
+    // and on its steepest flank.
+    EXPECT_GT(flat, 4 * std::max(gouraud, phong)) << flat << " " << gouraud << " " << phong;
 }
 
 }  // namespace

@@ -414,7 +414,8 @@ TEST(Launcher_Starts, Program_Commands_On_The_Current_File) {
 TEST(Launcher_Starts, Programs_Found_Beside_The_Launcher) {
     Scratch_Directory scratch;
     const fs::path root = scratch.path();
-    const Search_Path path(root / "empty path", {});
+    // The search path holds copies of two programs and one of its own.
+    const Search_Path path(root / "path.d", {"layrex", "wredumo", "stochar"});
     for (const char* p : {"inst.v2/bin/dockline", "inst.v2/bin/wredumo", "inst.v2/bin/modusel",
                           "build.d/programs/dockline/dockline", "build.d/programs/wredumo/wredumo",
                           "build.d/programs/layrex/layrex", "suite/layrex"})
@@ -434,6 +435,7 @@ TEST(Launcher_Starts, Programs_Found_Beside_The_Launcher) {
         {"build.d/programs/dockline", "", 40053, true,
          (root / "build.d/programs/layrex/layrex").string()},
         {"build.d/programs/dockline", "suite", 40053, true, (root / "suite/layrex").string()},
+        {"build.d/programs/dockline", "", 40120, true, (root / "path.d/stochar").string()},
         // Found nowhere: the name as the Parts give it, whose start then says so.
         {"build.d/programs/dockline", "", 40007, false, "absentia"},
         {"build.d/programs/dockline", "/opt/suite", 40118, true, "/opt/suite/modusel"},

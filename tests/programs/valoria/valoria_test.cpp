@@ -464,11 +464,24 @@ TEST(Valoria_Run, CifInputWritesAKeywordFileAndListsDistances) {
     EXPECT_TRUE(Contains(listing, "Distances less than"));
     // The summary is never shown for a CIF input.
     EXPECT_FALSE(Contains(r.console, "Subroutine Calc_BVS"));
-    // The CIF reader gives its atoms no charges: no sums, and the run ends as a failure.
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has_Line(
-        listing, " => Bond-Valence calculations impossible: ionic charges must be provided!"));
-    EXPECT_FALSE(fs::exists("salt_sum.bvs"));
+    // The atom types give the charges: the sums are formed.
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(
+        Has_Line(listing, " => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"));
+    EXPECT_TRUE(fs::exists("salt_sum.bvs"));
+
+    // Type symbols without charges give none: no sums, and the run ends as a failure.
+    Write_File("plain.cif",
+               "data_plain\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
+               "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
+               "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n");
+    const Run_Result plain = Run_Program({"plain"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(
+        Has_Line(File_Lines("plain.bvs"),
+                 " => Bond-Valence calculations impossible: ionic charges must be provided!"));
+    EXPECT_FALSE(fs::exists("plain_sum.bvs"));
 }
 
 TEST(Valoria_Run, MissingChargesEndTheRunAsAFailureWithoutAProject) {
