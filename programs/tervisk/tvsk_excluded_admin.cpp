@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/tvsk_shell.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_excluded.h"
-#include "tvsk_graphics.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "profiles/tvsk_excluded.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

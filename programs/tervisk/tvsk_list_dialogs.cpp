@@ -5,10 +5,10 @@
 #include <limits>
 #include <utility>
 
+#include "base/tvsk_shell.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_store.h"
 #include "scattering/scattering_tables_dispersion.h"
-#include "tvsk_graphics.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

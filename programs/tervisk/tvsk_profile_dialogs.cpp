@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "tvsk_graphics.h"
-#include "tvsk_profile_tools.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
+#include "base/tvsk_shell.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_profile_tools.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "tvsk_preferences.h"
+#include "base/tvsk_preferences.h"
 
 namespace tervisk {
 
@@ -60,10 +60,10 @@ void Set_Default_Preferences() {
 #include <fstream>
 #include <vector>
 
+#include "base/tvsk_setup.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
-#include "tvsk_main.h"
-#include "tvsk_text.h"
 
 namespace tervisk {
 

@@ -92,12 +92,3 @@ bool Write_Preferences(const std::string& where, std::string& message);
 bool Read_Preferences(const std::string& file, std::string& message);
 
 }  // namespace tervisk
-
-namespace tervisk {
-
-// The preferences dialog, opened on the page of the graph mode; it returns when left by Exit.
-void Edit_Preferences();
-// The page the dialog opens on (0 "Environment" .. 7 "Graph 2D contour").
-int Preferences_First_Page(bool quick_view_open);
-
-}  // namespace tervisk

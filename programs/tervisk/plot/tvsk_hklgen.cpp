@@ -1,21 +1,21 @@
-#include "tvsk_hklgen.h"
+#include "plot/tvsk_hklgen.h"
 
 #include <cmath>
 #include <numbers>
 
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "crystal/reflection_generation.h"
 #include "crystal/reflection_records.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_record.h"
-#include "tvsk_graphics.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {

@@ -1,19 +1,19 @@
-#include "tvsk_move_modes.h"
+#include "plot/tvsk_move_modes.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_shell.h"
 #include "frontend/console_io.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_excluded.h"
-#include "tvsk_graphics.h"
-#include "tvsk_mouse.h"
-#include "tvsk_preferences.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "profiles/tvsk_excluded.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {

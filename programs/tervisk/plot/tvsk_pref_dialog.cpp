@@ -1,18 +1,20 @@
 // The preferences dialog: eight pages over the preferences record, Apply, Exit, and saving and
 // loading the preferences file.
 
+#include "plot/tvsk_pref_dialog.h"
+
 #include <filesystem>
 #include <map>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
-#include "tvsk_graphics.h"
-#include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_quickview.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_quickview.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

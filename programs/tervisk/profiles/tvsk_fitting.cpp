@@ -1,4 +1,4 @@
-#include "tvsk_fitting.h"
+#include "profiles/tvsk_fitting.h"
 
 namespace tervisk {
 

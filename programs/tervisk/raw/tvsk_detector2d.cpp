@@ -1,4 +1,4 @@
-#include "tvsk_detector2d.h"
+#include "raw/tvsk_detector2d.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,17 +8,17 @@
 #include <limits>
 #include <sstream>
 
-#include "messages/messages.h"
-#include "numerics/strings_core.h"
+#include "base/tvsk_text.h"
 #include "maps/maps.h"
+#include "messages/messages.h"
 #include "numerics/math_sort.h"
+#include "numerics/strings_core.h"
+#include "plot/tvsk_series_views.h"
+#include "raw/tvsk_detector2d_browse.h"
 #include "rawdata/current_instrument.h"
-#include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/numor_readers.h"
+#include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/sxtal_readers.h"
-#include "tvsk_detector2d_browse.h"
-#include "tvsk_series_views.h"
-#include "tvsk_text.h"
 
 namespace tervisk {
 

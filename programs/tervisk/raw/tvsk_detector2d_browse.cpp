@@ -1,4 +1,4 @@
-#include "tvsk_detector2d_browse.h"
+#include "raw/tvsk_detector2d_browse.h"
 
 #include <algorithm>
 #include <array>
@@ -10,17 +10,18 @@
 #include <limits>
 #include <memory>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_text.h"
 #include "messages/messages.h"
 #include "numerics/strings_core.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_pref_dialog.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_detector2d_window.h"
+#include "raw/tvsk_reciprocal_volume.h"
+#include "raw/tvsk_surface3d.h"
 #include "rawdata/current_instrument.h"
 #include "rawdata/numor_paths.h"
-#include "tvsk_detector2d.h"
-#include "tvsk_detector2d_window.h"
-#include "tvsk_graphics.h"
-#include "tvsk_preferences.h"
-#include "tvsk_reciprocal_volume.h"
-#include "tvsk_surface3d.h"
-#include "tvsk_text.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"

@@ -1,4 +1,4 @@
-#include "tvsk_detector2d_window.h"
+#include "raw/tvsk_detector2d_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
 #include "messages/messages.h"
 #include "numerics/strings_core.h"
-#include "tvsk_detector2d.h"
-#include "tvsk_detector2d_browse.h"
-#include "tvsk_graphics.h"
-#include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_reciprocal_volume.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_surface3d.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_store.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_detector2d_browse.h"
+#include "raw/tvsk_reciprocal_volume.h"
+#include "raw/tvsk_surface3d.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"

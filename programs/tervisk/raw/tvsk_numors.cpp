@@ -1,4 +1,4 @@
-#include "tvsk_numors.h"
+#include "raw/tvsk_numors.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,26 +10,26 @@
 #include <fstream>
 #include <vector>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "messages/messages.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_io_files.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
+#include "raw/tvsk_detector2d_window.h"
+#include "raw/tvsk_raw_twoaxis.h"
 #include "rawdata/numor_listings.h"
 #include "rawdata/numor_paths.h"
 #include "rawdata/numor_readers.h"
 #include "rawdata/numor_records.h"
 #include "rawdata/numor_sums.h"
 #include "rawdata/sxtal_readers.h"
-#include "tvsk_detector2d_window.h"
-#include "tvsk_graphics.h"
-#include "tvsk_io_files.h"
-#include "tvsk_preferences.h"
-#include "tvsk_raw_twoaxis.h"
-#include "tvsk_runs.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "runs/tvsk_runs.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"

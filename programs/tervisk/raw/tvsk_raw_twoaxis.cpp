@@ -1,14 +1,14 @@
-#include "tvsk_raw_twoaxis.h"
+#include "raw/tvsk_raw_twoaxis.h"
 
 #include <vector>
 
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
-#include "tvsk_graphics.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "tvsk_reciprocal_volume.h"
+#include "raw/tvsk_reciprocal_volume.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,9 +9,9 @@
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "raw/tvsk_detector2d.h"
 #include "rawdata/current_instrument.h"
 #include "rawdata/sxtal_geometry_detector.h"
-#include "tvsk_detector2d.h"
 
 namespace tervisk {
 

@@ -1,11 +1,11 @@
-#include "tvsk_surface3d.h"
+#include "raw/tvsk_surface3d.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "messages/messages.h"
-#include "tvsk_detector2d.h"
-#include "tvsk_reciprocal_volume.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_reciprocal_volume.h"
 #include "winkit/winkit_menu_window.h"
 
 namespace tervisk {

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "plot/tvsk_pref_dialog.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "support/winkit_pictures.h"
-#include "tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_preferences.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {

@@ -12,12 +12,12 @@
 
 #include "engine/profiles/profile_axial_asym.h"
 #include "fit_test_support.h"
-#include "tervisk_test_support.h"
-#include "tvsk_cw_fit.h"
-#include "tvsk_fit_common.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_pik_file.h"
+#include "fitting/tvsk_cw_fit.h"
+#include "fitting/tvsk_fit_common.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_pik_file.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

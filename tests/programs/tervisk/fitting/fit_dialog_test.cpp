@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "fit_test_support.h"
-#include "tvsk_cw_fit.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_commands.h"
-#include "tvsk_peak_fit.h"
+#include "fitting/tvsk_cw_fit.h"
+#include "fitting/tvsk_peak_commands.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "profiles/tvsk_fitting.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_pik_file.h"
 #include "messages/messages_window.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "support/console_files.h"
-#include "tervisk_test_support.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_pik_file.h"
 #include "winkit/winkit.h"
 
 namespace tervisk_test {

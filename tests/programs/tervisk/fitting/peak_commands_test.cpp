@@ -11,16 +11,16 @@
 #include <random>
 
 #include "fit_test_support.h"
-#include "tervisk_test_support.h"
-#include "tvsk_cw_fit.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
+#include "fitting/tvsk_cw_fit.h"
+#include "fitting/tvsk_peak_commands.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_peak_search.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_mouse.h"
-#include "tvsk_peak_commands.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_peak_search.h"
-#include "tvsk_reflection_marks.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // propagation-vector search, the indexing program by dichotomy, ITO and TREOR, each read back
 // by a small parser written here from what those programs read.
 
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
-#include "tervisk_test_support.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_files.h"
-#include "tvsk_peak_search.h"
-#include "tvsk_xspace.h"
+#include "fitting/tvsk_peak_files.h"
+#include "fitting/tvsk_peak_search.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_xspace.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

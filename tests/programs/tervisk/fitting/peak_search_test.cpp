@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fitting/tvsk_peak_search.h"
 #include "support/console_files.h"
-#include "tvsk_peak_search.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "tervisk_test_support.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
-#include "tvsk_picks.h"
+#include "fitting/tvsk_picks.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

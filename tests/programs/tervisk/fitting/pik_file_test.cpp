@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tervisk_test_support.h"
-#include "tvsk_cw_fit.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_pik_file.h"
+#include "fitting/tvsk_cw_fit.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_pik_file.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

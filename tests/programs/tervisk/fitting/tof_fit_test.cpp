@@ -9,12 +9,12 @@
 
 #include "engine/profiles/tof_shapes.h"
 #include "fit_test_support.h"
-#include "tervisk_test_support.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_tof_fit.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_tof_fit.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "model3d/tvsk_model3d.h"
 #include "patterns/diffraction_patterns.h"
-#include "tervisk_test_support.h"
-#include "tvsk_model3d.h"
-#include "tvsk_series_views.h"
+#include "plot/tvsk_series_views.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_resource_dialog.h"

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tervisk_test_support.h"
-#include "tvsk_generic.h"
+#include "base/tvsk_preferences.h"
+#include "plot/tvsk_generic.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_preferences.h"
 #include "winkit/winkit_print.h"
 
 namespace {

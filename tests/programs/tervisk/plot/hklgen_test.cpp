@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "patterns/diffraction_patterns.h"
-#include "tervisk_test_support.h"
-#include "tvsk_hklgen.h"
+#include "plot/tvsk_hklgen.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_reflection_marks.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/tvsk_preferences.h"
 #include "patterns/diffraction_patterns.h"
-#include "tervisk_test_support.h"
-#include "tvsk_fitting.h"
-#include "tvsk_hklgen.h"
+#include "plot/tvsk_hklgen.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "plot/tvsk_series_views.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_mouse.h"
-#include "tvsk_preferences.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_series_views.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {

@@ -6,11 +6,10 @@
 #include <cstdlib>
 
 #include "patterns/diffraction_patterns.h"
-#include "tervisk_test_support.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_move_modes.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_mouse.h"
-#include "tvsk_move_modes.h"
-#include "tvsk_preferences.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {

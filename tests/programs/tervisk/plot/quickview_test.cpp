@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tervisk_test_support.h"
+#include "plot/tvsk_quickview.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_quickview.h"
 
 namespace {
 

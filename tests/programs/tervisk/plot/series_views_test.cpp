@@ -8,12 +8,12 @@
 #include <limits>
 #include <set>
 
+#include "base/tvsk_preferences.h"
 #include "patterns/diffraction_patterns.h"
+#include "plot/tvsk_series_views.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "support/winkit_pictures.h"
-#include "tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_series_views.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <set>
 
-#include "tervisk_test_support.h"
-#include "tvsk_excluded.h"
+#include "profiles/tvsk_excluded.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "patterns/diffraction_patterns.h"
-#include "tervisk_test_support.h"
-#include "tvsk_export.h"
+#include "profiles/tvsk_export.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "tvsk_main.h"
 #include "winkit/winkit_resource_dialog.h"
 

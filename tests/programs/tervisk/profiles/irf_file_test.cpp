@@ -1,9 +1,9 @@
 // The resolution-file reader of the fitting dialogs, its cases as one table, and a file's
 // values taken by the constant-wavelength dialog.
 
-#include "tervisk_test_support.h"
-#include "tvsk_fitting.h"
-#include "tvsk_irf_file.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_irf_file.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "numerics/runtime_units.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
 #include "stacking_model.h"
 #include "stacking_profile.h"
 #include "support/console_files.h"
-#include "tvsk_prf.h"
-#include "tvsk_store.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tervisk_test_support.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
-#include "tvsk_peak_commands.h"
+#include "fitting/tvsk_peak_commands.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_fitting.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

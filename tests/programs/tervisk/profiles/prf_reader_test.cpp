@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
 #include "support/console_files.h"
-#include "tvsk_prf.h"
-#include "tvsk_store.h"
 
 namespace {
 

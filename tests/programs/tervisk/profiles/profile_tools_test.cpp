@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "numerics/fft.h"
-#include "tervisk_test_support.h"
-#include "tvsk_profile_tools.h"
+#include "profiles/tvsk_profile_tools.h"
+#include "programs/tervisk/tervisk_test_support.h"
 
 namespace {
 

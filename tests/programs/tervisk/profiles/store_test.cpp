@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tvsk_store.h"
+#include "profiles/tvsk_store.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ TEST(Profile_List, ResetSelectsEveryEntryAndEmptiesTheList) {
 
 }  // namespace
 
-#include "tvsk_fitting.h"
+#include "profiles/tvsk_fitting.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tervisk_test_support.h"
+#include "programs/tervisk/tervisk_test_support.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/tvsk_preferences.h"
+#include "detector2d_test_support.h"
+#include "plot/tvsk_graphics.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_detector2d_browse.h"
+#include "raw/tvsk_detector2d_window.h"
 #include "rawdata/numor_paths.h"
 #include "rawdata/numor_records.h"
 #include "rawdata/numor_writer.h"
-#include "detector2d_test_support.h"
-#include "tervisk_test_support.h"
-#include "tvsk_detector2d.h"
-#include "tvsk_detector2d_browse.h"
-#include "tvsk_detector2d_window.h"
-#include "tvsk_graphics.h"
 #include "tvsk_main.h"
-#include "tvsk_preferences.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"
 

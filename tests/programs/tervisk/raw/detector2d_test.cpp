@@ -5,16 +5,16 @@
 #include <cmath>
 #include <filesystem>
 
-#include "rawdata/numor_records.h"
-#include "rawdata/sxtal_geometry_detector.h"
-#include "rawdata/numor_writer.h"
+#include "base/tvsk_preferences.h"
 #include "detector2d_test_support.h"
-#include "tervisk_test_support.h"
-#include "tvsk_detector2d.h"
-#include "tvsk_detector2d_window.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_detector2d_window.h"
+#include "raw/tvsk_surface3d.h"
+#include "rawdata/numor_records.h"
+#include "rawdata/numor_writer.h"
+#include "rawdata/sxtal_geometry_detector.h"
 #include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_surface3d.h"
 #include "winkit/winkit_menu_window.h"
 
 namespace {

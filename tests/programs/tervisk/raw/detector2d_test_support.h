@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tvsk_detector2d.h"
+#include "raw/tvsk_detector2d.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk_test {

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/tvsk_preferences.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "raw/tvsk_numors.h"
 #include "rawdata/numor_readers.h"
 #include "rawdata/numor_records.h"
 #include "rawdata/numor_sums.h"
 #include "rawdata/numor_writer.h"
-#include "tervisk_test_support.h"
-#include "tvsk_numors.h"
-#include "tvsk_preferences.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
 

@@ -1,8 +1,8 @@
 // Raw multidetector scans: one profile per detector cell, the cells counted from the name, the
 // efficiencies and shifts of the header, and a header cut short.
 
-#include "tervisk_test_support.h"
-#include "tvsk_raw_twoaxis.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "raw/tvsk_raw_twoaxis.h"
 
 namespace {
 

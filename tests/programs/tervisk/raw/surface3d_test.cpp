@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "tervisk_test_support.h"
-#include "tvsk_detector2d.h"
-#include "tvsk_surface3d.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_surface3d.h"
 #include "winkit/winkit_menu_window.h"
 
 namespace {

@@ -11,12 +11,11 @@
 #include "crystal/cell_core.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
+#include "plot/tvsk_graphics.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "runs/tvsk_pdf.h"
 #include "symmetry/symmetry_record.h"
-#include "tervisk_test_support.h"
-#include "tvsk_graphics.h"
 #include "tvsk_main.h"
-#include "tvsk_pdf.h"
-#include "tvsk_preferences.h"
 
 namespace {
 

@@ -11,12 +11,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "plot/tvsk_graphics.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "runs/tvsk_runs.h"
 #include "support/winkit_pictures.h"
-#include "tervisk_test_support.h"
-#include "tvsk_graphics.h"
 #include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_runs.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
