@@ -169,24 +169,7 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
     if (key_copy.empty() || key_copy[0] == '!') return false;
     std::string key = First_Word(key_copy);
     if (key.rfind("PHASE_", 0) == 0) key = "PHASE_";
-    if (key == "CELL" || key == "ATOM") {
-        // The structure reader skips a word such as NaN as no number at all; here it is one
-        // that is not finite.
-        std::string rest = After_Key(key_copy);
-        for (std::size_t at = rest.find_first_not_of(" ,"); at != std::string::npos;
-             at = rest.find_first_not_of(" ,", at)) {
-            const std::size_t end = rest.find_first_of(" ,", at);
-            const std::string word = rest.substr(at, end == std::string::npos ? end : end - at);
-            double d = 0.0;
-            const int status = rt::Read_List(word, d);
-            if (status == rt::IO_Error_Overflow ||
-                (status == rt::IO_OK && !(std::abs(d) <= std::numeric_limits<float>::max()))) {
-                Refuse_Number(word, key_copy);
-                return false;
-            }
-            at = end;
-        }
-    } else if (key == "PHASE_") {
+    if (key == "PHASE_") {
         f.Concentration = Reals<1>(key_copy, {1.0f})[0];
     } else if (key == "TITLE") {
         f.Title = Text_Value(line, 140);

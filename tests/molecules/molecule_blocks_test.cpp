@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,128 @@ TEST(FreeAtoms, CountLinesAtomsAndCodes) {
         EXPECT_EQ(Molecule_Error ? Molecule_Error_Text : "", c.message);
         EXPECT_EQ(n, c.n);
         EXPECT_EQ(room(1).Position_Mult(1), 0.0f);
+    }
+}
+
+std::string With(std::string text, std::string_view value) {
+    text.replace(text.find("{}"), 2, value);
+    return text;
+}
+
+// Every number of a MOLEX block (position, codes, tensor, atom and Z-matrix lines, the atom's
+// codes), with each number that is not finite (and for the integer fields N_Atoms and the
+// connectivity, one beyond 32 bits) in its place: the reader's error names the number, the line
+// and its text, where a shorter count would fill in a default. The good value in the same place
+// is read.
+TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
+    const std::vector<std::string> base = {
+        "MOLEX 3 water Z",
+        "0.25 0.25 0.25 10.0 20.0 30.0 E T",
+        "1.0 1.0 1.0 0 0 0",
+        "0.01 0.01 0.01 0 0 0",
+        "0 0 0 0 0 0",
+        "O1 O",
+        "H1 H 0.96 0 0 1 0 0 1.5 VARY",
+        "1 0 0",
+        "H2 H 0.96 104.5 0 1 2 0 1.5 1.0 ! last atom",
+    };
+    struct Field {
+        int line;  // of base, from 1
+        std::string text;
+        const char* good;
+        double want;
+        std::function<double(const Molecule_Record&)> read;
+        bool integer;
+    };
+    const Field fields[] = {
+        {2, "0.25 {} 0.25 10.0 20.0 30.0 E T", "0.5", 0.5, [](auto& m) { return m.Centre(2); },
+         false},
+        {2, "0.25 0.25 0.25 10.0 {} 30.0 E T", "25", 25, [](auto& m) { return m.Orientation(2); },
+         false},
+        {3, "1.0 {} 1.0 0 0 0", "0.5", 0.5, [](auto& m) { return m.Centre_Mult(2); }, false},
+        {4, "0.01 {} 0.01 0 0 0", "0.02", 0.02, [](auto& m) { return m.T_Tensor(2); }, false},
+        {5, "0 0 {} 0 0 0", "1", 1, [](auto& m) { return m.T_Mult(3); }, false},
+        {7, "H1 H {} 0 0 1 0 0 1.5 VARY", "0.97", 0.97,
+         [](auto& m) { return m.Atom_Coordinates(1, 2); }, false},
+        {8, "1 {} 0", "1", 1, [](auto& m) { return m.Coordinates_Mult(2, 2); }, false},
+        {9, "H2 H 0.96 {} 0 1 2 0 1.5 1.0 ! last atom", "105", 105,
+         [](auto& m) { return m.Atom_Coordinates(2, 3); }, false},
+        {9, "H2 H 0.96 104.5 0 1 2 0 {} 1.0 ! last atom", "2.5", 2.5,
+         [](auto& m) { return m.Biso(3); }, false},
+        {9, "H2 H 0.96 104.5 0 1 2 0 1.5 {} ! last atom", "0.5", 0.5,
+         [](auto& m) { return m.Occ(3); }, false},
+        {9, "H2 H 0.96 104.5 0 1 {} 0 1.5 1.0 ! last atom", "2", 2,
+         [](auto& m) { return m.Atom_Conn(2, 3); }, true},
+        {1, "MOLEX {} water Z", "3", 3, [](auto& m) { return m.N_Atoms; }, true},
+    };
+    for (const Field& f : fields) {
+        std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400", f.good};
+        if (f.integer) values.push_back("2147483648");
+        for (const std::string& v : values) {
+            std::vector<std::string> texts = base;
+            texts[f.line - 1] = With(f.text, v);
+            SCOPED_TRACE(texts[f.line - 1]);
+            Molecule_Record m;
+            int current = 1;
+            Get_Molecule_From_Lines(As_Lines(texts), current, int(texts.size()), m);
+            if (v == f.good) {
+                ASSERT_FALSE(Molecule_Error) << Molecule_Error_Text;
+                EXPECT_NEAR(f.read(m), f.want, 1e-6 * std::fabs(f.want));
+                continue;
+            }
+            EXPECT_TRUE(Molecule_Error);
+            // The line as the reader holds it: without its trailing comment.
+            const std::string text = texts[f.line - 1].substr(0, texts[f.line - 1].find(" !"));
+            if (f.line == 1) {
+                // N_Atoms is a word of digits, refused with the keyword line.
+                EXPECT_EQ(Molecule_Error_Text,
+                          "Error reading the number of atoms in a molecule: " + text);
+                continue;
+            }
+            EXPECT_EQ(Molecule_Error_Text,
+                      "The number " + v + " in line " + std::to_string(f.line) +
+                          (v == "2147483648" ? " is beyond the range of an integer field: "
+                                             : " is not finite: ") +
+                          text);
+        }
+    }
+    // From a unit, whose lines the reader does not number, the line is named by its text.
+    std::vector<std::string> texts = base;
+    texts[8] = "H2 H 0.96 104.5 Inf 1 2 0";
+    Molecule_Record m;
+    {
+        Input_Unit in(35, texts);
+        Get_Molecule_From_Unit(in.unit(), m);
+    }
+    EXPECT_EQ(Molecule_Error_Text, "The number Inf is not finite: H2 H 0.96 104.5 Inf 1 2 0");
+}
+
+// The free atoms' count, atom and codes lines refuse a number that is not finite, naming the
+// line by its text; the good atom before it is read.
+TEST(FreeAtoms, NumbersThatAreNotFiniteAreRefused) {
+    const struct {
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        {{"ATOM NaN"}, "The number NaN is not finite: ATOM NaN"},
+        {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 1e400 0.3 0.5"},
+         "The number 1e400 is not finite: A2 C 0.1 1e400 0.3 0.5"},
+        {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 0.2 0.3 -Inf 1"},
+         "The number -Inf is not finite: A2 C 0.1 0.2 0.3 -Inf 1"},
+        {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 0.2 0.3 VARY", "1 Inf 1"},
+         "The number Inf is not finite: 1 Inf 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Array<Atom_Record, 1> atoms(4);
+        int n = 0;
+        Input_Unit in(36, c.lines);
+        Get_Free_Atoms(in.unit(), atoms, n);
+        EXPECT_TRUE(Molecule_Error);
+        EXPECT_EQ(Molecule_Error_Text, c.message);
+        if (c.lines.size() > 2) {
+            EXPECT_EQ(atoms(1).Label, "A1");
+        }
     }
 }
 
