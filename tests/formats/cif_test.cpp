@@ -318,11 +318,6 @@ SpaceGroup_Record Group_Of_Hall(const char* hall) {
 }
 
 // A block whose symbol item is `item 'symbol'`, with an operator loop when `ops` has any.
-std::string With(std::string text, std::string_view value) {
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
 // Every number of the cell, atom-site and aniso items the structure reader takes, and the
 // wavelength, Z and formula counts of the item readers, with each number that is not finite
 // (and for Z, an integer, one beyond 32 bits) in its place: the reader's error names the number,
@@ -363,49 +358,29 @@ TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
         "O1 0.01 0.02 0.03 0 0 0",
     };
     constexpr double Pi = 3.14159265358979;
-    struct Field {
-        int line;  // of base, from 1
-        std::string text;
-        const char* good;
-        double want;
-        std::function<double(const Cell_Type&, const Atom_List_Record&)> read;
-    };
-    const Field fields[] = {
-        {3, "_cell_length_b {}", "6.25", 6.25, [](auto& c, auto&) { return c.Lengths(2); }},
-        {2, "_cell_length_a {}(2)", "5.5", 5.5, [](auto& c, auto&) { return c.Lengths(1); }},
-        {12, "Fe {}", "2", 2, [](auto&, auto& a) { return a.Atoms(1).Charge; }},
+    using formats_test::Structure;
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {3, "_cell_length_b {}", "6.25", 6.25, [](auto& s) { return s.cell.Lengths(2); }},
+        {2, "_cell_length_a {}(2)", "5.5", 5.5, [](auto& s) { return s.cell.Lengths(1); }},
+        {12, "Fe {}", "2", 2, [](auto& s) { return s.atoms.Atoms(1).Charge; }},
         {21, "Fe1 Fe 0.1 {} 0.3 1.0 0.01", "0.25", 0.25,
-         [](auto&, auto& a) { return a.Atoms(1).Position(2); }},
+         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
         {21, "Fe1 Fe 0.1 0.2 0.3 {} 0.01", "0.5", 0.5,
-         [](auto&, auto& a) { return a.Atoms(1).Occ; }},
+         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
         {21, "Fe1 Fe 0.1 0.2 0.3 1.0 {}", "0.05", 8 * Pi * Pi * 0.05,
-         [](auto&, auto& a) { return a.Atoms(1).Biso; }},
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
         // U33 as beta33 = 2 pi^2 U33 c*^2 of the orthogonal cell.
         {31, "O1 0.01 0.02 {} 0 0 0", "0.04", 2 * Pi * Pi * 0.04 / (5.3 * 5.3),
-         [](auto&, auto& a) { return a.Atoms(2).Aniso(3); }},
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(3); }},
     };
-    for (const Field& f : fields)
-        for (const std::string v : {"NaN", "Inf", "-Inf", "1e400", f.good}) {
-            std::vector<std::string> texts = base;
-            texts[f.line - 1] = With(f.text, v);
-            SCOPED_TRACE(texts[f.line - 1]);
-            const auto lines = Lines_Of(texts);
-            Cell_Type cell;
-            SpaceGroup_Record group;
-            Atom_List_Record atoms;
-            Clear_Format_Error();
-            Get_CIF_Structure(lines, lines.size(), cell, group, atoms);
-            if (v == f.good) {
-                ASSERT_FALSE(Format_Error) << Format_Error_Text;
-                ASSERT_EQ(atoms.Atom_Count, 2);
-                EXPECT_NEAR(f.read(cell, atoms), f.want, 1e-6 * std::fabs(f.want));
-                continue;
-            }
-            EXPECT_TRUE(Format_Error);
-            EXPECT_EQ(Format_Error_Text, " => The number " + v + " in line " +
-                                             std::to_string(f.line) +
-                                             " is not finite: " + texts[f.line - 1]);
-        }
+    number_fields::Check_Fields(base, fields,
+                                formats_test::Structure_Read(2,
+                                                             [](auto& lines, Structure& s) {
+                                                                 Get_CIF_Structure(
+                                                                     lines, lines.size(), s.cell,
+                                                                     s.group, s.atoms);
+                                                             }),
+                                formats_test::Format_Refusal);
 
     struct Item {
         std::string text;
@@ -446,7 +421,7 @@ TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
             // A formula count follows its symbol: only the numbers that begin with a digit are
             // read as counts there.
             if (item.text.find("formula") != std::string::npos && !std::isdigit(v[0])) continue;
-            const std::string text = With(item.text, v);
+            const std::string text = number_fields::Written(item.text, v);
             SCOPED_TRACE(text);
             Clear_Format_Error();
             const float value = item.read(Lines_Of({"data_items", text}));

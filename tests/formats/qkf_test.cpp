@@ -312,25 +312,12 @@ TEST(QKF_Structure, Setting_Suffixes_And_Symmetry_Lines_For_An_Unreadable_Symbol
     }
 }
 
-// The words no reader may take for a number it can use, nor skip as no number at all.
-const char* const Not_Finite[] = {"NaN", "Inf", "-Inf", "1e400"};
-
-std::string With(std::string text, std::string_view value) {
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
-std::string Refusal(std::string_view value, int line, std::string_view text, bool integer = false) {
-    return " => The number " + std::string(value) + " in line " + std::to_string(line) +
-           (integer ? " is beyond the range of an integer field: " : " is not finite: ") +
-           std::string(text);
-}
-
 // Every number of a phase that the structure reader takes, with each number that is not finite
 // (and for the space-group number, which is an integer, one beyond 32 bits) in its place: the
 // reader's error names the number, the line and its text, and no atom is left out in silence.
 // The good value in the same place is read.
 TEST(QKF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+    using formats_test::Structure;
     const std::vector<std::string> base = {"Title refusals",
                                            "cell 5.1 5.2 5.3 90 90 90",
                                            "spgr P 1",
@@ -338,56 +325,33 @@ TEST(QKF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
                                            "Atom O1 O 0.4 0.2 0.3 0.5 1.0",
                                            "U_ij 0.01 0.02 0.03 0 0 0"};
     const double b_star = 1.0 / 5.2;
-    struct Field {
-        int line;  // of base, from 1
-        std::string text;
-        const char* good;
-        double want;
-        std::function<double(const Cell_Type&, const SpaceGroup_Record&, const Atom_List_Record&)>
-            read;
-        bool integer;
-    };
-    const Field fields[] = {
-        {2, "cell 5.1 5.2 5.3 90 {} 90", "95.5", 95.5,
-         [](auto& c, auto&, auto&) { return c.Angles(2); }, false},
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {2, "cell 5.1 5.2 5.3 90 {} 90", "95.5", 95.5, [](auto& s) { return s.cell.Angles(2); }},
         {4, "Atom Fe1 Fe {} 0.2 0.3 0.5 1.0", "0.125", 0.125,
-         [](auto&, auto&, auto& a) { return a.Atoms(1).Position(1); }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Position(1); }},
         {4, "Atom Fe1 Fe 0.1 0.2 0.3 {} 1.0", "0.75", 0.75,
-         [](auto&, auto&, auto& a) { return a.Atoms(1).Biso; }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
         {4, "Atom Fe1 Fe 0.1 0.2 0.3 0.5 {}", "0.5", 0.5,
-         [](auto&, auto&, auto& a) { return a.Atoms(1).Occ; }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
         {4, "Atom Fe1 Fe 0.1 0.2 0.3 0.5(1) 1.0 0 {}", "-2", -2,
-         [](auto&, auto&, auto& a) { return a.Atoms(1).Charge; }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Charge; }},
         // U22 as beta22 = 2 pi^2 U22 b*^2 of the orthogonal cell.
         {6, "U_ij 0.01 {} 0.03 0 0 0", "0.02", 2 * Pi * Pi * 0.02 * b_star * b_star,
-         [](auto&, auto&, auto& a) { return a.Atoms(2).Aniso(2); }, false},
-        {3, "spgr {}", "2", 2, [](auto&, auto& g, auto&) { return g.Number; }, true},
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }},
+        {3, "spgr {}", "2", 2, [](auto& s) { return s.group.Number; }, true},
     };
-    for (const Field& f : fields) {
-        std::vector<std::string> values(std::begin(Not_Finite), std::end(Not_Finite));
-        if (f.integer) values.push_back("2147483648");
-        values.push_back(f.good);
-        for (const std::string& v : values) {
-            std::vector<std::string> texts = base;
-            texts[f.line - 1] = With(f.text, v);
-            SCOPED_TRACE(texts[f.line - 1]);
-            const auto lines = Lines_Of(texts);
-            Cell_Type cell;
-            SpaceGroup_Record group;
-            Atom_List_Record atoms;
-            Clear_Format_Error();
-            Get_QKF_Structure(lines, lines.size(), cell, group, atoms);
-            if (v == f.good) {
-                ASSERT_FALSE(Format_Error) << Format_Error_Text;
-                ASSERT_EQ(atoms.Atom_Count, 2);
-                EXPECT_NEAR(f.read(cell, group, atoms), f.want, 1e-6 * std::fabs(f.want));
-                continue;
-            }
-            EXPECT_TRUE(Format_Error);
-            EXPECT_EQ(Format_Error_Text,
-                      Refusal(v, f.line, texts[f.line - 1], f.integer && v == "2147483648"));
-        }
-    }
+    number_fields::Check_Fields(base, fields,
+                                formats_test::Structure_Read(2,
+                                                             [](auto& lines, Structure& s) {
+                                                                 Get_QKF_Structure(
+                                                                     lines, lines.size(), s.cell,
+                                                                     s.group, s.atoms);
+                                                             }),
+                                formats_test::Format_Refusal);
+}
+
+std::string Refusal(std::string_view value, int line, std::string_view text) {
+    return " => " + number_fields::Refusal(value, line, text, false);
 }
 
 // The item readers refuse as the structure reader does, with the line of their keyword.
@@ -426,7 +390,7 @@ TEST(QKF_Items, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
     };
     for (const Item& item : items)
         for (const std::string v : {"NaN", "Inf", "-Inf", "1e400", item.good}) {
-            const std::string text = With(item.text, v);
+            const std::string text = number_fields::Written(item.text, v);
             SCOPED_TRACE(text);
             const float value = item.read(Lines_Of({"title items", text}));
             if (v == item.good) {

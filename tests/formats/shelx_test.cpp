@@ -166,11 +166,6 @@ TEST(SHELX_Items, Cell_Content_Fvar_Latt_Symm_And_Title) {
     EXPECT_EQ(title, "cell of something");
 }
 
-std::string With(std::string text, std::string_view value) {
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
 // Every number of the instructions and atom lines the structure reader takes, with each number
 // that is not finite (and for the integer fields LATT and the species number, one beyond 32
 // bits) in its place: the reader's error names the line, where a line of atom words that are no
@@ -189,67 +184,41 @@ TEST(SHELX_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
         "END",
     };
     const double Pi = 3.14159265358979;
-    struct Field {
-        int line;  // of base, from 1
-        std::string text;
-        const char* good;
-        double want;
-        std::function<double(const Read&)> read;
-        bool integer;
-    };
-    const Field fields[] = {
+    using formats_test::Structure;
+    const std::vector<number_fields::Field<Structure>> fields = {
         {2, "CELL 0.71073 5.1 {} 5.3 90 90 90", "6.25", 6.25,
-         [](auto& r) { return r.cell.Lengths(2); }, false},
+         [](auto& s) { return s.cell.Lengths(2); }},
         {3, "ZERR 2 0.001 {} 0.001 0 0 0", "0.002", 0.002,
-         [](auto& r) { return r.cell.Lengths_Std(2); }, false},
-        {4, "LATT {}", "1", 2, [](auto& r) { return r.group.Multiplicity; }, true},
-        {6, "FVAR 1.0 {}", "0.25", 0.25, [](auto& r) { return r.atoms.Atoms(2).Occ; }, false},
+         [](auto& s) { return s.cell.Lengths_Std(2); }},
+        {4, "LATT {}", "1", 2, [](auto& s) { return s.group.Multiplicity; }, true},
+        {6, "FVAR 1.0 {}", "0.25", 0.25, [](auto& s) { return s.atoms.Atoms(2).Occ; }},
         {7, "Fe1 {} 0.1 0.2 0.3 11.0 0.01", "1", 1,
-         [](auto& r) { return r.atoms.Atoms(1).Chem_Symbol == "Fe"; }, true},
+         [](auto& s) { return s.atoms.Atoms(1).Chem_Symbol == "Fe"; }, true},
         {7, "Fe1 1 0.1 {} 0.3 11.0 0.01", "0.25", 0.25,
-         [](auto& r) { return r.atoms.Atoms(1).Position(2); }, false},
-        {7, "Fe1 1 0.1 0.2 0.3 {} 0.01", "0.5", 0.5, [](auto& r) { return r.atoms.Atoms(1).Occ; },
-         false},
+         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
+        {7, "Fe1 1 0.1 0.2 0.3 {} 0.01", "0.5", 0.5, [](auto& s) { return s.atoms.Atoms(1).Occ; }},
         {7, "Fe1 1 0.1 0.2 0.3 11.0 {}", "0.02", 8 * Pi * Pi * 0.02,
-         [](auto& r) { return r.atoms.Atoms(1).Biso; }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
         {8, "O1 2 0.4 0.5 0.6 21.0 {} 0.03 =", "0.05", 2 * Pi * Pi * 0.05 / (5.1 * 5.1),
-         [](auto& r) { return r.atoms.Atoms(2).Aniso(1); }, false},
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(1); }},
         // U33 as beta33 = 2 pi^2 U33 c*^2 of the orthogonal cell.
         {9, " {} 0 0 0", "0.06", 2 * Pi * Pi * 0.06 / (5.3 * 5.3),
-         [](auto& r) { return r.atoms.Atoms(2).Aniso(3); }, false},
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(3); }},
     };
-    for (const Field& f : fields) {
-        std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400", f.good};
-        if (f.integer) values.push_back("2147483648");
-        for (const std::string& v : values) {
-            std::vector<std::string> texts = base;
-            texts[f.line - 1] = With(f.text, v);
-            SCOPED_TRACE(texts[f.line - 1]);
-            const Read r(texts);
-            if (v == f.good) {
-                ASSERT_FALSE(Format_Error) << Format_Error_Text;
-                ASSERT_EQ(r.atoms.Atom_Count, 2);
-                EXPECT_NEAR(f.read(r), f.want, 1e-6 * std::fabs(f.want));
-                continue;
-            }
-            EXPECT_TRUE(Format_Error);
-            const std::string line = " in line " + std::to_string(f.line);
-            if (v == "2147483648" && f.line == 7) {
-                // A species beyond the SFAC list, whatever its size.
-                EXPECT_EQ(Format_Error_Text,
-                          " => Atom Fe1 on line 7 names species 2147483648, "
-                          "which is not in the SFAC list");
-                continue;
-            }
-            // The line is named without its leading blanks.
-            const std::string& text = texts[f.line - 1];
-            EXPECT_EQ(Format_Error_Text,
-                      " => The number " + v + line +
-                          (v == "2147483648" ? " is beyond the range of an integer field: "
-                                             : " is not finite: ") +
-                          text.substr(text.find_first_not_of(' ')));
-        }
-    }
+    number_fields::Check_Fields(
+        base, fields,
+        formats_test::Structure_Read(2,
+                                     [](auto& lines, Structure& s) {
+                                         Get_SHELX_Structure(lines, lines.size(), s.cell, s.group,
+                                                             s.atoms);
+                                     }),
+        [](const std::string& number, const auto& f, const std::string& line, bool beyond) {
+            // A species beyond 32 bits is beyond the SFAC list, whatever its size.
+            if (f.line == 7 && beyond)
+                return " => Atom Fe1 on line 7 names species " + number +
+                       ", which is not in the SFAC list";
+            return formats_test::Format_Refusal(number, f, line, beyond);
+        });
 }
 
 }  // namespace

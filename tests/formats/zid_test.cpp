@@ -219,11 +219,6 @@ TEST(Phase_Splitters, Line_Ranges_Of_Blocks_And_Phases) {
     EXPECT_EQ(count, 2);
 }
 
-std::string With(std::string text, std::string_view value) {
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
 // Every number of a phase block the reader takes (the job record's phase count, the atom count,
 // the cell, the atom records with their N_t and beta lines), with each number that is not finite
 // (and for the integer fields, one beyond 32 bits) in its place: the reader's error names the
@@ -249,58 +244,31 @@ TEST(ZID_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
         "!     a          b         c        alpha      beta       gamma      #Cell Info",
         "5.1 6.2 7.3 90 95 90 #Cell Info",
     };
-    struct Field {
-        int line;  // of base, from 1
-        std::string text;
-        const char* good;
-        double want;
-        std::function<double(const Cell_Type&, const Atom_List_Record&)> read;
-        bool integer;
-    };
-    const Field fields[] = {
-        {3, "0 5 {} 0", "1", 5.1, [](auto& c, auto&) { return c.Lengths(1); }, true},
-        {7, "{} 0 0 0", "2", 2, [](auto&, auto& a) { return a.Atom_Count; }, false},
+    using formats_test::Structure;
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {3, "0 5 {} 0", "1", 5.1, [](auto& s) { return s.cell.Lengths(1); }, true},
+        {7, "{} 0 0 0", "2", 2, [](auto& s) { return s.atoms.Atom_Count; }},
         {17, "5.1 {} 7.3 90 95 90 #Cell Info", "6.25", 6.25,
-         [](auto& c, auto&) { return c.Lengths(2); }, false},
+         [](auto& s) { return s.cell.Lengths(2); }},
         {10, "Fe1 FE+3 0.1 {} 0.3 0.5 1.0 0 0 0 0 # a note", "0.25", 0.25,
-         [](auto&, auto& a) { return a.Atoms(1).Position(2); }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
         {10, "Fe1 FE+3 0.1 0.2 0.3 {} 1.0 0 0 0 0 # a note", "0.75", 0.75,
-         [](auto&, auto& a) { return a.Atoms(1).Biso; }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
         {10, "Fe1 FE+3 0.1 0.2 0.3 0.5 {} 0 0 0 0 # a note", "0.5", 0.5,
-         [](auto&, auto& a) { return a.Atoms(1).Occ; }, false},
+         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
         {12, "Al1 AL+3 0.4 0.5 0.6 0.0 1.0 0 0 {} 0", "2", 0.003,
-         [](auto&, auto& a) { return a.Atoms(2).Aniso(2); }, true},
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }, true},
         {14, "  0.002 {} 0.004 0.0001 0 0", "0.0035", 0.0035,
-         [](auto&, auto& a) { return a.Atoms(2).Aniso(2); }, false},
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }},
     };
-    for (const Field& f : fields) {
-        std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400", f.good};
-        if (f.integer) values.push_back("2147483648");
-        for (const std::string& v : values) {
-            std::vector<std::string> texts = base;
-            texts[f.line - 1] = With(f.text, v);
-            SCOPED_TRACE(texts[f.line - 1]);
-            const auto lines = Lines_Of(texts);
-            Cell_Type cell;
-            SpaceGroup_Record group;
-            Atom_List_Record atoms;
-            Clear_Format_Error();
-            Get_ZID_Structure(lines, lines.size(), cell, group, atoms);
-            if (v == f.good) {
-                ASSERT_FALSE(Format_Error) << Format_Error_Text;
-                ASSERT_EQ(atoms.Atom_Count, 2);
-                EXPECT_NEAR(f.read(cell, atoms), f.want, 1e-6 * std::fabs(f.want));
-                continue;
-            }
-            EXPECT_TRUE(Format_Error);
-            const std::string& text = texts[f.line - 1];
-            EXPECT_EQ(Format_Error_Text,
-                      " => The number " + v + " in line " + std::to_string(f.line) +
-                          (v == "2147483648" ? " is beyond the range of an integer field: "
-                                             : " is not finite: ") +
-                          text.substr(text.find_first_not_of(' ')));
-        }
-    }
+    number_fields::Check_Fields(base, fields,
+                                formats_test::Structure_Read(2,
+                                                             [](auto& lines, Structure& s) {
+                                                                 Get_ZID_Structure(
+                                                                     lines, lines.size(), s.cell,
+                                                                     s.group, s.atoms);
+                                                             }),
+                                formats_test::Format_Refusal);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "molecule_test_support.h"
+#include "support/number_fields.h"
 
 namespace {
 
@@ -417,11 +419,6 @@ TEST(FreeAtoms, CountLinesAtomsAndCodes) {
     }
 }
 
-std::string With(std::string text, std::string_view value) {
-    text.replace(text.find("{}"), 2, value);
-    return text;
-}
-
 // Every number of a MOLEX block (position, codes, tensor, atom and Z-matrix lines, the atom's
 // codes), with each number that is not finite (and for the integer fields N_Atoms and the
 // connectivity, one beyond 32 bits) in its place: the reader's error names the number, the line
@@ -439,66 +436,42 @@ TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
         "1 0 0",
         "H2 H 0.96 104.5 0 1 2 0 1.5 1.0 ! last atom",
     };
-    struct Field {
-        int line;  // of base, from 1
-        std::string text;
-        const char* good;
-        double want;
-        std::function<double(const Molecule_Record&)> read;
-        bool integer;
-    };
-    const Field fields[] = {
-        {2, "0.25 {} 0.25 10.0 20.0 30.0 E T", "0.5", 0.5, [](auto& m) { return m.Centre(2); },
-         false},
-        {2, "0.25 0.25 0.25 10.0 {} 30.0 E T", "25", 25, [](auto& m) { return m.Orientation(2); },
-         false},
-        {3, "1.0 {} 1.0 0 0 0", "0.5", 0.5, [](auto& m) { return m.Centre_Mult(2); }, false},
-        {4, "0.01 {} 0.01 0 0 0", "0.02", 0.02, [](auto& m) { return m.T_Tensor(2); }, false},
-        {5, "0 0 {} 0 0 0", "1", 1, [](auto& m) { return m.T_Mult(3); }, false},
+    using Field = number_fields::Field<Molecule_Record>;
+    const std::vector<Field> fields = {
+        {2, "0.25 {} 0.25 10.0 20.0 30.0 E T", "0.5", 0.5, [](auto& m) { return m.Centre(2); }},
+        {2, "0.25 0.25 0.25 10.0 {} 30.0 E T", "25", 25, [](auto& m) { return m.Orientation(2); }},
+        {3, "1.0 {} 1.0 0 0 0", "0.5", 0.5, [](auto& m) { return m.Centre_Mult(2); }},
+        {4, "0.01 {} 0.01 0 0 0", "0.02", 0.02, [](auto& m) { return m.T_Tensor(2); }},
+        {5, "0 0 {} 0 0 0", "1", 1, [](auto& m) { return m.T_Mult(3); }},
         {7, "H1 H {} 0 0 1 0 0 1.5 VARY", "0.97", 0.97,
-         [](auto& m) { return m.Atom_Coordinates(1, 2); }, false},
-        {8, "1 {} 0", "1", 1, [](auto& m) { return m.Coordinates_Mult(2, 2); }, false},
+         [](auto& m) { return m.Atom_Coordinates(1, 2); }},
+        {8, "1 {} 0", "1", 1, [](auto& m) { return m.Coordinates_Mult(2, 2); }},
         {9, "H2 H 0.96 {} 0 1 2 0 1.5 1.0 ! last atom", "105", 105,
-         [](auto& m) { return m.Atom_Coordinates(2, 3); }, false},
+         [](auto& m) { return m.Atom_Coordinates(2, 3); }},
         {9, "H2 H 0.96 104.5 0 1 2 0 {} 1.0 ! last atom", "2.5", 2.5,
-         [](auto& m) { return m.Biso(3); }, false},
+         [](auto& m) { return m.Biso(3); }},
         {9, "H2 H 0.96 104.5 0 1 2 0 1.5 {} ! last atom", "0.5", 0.5,
-         [](auto& m) { return m.Occ(3); }, false},
+         [](auto& m) { return m.Occ(3); }},
         {9, "H2 H 0.96 104.5 0 1 {} 0 1.5 1.0 ! last atom", "2", 2,
          [](auto& m) { return m.Atom_Conn(2, 3); }, true},
         {1, "MOLEX {} water Z", "3", 3, [](auto& m) { return m.N_Atoms; }, true},
     };
-    for (const Field& f : fields) {
-        std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400", f.good};
-        if (f.integer) values.push_back("2147483648");
-        for (const std::string& v : values) {
-            std::vector<std::string> texts = base;
-            texts[f.line - 1] = With(f.text, v);
-            SCOPED_TRACE(texts[f.line - 1]);
-            Molecule_Record m;
+    number_fields::Check_Fields(
+        base, fields,
+        [](const std::vector<std::string>& texts,
+           Molecule_Record& m) -> std::optional<std::string> {
             int current = 1;
             Get_Molecule_From_Lines(As_Lines(texts), current, int(texts.size()), m);
-            if (v == f.good) {
-                ASSERT_FALSE(Molecule_Error) << Molecule_Error_Text;
-                EXPECT_NEAR(f.read(m), f.want, 1e-6 * std::fabs(f.want));
-                continue;
-            }
-            EXPECT_TRUE(Molecule_Error);
+            if (!Molecule_Error) return std::nullopt;
+            return Molecule_Error_Text;
+        },
+        [](const std::string& number, const Field& f, const std::string& line, bool beyond) {
             // The line as the reader holds it: without its trailing comment.
-            const std::string text = texts[f.line - 1].substr(0, texts[f.line - 1].find(" !"));
-            if (f.line == 1) {
-                // N_Atoms is a word of digits, refused with the keyword line.
-                EXPECT_EQ(Molecule_Error_Text,
-                          "Error reading the number of atoms in a molecule: " + text);
-                continue;
-            }
-            EXPECT_EQ(Molecule_Error_Text,
-                      "The number " + v + " in line " + std::to_string(f.line) +
-                          (v == "2147483648" ? " is beyond the range of an integer field: "
-                                             : " is not finite: ") +
-                          text);
-        }
-    }
+            const std::string text = line.substr(0, line.find(" !"));
+            // N_Atoms is a word of digits, refused with the keyword line.
+            if (f.line == 1) return "Error reading the number of atoms in a molecule: " + text;
+            return number_fields::Refusal(number, f.line, text, beyond);
+        });
     // From a unit, whose lines the reader does not number, the line is named by its text.
     std::vector<std::string> texts = base;
     texts[8] = "H2 H 0.96 104.5 Inf 1 2 0";

@@ -252,13 +252,22 @@ TEST(StringsWords, NumbersWithSigma) {
     EXPECT_NEAR(s(3), 0.0002f, 1e-9f);
 }
 
+// A value or uncertainty that is a number single precision cannot hold is named; a word that is
+// no number is not, nor is a number that follows it.
 TEST(StringsWords, NumbersWithSigmaErrors) {
     struct Case {
         const char* line;
         const char* message;
         int count;
+        const char* not_finite = "";
     };
+    const std::string not_finite = "Not a finite number in single precision: ";
     const std::vector<Case> cases = {
+        {"0.5(2) NaN 3", "", 1, "NaN"},
+        {"0.5(2) 1e400(3)", "", 1, "1e400"},
+        {"1.5(Inf)", "", 1, "Inf"},
+        {"-inf", "", 0, "-inf"},
+        {"abc NaN", "Bad format", 0},
         {"   ", "Blank line", 0},
         {"1 2)3(", "Wrong format using Standard values", 1},
         {"1.2(", "Wrong format using Standard values", 0},
@@ -274,40 +283,14 @@ TEST(StringsWords, NumbersWithSigmaErrors) {
         int n = -1;
         Get_Numbers_With_Sigma(c.line, v, s, n);
         EXPECT_TRUE(Strings_Error);
-        EXPECT_EQ(Strings_Error_Text, c.message);
+        EXPECT_EQ(Strings_Error_Text, *c.not_finite ? not_finite + c.not_finite : c.message);
+        EXPECT_EQ(Strings_Non_Finite_Word, c.not_finite);
         EXPECT_EQ(n, c.count);
     }
     int n = -1;
     Get_Numbers_With_Sigma("1.2(ab)", v, s, n);
     EXPECT_NEAR(v(1), 1.2f, 1e-6f);
     EXPECT_EQ(s(1), 0.0f);
-}
-
-TEST(StringsWords, NumbersWithSigmaThatAreNotFinite) {
-    struct Case {
-        const char* line;
-        int count;
-        const char* word;
-    };
-    const Case cases[] = {
-        {"0.5(2) NaN 3", 1, "NaN"}, {"0.5(2) 1e400(3)", 1, "1e400"},
-        {"1.5(Inf)", 1, "Inf"},     {"-inf", 0, "-inf"},
-        {"abc NaN", 0, ""},
-    };
-    Array<float, 1> v(4), s(4);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        int n = -1;
-        Get_Numbers_With_Sigma(c.line, v, s, n);
-        EXPECT_TRUE(Strings_Error);
-        EXPECT_EQ(n, c.count);
-        EXPECT_EQ(Strings_Non_Finite_Word, c.word);
-        if (*c.word)
-            EXPECT_EQ(Strings_Error_Text,
-                      std::string("Not a finite number in single precision: ") + c.word);
-        else
-            EXPECT_EQ(Strings_Error_Text, "Bad format");
-    }
 }
 
 TEST(StringsWords, FindSeparatorsSkipsQuotedStretches) {
