@@ -399,6 +399,11 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     Cut_First_Word(line);
     if (!read_numbers(line, count_line)) return;
     if (count != 1) return Set_Molecule_Error("Number of Free atoms not found in file!");
+    if (Integer_Image_Overflows(ints(1))) {
+        std::string word;
+        Cut_First_Word(line, nullptr, &word);
+        return Set_Molecule_Error(Refusal(word, 0, count_line, true));
+    }
     if (ints(1) < 1) {
         N = ints(1);
         return;

@@ -483,14 +483,17 @@ TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
     EXPECT_EQ(Molecule_Error_Text, "The number Inf is not finite: H2 H 0.96 104.5 Inf 1 2 0");
 }
 
-// The free atoms' count, atom and codes lines refuse a number that is not finite, naming the
-// line by its text; the good atom before it is read.
+// The free atoms' count, atom and codes lines refuse a number that is not finite (and a count
+// beyond an integer, which would read as no atoms), naming the line by its text; the good atom
+// before it is read.
 TEST(FreeAtoms, NumbersThatAreNotFiniteAreRefused) {
     const struct {
         std::vector<std::string> lines;
         std::string message;
     } cases[] = {
         {{"ATOM NaN"}, "The number NaN is not finite: ATOM NaN"},
+        {{"ATOM -2147483649"},
+         "The number -2147483649 is beyond the range of an integer field: ATOM -2147483649"},
         {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 1e400 0.3 0.5"},
          "The number 1e400 is not finite: A2 C 0.1 1e400 0.3 0.5"},
         {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 0.2 0.3 -Inf 1"},
