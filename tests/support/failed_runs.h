@@ -18,25 +18,16 @@ namespace failed_runs {
 // A fresh folder ".../run.v2/job.d" that the test works in.
 class Dotted_Folder {
   public:
-    Dotted_Folder() {
-        const auto folder = scratch_.path() / "run.v2" / "job.d";
-        std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);
-    }
     std::filesystem::path path() const { return std::filesystem::current_path(); }
 
   private:
-    console_test::Scratch_Directory scratch_;
+    console_test::Scratch_Directory scratch_{"run.v2/job.d"};
 };
 
 // Every file of the folder (not below it) with its bytes.
 inline std::map<std::string, std::string> Snapshot(
     const std::filesystem::path& folder = std::filesystem::current_path()) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.is_regular_file())
-            files[e.path().filename().string()] = console_test::Read_File(e.path());
-    return files;
+    return console_test::Folder_Files(folder);
 }
 
 // The names of the files that differ between two snapshots (made, changed or gone).
