@@ -191,7 +191,7 @@ void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&)) {
     r.line = Data_Line_Number;
     r.first_line = Pattern_First_Line;
     r.continued = Data_Unit_Kept;
-    r.rules = &quarnel::Engine_Rules;
+    r.for_refinement = true;
     r.pattern = &header;
     r.numor = pb.NUMOR(n);
     r.bank = DATA_BANK;
@@ -200,7 +200,6 @@ void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&)) {
     r.window_max = Instrument_Resolution.Tof_Max_i(n);
     r.time_of_flight = pb.Job(n) < 0;
     const int size = Dimensions.MaxPOINT;
-    r.caller_columns = true;
     r.columns.x = {&pa.TXV(1, n), size};
     r.columns.y = {&pa.Y(1, n), size};
     r.columns.var = {&pa.VAR(1, n), size};

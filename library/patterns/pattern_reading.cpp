@@ -96,7 +96,7 @@ void Warn(Pattern_Reading& r, std::string_view text, int line) {
 
 bool Room(Pattern_Reading& r, int count) {
     // A pattern record is allocated for the points it is to hold.
-    if (!r.caller_columns || count <= r.columns.capacity) return true;
+    if (!r.for_refinement || count <= r.columns.capacity) return true;
     if (Interrupted(r)) return false;
     r.failure.refusal = Refusal::Too_Many_Points;
     r.failure.points = count;
@@ -106,19 +106,17 @@ bool Room(Pattern_Reading& r, int count) {
 }
 
 bool Reserve(Pattern_Reading& r, int n) {
-    if (r.caller_columns) return Room(r, n);
+    if (r.for_refinement) return Room(r, n);
     Diffraction_Pattern& p = *r.pattern;
     Allocate_Pattern_Arrays(p, n);
     if (DiffPattern_Error) return set_failure(r, DiffPattern_Error_Text);
-    // Only the engine's counter rules keep counters by point; the module's readers keep none.
-    const int counted = r.rules->zero_counts_become_one ? n : 0;
-    r.counter_store.assign(static_cast<std::size_t>(counted), 0);
+    // The record keeps no counters by point.
     Pattern_Columns& c = r.columns;
     c.x = {p.x.data(), n};
     c.y = {p.y.data(), n};
     c.var = {p.sigma.data(), n};
     c.ycalc = {p.ycalc.data(), n};
-    c.counters = {r.counter_store.data(), counted};
+    c.counters = {};
     c.capacity = n;
     return true;
 }
@@ -138,7 +136,7 @@ void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern
 
 bool Field(const Pattern_Reading& r, std::string_view line, int first_column, int width,
            int decimals, float& value) {
-    if (r.rules->fortran_numbers) return pn::Field_Real(line, first_column, width, decimals, value);
+    if (r.for_refinement) return pn::Field_Real(line, first_column, width, decimals, value);
     return Read_Fixed_Field(line, static_cast<std::size_t>(first_column - 1),
                             static_cast<std::size_t>(width), value, decimals);
 }

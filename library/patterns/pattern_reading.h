@@ -1,8 +1,7 @@
-// Reading a pattern file on an open unit: one reader per format, under either of two sets of
-// rules. The pattern module's own (Read_Pattern_File and the readers it calls) fill a pattern
-// record; the refinement engine's (Engine_Rules) fill the engine's point columns, list what
-// they read, need every block whole and name the line of each failure. Where the two differ on
-// one format, the difference is a rule of Pattern_Rules, named by what it does.
+// Reading a pattern file on an open unit: one reader per format, for the pattern module's
+// record or for the observations of a refinement (the engine's point columns). What differs
+// between the two is what the caller is: where the points go and what they are for
+// (`for_refinement`), and whether the reading is listed (`report`).
 //
 // A reader takes a Pattern_Reading: the unit with the count of its lines, the header values the
 // caller knows (a format that does not give one keeps it), where the points go, the state a
@@ -99,8 +98,7 @@ struct Point_Column {
 };
 
 // Where a reader puts the points: the caller's columns, or those a reader allocates in the
-// pattern record (counters then go to a column of the reading's own, kept by the engine's
-// counter rules alone).
+// pattern record (which keeps no counters).
 struct Pattern_Columns {
     Point_Column<float> x, y, var, ycalc;
     Point_Column<std::int32_t> counters;
@@ -119,81 +117,6 @@ struct Pattern_File_State {
     float interp_step = 0.0f;
 };
 
-// The rules of a reading where the pattern module and the refinement engine read a format
-// differently, each named by what it does. Module_Rules and Engine_Rules hold the two sets.
-struct Pattern_Rules {
-    // Numbers read as the engine's fast parser reads them: exponents with D or Q, a signed
-    // exponent without a letter, a line of values as a free-format read of its items; the
-    // module reads each value as the C library does.
-    bool fortran_numbers = false;
-    // Blocks the pattern needs are whole: a block that ends early, a record cut short and
-    // values left over in its last record fail, naming the line and how many were read.
-    bool whole_blocks = false;
-    // Failures are said in the engine's words, each naming its line (" Error on Intensity
-    // file, check your instr parameter! " for a record that cannot be read), with the notes the
-    // engine lists (further XRDML scans, the numor heading); lines are taken whole, not cut to
-    // the module's record length.
-    bool engine_texts = false;
-    // The variance of a count is the count as read (after the rules below); otherwise its
-    // magnitude, so that a background-subtracted file keeps positive variances.
-    bool variance_is_count = false;
-    // A count of 1e-5 or less in a counter format is 1, and so is its variance.
-    bool zero_counts_become_one = false;
-    // A count of 1e-5 or less of a laboratory format (UXD, PANalytical) keeps its value and
-    // weighs as one of variance 1.
-    bool zero_counts_weigh_one = false;
-    // Header values that place the points must be there and read as numbers (the failure names
-    // the line and the value); otherwise a value that does not read is passed over.
-    bool strict_header_values = false;
-    // The temperatures, scale and monitor a file does not give are 0 (else they keep the
-    // caller's values).
-    bool clear_header_numbers = false;
-    // Implied decimals of the intensity and standard deviation of GSAS ALT records (F7.d, F5.d).
-    int alt_decimals = 0;
-    // A heading line that holds "TSAMP" gives the sample temperature (the number after it,
-    // which must read).
-    bool tsamp_keyword = false;
-    // The UXD keys _WL1, _WL2 and _WLRATIO give the wavelengths (else they are passed over).
-    bool wavelength_keys = false;
-    // Of the UXD data keywords only "_2THETACPS" gives count rates, made counts by the step
-    // time; otherwise "_CPS" and "_2THETACPS" give rates whose variance is their magnitude over
-    // the step time.
-    bool cps_are_counts = false;
-    // A blank line ends the data block of a UXD file (else blank lines are passed over).
-    bool blank_lines_end_data = false;
-    // The range of a counter format (first, step, last) stands alone on its line, without
-    // decimal commas and with a positive step; otherwise it is read in free format over as
-    // many lines as it takes, and any step but zero goes.
-    bool range_line_alone = false;
-    // Standard deviations of the NLS layout carry one implied decimal (F8.1): digits without a
-    // point are tenths.
-    bool sigma_tenths = false;
-    // An NLS count of 1e-5 or less (after the first point) takes the count before it.
-    bool zero_counts_repeat_previous = false;
-    // The module's free format: keys in comment lines, up to seven lines of text before the
-    // range (the first the title), the range's words read by GETNUM and its count the nearest
-    // integer, at least 11 points; otherwise the engine's: a range line found among the first
-    // eight lines after the comments, its count rounded down after adding 1.5.
-    bool titled_free_format = false;
-};
-
-inline constexpr Pattern_Rules Module_Rules{
-    .clear_header_numbers = true, .wavelength_keys = true, .titled_free_format = true};
-inline constexpr Pattern_Rules Engine_Rules{.fortran_numbers = true,
-                                            .whole_blocks = true,
-                                            .engine_texts = true,
-                                            .variance_is_count = true,
-                                            .zero_counts_become_one = true,
-                                            .zero_counts_weigh_one = true,
-                                            .strict_header_values = true,
-                                            .alt_decimals = 4,
-                                            .tsamp_keyword = true,
-                                            .cps_are_counts = true,
-                                            .blank_lines_end_data = true,
-                                            .range_line_alone = true,
-                                            .sigma_tenths = true,
-                                            .zero_counts_repeat_previous = true};
-
 struct Pattern_Reading {
     int unit = 0;
     // Lines taken from the unit since it was opened (stepping back counts down): failures name
@@ -203,7 +126,6 @@ struct Pattern_Reading {
     int first_line = 1;
     // The reading before this one stopped where this one begins (banks of one file).
     bool continued = false;
-    const Pattern_Rules* rules = &Module_Rules;
     // The header: a value the format does not give keeps what the caller put there.
     Diffraction_Pattern* pattern = nullptr;
     int numor = 0;
@@ -214,20 +136,37 @@ struct Pattern_Reading {
     float window_min = 0.0f;
     float window_max = 0.0f;
     bool time_of_flight = false;
-    // The points: the caller's columns, or the pattern record's arrays (its counters in a column
-    // of the reading's own).
-    bool caller_columns = false;
+    // What the points are for. A refinement's observations (the refinement engine's) go to the
+    // caller's columns, and each format is read as the instrument codes describe it; otherwise
+    // the points go to the pattern record's arrays, read as the pattern module describes the
+    // format. Where the two descriptions differ, the reading for a refinement
+    // - reads numbers as the fast parser does (exponents with D or Q, a line of values as a
+    //   free-format read of its items), and its lines whole;
+    // - needs whole what places or weighs a point: blocks that end early, records cut short and
+    //   values left over fail, naming the line and how many were read; header values that
+    //   place the points must read as numbers; a range line (first, step, last) stands alone on
+    //   its line, without decimal commas, with a positive step;
+    // - takes counts as weights: the variance of a count is the count as read, and a count of
+    //   1e-5 or less becomes weighable by its format's rule (1 for the counter formats, a
+    //   weight of one for the laboratory ones, the count before it for NLS); count rates
+    //   become counts;
+    // - keeps the caller's header values (temperatures, scale, monitor) where the file gives
+    //   none, takes the sample temperature of a heading's "TSAMP", and no wavelengths;
+    // - reads a few layouts as the instrument codes give them: the free format's range line
+    //   among eight lines (not the titled heading), the implied decimals of GSAS ALT
+    //   intensities and deviations (F7.4, F5.4) and of NLS deviations (F8.1), UXD data that a
+    //   blank line ends.
+    bool for_refinement = false;
     Pattern_Columns columns;
-    std::vector<std::int32_t> counter_store;
     Pattern_File_State file;
     Pattern_Read_Report* report = nullptr;
     Pattern_Read_Failure failure;
 };
 
-// Readers of one pattern of each format from the unit's position, by the rules of the reading.
-// The pattern module's readers of the same names on a unit (diffraction_patterns.h) read by
-// Module_Rules, except that of X,Y,sigma files, whose reader here reads by the engine's rules
-// alone (the module's own reader of them is apart).
+// Readers of one pattern of each format from the unit's position. The pattern module's readers
+// of the same names on a unit (diffraction_patterns.h) read into the record, except that of
+// X,Y,sigma files, whose reader here reads for a refinement alone (the module's own reader of
+// them is apart).
 bool Read_Free_Pattern(Pattern_Reading& r);
 bool Read_XYSigma_Pattern(Pattern_Reading& r);
 // The bank `wanted` of the file, or (0) the bank whose BANK line the reading stands at.

@@ -88,14 +88,14 @@ bool Room(Pattern_Reading& r, int count);
 // The columns for n points: the caller's (Room), or the pattern record's arrays allocated for n.
 bool Reserve(Pattern_Reading& r, int n);
 
-// A reading of the unit into the pattern record by the pattern module's rules.
+// A reading of the unit into the pattern record.
 Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern);
 // The module's entry point of a format on an open unit: the reader of the format on a reading
-// by the module's rules, its failure in the error state.
+// into the record, its failure in the error state.
 void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern_Reading&));
 
 // A fixed-column real field (columns from 1), and a free-format number of a text, in the number
-// grammar of the reading's rules.
+// grammar of the reading (the fast parser's for a refinement).
 bool Field(const Pattern_Reading& r, std::string_view line, int first_column, int width,
            int decimals, float& value);
 

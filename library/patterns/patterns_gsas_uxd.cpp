@@ -96,7 +96,7 @@ struct Bank_Line {
 // characters and the items that place the points (2, 5, 6) must be numbers; otherwise the words
 // of the line are read in free format, one that does not read being 0.
 bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
-    if (!r.rules->strict_header_values) {
+    if (!r.for_refinement) {
         Array<std::string, 1> words(12);
         int count = 0;
         const bool saved = Strings_Error;
@@ -230,7 +230,7 @@ void Pass_Over_Records_Beyond(Pattern_Reading& r, int nchan) {
 // Data that end before NCHAN points would leave the remaining points undefined: with whole
 // blocks they fail, else those points keep their zeros.
 bool Require_All_Points(Pattern_Reading& r, int read, int nchan) {
-    if (read < nchan && r.rules->whole_blocks)
+    if (read < nchan && r.for_refinement)
         return pd::Fail_At_Line(r,
                                 " => Error in the input GSAS-file: the data records hold " +
                                     std::to_string(read) + " of the " + std::to_string(nchan) +
@@ -255,23 +255,22 @@ void Fill_Grid(Pattern_Reading& r, int npts) {
 
 bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     p.constant_step = true;
     if (!Same_Text(b.bintyp, "CONST"))
-        return rules.engine_texts
-                   ? Refuse_Bintyp(r, b, " => Only BINTYP=CONST is allowed for standard data")
-                   : pd::Fail(r, " => Only BINTYP=CONST is allowed for STD data");
+        return refining ? Refuse_Bintyp(r, b, " => Only BINTYP=CONST is allowed for standard data")
+                        : pd::Fail(r, " => Only BINTYP=CONST is allowed for STD data");
     const int npts = p.npts;
     p.xmin = b.coeffs[0] / fac;
     p.step = b.coeffs[1] / fac;
     p.xmax = p.xmin + static_cast<float>(npts - 1) * p.step;
     // Counter numbers of the module's rules are read as reals, as its fields are.
-    std::vector<float> counters(rules.fortran_numbers ? 0 : static_cast<std::size_t>(npts), 1.0f);
+    std::vector<float> counters(refining ? 0 : static_cast<std::size_t>(npts), 1.0f);
     int read = 0;
     if (!r.time_of_flight) {
         // One parser a rule set: the fields of a million points are read without a choice each.
-        if (rules.fortran_numbers)
+        if (refining)
             read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
                 return pn::Field_Int(line, 8 * g + 1, 2, c.counters(i)) &&
                        pn::Field_Real(line, 8 * g + 3, 6, 0, c.y(i));
@@ -284,17 +283,17 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
                        pd::Read_Fixed_Field(line, k + 2, 6, c.y(i));
             });
         // Counters of the points the records do not hold are 0.
-        if (!rules.fortran_numbers) std::fill(counters.begin() + read, counters.end(), 0.0f);
+        if (!refining) std::fill(counters.begin() + read, counters.end(), 0.0f);
     } else {
         read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
             return pd::Field(r, line, 8 * g + 1, 8, 0, c.y(i));
         });
-        if (rules.fortran_numbers)
+        if (refining)
             for (int i = 1; i <= npts; ++i) c.counters(i) = 1;
     }
     if (!Require_All_Points(r, read, npts)) return false;
     Fill_Grid(r, npts);
-    if (!rules.zero_counts_become_one) {
+    if (!refining) {
         for (int i = 1; i <= npts; ++i) {
             float& n = counters[static_cast<std::size_t>(i - 1)];
             if (n == 0.0f) n = 1.0f;
@@ -323,7 +322,7 @@ bool Read_ESD(Pattern_Reading& r, const Bank_Line& b, float fac) {
     Pattern_Columns& c = r.columns;
     if (!Same_Text(b.bintyp, "CONST")) {
         constexpr std::string_view text = " => Only BINTYP=CONST is allowed for ESD data";
-        return r.rules->engine_texts ? Refuse_Bintyp(r, b, text) : pd::Fail(r, text);
+        return r.for_refinement ? Refuse_Bintyp(r, b, text) : pd::Fail(r, text);
     }
     const int npts = p.npts;
     p.xmin = b.coeffs[0] / fac;
@@ -348,11 +347,11 @@ bool Read_ESD(Pattern_Reading& r, const Bank_Line& b, float fac) {
 
 bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     const bool ralf = Same_Text(b.bintyp, "RALF");
     if (!ralf && !Same_Text(b.bintyp, "CONST"))
-        return rules.engine_texts
+        return refining
                    ? Refuse_Bintyp(r, b, " => Only BINTYP=RALF or CONST is allowed for ALT data")
                    : pd::Fail(r, " =>  Only BINTYP=RALF or CONST is allowed for ALT data");
     if (ralf) {
@@ -370,10 +369,10 @@ bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
     int npts = p.npts;
     // The last point of a RALF bank has no width and is dropped: one point would leave none
     // (the engine refuses it before reading its records).
-    if (ralf && npts < 2 && rules.engine_texts)
+    if (ralf && npts < 2 && refining)
         return pd::Fail_At_Line(
             r, " => Error in the input GSAS-file: a RALF bank needs two points at least");
-    const int decimals = rules.alt_decimals;
+    const int decimals = (refining ? 4 : 0);
     const int read = Read_Bank_Records(r, npts, 4, [&](std::string_view line, int g, int i) {
         const int col = 20 * g + 1;
         return pd::Field(r, line, col, 8, 0, c.x(i)) &&
@@ -390,7 +389,7 @@ bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
             const float d = c.x(i + 1) - c.x(i);
             if (!(d > 0.0f))
                 return pd::Fail_At_Line(
-                    r, rules.engine_texts
+                    r, refining
                            ? " => Error in the input GSAS-file: RALF positions do not increase "
                              "at point " +
                                  std::to_string(i)
@@ -451,8 +450,8 @@ bool Cut_To_Window(Pattern_Reading& r) {
 
 bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    const bool refining = r.for_refinement;
+    if (!refining) pd::Zero_Header_Numbers(p);
     std::string line;
     Bank_Line b;
     if (!Find_Bank_Line(r, wanted, line, b)) return false;
@@ -464,7 +463,7 @@ bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
                        b.coeffs[2], b.coeffs[3]);
     pd::List(r, " -> DATTYP          : " + b.dattyp);
 
-    if (rules.engine_texts) {
+    if (refining) {
         // The points are stored as they are read: a bank too large is refused before any.
         if (!pd::Room(r, b.nchan)) return false;
         if (b.nchan < 1)
@@ -494,11 +493,10 @@ bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
         read = Read_ALT(r, b) && Cut_To_Window(r);
     } else {
         // Nothing of an unknown data type could be read: the zeros would look like a pattern.
-        return rules.engine_texts
-                   ? pd::Fail_At_Line(
-                         r, " => Error in the input GSAS-file: unknown DATTYP " + b.dattyp)
-                   : pd::Fail(r, " => GSAS data of type " + std::string(Trimmed(b.dattyp)) +
-                                     " cannot be read (STD, ESD or ALT)");
+        return refining ? pd::Fail_At_Line(
+                              r, " => Error in the input GSAS-file: unknown DATTYP " + b.dattyp)
+                        : pd::Fail(r, " => GSAS data of type " + std::string(Trimmed(b.dattyp)) +
+                                          " cannot be read (STD, ESD or ALT)");
     }
     if (read) pd::Set_Extremes(p, r.columns);
     return read;
@@ -571,7 +569,7 @@ bool Is_Wavelength(const UXD_Row& row) {
 // failure names the line and the keyword.
 bool UXD_Value(Pattern_Reading& r, const UXD_Row& row, std::string_view text, float& v,
                bool& given) {
-    if (r.rules->strict_header_values) {
+    if (r.for_refinement) {
         if (!pd::Header_Value(r, row.Key, text, v, given)) return false;
         if (!given) return true;
         if (row.Kind == UXD_Key::Count &&
@@ -595,7 +593,7 @@ bool UXD_Value(Pattern_Reading& r, const UXD_Row& row, std::string_view text, fl
 
 // Stores one intensity within the room of the columns.
 bool UXD_Store(Pattern_Reading& r, int& m, float value) {
-    if (r.caller_columns) {
+    if (r.for_refinement) {
         if (!pd::Room(r, m + 1)) return false;
     } else if (m == r.columns.capacity) {
         return pd::Fail(r, " Error on Socabim UXD Intensity file: more intensities than the " +
@@ -609,7 +607,7 @@ bool UXD_Store(Pattern_Reading& r, int& m, float value) {
 // A field of separated data, as an intensity: in the engine's grammar its first item, else
 // the whole field.
 bool UXD_Field(const Pattern_Reading& r, std::string_view field, float& value) {
-    if (!r.rules->fortran_numbers) return pd::Read_Whole_Number(field, value);
+    if (!r.for_refinement) return pd::Read_Whole_Number(field, value);
     std::string_view rest = field, item;
     return pn::Next_Item(rest, item) && pn::Item_Real(item, value);
 }
@@ -623,7 +621,7 @@ enum class Line_Outcome { Read, End, Failed };
 Line_Outcome UXD_Blank_Separated(Pattern_Reading& r, std::string_view line, bool angle_column,
                                  int& m) {
     auto store = [&](float v) { return UXD_Store(r, m, v); };
-    if (r.rules->fortran_numbers) {
+    if (r.for_refinement) {
         const int count = pn::Count_Line_Items(line);
         float v = 0.0f;
         std::string_view rest = line, item;
@@ -663,8 +661,7 @@ Line_Outcome UXD_Separated(Pattern_Reading& r, std::string_view line, bool angle
     float v = 0.0f;
     if (angle_column) {
         const std::size_t at = rest.find(separator);
-        if (r.rules->fortran_numbers && !UXD_Field(r, rest.substr(0, at), v))
-            return Line_Outcome::End;
+        if (r.for_refinement && !UXD_Field(r, rest.substr(0, at), v)) return Line_Outcome::End;
         rest = at == std::string_view::npos ? std::string_view{} : rest.substr(at + 1);
     }
     for (int k = 0; k < separators; ++k) {
@@ -710,14 +707,13 @@ bool UXD_Report_Early_End(Pattern_Reading& r, std::string& line, int m, int decl
 
 bool Read_UXD_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    const bool refining = r.for_refinement;
+    if (!refining) pd::Zero_Header_Numbers(p);
     pd::List(r, "");
     pd::List(r, " => Reading intensity in a UXD file, the heading of the file is written below:");
     pd::List(r, "");
     auto header_failure = [&] {
-        return rules.engine_texts ? pd::Fail_At_Line(r, UXD_Engine_Error)
-                                  : pd::Fail(r, UXD_Mode_Error);
+        return refining ? pd::Fail_At_Line(r, UXD_Engine_Error) : pd::Fail(r, UXD_Mode_Error);
     };
     std::string line;
     const UXD_Row* data = nullptr;
@@ -727,7 +723,7 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     while (!data) {
         if (pd::Read_Line(r, line) != runtime::IO_OK) return header_failure();
         if (line.size() > 132) line.resize(132);
-        if (rules.tsamp_keyword && line.find("TSAMP") != std::string::npos) {
+        if (refining && line.find("TSAMP") != std::string::npos) {
             float t = 0.0f;
             if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK)
                 return pd::Fail_At_Line(r, UXD_Engine_Error);
@@ -737,8 +733,7 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
         if (Trimmed(line).empty()) continue;
         const UXD_Row* row = nullptr;
         for (const UXD_Row& k : UXD_Keys)
-            if (!row && pn::Begins(line, k.Key) && (rules.wavelength_keys || !Is_Wavelength(k)))
-                row = &k;
+            if (!row && pn::Begins(line, k.Key) && (!refining || !Is_Wavelength(k))) row = &k;
         if (!row) continue;
         if (row->Kind == UXD_Key::Data) {
             data = row;
@@ -766,7 +761,7 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
             case UXD_Key::Count:
                 p.npts = static_cast<int>(v);
                 declared = p.npts;
-                if (r.caller_columns && !pd::Room(r, p.npts)) return false;
+                if (r.for_refinement && !pd::Room(r, p.npts)) return false;
                 break;
             case UXD_Key::WL1:
                 p.wavelengths(1) = v;
@@ -783,24 +778,23 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     }
     // Count rates: "_2THETACPS" alone (scaled to counts by the step time), or every data
     // keyword of rates (their variance the rate over the step time).
-    const bool rates = rules.cps_are_counts ? data->Key == "_2THETACPS" : !data->Counts;
+    const bool rates = refining ? data->Key == "_2THETACPS" : !data->Counts;
     // A pattern record is made for the points declared, or for a grid that reaches 160 degrees.
-    if (!r.caller_columns && p.npts < 1) {
+    if (!r.for_refinement && p.npts < 1) {
         if (p.step > 1.0e-6f) p.npts = pd::Nint((160.0f - p.xmin) / p.step + 1.0f);
         if (p.npts < 1)
             return pd::Fail(r, " Error in Intensity file, Number of points negative or zero!");
     }
-    if (rates && (rules.cps_are_counts ? !time_given : step_time <= 0.0f))
-        return rules.engine_texts
-                   ? pd::Fail_At_Line(r, UXD_Engine_Error)
-                   : pd::Fail(r,
-                              " Error on Socabim UXD Intensity file: count rates need a "
-                              "positive _STEPTIME");
+    if (rates && (refining ? !time_given : step_time <= 0.0f))
+        return refining ? pd::Fail_At_Line(r, UXD_Engine_Error)
+                        : pd::Fail(r,
+                                   " Error on Socabim UXD Intensity file: count rates need a "
+                                   "positive _STEPTIME");
 
     auto read_or_fail = [&] {
         return pd::Read_Line(r, line) == runtime::IO_OK || pd::Fail(r, UXD_Instr_Error);
     };
-    if (!rules.blank_lines_end_data) {
+    if (!refining) {
         // Blank lines before the data, and a line of the data keyword's "=" value, are passed
         // over.
         while (Trimmed(line).empty())
@@ -809,8 +803,8 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
                 if (!read_or_fail()) return false;
             } while (Trimmed(line).empty());
     }
-    if (!r.caller_columns && !pd::Reserve(r, p.npts)) return false;
-    if (rules.blank_lines_end_data) {
+    if (!r.for_refinement && !pd::Reserve(r, p.npts)) return false;
+    if (refining) {
         if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At_Line(r, UXD_Engine_Error);
     } else {
         do {
@@ -825,15 +819,14 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
         for (const char d : line) separators += d == s ? 1 : 0;
         break;
     }
-    if (!rules.fortran_numbers && separator == ' ' && Words_Of(line) == 0)
-        return pd::Fail(r, UXD_Instr_Error);
+    if (!refining && separator == ' ' && Words_Of(line) == 0) return pd::Fail(r, UXD_Instr_Error);
     pd::Backspace_Line(r);
 
     int m = 0, last_data_line = r.line;
     bool warned = false;
     while (pd::Read_Line(r, line) == runtime::IO_OK) {
         if (line.size() > 132) line.resize(132);
-        if (!rules.blank_lines_end_data && Trimmed(line).empty()) continue;
+        if (!refining && Trimmed(line).empty()) continue;
         const Line_Outcome outcome =
             separator == ' ' ? UXD_Blank_Separated(r, line, data->Two_Column, m)
                              : UXD_Separated(r, line, data->Two_Column, separator, separators, m);
@@ -854,10 +847,10 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     p.npts = m;
     p.xmax = p.xmin + static_cast<float>(m - 1) * p.step;
     Fill_Grid(r, m);
-    if (rules.cps_are_counts && rates)
+    if (refining && rates)
         for (int i = 1; i <= m; ++i) c.y(i) *= step_time;
     for (int i = 1; i <= m; ++i) {
-        if (rules.zero_counts_weigh_one)
+        if (refining)
             c.var(i) = c.y(i) <= 1.0e-5f ? 1.0f : c.y(i);
         else
             c.var(i) = rates ? std::fabs(c.y(i)) / step_time : std::fabs(c.y(i));

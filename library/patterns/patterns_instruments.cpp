@@ -33,13 +33,13 @@ constexpr std::string_view Points_Error =
 // takes its lines whole.
 bool Line(Pattern_Reading& r, std::string& line, std::size_t length = 180) {
     if (pd::Read_Line(r, line) != runtime::IO_OK) return false;
-    if (!r.rules->engine_texts && line.size() > length) line.resize(length);
+    if (!r.for_refinement && line.size() > length) line.resize(length);
     return true;
 }
 
 // A record that cannot be read: the engine's failure at its line, or the module's text.
 bool Bad_Record(Pattern_Reading& r, std::string_view module_text) {
-    return r.rules->engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
+    return r.for_refinement ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
 }
 
 // A heading line on the reading's listing.
@@ -118,14 +118,14 @@ bool Counter_Point_Rules(Pattern_Reading& r, float factor, bool below_one_is_one
 bool Read_M3T_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
+    const bool engine = refining;
     auto bad = [&](std::string_view module_text) { return Bad_Record(r, module_text); };
     std::string l1, l2, l3, line;
     pd::List(r, "  -> Parameters from *.dat file:");
     if (!Line(r, l1)) return bad(Instr_Error_2);
     std::int32_t nset = 0;
-    if (!pn::Field_Int(l1, 1, 5, nset) && rules.strict_header_values) return bad(Instr_Error_2);
+    if (!pn::Field_Int(l1, 1, 5, nset) && refining) return bad(Instr_Error_2);
     pd::List_Formatted(r, "(a,i5)", "     Nset:", nset);
     if (!Line(r, l2)) return bad(Instr_Error_2);
     {
@@ -141,7 +141,7 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     std::int32_t first = 0, numor = 0;
     if (runtime::Read_List(l3, first, numor) == runtime::IO_OK) {
         r.numor = numor;
-    } else if (rules.strict_header_values) {
+    } else if (refining) {
         return bad(Instr_Error_2);
     }
     pd::List(r, runtime::Format_Text("(3i8)", first, numor));
@@ -224,7 +224,7 @@ void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_B73_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     constexpr std::string_view error = " Error in Intensity file, check your instr parameter! ";
     auto bad = [&] { return Bad_Record(r, error); };
@@ -238,7 +238,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     }
     for (;;) {
         if (!Line(r, line)) {
-            if (rules.engine_texts) return bad();
+            if (refining) return bad();
             return pd::Fail(r,
                             " Error in Intensity file: the file ends before the header line of "
                             "the points");
@@ -257,7 +257,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     pd::List(r, runtime::Format_Text("(a,i5,a,2f8.2)", "   -> NPTS: ", npts,
                                      " Temperature (Sample & Regul): ", tsamp, treg));
     float range[3] = {};
-    if (rules.range_line_alone) {
+    if (refining) {
         if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, range[0], range[1], range[2]))
             return false;
         pd::List(r, runtime::Format_Text("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ",
@@ -280,9 +280,9 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     }
     pattern.npts = npts;
     if (!pd::Reserve(r, npts)) return false;
-    if (!rules.range_line_alone && !pd::Read_Free_Values(r, range, 3)) return bad();
+    if (!refining && !pd::Read_Free_Values(r, range, 3)) return bad();
     auto read_block = [&](float* values, std::string_view what) {
-        if (rules.whole_blocks) return pd::Read_Free_Block(r, values, npts, what);
+        if (refining) return pd::Read_Free_Block(r, values, npts, what);
         return pd::Read_Free_Values(r, values, npts) || bad();
     };
     if (!read_block(&c.y(1), "Intensities")) return false;
@@ -291,12 +291,12 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
         pd::List(r, "   -> Standard deviations of Yi read from file ");
         pd::List(r, "");
         if (!read_block(&c.var(1), "Standard deviations")) return false;
-        if (rules.zero_counts_become_one && !pd::Take_Counts(r, npts)) return false;
+        if (refining && !pd::Take_Counts(r, npts)) return false;
         for (int i = 1; i <= npts; ++i) {
             float& var = c.var(i);
             var = var * var;
             if (var < 1.0e-6f) var = 1.0f;
-            if (rules.zero_counts_become_one) c.y(i) = std::max(c.y(i), 1.0e-4f);
+            if (refining) c.y(i) = std::max(c.y(i), 1.0e-4f);
         }
     } else {
         // The monitors scale the variances.
@@ -306,7 +306,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
                            : "   -> Standard deviations of Yi assumed SQRT(Yi) ");
         pd::List(r, "");
         for (int i = 1; i <= npts; ++i)
-            c.var(i) = r.var_ratio * (rules.variance_is_count ? c.y(i) : std::fabs(c.y(i)));
+            c.var(i) = r.var_ratio * (refining ? c.y(i) : std::fabs(c.y(i)));
     }
     Grid(r);
     pd::Set_Extremes(pattern, c);
@@ -321,7 +321,7 @@ void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_DMC_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     auto bad = [&](std::string_view module_text) { return Bad_Record(r, module_text); };
     std::string line1, line2;
@@ -329,14 +329,14 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
     pd::List(r, "");
     if (!Line(r, line1))
         return bad(" Error in Intensity file (first line), check your instr parameter!");
-    if (rules.tsamp_keyword && line1.find("TSAMP") != std::string::npos) {
+    if (refining && line1.find("TSAMP") != std::string::npos) {
         float t = 0.0f;
         if (runtime::Read_List(pn::Text_After(line1, "TSAMP"), t) != runtime::IO_OK)
             return pd::Fail_Intensity_File(r);
         pattern.tsample = t;
     }
     Set_Text(pattern.title, line1, Pattern_Title_Length);
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     if (!Line(r, line2))
         return bad(" Error in Intensity file (second line), check your instr parameter!");
     List_Heading(r, line1);
@@ -346,7 +346,7 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
         " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!";
     float range[3] = {};
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         std::string line;
         if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, range[0], range[1], range[2]))
             return false;
@@ -360,7 +360,7 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
     if (!pd::Room(r, n)) return false;
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
-    if (rules.whole_blocks) {
+    if (refining) {
         // Both blocks must be whole: a file that ends within them would leave points without
         // intensity or variance.
         auto read_block = [&](const Point_Column<float>& column, std::string_view what) {
@@ -408,14 +408,14 @@ void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_NLS_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     std::string line;
     bool first = true;
     do {
         if (!Line(r, line, 132)) {
-            if (rules.engine_texts)
+            if (refining)
                 return pd::Fail_At_Line(r, " => End of the data file before its range line");
             return pd::Fail(r,
                             " Error in Intensity file: the file ends before the line of the "
@@ -425,7 +425,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
         first = false;
     } while (pn::Left_Adjusted(line).substr(0, 1) == "!");
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         if (!pd::Whole_Range_Line(r, line, pattern.xmin, pattern.step, pattern.xmax)) return false;
         if (!pd::Range_Point_Count(r, pattern.xmin, pattern.step, pattern.xmax, 1.5f, n))
             return false;
@@ -439,8 +439,8 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
     }
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
-    const int sigma_decimals = rules.sigma_tenths ? 1 : 0;
-    if (rules.whole_blocks) {
+    const int sigma_decimals = refining ? 1 : 0;
+    if (refining) {
         // Each line must hold its values: a cut line would read its missing fields as zeros.
         auto read_line = [&](const Point_Column<float>& column, int from, int count, int decimals,
                              std::string_view what) {
@@ -480,7 +480,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
     for (int i = 1; i <= n; ++i) {
         float s = c.var(i);
         if (i > 1 && s < 1.0e-5f) s = 1.0f;
-        if (i > 1 && rules.zero_counts_repeat_previous && c.y(i) < 1.0e-5f) c.y(i) = c.y(i - 1);
+        if (i > 1 && refining && c.y(i) < 1.0e-5f) c.y(i) = c.y(i - 1);
         c.var(i) = s * s;
     }
     Grid(r);
@@ -503,11 +503,11 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_Pattern_K7R(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     auto bad = [&] { return Bad_Record(r, Instr_Error); };
     std::string line;
-    if (rules.tsamp_keyword) {
+    if (refining) {
         if (!pd::Read_Heading_With_Temperature(r, line)) return false;
     } else if (!Line(r, line)) {
         return bad();
@@ -515,7 +515,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     pd::List(r, "   ->   Title: " + std::string(Trimmed(pn::Cut(line, 132))));
     pd::List(r, "");
     Set_Text(pattern.title, line, Pattern_Title_Length);
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     float m1 = 0.0f, m2 = 0.0f;
     if (!Line(r, line) || !pd::Field(r, line, 17, 8, 3, pattern.step)) return bad();
     const float step = pattern.step;
@@ -530,7 +530,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     pd::List_Formatted(r, "(a,2f8.0)", "   -> Monitors: ", m1, m2 < 1.0f ? m1 : m2);
     r.var_ratio = f;
     int lines = 0;
-    if (rules.whole_blocks) {
+    if (refining) {
         if (step == 0.0f) return bad();
         const double l = std::round(18.0 / static_cast<double>(step));
         if (!(l >= 1.0 && l < 1.0e9)) return bad();
@@ -541,14 +541,14 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     }
     // The caller's columns are checked line by line: the end mark may come long before the
     // lines the step allows.
-    if (!r.caller_columns && !pd::Reserve(r, 10 * lines)) return false;
+    if (!r.for_refinement && !pd::Reserve(r, 10 * lines)) return false;
     // The module's counters are read as reals.
-    std::vector<float> counters(r.caller_columns ? 0 : static_cast<std::size_t>(10 * lines));
+    std::vector<float> counters(r.for_refinement ? 0 : static_cast<std::size_t>(10 * lines));
     int stored = 0, marker_line = 0;
     bool marked = false;
     for (int l = 1; l <= lines; ++l) {
         const int first = 10 * (l - 1) + 1;
-        if (rules.whole_blocks) {
+        if (refining) {
             if (!pd::Room(r, 10 * l)) return false;
             // The end mark may stand alone on its line.
             const int present = Read_Counter_Block(r, first, 10, 6, 1);
@@ -573,12 +573,12 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     }
     // The ten points of the line before the end mark are not part of the pattern.
     const int n = stored - 10;
-    if (!rules.whole_blocks && n < 1)
+    if (!refining && n < 1)
         return pd::Fail(r, " Error in Intensity file: the end marker -1000 stands on data line " +
                                std::to_string(marker_line) + ", no point is left");
     pattern.npts = n;
     pattern.xmax = pattern.xmin + static_cast<float>(n - 1) * pattern.step;
-    if (rules.zero_counts_become_one) {
+    if (refining) {
         if (!Counter_Point_Rules(r, f, false)) return false;
         if (r.report) r.report->Header_Record(r);
         return true;
@@ -598,9 +598,9 @@ void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern) {
 
 bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         std::string line;
         if (!pd::Next_Line(r, line)) return false;
         float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
@@ -611,7 +611,7 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
         float range[3] = {};
         if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f) return pd::Fail(r, Instr_Error);
         pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
-        if (rules.clear_header_numbers) {
+        if (!refining) {
             pattern.title = " No title: data format -> old K7R";
             pd::Zero_Header_Numbers(pattern);
         }
@@ -620,7 +620,7 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
     }
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
-    if (rules.zero_counts_become_one) {
+    if (refining) {
         if (Read_Counter_Block(r, 1, n, 6) < 0 || !Counter_Point_Rules(r, 1.0f, false))
             return false;
         if (r.report) r.report->Header_Record(r);
@@ -639,12 +639,12 @@ void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern) {
 bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     auto bad = [&] { return Bad_Record(r, Instr_Error_2); };
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     std::string line;
-    if (rules.tsamp_keyword) {
+    if (refining) {
         if (!pd::Read_Heading_With_Temperature(r, line)) return false;
     } else if (!Line(r, line)) {
         return bad();
@@ -657,7 +657,7 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     }
     float grid[3] = {};
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, grid[0], grid[1], grid[2]))
             return false;
         pattern.xmin = grid[0], pattern.step = grid[1], pattern.xmax = grid[2];
@@ -673,7 +673,7 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
     std::vector<float> times(static_cast<std::size_t>(n));
-    if (rules.whole_blocks) {
+    if (refining) {
         if (pd::Read_Record_Block(r, n, 5, 16, "Time and count pairs",
                                   [&](std::string_view l, int g, int i) {
                                       return pn::Field_Real(l, 16 * g + 1, 6, 0, times[i - 1]) &&
@@ -690,7 +690,7 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     for (int i = 1; i <= n; ++i) {
         const float t = times[static_cast<std::size_t>(i - 1)];
         if (t < 1.0e-6f) {
-            if (!rules.engine_texts) return pd::Fail(r, " Zero time in *.DAT ");
+            if (!refining) return pd::Fail(r, " Zero time in *.DAT ");
             pd::Note(r, " => The counting time of point " + std::to_string(i) + " is zero");
             return pd::Fail_At_Line(r, " Zero time in *.DAT ");
         }
@@ -701,7 +701,7 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
                                      " Normalizing Time: ", mean));
     for (int i = 1; i <= n; ++i) {
         c.y(i) = c.y(i) * mean / times[static_cast<std::size_t>(i - 1)];
-        c.var(i) = rules.variance_is_count ? c.y(i) : std::fabs(c.y(i));
+        c.var(i) = refining ? c.y(i) : std::fabs(c.y(i));
     }
     Grid(r);
     pd::Set_Extremes(pattern, c);

@@ -230,9 +230,9 @@ bool Titled_Free_Header(Pattern_Reading& r) {
 
 bool Read_Free_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
-    const bool titled = rules.titled_free_format;
+    const bool titled = !refining;
     int npts = 0;
     if (titled) {
         p.scat_var = "2theta";
@@ -251,7 +251,7 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
         p.npts = npts;
     }
     if (!pd::Reserve(r, npts)) return false;
-    if (rules.fortran_numbers) {
+    if (refining) {
         if (!pd::Read_Free_Block(r, &c.y(1), npts, "Intensities")) return false;
     } else if (!pd::Read_Free_Values(r, &c.y(1), npts)) {
         return pd::Fail(r, " Error in Intensity file, Number of intensities values is wrong!!");
@@ -260,7 +260,7 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
     for (int i = 1; i <= npts; ++i) {
         // Counts give their own variance; a negative intensity (a background-subtracted file)
         // keeps a positive one unless the variance is the count as read.
-        c.var(i) = rules.variance_is_count ? c.y(i) : std::fabs(c.y(i));
+        c.var(i) = refining ? c.y(i) : std::fabs(c.y(i));
         c.x(i) = xmin + static_cast<float>(i - 1) * step;
     }
     if (r.report) r.report->Header_Record(r);

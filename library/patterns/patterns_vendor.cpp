@@ -99,7 +99,7 @@ void List_Real(Pattern_Reading& r, std::string_view label, std::string_view form
 // weigh as one of variance 1; the module keeps their magnitudes), then the extremes.
 void Lab_Variances(Pattern_Reading& r) {
     Pattern_Columns& c = r.columns;
-    const bool weigh_one = r.rules->zero_counts_weigh_one;
+    const bool weigh_one = r.for_refinement;
     for (int i = 1; i <= r.pattern->npts; ++i)
         c.var(i) = !weigh_one ? std::fabs(c.y(i)) : c.y(i) > 1.0e-5f ? c.y(i) : 1.0f;
     pd::Set_Extremes(*r.pattern, c);
@@ -121,7 +121,7 @@ bool Point_Count(Pattern_Reading& r, int count) {
 bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
     const Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const bool engine = r.rules->engine_texts;
+    const bool engine = r.for_refinement;
     constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
     const int npts = p.npts;
     // Without "## NPOINTS=" the count is the caller's: the block may not run past it.
@@ -164,25 +164,24 @@ bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
 
 bool Read_JCAMP_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
+    const bool engine = refining;
     constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
     // A value the module needs to read; the engine's must be whole and is passed over when it
     // does not read at all.
     auto header_value = [&](std::string_view keyword, std::string_view text, auto& value,
                             bool& given) {
-        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value, &given);
+        if (refining) return Header_Value_Of(r, keyword, text, value, &given);
         given = pd::Read_Number(text, value);
         return given || pd::Fail(r, fail);
     };
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
         List_Real(r, label, "(a,f10.5)", text);
-        return !rules.wavelength_keys || pd::Read_Number(text, p.wavelengths(slot)) ||
-               pd::Fail(r, fail);
+        return refining || pd::Read_Number(text, p.wavelengths(slot)) || pd::Fail(r, fail);
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-JCP");
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    if (!refining) pd::Zero_Header_Numbers(p);
     p.constant_step = false;
     std::string line;
     bool first = true, table = false;
@@ -243,22 +242,22 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
 bool Read_UDF_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
+    const bool engine = refining;
     constexpr std::string_view eof = " Error reading a profile UDF-DATA file: end of file";
     // A value the module passes over when it does not read; the engine's must be whole.
     auto header_value = [&](std::string_view keyword, std::string_view text, float& value) {
-        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value);
+        if (refining) return Header_Value_Of(r, keyword, text, value);
         pd::Read_Number(text, value);
         return true;
     };
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
-        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        if (!refining) pd::Read_Number(text, p.wavelengths(slot));
         List_Real(r, label, "(a,f10.5)", text);
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-UDF");
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    if (!refining) pd::Zero_Header_Numbers(p);
     p.constant_step = true;
     std::string line;
     bool first = true;
@@ -329,18 +328,18 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
 bool Read_CSV_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
+    const bool engine = refining;
     constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
     // The engine lists its heading lines up to 132 characters; the module reads 180.
     const std::size_t length = engine ? 132 : 180;
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
-        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        if (!refining) pd::Read_Number(text, p.wavelengths(slot));
         List_Real(r, label, "(a,f10.5)", text);
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    if (!refining) pd::Zero_Header_Numbers(p);
     p.constant_step = false;
     std::string line;
     for (;;) {
@@ -361,7 +360,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
         } else if (pn::Begins(line, "Ratio K-Alpha2/K-Alpha1")) {
             wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 25, L));
         } else if (pn::Begins(line, "Data angle range")) {
-            if (!rules.strict_header_values) {
+            if (!refining) {
                 runtime::Read_List(Line_Columns(line, 18, L), p.xmin, p.xmax);
                 continue;
             }
@@ -377,7 +376,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
             if (engine ? Value_Of(text, p.step) : pd::Read_Number(text, p.step))
                 pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
         } else if (pn::Begins(line, "No. of points")) {
-            if (!rules.strict_header_values) {
+            if (!refining) {
                 pd::Read_Number(Line_Columns(line, 15, L), p.npts);
                 continue;
             }
@@ -428,9 +427,9 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
 bool Read_XRDML_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    const bool refining = r.for_refinement;
+    const bool engine = refining;
+    if (!refining) pd::Zero_Header_Numbers(p);
     // The rest of the file as one text, so that an element is found whatever its namespace
     // prefix, the order of its attributes and the lines its text runs over, and a failure
     // names its line.
@@ -456,7 +455,7 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
         return e.Closed() && xml::Next_Item(rest, item) && !xml::Next_Item(rest, more) &&
                pd::Read_Whole_Number(item, v);
     };
-    if (rules.wavelength_keys) {
+    if (!refining) {
         struct Wavelength {
             std::string_view name;
             int slot;
