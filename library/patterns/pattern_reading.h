@@ -23,12 +23,7 @@
 namespace quarnel {
 
 struct Pattern_Reading;
-
-// The engine's texts of a record that cannot be read and of a number beyond the range of reals.
-constexpr std::string_view Intensity_File_Error =
-    " Error on Intensity file, check your instr parameter! ";
-constexpr std::string_view Beyond_Range_Text =
-    " => A number of the data line is beyond the range of real numbers";
+struct Pattern_Warning;
 
 // What a reader says while it reads, and what it leaves its caller to decide. Every member does
 // nothing (or goes on) by default: the pattern module's own readers use none of it.
@@ -39,8 +34,8 @@ class Pattern_Read_Report {
     // its summary.
     virtual void List(std::string_view) {}
     virtual void Summary(std::string_view) {}
-    // Something the reader met and went on after, with the line it stands on.
-    virtual void Warn(std::string_view, int) {}
+    // Something the reader met and went on after.
+    virtual void Warn(const Pattern_Warning&) {}
     // The reading came to where the format's header record is complete (the numor, bank and
     // temperature of `reading`); a numor file adds seven values and a text.
     virtual void Header_Record(const Pattern_Reading&, std::span<const float> = {},
@@ -59,26 +54,153 @@ class Pattern_Read_Report {
 // number counts as one, for the check of finite values to name it.
 bool Some_Count_Above_Zero(std::span<const float> counts);
 
-// Why a reading failed, and what its caller is to say: lines said before the place of the
-// failure, the place, lines said after it, and the text the reading ends with (also in
-// DiffPattern_Error_Text, cut to its length).
+// What ended a reading. A reader says what it found and where; its caller words it.
+enum class Pattern_Fault {
+    None,
+    // The caller's choices: the report said no.
+    Interrupted,  // Go_On
+    No_Counts,    // Take_Without_Counts
+    Zero_Sigmas,  // Take_Zero_Sigmas
+    // `count` points do not fit the caller's columns.
+    Too_Many_Points,
+    // A record that cannot be read.
+    Unreadable_Record,
+    // A block of `values` ended after `read` of its `count` values (the end of the file, a
+    // record cut short, an item that is no number), or its last record holds values beyond
+    // the `count` it takes.
+    Short_Block,
+    Values_Left_Over,
+    // A number beyond the range of reals.
+    Beyond_Range,
+    // A line the free-format reader cannot read; its report in `details`.
+    Unreadable_Free_Line,
+    // The header value of keyword `word` is not one number filling its text `text`.
+    Value_Not_Number,
+    // The step of keyword `word` ("BANK": of the BANK line) is not positive.
+    Step_Not_Positive,
+    // The range line (first, step, last) is written with decimal commas.
+    Range_With_Commas,
+    // The point count of the parameter line (`count`) and that of its range (`read`) differ.
+    Count_Differs_From_Range,
+    // The file ends before the line that gives the range.
+    No_Range_Line,
+    // Point `count` carries a negative number of counters.
+    Negative_Counters,
+    // Point `count` has no counting time.
+    Zero_Time,
+    // The scan gives no date code that places its columns.
+    Unknown_Date_Code,
+    // Free format: the file ends before the range or BANK line; the BANK line cannot be read.
+    End_Before_Range,
+    Unreadable_Bank_Line,
+    // GSAS: no BANK line; bank `count` not found; item `count` of the BANK line is not an
+    // integer (2) or not a number (5, 6); the BANK line gives no points, or a step that is not
+    // positive; binning `word` is not
+    // read with data type `text`; the records hold `read` of the `count` points; point `count`
+    // has a negative counter number; a RALF bank of fewer than two points; RALF positions that
+    // do not increase at point `count`; no point within the resolution file's window; data
+    // type `word` is none of STD, ESD and ALT.
+    No_Bank_Line,
+    Bank_Not_Found,
+    Bank_Item_Not_Integer,
+    Bank_Item_Not_Number,
+    Bank_Without_Points,
+    Bank_Step_Not_Positive,
+    Binning_Not_Read,
+    Bank_Records_Short,
+    Negative_Counter_Number,
+    Ralf_Bank_Too_Short,
+    Ralf_Positions_Not_Increasing,
+    No_Point_In_Window,
+    Unknown_Data_Type,
+    // Socabim UXD: a record, keyword value or data line that cannot be read; a _STEPCOUNT that
+    // is not a whole number.
+    Unreadable_UXD_Record,
+    Count_Not_Whole,
+    // Laboratory exports: the file ends before its data (`word`: "CSV", "UDF", "JCP"), a data
+    // line cannot be read, the data block of a UDF file ends early, the angle range of a CSV
+    // file cannot be read.
+    Export_Ends_Early,
+    Unreadable_Export_Line,
+    Export_Block_Ends_Early,
+    Unreadable_Angle_Range,
+    // XRDML: element `word` (by its local name) not found, its content `text` not one number;
+    // intensities that cannot be read.
+    Element_Not_Found,
+    Element_Not_Number,
+    Unreadable_Intensities,
+    // Multi-bank time-of-flight files: a keyword value that cannot be read, no BANK line, RALF
+    // times that do not increase.
+    Unreadable_Keyword_Value,
+    No_First_Bank_Line,
+    Ralf_Times_Not_Increasing,
+    // X,Y,sigma files: the file ends before its first line, within its heading, within its six
+    // comment lines or before its first data line; a TEMP line that cannot be read; numbers
+    // written with decimal commas; a line of fewer than two numbers; positions that do not
+    // increase (`x` after `previous`; `commas` when the line holds commas); points to
+    // re-sample whose positions do not increase.
+    Empty_File,
+    End_Within_Heading,
+    End_Within_Comments,
+    End_Before_Data,
+    Unreadable_Temperature_Line,
+    Decimal_Commas,
+    Too_Few_Numbers,
+    Positions_Not_Increasing,
+    Resampling_Not_Increasing,
+};
+
+// The values of a block, as a failure names them.
+enum class Pattern_Values {
+    Intensities,
+    Standard_Deviations,
+    Counter_Pairs,
+    Time_Count_Pairs,
+    Triplets,
+    Cells
+};
+
+// The failure of a reading: what was wrong, where, and what the file held there. The pattern
+// module's own text of it is in DiffPattern_Error_Text.
 struct Pattern_Read_Failure {
-    enum class Refusal {
-        None,
-        Interrupted,      // Go_On said no
-        No_Counts,        // Take_Without_Counts said no
-        Zero_Sigmas,      // Take_Zero_Sigmas said no
-        Too_Many_Points,  // `points` do not fit the columns
-    };
-    // A line of the file, or the pattern's lines from its first to `line`.
-    enum class Place { None, Line, Pattern_Lines };
-    std::vector<std::string> notes;
-    Place place = Place::None;
+    Pattern_Fault fault = Pattern_Fault::None;
+    // The line the failure stands at (0: none named); the last line read for a failure of the
+    // pattern as a whole.
     int line = 0;
-    std::vector<std::string> details;
-    std::string stop;
-    Refusal refusal = Refusal::None;
-    int points = 0;
+    // A number of that line was refused as beyond the range of reals.
+    bool beyond_range = false;
+    Pattern_Values values = Pattern_Values::Intensities;
+    int read = 0;
+    int count = 0;
+    std::string word{};
+    std::string text{};
+    float x = 0.0f;
+    float previous = 0.0f;
+    bool commas = false;
+    std::vector<std::string> details{};
+};
+
+// What a reader met and went on after.
+enum class Pattern_Notice {
+    // GSAS: `count` records follow the `expected` points of the BANK line, the first at `line`.
+    Records_Beyond_Bank,
+    // UXD: the data end at `line` after `count` intensities, `expected` declared (-1: none);
+    // a further range begins at line `at` (0: none).
+    Data_End_Early,
+    // UXD: `count` intensities read, `expected` declared; `line` the last data line.
+    Count_Differs_From_Declared,
+    // X,Y,sigma: the last line holds one number only and is dropped.
+    Last_Line_Dropped,
+    // XRDML: the file holds `count` scans; the first (at `line`) is read.
+    Several_Scans,
+};
+
+struct Pattern_Warning {
+    Pattern_Notice notice{};
+    int line = 0;
+    int count = 0;
+    int expected = 0;
+    int at = 0;
 };
 
 // A column of points from position 1; `size` positions (checked with the arrays' bounds).

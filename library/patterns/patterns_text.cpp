@@ -75,7 +75,7 @@ float Tsamp_After_Keyword(std::string_view line) {
     return t;
 }
 
-// The engine's heading of the free format: comment lines (first character "!" or "#"), then a
+// The free format's heading for a refinement: comment lines (first character "!" or "#"), then a
 // BANK line (bank, points, first value, step) or a range line, read from up to eight lines,
 // with the sample temperature after "TSAMP".
 bool Free_Range_Header(Pattern_Reading& r, int& npts) {
@@ -84,7 +84,7 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
     auto next_header_line = [&] {
         do {
             if (pd::Read_Line(r, line) != runtime::IO_OK)
-                return pd::Fail_At_Line(r, " End of file *.DAT ");
+                return pd::Fail_At(r, Pattern_Fault::End_Before_Range);
             line.resize(std::min<std::size_t>(line.size(), 132));
         } while (!line.empty() && (line[0] == '!' || line[0] == '#'));
         return true;
@@ -97,8 +97,8 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
         if (runtime::Read_List(text.substr(4, 37), bank, npts) != runtime::IO_OK ||
             runtime::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) !=
                 runtime::IO_OK)
-            return pd::Fail_At_Line(r, " => The BANK line of the data file cannot be read");
-        if (!pd::Require_Positive_Step(r, "of the BANK line", step)) return false;
+            return pd::Fail_At(r, Pattern_Fault::Unreadable_Bank_Line);
+        if (!pd::Require_Positive_Step(r, "BANK", step)) return false;
         r.bank = bank;
         p.xmin = thmin;
         p.step = step;
@@ -252,7 +252,7 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
     }
     if (!pd::Reserve(r, npts)) return false;
     if (refining) {
-        if (!pd::Read_Free_Block(r, &c.y(1), npts, "Intensities")) return false;
+        if (!pd::Read_Free_Block(r, &c.y(1), npts, Pattern_Values::Intensities)) return false;
     } else if (!pd::Read_Free_Values(r, &c.y(1), npts)) {
         return pd::Fail(r, " Error in Intensity file, Number of intensities values is wrong!!");
     }
@@ -523,7 +523,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// XYSIGMA into a caller's columns, for the refinement engine: a heading of six comment lines
+// XYSIGMA into a caller's columns, for a refinement: a heading of six comment lines
 // at most found by the points after it (or an XYDATA heading), every line of the data a point
 // (named where it is not), the resolution file's window, and the re-sampling of INTER.
 
@@ -572,7 +572,8 @@ int XY_Sigma_Values(Pattern_Reading& r, std::string_view line, float& x, float& 
     if (FindFMT_Error_Code != 0) return pd::Fail_Format(r), -1;
     x = y = s = 0.0f;
     const int status = runtime::Read_Formatted(std::string_view(text), format, x, y, s);
-    if (status == runtime::IO_Error_Overflow) return pd::Fail_At_Line(r, pd::Beyond_Range_Text), -1;
+    if (status == runtime::IO_Error_Overflow)
+        return pd::Fail_At(r, Pattern_Fault::Beyond_Range), -1;
     if (status > 0) return pd::Fail_Intensity_File(r), -1;
     return pd::Require_Finite(r, {x, y, s}) ? 3 : -1;
 }
@@ -590,15 +591,10 @@ bool More_Data_Lines(Pattern_Reading& r) {
 bool One_Way(Pattern_Reading& r, text_points::Position_Run& run, float x, std::string_view line) {
     const float previous = run.last;
     if (run.Take(x)) return true;
-    auto number = [](float v) {
-        char buf[32];
-        const auto e = std::to_chars(buf, buf + sizeof buf, v);
-        return std::string(buf, e.ptr);
-    };
-    std::string text = " => Positions of the X,Y,sigma file do not increase: " + number(x) +
-                       " after " + number(previous);
-    if (line.find(',') != std::string_view::npos) text += " (decimal commas?)";
-    return pd::Fail_At_Line(r, text);
+    return pd::Fail_At(r, {.fault = Pattern_Fault::Positions_Not_Increasing,
+                           .x = x,
+                           .previous = previous,
+                           .commas = line.find(',') != std::string_view::npos});
 }
 
 bool Inter_Line(Pattern_Reading& r, std::string_view line) {
@@ -624,7 +620,7 @@ bool XYDATA_Heading(Pattern_Reading& r, std::string& line) {
     pd::List(r, "");
     for (int k = 1; k <= 5; ++k) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return pd::Fail_At_Line(r, " => End of the X,Y,sigma file within its heading");
+            return pd::Fail_At(r, Pattern_Fault::End_Within_Heading);
         line.resize(std::min<std::size_t>(line.size(), 132));
         pd::List(r, " -> " + std::string(Trimmed(line)));
         if (pn::Begins(line, "INTER")) {
@@ -633,8 +629,7 @@ bool XYDATA_Heading(Pattern_Reading& r, std::string& line) {
             float t = 0.0f;
             if (runtime::Read_List(line.size() > 4 ? std::string_view(line).substr(4, 76) : "",
                                    t) != runtime::IO_OK)
-                return pd::Fail_At_Line(r,
-                                        " => The TEMP line of the X,Y,sigma file cannot be read");
+                return pd::Fail_At(r, Pattern_Fault::Unreadable_Temperature_Line);
             r.pattern->tsample = t;
             r.bank = 1;
             r.numor = 1;
@@ -644,7 +639,7 @@ bool XYDATA_Heading(Pattern_Reading& r, std::string& line) {
     // The data begin with the first line that starts with two numbers.
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return pd::Fail_At_Line(r, " => End of the X,Y,sigma file before its first data line");
+            return pd::Fail_At(r, Pattern_Fault::End_Before_Data);
         float a = 0.0f, b = 0.0f;
         if (runtime::Read_List(line, a, b) == runtime::IO_OK) {
             pd::Backspace_Line(r);
@@ -707,7 +702,7 @@ bool Comment_Heading(Pattern_Reading& r, std::string& line) {
     std::size_t comments = 0;
     while (comments < heading_lines && !Data_Begin_Here(lines, comments)) ++comments;
     if (comments == heading_lines && lines.size() < heading_lines)
-        return pd::Fail_At_Line(r, " => End of the X,Y,sigma file within its six comment lines");
+        return pd::Fail_At(r, Pattern_Fault::End_Within_Comments);
     // The lines after the heading are read again as data.
     pd::Backspace_Lines(r, static_cast<int>(lines.size() - comments), ended);
 
@@ -753,8 +748,7 @@ bool Resample_On_Constant_Step(Pattern_Reading& r, int m) {
     auto spline_onto = [&](Spline_Column& values) {
         Clear_Math_Error();
         Setup_Cubic_Spline(x, values, m, 9.9e32f, 9.9e32f, y2);
-        if (Math_Error)
-            return pd::Fail_At_Line(r, " => X,Y,sigma data to re-sample need increasing X values");
+        if (Math_Error) return pd::Fail_At(r, Pattern_Fault::Resampling_Not_Increasing);
         for (int j = 1; j <= npts; ++j) {
             float v = 1.0f;
             Eval_Cubic_Spline(x, values, y2, m, x1 + static_cast<float>(j - 1) * step, v);
@@ -784,8 +778,7 @@ bool Read_XYSigma_Pattern(Pattern_Reading& r) {
     f.interp_mode = 0;
     p.constant_step = false;
     std::string line;
-    if (pd::Read_Line(r, line) != runtime::IO_OK)
-        return pd::Fail_At_Line(r, " => End of the X,Y,sigma file before its first line");
+    if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At(r, Pattern_Fault::Empty_File);
     if (pn::Begins(line, "XYDATA")) {
         if (!XYDATA_Heading(r, line)) return false;
     } else if (!Comment_Heading(r, line)) {
@@ -819,8 +812,7 @@ bool Read_XYSigma_Pattern(Pattern_Reading& r) {
         if (status == runtime::IO_End) break;
         if (status != runtime::IO_OK) return pd::Fail_Intensity_File(r);
         if (text_points::Decimal_Comma_Point(line))
-            return pd::Fail_At_Line(
-                r, " => Numbers of the X,Y,sigma file are written with decimal commas");
+            return pd::Fail_At(r, Pattern_Fault::Decimal_Commas);
         float x = 0.0f, y = 0.0f, sigma = 0.0f;
         const int numbers = XY_Sigma_Values(r, line, x, y, sigma);
         if (numbers < 0) return false;
@@ -828,13 +820,9 @@ bool Read_XYSigma_Pattern(Pattern_Reading& r) {
             // A point needs its intensity: only a line cut at the end of the file is dropped.
             const int at = r.line;
             if (More_Data_Lines(r))
-                return pd::Fail_At_Line(
-                    r, " => A line of the X,Y,sigma file holds fewer than two numbers", at);
+                return pd::Fail_At(r, Pattern_Fault::Too_Few_Numbers, pd::Instr_Text, at);
             if (pd::Interrupted(r)) return false;
-            pd::Warn(r,
-                     " => The last line of the X,Y,sigma file holds one number only: it is "
-                     "dropped",
-                     at);
+            pd::Warn(r, {.notice = Pattern_Notice::Last_Line_Dropped, .line = at});
             break;
         }
         if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
@@ -876,7 +864,7 @@ bool Read_XYSigma_Pattern(Pattern_Reading& r) {
     } else if (sigma_column && r.report && !r.report->Take_Zero_Sigmas()) {
         // Standard deviations of zero give no weights; taking the counts as variances, as for
         // a file of two columns, would refine against errors the file does not claim.
-        return pd::Refuse(r, Pattern_Read_Failure::Refusal::Zero_Sigmas,
+        return pd::Refuse(r, Pattern_Fault::Zero_Sigmas,
                           " Every standard deviation of the X,Y,sigma file is zero");
     } else {
         for (int i = 1; i <= k; ++i) c.var(i) = c.y(i);
