@@ -59,6 +59,13 @@ void Backspace_Line(Pattern_Reading& r) {
     pn::Current_Line = r.line;
 }
 
+void Rewind(Pattern_Reading& r) {
+    rt::Rewind_Unit(r.unit);
+    r.line = 0;
+    last_read_gave_line = false;
+    pn::Current_Line = 0;
+}
+
 void Backspace_Lines(Pattern_Reading& r, int count, bool after_end) {
     if (after_end) rt::Backspace_Unit(r.unit);
     for (int k = 0; k < count; ++k) {
@@ -163,11 +170,11 @@ bool Fail_Intensity_File(Pattern_Reading& r) {
     return Fail_At(r, Fault::Unreadable_Record);
 }
 
-bool Fail_Format(Pattern_Reading& r) {
+bool Fail_Format(Pattern_Reading& r, std::string_view text) {
     Pattern_Read_Failure failure{.fault = Fault::Unreadable_Free_Line, .line = r.line};
     for (int k = 1; k <= FindFMT_Messages.nlines; ++k)
         failure.details.push_back(FindFMT_Messages.lines(k));
-    return set_failure(r, std::move(failure), " Program interrupted");
+    return set_failure(r, std::move(failure), text);
 }
 
 bool Refuse(Pattern_Reading& r, Pattern_Fault fault, std::string_view text) {

@@ -65,6 +65,8 @@ bool Next_Line(Pattern_Reading& r, std::string& line);
 // again.
 void Backspace_Line(Pattern_Reading& r);
 void Backspace_Lines(Pattern_Reading& r, int count, bool after_end);
+// Back to the start of the file.
+void Rewind(Pattern_Reading& r);
 // The heading of the scan formats: " -> Heading of input data:", the first heading line into
 // `line`, the sample temperature from it when it carries "TSAMP".
 bool Read_Heading_With_Temperature(Pattern_Reading& r, std::string& line);
@@ -120,7 +122,7 @@ bool Fail_Values_Left_Over(Pattern_Reading& r, Pattern_Values values, int count)
 // A record that cannot be read, at the line last read.
 bool Fail_Intensity_File(Pattern_Reading& r);
 // FindFMT's report on the line last read.
-bool Fail_Format(Pattern_Reading& r);
+bool Fail_Format(Pattern_Reading& r, std::string_view text = Instr_Text);
 // What the caller decided against (the report's Take_... said no).
 bool Refuse(Pattern_Reading& r, Pattern_Fault fault, std::string_view text);
 // Whether a count of the first `count` points is above zero (1e-5); when none is, the report
