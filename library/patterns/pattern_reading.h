@@ -252,6 +252,9 @@ struct Pattern_Reading {
     Diffraction_Pattern* pattern = nullptr;
     int numor = 0;
     int bank = 0;
+    // The bank of a file of banks to read; 0: the bank whose BANK line the reading stands at or
+    // finds first.
+    int bank_wanted = 0;
     float var_ratio = 1.0f;  // the mean ratio of variance to intensity
     // The abscissa window of a resolution file (a limit of 1 or less is none); positions in
     // microseconds of time of flight.
@@ -286,13 +289,10 @@ struct Pattern_Reading {
 };
 
 // Readers of one pattern of each format from the unit's position. The pattern module's readers
-// of the same names on a unit (diffraction_patterns.h) read into the record, except that of
-// X,Y,sigma files, whose reader here reads for a refinement alone (the module's own reader of
-// them is apart).
+// of the same names on a unit (diffraction_patterns.h) are these, reading into the record.
 bool Read_Free_Pattern(Pattern_Reading& r);
 bool Read_XYSigma_Pattern(Pattern_Reading& r);
-// The bank `wanted` of the file, or (0) the bank whose BANK line the reading stands at.
-bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted);
+bool Read_GSAS_Pattern(Pattern_Reading& r);
 bool Read_UXD_Pattern(Pattern_Reading& r);
 bool Read_CSV_Pattern(Pattern_Reading& r);
 bool Read_UDF_Pattern(Pattern_Reading& r);

@@ -11,6 +11,10 @@
 #include "patterns/pattern_numbers.h"
 #include "patterns/pattern_reading.h"
 
+namespace quarnel {
+struct Pattern_Format;
+}
+
 namespace quarnel::patterns_detail {
 
 // ymin and ymax of y(1..npts); the largest finite float and its negative without points.
@@ -18,6 +22,11 @@ void Set_Extremes(Diffraction_Pattern& pattern);
 // The same of the reading's columns.
 void Set_Extremes(Diffraction_Pattern& pattern, const Pattern_Columns& columns);
 void Zero_Header_Numbers(Diffraction_Pattern& pattern);
+// The labels of a format that a reading by mode writes in the record after the reader, even
+// when it failed: its kind of data, its label and the mode as the caller passed it, the
+// scattering variable and legends, the constant step.
+void Write_Labels(Diffraction_Pattern& pattern, const Pattern_Format& format,
+                  std::string_view instr);
 
 // One free-format number from the text; false (value unchanged) when it holds none.
 bool Read_Number(std::string_view text, float& value);

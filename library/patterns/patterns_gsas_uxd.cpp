@@ -151,7 +151,8 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
 
 // The BANK line of the bank: the line the reading continues at, else the first BANK line of the
 // heading (every heading line listed), then the BANK line of the bank wanted.
-bool Find_Bank_Line(Pattern_Reading& r, int wanted, std::string& line, Bank_Line& b) {
+bool Find_Bank_Line(Pattern_Reading& r, std::string& line, Bank_Line& b) {
+    const int wanted = r.bank_wanted;
     if (r.continued) {
         // The previous bank's data end where this bank's BANK line stands.
         if (pd::Read_Line(r, line) != runtime::IO_OK || !pn::Begins(line, "BANK"))
@@ -430,13 +431,13 @@ bool Cut_To_Window(Pattern_Reading& r) {
 
 }  // namespace
 
-bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
+bool Read_GSAS_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     const bool refining = r.for_refinement;
     if (!refining) pd::Zero_Header_Numbers(p);
     std::string line;
     Bank_Line b;
-    if (!Find_Bank_Line(r, wanted, line, b)) return false;
+    if (!Find_Bank_Line(r, line, b)) return false;
 
     pd::List_Formatted(r, "(a,i2)", " => Number of items read in BANK line: ", b.items);
     pd::List_Formatted(r, "(a,3i5)", " -> IBANK,NCHAN,NREC: ", b.ibank, b.nchan, b.nrec);
@@ -483,12 +484,12 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern,
     Clear_DiffPattern_Error();
     Pattern_Reading r = pd::Module_Reading(unit, pattern);
     r.time_of_flight = tof_text.has_value();
-    int wanted = 1;
+    r.bank_wanted = 1;
     if (r.time_of_flight && Trimmed(*tof_text).size() > 3) {
         int b = 1;
-        wanted = pd::Read_Number(tof_text->substr(3), b) ? b : 1;
+        r.bank_wanted = pd::Read_Number(tof_text->substr(3), b) ? b : 1;
     }
-    Read_GSAS_Pattern(r, wanted);
+    Read_GSAS_Pattern(r);
 }
 
 // ---------------------------------------------------------------------------------------------

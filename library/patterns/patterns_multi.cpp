@@ -13,6 +13,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_formats.h"
 #include "patterns/pattern_numbers.h"
 #include "patterns/pattern_reading.h"
 #include "patterns/patterns_detail.h"
@@ -159,15 +160,10 @@ void Read_Multiple_Patterns(std::string_view file_name, std::span<Diffraction_Pa
     }
     if (mode) {
         const std::string m(Trimmed(Upper_Case(*mode)));
-        if (m == "ISIS") {
-            Read_Multibank_Patterns(unit, patterns, n);
-            for (Diffraction_Pattern& p : patterns) {
-                p.data_kind = "neutrons_tof";
-                p.scat_var = "TOF";
-                p.legend_x = "TOF (micro-seconds)";
-                p.legend_y = "Intensity (arb. units)";
-                Set_Text(p.instrument, " 14  - " + std::string(*mode), Pattern_Instrument_Length);
-            }
+        const Pattern_Format* format = Format_By_Mode(m);
+        if (format && format->Read_Patterns) {
+            format->Read_Patterns(unit, patterns, n);
+            for (Diffraction_Pattern& p : patterns) pd::Write_Labels(p, *format, *mode);
         } else if (m != "XYSIGMA" && m != "GSAS") {
             DiffPattern_Error_State.Set("Invalid Mode");
         }
