@@ -978,14 +978,13 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         }
     }
     for (Diffraction_Pattern& p : patterns) {
-        p.xmin = p.ymin = std::numeric_limits<float>::max();
-        p.xmax = p.ymax = -std::numeric_limits<float>::max();
+        p.xmin = std::numeric_limits<float>::max();
+        p.xmax = -std::numeric_limits<float>::max();
         for (int i = 1; i <= npts; ++i) {
             p.xmin = std::min(p.xmin, p.x(i));
             p.xmax = std::max(p.xmax, p.x(i));
-            p.ymin = std::min(p.ymin, p.y(i));
-            p.ymax = std::max(p.ymax, p.y(i));
         }
+        pd::Set_Extremes(p);
     }
 }
 
