@@ -183,7 +183,7 @@ bool run_succeeded(const Started_Command& c, const winkit::Process_Result& run,
                    const std::string& prf, const std::optional<fs::file_time_type>& before) {
     switch (run.end) {
         case winkit::Process_End::Not_Started:
-            Show_Error("The program " + c.program + " could not be started");
+            // The kit has said why the program could not be started.
             return false;
         case winkit::Process_End::Failed:
             Show_Error("The program " + c.program + " ended with status " +

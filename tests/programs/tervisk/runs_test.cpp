@@ -174,8 +174,10 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         std::string message;
     };
     const Case cases[] = {
-        {"wmissing", "prf", false, "The program wmissing could not be started"},
-        {"wstand", "fail", false, "The program wstand ended with status 3: its results are not loaded"},
+        {"wmissing", "prf", false,
+         "wmissing could not be started: execve: No such file or directory"},
+        {"wstand", "fail", false,
+         "The program wstand ended with status 3: its results are not loaded"},
         {"wstand", "none", false, "PRF File not found"},
         {"wstand", "none", true, "PRF File not found: job.prf was not written by this run"},
     };
