@@ -7,8 +7,8 @@
 // caller knows (a format that does not give one keeps it), where the points go, the state a
 // file of several patterns carries from one reading to the next, and the report through which
 // the reader lists its reading and leaves its caller the choices that are the caller's. It
-// returns false on failure, with DiffPattern_Error set and the failure's place and texts in
-// `failure`.
+// returns false on failure, with what was wrong and where in `failure` (for the caller to say
+// in its own words) and DiffPattern_Error set with the pattern module's text of it.
 #pragma once
 
 #include <cstdint>

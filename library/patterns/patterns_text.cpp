@@ -781,11 +781,130 @@ void Resample_Record(Pattern_Reading& r, int n) {
     p.xmax = p.xmin + static_cast<float>(grid - 1) * p.step;
 }
 
+// The points taken so far, and their sums: of the variances as read and of variance over
+// count; whether every point carried a third number (the file gives standard deviations).
+struct XY_Points {
+    int n = 0;
+    double sum_of_variances = 0.0, ratio = 0.0;
+    bool sigma_column = true;
+    text_points::Position_Run positions;
+};
+
+// A point of the record: multiplied, with its calculated value, a variance below 1e-6 taken as
+// 1; positions that do not run one way fail.
+bool Take_Record_Point(Pattern_Reading& r, const XY_Point& pt, XY_Points& points) {
+    if (!points.positions.Take(pt.x))
+        return pd::Fail_At(r, {.fault = Pattern_Fault::Positions_Not_Increasing},
+                           " Error in Intensity file: the positions do not increase, line " +
+                               std::to_string(FindFMT_Line_Number));
+    Pattern_Columns& c = r.columns;
+    const float fac_x = r.file.fac_x, fac_y = r.file.fac_y;
+    const int n = ++points.n;
+    c.x(n) = pt.x * fac_x;
+    c.y(n) = pt.y * fac_y;
+    c.ycalc(n) = pt.ycalc * fac_y;
+    const float v = (fac_y * pt.sigma) * (fac_y * pt.sigma);
+    points.sum_of_variances += v;
+    c.var(n) = v < 1.0e-6f ? 1.0f : v;
+    return true;
+}
+
+// An observation of a refinement: multiplied, its position checked as stored, a count that
+// cannot weigh (below 1e-5) taken as one of variance 1, and a variance below 1e-5 as 1.
+bool Take_Observation(Pattern_Reading& r, const XY_Point& pt, XY_Points& points) {
+    Pattern_Columns& c = r.columns;
+    const float fac_x = r.file.fac_x, fac_y = r.file.fac_y;
+    const int n = ++points.n;
+    points.sigma_column = points.sigma_column && pt.numbers >= 3;
+    c.x(n) = fac_x * pt.x;
+    if (!One_Way(r, points.positions, c.x(n), pt.commas)) return false;
+    float s2 = (fac_y * pt.sigma) * (fac_y * pt.sigma);
+    points.sum_of_variances += s2;
+    if (s2 < 1.0e-5f) s2 = 1.0f;
+    const float yf = fac_y * pt.y;
+    if (yf >= 1.0e-5f) {
+        c.y(n) = yf;
+        c.var(n) = s2;
+    } else {
+        c.y(n) = 1.0e-5f;
+        c.var(n) = 1.0f;
+        s2 = 1.0f;
+    }
+    points.ratio += s2 / std::max(yf, 0.001f);
+    return true;
+}
+
+// The range of the points, a wholly decreasing scan taken in increasing order; the mean step.
+float Order_Points(Pattern_Reading& r, const XY_Points& points) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const int n = points.n;
+    if (points.positions.direction < 0) {
+        for (int i = 1, j = n; i < j; ++i, --j) {
+            std::swap(c.x(i), c.x(j));
+            std::swap(c.y(i), c.y(j));
+            std::swap(c.var(i), c.var(j));
+            if (!r.for_refinement) std::swap(c.ycalc(i), c.ycalc(j));
+        }
+        pd::List(r,
+                 " -> Positions decrease through the X,Y,sigma file: the points are taken in "
+                 "reverse order");
+    }
+    p.npts = n;
+    p.xmin = c.x(1);
+    p.xmax = c.x(n);
+    // A single point has no step.
+    return n > 1 ? (c.x(n) - c.x(1)) / static_cast<float>(n - 1) : 0.0f;
+}
+
+// The record: a point at least; without a usable column of deviations the variance of a count
+// is its magnitude; the re-sampling of the interpolation codes but 0 and 2; the extremes.
+bool Finish_Record(Pattern_Reading& r, const XY_Points& points) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const int n = points.n;
+    if (n < 1) {
+        p.npts = 0;
+        return pd::Fail(r, Pattern_Fault::Unreadable_Record,
+                        " Error in Intensity file, Number of points negative or zero!");
+    }
+    p.step = Order_Points(r, points);
+    if (points.sum_of_variances < 1.0e-6)
+        for (int i = 1; i <= n; ++i) c.var(i) = std::fabs(c.y(i));
+    const int code = r.file.interp_mode;
+    if (code != 0 && code != 2 && n >= 2) Resample_Record(r, n);
+    pd::Set_Extremes(p, c);
+    return true;
+}
+
+// A refinement's points: two at least; the mean ratio of variance to count, or without
+// deviations (a file of two columns) the counts as variances; deviations all zero are the
+// caller's to refuse; the re-sampling of any interpolation code but 0.
+bool Finish_Observations(Pattern_Reading& r, const XY_Points& points) {
+    Pattern_Columns& c = r.columns;
+    const int n = points.n;
+    if (n < 2) return pd::Fail_Intensity_File(r);
+    const float mean_step = Order_Points(r, points);
+    if (points.sum_of_variances >= 1.0e-5) {
+        r.var_ratio = static_cast<float>(points.ratio / n);
+    } else if (points.sigma_column && r.report && !r.report->Take_Zero_Sigmas()) {
+        // Standard deviations of zero give no weights; taking the counts as variances, as for
+        // a file of two columns, would refine against errors the file does not claim.
+        return pd::Refuse(r, Pattern_Fault::Zero_Sigmas,
+                          " Every standard deviation of the X,Y,sigma file is zero");
+    } else {
+        for (int i = 1; i <= n; ++i) c.var(i) = c.y(i);
+        r.var_ratio = 1.0f;
+    }
+    if (r.file.interp_mode != 0) return Resample_On_Constant_Step(r, n);
+    r.pattern->step = mean_step;
+    return true;
+}
+
 }  // namespace
 
 bool Read_XYSigma_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    Pattern_Columns& c = r.columns;
     Pattern_File_State& f = r.file;
     const bool refining = r.for_refinement;
     f.fac_x = 1.0f;
@@ -816,98 +935,19 @@ bool Read_XYSigma_Pattern(Pattern_Reading& r) {
     Interpolation_Step(r);
     if (!refining && !pd::Reserve(r, lines)) return false;
 
-    const float fac_x = f.fac_x, fac_y = f.fac_y;
-    double ratio = 0.0, sum_of_variances = 0.0;
-    int n = 0;
-    // Every point carries a third number: the file gives standard deviations.
-    bool sigma_column = true;
-    text_points::Position_Run positions;
+    XY_Points points;
     // A refinement reads as many lines as its columns take points, the record as many points.
-    for (int l = 1; refining ? l <= c.capacity : n < c.capacity; ++l) {
+    const int capacity = r.columns.capacity;
+    for (int l = 1; refining ? l <= capacity : points.n < capacity; ++l) {
         XY_Point pt;
-        const XY_Line got = refining ? Next_Observation(r, pt) : Next_Record_Point(r, n, pt);
+        const XY_Line got = refining ? Next_Observation(r, pt) : Next_Record_Point(r, points.n, pt);
         if (got == XY_Line::Failed) return false;
         if (got == XY_Line::End) break;
         if (got == XY_Line::Passed_Over) continue;
-        if (!refining) {
-            if (!positions.Take(pt.x))
-                return pd::Fail_At(r, {.fault = Pattern_Fault::Positions_Not_Increasing},
-                                   " Error in Intensity file: the positions do not increase, "
-                                   "line " +
-                                       std::to_string(FindFMT_Line_Number));
-            ++n;
-            c.x(n) = pt.x * fac_x;
-            c.y(n) = pt.y * fac_y;
-            c.ycalc(n) = pt.ycalc * fac_y;
-            const float v = (fac_y * pt.sigma) * (fac_y * pt.sigma);
-            sum_of_variances += v;
-            c.var(n) = v < 1.0e-6f ? 1.0f : v;
-            continue;
-        }
-        ++n;
-        sigma_column = sigma_column && pt.numbers >= 3;
-        c.x(n) = fac_x * pt.x;
-        if (!One_Way(r, positions, c.x(n), pt.commas)) return false;
-        float s2 = (fac_y * pt.sigma) * (fac_y * pt.sigma);
-        sum_of_variances += s2;
-        if (s2 < 1.0e-5f) s2 = 1.0f;
-        const float yf = fac_y * pt.y;
-        if (yf >= 1.0e-5f) {
-            c.y(n) = yf;
-            c.var(n) = s2;
-        } else {
-            c.y(n) = 1.0e-5f;
-            c.var(n) = 1.0f;
-            s2 = 1.0f;
-        }
-        ratio += s2 / std::max(yf, 0.001f);
+        if (!(refining ? Take_Observation(r, pt, points) : Take_Record_Point(r, pt, points)))
+            return false;
     }
-    if (refining ? n < 2 : n < 1) {
-        p.npts = refining ? p.npts : n;
-        return refining ? pd::Fail_Intensity_File(r)
-                        : pd::Fail(r, Pattern_Fault::Unreadable_Record,
-                                   " Error in Intensity file, Number of points negative or zero!");
-    }
-    // A wholly decreasing scan is taken in increasing order.
-    if (positions.direction < 0) {
-        for (int i = 1, j = n; i < j; ++i, --j) {
-            std::swap(c.x(i), c.x(j));
-            std::swap(c.y(i), c.y(j));
-            std::swap(c.var(i), c.var(j));
-            if (!refining) std::swap(c.ycalc(i), c.ycalc(j));
-        }
-        pd::List(r,
-                 " -> Positions decrease through the X,Y,sigma file: the points are taken in "
-                 "reverse order");
-    }
-    p.npts = n;
-    p.xmin = c.x(1);
-    p.xmax = c.x(n);
-    // The mean step; a single point has none.
-    const float mean_step = n > 1 ? (c.x(n) - c.x(1)) / static_cast<float>(n - 1) : 0.0f;
-    if (!refining) {
-        p.step = mean_step;
-        // Without a usable column of deviations the variance of a count is its magnitude.
-        if (sum_of_variances < 1.0e-6)
-            for (int i = 1; i <= n; ++i) c.var(i) = std::fabs(c.y(i));
-        if (f.interp_mode != 0 && f.interp_mode != 2 && n >= 2) Resample_Record(r, n);
-        pd::Set_Extremes(p, c);
-        return true;
-    }
-    if (sum_of_variances >= 1.0e-5) {
-        r.var_ratio = static_cast<float>(ratio / n);
-    } else if (sigma_column && r.report && !r.report->Take_Zero_Sigmas()) {
-        // Standard deviations of zero give no weights; taking the counts as variances, as for
-        // a file of two columns, would refine against errors the file does not claim.
-        return pd::Refuse(r, Pattern_Fault::Zero_Sigmas,
-                          " Every standard deviation of the X,Y,sigma file is zero");
-    } else {
-        for (int i = 1; i <= n; ++i) c.var(i) = c.y(i);
-        r.var_ratio = 1.0f;
-    }
-    if (f.interp_mode != 0) return Resample_On_Constant_Step(r, n);
-    p.step = mean_step;
-    return true;
+    return refining ? Finish_Observations(r, points) : Finish_Record(r, points);
 }
 
 void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
