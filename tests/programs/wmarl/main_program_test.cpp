@@ -289,6 +289,8 @@ TEST_F(Run_Start, ADataFileFromTheDialogIsFoundWhereItLies) {
     EXPECT_EQ(stand_in::Runs, 1);
     EXPECT_EQ(stand_in::Data_Files.back(), (dir / "data" / "scan7").string() + ".xy");
     EXPECT_EQ(dialogs.back().title, "Select data file");
+    // Files of formats that the listed extensions do not name can be chosen too.
+    EXPECT_NE(dialogs.back().filter.find("|All files|*|"), std::string::npos);
 }
 
 TEST_F(Run_Start, AStartingJobKeepsItsControlFile) {
