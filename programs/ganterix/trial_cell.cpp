@@ -916,25 +916,16 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
 }
 
 void Common_Exit(bool all_lines_started) {
+    // The run gives up its search: the warning, its reason, ends the listing.
     if (store.count == max_solutions) {
         Write_Total_Time();
-        store.trailer_start = listing.bytes;
-        const std::string lines[] = {
-            "",
-            "",
-            Blanks(10) + "W A R N I N G   :",
-            Blanks(6) + "THE NUMBER OF SOLUTIONS FOUND,WITH M(" + Fmt_I(job.n_lines, 2) + ") .GT." +
-                Fmt_F(job.fom_min, 5, 2) + ", IS GREATER THAN " + Fmt_I(max_solutions, 3),
-            Blanks(29) + "THE CALCULATION HAS BEEN STOPPED.",
-            Blanks(29) + "PLEASE, CHECK YOUR INPUT DATA!"};
-        for (const std::string& line : lines) {
-            Print_Line(line);
-            listing.Line(line);
-        }
         Write_References_Block();
-        store.trailer_end = listing.bytes;
-        End_Of_Task();
-        throw Program_Stop{failure_status};
+        Fail_Run({"", "", Blanks(10) + "W A R N I N G   :",
+                  Blanks(6) + "THE NUMBER OF SOLUTIONS FOUND,WITH M(" + Fmt_I(job.n_lines, 2) +
+                      ") .GT." + Fmt_F(job.fom_min, 5, 2) + ", IS GREATER THAN " +
+                      Fmt_I(max_solutions, 3),
+                  Blanks(29) + "THE CALCULATION HAS BEEN STOPPED.",
+                  Blanks(29) + "PLEASE, CHECK YOUR INPUT DATA!"});
     }
     if (all_lines_started && !ev.listed_all) {
         listing.Line("      The refinement of this solution has been stopped due to a divergence!");

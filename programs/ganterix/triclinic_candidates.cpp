@@ -102,59 +102,33 @@ void Subset_Sums(const Q_Int* d, const Q_Int* extra, Q_Int* sum) {
         for (int c = 0; c < 1 << K; ++c) sum[c] += extra[c];
 }
 
+// The subsets whose sum is at most `limit`, or with `at_least` at least it.
 template <int K>
-std::uint64_t At_Most(const Q_Int* d, const Q_Int* extra, Q_Int limit) {
+std::uint64_t Subsets_Within(const Q_Int* d, const Q_Int* extra, Q_Int limit, bool at_least) {
     std::array<Q_Int, 1 << K> sum;
     Subset_Sums<K>(d, extra, sum.data());
     std::uint64_t mask = 0;
-    for (int c = 0; c < 1 << K; ++c) mask |= static_cast<std::uint64_t>(sum[c] <= limit) << c;
+    for (int c = 0; c < 1 << K; ++c)
+        mask |= static_cast<std::uint64_t>(at_least ? sum[c] >= limit : sum[c] <= limit) << c;
     return mask;
 }
 
-template <int K>
-std::uint64_t At_Least(const Q_Int* d, const Q_Int* extra, Q_Int limit) {
-    std::array<Q_Int, 1 << K> sum;
-    Subset_Sums<K>(d, extra, sum.data());
-    std::uint64_t mask = 0;
-    for (int c = 0; c < 1 << K; ++c) mask |= static_cast<std::uint64_t>(sum[c] >= limit) << c;
-    return mask;
-}
-
-std::uint64_t Subsets_At_Most(int k, const Q_Int* d, const Q_Int* extra, Q_Int limit) {
+std::uint64_t Subsets(int k, const Q_Int* d, const Q_Int* extra, Q_Int limit, bool at_least) {
     switch (k) {
         case 0:
-            return At_Most<0>(d, extra, limit);
+            return Subsets_Within<0>(d, extra, limit, at_least);
         case 1:
-            return At_Most<1>(d, extra, limit);
+            return Subsets_Within<1>(d, extra, limit, at_least);
         case 2:
-            return At_Most<2>(d, extra, limit);
+            return Subsets_Within<2>(d, extra, limit, at_least);
         case 3:
-            return At_Most<3>(d, extra, limit);
+            return Subsets_Within<3>(d, extra, limit, at_least);
         case 4:
-            return At_Most<4>(d, extra, limit);
+            return Subsets_Within<4>(d, extra, limit, at_least);
         case 5:
-            return At_Most<5>(d, extra, limit);
+            return Subsets_Within<5>(d, extra, limit, at_least);
         default:
-            return At_Most<6>(d, extra, limit);
-    }
-}
-
-std::uint64_t Subsets_At_Least(int k, const Q_Int* d, const Q_Int* extra, Q_Int limit) {
-    switch (k) {
-        case 0:
-            return At_Least<0>(d, extra, limit);
-        case 1:
-            return At_Least<1>(d, extra, limit);
-        case 2:
-            return At_Least<2>(d, extra, limit);
-        case 3:
-            return At_Least<3>(d, extra, limit);
-        case 4:
-            return At_Least<4>(d, extra, limit);
-        case 5:
-            return At_Least<5>(d, extra, limit);
-        default:
-            return At_Least<6>(d, extra, limit);
+            return Subsets_Within<6>(d, extra, limit, at_least);
     }
 }
 
@@ -259,10 +233,10 @@ std::uint64_t Sub_Box_Candidates::Fits(const Entry& e, const Sub_Box_Shape& shap
     const Q_Int* extra_lo = derived ? extra_min.data() : nullptr;
     const Q_Int* extra_hi = derived ? extra_max.data() : nullptr;
     const std::uint64_t first =
-        min_up <= below ? all : Subsets_At_Most(k, d_min.data(), extra_lo, below);
+        min_up <= below ? all : Subsets(k, d_min.data(), extra_lo, below, false);
     if ((first & alive) == 0) return 0;
     const std::uint64_t second =
-        max_down >= above ? all : Subsets_At_Least(k, d_max.data(), extra_hi, above);
+        max_down >= above ? all : Subsets(k, d_max.data(), extra_hi, above, true);
     return first & second & alive;
 }
 

@@ -317,24 +317,25 @@ bool Build_Level1_Candidates(const Tri_Box& b) {
             for (int i = M; i >= N + 1; --i)
                 if (Fits_Window(q_min, q_max, i)) add(t, i);
     };
-    // The F term of a triple of the partial lists on this box.
-    auto with_f = [&](const Partial_Triple& p, Q_Int& q_min, Q_Int& q_max) {
-        q_min = p.q_min + (p.hl >= 0 ? b.ilo[F] : b.ihi[F]) * p.hl;
-        q_max = p.q_max + (p.hl >= 0 ? b.ihi[F] : b.ilo[F]) * p.hl;
-    };
-    if (cached) {
-        for (const Partial_Triple& p : partials.first) {
-            Q_Int q_min, q_max;
-            with_f(p, q_min, q_max);
-            first_pass(p.t, q_min, q_max);
+    // One pass over the triples: on a later F box those of the partial lists with this box's
+    // F term, on the first all of them with Box_Q_Range.
+    auto pass = [&](const std::vector<Partial_Triple>& partial, int h_lim, int k_lim, int l_lim,
+                    int sum, auto&& take) {
+        if (cached) {
+            for (const Partial_Triple& p : partial) {
+                const Q_Int q_min = p.q_min + (p.hl >= 0 ? b.ilo[F] : b.ihi[F]) * p.hl;
+                const Q_Int q_max = p.q_max + (p.hl >= 0 ? b.ihi[F] : b.ilo[F]) * p.hl;
+                take(p.t, q_min, q_max);
+            }
+            return;
         }
-    } else {
-        Triples(0, limits.h_max5, limits.k_max5, limits.l_max5, 6, false, [&](const Hkl& t) {
+        Triples(0, h_lim, k_lim, l_lim, sum, false, [&](const Hkl& t) {
             Q_Int q_min, q_max;
             Box_Q_Range(b, t, q_min, q_max);
-            first_pass(t, q_min, q_max);
+            take(t, q_min, q_max);
         });
-    }
+    };
+    pass(partials.first, limits.h_max5, limits.k_max5, limits.l_max5, 6, first_pass);
     int u = 0;
     for (int i = 1; i <= 5 && u < job.unindexed_limit; ++i)
         if (lists[i].empty()) ++u;
@@ -343,19 +344,7 @@ bool Build_Level1_Candidates(const Tri_Box& b) {
         candidates.unindexed[1] = u;
         return false;
     }
-    if (cached) {
-        for (const Partial_Triple& p : partials.second) {
-            Q_Int q_min, q_max;
-            with_f(p, q_min, q_max);
-            second_pass(p.t, q_min, q_max);
-        }
-    } else {
-        Triples(0, limits.h_max, limits.k_max, limits.l_max, 9, false, [&](const Hkl& t) {
-            Q_Int q_min, q_max;
-            Box_Q_Range(b, t, q_min, q_max);
-            second_pass(t, q_min, q_max);
-        });
-    }
+    pass(partials.second, limits.h_max, limits.k_max, limits.l_max, 9, second_pass);
     candidates.unindexed[1] = u;
     if (first_lines_failed) return false;
     for (int i = 6; i <= M; ++i)

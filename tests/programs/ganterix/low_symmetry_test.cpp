@@ -131,16 +131,8 @@ TEST_F(Low_Symmetry, TriclinicSearchOfKyaniteKeepsItsListings) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ganterix::Main_Dichotomy_Indexing({"kyanite.gnx"}), 0);
     ::testing::internal::GetCapturedStdout();
-    auto without_times = [](const std::string& text) {
-        std::string out;
-        for (const std::string& line : Split_Lines(text))
-            if (line.find("CALCULATION TIME") == std::string::npos &&
-                line.find("TIME FOR SEARCH") == std::string::npos)
-                out += line + "\n";
-        return out;
-    };
     for (const char* extension : {"ind", "ord", "ucp"})
-        EXPECT_EQ(without_times(Read(std::string("kyanite.") + extension)),
+        EXPECT_EQ(ganterix_test::Without_Times(Read(std::string("kyanite.") + extension)),
                   ganterix_test::Read_File(set + "kyanite." + extension + ".golden"))
             << extension;
     const auto rows = ganterix_test::Solutions(Read("kyanite.ucp"));
