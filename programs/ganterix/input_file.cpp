@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <optional>
 
 #include "frontend/program_options.h"
 #include "ganterix.h"
@@ -57,8 +56,10 @@ const std::vector<Input_Number> input_numbers = {
      "must be above 0 and below 1000"},
     {"ERROR", Input_Number::observation_line, 1, false, 0, 999.999, false, false, false,
      "must be from 0 to 999.999"},
-    {"COLUMN3", Input_Number::observation_line, 2, false, -999999999.999, 999999999.999, false,
-     false, false, "must lie within +-999999999.999"},
+    // The third column is kept and never written; the fourth is the background of the control
+    // files, whose column holds 13 characters with 3 decimals.
+    {"COLUMN3", Input_Number::observation_line, 2, false, -FLT_MAX, FLT_MAX, false, false, false,
+     ""},
     {"COLUMN4", Input_Number::observation_line, 3, false, -999999999.999, 999999999.999, false,
      false, false, "must lie within +-999999999.999"},
 };
@@ -178,11 +179,15 @@ void Check_Observations() {
 
 }  // namespace
 
+// A real is read in single precision: its limits are too, so that a limit typed as it stands
+// is taken.
 bool Input_Number::Accepts(double value) const {
     if (std::isnan(value)) return false;
     if (takes_default && value <= 1e-5) return true;
-    const bool above = low_open ? value > low : value >= low;
-    const bool below = high_open ? value < high : value <= high;
+    const double lo = integer ? low : static_cast<float>(low);
+    const double hi = integer ? high : static_cast<float>(high);
+    const bool above = low_open ? value > lo : value >= lo;
+    const bool below = high_open ? value < hi : value <= hi;
     return above && below;
 }
 

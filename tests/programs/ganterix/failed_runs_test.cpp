@@ -172,7 +172,9 @@ TEST_F(Failed_Runs, NumbersBeyondWhatTheyMayHoldAreRefusedAtReading) {
                  ? std::vector<const char*>(std::begin(by_limits_integer),
                                             std::end(by_limits_integer))
                  : std::vector<const char*>(std::begin(by_limits_real), std::end(by_limits_real)))
-            if (!number.Accepts(std::strtod(v, nullptr))) values.push_back(v);
+            if (!number.Accepts(number.integer ? std::strtod(v, nullptr)
+                                               : static_cast<float>(std::strtod(v, nullptr))))
+                values.push_back(v);
         for (const std::string& value : values) {
             SCOPED_TRACE(std::string(number.name) + " = " + value);
             auto lines = Number_Job();
@@ -214,6 +216,20 @@ TEST_F(Failed_Runs, TheJobOfEveryNumberRuns) {
     const double seconds = std::stod(run.output.substr(at + time.size(), 10));
     EXPECT_GE(seconds, 0.0);
     EXPECT_LE(seconds, run.seconds);
+}
+
+// A limit typed as it stands is taken, though single precision holds it a little above or below.
+TEST(Input_Numbers, TheLimitsThemselvesAreTaken) {
+    for (const ganterix::Input_Number& number : ganterix::Input_Numbers()) {
+        SCOPED_TRACE(number.name);
+        const double low = number.integer ? number.low : static_cast<float>(number.low);
+        const double high = number.integer ? number.high : static_cast<float>(number.high);
+        // (A value at most 1e-5 of a number with a default is that default.)
+        if (!(number.takes_default && low <= 1e-5)) {
+            EXPECT_EQ(number.Accepts(low), !number.low_open);
+        }
+        EXPECT_EQ(number.Accepts(high), !number.high_open);
+    }
 }
 
 // Densities whose error is as large as the density give no upper volume per formula unit.
