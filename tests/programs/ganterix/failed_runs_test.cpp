@@ -5,6 +5,7 @@
 // nothing written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -59,6 +60,19 @@ class Failed_Runs : public ::testing::Test {
     void TearDown() override { fs::remove_all(root_); }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+    // The program's routine itself, in the job's folder: for the many short runs of a table.
+    ganterix_test::Process_Result Run_In_Process(const std::vector<std::string>& arguments) {
+        const fs::path previous = fs::current_path();
+        fs::current_path(folder_);
+        ganterix_test::Process_Result r;
+        const auto start = std::chrono::steady_clock::now();
+        ::testing::internal::CaptureStdout();
+        r.status = ganterix::Main_Dichotomy_Indexing(arguments);
+        r.output = ::testing::internal::GetCapturedStdout();
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fs::current_path(previous);
+        return r;
     }
     fs::path root_, folder_;
 };
@@ -150,8 +164,8 @@ std::string Text_Of(const std::vector<std::vector<std::string>>& lines) {
 
 // Every number of the program's own table with values it cannot take: what no number holds
 // (NaN, infinities, beyond single precision), integers beyond int, and 0, negatives and large
-// values where its limits refuse them. Each run ends with status 1 within a second, writing
-// nothing, and names the file and the line.
+// values where its limits refuse them. Each run (in the test's process, there are many) ends
+// with status 1 within a second, writing nothing, and names the file and the line.
 TEST_F(Failed_Runs, NumbersBeyondWhatTheyMayHoldAreRefusedAtReading) {
     const char* const always[] = {"NaN", "nan", "Inf", "-Inf", "1e400", "-1e39"};
     const char* const beyond_int[] = {"2147483648", "-2147483649"};
@@ -183,7 +197,7 @@ TEST_F(Failed_Runs, NumbersBeyondWhatTheyMayHoldAreRefusedAtReading) {
             fs::create_directories(folder_);
             Write("job.gnx", Text_Of(lines));
             const auto before = Snapshot(folder_);
-            const auto run = Run_Ganterix({"job.gnx"}, folder_);
+            const auto run = Run_In_Process({"job.gnx"});
             ++runs;
             EXPECT_EQ(run.status, 1) << run.output;
             EXPECT_LT(run.seconds, 1.0);
