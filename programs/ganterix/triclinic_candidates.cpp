@@ -30,25 +30,16 @@ Param_Bounds Exact_Bounds(const Tri_Box& b, int p) {
 }
 
 Param_Bounds Piece_Bounds(float lo_first, float hi_first, float lo_last, float hi_last) {
-    auto scaled = [](float x) { return static_cast<Q_Int>(x * job.q_scale); };
-    const Q_Int l0 = scaled(lo_first), l1 = scaled(lo_last);
-    const Q_Int h0 = scaled(hi_first), h1 = scaled(hi_last);
+    const Q_Int l0 = Scaled(lo_first), l1 = Scaled(lo_last);
+    const Q_Int h0 = Scaled(hi_first), h1 = Scaled(hi_last);
     return {std::min(l0, l1), std::max(l0, l1), std::min(h0, h1), std::max(h0, h1)};
 }
 
 // ---- Levels 2 to 7 ----------------------------------------------------------------------------
 
-void Sub_Box_Candidates::Start() {
+void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box_Shape& shape) {
     lines_ = job.n_lines;
     entries_.clear();
-}
-
-void Sub_Box_Candidates::Add(const Entry& entry) {
-    entries_.push_back(entry);
-}
-
-void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box_Shape& shape) {
-    Start();
     parent_unindexed_ = candidates.unindexed[list_level];
     for (int i = 1; i <= lines_; ++i) {
         first_[i] = static_cast<int>(entries_.size());
@@ -65,7 +56,7 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
             e.obs = job.iq_obs[i];
             e.err = job.iq_err[i];
             e.line = i;
-            Add(e);
+            entries_.push_back(e);
         }
         count_[i] = static_cast<int>(entries_.size()) - first_[i];
     }
@@ -76,13 +67,14 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
 // the terms summed for them.
 void Sub_Box_Candidates::Begin(const Sub_Box_Candidates& parent, int number,
                                const Sub_Box_Shape& shape) {
-    Start();
+    lines_ = job.n_lines;
+    entries_.clear();
     parent_unindexed_ = parent.Unindexed(number);
     for (int i = 1; i <= lines_; ++i) {
         first_[i] = static_cast<int>(entries_.size());
         for (int e = parent.first_[i]; e < parent.first_[i] + parent.count_[i]; ++e) {
             const Entry& entry = parent.entries_[static_cast<std::size_t>(e)];
-            if ((entry.fits >> number & 1) != 0) Add(entry);
+            if ((entry.fits >> number & 1) != 0) entries_.push_back(entry);
         }
         count_[i] = static_cast<int>(entries_.size()) - first_[i];
     }

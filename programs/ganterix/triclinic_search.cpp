@@ -47,9 +47,13 @@ float Piece_Lo(float lo, int j, float w) {
 
 namespace triclinic {
 
+Q_Int Scaled(float x) {
+    return static_cast<Q_Int>(x * job.q_scale);
+}
+
 void Set_Scaled(Tri_Box& box, int p) {
-    box.ilo[p] = static_cast<Q_Int>(box.lo[p] * job.q_scale);
-    box.ihi[p] = static_cast<Q_Int>(box.hi[p] * job.q_scale);
+    box.ilo[p] = Scaled(box.lo[p]);
+    box.ihi[p] = Scaled(box.hi[p]);
 }
 
 void Box_Q_Range(const Tri_Box& b, const Hkl& t, Q_Int& q_min, Q_Int& q_max) {
@@ -494,12 +498,9 @@ struct Descent {
             shape.bit[p] = shape.bits++;
             if (p <= C) ++abc;
             for (int j = 0; j <= 1; ++j) {
-                Tri_Box half = parent;
-                half.lo[p] = Piece_Lo(parent.lo[p], j, w);
-                half.hi[p] = half.lo[p] + w;
-                Set_Scaled(half, p);
-                shape.lo[p][j] = half.ilo[p];
-                shape.hi[p][j] = half.ihi[p];
+                const float lo = Piece_Lo(parent.lo[p], j, w);
+                shape.lo[p][j] = Scaled(lo);
+                shape.hi[p][j] = Scaled(lo + w);
             }
         }
         if (!any_derived) return;

@@ -119,8 +119,6 @@ class Sub_Box_Candidates {
     int Count(int line) const { return count_[line]; }
 
   private:
-    void Start();
-    void Add(const Entry& entry);
     void Finish(const Sub_Box_Shape& shape);
     std::uint64_t Below_Allowed(std::uint64_t all) const;
     // The sub-boxes among `alive` whose Q range of the triple meets its line's window.
@@ -175,6 +173,8 @@ class Final_Candidates {
     int order_lines_ = 0;
 };
 
+// A bound in the integers of 1e-8 A^-2, truncated.
+Q_Int Scaled(float x);
 void Set_Scaled(Tri_Box& box, int p);
 void Box_Q_Range(const Tri_Box& box, const Hkl& t, Q_Int& q_min, Q_Int& q_max);
 void Add_Candidate(std::vector<Hkl>& list, const Hkl& t);
