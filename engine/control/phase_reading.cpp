@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/control/zid_lines.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -123,9 +124,12 @@ bool Read_Atom_Slot_Range(std::string_view mask, Table t, int atom, int first, i
 }
 
 bool Read_Plain_Line(std::string& line) {
-    if (quarnel::runtime::Read_Line(ZID_Unit, line) != quarnel::runtime::IO_OK) return false;
-    quarnel::Add_FindFMT_Lines(1);
-    if (const auto echo = Echo_Unit()) quarnel::runtime::Write_Line(*echo, quarnel::Trimmed(line));
+    do {
+        if (quarnel::runtime::Read_Line(ZID_Unit, line) != quarnel::runtime::IO_OK) return false;
+        quarnel::Add_FindFMT_Lines(1);
+        if (const auto echo = Echo_Unit())
+            quarnel::runtime::Write_Line(*echo, quarnel::Trimmed(line));
+    } while (zid::Blank_Or_Hash_Line(line));
     return true;
 }
 

@@ -68,9 +68,10 @@ bool Read_Phase_Slot_Range(std::string_view mask, Table t, int phase, int patter
 bool Read_Atom_Slots(std::string_view mask, Table t, int atom, std::initializer_list<int> slots);
 bool Read_Atom_Slot_Range(std::string_view mask, Table t, int atom, int first, int count);
 
-// Lines that the reader takes itself, not through FindFMT: the next line of unit 1 as it stands
-// (comment lines included), counted and echoed to the debug listing; false at the end of the
-// file or after a read error, with nothing counted.
+// Lines that the reader takes itself, not through FindFMT: the next line of unit 1 that is not
+// blank and does not begin with "#" ("!" lines are taken: they mark optional records), counted
+// and echoed to the debug listing with the lines passed over; false at the end of the file or
+// after a read error, with nothing counted of that line.
 bool Read_Plain_Line(std::string& line);
 // Gives the last line taken back to the file (unit 1 and the debug listing stepped back one
 // line, the count lowered by one), so that the next reader takes it again.

@@ -1,8 +1,8 @@
 // Read_ZID_File: the order of the reader's steps, the state it sets between the records, the final
 // plot record and the settings made after everything was read.
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -53,7 +53,7 @@ bool check_line_lengths() {
         if (number == 1 || static_cast<int>(line.size()) <= Line_Length) continue;
         if (line.back() == '\r') line.pop_back();
         const std::string_view text = Left_Adjusted(line);
-        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+        if (Comment_Line(text)) continue;
         if (std::string_view(line).substr(Line_Length).find_first_not_of(" \t") ==
             std::string_view::npos)
             continue;

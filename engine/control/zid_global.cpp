@@ -127,8 +127,9 @@ bool read_background_profiles(int t) {
     vary_then_fix(t, {"add_back"}, Background_Profile_Slot(1), Background_Profile_Slot(n));
 
     std::string line;
-    if (Read_Own_Line(line) != Line_Status::Ok) return true;
-    Echo_Line(line);
+    if (Read_Own_Line_Skipping(line, Line_Length, false, true, Blank_Or_Hash_Line) !=
+        Line_Status::Ok)
+        return true;
     if (!Contains(line, "Codes")) {
         Give_Back_Line(true);
         return true;
@@ -150,13 +151,14 @@ bool read_group(int t, int first) {
                        code(first + 3, t), code(first + 4, t), code(first + 5, t));
 }
 
-// An optional group is absent when the next line is a comment, which stays
-// consumed.
+// An optional group is absent when the next line that is not blank or a "#" line begins with
+// "!" (the header of the records after it), which stays consumed.
 bool read_optional_group(int t, int first) {
     std::string line;
-    if (Read_Own_Line(line) != Line_Status::Ok) return true;
-    Echo_Line(line);
-    if (!line.empty() && line[0] == '!') return true;
+    if (Read_Own_Line_Skipping(line, Line_Length, false, true, Blank_Or_Hash_Line) !=
+        Line_Status::Ok)
+        return true;
+    if (line[0] == '!') return true;
     Give_Back_Line(true);
     return read_group(t, first);
 }

@@ -61,10 +61,10 @@ bool read_npatt_line(std::string_view line) {
     return true;
 }
 
-// The W_PAT line, which follows the NPATT line without comment lines between them.
+// The W_PAT line, after the NPATT line and any comment lines.
 bool read_w_pat_line() {
     std::string line;
-    const Line_Status status = Read_Own_Line(line);
+    const Line_Status status = Read_Own_Line_Skipping(line, Line_Length, false, false);
     if (status != Line_Status::Ok) {
         Report_Own_Line_Failure(status, "the W_PAT line");
         return false;
@@ -137,7 +137,7 @@ bool Read_Title_And_Head() {
         }
         line.erase(0, line.size() - Left_Adjusted(line).size());
         Echo_Line(line);
-        if (line.empty() || line[0] != '!') break;
+        if (!Comment_Line(line)) break;
         if (Contains(line, Chi2_Comment)) {
             float chi2 = 0.0f;
             if (rt::Read_List(from_column(line, Chi2_Comment.size() + 1), chi2) == rt::IO_OK)
@@ -288,11 +288,6 @@ bool Read_Data_File_Names() {
         }
         std::string& name = Run_File_Names(t);
         std::string& extension = Data_File_Extensions(t);
-        if (!from_sequence && quarnel::Trimmed(line).empty()) {
-            Set_Error(" The data file name of pattern#" + I_Field(t, 3) + " is blank",
-                      Line_Number_Line(quarnel::FindFMT_Line_Number));
-            return false;
-        }
         // A data file named on the command line gives way to the control file's own.
         const std::string given = t == 1 && !from_sequence ? data_file_given() : std::string();
         if (from_sequence) {

@@ -40,13 +40,13 @@ bool read_slots(int t, int first, int count, bool codes) {
     return true;
 }
 
-// Lines left-adjusted, skipping those that then begin with "!" or "#"; every line counted.
+// Lines left-adjusted, skipping those that are then comment lines; every line counted.
 Line_Status read_name_line(std::string& line, bool echo) {
     for (;;) {
         const Line_Status status = Read_Own_Line(line, Name_Length);
         if (status != Line_Status::Ok) return status;
         line.erase(0, line.size() - Left_Adjusted(line).size());
-        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        if (Comment_Line(line)) continue;
         if (echo) Echo_Line(line);
         return Line_Status::Ok;
     }

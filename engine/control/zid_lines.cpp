@@ -82,13 +82,22 @@ Line_Status Read_Own_Line(std::string& line, int length) {
     return Line_Status::Ok;
 }
 
-Line_Status Read_Own_Line_Skipping(std::string& line, int length, bool adjust, bool echo) {
+bool Comment_Line(std::string_view line) {
+    return Blank_Or_Hash_Line(line) || line[0] == '!';
+}
+
+bool Blank_Or_Hash_Line(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos || line[0] == '#';
+}
+
+Line_Status Read_Own_Line_Skipping(std::string& line, int length, bool adjust, bool echo,
+                                   bool (*skipped)(std::string_view)) {
     for (;;) {
         const Line_Status status = Read_Own_Line(line, length);
         if (status != Line_Status::Ok) return status;
         if (adjust) line.erase(0, line.size() - Left_Adjusted(line).size());
         if (echo) Echo_Line(line);
-        if (line.empty() || line[0] != '!') return Line_Status::Ok;
+        if (!skipped(line)) return Line_Status::Ok;
     }
 }
 

@@ -69,15 +69,23 @@ bool Read_Record(std::string_view mask, Items&&... items) {
 // cannot be decoded, with the line). True when refused.
 bool Refused_As_Beyond_Range(int read_status, std::string_view line);
 
+// A comment line, wherever a record is expected: blank, or beginning with "!" or "#" (the line
+// as the reader has it: readers that left-adjust their lines test them adjusted).
+bool Comment_Line(std::string_view line);
+// A comment line that no reader looks into: blank, or beginning with "#". A line beginning with
+// "!" may be the mark of an optional record ("! Codes of files containing ...").
+bool Blank_Or_Hash_Line(std::string_view line);
+
 // Where a line that a reader takes itself came from.
 enum class Line_Status { Ok, End, Error };
 
 // Reads one line of the control file, counted, cut to `length` characters. At the end of the
 // file or on a read error nothing is counted.
 Line_Status Read_Own_Line(std::string& line, int length = Line_Length);
-// Reads lines until one does not begin with "!" in column 1 (after left adjustment when
-// `adjust`); every line read is counted, and echoed to the debug listing when `echo`.
-Line_Status Read_Own_Line_Skipping(std::string& line, int length, bool adjust, bool echo);
+// Reads lines until one is not `skipped` (after left adjustment when `adjust`); every line read
+// is counted, and echoed to the debug listing when `echo`.
+Line_Status Read_Own_Line_Skipping(std::string& line, int length, bool adjust, bool echo,
+                                   bool (*skipped)(std::string_view) = Comment_Line);
 
 // Gives the line just read back to the file: the unit steps back one record and the count
 // goes down by one; the debug listing steps back too when the line had been echoed to it.

@@ -193,7 +193,7 @@ bool read_commands_block(int n) {
         }
         Echo_Line(line);
         const std::string upper = quarnel::Upper_Case(Left_Adjusted(line));
-        if (upper.empty() || (upper[0] != '!' && upper[0] != '#')) {
+        if (!Comment_Line(upper)) {
             if (upper.substr(0, 8) == "COMMANDS") break;
             Give_Back_Line(true);
             return true;
@@ -251,8 +251,11 @@ void Read_Phase_Head(int n, int& Nat) {
     pf.Mag_Merge(n) = false;
     pf.Mag_Domain_Set(n) = 0;
     for (int k = 1; k <= 3; ++k) pf.NN_Grid(n, k) = 0;
+    // A phase's name may be blank or begin with "#" (a name taken from a comment of a structure
+    // file), and the writer writes it as it is: only "!" lines stand before it as comments.
+    const auto bang_line = [](std::string_view l) { return !l.empty() && l[0] == '!'; };
     std::string line;
-    if (Read_Own_Line_Skipping(line, Name_Length, false, true) != Line_Status::Ok) {
+    if (Read_Own_Line_Skipping(line, Name_Length, false, true, bang_line) != Line_Status::Ok) {
         Set_Error(" Error reading the phase name in ZID file. Phase: " + I_Field(n, 3));
         return;
     }

@@ -104,7 +104,7 @@ bool Read_Space_Group_Line(int n) {
         tag = adjusted.size() > Symbol_Length
                   ? std::string(adjusted.substr(Symbol_Length, Tag_Length))
                   : std::string();
-        if (symbol.empty() || symbol[0] != '!') break;
+        if (!Comment_Line(adjusted)) break;
     }
     const std::size_t comment = symbol.find('<');
     if (comment != std::string::npos) symbol.resize(comment);

@@ -331,7 +331,7 @@ bool read_moment_lines(Block& b, int r) {
             if (own_line_failed(Read_Own_Line(line), b, "the displacement lines")) return false;
             Echo_Line(line);
             if (!keep_line(b, line)) return false;
-            if (line.empty() || line[0] != '!') break;
+            if (!Comment_Line(line)) break;
         }
         read_moment_text(line, b.disp(j), pf.Disp_Op_Phase(n, j, r));
     }

@@ -17,8 +17,8 @@ void Symmetrise_Normal_Matrix(quarnel::Array<float, 2>& a, int n);
 // included), or 0 when there is none.
 int First_Singular_Diagonal(const quarnel::Array<float, 2>& a, int n);
 
-// Solves a x = b in double precision on a copy, with row equilibration and partial pivoting
-// (Gauss-Jordan). On success a holds the inverse, b the solution and `condition` the estimate
+// Solves a x = b (the leading n x n block of a) in double precision on a copy, with row
+// equilibration and partial pivoting (Gauss-Jordan, by blocks of steps). On success a holds the inverse, b the solution and `condition` the estimate
 // (largest absolute row sum of a times that of the inverse's columns); n = 1 gives the
 // reciprocal and 1, n < 1 nothing and 0. A pivot below 1.0e-37 leaves a and b as they were and
 // returns the pivot's column.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cycle/cycle_step.h"
@@ -180,6 +182,8 @@ void above_best_line(float sum, const Cycle_Memory& m) {
                         m.best_sum, " of the best accepted point: back to that point");
 }
 
+// The listing's line of a refused point: the sum against the best accepted point's, which is
+// the bar, or the parameter that lost its derivatives.
 void refusal_line(float sum, const Cycle_Memory& m, const std::vector<int>& lost,
                   const std::string& then) {
     const auto& pa = Parameter_Arrays;
@@ -187,9 +191,56 @@ void refusal_line(float sum, const Cycle_Memory& m, const std::vector<int>& lost
         rt::Write_Formatted(7, "(a,i5,a,a,a,a)", " => No derivative of parameter no.:", lost[0],
                             " ->", std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
                             " since the last accepted point: ", then);
-    else
+    else if (m.accepted_is_best)
         rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
                             m.accepted_sum, " of the last accepted point: ", then);
+    else
+        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
+                            m.best_sum, " of the best accepted point: ", then);
+}
+
+// s' N s and 2 g.s - s' N s, the fall of the sum that the equations (N, g) predict for step s.
+double predicted_fall(const std::vector<float>& normal, const std::vector<float>& g,
+                      const std::vector<double>& s, int n) {
+    double gs = 0.0, sns = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        const double sj = s[static_cast<std::size_t>(j - 1)];
+        gs += g[static_cast<std::size_t>(j - 1)] * sj;
+        double column = 0.0;
+        for (int i = 1; i <= n; ++i)
+            column += normal[at(i, j, n)] * s[static_cast<std::size_t>(i - 1)];
+        sns += sj * column;
+    }
+    return 2.0 * gs - sns;
+}
+
+// The factor and the step bound after a point was accepted (run_cycles.h): `sum` the point's,
+// `before` that of the accepted point it was reached from.
+void after_acceptance(float sum, float before, int cycle, int n, Cycle_Memory& m) {
+    m.marquardt = m.marquardt * 0.1f >= Marquardt_Start ? m.marquardt * 0.1f : 0.0f;
+    const bool plain = std::isinf(m.bound) && !m.shortened;
+    // A step that held the parameters which lost their derivatives says nothing of the length
+    // that the others may take.
+    const bool held = std::exchange(m.held, false);
+    if ((plain || held) && sum <= before) return;
+    const double length = Scaled_Length(m.normal, m.taken, n);
+    if (sum > before) {
+        // A rise within the tolerance: the step went past the minimum along its line. Once is
+        // the noise of the windows or of the last digits; again soon after, the cycles go to and
+        // fro between two points.
+        const bool again = m.last_rise > 0 && cycle - m.last_rise <= Alternation_Cycles;
+        m.last_rise = cycle;
+        if (!again) return;
+        m.ruled = true;
+        m.bound = std::min(m.bound, 0.5 * length);
+        return;
+    }
+    const double foretold = predicted_fall(m.normal, m.vector, m.taken, n);
+    if (!(static_cast<double>(before) - sum >= Good_Gain * foretold)) return;
+    if (!m.bounded)
+        m.bound = std::numeric_limits<double>::infinity();
+    else
+        m.bound = 2.0 * std::max(m.bound, length);
 }
 
 // The step rule (run_cycles.h). True when the cycle's point is refused, or when the last cycle
@@ -206,12 +257,23 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
     // A point whose chi-square is not finite is never accepted after the first.
     const bool finite = std::isfinite(chi2) && std::isfinite(sum);
     const float rise = Run_Controls.Ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
-    const bool rose = !finite || (m.compare_chi2 && !(sum <= m.accepted_sum * (1.0f + rise)));
+    const bool rose = !finite || (m.compare_chi2 && !(sum <= m.best_sum * (1.0f + rise)));
+    // A step that lowered the sum by an order of magnitude is not given up for a parameter that
+    // lost its derivatives on the way: that parameter is held at the new point instead.
+    if (!lost.empty() && !rose && m.compare_chi2 && sum <= Lost_Derivative_Gain * m.accepted_sum) {
+        rt::Write_Formatted(7, "(a,i5,a,a,a,g12.5,a,g12.5,a)",
+                            " => No derivative of parameter no.:", lost[0], " ->",
+                            std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
+                            " at a point whose Sum{w(yobs-ycal)**2}", sum, " is below",
+                            m.accepted_sum, " of the last accepted point: accepted, held there");
+        lost.clear();
+    }
     const bool last = cycle >= Run_Controls.NCY;
     if (first || (lost.empty() && !rose)) {
+        const float before = m.accepted_sum;
         m.accepted = true;
         m.accepted_sum = sum;
-        if (!first) m.marquardt = m.marquardt * 0.1f >= Marquardt_Start ? m.marquardt * 0.1f : 0.0f;
+        if (!first) after_acceptance(sum, before, cycle, n, m);
         m.acting.resize(static_cast<std::size_t>(n));
         for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
         Take_Model_Snapshot(m.accepted_model);
@@ -219,17 +281,20 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         m.accepted_is_best = first || !(sum > m.best_sum);
         if (m.accepted_is_best) {
             m.best_sum = sum;
+            m.best_chi2 = chi2;
             m.best_model = m.accepted_model;
             m.best_windows = m.accepted_windows;
-            return false;
         }
-        if (!last) return false;
+        m.best_sums.push_back(m.best_sum);
+        if (m.accepted_is_best || !last) return false;
         above_best_line(sum, m);
         Write_Message(" Last cycle: back to the best accepted point");
         go_to_best(n, m);
         return true;
     }
     m.going_back = true;
+    m.last_refusal = cycle;
+    m.best_sums.push_back(m.best_sum);
     if (last) {
         refusal_line(sum, m, lost, "back to the best accepted point");
         Write_Message(" Step not accepted: back to the best accepted point");
@@ -240,9 +305,14 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
     double slope = 0.0;
     for (std::size_t k = 0; k < taken.size(); ++k) slope += 2.0 * m.vector[k] * taken[k];
     std::vector<double> step(taken.size());
+    const std::string from = m.accepted_is_best ? "it" : "the last accepted point";
     if (!rose) {
         // Only derivatives lost: the step took those parameters out of the range where they act.
-        // They are held at their accepted values, the others solved again from that point.
+        // They are held at their accepted values, the others solved again from that point, and
+        // the steps after it are bounded by half the refused one, so that the next ones do not
+        // leave that range again in one stride.
+        m.ruled = m.held = true;
+        m.bound = std::min(m.bound, 0.5 * Scaled_Length(m.normal, taken, n));
         std::vector<float> normal = m.normal, g = m.vector;
         for (const int i : lost) {
             for (int j = 1; j <= n; ++j) normal[at(i, j, n)] = normal[at(j, i, n)] = 0.0f;
@@ -251,30 +321,33 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         }
         if (!Marquardt_Step(normal, g, n, m.marquardt, step))
             std::fill(step.begin(), step.end(), 0.0);
-        refusal_line(sum, m, lost, "held there, the others solved again from it");
+        refusal_line(sum, m, lost, "held there, the others solved again from " + from);
         for (const int i : lost)
             Write_Message(" Step not accepted: " + std::string{quarnel::Trimmed(pa.NAMPAR(i))} +
                           " held at its last accepted value");
     } else {
-        // The sum rose: the step is solved again with a larger Marquardt factor and no longer
-        // than the minimum of the parabola through the sum at the accepted point, its slope
-        // along the step taken and the sum that step reached says (a tenth to a half of it).
+        // The sum rose: the step is solved again with a larger Marquardt factor and bounded by
+        // the minimum of the parabola through the sum at the accepted point, its slope along the
+        // step taken and the sum that step reached (a tenth to a half of it).
+        m.ruled = true;
         double part = 0.1;
         const double curvature = static_cast<double>(sum) - m.accepted_sum + slope;
         if (finite && slope > 0.0 && curvature > 0.0)
             part = std::clamp(slope / (2.0 * curvature), 0.1, 0.5);
         m.marquardt = m.marquardt > 0.0f ? 10.0f * m.marquardt : Marquardt_Start;
+        m.bound = std::min(m.bound, part * Scaled_Length(m.normal, taken, n));
         if (!Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
             std::fill(step.begin(), step.end(), 0.0);
-        const double length = Scaled_Length(m.normal, step, n),
-                     most = part * Scaled_Length(m.normal, taken, n);
-        if (length > most)
-            for (double& x : step) x *= most / length;
-        refusal_line(
-            sum, m, lost,
-            rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
+        refusal_line(sum, m, lost,
+                     rt::Format_Text("(a,a,a,es9.2)", "solved again from ", from,
+                                     ", Marquardt factor", m.marquardt));
         Write_Message(" Step not accepted: solved again from the last accepted point");
     }
+    const double length = Scaled_Length(m.normal, step, n);
+    m.bounded = length > m.bound;
+    if (m.bounded)
+        for (double& x : step) x *= m.bound / length;
+    m.shortened = true;
     // The report applies the new step to the accepted point; the damping of oscillations compares
     // the next step with it.
     Restore_Model_Snapshot(m.accepted_model);
@@ -424,11 +497,20 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         return true;
     }
     keep_matrix(n, memory.covariance);
-    if (memory.marquardt > 0.0f) {
-        memory.gauss_newton.assign(pa.VX.data(), pa.VX.data() + n);
-        std::vector<double> step;
-        if (Marquardt_Step(memory.normal, memory.vector, n, memory.marquardt, step))
-            for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(step[j - 1]);
+    memory.gauss_newton.assign(pa.VX.data(), pa.VX.data() + n);
+    memory.bounded = false;
+    memory.shortened = memory.marquardt > 0.0f;
+    if (memory.shortened || !std::isinf(memory.bound)) {
+        std::vector<double> step(pa.VX.data(), pa.VX.data() + n);
+        if (memory.marquardt > 0.0f &&
+            !Marquardt_Step(memory.normal, memory.vector, n, memory.marquardt, step))
+            step.assign(pa.VX.data(), pa.VX.data() + n);
+        const double length = Scaled_Length(memory.normal, step, n);
+        memory.bounded = length > memory.bound;
+        if (memory.bounded)
+            for (double& x : step) x *= memory.bound / length;
+        memory.shortened = memory.shortened || memory.bounded;
+        for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(step[j - 1]);
     }
     Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
     memory.taken.assign(pa.VX.data(), pa.VX.data() + n);
@@ -436,10 +518,27 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     return true;
 }
 
+namespace {
+
+// The rule's test of a sum that no longer falls (run_cycles.h), for shifts that cannot become
+// small.
+bool sum_settled(int cycle, const Cycle_Memory& m) {
+    if (!m.check_steps || !m.compare_chi2 || !(m.ruled || m.shortened || m.negative_widths))
+        return false;
+    // Cycles that go back and forth between refusals have not settled, they are stuck.
+    if (m.last_refusal > 0 && cycle - m.last_refusal <= Settled_Cycles) return false;
+    if (!(m.best_chi2 <= Chi2_Far)) return false;
+    const auto k = m.best_sums.size();
+    if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
+    const float before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
+    return before - m.best_sums.back() <= Settled_Fall * m.best_sums.back();
+}
+
+}  // namespace
+
 bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     const auto& rc = Run_Controls;
     const float chi2 = rc.Global_Chi2;
-    memory.tested = true;
     if (rc.Shift_Test_On) {
         if (rc.Dum == 2) {
             if (memory.reference_chi2 - chi2 > 0.0f) {
@@ -450,20 +549,34 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
                 Show_Stop_Warning(" STOP because of divergence", 1);
             }
         }
-        // While the Marquardt factor shortens the steps, convergence is that of the plain step.
-        const bool plain =
-            memory.marquardt > 0.0f && static_cast<int>(memory.gauss_newton.size()) >= n;
+        // The first cycle's step has not been tried: a shift that looks small there says nothing
+        // of where it leads.
+        if (n >= 1 && cycle < 2) return false;
+        memory.tested = true;
+        // While the rule shortens the steps, convergence is that of the plain step.
+        const bool plain = memory.check_steps && memory.shortened &&
+                           static_cast<int>(memory.gauss_newton.size()) >= n;
         quarnel::Array<float, 1> shifts(std::max(n, 1));
         std::copy_n(plain ? memory.gauss_newton.data() : Parameter_Arrays.VX.data(), n,
                     shifts.data());
-        const Shift_Ratio r = Largest_Shift_Ratio(Parameter_Arrays.RJAC, shifts, n, rc.Eps);
+        // The covariance is scaled by the chi-square; far above its expected 1 that scale says
+        // more of the model than of the parameters' precision, and the test takes Chi2_Far.
+        const float eps = chi2 > Chi2_Far ? rc.Eps * std::sqrt(Chi2_Far / chi2) : rc.Eps;
+        const Shift_Ratio r = Largest_Shift_Ratio(Parameter_Arrays.RJAC, shifts, n, eps);
         memory.last_ratio = r;
         if (std::fabs(r.ratio) <= 1.0f) return true;
         Write_Message(" Conv. not yet reached -> [Max] Shift(" +
                       std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(r.parameter))} +
                       ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", r.ratio) + " abs> 1");
-        return false;
+        if (!sum_settled(cycle, memory)) return false;
+        const std::string line = rt::Format_Text(
+            "(a,i2,a,es9.2,a)", "Sum{w(yobs-ycal)**2} of the best point settled: in the last",
+            Settled_Cycles, " cycles it fell by less than", Settled_Fall, " of itself");
+        Write_Message(" " + line);
+        rt::Write_Formatted(7, "(/,a)", " => " + line);
+        return true;
     }
+    memory.tested = true;
     memory.last_chi2_change = chi2 - memory.reference_chi2;
     if (std::fabs(memory.reference_chi2 - chi2) > 0.001f) {
         memory.reference_chi2 = chi2;
@@ -544,6 +657,28 @@ void not_converged_line(const Cycle_Memory& m) {
     for (int unit : {7, 8}) rt::Write_Formatted(unit, "(/,a)", " => " + line);
 }
 
+// A run that did not converge, ends at a chi-square more than Chi2_Far times its expected value
+// of 1 and has stalled there (its best sum fell by less than Stalled_Fall of itself in its last
+// Settled_Cycles cycles) has no fit to give: it says so and ends as a failure. A shorter run
+// cannot tell a stalled refinement from one on its way, and ends as asked.
+bool far_from_fit(const Cycle_Memory& m) {
+    const float chi2 = Run_Controls.Global_Chi2;
+    if (chi2 <= Chi2_Far) return false;
+    const auto k = m.best_sums.size();
+    if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
+    const float before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
+    if (before - m.best_sums.back() > Stalled_Fall * m.best_sums.back()) return false;
+    const std::string line =
+        rt::Format_Text("(a,es10.3,a,i4,a)", "The refinement ends far from a fit: Chi2 =", chi2,
+                        ", more than", static_cast<int>(Chi2_Far), " times its expected value");
+    Write_Message(" " + line);
+    Write_Message(" The control file is left as it was");
+    for (int unit : {7, 8})
+        rt::Write_Formatted(unit, "(a,/,a)", " => " + line,
+                            " => The control file is left as it was");
+    return true;
+}
+
 }  // namespace
 
 void Run_Refinement_Cycles(int& abnormal_end, int n) {
@@ -578,6 +713,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         for (int p = 1; p <= patterns; ++p)
             if (refined(p)) Write_Message(lines[p]);
         Calculate_Profile_Patterns(c, n, negative_widths, !memory.going_back);
+        memory.negative_widths = negative_widths;
         if (rc.Integrated_Data_Present) integrated_step(n);
         if (simulation) break;
 
@@ -638,7 +774,13 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
         Write_Message(" Restart, eventually, with new values of half-width parameters ...");
     }
-    if (ran && !converged && !stopped) not_converged_line(memory);
+    if (ran && !converged && !stopped) {
+        not_converged_line(memory);
+        if (far_from_fit(memory)) {
+            abnormal_end = Abnormal_Far_From_Fit;
+            return;
+        }
+    }
     Write_Message(" Normal end, final calculations and writing...");
 }
 

@@ -62,6 +62,20 @@ struct Job_Lock_Holder {
     ~Job_Lock_Holder() { Unlock_Job(); }
 };
 
+// The run's outputs are held until its inputs are read and set up: a run that stops before
+// leaves every file as it was and makes none.
+struct Held_Run_Outputs {
+    Held_Run_Outputs() { rt::Hold_Outputs(); }
+    ~Held_Run_Outputs() {
+        if (!committed) rt::Discard_Outputs();
+    }
+    void Commit() {
+        rt::Commit_Outputs();
+        committed = true;
+    }
+    bool committed = false;
+};
+
 }  // namespace
 
 // The structure-factor factors of each crystal phase from its space group, where nothing has set
@@ -110,7 +124,10 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     std::string lock_file, refusal;
     if (!Lock_Job(job_code, lock_file, refusal)) Show_Stop_Warning(refusal, 1);
     Job_Lock_Holder holder;
+    // With the lock held no other run of the job is alive: what a killed one left can go.
+    rt::Remove_Left_Temporaries(job_code);
     rt::Clear_Failed_Output_Files();
+    Held_Run_Outputs held;
     Control_File_Not_Written.clear();
     // Each job names its files afresh: a job of several patterns switches the per-pattern
     // suffixes on below, and a job run after it in the same process must not inherit them.
@@ -153,6 +170,7 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     if (quarnel::FindFMT_Error_Code > 0)
         stop_with_reader_messages(" Error during treating the content of the ZID file:");
     Check_Interrupt();
+    held.Commit();
     Carry_Over_Integrated_Scales();
     Set_Background_Refined_Flags();
 
@@ -181,12 +199,14 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
         rt::Write_Formatted(unit, "(/,a,a70)", " => Run finished at: ", Date_Time_Text);
     Write_Message(" ");
     Write_Message(date_line(" => END   Date:"));
-    rt::Close_Unit(7);
-    rt::Close_Unit(8);
-    // A refinement that gave up has no results: the run ends as a failure, its control file
-    // untouched.
+    // A refinement that gave up, or that ended far from a fit, has no results: the run ends as
+    // a failure, its control file untouched, and its listing and summary end with the reason.
+    if (abnormal_end == Abnormal_Far_From_Fit)
+        Show_Stop_Warning(" The refinement ended far from a fit: no results were written", 1);
     if (abnormal_end != 0)
         Show_Stop_Warning(" The refinement ended abnormally: no results were written", 1);
+    rt::Close_Unit(7);
+    rt::Close_Unit(8);
     stop_on_lost_output();
 }
 

@@ -80,10 +80,10 @@ void Warn_At_Data_Line(std::string_view text, int line) {
 }
 
 void Require_Some_Count(int n, int count) {
-    const auto& pa = Point_Arrays;
-    for (int i = 1; i <= std::min(count, Dimensions.MaxPOINT); ++i)
-        // A value that is no number is left to the check of finite values, which names it.
-        if (!(pa.Y(i, n) <= 1.0e-5f)) return;
+    const int points = std::clamp(count, 0, Dimensions.MaxPOINT);
+    if (points > 0 &&
+        quarnel::Some_Count_Above_Zero({&Point_Arrays.Y(1, n), static_cast<std::size_t>(points)}))
+        return;
     Stop_Without_Counts(n);
 }
 

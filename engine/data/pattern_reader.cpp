@@ -193,18 +193,18 @@ void Finish_Pattern_Data(int n) {
     auto& pa = Point_Arrays;
     const int npatt = Dimensions.Number_of_Patterns;
     require_finite_points(n);
+    // The extra abscissa needs two points, and the thinning must leave two. Both stops name the
+    // data file, so they come before it is closed.
+    const int ste = pb.Ste(n);
+    const int kept = ste >= 2 ? pb.NPTS(n) / ste : pb.NPTS(n);
+    if (kept < 2) Stop_Bad_Intensity_File();
+    Check_Point_Count(pb.NPTS(n));
     if (npatt < 2 || n >= npatt || !next_pattern_shares_file(n)) {
         rt::Close_Unit(Data_Unit);
         Data_Unit_Kept = false;
     } else {
         Data_Unit_Kept = true;
     }
-
-    // The extra abscissa needs two points, and the thinning must leave two.
-    const int ste = pb.Ste(n);
-    const int kept = ste >= 2 ? pb.NPTS(n) / ste : pb.NPTS(n);
-    if (kept < 2) Stop_Bad_Intensity_File();
-    Check_Point_Count(pb.NPTS(n));
 
     if (ste >= 2) {
         pb.NPTS(n) = kept;

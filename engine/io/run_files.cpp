@@ -4,6 +4,7 @@
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 
 namespace engine {
 
@@ -13,6 +14,22 @@ void Report_Open_Error(int unit) {
         " Unit:" + quarnel::runtime::Format_Text("(i2)", unit);
     quarnel::Set_Text(Engine_Error_Text, text, Engine_Error_Text_Length);
     Engine_Error = true;
+}
+
+std::string Message_Line(std::string_view text) {
+    const std::string_view trimmed = quarnel::Trimmed(text);
+    if (trimmed.empty()) return "  ";
+    const bool as_it_stands = trimmed[0] == '=' || (trimmed.size() > 1 && trimmed[1] == '=');
+    return as_it_stands ? std::string(trimmed) : " => " + std::string(trimmed);
+}
+
+void Write_Stop_Reason(std::string_view text) {
+    namespace rt = quarnel::runtime;
+    for (const int unit : {7, 8})
+        if (unit != Message_Unit && rt::Unit_Is_Open(unit)) {
+            rt::Write_Line(unit, "");
+            rt::Write_Line(unit, Message_Line(text));
+        }
 }
 
 void Stop_Not_Available(std::string_view what) {

@@ -99,9 +99,18 @@ void Check_Run_Request(int& request);
 // absent), so that equal seeds give equal sequences.
 void Set_Random_Seed(std::span<const int> seed);
 
-// Start of the run, set by Write_Cpu_Time mode 1. A steady clock: neither midnight, a month's
-// end nor a change of the system time bends the reported time.
-inline std::chrono::steady_clock::time_point Run_Clock_Start = std::chrono::steady_clock::now();
+// Start of the run, set by Write_Cpu_Time mode 1: a reading of the run time's monotonic clock
+// (runtime::Elapsed_Seconds), so that neither midnight, a month's end nor a change of the
+// system time bends the reported time.
+inline double Run_Clock_Start = quarnel::runtime::Elapsed_Seconds();
+
+// The line Write_Message writes on a file unit for the text (shared): two blanks for a blank
+// text, a text whose first or second character is "=" as it stands, any other after " => ".
+std::string Message_Line(std::string_view text);
+// The reason of a stop at the end of the listing and the summary, when they are open (shared):
+// an empty line, then the reason as the console shows it. Show_Stop_Warning writes it, in both
+// variants, before it closes the run's units.
+void Write_Stop_Reason(std::string_view text);
 
 // A text from a user's file as a listing may show it (shared): control characters, DEL and
 // bytes that are not UTF-8 become "?", so that listings stay text; tabs, the line ends of
@@ -187,14 +196,11 @@ inline volatile std::sig_atomic_t Interrupt_Signal = 0;
 // Installs that handler for SIGINT and SIGTERM, unless the signal is ignored (a job started in
 // the background keeps ignoring it). A second signal ends the program at once.
 void Catch_Interrupt_Signals();
-// While it lives, the console waits for an answer: a signal then ends the program at once, as
-// it would without the handler, since the wait would not end by itself.
-struct Answer_Wait {
-    Answer_Wait();
-    ~Answer_Wait();
-    Answer_Wait(const Answer_Wait&) = delete;
-    Answer_Wait& operator=(const Answer_Wait&) = delete;
-};
+// One line typed on the console after a prompt, with the run time's status of the read. A
+// signal while the console waits ends the wait (the console input reads as ended from then on)
+// and, like one that came before it, stops the run here as Check_Interrupt does: its lock goes
+// and its held outputs are dropped.
+int Read_Console_Line(std::string& line);
 // The stop of an interrupted run: " => The run was interrupted by SIGINT: " + `outcome` on the
 // listing and the summary when they are open, then through Show_Stop_Warning.
 [[noreturn]] void Stop_Interrupted(std::string_view outcome);

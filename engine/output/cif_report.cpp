@@ -14,6 +14,7 @@
 #include "engine/output/powder_cif.h"
 #include "engine/output/text_lines.h"
 #include "engine/output/vesta_file.h"
+#include "engine/setup/phase_report.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/profile_common.h"
 #include "numerics/fixed_text.h"
@@ -564,11 +565,7 @@ void atom_sites(Cif_Text& out, const Block& b) {
               "    _atom_site_type_symbol");
     const int nat = pf.Nat(b.n);
     const float general = static_cast<float>(pf.Phase_SpaceGroup(b.n).Multiplicity);
-    // The first site is taken as full; a first site without occupation leaves the
-    // occupancies as the sites' own.
-    const float norm = nat > 0 ? quarnel::Occupancy_Normaliser(pf.Occ_Norm(b.n), general,
-                                                               aa.Site_Mult(b.offset + 1))
-                               : 1.0f;
+    const float norm = Phase_Occupancy_Normaliser(b.n);
     const bool modes = std::abs(pf.Jbt(b.n)) == 6;
     bool aniso = false;
     for (int a = b.offset + 1; a <= b.offset + nat; ++a) {

@@ -12,6 +12,7 @@
 #include "crystal/cell_conversions.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/field_integers.h"
+#include "engine/setup/phase_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -186,12 +187,7 @@ void Write_SHELX_Input(int p) {
     for (const char* r : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ",
                           "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
         rt::Write_Line(u, r);
-    // The first atom's chemical occupancy is 1; a first atom without occupation leaves them as
-    // stored, and the rounding of its five decimals divides none of them.
-    const float general = static_cast<float>(spg.Multiplicity);
-    const float first = general * aa.xl(1, atom_slot::Occ) /
-                        static_cast<float>(std::max(aa.Site_Mult(1), 1));
-    const float f = 1.0f / quarnel::Occupancy_Normaliser(first, general, aa.Site_Mult(1));
+    const float f = 1.0f / Phase_Occupancy_Normaliser(1);
     for (int a = 1; a <= first_atom_count(); ++a) {
         const float occ = 10.0f + aa.xl(a, atom_slot::Occ) * f;
         const int sp = s.of_atom[static_cast<std::size_t>(a - 1)];
@@ -233,6 +229,7 @@ void Write_Map_Input_Template(int p) {
     if (nat > 0) {
         rt::Write_Line(u, "  ! Atoms in the asymmetric unit ");
         std::vector<float> rel(static_cast<std::size_t>(nat));
+        std::vector<quarnel::Site_Occupancy> sites;
         const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
         for (int a = 1; a <= nat; ++a) {
             const quarnel::Vec3 x{{aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y),
@@ -241,15 +238,9 @@ void Write_Map_Input_Template(int p) {
             rel[static_cast<std::size_t>(a - 1)] =
                 m > 0 ? aa.xl(a, atom_slot::Occ) * general / static_cast<float>(m)
                       : aa.xl(a, atom_slot::Occ);
+            sites.push_back({x, aa.xl(a, atom_slot::Occ), m});
         }
-        float norm = rel[0];
-        if (nat > 1) {
-            float d = 0.0f;
-            for (int c = atom_slot::X; c <= atom_slot::Z; ++c) d += std::fabs(aa.xl(1, c) - aa.xl(2, c));
-            if (d < 0.001f) norm += rel[1];
-        }
-        // A first site without occupation leaves the occupancies unnormalised.
-        if (norm == 0.0f) norm = 1.0f;
+        const float norm = quarnel::Occupancy_Normaliser(sites, general);
         for (int a = 1; a <= nat; ++a)
             rt::Write_Formatted(u, "(a,a,4f10.5)", "Atom  ", quarnel::Padded(aa.Atom_Label(a), 6),
                                 aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y),

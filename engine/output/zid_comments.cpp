@@ -1,4 +1,5 @@
-// The user's comment lines of the control file read, put back into the text the writer built.
+// The user's comment lines of the control file read ("!" and "#" lines, blank lines), put back
+// into the text the writer built.
 //
 // The writer's own lines (its comment headers, its "!" separators, the Chi2 and R_Bragg lines)
 // are told from the user's by lining the file read up with the new text: the two are compared
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/control/zid_lines.h"
 #include "engine/output/zid_write_steps.h"
 
 namespace engine::zid_out {
@@ -36,8 +38,18 @@ bool Number_Word(std::string_view w) {
     return ec == std::errc() && end == w.data() + w.size();
 }
 
-// The line with every word that reads as a number replaced by "#" and single blanks between
-// the words.
+bool Remark_Word(std::string_view w) {
+    return w[0] == '!' || w.starts_with("->") || w.starts_with("<-");
+}
+
+// What stands for a number in a skeleton: no character a line of text holds, so that a "#"
+// comment never takes the skeleton of a line of numbers.
+constexpr char Number_Mark = '\x01';
+
+// The line with every word that reads as a number replaced by Number_Mark and single blanks
+// between the words. A remark after the values of a data line (from a word that begins with
+// "!", "->" or "<-": "!-> Patt#: 1", "-> Current calculated value: ...", which the writer adds to
+// some records) is left out, so that the line is the partner of its version without it.
 std::string Skeleton(std::string_view line) {
     std::string s;
     std::size_t at = 0;
@@ -46,19 +58,15 @@ std::string Skeleton(std::string_view line) {
         if (first == std::string_view::npos) break;
         const std::size_t last = std::min(line.find_first_of(" \t", first), line.size());
         const std::string_view word = line.substr(first, last - first);
+        if (!s.empty() && s[0] != '!' && s[0] != '#' && Remark_Word(word)) break;
         if (!s.empty()) s += ' ';
         if (Number_Word(word))
-            s += '#';
+            s += Number_Mark;
         else
             s += word;
         at = last;
     }
     return s;
-}
-
-bool Comment_Line(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    return first != std::string_view::npos && line[first] == '!';
 }
 
 // For each element of a, the index of its partner in b in a longest common subsequence of the
@@ -157,7 +165,9 @@ std::string With_User_Comments(const std::string& text, const std::vector<std::s
             last = static_cast<std::size_t>(p) + 1;
             continue;
         }
-        if (!Comment_Line(read[i])) continue;
+        const std::string_view line = read[i];
+        if (!zid::Comment_Line(line.substr(std::min(line.find_first_not_of(" \t"), line.size()))))
+            continue;
         // Without a line-up, a comment that matches a line of the writer's is taken for it.
         if (!lined_up && std::find(b.begin(), b.end(), a[i - 1]) != b.end()) continue;
         after[lined_up ? last : 0].push_back(&read[i]);

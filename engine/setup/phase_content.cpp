@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "crystal/atom_cell.h"
 #include "engine/control/phase_records.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/phase_report.h"
@@ -28,16 +30,6 @@ namespace {
 
 // Converts a mass in atomic mass units per cubic angstrom into g/cm3.
 constexpr float Mass_Density_Factor = 1.66058f;
-
-bool first_two_share_site(int offset, int n) {
-    if (n < 2) return false;
-    const auto& x = Atom_Arrays.xl;
-    const int a = offset + 1, b = offset + 2;
-    constexpr int X = atom_slot::X, Y = atom_slot::Y, Z = atom_slot::Z;
-    return std::fabs(x(a, X) - x(b, X)) + std::fabs(x(a, Y) - x(b, Y)) +
-               std::fabs(x(a, Z) - x(b, Z)) <
-           0.001f;
-}
 
 // The chemical element of an atom, two upper-case characters (a second character that is not a
 // letter becomes a blank), and the weight of its mass.
@@ -65,16 +57,18 @@ void occupation_check(int f) {
     const int offset = Atom_Offset(f);
     const int n = Phase_Flags.Nat(f);
     const auto& s = Normalised_Occupations;
-    float q = s(offset + 1);
-    if (first_two_share_site(offset, n)) q += s(offset + 2);
+    bool first_full = false;
+    const float q = Phase_Occupancy_Normaliser(f, &first_full);
     Phase_Flags.Occ_Norm(f) = q;
     float sum = 0.0f;
     for (int i = offset + 1; i <= offset + n; ++i) sum += s(i);
     const float average = sum / static_cast<float>(n);
-    List_F("(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
-           "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
-           "  (If this is not the case, change the order of atoms to obtain correct values for the "
-           "content of the unit cell)");
+    // The note holds only where the occupancies were scaled by the first site's.
+    if (first_full)
+        List_F("(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+               "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
+               "  (If this is not the case, change the order of atoms to obtain correct values for "
+               "the content of the unit cell)");
     if (average < 0.99999988f)
         List("    The phase contains sites partially occupied");
     else if (average >= 1.0f)
@@ -162,22 +156,19 @@ void List_Atom_Masses(int f, float& Mass_Sum, float& ATZ, bool List) {
         return quarnel::Vec3{
             {aa.xl(i, atom_slot::X), aa.xl(i, atom_slot::Y), aa.xl(i, atom_slot::Z)}};
     };
-    float occ = aa.xl(offset + 1, atom_slot::Occ);
-    if (first_two_share_site(offset, n)) occ += aa.xl(offset + 2, atom_slot::Occ);
-    const int m1 = quarnel::Calc_Site_Multiplicity(position(offset + 1), spg);
-    float& norm = Phase_Flags.Occ_Norm(f);
-    norm = m1 > 0 ? general * occ / static_cast<float>(m1) : occ;
+    for (int i = offset + 1; i <= offset + n; ++i)
+        aa.Site_Mult(i) = quarnel::Calc_Site_Multiplicity(position(i), spg);
+    const float norm = Phase_Occupancy_Normaliser(f);
+    Phase_Flags.Occ_Norm(f) = norm;
     double mass_sum = 0.0;
     for (int i = offset + 1; i <= offset + n; ++i) {
-        const int m = quarnel::Calc_Site_Multiplicity(position(i), spg);
-        aa.Site_Mult(i) = m;
-        s(i) = m > 0 ? aa.xl(i, atom_slot::Occ) * general / static_cast<float>(m)
-                     : aa.xl(i, atom_slot::Occ);
+        const int m = aa.Site_Mult(i);
+        s(i) = (m > 0 ? aa.xl(i, atom_slot::Occ) * general / static_cast<float>(m)
+                      : aa.xl(i, atom_slot::Occ)) /
+               norm;
         std::string symbol;
         float weight = 1.0f;
         element_of(i, symbol, weight);
-        // A first site without occupation gives nothing to normalise by.
-        if (norm != 0.0f) s(i) /= norm;
         float atomic_weight = 0.0f;
         quarnel::Lookup_Atomic_Weight(symbol, atomic_weight);
         const float mass = weight * atomic_weight;
@@ -188,6 +179,18 @@ void List_Atom_Masses(int f, float& Mass_Sum, float& ATZ, bool List) {
     }
     Mass_Sum = static_cast<float>(mass_sum);
     ATZ = norm * norm * Mass_Sum;
+}
+
+float Phase_Occupancy_Normaliser(int f, bool* first_full) {
+    const auto& aa = Atom_Arrays;
+    const int offset = Atom_Offset(f);
+    std::vector<quarnel::Site_Occupancy> sites;
+    for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i)
+        sites.push_back({quarnel::Vec3{{aa.xl(i, atom_slot::X), aa.xl(i, atom_slot::Y),
+                                        aa.xl(i, atom_slot::Z)}},
+                         aa.xl(i, atom_slot::Occ), aa.Site_Mult(i)});
+    return quarnel::Occupancy_Normaliser(
+        sites, static_cast<float>(Phase_Flags.Phase_SpaceGroup(f).Multiplicity), first_full);
 }
 
 void Report_Cell_Content(int f) {

@@ -18,11 +18,17 @@ void Write_Phase_Section(int f);
 // run.
 void List_Phase_Symmetry(int f, int u);
 
-// Performs the mass part of the unit-cell content of phase f: sets Occ_Norm, Site_Mult and the
-// normalised occupations of its atoms, returns the mass of the cell content and
-// ATZ = Occ_Norm^2 Mass_Sum (both 0 for a phase without atoms); with List, the mass of each atom
-// goes to the listing.
+// Performs the mass part of the unit-cell content of phase f: sets Site_Mult, Occ_Norm (by
+// Phase_Occupancy_Normaliser) and the normalised occupations of its atoms, returns the mass of
+// the cell content and ATZ = Occ_Norm^2 Mass_Sum (both 0 for a phase without atoms); with List,
+// the mass of each atom goes to the listing.
 void List_Atom_Masses(int f, float& Mass_Sum, float& ATZ, bool List);
+
+// The factor that divides the values occ M / m of the atoms of phase f (their occupancies and
+// site multiplicities Site_Mult as they stand) into their sites' chemical occupancies, by the
+// rule of quarnel::Occupancy_Normaliser; first_full, when given, tells whether that rule took
+// the first site as full. 1 for a phase without atoms.
+float Phase_Occupancy_Normaliser(int f, bool* first_full = nullptr);
 
 // The parameter limits, the settings of a global search, the names and starting values of the
 // varied parameters, and " => End of preliminary calculations !".

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bondvalence/bv_tables_ions.h"
+#include "crystal/atom_cell.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -94,26 +95,23 @@ void Split_Species_Key(std::string_view key, std::string& symbol, int& charge) {
     if (key[k] == '-') charge = -charge;
 }
 
-// Bond-valence occupancies and the occupancy-weighted cell content; false (with the error)
-// when the scaling by the first atom's site occupancy would divide by zero.
+// Bond-valence occupancies and the occupancy-weighted cell content: with the general
+// multiplicity, each site's chemical occupancy by the rule of Occupancy_Normaliser; false (with
+// the error) for an atom without a site multiplicity to scale by.
 bool Set_Bv_Occupancies(Bv_Config_List_Record& config, std::optional<int> multiplicity) {
     float f = 1.0f;
     if (multiplicity) {
-        const float m = static_cast<float>(*multiplicity);
-        for (int i = 1; i <= config.Num_Atoms; ++i)
-            if (config.Atom(i).Mult == 0) {
-                Set_BondValence_Error(" The Atom " + Padded(config.Atom(i).Label, 20) +
+        std::vector<Site_Occupancy> sites;
+        for (int i = 1; i <= config.Num_Atoms; ++i) {
+            const Atom_Record& a = config.Atom(i);
+            if (a.Mult == 0) {
+                Set_BondValence_Error(" The Atom " + Padded(a.Label, 20) +
                                       "has a zero site multiplicity");
                 return false;
             }
-        const Atom_Record& first = config.Atom(1);
-        const float site = m * first.Occ / static_cast<float>(first.Mult);
-        if (site == 0.0f) {
-            Set_BondValence_Error(" The Atom " + Padded(first.Label, 20) +
-                                  "has a zero occupancy: no occupancy can be scaled by it");
-            return false;
+            sites.push_back({a.Position, a.Occ, a.Mult});
         }
-        f = 1.0f / site;
+        f = 1.0f / Occupancy_Normaliser(sites, static_cast<float>(*multiplicity));
     }
     config.N_Atoms_UCell = 0.0f;
     for (int i = 1; i <= config.Num_Atoms; ++i) {

@@ -64,9 +64,11 @@ void Free_Bv_Config_List(Bv_Config_List_Record& config);
 // Builds the species list of the atoms and stores every atom's species index and bond-valence
 // occupancy. `non_ionic_radii` and `ion_table` stand for flags whose presence alone counts:
 // neither gives ionic radii (anions from Bv_Anion_Radius), the first alone covalent radii,
-// both the radii of the ion-properties table. Errors: an atom whose charge rounds to zero or
-// beyond nine, a zero site multiplicity or first occupancy with `multiplicity` given, and more
-// than Bv_Max_Species species (then no atom keeps a species index).
+// both the radii of the ion-properties table. With `multiplicity`, the general multiplicity, the
+// occupancy of an atom is its site's chemical occupancy by the rule of Occupancy_Normaliser
+// (crystal/atom_cell.h); without it, the stored occupancy. Errors: an atom whose charge rounds to
+// zero or beyond nine, a zero site multiplicity with `multiplicity` given, and more than
+// Bv_Max_Species species (then no atom keeps a species index).
 void Build_Species_List(Bv_Config_List_Record& config, std::optional<int> multiplicity = {},
                         std::optional<float> tolerance = {}, bool non_ionic_radii = false,
                         bool ion_table = false);

@@ -240,12 +240,51 @@ void Convert_List_To_Cell_Atoms(const Atom_List_Record& list, Cell_Atoms_Record&
     }
 }
 
-float Occupancy_Normaliser(float first, float general, int multiplicity) {
+namespace {
+
+// The same-site test of two atoms that share the first site.
+constexpr float Same_Site_Distance = 0.001f;
+// Half a unit of the fifth decimal of a stored occupancy.
+constexpr float Occupancy_Rounding = 0.5e-5f;
+
+float Site_Value(const Site_Occupancy& site, float general) {
+    return site.Mult >= 1 && general >= 1.0f ? site.Occ * general / static_cast<float>(site.Mult)
+                                             : site.Occ;
+}
+
+// What the rounding of an occupancy moves its value by.
+float Value_Rounding(const Site_Occupancy& site, float general) {
+    return site.Mult >= 1 && general >= 1.0f
+               ? Occupancy_Rounding * general / static_cast<float>(site.Mult)
+               : Occupancy_Rounding;
+}
+
+bool Same_Point(const Vec3& p, const Vec3& q) {
+    return std::fabs(p(1) - q(1)) + std::fabs(p(2) - q(2)) + std::fabs(p(3) - q(3)) <
+           Same_Site_Distance;
+}
+
+}  // namespace
+
+float Occupancy_Normaliser(std::span<const Site_Occupancy> sites, float general, bool* first_full) {
+    if (first_full) *first_full = false;
+    if (sites.empty()) return 1.0f;
+    const bool shared = sites.size() >= 2 && Same_Point(sites[0].Position, sites[1].Position);
+    const std::size_t rest = shared ? 2 : 1;  // the atoms after the first site
+    float first = Site_Value(sites[0], general);
+    float rounding = Value_Rounding(sites[0], general);
+    if (shared) {
+        first += Site_Value(sites[1], general);
+        rounding += Value_Rounding(sites[1], general);
+    }
     if (!(first > 0.0f)) return 1.0f;
-    if (!(general > 0.0f) || multiplicity <= 0) return first;
+    bool uniform = rest < sites.size();
+    for (std::size_t i = rest; i < sites.size() && uniform; ++i)
+        uniform = std::fabs(Site_Value(sites[i], general) - first) <=
+                  rounding + Value_Rounding(sites[i], general);
+    if (!(first > 1.0f + rounding) && !uniform) return 1.0f;
+    if (first_full) *first_full = true;
     const float whole = std::round(first);
-    // Half a unit of the fifth decimal, for each of the two atoms that may share the site.
-    const float rounding = 1.0e-5f * general / static_cast<float>(multiplicity);
     return whole >= 1.0f && std::fabs(first - whole) <= rounding ? whole : first;
 }
 

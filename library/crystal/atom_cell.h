@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,12 +66,32 @@ void Convert_List_To_Cell_Atoms(const Atom_List_Record& list, Cell_Atoms_Record&
 // Uequiv of every atom from its six Aniso components, read as U, whatever its types.
 void Set_Atom_List_Ueq(const Cell_Type& cell, Atom_List_Record& list);
 
-// The factor that the writers divide occupancies by so that the first site is full: `first`,
-// the chemical occupancy of the first site (general multiplicity times its occupancy over its
-// multiplicity), whose occupancy carries five decimals. A factor that only their rounding puts
-// off a whole number is that number, so that the occupancies are written as refined and not
-// divided by the rounding of the first; a factor that is not positive gives 1.
-float Occupancy_Normaliser(float first, float general, int multiplicity);
+// One atom of a list as the occupancy rule sees it: its position, its stored occupancy in the
+// control file's convention occ = c m / M (c the chemical occupancy of the site, m its
+// multiplicity, M the general one) and m, below 1 when unknown.
+struct Site_Occupancy {
+    Vec3 Position;
+    float Occ = 0.0f;
+    int Mult = 0;
+};
+
+// The factor q that divides the values v = occ M / m of a phase's atoms (occ when m or M is
+// unknown) into the chemical occupancies of their sites, for the unit-cell content, ATZ, the
+// bond-valence occupancies and every file that writes occupancies. The values are chemical
+// occupancies as they stand (q = 1), so that a partly occupied site keeps its own occupancy
+// wherever it stands in the list, unless they evidently use another scale:
+// - the first site's value exceeds 1, which no chemical occupancy can (occupancies given as m,
+//   or as m/M times a factor), or
+// - every site holds the same value as the first, at least two sites (a list written at one
+//   scale throughout, such as m/M times a factor below 1).
+// The scale is then the first site's value, that site being taken as full: the value of atom 1,
+// plus that of atom 2 when the two stand on one point (|dx| + |dy| + |dz| < 0.001), as mixed
+// sites are given. Comparisons allow the rounding of five decimals of each occupancy, and a
+// scale off a whole number by no more than that rounding is that number, so that occupancies
+// are written as refined and not divided by the rounding of the first. General, M, below 1
+// leaves every value as stored.
+float Occupancy_Normaliser(std::span<const Site_Occupancy> sites, float general,
+                           bool* first_full = nullptr);
 
 namespace atom_cell_detail {
 

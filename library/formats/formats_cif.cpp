@@ -2,19 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
-#include "numerics/strings_files.h"
 #include "numerics/strings_words.h"
+#include "symmetry/symmetry_algebra.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 
-using formats_detail::Begins_With_No_Case;
 using formats_detail::Left_Adjusted;
-using formats_detail::Quoted_Part;
 
 namespace {
 
@@ -22,97 +22,256 @@ constexpr float Eight_Pi2 = 78.95683f;
 constexpr std::size_t Symbol_Width = 20;
 constexpr std::size_t Operator_Width = 60;
 
-bool Skipped_Row_Line(std::string_view line) {
-    const std::string text = Left_Adjusted(line);
-    return !text.empty() && (text[0] == '#' || text[0] == '?');
-}
+// ---------------------------------------------------------------------------------------------
+// The CIF grammar: the lines of a range cut into tokens, the tokens into items and loops.
 
-bool Contains_No_Case(std::string_view line, std::string_view name) {
-    return Lower_Case(line).find(Lower_Case(name)) != std::string::npos;
+struct Token {
+    enum Kind { Value, Tag, Loop, Data, Save, Global, Stop };
+    Kind kind = Value;
+    std::string text;  // a value without its quotes; a tag in lower case, dots as underscores
+    int line = 0;
+    bool quoted = false;      // quoted or a text field: never "?", "." or a reserved word
+    bool unbalanced = false;  // an opening quote without its end on the line
+};
+
+bool Is_Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 // CIF-2 and several programs write a data name with a dot between its category and its object
-// (_cell.length_a, _atom_site.fract_x, _space_group.name_H-M_alt); the readers search the
-// underscore forms. The dots of the name that begins a line become underscores; the lines of
-// a text field (from a line that begins with ";" to the next) are values and stay as written.
-bool Underscore_Name(std::string& line) {
-    const std::size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos || line[first] != '_') return false;
-    const std::size_t end = std::min(line.find(' ', first), line.size());
-    bool changed = false;
-    for (std::size_t k = first; k < end; ++k)
-        if (line[k] == '.') {
-            line[k] = '_';
-            changed = true;
-        }
-    return changed;
+// (_cell.length_a, _atom_site.fract_x); the readers know the underscore forms. Data names are
+// compared without regard to case.
+std::string Tag_Name(std::string_view word) {
+    std::string tag = Lower_Case(word);
+    std::replace(tag.begin(), tag.end(), '.', '_');
+    return tag;
 }
 
-// The lines with underscore names, in `copy` when one of them changes; the lines themselves
-// otherwise.
-const Array<std::string, 1>& Underscore_Names(const Array<std::string, 1>& lines,
-                                              Array<std::string, 1>& copy) {
-    bool text_field = false, copied = false;
-    for (int i = lines.lbound(); i <= lines.ubound(); ++i) {
-        if (!lines(i).empty() && lines(i)[0] == ';') text_field = !text_field;
-        if (text_field || lines(i).find('.') == std::string::npos) continue;
-        std::string line = lines(i);
-        if (!Underscore_Name(line)) continue;
-        if (!copied) {
-            copy = lines;
-            copied = true;
-        }
-        copy(i) = line;
+Token Bare_Word(std::string_view word, int line) {
+    Token t{Token::Value, std::string(word), line};
+    const std::string lower = Lower_Case(word);
+    if (word.front() == '_') {
+        t.kind = Token::Tag;
+        t.text = Tag_Name(word);
+    } else if (lower == "loop_") {
+        t.kind = Token::Loop;
+    } else if (lower.starts_with("data_")) {
+        t.kind = Token::Data;
+    } else if (lower.starts_with("save_")) {
+        t.kind = Token::Save;
+    } else if (lower == "global_") {
+        t.kind = Token::Global;
+    } else if (lower == "stop_") {
+        t.kind = Token::Stop;
     }
-    return copied ? copy : lines;
+    return t;
 }
 
-// One number of a loop word such as 0.1234(5); "?" and "." give 0.
-void Read_Sigma_Word(std::string_view word, float& value, float& sigma) {
+// The tokens of lines first..last: blank-separated words, values in single or double quotes
+// (a quote ends only where a blank or the line's end follows it, so 'O'Neil' is one value),
+// text fields from a line that begins with ";" to the next such line, comments from "#" to the
+// end of the line.
+std::vector<Token> Tokens_Of(const Array<std::string, 1>& lines, int first, int last) {
+    std::vector<Token> tokens;
+    first = std::max(first, lines.lbound());
+    last = std::min(last, lines.ubound());
+    for (int i = first; i <= last; ++i) {
+        const std::string& line = lines(i);
+        if (!line.empty() && line[0] == ';') {
+            Token field{Token::Value, std::string(Trimmed(std::string_view(line).substr(1))), i};
+            field.quoted = true;
+            int j = i + 1;
+            for (; j <= last && (lines(j).empty() || lines(j)[0] != ';'); ++j)
+                field.text += "\n" + std::string(Trimmed(lines(j)));
+            field.unbalanced = j > last;
+            tokens.push_back(std::move(field));
+            i = j;
+            continue;
+        }
+        std::size_t k = 0;
+        while (k < line.size()) {
+            while (k < line.size() && Is_Blank(line[k])) ++k;
+            if (k >= line.size() || line[k] == '#') break;
+            const char c = line[k];
+            if (c == '\'' || c == '"') {
+                std::size_t end = k + 1;
+                while (end < line.size() &&
+                       !(line[end] == c && (end + 1 == line.size() || Is_Blank(line[end + 1]))))
+                    ++end;
+                Token t{Token::Value, line.substr(k + 1, end - k - 1), i};
+                t.quoted = true;
+                t.unbalanced = end >= line.size();
+                if (t.unbalanced) t.text = std::string(Trimmed(t.text));
+                tokens.push_back(std::move(t));
+                k = end + 1;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < line.size() && !Is_Blank(line[end])) ++end;
+            tokens.push_back(Bare_Word(std::string_view(line).substr(k, end - k), i));
+            k = end;
+        }
+    }
+    return tokens;
+}
+
+// "?" (unknown) and "." (inapplicable) written bare are no values.
+bool Is_Null(const Token& t) {
+    return !t.quoted && (t.text == "?" || t.text == ".");
+}
+
+struct Item {
+    Token value;
+    int values = 0;  // values that follow the tag before the next tag: 1 in a well-formed item
+};
+
+struct Loop {
+    std::vector<std::string> tags;
+    std::vector<Token> values;
+    int end_line = 0;  // the line of the token that ended the loop, or the range's last line
+
+    int Column(std::string_view tag) const {
+        const auto it = std::find(tags.begin(), tags.end(), Tag_Name(tag));
+        return it == tags.end() ? -1 : static_cast<int>(it - tags.begin());
+    }
+    int Rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
+    bool Complete() const { return !tags.empty() && values.size() % tags.size() == 0; }
+    const Token& At(int row, int column) const {
+        return values[static_cast<std::size_t>(row) * tags.size() +
+                      static_cast<std::size_t>(column)];
+    }
+};
+
+// One data block (or any range of lines) as its items and loops. Parsing stops at a second
+// "data_" or at "global_"; save frames are passed over.
+struct Block {
+    std::unordered_map<std::string, Item> items;
+    std::vector<Loop> loops;
+    const Array<std::string, 1>* lines = nullptr;  // the lines parsed, for the messages
+
+    // The text of a line of the block.
+    std::string_view Line(int number) const {
+        if (lines == nullptr || number < lines->lbound() || number > lines->ubound()) return {};
+        return (*lines)(number);
+    }
+
+    const Item* Find(std::string_view tag) const {
+        const auto it = items.find(Tag_Name(tag));
+        return it == items.end() ? nullptr : &it->second;
+    }
+    // The first of the names that stands as a single item with a value.
+    const Item* Find(std::initializer_list<std::string_view> tags) const {
+        for (std::string_view tag : tags)
+            if (const Item* item = Find(tag); item && item->values > 0) return item;
+        return nullptr;
+    }
+    const Loop* Find_Loop(std::string_view tag) const {
+        for (const Loop& loop : loops)
+            if (loop.Column(tag) >= 0) return &loop;
+        return nullptr;
+    }
+};
+
+Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
+    const std::vector<Token> tokens = Tokens_Of(lines, first, last);
+    const int last_line = std::min(last, lines.ubound());
+    Block block;
+    block.lines = &lines;
+    std::size_t k = 0;
+    bool in_block = false;
+    auto end_line = [&](std::size_t at) {
+        return at < tokens.size() ? tokens[at].line : last_line;
+    };
+    while (k < tokens.size()) {
+        const Token& t = tokens[k];
+        switch (t.kind) {
+            case Token::Data:
+                if (in_block) return block;
+                in_block = true;
+                ++k;
+                break;
+            case Token::Global:
+                if (in_block) return block;
+                ++k;
+                break;
+            case Token::Save:
+                // A frame's items belong to the frame; it ends at a bare "save_".
+                ++k;
+                if (Lower_Case(t.text) == "save_") break;
+                while (k < tokens.size() &&
+                       !(tokens[k].kind == Token::Save && Lower_Case(tokens[k].text) == "save_"))
+                    ++k;
+                ++k;
+                break;
+            case Token::Loop: {
+                Loop loop;
+                ++k;
+                while (k < tokens.size() && tokens[k].kind == Token::Tag)
+                    loop.tags.push_back(tokens[k++].text);
+                while (k < tokens.size() && tokens[k].kind == Token::Value)
+                    loop.values.push_back(tokens[k++]);
+                loop.end_line = end_line(k);
+                if (!loop.tags.empty()) block.loops.push_back(std::move(loop));
+                break;
+            }
+            case Token::Tag: {
+                Item item;
+                const std::string tag = t.text;
+                ++k;
+                for (; k < tokens.size() && tokens[k].kind == Token::Value; ++k)
+                    if (item.values++ == 0) item.value = tokens[k];
+                block.items.emplace(tag, std::move(item));
+                break;
+            }
+            case Token::Value:
+            case Token::Stop:
+                ++k;
+                break;
+        }
+    }
+    return block;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values.
+
+// One number of a value such as 0.1234(5); "?", "." and words that are no number give 0. A
+// number that is not finite is refused with the module's error naming the value's line; false
+// then.
+bool Read_Sigma_Word(const Block& block, const Token& token, float& value, float& sigma) {
     Array<float, 1> values(1), sigmas(1);
     int count = 0;
     Scoped_Restore keep(Strings_Error_State);
-    Get_Numbers_With_Sigma(word, values, sigmas, count);
+    Get_Numbers_With_Sigma(Is_Null(token) ? std::string_view() : token.text, values, sigmas, count);
     value = count >= 1 ? values(1) : 0.0f;
     sigma = count >= 1 ? sigmas(1) : 0.0f;
+    return !formats_detail::Refused_Not_Finite(token.line, block.Line(token.line));
 }
 
-// Rule S: a quoted symbol value after one of two item names, or on the line after the item.
-void Read_Symbol_Item(const Array<std::string, 1>& lines, int start, int last,
-                      std::string_view name1, std::string_view name2, std::string& text,
-                      std::size_t width, int* item_line = nullptr) {
-    last = std::min(last, lines.ubound());
-    auto value_of = [&](std::string_view name, int& line) {
-        std::string value;
-        const int before = line;
-        Find_Keyword_Text(lines, line, last, name, value);
-        Set_Text(value, value, width);
-        // The value may stand alone on the next line; only when the item itself was found.
-        const bool found = line >= lines.lbound() && line <= last &&
-                           (line != before || Contains_No_Case(lines(line), name));
-        if (found && item_line) *item_line = line;
-        if (value.empty() && found && line < last) {
-            Set_Text(value, Left_Adjusted(lines(line + 1)), width);
-            if (item_line) *item_line = line + 1;
-        }
-        return value;
-    };
-    int line = start;
-    text = value_of(name1, line);
-    if (text.empty() && !name2.empty()) text = value_of(name2, line);
-    if (text == "?" || text == "#") {
-        text.clear();
-        return;
-    }
-    std::string part;
-    text = Quoted_Part(text, part) ? part : std::string();
+// The item's value when it is one number with an optional uncertainty in parentheses, or (with
+// Plain) one plain number. A number that is not finite is refused as Read_Sigma_Word refuses it
+// (false, with the module's error).
+bool Item_Number(const Block& block, const Item* item, bool plain, float& value, float& sigma) {
+    if (item == nullptr || item->values != 1 || Is_Null(item->value)) return false;
+    const std::string& text = item->value.text;
+    if (plain && text.find('(') != std::string::npos) return false;
+    Array<float, 1> values(2), sigmas(2);
+    int count = 0;
+    Scoped_Restore keep(Strings_Error_State);
+    Get_Numbers_With_Sigma(text, values, sigmas, count);
+    if (formats_detail::Refused_Not_Finite(item->value.line, block.Line(item->value.line)))
+        return false;
+    if (count != 1 || Strings_Error) return false;
+    value = values(1);
+    sigma = sigmas(1);
+    return true;
 }
 
 // Rule R: the setting suffix written after a Hermann-Mauguin symbol, as the builder reads it.
 // A symbol that carries its suffix after a colon already (R -3 c:R, F d -3 m :2) is read so.
 std::string Rewrite_Setting_Suffix(std::string text, std::size_t width) {
     const std::size_t L = Trimmed(text).size();
-    if (L < 2 || text.find(':') != std::string::npos) return text;
+    if (L < 2 || text.find(':') != std::string::npos) return Fixed_Text(text, width);
     const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(text[L - 1])));
     const char before = static_cast<char>(std::toupper(static_cast<unsigned char>(text[L - 2])));
     std::string out = text.substr(0, L);
@@ -131,190 +290,271 @@ std::string Rewrite_Setting_Suffix(std::string text, std::size_t width) {
     return Fixed_Text(out, width);
 }
 
-// Rule O: quoted operator texts after the item and on the following lines, up to a blank line.
-// Returns the number of texts found; texts beyond the room of the table are not stored.
-int Collect_Operators(const Array<std::string, 1>& lines, int& start, int last,
-                      std::string_view name1, std::string_view name2, Array<std::string, 1>& texts,
-                      std::size_t width, bool& ended_by_blank, bool* item_found = nullptr) {
-    last = std::min(last, lines.ubound());
-    int count = 0;
-    auto add = [&](std::string_view text) {
-        std::string part;
-        if (!Quoted_Part(text, part)) return;
-        ++count;
-        if (count <= texts.size()) Set_Text(texts(count), part, width);
-    };
-    std::string value;
-    const int from = start;
-    Find_Keyword_Text(lines, start, last, name1, value);
-    if (value.empty()) Find_Keyword_Text(lines, start, last, name2, value);
-    if (item_found)
-        *item_found =
-            start != from ||
-            (from >= lines.lbound() && from <= last &&
-             (Contains_No_Case(lines(from), name1) || Contains_No_Case(lines(from), name2)));
-    value = Left_Adjusted(value);
-    if (!value.empty() && value[0] != '#' && value[0] != '?') add(value);
-    ended_by_blank = false;
-    for (int i = start + 1; i <= last; ++i) {
-        const std::string line = Left_Adjusted(lines(i));
-        if (line.empty()) {
-            ended_by_blank = true;
-            start = i + 1;
-            break;
-        }
-        if (line[0] == '#' || line[0] == '?') continue;
-        add(line);
+// The first line of a value that holds anything, without its blanks: a text field names its
+// symbol or title on it.
+std::string First_Line(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        const std::string line = Left_Adjusted(text.substr(0, nl));
+        if (!line.empty() || nl == std::string_view::npos) return line;
+        text.remove_prefix(nl + 1);
     }
-    return count;
+    return {};
 }
 
-// The value of an item that must be one plain number (no uncertainty); false leaves the
-// outputs as they were.
-bool Single_Number(const Array<std::string, 1>& lines, int& first, int last, std::string_view name,
-                   float& real, int& integer) {
-    Array<float, 1> reals(4);
-    Array<int, 1> integers(4);
-    int count = 0;
-    Scoped_Restore keep(Strings_Error_State);
-    Find_Keyword_Values(lines, first, last, name, reals, integers, count);
-    if (count != 1 || Strings_Error) return false;
-    real = reals(1);
-    integer = integers(1);
+struct Symbol_Value {
+    std::string text;
+    int line = 0;
+};
+
+Symbol_Value Symbol_Of(const Block& block, std::initializer_list<std::string_view> tags,
+                       std::size_t width) {
+    const Item* item = block.Find(tags);
+    if (item == nullptr || Is_Null(item->value)) return {};
+    const std::string text = First_Line(item->value.text);
+    if (text == "#") return {};
+    return {Fixed_Text(text, width), item->value.line};
+}
+
+Symbol_Value HM_Symbol_Of(const Block& block, std::size_t width) {
+    Symbol_Value s =
+        Symbol_Of(block, {"_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt"}, width);
+    if (!s.text.empty()) s.text = Rewrite_Setting_Suffix(s.text, width);
+    return s;
+}
+
+Symbol_Value Hall_Symbol_Of(const Block& block, std::size_t width) {
+    return Symbol_Of(block, {"_symmetry_space_group_name_hall", "_space_group_name_hall"}, width);
+}
+
+constexpr std::string_view Operator_Tags[] = {"_space_group_symop_operation_xyz",
+                                              "_symmetry_equiv_pos_as_xyz"};
+
+// A loop of the operators alone, written without quotes and with blanks inside (x, y, z): its
+// words are joined again until each holds the two commas of a triplet.
+std::vector<Token> Joined_Triplets(const std::vector<Token>& words) {
+    std::vector<Token> joined;
+    for (const Token& w : words) {
+        if (!joined.empty()) {
+            const std::string& text = joined.back().text;
+            if (!w.text.empty() && (std::count(text.begin(), text.end(), ',') < 2 ||
+                                    text.back() == ',' || w.text.front() == ',')) {
+                joined.back().text += w.text;
+                joined.back().unbalanced = joined.back().unbalanced || w.unbalanced;
+                continue;
+            }
+        }
+        joined.push_back(w);
+    }
+    return joined;
+}
+
+struct Operator_List {
+    std::vector<Token> texts;
+    int line = 0;        // of the first operator
+    int end_line = 0;    // where the list ended
+    bool found = false;  // an operator item or loop is there, whatever it holds
+};
+
+// The operators of either item name, from a loop (with or without ids, one or several to a
+// line, quoted or not) or from a single item.
+Operator_List Operators_Of(const Block& block) {
+    Operator_List list;
+    for (std::string_view tag : Operator_Tags) {
+        if (const Loop* loop = block.Find_Loop(tag)) {
+            list.found = true;
+            list.end_line = loop->end_line;
+            const int column = loop->Column(tag);
+            std::vector<Token> words;
+            if (loop->tags.size() == 1) {
+                words = Joined_Triplets(loop->values);
+            } else {
+                for (int r = 0; r < loop->Rows(); ++r) words.push_back(loop->At(r, column));
+            }
+            for (const Token& w : words)
+                if (!Is_Null(w)) list.texts.push_back(w);
+            if (!loop->Complete()) {
+                Token cut;
+                cut.line = loop->end_line;
+                cut.unbalanced = true;
+                list.texts.push_back(cut);
+            }
+            break;
+        }
+        if (const Item* item = block.Find(tag)) {
+            list.found = true;
+            list.end_line = item->value.line;
+            if (item->values > 0 && !Is_Null(item->value)) list.texts.push_back(item->value);
+            break;
+        }
+    }
+    if (!list.texts.empty()) list.line = list.texts.front().line;
+    return list;
+}
+
+// The cell values with their uncertainties: an item that is no single number leaves its
+// default (1, 1, 1, 90, 90, 90, uncertainties 0). Gamma_Line becomes the line of gamma's value
+// when it is read.
+void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
+    cell = Vec6{{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f}};
+    sigmas.v.fill(0.0f);
+    static constexpr const char* names[6] = {"_cell_length_a",   "_cell_length_b",
+                                             "_cell_length_c",   "_cell_angle_alpha",
+                                             "_cell_angle_beta", "_cell_angle_gamma"};
+    for (int k = 0; k < 6; ++k) {
+        const Item* item = block.Find(names[k]);
+        float value = 0.0f, sigma = 0.0f;
+        if (!Item_Number(block, item, false, value, sigma)) {
+            if (Format_Error) return;
+            continue;
+        }
+        cell(k + 1) = value;
+        sigmas(k + 1) = sigma;
+        if (k == 5) gamma_line = item->value.line;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Atoms.
+
+// The charge of each atom type the block names: its oxidation number, else the charge that its
+// symbol writes (Al3+). An oxidation number that is not finite is refused (the module's error).
+std::unordered_map<std::string, float> Type_Charges(const Block& block) {
+    std::unordered_map<std::string, float> charges;
+    auto add = [&](const Token& symbol, const Token* oxidation) {
+        if (Is_Null(symbol) || Format_Error) return;
+        float value = formats_detail::Charge_Of_Type_Symbol(symbol.text), sigma = 0.0f;
+        if (oxidation && !Is_Null(*oxidation) && !Read_Sigma_Word(block, *oxidation, value, sigma))
+            return;
+        charges.emplace(Lower_Case(symbol.text), value);
+    };
+    if (const Loop* loop = block.Find_Loop("_atom_type_symbol")) {
+        const int s = loop->Column("_atom_type_symbol");
+        const int o = loop->Column("_atom_type_oxidation_number");
+        for (int r = 0; r < loop->Rows(); ++r)
+            add(loop->At(r, s), o >= 0 ? &loop->At(r, o) : nullptr);
+    } else if (const Item* symbol = block.Find("_atom_type_symbol"); symbol && symbol->values > 0) {
+        const Item* oxidation = block.Find("_atom_type_oxidation_number");
+        add(symbol->value, oxidation && oxidation->values > 0 ? &oxidation->value : nullptr);
+    }
+    return charges;
+}
+
+// The first token of a loop that lost its closing quote, as a module error naming the loop.
+bool Quotes_Balanced(const Loop& loop, std::string_view what) {
+    for (const Token& t : loop.values)
+        if (t.unbalanced) {
+            Set_Format_Error(" => Unbalanced quotes in the " + std::string(what) + " at line " +
+                             std::to_string(t.line));
+            return false;
+        }
+    if (!loop.Complete()) {
+        Set_Format_Error(" => Incomplete row at the end of the " + std::string(what) + ", line " +
+                         std::to_string(loop.end_line));
+        return false;
+    }
     return true;
 }
 
-struct Loop_Column {
-    const char* name;
-    int column = 0;
-};
-
-// Reads a loop header from line `start`: the named columns get their column numbers; other
-// lines that begin with one of the prefixes are counted columns. Returns the first row line.
-int Read_Loop_Header(const Array<std::string, 1>& lines, int start, int last,
-                     std::initializer_list<std::string_view> prefixes, Loop_Column* columns,
-                     int n_columns) {
-    int seen = 0;
-    int i = start;
-    for (; i <= last; ++i) {
-        const std::string line = Left_Adjusted(lines(i));
-        bool header = false;
-        for (int k = 0; k < n_columns && !header; ++k)
-            if (Begins_With_No_Case(line, columns[k].name)) {
-                header = true;
-                if (columns[k].column == 0) columns[k].column = seen + 1;
-            }
-        for (std::string_view prefix : prefixes)
-            if (!header && Begins_With_No_Case(line, prefix)) header = true;
-        if (!header) break;
-        ++seen;
+// The anisotropic displacements of the block, by label: from the aniso loop (U or B values),
+// wherever it stands in the block, or from aniso columns of the atom loop itself.
+void Read_Aniso(const Block& block, std::vector<Atom_Record>& atoms, int& end_line) {
+    for (const char* kind : {"u", "b"}) {
+        const std::string prefix = std::string("_atom_site_aniso_") + kind + "_";
+        const Loop* loop = block.Find_Loop(prefix + "11");
+        if (loop == nullptr) continue;
+        int label = loop->Column("_atom_site_aniso_label");
+        if (label < 0) label = loop->Column("_atom_site_label");
+        int columns[6];
+        bool complete = label >= 0;
+        const char* const ij[6] = {"11", "22", "33", "12", "13", "23"};
+        for (int c = 0; c < 6; ++c) {
+            columns[c] = loop->Column(prefix + ij[c]);
+            complete = complete && columns[c] >= 0;
+        }
+        // A loop without all six components is no tensor: the atoms stay isotropic.
+        if (!complete) return;
+        if (!Quotes_Balanced(*loop, "aniso loop")) return;
+        // The first atom of each label, by the whole label: a prefix would give one atom
+        // another's tensor.
+        std::unordered_map<std::string, std::size_t> by_label;
+        for (std::size_t a = 0; a < atoms.size(); ++a) by_label.emplace(atoms[a].Label, a);
+        for (int r = 0; r < loop->Rows(); ++r) {
+            const auto found =
+                by_label.find(Fixed_Text(loop->At(r, label).text, Atom_Label_Length));
+            if (found == by_label.end()) continue;
+            Atom_Record& atom = atoms[found->second];
+            for (int c = 0; c < 6; ++c)
+                if (!Read_Sigma_Word(block, loop->At(r, columns[c]), atom.Aniso(c + 1),
+                                     atom.Aniso_Std(c + 1)))
+                    return;
+            atom.Aniso_Type = std::string(kind) + "_ij";
+            atom.Thermal_Type = "aniso";
+            atom.Biso = 0.0f;
+            atom.Biso_Std = 0.0f;
+        }
+        end_line = std::max(end_line, loop->end_line);
+        return;
     }
-    return i;
 }
 
-// Walks the rows of a loop from line `row`: rows may spread over several lines; a blank text,
-// an item or a "loop_" line ends the loop. `take` gets the words of each complete row and its
-// line; a malformed row ends the walk with the module error set. Returns the line that ended it.
-template <class Take>
-int Walk_Loop_Rows(const Array<std::string, 1>& lines, int row, int last, int minimum,
-                   std::string_view what, Take take) {
-    std::string pending;
-    Array<std::string, 1> words(CIF_Max_Row_Words);
-    int i = row;
-    for (; i <= last; ++i) {
-        if (Skipped_Row_Line(lines(i))) continue;
-        // An item, a loop or a block ends the loop; a row left incomplete is reported below.
-        const std::string line = Left_Adjusted(lines(i));
-        if (!line.empty() && (line[0] == '_' || Begins_With_No_Case(line, "loop_") ||
-                              Begins_With_No_Case(line, "data_")))
-            break;
-        pending = Left_Adjusted(std::string(Trimmed(pending)) + " " + line);
-        if (pending.empty()) break;
-        int count = 0;
-        Scoped_Restore keep(Strings_Error_State);
-        Split_Into_Words(pending, words, count);
-        if (Strings_Error && count <= CIF_Max_Row_Words) {
-            Set_Format_Error(" => Unbalanced quotes in the " + std::string(what) + " at line " +
-                             std::to_string(i));
-            return i;
-        }
-        if (count < minimum) continue;
-        if (!take(words, std::min(count, CIF_Max_Row_Words), i)) return i;
-        pending.clear();
-    }
-    if (!Trimmed(pending).empty()) {
-        Set_Format_Error(" => Incomplete row at the end of the " + std::string(what) + ", line " +
-                         std::to_string(std::min(i, last)));
-    }
-    return i;
-}
-
-}  // namespace
-
-void Get_CIF_Atoms(const Array<std::string, 1>& given, int& first, int last, int& count,
-                   Atom_List_Record& atoms) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
-    formats_detail::Reset_Atom_List(atoms);
-    count = 0;
-    last = std::min(last, lines.ubound());
-    first = std::max(first, lines.lbound());
-    for (int i = first; i <= last; ++i)
-        if (Contains_No_Case(lines(i), "_atom_site_")) {
-            first = i;
-            break;
-        }
-    enum { Label, Type, X, Y, Z, Occ, Uiso, Biso, N_Named };
-    Loop_Column columns[N_Named] = {{"_atom_site_label"},          {"_atom_site_type_symbol"},
-                                    {"_atom_site_fract_x"},        {"_atom_site_fract_y"},
-                                    {"_atom_site_fract_z"},        {"_atom_site_occupancy"},
-                                    {"_atom_site_U_iso_or_equiv"}, {"_atom_site_B_iso_or_equiv"}};
-    const int row = Read_Loop_Header(lines, first, last, {"_atom_site_", "_oxford_atom_site_"},
-                                     columns, N_Named);
-    if (columns[X].column == 0 || columns[Y].column == 0 || columns[Z].column == 0) {
+// The atoms of the block's atom-site loop, with the displacements of its aniso loop and the
+// charges of its atom types joined to them by label and type symbol; end_line is where the
+// last loop read ended.
+void Read_Atoms(const Block& block, std::vector<Atom_Record>& atoms, int& end_line) {
+    atoms.clear();
+    const Loop* loop = block.Find_Loop("_atom_site_fract_x");
+    if (loop == nullptr || loop->Column("_atom_site_fract_y") < 0 ||
+        loop->Column("_atom_site_fract_z") < 0) {
         Set_Format_Error(" Error reading atoms");
         return;
     }
-    int minimum = 0;
-    int widest = 0;
-    for (const Loop_Column& c : columns)
-        if (c.column > 0) {
-            ++minimum;
-            widest = std::max(widest, c.column);
-        }
-    std::vector<Atom_Record> read;
-    read.reserve(static_cast<std::size_t>(std::max(0, last - row + 1)));
-    auto take = [&](const Array<std::string, 1>& words, int n, int line) {
-        if (widest > n) {
-            Set_Format_Error(" => The atom loop has a column beyond the " +
-                             std::to_string(CIF_Max_Row_Words) + " words of a row, line " +
-                             std::to_string(line));
-            return false;
-        }
-        auto word = [&](int k) -> std::string {
-            return columns[k].column ? words(columns[k].column) : "";
+    if (!Quotes_Balanced(*loop, "atom loop")) return;
+    end_line = loop->end_line;
+    const int label = loop->Column("_atom_site_label");
+    const int type = loop->Column("_atom_site_type_symbol");
+    const int xyz[3] = {loop->Column("_atom_site_fract_x"), loop->Column("_atom_site_fract_y"),
+                        loop->Column("_atom_site_fract_z")};
+    const int occ = loop->Column("_atom_site_occupancy");
+    const int uiso = loop->Column("_atom_site_u_iso_or_equiv");
+    const int biso = loop->Column("_atom_site_b_iso_or_equiv");
+    const std::unordered_map<std::string, float> charges = Type_Charges(block);
+    if (Format_Error) return;
+    for (int r = 0; r < loop->Rows(); ++r) {
+        auto word = [&](int column) -> std::string {
+            return column >= 0 && !Is_Null(loop->At(r, column)) ? loop->At(r, column).text : "";
         };
         Atom_Record atom;
         Init_Atom_Site(atom);
-        Set_Text(atom.Label,
-                 columns[Label].column ? word(Label) : "Atom" + std::to_string(read.size() + 1),
+        Set_Text(atom.Label, label >= 0 ? word(label) : "Atom" + std::to_string(r + 1),
                  Atom_Label_Length);
-        const std::string type = columns[Type].column ? word(Type) : word(Label);
-        atom.Chem_Symbol = formats_detail::Chemical_Symbol_Of(type, "1234567890+-");
-        if (columns[Type].column)
-            Set_Text(atom.Scatt_Symbol, type, Scatt_Symbol_Length);
+        const std::string symbol = type >= 0 ? word(type) : word(label);
+        atom.Chem_Symbol = formats_detail::Chemical_Symbol_Of(symbol, "1234567890+-");
+        if (type >= 0)
+            Set_Text(atom.Scatt_Symbol, symbol, Scatt_Symbol_Length);
         else
             atom.Scatt_Symbol = atom.Chem_Symbol;
+        // The charge of the atom's type: its oxidation number where the block lists its types,
+        // else what the type symbol itself writes. A label (O2) tells no charge.
+        if (type >= 0) {
+            const auto c = charges.find(Lower_Case(symbol));
+            atom.Charge =
+                c != charges.end() ? c->second : formats_detail::Charge_Of_Type_Symbol(symbol);
+        }
         for (int k = 0; k < 3; ++k)
-            Read_Sigma_Word(word(X + k), atom.Position(k + 1), atom.Position_Std(k + 1));
+            if (!Read_Sigma_Word(block, loop->At(r, xyz[k]), atom.Position(k + 1),
+                                 atom.Position_Std(k + 1)))
+                return;
         atom.Occ = 1.0f;
-        if (columns[Occ].column) Read_Sigma_Word(word(Occ), atom.Occ, atom.Occ_Std);
+        if (occ >= 0 && !word(occ).empty() &&
+            !Read_Sigma_Word(block, loop->At(r, occ), atom.Occ, atom.Occ_Std))
+            return;
         float u = 0.0f, u_std = 0.0f;
-        if (columns[Uiso].column) {
-            Read_Sigma_Word(word(Uiso), u, u_std);
-        } else if (columns[Biso].column) {
+        if (uiso >= 0) {
+            if (!Read_Sigma_Word(block, loop->At(r, uiso), u, u_std)) return;
+        } else if (biso >= 0) {
             float b = 0.0f, b_std = 0.0f;
-            Read_Sigma_Word(word(Biso), b, b_std);
+            if (!Read_Sigma_Word(block, loop->At(r, biso), b, b_std)) return;
             u = b / Eight_Pi2;
             u_std = b_std / Eight_Pi2;
         }
@@ -322,70 +562,134 @@ void Get_CIF_Atoms(const Array<std::string, 1>& given, int& first, int last, int
         atom.Biso = Eight_Pi2 * u;
         atom.Biso_Std = Eight_Pi2 * u_std;
         atom.Aniso_Type = "u_ij";
-        read.push_back(atom);
-        return true;
-    };
-    first = Walk_Loop_Rows(lines, row, last, minimum, "atom loop", take);
-    if (Format_Error) return;
-
-    // The aniso loop, when all its seven columns are there.
-    int start = first;
-    bool found = false;
-    for (int i = start; i <= last; ++i)
-        if (Contains_No_Case(lines(i), "_atom_site_aniso_")) {
-            start = i;
-            found = true;
-            break;
-        }
-    Loop_Column aniso[7] = {{"_atom_site_aniso_label"}, {"_atom_site_aniso_U_11"},
-                            {"_atom_site_aniso_U_22"},  {"_atom_site_aniso_U_33"},
-                            {"_atom_site_aniso_U_12"},  {"_atom_site_aniso_U_13"},
-                            {"_atom_site_aniso_U_23"}};
-    if (found) {
-        const int aniso_row = Read_Loop_Header(lines, start, last, {"_atom_site_aniso"}, aniso, 7);
-        const bool complete = std::all_of(std::begin(aniso), std::end(aniso),
-                                          [](const Loop_Column& c) { return c.column > 0; });
-        if (complete) {
-            int widest_aniso = 0;
-            for (const Loop_Column& c : aniso) widest_aniso = std::max(widest_aniso, c.column);
-            // The first atom of each label, by the whole label: a prefix would give one atom
-            // another's tensor.
-            std::unordered_map<std::string, std::size_t> by_label;
-            for (std::size_t a = 0; a < read.size(); ++a) by_label.emplace(read[a].Label, a);
-            auto take_aniso = [&](const Array<std::string, 1>& words, int n, int line) {
-                if (widest_aniso > n) {
-                    Set_Format_Error(" => The aniso loop has a column beyond the " +
-                                     std::to_string(CIF_Max_Row_Words) + " words of a row, line " +
-                                     std::to_string(line));
-                    return false;
-                }
-                first = line;
-                const auto found_label =
-                    by_label.find(Fixed_Text(words(aniso[0].column), Atom_Label_Length));
-                if (found_label == by_label.end()) return true;
-                Atom_Record* it = &read[found_label->second];
-                for (int k = 1; k <= 6; ++k)
-                    Read_Sigma_Word(words(aniso[k].column), it->Aniso(k), it->Aniso_Std(k));
-                it->Thermal_Type = "aniso";
-                it->Biso = 0.0f;
-                it->Biso_Std = 0.0f;
-                return true;
-            };
-            Walk_Loop_Rows(lines, aniso_row, last, 7, "aniso loop", take_aniso);
-        }
+        atoms.push_back(atom);
     }
-    count = static_cast<int>(read.size());
-    if (count >= 1) {
-        Allocate_Atom_List(count, atoms);
-        for (int k = 1; k <= count; ++k) atoms.Atoms(k) = read[k - 1];
-    }
+    Read_Aniso(block, atoms, end_line);
 }
 
-void Get_CIF_Structure(const Array<std::string, 1>& given, int n, Cell_Type& cell,
+void Store_Atoms(const std::vector<Atom_Record>& read, Atom_List_Record& atoms) {
+    formats_detail::Reset_Atom_List(atoms);
+    const int count = static_cast<int>(read.size());
+    if (count < 1) return;
+    Allocate_Atom_List(count, atoms);
+    for (int k = 1; k <= count; ++k) atoms.Atoms(k) = read[static_cast<std::size_t>(k - 1)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The space group: the file's operators where it gives them (they fix the setting and the
+// origin, which a symbol written without its origin choice does not), the symbol otherwise.
+
+bool Build_From_Symbol(const Symbol_Value& symbol, SpaceGroup_Record& group, std::string& reason) {
+    const Scoped_Restore error(Symmetry_Error_State);
+    Set_SpaceGroup(symbol.text, group);
+    if (!Symmetry_Error && group.Multiplicity > 0) return true;
+    reason = Trimmed(Left_Adjusted(Symmetry_Error_Text));
+    Reset_SpaceGroup(group);
+    return false;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(Trimmed(text)) + "\"";
+}
+
+// The group of the block: its operators, checked against its symbol (Hermann-Mauguin, else
+// Hall) with a warning where they disagree; without operators the Hermann-Mauguin symbol, and
+// the Hall symbol where that cannot be read.
+bool Build_Block_Group(const Block& block, SpaceGroup_Record& group) {
+    const Symbol_Value hm = HM_Symbol_Of(block, Symbol_Width);
+    const Symbol_Value hall = Hall_Symbol_Of(block, Symbol_Width);
+    const Operator_List ops = Operators_Of(block);
+    for (const Token& t : ops.texts)
+        if (t.unbalanced) {
+            Set_Format_Error(
+                " => Unbalanced quotes or an incomplete row in the symmetry "
+                "operators at line " +
+                std::to_string(t.line));
+            return false;
+        }
+    const int n = static_cast<int>(ops.texts.size());
+    if (n > CIF_Max_Operators) {
+        Set_Format_Error(" => More than 192 symmetry operators in this block");
+        return false;
+    }
+    if (n == 0) {
+        if (hm.text.empty() && hall.text.empty()) {
+            Set_Format_Error(" => No Space Group/No Symmetry information in this file ");
+            return false;
+        }
+        std::string reason;
+        if (!hm.text.empty() && Build_From_Symbol(hm, group, reason)) return true;
+        if (hall.text.empty()) return formats_detail::Build_Group_Checked(hm.text, group);
+        if (!hm.text.empty())
+            Format_Warning_State.Set("line " + std::to_string(hm.line) + ": the space group " +
+                                     Quoted(hm.text) + " cannot be read, the Hall symbol " +
+                                     Quoted(hall.text) + " is used (" + reason + ")");
+        return formats_detail::Build_Group_Checked(hall.text, group);
+    }
+
+    Array<std::string, 1> texts(n);
+    for (int k = 1; k <= n; ++k)
+        Set_Text(texts(k), ops.texts[static_cast<std::size_t>(k - 1)].text, Operator_Width);
+    {
+        const Scoped_Restore error(Symmetry_Error_State);
+        Set_SpaceGroup(" ", group, &texts, n, "GEN");
+        if (Symmetry_Error || group.Multiplicity <= 0) {
+            const std::string reason(Trimmed(Left_Adjusted(Symmetry_Error_Text)));
+            Reset_SpaceGroup(group);
+            std::string ignored;
+            for (const Symbol_Value* s : {&hm, &hall}) {
+                if (s->text.empty() || !Build_From_Symbol(*s, group, ignored)) continue;
+                Format_Warning_State.Set("line " + std::to_string(ops.line) +
+                                         ": the symmetry operators do not form a space group, " +
+                                         Quoted(s->text) + " is used (" + reason + ")");
+                return true;
+            }
+            Set_Format_Error(" => The space group given by the operators at line " +
+                             std::to_string(ops.line) + " could not be built: " + reason);
+            return false;
+        }
+    }
+    // The symbol, where the file gives one, must name the same operators.
+    for (const Symbol_Value* s : {&hm, &hall}) {
+        if (s->text.empty()) continue;
+        SpaceGroup_Record named;
+        std::string reason;
+        if (!Build_From_Symbol(*s, named, reason)) {
+            if (s == &hm && !hall.text.empty()) continue;
+            Format_Warning_State.Set(
+                "line " + std::to_string(s->line) + ": the space group " + Quoted(s->text) +
+                " cannot be read, the file's symmetry operators are used (" + reason + ")");
+            break;
+        }
+        if (!Same_Operator_Set(named, group))
+            Format_Warning_State.Set("line " + std::to_string(s->line) + ": the space group " +
+                                     Quoted(s->text) +
+                                     " does not have the file's symmetry operators (other "
+                                     "origin or setting); the operators are used");
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int& count,
+                   Atom_List_Record& atoms) {
+    formats_detail::Reset_Atom_List(atoms);
+    count = 0;
+    const Block block = Parse_Block(lines, first, last);
+    std::vector<Atom_Record> read;
+    int end_line = first;
+    Read_Atoms(block, read, end_line);
+    if (Format_Error) return;
+    first = end_line;
+    count = static_cast<int>(read.size());
+    Store_Atoms(read, atoms);
+}
+
+void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
                        SpaceGroup_Record& group, Atom_List_Record& atoms,
                        std::optional<std::string_view> frame, std::optional<int> block) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     Format_Warning_State.Clear();
@@ -405,50 +709,22 @@ void Get_CIF_Structure(const Array<std::string, 1>& given, int n, Cell_Type& cel
     int first = n, last = n;
     table.Range(block.value_or(1), n, first, last);
 
+    const Block parsed = Parse_Block(lines, first, last);
     Vec6 values, sigmas;
-    int start = first;
-    Get_CIF_Cell(lines, start, last, values, &sigmas);
+    int gamma_line = first;
+    Read_Cell(parsed, values, sigmas, gamma_line);
     if (Format_Error) return;
     Setup_Cell_Metrics(
         Vec3{{values(1), values(2), values(3)}}, Vec3{{values(4), values(5), values(6)}}, cell,
         frame ? *frame : std::string_view("A"), Vec3{{sigmas(1), sigmas(2), sigmas(3)}},
         Vec3{{sigmas(4), sigmas(5), sigmas(6)}});
 
-    start = first;
-    int count = 0;
-    Get_CIF_Atoms(lines, start, last, count, atoms);
+    std::vector<Atom_Record> read;
+    int end_line = first;
+    Read_Atoms(parsed, read, end_line);
     if (Format_Error) return;
-
-    std::string symbol;
-    int symbol_line = 0;
-    Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_H-M",
-                     "_space_group_name_H-M_alt", symbol, Symbol_Width, &symbol_line);
-    if (!symbol.empty()) symbol = Rewrite_Setting_Suffix(symbol, Symbol_Width);
-    if (symbol.empty())
-        Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_Hall",
-                         "_space_group_name_Hall", symbol, Symbol_Width, &symbol_line);
-    // The operator loop stands in for a symbol that cannot be read.
-    Array<std::string, 1> texts(CIF_Max_Operators);
-    start = first;
-    bool ended = false, loop = false;
-    const int found =
-        Collect_Operators(lines, start, last, "_symmetry_equiv_pos_as_xyz",
-                          "_space_group_symop_operation_xyz", texts, Operator_Width, ended, &loop);
-    if (symbol.empty() && found == 0) {
-        Set_Format_Error(" => No Space Group/No Symmetry information in this file ");
-        return;
-    }
-    if (symbol.empty() && found > CIF_Max_Operators) {
-        Set_Format_Error(" => More than 192 symmetry operators in this block");
-        return;
-    }
-    // Quoted texts that follow no operator item are no operators for a symbol to give way to.
-    const int usable = loop && found <= CIF_Max_Operators ? found : 0;
-    const bool built = symbol.empty()
-                           ? formats_detail::Build_Group_Checked("  ", group, &texts, found, "GEN")
-                           : formats_detail::Build_Group_Or_Operators(symbol, symbol_line, group,
-                                                                      texts, usable, "GEN");
-    if (!built) return;
+    Store_Atoms(read, atoms);
+    if (!Build_Block_Group(parsed, group)) return;
 
     for (int a = 1; a <= atoms.Atom_Count; ++a) {
         Atom_Record& atom = atoms.Atoms(a);
@@ -465,80 +741,51 @@ void Get_CIF_Structure(const Array<std::string, 1>& given, int n, Cell_Type& cel
     }
 }
 
-void Get_CIF_Cell(const Array<std::string, 1>& given, int& first, int last, Vec6& cell,
+void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6& cell,
                   Vec6* std_cell) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
-    const Vec6 defaults{{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f}};
-    cell = defaults;
-    if (std_cell) std_cell->v.fill(0.0f);
-    static constexpr const char* names[6] = {"_cell_length_a",   "_cell_length_b",
-                                             "_cell_length_c",   "_cell_angle_alpha",
-                                             "_cell_angle_beta", "_cell_angle_gamma"};
-    const int entry = first;
-    Array<float, 1> values(4), sigmas(4);
-    Scoped_Restore keep(Strings_Error_State);
-    for (int k = 0; k < 6; ++k) {
-        int line = entry;
-        int count = 0;
-        Find_Keyword_Values_Sigma(lines, line, last, names[k], values, sigmas, count);
-        if (count == 1) {
-            cell(k + 1) = values(1);
-            if (std_cell) (*std_cell)(k + 1) = sigmas(1);
-        }
-        if (k == 5) first = line;
-    }
+    Vec6 sigmas;
+    Read_Cell(Parse_Block(lines, first, last), cell, sigmas, first);
+    if (std_cell) *std_cell = sigmas;
 }
 
-void Get_CIF_ChemName(const Array<std::string, 1>& given, int& first, int last, std::string& name) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
-    Find_Keyword_Text_Values(lines, first, last, "_chemical_name_common", name);
-    if (Trimmed(name).empty())
-        Find_Keyword_Text_Values(lines, first, last, "_chemical_name_systematic", name);
-    name = std::string(Trimmed(name));
-    if (name.empty()) return;
-    if (name == "; ?" || name == "#") {
-        name.clear();
-        return;
-    }
-    std::string part;
-    if (Quoted_Part(name, part)) name = part;
+void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, std::string& name) {
+    const Block block = Parse_Block(lines, first, last);
+    name.clear();
+    const Item* item = block.Find({"_chemical_name_common", "_chemical_name_systematic"});
+    if (item == nullptr || Is_Null(item->value)) return;
+    name = First_Line(item->value.text);
+    if (name == "#") name.clear();
 }
 
-void Get_CIF_Formula(const Array<std::string, 1>& given, int& first, int last, int& count,
+void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, int& count,
                      Array<std::string, 1>& species, Array<float, 1>* counts) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     count = 0;
     species.fill(std::string());
     if (counts) counts->fill(0.0f);
-    std::string text;
-    Find_Keyword_Text_Values(lines, first, last, "_chemical_formula_sum", text);
-    if (Trimmed(text).empty()) {
-        if (first + 1 > std::min(last, lines.ubound())) return;
-        text = lines(first + 1);
-    }
-    text = Left_Adjusted(text);
-    if (text.empty() || text[0] == '?') return;
-    const auto a = text.find('\'');
-    const auto b = text.rfind('\'');
-    if (a == std::string::npos || a == b) return;
+    const Block block = Parse_Block(lines, first, last);
+    const Item* item = block.Find({"_chemical_formula_sum"});
+    if (item == nullptr || Is_Null(item->value)) return;
+    std::string text = item->value.text;
+    std::replace(text.begin(), text.end(), '\n', ' ');
     Array<std::string, 1> words(15);
     int n = 0;
     Scoped_Restore keep(Strings_Error_State);
-    Split_Into_Words(text.substr(a + 1, b - a - 1), words, n);
+    Split_Into_Words(text, words, n);
     n = std::min({n, 15, species.size()});
     Array<float, 1> reals(2);
     Array<int, 1> integers(2);
     // A number after the element symbol; a one-letter symbol is taken only when what follows
     // reads as a number that is not an exponent (Fe, Se and Ce hold an "e").
+    // A count that is not finite (C1e400) stops the formula with the module's error.
+    bool refused = false;
     auto number_from = [&](const std::string& word, std::size_t from, float& value) {
         if (word.size() < from) return false;
         const std::string rest = word.substr(from - 1);
         if (!std::isdigit(static_cast<unsigned char>(rest[0])) && rest[0] != '.') return false;
         int c = 0;
         GETNUM(rest, reals, integers, c);
+        refused =
+            formats_detail::Refused_Not_Finite(item->value.line, block.Line(item->value.line));
         if (c != 1 || Strings_Error) return false;
         value = reals(1);
         return true;
@@ -552,9 +799,11 @@ void Get_CIF_Formula(const Array<std::string, 1>& given, int& first, int last, i
         } else if (number_from(word, 2, value)) {
             symbol = word.substr(0, 1);
         } else {
+            if (refused) return;
             symbol = word.substr(0, 2);
             value = 1.0f;
             if (word.size() >= 3 && !number_from(word, 3, value)) value = 1.0f;
+            if (refused) return;
         }
         species(i) = symbol;
         if (counts && i <= counts->size()) (*counts)(i) = value;
@@ -562,65 +811,68 @@ void Get_CIF_Formula(const Array<std::string, 1>& given, int& first, int last, i
     count = n;
 }
 
-void Get_CIF_Hall(const Array<std::string, 1>& given, int& first, int last, std::string& symbol,
+void Get_CIF_Hall(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                   std::size_t width) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
-    Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_Hall",
-                     "_space_group_name_Hall", symbol, width);
+    const Symbol_Value s = Hall_Symbol_Of(Parse_Block(lines, first, last), width);
+    symbol = s.text;
+    if (s.line > 0) first = s.line;
 }
 
-void Get_CIF_HM(const Array<std::string, 1>& given, int& first, int last, std::string& symbol,
+void Get_CIF_HM(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                 std::size_t width) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
-    Read_Symbol_Item(lines, first, last, "_symmetry_space_group_name_H-M",
-                     "_space_group_name_H-M_alt", symbol, width);
-    if (!symbol.empty()) symbol = Rewrite_Setting_Suffix(symbol, width);
+    const Symbol_Value s = HM_Symbol_Of(Parse_Block(lines, first, last), width);
+    symbol = s.text;
+    if (s.line > 0) first = s.line;
 }
 
-void Get_CIF_Wave(const Array<std::string, 1>& given, int& first, int last, float& wavelength) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
+void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, float& wavelength) {
     wavelength = 0.71073f;
-    int integer = 0;
-    Single_Number(lines, first, last, "_diffrn_radiation_wavelength", wavelength, integer);
+    const Block block = Parse_Block(lines, first, last);
+    const Item* item = block.Find("_diffrn_radiation_wavelength");
+    float value = 0.0f, sigma = 0.0f;
+    if (!Item_Number(block, item, true, value, sigma)) return;
+    wavelength = value;
+    first = item->value.line;
 }
 
-void Get_CIF_Symops(const Array<std::string, 1>& given, int& first, int last, int& count,
+void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, int& count,
                     Array<std::string, 1>& operators, std::size_t width) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
     operators.fill(std::string());
-    bool ended = false;
-    const int found =
-        Collect_Operators(lines, first, last, "_symmetry_equiv_pos_as_xyz",
-                          "_space_group_symop_operation_xyz", operators, width, ended);
-    count = std::min(found, operators.size());
+    count = 0;
+    const Operator_List ops = Operators_Of(Parse_Block(lines, first, last));
+    for (const Token& t : ops.texts) {
+        if (t.unbalanced) continue;
+        if (count >= operators.size()) break;
+        Set_Text(operators(++count), t.text, width);
+    }
+    if (ops.found) first = ops.end_line;
 }
 
-void Get_CIF_Title(const Array<std::string, 1>& given, int& first, int last, std::string& title) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
-    last = std::min(last, lines.ubound());
-    Find_Keyword_Text_Values(lines, first, last, "_publ_section_title", title);
-    if (Trimmed(title).empty() && first + 1 <= last) title = Left_Adjusted(lines(first + 1));
-    title = std::string(Trimmed(title));
-    if (title == "; ?" || title == "#") {
-        title.clear();
+void Get_CIF_Title(const Array<std::string, 1>& lines, int& first, int last, std::string& title) {
+    title.clear();
+    const Block block = Parse_Block(lines, first, last);
+    const Item* item = block.Find({"_publ_section_title"});
+    if (item == nullptr || Is_Null(item->value)) return;
+    title = First_Line(item->value.text);
+    if (title == "?" || title == "#") title.clear();
+    first = item->value.line;
+}
+
+void Get_CIF_Z(const Array<std::string, 1>& lines, int& first, int last, int& z) {
+    z = 0;
+    const Block block = Parse_Block(lines, first, last);
+    const Item* item = block.Find("_cell_formula_units_Z");
+    float value = 0.0f, sigma = 0.0f;
+    if (!Item_Number(block, item, true, value, sigma)) return;
+    // 2^31: the first magnitude an integer does not hold (as a single-precision value, the
+    // integers just below it round to it too).
+    if (!(std::fabs(value) < 2147483648.0f)) {
+        formats_detail::Refuse_Number(item->value.text, item->value.line,
+                                      block.Line(item->value.line), true);
         return;
     }
-    if (title.size() < 4) title = first + 2 <= last ? Left_Adjusted(lines(first + 2)) : "";
-    std::string part;
-    if (Quoted_Part(title, part)) title = part;
-}
-
-void Get_CIF_Z(const Array<std::string, 1>& given, int& first, int last, int& z) {
-    Array<std::string, 1> copy;
-    const Array<std::string, 1>& lines = Underscore_Names(given, copy);
-    z = 0;
-    float real = 0.0f;
-    Single_Number(lines, first, last, "_cell_formula_units_Z", real, z);
+    z = static_cast<int>(value);
+    first = item->value.line;
 }
 
 }  // namespace quarnel

@@ -11,6 +11,7 @@
 #include "formats/formats_core.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_format.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
 
@@ -93,8 +94,15 @@ std::string Scattering_Symbol(const Atom_Record& atom) {
 
 void Put_Symmetry_And_Cell(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& group) {
     put(Padded("_symmetry_cell_setting", 37) + "?");
-    put("_symmetry_space_group_name_H-M       '" + std::string(Trimmed(group.HM_Symbol)) + "'");
-    put("_symmetry_space_group_name_Hall      '" + std::string(Trimmed(group.Hall_Symbol)) + "'");
+    // A symbol that does not build exactly these operators (a group in another origin) would
+    // give the next reader another group: the operator loop alone names it then.
+    auto symbol = [&group](std::string_view text) {
+        return Symbol_Builds_Group(text, group) ? "'" + std::string(Trimmed(text)) + "'"
+                                                : std::string("?");
+    };
+    put("_symmetry_space_group_name_H-M       " + symbol(group.HM_Symbol));
+    put("_symmetry_space_group_name_Hall      " +
+        symbol(formats_detail::Left_Adjusted(group.Hall_Symbol)));
     put.Blank();
     put("loop_");
     put("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
@@ -129,31 +137,22 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
     put("    _atom_site_type_symbol");
 
     const int n = std::min(atoms.Atom_Count, atoms.Atoms.size());
-    // Occupancies per site relative to the first site, which two coinciding first atoms share.
+    // The chemical occupancy of each site, and its uncertainty.
     std::vector<float> occ(static_cast<std::size_t>(std::max(n, 0)) + 1), occ_std(occ.size());
+    std::vector<Site_Occupancy> sites;
     const float general = static_cast<float>(group.Multiplicity);
+    for (int i = 1; i <= n; ++i) {
+        const Atom_Record& a = atoms.Atoms(i);
+        sites.push_back({a.Position, a.Occ, a.Mult});
+    }
+    const float scale = Occupancy_Normaliser(sites, general);
     for (int i = 1; i <= n; ++i) {
         const Atom_Record& a = atoms.Atoms(i);
         // Without multiplicities the ratio M/m is unknown: the occupancy stands as given.
         const float ratio =
             a.Mult >= 1 && general >= 1.0f ? general / static_cast<float>(a.Mult) : 1.0f;
-        occ[static_cast<std::size_t>(i)] = a.Occ * ratio;
-        occ_std[static_cast<std::size_t>(i)] = a.Occ_Std * ratio;
-    }
-    if (n >= 1) {
-        float scale = occ[1];
-        if (n >= 2) {
-            const Vec3& p = atoms.Atoms(1).Position;
-            const Vec3& q = atoms.Atoms(2).Position;
-            if (std::fabs(p(1) - q(1)) + std::fabs(p(2) - q(2)) + std::fabs(p(3) - q(3)) < 0.001f)
-                scale += occ[2];
-        }
-        // A scale that is not positive would turn the uncertainties negative: none is applied.
-        scale = Occupancy_Normaliser(scale, general, atoms.Atoms(1).Mult);
-        for (int i = 1; i <= n; ++i) {
-            occ[static_cast<std::size_t>(i)] /= scale;
-            occ_std[static_cast<std::size_t>(i)] /= scale;
-        }
+        occ[static_cast<std::size_t>(i)] = a.Occ * ratio / scale;
+        occ_std[static_cast<std::size_t>(i)] = a.Occ_Std * ratio / scale;
     }
 
     std::vector<std::string> aniso_rows;

@@ -9,6 +9,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
+#include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_orbits.h"
 
@@ -64,6 +65,28 @@ void Block_Table::Range(int k, int n, int& first, int& last) const {
     last = k < Max_Blocks ? Starts(k + 1) : n;
 }
 
+void Refuse_Number(std::string_view word, int line, std::string_view text, bool integer) {
+    std::string place = line > 0 ? "line " + std::to_string(line) : std::string();
+    if (!Reading_File.empty()) place += (place.empty() ? "" : " of ") + Reading_File;
+    Set_Format_Error(" => " + Number_Refusal_Text(word, place, text, integer));
+}
+
+bool Refused_Not_Finite(int line, std::string_view text) {
+    if (Strings_Non_Finite_Word.empty()) return false;
+    // The keyword searches read their numbers in lower case: the word is named as the line
+    // writes it.
+    std::string word = Strings_Non_Finite_Word, rest(text), candidate;
+    const std::string wanted = Lower_Case(word);
+    for (Cut_First_Word(rest, nullptr, &candidate); !candidate.empty();
+         Cut_First_Word(rest, nullptr, &candidate))
+        if (Lower_Case(candidate) == wanted) {
+            word = candidate;
+            break;
+        }
+    Refuse_Number(word, line, text);
+    return true;
+}
+
 std::string Left_Adjusted(std::string_view text) {
     std::size_t k = 0;
     while (k < text.size() && text[k] == ' ') ++k;
@@ -90,6 +113,40 @@ std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_lette
         return symbol;
     symbol += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
     return symbol;
+}
+
+float Charge_Of_Type_Symbol(std::string_view symbol) {
+    symbol = Trimmed(symbol);
+    std::size_t k = 0;
+    while (k < symbol.size() && k < 2 && std::isalpha(static_cast<unsigned char>(symbol[k]))) ++k;
+    if (k == 0) return 0.0f;
+    std::string_view rest = symbol.substr(k);
+    if (rest.empty()) return 0.0f;
+    auto sign_of = [](char c) { return c == '+' ? 1.0f : c == '-' ? -1.0f : 0.0f; };
+    float sign = sign_of(rest.back());
+    std::string_view digits = rest.substr(0, rest.size() - 1);
+    if (sign == 0.0f) {
+        sign = sign_of(rest.front());
+        digits = rest.substr(1);
+    }
+    if (sign == 0.0f) return 0.0f;
+    if (digits.empty()) return sign;
+    float value = 0.0f, scale = 0.0f;
+    for (char c : digits) {
+        if (c == '.' && scale == 0.0f) {
+            scale = 0.1f;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (scale == 0.0f) {
+                value = 10.0f * value + static_cast<float>(c - '0');
+            } else {
+                value += scale * static_cast<float>(c - '0');
+                scale /= 10.0f;
+            }
+        } else {
+            return 0.0f;
+        }
+    }
+    return sign * value;
 }
 
 bool Quoted_Part(std::string_view text, std::string& part) {

@@ -62,6 +62,20 @@ struct Block_Table {
     void Range(int k, int n, int& first, int& last) const;
 };
 
+// The file whose lines the structure readers read, named where they refuse a number: set by the
+// structure loader for the length of the reader's call; empty when a caller hands the readers
+// lines of its own.
+inline std::string Reading_File;
+
+// Refuses a number that the readers cannot hold (not finite, or beyond the range of an integer
+// field) through the module's error, naming the line by its number (0 when the reader does not
+// know it) and file, and by its text.
+void Refuse_Number(std::string_view word, int line, std::string_view text, bool integer = false);
+// After a line's numbers were read (GETNUM, Get_Numbers_With_Sigma or a keyword search that
+// reads them): true, with the number refused as Refuse_Number does, when the reading stopped at
+// a number that is not finite.
+bool Refused_Not_Finite(int line, std::string_view text);
+
 // The text with its leading blanks removed (and no trailing blanks).
 std::string Left_Adjusted(std::string_view text);
 // True when the left-adjusted text begins with the prefix, compared without regard to case.
@@ -69,6 +83,10 @@ bool Begins_With_No_Case(std::string_view text, std::string_view prefix);
 // Chemical symbol of a species or label word: its first letter in upper case, followed by the
 // second in lower case unless the second is blank or one of the characters given.
 std::string Chemical_Symbol_Of(std::string_view word, std::string_view not_letters);
+// The ionic charge that a species or atom-type symbol writes after its element: digits and a
+// sign (Fe3+, O2-, Fe2.5+), a sign and digits (Fe+3, O-2) or a sign alone (Na+, Cl-); 0 for a
+// symbol that writes none (Fe, Si4, O1).
+float Charge_Of_Type_Symbol(std::string_view symbol);
 // The text strictly between the first and the last apostrophe (or, failing two apostrophes,
 // double quote) at different positions; false when there is no such pair.
 bool Quoted_Part(std::string_view text, std::string& part);

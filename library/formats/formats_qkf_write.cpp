@@ -11,6 +11,8 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_format.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_texts.h"
 
 namespace quarnel {
 
@@ -189,6 +191,34 @@ void Put_Molecule(const Molecule_Record& m, Unit_Writer& write) {
     }
 }
 
+// Generators of the group: its reduced operators, the inversion through its centre and its
+// centring translations.
+std::vector<std::string> Generator_Texts(const SpaceGroup_Record& group) {
+    std::vector<std::string> texts;
+    const int n = std::min({group.Num_Reduced_Ops, group.Multiplicity, group.Operators.size()});
+    for (int i = 1; i <= n; ++i) {
+        std::string text;
+        Format_Operator_Text(group.Operators(i).Rotation, group.Operators(i).Translation, text);
+        texts.push_back(text);
+    }
+    const IMat3 identity = IMat3::identity();
+    IMat3 minus;
+    for (int i = 1; i <= 3; ++i) minus(i, i) = -1;
+    std::string text;
+    if (group.Centring == 0 || group.Centring == 2) {
+        Vec3 t;
+        if (group.Centring == 0)
+            for (int i = 1; i <= 3; ++i) t(i) = 2.0f * group.Centre_Position(i);
+        Format_Operator_Text(minus, t, text);
+        texts.push_back(text);
+    }
+    for (int L = 2; L <= std::min(group.Num_Lattice_Points, group.Centring_Vectors.size()); ++L) {
+        Format_Operator_Text(identity, group.Centring_Vectors(L), text);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 void Put_Header(Unit_Writer& write, const Cell_Type& cell, const SpaceGroup_Record& group,
                 std::optional<std::string_view> title) {
     if (title) write("TITLE " + std::string(Trimmed(*title)));
@@ -201,13 +231,13 @@ void Put_Header(Unit_Writer& write, const Cell_Type& cell, const SpaceGroup_Reco
     for (int i = 1; i <= 3; ++i) line += Value_Column(cell.Angles(i), cell.Angles_Std(i), 16);
     write(line);
     write("!     Space Group # " + Int_Field(group.Number, 3));
-    if (!Trimmed(group.HM_Symbol).empty()) {
+    if (Symbol_Builds_Group(group.HM_Symbol, group)) {
         write("Spgr  " + Padded(group.HM_Symbol, 20));
     } else {
-        // No symbol to name the group by: its operators rebuild it on reading.
-        const int n = std::min(group.Multiplicity, group.Operator_Texts.size());
-        for (int i = 1; i <= n; ++i)
-            write("SYMM  " + std::string(Trimmed(group.Operator_Texts(i))));
+        // No symbol builds these operators (a group in another origin, or none of the table):
+        // its generators rebuild it exactly on reading.
+        write("!  Generators of the space group (no symbol names it in this setting)");
+        for (const std::string& text : Generator_Texts(group)) write("GEN  " + text);
     }
 }
 

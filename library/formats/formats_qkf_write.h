@@ -16,8 +16,10 @@
 
 namespace quarnel {
 
-// Header and atom block. A group without a Hermann-Mauguin symbol is written by its operators
-// (SYMM lines) in place of the Spgr line.
+// Header and atom block. A group whose Hermann-Mauguin symbol does not build exactly its
+// operators (one in another origin, or none of the table) is written by its generators (GEN
+// lines: the reduced operators, the inversion and the centring translations) in place of the
+// Spgr line, so that the file is read back to the same operators.
 void Write_QKF(int unit, const Cell_Type& cell, const SpaceGroup_Record& group,
                const Atom_List_Record& atoms, std::optional<std::string_view> title = std::nullopt);
 

@@ -8,6 +8,7 @@
 #include "formats/formats_core.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
+#include "symmetry/symmetry_texts.h"
 
 namespace quarnel {
 
@@ -42,7 +43,9 @@ int Lattice_Code(const SpaceGroup_Record& group) {
         default:
             break;
     }
-    return group.Centring == 1 ? -magnitude : magnitude;
+    // SHELX knows only the centre at the origin: a centre elsewhere is written with the
+    // operators it gives (below), the lattice then taken as acentric.
+    return group.Centring == 2 ? magnitude : -magnitude;
 }
 
 // The U values of an atom as SHELX takes them: one isotropic U, or U11 .. U23.
@@ -73,13 +76,27 @@ void Write_SHELX_Instructions(std::string_view file_name, int mode, std::string_
     for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Lengths_Std(i), 8, 4);
     for (int i = 1; i <= 3; ++i) out += Number_Field(cell.Angles_Std(i), 7, 3);
     out += '\n';
-    if (group.Centring == 0) {
-        out += " ERROR: Origin not at -1 \n";
-    } else {
+    {
         out += "LATT " + Int_Field(Lattice_Code(group), 2) + '\n';
+        auto symm = [&out](std::string_view text) {
+            out += "SYMM " + Padded(Upper_Case(Trimmed(text)), 50) + '\n';
+        };
         const int n_ops = std::min(group.Num_Reduced_Ops, group.Operator_Texts.size());
-        for (int i = 2; i <= n_ops; ++i)
-            out += "SYMM " + Padded(Upper_Case(group.Operator_Texts(i)), 50) + '\n';
+        for (int i = 2; i <= n_ops; ++i) symm(group.Operator_Texts(i));
+        // The operators that LATT cannot give: those of a centre away from the origin (the
+        // reduced operators times that inversion follow them in the record) and the centring
+        // translations of a lattice that has no code.
+        if (group.Centring == 0)
+            for (int i = n_ops + 1; i <= std::min(2 * n_ops, group.Operator_Texts.size()); ++i)
+                symm(group.Operator_Texts(i));
+        if (group.Lattice_Type == "Z") {
+            std::string text;
+            for (int L = 2; L <= std::min(group.Num_Lattice_Points, group.Centring_Vectors.size());
+                 ++L) {
+                Format_Operator_Text(IMat3::identity(), group.Centring_Vectors(L), text);
+                symm(text);
+            }
+        }
         const int n_atoms = std::min(atoms.Atom_Count, atoms.Atoms.size());
         // Species in the order the atoms first name them; atom lines refer to them by number.
         std::vector<std::string> species;

@@ -50,9 +50,18 @@ void Pause_At_End(std::string_view prompt) {
     Console_Answer();
 }
 
+void Hold_Run_Outputs(std::string_view job) {
+    rt::Remove_Left_Temporaries(job);
+    rt::Hold_Outputs();
+}
+
 int End_Program(bool run_complete) {
     rt::Close_All_Units();
     int status = run_complete ? 0 : 1;
+    if (!run_complete)
+        rt::Discard_Outputs();
+    else if (rt::Commit_Outputs() != rt::IO_OK)
+        status = 1;
     std::fflush(stdout);
     for (const std::string& name : rt::Failed_Output_Files()) {
         std::fprintf(stderr, " => Error writing file: %s\n", name.c_str());

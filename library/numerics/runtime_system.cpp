@@ -44,6 +44,12 @@ double Cpu_Time() {
     return static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+double Elapsed_Seconds() {
+    // The origin is the first reading: the program's start, as the first one is taken then.
+    static const auto origin = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
+}
+
 Date_Time Local_Date_Time() {
     using namespace std::chrono;
     auto now = system_clock::now();

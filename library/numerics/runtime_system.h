@@ -23,6 +23,11 @@ inline constexpr char Path_Separator = '/';
 
 // Processor time used by the program, in seconds.
 double Cpu_Time();
+// Seconds on a monotonic clock since its first reading in the program: the difference of two
+// readings is the time that passed between them, which neither midnight nor a change of the
+// system's time bends and which is never negative. Every elapsed (wall-clock) time of the suite
+// is such a difference.
+double Elapsed_Seconds();
 
 struct Date_Time {
     int year = 0, month = 0, day = 0;

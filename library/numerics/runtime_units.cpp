@@ -1,9 +1,12 @@
 #include "numerics/runtime_units.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +34,9 @@ struct Unit {
     bool created = false;
     dev_t created_device = 0;
     ino_t created_inode = 0;
+    // Opened while outputs are held: the temporary takes the target's place only when the
+    // outputs are committed, never at a flush or at the closing.
+    bool held = false;
     Open_Options options;
     bool scratch = false;
     bool console = false;
@@ -51,6 +57,27 @@ void record_failed_file(const std::string& path) {
     for (const auto& n : names)
         if (n == path) return;
     names.push_back(path);
+}
+
+// Outputs held until the program commits them: while `holding`, every file replaced whole is
+// written through a temporary that stays pending after its unit is closed.
+bool holding = false;
+
+struct Pending_File {
+    std::string path;       // as the program named it
+    std::string target;     // the file it replaces (a link followed)
+    std::string temporary;  // what the program wrote
+};
+
+std::vector<Pending_File>& pending_files() {
+    static std::vector<Pending_File> files;
+    return files;
+}
+
+std::vector<Pending_File>::iterator find_pending(const std::string& target) {
+    auto& files = pending_files();
+    return std::find_if(files.begin(), files.end(),
+                        [&](const Pending_File& f) { return f.target == target; });
 }
 
 std::FILE* console_in = nullptr;
@@ -195,11 +222,14 @@ std::FILE* open_special(const std::string& target, const char* mode) {
 }
 
 // The temporary beside the target, with the permissions the target has, or those a new file
-// gets under the umask. Sets u.temporary; null with errno set on failure.
+// gets under the umask. Its name carries the process number, so that a later run can tell the
+// temporaries of a killed process from those of a live one. Sets u.temporary; null with errno
+// set on failure.
 std::FILE* open_temporary(Unit& u, const char* mode) {
     const fs::path target(u.target);
     // Room for the suffix within the longest file name a directory takes.
-    std::string name = "." + target.filename().string().substr(0, 200) + ".XXXXXX";
+    std::string name = "." + target.filename().string().substr(0, 200) + "." +
+                       std::to_string(::getpid()) + ".XXXXXX";
     std::string templ = (target.parent_path() / name).string();
     const int fd = ::mkstemp(templ.data());
     if (fd < 0) return nullptr;
@@ -270,6 +300,45 @@ void remove_created(const Unit& u) {
         ::unlink(u.target.c_str());
 }
 
+// Copies what the file holds into the stream (an appended output is held as the old content
+// and what the run adds). False, with errno set, when it cannot be read or written.
+bool copy_content(const std::string& from, std::FILE* to) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    char buffer[65536];
+    bool ok = true;
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        if (std::fwrite(buffer, 1, n, to) != n) {
+            ok = false;
+            break;
+        }
+    if (std::ferror(in)) ok = false;
+    const int saved = errno;
+    std::fclose(in);
+    errno = saved;
+    return ok;
+}
+
+// An output of a program that holds its outputs: always through a temporary, also where no
+// file stands yet, so that nothing appears before the program commits it.
+std::FILE* open_held(Unit& u, const Open_Options& options, const char* mode) {
+    std::error_code ec;
+    const bool exists = fs::is_regular_file(u.target, ec);
+    if (exists && ::access(u.target.c_str(), W_OK) != 0) return nullptr;
+    std::FILE* fp = open_temporary(u, mode);
+    if (!fp) return nullptr;
+    if (options.position == File_Position::Append && exists && !copy_content(u.target, fp)) {
+        const int saved = errno;
+        std::fclose(fp);
+        ::unlink(u.temporary.c_str());
+        u.temporary.clear();
+        errno = saved;
+        return nullptr;
+    }
+    u.held = true;
+    return fp;
+}
+
 // Opens the unit's file as the options ask, through a temporary where it is replaced whole;
 // `used` learns the action the file was opened for. Null, with errno set, on failure.
 std::FILE* open_file(Unit& u, Open_Options& used, bool exists) {
@@ -277,6 +346,9 @@ std::FILE* open_file(Unit& u, Open_Options& used, bool exists) {
     const char* output_mode = options.action == File_Action::Write ? "wb" : "w+b";
     if (options.action != File_Action::Read && is_special_file(u.target))
         return open_special(u.target, output_mode);
+    if (holding && options.action != File_Action::Read &&
+        (replaced_whole(options) || options.position == File_Position::Append))
+        return open_held(u, options, output_mode);
     if (replaced_whole(options)) {
         if (!File_Exists(u.target)) return create_new(u, options.action);
         // A file we may not write stays refused, as it would be written in place.
@@ -309,6 +381,10 @@ int finish_file(Unit& u, bool delete_file) {
     if (u.write_failed) record_failed_file(u.path);
     const bool closed = std::fclose(u.fp) == 0;
     const int close_errno = errno;
+    if (u.held && closed && !u.write_failed && !delete_file) {
+        pending_files().push_back({u.path, u.target, u.temporary});
+        return IO_OK;
+    }
     if (!u.temporary.empty()) {
         const bool complete = closed && !u.write_failed;
         if (settle_temporary(u, complete && !delete_file) || delete_file) return IO_OK;
@@ -344,7 +420,7 @@ std::string_view Trimmed_Name(std::string_view name) {
 // after the run while its unit is still open).
 int flush_file(Unit& u) {
     if (std::fflush(u.fp) != 0) return write_fail(u);
-    if (u.temporary.empty() || u.write_failed || std::ferror(u.fp)) return IO_OK;
+    if (u.held || u.temporary.empty() || u.write_failed || std::ferror(u.fp)) return IO_OK;
     std::error_code ec;
     fs::rename(u.temporary, u.target, ec);
     if (ec) {
@@ -357,8 +433,64 @@ int flush_file(Unit& u) {
 
 // Units still open when the program ends are closed as Close_All_Units would close them, so
 // that what they hold reaches its files.
+// Outputs still held then belong to a run that never committed them: they are dropped.
 void close_units_at_exit() {
     Close_All_Units();
+    Discard_Outputs();
+}
+
+// Brings a held output into place. False, with the file named among the lost outputs, when it
+// cannot take its place; its temporary is then dropped.
+bool commit_pending(const Pending_File& f) {
+    std::error_code ec;
+    fs::rename(f.temporary, f.target, ec);
+    if (!ec) return true;
+    fs::remove(f.temporary, ec);
+    record_failed_file(f.path);
+    return false;
+}
+
+// Brings the temporary of an open held unit into place; the unit writes in place from then on.
+bool commit_open(Unit& u) {
+    u.held = false;
+    if (std::fflush(u.fp) != 0) {
+        write_fail(u);
+        return false;
+    }
+    if (u.write_failed) return false;
+    std::error_code ec;
+    fs::rename(u.temporary, u.target, ec);
+    if (ec) {
+        errno = ec.value();
+        write_fail(u);
+        return false;
+    }
+    u.temporary.clear();
+    return true;
+}
+
+// The process that a temporary's name gives, or 0 when the name is not one of a temporary
+// made by this run time for a file whose name begins with `stem`: "." + file name + "." +
+// process number + "." + six characters.
+pid_t temporary_owner(const std::string& name, const std::string& stem) {
+    if (name.size() < stem.size() + 10 || name[0] != '.' || name.compare(1, stem.size(), stem) != 0)
+        return 0;
+    const std::size_t random_dot = name.size() - 7;
+    if (name[random_dot] != '.') return 0;
+    const std::size_t pid_dot = name.rfind('.', random_dot - 1);
+    if (pid_dot == std::string::npos || pid_dot < stem.size() + 1 || pid_dot + 1 == random_dot)
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = pid_dot + 1; i < random_dot; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) || pid > 99999999) return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// Whether the process is gone: a process we may not signal still lives.
+bool process_gone(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -398,8 +530,24 @@ int Open_Unit(int unit, std::string_view path_view, const Open_Options& options)
     u.path = path;
     u.target = scratch ? path : followed_links(path).string();
     Open_Options used = options;
-    std::FILE* fp = scratch ? std::fopen(path.c_str(), fopen_mode(options, exists))
-                            : open_file(u, used, exists);
+    std::FILE* fp = nullptr;
+    const auto pending = scratch ? pending_files().end() : find_pending(u.target);
+    if (pending != pending_files().end() && !replaced_whole(options)) {
+        // A held output read again or added to: the run sees what it wrote, which stays held.
+        fp = std::fopen(pending->temporary.c_str(), options.action == File_Action::Read ? "rb"
+                                                    : options.position == File_Position::Append
+                                                        ? "ab"
+                                                        : "r+b");
+    } else {
+        if (pending != pending_files().end()) {
+            // Written anew: what was held before is superseded.
+            std::error_code ec;
+            fs::remove(pending->temporary, ec);
+            pending_files().erase(pending);
+        }
+        fp = scratch ? std::fopen(path.c_str(), fopen_mode(options, exists))
+                     : open_file(u, used, exists);
+    }
     if (!fp) return fail(IO_Error_Open, "Cannot open file " + path + ": " + errno_text());
     if (options.position == File_Position::Append) std::fseek(fp, 0, SEEK_END);
     u.fp = fp;
@@ -468,6 +616,76 @@ void Close_All_Units() {
     for (int n : open) Close_Unit(n);
 }
 
+void Hold_Outputs() {
+    // A new run of the process begins: what an earlier one left held (a run that returned
+    // without committing or dropping its outputs) is dropped, as it would be at the end of its
+    // process, so that it cannot fail this run's commit.
+    Discard_Outputs();
+    holding = true;
+}
+
+bool Outputs_Held() {
+    return holding;
+}
+
+int Commit_Outputs() {
+    holding = false;
+    bool complete = true;
+    for (auto& [n, u] : units())
+        if (!u.console && u.held && !commit_open(u)) complete = false;
+    std::vector<Pending_File> files;
+    files.swap(pending_files());
+    for (const Pending_File& f : files)
+        if (!commit_pending(f)) complete = false;
+    if (!complete) return fail(IO_Error_Write, "Held outputs could not all take their place");
+    return IO_OK;
+}
+
+int Commit_Output(std::string_view path_view) {
+    const std::string path(Trimmed_Name(path_view));
+    const std::string target = followed_links(path).string();
+    for (auto& [n, u] : units())
+        if (!u.console && u.held && u.target == target)
+            return commit_open(u) ? IO_OK
+                                  : fail(IO_Error_Write,
+                                         "Cannot write " + u.path + ": the file is left as it was");
+    const auto f = find_pending(target);
+    if (f == pending_files().end()) return IO_OK;
+    const Pending_File file = *f;
+    pending_files().erase(f);
+    if (commit_pending(file)) return IO_OK;
+    return fail(IO_Error_Write, "Cannot write " + file.path + ": the file is left as it was");
+}
+
+void Discard_Outputs() {
+    holding = false;
+    std::vector<int> open;
+    for (auto& [n, u] : units())
+        if (!u.console && u.held) open.push_back(n);
+    for (int n : open) Abandon_Unit(n);
+    std::error_code ec;
+    for (const Pending_File& f : pending_files()) fs::remove(f.temporary, ec);
+    pending_files().clear();
+}
+
+int Remove_Left_Temporaries(std::string_view job) {
+    const fs::path code{std::string(Trimmed_Name(job))};
+    const std::string stem = code.filename().string();
+    if (stem.empty()) return 0;
+    const fs::path folder = code.has_parent_path() ? code.parent_path() : fs::path(".");
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = temporary_owner(name, stem);
+        if (owner == 0 || owner == ::getpid() || !process_gone(owner)) continue;
+        std::error_code kind;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), kind))) continue;
+        if (fs::remove(it->path(), kind)) ++removed;
+    }
+    return removed;
+}
+
 bool Unit_Is_Open(int unit) {
     return is_console(unit) || units().count(unit) > 0;
 }
@@ -496,7 +714,9 @@ int First_Free_Unit() {
 
 bool File_Exists(std::string_view path) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::string(path), ec);
+    if (std::filesystem::is_regular_file(std::string(path), ec)) return true;
+    return !pending_files().empty() &&
+           find_pending(followed_links(std::string(path)).string()) != pending_files().end();
 }
 
 bool Directory_Exists(std::string_view path) {
@@ -748,6 +968,10 @@ void Clear_Failed_Output_Files() {
 bool Console_Pause_Wanted() {
     return std::getenv("MARLINDE_NO_PAUSE") == nullptr &&
            ::isatty(::fileno(console_stream(Console_Input_Unit))) == 1;
+}
+
+int Console_Input_Descriptor() {
+    return ::fileno(console_stream(Console_Input_Unit));
 }
 
 void Set_Console_Streams(std::FILE* input, std::FILE* output) {

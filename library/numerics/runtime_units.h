@@ -14,7 +14,9 @@
 // when everything written so far reached the disk; it is written in place from then on, so
 // that a file can be followed or read by its name while its unit stays open. A file that does
 // not exist yet is made at the opening, in place, and taken away again when it cannot be
-// written completely. Files of status old or unknown are read and written in place. A symbolic link
+// written completely. Files of status old or unknown are read and written in place. A program
+// may hold its outputs until its inputs are checked (Hold_Outputs, below): they are then all
+// written through temporaries that take their places only when committed. A symbolic link
 // keeps its place: the file it points to is replaced. Devices and pipes are written directly and
 // never removed; a pipe that nobody reads is refused at opening. Units still open at the program's
 // end are closed then.
@@ -98,6 +100,37 @@ class Whole_File : public std::ostringstream {
     std::string path_;
 };
 
+// Outputs held until the program commits them, so that a run that fails leaves every file as it
+// found it and makes none where there was none. From Hold_Outputs on, every file opened for
+// writing with status replace or new, or appended to, and every Replace_File, is written
+// through a temporary beside it (the old content copied first for an appended file), also
+// where no file stands yet; flushing and closing the unit leave it pending. A pending file read
+// again or appended to through Open_Unit is the temporary (File_Exists knows it), so a program
+// sees what it wrote; the file system sees the old file until the commit. Files updated in
+// place (status old or unknown, not appended) are not held. A temporary's name carries the
+// process number: "." + the file's name + "." + process + "." + six characters.
+// A holding that an earlier run of the process left (held outputs neither committed nor
+// dropped) is dropped first.
+void Hold_Outputs();
+bool Outputs_Held();
+// The inputs are checked: every pending output takes its place, open ones go on being written
+// in place (to be followed by their names), and later outputs are written as usual. IO_OK, or
+// IO_Error_Write when an output could not take its place (it is then named among the lost
+// outputs and the old file is left as it was).
+int Commit_Outputs();
+// One held output takes its place now (a failed run's listing that ends with the reason), open
+// or closed; the others stay held. IO_OK also when the file is not held.
+int Commit_Output(std::string_view path);
+// The run failed: every held output is dropped (open units are abandoned), the old files stay
+// as they were, and nothing is made where nothing stood. Outputs still held when the program
+// ends are dropped the same way.
+void Discard_Outputs();
+// Removes the temporaries that killed runs of the job left beside it: those of files whose
+// names begin with the job's file name, in the job's folder, whose process is gone (a live
+// process's temporaries, and this process's, stay). `job` is the job's path without
+// extension ("a.b/garnet"). Returns how many went.
+int Remove_Left_Temporaries(std::string_view job);
+
 bool Unit_Is_Open(int unit);
 // Name of the file open on the unit, empty when none.
 std::string Unit_File_Name(int unit);
@@ -106,6 +139,7 @@ int Unit_Of_File(std::string_view path);
 // The first unit from 1 to 499 with no file open on it; -1 when all are in use.
 int First_Free_Unit();
 
+// A regular file stands at the path, or a held output of this program is pending for it.
 bool File_Exists(std::string_view path);
 bool Directory_Exists(std::string_view path);
 
@@ -149,6 +183,9 @@ void Clear_Failed_Output_Files();
 // terminal and the environment variable MARLINDE_NO_PAUSE is not set (windows set it for the
 // programs they start), so that no program started by a window, a script or a pipe hangs.
 bool Console_Pause_Wanted();
+
+// The file descriptor of the console input (unit 5), for a wait on it that a signal must end.
+int Console_Input_Descriptor();
 
 // Redirects the console units, for tests and for programs that log the console to a file.
 // A null stream restores the standard one.

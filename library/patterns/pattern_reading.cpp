@@ -207,9 +207,8 @@ bool Refuse(Pattern_Reading& r, Refusal refusal, std::string_view text) {
 
 bool Take_Counts(Pattern_Reading& r, int count) {
     const Point_Column<float>& y = r.columns.y;
-    for (int i = 1; i <= std::min(count, y.size); ++i)
-        // A value that is no number is left to the check of finite values, which names it.
-        if (!(y(i) <= 1.0e-5f)) return true;
+    const int points = std::clamp(count, 0, y.size);
+    if (Some_Count_Above_Zero({y.begin(), static_cast<std::size_t>(points)})) return true;
     if (!r.report || r.report->Take_Without_Counts()) return true;
     return Refuse(r, Refusal::No_Counts, " No count of the pattern is above zero");
 }
@@ -325,3 +324,11 @@ bool Read_Free_Block(Pattern_Reading& r, float* values, int count, std::string_v
 }
 
 }  // namespace quarnel::patterns_detail
+
+namespace quarnel {
+
+bool Some_Count_Above_Zero(std::span<const float> counts) {
+    return std::any_of(counts.begin(), counts.end(), [](float y) { return !(y <= 1.0e-5f); });
+}
+
+}  // namespace quarnel

@@ -56,6 +56,10 @@ class Pattern_Read_Report {
     virtual bool Take_Zero_Sigmas() { return true; }
 };
 
+// Whether one of the counts is above zero: above 1e-5, the readers' zero. A value that is no
+// number counts as one, for the check of finite values to name it.
+bool Some_Count_Above_Zero(std::span<const float> counts);
+
 // Why a reading failed, and what its caller is to say: lines said before the place of the
 // failure, the place, lines said after it, and the text the reading ends with (also in
 // DiffPattern_Error_Text, cut to its length).

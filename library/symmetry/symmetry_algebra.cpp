@@ -116,6 +116,31 @@ bool Is_Same_Group(const SpaceGroup_Record& Spg1, const SpaceGroup_Record& Spg2)
     return Same_Text_Sets(texts(Spg1), m, texts(Spg2), m);
 }
 
+bool Same_Operator_Set(const SpaceGroup_Record& Spg1, const SpaceGroup_Record& Spg2) {
+    const int m = Spg1.Multiplicity;
+    if (m <= 0 || m != Spg2.Multiplicity || Spg1.Operators.size() < m || Spg2.Operators.size() < m)
+        return false;
+    auto same_mod_cells = [](const Sym_Operator_Record& a, const Sym_Operator_Record& b) {
+        if (a.Rotation != b.Rotation) return false;
+        for (int i = 1; i <= 3; ++i) {
+            const float d = a.Translation(i) - b.Translation(i);
+            if (std::abs(d - std::round(d)) > Operator_Tolerance) return false;
+        }
+        return true;
+    };
+    // Both ways: a list holding one operator twice would otherwise pass for a group.
+    auto covers = [&](const SpaceGroup_Record& a, const SpaceGroup_Record& b) {
+        for (int i = 1; i <= m; ++i) {
+            bool found = false;
+            for (int j = 1; j <= m && !found; ++j)
+                found = same_mod_cells(a.Operators(i), b.Operators(j));
+            if (!found) return false;
+        }
+        return true;
+    };
+    return covers(Spg1, Spg2) && covers(Spg2, Spg1);
+}
+
 namespace {
 
 bool Is_One_Of(std::string_view text, std::initializer_list<std::string_view> choices) {

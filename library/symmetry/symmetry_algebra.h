@@ -89,6 +89,10 @@ void Build_Multiplication_Table(const SpaceGroup_Record& Spg, Array<int, 2>& Tab
 // Same multiplicity and the same set of operator texts, as written, in any order.
 bool Is_Same_Group(const SpaceGroup_Record& Spg1, const SpaceGroup_Record& Spg2);
 
+// Same multiplicity and the same operators modulo whole cells, in any order: the same group in
+// the same setting and origin, however its operators are written or ordered.
+bool Same_Operator_Set(const SpaceGroup_Record& Spg1, const SpaceGroup_Record& Spg2);
+
 // Whether one of the rotations 2 to N has a first or second column whose absolute values add
 // up to more than 1, as those of hexagonal axes do.
 template <class List>

@@ -74,8 +74,9 @@ enum class Route { FIX, GEN, HAL, HMS, ITC, None };
 struct Request {
     std::string S;  // the symbol work text: left-justified, upper case
     Route Mode = Route::None;
-    int Entry = -1;     // row of the space-group table, -1 for none
-    int Inversion = 0;  // FIX: the given operator that is the inversion off the origin
+    int Entry = -1;        // row of the space-group table, -1 for none
+    bool Written = false;  // S is the table's symbol of a text written without its blanks
+    int Inversion = 0;     // FIX: the given operator that is the inversion off the origin
 };
 
 std::string Work_Text(std::string_view text, std::size_t length) {
@@ -128,28 +129,45 @@ int Find_HM_Row(std::string_view key) {
         key, [](const SpaceGroup_Table_Entry& e) { return std::string(Trimmed(e.HM_Symbol)); });
 }
 
+std::string Without_Blanks_Around(std::string_view t) {
+    const std::size_t first = t.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string() : std::string(Trimmed(t.substr(first)));
+}
+
 // The row of a symbol with a setting suffix, written as other programs write it: ":1" and ":R"
 // are the table's own suffixes, ":2" (origin choice 2) and ":H" (hexagonal axes) name the row
 // without a suffix of a group that has the other setting too; blanks may stand around the colon.
-int Find_Setting_Row(std::string_view S, std::size_t colon) {
-    const auto words = [](std::string_view t) {
-        const std::size_t first = t.find_first_not_of(' ');
-        return first == std::string_view::npos ? std::string()
-                                               : std::string(Trimmed(t.substr(first)));
-    };
-    const std::string base = words(S.substr(0, colon));
-    const std::string suffix = words(S.substr(colon + 1));
+int Find_Setting_Row(std::string_view S, std::size_t colon, int (*find_row)(std::string_view)) {
+    const std::string base = Without_Blanks_Around(S.substr(0, colon));
+    const std::string suffix = Without_Blanks_Around(S.substr(colon + 1));
     if (base.empty()) return -1;
-    if (suffix == "1" || suffix == "R") return Find_HM_Row(base + ":" + suffix);
+    if (suffix == "1" || suffix == "R") return find_row(base + ":" + suffix);
     const char* other = suffix == "2" ? ":1" : suffix == "H" ? ":R" : nullptr;
-    if (!other || Find_HM_Row(base + other) <= 0) return -1;
-    return Find_HM_Row(base);
+    if (!other || find_row(base + other) <= 0) return -1;
+    return find_row(base);
 }
 
 int Find_HM_Entry(std::string_view S) {
     const std::size_t colon = S.find(':');
-    if (colon != std::string_view::npos) return Find_Setting_Row(S, colon);
+    if (colon != std::string_view::npos) return Find_Setting_Row(S, colon, Find_HM_Row);
     return Find_HM_Row(Trimmed(S.substr(0, std::min(S.size(), HM_Symbol_Length))));
+}
+
+// A symbol written without the table's blanks (Fm-3m, P2_1/c, R-3c:H) stands for the row it
+// writes. The work text becomes that row's symbol, with the text's own setting suffix, so that
+// every route reads it as it reads the spaced symbol.
+int Find_Written_HM_Entry(Request& q) {
+    const std::size_t colon = q.S.find(':');
+    const int entry = colon == std::string::npos
+                          ? Find_Written_HM_Row(q.S)
+                          : Find_Setting_Row(q.S, colon, Find_Written_HM_Row);
+    if (entry <= 0) return entry;
+    const std::string& spaced = SpaceGroup_Table(entry).HM_Symbol;
+    std::string S = spaced.substr(0, spaced.find(':'));
+    if (colon != std::string::npos) S += ":" + Without_Blanks_Around(q.S.substr(colon + 1));
+    q.S = S;
+    q.Written = true;
+    return entry;
 }
 
 int Find_Hall_Entry(std::string_view S) {
@@ -191,14 +209,15 @@ void Choose_Given_Mode(std::string_view mode_text, Request& q) {
     switch (q.Mode) {
         case Route::HMS:
             q.Entry = Find_HM_Entry(q.S);
+            if (q.Entry <= 0) q.Entry = Find_Written_HM_Entry(q);
             break;
         case Route::ITC: {
             int number = 0;
             const std::string_view head = std::string_view(q.S).substr(0, 12);
             if (runtime::Read_List(head, number) == 0)
                 q.Entry = Find_Generator_Entry(number);
-            else
-                q.Entry = Find_HM_Entry(q.S);
+            else if ((q.Entry = Find_HM_Entry(q.S)) <= 0)
+                q.Entry = Find_Written_HM_Entry(q);
             break;
         }
         case Route::HAL:
@@ -229,6 +248,9 @@ bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
         return true;
     }
     q.Entry = Find_HM_Entry(q.S);
+    // A tabulated Hall symbol is read as one before a symbol written without its blanks is
+    // looked for.
+    if (q.Entry <= 0 && Find_Hall_Entry(q.S) <= 0) q.Entry = Find_Written_HM_Entry(q);
     if (q.Entry > 0) {
         q.Mode = Route::HMS;
         if (force_hall || Needs_Hall_Route(q.Entry)) {
@@ -1269,6 +1291,8 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
     } guard{++depth};
     Reduced_List& list = *lists[depth - 1];
     list.Reset();
+    // A copy: the routes may rewrite the work text.
+    const std::string symbol = q.Written ? q.S : std::string(Symbol_Text);
     bool read = false;
     switch (q.Mode) {
         case Route::FIX:
@@ -1281,10 +1305,10 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
             read = Route_HAL(q, list, Spg);
             break;
         case Route::HMS:
-            read = Route_HMS(Symbol_Text, q, list, Spg);
+            read = Route_HMS(symbol, q, list, Spg);
             break;
         case Route::ITC:
-            read = Route_ITC(Symbol_Text, q, list, Spg);
+            read = Route_ITC(symbol, q, list, Spg);
             break;
         case Route::None:
             Set_Symmetry_Error(" Problems in SpaceGroup");
@@ -1294,6 +1318,15 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
     // group, least of all a lattice that an earlier call left.
     if (!read || Symmetry_Error) return Clear_Failed_Record(Spg);
     Complete(list, q, Spg);
+}
+
+bool Symbol_Builds_Group(std::string_view Symbol, const SpaceGroup_Record& Spg) {
+    if (Trimmed(Symbol).empty() || Spg.Multiplicity <= 0) return false;
+    const Saved_Group_State state;
+    const Scoped_Restore error(Symmetry_Error_State);
+    SpaceGroup_Record built;
+    Set_SpaceGroup(Symbol, built);
+    return !Symmetry_Error && Same_Operator_Set(built, Spg);
 }
 
 }  // namespace quarnel

@@ -47,6 +47,12 @@ void Set_SpaceGroup(std::string_view Symbol_Text, SpaceGroup_Record& Spg,
                     std::optional<std::string_view> Mode = std::nullopt,
                     std::optional<std::string_view> Force_Hall = std::nullopt);
 
+// Whether the symbol (read as Set_SpaceGroup reads a text without mode) builds exactly the
+// operators of Spg, modulo whole cells: a writer names a group by its symbol only then, and
+// carries its operators otherwise. Changes neither the error state nor what Saved_Group_State
+// keeps.
+bool Symbol_Builds_Group(std::string_view Symbol, const SpaceGroup_Record& Spg);
+
 namespace detail {
 // Drops what the builder keeps between calls on this thread (the texts of translations), so
 // that the next build of each group costs what a program's first build of it costs.

@@ -1,13 +1,17 @@
 #include "symmetry/symmetry_generators.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "numerics/algebra3d.h"
 #include "numerics/math_predicates.h"
+#include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_hall.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_pointgroup.h"
@@ -441,6 +445,204 @@ void Set_Centring_Outputs(const Found_Lattice& lat, int* n_centring, Array<Vec3,
         (*list)(k) = lat.Vectors[static_cast<std::size_t>(k - 1)];
 }
 
+// The lattice found as the outputs and the current lattice; false when it cannot be set.
+bool Take_Lattice(const Found_Lattice& lattice, std::string& Lattice_Letter_Text, int& IBRAVL,
+                  int* N_Centring, Array<Vec3, 1>* Centring_List) {
+    Lattice_Letter_Text.assign(1, lattice.Letter);
+    IBRAVL = static_cast<int>(Lattice_Letters.find(lattice.Letter)) + 1;
+    Set_Centring_Outputs(lattice, N_Centring, Centring_List);
+    const int n_centring = static_cast<int>(lattice.Vectors.size());
+    Array<Vec3, 1> centring(n_centring);
+    for (int k = 1; k <= n_centring; ++k)
+        centring(k) = lattice.Vectors[static_cast<std::size_t>(k - 1)];
+    Make_Centring_Vectors(Lattice_Letter_Text, n_centring, &centring);
+    return !Symmetry_Error;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generators whose translations lie off the grid of twelfths (an origin moved by 1/16 gives
+// eighths; a file may write fifths): the group is formed exactly, in units of the least common
+// denominator of the translations, so that no operator is moved to the nearest twelfth.
+
+constexpr int Max_Denominator = 720;
+constexpr int Max_Exact_Operators = Max_Lattice_Points * 48;
+
+// Twelfths are recognised within the operator tolerance, as files write them (0.3333); finer
+// fractions only as written, as fractions or as exact decimals (0.0625), since a coarse test
+// would find some fine fraction near any number.
+constexpr double Fine_Fraction_Tolerance = 2.0e-5;
+
+// The least multiple of 12 up to Max_Denominator whose fractions hold every translation; 0
+// when there is none.
+int Translation_Denominator(int n, const Translation_List& tr) {
+    for (int d = 12; d <= Max_Denominator; d += 12) {
+        const double tolerance =
+            d == 12 ? static_cast<double>(Operator_Tolerance) : Fine_Fraction_Tolerance;
+        bool fits = true;
+        for (int k = 1; k <= n && fits; ++k)
+            for (int i = 1; i <= 3 && fits; ++i) {
+                const double x = static_cast<double>(tr(k)(i)) * d;
+                fits = std::abs(x - std::round(x)) <= d * tolerance;
+            }
+        if (fits) return d;
+    }
+    return 0;
+}
+
+struct Exact_Operator {
+    IMat3 r;
+    IVec3 t;  // in units of 1/d, 0 to d - 1
+};
+
+using Exact_Key = std::array<int, 12>;
+
+Exact_Key Key_Of(const Exact_Operator& op) {
+    Exact_Key key;
+    for (int k = 0; k < 9; ++k)
+        key[static_cast<std::size_t>(k)] = op.r.m[static_cast<std::size_t>(k)];
+    for (int i = 1; i <= 3; ++i) key[static_cast<std::size_t>(8 + i)] = op.t(i);
+    return key;
+}
+
+int Modulo(long long x, int d) {
+    const long long r = x % d;
+    return static_cast<int>(r < 0 ? r + d : r);
+}
+
+// a.b modulo whole cells; false when a rotation element outgrows any crystallographic size.
+bool Exact_Product(const Exact_Operator& a, const Exact_Operator& b, int d, Exact_Operator& p) {
+    for (int i = 1; i <= 3; ++i) {
+        long long t = a.t(i);
+        for (int j = 1; j <= 3; ++j) {
+            long long sum = 0;
+            for (int k = 1; k <= 3; ++k) sum += static_cast<long long>(a.r(i, k)) * b.r(k, j);
+            if (sum > Max_Rotation_Element || sum < -Max_Rotation_Element) return false;
+            p.r(i, j) = static_cast<int>(sum);
+            t += static_cast<long long>(a.r(i, j)) * b.t(j);
+        }
+        p.t(i) = Modulo(t, d);
+    }
+    return true;
+}
+
+// The whole group of the generators modulo whole cells, identity first, then each generator
+// that adds to what the earlier ones give and the products it brings, in the order found.
+// Kept counts the generators that add a rotation (pure translations and inversions excluded,
+// as the clean-up of the general path drops them). False, with the module error set, when the
+// group grows beyond what a space group holds.
+bool Exact_Closure(int n, const Rotation_List& rot, const Translation_List& tr, int d,
+                   std::vector<Exact_Operator>& group, int& kept) {
+    std::map<Exact_Key, int> index;
+    std::vector<Exact_Operator> generators;
+    auto add = [&](const Exact_Operator& op) {
+        if (!index.emplace(Key_Of(op), static_cast<int>(group.size())).second) return true;
+        if (static_cast<int>(group.size()) >= Max_Exact_Operators) {
+            char count[8];
+            std::snprintf(count, sizeof count, "%5d", Max_Table_Operators + 1);
+            Set_Symmetry_Error(std::string(" Dimension of Table exceeded (II): ") + count);
+            return false;
+        }
+        group.push_back(op);
+        return true;
+    };
+    group.clear();
+    kept = 0;
+    if (!add(Exact_Operator{Identity, IVec3{}})) return false;
+    for (int g = 1; g <= n; ++g) {
+        Exact_Operator op{rot(g), IVec3{}};
+        for (int i = 1; i <= 3; ++i)
+            op.t(i) = Modulo(std::llround(static_cast<double>(tr(g)(i)) * d), d);
+        if (index.count(Key_Of(op)) != 0) continue;
+        if (op.r != Identity && op.r != Negated(Identity)) ++kept;
+        generators.push_back(op);
+        // Every element times every generator: the products of the elements found before by
+        // the earlier generators are there already, but the new ones need all of them.
+        for (std::size_t e = 0; e < group.size(); ++e) {
+            for (const Exact_Operator& h : generators) {
+                Exact_Operator p;
+                if (!Exact_Product(group[e], h, d, p)) {
+                    char count[8];
+                    std::snprintf(count, sizeof count, "%5d", Max_Table_Operators + 1);
+                    Set_Symmetry_Error(std::string(" Dimension of Table exceeded (II): ") + count);
+                    return false;
+                }
+                if (!add(p)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Build_Group_From_Generators for translations in units of 1/d: the group is closed exactly,
+// then its pure translations give the lattice, an inversion the centre, and the first operator
+// of each rotation (one of each pair R, -R in a centrosymmetric group) the reduced list, with
+// the translation the generators gave it.
+void Build_Exact_Group(int d, int& System_Number, int& Centric_Code, int& IBRAVL, int& N_Ops,
+                       Rotation_List& Rotations, Translation_List& Translations,
+                       std::string& Bravais_Symbol, Vec3& Centre, int& N_Generators,
+                       std::string& Lattice_Letter_Text, int* N_Centring,
+                       Array<Vec3, 1>* Centring_List) {
+    std::vector<Exact_Operator> group;
+    int kept = 0;
+    if (!Exact_Closure(N_Ops, Rotations, Translations, d, group, kept)) return;
+    auto fraction = [d](const IVec3& t) {
+        Vec3 v;
+        for (int i = 1; i <= 3; ++i) v(i) = static_cast<float>(t(i)) / static_cast<float>(d);
+        return v;
+    };
+    Found_Lattice lattice;
+    std::vector<IMat3> rotations;
+    std::vector<const Exact_Operator*> first;
+    const Exact_Operator* inversion = nullptr;
+    bool inversion_at_origin = false;
+    for (const Exact_Operator& op : group) {
+        if (op.r == Identity && op.t != IVec3{}) lattice.Vectors.push_back(fraction(op.t));
+        if (op.r == Negated(Identity)) {
+            if (inversion == nullptr) inversion = &op;
+            inversion_at_origin = inversion_at_origin || op.t == IVec3{};
+        }
+        if (std::find(rotations.begin(), rotations.end(), op.r) != rotations.end()) continue;
+        rotations.push_back(op.r);
+        first.push_back(&op);
+    }
+    if (static_cast<int>(lattice.Vectors.size()) > Max_Centring_Vectors) {
+        Set_Symmetry_Error(" More than 191 centring translations among the generators");
+        return;
+    }
+    lattice.Letter = Letter_Of_Vectors(lattice.Vectors)[0];
+    if (inversion != nullptr) {
+        Centric_Code = inversion_at_origin ? 2 : 0;
+        if (!inversion_at_origin)
+            for (int i = 1; i <= 3; ++i)
+                Centre(i) = static_cast<float>(inversion->t(i)) / static_cast<float>(2 * d);
+    }
+    std::vector<const Exact_Operator*> reduced;
+    for (const Exact_Operator* op : first) {
+        bool paired = false;
+        for (const Exact_Operator* k : reduced)
+            paired = paired || (inversion != nullptr && k->r == Negated(op->r));
+        if (!paired) reduced.push_back(op);
+    }
+    if (static_cast<int>(reduced.size()) > Max_Table_Operators) {
+        Set_Symmetry_Error(" Dimension of Table exceeded (I)");
+        return;
+    }
+
+    if (!Take_Lattice(lattice, Lattice_Letter_Text, IBRAVL, N_Centring, Centring_List)) return;
+
+    N_Generators = kept;
+    N_Ops = static_cast<int>(reduced.size());
+    Grow(Rotations, N_Ops);
+    Grow(Translations, N_Ops);
+    for (int j = 1; j <= N_Ops; ++j) {
+        Rotations(j) = reduced[static_cast<std::size_t>(j - 1)]->r;
+        Translations(j) = fraction(reduced[static_cast<std::size_t>(j - 1)]->t);
+    }
+    std::string family;
+    Classify_Crystal_System(N_Ops, Rotations, System_Number, family);
+    Bravais_Symbol = family.substr(0, 1) + lattice.Letter;
+}
+
 }  // namespace
 
 void Complete_Centring_Vectors(int& N_Vectors, Array<Vec3, 1>& Vectors,
@@ -498,19 +700,27 @@ void Build_Group_From_Generators(int& System_Number, int& Centric_Code, int& IBR
     if (!Check_Generators(n, Rotations, Translations)) return;
     Grow(Rotations, Max_Table_Operators);
     Grow(Translations, Max_Table_Operators);
+    const int denominator = Translation_Denominator(n, Translations);
+    if (denominator == 0) {
+        Set_Symmetry_Error(
+            " A translation of the generators is no fraction of the cell with a "
+            "denominator up to " +
+            std::to_string(Max_Denominator));
+        return;
+    }
+    if (denominator != 12) {
+        N_Ops = n;
+        Build_Exact_Group(denominator, System_Number, Centric_Code, IBRAVL, N_Ops, Rotations,
+                          Translations, Bravais_Symbol, Centre, N_Generators, Lattice_Letter_Text,
+                          N_Centring, Centring_List);
+        if (Symmetry_Error) N_Ops = std::max(n, 0);
+        return;
+    }
 
     Resolve_Redundant_Pairs(n, Rotations, Translations);
     Found_Lattice lattice;
     if (!Collect_Lattice(n, Rotations, Translations, lattice)) return;
-    Lattice_Letter_Text.assign(1, lattice.Letter);
-    IBRAVL = static_cast<int>(Lattice_Letters.find(lattice.Letter)) + 1;
-    Set_Centring_Outputs(lattice, N_Centring, Centring_List);
-    const int n_centring = static_cast<int>(lattice.Vectors.size());
-    Array<Vec3, 1> centring(n_centring);
-    for (int k = 1; k <= n_centring; ++k)
-        centring(k) = lattice.Vectors[static_cast<std::size_t>(k - 1)];
-    Make_Centring_Vectors(Lattice_Letter_Text, n_centring, &centring);
-    if (Symmetry_Error) return;
+    if (!Take_Lattice(lattice, Lattice_Letter_Text, IBRAVL, N_Centring, Centring_List)) return;
 
     IVec3 inversion_12;
     if (!Collect_Inversions(n, Rotations, Translations, lattice, Centric_Code, Centre,

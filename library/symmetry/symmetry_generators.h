@@ -17,6 +17,12 @@ namespace quarnel {
 // the pure translations and inversions they imply; pure translations give the lattice (Z, with
 // its completed centring vectors, when they are no conventional centring), inversions the
 // centre of symmetry; a complete operator list of a group, in any order, gives that group.
+// Translations are taken as the fractions they are: on the grid of twelfths (within 0.0002) the
+// group is formed in twelfths; translations off that grid (an origin moved by 1/16 or 1/10, a
+// file's fifths) form the group exactly in units of their least common denominator (a multiple
+// of 12 up to 720), each reduced operator keeping a translation the generators gave it, so that
+// no operator is moved to the nearest twelfth. A translation that is no such fraction is
+// refused with a message.
 // Outputs: System_Number 1 to 7, Centric_Code (1 acentric, 2 centre at the origin, 0 centre at
 // Centre), IBRAVL 1 to 8 (P A B C I R F Z), Bravais_Symbol (family and lattice letter),
 // N_Generators (generators kept), Lattice_Letter_Text (the letter). When both

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_hall.h"
@@ -447,20 +448,136 @@ const std::vector<std::optional<Group_Key>>& Table_Group_Keys() {
     return keys;
 }
 
-// The first table row whose group is the record's group modulo the lattice translations; 0 for
-// none.
-int Find_Group_Row(const SpaceGroup_Record& Spg, int N, char Letter) {
+// The key of the record's group: its first N operators with its centre and lattice.
+std::optional<Group_Key> Record_Key(const SpaceGroup_Record& Spg, int N, char Letter) {
     auto op = [&Spg](int k) {
         const Sym_Operator_Record& o = Spg.Operators(k);
         return std::pair<const IMat3&, const Vec3&>(o.Rotation, o.Translation);
     };
-    const std::optional<Group_Key> key =
-        Key_Of_Group(N, op, Spg.Centring, Spg.Centre_Position, Letter);
-    if (!key) return 0;
+    return Key_Of_Group(N, op, Spg.Centring, Spg.Centre_Position, Letter);
+}
+
+// The key of the group that a Hall symbol builds; nullopt when it cannot be read. Reading it
+// replaces the current lattice and the error state, which belong to the caller.
+std::optional<Group_Key> Key_Of_Hall_Symbol(std::string_view text) {
+    const Saved_Lattice lattice;
+    const Scoped_Restore error(Symmetry_Error_State);
+    Rotation_List rotations(Max_Table_Operators);
+    Translation_List translations(Max_Table_Operators);
+    int system = 0, centric = 0, index = 0, n = 0, generators = 0;
+    std::string bravais;
+    Vec3 centre;
+    Read_Hall_Symbol(system, centric, index, n, rotations, translations, bravais, centre,
+                     generators, text);
+    if (Symmetry_Error || index < 1 || index > 7) return std::nullopt;
+    auto op = [&](int k) {
+        return std::pair<const IMat3&, const Vec3&>(rotations(k), translations(k));
+    };
+    return Key_Of_Group(n, op, centric, centre, "PABCIRF"[index - 1]);
+}
+
+// Whether the group of a symbol holds every operator of the keyed list: then the operators
+// that the symbol's matrix symbols name generate no more than the list's group, so that for a
+// complete list the two are one group.
+bool Builds_Operators(const std::optional<Group_Key>& symbol, const Group_Key& key) {
+    return symbol && symbol->Letter == key.Letter &&
+           std::includes(symbol->Cosets.begin(), symbol->Cosets.end(), key.Cosets.begin(),
+                         key.Cosets.end());
+}
+
+// The first table row whose group is the keyed group modulo the lattice translations; 0 for
+// none.
+int Find_Group_Row(const Group_Key& key) {
     const std::vector<std::optional<Group_Key>>& table = Table_Group_Keys();
     for (std::size_t r = 0; r < table.size(); ++r)
-        if (table[r] && table[r]->Letter == key->Letter && table[r]->Cosets == key->Cosets)
+        if (table[r] && table[r]->Letter == key.Letter && table[r]->Cosets == key.Cosets)
             return static_cast<int>(r) + 1;
+    return 0;
+}
+
+// The rotations of a key's cosets, sorted: groups that differ only in their origin have the
+// same.
+std::vector<std::array<int, 9>> Rotations_Of(const Group_Key& key) {
+    std::vector<std::array<int, 9>> list;
+    for (const Coset_Key& c : key.Cosets) {
+        std::array<int, 9> r;
+        std::copy(c.begin(), c.begin() + 9, r.begin());
+        list.push_back(r);
+    }
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// The key of a group moved to the origin shift s (twelfths): each operator (R, t) becomes
+// (R, t + (I - R) s), as a shift written after a Hall symbol moves its operators.
+Group_Key Shifted_Key(const Group_Key& key, const IVec3& s) {
+    Group_Key moved{key.Letter, {}};
+    for (const Coset_Key& c : key.Cosets) {
+        IMat3 R;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) R(i, j) = c[static_cast<std::size_t>(3 * (i - 1) + j - 1)];
+        IVec3 t;
+        for (int i = 1; i <= 3; ++i) {
+            int rs = 0;
+            for (int j = 1; j <= 3; ++j) rs += R(i, j) * s(j);
+            t(i) = c[static_cast<std::size_t>(8 + i)] + s(i) - rs;
+        }
+        moved.Cosets.push_back(Make_Coset(R, t, key.Letter));
+    }
+    std::sort(moved.Cosets.begin(), moved.Cosets.end());
+    return moved;
+}
+
+// The Hall symbol of a table row moved by the origin shift s, in twelfths, added to the
+// row's own shift: each component as the digit of least magnitude, such as (1 -1 0). Empty
+// when the shift comes to nothing or the symbol would not fit the 16 characters that are read.
+std::string Shifted_Hall_Symbol(std::string_view row_symbol, IVec3 s) {
+    std::string base(Trimmed(row_symbol));
+    if (const std::size_t paren = base.find('('); paren != std::string::npos) {
+        int n = 0, sign = 1;
+        for (char c : base.substr(paren + 1)) {
+            if (c == '-') sign = -1;
+            if (c < '0' || c > '9' || n == 3) continue;
+            s(++n) += sign * (c - '0');
+            sign = 1;
+        }
+        base = std::string(Trimmed(base.substr(0, paren)));
+    }
+    std::string shift;
+    bool moved = false;
+    for (int i = 1; i <= 3; ++i) {
+        int c = ((s(i) % 12) + 12) % 12;
+        if (c > 6) c -= 12;
+        moved = moved || c != 0;
+        shift += (i > 1 ? " " : "") + std::to_string(c);
+    }
+    const std::string text = base + " (" + shift + ")";
+    if (!moved || text.size() > Hall_Symbol_Length) return {};
+    return text;
+}
+
+// The first table row whose group, moved to some origin in twelfths, is the keyed group, with
+// the shortest symbol that names it so; 0 for none.
+int Find_Shifted_Row(const Group_Key& key, std::string& symbol) {
+    const std::vector<std::optional<Group_Key>>& table = Table_Group_Keys();
+    const std::vector<std::array<int, 9>> rotations = Rotations_Of(key);
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        if (!table[r] || table[r]->Letter != key.Letter ||
+            table[r]->Cosets.size() != key.Cosets.size() || Rotations_Of(*table[r]) != rotations)
+            continue;
+        symbol.clear();
+        for (int a = 0; a < 12; ++a)
+            for (int b = 0; b < 12; ++b)
+                for (int c = 0; c < 12; ++c) {
+                    const IVec3 s{{a, b, c}};
+                    if (Shifted_Key(*table[r], s).Cosets != key.Cosets) continue;
+                    const std::string text = Shifted_Hall_Symbol(
+                        SpaceGroup_Table(static_cast<int>(r) + 1).Hall_Symbol, s);
+                    if (!text.empty() && (symbol.empty() || text.size() < symbol.size()))
+                        symbol = text;
+                }
+        if (!symbol.empty()) return static_cast<int>(r) + 1;
+    }
     return 0;
 }
 
@@ -546,24 +663,40 @@ void Derive_Hall_Symbol(SpaceGroup_Record& Spg, std::string* Hall_Text) {
     std::string text = Symbol_Text(lattice_part, symbols);
     Set_Text(text, text, Symbol_Text_Length);
 
-    int row = exact ? Find_Hall_Row(text) : 0;
+    // A symbol is given only where it builds exactly these operators: the derived one, a
+    // table row's, or a table row's moved to the group's origin.
+    const std::optional<Group_Key> key = Record_Key(Spg, n, letter);
+    const bool rebuilds = exact && key && Builds_Operators(Key_Of_Hall_Symbol(text), *key);
+    int row = rebuilds ? Find_Hall_Row(text) : 0;
     if (row > 0 && !Row_Fits(SpaceGroup_Table(row), n, Spg.Centring == 0 || Spg.Centring == 2))
         row = 0;
     const bool by_operators = row == 0;
-    if (by_operators) {
-        row = Find_Group_Row(Spg, n, letter);
-        if (row > 0) text = Fixed_Text(SpaceGroup_Table(row).Hall_Symbol, Symbol_Text_Length);
+    bool shifted = false;
+    if (by_operators && key) {
+        row = Find_Group_Row(*key);
+        if (row > 0) {
+            text = Fixed_Text(SpaceGroup_Table(row).Hall_Symbol, Symbol_Text_Length);
+        } else if (std::string moved; !rebuilds && (row = Find_Shifted_Row(*key, moved)) > 0) {
+            text = moved;
+            shifted = true;
+        }
     }
-    if (text.empty() || text[0] != '-') text = Fixed_Text(" " + text, Symbol_Text_Length);
+    if (row == 0 && !rebuilds) text.clear();
+    const std::string whole(Trimmed(text));
+    if (!text.empty() && text[0] != '-') text = Fixed_Text(" " + text, Symbol_Text_Length);
     Set_Text(Spg.Hall_Symbol, text, Spg_Hall_Symbol_Length);
-    // A tabulated symbol of the full 16 characters (one with an origin shift) would lose its
-    // last character to the leading blank; the record keeps it whole instead.
-    if (by_operators && row > 0 &&
-        Trimmed(SpaceGroup_Table(row).Hall_Symbol).size() == Spg_Hall_Symbol_Length &&
-        text[0] == ' ')
-        Spg.Hall_Symbol = SpaceGroup_Table(row).Hall_Symbol;
+    // A symbol of the full 16 characters (one with an origin shift) would lose its last
+    // character to the leading blank; the record keeps it whole instead.
+    if (by_operators && row > 0 && whole.size() == Spg_Hall_Symbol_Length && text[0] == ' ')
+        Spg.Hall_Symbol = whole;
     if (row > 0) {
+        const Mat<float, 3, 2> asym = Spg.Asym_Unit;
         Fill_From_Row(SpaceGroup_Table(row), Spg);
+        // The row's symbol and asymmetric unit belong to the row's origin, not to this one.
+        if (shifted) {
+            Spg.HM_Symbol = "Unknown";
+            Spg.Asym_Unit = asym;
+        }
     } else {
         Spg.HM_Symbol = "Unknown";
         Set_Text(Spg.Setting_Choice, "User-provided generators ", Spg_Setting_Choice_Length);

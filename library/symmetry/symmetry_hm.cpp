@@ -6,6 +6,7 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
+#include "numerics/strings_core.h"
 #include "symmetry/symmetry_lattice.h"
 #include "tables/spacegroup_tables.h"
 
@@ -645,6 +646,39 @@ void Get_Point_Group_Name(int Point_Group_Number, std::string& Group_Name) {
     if (Point_Group_Number < 1 || Point_Group_Number > Point_Group_Names.size())
         return Set_Symmetry_Error(" Point Group Number Incorrect");
     Group_Name = Point_Group_Names(Point_Group_Number);
+}
+
+bool HM_Symbol_Written_As(std::string_view Spaced, std::string_view Text) {
+    const std::size_t first = Text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const std::string text = Upper_Case(Trimmed(Text.substr(first)));
+    const std::string spaced = Upper_Case(Trimmed(Spaced));
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;  // next character of spaced
+    char previous = '\0';
+    for (const char c : text) {
+        if (c == ' ') {
+            if (previous == ' ') continue;
+            if (i >= spaced.size() || spaced[i] != ' ') return false;
+            ++i;
+        } else if (c == '_') {
+            if (!digit(previous) || i >= spaced.size() || !digit(spaced[i])) return false;
+        } else {
+            // A blank of the table left out.
+            if (i < spaced.size() && spaced[i] == ' ' && previous != ' ') ++i;
+            if (i >= spaced.size() || spaced[i] != c) return false;
+            ++i;
+        }
+        previous = c;
+    }
+    return i == spaced.size();
+}
+
+int Find_Written_HM_Row(std::string_view Text) {
+    if (!SpaceGroup_Table.allocated()) return -1;
+    for (int row = 1; row <= SpaceGroup_Table.size(); ++row)
+        if (HM_Symbol_Written_As(SpaceGroup_Table(row).HM_Symbol, Text)) return row;
+    return -1;
 }
 
 }  // namespace quarnel

@@ -5,8 +5,9 @@
 // the identity first. Centrosymmetric groups come out with the centre at the origin, rhombohedral
 // groups on hexagonal axes. No table of groups is consulted.
 //
-// Also here: the check of a split symbol, the folding of translations into the cell, and the
-// Laue-class and point-group names looked up by their numbers.
+// Also here: the check of a split symbol, the folding of translations into the cell, the
+// Laue-class and point-group names looked up by their numbers, and the table row of a symbol
+// written without the blanks between its parts.
 #pragma once
 
 #include <string>
@@ -51,6 +52,20 @@ void Check_HM_Symbol(const HM_Direction_Table& Direction_Chars);
 // Centric_Code, when given, to 2 - Acentric_Flag.
 void Fold_Translations(int N, int Acentric_Flag, Translation_List& Translations,
                        int* Centric_Code = nullptr);
+
+// Whether Text writes the Hermann-Mauguin symbol Spaced (parts separated by single blanks, as
+// the space-group table holds them) with some or all of the blanks between its parts left out,
+// letter case and leading and trailing blanks ignored: Fm-3m and F m-3m write F M -3 M, P121/c1
+// writes P 1 21/C 1. A blank that is written must stand where Spaced has one (P 21 /c writes no
+// symbol); blanks written twice count once. An underscore writes the screw part of an axis as a
+// subscript: it must stand between two digits of one part (P2_1/c, P4_2/mnm), so that P4_22
+// writes P 42 2, which is not P 4 2 2.
+bool HM_Symbol_Written_As(std::string_view Spaced, std::string_view Text);
+
+// The first row of SpaceGroup_Table whose Hermann-Mauguin symbol Text writes (as
+// HM_Symbol_Written_As tells; a setting suffix such as ":1" is a part of the symbol like any
+// other), or -1 when none does or the table is not loaded.
+int Find_Written_HM_Row(std::string_view Text);
 
 // Entry Laue_Class_Number (1 to 16) of Laue_Class_Names; any other number sets the module error
 // and leaves Group_Name as it was.

@@ -40,6 +40,16 @@ inline std::vector<float> Numbers(std::string_view t) {
     return v;
 }
 
+// The first word of the text that is a number but no finite one in single precision (NaN, Inf,
+// 1e400), empty when there is none: the readers' number lists would stop at such a word.
+inline std::string Non_Finite_Word(std::string_view t) {
+    std::string rest(t), word;
+    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
+         quarnel::Cut_First_Word(rest, nullptr, &word))
+        if (quarnel::Not_Finite_Number(word)) return word;
+    return {};
+}
+
 // Cuts the first word off the text (the text is left-adjusted afterwards) and returns it.
 inline std::string Cut_Word(std::string& t) {
     std::string word;

@@ -46,8 +46,8 @@ void Keep_Window_Open(std::array<float, 4>& box) {
 // The twelve edges of the unit cell, placed and turned as the surface's vertices are: about the
 // view centre, then by the turns of the view so far.
 void Draw_Cell_Outline(winkit::Graphics_Surface& g) {
-    const auto& r = Plot.View_Rotation;  // by columns
-    auto corner = [&r](int i, int j, int k) {
+    auto corner = [](int i, int j, int k) {
+        const auto& r = Plot.View_Rotation;  // by columns
         const auto c = Cartesian_Of({float(i), float(j), float(k)});
         std::array<double, 3> v{}, out{};
         for (int a = 0; a < 3; ++a) v[a] = c[a] - Plot.View_Centre[a];

@@ -1,11 +1,14 @@
 #include "console_main.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/engine_dimensions.h"
+#include "frontend/program_options.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -34,9 +37,7 @@ std::string ask(std::string_view prompt, std::size_t length) {
     rt::Write_Text(rt::Console_Output_Unit, prompt);
     rt::Flush_Unit(rt::Console_Output_Unit);
     std::string line;
-    const engine::Answer_Wait wait;
-    engine::Check_Interrupt();
-    if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) line.clear();
+    if (engine::Read_Console_Line(line) != rt::IO_OK) line.clear();
     return quarnel::Fixed_Text(line, length);
 }
 
@@ -166,34 +167,40 @@ bool run_job_loop(bool interactive) {
     return answer == 'a' || answer == 'A';
 }
 
-// The answer to "marl --help" (or -h): how to call the program and what a run writes.
-constexpr const char* Usage_Text[] = {
-    "Usage: marl [CODE [DATA [LOG | lprompt]]]",
-    "       marl seq ...            (a sequential series; asks for its settings)",
-    "       marl --help",
-    "",
-    "Refines the job CODE.zid (the control file) against its observed patterns. The data file",
-    "of a single-pattern job is DATA (CODE.dat by default; .dat, .uxd, .acq, .csv, .udf, .jcp",
-    "and .xrdml are tried when DATA has no extension); a multi-pattern job names its data files",
-    "in the control file. A third word LOG sends the messages to LOG.log; \"lprompt\" waits",
-    "for Enter before the program ends. Without arguments marl asks for the code.",
-    "",
-    "A run writes beside the control file:",
-    "  CODE.out   the listing          CODE.sum   the summary",
-    "  CODE.prf   observed and calculated patterns for plotting",
-    "  CODE.zid   the control file with the refined values (Zid 1), or CODE.new beside it;",
-    "             the previous control file is kept as CODE.bak (older ones as CODE.bak1, ...)",
-    "  and the further files the control file's output flags ask for.",
-    "",
-    "The exit status is 0 after a complete run and 1 when the run stopped or an output file",
-    "could not be written; Ctrl-C (SIGINT) or SIGTERM ends the run at its next cycle, with the",
-    "control file unchanged, and the status 130 or 143.",
-};
+// The version the banner and "marl --version" give.
+constexpr std::string_view Version = "(Version 5.60 - Jan2015-ZRN QMT)";
 
-bool asks_for_help() {
-    const std::string first = rt::Command_Argument_Count() >= 1 ? rt::Get_Command_Argument(1) : "";
-    const std::string word = trimmed(without_line_end(first));
-    return word == "--help" || word == "-h";
+// The answers to "marl --help" (or -h) and "marl --version" (or -V): how to call the program and
+// what a run writes, and the version.
+constexpr quarnel::frontend::Program_Description Program{
+    "marl", Version,
+    "Usage: marl [CODE [DATA [LOG | lprompt]]]\n"
+    "       marl seq ...            (a sequential series; asks for its settings)\n"
+    "       marl --help | --version\n"
+    "\n"
+    "Refines the job CODE.zid (the control file) against its observed patterns. The data file\n"
+    "of a single-pattern job is DATA (CODE.dat by default; .dat, .uxd, .acq, .csv, .udf, .jcp\n"
+    "and .xrdml are tried when DATA has no extension); a multi-pattern job names its data files\n"
+    "in the control file. A third word LOG sends the messages to LOG.log; \"lprompt\" waits\n"
+    "for Enter before the program ends. Without arguments marl asks for the code.\n"
+    "\n"
+    "A run writes beside the control file:\n"
+    "  CODE.out   the listing          CODE.sum   the summary\n"
+    "  CODE.prf   observed and calculated patterns for plotting\n"
+    "  CODE.zid   the control file with the refined values (Zid 1), or CODE.new beside it;\n"
+    "             the previous control file is kept as CODE.bak (older ones as CODE.bak1, ...)\n"
+    "  and the further files the control file's output flags ask for.\n"
+    "\n"
+    "The exit status is 0 after a complete run and 1 when the run stopped or an output file\n"
+    "could not be written; Ctrl-C (SIGINT) or SIGTERM ends the run at its next cycle, with the\n"
+    "control file unchanged, and the status 130 or 143.\n"};
+
+// The options every program of the suite answers, before any of the run's own work.
+std::optional<int> standard_options() {
+    std::vector<std::string> args;
+    for (int i = 1; i <= rt::Command_Argument_Count(); ++i)
+        args.push_back(without_line_end(rt::Get_Command_Argument(i)));
+    return quarnel::frontend::Standard_Options(Program, args);
 }
 
 int end_program() {
@@ -214,7 +221,7 @@ std::size_t Extension_Position(std::string_view name, bool first_dot) {
 void Write_Banner() {
     const std::string stars = "        " + std::string(58, '*');
     Write_Message(stars);
-    Write_Message("        ** PROGRAM Marlinde.2k (Version 5.60 - Jan2015-ZRN QMT) **");
+    Write_Message("        ** PROGRAM Marlinde.2k " + std::string(Version) + " **");
     Write_Message(stars);
     Write_Message("                       M U L T I -- P A T T E R N                ");
     Write_Message("            Rietveld, Profile Matching & Integrated Intensity");
@@ -229,10 +236,7 @@ void Write_Banner() {
 }
 
 int Run_Console_Main() {
-    if (asks_for_help()) {
-        for (const char* line : Usage_Text) rt::Write_Line(rt::Console_Output_Unit, line);
-        return 0;
-    }
+    if (const auto status = standard_options()) return *status;
     try {
         join_arguments();
         engine::Message_Unit = rt::Console_Output_Unit;

@@ -47,8 +47,7 @@ std::optional<std::string> ask(std::string_view prompt) {
     rt::Write_Text(Screen, prompt);
     rt::Flush_Unit(Screen);
     std::string line;
-    const engine::Answer_Wait wait;
-    if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return std::nullopt;
+    if (engine::Read_Console_Line(line) != rt::IO_OK) return std::nullopt;
     return line;
 }
 
@@ -56,8 +55,7 @@ void wait_for_enter(std::string_view prompt) {
     screen(prompt);
     rt::Flush_Unit(Screen);
     std::string line;
-    const engine::Answer_Wait wait;
-    rt::Read_Line(rt::Console_Input_Unit, line);
+    engine::Read_Console_Line(line);
 }
 
 // The settings of a series, from the argument text or from the console.

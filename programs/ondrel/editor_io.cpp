@@ -3,11 +3,11 @@
 // of the reader ends the read (Run_Stop, caught where the editor called the reader), never the
 // editor, so that the job and the user's other work survive a file the reader refuses.
 
-#include <chrono>
 #include <string>
 
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 
 namespace engine {
@@ -32,7 +32,7 @@ void Read_Answer(std::string& answer, std::size_t) {
 }
 
 void Write_Cpu_Time(int mode) {
-    if (mode == 1) Run_Clock_Start = std::chrono::steady_clock::now();
+    if (mode == 1) Run_Clock_Start = quarnel::runtime::Elapsed_Seconds();
 }
 
 void Refresh_Live_Plot(int) {}

@@ -268,7 +268,6 @@ using K = winkit::Dialog_Control_Kind;
 constexpr int Constraints_Dialog = 129, Choice_Dialog = 246;
 constexpr int Kind_Tabs = 1443, Choice_Combo = 1046, Factor_Field = 1444;
 constexpr int New_Button = 1449, Add_Button = 1454, Delete_Button = 1455, Modify_Button = 1453;
-constexpr std::array<int, 4> Page_Dialogs = {279, 285, 284, 281};
 constexpr std::array<int, 4> Trees = {1446, 1448, 1447, 1445};
 constexpr std::array<const char*, 4> Kind_Codes = {"glb", "xl", "par", "nvk"};
 constexpr std::string_view Dialog_Word = "Factor: ";

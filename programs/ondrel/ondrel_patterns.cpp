@@ -28,8 +28,6 @@ using winkit::Cell_Kind;
 
 constexpr int Max_Editor_Patterns = ENGINE_MAX_PATTERNS;
 constexpr int Max_Excluded_Regions = 25;
-constexpr std::array<int, 5> Move_Buttons = {1136, 1137, 1139, 1140, 1141};
-constexpr std::array<int, 6> Pattern_Buttons = {1022, 1133, 1134, 1039, 1129, 1132};
 
 int& npatt() {
     return engine::Dimensions.Number_of_Patterns;

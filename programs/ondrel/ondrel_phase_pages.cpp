@@ -291,7 +291,7 @@ void Edit_Further_Params(int phase, int pattern) {
         return std::clamp(n, 0, Max_Further);
     };
     // Parameters beyond the job's slots have no place to go.
-    const int held = std::min(Max_Further, engine::MPAR - 97);
+    constexpr int held = std::min(Max_Further, engine::MPAR - 97);
     Page_Frame frame;
     frame.help_page = "dialog_refphapatfurther.htm";
     frame.click_format = "(f10.4)";
@@ -321,7 +321,7 @@ void Edit_Further_Params(int phase, int pattern) {
             if (cell) Read_Code_Cell(Further_Grid, cell->second, cell->first, 3, "(f10.4)");
         }
     };
-    frame.store = [m, count, held] {
+    frame.store = [m, count] {
         const int n = count();
         if (n > held) return fail("Too many further parameters: nothing was stored");
         Phase_Flags.Furth(m.f) = n;

@@ -5,12 +5,12 @@
 
 #include "message_layer.h"
 
-#include <chrono>
 #include <string>
 
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "run_stop.h"
 #include "winkit/winkit.h"
@@ -35,7 +35,7 @@ void pane_line(std::string_view line) {
 }  // namespace
 
 void Write_Message(std::string_view text) {
-    wmarl::Serve_Window_Events();
+    wmarl::Engine_Message(text);
     const std::string_view trimmed = quarnel::Trimmed(text);
     const std::string line =
         starts_with_equals(trimmed) ? std::string(trimmed) : " =>" + std::string(trimmed);
@@ -47,8 +47,7 @@ void Write_Message(std::string_view text) {
 }
 
 void Write_Message_Num(std::string_view text, int ival, float rval, int mode) {
-    wmarl::Serve_Window_Events();
-    wmarl::Note_Engine_Message(text);
+    wmarl::Engine_Message(text);
     const std::string_view trimmed = quarnel::Trimmed(text);
     std::string line = starts_with_equals(trimmed) ? "   " : " =>";
     line += trimmed;
@@ -76,6 +75,7 @@ void Show_Stop_Warning(std::string_view text, int stop) {
     winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Stop, 1, quarnel::Trimmed(text),
                         "Stop/Warning Box");
     if (stop == 0) return;
+    Write_Stop_Reason(text);
     // The run ends, not the program: its files are closed and the window stays usable.
     wmarl::Close_Run_Units();
     throw Run_Stop(std::string(quarnel::Trimmed(text)));
@@ -87,13 +87,11 @@ void Read_Answer(std::string& answer, std::size_t) {
 
 void Write_Cpu_Time(int mode) {
     if (mode == 1) {
-        Run_Clock_Start = std::chrono::steady_clock::now();
+        Run_Clock_Start = rt::Elapsed_Seconds();
         return;
     }
     if (mode != 2) return;
-    const std::chrono::duration<double> elapsed =
-        std::chrono::steady_clock::now() - Run_Clock_Start;
-    const float seconds = static_cast<float>(elapsed.count());
+    const float seconds = static_cast<float>(rt::Elapsed_Seconds() - Run_Clock_Start);
 
     const std::string seconds_line =
         "              CPU Time:" + rt::Format_Text("(f10.3)", seconds) + " seconds";

@@ -206,8 +206,9 @@ std::string Imported_Job_File(const std::string& chosen) {
 
 namespace {
 
-// A CIF gives its ionic charges rarely; the sums need one for every atom. The keyword file is
-// read back as valoria will read it, so that the atoms named are the ones valoria would refuse.
+// A CIF gives ionic charges only where its type symbols or oxidation numbers do; the sums need
+// one for every atom. The keyword file is read back as valoria will read it, so that the atoms
+// named are the ones valoria would refuse.
 std::string Missing_Charges_Notice(const std::string& qkf) {
     quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
@@ -225,7 +226,9 @@ std::string Missing_Charges_Notice(const std::string& qkf) {
            " of " + std::to_string(atoms.Atom_Count) +
            " atoms). Bond-valence sums need the charge of every atom: give it in the atom's "
            "species in " +
-           qkf + " (for example Ti+4 or O-2) before running valoria.";
+           qkf +
+           " (for example Ti+4 or O-2) before running valoria, or in the CIF file's type "
+           "symbols (Ti4+, O2-) or oxidation numbers before importing it again.";
 }
 
 }  // namespace

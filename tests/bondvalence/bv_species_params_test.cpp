@@ -92,17 +92,22 @@ TEST(BvSpecies, RadiusSources) {
     EXPECT_FLOAT_EQ(r, 1.0f);
 }
 
-TEST(BvSpecies, OccupanciesRelativeToTheFirstAtom) {
+TEST(BvSpecies, OccupanciesOfTheSites) {
     // Occupancies stored as site fractions of the general multiplicity 8: a full site of
     // multiplicity 4 is 0.5, a half-occupied one of multiplicity 2 is 0.125.
     const std::vector<Ion> ions = {{"A", "Na", 1, 0, 0, 0, 4, 0.5f},
-                                   {"B", "Cl", -1, 0, 0, 0, 2, 0.125f},
-                                   {"C", "Cl", -1, 0, 0, 0, 8, 0.9f}};
+                                   {"B", "Cl", -1, 0.5f, 0, 0, 2, 0.125f},
+                                   {"C", "Cl", -1, 0.2f, 0.3f, 0.1f, 8, 0.9f}};
     const Bv_Config_List_Record with = Make_Config(ions, 8);
     EXPECT_FLOAT_EQ(with.Atom(1).Free_Values(1), 1.0f);
     EXPECT_FLOAT_EQ(with.Atom(2).Free_Values(1), 0.5f);
     EXPECT_FLOAT_EQ(with.Atom(3).Free_Values(1), 0.9f);
     EXPECT_FLOAT_EQ(with.N_Atoms_UCell, 4 * 1.0f + 2 * 0.5f + 8 * 0.9f);
+    // The half-occupied site first keeps its half, and scales no other site.
+    const Bv_Config_List_Record partial_first = Make_Config({ions[1], ions[0], ions[2]}, 8);
+    EXPECT_FLOAT_EQ(partial_first.Atom(1).Free_Values(1), 0.5f);
+    EXPECT_FLOAT_EQ(partial_first.Atom(2).Free_Values(1), 1.0f);
+    EXPECT_FLOAT_EQ(partial_first.Atom(3).Free_Values(1), 0.9f);
     const Bv_Config_List_Record without = Make_Config(ions);
     EXPECT_FLOAT_EQ(without.Atom(2).Free_Values(1), 0.125f);
     EXPECT_FLOAT_EQ(without.N_Atoms_UCell, 4 * 0.5f + 2 * 0.125f + 8 * 0.9f);

@@ -450,24 +450,63 @@ TEST(SetAtomListUeq, OneThirdOfTheTraceInTheMetricOfTheCell) {
     EXPECT_TRUE(Atoms_Error);
 }
 
-// The first site's chemical occupancy G occ / m from an occupancy of five decimals: 12 x
-// 0.33333 / 4 = 0.99999 is a full site, 192 x 0.02083 / 4 = 0.99984 too (the rounding of
-// 1/48 to five decimals moves it by up to 48 x 0.5e-5); 0.98 is a partial one, and 12 the
-// scale of occupancies given as multiplicities.
-TEST(Occupancy_Normaliser, WholeNumbersOffOnlyByTheRoundingOfFiveDecimals) {
-    struct Case {
-        float first, general;
+// The scale of a list from the values v = occ M / m of its sites, worked out by hand. Sites at
+// distinct points unless marked; M = 8 (Pnma: 4c has m = 4, 8d m = 8) unless given.
+TEST(Occupancy_Normaliser, SitesKeepTheirOccupancyUnlessTheListUsesAnotherScale) {
+    struct Atom {
+        float occ;
         int mult;
-        float expected;
+        bool with_previous = false;  // on the point of the atom before it
     };
-    const Case cases[] = {{0.99999f, 12, 4, 1.0f},   {0.99984f, 192, 4, 1.0f},
-                          {1.00002f, 12, 2, 1.0f},   {0.98f, 12, 4, 0.98f},
-                          {0.9999f, 12, 4, 0.9999f}, {12.0f, 12, 4, 12.0f},
-                          {0.5f, 8, 4, 0.5f},        {0.0f, 12, 4, 1.0f},
-                          {-0.3f, 12, 4, 1.0f},      {0.99999f, 12, 0, 0.99999f}};
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(Occupancy_Normaliser(c.first, c.general, c.mult), c.expected)
-            << c.first << " " << c.general << " " << c.mult;
+    struct Case {
+        const char* what;
+        std::vector<Atom> atoms;
+        float general, expected;
+        bool first_full;
+    };
+    const Case cases[] = {
+        // Pb half (0.5 x 4/8), then S, O1, O2 on 4c and O3 on 8d, full.
+        {"partial first site",
+         {{0.25f, 4}, {0.5f, 4}, {0.5f, 4}, {0.5f, 4}, {1.0f, 8}},
+         8,
+         1,
+         false},
+        {"all full", {{0.5f, 4}, {0.5f, 4}, {1.0f, 8}}, 8, 1, true},
+        {"partial site further on", {{0.5f, 4}, {0.25f, 4}, {1.0f, 8}}, 8, 1, false},
+        // Occupancies given as the multiplicities: v = 8 for every site.
+        {"occupancies as m", {{4.0f, 4}, {4.0f, 4}, {8.0f, 8}}, 8, 8, true},
+        {"twice m/M, one partial", {{1.0f, 4}, {0.5f, 4}, {2.0f, 8}}, 8, 2, true},
+        {"a quarter of m/M throughout", {{0.125f, 4}, {0.25f, 8}}, 8, 0.25f, true},
+        // Two atoms sharing the first site: 0.5 + 0.5, 0.3 + 0.4, and twice 0.5 + 0.5.
+        {"mixed first site", {{0.25f, 4}, {0.25f, 4, true}, {1.0f, 8}}, 8, 1, true},
+        {"partial mixed first site", {{0.15f, 4}, {0.2f, 4, true}, {1.0f, 8}}, 8, 1, false},
+        {"mixed first site at twice m/M", {{0.5f, 4}, {0.5f, 4, true}, {2.0f, 8}}, 8, 2, true},
+        // Five decimals: 12 x 0.33333 / 4 = 0.99999 and 192 x 0.02083 / 4 = 0.99984 are full,
+        // 4 m/M written 1.33333 is 4, 12 x 0.16667 / 2 = 1.00002 is 1; 0.98 stays partial.
+        {"rounded third", {{0.33333f, 4}, {1.0f, 12}}, 12, 1, true},
+        {"rounded 1/48", {{0.02083f, 4}, {1.0f, 192}}, 192, 1, true},
+        {"rounded scale 4", {{1.33333f, 4}, {4.0f, 12}}, 12, 4, true},
+        {"rounded sixth", {{0.16667f, 2}, {1.0f, 12}}, 12, 1, true},
+        {"0.98 first", {{0.98f * 4 / 12, 4}, {1.0f, 12}}, 12, 1, false},
+        {"one half-occupied site", {{0.25f, 4}}, 8, 1, false},
+        {"empty first site", {{0.0f, 4}, {1.0f, 8}}, 8, 1, false},
+        {"negative first site", {{-0.3f, 4}, {1.0f, 8}}, 8, 1, false},
+        // Without multiplicities the values are the occupancies.
+        {"unknown multiplicity", {{3.0f, 0}, {3.0f, 0}}, 8, 3, true},
+        {"unknown group", {{0.5f, 4}, {1.0f, 4}}, 0, 1, false},
+        {"no atoms", {}, 8, 1, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<Site_Occupancy> sites;
+        for (const Atom& a : c.atoms) {
+            Vec3 x{{0.1f * static_cast<float>(sites.size()), 0.25f, 0.3f}};
+            if (a.with_previous) x = sites.back().Position;
+            sites.push_back({x, a.occ, a.mult});
+        }
+        bool first_full = !c.first_full;
+        EXPECT_FLOAT_EQ(Occupancy_Normaliser(sites, c.general, &first_full), c.expected) << c.what;
+        EXPECT_EQ(first_full, c.first_full) << c.what;
+    }
 }
 
 }  // namespace

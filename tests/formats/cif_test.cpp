@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "formats/formats_cif.h"
+#include "formats/formats_loader.h"
 #include "formats_test_support.h"
+#include "geometry/geometry_coordination.h"
+#include "geometry/geometry_core.h"
+#include "support/shifted_origin.h"
+#include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_orbits.h"
 
 using namespace quarnel;
+using formats_test::Data_File;
 using formats_test::Lines_Of;
 
 namespace {
@@ -35,14 +45,18 @@ TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
         {{"_symmetry_space_group_name_H-M 'P n n n Z1'"}, "P n n n :1"},
         {{"_symmetry_space_group_name_H-M 'R -3 m HS'"}, "R -3 m"},
         {{"_symmetry_space_group_name_H-M 'P 21/c'"}, "P 21/c"},
-        {{"_symmetry_space_group_name_H-M P21/c"}, ""},
+        // A value needs no quotes where it holds no blank.
+        {{"_symmetry_space_group_name_H-M P21/c"}, "P21/c"},
         {{"_symmetry_space_group_name_H-M", "'P n m a'"}, "P n m a"},
         {{"data_x", "_space_group_name_H-M_alt 'F d -3 m S'"}, "F d -3 m"},
         {{"_SYMMETRY_SPACE_GROUP_NAME_H-M '?'"}, "?"},
         {{"_symmetry_space_group_name_H-M ?"}, ""},
         // Without the item, the line after the block's first line is not taken for its value.
         {{"data_x", "_audit_creation_method 'by hand'"}, ""},
-        {{"_symmetry_space_group_name_H-M 'P 21/c 1 1 1 1 1 1 1'"}, ""},
+        {{"_symmetry_space_group_name_H-M 'P 21/c 1 1 1 1 1 1 1 1'"}, "P 21/c 1 1 1 1 1 1 1"},
+        {{"_symmetry_space_group_name_H-M", "# the symbol on the next line", "\"P 21/n\""},
+         "P 21/n"},
+        {{"_space_group_name_H-M_alt", ";", "I 41/a m d", ";"}, "I 41/a m d"},
         // A suffix after a colon is the setting already, whatever its letter.
         {{"_symmetry_space_group_name_H-M 'R -3 c:R'"}, "R -3 c:R"},
         {{"_space_group_name_H-M_alt 'R -3 c :H'"}, "R -3 c :H"},
@@ -104,6 +118,10 @@ TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
     EXPECT_FLOAT_EQ(counts(4), 2.0f);
     first = 1;
     Get_CIF_Formula(Lines_Of({"_chemical_formula_sum \"Si O2\""}), first, 1, n, species, &counts);
+    EXPECT_EQ(n, 2);
+    EXPECT_FLOAT_EQ(counts(2), 2.0f);
+    first = 1;
+    Get_CIF_Formula(Lines_Of({"_chemical_formula_sum ?"}), first, 1, n, species, &counts);
     EXPECT_EQ(n, 0);
 
     std::string text;
@@ -239,10 +257,18 @@ TEST(CIF_Structure, Failures) {
         {{"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
           "_atom_site_fract_z", "Fe1 0 0 0"},
          " => No Space Group/No Symmetry information in this file"},
-        {{"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z", "", "loop_",
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,-y,-z", "loop_",
           "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
           "Fe1 0 0 0"},
-         " => No Space Group/No Symmetry information in this file"},
+         " => Unbalanced quotes or an incomplete row in the symmetry operators at line 7"},
+        {{"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz", "1 x,y,z 2",
+          "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+          "_atom_site_fract_z", "Fe1 0 0 0"},
+         " => Unbalanced quotes or an incomplete row in the symmetry operators at line 8"},
+        // A shear is no symmetry operation of a lattice, and no symbol stands in for it.
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "x+y,y,z", "loop_", "_atom_site_label",
+          "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0 0"},
+         " => The space group given by the operators at line 6 could not be built: "},
         {{"_symmetry_space_group_name_H-M 'P 1'", "loop_", "_atom_site_label", "_atom_site_fract_x",
           "_atom_site_fract_y", "_atom_site_fract_z", "Fe1 0 0", "_journal_year 2026"},
          " => Incomplete row at the end of the atom loop, line 11"},
@@ -261,7 +287,7 @@ TEST(CIF_Structure, Failures) {
         Clear_Format_Error();
         Get_CIF_Structure(lines, lines.size(), cell, group, atoms);
         EXPECT_TRUE(Format_Error);
-        EXPECT_EQ(Format_Error_Text, c.error);
+        EXPECT_EQ(Format_Error_Text.substr(0, std::string_view(c.error).size()), c.error);
         EXPECT_EQ(group.Multiplicity, 0);
     }
 }
@@ -292,6 +318,128 @@ SpaceGroup_Record Group_Of_Hall(const char* hall) {
 }
 
 // A block whose symbol item is `item 'symbol'`, with an operator loop when `ops` has any.
+// Every number of the cell, atom-site and aniso items the structure reader takes, and the
+// wavelength, Z and formula counts of the item readers, with each number that is not finite
+// (and for Z, an integer, one beyond 32 bits) in its place: the reader's error names the number,
+// the line and its text, where "?" or "." would read as no value. The good value in the same
+// place is read.
+TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+    const std::vector<std::string> base = {
+        "data_refusals",
+        "_cell_length_a 5.1(1)",
+        "_cell_length_b 5.2",
+        "_cell_length_c 5.3",
+        "_cell_angle_alpha 90",
+        "_cell_angle_beta 90",
+        "_cell_angle_gamma 90",
+        "_symmetry_space_group_name_H-M 'P 1'",
+        "loop_",
+        "_atom_type_symbol",
+        "_atom_type_oxidation_number",
+        "Fe 3",
+        "loop_",
+        "_atom_site_label",
+        "_atom_site_type_symbol",
+        "_atom_site_fract_x",
+        "_atom_site_fract_y",
+        "_atom_site_fract_z",
+        "_atom_site_occupancy",
+        "_atom_site_U_iso_or_equiv",
+        "Fe1 Fe 0.1 0.2 0.3 1.0 0.01",
+        "O1 O 0.4 0.5 0.6 1.0 0.02",
+        "loop_",
+        "_atom_site_aniso_label",
+        "_atom_site_aniso_U_11",
+        "_atom_site_aniso_U_22",
+        "_atom_site_aniso_U_33",
+        "_atom_site_aniso_U_12",
+        "_atom_site_aniso_U_13",
+        "_atom_site_aniso_U_23",
+        "O1 0.01 0.02 0.03 0 0 0",
+    };
+    constexpr double Pi = 3.14159265358979;
+    using formats_test::Structure;
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {3, "_cell_length_b {}", "6.25", 6.25, [](auto& s) { return s.cell.Lengths(2); }},
+        {2, "_cell_length_a {}(2)", "5.5", 5.5, [](auto& s) { return s.cell.Lengths(1); }},
+        {12, "Fe {}", "2", 2, [](auto& s) { return s.atoms.Atoms(1).Charge; }},
+        {21, "Fe1 Fe 0.1 {} 0.3 1.0 0.01", "0.25", 0.25,
+         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
+        {21, "Fe1 Fe 0.1 0.2 0.3 {} 0.01", "0.5", 0.5,
+         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
+        {21, "Fe1 Fe 0.1 0.2 0.3 1.0 {}", "0.05", 8 * Pi * Pi * 0.05,
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
+        // U33 as beta33 = 2 pi^2 U33 c*^2 of the orthogonal cell.
+        {31, "O1 0.01 0.02 {} 0 0 0", "0.04", 2 * Pi * Pi * 0.04 / (5.3 * 5.3),
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(3); }},
+    };
+    number_fields::Check_Fields(base, fields,
+                                formats_test::Structure_Read(2,
+                                                             [](auto& lines, Structure& s) {
+                                                                 Get_CIF_Structure(
+                                                                     lines, lines.size(), s.cell,
+                                                                     s.group, s.atoms);
+                                                             }),
+                                formats_test::Format_Refusal);
+
+    struct Item {
+        std::string text;
+        const char* good;
+        std::function<float(const Array<std::string, 1>&)> read;
+        bool integer;
+    };
+    const Item items[] = {
+        {"_diffrn_radiation_wavelength {}", "1.5406",
+         [](auto& l) {
+             int first = 1;
+             float w = 0;
+             Get_CIF_Wave(l, first, 2, w);
+             return w;
+         },
+         false},
+        {"_cell_formula_units_Z {}", "4",
+         [](auto& l) {
+             int first = 1, z = 0;
+             Get_CIF_Z(l, first, 2, z);
+             return static_cast<float>(z);
+         },
+         true},
+        {"_chemical_formula_sum 'Fe O{}'", "1.5",
+         [](auto& l) {
+             int first = 1, count = 0;
+             Array<std::string, 1> species(4);
+             Array<float, 1> counts(4);
+             Get_CIF_Formula(l, first, 2, count, species, &counts);
+             return count == 2 ? counts(2) : -1.0f;
+         },
+         false},
+    };
+    for (const Item& item : items) {
+        std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400", item.good};
+        if (item.integer) values.push_back("2147483648");
+        for (const std::string& v : values) {
+            // A formula count follows its symbol: only the numbers that begin with a digit are
+            // read as counts there.
+            if (item.text.find("formula") != std::string::npos && !std::isdigit(v[0])) continue;
+            const std::string text = number_fields::Written(item.text, v);
+            SCOPED_TRACE(text);
+            Clear_Format_Error();
+            const float value = item.read(Lines_Of({"data_items", text}));
+            if (v == item.good) {
+                EXPECT_FALSE(Format_Error) << Format_Error_Text;
+                EXPECT_FLOAT_EQ(value, std::stof(v));
+                continue;
+            }
+            EXPECT_TRUE(Format_Error);
+            const bool beyond = v == "2147483648";
+            EXPECT_EQ(Format_Error_Text, " => The number " + v + " in line 2 " +
+                                             (beyond ? "is beyond the range of an integer field: "
+                                                     : "is not finite: ") +
+                                             text);
+        }
+    }
+}
+
 std::vector<std::string> Symbol_Block(const std::string& item, const std::string& symbol,
                                       const SpaceGroup_Record* ops) {
     std::vector<std::string> texts = {"data_x", "_cell_length_a 5.1", "_cell_length_b 5.1",
@@ -431,5 +579,269 @@ TEST(CIF_Structure, Dotted_Data_Names) {
     Get_CIF_HM(lines, first, lines.size(), hm);
     EXPECT_EQ(hm, "F d -3 m :1");
 }
+
+namespace origin_cases {
+
+using origin_test::Exact_Op;
+
+// The distances from atom `a` to its neighbours up to dmax, by the library's neighbour search
+// over the whole group, sorted.
+std::vector<float> Neighbour_Distances(const Cell_Type& cell, const SpaceGroup_Record& group,
+                                       const Atom_List_Record& atoms, int a, float dmax) {
+    int slots = 0;
+    Allocate_Coordination_Arrays(atoms, group.Multiplicity, dmax, slots);
+    Fill_Coordination_Arrays(slots, dmax, cell, group, atoms);
+    EXPECT_FALSE(Geometry_Error) << Geometry_Error_Text;
+    std::vector<float> d;
+    for (int k = 1; k <= Coordination_Arrays.Neighbour_Count(a); ++k)
+        d.push_back(Coordination_Arrays.Neighbour_Distance(k, a));
+    Free_Coordination_Arrays();
+    std::sort(d.begin(), d.end());
+    return d;
+}
+
+struct Read_Structure {
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+};
+
+Read_Structure Load(const std::string& file) {
+    Read_Structure s;
+    Load_Crystal_Structure(file, s.cell, s.group, s.atoms, "CIF");
+    return s;
+}
+
+Read_Structure Read_Text(const std::vector<std::string>& texts) {
+    Read_Structure s;
+    const auto lines = Lines_Of(texts);
+    Clear_Format_Error();
+    Get_CIF_Structure(lines, lines.size(), s.cell, s.group, s.atoms);
+    return s;
+}
+
+// Crystallographic databases write silicon and anatase in origin choice 1 with a symbol that
+// names no origin choice: the operators hold, the symbol is reported, and the distances are
+// those of the structures (worked out here from the cell and the coordinates).
+TEST(CIF_Structure, Origin_Choice_1_Of_Silicon_And_Anatase_Comes_From_Their_Operators) {
+    const Read_Structure si = Load(Data_File("silicon_origin_1.cif"));
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    ASSERT_TRUE(Format_Warning);
+    const std::string said = "line 10: the space group \"F d -3 m\" does not have the file's";
+    EXPECT_NE(Format_Warning_Text.find(said), std::string::npos) << Format_Warning_Text;
+    SpaceGroup_Record origin_1;
+    Set_SpaceGroup("F d -3 m:1", origin_1);
+    EXPECT_TRUE(Same_Operator_Set(si.group, origin_1));
+    EXPECT_EQ(si.group.HM_Symbol, "F d -3 m:1");
+    ASSERT_EQ(si.atoms.Atom_Count, 1);
+    // 8a: a site fraction of 8/192 for a full site.
+    EXPECT_EQ(si.atoms.Atoms(1).Mult, 8);
+    EXPECT_NEAR(si.atoms.Atoms(1).Occ * 192.0f / 8.0f, 1.0f, 1e-6);
+    EXPECT_FLOAT_EQ(si.atoms.Atoms(1).Charge, 0.0f);
+    // Four neighbours at a sqrt(3) / 4.
+    const std::vector<float> d = Neighbour_Distances(si.cell, si.group, si.atoms, 1, 3.0f);
+    ASSERT_EQ(d.size(), 4u);
+    for (float x : d) EXPECT_NEAR(x, 5.431 * std::sqrt(3.0) / 4.0, 1e-4);
+    EXPECT_NEAR(d[0], 2.352, 5e-4);
+
+    const Read_Structure tio2 = Load(Data_File("anatase_origin_1.cif"));
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_TRUE(Format_Warning);
+    ASSERT_EQ(tio2.group.Multiplicity, 32);
+    EXPECT_EQ(tio2.group.Number, 141);
+    ASSERT_EQ(tio2.atoms.Atom_Count, 2);
+    const Atom_Record& ti = tio2.atoms.Atoms(1);
+    const Atom_Record& o = tio2.atoms.Atoms(2);
+    EXPECT_EQ(ti.Mult, 4);
+    EXPECT_EQ(o.Mult, 8);
+    EXPECT_NEAR(ti.Occ * 32.0f / 4.0f, 1.0f, 1e-6);
+    EXPECT_NEAR(o.Occ * 32.0f / 8.0f, 1.0f, 1e-6);
+    EXPECT_FLOAT_EQ(ti.Charge, 4.0f);
+    EXPECT_FLOAT_EQ(o.Charge, -2.0f);
+    // The aniso loop stands before the atoms; beta11 = 2 pi^2 U11 / a^2.
+    EXPECT_EQ(ti.Thermal_Type, "aniso");
+    EXPECT_NEAR(ti.Aniso(1), 2 * 9.8696044 * 0.006 / (3.785 * 3.785), 1e-8);
+    EXPECT_NEAR(o.Aniso(3), 2 * 9.8696044 * 0.009 / (9.514 * 9.514), 1e-8);
+    // Ti at the origin, O at (0, 0, z): two apical oxygens at z c, four at
+    // sqrt((a/2)^2 + ((1/4 - z) c)^2) through the I centring.
+    const double a = 3.785, c = 9.514, z = 0.2066;
+    const double apical = z * c, equatorial = std::hypot(a / 2, (0.25 - z) * c);
+    const std::vector<float> t = Neighbour_Distances(tio2.cell, tio2.group, tio2.atoms, 1, 2.2f);
+    ASSERT_EQ(t.size(), 6u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(t[k], equatorial, 1e-4) << k;
+    for (int k = 4; k < 6; ++k) EXPECT_NEAR(t[k], apical, 1e-4) << k;
+    EXPECT_NEAR(equatorial, 1.937, 5e-4);
+    EXPECT_NEAR(apical, 1.966, 5e-4);
+}
+
+const std::vector<std::string> P21c = {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"};
+
+std::vector<std::string> Block_With(const std::vector<std::string>& symmetry) {
+    std::vector<std::string> texts = {"data_layout", "_cell_length_a 5.1", "_cell_length_b 6.2",
+                                      "_cell_length_c 7.3", "_cell_angle_beta 101.5"};
+    texts.insert(texts.end(), symmetry.begin(), symmetry.end());
+    texts.insert(texts.end(), {"loop_", "_atom_site_label", "_atom_site_fract_x",
+                               "_atom_site_fract_y", "_atom_site_fract_z", "C1 0.1 0.2 0.3"});
+    return texts;
+}
+
+// Operator lists in the layouts the field writes: each gives the four operators of P 21/c, and
+// nothing after the loop is taken for an operator.
+TEST(CIF_Structure, Operator_Loops_In_Every_Layout) {
+    struct Case {
+        std::vector<std::string> symmetry;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,y+1/2,-z+1/2'", "'-x,-y,-z'",
+          "'x,-y+1/2,z+1/2'"},
+         "quoted, one to a line"},
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "", "x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z",
+          "x,-y+1/2,z+1/2"},
+         "unquoted, a blank line after the header"},
+        {{"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz", "1 'x, y, z'",
+          "2 '-x, y+1/2, -z+1/2'", "# the centre", "3 '-x, -y, -z'", "4 'x, -y+1/2, z+1/2'"},
+         "ids, blanks inside quotes, a comment"},
+        {{"loop_", "_space_group_symop.operation_xyz", "\"x,y,z\" \"-x,y+1/2,-z+1/2\"",
+          "\"-x,-y,-z\" \"x,-y+1/2,z+1/2\""},
+         "two to a line, double quotes, a dotted name"},
+        {{"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz",
+          "1 x,y,z 2 -x,y+1/2,-z+1/2", "3 -x,-y,-z 4 x,-y+1/2,z+1/2"},
+         "ids, two rows to a line"},
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "x, y, z", "-x, y+1/2, -z+1/2", "-x, -y, -z",
+          "x, -y+1/2, z+1/2"},
+         "unquoted with blanks"},
+        {{"loop_", "_symmetry_equiv_pos_as_xyz", "'x,y,z'", "'-x,y+1/2,-z+1/2'", "'-x,-y,-z'",
+          "'x,-y+1/2,z+1/2'", "_space_group_name_Hall '-P 2ybc'"},
+         "an item with a quoted value right after the loop"},
+        {{"_symmetry_space_group_name_H-M 'P 1 21/c 1'", "loop_", "_symmetry_equiv_pos_as_xyz",
+          "'x,y,z'", "'-x,y+1/2,-z+1/2'", "'-x,-y,-z'", "'x,-y+1/2,z+1/2'", "loop_",
+          "_atom_type_symbol", "'C'"},
+         "a loop with a quoted value right after the loop"},
+    };
+    const std::vector<Exact_Op> want = origin_test::Read_Ops(P21c);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read_Structure s = Read_Text(Block_With(c.symmetry));
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_FALSE(Format_Warning) << Format_Warning_Text;
+        EXPECT_TRUE(origin_test::Same_Set(want, s.group));
+        EXPECT_EQ(s.group.Number, 14);
+        ASSERT_EQ(s.atoms.Atom_Count, 1);
+        EXPECT_EQ(s.atoms.Atoms(1).Mult, 4);
+    }
+    // The single-item reader takes the same layouts.
+    Array<std::string, 1> ops(8);
+    int first = 1, n = 0;
+    const auto lines = Lines_Of(Block_With(cases[4].symmetry));
+    Get_CIF_Symops(lines, first, lines.size(), n, ops);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(ops(2), "-x,y+1/2,-z+1/2");
+}
+
+// P 21/c with its origin moved (t' = t + (I - R) s, derived here): the file's operators are the
+// group, exactly, and the symbol of the file's header is reported as naming another origin.
+TEST(CIF_Structure, Moved_Origins_Keep_The_Files_Operators) {
+    struct Case {
+        std::array<int, 3> s;  // in 1/240
+        const char* hall;
+        const char* what;
+    };
+    const Case cases[] = {{{20, 20, 20}, "-P 2ybc (1 1 1)", "1/12"},
+                          {{15, 15, 15}, "", "1/16"},
+                          {{24, 24, 24}, "", "1/10"},
+                          {{15, 24, 20}, "", "1/16, 1/10, 1/12"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Exact_Op> moved = origin_test::Shifted(origin_test::Read_Ops(P21c), c.s);
+        std::vector<std::string> symmetry = {"_symmetry_space_group_name_H-M 'P 21/c'", "loop_",
+                                             "_symmetry_equiv_pos_as_xyz"};
+        for (const Exact_Op& op : moved) symmetry.push_back("'" + origin_test::Text_Of(op) + "'");
+        const Read_Structure s = Read_Text(Block_With(symmetry));
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_TRUE(origin_test::Same_Set(moved, s.group));
+        // Written back as the file wrote them, the reduced ones first.
+        EXPECT_EQ(s.group.Operator_Texts(2), origin_test::Text_Of(moved[1]));
+        EXPECT_EQ(s.group.HM_Symbol, "Unknown");
+        EXPECT_EQ(s.group.Hall_Symbol, c.hall);
+        ASSERT_TRUE(Format_Warning);
+        EXPECT_NE(Format_Warning_Text.find("\"P 21/c\" does not have the file's"),
+                  std::string::npos)
+            << Format_Warning_Text;
+        EXPECT_EQ(s.atoms.Atoms(1).Mult, 4);
+    }
+    // The 2-fold of the origin moved by 1/16 is -x+1/8,y+1/2,-z+5/8, not a nearest twelfth.
+    EXPECT_EQ(
+        origin_test::Text_Of(origin_test::Shifted(origin_test::Read_Ops(P21c), {15, 15, 15})[1]),
+        "-x+1/8,y+1/2,-z+5/8");
+}
+
+// Without operators the symbol gives the group; a Hermann-Mauguin symbol that cannot be read
+// gives way to the Hall symbol, with a warning.
+TEST(CIF_Structure, Symbols_Where_No_Operators_Are_Given) {
+    struct Case {
+        std::vector<std::string> symmetry;
+        bool warned;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"_symmetry_space_group_name_H-M 'P 1 21/c 1'"}, false, "H-M"},
+        {{"_space_group_name_Hall '-P 2ybc'"}, false, "Hall"},
+        {{"_symmetry_space_group_name_H-M 'Q 21/c'", "_symmetry_space_group_name_Hall '-P 2ybc'"},
+         true,
+         "an unreadable H-M and its Hall symbol"},
+    };
+    SpaceGroup_Record want;
+    Set_SpaceGroup("P 1 21/c 1", want);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read_Structure s = Read_Text(Block_With(c.symmetry));
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_EQ(Format_Warning, c.warned) << Format_Warning_Text;
+        EXPECT_TRUE(Same_Operator_Set(s.group, want));
+    }
+}
+
+// Charges from the atom types: oxidation numbers of the atom-type loop (wherever it stands),
+// else what the type symbols write.
+TEST(CIF_Structure, Charges_Of_Type_Symbols_And_Oxidation_Numbers) {
+    const Read_Structure s = Read_Text({
+        "data_charges",
+        "_cell_length_a 10",
+        "_cell_length_b 10",
+        "_cell_length_c 10",
+        "_symmetry_space_group_name_H-M 'P 1'",
+        "loop_",
+        "_atom_type_symbol",
+        "_atom_type_oxidation_number",
+        "Fe 3",
+        "Mn3+ 3.5",
+        "loop_",
+        "_atom_site_label",
+        "_atom_site_type_symbol",
+        "_atom_site_fract_x",
+        "_atom_site_fract_y",
+        "_atom_site_fract_z",
+        "Al1 Al3+ 0.1 0.1 0.1",
+        "O1 O2- 0.2 0.1 0.1",
+        "Na1 Na1+ 0.3 0.1 0.1",
+        "Fe1 Fe 0.4 0.1 0.1",
+        "Fe2 Fe2.5+ 0.5 0.1 0.1",
+        "Cr1 Cr+3 0.6 0.1 0.1",
+        "Cl1 Cl- 0.7 0.1 0.1",
+        "Mn1 Mn3+ 0.8 0.1 0.1",
+        "Si1 Si 0.9 0.1 0.1",
+    });
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    const float want[] = {3, -2, 1, 3, 2.5f, 3, -1, 3.5f, 0};
+    const char* chem[] = {"Al", "O", "Na", "Fe", "Fe", "Cr", "Cl", "Mn", "Si"};
+    ASSERT_EQ(s.atoms.Atom_Count, 9);
+    for (int k = 1; k <= 9; ++k) {
+        EXPECT_FLOAT_EQ(s.atoms.Atoms(k).Charge, want[k - 1]) << s.atoms.Atoms(k).Label;
+        EXPECT_EQ(s.atoms.Atoms(k).Chem_Symbol, chem[k - 1]) << s.atoms.Atoms(k).Label;
+    }
+}
+
+}  // namespace origin_cases
 
 }  // namespace

@@ -12,7 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "crystal/cell_conversions.h"
@@ -24,6 +29,8 @@
 #include "formats_test_support.h"
 #include "molecules/molecule_records.h"
 #include "numerics/runtime_units.h"
+#include "support/shifted_origin.h"
+#include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_construct.h"
 
 using namespace quarnel;
@@ -328,12 +335,80 @@ TEST(SHELX_Writer, Lattice_Codes_Blocks_And_A_Centre_Off_The_Origin) {
     }
     Write_SHELX_Instructions(file.Name(), 0, "t", 1.5406f, 2, s.cell, Group("P -1"), s.atoms);
     EXPECT_EQ(Lines_Of_File(file.Name())[6], "PATT ");
+    // A centre away from the origin has no LATT code: the acentric code and the inversion
+    // images as SYMM lines, which read back to the group.
     const SpaceGroup_Record off = Group("P n n n:1");
     ASSERT_EQ(off.Centring, 0);
-    Write_SHELX_Instructions(file.Name(), 2, "t", 1.5406f, 2, s.cell, off, s.atoms);
+    Write_SHELX_Instructions(file.Name(), 5, "t", 1.5406f, 2, s.cell, off, s.atoms);
     const std::vector<std::string> lines = Lines_Of_File(file.Name());
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[3], " ERROR: Origin not at -1 ");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "LATT -1");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("SYMM "); }),
+              2 * off.Num_Reduced_Ops - 1);
+    const Structure back = Read_Back(file.Name(), "SHX");
+    EXPECT_TRUE(Same_Operator_Set(back.group, off));
+}
+
+// Each writer names a group by its symbol only where that symbol builds the group's own
+// operators; otherwise it carries the operators, so that the next reader gets the same group:
+// P 21/c in its own origin and moved (t' = t + (I - R) s, derived here), diamond in origin
+// choice 1, a centre away from the origin.
+TEST(Writers, Carry_The_Operators_Where_No_Symbol_Builds_Them) {
+    using origin_test::Exact_Op;
+    const std::vector<Exact_Op> p21c =
+        origin_test::Read_Ops({"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"});
+    struct Case {
+        std::vector<Exact_Op> ops;
+        const char* spgr;  // the QKF symbol line, empty where generators stand instead
+        const char* what;
+    };
+    const std::optional<std::set<Exact_Op>> fd3m = origin_test::Ops_Of(Group("F d -3 m:1"));
+    const std::optional<std::set<Exact_Op>> nnn = origin_test::Ops_Of(Group("P n n n:1"));
+    ASSERT_TRUE(fd3m && nnn);
+    const Case cases[] = {
+        {p21c, "Spgr  P 1 21/c 1", "P 21/c"},
+        {origin_test::Shifted(p21c, {20, 20, 20}), "", "P 21/c moved by 1/12"},
+        {origin_test::Shifted(p21c, {15, 15, 15}), "", "P 21/c moved by 1/16"},
+        {origin_test::Shifted(p21c, {24, 0, 24}), "", "P 21/c moved by 1/10"},
+        {std::vector<Exact_Op>(fd3m->begin(), fd3m->end()), "Spgr  F d -3 m:1", "F d -3 m:1"},
+        {std::vector<Exact_Op>(nnn->begin(), nnn->end()), "Spgr  P n n n:1", "P n n n:1"},
+    };
+    Structure s = Make_Structure();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Array<std::string, 1> texts(static_cast<int>(c.ops.size()));
+        for (int k = 1; k <= texts.size(); ++k) texts(k) = origin_test::Text_Of(c.ops[k - 1]);
+        Set_SpaceGroup(" ", s.group, &texts, texts.size(), "GEN");
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        ASSERT_TRUE(origin_test::Same_Set(c.ops, s.group));
+
+        Scratch_Name qkf("write_any_origin.qkf");
+        ASSERT_EQ(runtime::Open_Unit(32, qkf.Name(), {.status = runtime::File_Status::Replace}),
+                  runtime::IO_OK);
+        Write_QKF(32, s.cell, s.group, s.atoms);
+        runtime::Close_Unit(32);
+        const std::vector<std::string> lines = Lines_Of_File(qkf.Name());
+        const auto spgr = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& l) { return l.starts_with("Spgr"); });
+        EXPECT_EQ(spgr == lines.end() ? "" : std::string(Trimmed(*spgr)), c.spgr);
+        Structure back = Read_Back(qkf.Name(), "QKF");
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_TRUE(origin_test::Same_Set(c.ops, back.group)) << "QKF";
+
+        Scratch_Name ins("write_any_origin.ins");
+        Write_SHELX_Instructions(ins.Name(), 2, "t", 0.71073f, 4, s.cell, s.group, s.atoms);
+        back = Read_Back(ins.Name(), "SHX");
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_TRUE(origin_test::Same_Set(c.ops, back.group)) << "SHELX";
+
+        Scratch_Name cif("write_any_origin.cif");
+        Write_CIF_Submission_Form(cif.Name(), 2, "t", s.cell, s.group, s.atoms);
+        back = Read_Back(cif.Name(), "CIF");
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_FALSE(Format_Warning) << Format_Warning_Text;
+        EXPECT_TRUE(origin_test::Same_Set(c.ops, back.group)) << "CIF";
+    }
 }
 
 TEST(CIF_Writer, The_Structural_Form_Reads_Back_With_Its_Rows_As_Written) {
@@ -404,13 +479,43 @@ TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
         }
     }
     EXPECT_TRUE(mn_seen);
-    // First two atoms 0.001 apart: two sites, each written as full.
+    // First two atoms 0.001 apart: two sites, each half occupied as stored.
     s.atoms.Atoms(2).Position(1) += 0.001f;
     Write_CIF_Submission_Form(file.Name(), 2, "t", s.cell, s.group, s.atoms);
     for (const std::string& line : Lines_Of_File(file.Name()))
         if (line.starts_with(" O2 ") && line.find(" U") != std::string::npos) {
-            EXPECT_NE(line.find(" 1.00000 "), std::string::npos) << line;
+            EXPECT_NE(line.find(" 0.50000 "), std::string::npos) << line;
         }
+}
+
+// Each site's occupancy whatever the order of the atoms: Co4, half occupied (0.50 +- 0.02),
+// written first or last, and the others full; occupancies stored at twice m/M (every value
+// v = occ M / m = 2) are halved.
+TEST(CIF_Writer, Occupancies_Do_Not_Depend_On_The_Order_Of_The_Atoms) {
+    struct Case {
+        bool co_first;
+        float scale;
+    };
+    for (const Case c : {Case{false, 1.0f}, Case{true, 1.0f}, Case{false, 2.0f}}) {
+        Structure s = Make_Structure();
+        if (c.co_first) std::swap(s.atoms.Atoms(1), s.atoms.Atoms(4));
+        for (int i = 1; i <= 4; ++i) {
+            s.atoms.Atoms(i).Occ *= c.scale;
+            s.atoms.Atoms(i).Occ_Std *= c.scale;
+        }
+        Scratch_Name file("write_form_order.cif");
+        Write_CIF_Submission_Form(file.Name(), 2, "t", s.cell, s.group, s.atoms);
+        std::map<std::string, std::string> occupancy;
+        for (const std::string& line : Lines_Of_File(file.Name())) {
+            std::istringstream words(line);
+            std::string label, x, y, z, u, occ, type;
+            if (words >> label >> x >> y >> z >> u >> occ >> type && type.starts_with("U"))
+                occupancy[label] = occ;
+        }
+        const std::map<std::string, std::string> expected = {
+            {"Fe1", "1.00000"}, {"O2", "1.00000"}, {"Mn3", "1.00000"}, {"Co4", "0.500(20)"}};
+        EXPECT_EQ(occupancy, expected) << c.co_first << " " << c.scale;
+    }
 }
 
 TEST(CIF_Writer, The_Isotropic_Oxygen_Row_Of_The_Layout) {

@@ -3,11 +3,13 @@
 // status.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "frontend/console_io.h"
@@ -135,6 +137,48 @@ TEST(Front_End_Data_Files, FoundWithoutSettings) {
         setenv("MARLINDE", saved.c_str(), 1);
 }
 
+// A program of the suite is found beside the program that looks (an installation's bin), in the
+// build's folder of that program, then on the search path; a name with a folder as it is.
+TEST(Front_End_Programs, TheSuitesProgramsAreFoundBesideTheOneThatLooks) {
+    console_test::Scratch_Directory dir;
+    const fs::path root = fs::current_path();
+    auto program = [](const fs::path& p, bool runnable = true) {
+        fs::create_directories(p.parent_path());
+        console_test::Write_File(p, "#!/bin/sh\n");
+        fs::permissions(p, runnable ? fs::perms::owner_all : fs::perms::owner_read);
+    };
+    program(root / "inst.v2/bin/dockline");
+    program(root / "inst.v2/bin/wredumo");
+    program(root / "build.d/programs/dockline/dockline");
+    program(root / "build.d/programs/wredumo/wredumo");
+    program(root / "path one/ondrel");
+    program(root / "path one/wredumo");
+    program(root / "path one/lucerno", false);
+    const std::string saved = rt::Get_Environment("PATH");
+    setenv("PATH", (root / "path one").c_str(), 1);
+    const struct {
+        const char *name, *own;
+        std::string found;
+    } cases[] = {
+        {"wredumo", "inst.v2/bin", (root / "inst.v2/bin/wredumo").string()},
+        {"wredumo", "build.d/programs/dockline/",
+         (root / "build.d/programs/wredumo/wredumo").string()},
+        {"wredumo", "", (root / "path one/wredumo").string()},
+        {"ondrel", "inst.v2/bin", (root / "path one/ondrel").string()},
+        {"lucerno", "inst.v2/bin", ""},  // there, but it cannot be run
+        {"absentia", "build.d/programs/dockline", ""},
+        {"inst.v2/bin/wredumo", "build.d/programs/dockline", "inst.v2/bin/wredumo"},
+        {"  ", "inst.v2/bin", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string own = *c.own ? (root / c.own).string() : std::string();
+        EXPECT_EQ(fe::Find_Suite_Program(c.name, own), c.found) << c.name << " from " << c.own;
+    }
+    EXPECT_EQ(fe::Find_Program_On_Path("ondrel"), (root / "path one/ondrel").string());
+    EXPECT_EQ(fe::Find_Program_On_Path("dockline"), "");
+    setenv("PATH", saved.c_str(), 1);
+}
+
 // The wait at the end reads nothing from an input that is not a terminal, nor when
 // MARLINDE_NO_PAUSE is set: what the input holds stays for whoever reads it next.
 TEST(Front_End_Console, NoWaitWithoutATerminal) {
@@ -193,6 +237,60 @@ TEST(Front_End_Console, ExitStatusOfTheSuite) {
     EXPECT_EQ(fe::End_Program(true), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), " => Error writing file: full.out\n");
     rt::Clear_Failed_Output_Files();
+}
+
+// A run that holds its outputs: a complete one brings them all into place, a failed one leaves
+// the folder as it was but for a listing it committed alone; a killed run's temporaries go at
+// the start of the next run of the job.
+TEST(Front_End_Console, HeldOutputsFollowTheRunsEnd) {
+    const struct {
+        const char* what;
+        bool complete;
+        bool listing_committed;
+        const char* listing;
+        const char* results;
+    } cases[] = {
+        {"complete", true, false, "listing\n", "results\n"},
+        {"failed", false, false, "old listing\n", "old results\n"},
+        {"failed, its listing kept", false, true, "listing\n => the reason\n", "old results\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_test::Scratch_Directory dir;
+        fs::create_directory("a.b");
+        console_test::Write_File("a.b/job.out", "old listing\n");
+        console_test::Write_File("a.b/job.res", "old results\n");
+        const pid_t ended = ::fork();
+        if (ended == 0) ::_exit(0);
+        ::waitpid(ended, nullptr, 0);
+        const std::string left = "a.b/.job.res." + std::to_string(ended) + ".Ab12Cd";
+        console_test::Write_File(left, "left by a killed run");
+        fe::Hold_Run_Outputs("a.b/job");
+        EXPECT_FALSE(fs::exists(left));
+        ASSERT_EQ(
+            rt::Open_Unit(30, "a.b/job.out", {rt::File_Status::Replace, rt::File_Action::Write}),
+            rt::IO_OK);
+        ASSERT_EQ(
+            rt::Open_Unit(31, "a.b/job.res", {rt::File_Status::Replace, rt::File_Action::Write}),
+            rt::IO_OK);
+        ASSERT_EQ(rt::Replace_File("a.b/job.new", "made\n"), rt::IO_OK);
+        rt::Write_Line(30, "listing");
+        rt::Write_Line(31, "results");
+        if (c.listing_committed) {
+            rt::Write_Line(30, " => the reason");
+            ASSERT_EQ(rt::Commit_Output("a.b/job.out"), rt::IO_OK);
+        }
+        EXPECT_EQ(fe::End_Program(c.complete), c.complete ? 0 : 1);
+        EXPECT_FALSE(rt::Outputs_Held());
+        EXPECT_EQ(console_test::Read_File("a.b/job.out"), c.listing);
+        EXPECT_EQ(console_test::Read_File("a.b/job.res"), c.results);
+        EXPECT_EQ(fs::exists("a.b/job.new"), c.complete);
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator("a.b")) names.insert(e.path().filename());
+        std::set<std::string> expected{"job.out", "job.res"};
+        if (c.complete) expected.insert("job.new");
+        EXPECT_EQ(names, expected);
+    }
 }
 
 }  // namespace

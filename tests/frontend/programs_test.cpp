@@ -30,18 +30,19 @@ struct Process_Result {
     std::string output;  // standard output and standard error, interleaved
 };
 
-// Runs the program with its console input closed (at its end, no terminal), in `folder`; as an
-// unprivileged user when `unprivileged` and the test runs as root, so that a folder's
-// permissions hold for it. A program that has not ended after 20 seconds is killed.
+// Runs the program with its console input closed (at its end, no terminal), or reading the file
+// `typed`, in `folder`; as an unprivileged user when `unprivileged` and the test runs as root,
+// so that a folder's permissions hold for it. A program that has not ended after 20 seconds is
+// killed.
 Process_Result Run_Process(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& folder, bool unprivileged = false,
-                           bool no_display = false) {
+                           bool no_display = false, const fs::path& typed = {}) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
-        const int null = ::open("/dev/null", O_RDONLY);
+        const int null = ::open(typed.empty() ? "/dev/null" : typed.c_str(), O_RDONLY);
         ::dup2(null, STDIN_FILENO);
         ::dup2(pipe_ends[1], STDOUT_FILENO);
         ::dup2(pipe_ends[1], STDERR_FILENO);
@@ -179,7 +180,6 @@ std::vector<Console_Program> Programs() {
          "bin\n"
          "f000 12 0.5\nfour patt fosq\n",
          {{"job.fou", "1 0 0 10 7 0\n0 1 0 5 4 0\n"}},
-         "job.fout",
          "job.fout"},
         {"ganterix",
          GANTERIX_PATH,
@@ -236,14 +236,14 @@ TEST_F(Console_Programs, UsageAndVersion) {
         EXPECT_EQ(help.status, 0) << help.output;
         EXPECT_TRUE(Has(help.output, std::string("Usage: ") + name)) << help.output;
         EXPECT_TRUE(Has(help.output, "exit status")) << help.output;
-        if (std::string(name) != "marl") {
-            const Process_Result version = Run_Process(path, {"--version"}, Root());
-            EXPECT_EQ(version.status, 0) << version.output;
-            EXPECT_TRUE(Has(version.output, std::string(name) + " ")) << version.output;
-            const Process_Result bogus = Run_Process(path, {"--bogus"}, Root());
-            EXPECT_EQ(bogus.status, 1) << bogus.output;
-            EXPECT_TRUE(Has(bogus.output, "--bogus")) << bogus.output;
+        for (const char* word : {"--version", "-V"}) {
+            const Process_Result version = Run_Process(path, {word}, Root());
+            EXPECT_EQ(version.status, 0) << word << version.output;
+            EXPECT_TRUE(Has(version.output, std::string(name) + " ")) << word << version.output;
         }
+        const Process_Result bogus = Run_Process(path, {"--bogus"}, Root());
+        EXPECT_EQ(bogus.status, 1) << bogus.output;
+        EXPECT_TRUE(Has(bogus.output, "--bogus")) << bogus.output;
         EXPECT_EQ(Snapshot(Root()), before);
     }
 }
@@ -364,6 +364,23 @@ TEST_F(Console_Programs, OutputLostOnAFullDeviceFailsTheRun) {
         EXPECT_TRUE(fs::is_symlink(Root() / "full" / p.listing));
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
+}
+
+// calcora works from its menus: answered from a file as a user types, in a folder whose path
+// holds dots, it shows what was asked, ends with status 0 and writes nothing.
+TEST_F(Console_Programs, CalcoraAnswersItsMenus) {
+    const fs::path folder = Root() / "a.b" / "c.d";
+    fs::create_directories(folder);
+    const fs::path typed = Root() / "typed.txt";
+    // Space groups, information on P 21/c, then out of both menus.
+    console_test::Write_File(typed, "1\n1\nP 21/c\n\n\n0\n0\n");
+    const auto before = Snapshot(folder);
+    const Process_Result r = Run_Process(CALCORA_PATH, {}, folder, false, false, typed);
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (const char* shown :
+         {"Hermann-Mauguin Symbol: P 21/c", "Crystal System: Monoclinic", "Laue Class: 2/m"})
+        EXPECT_TRUE(Has(r.output, shown)) << shown << "\n" << r.output;
+    EXPECT_EQ(Snapshot(folder), before);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace rt = quarnel::runtime;
@@ -15,6 +16,37 @@ TEST(RuntimeSystem, CpuTimeAdvancesWithWork) {
     volatile double x = 0;
     for (int i = 0; i < 20000000; ++i) x = x + 1.0 / (i + 1);
     EXPECT_GT(rt::Cpu_Time(), t0);
+}
+
+namespace {
+double Monotonic_Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + 1.0e-9 * static_cast<double>(ts.tv_nsec);
+}
+}  // namespace
+
+// Elapsed times never run backwards, also between readings within the same second, and a pause
+// measures as long as the system's monotonic clock says, taken around it: a start rounded to
+// the second or read from the time of day fails both.
+TEST(RuntimeSystem, ElapsedSecondsFollowTheMonotonicClock) {
+    double last = rt::Elapsed_Seconds();
+    EXPECT_GE(last, 0.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double now = rt::Elapsed_Seconds();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+    const double outer_start = Monotonic_Now();
+    const double start = rt::Elapsed_Seconds();
+    const double inner_start = Monotonic_Now();
+    ::usleep(120000);
+    const double inner_end = Monotonic_Now();
+    const double elapsed = rt::Elapsed_Seconds() - start;
+    const double outer_end = Monotonic_Now();
+    EXPECT_GE(elapsed, inner_end - inner_start - 1.0e-6);
+    EXPECT_LE(elapsed, outer_end - outer_start + 1.0e-6);
+    EXPECT_GE(elapsed, 0.12 - 1.0e-6);
 }
 
 TEST(RuntimeSystem, DateTimeFieldsInRange) {

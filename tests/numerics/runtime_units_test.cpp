@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -456,4 +459,257 @@ TEST_F(Units, ConsoleLinesReachARedirectedOutputAtOnce) {
     EXPECT_EQ(fs::file_size(out), std::string(" => Cycle:    1\n").size());
     rt::Set_Console_Streams(nullptr, nullptr);
     std::fclose(fo);
+}
+
+namespace {
+
+std::string Read_All(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write_All(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names in the folder, hidden ones too.
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A process number that no process has: a child that has ended and been reaped.
+pid_t Ended_Process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+class Held_Outputs : public Units {
+  protected:
+    void TearDown() override {
+        rt::Discard_Outputs();
+        Units::TearDown();
+    }
+};
+
+}  // namespace
+
+// Each way of writing an output, held: nothing is seen until the commit, which brings the new
+// content; a discard leaves the old file, or no file where there was none, and no temporary.
+TEST_F(Held_Outputs, CommitBringsEachOutputDiscardLeavesTheFolderAsItWas) {
+    enum class Way { Replace, New, Append, Whole };
+    const struct {
+        const char* what;
+        Way way;
+        const char* old_content;  // null: no file before
+        const char* written;
+        const char* committed;  // what the file holds after the commit
+    } cases[] = {
+        {"replaced", Way::Replace, "old listing\n", "new\n", "new\n"},
+        {"replaced where none was", Way::Replace, nullptr, "new\n", "new\n"},
+        {"new", Way::New, nullptr, "made\n", "made\n"},
+        {"appended to", Way::Append, "run 1\n", "run 2\n", "run 1\nrun 2\n"},
+        {"appended where none was", Way::Append, nullptr, "run 1\n", "run 1\n"},
+        {"written whole", Way::Whole, "old\n", "whole\n", "whole\n"},
+    };
+    for (const bool commit : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (commit ? ", committed" : ", discarded"));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            const std::string out = path("job.out");
+            if (c.old_content) Write_All(out, c.old_content);
+            const auto before = Names(dir);
+            rt::Hold_Outputs();
+            ASSERT_TRUE(rt::Outputs_Held());
+            std::string text = c.written;
+            text.pop_back();
+            if (c.way == Way::Whole) {
+                ASSERT_EQ(rt::Replace_File(out, c.written), rt::IO_OK);
+            } else {
+                rt::Open_Options how{rt::File_Status::Replace, rt::File_Action::Write};
+                if (c.way == Way::New) how.status = rt::File_Status::New;
+                if (c.way == Way::Append) {
+                    how.status = rt::File_Status::Unknown;
+                    how.position = rt::File_Position::Append;
+                }
+                ASSERT_EQ(rt::Open_Unit(7, out, how), rt::IO_OK) << rt::IO_Message;
+                ASSERT_EQ(rt::Write_Line(7, text), rt::IO_OK);
+                // A flush does not bring a held output into place.
+                ASSERT_EQ(rt::Flush_Unit(7), rt::IO_OK);
+                EXPECT_EQ(Read_All(out), c.old_content ? c.old_content : "");
+                ASSERT_EQ(rt::Close_Unit(7), rt::IO_OK);
+            }
+            EXPECT_EQ(fs::exists(out), c.old_content != nullptr);
+            if (c.old_content) {
+                EXPECT_EQ(Read_All(out), c.old_content);
+            }
+            if (commit) {
+                ASSERT_EQ(rt::Commit_Outputs(), rt::IO_OK);
+                EXPECT_EQ(Read_All(out), c.committed);
+                auto expected = before;
+                expected.insert("job.out");
+                EXPECT_EQ(Names(dir), expected);
+            } else {
+                rt::Discard_Outputs();
+                EXPECT_EQ(Names(dir), before);
+                if (c.old_content) {
+                    EXPECT_EQ(Read_All(out), c.old_content);
+                }
+            }
+            EXPECT_FALSE(rt::Outputs_Held());
+            EXPECT_TRUE(rt::Failed_Output_Files().empty());
+        }
+    }
+}
+
+// An output still open at the commit takes its place there and is written in place from then
+// on, so it can be followed by its name; one committed alone leaves the others held.
+TEST_F(Held_Outputs, OpenOutputsAndOneOutputAlone) {
+    Write_All(path("job.out"), "old listing\n");
+    Write_All(path("job.sum"), "old summary\n");
+    rt::Hold_Outputs();
+    ASSERT_EQ(rt::Open_Unit(7, path("job.out"), {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    ASSERT_EQ(rt::Open_Unit(8, path("job.sum"), {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    rt::Write_Line(7, "listing up to the stop");
+    rt::Write_Line(8, "summary");
+    ASSERT_EQ(rt::Commit_Output(path("job.out")), rt::IO_OK);
+    EXPECT_EQ(Read_All(path("job.out")), "listing up to the stop\n");
+    EXPECT_EQ(Read_All(path("job.sum")), "old summary\n");
+    rt::Write_Line(7, " => the reason");
+    rt::Flush_Unit(7);
+    EXPECT_EQ(Read_All(path("job.out")), "listing up to the stop\n => the reason\n");
+    rt::Discard_Outputs();
+    EXPECT_FALSE(rt::Unit_Is_Open(8));
+    rt::Close_Unit(7);
+    EXPECT_EQ(Read_All(path("job.out")), "listing up to the stop\n => the reason\n");
+    EXPECT_EQ(Read_All(path("job.sum")), "old summary\n");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"job.out", "job.sum"}));
+}
+
+// While held, the program reads back and adds to what it wrote; written anew, the file's
+// earlier held content is gone, and no temporary stays behind.
+TEST_F(Held_Outputs, AHeldOutputReadsBackAsWritten) {
+    rt::Hold_Outputs();
+    const std::string name = path("job.fou");
+    ASSERT_EQ(rt::Open_Unit(9, name, {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    rt::Write_Line(9, "first");
+    rt::Close_Unit(9);
+    EXPECT_FALSE(fs::exists(name));
+    EXPECT_TRUE(rt::File_Exists(name));
+    ASSERT_EQ(
+        rt::Open_Unit(9, name,
+                      {rt::File_Status::Old, rt::File_Action::Write, rt::File_Position::Append}),
+        rt::IO_OK);
+    rt::Write_Line(9, "second");
+    rt::Close_Unit(9);
+    ASSERT_EQ(rt::Open_Unit(9, name, {rt::File_Status::Old, rt::File_Action::Read}), rt::IO_OK);
+    std::string line;
+    ASSERT_EQ(rt::Read_Line(9, line), rt::IO_OK);
+    EXPECT_EQ(line, "first");
+    ASSERT_EQ(rt::Read_Line(9, line), rt::IO_OK);
+    EXPECT_EQ(line, "second");
+    rt::Close_Unit(9);
+    ASSERT_EQ(rt::Replace_File(name, "anew\n"), rt::IO_OK);
+    ASSERT_EQ(rt::Commit_Outputs(), rt::IO_OK);
+    EXPECT_EQ(Read_All(name), "anew\n");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"job.fou"});
+}
+
+// A run of a process that returned with outputs still held (neither committed nor dropped)
+// cannot spoil the next run's commit: holding anew drops them, leaving the old file and no
+// temporary, and the next run's outputs take their places.
+TEST_F(Held_Outputs, HoldingAnewDropsWhatAnEarlierRunLeftHeld) {
+    Write_All(path("first.out"), "old\n");
+    rt::Hold_Outputs();
+    ASSERT_EQ(rt::Replace_File(path("first.out"), "never committed\n"), rt::IO_OK);
+    ASSERT_EQ(
+        rt::Open_Unit(7, path("first.sum"), {rt::File_Status::Replace, rt::File_Action::Write}),
+        rt::IO_OK);
+    rt::Write_Line(7, "never committed");
+    rt::Hold_Outputs();
+    EXPECT_FALSE(rt::Unit_Is_Open(7));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"first.out"});
+    ASSERT_EQ(rt::Replace_File(path("second.out"), "second run\n"), rt::IO_OK);
+    ASSERT_EQ(rt::Commit_Outputs(), rt::IO_OK);
+    EXPECT_EQ(Read_All(path("first.out")), "old\n");
+    EXPECT_EQ(Read_All(path("second.out")), "second run\n");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"first.out", "second.out"}));
+}
+
+// A held output that cannot be written completely is not committed: the old file stays and the
+// file is named among the lost outputs.
+TEST_F(Held_Outputs, ALostHeldOutputLeavesTheOldFile) {
+    Write_All(path("job.out"), "old\n");
+    rt::Clear_Failed_Output_Files();
+    rt::Hold_Outputs();
+    ASSERT_EQ(rt::Open_Unit(7, path("job.out"), {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    // The temporary is taken away under the unit, so bringing it into place must fail.
+    for (const std::string& n : Names(dir))
+        if (n != "job.out") fs::remove(dir / n);
+    rt::Write_Line(7, "new");
+    EXPECT_NE(rt::Commit_Outputs(), rt::IO_OK);
+    rt::Close_Unit(7);
+    EXPECT_EQ(Read_All(path("job.out")), "old\n");
+    EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{path("job.out")});
+    rt::Clear_Failed_Output_Files();
+}
+
+// The temporaries of a process that is gone go; those of a live process, of this one, of
+// another job and files that only look alike stay.
+TEST_F(Held_Outputs, LeftTemporariesOfEndedProcessesGo) {
+    const std::string dead = std::to_string(Ended_Process());
+    const std::string live = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".garnet.out." + dead + ".a1B2c3", true},
+        {".garnet_1.prf." + dead + ".Zz09xy", true},
+        {".garnet1.atm." + dead + ".qwerty", true},
+        {".garnet.sum." + live + ".a1B2c3", false},
+        {".garnet.sum." + own + ".a1B2c3", false},
+        {".other.out." + dead + ".a1B2c3", false},
+        {".garnet.out.XXXXXX", false},
+        {".garnet.out." + dead + ".abc", false},
+        {"garnet.out." + dead + ".a1B2c3", false},
+        {".garnet.out.12x4.a1B2c3", false},
+        {"garnet.out", false},
+        {"garnet.lock", false},
+    };
+    for (const auto& c : cases) Write_All(path(c.name.c_str()), "x");
+    fs::create_directory(dir / (".garnet.dir." + dead + ".a1B2c3"));
+    const std::string job = (dir / "garnet").string();
+    int expected = 0;
+    for (const auto& c : cases) expected += c.removed ? 1 : 0;
+    EXPECT_EQ(rt::Remove_Left_Temporaries(job), expected);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(dir / (".garnet.dir." + dead + ".a1B2c3")));
+    EXPECT_EQ(rt::Remove_Left_Temporaries(job), 0);
+}
+
+// The run time's own temporaries carry its process number, so the sweep can tell them.
+TEST_F(Held_Outputs, TemporariesCarryTheProcessNumber) {
+    rt::Hold_Outputs();
+    ASSERT_EQ(
+        rt::Open_Unit(7, path("garnet.out"), {rt::File_Status::Replace, rt::File_Action::Write}),
+        rt::IO_OK);
+    const auto names = Names(dir);
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = *names.begin();
+    const std::string head = ".garnet.out." + std::to_string(::getpid()) + ".";
+    EXPECT_EQ(name.substr(0, head.size()), head);
+    EXPECT_EQ(name.size(), head.size() + 6);
+    EXPECT_EQ(rt::Remove_Left_Temporaries((dir / "garnet").string()), 0);
+    rt::Discard_Outputs();
+    EXPECT_TRUE(Names(dir).empty());
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_reading.h"
 #include "support/scratch_files.h"
 
 namespace quarnel {
@@ -70,6 +71,22 @@ TEST(Pattern_Record, AllocationAndReleaseByMode) {
 
 // The real GSAS files of the examples, as a user names them, against the summaries made from
 // the files themselves.
+// A count above zero is one above the readers' zero, 1e-5; a value that is no number counts,
+// for the check of finite values to name it.
+TEST(Pattern_Counts, SomeCountAboveZero) {
+    const float nan = std::nanf("");
+    const struct {
+        std::vector<float> counts;
+        bool some;
+    } cases[] = {
+        {{}, false},         {{0.0f, 0.0f}, false},   {{-7.0f, -0.5f}, false},
+        {{1.0e-5f}, false},  {{0.0f, 1.1e-5f}, true}, {{-3.0f, 2.0f, -1.0f}, true},
+        {{0.0f, nan}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Some_Count_Above_Zero(c.counts), c.some) << ::testing::PrintToString(c.counts);
+}
+
 TEST(Pattern_Files, RealGsasFilesReadCompletely) {
     struct Case {
         std::string file, mode;

@@ -257,6 +257,32 @@ TEST(SameGroup, ComparesOperatorTextsInAnyOrder) {
     EXPECT_FALSE(Is_Same_Group(SpaceGroup_Record{}, SpaceGroup_Record{}));
 }
 
+TEST(SameGroup, OperatorSetsModuloWholeCells) {
+    const SpaceGroup_Record a =
+        Group_Of({"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}, 2, 2, "P");
+    struct Case {
+        std::vector<std::string> texts;
+        bool same;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{"x,-y+1/2,z+1/2", "-x,-y,-z", "x,y,z", "-x,y+1/2,-z+1/2"}, true, "another order"},
+        {{"x,y,z", "-x,y-1/2,-z+3/2", "-x+1,-y,-z-2", "x,-y+1/2,z+1/2"}, true, "whole cells"},
+        {{"x,y,z", "-x,y+1/2,-z+0.5001", "-x,-y,-z", "x,-y+1/2,z+1/2"}, true, "within 0.0002"},
+        {{"x,y,z", "-x+1/6,y+1/2,-z+2/3", "-x+1/6,-y+1/6,-z+1/6", "x,-y+2/3,z+1/2"},
+         false,
+         "another origin"},
+        {{"x,y,z", "-x,y+1/2,-z+1/2", "x,y,z", "x,-y+1/2,z+1/2"}, false, "one operator twice"},
+        {{"x,y,z", "-x,y+1/2,-z+1/2"}, false, "a subgroup"},
+    };
+    for (const Case& c : cases) {
+        const SpaceGroup_Record b = Group_Of(c.texts, 2, 2, "P");
+        EXPECT_EQ(Same_Operator_Set(a, b), c.same) << c.what;
+        EXPECT_EQ(Same_Operator_Set(b, a), c.same) << c.what;
+    }
+    EXPECT_FALSE(Same_Operator_Set(SpaceGroup_Record{}, SpaceGroup_Record{}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Group axioms over the tabulated generators of all 230 groups.
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/strings_core.h"
+#include "support/shifted_origin.h"
 #include "symmetry/symmetry_hallderive.h"
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_record.h"
@@ -220,6 +222,49 @@ TEST_F(Table_Rows, SymbolHallSymbolAndNumberGiveTheSameGroup) {
             if (Group_Of_Texts(*r) != g) problems.push_back(e.HM_Symbol + ": operator texts");
             if (r->Number != e.Group_Number || r->Num_Reduced_Ops < 1)
                 problems.push_back(e.HM_Symbol + ": number or reduced operators");
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// The table's symbol with every blank left out, and with the screw part of every axis written
+// as a subscript (P 42/N M C -> P4_2/NMC); the second is empty for a symbol without screw axes.
+std::pair<std::string, std::string> Compact_Spellings(std::string_view spaced) {
+    std::string plain, subscript;
+    bool screws = false;
+    for (std::size_t i = 0; i < spaced.size(); ++i) {
+        const char c = spaced[i];
+        if (c == ' ') continue;
+        plain += c;
+        subscript += c;
+        const bool part_start = i > 0 && spaced[i - 1] == ' ';
+        if (part_start && std::isdigit(static_cast<unsigned char>(c)) && i + 1 < spaced.size() &&
+            std::isdigit(static_cast<unsigned char>(spaced[i + 1]))) {
+            subscript += '_';
+            screws = true;
+        }
+    }
+    return {plain, screws ? subscript : std::string()};
+}
+
+TEST_F(Table_Rows, SymbolsWrittenWithoutBlanksBuildTheGroupOfTheSpacedSymbol) {
+    std::vector<std::string> problems;
+    for (int row = 1; row <= SpaceGroup_Table_Rows; ++row) {
+        const SpaceGroup_Table_Entry& e = SpaceGroup_Table(row);
+        const auto [plain, subscript] = Compact_Spellings(e.HM_Symbol);
+        for (const std::optional<std::string_view> mode :
+             {std::optional<std::string_view>(), std::optional<std::string_view>("HMS")}) {
+            const SpaceGroup_Record spaced = Build(e.HM_Symbol, mode);
+            const Group g = Group_Of(spaced);
+            for (const std::string& text : {plain, subscript, Lower_Case(plain)}) {
+                if (text.empty()) continue;
+                const SpaceGroup_Record r = Build(text, mode);
+                if (Symmetry_Error)
+                    problems.push_back(text + ": " + Symmetry_Error_Text);
+                else if (r.Number != e.Group_Number || r.HM_Symbol != spaced.HM_Symbol ||
+                         r.Multiplicity != spaced.Multiplicity || Group_Of(r) != g)
+                    problems.push_back(text + ": not the group of " + e.HM_Symbol);
+            }
         }
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
@@ -580,6 +625,64 @@ TEST(Set_SpaceGroup, SettingSuffixesOfOtherPrograms) {
     }
 }
 
+// Symbols as other programs and files write them. The numbers and orders of the groups are
+// those of International Tables (the order counts the centring translations).
+TEST(Set_SpaceGroup, SymbolsWrittenWithoutBlanks) {
+    struct Case {
+        const char* symbol;
+        int number, order;
+        const char* spaced;  // the table's symbol, as the record keeps it
+    };
+    const Case cases[] = {
+        {"Fm-3m", 225, 192, "F m -3 m"},
+        {"P21/c", 14, 4, "P 21/c"},
+        {"P2_1/c", 14, 4, "P 21/c"},
+        {"P4_2/mnm", 136, 16, "P 42/m n m"},
+        {"P42/mnm", 136, 16, "P 42/m n m"},
+        {"R-3c:H", 167, 36, "R -3 c"},
+        {"R-3c:R", 167, 12, "R -3 c:r"},
+        {"R-3c", 167, 36, "R -3 c"},
+        {"Pnma", 62, 8, "P n m a"},
+        {"P6_3/mmc", 194, 24, "P 63/m m c"},
+        {"Fd-3m:1", 227, 192, "F d -3 m:1"},
+        {"Fd-3m:2", 227, 192, "F d -3 m"},
+        {"C2/c", 15, 8, "C 2/c"},
+        {"I41/amd", 141, 32, "I 41/a m d"},
+        {"Ia-3d", 230, 96, "I a -3 d"},
+        {"P-1", 2, 2, "P -1"},
+        {"P121/c1", 14, 4, "P 1 21/c 1"},
+        {"Fm -3m", 225, 192, "F m -3 m"},
+        {" pnma ", 62, 8, "P n m a"},
+        {"P422", 89, 8, "P 4 2 2"},
+        {"P4222", 93, 8, "P 42 2 2"},
+        {"P4_222", 93, 8, "P 42 2 2"},
+        {"P  21/c", 14, 4, "P 21/c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const SpaceGroup_Record g = Build(c.symbol);
+        ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+        EXPECT_EQ(g.Number, c.number);
+        EXPECT_EQ(g.Multiplicity, c.order);
+        EXPECT_EQ(Trimmed(g.HM_Symbol), c.spaced);
+        EXPECT_TRUE(Satisfies_Group_Axioms(Group_Of(g)));
+        EXPECT_EQ(Group_Of(g), Group_Of(Build(c.spaced)));
+        // The tabulated generators are those of the settings without a suffix.
+        if (std::string_view(c.symbol).find(':') == std::string_view::npos) {
+            EXPECT_EQ(Group_Of(Build(c.symbol, "ITC")), Group_Of(Build(c.spaced, "ITC")));
+        }
+    }
+    // The table's Hall symbols keep their reading where they also write a symbol: P -4 2c.
+    EXPECT_EQ(Build("P -4 2c").Hall_Symbol, "P -4 2c");
+    // A written blank must fall between two parts, and a subscript must join two digits of one
+    // axis: P4_22 writes P 42 2, which the table does not hold, and is not read as P 4 2 2.
+    for (const char* symbol : {"P4_22", "P 21 /c", "P_21/c", "Pnmaa", "Fm-3m:1", "Pmm"}) {
+        const SpaceGroup_Record g = Build(symbol);
+        EXPECT_TRUE(Symmetry_Error) << symbol;
+        EXPECT_EQ(g.Multiplicity, 0) << symbol;
+    }
+}
+
 TEST(Set_SpaceGroup, CentreOffTheOriginCompletesWithTheInversionThroughIt) {
     for (const std::optional<std::string_view> mode :
          {std::optional<std::string_view>("HMS"), std::optional<std::string_view>()}) {
@@ -771,7 +874,6 @@ TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
         {"P 99", "ITC",
          " Problems in SpaceGroup: P 99 => the HM symbol or the number is incorrect"},
         {"P 7/m", "HMS", ""},
-        {"P21/c", {}, ""},
         {"", {}, " IBRAVL is Equal Zero"},
         {"Q 2 2", "HAL", " IBRAVL is Equal Zero"},
         {"P  2", "HAL", ""},
@@ -790,17 +892,144 @@ TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Groups given by their operators in any origin: the operators are kept as given, whatever the
+// denominators of their translations, and a symbol is given only where it builds them.
+
+Array<std::string, 1> Texts_Of(const std::vector<origin_test::Exact_Op>& ops) {
+    Array<std::string, 1> texts(static_cast<int>(ops.size()));
+    for (int k = 1; k <= texts.size(); ++k)
+        texts(k) = origin_test::Text_Of(ops[static_cast<std::size_t>(k - 1)]);
+    return texts;
+}
+
+TEST(Set_SpaceGroup, OperatorsInAnyOriginAreKeptAsGiven) {
+    using origin_test::Exact_Op;
+    struct Base {
+        const char* name;
+        std::vector<Exact_Op> ops;
+        int number;
+    };
+    const std::optional<std::set<Exact_Op>> fd3m = origin_test::Ops_Of(Build("F d -3 m:1"));
+    ASSERT_TRUE(fd3m.has_value());
+    const Base bases[] = {
+        {"P 21/c",
+         origin_test::Read_Ops({"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}), 14},
+        {"C 2/c",
+         origin_test::Read_Ops({"x,y,z", "-x,y,-z+1/2", "-x,-y,-z", "x,-y,z+1/2", "x+1/2,y+1/2,z",
+                                "-x+1/2,y+1/2,-z+1/2", "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z+1/2"}),
+         15},
+        {"F d -3 m:1", std::vector<Exact_Op>(fd3m->begin(), fd3m->end()), 227},
+    };
+    struct Shift {
+        std::array<int, 3> s;  // in 1/240
+        const char* what;
+    };
+    const Shift shifts[] = {{{20, 20, 20}, "1/12"},
+                            {{15, 15, 15}, "1/16"},
+                            {{24, 24, 24}, "1/10"},
+                            {{15, 24, 20}, "1/16, 1/10, 1/12"}};
+    for (const Base& b : bases) {
+        ASSERT_EQ(b.ops.size(), b.name[0] == 'F' ? 192u : b.name[0] == 'C' ? 8u : 4u);
+        for (const Shift& sh : shifts) {
+            SCOPED_TRACE(std::string(b.name) + " moved by " + sh.what);
+            const std::vector<Exact_Op> moved = origin_test::Shifted(b.ops, sh.s);
+            const SpaceGroup_Record g = Build_From("GEN", Texts_Of(moved));
+            ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+            EXPECT_TRUE(origin_test::Same_Set(moved, g));
+            // The centre of symmetry moves with the origin: the inversion through the record's
+            // centre is one of the moved operators.
+            EXPECT_EQ(g.Centring, 0);
+            Exact_Op inversion;
+            for (int i = 0; i < 3; ++i) {
+                inversion.w[static_cast<std::size_t>(4 * i)] = -1;
+                inversion.t[static_cast<std::size_t>(i)] = origin_test::Into_Cell(
+                    std::llround(2.0 * g.Centre_Position(i + 1) * origin_test::Unit));
+            }
+            EXPECT_NE(std::find(moved.begin(), moved.end(), inversion), moved.end());
+            // The table's symbol builds the group of the table's origin, not this one.
+            EXPECT_EQ(g.HM_Symbol, "Unknown");
+            const bool twelfths = sh.s[0] % 20 == 0 && sh.s[1] % 20 == 0 && sh.s[2] % 20 == 0;
+            if (!twelfths) {
+                EXPECT_EQ(g.Hall_Symbol, "");
+                EXPECT_EQ(g.Number, 0);
+            } else if (!Trimmed(g.Hall_Symbol).empty()) {
+                EXPECT_EQ(g.Number, b.number);
+                const SpaceGroup_Record again = Build(g.Hall_Symbol);
+                ASSERT_FALSE(Symmetry_Error) << g.Hall_Symbol << Symmetry_Error_Text;
+                EXPECT_TRUE(origin_test::Same_Set(moved, again)) << g.Hall_Symbol;
+            }
+        }
+    }
+    // Hall's origin shift in twelfths: t' = t + (I - R) v with v = (1, 1, 1).
+    const SpaceGroup_Record p21c = Build_From(
+        "GEN", Texts({"x,y,z", "-x+1/6,y+1/2,-z+2/3", "-x+1/6,-y+1/6,-z+1/6", "x,-y+2/3,z+1/2"}));
+    EXPECT_EQ(p21c.Hall_Symbol, "-P 2ybc (1 1 1)");
+    EXPECT_EQ(p21c.Number, 14);
+    EXPECT_EQ(p21c.Setting_Choice, "b1");
+}
+
+TEST(Set_SpaceGroup, ExactGroupsOfFinerFractions) {
+    // A mirror with a translation of 1/7 along it: its square is a pure translation, and the
+    // lattice of sevenths along c follows exactly, not the nearest twelfths.
+    const SpaceGroup_Record g = Build_From("GEN", Texts({"-y,x-y,z", "-x,-y,z", "y,x,z+1/7"}));
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Lattice_Type, "Z");
+    EXPECT_EQ(g.Num_Lattice_Points, 7);
+    EXPECT_EQ(g.Multiplicity, 12 * 7);
+    for (int L = 2; L <= g.Num_Lattice_Points; ++L) {
+        const float z = g.Centring_Vectors(L)(3) * 7.0f;
+        EXPECT_NEAR(z, std::round(z), 1e-4) << L;
+    }
+    // Fifths on a screw axis: the reduced operator keeps them.
+    const SpaceGroup_Record f = Build_From("GEN", Texts({"-x,y+1/2,-z+1/5"}));
+    ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+    ASSERT_EQ(f.Multiplicity, 2);
+    EXPECT_NEAR(f.Operators(2).Translation(3), 0.2f, 1e-6);
+    EXPECT_EQ(f.Operator_Texts(2), "-x,y+1/2,-z+1/5");
+}
+
+TEST(Symbol_Builds_Group, OnlyTheSymbolOfTheSameOperators) {
+    const SpaceGroup_Record standard = Build("P 21/c");
+    const SpaceGroup_Record moved = Build_From(
+        "GEN", Texts({"x,y,z", "-x+1/6,y+1/2,-z+2/3", "-x+1/6,-y+1/6,-z+1/6", "x,-y+2/3,z+1/2"}));
+    const SpaceGroup_Record origin_1 = Build("F d -3 m:1");
+    struct Case {
+        const char* symbol;
+        const SpaceGroup_Record* group;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"P 21/c", &standard, true},         {"P 1 21/c 1", &standard, true},
+        {"-P 2ybc", &standard, true},        {"14", &standard, true},
+        {"P 21/c", &moved, false},           {"-P 2ybc (1 1 1)", &moved, true},
+        {"F d -3 m", &origin_1, false},      {"F d -3 m:1", &origin_1, true},
+        {"P 21/n", &standard, false},        {"", &standard, false},
+        {"no such group", &standard, false},
+    };
+    Make_Centring_Vectors("I");
+    Set_Symmetry_Error(" kept");
+    for (const Case& c : cases) {
+        EXPECT_EQ(Symbol_Builds_Group(c.symbol, *c.group), c.builds) << c.symbol;
+        EXPECT_TRUE(Symmetry_Error) << c.symbol;
+        EXPECT_EQ(Symmetry_Error_Text, " kept") << c.symbol;
+        EXPECT_EQ(Lattice_Letter, "I") << c.symbol;
+    }
+    Clear_Symmetry_Error();
+}
+
 TEST(Set_SpaceGroup, BadOperatorTextsAndGeneratorsAreReported) {
     struct Case {
         const char* mode;
         std::vector<const char*> texts;
     };
     const Case cases[] = {
-        {"GEN", {"x,y,2z"}},                            // determinant 2
-        {"GEN", {"x,y"}},                               // two components
-        {"GEN", {"x,y,q"}},                             // no coordinate
-        {"GEN", {"x+y,y,z"}},                           // a shear: no finite group
-        {"GEN", {"-y,x-y,z", "-x,-y,z", "y,x,z+1/7"}},  // translations of no lattice
+        {"GEN", {"x,y,2z"}},                              // determinant 2
+        {"GEN", {"x,y"}},                                 // two components
+        {"GEN", {"x,y,q"}},                               // no coordinate
+        {"GEN", {"x+y,y,z"}},                             // a shear: no finite group
+        {"GEN", {"-y,x-y,z", "-x,-y,z", "y,x,z+1/480"}},  // a lattice of 240 points
+        {"GEN", {"-x,-y,z", "x,y,z+0.2718"}},             // no fraction of the cell
         {"GEN", {"x,y,z+1/0"}},
         {"FIX", {"x,y,z", "x,,z"}},
         {"FIX", {"x,y,z", "2x,y,z"}},

@@ -141,31 +141,35 @@ TEST(Derive_Hall_Symbol, TabulatedGroupsWithOtherRepresentativesAreFoundByTheirO
 }
 
 // The symbol names only operators with the rotations and translations a matrix symbol can
-// carry. A group with others is not taken for the tabulated group of its symbol.
-TEST(Derive_Hall_Symbol, GroupsTheSymbolCannotNameAreNotLookedUp) {
+// carry. A group with others gets no symbol rather than the symbol of another group, nor the
+// table row of that symbol.
+TEST(Derive_Hall_Symbol, GroupsNoSymbolBuildsGetNone) {
     struct Case {
         SpaceGroup_Record g;
-        const char* symbol;
+        const char* what;
     };
     const Case cases[] = {
         // -3 along the body diagonal (-x,x,x): no rotation of it is a Hall axis, and the symbol
         // -P 1 would make it P -1.
-        {Reduced({"x,y,z", "-z,x,y", "-y,-z,x"}, 2), "-P 1"},
-        // A two-fold along a of hexagonal axes, which would be P 1.
-        {Reduced({"x,y,z", "x-y,-y,-z"}, 1), " P 1"},
+        {Reduced({"x,y,z", "-z,x,y", "-y,-z,x"}, 2), "-3 on the body diagonal"},
+        // A two-fold along a of hexagonal axes, which P 1 would lose.
+        {Reduced({"x,y,z", "x-y,-y,-z"}, 1), "two-fold along a, hexagonal axes"},
         // The 4-fold axis through (1/24,1/24,z): the off-axis twelfth has no letter, and
-        // P 4c would be P 42 with its axis through the origin.
-        {Reduced({"x,y,z", "-y+1/12,x,z+1/2", "-x+1/12,-y+1/12,z", "y,-x+1/12,z+1/2"}, 1), " P 4c"},
+        // P 4c would be P 42 with its axis through the origin; no shift in twelfths moves it.
+        {Reduced({"x,y,z", "-y+1/12,x,z+1/2", "-x+1/12,-y+1/12,z", "y,-x+1/12,z+1/2"}, 1),
+         "4-fold through (1/24,1/24,z)"},
         // Translations off the grid of twelfths.
-        {Reduced({"x,y,z", "-x,y+1/2,-z+1/24"}, 1), " P 2yb"},
+        {Reduced({"x,y,z", "-x,y+1/2,-z+1/24"}, 1), "translation 1/24"},
     };
     for (const Case& c : cases) {
         SpaceGroup_Record g = c.g;
         g.Number = 5;
-        Derive_Hall_Symbol(g);
-        EXPECT_EQ(g.Hall_Symbol, c.symbol);
-        EXPECT_EQ(g.HM_Symbol, "Unknown") << c.symbol;
-        EXPECT_EQ(g.Number, 5) << c.symbol;
+        std::string text = "untouched";
+        Derive_Hall_Symbol(g, &text);
+        EXPECT_EQ(g.Hall_Symbol, "") << c.what;
+        EXPECT_EQ(text, "") << c.what;
+        EXPECT_EQ(g.HM_Symbol, "Unknown") << c.what;
+        EXPECT_EQ(g.Number, 5) << c.what;
     }
 }
 

@@ -78,14 +78,14 @@ void Check_Subgroups(std::string_view symbol, int capacity) {
         EXPECT_EQ(g.Multiplicity % sub.Multiplicity, 0);
         EXPECT_TRUE(std::includes(parent.begin(), parent.end(), ops.begin(), ops.end()));
         EXPECT_TRUE(hall_test::Is_Closed(ops));
-        // A tabulated Hall symbol names the group; others (a single twofold axis along a face
-        // diagonal, written without its direction) are "Unknown".
-        if (sub.Number > 0) {
+        // A Hall symbol, where one is given, builds exactly the subgroup; a subgroup that no
+        // table row holds (a single twofold axis along a face diagonal, say) is "Unknown".
+        if (!Trimmed(sub.Hall_Symbol).empty()) {
             EXPECT_EQ(settings_test::Group_Of_Hall(sub.Hall_Symbol), ops);
-        } else {
+        }
+        if (sub.Number == 0) {
             EXPECT_EQ(sub.HM_Symbol, "Unknown");
         }
-        EXPECT_FALSE(Trimmed(sub.Hall_Symbol).empty());
         // The point group is the subgroup's own, not that of a table row of another group.
         if (!sub.Point_Group.empty()) {
             EXPECT_EQ(

@@ -1,12 +1,12 @@
 // The console variant of the engine's input/output layer: messages go to Message_Unit (the
 // screen or the log file), answers come from the console.
 
-#include <chrono>
 #include <string>
 
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 
 namespace engine {
@@ -19,17 +19,10 @@ bool starts_with_equals(std::string_view text) {
     return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
 }
 
-std::string message_line(std::string_view text) {
-    const std::string_view trimmed = quarnel::Trimmed(text);
-    if (trimmed.empty()) return "  ";
-    if (starts_with_equals(trimmed)) return std::string(trimmed);
-    return " => " + std::string(trimmed);
-}
-
 }  // namespace
 
 void Write_Message(std::string_view text) {
-    rt::Write_Line(Message_Unit, message_line(text));
+    rt::Write_Line(Message_Unit, Message_Line(text));
 }
 
 void Write_Message_Num(std::string_view text, int ival, float rval, int mode) {
@@ -55,6 +48,7 @@ void Write_Message_Num(std::string_view text, int ival, float rval, int mode) {
 void Show_Stop_Warning(std::string_view text, int stop) {
     Write_Message(text);
     if (stop == 0) return;
+    Write_Stop_Reason(text);
     // The message unit stays open: a log keeps the record of why the run stopped.
     for (int unit = 1; unit <= rt::Max_Free_Unit; ++unit)
         if (unit != Message_Unit && unit != rt::Console_Input_Unit &&
@@ -69,23 +63,17 @@ void Read_Answer(std::string& answer, std::size_t length) {
     rt::Flush_Unit(rt::Console_Output_Unit);
     if (Message_Unit != rt::Console_Output_Unit) rt::Flush_Unit(Message_Unit);
     std::string line;
-    // A signal during the wait ends the program; one that came before it ends the run here.
-    const Answer_Wait wait;
-    Check_Interrupt();
-    if (rt::Read_Line(rt::Console_Input_Unit, line) == rt::IO_OK)
-        quarnel::Set_Text(answer, line, length);
+    if (Read_Console_Line(line) == rt::IO_OK) quarnel::Set_Text(answer, line, length);
 }
 
 void Write_Cpu_Time(int mode) {
     if (mode == 1) {
-        Run_Clock_Start = std::chrono::steady_clock::now();
+        Run_Clock_Start = rt::Elapsed_Seconds();
         return;
     }
     if (mode != 2) return;
-    const std::chrono::duration<double> elapsed =
-        std::chrono::steady_clock::now() - Run_Clock_Start;
     Read_Date_Time_Values();
-    const float seconds = static_cast<float>(elapsed.count());
+    const float seconds = static_cast<float>(rt::Elapsed_Seconds() - Run_Clock_Start);
 
     const std::string seconds_line =
         "              CPU Time:" + rt::Format_Text("(f10.3)", seconds) + " seconds";

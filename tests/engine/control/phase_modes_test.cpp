@@ -94,6 +94,15 @@ TEST_F(Mode_Records, BoundLineIsOptional) {
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
     EXPECT_TRUE(Phase_Flags.Max_Amplitude_Given(1));
     EXPECT_FLOAT_EQ(Phase_Flags.Max_Amplitude(1), 2.0f);
+    // Blank and "#" lines before the bound line are comments.
+    Feed(Mode_Phase(1, "A_MODES 1 1", "\n# bound\nMax_Amplitude 1.5\n", 1));
+    const int lines_before = quarnel::FindFMT_Line_Number;
+    Read_Atom_Records(1, 1);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0);
+    EXPECT_TRUE(Phase_Flags.Max_Amplitude_Given(1));
+    EXPECT_FLOAT_EQ(Phase_Flags.Max_Amplitude(1), 1.5f);
+    EXPECT_EQ(Phase_Flags.Phase_Param_Names(1, 98), "A1_GM4-");
+    EXPECT_EQ(quarnel::FindFMT_Line_Number - lines_before, 9);
 }
 
 // With the debug listing on, every line taken is echoed once, a line given back included.

@@ -180,6 +180,17 @@ TEST(Global_Params, BackgroundProfiles) {
     EXPECT_EQ(Code(291), 11.0f);
     EXPECT_EQ(Code(292), 1.0f);
     EXPECT_EQ(Pattern_Block.Bkg_Profile_File_Codes(2, 1), "holder");
+    // Blank and "#" lines before the comment line are comments too.
+    Control_File commented(
+        "0\n0 0 0 0 0 0 1.5 0 2\n2 0.5 0.25\n11.0 0\n\n# glass first\n"
+        "! Codes of files containing additional background profiles\n"
+        "glass    holder\n" +
+        Polynomial);
+    Globals_Job();
+    engine::Read_Global_Params_And_Phases();
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+    EXPECT_EQ(Pattern_Block.Bkg_Profile_File_Codes(1, 1), "glass");
+    EXPECT_EQ(Pattern_Block.Bkg_Profile_File_Codes(2, 1), "holder");
     // A count of 0: the values line holds only the count, the codes line is still read, and
     // without the comment line the codes stay blank.
     Control_File none("0\n0 0 0 0 0 0 1.5 0 2\n0\n\n0 0 0\n" + Polynomial);
@@ -226,6 +237,10 @@ TEST(Global_Params, BackgroundModelsAndTheirGroups) {
          {{26, -1.0f}, {32, 32.0f}},
          0},
         {-5, g14 + g20 + "! header\n! next\n", {{32, -1.0f}}, 0},
+        // Blank and "#" lines before the group, or before the comment that ends the groups,
+        // are comments: they decide nothing.
+        {-4, g14 + g20 + "\n# the third group\n" + g26, {{26, 26.0f}, {31, 31.0f}}, 0},
+        {-4, g14 + g20 + "# none\n\n! next record\n", {{26, -1.0f}}, 0},
         {5, "", {{14, -1.0f}}, 0},
     };
     for (const Case& c : cases) {

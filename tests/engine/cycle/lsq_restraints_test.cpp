@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-#include "engine/support/cycle_test_job.h"
 #include "engine/storage/data_model.h"
+#include "engine/support/cycle_test_job.h"
 
 namespace {
 

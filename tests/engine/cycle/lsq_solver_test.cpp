@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -102,12 +103,95 @@ TEST_P(Solver_Random, SolutionAndInverseAgreeWithAnIndependentSolve) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Solver_Random,
-                         ::testing::Values(Solve_Case{2, 1}, Solve_Case{5, 2}, Solve_Case{20, 3},
-                                           Solve_Case{80, 4}),
+                         ::testing::Values(Solve_Case{2, 1}, Solve_Case{5, 2}, Solve_Case{9, 5},
+                                           Solve_Case{20, 3}, Solve_Case{49, 6}, Solve_Case{80, 4},
+                                           Solve_Case{150, 7}),
                          [](const auto& info) {
                              return "Order" + std::to_string(info.param.n) + "Seed" +
                                     std::to_string(info.param.seed);
                          });
+
+// A matrix whose largest element of each column lies off the diagonal, in rows that the
+// elimination reaches in other blocks of its columns (a permutation of 120 with a small dense
+// part): every pivot is a row exchange. The solution and the inverse against a Gaussian
+// elimination of our own with partial pivoting, in double precision.
+TEST(Solver, RowExchangesAcrossTheBlocksGiveTheSolutionAndTheInverse) {
+    const int n = 120;
+    std::mt19937 gen(77u);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    Array<float, 2> a(n, n);
+    Array<float, 1> b(n);
+    for (int j = 1; j <= n; ++j) {
+        for (int i = 1; i <= n; ++i) a(i, j) = static_cast<float>(0.05 * u(gen));
+        a((j * 37) % n + 1, j) += 1.0f + static_cast<float>(0.5 * u(gen));
+        b(j) = static_cast<float>(u(gen));
+    }
+    const Array<float, 2> a0 = a;
+    const Array<float, 1> b0 = b;
+    std::vector<double> m(static_cast<std::size_t>(n * n)), x(n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) m[static_cast<std::size_t>(i * n + j)] = a0(i + 1, j + 1);
+        x[i] = b0(i + 1);
+    }
+    auto at = [&](int i, int j) -> double& { return m[static_cast<std::size_t>(i * n + j)]; };
+    for (int k = 0; k < n; ++k) {
+        int p = k;
+        for (int i = k + 1; i < n; ++i)
+            if (std::fabs(at(i, k)) > std::fabs(at(p, k))) p = i;
+        for (int j = 0; j < n; ++j) std::swap(at(k, j), at(p, j));
+        std::swap(x[k], x[p]);
+        for (int i = k + 1; i < n; ++i) {
+            const double f = at(i, k) / at(k, k);
+            for (int j = k; j < n; ++j) at(i, j) -= f * at(k, j);
+            x[i] -= f * x[k];
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        for (int j = i + 1; j < n; ++j) x[i] -= at(i, j) * x[j];
+        x[i] /= at(i, i);
+    }
+    float condition = 0.0f;
+    ASSERT_EQ(engine::Invert_Normal_Matrix(a, b, n, condition), 0);
+    for (int i = 1; i <= n; ++i)
+        EXPECT_NEAR(b(i), x[i - 1], 1.0e-5 * std::fabs(x[i - 1]) + 1.0e-6) << i;
+    double norm = 0.0, column_norm = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        double row = 0.0, column = 0.0;
+        for (int j = 1; j <= n; ++j) {
+            row += std::fabs(a0(i, j));
+            column += std::fabs(a(j, i));
+            double s = 0.0;
+            for (int k = 1; k <= n; ++k) s += double(a0(i, k)) * a(k, j);
+            EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1.0e-5) << i << "," << j;
+        }
+        norm = std::max(norm, row);
+        column_norm = std::max(column_norm, column);
+    }
+    EXPECT_NEAR(condition, norm * column_norm, 1.0e-5 * norm * column_norm);
+}
+
+// The cycles solve the leading n x n block of the job's normal matrix, whose columns lie further
+// apart: the same solution and inverse as of the block alone, and nothing outside it touched.
+TEST(Solver, LeadingBlockOfALargerMatrixIsSolvedAlone) {
+    const int n = 10;
+    Array<float, 2> small, large(16, 16);
+    Array<float, 1> b_small, b_large(16);
+    Random_Normal_Matrix(n, 9u, small, b_small);
+    for (int j = 1; j <= 16; ++j) {
+        b_large(j) = 7.0f;
+        for (int i = 1; i <= 16; ++i) large(i, j) = i <= n && j <= n ? small(i, j) : -3.0f;
+    }
+    for (int i = 1; i <= n; ++i) b_large(i) = b_small(i);
+    float c_small = 0.0f, c_large = 0.0f;
+    ASSERT_EQ(engine::Invert_Normal_Matrix(small, b_small, n, c_small), 0);
+    ASSERT_EQ(engine::Invert_Normal_Matrix(large, b_large, n, c_large), 0);
+    EXPECT_EQ(c_large, c_small);
+    for (int j = 1; j <= 16; ++j) {
+        EXPECT_EQ(b_large(j), j <= n ? b_small(j) : 7.0f) << j;
+        for (int i = 1; i <= 16; ++i)
+            EXPECT_EQ(large(i, j), i <= n && j <= n ? small(i, j) : -3.0f) << i << "," << j;
+    }
+}
 
 TEST(Solver, IllConditionedHilbertMatrixIsSolvedInDoublePrecision) {
     // The Hilbert matrix of order 6 (condition about 1.5e7) with the right-hand side of x = 1.

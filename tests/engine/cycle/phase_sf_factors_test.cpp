@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/support/cycle_test_job.h"
 #include "engine/cycle/run_job.h"
 #include "engine/storage/data_model.h"
+#include "engine/support/cycle_test_job.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "engine/reports/cycle_report.h"
 #include "engine/storage/data_model.h"
 #include "engine/support/cycle_test_job.h"
+#include "model_profile_job.h"
 #include "support/console_files.h"
 
 namespace {
@@ -130,32 +131,8 @@ class Refine : public cycle_test::Cycle_Job {
     void SetUp() override {
         Cycle_Job::SetUp();
         Profile_Routine_Choice = Model_Routines;
+        cycle_test::Set_Model_Profile_Job(30, 10.0f, 0.05f, 601, 3, "Peaks");
         auto& pb = Pattern_Block;
-        auto& rc = Run_Controls;
-        rc.Cry = 0;
-        rc.NCY = 30;
-        rc.Eps = 0.1f;
-        rc.R_at = rc.R_pr = rc.R_gl = 1.0f;
-        pb.Pattern_Flags(1) = 1;
-        pb.W_PAT(1) = 1.0f;
-        pb.Job(1) = 1;
-        pb.Uni(1) = 0;
-        pb.Calculation_Mode(1) = 0;
-        pb.Nba(1) = 7;  // an analytic model that needs no point outside the peaks
-        pb.Nba_Sign(1) = -1;
-        pb.Constant_Step(1) = 1;
-        pb.Thmin(1) = 10.0f;
-        pb.Step(1) = 0.05f;
-        pb.NPTS(1) = 601;
-        pb.Thmax(1) = 40.0f;
-        pb.Wdt(1) = 40.0f;  // every reflection reaches every point
-        pb.Phase_Contribution(1, 1) = 1;
-        pb.Phase_Npr(1, 1) = 5;
-        pb.Phase_Refl_Count(1, 1) = 3;
-        Phase_Flags.Nph = 1;
-        Phase_Flags.Nat(1) = 0;
-        Phase_Flags.Phase_Name(1) = "Peaks";
-        cycle_test::Set_Phase_Cell(1, 1, 10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f);
         Run_File_Names(0) = "peaks";
         Run_File_Names(1) = "peaks";
         auto& r = Reflection_Arrays;
@@ -171,7 +148,7 @@ class Refine : public cycle_test::Cycle_Job {
         Number(5, 2, true, "W-Peaks");
         Number(1, 3, false, "Zero");
         Number(14, 4, false, "Bck_0");
-        rc.Num_Refined_Params = 4;
+        Run_Controls.Num_Refined_Params = 4;
         Set(Truth);
         float d[4];
         for (int i = 1; i <= pb.NPTS(1); ++i) {
@@ -534,6 +511,7 @@ TEST_F(Refine, CyclesThatEndOnARefusedPointEndAtTheBestAcceptedOne) {
         }
         Path.clear();
         Run_Refinement_Cycles(abnormal, 4);
+        // Far from the fit still, but on its way there: the run ends as asked.
         EXPECT_EQ(abnormal, 0);
         ASSERT_EQ(Path.size(), k + 2) << "the cycles and the pass at the best point";
         const Model_Values m = Current();

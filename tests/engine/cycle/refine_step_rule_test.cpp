@@ -24,6 +24,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace engine;
 using namespace cycle_test;
 
@@ -42,6 +43,9 @@ struct Job {
     bool xray = true;
     int ias = 0;
     int ncy = 50;
+    // The Lorentzian width X (0.02 in the simulations), refined or not.
+    bool free_x = false;
+    double x = 0.02;
 };
 
 // Job 2 (X-rays) or 3 (neutrons) simulates the pattern of the model; 0 or 1 refines every item
@@ -66,7 +70,11 @@ std::string Control_File(int job, const Model& m, const Job& j) {
          "  0.01  1.00  1.00  1.00  1.00\n";
     s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
     s += "    20.0000     0.0200   140.0000   0.000   0.000\n!\n";
-    s += std::string(refine ? "  12" : "   0") + "    !Number of refined parameters\n!\n";
+    const bool free_x = refine && j.free_x;
+    s += std::string(!refine  ? "   0"
+                     : free_x ? "  13"
+                              : "  12") +
+         "    !Number of refined parameters\n!\n";
     s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
     s += F(v[Zero]) + c(Zero) + "  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
     s += "!   Background coefficients/codes\n";
@@ -87,9 +95,10 @@ std::string Control_File(int job, const Model& m, const Job& j) {
     s += c(Scale) + "     0.000     0.000     0.000     0.000     0.000\n";
     s +=
         "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n";
-    s += F(v[U], "%12.6f") + F(v[V], "%12.6f") + F(v[W], "%12.6f") +
-         "  0.020000  0.030000  0.000000  0.000000    0\n";
-    s += c(U) + c(V) + c(W) + "    0.000    0.000    0.000    0.000\n";
+    s += F(v[U], "%12.6f") + F(v[V], "%12.6f") + F(v[W], "%12.6f") + F(j.x) +
+         "  0.030000  0.000000  0.000000    0\n";
+    s += c(U) + c(V) + c(W) + (free_x ? F(10.0 * (Items + 1) + 1.0, "%9.2f") : "    0.000") +
+         "    0.000    0.000    0.000\n";
     s += "!     a          b         c        alpha      beta       gamma\n";
     s += F(v[Cell_A]) + F(v[Cell_A]) + F(v[Cell_C]) + "  90.000000  90.000000  90.000000\n";
     s += c(Cell_A) + c(Cell_A) + c(Cell_C) + "    0.00000   0.00000   0.00000\n";
@@ -124,12 +133,18 @@ struct Outcome {
 };
 
 // "Residual" of every block of reliability factors of all points in the listing: the weighted
-// sum of squares of each point the cycles calculated, in the order of the cycles.
-std::vector<double> Listed_Sums(const std::string& listing) {
+// sum of squares of each point the cycles calculated, in the order of the cycles. With
+// `accepted_only`, of the points the rule accepted: a block preceded, since the block before, by
+// the line of a refused point is left out.
+std::vector<double> Listed_Sums(const std::string& listing, bool accepted_only = false) {
     std::vector<double> sums;
     std::istringstream in(listing);
-    bool block = false;
+    bool block = false, refused = false;
     for (std::string line; std::getline(in, line);) {
+        if (line.find(" since the last accepted point") != std::string::npos ||
+            (line.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 &&
+             line.find("back to that point") == std::string::npos))
+            refused = true;
         if (line.find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") != std::string::npos)
             block = true;
         if (!block || line.find("SumYdif") == std::string::npos) continue;
@@ -137,8 +152,8 @@ std::vector<double> Listed_Sums(const std::string& listing) {
         std::istringstream row(line);
         double v[5] = {};
         for (double& x : v) row >> x;
-        sums.push_back(v[4]);
-        block = false;
+        if (!(accepted_only && refused)) sums.push_back(v[4]);
+        block = refused = false;
     }
     return sums;
 }
@@ -253,56 +268,145 @@ TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
     }
 }
 
-// Models that cannot be refined. A phase whose atoms all have occupancy 0 scatters nothing and
-// is refused at the set-up, naming the control file and the phase; a chi-square that grows
-// beyond 5000 times that of the first cycle stops the run as a divergence; others run their
-// cycles, never report convergence and say that they did not converge. A run that stops leaves
-// its control file as it was.
-TEST(Step_Rule, HopelessModelsDoNotConverge) {
+// The four widths U, V, W and X free, from starts away from the minimum (widths a third to a
+// fifth of the truth and X 2.5 times it, or near zero with the zero and the cell off): plain
+// Gauss-Newton cycles converge there (from the second start to a chi-square well above the
+// minimum's), and the rule converges too, in at most twice their cycles, with fixed windows and
+// with windows that follow the widths, to no higher a chi-square; no point it accepts lies above
+// the best before it by more than the tolerance, in total.
+TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     ASSERT_NO_THROW(Simulate(true, 20261231u));
     struct Case {
         const char* what;
-        int ias;
-        double u, v, w, scale;
-        bool empty;
-        const char* stop;  // the run's stop, or none
+        double u, v, w, x, zero, a;
     };
     const Case cases[] = {
-        {"every occupancy 0", 0, 0.010, -0.006, 0.004, 0.02, true,
-         " => Phase 1 (Rutile) of the control file fit.zid: the occupancies of all its atoms are "
-         "0, it scatters nothing and cannot be refined"},
-        {"widths of 30 degrees", 0, 1000.0, -1000.0, 1000.0, 0.02, false, nullptr},
-        {"widths of 30 degrees, scale near 0", 1, 1000.0, -1000.0, 1000.0, 1.0e-6, false,
-         " The refinement ended abnormally: no results were written"},
-        {"scale near 0", 1, 0.010, -0.006, 0.004, 1.0e-8, false, nullptr},
+        {"narrow Gaussian, broad Lorentzian", 0.003, -0.002, 0.0013, 0.05, 0.05, 4.5937},
+        {"widths near zero, zero and cell off", 0.0001, -0.0001, 0.0001, 0.005, 0.02, 4.5957},
     };
     for (const Case& c : cases) {
+        for (int ias : {0, 1}) {
+            const std::string what = std::string(c.what) + ", Ias " + std::to_string(ias);
+            Model start = Start_Away();
+            start.v[U] = c.u, start.v[V] = c.v, start.v[W] = c.w;
+            start.v[Zero] = c.zero, start.v[Cell_A] = c.a;
+            const Job job{true, ias, 50, true, c.x};
+            Outcome plain, ruled;
+            ASSERT_NO_THROW(plain = Refine(console, start, job, false)) << what;
+            ASSERT_TRUE(plain.converged) << what;
+            ASSERT_NO_THROW(ruled = Refine(console, start, job)) << what;
+            EXPECT_TRUE(ruled.converged) << what;
+            EXPECT_LE(ruled.cycles, 2 * plain.cycles) << what << ", plain " << plain.cycles;
+            EXPECT_LE(ruled.chi2, plain.chi2 * (1.0 + 2.0e-3)) << what;
+            // Windows that follow the widths reach the noise level of the data: a sum of squares
+            // of N - P on average, with a standard deviation of sqrt(2 (N - P)).
+            const double dof = Pattern_Block.NPTS(1) - Items - 1;
+            if (ias == 1) {
+                EXPECT_NEAR(ruled.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
+            }
+            const double tolerance = ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
+            const std::vector<double> accepted = Listed_Sums(ruled.listing, true);
+            double best = 1.0e300;
+            for (const double sum : accepted) {
+                // The listing gives four or five digits.
+                EXPECT_LE(sum, best * (1.0 + tolerance + 1.0e-3)) << what;
+                best = std::min(best, sum);
+            }
+            Expect_Ends_At_Its_Best(ruled, what);
+        }
+    }
+}
+
+// Starts from which nothing can be refined. A phase whose atoms all have occupancy 0 scatters
+// nothing and is refused at the set-up, naming the control file and the phase; the others run
+// their cycles and end as failures: a chi-square that grows beyond 5000 times that of the first
+// cycle stops the run as a divergence, and cycles that end without converging far from a fit
+// (widths of tens of degrees, a magnetic moment of 1000 muB) say so. None reports convergence,
+// and each leaves its control file as it was, without a backup.
+TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    ASSERT_NO_THROW(Simulate(true, 20261231u));
+    const std::string diverged = " The refinement ended abnormally: no results were written";
+    const std::string far = " The refinement ended far from a fit: no results were written";
+    const fs::path examples = EXAMPLES_DIR;
+    // An example job in the scratch folder with one record replaced, 15 cycles.
+    const auto example = [&](const char* code, const char* data, const std::string& from,
+                             const std::string& to) {
+        fs::copy_file(examples / code / data, data, fs::copy_options::overwrite_existing);
+        std::string text = console_test::Read_File(examples / code / (std::string(code) + ".zid"));
+        const std::string ncy = "\n  50  0.10";
+        EXPECT_NE(text.find(ncy), std::string::npos) << code;
+        text.replace(text.find(ncy), ncy.size(), "\n  15  0.10");
+        EXPECT_NE(text.find(from), std::string::npos) << code;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const auto rutile = [](int ias, double u, double v, double w, double scale) {
         Model start = Truth;
-        start.v[U] = c.u, start.v[V] = c.v, start.v[W] = c.w, start.v[Scale] = c.scale;
-        std::string text = Control_File(0, start, {true, c.ias, 15});
-        if (c.empty)
-            for (const char* occupancy : {"   0.1250000", "   0.2500000"})
-                text.replace(text.find(occupancy), 12, "   0.0000000");
-        console_test::Write_File("fit.zid", text);
-        std::filesystem::remove("fit.bak");
+        start.v[U] = u, start.v[V] = v, start.v[W] = w, start.v[Scale] = scale;
+        return Control_File(0, start, {true, ias, 15});
+    };
+    std::string empty = rutile(0, 0.010, -0.006, 0.004, 0.02);
+    for (const char* occupancy : {"   0.1250000", "   0.2500000"})
+        empty.replace(empty.find(occupancy), 12, "   0.0000000");
+    struct Case {
+        const char* what;
+        const char* code;
+        std::string text;
+        std::vector<std::string> stops;  // the run's stop, one of these
+    };
+    const Case cases[] = {
+        {"every occupancy 0",
+         "fit",
+         empty,
+         {" => Phase 1 (Rutile) of the control file fit.zid: the occupancies of all its atoms are "
+          "0, it scatters nothing and cannot be refined"}},
+        {"widths of 30 degrees", "fit", rutile(0, 1000.0, -1000.0, 1000.0, 0.02), {diverged, far}},
+        {"widths of 30 degrees, scale near 0",
+         "fit",
+         rutile(1, 1000.0, -1000.0, 1000.0, 1.0e-6),
+         {diverged, far}},
+        {"scale near 0", "fit", rutile(1, 0.010, -0.006, 0.004, 1.0e-8), {diverged, far}},
+        {"garnet, U V W 1000 -1000 1000",
+         "garnet",
+         example("garnet", "garnet.raw", "\n  0.196316 -0.421658  0.361319",
+                 "\n1000.000000-1000.00000 1000.000000"),
+         {far}},
+        {"LaMnO3, a moment of 1000 muB",
+         "lamno3",
+         example("lamno3", "LaMnO3_50k.gsas", "0.50000   1.000   0.000   0.000",
+                 "0.50000 1000.000   0.000   0.000"),
+         {diverged, far}},
+    };
+    for (const Case& c : cases) {
+        const std::string zid = std::string(c.code) + ".zid", bak = std::string(c.code) + ".bak";
+        console_test::Write_File(zid, c.text);
+        fs::remove(bak);
         const std::size_t shown = console.text().size();
-        std::string stop;
+        std::string stop = "(none)";
         try {
-            Run_Code("fit");
+            Run_Code(c.code);
         } catch (const Run_Stop& s) {
             stop = s.what();
         }
         const std::string said = console.text().substr(shown);
         EXPECT_EQ(said.find("Convergence reached"), std::string::npos) << c.what;
-        if (c.stop) {
-            EXPECT_EQ(stop, c.stop) << c.what;
-            EXPECT_EQ(console_test::Read_File("fit.zid"), text) << c.what;
-            EXPECT_FALSE(std::filesystem::exists("fit.bak")) << c.what;
-        } else {
-            EXPECT_EQ(stop, "") << c.what;
+        EXPECT_NE(std::find(c.stops.begin(), c.stops.end(), stop), c.stops.end())
+            << c.what << ": " << stop;
+        EXPECT_EQ(console_test::Read_File(zid), c.text) << c.what;
+        EXPECT_FALSE(fs::exists(bak)) << c.what;
+        if (stop == far) {
             EXPECT_NE(said.find(" No convergence in  15 cycles"), std::string::npos) << c.what;
+            EXPECT_NE(said.find(" The refinement ends far from a fit: Chi2 ="), std::string::npos)
+                << c.what;
+            for (const std::string ext : {".out", ".sum"})
+                EXPECT_NE(console_test::Read_File(c.code + ext)
+                              .find(" => The refinement ends far from a fit: Chi2 ="),
+                          std::string::npos)
+                    << c.what << ext;
         }
     }
 }

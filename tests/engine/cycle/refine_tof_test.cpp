@@ -111,7 +111,13 @@ TEST(Refine_TOF, AtomAndScaleDerivativesOfTheJobAgreeWithCentralDifferences) {
     job.replace(job.find(cycles), cycles.size(), "   1  0.001");
     console_test::Write_File("nickel.zid", job);
     Write_Data(std::vector<double>(1001, 1000.0));
-    ASSERT_NO_THROW(Run_Code("nickel"));
+    // One cycle against flat data ends far from a fit, which the run reports as a failure; the
+    // job stays set up.
+    try {
+        Run_Code("nickel");
+    } catch (const Run_Stop& s) {
+        EXPECT_STREQ(s.what(), " The refinement ended far from a fit: no results were written");
+    }
     // Refined parameters 1 (Scale) and 7 (Biso of Ni1).
     ASSERT_EQ(Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1), 1);
     ASSERT_EQ(Atom_Arrays.xl_Number(1, 4), 7);

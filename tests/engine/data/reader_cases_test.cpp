@@ -17,6 +17,7 @@
 
 #include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
+#include "engine/support/pattern_layouts.h"
 #include "engine/support/reader_job.h"
 
 namespace {
@@ -389,12 +390,76 @@ TEST_F(Reader_Cases, CountsBelowZeroBesideCountsAboveItAreRead) {
     expect_floats({4.0f, 90.25f, 1.0f}, Column(Point_Arrays.VAR), "var");
 }
 
+// Every form of every reader refuses a pattern none of whose counts is above zero (all zero,
+// or all below zero), whatever its rules make of such counts, naming the data file and the
+// lines of the pattern; raw counts below zero, which no counter gives, are refused as a bad
+// record by the synchrotron scans.
+TEST_F(Reader_Cases, NoReaderFormTakesAPatternWithoutACountAboveZero) {
+    const std::string none = " => No count of pattern 1 is above zero: there is nothing to refine";
+    for (const reader_test::Count_Layout& c : reader_test::Count_Layouts())
+        for (const int count : {0, -7}) {
+            SCOPED_TRACE(std::string(c.form) + ", counts " + std::to_string(count));
+            Prepare(1);
+            const std::size_t seen = Console().size();
+            const path file = Write_Scratch(c.file, reader_test::With_Counts(c.layout, count));
+            Name_Data_File(1, file, c.ins);
+            const std::string stop = Stop_Message([] { Read_Pattern_Data(1); });
+            const std::string screen = Console().substr(seen);
+            EXPECT_EQ(stop, Shown(none)) << screen;
+            EXPECT_NE(screen.find(" Data file: " + file.string() + ", lines 1 to " +
+                                  std::to_string(c.last_line) + "\n"),
+                      std::string::npos)
+                << screen;
+        }
+    // Raw counts of a synchrotron scan are never below zero: such a count is a bad record.
+    std::string layout =
+        "OCT85 scan\n       1    1000         0\n   10.00    0.10   10.20    1.00    0.00    "
+        "0.00\n";
+    for (int k = 0; k < 3; ++k) layout += std::string(24, ' ') + "@@@@@@@    1000\n";
+    for (const int count : {0, -7}) {
+        Prepare(1);
+        const path file = Write_Scratch("scans.dat", reader_test::With_Counts(layout, count));
+        Name_Data_File(1, file, -4);
+        EXPECT_EQ(Stop_Message([] { Read_Pattern_Data(1); }), Shown(count == 0 ? none : Generic))
+            << Console();
+        EXPECT_TRUE(Shown_On_Screen(" Data file: " + file.string() +
+                                    (count == 0 ? ", lines 1 to 6\n" : ", line: 4\n")))
+            << Console();
+    }
+}
+
 // A RALF bank drops its last point, which has no width: a bank of one point would leave none
 // and read before its arrays.
 TEST_F(Reader_Cases, GsasRalfBankOfOnePointIsRefused) {
     EXPECT_EQ(Read_Case("gsas_ralf_one_point.gsa", 12),
               " => Error in the input GSAS-file: a RALF bank needs two points at least");
     EXPECT_TRUE(Names_Line("gsas_ralf_one_point.gsa", 2)) << Console();
+}
+
+// A pattern left with one point (a RALF bank of two, whose conversion drops the last; thinning
+// that keeps one) has no step for its extra abscissa: the stop names the data file and the line.
+TEST_F(Reader_Cases, PatternsOfFewerThanTwoPointsAreRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        const char* file;
+        int ins, job, ste;
+        std::string text;
+        int line;
+    };
+    for (const Case& c :
+         {Case{"RALF bank of two points", "ralf_two.gsa", 12, -1, 0,
+               "ralf\nBANK 1 2 1 RALF 32000 64 0 0 ALT\n   32000 4.00000.200   32064 4.00000.200\n",
+               3},
+          Case{"three points thinned to one", "three.dat", 0, 0, 3, "10.0 0.1 10.2\n5 6 7\n", 2}}) {
+        Prepare(1);
+        const path file = Write_Scratch(c.file, c.text);
+        Name_Data_File(1, file, c.ins, c.job);
+        Pattern_Block.Ste(1) = c.ste;
+        EXPECT_EQ(Stop_Message([] { Read_Pattern_Data(1); }), Shown(Generic)) << c.what;
+        EXPECT_TRUE(Shown_On_Screen(" Data file: " + file.string() +
+                                    ", line: " + std::to_string(c.line) + "\n"))
+            << c.what << Console();
+    }
 }
 
 // A signal that asks the run to end stops a read at its next line.

@@ -254,10 +254,8 @@ TEST_F(Int_Reader, AClusterBeyondTheLimitingSphereStops) {
     EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, " 10.0000   0   2",
                                         {"   2   0   0      40.0000       2.0000  1"})}),
               " Error in the list of reflections");
-    EXPECT_NE(Listing().find(" -> "
-                             " Error in the list of reflections (sin^2(Theta) > 1, Check "
-                             "unit cell!)  Reflection:  2.00  0.00  0.00"),
-              std::string::npos);
+    // The run stopped while reading its inputs: no listing is made.
+    EXPECT_FALSE(std::filesystem::exists("job.out"));
 }
 
 TEST(Int_Codes, EveryIndexOfEveryPhaseRoundTrips) {
@@ -334,9 +332,8 @@ TEST_F(Int_Reader, TheWrittenFileOfAPhaseWithVectorsReadsBack) {
     const std::vector<std::string> lines = {"   1   0   0   0      40.0000       2.0000  1",
                                             "   1   0   0   1      10.0000       2.0000  1",
                                             "   0   1   0   1       8.0000       2.0000  1"};
-    ASSERT_EQ(Run(j, {Int_Text("(4i4,2f13.4,i3,3f8.4)", Header + "\n  1\n  1  0.5 0.0 0.0",
-                               lines)}),
-              "");
+    ASSERT_EQ(
+        Run(j, {Int_Text("(4i4,2f13.4,i3,3f8.4)", Header + "\n  1\n  1  0.5 0.0 0.0", lines)}), "");
     const float values[] = {41.5f, 12.25f, 7.75f};
     int ivk[3], codes[3];
     for (int k = 1; k <= 3; ++k) {
@@ -384,19 +381,22 @@ TEST_F(Int_Reader, BadFilesStopWithTheirMessage) {
     cluster.push_back("   1   0   0     100.0000       1.0000  1");
     EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, "  0.8400   0   1", cluster)}),
               " More than 256 reflections in one peak cluster");
-    EXPECT_NE(Listing().find(" => File: job1.hkl, line 259"), std::string::npos);
+    EXPECT_NE(console.text().find(" => File: job1.hkl, line 259\n"), std::string::npos);
     cluster.erase(cluster.begin());
     EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, "  0.8400   0   1", cluster)}), "");
-    // A header line that does not read: the run stops, the listing names the file and line.
+    // A header line that does not read: the run stops, naming the file and line.
     EXPECT_NE(Run(Job_Spec{}, {Int_Text(Format, "  0.84 zero 0",
                                         {"   1   0   0      40.0000       2.0000  1"})}),
               "");
-    EXPECT_NE(Listing().find(" => File: job1.hkl, line 3"), std::string::npos);
+    EXPECT_NE(console.text().find(" => File: job1.hkl, line 3\n"), std::string::npos);
     // More reflections than the arrays hold.
     const std::vector<std::string> many(static_cast<std::size_t>(Dimensions.MaxREFLX) + 1,
                                         "   1   0   0      40.0000       2.0000  1");
+    // The run stops while reading its inputs: the listing of the last good run stays.
+    const std::string earlier = Listing();
+    ASSERT_FALSE(earlier.empty());
     EXPECT_EQ(Run(Job_Spec{}, {Int_Text(Format, Header, many)}), " Too many reflections");
-    EXPECT_NE(Listing().find(" -> Too many reflections!!! More than :   20000"), std::string::npos);
+    EXPECT_EQ(Listing(), earlier);
     // Without a file: the open error naming the names tried.
     fs::remove("job1.hkl");
     const std::string missing = Run(Job_Spec{}, {});

@@ -83,6 +83,9 @@ TEST_F(Console_Layer, ShowStopWarningReturnsOnZeroAndStopsOtherwise) {
     }
     EXPECT_FALSE(after_stop);
     EXPECT_FALSE(rt::Unit_Is_Open(7));
+    // The listing ends with the reason as the console gives it.
+    EXPECT_EQ(console_test::File_Lines("job.out"),
+              (std::vector<std::string>{"", " => Error opening file: job.zid Unit: 1"}));
     // The log keeps the reason and stays open for the front end.
     ASSERT_TRUE(rt::Unit_Is_Open(engine::Log_File_Unit));
     rt::Close_Unit(engine::Log_File_Unit);
@@ -122,7 +125,7 @@ TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
         ASSERT_EQ(rt::Open_Unit(unit, unit == 7 ? "job.out" : "job.sum",
                                 {rt::File_Status::Replace, rt::File_Action::Write}),
                   0);
-    engine::Run_Clock_Start = std::chrono::steady_clock::now() - 75s;
+    engine::Run_Clock_Start = rt::Elapsed_Seconds() - 75.0;
     engine::Write_Cpu_Time(2);
     engine::Write_Cpu_Time(3);
     rt::Close_Unit(7);
@@ -149,7 +152,7 @@ TEST_F(Console_Layer, CpuTimeAcrossAMonthEndStaysPositive) {
     Console_Capture console;
     engine::Write_Cpu_Time(1);
     engine::Date_Time_Values[2] = 31;  // the run started on the 31st, it ends on the 1st
-    engine::Run_Clock_Start -= 10s;
+    engine::Run_Clock_Start -= 10.0;
     engine::Write_Cpu_Time(2);
     const auto lines = console.lines();
     ASSERT_EQ(lines.size(), 4u);

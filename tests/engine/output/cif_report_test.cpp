@@ -593,20 +593,24 @@ TEST_F(Garnet_Cif, UeqOfAnAnisotropicAtomInAHexagonalCell) {
 }
 
 // Occupancies as refined: the first site's occupancy, stored to five decimals, does not
-// divide the others by its rounding (Y fills 24c, 96 x 0.24999 / 24 = 0.99996); a whole scale
-// (occupancies given as four times m/M) still does. The number of reflections is that of the
-// powder CIF's loop, which an excluded region shortens.
+// divide the others by its rounding (Y fills 24c, 96 x 0.24999 / 24 = 0.99996); occupancies
+// stored at four times m/M throughout are divided by that scale. The number of reflections is
+// that of the powder CIF's loop, which an excluded region shortens.
 TEST_F(Garnet_Cif, OccupanciesAsRefinedAndTheReflectionsOfTheLoop) {
-    const float stored = Atom_Arrays.xl(6, atom_slot::Occ);
-    Phase_Flags.Occ_Norm(1) = 96.0f * 0.24999f / 24.0f;
+    auto& aa = Atom_Arrays;
+    const float stored = aa.xl(6, atom_slot::Occ);
+    const float first = aa.xl(1, atom_slot::Occ);
+    aa.xl(1, atom_slot::Occ) = 0.24999f;
     ASSERT_TRUE(Write_CIF_Report("rounded.cif", 1, 1));
     auto rows = Site_Rows(Lines(console_test::Read_File("rounded.cif")));
     // O6 fills the general position: its occupancy is the stored one.
     EXPECT_EQ(Parse_Value(rows.at("O6")[5]).value, std::round(stored * 1e5) / 1e5);
-    Phase_Flags.Occ_Norm(1) = 4.0f;
+    aa.xl(1, atom_slot::Occ) = first;
+    for (int a = 1; a <= Phase_Flags.Nat(1); ++a) aa.xl(a, atom_slot::Occ) *= 4.0f;
     ASSERT_TRUE(Write_CIF_Report("scaled.cif", 1, 1));
+    for (int a = 1; a <= Phase_Flags.Nat(1); ++a) aa.xl(a, atom_slot::Occ) /= 4.0f;
     rows = Site_Rows(Lines(console_test::Read_File("scaled.cif")));
-    EXPECT_NEAR(Parse_Value(rows.at("O6")[5]).value, stored / 4.0, 1e-5);
+    EXPECT_NEAR(Parse_Value(rows.at("O6")[5]).value, stored, 1e-5);
 
     auto& pb = Pattern_Block;
     pb.Nex(1) = 1;
@@ -620,6 +624,60 @@ TEST_F(Garnet_Cif, OccupanciesAsRefinedAndTheReflectionsOfTheLoop) {
     ASSERT_FALSE(loop.empty());
     EXPECT_LT(static_cast<int>(loop.size()), pb.Phase_Refl_Count(1, 1));
     EXPECT_EQ(std::stoi(Item(report, "_refine_ls_number_reflns")), static_cast<int>(loop.size()));
+}
+
+// The fluoroapatite example, one cycle, with its CIF report: the occupancies of its sites and
+// ATZ, with Ca1 (4f, first in the list) at its stored occupancy `ca1`.
+struct Fap_Cif {
+    std::map<std::string, double> occupancy;
+    float atz = 0.0f;
+};
+Fap_Cif Run_Fap_With_Ca1(const std::string& ca1) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::string zid = console_test::Read_File(fs::path(EXAMPLES_DIR) / "fap" / "fap.zid");
+    const auto replace = [&zid](const std::string& from, const std::string& to) {
+        const std::size_t at = zid.find(from);
+        if (at != std::string::npos) zid.replace(at, from.size(), to);
+        return at != std::string::npos;
+    };
+    Fap_Cif result;
+    if (!replace("!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                 "!Mat Zid NLI Rpa Sym Sho\n   0   0   0  -1   0   0") ||
+        !replace("\n  50  0.10", "\n   1  0.10") || !replace("0.4800   0.33333", "0.4800   " + ca1))
+        return result;
+    console_test::Write_File("fap.zid", zid);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "fap" / "FAP.XRA", "FAP.XRA");
+    Run_File_Names(0) = "fap";
+    Engine_Error = false;
+    Run_Job(0);
+    for (const auto& [label, row] : Site_Rows(Lines(console_test::Read_File("fap.cif"))))
+        if (row.size() > 5) result.occupancy[label] = Parse_Value(row[5]).value;
+    result.atz = Phase_Flags.ATZ(1);
+    Run_Controls.Codes_Decoded = false;
+    Deallocate_Refinement_Arrays();
+    return result;
+}
+
+// Ca1 half occupied, first in the list, keeps its half (12 x 0.16667 / 4 = 0.50001) and the
+// other sites keep the occupancies they have with Ca1 full (F4 on 2a: 12 x 0.16667 / 2 =
+// 1.00002, the rest 1). ATZ, the mass of the cell content, loses two Ca: with the atomic
+// weights Ca 40.078, F 18.998, P 30.974, O 15.999 it is 8 Ca + 2 F + 6 P + 24 O = 928.44
+// against 1008.60 with Ca1 full.
+TEST(Fap_Cif, PartlyOccupiedFirstSiteScalesNoOtherSite) {
+    const Fap_Cif full = Run_Fap_With_Ca1("0.33333");
+    const Fap_Cif half = Run_Fap_With_Ca1("0.16667");
+    ASSERT_EQ(full.occupancy.size(), 7u);
+    ASSERT_EQ(half.occupancy.size(), 7u);
+    for (const auto& [label, occ] : full.occupancy) {
+        if (label == "Ca1") continue;
+        EXPECT_EQ(half.occupancy.at(label), occ) << label;
+        EXPECT_NEAR(occ, label == "F4" ? 1.00002 : 1.0, 1e-6) << label;
+    }
+    EXPECT_NEAR(full.occupancy.at("Ca1"), 0.99999, 1e-6);
+    EXPECT_NEAR(half.occupancy.at("Ca1"), 0.50001, 1e-6);
+    EXPECT_NEAR(full.atz, 1008.60, 0.1);
+    EXPECT_NEAR(half.atz, 928.44, 0.1);
 }
 
 // The range items of the powder CIF describe the rows of its point loop: a reader that builds

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,152 @@ TEST_F(Zid_Comments, UserCommentsStayWhereTheyStoodThroughSevenRuns) {
         for (const std::string& l : lines) masked.push_back(Masked(l));
         if (run == 1) first = masked;
         EXPECT_EQ(masked, first);
+    }
+}
+
+// A control file of the reader's tests read from the scratch folder, its data files beside it;
+// the reader's messages when it fails.
+std::string Read_Job(const std::string& text) {
+    zid_test::Control_File file(text);
+    for (const char* name : {"cw.xy", "tof.dat", "garnet.raw", "nacl.dat", "LaMnO3_50k.gsas"})
+        file.Add(name, "");
+    Read_ZID_File();
+    std::string errors;
+    for (const auto& line : zid_test::Reader_Messages()) errors += line + "\n";
+    return quarnel::FindFMT_Error_Code == 0 ? std::string() : errors;
+}
+
+// A control file of the writer's tests, of the reader's or of the examples.
+std::string Job_Fixture(const std::string& name) {
+    const std::string dir = TEST_DATA_DIR;
+    for (const std::string& path :
+         {dir + "/zid/" + name, dir + "/../control/zid/" + name,
+          dir + "/../../../examples/" + name.substr(0, name.find('.')) + "/" + name})
+        if (std::ifstream(path).good()) return output_test::File_Text(path);
+    ADD_FAILURE() << "no control file " << name;
+    return {};
+}
+
+// The text with `line` put before its line number `at` (from 0; the number of lines puts it at
+// the end).
+std::string Inserted(const std::string& text, std::size_t at, const std::string& line) {
+    std::vector<std::string> lines = output_test::Lines(text);
+    lines.insert(lines.begin() + static_cast<long>(std::min(at, lines.size())), line);
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+// The number of the line after which a comment goes: `offset` lines after the first line below
+// the title that begins with `start` (-1: the line before it); after the title for an empty
+// `start`, and after the last line for an empty `start` and an offset of -1.
+std::size_t Line_After(const std::string& text, const std::string& start, int offset) {
+    const std::vector<std::string> lines = output_test::Lines(text);
+    if (start.empty()) return offset < 0 ? lines.size() : 1;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].rfind(start, 0) == 0) return i + 1 + static_cast<std::size_t>(offset);
+    ADD_FAILURE() << "no line begins with " << start;
+    return lines.size();
+}
+
+// A comment line ("!", "#" or blank) anywhere a record is expected is read as a comment: the
+// job is the one read without it. The writer puts it back where it stood, after the line that
+// stood before it, in the text it writes for the job without the comment; written again from
+// that file, the text is the same, byte for byte.
+class Zid_Comment_Places : public Zid_Comments,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Zid_Comment_Places, CommentLinesAnywhereAreReadAsCommentsAndKeptWhereTheyStood) {
+    struct Place {
+        const char* fixture;
+        const char* what;
+        std::string start;  // the comment follows the line `offset` lines after the first that
+        int offset;         // begins with `start`
+    };
+    const std::vector<Place> places = {
+        {"garnet.zid", "after the title", "", 0},
+        {"garnet.zid", "after the head comments, before NPATT", "! Constraints", 0},
+        {"garnet.zid", "between NPATT and W_PAT", "NPATT", 0},
+        {"garnet.zid", "after W_PAT", "W_PAT", 0},
+        {"garnet.zid", "between a header and its record", "!Nph Dum", 0},
+        {"garnet.zid", "before the data-file name", "!File names", 0},
+        {"garnet.zid", "after the data-file name", "garnet.raw", 0},
+        {"garnet.zid", "before the output flags of the pattern", "!Ipr Ppl", 0},
+        {"garnet.zid", "before the instrument record", "! Lambda1", 0},
+        {"garnet.zid", "after the phase name", "Y3(Fe,Al)5O12 garnet", 0},
+        {"garnet.zid", "after the space group", "I a -3 d", 0},
+        {"garnet.zid", "between an atom and its codes", "Y1 ", 0},
+        {"garnet.zid", "between two atoms", "Y1 ", 1},
+        {"garnet.zid", "among the profile records", "!       U         V", 0},
+        {"garnet.zid", "at the end", "", -1},
+        {"multi_cw_tof.zid", "between the job records of two patterns", "!Job Npr", 1},
+        {"multi_cw_tof.zid", "between the data-file names", "cw.xy", 0},
+        {"multi_cw_tof.zid", "between the output flags of two patterns", "!Ipr Ppl", 1},
+        {"multi_cw_tof.zid", "between the instrument records", "! Lambda1", 1},
+        {"multi_cw_tof.zid", "between the ranges", "!     Thmin", 1},
+        {"multi_cw_tof.zid", "between the globals of two patterns", "!   Background", 2},
+        {"multi_cw_tof.zid", "between the profile records of two patterns",
+         "!-------> Profile Parameters for Pattern #  2", -1},
+        {"more_records.zid", "before a WGHT line", "WGHT", -1},
+        {"more_records.zid", "between the limits", "   5      0.1000", 0},
+        {"more_records.zid", "between a restraint and its coefficients", "Bsum", 0},
+        {"lamno3.zid", "between an operator and its moment line", "SYMM x,y,z", 0},
+        {"lamno3.zid", "between two operators", "SYMM x,y,z", 1},
+    };
+    const std::vector<std::string> comments = {"! the user's note, 1.5 A", "# 2 1 24c", ""};
+    zid_test::Message_Capture messages;
+    const std::string fixture = GetParam();
+    const std::string text = Job_Fixture(fixture);
+    ASSERT_EQ(Read_Job(text), "");
+    const storage_test::Snapshot plain = storage_test::Take_Snapshot();
+    const std::string written = Build_ZID_Text();
+    for (const Place& place : places) {
+        if (place.fixture != fixture) continue;
+        for (const std::string& comment : comments) {
+            SCOPED_TRACE(std::string(place.what) + ": \"" + comment + "\"");
+            const std::string with =
+                Inserted(text, Line_After(text, place.start, place.offset), comment);
+            ASSERT_EQ(Read_Job(with), "") << with;
+            EXPECT_EQ(output_test::Members_Not_Same(plain), std::vector<std::string>{});
+            const std::string first = Build_ZID_Text();
+            EXPECT_EQ(first,
+                      Inserted(written, Line_After(written, place.start, place.offset), comment));
+            ASSERT_EQ(Read_Job(first), "") << first;
+            EXPECT_EQ(Build_ZID_Text(), first);
+        }
+    }
+}
+
+// One suite a control file: each case reads the job twice.
+INSTANTIATE_TEST_SUITE_P(Jobs, Zid_Comment_Places,
+                         ::testing::Values("garnet.zid", "multi_cw_tof.zid", "more_records.zid",
+                                           "lamno3.zid"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             return n.substr(0, n.find('.'));
+                         });
+
+// A phase's name is the line after the comments that begin with "!": a name that is blank or
+// begins with "#" (one taken from a comment of a structure file) is read as the name, and
+// written and read back as it is.
+TEST_F(Zid_Comments, PhaseNamesThatLookLikeCommentsStayNames) {
+    zid_test::Message_Capture messages;
+    const std::string text = Job_Fixture("garnet.zid");
+    const std::string name = "Y3(Fe,Al)5O12 garnet\n";
+    const std::size_t at = text.find("\n" + name);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string phase : {"# phase info for the garnet follows", ""}) {
+        SCOPED_TRACE('"' + phase + '"');
+        std::string with = text;
+        with.replace(at + 1, name.size(), phase + "\n");
+        ASSERT_EQ(Read_Job(with), "") << with;
+        EXPECT_EQ(Phase_Flags.Phase_Name(1), phase);
+        EXPECT_EQ(Phase_Flags.Nat(1), 6);
+        const std::string written = Build_ZID_Text();
+        ASSERT_EQ(Read_Job(written), "") << written;
+        EXPECT_EQ(Phase_Flags.Phase_Name(1), phase);
+        EXPECT_EQ(Phase_Flags.Nat(1), 6);
+        EXPECT_EQ(Build_ZID_Text(), written);
     }
 }
 

@@ -120,9 +120,10 @@ TEST_F(Pattern_Data, CalculatedPatternsOfMaxPointPointsPassAndOneMoreStops) {
         }
         EXPECT_EQ(stop, " Too many data points");
         const Lines listing = Listing();
-        EXPECT_EQ(
-            Lines(listing.end() - 2, listing.end()),
-            (Lines{" => Program can handle only 4000 points", "      4001 points were input"}));
+        ASSERT_GE(listing.size(), 4u);
+        EXPECT_EQ(Lines(listing.end() - 4, listing.end()),
+                  (Lines{" => Program can handle only 4000 points", "      4001 points were input",
+                         "", " =>  Too many data points"}));
         const Lines messages = Messages();
         EXPECT_EQ(messages[messages.size() - 2], " =>  Too many data points NPTS>MaxPOINT!");
     }
@@ -176,8 +177,12 @@ TEST_F(Final_Checks, AParameterNumberThatNoItemCarriesIsAHole) {
     Run_Controls.Num_Refined_Params = 6;
     EXPECT_EQ(Stop_Message([] { Check_Normal_Matrix_And_Counts(); }),
               " Hole(s) in the Normal Matrix");
-    EXPECT_EQ(Listing().back(),
-              " => Hole in the matrix!, element   6in the Normal matrix is missing");
+    // The listing ends with the detail, then the stop's reason.
+    const Lines listing = Listing();
+    ASSERT_GE(listing.size(), 3u);
+    EXPECT_EQ(Lines(listing.end() - 3, listing.end()),
+              (Lines{" => Hole in the matrix!, element   6in the Normal matrix is missing", "",
+                     " =>  Hole(s) in the Normal Matrix"}));
     const Lines messages = Messages();
     ASSERT_GE(messages.size(), 4u);
     EXPECT_EQ(messages[messages.size() - 4],

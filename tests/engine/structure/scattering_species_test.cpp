@@ -102,11 +102,15 @@ TEST_F(Species_Tables, UnknownSpeciesStopTheRun) {
     } catch (const Run_Stop& stop) {
         EXPECT_STREQ(stop.what(), " Some scattering length NOT FOUND");
     }
-    // The units were closed by the stop: the listing line went to the file first.
+    // The units were closed by the stop: the listing line went to the file first, and the
+    // stop's reason after it.
     std::ifstream in(path_);
-    std::string line, last;
-    while (std::getline(in, line)) last = line;
-    EXPECT_EQ(last, " => Scattering length NOT FOUND for *O2-  *");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{" => Scattering length NOT FOUND for *O2-  *", "",
+                                        " =>  Some scattering length NOT FOUND"}));
 
     Phase_Flags.Nat(1) = 0;
     Atom(1, "X1", "Qq");

@@ -326,9 +326,12 @@ TEST_F(Peak_Energy, ProfileCodeWithoutMeaningInEnergyIsRefused) {
         } catch (const Run_Stop& stop) {
             EXPECT_EQ(stop.what(), refusal(code));
         }
+        // The listing ends with the refusal, then with the stop's reason as the console gives it.
         const auto lines = Listing();
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), refusal(code));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[lines.size() - 3], refusal(code));
+        EXPECT_EQ(lines[lines.size() - 2], "");
+        EXPECT_EQ(lines.back(), " => " + refusal(code));
     }
     // The same phase without part in the pattern, or in a pattern of another kind, passes.
     Pattern_Block.Phase_Contribution(1, 1) = 0;

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/support/cycle_test_job.h"
 #include "engine/profiles/profile_kernels.h"
+#include "engine/support/cycle_test_job.h"
 
 namespace {
 
@@ -193,9 +193,11 @@ TEST_F(Profile_Functions, UnknownCodesAndSmallExponentsStopTheRun) {
         EXPECT_STREQ(stop.what(), " Pearson VII M-value unacceptable!");
     }
     const auto lines = Listing();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind(" => Unacceptable M value in calculating Pearson VII function", 0),
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3].rfind(
+                  " => Unacceptable M value in calculating Pearson VII function", 0),
               0u);
+    EXPECT_EQ(lines.back(), " =>  Pearson VII M-value unacceptable!");
     for (int code : {-1, 14}) {
         try {
             At(code, 0.0f);

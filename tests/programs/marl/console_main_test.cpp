@@ -34,16 +34,35 @@ TEST_F(Console_Main, JobCodeAloneRunsAndListsWithoutAsking) {
     EXPECT_EQ(console->text().find("Please press"), std::string::npos);
 }
 
-TEST_F(Console_Main, HelpGivesTheUsageAndRunsNothing) {
-    for (const char* word : {"--help", "-h"}) {
-        EXPECT_EQ(run({word}), 0) << word;
-        ASSERT_FALSE(screen.empty()) << word;
-        EXPECT_EQ(screen[0], "Usage: marl [CODE [DATA [LOG | lprompt]]]");
-        EXPECT_NE(std::find(screen.begin(), screen.end(),
-                            "  CODE.out   the listing          CODE.sum   the summary"),
-                  screen.end());
-        EXPECT_TRUE(stand_in::Data_Files.empty()) << word;
-        EXPECT_FALSE(fs::exists(std::string(word) + ".zid"));
+// The options every program answers go to the standard output (or, refused, to the error
+// output); none of them is taken for a job.
+TEST_F(Console_Main, OptionsGiveTheUsageOrTheVersionAndRunNothing) {
+    struct Case {
+        const char* word;
+        int status;
+        std::string first_line;
+    };
+    for (const Case& c :
+         {Case{"--help", 0, "Usage: marl [CODE [DATA [LOG | lprompt]]]"},
+          Case{"-h", 0, "Usage: marl [CODE [DATA [LOG | lprompt]]]"},
+          Case{"--version", 0, "marl (Version 5.60 - Jan2015-ZRN QMT) (Marlinde Suite 2026.1)"},
+          Case{"-V", 0, "marl (Version 5.60 - Jan2015-ZRN QMT) (Marlinde Suite 2026.1)"},
+          Case{"--verbose", 1, " => Unknown option: --verbose (see marl --help)"}}) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run({c.word}), c.status) << c.word;
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string& shown = c.status == 0 ? out : err;
+        EXPECT_EQ(shown.substr(0, shown.find('\n')), c.first_line) << c.word;
+        EXPECT_EQ((c.status == 0 ? err : out), "") << c.word;
+        if (std::string(c.word) == "--help") {
+            EXPECT_NE(out.find("\n  CODE.out   the listing          CODE.sum   the summary\n"),
+                      std::string::npos);
+        }
+        EXPECT_TRUE(screen.empty()) << c.word;
+        EXPECT_TRUE(stand_in::Data_Files.empty()) << c.word;
+        EXPECT_FALSE(fs::exists(std::string(c.word) + ".zid"));
     }
 }
 

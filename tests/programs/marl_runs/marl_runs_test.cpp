@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,10 +21,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/support/pattern_layouts.h"
 #include "support/console_files.h"
 
 namespace {
@@ -81,12 +85,13 @@ class Marl_Runs : public ::testing::Test {
     }
 
     // Runs marl with `args` in the test's folder. With a signal, sends it once the output shows
-    // `after`.
+    // `after`. With `typed`, the console input is a pipe that holds it and stays open until
+    // marl ends, as a terminal would; else it is empty.
     Outcome Run_Marl(const std::vector<std::string>& args, int sig = 0,
-                     const std::string& after = {}) {
+                     const std::string& after = {}, const std::string* typed = nullptr) {
         Outcome o;
-        int pipe_ends[2];
-        if (::pipe(pipe_ends) != 0) {
+        int pipe_ends[2], input_ends[2] = {-1, -1};
+        if (::pipe(pipe_ends) != 0 || (typed && ::pipe(input_ends) != 0)) {
             ADD_FAILURE() << "no pipe";
             return o;
         }
@@ -99,8 +104,14 @@ class Marl_Runs : public ::testing::Test {
             ::dup2(pipe_ends[1], 2);
             ::close(pipe_ends[0]);
             ::close(pipe_ends[1]);
-            const int none = ::open("/dev/null", O_RDONLY);
-            ::dup2(none, 0);
+            if (typed) {
+                ::dup2(input_ends[0], 0);
+                ::close(input_ends[0]);
+                ::close(input_ends[1]);
+            } else {
+                const int none = ::open("/dev/null", O_RDONLY);
+                ::dup2(none, 0);
+            }
             if (::chdir(dir_.c_str()) != 0) ::_exit(126);
             // The program starts with the signals handled as a shell leaves them.
             std::signal(SIGINT, SIG_DFL);
@@ -117,6 +128,12 @@ class Marl_Runs : public ::testing::Test {
             ::_exit(127);
         }
         ::close(pipe_ends[1]);
+        if (typed) {
+            ::close(input_ends[0]);
+            if (::write(input_ends[1], typed->data(), typed->size()) !=
+                static_cast<ssize_t>(typed->size()))
+                ADD_FAILURE() << "the input was not written";
+        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         bool sent = false;
         char buffer[4096];
@@ -143,6 +160,7 @@ class Marl_Runs : public ::testing::Test {
         ::close(pipe_ends[0]);
         int wait_status = 0;
         ::waitpid(pid, &wait_status, 0);
+        if (typed) ::close(input_ends[1]);
         o.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
         if (sig != 0) {
             EXPECT_TRUE(sent) << "the output never showed " << after;
@@ -264,6 +282,140 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
     }
 }
 
+// A pattern without a count above zero, all zero or all below zero: the run ends at reading
+// with status 1, naming the data file and the lines of the pattern, and leaves the control file
+// as it was. The engine's tests read every reader form; the run is the same after each, and
+// these forms stand for the others.
+TEST_F(Marl_Runs, APatternWithoutCountsEndsTheRunInTheReaderForms) {
+    const std::vector<std::string> forms = {
+        "free format, range line",         "X, Y, sigma", "GSAS STD with counter fields",
+        "GSAS STD without counter fields", "GSAS ESD",    "counter pairs",
+        "three headings and monitors"};
+    std::size_t runs = 0;
+    for (const reader_test::Count_Layout& c : reader_test::Count_Layouts())
+        for (const int count : {0, -7}) {
+            if (std::find(forms.begin(), forms.end(), c.form) == forms.end()) continue;
+            ++runs;
+            SCOPED_TRACE(std::string(c.form) + ", counts " + std::to_string(count));
+            std::string zid = Edited(zid_, "garnet.raw", c.file);
+            char ins[8];
+            std::snprintf(ins, sizeof ins, "%4d", c.ins);
+            zid = Edited(zid, "   0   0   1   0   0   0   1  12",
+                         "   0   0   1   0   0   0   1" + std::string(ins));
+            Write_File(dir_ / "garnet.zid", zid);
+            Write_File(dir_ / c.file, reader_test::With_Counts(c.layout, count));
+            const Outcome o = Run_Marl({"garnet"});
+            EXPECT_EQ(o.status, 1) << o.output;
+            EXPECT_NE(o.output.find(" => No count of pattern 1 is above zero: there is nothing "
+                                    "to refine"),
+                      std::string::npos)
+                << o.output;
+            EXPECT_NE(o.output.find(std::string("Data file: ") + c.file + ", lines 1 to " +
+                                    std::to_string(c.last_line) + "\n"),
+                      std::string::npos)
+                << o.output;
+            EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
+            EXPECT_EQ(o.output.find("Convergence reached"), std::string::npos);
+            EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
+            EXPECT_FALSE(fs::exists(dir_ / "garnet.bak"));
+            for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        }
+    EXPECT_EQ(runs, 2 * forms.size());
+}
+
+// The words of a line with every number masked: what stays of a line from run to run.
+std::string Masked(const std::string& line) {
+    std::istringstream in(line);
+    std::string out;
+    for (std::string w; in >> w;) {
+        char* end = nullptr;
+        std::strtod(w.c_str(), &end);
+        out += (*end == '\0' ? std::string("#") : w) + " ";
+    }
+    return out;
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The user's comment lines ("!", "#", blank) after the title, among the head records, in the
+// phase block, among the atoms and at the end are read as comments, and two refinements, each
+// rewriting the control file, keep each of them once, after the line it followed.
+TEST_F(Marl_Runs, CommentLinesStayWhereTheyStoodThroughTwoRuns) {
+    struct Comment {
+        std::string after;  // the first word of the line it follows
+        std::string text;
+    };
+    const std::vector<Comment> comments = {
+        {"Y3(Fe,Al)5O12", "# after the title"},
+        {"Y3(Fe,Al)5O12", ""},
+        {"!Job", ""},
+        {"garnet.raw", "#  after the data file"},
+        {"!Nat", "# in the phase head"},
+        {"I", "# after the space group, 1.5 A"},
+        {"Y1", ""},
+        {"Y1", "! between the atom and its codes"},
+    };
+    const auto first_word = [](const std::string& line) {
+        std::istringstream words(line);
+        std::string w;
+        words >> w;
+        return w;
+    };
+    const auto inserted = [&](const std::string& line) {
+        return std::any_of(comments.begin(), comments.end(),
+                           [&](const Comment& c) { return c.text == line; });
+    };
+    std::string zid;
+    std::vector<bool> placed(comments.size(), false);
+    for (const std::string& line : Lines_Of(zid_)) {
+        zid += line + "\n";
+        for (std::size_t k = 0; k < comments.size(); ++k)
+            if (!placed[k] && first_word(line) == comments[k].after) {
+                zid += comments[k].text + "\n";
+                placed[k] = true;
+            }
+    }
+    ASSERT_EQ(std::count(placed.begin(), placed.end(), true), 8);
+    zid += "# the end, 2 runs\n";
+    Write_File(dir_ / "garnet.zid", zid);
+    Write_File(dir_ / "garnet.raw", raw_);
+    std::vector<std::string> before;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Outcome o = Run_Marl({"garnet"});
+        ASSERT_EQ(o.status, 0) << o.output;
+        const std::vector<std::string> now = Lines_Of(Read_File(dir_ / "garnet.zid"));
+        // The first word of the line that a comment line follows, past the other comments.
+        const auto follows = [&](std::size_t at) {
+            while (at > 0 && inserted(now[at - 1])) --at;
+            return at > 0 ? first_word(now[at - 1]) : std::string();
+        };
+        std::vector<std::string> after_blanks;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i].empty()) after_blanks.push_back(follows(i));
+        EXPECT_EQ(after_blanks, (std::vector<std::string>{"Y3(Fe,Al)5O12", "!Job", "Y1"}));
+        for (const Comment& c : comments) {
+            if (c.text.empty()) continue;
+            ASSERT_EQ(std::count(now.begin(), now.end(), c.text), 1) << c.text;
+            const auto at = std::find(now.begin(), now.end(), c.text);
+            EXPECT_EQ(follows(static_cast<std::size_t>(at - now.begin())), c.after) << c.text;
+        }
+        EXPECT_EQ(now.back(), "# the end, 2 runs");
+        // The second run changes only numbers.
+        std::vector<std::string> masked;
+        for (const std::string& l : now) masked.push_back(Masked(l));
+        if (run == 2) {
+            EXPECT_EQ(masked, before);
+        }
+        before = masked;
+    }
+}
+
 // The garnet refinement, which takes ten cycles, is interrupted once its second cycle begins.
 TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
     const std::string zid = zid_;
@@ -289,6 +441,168 @@ TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
         EXPECT_FALSE(fs::exists(dir_ / "garnet.bak"));
         EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
     }
+}
+
+// Every file of the folder (hidden ones too) with its content.
+std::map<std::string, std::string> Folder_Files(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files[e.path().filename().string()] =
+            e.is_regular_file() ? Read_File(e.path()) : std::string("(not a file)");
+    return files;
+}
+
+bool Ends_With(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A process number that no process has: a child that has ended and been reaped.
+pid_t Ended_Process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// After a good run of the garnet job, a run on bad input: one that stops while reading its
+// inputs leaves every file of the earlier run byte for byte as it was (and, in a folder without
+// one, makes none); one that stops in the cycles writes its listing and summary, which end with
+// the reason as the console gives it, and leaves the other files as they were.
+TEST_F(Marl_Runs, AFailedRunLeavesTheEarlierOutputs) {
+    struct Case {
+        std::string what;
+        std::function<void(std::string& zid)> edit;
+        std::string reason;  // the stop's line on the console
+        bool while_reading;
+        bool data_file = true;
+    };
+    const std::vector<Case> cases = {
+        {"an empty control file", [](auto& zid) { zid.clear(); }, " =>  Program interrupted", true},
+        {"a garbled control file",
+         [](auto& zid) { zid = "\x01\x02\xff garbage \x7f\n12 x y %% ::\n\t\t\n"; },
+         " =>  Program interrupted", true},
+        {"a control file cut inside a record", [](auto& zid) { zid = zid.substr(0, 300); },
+         " =>  Program interrupted", true},
+        {"a missing data file", [](auto&) {},
+         " =>  The data file: garnet.raw does not exist! -> Pattern#  1", true, false},
+        {"an unknown data format (Ins 99)",
+         [](auto& zid) {
+             zid = Edited(zid, "   0   0   1   0   0   0   1  12   0   0   1",
+                          "   0   0   1   0   0   0   1  99   0   0   1");
+         },
+         " =>  Invalid INSTR parameter", true},
+        {"a stop in the cycles (Pearson VII of shape 0)",
+         [](auto& zid) {
+             zid = Edited(zid, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   5",
+                          "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   6");
+         },
+         " =>  Pearson VII M-value unacceptable!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool earlier_run : {true, false}) {
+            SCOPED_TRACE(earlier_run ? "after a good run" : "in a fresh folder");
+            for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+            Write_File(dir_ / "garnet.zid", zid_);
+            Write_File(dir_ / "garnet.raw", raw_);
+            if (earlier_run) {
+                const Outcome good = Run_Marl({"garnet"});
+                ASSERT_EQ(good.status, 0) << good.output;
+                ASSERT_GT(Read_File(dir_ / "garnet.out").size(), 10000u);
+            }
+            std::string zid = zid_;
+            c.edit(zid);
+            Write_File(dir_ / "garnet.zid", zid);
+            if (!c.data_file) fs::remove(dir_ / "garnet.raw");
+            auto before = Folder_Files(dir_);
+            const Outcome o = Run_Marl({"garnet"});
+            EXPECT_EQ(o.status, 1) << o.output;
+            auto after = Folder_Files(dir_);
+            if (c.while_reading) {
+                EXPECT_EQ(after, before) << o.output;
+            } else {
+                for (const char* file : {"garnet.out", "garnet.sum"}) {
+                    EXPECT_TRUE(Ends_With(after[file], "\n\n" + c.reason + "\n"))
+                        << file << ":\n"
+                        << after[file].substr(after[file].size() -
+                                              std::min<std::size_t>(after[file].size(), 300));
+                    after.erase(file);
+                    before.erase(file);
+                }
+                EXPECT_EQ(after, before) << o.output;
+            }
+            EXPECT_NE(o.output.find("\n" + c.reason + "\n"), std::string::npos) << o.output;
+        }
+    }
+}
+
+// Ctrl-C or SIGTERM while marl asks for the data file of a single-pattern job ends the run as
+// a signal during a run does: the status 130 or 143, the reason on the console, the lock gone,
+// the earlier listing and summary as they were and no temporary left.
+TEST_F(Marl_Runs, ASignalAtThePromptEndsTheRunLeavingNothingBehind) {
+    std::string single = zid_;
+    for (const char* line : {"NPATT", "W_PAT"}) {
+        const std::size_t at = single.find(std::string("\n") + line);
+        ASSERT_NE(at, std::string::npos);
+        single.erase(at + 1, single.find('\n', at + 1) - at);
+    }
+    for (const auto& [sig, name] :
+         std::vector<std::pair<int, std::string>>{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
+        SCOPED_TRACE(name);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        Write_File(dir_ / "garnet.zid", single);
+        Write_File(dir_ / "garnet.raw", raw_);
+        Write_File(dir_ / "garnet.out", "the listing of an earlier run\n");
+        Write_File(dir_ / "garnet.sum", "the summary of an earlier run\n");
+        const auto before = Folder_Files(dir_);
+        const std::string typed = "garnet\n";
+        const Outcome o = Run_Marl({}, sig, "(<cr> =garnet):", &typed);
+        EXPECT_EQ(o.status, 128 + sig) << o.output;
+        EXPECT_NE(o.output.find(" => The run was interrupted by " + name), std::string::npos)
+            << o.output;
+        EXPECT_EQ(Folder_Files(dir_), before) << o.output;
+    }
+}
+
+// A run removes what killed runs of the job left (their hidden temporaries, a lock file no
+// process holds), never what a live process has: a live process's temporaries stay, and while a
+// process holds the lock the run is refused and touches nothing.
+TEST_F(Marl_Runs, LeftTemporariesAndAStaleLockGoLiveOnesStay) {
+    Write_File(dir_ / "garnet.zid", zid_);
+    Write_File(dir_ / "garnet.raw", raw_);
+    const std::string dead = std::to_string(Ended_Process());
+    const std::string live = std::to_string(::getpid());
+    const std::vector<std::string> left = {".garnet.out." + dead + ".AbC123",
+                                           ".garnet.sum." + dead + ".x0Y1z2",
+                                           ".garnet.prf." + dead + ".QqQqQq"};
+    const std::string alive = ".garnet.out." + live + ".LiVe00";
+    for (const auto& name : left) Write_File(dir_ / name, "");
+    Write_File(dir_ / alive, "");
+
+    // Held by a live process: refused, nothing touched.
+    {
+        Write_File(dir_ / "garnet.lock", live + "\n");
+        const int fd = ::open((dir_ / "garnet.lock").c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        const auto before = Folder_Files(dir_);
+        const Outcome refused = Run_Marl({"garnet"});
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find("Another run has the job garnet"), std::string::npos)
+            << refused.output;
+        EXPECT_EQ(Folder_Files(dir_), before);
+        ::close(fd);
+    }
+
+    // A lock left by a killed run: taken over, and gone at the end.
+    Write_File(dir_ / "garnet.lock", dead + "\n");
+    const Outcome o = Run_Marl({"garnet"});
+    EXPECT_EQ(o.status, 0) << o.output;
+    for (const auto& name : left) EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    EXPECT_TRUE(fs::exists(dir_ / alive));
+    EXPECT_FALSE(fs::exists(dir_ / "garnet.lock"));
+    EXPECT_TRUE(fs::exists(dir_ / "garnet.out"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -316,6 +317,76 @@ TEST(Valoria_Sums, SumsDistancesAndAnglesAgreeWithTheReference) {
     }
 }
 
+// Anglesite PbSO4 (P n m a, M = 8) with Pb half occupied (0.5 x 4/8) and written first or
+// last: every sum is the same, and that of S is the sum over its four nearest O, found here by
+// trying every operator and cell translation, of exp((1.624 - d) / 0.37) (S+6 with O-2).
+TEST(Valoria_Sums, PartlyOccupiedFirstSiteScalesNoOtherSite) {
+    console_test::Scratch_Directory dir;
+    const std::string head = "Title anglesite\nCell 8.482 5.398 6.959 90 90 90\nSpgr P n m a\n";
+    const std::string pb = "Atom PB1 Pb+2 0.1879 0.25 0.1670 1.0 0.25\n";
+    const std::string rest =
+        "Atom S1 S+6 0.0633 0.25 0.6842 0.5 0.5\n"
+        "Atom O1 O-2 0.9083 0.25 0.5953 1.0 0.5\n"
+        "Atom O2 O-2 0.1939 0.25 0.5437 1.0 0.5\n"
+        "Atom O3 O-2 0.0812 0.0272 0.8086 1.0 1.0\n";
+    const std::string tail = "DISTANCE\nDMAX 3.3 0\n";
+    Write_File("first.qkf", head + pb + rest + tail);
+    Write_File("last.qkf", head + rest + pb + tail);
+    ASSERT_EQ(Run_Program({"first"}).status, 0);
+    ASSERT_EQ(Run_Program({"last"}).status, 0);
+    const auto first = Read_Listing(File_Lines("first.bvs")).sums;
+    const auto last = Read_Listing(File_Lines("last.bvs")).sums;
+    ASSERT_EQ(first.size(), 5u);
+    for (const auto& [label, sum] : first) EXPECT_NEAR(last.at(label), sum, 5.001e-4) << label;
+
+    quarnel::SpaceGroup_Record g;
+    quarnel::Set_SpaceGroup("P n m a", g);
+    ASSERT_EQ(g.Multiplicity, 8);
+    const double cell[3] = {8.482, 5.398, 6.959};
+    const double sulphur[3] = {0.0633, 0.25, 0.6842};
+    const double oxygens[3][3] = {
+        {0.9083, 0.25, 0.5953}, {0.1939, 0.25, 0.5437}, {0.0812, 0.0272, 0.8086}};
+    // The distinct images of the O sites in the cell (two operators map a site on the mirror
+    // onto itself), then every translation of each.
+    std::vector<std::array<double, 3>> images;
+    for (const auto& o : oxygens)
+        for (int k = 1; k <= g.Multiplicity; ++k) {
+            const auto& op = g.Operators(k);
+            std::array<double, 3> image{};
+            for (int i = 0; i < 3; ++i) {
+                image[i] = op.Translation(i + 1);
+                for (int j = 0; j < 3; ++j) image[i] += op.Rotation(i + 1, j + 1) * o[j];
+                image[i] -= std::floor(image[i]);
+            }
+            const bool seen = std::any_of(images.begin(), images.end(), [&](const auto& p) {
+                return std::fabs(p[0] - image[0]) + std::fabs(p[1] - image[1]) +
+                           std::fabs(p[2] - image[2]) <
+                       1e-6;
+            });
+            if (!seen) images.push_back(image);
+        }
+    ASSERT_EQ(images.size(), 16u);  // 4 + 4 + 8
+    std::vector<double> d;
+    for (const auto& image : images)
+        for (int ta = -1; ta <= 1; ++ta)
+            for (int tb = -1; tb <= 1; ++tb)
+                for (int tc = -1; tc <= 1; ++tc) {
+                    const int t[3] = {ta, tb, tc};
+                    double r2 = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const double dx = (image[i] + t[i] - sulphur[i]) * cell[i];
+                        r2 += dx * dx;
+                    }
+                    d.push_back(std::sqrt(r2));
+                }
+    std::sort(d.begin(), d.end());
+    double hand = 0;
+    for (int k = 0; k < 4; ++k) hand += std::exp((1.624 - d[std::size_t(k)]) / 0.37);
+    ASSERT_LT(d[3], 1.6);
+    ASSERT_GT(d[4], 2.5);
+    EXPECT_NEAR(first.at("S1"), hand, 5.001e-4);
+}
+
 TEST(Valoria_Run, ListingSequenceAndConsoleOfASumsRun) {
     console_test::Scratch_Directory dir;
     Write_File("rutile.qkf", Rutile_Qkf("DISTANCE\nDMAX 2.5 0\n"));
@@ -393,11 +464,24 @@ TEST(Valoria_Run, CifInputWritesAKeywordFileAndListsDistances) {
     EXPECT_TRUE(Contains(listing, "Distances less than"));
     // The summary is never shown for a CIF input.
     EXPECT_FALSE(Contains(r.console, "Subroutine Calc_BVS"));
-    // The CIF reader gives its atoms no charges: no sums, and the run ends as a failure.
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Has_Line(
-        listing, " => Bond-Valence calculations impossible: ionic charges must be provided!"));
-    EXPECT_FALSE(fs::exists("salt_sum.bvs"));
+    // The atom types give the charges: the sums are formed.
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(
+        Has_Line(listing, " => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"));
+    EXPECT_TRUE(fs::exists("salt_sum.bvs"));
+
+    // Type symbols without charges give none: no sums, and the run ends as a failure.
+    Write_File("plain.cif",
+               "data_plain\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
+               "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
+               "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n");
+    const Run_Result plain = Run_Program({"plain"});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(
+        Has_Line(File_Lines("plain.bvs"),
+                 " => Bond-Valence calculations impossible: ionic charges must be provided!"));
+    EXPECT_FALSE(fs::exists("plain_sum.bvs"));
 }
 
 TEST(Valoria_Run, MissingChargesEndTheRunAsAFailureWithoutAProject) {

@@ -65,6 +65,8 @@ TEST_F(Message_Layer, AStopBoxEndsTheRunAndClosesItsFiles) {
         EXPECT_STREQ(stop.what(), " => Error opening file: x.sym Unit: 3");
     }
     EXPECT_FALSE(rt::Unit_Is_Open(7));
+    // The listing ends with the reason, as the console shows it; the warning is not a stop.
+    EXPECT_EQ(read("x.out"), "\n => Error opening file: x.sym Unit: 3\n");
     EXPECT_TRUE(winkit::Main_Window_Open());
 }
 
@@ -75,7 +77,7 @@ TEST_F(Message_Layer, TheRunClockReportsSecondsAndMinutesInItsColumns) {
     ASSERT_EQ(rt::Open_Unit(8, "x.sum", {rt::File_Status::Replace, rt::File_Action::Write}),
               rt::IO_OK);
     engine::Write_Cpu_Time(1);
-    engine::Run_Clock_Start -= std::chrono::milliseconds(125500);
+    engine::Run_Clock_Start -= 125.5;
     engine::Write_Cpu_Time(2);
     rt::Close_Unit(7);
     rt::Close_Unit(8);
