@@ -225,51 +225,63 @@ bool Select_Instrument_Profile(Instrument_Profile& profile) {
     return true;
 }
 
-// False when the background file holds more points than the arrays take (the message is
-// shown); the other errors of the file end the program.
-bool Load_Background_Points(const std::string& stem) {
+}  // namespace
+
+// The background file is an input of the job: it is read and checked with the input file,
+// before the run writes anything. A file of more points than the control file takes ends the
+// run naming the line of the first point too many.
+void Read_Background_Points(const std::string& stem) {
     const std::string path = stem + "_background.xy";
-    if (File_Exists(path)) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) Report_File_Error(path, 0);
-        std::vector<float> tt, intensity;
-        std::string line;
-        int number = 0;
-        while (Read_Text_Line(file, line)) {
-            ++number;
-            line = Left_Adjust(line);
-            if (Trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
-            float point[2];
-            if (!Read_Reals(line, point, 2)) {
-                std::fclose(file);
-                Report_File_Error(path, number, &line);
-            }
-            if (static_cast<int>(tt.size()) == max_background_points) {
-                std::fclose(file);
-                Print_Line(" ! The background file " + path + " holds more than " +
-                           std::to_string(max_background_points) +
-                           " points: no control file is written !");
-                return false;
-            }
-            tt.push_back(point[0]);
-            intensity.push_back(point[1]);
-        }
-        std::fclose(file);
-        if (!tt.empty()) {
-            background.two_theta = tt;
-            background.intensity = intensity;
-            background.Nba = static_cast<int>(tt.size());
-            background.present = true;
-        }
-        return true;
+    background = Background_Points{};
+    if (!File_Exists(path)) {
+        background.two_theta.assign(job.raw_position.begin() + 1,
+                                    job.raw_position.begin() + 1 + job.raw_count);
+        background.intensity.assign(job.column4.begin() + 1,
+                                    job.column4.begin() + 1 + job.raw_count);
+        background.Nba = job.raw_count;
+        background.present = true;
+        return;
     }
-    background.two_theta.assign(job.raw_position.begin() + 1,
-                                job.raw_position.begin() + 1 + job.raw_count);
-    background.intensity.assign(job.column4.begin() + 1, job.column4.begin() + 1 + job.raw_count);
-    background.Nba = job.raw_count;
-    background.present = true;
-    return true;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) Report_File_Error(path, 0);
+    std::vector<float> tt, intensity;
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& message) {
+        std::fclose(file);
+        Print_Line(message);
+        throw Program_Stop{failure_status};
+    };
+    while (Read_Text_Line(file, line)) {
+        ++number;
+        line = Left_Adjust(line);
+        if (Trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
+        float point[2];
+        if (!Read_Reals(line, point, 2)) {
+            std::fclose(file);
+            Report_File_Error(path, number, &line);
+        }
+        // The control file's columns hold 13 characters with 3 decimals.
+        if (std::fabs(point[0]) > 999999999.999f || std::fabs(point[1]) > 999999999.999f)
+            fail(" ! A background point must lie within +-999999999.999: line " +
+                 std::to_string(number) + " of the " + path + " file");
+        if (static_cast<int>(tt.size()) == max_background_points)
+            fail(" ! More than " + std::to_string(max_background_points) +
+                 " background points: line " + std::to_string(number) + " of the " + path +
+                 " file");
+        tt.push_back(point[0]);
+        intensity.push_back(point[1]);
+    }
+    std::fclose(file);
+    if (!tt.empty()) {
+        background.two_theta = tt;
+        background.intensity = intensity;
+        background.Nba = static_cast<int>(tt.size());
+        background.present = true;
+    }
 }
+
+namespace {
 
 // ---- EXPO input file ----------------------------------------------------------------------
 
@@ -603,7 +615,6 @@ void Ask_ZID_Creation(const std::string& stem) {
     } else if (!Select_Instrument_Profile(profile)) {
         return;
     }
-    if (!Load_Background_Points(stem)) return;
     Results_Reader results;
     results.Open(stem + ".ucp", true);
     std::string file_part, directory;
