@@ -1,13 +1,13 @@
-#include "tvsk_playing.h"
+#include "plot/tvsk_playing.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "tvsk_graphics.h"
-#include "tvsk_preferences.h"
-#include "tvsk_store.h"
+#include "base/tvsk_preferences.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_timer.h"
 
