@@ -401,11 +401,13 @@ void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
     static constexpr const char* names[6] = {"_cell_length_a",   "_cell_length_b",
                                              "_cell_length_c",   "_cell_angle_alpha",
                                              "_cell_angle_beta", "_cell_angle_gamma"};
+    // Only a refusal of this cell's own numbers stops it: an error the caller left set does not.
+    const bool earlier = Format_Error;
     for (int k = 0; k < 6; ++k) {
         const Item* item = block.Find(names[k]);
         float value = 0.0f, sigma = 0.0f;
         if (!Item_Number(block, item, false, value, sigma)) {
-            if (Format_Error) return;
+            if (Format_Error && !earlier) return;
             continue;
         }
         cell(k + 1) = value;

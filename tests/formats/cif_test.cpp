@@ -27,6 +27,9 @@ namespace {
 TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
     int first = 1;
     Vec6 cell, sigma;
+    // An error that an earlier reading left set does not stop the cell at its first item
+    // without a number.
+    Set_Format_Error(" => an earlier reading's error");
     Get_CIF_Cell(Lines_Of({"_cell_angle_beta 95.2", "_cell_length_a 10.5(1)", "_cell_length_b ?",
                            "_cell_angle_gamma 120 121"}),
                  first, 4, cell, &sigma);
@@ -34,6 +37,7 @@ TEST(CIF_Items, Cell_Symbols_Wave_Z_Formula_And_Title) {
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(cell(k + 1), want[k]);
     EXPECT_NEAR(sigma(1), 0.1f, 1e-6);
     EXPECT_FLOAT_EQ(sigma(5), 0.0f);
+    Clear_Format_Error();
 
     struct Symbol_Case {
         std::vector<std::string> lines;
