@@ -503,7 +503,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                 }
             }
         }
-        ra.REFS(i, refs_column::Sin_Theta_Lambda, p) = s;
+        ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, p) = s;
         if (pb.Irf(f, p) == -4) {
             ra.ASFA(i, p) = r[0];
             ra.BSFA(i, p) = r[1];
@@ -512,10 +512,11 @@ void Read_Integrated_Intensities(int pattern, int phase) {
             if (flips && !vectors) {
                 const bool nucl = d.Nucl_SF != 0;
                 const int e = (d.UB_mat == 1 ? 0 : 1) + (nucl ? 2 : 0);
-                for (int j = 0; j < 3; ++j) ra.REFS(i, refs_column::Path_Factor + j, p) = r[e + j];
+                for (int j = 0; j < 3; ++j)
+                    ra.REFS(i, refs_column::flipping::Path_Factor + j, p) = r[e + j];
                 if (nucl) {
-                    ra.REFS(i, refs_column::Nuclear_Re, p) = r[d.UB_mat == 1 ? 0 : 1];
-                    ra.REFS(i, refs_column::Nuclear_Im, p) = r[d.UB_mat == 1 ? 1 : 2];
+                    ra.REFS(i, refs_column::flipping::Nuclear_Re, p) = r[d.UB_mat == 1 ? 0 : 1];
+                    ra.REFS(i, refs_column::flipping::Nuclear_Im, p) = r[d.UB_mat == 1 ? 1 : 2];
                 }
                 if (d.UB_mat == 1) {
                     float x[3] = {0, 0, 0};
@@ -530,28 +531,34 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                 const double th = 0.5 * r[1] * std::numbers::pi / 180.0;
                 const float c = std::cos(r[1] * std::numbers::pi_v<float> / 180.0f);
                 const double st = std::sin(th);
-                ra.REFS(i, refs_column::Path_Factor, p) =
+                ra.REFS(i, refs_column::integrated::Path_Factor, p) =
                     st > 0.0
                         ? static_cast<float>(1000.0 * r[3] * std::pow(r[0], 4) / (V * V * st * st))
                         : 0.0f;
                 if (pf.Ext_Model(f) == 2 || pf.Ext_Model(f) == 3) {
                     const bool g = pf.Ext_Model(f) == 2;
-                    ra.REFS(i, refs_column::Extinction_A, p) = g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
-                    ra.REFS(i, refs_column::Extinction_B, p) = g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
+                    ra.REFS(i, refs_column::integrated::Extinction_A, p) =
+                        g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
+                    ra.REFS(i, refs_column::integrated::Extinction_B, p) =
+                        g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
                 }
-                ra.REFS(i, refs_column::Wavelength, p) = r[0];
-                if (!vectors) ra.REFS(i, refs_column::TOF_Factor, p) = r[2];
+                ra.REFS(i, refs_column::integrated::Wavelength, p) = r[0];
+                if (!vectors) ra.REFS(i, refs_column::integrated::TOF_Factor, p) = r[2];
             } else {
-                for (int j = 0; j < 3; ++j) ra.REFS(i, refs_column::Path_Factor + j, p) = r[j];
+                for (int j = 0; j < 3; ++j)
+                    ra.REFS(i, refs_column::integrated::Path_Factor + j, p) = r[j];
             }
             if (!vectors && d.Ext_Mosaic != 0 && jtyp != -1) {
                 const float st = s * d.Lambda;
                 const float c = 1.0f - 2.0f * st * st;
-                ra.REFS(i, refs_column::Path_Factor, p) = Ext_Mosaic_Path(d.Lambda, s, V);
+                ra.REFS(i, refs_column::integrated::Path_Factor, p) =
+                    Ext_Mosaic_Path(d.Lambda, s, V);
                 if (d.Ext_Mosaic == 1 || d.Ext_Mosaic == 2) {
                     const bool g = d.Ext_Mosaic == 1;
-                    ra.REFS(i, refs_column::Extinction_A, p) = g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
-                    ra.REFS(i, refs_column::Extinction_B, p) = g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
+                    ra.REFS(i, refs_column::integrated::Extinction_A, p) =
+                        g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
+                    ra.REFS(i, refs_column::integrated::Extinction_B, p) =
+                        g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
                 }
             }
         } else {
@@ -569,11 +576,11 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                     Write_Message(t);
                     Stop_At(in.name, in.line_no, " Error in the list of reflections ");
                 }
-                ra.REFS(i, refs_column::Cluster_Correction, p) =
+                ra.REFS(i, refs_column::cluster::Correction, p) =
                     static_cast<float>(ra.MLT(i, p)) *
                     Calc_Cluster_LpA(jtyp, C, K, muR, s2t, std::sqrt(1.0f - s2t));
             } else {
-                ra.REFS(i, refs_column::Cluster_Correction, p) = 1.0f;
+                ra.REFS(i, refs_column::cluster::Correction, p) = 1.0f;
             }
         }
     }

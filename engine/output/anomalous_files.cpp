@@ -500,8 +500,8 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
         if (n < 1 || n > Phase_Flags.Nph) continue;
         const Reflection_Peak peak = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
         const float intensity = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
-                                ra.REFS(h, refs_column::Intensity_Factor, R) * ra.CORR(h, R) *
-                                ra.FF(m, Q);
+                                ra.REFS(h, refs_column::profile::Intensity_Factor, R) *
+                                ra.CORR(h, R) * ra.FF(m, Q);
         const std::size_t span = static_cast<std::size_t>(high[at] - low[at] + 1);
         // The abscissae of pattern R are stored one after another (column-major).
         const float* txv = &pa.TXV(low[at], R);
@@ -600,7 +600,7 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
     std::vector<float> positions;
     for (int j = 1; j <= F; ++j) {
         codes.push_back(ra.IREFS(j, R));
-        positions.push_back(ra.REFS(j, refs_column::Position, R));
+        positions.push_back(ra.REFS(j, refs_column::profile::Position, R));
         indices.push_back(ra.IHKL(j, R));
     }
     write_list("(8i10)", codes);

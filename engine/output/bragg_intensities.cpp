@@ -515,11 +515,12 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             r.H3 += pf.Kvec_Values(n, 3, r.ivk);
         }
         r.mult = ra.MLT(X, p);
-        r.Hw = ra.REFS(X, refs_column::FWHM, p);
-        const float pos0 = ra.REFS(X, refs_column::Position, p);
+        r.Hw = ra.REFS(X, refs_column::profile::FWHM, p);
+        const float pos0 = ra.REFS(X, refs_column::profile::Position, p);
         r.pos = pos0;
-        r.d = ra.REFS(X, refs_column::D_Spacing, p);
-        r.alpha = ra.REFS(X, refs_column::Alpha, p), r.beta = ra.REFS(X, refs_column::Beta, p);
+        r.d = ra.REFS(X, refs_column::profile::D_Spacing, p);
+        r.alpha = ra.REFS(X, refs_column::profile::Alpha, p),
+        r.beta = ra.REFS(X, refs_column::profile::Beta, p);
         r.ff = ra.FF(X, p), r.corr = ra.CORR(X, p);
         r.A = ra.ASFA(X, p), r.B = ra.BSFA(X, p), r.phase = ra.FHASEN(X, p);
         r.modF = std::abs(jbt) == 2 || std::abs(jbt) == 3
@@ -597,7 +598,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             Get_PearsonVII_Norm(p);
         }
         const double intensity_factor =
-            static_cast<double>(ra.REFS(X, refs_column::Intensity_Factor, p)) * scale;
+            static_cast<double>(ra.REFS(X, refs_column::profile::Intensity_Factor, p)) * scale;
         const double Icalc_full = std::fabs(intensity_factor * r.ff * r.corr);
         const double mag_ff = bk_magnetic + X >= 1 && bk_magnetic + X <= pa.BK.extent(1)
                                   ? pa.BK(bk_magnetic + X, p)

@@ -50,8 +50,8 @@ int kind_of_code(int z) {
 float corrected_position(int v, int r, int k) {
     const auto& pb = Pattern_Block;
     const auto& gp = Global_Params;
-    const float p = Reflection_Arrays.REFS(r, refs_column::Position, v),
-                d = Reflection_Arrays.REFS(r, refs_column::D_Spacing, v);
+    const float p = Reflection_Arrays.REFS(r, refs_column::profile::Position, v),
+                d = Reflection_Arrays.REFS(r, refs_column::profile::D_Spacing, v);
     const float zero = gp.Global_Param_Values(global_slot::Zero, v);
     switch (pb.Uni(v)) {
         case 1:
@@ -295,7 +295,7 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
         const int z = ra.IREFS(r, v);
         const int kr = phase_of_code(z);
         const float P = corrected_position(v, r, kr);
-        const float H = ra.REFS(r, refs_column::FWHM, v);
+        const float H = ra.REFS(r, refs_column::profile::FWHM, v);
         const float t = margin * H;
         bool excluded = false;
         for (int e = 1; e <= nex && !excluded; ++e)
@@ -306,7 +306,7 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
         if (first == 0) first = r;
         last = r;
         if (kr >= 1 && kr <= nph && B[kr] > H)
-            B[kr] = H, Pos[kr] = ra.REFS(r, refs_column::Position, v);
+            B[kr] = H, Pos[kr] = ra.REFS(r, refs_column::profile::Position, v);
         const int m = std::clamp(point_index(v, P), 1, std::max(npts, 1));
         const int code = npts >= 1 ? pa.KR(m, v) : 0;
         const int j1 = std::max(code % maxr, 1);
@@ -345,7 +345,7 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
     auto range_of = [&](int r) {
         Range g;
         if (r == 0) return g;
-        g.P = ra.REFS(r, refs_column::Position, v);
+        g.P = ra.REFS(r, refs_column::profile::Position, v);
         const float dtt1 = pb.Dtt1_Total(v);
         g.s = pb.Uni(v) == 1 ? ratio_or_zero(dtt1, g.P)
               : pb.Uni(v) == 2

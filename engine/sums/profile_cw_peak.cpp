@@ -274,8 +274,8 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     }
 
     const float P = two_theta * Deg + sp[2] + delta;
-    ra.REFS(refl, refs_column::Position, pat) = P;
-    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
+    ra.REFS(refl, refs_column::profile::Position, pat) = P;
+    ra.REFS(refl, refs_column::profile::D_Spacing, pat) = d;
     const bool asym = pb.AsyLim(pat) >= P;
     const bool cos2_flag = pb.Job_Ilo_Flag(pat);
     const float c_shift = cos2_flag ? cos_2t : cos_t;
@@ -325,7 +325,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
         st.hr_fixed = widths.HR_fixed;
         ra.HALFL(refl, pat) = widths.HR;
     }
-    ra.REFS(refl, refs_column::FWHM, pat) = H;
+    ra.REFS(refl, refs_column::profile::FWHM, pat) = H;
 
     float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
     ra.FF(refl, pat) = value;
@@ -427,7 +427,7 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     if (st.hr_fixed) st.dHR2_dP = 0.0f;
     st.dlnLP_dP = rf.ln_LP;
     st.I = I;
-    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::profile::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) {
         Keep_CW_Lanes(slot);

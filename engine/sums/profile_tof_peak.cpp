@@ -227,11 +227,11 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const bool lorentz = HL > 0.001f;
     if (lorentz) Calc_TCH_Width_Eta(HG, HL, H, eta);
     ra.GAM(refl, pat) = eta;
-    ra.REFS(refl, refs_column::FWHM, pat) = H;
-    ra.REFS(refl, refs_column::Position, pat) = pos.stored;
-    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
-    ra.REFS(refl, refs_column::Alpha, pat) = pos.alpha;
-    ra.REFS(refl, refs_column::Beta, pat) = pos.beta;
+    ra.REFS(refl, refs_column::profile::FWHM, pat) = H;
+    ra.REFS(refl, refs_column::profile::Position, pat) = pos.stored;
+    ra.REFS(refl, refs_column::profile::D_Spacing, pat) = d;
+    ra.REFS(refl, refs_column::profile::Alpha, pat) = pos.alpha;
+    ra.REFS(refl, refs_column::profile::Beta, pat) = pos.beta;
 
     float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
     ra.FF(refl, pat) = value;
@@ -275,7 +275,7 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     st.n_alpha = per_n * pos.alpha_n;
     st.n_beta = per_n * pos.beta_n;
     st.I = I;
-    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::profile::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) return;
 

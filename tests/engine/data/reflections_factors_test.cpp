@@ -28,7 +28,9 @@ class Reformed_Factors_Test : public data_test::Job_Test {
         pb.Sent0(1) = 0.0f;
         Reflection_Arrays.Intensity_Weight(1, 1) = 3.0f;
     }
-    static float Column_3() { return Reflection_Arrays.REFS(1, refs_column::Intensity_Factor, 1); }
+    static float Column_3() {
+        return Reflection_Arrays.REFS(1, refs_column::profile::Intensity_Factor, 1);
+    }
 };
 
 // X-rays with a monochromator (Cthm 0.8): LP = (1 + C cos^2 2theta) / (2 sin^2 theta cos theta),
@@ -82,7 +84,7 @@ TEST_F(Reformed_Factors_Test, EnergyAndTimeOfFlightFactorsAndTheirChanges) {
 TEST_F(Reformed_Factors_Test, EntryOfWeightZeroKeepsItsFactor) {
     Pattern_Block.Uni(1) = 0;
     Reflection_Arrays.Intensity_Weight(1, 1) = 0.0f;
-    Reflection_Arrays.REFS(1, refs_column::Intensity_Factor, 1) = 7.5f;
+    Reflection_Arrays.REFS(1, refs_column::profile::Intensity_Factor, 1) = 7.5f;
     const Reformed_Factors f = Reform_CW_Factors(1, 1, 1, 1, 0.4f, 45.8366f, true);
     EXPECT_EQ(Column_3(), 7.5f);
     EXPECT_EQ(f.ln_LP, 0.0f);

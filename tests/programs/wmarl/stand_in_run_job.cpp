@@ -91,9 +91,9 @@ void fill_pattern(const Job& job) {
         pb.Phase_Refl_Count(k, 1) = Reflections / job.phases;
         for (int j = 0; j < Reflections / job.phases; ++j) {
             ++r;
-            engine::Reflection_Arrays.REFS(r, engine::refs_column::Position, 1) =
+            engine::Reflection_Arrays.REFS(r, engine::refs_column::profile::Position, 1) =
                 15.0f + 6.0f * r + k;
-            engine::Reflection_Arrays.REFS(r, engine::refs_column::D_Spacing, 1) = 2.0f;
+            engine::Reflection_Arrays.REFS(r, engine::refs_column::profile::D_Spacing, 1) = 2.0f;
             engine::Reflection_Arrays.IREFS(r, 1) = k * (1 << 27);
         }
     }
@@ -102,7 +102,8 @@ void fill_pattern(const Job& job) {
         float peaks = 0.0f;
         for (int j = 1; j <= r; ++j) {
             const float d =
-                (x - engine::Reflection_Arrays.REFS(j, engine::refs_column::Position, 1)) / 0.4f;
+                (x - engine::Reflection_Arrays.REFS(j, engine::refs_column::profile::Position, 1)) /
+                0.4f;
             peaks += 800.0f * std::exp(-d * d);
         }
         Point_Arrays.TXV(i, 1) = x;
