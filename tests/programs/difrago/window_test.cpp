@@ -442,7 +442,9 @@ TEST_F(Powder_Window_Test, Every_Menu_Command_Does_What_It_Says) {
         e.before();
         boxes.clear();
         ASSERT_TRUE(wk::Trigger_Listed_Command(at));
-        if (std::string(e.path) != "Help > About") EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        if (std::string(e.path) != "Help > About") {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        }
         e.check();
     }
     setenv("MARLINDE", saved_marlinde.c_str(), 1);
