@@ -62,8 +62,6 @@ struct Block_Table {
     void Range(int k, int n, int& first, int& last) const;
 };
 
-// The text with its leading blanks removed (and no trailing blanks).
-std::string Left_Adjusted(std::string_view text);
 // True when the left-adjusted text begins with the prefix, compared without regard to case.
 bool Begins_With_No_Case(std::string_view text, std::string_view prefix);
 // Chemical symbol of a species or label word: its first letter in upper case, followed by the

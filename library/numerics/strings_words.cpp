@@ -17,12 +17,6 @@ constexpr auto npos = std::string_view::npos;
 constexpr char Bad_Character_Text[] = "The variable cannot be computed as a number in GETNUM ";
 constexpr char Digit_Limits_Text[] = "Limits of digit variable exceeded in GETNUM";
 
-// Leading blanks removed and trailing ones dropped.
-std::string_view Left_Adjusted(std::string_view s) {
-    std::size_t i = s.find_first_not_of(' ');
-    return i == npos ? std::string_view() : Trimmed(s.substr(i));
-}
-
 bool Is_Digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -94,7 +88,7 @@ Word_Status Read_Number_Word(std::string_view w, float& real, int& integer) {
 
 // True when the text holds exactly one word that GETNUM reads without error.
 bool Read_One_Number(std::string_view text, float& value) {
-    std::string_view t = Left_Adjusted(text);
+    std::string_view t = Trimmed_Both(text);
     if (t.empty() || t.find(' ') != npos) return false;
     int integer = 0;
     return Read_Number_Word(Upper_Case(t), value, integer) == Word_Status::Ok;
@@ -185,14 +179,14 @@ void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int*
     if (rest_length) *rest_length = 0;
     if (word) word->clear();
     if (word_length) *word_length = 0;
-    std::string_view t = Left_Adjusted(text);
+    std::string_view t = Trimmed_Both(text);
     if (t.empty()) {
         text.clear();
         return;
     }
     std::size_t k = t.find(' ');
     std::string cut(t.substr(0, k));
-    std::string rest(k == npos ? std::string_view() : Left_Adjusted(t.substr(k)));
+    std::string rest(k == npos ? std::string_view() : Trimmed_Both(t.substr(k)));
     if (word_length) *word_length = static_cast<int>(cut.size());
     if (rest_length) *rest_length = static_cast<int>(rest.size());
     text = std::move(rest);
@@ -205,7 +199,7 @@ void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& c
     const int capacity = DIRE.size();
     std::string copy(line);
     for (;;) {
-        copy = std::string(Left_Adjusted(copy));
+        copy = std::string(Trimmed_Both(copy));
         std::string word;
         if (!copy.empty() && copy[0] == '"') {
             std::size_t close = copy.find('"', 1);
