@@ -23,12 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)files;
-    const std::string_view text = fuzz::Text(data, size);
-    const std::string_view marker = "\n%%IRF%%\n";
-    const std::size_t split = text.find(marker);
-    fuzz::Write_File("job.zid", text.substr(0, split));
-    fuzz::Write_File("res.irf",
-                     split == std::string_view::npos ? "" : text.substr(split + marker.size()));
+    fuzz::Write_Split_Files(fuzz::Text(data, size), "%%IRF%%", "job.zid", "res.irf");
     fuzz::Guarded([] {
         engine::Run_File_Names(0) = "job";
         engine::Engine_Error = false;

@@ -2,30 +2,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace quarnel {
 
 namespace {
 
+// The arithmetic of the images: 64 bits for integer indices, so that no index of an int, not
+// even the smallest, overflows when it is turned or negated; single precision for real ones.
+template <class T>
+using Wide = std::conditional_t<std::is_integral_v<T>, long long, T>;
+
 // h R (accumulated in single precision for real indices) and index equality, as
 // Rotate_Reflection and Is_Same_Reflection of the records module give them, written here so
 // that the multiplicity loop of the generators compiles without calls.
 template <class T>
-Vec<T, 3> Row_Times(const Vec<T, 3>& h, const IMat3& r) {
-    Vec<T, 3> k;
+Vec<Wide<T>, 3> Row_Times(const Vec<T, 3>& h, const IMat3& r) {
+    using W = Wide<T>;
+    Vec<W, 3> k;
     for (int j = 1; j <= 3; ++j)
-        k(j) = (h(1) * static_cast<T>(r(1, j)) + h(2) * static_cast<T>(r(2, j))) +
-               h(3) * static_cast<T>(r(3, j));
+        k(j) = (static_cast<W>(h(1)) * static_cast<W>(r(1, j)) +
+                static_cast<W>(h(2)) * static_cast<W>(r(2, j))) +
+               static_cast<W>(h(3)) * static_cast<W>(r(3, j));
     return k;
 }
 
 template <class T>
-Vec<T, 3> Negated(const Vec<T, 3>& h) {
-    return Vec<T, 3>{{-h(1), -h(2), -h(3)}};
+Vec<Wide<T>, 3> Widened(const Vec<T, 3>& h) {
+    using W = Wide<T>;
+    return Vec<W, 3>{{static_cast<W>(h(1)), static_cast<W>(h(2)), static_cast<W>(h(3))}};
 }
 
-bool Same_Indices(const IVec3& a, const IVec3& b) {
+template <class W>
+Vec<W, 3> Negated(const Vec<W, 3>& h) {
+    return Vec<W, 3>{{-h(1), -h(2), -h(3)}};
+}
+
+// An image taken back to the type of the indices. Images of integer indices beyond the range
+// of an int (only indices beyond a third of that range can have
+// them) end at its limits.
+template <class T>
+Vec<T, 3> Narrowed(const Vec<Wide<T>, 3>& k) {
+    if constexpr (std::is_integral_v<T>) {
+        constexpr long long lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+        return Vec<T, 3>{{static_cast<T>(std::clamp(k(1), lo, hi)),
+                          static_cast<T>(std::clamp(k(2), lo, hi)),
+                          static_cast<T>(std::clamp(k(3), lo, hi))}};
+    } else {
+        return k;
+    }
+}
+
+bool Same_Indices(const Vec<long long, 3>& a, const Vec<long long, 3>& b) {
     return a(1) == b(1) && a(2) == b(2) && a(3) == b(3);
 }
 
@@ -58,12 +88,13 @@ void Distinct_Images(const Vec<T, 3>& h, const SpaceGroup_Record& spg, bool merg
     list.assign(1, h);
     const int n = Reduced_Count(spg);
     for (int i = 2; i <= n; ++i) {
-        const Vec<T, 3> k = Row_Times(h, spg.Operators(i).Rotation);
-        const Vec<T, 3> minus = Negated(k);
+        const Vec<Wide<T>, 3> k = Row_Times(h, spg.Operators(i).Rotation);
+        const Vec<Wide<T>, 3> minus = Negated(k);
         const bool listed = std::any_of(list.begin(), list.end(), [&](const Vec<T, 3>& m) {
-            return Same_Indices(m, k) || (merge_negatives && Same_Indices(m, minus));
+            return Same_Indices(Widened(m), k) ||
+                   (merge_negatives && Same_Indices(Widened(m), minus));
         });
-        if (!listed) list.push_back(k);
+        if (!listed) list.push_back(Narrowed<T>(k));
     }
 }
 
@@ -75,10 +106,11 @@ bool Equivalent(const Vec<T, 3>& h1, const Vec<T, 3>& h2, const SpaceGroup_Recor
     const int c = spg.Centring == 1 ? 1 : 2;
     const int n = std::min(c * Reduced_Count(spg), spg.Operators.size());
     const bool with_friedel = friedel.value_or(false);
-    const Vec<T, 3> minus = Negated(h2);
+    const Vec<Wide<T>, 3> plus = Widened(h2);
+    const Vec<Wide<T>, 3> minus = Negated(plus);
     for (int i = 1; i <= n; ++i) {
-        const Vec<T, 3> k = Row_Times(h1, spg.Operators(i).Rotation);
-        if (Same_Indices(k, h2) || (with_friedel && Same_Indices(k, minus))) return true;
+        const Vec<Wide<T>, 3> k = Row_Times(h1, spg.Operators(i).Rotation);
+        if (Same_Indices(k, plus) || (with_friedel && Same_Indices(k, minus))) return true;
     }
     return false;
 }
@@ -117,7 +149,7 @@ void Equivalents(const Vec<T, 3>& h, const SpaceGroup_Record& spg, bool friedel,
     for (int j = 1; j <= n; ++j)
         for (int i = 1; i <= 3; ++i) {
             out(i, j) = list[j - 1](i);
-            if (doubled) out(i, n + j) = -list[j - 1](i);
+            if (doubled) out(i, n + j) = Narrowed<T>(Negated(Widened(list[j - 1])))(i);
         }
     if (doubled) n *= 2;
 }
@@ -125,7 +157,7 @@ void Equivalents(const Vec<T, 3>& h, const SpaceGroup_Record& spg, bool friedel,
 template <class T>
 void Transform_Phase(const Vec<T, 3>& h, float phase, const Sym_Operator_Record& op, Vec<T, 3>& k,
                      float& new_phase) {
-    k = Row_Times(h, op.Rotation);
+    k = Narrowed<T>(Row_Times(h, op.Rotation));
     double shift = 0.0;
     for (int i = 1; i <= 3; ++i)
         shift += static_cast<double>(h(i)) * static_cast<double>(op.Translation(i));

@@ -26,4 +26,13 @@ std::string Folder_Part(std::string_view path);
 // executable's bin folder). Empty when none of them holds the file.
 std::string Find_Program_Data_File(std::string_view name);
 
+// A program that can be run: a name with a folder is taken as it is, a bare name is looked for
+// in the folders of the search path (PATH). Empty when there is none.
+std::string Find_Program_On_Path(std::string_view name);
+// One of the suite's programs ("wredumo"), as another program of the suite finds it: in the
+// folder `own_folder` of the program that looks (the bin folder of an installation), in the
+// build's folder of that program (programs/<name>/<name> beside the folder of programs/<own>/),
+// then on the search path. Empty when none holds it.
+std::string Find_Suite_Program(std::string_view name, const std::string& own_folder);
+
 }  // namespace quarnel::frontend

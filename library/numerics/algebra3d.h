@@ -144,7 +144,7 @@ inline void Invert_3x3_With_Flag(const Mat3& a, Mat3& b, int& ifail) {
     b = detail::Adjugate_3x3(a, det);
     if (std::abs(det) < 1.0e-20f) {
         ifail = 1;
-        detail::Set_Algebra3D_Error("Singular Matrix: inversion imposible");
+        detail::Set_Algebra3D_Error("Singular Matrix: inversion impossible");
         return;
     }
     for (float& x : b.m) x /= det;

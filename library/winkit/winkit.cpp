@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "numerics/fixed_text.h"
 #include "winkit_access.h"
@@ -214,19 +215,60 @@ bool set(const char* variable) {
     return value && *value;
 }
 
+std::string program_name(int argc, char** argv) {
+    return argc > 0 && argv && argv[0] ? std::filesystem::path(argv[0]).filename().string()
+                                       : std::string(application_name);
+}
+
+void say_no_display(const std::string& program, const std::string& why) {
+    std::fprintf(stderr,
+                 "%s: no display to open a window on (%s); set QT_QPA_PLATFORM=offscreen to run "
+                 "without a screen\n",
+                 program.c_str(), why.c_str());
+    std::fflush(stderr);
+}
+
 // Qt aborts when it finds no display; a program without one says so on one line and ends.
 void require_display(int argc, char** argv) {
     if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM")) return;
     for (int i = 1; i < argc && argv; ++i)
         if (argv[i] && std::string_view(argv[i]) == "-platform") return;
-    const std::string name = argc > 0 && argv && argv[0]
-                                 ? std::filesystem::path(argv[0]).filename().string()
-                                 : std::string(application_name);
-    std::fprintf(stderr,
-                 "%s: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
-                 "set QT_QPA_PLATFORM=offscreen to run without a screen\n",
-                 name.c_str());
+    say_no_display(program_name(argc, argv), "DISPLAY and WAYLAND_DISPLAY are not set");
     std::exit(1);
+}
+
+// A display that is named but cannot be opened (a server that has gone, a remote session
+// without its tunnel) makes Qt end the program with an abort and a core dump, after a few lines
+// of its own. While the application starts, Qt's messages are held back: a fatal one ends the
+// program as a missing display does, with status 1 and the one line; otherwise they are passed
+// on as Qt would have written them.
+struct Held_Message {
+    QtMsgType type;
+    const char *file, *function, *category;  // Qt's own texts, which outlive the start
+    int line;
+    QString text;
+};
+struct Start_Messages {
+    QtMessageHandler before = nullptr;
+    std::vector<Held_Message> held;
+    std::string program;
+};
+Start_Messages* start_messages = nullptr;
+
+void hold_start_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        start_messages->held.push_back(
+            {type, context.file, context.function, context.category, context.line, text});
+        return;
+    }
+    std::string why = "the window system could not be started";
+    if (set("WAYLAND_DISPLAY"))
+        why = "the display " + std::string(std::getenv("WAYLAND_DISPLAY")) + " cannot be opened";
+    if (set("DISPLAY"))
+        why = "the display " + std::string(std::getenv("DISPLAY")) + " cannot be opened";
+    say_no_display(start_messages->program, why);
+    // Qt's own state is half built: nothing of it may run on the way out.
+    std::_Exit(1);
 }
 
 }  // namespace
@@ -234,12 +276,25 @@ void require_display(int argc, char** argv) {
 void Initialise(int argc, char** argv) {
     if (QApplication::instance()) return;
     require_display(argc, argv);
+    Start_Messages messages;
+    messages.program = program_name(argc, argv);
+    start_messages = &messages;
+    messages.before = qInstallMessageHandler(hold_start_message);
     if (argc > 0 && argv) {
         static int kept_argc;
         kept_argc = argc;
         application = new QApplication(kept_argc, argv);
     } else {
         application = new QApplication(application_argc, application_argv);
+    }
+    qInstallMessageHandler(messages.before);
+    start_messages = nullptr;
+    for (const Held_Message& m : messages.held) {
+        const QMessageLogContext context(m.file, m.line, m.function, m.category);
+        if (messages.before)
+            messages.before(m.type, context, m.text);
+        else
+            std::fprintf(stderr, "%s\n", m.text.toLocal8Bit().constData());
     }
 }
 

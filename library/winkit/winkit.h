@@ -230,12 +230,18 @@ constexpr int Colour_White = 16777215;
 // watches also get MARLINDE_NO_PAUSE=1 (the suite's console programs then end without their
 // closing prompt), and their output is read as it comes, so a child never stops on a full pipe.
 
+//
+// A program that cannot be started is said to the user at once, by every start below: a box
+// titled "Program not started" names the program and the system's reason and, where the caller
+// passes `setting` (what the user finds in the program's settings, "Prefix in Settings"), the
+// setting that named the program. Callers need not say it again.
+
 enum class Process_Mode { Shown_No_Wait = 0, Shown_Wait = 1, Hidden_Wait = 2 };
 // The waited modes wait as Run_Process does; returns the exit status of a program that ended by
 // itself, 0 when started without waiting, -1 when the program could not be started, was
 // cancelled or killed (Run_Process tells these apart).
 int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
-                  Process_Mode mode);
+                  Process_Mode mode, const std::string& setting = {});
 
 // How a child ended: Finished with status 0, Failed with another status, Killed by a signal
 // (not the user's Cancel), Cancelled by the user, or never started.
@@ -258,16 +264,32 @@ std::string Process_Report(std::string_view program, const Process_Result& resul
 // windows stay live: a note in front of them names the program, shows its last line and offers
 // Cancel (Escape too), which ends the program (asked first, then forced after a few seconds).
 Process_Result Run_Process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory = {});
+                           const std::string& directory = {}, const std::string& setting = {});
 
 // Starts the program and returns at once: the window that started it goes on, a note shows
 // that the program runs and offers Cancel, and `ended` runs from the event loop once the program
 // has ended. A program that cannot be started is reported to `ended` at once; false then.
 using Process_Ended = std::function<void(const Process_Result&)>;
 bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory, Process_Ended ended);
-// Every start asked of the kit so far (whether the program could be started or not).
+                           const std::string& directory, Process_Ended ended,
+                           const std::string& setting = {});
+// A console program started beside the windows as Start_Watched_Process does, its output shown
+// as it comes in a window of its own (titled with the program's name and "(output)") that says
+// at the end how the program ended and stays until the user closes it; closing it while the
+// program runs ends the program. Returns the window's handle (a text window: Text_Window_Text
+// reads it), 0 when the program could not be started.
+int Start_Output_Window_Process(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& directory, Process_Ended ended = {},
+                                const std::string& setting = {});
+// The box of a program that could not be started, as the starts above show it; for a program
+// that finds by itself that it cannot start one (nowhere to be found, say).
+void Report_Not_Started(std::string_view program, const std::string& reason,
+                        const std::string& setting = {});
+// Every start asked of the kit so far (whether the program could be started or not), and the
+// starts that did start a program.
 int Process_Starts();
+int Processes_Started();
 // Programs started by Run_Process or Start_Watched_Process that have not ended yet.
 int Running_Process_Count();
 // Runs the event loop until every watched program has ended and its `ended` has run.

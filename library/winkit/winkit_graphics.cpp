@@ -31,6 +31,25 @@ int rgb(int r, int g, int b) {
 
 }  // namespace
 
+double Light_Factor(const std::array<double, 3>& n, const std::array<double, 3>& place,
+                    const Lighting& lighting) {
+    const std::array<double, 3> l{lighting.light[0] - place[0], lighting.light[1] - place[1],
+                                  lighting.light[2] - place[2]};
+    const double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double ll = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    if (!(nn > 0) || !(ll > 0)) return lighting.ambient;
+    const double cosine = (n[0] * l[0] + n[1] * l[1] + n[2] * l[2]) / (nn * ll);
+    return lighting.ambient + lighting.diffuse * std::abs(cosine);
+}
+
+int Lit_Colour(int colour, double factor) {
+    auto part = [&](int shift) {
+        const int v = (colour >> shift) & 255;
+        return std::clamp(static_cast<int>(std::lround(v * factor)), 0, 255) << shift;
+    };
+    return part(0) | part(8) | part(16);
+}
+
 namespace {
 
 // Changes of every surface are numbered from one count, so that a copy that goes on to change
@@ -264,6 +283,48 @@ void Graphics_Surface::Fill_Polygon(const double* x, const double* y, int n, int
     for (int i = 0; i < n; ++i) d.fpoints.push_back(units_fraction(x[i], y[i]));
     d.filled = true;
     d.edge = edge < 0 ? -1 : edge;
+}
+
+void Graphics_Surface::Gouraud_Polygon(const double* x, const double* y, int n,
+                                       const int* colours) {
+    if (n < 3) return;
+    Drawn_Shape& d = add(Shape_Kind::Shaded, 0);
+    d.filled = true;
+    d.edge = -1;
+    double sum[3] = {0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        d.fpoints.push_back(units_fraction(x[i], y[i]));
+        d.corner_colours.push_back(colours[i]);
+        for (int c = 0; c < 3; ++c) sum[c] += (colours[i] >> (8 * c)) & 255;
+    }
+    d.colour =
+        rgb(static_cast<int>(std::lround(sum[0] / n)), static_cast<int>(std::lround(sum[1] / n)),
+            static_cast<int>(std::lround(sum[2] / n)));
+}
+
+void Graphics_Surface::Phong_Polygon(const double* x, const double* y, int n,
+                                     const std::array<double, 3>* normals,
+                                     const std::array<double, 3>* places, int colour,
+                                     const Lighting& lighting) {
+    if (n < 3) return;
+    Drawn_Shape& d = add(Shape_Kind::Shaded, 0);
+    d.filled = true;
+    d.edge = -1;
+    std::array<double, 3> normal{}, place{};
+    for (int i = 0; i < n; ++i) {
+        d.fpoints.push_back(units_fraction(x[i], y[i]));
+        d.normals.push_back(normals[i]);
+        d.places.push_back(places[i]);
+        for (std::size_t c = 0; c < 3; ++c) {
+            normal[c] += normals[i][c] / n;
+            place[c] += places[i][c] / n;
+        }
+    }
+    d.material = colour;
+    d.light = lighting.light;
+    d.ambient = lighting.ambient;
+    d.diffuse = lighting.diffuse;
+    d.colour = Lit_Colour(colour, Light_Factor(normal, place, lighting));
 }
 
 void Graphics_Surface::Put_Cells(double x1, double y1, double x2, double y2, int nx, int ny,
@@ -601,6 +662,75 @@ bool whole(const std::array<double, 4>& clip) {
     return clip[0] <= 0 && clip[1] <= 0 && clip[2] >= 1 && clip[3] >= 1;
 }
 
+// The colour of a shaded polygon at the barycentric coordinates l of the triangle of its
+// corners a, b, c.
+int shaded_colour(const Drawn_Shape& s, const std::array<std::size_t, 3>& k,
+                  const std::array<double, 3>& l) {
+    if (!s.corner_colours.empty()) {
+        int out = 0;
+        for (int shift : {0, 8, 16}) {
+            double v = 0;
+            for (std::size_t i = 0; i < 3; ++i)
+                v += l[i] * ((s.corner_colours[k[i]] >> shift) & 255);
+            out |= std::clamp(static_cast<int>(std::lround(v)), 0, 255) << shift;
+        }
+        return out;
+    }
+    std::array<double, 3> normal{}, place{};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t c = 0; c < 3; ++c) {
+            normal[c] += l[i] * s.normals[k[i]][c];
+            place[c] += l[i] * s.places[k[i]][c];
+        }
+    return Lit_Colour(s.material, Light_Factor(normal, place, {s.light, s.ambient, s.diffuse}));
+}
+
+// A shaded polygon painted pixel by pixel into `target`, whose pixel (0, 0) is the pixel
+// `origin` of a picture of w by h pixels, within `clip` (pixels of that picture): each pixel
+// whose centre lies in a triangle of the fan from the first corner takes the colour there.
+void paint_shaded(const Drawn_Shape& s, QImage& target, QPoint origin, double w, double h,
+                  const QRect& clip) {
+    const std::size_t n = s.fpoints.size();
+    const bool smooth =
+        s.corner_colours.size() == n || (s.normals.size() == n && s.places.size() == n);
+    if (n < 3 || !smooth) return;
+    std::vector<QPointF> at;
+    for (const auto& f : s.fpoints) at.emplace_back(f[0] * w, (1.0 - f[1]) * h);
+    const QRect area = clip.intersected(QRect(origin, target.size()));
+    uchar* bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (std::size_t t = 1; t + 1 < n; ++t) {
+        const std::array<std::size_t, 3> k{0, t, t + 1};
+        const QPointF a = at[k[0]], b = at[k[1]], c = at[k[2]];
+        const double twice = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+        if (std::abs(twice) < 1e-12) continue;
+        const int left =
+            std::max(area.left(), static_cast<int>(std::floor(std::min({a.x(), b.x(), c.x()}))));
+        const int right =
+            std::min(area.right(), static_cast<int>(std::ceil(std::max({a.x(), b.x(), c.x()}))));
+        const int top =
+            std::max(area.top(), static_cast<int>(std::floor(std::min({a.y(), b.y(), c.y()}))));
+        const int bottom =
+            std::min(area.bottom(), static_cast<int>(std::ceil(std::max({a.y(), b.y(), c.y()}))));
+        // A pixel on a shared edge belongs to both triangles; the tolerance closes the seams.
+        const double edge = -1e-9;
+        for (int py = top; py <= bottom; ++py) {
+            auto* row = reinterpret_cast<QRgb*>(bits + (py - origin.y()) * stride);
+            const double y = py + 0.5;
+            for (int px = left; px <= right; ++px) {
+                const double x = px + 0.5;
+                const double la = ((b.x() - x) * (c.y() - y) - (c.x() - x) * (b.y() - y)) / twice;
+                const double lb = ((c.x() - x) * (a.y() - y) - (a.x() - x) * (c.y() - y)) / twice;
+                const double lc = 1.0 - la - lb;
+                if (la < edge || lb < edge || lc < edge) continue;
+                const int colour = shaded_colour(s, k, {la, lb, lc});
+                row[px - origin.x()] =
+                    qRgba(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255, 255);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& record, int background,
@@ -625,7 +755,25 @@ void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& rec
     };
     begin();
     std::map<std::pair<int, int>, QImage> dots;
+    // Shaded polygons go straight into the picture's pixels: the painter lets the picture go
+    // for a run of them and takes it again at the next shape of another kind.
+    bool released = false;
+    auto whole_picture = [&] {
+        return QRect(0, 0, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+    };
     for (const Drawn_Shape& s : record) {
+        if (raster && s.kind == Shape_Kind::Shaded) {
+            if (!released) painter.end();
+            released = true;
+            paint_shaded(s, *raster, QPoint(0, 0), w, h,
+                         whole(s.clip) ? whole_picture() : clip_rect(s.clip).toAlignedRect());
+            continue;
+        }
+        if (released) {
+            painter.begin(raster);
+            begin();
+            released = false;
+        }
         if (int(s.sharp) != last_sharp) {
             p->setRenderHint(QPainter::Antialiasing, !s.sharp);
             last_sharp = int(s.sharp);
@@ -684,6 +832,21 @@ void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& rec
                 stamp_points(s, *raster, clip);
                 painter.begin(raster);
                 begin();
+                break;
+            }
+            case Shape_Kind::Shaded: {
+                // A page (a picture took them above): the polygon's pixels at the page's
+                // resolution, as an image.
+                const QRect clip =
+                    whole(s.clip) ? whole_picture() : clip_rect(s.clip).toAlignedRect();
+                QPolygonF corners;
+                for (const auto& f : s.fpoints) corners << at(f[0], f[1]);
+                const QRect box = corners.boundingRect().toAlignedRect().intersected(clip);
+                if (box.isEmpty()) break;
+                QImage part(box.size(), QImage::Format_ARGB32);
+                part.fill(Qt::transparent);
+                paint_shaded(s, part, box.topLeft(), w, h, clip);
+                p->drawImage(box.topLeft(), part);
                 break;
             }
             case Shape_Kind::Cells: {
@@ -801,6 +964,7 @@ void detail::Paint_Shapes(QPainter& painter, const std::vector<Drawn_Shape>& rec
             }
         }
     }
+    if (released) painter.begin(raster);
 }
 
 }  // namespace winkit

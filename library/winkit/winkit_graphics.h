@@ -42,8 +42,21 @@
 
 namespace winkit {
 
-// Polyline: a line through points; Points: a marker at each point; Cells: a raster of colours.
-enum class Shape_Kind { Fill, Line, Circle, Marker, Arrow, Text, Polygon, Polyline, Points, Cells };
+// Polyline: a line through points; Points: a marker at each point; Cells: a raster of colours;
+// Shaded: a polygon whose colour changes smoothly across it (Gouraud_Polygon, Phong_Polygon).
+enum class Shape_Kind {
+    Fill,
+    Line,
+    Circle,
+    Marker,
+    Arrow,
+    Text,
+    Polygon,
+    Polyline,
+    Points,
+    Cells,
+    Shaded
+};
 
 // Line patterns.
 enum Line_Pattern {
@@ -109,7 +122,33 @@ struct Drawn_Shape {
     // over (fx1, fy1) to (fx2, fy2).
     int nx = 0, ny = 0;
     std::vector<int> cells;
+    // Shaded polygons (their corners in `fpoints`): a colour at each corner (Gouraud), or a
+    // normal and a place in space at each corner, the material's colour and the lighting
+    // (Phong). `colour` holds one colour for the whole polygon where a picture cannot shade it
+    // (the vector files): the mean of the corners' colours, or the light at the mean place and
+    // normal.
+    std::vector<int> corner_colours;
+    std::vector<std::array<double, 3>> normals, places;
+    int material = 0;
+    std::array<double, 3> light{};
+    double ambient = 0, diffuse = 0;
 };
+
+// The light of the lit renderings: a point light in space and how much of a colour it gives.
+struct Lighting {
+    std::array<double, 3> light{0, 0, 1};  // where the light is
+    double ambient = 0.25;                 // the share every face gets
+    double diffuse = 0.75;                 // the share by the cosine to the light
+};
+
+// How strongly a face is lit at a place: ambient + diffuse |n.l|, with n the unit normal and l
+// the unit vector from the place towards the light; both sides of a face are lit alike (a
+// surface is seen from above and below). The ambient share alone where the normal is zero or
+// the light stands at the place.
+double Light_Factor(const std::array<double, 3>& normal, const std::array<double, 3>& place,
+                    const Lighting& lighting);
+// The colour with each of red, green and blue times the factor, rounded, within 0..255.
+int Lit_Colour(int colour, double factor);
 
 // What the plotting calls drew, in their own terms.
 struct Drawn_Curve {
@@ -225,6 +264,16 @@ class Graphics_Surface {
     // A polygon in drawing units, filled in one colour and outlined in another (a negative
     // edge colour draws no outline).
     void Fill_Polygon(const double* x, const double* y, int n, int fill, int edge);
+    // A polygon in drawing units shaded smoothly (Gouraud): the colour at each corner given,
+    // and at every pixel the blend of the corners' colours by the pixel centre's barycentric
+    // coordinates in its triangle of a fan from the first corner (a triangle is shaded as one).
+    void Gouraud_Polygon(const double* x, const double* y, int n, const int* colours);
+    // A polygon in drawing units lit at every pixel (Phong): at each corner the normal and the
+    // place in space, both interpolated to the pixel centre as the colours of Gouraud_Polygon
+    // are; the pixel gets the colour lit by Light_Factor at the interpolated normal and place.
+    void Phong_Polygon(const double* x, const double* y, int n,
+                       const std::array<double, 3>* normals, const std::array<double, 3>* places,
+                       int colour, const Lighting& lighting);
     // A raster of nx by ny colours (the first row at the bottom, x running fastest) stretched
     // over the rectangle between two corners in drawing units, each cell a block of one colour.
     void Put_Cells(double x1, double y1, double x2, double y2, int nx, int ny, const int* colours);

@@ -1,8 +1,9 @@
 #pragma once
 // A child window of its own with a menu, a status bar in parts and a picture that the program
 // draws (a Graphics_Surface), reporting the mouse (press, move, release; the wheel as buttons 4
-// and 5) and the ticks of a repeating timer: the frame of a 3-D model window. Where OpenGL is
-// at hand a lit rendering would go into the picture; here the program draws the model itself.
+// and 5) and the ticks of a repeating timer: the frame of a 3-D model window. The program draws
+// the model into the picture, with the kit's painter (winkit_view3d.h: flat, Gouraud or Phong
+// shaded) or by itself; no OpenGL is needed.
 //
 // Names used elsewhere for what this header declares (name elsewhere: name here):
 // - `WindowOpenChild` with a menu: `winkit::Open_Model_Window`; `WindowCloseChild`:

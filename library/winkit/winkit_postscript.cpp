@@ -293,6 +293,7 @@ std::string PostScript_Text(const std::vector<Drawn_Shape>& record, int backgrou
                    << (s.filled ? "fill" : "stroke") << "\n";
                 break;
             case Shape_Kind::Polygon:
+            case Shape_Kind::Shaded:
                 ps << "newpath";
                 for (std::size_t i = 0; i < s.fpoints.size(); ++i)
                     ps << ' ' << X(s.fpoints[i][0]) << ' ' << Y(s.fpoints[i][1])
@@ -426,6 +427,7 @@ std::string SVG_Text(const std::vector<Drawn_Shape>& record, int background, dou
                     << "/>\n";
                 break;
             case Shape_Kind::Polygon:
+            case Shape_Kind::Shaded:
                 svg << "<polygon points=\"";
                 for (std::size_t i = 0; i < s.fpoints.size(); ++i)
                     svg << (i ? " " : "") << X(s.fpoints[i][0]) << ',' << Y(s.fpoints[i][1]);

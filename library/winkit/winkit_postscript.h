@@ -16,7 +16,8 @@ bool Write_PostScript(const Graphics_Surface& surface, const std::string& path,
 bool Write_SVG(const Graphics_Surface& surface, const std::string& path, std::string& message);
 
 // The files' text for a drawing record of a picture of w by h pixels: lines, markers and
-// texts as vector elements (a raster of cells as an image).
+// texts as vector elements (a raster of cells as an image, a smoothly shaded polygon as a
+// polygon of its one colour).
 std::string PostScript_Text(const std::vector<Drawn_Shape>& record, int background, double w,
                             double h);
 std::string SVG_Text(const std::vector<Drawn_Shape>& record, int background, double w, double h);

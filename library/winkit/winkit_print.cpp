@@ -1,6 +1,5 @@
 #include "winkit_print.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -9,7 +8,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
@@ -17,9 +15,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "winkit_access.h"
-#include "winkit_services.h"
+#include "winkit_resource_dialog.h"
 
 namespace winkit {
 
@@ -29,58 +28,85 @@ QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The PDF file the user names; nothing (and "Cancelled") when the dialog is left.
-std::optional<std::string> pdf_name(std::string_view title, std::string& message) {
-    File_Dialog d;
-    d.filter = "PDF files|*.pdf|";
-    d.title = "Print into a PDF file: " + std::string(title);
-    d.initial = std::string(title) + ".pdf";
-    const auto chosen = Save_File_Dialog(d);
-    if (!chosen || chosen->find_first_not_of(' ') == std::string::npos) {
+// Where the pages go, as chosen in the print dialog: a printer, or the PDF file.
+struct Destination {
+    std::string printer;  // empty: the PDF file
+    std::string pdf;
+};
+
+std::optional<Destination> choose(std::string_view title, std::string& message) {
+    const std::vector<std::string> printers = Printer_Names();
+    const std::string first_name = std::string(title) + ".pdf";
+    Dialog_Resource form;
+    form.number = Print_Dialog_Number;
+    form.title = "Print";
+    Dialog_Control to =
+        Make_Control(Print_Destination_Field, Dialog_Control_Kind::Combo, "Print to", 0, 0);
+    to.items = printers;
+    to.items.push_back("PDF file");
+    to.number = 1;
+    to.value = to.items.front();
+    Dialog_Control file =
+        Make_Control(Print_PDF_File_Field, Dialog_Control_Kind::Edit, "PDF file", 1, 0);
+    file.value = first_name;
+    form.controls = {to, file};
+    if (!Run_Form(form)) {
         message = "Cancelled";
         return std::nullopt;
     }
-    std::string name = *chosen;
-    if (std::filesystem::path(name).extension().empty()) name += ".pdf";
-    return name;
+    const int chosen = Find_Control(form, Print_Destination_Field)->number;
+    Destination d;
+    if (chosen >= 1 && chosen <= static_cast<int>(printers.size())) {
+        d.printer = printers[static_cast<std::size_t>(chosen - 1)];
+        return d;
+    }
+    const std::string& typed = Find_Control(form, Print_PDF_File_Field)->value;
+    const auto first = typed.find_first_not_of(' ');
+    d.pdf = first == std::string::npos
+                ? first_name
+                : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+    // "plot" and "plot.v2" both become PDF files of their own names.
+    if (QFileInfo(q(d.pdf)).suffix().compare("pdf", Qt::CaseInsensitive) != 0) d.pdf += ".pdf";
+    return d;
 }
 
-// The device the pages go to: the printer the user chose in the print dialog, or the PDF
-// writer on a file; `out` puts the pages on it and says whether that went well.
+// The device the pages go to: the printer or the PDF writer on a file; `out` puts the pages
+// on it and says whether that went well.
 using Pages = std::function<bool(QPagedPaintDevice& device)>;
 
 bool print(std::string_view title, std::string& message, bool landscape, const Pages& out) {
-    if (Printer_Available()) {
-        QPrinter printer(QPrinter::HighResolution);
+    const auto destination = choose(title, message);
+    if (!destination) return false;
+    const auto orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (!destination->printer.empty()) {
+        QPrinter printer(QPrinterInfo::printerInfo(q(destination->printer)),
+                         QPrinter::HighResolution);
         printer.setDocName(q(title));
-        printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        QPrintDialog dialog(&printer, QApplication::activeWindow());
-        if (dialog.exec() != QDialog::Accepted) {
-            message = "Cancelled";
-            return false;
-        }
-        if (!out(printer)) {
-            message = "The printer " + printer.printerName().toStdString() + " refused the pages";
+        printer.setPageOrientation(orientation);
+        if (!printer.isValid() || !out(printer)) {
+            message = "The printer " + destination->printer + " refused the pages";
             return false;
         }
         return true;
     }
-    const auto name = pdf_name(title, message);
-    if (!name) return false;
+    // The pages go beside the file first, so that a failure leaves an older file as it was.
+    const std::string& name = destination->pdf;
+    const std::string part = name + ".part";
     bool ok = false;
     {
-        QPdfWriter writer(q(*name));
+        QPdfWriter writer(q(part));
         writer.setTitle(q(title));
         writer.setCreator("Marlinde Suite");
         writer.setResolution(300);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        writer.setPageOrientation(orientation);
         ok = out(writer);
     }
-    if (!ok || QFileInfo(q(*name)).size() <= 0) {
-        std::error_code ec;
-        std::filesystem::remove(*name, ec);
-        message = "The file " + *name + " could not be written";
+    std::error_code ec;
+    if (ok && QFileInfo(q(part)).size() > 0) std::filesystem::rename(part, name, ec);
+    if (!ok || ec || QFileInfo(q(part)).exists()) {
+        std::filesystem::remove(part, ec);
+        message = "The file " + name + " could not be written";
         return false;
     }
     return true;
@@ -90,6 +116,22 @@ bool print(std::string_view title, std::string& message, bool landscape, const P
 
 bool Printer_Available() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+std::vector<std::string> Printer_Names() {
+    std::vector<std::string> names;
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    if (!preferred.isEmpty()) names.push_back(preferred.toStdString());
+    for (const QString& n : QPrinterInfo::availablePrinterNames())
+        if (n != preferred) names.push_back(n.toStdString());
+    return names;
+}
+
+bool Print_Graphics(const Graphics_Surface& picture, std::string_view title) {
+    std::string message;
+    if (Print_Picture(picture, title, message)) return true;
+    if (message != "Cancelled") WMessageBox(Buttons_OK, Icon_Exclamation, 1, message, "Print");
+    return false;
 }
 
 bool Print_Picture(const Graphics_Surface& picture, std::string_view title, std::string& message) {

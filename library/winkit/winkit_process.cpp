@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,6 +64,10 @@ struct Child {
     Process_Ended on_end;  // watched children
     std::unique_ptr<Process_Note> note;
     std::unique_ptr<QTimer> ticks;
+    // A child shown in an output window: the window, and what it wrote that is not yet a whole
+    // character.
+    int output_window = 0;
+    std::unique_ptr<QStringDecoder> decoder;
 };
 
 std::vector<Child*> children;  // running, oldest first
@@ -142,10 +147,14 @@ void Process_Note::closeEvent(QCloseEvent* event) {
 void read_output(Child* c) {
     const QByteArray bytes = c->process->readAll();
     c->result.output.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (c->output_window && !bytes.isEmpty())
+        Append_Text_Window(c->output_window, QString((*c->decoder)(bytes)).toStdString());
 }
 
 void tick(Child* c) {
     if (c->ended) return;
+    // Closing its output window ends the program, as closing a terminal does.
+    if (c->output_window && !Text_Window_Open(c->output_window)) cancel(c);
     if (c->note) c->note->show_progress(q(last_line(c->result.output)), c->clock.elapsed());
     if (responder && !children.empty() && children.back() == c)
         responder(static_cast<double>(c->clock.elapsed()) / 1000.0);
@@ -168,11 +177,13 @@ void finish(Child* c, int code, QProcess::ExitStatus status) {
     c->ended = true;
     c->ticks->stop();
     if (c->note) c->note->hide();
+    if (c->output_window)
+        Append_Text_Window(c->output_window, "\n" + Process_Report(c->program, r) + "\n");
     children.erase(std::find(children.begin(), children.end(), c));
 }
 
 // Starts the child; nullptr (with the reason in `failed`) when it cannot be started.
-int starts = 0;
+int starts = 0, started = 0;
 
 std::unique_ptr<Child> start(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& directory, Process_Result& failed) {
@@ -197,6 +208,7 @@ std::unique_ptr<Child> start(const std::string& program, const std::vector<std::
         failed.reason = p.errorString().toStdString();
         return nullptr;
     }
+    ++started;
     c->clock.start();
     Child* raw = c.get();
     QObject::connect(&p, &QProcess::readyRead, [raw] { read_output(raw); });
@@ -239,11 +251,23 @@ std::string Process_Report(std::string_view program, const Process_Result& r) {
     return name + " could not be started" + (r.reason.empty() ? "" : ": " + r.reason);
 }
 
+void Report_Not_Started(std::string_view program, const std::string& reason,
+                        const std::string& setting) {
+    Process_Result r;
+    r.reason = reason;
+    std::string text = Process_Report(program, r);
+    if (!setting.empty()) text += "\nThe program is named by the setting " + setting + ".";
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1, text, "Program not started");
+}
+
 Process_Result Run_Process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory) {
+                           const std::string& directory, const std::string& setting) {
     Process_Result failed;
     std::unique_ptr<Child> c = start(program, arguments, directory, failed);
-    if (!c) return failed;
+    if (!c) {
+        Report_Not_Started(program, failed.reason, setting);
+        return failed;
+    }
     c->note = std::make_unique<Process_Note>(c.get(), note_parent(), q(shown_name(program)));
     // The windows behind repaint, move and resize; their commands wait for the note.
     c->note->setWindowModality(Qt::ApplicationModal);
@@ -259,34 +283,68 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
     return c->result;
 }
 
-bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& directory, Process_Ended ended) {
-    Process_Result failed;
-    std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
-    if (!owned) {
-        if (ended) ended(failed);
-        return false;
-    }
-    Child* c = owned.release();
+namespace {
+
+// The end of a child that runs beside the windows: it goes once its signal is over, and its
+// program hears of the end from the event loop.
+void watch(Child* c, Process_Ended ended) {
     c->on_end = std::move(ended);
-    c->note = std::make_unique<Process_Note>(c, note_parent(), q(shown_name(program)));
-    c->note->setWindowModality(Qt::NonModal);
-    c->note->show();
     QObject::connect(c->process.get(), &QProcess::finished,
                      [c](int code, QProcess::ExitStatus status) {
                          finish(c, code, status);
-                         // The child goes once its signal is over; its program hears of the end
-                         // from the event loop, never from inside the process's own signal.
+                         // Never from inside the process's own signal.
                          QTimer::singleShot(0, [c] {
                              std::unique_ptr<Child> done(c);
                              if (done->on_end) done->on_end(done->result);
                          });
                      });
+}
+
+// A child that runs beside the windows, started; nullptr when it could not be, which is said
+// and told to `ended` at once.
+Child* start_beside(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& directory, const Process_Ended& ended,
+                    const std::string& setting) {
+    Process_Result failed;
+    std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
+    if (owned) return owned.release();
+    Report_Not_Started(program, failed.reason, setting);
+    if (ended) ended(failed);
+    return nullptr;
+}
+
+}  // namespace
+
+bool Start_Watched_Process(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& directory, Process_Ended ended,
+                           const std::string& setting) {
+    Child* c = start_beside(program, arguments, directory, ended, setting);
+    if (!c) return false;
+    c->note = std::make_unique<Process_Note>(c, note_parent(), q(shown_name(program)));
+    c->note->setWindowModality(Qt::NonModal);
+    c->note->show();
+    watch(c, std::move(ended));
     return true;
+}
+
+int Start_Output_Window_Process(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& directory, Process_Ended ended,
+                                const std::string& setting) {
+    Child* c = start_beside(program, arguments, directory, ended, setting);
+    if (!c) return 0;
+    c->decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf8);
+    c->output_window = Open_Text_Window(shown_name(program) + " (output)", 720, 440, true, true);
+    watch(c, std::move(ended));
+    return c->output_window;
 }
 
 int Process_Starts() {
     return starts;
+}
+
+int Processes_Started() {
+    return started;
 }
 
 int Running_Process_Count() {
@@ -314,9 +372,9 @@ void Set_Process_Responder(Process_Responder r) {
 }
 
 int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
-                  Process_Mode mode) {
+                  Process_Mode mode, const std::string& setting) {
     if (mode != Process_Mode::Shown_No_Wait) {
-        const Process_Result r = Run_Process(program, arguments);
+        const Process_Result r = Run_Process(program, arguments, {}, setting);
         return r.end == Process_End::Finished || r.end == Process_End::Failed ? r.status : -1;
     }
     ++starts;
@@ -326,7 +384,12 @@ int Start_Process(const std::string& program, const std::vector<std::string>& ar
     process.setProgram(q(program));
     process.setArguments(args);
     process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached() ? 0 : -1;
+    if (!process.startDetached()) {
+        Report_Not_Started(program, process.errorString().toStdString(), setting);
+        return -1;
+    }
+    ++started;
+    return 0;
 }
 
 }  // namespace winkit

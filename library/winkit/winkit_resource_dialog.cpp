@@ -561,10 +561,14 @@ bool Run_Form(Dialog_Resource& dialog) {
     QDialog window(detail::Main_Window_Widget());
     window.setWindowTitle(q(dialog.title));
     auto* layout = new QVBoxLayout(&window);
-    QFormLayout* form = nullptr;
+    // The fields before the first group stand in a form of their own, each beside its label.
+    auto* top = new QFormLayout;
+    layout->addLayout(top);
+    QFormLayout* form = top;
     std::map<int, QLineEdit*> edits;
     std::map<int, QSpinBox*> spins;
     std::map<int, QCheckBox*> checks;
+    std::map<int, QComboBox*> combos;
     const auto take_values = [&] {
         for (auto& field : dialog.controls) {
             if (auto it = edits.find(field.id); it != edits.end())
@@ -573,6 +577,10 @@ bool Run_Form(Dialog_Resource& dialog) {
                 field.number = it->second->value();
             if (auto it = checks.find(field.id); it != checks.end())
                 field.checked = it->second->isChecked();
+            if (auto it = combos.find(field.id); it != combos.end()) {
+                field.number = it->second->currentIndex() + 1;
+                field.value = it->second->currentText().toStdString();
+            }
         }
     };
     for (auto& field : dialog.controls) {
@@ -586,10 +594,7 @@ bool Run_Form(Dialog_Resource& dialog) {
             case Dialog_Control_Kind::Edit: {
                 auto* edit = new QLineEdit(q(field.value), &window);
                 edits[field.id] = edit;
-                if (form)
-                    form->addRow(q(field.text), edit);
-                else
-                    layout->addWidget(edit);
+                form->addRow(q(field.text), edit);
                 break;
             }
             case Dialog_Control_Kind::Integer: {
@@ -597,20 +602,23 @@ bool Run_Form(Dialog_Resource& dialog) {
                 spin->setRange(field.minimum, field.maximum);
                 spin->setValue(field.number);
                 spins[field.id] = spin;
-                if (form)
-                    form->addRow(q(field.text), spin);
-                else
-                    layout->addWidget(spin);
+                form->addRow(q(field.text), spin);
+                break;
+            }
+            case Dialog_Control_Kind::Combo: {
+                auto* combo = new QComboBox(&window);
+                for (const auto& item : field.items) combo->addItem(q(item));
+                const int chosen = std::clamp(field.number, 1, std::max(1, combo->count()));
+                combo->setCurrentIndex(chosen - 1);
+                combos[field.id] = combo;
+                form->addRow(q(field.text), combo);
                 break;
             }
             case Dialog_Control_Kind::Check: {
                 auto* check = new QCheckBox(q(field.text), &window);
                 check->setChecked(field.checked);
                 checks[field.id] = check;
-                if (form)
-                    form->addRow(check);
-                else
-                    layout->addWidget(check);
+                form->addRow(check);
                 break;
             }
             case Dialog_Control_Kind::Button: {
@@ -620,18 +628,12 @@ bool Run_Form(Dialog_Resource& dialog) {
                     take_values();
                     Press_Form_Button(dialog, id);
                 });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
+                form->addRow(button);
                 break;
             }
             case Dialog_Control_Kind::Label: {
                 auto* label = new QLabel(q(field.text), &window);
-                if (form)
-                    form->addRow(label);
-                else
-                    layout->addWidget(label);
+                form->addRow(label);
                 break;
             }
             case Dialog_Control_Kind::Browse: {
@@ -645,14 +647,11 @@ bool Run_Form(Dialog_Resource& dialog) {
                     if (chosen && it != edits.end())
                         it->second->setText(q(result ? result(*chosen) : *chosen));
                 });
-                if (form)
-                    form->addRow(button);
-                else
-                    layout->addWidget(button);
+                form->addRow(button);
                 break;
             }
             default:
-                // A form holds groups, labels, edits, numbers, checks and buttons.
+                // A form holds groups, labels, edits, numbers, choices, checks and buttons.
                 break;
         }
     }
@@ -1432,6 +1431,13 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
         Quiet quiet(live);
         build(live, central);
     }
+    // A form none of whose controls grows in height keeps its rows together: its window is as
+    // high as the form, and height the user adds stays below the rows instead of parting them.
+    bool grows = false;
+    for (const auto& [c, w] : live->built)
+        grows = grows || (w->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag) != 0;
+    if (auto* grid = qobject_cast<QGridLayout*>(central->layout()); grid && !grows)
+        grid->setRowStretch(grid->rowCount(), 1);
     scroll->setWidget(central);
     scroll->setWidgetResizable(true);
     window->setCentralWidget(scroll);
@@ -1440,18 +1446,19 @@ void Open_Dialog_Window(std::string_view title, const Dialog_Resource& dialog,
         window->statusBar()->addWidget(label, proportion);
         window->status.push_back(label);
     }
-    // The window opens as large as its dialog (at least 900 by 760), as far as the screen
-    // allows; what the screen cannot hold scrolls.
+    // The window opens as large as its dialog (at least 900 wide, and 760 high where a control
+    // grows), as far as the screen allows; what the screen cannot hold scrolls.
     const QRect room =
         window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     central->ensurePolished();
     if (QLayout* l = central->layout()) l->activate();
     const QSize form = central->minimumSizeHint().expandedTo(central->sizeHint());
     const int chrome = window->sizeHint().height() - scroll->sizeHint().height();
+    const int least = grows ? 760 : 0;
     window->resize(std::min(std::max(900, form.width() + 2 * scroll->frameWidth() +
                                               scroll->verticalScrollBar()->sizeHint().width()),
                             room.width() * 9 / 10),
-                   std::min(std::max(760, form.height() + 2 * scroll->frameWidth() + chrome),
+                   std::min(std::max(least, form.height() + 2 * scroll->frameWidth() + chrome),
                             room.height() * 9 / 10));
     window->show();
 }
@@ -1548,8 +1555,10 @@ std::string Dialog_Status_Text(int part) {
 
 bool Save_Dialog_Window_Picture(const std::string& path) {
     if (!window) return false;
-    // The picture the user sees once the layouts have settled.
+    // The picture the user sees once the layouts, and the scroll area around the form, have
+    // settled.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return window->grab().save(q(path));
 }
 

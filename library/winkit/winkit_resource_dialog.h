@@ -121,9 +121,10 @@ struct Dialog_Resource {
 };
 
 // A form: the controls one to a row in the order given (their rows and columns are not used),
-// each edit and integer field with its text as its label, a group box around the controls that
-// follow a group up to the next, and OK and Cancel below. It runs until OK or Cancel; true for
-// OK, with the controls holding what was entered.
+// each edit, integer field and choice list (Combo) with its text as its label, a group box
+// around the controls that follow a group up to the next, and OK and Cancel below. It runs until
+// OK or Cancel; true for OK, with the controls holding what was entered (a choice list: the
+// entry chosen in `number`, from 1, and its text in `value`).
 // Names elsewhere: the dialogs with fields of the windowed programs' simple forms.
 bool Run_Form(Dialog_Resource& form);
 Dialog_Control* Find_Control(Dialog_Resource& form, int id);

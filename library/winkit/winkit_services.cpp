@@ -136,18 +136,22 @@ void Set_Text_View_Responder(Text_View_Responder responder) {
 }
 
 namespace {
-std::map<std::string, std::string> help_programs;  // by lower-case extension
+struct Help_Program {
+    std::string program, setting;
+};
+std::map<std::string, Help_Program> help_programs;  // by lower-case extension
 Help_File_Responder help_file_responder;
 }  // namespace
 
-void Set_Help_Document_Program(std::string_view extension, std::string_view program) {
+void Set_Help_Document_Program(std::string_view extension, std::string_view program,
+                               std::string_view setting) {
     const std::string key = QString::fromUtf8(extension.data(), static_cast<int>(extension.size()))
                                 .toLower()
                                 .toStdString();
     if (program.find_first_not_of(' ') == std::string_view::npos)
         help_programs.erase(key);
     else
-        help_programs[key] = std::string(program);
+        help_programs[key] = {std::string(program), std::string(setting)};
 }
 
 bool Help_File_Present(const std::string& path, std::string_view title) {
@@ -171,7 +175,8 @@ void Open_Help_File(const std::string& path) {
         const auto it = help_programs.find(
             QString::fromStdString(path.substr(dot + 1)).toLower().toStdString());
         if (it != help_programs.end()) {
-            Start_Process(it->second, {path}, Process_Mode::Shown_No_Wait);
+            Start_Process(it->second.program, {path}, Process_Mode::Shown_No_Wait,
+                          it->second.setting);
             return;
         }
     }

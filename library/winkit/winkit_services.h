@@ -43,7 +43,8 @@ using Help_File_Responder = std::function<void(const std::string& path)>;
 void Set_Help_File_Responder(Help_File_Responder responder);
 // The program that shows help documents of a kind (an extension such as "pdf"), started with
 // the document's path as its one argument; a blank program gives the kind back to the system's
-// viewer.
-void Set_Help_Document_Program(std::string_view extension, std::string_view program);
+// viewer. `setting` names the setting it comes from, for the message when it cannot be started.
+void Set_Help_Document_Program(std::string_view extension, std::string_view program,
+                               std::string_view setting = {});
 
 }  // namespace winkit

@@ -51,14 +51,6 @@ Projected_Point project(const Viewpoint3D& view, const Frame& c, double t, doubl
     return q;
 }
 
-int shaded(int colour, double factor) {
-    auto ch = [&](int shift) {
-        const int v = (colour >> shift) & 255;
-        return std::clamp(static_cast<int>(std::lround(v * factor)), 0, 255) << shift;
-    };
-    return ch(0) | ch(8) | ch(16);
-}
-
 }  // namespace
 
 Matrix3D Identity_Matrix3D() {
@@ -111,6 +103,13 @@ double Fitting_Field_Of_View(const Model3D& model, const Viewpoint3D& view, doub
 
 Painted_Model3D Paint_Model3D(const Model3D& model, const Viewpoint3D& view, int background,
                               Graphics_Surface& surface) {
+    return Paint_Model3D(model, view, background, surface, Model3D_Shading::Flat,
+                         Lighting{view.eye, 0.3, 0.7});
+}
+
+Painted_Model3D Paint_Model3D(const Model3D& model, const Viewpoint3D& view, int background,
+                              Graphics_Surface& surface, Model3D_Shading shading,
+                              const Lighting& lighting) {
     Painted_Model3D result;
     surface.Fill_Surface(background);
     surface.Set_Area(0, 0, 1, 1);
@@ -119,31 +118,51 @@ Painted_Model3D Paint_Model3D(const Model3D& model, const Viewpoint3D& view, int
         surface.Height() > 0 ? static_cast<double>(surface.Width()) / surface.Height() : 1.0;
     const Frame c = frame_of(view);
     const double t = std::tan(0.5 * view.field_of_view * std::numbers::pi / 180.0);
+    const auto& facets = model.Facets();
+
+    // Newell's normal holds for corners that do not lie in one plane; it is as long as twice
+    // the facet's area, so that the sum at a vertex weighs each facet by its size.
+    auto newell = [&model](const Model3D_Facet& f) {
+        Vec normal{0, 0, 0};
+        for (std::size_t k = 0; k < f.vertices.size(); ++k) {
+            const Vec a = model.Vertex(f.vertices[k]);
+            const Vec b = model.Vertex(f.vertices[(k + 1) % f.vertices.size()]);
+            normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
+            normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
+            normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
+        }
+        return normal;
+    };
+    std::vector<Vec> vertex_normals;
+    if (shading != Model3D_Shading::Flat) {
+        vertex_normals.assign(static_cast<std::size_t>(model.Vertex_Count()) + 1, Vec{0, 0, 0});
+        for (const Model3D_Facet& f : facets) {
+            if (f.vertices.size() < 3) continue;
+            const Vec n = newell(f);
+            for (int v : f.vertices)
+                for (std::size_t i = 0; i < 3; ++i)
+                    vertex_normals[static_cast<std::size_t>(v)][i] += n[i];
+        }
+    }
 
     struct Item {
         double depth;
         int colour;
+        const Model3D_Facet* facet;
         std::vector<std::array<double, 2>> corners;
     };
     std::vector<Item> items;
-    items.reserve(model.Facets().size());
-    for (const Model3D_Facet& f : model.Facets()) {
+    items.reserve(facets.size());
+    for (const Model3D_Facet& f : facets) {
         if (f.vertices.size() < 3) continue;
         Item item;
         item.depth = 0;
+        item.facet = &f;
         bool visible = true;
-        Vec centre{0, 0, 0}, normal{0, 0, 0};
-        std::vector<Vec> corners;
-        corners.reserve(f.vertices.size());
-        for (int n : f.vertices) corners.push_back(model.Vertex(n));
-        for (std::size_t k = 0; k < corners.size(); ++k) {
-            const Vec& a = corners[k];
-            const Vec& b = corners[(k + 1) % corners.size()];
-            // Newell's normal holds for corners that do not lie in one plane.
-            normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
-            normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
-            normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
-            for (int i = 0; i < 3; ++i) centre[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i)];
+        Vec centre{0, 0, 0};
+        for (int n : f.vertices) {
+            const Vec a = model.Vertex(n);
+            for (std::size_t i = 0; i < 3; ++i) centre[i] += a[i];
             const Projected_Point q = project(view, c, t, aspect, a);
             if (q.depth < view.near_distance) {
                 visible = false;
@@ -156,22 +175,44 @@ Painted_Model3D Paint_Model3D(const Model3D& model, const Viewpoint3D& view, int
             ++result.facets_left_out;
             continue;
         }
-        const double count = static_cast<double>(corners.size());
+        const double count = static_cast<double>(f.vertices.size());
         item.depth /= count;
         for (double& x : centre) x /= count;
-        const Vec to_eye = unit(minus(view.eye, centre));
-        const Vec n = unit(normal);
-        const double facing = norm(n) > 0 ? std::abs(dot(n, to_eye)) : 1.0;
-        item.colour = shaded(model.Material_Colour(f.material), 0.3 + 0.7 * facing);
+        item.colour = Lit_Colour(model.Material_Colour(f.material),
+                                 Light_Factor(newell(f), centre, lighting));
         items.push_back(std::move(item));
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) { return a.depth > b.depth; });
     surface.Set_Fill(true);
     surface.Set_Line_Width(1);
+    const double ux = surface.Units_Width(), uy = surface.Units_Height();
+    std::vector<double> xs, ys;
+    std::vector<int> colours;
+    std::vector<Vec> normals, places;
     for (const Item& item : items) {
-        surface.Set_Colour(item.colour);
-        surface.Polygon(item.corners);
+        if (shading == Model3D_Shading::Flat) {
+            surface.Set_Colour(item.colour);
+            surface.Polygon(item.corners);
+            continue;
+        }
+        xs.clear(), ys.clear(), colours.clear(), normals.clear(), places.clear();
+        const int material = model.Material_Colour(item.facet->material);
+        for (std::size_t k = 0; k < item.corners.size(); ++k) {
+            const int v = item.facet->vertices[k];
+            xs.push_back(item.corners[k][0] * ux);
+            ys.push_back(item.corners[k][1] * uy);
+            normals.push_back(vertex_normals[static_cast<std::size_t>(v)]);
+            places.push_back(model.Vertex(v));
+            colours.push_back(
+                Lit_Colour(material, Light_Factor(normals.back(), places.back(), lighting)));
+        }
+        const int n = static_cast<int>(xs.size());
+        if (shading == Model3D_Shading::Gouraud)
+            surface.Gouraud_Polygon(xs.data(), ys.data(), n, colours.data());
+        else
+            surface.Phong_Polygon(xs.data(), ys.data(), n, normals.data(), places.data(), material,
+                                  lighting);
     }
     result.facets_painted = static_cast<int>(items.size());
     return result;

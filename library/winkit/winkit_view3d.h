@@ -8,7 +8,8 @@
 // - storing and loading the current model matrix, the identity: `winkit::Matrix3D` values and
 //   `winkit::Identity_Matrix3D`; turning the current matrix: `winkit::Rotate_Matrix3D`
 // - the viewpoint: `winkit::Viewpoint3D`; drawing the model and swapping the buffers:
-//   `winkit::Paint_Model3D`
+//   `winkit::Paint_Model3D`; the render methods "Lit / Flat shading", "Lit / Gouraud shading"
+//   and "Lit / Phong shading": `winkit::Model3D_Shading`
 
 #include <array>
 
@@ -57,5 +58,16 @@ struct Painted_Model3D {
 // 0.3 + 0.7 |cos| of the angle between the facet's normal and the line to the eye.
 Painted_Model3D Paint_Model3D(const Model3D& model, const Viewpoint3D& view, int background,
                               Graphics_Surface& surface);
+
+// The lit renderings of the same painter, far to near, each colour lit by Light_Factor
+// (winkit_graphics.h): Flat gives a facet one colour, lit at its centre with its normal;
+// Gouraud lights each corner at its vertex with the vertex's normal (the sum of the normals of
+// the facets that hold the vertex, each as long as its facet is large) and blends the corners'
+// colours across the facet; Phong interpolates those normals and places across the facet and
+// lights every pixel.
+enum class Model3D_Shading { Flat, Gouraud, Phong };
+Painted_Model3D Paint_Model3D(const Model3D& model, const Viewpoint3D& view, int background,
+                              Graphics_Surface& surface, Model3D_Shading shading,
+                              const Lighting& lighting);
 
 }  // namespace winkit

@@ -56,14 +56,12 @@ std::vector<wk::Dialog_Control> Form_Controls() {
         c.push_back(wk::Make_Control(id, kind, text, row, column, 1, span));
         return &c.back();
     };
-    add(0, K::Label, "General Information", 0, 0, 4);
+    // Each group frames its fields below its caption; Run, Exit and Help stand beside them.
+    add(General_Group, K::Group, "General Information", 0, 0, 3)->row_span = 6;
     add(0, K::Label, "CodeFile:", 1, 0);
     add(Code_Field, K::Edit, "", 1, 1);
-    add(Run_Button, K::Button, "Run", 1, 3);
     add(0, K::Label, "Title:", 2, 0);
     add(Title_Field, K::Edit, "", 2, 1, 2);
-    add(Exit_Button, K::Button, "Exit", 2, 3);
-    add(Help_Button, K::Button, "Help", 3, 3);
     add(0, K::Label, "Cell Parameters:", 3, 0);
     add(Cell_Field, K::Edit, "", 3, 1, 2);
     add(0, K::Label, "Lambda:", 4, 0);
@@ -71,14 +69,17 @@ std::vector<wk::Dialog_Control> Form_Controls() {
     add(0, K::Label, "Crystallographic System:", 5, 0);
     add(System_List, K::Combo, "", 5, 1)->items = System_Entries;
     add(Centred_Check, K::Check, "Check centred lattices", 5, 2);
-    add(0, K::Label, "Reflection File", 6, 0, 4);
+    add(Run_Button, K::Button, "Run", 1, 3);
+    add(Exit_Button, K::Button, "Exit", 2, 3);
+    add(Help_Button, K::Button, "Help", 3, 3);
+    add(Reflection_Group, K::Group, "Reflection File", 6, 0, 3)->row_span = 3;
     add(0, K::Label, "File:", 7, 0);
-    add(Reflection_File_Field, K::Edit, "", 7, 1, 2);
-    add(Browse_Button, K::Button, "Browse...", 7, 3);
+    add(Reflection_File_Field, K::Edit, "", 7, 1);
+    add(Browse_Button, K::Button, "Browse...", 7, 2);
     add(0, K::Label, "Format:", 8, 0);
     wk::Dialog_Control* layout = add(Layout_List, K::Combo, "", 8, 1);
     layout->items = Layout_Entries;
-    add(0, K::Label, "Setting Parameters", 9, 0, 4);
+    add(Setting_Group, K::Group, "Setting Parameters", 9, 0, 3)->row_span = 5;
     add(0, K::Label, "Intensity observed Def. (% Max. Intensity):", 10, 0);
     add(Threshold_Field, K::Edit, "", 10, 1);
     add(0, K::Label, "Intensities > n * Sigma (Intensities) :", 11, 0);

@@ -9,13 +9,16 @@ namespace absentia {
 
 enum Field_Id : int {
     Help_Button = 9,
+    Reflection_Group = 1001,
     Reflection_File_Field = 1002,
     Browse_Button = 1003,
     System_List = 1005,
     Centred_Check = 1006,
+    General_Group = 1007,
     Code_Field = 1008,
     Max_Angle_Field = 1010,
     Threshold_Field = 1012,
+    Setting_Group = 1014,
     FWHM_Factor_Field = 1015,
     Title_Field = 1018,
     Cell_Field = 1020,

@@ -42,6 +42,14 @@ inline constexpr quarnel::frontend::Program_Description Program{
     "The exit status is 0 after a session and 1 when an output could not be written.\n"};
 
 inline bool Input_Ended = false;
+// The largest magnitude of an integer answer (indices, counts): the listings write them in three
+// or four columns, and the searches over planes and lattice vectors grow with them.
+constexpr int Max_Integer_Answer = 999;
+// The most lattice vectors of a plane that options [9] and [10] try: their searches go over
+// pairs and sets of them.
+constexpr int Max_Plane_Candidates = 2500;
+// The most planes option [11] tries for its zone.
+constexpr double Max_Zone_Planes = 1.0e7;
 // Set by main when the console is a terminal: only then is the screen cleared.
 inline bool Terminal_Console = false;
 
@@ -87,7 +95,8 @@ std::string Read_Menu_Option(std::string_view prompt = " OPTION: ", std::size_t 
 bool Read_Yes_No(std::string_view prompt);
 
 // Reads `count` numbers in free format from the next non-empty line. False when the line does not
-// hold `count` numbers or the input has ended.
+// hold `count` numbers (finite reals, integers within Max_Integer_Answer) or the input has
+// ended.
 bool Read_Reals(std::span<float> values);
 bool Read_Integers(std::span<int> values);
 // Reads exactly `count` values from `line` (blanks or commas between them).
@@ -208,8 +217,10 @@ quarnel::Mat3 Calc_Plane_Frame(const quarnel::Vec3& a1, const quarnel::Vec3& a2,
                                std::optional<std::string_view> mode = std::nullopt);
 // Every primitive vector i1 a1 + i2 a2 of the box |i1| <= N1, |i2| <= N2 not longer than the
 // limit: d for direct vectors (with `mode`), 1/d for reciprocal ones (d is then a minimum
-// d-spacing). Each direction appears in both senses, entry k opposite entry n + 1 - k.
-void List_Plane_Lattice_Vectors(const quarnel::IVec3& a1, const quarnel::IVec3& a2, float d,
+// d-spacing). Each direction appears in both senses, entry k opposite entry n + 1 - k. False,
+// with an empty list, when the box would hold more than Max_Plane_Candidates vectors (or d is
+// no length): the searches over the list would not end.
+bool List_Plane_Lattice_Vectors(const quarnel::IVec3& a1, const quarnel::IVec3& a2, float d,
                                 const quarnel::Cell_Type& cell, Plane_Vector_List& list,
                                 std::optional<std::string_view> mode = std::nullopt);
 // Angle in degrees between two Cartesian vectors of the given lengths (cosine clamped to [-1, 1]).

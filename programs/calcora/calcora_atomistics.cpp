@@ -8,6 +8,7 @@
 #include "crystal/atom_listing.h"
 #include "crystal/cell_conversions.h"
 #include "crystal/cell_files.h"
+#include "crystal/structure_checks.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
 #include "numerics/math_core.h"
@@ -91,14 +92,24 @@ void Load_Current_Structure() {
             Pause();
             continue;
         }
-        quarnel::Load_Crystal_Structure(name, s.Cell, s.Group, s.Atoms, kind);
+        // Read into a record of its own: a file that cannot be used leaves the structure loaded
+        // before as it was.
+        Current_Structure_Record read;
+        quarnel::Load_Crystal_Structure(name, read.Cell, read.Group, read.Atoms, kind);
         if (quarnel::Format_Error) {
             Write_Line(quarnel::Format_Error_Text);
             Pause();
             continue;
         }
+        if (const std::string fault = quarnel::Structure_Number_Fault(read.Cell, read.Atoms);
+            !fault.empty()) {
+            Write_Line(" => " + fault + " (" + name + ")");
+            Pause();
+            continue;
+        }
         if (quarnel::Format_Warning) Write_Line(quarnel::Format_Warning_Text);
         Write_Line(" => File: " + name + " successfully read!");
+        s = std::move(read);
         s.Loaded = true;
         s.Positive_Charge = 0;
         s.Negative_Charge = 0;

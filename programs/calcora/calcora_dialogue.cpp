@@ -1,5 +1,7 @@
 // The dialogue steps shared by every menu, and the principal menu.
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 #include "calcora.h"
 #include "frontend/console_io.h"
@@ -90,7 +92,8 @@ bool Read_Yes_No(std::string_view prompt) {
 
 namespace {
 
-// Blanks and commas both separate values; a word that is no number fails the whole line.
+// Blanks and commas both separate values; a word that is no number, a real that is not finite
+// or an integer beyond Max_Integer_Answer fails the whole line.
 template <class T>
 bool Parse_Values(std::string_view line, std::span<T> values) {
     std::string text(line);
@@ -104,6 +107,11 @@ bool Parse_Values(std::string_view line, std::span<T> values) {
         const std::string word = text.substr(start, end - start);
         T value{};
         if (rt::Read_List(word, value) != rt::IO_OK) return false;
+        if constexpr (std::is_floating_point_v<T>) {
+            if (!std::isfinite(value)) return false;
+        } else {
+            if (value > Max_Integer_Answer || value < -Max_Integer_Answer) return false;
+        }
         v = value;
         pos = end;
     }

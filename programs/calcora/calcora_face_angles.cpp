@@ -124,7 +124,7 @@ Mat3 Calc_Plane_Frame(const Vec3& a1, const Vec3& a2, const quarnel::Cell_Type& 
     return m;
 }
 
-void List_Plane_Lattice_Vectors(const IVec3& a1, const IVec3& a2, float d,
+bool List_Plane_Lattice_Vectors(const IVec3& a1, const IVec3& a2, float d,
                                 const quarnel::Cell_Type& cell, Plane_Vector_List& list,
                                 std::optional<std::string_view> mode) {
     list = Plane_Vector_List{};
@@ -134,8 +134,13 @@ void List_Plane_Lattice_Vectors(const IVec3& a1, const IVec3& a2, float d,
     const float n1 = quarnel::Metric_Norm(a1, g);
     const float n2 = quarnel::Metric_Norm(a2, g);
     const float limit = direct ? d : 1.0f / d;
-    const int N1 = int(std::lround(limit / n1)) + 1;
-    const int N2 = int(std::lround(limit / n2)) + 1;
+    const double r1 = std::round(double(limit) / n1) + 1.0,
+                 r2 = std::round(double(limit) / n2) + 1.0;
+    if (!(d > 0.0f) || !std::isfinite(r1) || !std::isfinite(r2) ||
+        (2.0 * r1 + 1.0) * (2.0 * r2 + 1.0) > Max_Plane_Candidates)
+        return false;
+    const int N1 = int(r1);
+    const int N2 = int(r2);
     for (int i1 = -N1; i1 <= N1; ++i1)
         for (int i2 = -N2; i2 <= N2; ++i2) {
             if (i1 == 0 && i2 == 0) continue;
@@ -149,12 +154,17 @@ void List_Plane_Lattice_Vectors(const IVec3& a1, const IVec3& a2, float d,
                                  e.Cartesian(3) * e.Cartesian(3));
             list.Entries.push_back(e);
         }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Option [10].
 
 namespace {
+
+const std::string Too_Many_Vectors =
+    " -> The plane would hold more than " + std::to_string(Max_Plane_Candidates) +
+    " lattice vectors to try: give a shorter distance (a larger d-spacing) ... retry!";
 
 struct Edge_Pair {
     int p = 0, q = 0;  // list indices, from 1
@@ -325,8 +335,12 @@ void Index_Trapezoid_Edges() {
         Write_Line(
             rt::Format_Text("(a,3i4,a)", "    Basis vector-a2: [", basis.Second_Vector, " ]"));
         Plane_Vector_List list;
-        List_Plane_Lattice_Vectors(basis.First_Vector, basis.Second_Vector, lmax[0], Current_Cell,
-                                   list, "D");
+        if (!List_Plane_Lattice_Vectors(basis.First_Vector, basis.Second_Vector, lmax[0],
+                                        Current_Cell, list, "D")) {
+            Write_Line(Too_Many_Vectors);
+            Pause();
+            continue;
+        }
         const std::vector<Edge_Pair> table = Build_Edge_Pair_Table(list, theta, tau);
         Trapezoid_Solution best;
         if (table.empty() || !Search_Trapezoid_Solutions(list, table, theta, tau, best)) {
@@ -400,8 +414,12 @@ void List_Zone_Planes_Angles() {
             continue;
         }
         Plane_Vector_List list;
-        List_Plane_Lattice_Vectors(basis.First_Vector, basis.Second_Vector, dmin[0], Current_Cell,
-                                   list);
+        if (!List_Plane_Lattice_Vectors(basis.First_Vector, basis.Second_Vector, dmin[0],
+                                        Current_Cell, list)) {
+            Write_Line(Too_Many_Vectors);
+            Pause();
+            continue;
+        }
         Write_Line("    Face indices    Face indices     Normal Angle     Face Angle");
         Write_Line("    ============    ============     ============     ==========");
         std::vector<Face_Angle_Match> matches;

@@ -47,22 +47,31 @@ void List_Planes_At_Zone_Axis() {
         std::array<float, 2> range{};
         std::array<float, 1> dmin{};
         Answer a = Ask_Line(" => Enter the (hkl) indices of the     Plane (<cr> for exit): ", p,
-                       " -> Error in the indices ... retry!");
+                            " -> Error in the indices ... retry!");
         if (a == Answer::Read)
             a = Ask_Line(" => Enter the [uvw] indices of the Zone Axis (<cr> for exit): ", z,
-                    " -> Error in the indices ... retry!");
+                         " -> Error in the indices ... retry!");
         if (a == Answer::Read)
             a = Ask_Line(" => Enter the angular range to consider (<cr> for exit): ", range,
-                    " -> Error in ang1-ang2 ... retry!");
+                         " -> Error in ang1-ang2 ... retry!");
         if (a == Answer::Read)
             a = Ask_Line(" => Enter the minimum d-spacing of planes (<cr> for exit): ", dmin,
-                    " -> Error in dmin ... retry!");
+                         " -> Error in dmin ... retry!");
         if (a == Answer::Exit) return;
         if (a == Answer::Retry) continue;
         const quarnel::Cell_Type& cell = Current_Cell;
         const int na = Index_Bound(cell.Lengths(1), dmin[0]);
         const int nb = Index_Bound(cell.Lengths(2), dmin[0]);
         const int nc = Index_Bound(cell.Lengths(3), dmin[0]);
+        // The planes to try grow with the cube of 1/dmin: a search that would not end is refused.
+        if (na >= 0 && nb >= 0 && nc >= 0 &&
+            (na + 1.0) * (2.0 * nb + 1.0) * (2.0 * nc + 1.0) > Max_Zone_Planes) {
+            Write_Line(" -> The search would try more than " +
+                       rt::Format_Text("(es8.1)", Max_Zone_Planes) +
+                       " planes: give a larger minimum d-spacing ... retry!");
+            Pause();
+            continue;
+        }
         const IVec3 plane{p[0], p[1], p[2]}, axis{z[0], z[1], z[2]};
         const Vec3 pc =
             quarnel::Calc_Cartesian_Vector("R", Vec3{float(p[0]), float(p[1]), float(p[2])}, cell);
@@ -107,10 +116,10 @@ void Calc_Frame_From_Euler() {
               "    =======================================================================", " ",
               " "})
             Write_Line(line);
-        if (Refuse_Without_Cell()) return;
+        // The frame needs no cell; the angles of directions with it do.
         std::array<float, 3> e{};
         const Answer a = Ask_Line(" => Enter the Angles Chi, Phi, Theta (<cr> for exit): ", e,
-                             " -> Error in the angles ... retry!");
+                                  " -> Error in the angles ... retry!");
         if (a == Answer::Exit) return;
         if (a == Answer::Retry) continue;
         using quarnel::Cos_Deg;
@@ -129,16 +138,23 @@ void Calc_Frame_From_Euler() {
         const char* names[] = {" => u =(", " => v =(", " => w =("};
         for (int i = 0; i < 3; ++i)
             Write_Line(rt::Format_Text("(a,3f10.5,a)", names[i], frame[i], ")"));
+        if (!Cell_Given) {
+            Write_Line(
+                " -> The angles with directions need the unit cell: give it with option [1]");
+            Write_Line(" ");
+            Pause();
+            continue;
+        }
         bool leave = false;
         for (const bool direct : {true, false}) {
             std::array<float, 3> t{};
             Vec3 c{};
             while (true) {
                 const Answer v = Ask_Line(direct ? " => Enter the components of a direct space "
-                                              "vector (<cr> for exit): "
-                                            : " => Enter the components of a reciprocal space "
-                                              "vector (<cr> for exit): ",
-                                     t, " -> Error in the components ... retry!");
+                                                   "vector (<cr> for exit): "
+                                                 : " => Enter the components of a reciprocal space "
+                                                   "vector (<cr> for exit): ",
+                                          t, " -> Error in the components ... retry!");
                 if (v == Answer::Exit || Input_Ended) {
                     leave = true;
                     break;

@@ -33,6 +33,12 @@ constexpr int Console_Unit = 6;
 
 constexpr int Max_Atoms = 800;
 constexpr int Max_Reflections = 100000;
+constexpr int Max_Peaks = 100000;
+// The largest map: 512^3 points, a gigabyte with the transform's work array.
+constexpr long long Max_Grid_Points = 512LL * 512 * 512;
+// The largest grid along an axis, and so the largest index that a grid can hold.
+constexpr int Max_Grid_Axis = 1 << 20;
+constexpr int Max_Index = Max_Grid_Axis / 2 - 1;
 constexpr int File_Name_Length = 150;
 
 inline constexpr std::string_view Release = "04.06";
@@ -112,6 +118,12 @@ struct Densica_State {
     // Peaks: x, y, z, site occupancy factor and density in rows 1 to 5.
     quarnel::Array<float, 2> Peaks;
     int Peaks_Found = 0;
+
+    // The run's failure: the reason as the console gives it, and whether the inputs were
+    // all read (only then is a listing of the failed run written).
+    std::string Reason;
+    bool Inputs_Read = false;
+    int Input_Line = 0;  // the number of the last line read from the input file
 };
 
 inline Densica_State State;

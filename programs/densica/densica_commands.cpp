@@ -1,9 +1,11 @@
 // The directives of a densica run: the map-synthesis input file (.inp) on unit 21.
 #include <cmath>
+#include <limits>
 
 #include "densica.h"
 #include "densica_text.h"
 #include "frontend/file_names.h"
+#include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "scattering/scattering_tables_elements.h"
 #include "symmetry/symmetry_construct.h"
@@ -31,7 +33,21 @@ bool Next_Line(std::string& line, bool& failed) {
         return false;
     }
     if (line.size() > Line_Width) line.resize(Line_Width);
+    ++State.Input_Line;
     return true;
+}
+
+// Every number of a numeric directive is a finite one: a map, a cell or a limit of infinities
+// or of no number would run on without meaning.
+bool Finite_Numbers(const std::string& work) {
+    const std::string key = Padded(work, 4);
+    if (key != "cell" && key != "f000" && key != "atom" && key != "tran" && key != "refl" &&
+        key != "grid" && key != "scan" && key != "list")
+        return true;
+    const std::string word = Non_Finite_Word(work);
+    if (word.empty()) return true;
+    Fail("Not a finite number: " + word);
+    return false;
 }
 
 Outcome Failure(std::string_view message) {
@@ -193,6 +209,11 @@ Outcome Grid(std::string work) {
     int n = 0;
     quarnel::GETNUM(work, reals, integers, n);
     if (n != 3) return Failure("In Grid values");
+    for (int i = 0; i < 3; ++i)
+        if (reals(i + 1) > static_cast<float>(Max_Grid_Axis) ||
+            reals(i + 1) <= static_cast<float>(std::numeric_limits<int>::min()))
+            return Failure("In Grid values: the largest grid along an axis is " +
+                           std::to_string(Max_Grid_Axis));
     for (int i = 0; i < 3; ++i) State.Grid_Request[i] = integers(i + 1);
     State.Grid_Given = true;
     return Outcome::Go_On;
@@ -279,6 +300,12 @@ Outcome Scan(std::string work) {
     int n = 0;
     quarnel::GETNUM(work, reals, integers, n);
     if (n != 1) return Failure("You need indicate the number of peaks to found...");
+    if (reals(1) < 1.0f) return Failure("Number of peaks to found is zero");
+    if (reals(1) > static_cast<float>(Max_Peaks))
+        return Failure(
+            "The number of peaks to find is larger than the largest the program can "
+            "hold: " +
+            std::to_string(Max_Peaks));
     State.Peaks_Wanted = integers(1);
     State.Scan = true;
     return Outcome::Go_On;
@@ -367,7 +394,11 @@ void Read_Fourier_Commands() {
         }
         const std::string typed = Left_Adjusted(line);
         if (typed.empty() || typed.front() == '!') continue;
-        const Outcome o = Command(typed, Lower_Case(typed));
+        const Outcome o = Finite_Numbers(Lower_Case(typed)) ? Command(typed, Lower_Case(typed))
+                                                            : Outcome::Failed_At_Once;
+        if (o == Outcome::Failed || o == Outcome::Failed_At_Once)
+            State.Reason += " (file " + State.Input_File + ", line " +
+                            std::to_string(State.Input_Line) + ": " + Trimmed(typed) + ")";
         if (o == Outcome::Failed_At_Once) return;
         if (o != Outcome::Go_On) break;
     }

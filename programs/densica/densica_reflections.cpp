@@ -1,5 +1,6 @@
 // Stage 3 of a densica run: the atom file, the reflection file, the sin(theta)/lambda limits
 // and the grid of the map.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +44,10 @@ bool Read_Atom_File() {
             Fail("Name of the atom not found");
             return false;
         }
+        if (!Non_Finite_Word(rest).empty()) {
+            Fail("Not a finite number in the atom file " + State.Atom_File + ": " + Trimmed(line));
+            return false;
+        }
         const std::vector<float> v = Numbers(rest);
         if (v.size() < 3) {
             Fail("In coordinates of the atom");
@@ -63,7 +68,7 @@ float Column(const std::vector<float>& v, int column) {
 bool Read_Reflection_Lines(const Column_Layout& c) {
     Densica_State& s = State;
     std::string line;
-    int short_lines = 0, data_lines = 0;
+    int short_lines = 0, data_lines = 0, line_number = 0;
     auto failed = [](std::string_view message) {
         Fail(message);
         rt::Close_Unit(Reflection_Unit);
@@ -73,16 +78,23 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         const int status = rt::Read_Line(Reflection_Unit, line);
         if (status == rt::IO_End) break;
         if (status != rt::IO_OK) return failed("In the Reflections File");
+        ++line_number;
         if (line.size() > 80) line.resize(80);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
         // Of a file with several phase blocks only the first is read.
         if (data_lines > 5 && line.find("Phase") != std::string::npos) break;
         ++data_lines;
+        const std::string place = " in the Reflections File " + s.Reflection_File + ", line " +
+                                  std::to_string(line_number) + ": " + Trimmed(line);
+        if (!Non_Finite_Word(line).empty()) return failed("Not a finite number" + place);
         const std::vector<float> v = Numbers(line);
         if (v.size() < 5) {
             if (++short_lines > 3) return failed("In the Reflections File...");
             continue;
         }
+        for (const int column : {c.h, c.k, c.l})
+            if (std::abs(Column(v, column)) > static_cast<float>(Max_Index))
+                return failed("An index beyond +/-" + std::to_string(Max_Index) + place);
         Fourier_Reflection r;
         r.Hkl = quarnel::IVec3{{static_cast<int>(Column(v, c.h)), static_cast<int>(Column(v, c.k)),
                                 static_cast<int>(Column(v, c.l))}};
@@ -112,6 +124,11 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         s.Reflections.push_back(r);
     }
     rt::Close_Unit(Reflection_Unit);
+    // A map of no reflection is no map of the data.
+    if (s.Reflections.empty()) {
+        Fail("No reflection read from the Reflections File " + s.Reflection_File);
+        return false;
+    }
     return true;
 }
 
@@ -181,11 +198,20 @@ void Set_Grid() {
     for (int i = 0; i < 3; ++i) {
         int n = s.Grid_Request[i];
         if (automatic) {
-            n = static_cast<int>(std::lround(s.Cell.Lengths(i + 1) / 0.25f));
+            // A quarter of an angstrom per step; a cell edge beyond any grid ends at the limit,
+            // which the size check below refuses.
+            const double want = std::round(static_cast<double>(s.Cell.Lengths(i + 1)) / 0.25);
+            n = want > Max_Grid_Axis ? Max_Grid_Axis + 1 : static_cast<int>(want);
             if (n <= 2 * lim[i]) n = 2 * lim[i] + 1;
         }
         s.Grid[i] = Power_Of_Two(n);
     }
+    const long long points = static_cast<long long>(s.Grid[0]) * s.Grid[1] * s.Grid[2];
+    if (points > Max_Grid_Points)
+        Fail("The grid of " + std::to_string(s.Grid[0]) + " x " + std::to_string(s.Grid[1]) +
+             " x " + std::to_string(s.Grid[2]) +
+             " points is larger than the largest the program can hold: " +
+             std::to_string(Max_Grid_Points) + " points");
 }
 
 }  // namespace

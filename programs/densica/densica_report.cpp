@@ -183,7 +183,6 @@ void Search_Map_Peaks() {
     Densica_State& s = State;
     s.Peaks.release();
     s.Peaks_Found = 0;
-    if (s.Peaks_Wanted <= 0) return Fail("Number of peaks to found is zero");
     quarnel::Array<float, 2> found(4, s.Peaks_Wanted);
     int n = s.Peaks_Wanted;
     quarnel::Clear_Maps_Error();
@@ -207,8 +206,8 @@ void Search_Map_Peaks() {
         s.Stop = true;
         return;
     }
+    // The file takes its place at the end of the run, and only if the run ends well.
     Write_Peak_List(Peaks_Unit);
-    rt::Close_Unit(Peaks_Unit);
 }
 
 void Write_Peak_List(int unit) {
@@ -323,7 +322,6 @@ void Write_Binary_Map() {
                                       list);
         quarnel::Write_Atom_List_Record(list, Binary_Unit);
     }
-    rt::Close_Unit(Binary_Unit);
     if (!ok) Fail("Writing the Binary File: " + Trimmed(s.Binary_File));
 }
 

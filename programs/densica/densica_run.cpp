@@ -12,6 +12,7 @@
 #include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 
 namespace densica {
@@ -56,10 +57,6 @@ void Write_Banner(int unit) {
     rt::Write_Line(unit, " ");
 }
 
-double Cpu_Seconds() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 void Set_Short_Title() {
     const std::string t = Trimmed(State.Title);
     if (t.size() >= 73) {
@@ -75,7 +72,7 @@ void Write_Closing(int unit) {
     rt::Write_Line(unit, " ");
     rt::Write_Line(unit,
                    "       Cpu Time: " +
-                       rt::Format_Text("(f8.2)", static_cast<float>(Cpu_Seconds() - s.Cpu_Start)) +
+                       rt::Format_Text("(f8.2)", static_cast<float>(rt::Cpu_Time() - s.Cpu_Start)) +
                        " secs");
     rt::Write_Line(unit, " ");
     rt::Write_Line(unit, s.Stop ? "       Densica Program finished in Error"
@@ -174,6 +171,7 @@ void Reset_State() {
 
 void Fail(std::string_view message) {
     quarnel::Report_Error(message, State.Listing_Open ? Listing_Unit : Console_Unit);
+    if (State.Reason.empty()) State.Reason = message;
     State.Stop = true;
 }
 
@@ -205,7 +203,7 @@ int Run_Densica(const std::vector<std::string>& args) {
     std::string input, output;
     if (!Take_Command_Line(args, input, output)) return 1;
     Derive_File_Names(input, output);
-    State.Cpu_Start = Cpu_Seconds();
+    State.Cpu_Start = rt::Cpu_Time();
 
     using Stage = void (*)();
     const Stage stages[] = {
@@ -221,24 +219,45 @@ int Run_Densica(const std::vector<std::string>& args) {
             if (State.Binary_Requested) Write_Binary_Map();
         },
     };
+    // The first three stages read the inputs.
+    constexpr int reading_stages = 3;
+    int stage_number = 0;
     for (const Stage stage : stages) {
         if (State.Stop) break;
+        if (stage_number++ == reading_stages) State.Inputs_Read = true;
         stage();
         Set_Short_Title();
     }
     Set_Short_Title();
-    Export_Results();
+    // A failed run exports nothing: the exports of an earlier run stay as they were.
+    if (!State.Stop) Export_Results();
     State.Rho.release();
     State.Peaks.release();
+    if (State.Stop) {
+        for (const int unit : {Peaks_Unit, Binary_Unit}) rt::Abandon_Unit(unit);
+        // Inputs that could not be read leave no listing: the earlier one stays as it was, and
+        // the reason that the listing would have held goes to the console.
+        if (!State.Inputs_Read && State.Listing_Open) {
+            rt::Abandon_Unit(Listing_Unit);
+            State.Listing_Open = false;
+            quarnel::Report_Error(State.Reason, Console_Unit);
+            quarnel::Report_Info("Densica Program finished in Error: the input " +
+                                     State.Input_File + " cannot be used",
+                                 Console_Unit);
+        }
+    }
     if (State.Listing_Open) {
         Write_Closing(Listing_Unit);
-        // The failure's messages are in the listing: the console says where to look.
-        if (State.Stop)
+        if (State.Stop) {
+            // The listing ends with the reason, as the console gives it.
+            quarnel::Report_Error(State.Reason, Listing_Unit);
+            quarnel::Report_Error(State.Reason, Console_Unit);
             quarnel::Report_Info("Densica Program finished in Error (input " + State.Input_File +
                                      "): see the listing " + State.Output_File,
                                  Console_Unit);
+        }
     } else {
-        // The listing never opened: the closing lines go to the console.
+        // The listing never opened, or was dropped: the closing lines go to the console.
         Write_Closing(Console_Unit);
     }
     for (const int unit : {Input_Unit, Reflection_Unit, Atom_Unit, Peaks_Unit, Binary_Unit,

@@ -28,8 +28,8 @@ void Run_Fourier_Program() {
         winkit::Run_Process(Calculator_Program, {Trim(p.Input_File)});
     winkit::Set_Status_Text(1, " ");
     if (run.end == winkit::Process_End::Not_Started) {
-        Fail("Error executing Fourier Calculations: " +
-             winkit::Process_Report(Calculator_Program, run));
+        // The kit has said why the calculator could not be started.
+        Program.Error_Flag = true;
     } else if (run.end == winkit::Process_End::Failed) {
         // A run that failed leaves no map worth loading (or an older one under the same name).
         Fail("Fourier Calculations ended with a failure (exit status " +

@@ -10,6 +10,7 @@
 
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
+#include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -497,10 +498,9 @@ void Start_Workbench() {
         quarnel::Report_Error("Sorry, the file " + name + " was not found");
         return;
     }
-    // The file's name is the workbench's one argument, whatever characters it holds.
-    if (wk::Start_Process(Workbench_Program, {name}, wk::Process_Mode::Shown_No_Wait) < 0)
-        quarnel::Report_Error(std::string("The program ") + Workbench_Program +
-                              " could not be started");
+    // The file's name is the workbench's one argument, whatever characters it holds; a start
+    // that fails the kit says.
+    wk::Start_Process(Workbench_Program, {name}, wk::Process_Mode::Shown_No_Wait);
 }
 
 void Dispatch_Menu_Command(int command) {
@@ -591,9 +591,26 @@ void Open_Powder_Window() {
     Set_Job_Controls_State(0);
 }
 
+void Open_Command_Line_Job(const std::string& argument) {
+    Powder_Job_Record& j = Powder_Job;
+    const std::string name = quarnel::frontend::Job_File(argument, {".cif", ".qkf"});
+    if (!rt::File_Exists(name)) {
+        quarnel::Report_Error("The file " + argument + " does not exist!");
+        return;
+    }
+    enter_folder_of(name);
+    j.Input_File = after_last_separator(argument);
+    j.Code = quarnel::frontend::Without_Extension(after_last_separator(name));
+    Read_Job_File();
+    if (j.Command_State == 0) Show_Job_Dialog();
+    // A file that cannot be read leaves the window as it starts, without a job.
+    j.Command_State = 0;
+}
+
 int Start_Powder_Calculator(int argc, char** argv) {
     wk::Initialise(argc, argv);
     Open_Powder_Window();
+    if (argc > 1 && argv[1] && *argv[1]) Open_Command_Line_Job(argv[1]);
     const int status = wk::Run_Event_Loop();
     wk::Shut_Down();
     return status;

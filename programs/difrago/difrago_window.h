@@ -3,6 +3,8 @@
 // dialog read into the job and the job shown in it, and the start of the plotting workbench.
 #pragma once
 
+#include <string>
+
 namespace difrago {
 
 enum Field_Id : int {
@@ -49,6 +51,9 @@ inline constexpr const char* Workbench_Program = "tervisk-2006";
 
 // Opens the window with the default job and no job open (what the program shows at start).
 void Open_Powder_Window();
+// The job named on the command line (a keyword file or a CIF, by its full name or its stem),
+// opened as Open opens a chosen one: its folder becomes the current directory.
+void Open_Command_Line_Job(const std::string& argument);
 // The whole program: the kit, the window and its message loop; the exit status.
 int Start_Powder_Calculator(int argc, char** argv);
 

@@ -96,50 +96,51 @@ void Read_Job_File() {
     j.Atoms = atoms;
     if (!cif) {
         for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-            const std::string& line = lines.Lines(i);
-            const std::string key7 = quarnel::Upper_Case(Without_Leading_Blanks(line).substr(0, 7));
-            if (key7.starts_with("ATOM")) break;
-            const std::string_view key = Trimmed(key7);
-            auto read = [&](std::size_t first, auto&... items) {
-                return rt::Read_List(columns(line, first, 80), items...) == rt::IO_OK;
+            // The keyword is the line's first word, whatever the blanks after it; its values
+            // are the rest of the line.
+            const std::string line = Without_Leading_Blanks(columns(lines.Lines(i), 1, 256));
+            const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
+            const std::string key = quarnel::Upper_Case(line.substr(0, end));
+            const std::string rest = line.substr(end);
+            if (key.starts_with("ATOM")) break;
+            auto read = [&](auto&... items) {
+                return rt::Read_List(columns(rest, 1, 80), items...) == rt::IO_OK;
             };
             if (key == "TITLE") {
-                c.Title = quarnel::Fixed_Text(Without_Leading_Blanks(columns(line, 6, 256)),
-                                              Job_Title_Length);
+                c.Title = quarnel::Fixed_Text(Without_Leading_Blanks(rest), Job_Title_Length);
             } else if (key == "SUPCEL") {
                 int n1 = 0, n2 = 0, n3 = 0;
                 std::string flag;
-                if (read(7, n1, n2, n3, flag)) {
+                if (read(n1, n2, n3, flag)) {
                     j.Supercell_On = true;
                     j.Supercell_Dims = quarnel::IVec3{n1, n2, n3};
                     if (flag.starts_with("Y")) j.Save_Atom_List = true;
                 }
             } else if (key == "UVWX") {
-                if (!read(7, c.U, c.V, c.W, c.X)) {
+                if (!read(c.U, c.V, c.W, c.X)) {
                     c.U = 0.02f, c.V = -0.02f, c.W = 0.12f, c.X = 0.0015f;
                 }
             } else if (key == "REFLIST") {
                 j.Save_Reflection_List = true;
             } else if (key == "RANDOMB") {
-                if (!read(8, j.Box_Side)) j.Box_Side = 0.5f;
-            } else if (key == "LAMBDA") {
-                if (!read(7, c.Lambda)) c.Lambda = 1.56f;
+                if (!read(j.Box_Side)) j.Box_Side = 0.5f;
+            } else if (key == "LAMBDA" || key == "WAVE") {
+                if (!read(c.Lambda)) c.Lambda = 1.56f;
             } else if (key == "BACKGD") {
-                if (!read(7, c.Background)) c.Background = 20.0f;
-            } else if (key == "JOBTYPE") {
-                const std::string word = Without_Leading_Blanks(columns(line, 8, 256));
+                if (!read(c.Background)) c.Background = 20.0f;
+            } else if (key == "JOBTYPE" || key == "RADIATION") {
+                const std::string word = Without_Leading_Blanks(rest);
                 c.Radiation = !word.empty() && (word[0] == 'N' || word[0] == 'n') ? 1 : 0;
             } else if (key == "PATTERN") {
-                if (!read(8, c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max)) {
+                if (!read(c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max)) {
                     c.Two_Theta_Min = 1.0f, c.Two_Theta_Step = 0.05f, c.Two_Theta_Max = 140.0f;
                 }
             } else if (key == "SIZE_LG") {
-                if (!read(8, c.Lorentz_Size, c.Gauss_Size)) {
+                if (!read(c.Lorentz_Size, c.Gauss_Size)) {
                     c.Lorentz_Size = 4900.0f, c.Gauss_Size = 4900.0f;
                 }
             } else if (key == "POWFILE") {
-                j.Output_File =
-                    quarnel::Fixed_Text(Without_Leading_Blanks(columns(line, 8, 256)), 80);
+                j.Output_File = quarnel::Fixed_Text(Without_Leading_Blanks(rest), 80);
                 if (j.Output_File.empty())
                     j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
             }

@@ -198,35 +198,66 @@ struct Outside_Program {
     const char* text;
 };
 const Outside_Program outside_programs[] = {
-    {40109, "Treor-90"},   {40115, "3vuvoz"}, {40107, "Vistrel"}, {40113, "Obrenta"},
-    {40119, "ondrel 2.0"}, {40116, "VESTA"},  {40090, "Vistrel"}, {40091, "Vistrel"},
-    {40015, "Tilecraft"},  {40054, "Ito15"},  {40073, "Treor90"},
+    {40109, "Treor-90"},
+    {40115, "3vuvoz"},
+    {40107, "Vistrel"},
+    {40113, "Obrenta"},
+    {40119, "ondrel 2.0"},
+    {40116, "VESTA"},
+    {40090, "Vistrel"},
+    {40091, "Vistrel"},
+    {40015, "Tilecraft"},
+    {40054, "Ito15"},
+    {40073, "Treor90"},
+    {40011, "Open a terminal"},
+    {40122, "Explorer/File Manager"},
 };
+
+// A console program without its terminal: its output in the kit's window, whose first line
+// says why it is there.
+void Start_In_Output_Window(const Launch& launch, const std::string& folder,
+                            wk::Process_Ended ended) {
+    const int window = wk::Start_Output_Window_Process(launch.program, launch.arguments, folder,
+                                                       std::move(ended), launch.setting);
+    const auto prefix = Split_Words(settings.prefix);
+    if (window)
+        wk::Append_Text_Window(
+            window, (prefix.empty() ? std::string("No terminal is set")
+                                    : "The terminal " + prefix.front() + " is not installed") +
+                        " (Prefix in Settings): the output is shown here.\n\n");
+}
 
 void Run(const std::optional<Launch>& launch) {
     if (!launch) return;
     if (observer) observer(*launch);
-    // A failed start is the kit's to record; the launcher goes on.
+    // A start that fails the kit says, naming the setting; the launcher goes on.
+    if (launch->output_window) {
+        std::error_code error;
+        Start_In_Output_Window(*launch, fs::current_path(error).string(), {});
+        return;
+    }
     Start(*launch);
 }
 
 // A launch that waits: watched by the kit, so the launcher goes on; `then` runs once it has
-// ended (at once for a detached one). An end other than a success is reported.
+// ended (at once for a detached one). An end other than a success is reported; a start that
+// failed the kit has said.
 void Run_Watched(const Launch& launch, const fs::path& folder, std::function<void()> then) {
-    if (observer) observer(launch);
     if (launch.mode == Start_Detached) {
-        Start(launch);
+        Run(launch);
         if (then) then();
         return;
     }
+    if (observer) observer(launch);
     const std::string program = launch.program;
-    wk::Start_Watched_Process(program, launch.arguments, folder.string(),
-                              [program, then](const wk::Process_Result& r) {
-                                  if (r.end != wk::Process_End::Finished)
-                                      wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1,
-                                                      wk::Process_Report(program, r), "dockline");
-                                  if (then) then();
-                              });
+    auto ended = [program, then](const wk::Process_Result& r) {
+        if (r.end != wk::Process_End::Finished && r.end != wk::Process_End::Not_Started)
+            wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, wk::Process_Report(program, r),
+                            "dockline");
+        if (then) then();
+    };
+    if (launch.output_window) return Start_In_Output_Window(launch, folder.string(), ended);
+    wk::Start_Watched_Process(program, launch.arguments, folder.string(), ended, launch.setting);
 }
 
 void Run_Chain(std::vector<Launch> launches, const fs::path& folder) {
@@ -313,7 +344,7 @@ void Run_Refinement() {
     std::string data_file;
     if (Refinement_Data_Rule(code) == Data_Rule::Ask) {
         wk::File_Dialog d;
-        d.filter = "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
+        d.filter = Refinement_Data_Filter;
         d.initial = current.working_directory;
         d.title = "Select data file";
         const auto chosen = wk::Open_File_Dialog(d);
@@ -398,7 +429,8 @@ wk::Dialog_Control Browse(int id, int target, const char* title, std::string& st
 // The PDF viewer of the settings shows the PDF documents of the help menus.
 void Register_PDF_Viewer() {
     if (settings.os_tag != "WIND")
-        wk::Set_Help_Document_Program("pdf", quarnel::Trimmed(settings.pdf_viewer));
+        wk::Set_Help_Document_Program("pdf", quarnel::Trimmed(settings.pdf_viewer),
+                                      "PDF Viewer in Settings");
 }
 
 void Apply_Settings(wk::Dialog_Resource& d);
@@ -577,7 +609,7 @@ int Start(const Launch& l) {
     const auto mode = l.mode == Start_Detached ? wk::Process_Mode::Shown_No_Wait
                       : l.mode == Start_Wait   ? wk::Process_Mode::Shown_Wait
                                                : wk::Process_Mode::Hidden_Wait;
-    return wk::Start_Process(l.program, l.arguments, mode);
+    return wk::Start_Process(l.program, l.arguments, mode, l.setting);
 }
 
 Launcher_Settings& Settings() { return settings; }

@@ -8,6 +8,7 @@
 
 #include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 
@@ -63,6 +64,7 @@ Launcher_Environment System_Environment() {
     Launcher_Environment e;
     if (const char* m = std::getenv("MARLINDE")) e.marlinde = m;
     if (const char* h = std::getenv("HOME")) e.home = h;
+    e.program_directory = quarnel::runtime::Executable_Directory();
     return e;
 }
 
@@ -79,6 +81,7 @@ void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_E
 #endif
     }
     s.separator = s.os_tag == "WIND" ? '\\' : '/';
+    s.program_directory = e.program_directory;
     s.installation_directory = With_Separator(Fixed_Text(e.marlinde, 512), s.separator);
     s.dimension_file = s.installation_directory + "marlinde.dim";
     s.prefix = "cmd /t:0e /c";

@@ -28,6 +28,8 @@ struct Launcher_Settings {
     std::string editor, vesta, browser, pdf_viewer, ps_viewer, prefix, last_directory;
     std::string terminal, file_manager;
     std::vector<External_Tool> tools;  // at most three
+    // The folder of dockline's own program, beside which it finds the suite's programs.
+    std::string program_directory;
 };
 
 struct Current_File {
@@ -43,6 +45,7 @@ struct Launcher_Environment {
     std::string os_tag;       // the running system's when blank
     std::string marlinde;     // value of MARLINDE
     std::string home;         // value of HOME
+    std::string program_directory;  // the folder of the running program
 };
 Launcher_Environment System_Environment();
 

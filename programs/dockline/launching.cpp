@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "frontend/console_io.h"
+#include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
@@ -35,7 +36,22 @@ std::vector<std::string> Command_Words(std::string_view name) {
     return Split_Words(n);
 }
 
+bool Runnable(const std::string& program) {
+    return !quarnel::frontend::Find_Program_On_Path(program).empty();
+}
+
+// Where a windowed program is: beside dockline, in the build, on the search path; the name as
+// given when it is nowhere.
+std::string Suite_Program(const Launcher_Settings& s, const std::string& name) {
+    const std::string found = quarnel::frontend::Find_Suite_Program(name, s.program_directory);
+    return found.empty() ? name : found;
+}
+
 }  // namespace
+
+const char* const Refinement_Data_Filter =
+    "Data files|*.dat;*.xy;*.xys;*.uxd;*.int;*.raw;*.gss;*.gsa;*.gsas;*.xra;*.xrdml;*.csv;*.udf;"
+    "*.jcp;*.acq|All files|*|";
 
 std::vector<std::string> Split_Words(std::string_view text) {
     // Settings are at most 512 characters, so 256 words always suffice.
@@ -53,37 +69,52 @@ std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_vie
                                      bool console) {
     const std::string n = Left_Adjusted(name);
     if (n.empty()) return std::nullopt;
-    std::vector<std::string> words;
-    if (console) {
-        words = Split_Words(s.prefix);
-        if (n.find('"') == std::string::npos) {
-            words.push_back(std::string(Trimmed(s.installation_directory)) + n);
-        } else {
-            auto own = Split_Words(n);
-            if (!own.empty()) own.front() = std::string(Trimmed(s.installation_directory)) + own.front();
-            words.insert(words.end(), own.begin(), own.end());
-        }
-    } else {
-        words = Command_Words(n);
-    }
+    const bool own_command = n.find('"') != std::string::npos;
+    std::vector<std::string> words = own_command ? Split_Words(n) : Command_Words(n);
     if (words.empty()) return std::nullopt;
     Launch l;
+    l.mode = mode;
+    if (console) {
+        // The installation directory's program, else the suite's program wherever it is; one
+        // found nowhere keeps the installation directory's name, which its start then gives.
+        const std::string installation(Trimmed(s.installation_directory));
+        const std::string in_installation = installation + words.front();
+        std::string found;
+        if (!own_command && !installation.empty() && Runnable(in_installation))
+            found = in_installation;
+        else if (!own_command)
+            found = quarnel::frontend::Find_Suite_Program(words.front(), s.program_directory);
+        words.front() = found.empty() ? in_installation : found;
+        const std::vector<std::string> prefix = Split_Words(s.prefix);
+        if (!prefix.empty() && Runnable(prefix.front())) {
+            words.insert(words.begin(), prefix.begin(), prefix.end());
+            l.setting = "Prefix in Settings";
+        } else {
+            // No terminal to run it in: the program's output goes to the kit's own window.
+            l.output_window = true;
+        }
+    } else if (!own_command) {
+        words.front() = Suite_Program(s, words.front());
+    }
     l.program = words.front();
     l.arguments.assign(words.begin() + 1, words.end());
     for (auto& a : arguments)
         if (!a.empty()) l.arguments.push_back(std::move(a));
-    l.mode = mode;
     return l;
 }
 
 std::optional<Launch> Editor_Launch(const Launcher_Settings& s, std::string_view file) {
     if (Left_Adjusted(s.editor).empty()) return std::nullopt;
-    return Program_Launch(s, s.editor, Start_Detached, {Left_Adjusted(file)}, false);
+    auto l = Program_Launch(s, s.editor, Start_Detached, {Left_Adjusted(file)}, false);
+    if (l) l->setting = "Editor in Settings";
+    return l;
 }
 
 std::optional<Launch> Browser_Launch(const Launcher_Settings& s, std::string_view address) {
     if (Left_Adjusted(s.browser).empty()) return std::nullopt;
-    return Program_Launch(s, s.browser, Start_Detached, {Left_Adjusted(address)}, false);
+    auto l = Program_Launch(s, s.browser, Start_Detached, {Left_Adjusted(address)}, false);
+    if (l) l->setting = "Browser in Settings";
+    return l;
 }
 
 Data_Rule Refinement_Data_Rule(const std::string& code) {
@@ -209,6 +240,7 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
         Program_Command pc;
         if (i < static_cast<int>(s.tools.size()))
             pc.launch = Program_Launch(s, s.tools[i].command, Start_Detached, {}, false);
+        if (pc.launch) pc.launch->setting = "Program " + std::to_string(i + 1) + " in Settings";
         return pc;
     }
     for (const auto& e : entries) {
@@ -229,47 +261,33 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     return std::nullopt;
 }
 
-namespace {
-
-// A program found as a path, or by its name on the search path.
-bool Program_Found(const std::string& program) {
-    std::error_code error;
-    auto runnable = [&error](const fs::path& p) {
-        return fs::is_regular_file(p, error) &&
-               (fs::status(p, error).permissions() & fs::perms::owner_exec) != fs::perms::none;
-    };
-    if (program.empty()) return false;
-    if (program.find('/') != std::string::npos) return runnable(program);
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (!folder.empty() && runnable(fs::path(folder) / program)) return true;
-    return false;
-}
-
-}  // namespace
-
 bool Outside_Program_Found(const Launcher_Settings& s, int command) {
     const bool windows = s.os_tag == "WIND";
     const std::string inst(Trimmed(s.installation_directory));
     // Console programs run from the installation directory (by name when it is blank).
     auto console = [&inst](const std::string& name) {
-        return Program_Found(inst.empty() ? name : inst + name);
+        return Runnable(inst.empty() ? name : inst + name);
     };
     switch (command) {
         case 40109:
-            return windows ? Program_Found("wtreor90") : console("treor90");
+            return windows ? Runnable("wtreor90") : console("treor90");
         case 40115:
-            return Program_Found("3vuvoz");
+            return Runnable("3vuvoz");
         case 40107:
-            return Program_Found("vistrel");
+            return Runnable("vistrel");
         case 40113:
-            return Program_Found("obrenta");
+            return Runnable("obrenta");
         case 40119:
-            return Program_Found(inst + (windows ? "nondrel.exe" : "nondrel"));
+            return Runnable(inst + (windows ? "nondrel.exe" : "nondrel"));
         case 40116: {
             const auto words = Command_Words(s.vesta);
-            return !words.empty() && Program_Found(words.front());
+            return !words.empty() && Runnable(words.front());
+        }
+        // The terminal and the file manager of the system.
+        case 40011:
+        case 40122: {
+            const auto words = Command_Words(command == 40011 ? s.terminal : s.file_manager);
+            return !words.empty() && Runnable(words.front());
         }
         // The documents of programs from outside the suite come with those programs.
         case 40090:
@@ -307,14 +325,18 @@ Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, 
     }
     Viewer_Start v;
     const std::string c = Left_Adjusted(code);
+    auto named = [&](std::optional<Launch> l) {
+        if (l && viewer == Viewer::VESTA) l->setting = "VESTA in Settings";
+        return l;
+    };
     for (const auto& f : e.files)
         if (Exists(c + f)) {
-            v.launch = Program_Launch(s, e.program, Start_Detached, {c + f}, false);
+            v.launch = named(Program_Launch(s, e.program, Start_Detached, {c + f}, false));
             return v;
         }
     if (!menu_mode) return v;
     if (!Left_Adjusted(e.program).empty()) v.error = e.missing;
-    v.launch = Program_Launch(s, e.program, Start_Detached, {}, false);
+    v.launch = named(Program_Launch(s, e.program, Start_Detached, {}, false));
     return v;
 }
 
@@ -339,12 +361,15 @@ std::optional<Launch> Script_Launch(const Launcher_Settings& s, std::string_view
     if (path.empty()) return std::nullopt;
     std::vector<std::string> words = Split_Words(s.prefix);
     Launch l;
-    if (words.empty()) {
-        l.program = path;
-    } else {
+    if (!words.empty() && Runnable(words.front())) {
         l.program = words.front();
         l.arguments.assign(words.begin() + 1, words.end());
         l.arguments.push_back(path);
+        l.setting = "Prefix in Settings";
+    } else {
+        // No terminal to run it in: its output goes to the kit's own window.
+        l.program = path;
+        l.output_window = true;
     }
     l.mode = Start_Detached;
     return l;

@@ -18,16 +18,25 @@ struct Launch {
     std::string program;
     std::vector<std::string> arguments;
     Start_Mode mode = Start_Detached;
+    // A console program without the terminal of the Prefix setting: its output is shown in the
+    // kit's output window instead.
+    bool output_window = false;
+    // The setting that names the program (or its terminal), for the message of a start that
+    // fails: "Prefix in Settings"; empty for the suite's own programs.
+    std::string setting;
 };
 
 // A setting's words as the library splits them: blanks separate them, a double-quoted group is
 // one word without its quotes; nothing else is interpreted.
 std::vector<std::string> Split_Words(std::string_view text);
 
-// A program of the suite: a console program is taken from the installation directory and run
-// through the prefix's words; a windowed one is started by its name through the search path.
-// A name holding a double quote is the user's own command (program and options) and is split
-// into words. Nothing when the name is blank.
+// A program of the suite, found where the suite's programs are: beside dockline (its own
+// folder, an installation's bin), in the build's programs/<name>/ folder, then on the search
+// path; a console program in the installation directory first, when it is there. A console
+// program runs behind the prefix's words when the prefix's terminal is found, else it is
+// shown in the kit's output window. A name not found stays as it is (its start then fails
+// and says so). A name holding a double quote is the user's own command (program and options)
+// and is split into words. Nothing when the name is blank.
 std::optional<Launch> Program_Launch(const Launcher_Settings& settings, std::string_view name,
                                      Start_Mode mode, std::vector<std::string> arguments,
                                      bool console);
@@ -40,6 +49,10 @@ std::optional<Launch> Browser_Launch(const Launcher_Settings& settings, std::str
 // (dockline_window) Runs a launch through the kit's process start; the exit code when waited for, -1 when the
 // program could not be started.
 int Start(const Launch& launch);
+
+// The filter of the refinement's data-file dialog: the extensions of the formats the engine
+// reads (by Ins), then every file (the engine takes any name).
+extern const char* const Refinement_Data_Filter;
 
 // The refinement's data-file rule for a code whose control file code.zid exists.
 enum class Data_Rule { Found, Not_Needed, Ask };

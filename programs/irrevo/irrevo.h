@@ -9,6 +9,7 @@
 // Irreps_Job.Stop; the run then ends, closing its files.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ constexpr int Max_Generators = 8;
 constexpr int Input_Line_Length = 2530;
 // Columns of a BASR or BASI line that the control-file reader takes.
 constexpr int Block_Line_Columns = 256;
+// The largest magnitude of a coordinate, a component of k, a translation, an amplitude or a
+// phase that the reader takes: single precision keeps the fraction of such a number to 1e-4,
+// well inside the tolerance of the lattice tests (from 8192 on it keeps no more than 1e-3).
+constexpr float Max_Input_Value = 1000.0f;
 
 struct Irreps_Job_Record {
     std::string title;           // 132
@@ -129,7 +134,19 @@ inline Gamma_Multiplicities_Record Gamma_Multiplicities;
 // A matrix element D(r, c) = a exp(2 pi i p) of irrep nu for operator g.
 std::complex<double> Irrep_Element(int nu, int g, int r, int c);
 // Gives the amplitude and phase tables room for matrices of dimension dim.
-void Resize_Irrep_Tables(int dim);
+void Resize_Irrep_Tables(Little_Group_Irreps_Record& L, int dim);
+inline void Resize_Irrep_Tables(int dim) {
+    Resize_Irrep_Tables(Little_Group_Irreps, dim);
+}
+// The component brought into [0, 1); `shift` gains the integer added to it.
+inline void Reduce_Into_Cell(float& x, float& shift) {
+    float whole = std::floor(x);
+    float rest = x - whole;
+    // A tiny negative number comes to 1 in single precision: it is 0 of the cell it is in.
+    if (rest >= 1.0f) rest -= 1.0f, whole += 1.0f;
+    x = rest;
+    shift -= whole;
+}
 
 inline constexpr quarnel::frontend::Program_Description Program{
     "irrevo", "(Version 4.00, August 2007)",
@@ -154,8 +171,25 @@ int Run_Irrevo(const std::vector<std::string>& args);
 // Clears every record of the run (the tests run many jobs in one process).
 void Reset_Irrevo();
 
-// Stages (see the .cpp files).
-void Read_Irreps_Input(int line_count);
+// The job reader (irrevo_job.cpp): a line as the reader keeps it (cut to 2530 characters, tabs
+// as blanks, left-adjusted); the keyword of a line (its first word cut to 13 characters, upper
+// case; empty for a comment); the parsers of the lines that carry numbers, each false with the
+// reason in `why`; and the check of a whole input, which returns the message of the first line
+// the run could not use (naming the line of `file`), empty when the job can be run.
+std::string Prepare_Input_Line(std::string line);
+std::string Input_Keyword(const std::string& line);
+bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::string& why);
+bool Parse_Atom_Line(const std::string& line, std::string& label, Vec3& x, std::string& why);
+bool Parse_Sublattice_Head(const std::string& line, std::string& label, int& n, std::string& why);
+bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& why);
+// Reads the block whose keyword stands on lines[index] into L: 0, or the number (from 1) of
+// the line at fault with the reason in `why`.
+int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,
+                               Little_Group_Irreps_Record& L, std::string& why);
+std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::string_view file);
+
+// Stages (see the .cpp files). The input reader works on Input_Lines, read and checked before.
+void Read_Irreps_Input();
 void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
                         std::string_view group_text, bool generator_flag, bool with_symbol);
 bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool generator_flag,

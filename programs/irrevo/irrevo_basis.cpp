@@ -61,98 +61,185 @@ void Add_Constant(std::vector<float>& list, float v) {
         list.push_back(v);
 }
 
-void Scale_Function(Basis_Function_Store& B, int n, std::vector<float>& constants) {
+// The factor that makes a set of functions readable, by the rules for one function applied to
+// all its components: when every real and imaginary part is a multiple of 1/6, the smallest
+// part above 0.02 becomes 1; otherwise the largest integral part, when above 1, does. Partners
+// share one factor, so that the set keeps transforming by the matrices of its irrep.
+float Set_Scale(const Basis_Function_Store& B, const std::vector<int>& members) {
     const int nc = B.nc;
-    Array<float, 1> re6(nc), im6(nc);
-    for (int i = 1; i <= nc; ++i) {
-        re6(i) = 6.0f * B.f(i, n).real();
-        im6(i) = 6.0f * B.f(i, n).imag();
-    }
-    auto divide = [&](float s) {
-        for (int i = 1; i <= nc; ++i) B.f(i, n) /= s;
-    };
-    auto add_non_integral = [&] {
-        for (int part = 0; part < 2; ++part)
-            for (int i = 1; i <= nc; ++i) {
-                const float v = part == 0 ? B.f(i, n).real() : B.f(i, n).imag();
-                if (!quarnel::Is_Integral(v)) Add_Constant(constants, std::abs(v));
-            }
-    };
+    const int size = static_cast<int>(members.size()) * nc;
+    Array<float, 1> re6(size), im6(size);
+    int at = 0;
+    for (int n : members)
+        for (int i = 1; i <= nc; ++i) {
+            ++at;
+            re6(at) = 6.0f * B.f(i, n).real();
+            im6(at) = 6.0f * B.f(i, n).imag();
+        }
     if (!quarnel::Is_Integral_Vector(re6) || !quarnel::Is_Integral_Vector(im6)) {
         float s = 1.0f;
-        for (int i = 1; i <= nc; ++i)
-            for (float v : {B.f(i, n).real(), B.f(i, n).imag()})
-                if (quarnel::Is_Integral(v)) s = std::max(s, std::abs(v));
-        if (s > 1.0f) divide(s);
-        add_non_integral();
-    } else {
-        float s = 0.0f;
+        for (int n : members)
+            for (int i = 1; i <= nc; ++i)
+                for (float v : {B.f(i, n).real(), B.f(i, n).imag()})
+                    if (quarnel::Is_Integral(v)) s = std::max(s, std::abs(v));
+        return s;
+    }
+    float s = 0.0f;
+    for (int n : members)
         for (int i = 1; i <= nc; ++i)
             s = std::max({s, std::abs(B.f(i, n).real()), std::abs(B.f(i, n).imag())});
+    for (int n : members)
         for (int i = 1; i <= nc; ++i)
             for (float v : {std::abs(B.f(i, n).real()), std::abs(B.f(i, n).imag())})
                 if (v > 0.02f && v < s) s = v;
-        if (s > 0.0f) divide(s);
-        // Halves and thirds left by the division are named like the other constants.
-        add_non_integral();
+    return s > 0.0f ? s : 1.0f;
+}
+
+void Scale_Set(Basis_Function_Store& B, const std::vector<int>& members) {
+    const float s = Set_Scale(B, members);
+    if (s == 1.0f) return;
+    for (int n : members)
+        for (int i = 1; i <= B.nc; ++i) B.f(i, n) /= s;
+}
+
+// The non-integral parts of function n (real parts first), halves and thirds left by a
+// division included, are named like the other constants.
+void Add_Constants(const Basis_Function_Store& B, int n, std::vector<float>& constants) {
+    for (int part = 0; part < 2; ++part)
+        for (int i = 1; i <= B.nc; ++i) {
+            const float v = part == 0 ? B.f(i, n).real() : B.f(i, n).imag();
+            if (!quarnel::Is_Integral(v)) Add_Constant(constants, std::abs(v));
+        }
+}
+
+// The projection of the unit vector along axis e on atom 1 with the element (lambda, mu) of
+// irrep nu: the sum over the operators g of conj(D(g)(lambda, mu)) times g applied to it.
+std::vector<std::complex<double>> Projection(int nu, int lambda, int mu, int e, int nc) {
+    const auto& L = Little_Group_Irreps;
+    const auto& S = Site_Representation;
+    std::vector<std::complex<double>> acc(static_cast<std::size_t>(nc), 0.0);
+    for (int g = 1; g <= L.op_count; ++g) {
+        const double theta =
+            -2.0 * std::numbers::pi *
+            (static_cast<double>(S.returning_phase(g, 1)) + L.irrep_phase(lambda, mu, g, nu));
+        const std::complex<double> f = static_cast<double>(L.irrep_amplitude(lambda, mu, g, nu)) *
+                                       std::complex<double>(std::cos(theta), std::sin(theta));
+        const int p = S.image_atom(g, 1);
+        for (int i = 1; i <= 3; ++i)
+            acc[static_cast<std::size_t>(3 * (p - 1) + i - 1)] +=
+                f * static_cast<double>(S.vector_matrix(g)(i, e));
+    }
+    return acc;
+}
+
+// Keeps the projections that are non-null and independent of those kept so far: what is left
+// of the candidate, taken to unit length, outside the span of the kept ones decides, so that
+// the set written is independent within the tolerance the report states.
+class Independent_Set {
+  public:
+    bool Accept(const std::vector<std::complex<double>>& acc) {
+        double modulus = 0.0;
+        for (const auto& z : acc) modulus += std::abs(z);
+        if (modulus <= 0.002) return false;
+        double norm = 0.0;
+        for (const auto& z : acc) norm += std::norm(z);
+        norm = std::sqrt(norm);
+        std::vector<std::complex<double>> rest(acc.size());
+        for (std::size_t i = 0; i < acc.size(); ++i) rest[i] = acc[i] / norm;
+        for (const auto& q : orthonormal_) {
+            std::complex<double> dot = 0.0;
+            for (std::size_t i = 0; i < rest.size(); ++i) dot += std::conj(q[i]) * rest[i];
+            for (std::size_t i = 0; i < rest.size(); ++i) rest[i] -= dot * q[i];
+        }
+        double left = 0.0;
+        for (const auto& z : rest) left += std::norm(z);
+        left = std::sqrt(left);
+        if (left <= Rank_Tolerance) return false;
+        for (auto& z : rest) z /= left;
+        orthonormal_.push_back(std::move(rest));
+        return true;
+    }
+
+  private:
+    std::vector<std::vector<std::complex<double>>> orthonormal_;
+};
+
+void Store(Basis_Function_Store& B, int n, const std::vector<std::complex<double>>& acc) {
+    double imag = 0.0;
+    for (int i = 1; i <= B.nc; ++i) {
+        const auto z = acc[static_cast<std::size_t>(i - 1)];
+        B.f(i, n) = std::complex<float>(z);
+        imag += std::abs(z.imag());
+    }
+    B.imaginary[static_cast<std::size_t>(n)] = imag > 0.002;
+}
+
+void Too_Many_Functions() {
+    Both(" => Warning! more than 36 independent functions: the others are not kept");
+}
+
+// The functions of an irreducible representation of dimension d come as d sets of partners:
+// the projections with the elements (lambda, mu) of one column mu on one axis, lambda = 1 .. d,
+// go into each other as g maps (f_1 .. f_d) onto (f_1 .. f_d) D(g). The columns and axes are
+// chosen on the first row; each choice brings its d partners, which share one scale. Of m
+// choices, partner lambda of choice i is function (lambda - 1) m + i: the rows in order.
+void Project_Partners(int nu, Basis_Function_Store& B) {
+    const int d = Little_Group_Irreps.irrep_dims(nu);
+    std::vector<std::vector<std::vector<std::complex<double>>>> sets;
+    Independent_Set first_row;
+    bool full = false;
+    for (int mu = 1; mu <= d && !full; ++mu)
+        for (int e = 1; e <= 3 && !full; ++e) {
+            auto acc = Projection(nu, 1, mu, e, B.nc);
+            if (!first_row.Accept(acc)) continue;
+            if (static_cast<int>(sets.size() + 1) * d > Max_Basis_Functions) {
+                Too_Many_Functions();
+                full = true;
+                continue;
+            }
+            std::vector<std::vector<std::complex<double>>> partners{std::move(acc)};
+            for (int lambda = 2; lambda <= d; ++lambda)
+                partners.push_back(Projection(nu, lambda, mu, e, B.nc));
+            sets.push_back(std::move(partners));
+        }
+    const int m = static_cast<int>(sets.size());
+    B.count = m * d;
+    for (int i = 1; i <= m; ++i) {
+        std::vector<int> members;
+        for (int lambda = 1; lambda <= d; ++lambda) {
+            const int n = (lambda - 1) * m + i;
+            Store(B, n,
+                  sets[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(lambda - 1)]);
+            members.push_back(n);
+        }
+        Scale_Set(B, members);
     }
 }
 
-// Projection of the unit vectors on atom 1 with every matrix element of irrep nu.
-void Project(int nu, Basis_Function_Store& B) {
+// Whether the representation is irreducible: the squares of its characters add up to the order
+// of the group. The partners of a reducible one (a read block may hold any) need not come in
+// sets of d.
+bool Is_Irreducible(int nu) {
     const auto& L = Little_Group_Irreps;
-    const auto& S = Site_Representation;
-    const int nc = B.nc;
-    const int d = L.irrep_dims(nu);
-    std::vector<std::complex<double>> acc(static_cast<std::size_t>(nc));
-    std::vector<std::vector<std::complex<double>>> orthonormal;
+    double sum = 0.0;
+    for (int g = 1; g <= L.op_count; ++g) sum += std::norm(L.irrep_character(nu, g));
+    return std::abs(sum - L.op_count) < 0.01 * L.op_count;
+}
+
+// A reducible representation, or one of the physically irreducible representations of a whole
+// space group (real, and reducible over the complex numbers): the projections of every
+// element are tried, and each function kept is scaled alone.
+void Project_Each(int nu, Basis_Function_Store& B) {
+    const int d = Little_Group_Irreps.irrep_dims(nu);
+    Independent_Set kept;
     for (int lambda = 1; lambda <= d; ++lambda)
         for (int mu = 1; mu <= d; ++mu)
             for (int e = 1; e <= 3; ++e) {
-                std::fill(acc.begin(), acc.end(), 0.0);
-                for (int g = 1; g <= L.op_count; ++g) {
-                    const double theta = -2.0 * std::numbers::pi *
-                                         (static_cast<double>(S.returning_phase(g, 1)) +
-                                          L.irrep_phase(lambda, mu, g, nu));
-                    const std::complex<double> f =
-                        static_cast<double>(L.irrep_amplitude(lambda, mu, g, nu)) *
-                        std::complex<double>(std::cos(theta), std::sin(theta));
-                    const int p = S.image_atom(g, 1);
-                    for (int i = 1; i <= 3; ++i)
-                        acc[static_cast<std::size_t>(3 * (p - 1) + i - 1)] +=
-                            f * static_cast<double>(S.vector_matrix(g)(i, e));
-                }
-                double modulus = 0.0, imag = 0.0;
-                for (const auto& z : acc) modulus += std::abs(z), imag += std::abs(z.imag());
-                if (modulus <= 0.002) continue;
-                // What is left of the candidate, taken to unit length, outside the span of the
-                // functions kept so far decides: the set written is independent within the
-                // tolerance the report states.
-                double norm = 0.0;
-                for (const auto& z : acc) norm += std::norm(z);
-                norm = std::sqrt(norm);
-                std::vector<std::complex<double>> rest(acc.size());
-                for (std::size_t i = 0; i < acc.size(); ++i) rest[i] = acc[i] / norm;
-                for (const auto& q : orthonormal) {
-                    std::complex<double> dot = 0.0;
-                    for (std::size_t i = 0; i < rest.size(); ++i) dot += std::conj(q[i]) * rest[i];
-                    for (std::size_t i = 0; i < rest.size(); ++i) rest[i] -= dot * q[i];
-                }
-                double left = 0.0;
-                for (const auto& z : rest) left += std::norm(z);
-                left = std::sqrt(left);
-                if (left <= Rank_Tolerance) continue;
-                if (B.count >= Max_Basis_Functions) {
-                    Both(
-                        " => Warning! more than 36 independent functions: the others are not kept");
-                    return;
-                }
-                ++B.count;
-                for (auto& z : rest) z /= left;
-                orthonormal.push_back(std::move(rest));
-                for (int i = 1; i <= nc; ++i)
-                    B.f(i, B.count) = std::complex<float>(acc[static_cast<std::size_t>(i - 1)]);
-                B.imaginary[static_cast<std::size_t>(B.count)] = imag > 0.002;
+                const auto acc = Projection(nu, lambda, mu, e, B.nc);
+                if (!kept.Accept(acc)) continue;
+                if (B.count >= Max_Basis_Functions) return Too_Many_Functions();
+                Store(B, ++B.count, acc);
+                Scale_Set(B, {B.count});
             }
 }
 
@@ -416,8 +503,11 @@ void Project_Basis_Functions(int site) {
         Basis_Function_Store B;
         B.nc = 3 * na;
         std::vector<float> constants;
-        if (na > 0) Project(nu, B);
-        for (int n = 1; n <= B.count; ++n) Scale_Function(B, n, constants);
+        if (na > 0 && (J.full_group_irreps || !Is_Irreducible(nu)))
+            Project_Each(nu, B);
+        else if (na > 0)
+            Project_Partners(nu, B);
+        for (int n = 1; n <= B.count; ++n) Add_Constants(B, n, constants);
         const int dim = L.irrep_dims(nu);
         const std::string head = " => Basis functions of Representation IRrep(" + I2(nu) +
                                  ") of dimension " + I2(dim) + " contained" + I2(Gm.N_G(nu)) +

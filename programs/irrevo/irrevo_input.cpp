@@ -34,10 +34,6 @@ std::string F(std::string_view format, float v) {
     return rt::Format_Text(format, v);
 }
 
-std::string First_Word(const std::string& line) {
-    return line.substr(0, line.find(' '));
-}
-
 // Snaps a component of k onto the simple fractions it lies within 0.001 of.
 float Snap_Component(float x) {
     static const float fractions[] = {1.0f / 2, 1.0f / 3, 2.0f / 3, 1.0f / 4, 3.0f / 4, 1.0f / 6,
@@ -47,102 +43,15 @@ float Snap_Component(float x) {
     return x;
 }
 
-// Reads a LITTLE_GROUP or FULL_GROUP_IR block whose keyword stands on line `index` (0-based).
+// Reads a LITTLE_GROUP or FULL_GROUP_IR block whose keyword stands on line `index` (0-based);
+// the input was checked before, so a failure here is reported as the check would report it.
 bool Read_Representation_Block(std::size_t index, bool full) {
-    auto& L = Little_Group_Irreps;
-    const std::string& head = Input_Lines[index];
-    std::vector<float> numbers(3 + Max_Irreps, 0.0f);
-    std::string rest = head.size() >= 14 ? head.substr(13) : std::string();
-    // Free format: as many numbers as the line holds.
-    std::vector<int> values;
-    {
-        std::string work = rest;
-        for (char& c : work)
-            if (c == ',') c = ' ';
-        std::size_t p = 0;
-        while (p < work.size()) {
-            p = work.find_first_not_of(' ', p);
-            if (p == std::string::npos) break;
-            std::size_t e = work.find(' ', p);
-            if (e == std::string::npos) e = work.size();
-            int v = 0;
-            if (rt::Read_List(work.substr(p, e - p), v) != rt::IO_OK) break;
-            values.push_back(v);
-            p = e;
-        }
-    }
-    const auto fail_head = [&](std::string_view why) {
-        Both(" => Error reading the representation block: " + std::string(quarnel::Trimmed(head)));
-        Both("    " + std::string(why));
+    std::string why;
+    if (const int at = Parse_Representation_Block(Input_Lines, index, Little_Group_Irreps, why);
+        at != 0) {
+        Both(why + " (line " + std::to_string(at) + ")");
         Stop_Run();
         return false;
-    };
-    if (values.size() < 2) return fail_head("the numbers of operators and irreps are missing");
-    const int nops = values[0], nirr = values[1];
-    if (nops < 1 || nops > Max_Operators)
-        return fail_head("the number of operators must be 1 to 48");
-    if (nirr < 1 || nirr > Max_Irreps) return fail_head("the number of irreps must be 1 to 24");
-    if (static_cast<int>(values.size()) < 2 + nirr)
-        return fail_head("a dimension is missing for every irrep");
-    int dmax = 1;
-    for (int j = 1; j <= nirr; ++j) {
-        const int d = values[static_cast<std::size_t>(1 + j)];
-        if (d == 0 || std::abs(d) > Max_Irrep_Dim)
-            return fail_head("the dimensions must be 1 to 48 in absolute value");
-        dmax = std::max(dmax, std::abs(d));
-    }
-    Resize_Irrep_Tables(dmax);
-    L.op_count = nops;
-    L.irrep_count = nirr;
-    for (int j = 1; j <= nirr; ++j) {
-        const int d = values[static_cast<std::size_t>(1 + j)];
-        L.irrep_dims(j) = std::abs(d);
-        L.irrep_has_phase(j) = d < 0;
-    }
-    std::size_t at = index + 1;
-    auto next_line = [&](std::string& line) {
-        if (at >= Input_Lines.size()) return false;
-        line = Input_Lines[at++];
-        return true;
-    };
-    for (int n = 1; n <= nops; ++n) {
-        std::string line;
-        if (!next_line(line)) return fail_head("the block ends before its last operator");
-        const std::string text = From_Column(line, 10, 20);
-        IMat3 rotation;
-        Vec3 translation;
-        quarnel::Clear_Symmetry_Error();
-        quarnel::Parse_Operator_Text(text, 1, rotation, &translation);
-        if (quarnel::Symmetry_Error)
-            Both(" => Warning! operator of the representation block that cannot be read: " +
-                 std::string(quarnel::Trimmed(line)) + " (" +
-                 std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text)) + ")");
-        L.op_rotation(n) = rotation;
-        L.op_translation(n) = translation;
-        L.op_name(n) = "SYMM_K(" + rt::Format_Text("(i2)", n) + ")";
-        for (int j = 1; j <= nirr; ++j) {
-            const int d = L.irrep_dims(j);
-            std::vector<float> a(static_cast<std::size_t>(d * d), 0.0f);
-            std::vector<float> p(a.size(), 0.0f);
-            for (int pass = 0; pass < (L.irrep_has_phase(j) ? 2 : 1); ++pass) {
-                std::string values_line;
-                if (!next_line(values_line)) values_line.clear();
-                std::vector<float>& target = pass == 0 ? a : p;
-                const std::string body = values_line.size() >= 10 ? values_line.substr(9) : "";
-                if (values_line.empty() || rt::Read_List(body, target) != rt::IO_OK) {
-                    Line(Console_Unit,
-                         " => Error reading " + std::string(quarnel::Trimmed(values_line)));
-                    Stop_Run();
-                    return false;
-                }
-            }
-            for (int r = 1; r <= d; ++r)
-                for (int c = 1; c <= d; ++c) {
-                    const std::size_t e = static_cast<std::size_t>((r - 1) * d + c - 1);
-                    L.irrep_amplitude(r, c, n, j) = a[e];
-                    L.irrep_phase(r, c, n, j) = p[e];
-                }
-        }
     }
     if (full) Irreps_Job.full_group_irreps = true;
     Irreps_Job.irreps_read = true;
@@ -184,17 +93,14 @@ void List_Read_Irreps_Block() {
 void Process_KVEC(const std::string& line) {
     auto& J = Irreps_Job;
     const int u = Report_Unit;
-    float k[3] = {0, 0, 0};
-    if (rt::Read_List(line.size() > 5 ? line.substr(5) : "", k) != rt::IO_OK) {
-        Both(" => Error reading the propagation vector: " + std::string(quarnel::Trimmed(line)));
+    Vec3 k;
+    std::string why;
+    if (!Parse_KVEC_Line(line, k, J.k_label, why)) {
+        Both(" => " + why + ": " + std::string(quarnel::Trimmed(line)));
         Stop_Run();
         return;
     }
-    for (int i = 0; i < 3; ++i) J.k_vector(i + 1) = Snap_Component(k[i]);
-    {
-        std::string t(quarnel::Trimmed(line));
-        J.k_label = t.size() >= 2 ? t.substr(t.size() - 2) : " " + t;
-    }
+    for (int i = 1; i <= 3; ++i) J.k_vector(i) = Snap_Component(k(i));
     Line(u, " => Propagation vector: " + F("(f8.4)", J.k_vector(1)) + F("(f8.4)", J.k_vector(2)) +
                 F("(f8.4)", J.k_vector(3)));
     Line(u, " => BZ-point labelled as " + J.k_label.substr(0, 2));
@@ -272,20 +178,9 @@ void Start_Report() {
 
 }  // namespace
 
-void Read_Irreps_Input(int line_count) {
+void Read_Irreps_Input() {
     auto& J = Irreps_Job;
     Start_Report();
-    Input_Lines.clear();
-    for (int i = 0; i < line_count; ++i) {
-        std::string line;
-        if (rt::Read_Line(Input_Unit, line) != rt::IO_OK) break;
-        if (line.size() > static_cast<std::size_t>(Input_Line_Length))
-            line.resize(Input_Line_Length);
-        for (char& c : line)
-            if (c == '\t') c = ' ';
-        Input_Lines.push_back(Left(line));
-    }
-    rt::Close_Unit(Input_Unit);
     Irreps_Site_Table.site_count = 0;
     J.vector_kind = 1;
     quarnel::Set_Math_Tolerance(0.001f);
@@ -293,9 +188,7 @@ void Read_Irreps_Input(int line_count) {
 
     for (std::size_t i = 0; i < Input_Lines.size() && !J.Stop; ++i) {
         const std::string& line = Input_Lines[i];
-        const std::string word = First_Word(line);
-        if (word.empty() || word[0] == '!' || word[0] == '#') continue;
-        const std::string key = quarnel::Upper_Case(word.substr(0, 13));
+        const std::string key = Input_Keyword(line);
         if (key == "TITLE") {
             J.title = From_Column(line, 6, 132);
             Line(u, " => Title:" + J.title);
@@ -326,16 +219,12 @@ void Read_Irreps_Input(int line_count) {
             J.basir_given = true;
             if (line.find("AXI") != std::string::npos) J.vector_kind = 0;
             if (line.find("CEL") != std::string::npos) J.reduce_positions = true;
-        } else if (key == "ATOM" || key == "SUBL") {
-            // Sites are built from the operators of G_k, which the KVEC line brings.
-            if (!J.k_given) {
-                Both(" => Warning! " + key +
-                     " line before KVEC ignored: " + std::string(quarnel::Trimmed(line)));
-            } else if (key == "ATOM") {
-                Add_Atom_Sites(line);
-            } else {
-                Add_Sublattice_Site(line, static_cast<int>(i));
-            }
+        } else if (key == "ATOM") {
+            // Sites are built from the operators of G_k: the check of the input holds ATOM
+            // and SUBL lines to after the KVEC line.
+            Add_Atom_Sites(line);
+        } else if (key == "SUBL") {
+            Add_Sublattice_Site(line, static_cast<int>(i));
         }
     }
     if (!J.Stop) Write_Site_Report();

@@ -259,10 +259,7 @@ void List_Gk_Irreps() {
     for (int e = 1; e <= L.op_count; ++e) {
         Vec3& t = L.op_translation(e);
         Vec3 lattice;
-        for (int i = 1; i <= 3; ++i) {
-            while (t(i) < 0.0f) t(i) += 1.0f, lattice(i) += 1.0f;
-            while (t(i) >= 1.0f) t(i) -= 1.0f, lattice(i) -= 1.0f;
-        }
+        for (int i = 1; i <= 3; ++i) Reduce_Into_Cell(t(i), lattice(i));
         L.op_k_phase(e) = k(1) * lattice(1) + k(2) * lattice(2) + k(3) * lattice(3);
         quarnel::Format_Operator_Text(L.op_rotation(e), t, L.op_symbol(e), 30);
         std::string reference, symbol;

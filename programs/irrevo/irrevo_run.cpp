@@ -38,8 +38,7 @@ std::complex<double> Irrep_Element(int nu, int g, int r, int c) {
     return std::polar(a, 2.0 * std::numbers::pi * p);
 }
 
-void Resize_Irrep_Tables(int dim) {
-    auto& L = Little_Group_Irreps;
+void Resize_Irrep_Tables(Little_Group_Irreps_Record& L, int dim) {
     if (L.irrep_amplitude.extent(1) >= dim) return;
     L.irrep_amplitude = Array<float, 4>(dim, dim, Max_Operators, Max_Irreps);
     L.irrep_phase = Array<float, 4>(dim, dim, Max_Operators, Max_Irreps);
@@ -70,15 +69,28 @@ void Banner() {
                      2);
 }
 
-bool Open_Input(const std::string& name) {
+// The lines of the input into Input_Lines, as the reader keeps them.
+bool Read_Input_Lines(const std::string& name) {
     rt::Open_Options in;
     in.status = rt::File_Status::Old;
     in.action = rt::File_Action::Read;
     in.position = rt::File_Position::Rewind;
     const int ier = rt::Open_Unit(Input_Unit, name, in);
-    if (ier == rt::IO_OK) return true;
-    Line(Console_Unit, "  IER: " + rt::List_Directed_Text(ier));
-    return false;
+    if (ier != rt::IO_OK) {
+        Line(Console_Unit, "  IER: " + rt::List_Directed_Text(ier));
+        return false;
+    }
+    Input_Lines.clear();
+    for (std::string line; rt::Read_Line(Input_Unit, line) == rt::IO_OK;)
+        Input_Lines.push_back(Prepare_Input_Line(std::move(line)));
+    rt::Close_Unit(Input_Unit);
+    return true;
+}
+
+// The report and the block file of a run that stopped are dropped: the files of an earlier run
+// stay as they were.
+void Abandon_Outputs() {
+    rt::Discard_Outputs();
 }
 
 bool Open_Output(const std::string& name, int unit) {
@@ -221,31 +233,27 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     Choose_Input(code, input_name, exists);
     // Without an input there is nothing to report: no output file is made.
     if (!exists) return 1;
-    // The lines are counted before the file is opened on the input unit: a file is open on one
-    // unit at a time.
-    int lines = 0;
-    quarnel::Count_File_Lines(input_name, lines);
-    if (!Open_Input(input_name)) {
+    if (!Read_Input_Lines(input_name)) {
         Line(Console_Unit, " => Error opening the input file of code: " + code);
+        return 1;
+    }
+    // The whole input is read and checked before an output is opened, and the outputs are held
+    // until the run has completed: a job that cannot be run leaves the files of an earlier run
+    // as they were.
+    fe::Hold_Run_Outputs(code);
+    if (const std::string refusal = Check_Irreps_Input(Input_Lines, input_name); !refusal.empty()) {
+        Line(Console_Unit, refusal);
         return 1;
     }
     const std::string report_name = code + ".zbk";
     if (!Open_Output(report_name, Report_Unit) || !Open_Output(code + ".mld", Block_Unit)) {
-        Line(Console_Unit, " => Error opening the output files of code: " + code);
-        rt::Close_All_Units();
+        Line(Console_Unit,
+             " => Error opening the output files of code: " + code + " (" + rt::IO_Message + ")");
+        Abandon_Outputs();
         return 1;
     }
     Write_Block_Head();
-    Read_Irreps_Input(lines);
-    if (!Irreps_Job.Stop && !Irreps_Job.k_given) {
-        Both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
-        Line(Console_Unit, " => Input file: " + input_name);
-        Stop_Run();
-        // An input without a propagation vector (an empty file, another kind of file) gives
-        // nothing to keep: the outputs stay as they were.
-        rt::Abandon_Unit(Report_Unit);
-        rt::Abandon_Unit(Block_Unit);
-    }
+    Read_Irreps_Input();
     if (!Irreps_Job.Stop) {
         if (Irreps_Job.atoms_given) {
             for (int s = 1; s <= Irreps_Site_Table.site_count && !Irreps_Job.Stop; ++s) {
@@ -255,15 +263,31 @@ int Run_Irrevo(const std::vector<std::string>& args) {
                 Project_Basis_Functions(s);
             }
         } else if (Irreps_Job.too_many_sites) {
+            // The job asked for the basis functions of every site it gave: a run that can make
+            // none of them has failed.
             Both(" => Calculation of basis functions omitted ... too many atoms given! ");
+            Stop_Run();
         } else {
             Both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
         }
     }
-    if (!Irreps_Job.Stop) Line(Console_Unit, " => Normal End ... Results in file: " + report_name);
-    rt::Close_All_Units();
     quarnel::Reset_Math_Tolerance();
-    return Irreps_Job.Exit_Status;
+    // A run that stopped leaves the outputs of an earlier run as they were; its reason is on the
+    // console.
+    if (Irreps_Job.Stop) {
+        Abandon_Outputs();
+        return Irreps_Job.Exit_Status;
+    }
+    const bool written = rt::Close_Unit(Report_Unit) == rt::IO_OK;
+    const bool block_written = rt::Close_Unit(Block_Unit) == rt::IO_OK;
+    if (!written || !block_written) Abandon_Outputs();
+    if (!written || !block_written || rt::Commit_Outputs() != rt::IO_OK) {
+        Line(Console_Unit,
+             " => Error writing the output files of code: " + code + " (" + rt::IO_Message + ")");
+        return 1;
+    }
+    Line(Console_Unit, " => Normal End ... Results in file: " + report_name);
+    return 0;
 }
 
 }  // namespace irrevo

@@ -77,10 +77,7 @@ void Build_Site_From_Atom(const Vec3& x, const std::string& label, Irreps_Site_R
     for (int n = 2; n <= L.op_count; ++n) {
         const Vec3 raw = Apply(n, x);
         Vec3 y = raw, shift;
-        for (int i = 1; i <= 3; ++i) {
-            while (y(i) < 0.0f) y(i) += 1.0f, shift(i) += 1.0f;
-            while (y(i) >= 1.0f) y(i) -= 1.0f, shift(i) -= 1.0f;
-        }
+        for (int i = 1; i <= 3; ++i) Reduce_Into_Cell(y(i), shift(i));
         if (letter != "P") {
             quarnel::Make_Centring_Vectors(letter);
             for (int c = 2; c <= quarnel::Lattice_Point_Count; ++c) {
@@ -122,31 +119,40 @@ bool Check_Sublattice_Site(int s) {
     std::vector<bool> marked(static_cast<std::size_t>(na) + 1, false);
     int count = 0;
     const Vec3 x0 = site.atom_position(1);
-    for (int g = 1; g <= L.op_count && count < na; ++g) {
+    // The first image of atom 1 that no atom of the site takes up: the site is not a whole
+    // orbit, and the operators could not be followed on it.
+    int missing = 0;
+    Vec3 missing_image;
+    for (int g = 1; g <= L.op_count; ++g) {
         const Vec3 y = Apply(g, x0);
-        for (int a = 1; a <= na; ++a) {
-            if (marked[static_cast<std::size_t>(a)]) continue;
+        bool found = false, marked_one = false;
+        for (int a = 1; a <= na && !marked_one; ++a) {
             Vec3 d;
             for (int i = 1; i <= 3; ++i) d(i) = site.atom_position(a)(i) - y(i);
             if (!quarnel::Test_Lattice_Vector(d, Irreps_Job.lattice_letter)) continue;
-            marked[static_cast<std::size_t>(a)] = true;
+            found = true;
+            if (marked[static_cast<std::size_t>(a)]) continue;
+            marked[static_cast<std::size_t>(a)] = marked_one = true;
             ++count;
             site.image_text(a) = "(" + L.op_symbol(g) + ") + " + Fraction_Vector(d);
             Vec3 t;
             for (int i = 1; i <= 3; ++i) t(i) = L.op_translation(g)(i) + d(i);
             site.operator_text(a) = Operator_Text(L.op_rotation(g), t);
-            break;
         }
+        if (!found && missing == 0) missing = g, missing_image = y;
     }
-    if (count == na) return true;
-    Line(Report_Unit, "");
-    Line(Report_Unit, "");
-    Line(Report_Unit, " Fatal error: analysis for site " + rt::Format_Text("(i2)", s));
+    if (count == na && missing == 0) return true;
+    // The run stops and its outputs are dropped: the reason goes to the console as well.
+    Both("");
+    Both("");
+    Both(" Fatal error: analysis for site " + rt::Format_Text("(i2)", s));
     for (int a = 1; a <= na; ++a)
         if (!marked[static_cast<std::size_t>(a)])
-            Line(Report_Unit, " => The atom at (" + Pos(site.atom_position(a)) +
-                                  ") does not belong to the same sublattice as that of (" +
-                                  Pos(x0) + ")");
+            Both(" => The atom at (" + Pos(site.atom_position(a)) +
+                 ") does not belong to the same sublattice as that of (" + Pos(x0) + ")");
+    if (missing != 0)
+        Both(" => The image (" + Pos(missing_image) + ") of the atom at (" + Pos(x0) +
+             ") by operator " + L.op_symbol(missing) + " is not among the positions of the site");
     Line(Console_Unit, " => The program has finished with errors!");
     Stop_Run();
     return false;
@@ -156,23 +162,13 @@ bool Check_Sublattice_Site(int s) {
 
 void Add_Atom_Sites(const std::string& input_line) {
     auto& J = Irreps_Job;
-    std::string line = input_line.substr(0, 120);
-    quarnel::Cut_First_Word(line);
-    std::string label, skipped;
-    quarnel::Cut_First_Word(line, nullptr, &label);
-    label = label.substr(0, 5);
-    quarnel::Cut_First_Word(line, nullptr, &skipped);
-    quarnel::Array<float, 1> reals(20);
-    quarnel::Array<int, 1> ints(20);
-    int count = 0;
-    quarnel::GETNUM(line, reals, ints, count);
-    if (count < 3 || label.empty()) {
-        Both(" => Error reading the atom position of the line: " +
-             std::string(quarnel::Trimmed(input_line)));
+    std::string label, why;
+    Vec3 x;
+    if (!Parse_Atom_Line(input_line, label, x, why)) {
+        Both(" => " + why + ": " + std::string(quarnel::Trimmed(input_line)));
         Stop_Run();
         return;
     }
-    Vec3 x{reals(1), reals(2), reals(3)};
     if (J.reduce_positions) x = quarnel::Reduce_To_Unit_Cell(x);
 
     // Sub-orbits of the orbit under G_k (under the whole group for full-group irreps).
@@ -226,22 +222,15 @@ void Add_Atom_Sites(const std::string& input_line) {
 }
 
 void Add_Sublattice_Site(const std::string& input_line, int line_index) {
-    std::string line = input_line.substr(0, 120);
-    quarnel::Cut_First_Word(line);
-    std::string label;
-    quarnel::Cut_First_Word(line, nullptr, &label);
-    label = label.substr(0, 5);
+    std::string label, why;
     int n = 0;
-    if (rt::Read_List(line, n) != rt::IO_OK) {
-        Both(" => Error reading the number of positions of the line: " +
-             std::string(quarnel::Trimmed(input_line)));
+    const auto refuse = [&](const std::string& line) {
+        Both(" => " + why + ": " + std::string(quarnel::Trimmed(line)));
         Stop_Run();
-        return;
-    }
-    if (n > Max_Site_Atoms || Irreps_Site_Table.site_count >= Max_Sites) {
-        Both(n > Max_Site_Atoms ? " => Too many positions in the SUBL block (at most 48): " +
-                                      std::string(quarnel::Trimmed(input_line))
-                                : " => Too many sites! The number of sites is limited to: 250");
+    };
+    if (!Parse_Sublattice_Head(input_line, label, n, why)) return refuse(input_line);
+    if (Irreps_Site_Table.site_count >= Max_Sites) {
+        Both(" => Too many sites! The number of sites is limited to: 250");
         Stop_Run();
         return;
     }
@@ -249,19 +238,17 @@ void Add_Sublattice_Site(const std::string& input_line, int line_index) {
     const int s = Irreps_Site_Table.site_count;
     for (int a = 1; a <= n; ++a) {
         const std::size_t at = static_cast<std::size_t>(line_index + a);
-        float v[3] = {0, 0, 0};
-        const std::string& pl = at < Input_Lines.size() ? Input_Lines[at] : std::string();
-        if (at >= Input_Lines.size() ||
-            rt::Read_List(pl.size() > 4 ? pl.substr(4) : std::string(), v) != rt::IO_OK) {
-            Line(Report_Unit, "  ERROR! -> exception occurred when reading sublattice positions ");
-            site.atom_count = a - 1;
-            return;
+        Vec3 x;
+        if (at >= Input_Lines.size()) {
+            why = "The file ends before position " + std::to_string(a) + " of the SUBL block";
+            return refuse(input_line);
         }
-        site.atom_position(a) = Vec3{v[0], v[1], v[2]};
+        if (!Parse_Sublattice_Position(Input_Lines[at], x, why)) return refuse(Input_Lines[at]);
+        site.atom_position(a) = x;
         site.atom_label(a) = Atom_Label(label, a);
     }
-    site.atom_count = std::max(0, n);
-    if (n <= 0 || Check_Sublattice_Site(s)) Irreps_Job.atoms_given = true;
+    site.atom_count = n;
+    if (n == 0 || Check_Sublattice_Site(s)) Irreps_Job.atoms_given = true;
 }
 
 void Write_Site_Report() {
@@ -279,10 +266,10 @@ void Write_Site_Report() {
     Line(u, "");
     Line(u, " => No. of sites:" + rt::Format_Text("(i5)", Irreps_Site_Table.site_count));
     if (J.too_many_sites) {
-        Line(u,
-             "  => Too many sites! Diminish the input number of atoms! => The number of sites "
-             "is limited to: " +
-                 rt::Format_Text("(i3)", Max_Sites));
+        Both(
+            "  => Too many sites! Diminish the input number of atoms! => The number of sites "
+            "is limited to: " +
+            rt::Format_Text("(i3)", Max_Sites));
         J.atoms_given = false;
         return;
     }
@@ -348,9 +335,10 @@ void Calculate_Site_Representations(int s) {
                     " => Warning! no returning vector found for atom at: " + Pos(y);
                 Line(Console_Unit, text);
                 Line(u, text);
-                Line(u, " subsequent calculations are wrong!!!");
-                Line(u, " => Check the list of atoms in your input file!");
+                Both(" subsequent calculations are wrong!!!");
+                Both(" => Check the list of atoms in your input file!");
                 S.returning_vector_missing = true;
+                Stop_Run();
             }
             S.image_atom(g, a) = b;
             S.returning_vector(g, a) = d;

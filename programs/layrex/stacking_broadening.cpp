@@ -50,7 +50,44 @@ double Trim_Cutoff() {
 
 }  // namespace
 
-void PV(double& cutoff) {
+Voigt_Widths Widths_At(float theta) {
+    const auto& M = Stacking_Core_Data;
+    const float lambda = static_cast<float>(M.lambda1);
+    const float to_deg = static_cast<float>(180.0 / M.Pi);
+    const float pi = static_cast<float>(M.Pi);
+    const float t = std::tan(theta);
+    const float k = std::cos(theta);
+    // A size term of zero means no size broadening of that kind.
+    float HG2 = static_cast<float>(M.u * t * t + M.v * t + M.w);
+    if (M.Dg != 0.0f)
+        HG2 += Four_Ln2 * lambda * lambda * to_deg * to_deg / (pi * M.Dg * M.Dg * k * k);
+    float HL = M.x * t;
+    if (M.Dl != 0.0f) HL += 2.0f * lambda * to_deg / (pi * M.Dl * k);
+    const float HG = std::sqrt(std::max(HG2, 0.0f));
+    const float H = std::pow(std::pow(HG, 5.0f) + 2.69269f * std::pow(HG, 4.0f) * HL +
+                                 2.42843f * std::pow(HG, 3.0f) * HL * HL +
+                                 4.47163f * HG * HG * std::pow(HL, 3.0f) +
+                                 0.07842f * HG * std::pow(HL, 4.0f) + std::pow(HL, 5.0f),
+                             0.2f);
+    return {HL, H, HG2 >= 0.0f && H * H > 0.0f && std::isfinite(H)};
+}
+
+bool Spread_Is_Real(double& two_theta) {
+    const auto& M = Stacking_Core_Data;
+    if (M.Broadening_Kind == Broadening_None) return true;
+    if (M.u == 0.0 && M.v == 0.0 && M.w == 0.0) return true;  // PV refuses such a profile
+    const int n_pts = std::min(Point_Count(), Max_Spectrum_Points);
+    for (int i = 1; i <= n_pts; ++i) {
+        const double theta = M.th2_min / 2.0 + i * M.d_theta;
+        if (!Widths_At(static_cast<float>(theta)).Real) {
+            two_theta = 2.0 * theta * 180.0 / M.Pi;
+            return false;
+        }
+    }
+    return true;
+}
+
+void PV(double& cutoff, bool& ok) {
     auto& M = Stacking_Core_Data;
     if (M.u == 0.0 && M.v == 0.0 && M.w == 0.0)
         return Refuse_Profile("  pseudo-Voigt parameters are zero in PV()");
@@ -67,34 +104,23 @@ void PV(double& cutoff) {
     for (int i = 1; i <= n_pts; ++i) Broadened_Spectrum(i) = 0.0;
     if (n_pts < s0) return;
     const float theta0 = static_cast<float>(M.th2_min / 2.0);
-    const float lambda = static_cast<float>(M.lambda1);
-    const float to_deg = static_cast<float>(180.0 / M.Pi);
     const float pi = static_cast<float>(M.Pi);
     const bool second = M.lambda2 != 0.0;
     float eta = 0.0f;
     for (int i = s0; i <= n_pts; ++i) {
         const float theta = static_cast<float>(theta0 + i * M.d_theta);
         const float t = std::tan(theta);
-        const float k = std::cos(theta);
-        // A size term of zero means no size broadening of that kind.
-        float HG2 = static_cast<float>(M.u * t * t + M.v * t + M.w);
-        if (M.Dg != 0.0f)
-            HG2 += Four_Ln2 * lambda * lambda * to_deg * to_deg / (pi * M.Dg * M.Dg * k * k);
-        float HL = M.x * t;
-        if (M.Dl != 0.0f) HL += 2.0f * lambda * to_deg / (pi * M.Dl * k);
-        const float HG = std::sqrt(std::max(HG2, 0.0f));
-        const float H = std::pow(std::pow(HG, 5.0f) + 2.69269f * std::pow(HG, 4.0f) * HL +
-                                     2.42843f * std::pow(HG, 3.0f) * HL * HL +
-                                     4.47163f * HG * HG * std::pow(HL, 3.0f) +
-                                     0.07842f * HG * std::pow(HL, 4.0f) + std::pow(HL, 5.0f),
-                                 0.2f);
-        if (!(HG2 >= 0.0f) || !(H * H > 0.0f) || !std::isfinite(H)) {
+        const Voigt_Widths widths = Widths_At(theta);
+        const float HL = widths.HL, H = widths.H;
+        if (!widths.Real) {
             Write_Console(" ERROR: pseudo-Voigt spread function is complex at theta = " +
                           rt::Format_Text("(g14.6)", i * M.d_theta));
             Write_Console("   u, v, w parameters are illegal.");
             Write_Console("   pseudo-Voigt instrumental broadening not added");
             M.gamma = eta;
             M.Broadening_Kind = Broadening_None;
+            // A spectrum broadened up to this point only is no result.
+            ok = false;
             return;
         }
         const float q = HL / H;
@@ -147,7 +173,7 @@ void GOSPEC(bool& ok) {
         case Broadening_Pseudo_Voigt:
         case Broadening_Gaussian:
         case Broadening_Lorentzian:
-            PV(cutoff);
+            PV(cutoff, ok);
             return;
         default:
             Write_Console(" Instrumental broadening type is undefined in GOSPEC.");

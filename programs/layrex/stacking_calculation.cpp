@@ -263,28 +263,37 @@ void THRESH(bool& ok) {
         ok = false;
         return;
     }
-    int hb = 0, kb = 0;
+    // The bounds are formed in double precision: with cell edges far apart one of them grows
+    // beyond any int while the wavelength is halved for the other.
+    double hb = 0.0, kb = 0.0;
     for (;;) {
-        hb = static_cast<int>(std::trunc(q / (M.lambda1 * std::sqrt(R.aa))));
-        kb = static_cast<int>(std::trunc(q / (M.lambda1 * std::sqrt(R.bb))));
-        if (hb >= 2 && kb >= 2) break;
+        hb = std::trunc(q / (M.lambda1 * std::sqrt(R.aa)));
+        kb = std::trunc(q / (M.lambda1 * std::sqrt(R.bb)));
+        if (hb >= 2.0 && kb >= 2.0) break;
         M.lambda1 *= 0.5;
     }
-    Sampling_Bounds.H_Bound = std::min(hb, 10);
-    Sampling_Bounds.K_Bound = std::min(kb, 10);
+    Sampling_Bounds.H_Bound = static_cast<int>(std::min(hb, 10.0));
+    Sampling_Bounds.K_Bound = static_cast<int>(std::min(kb, 10.0));
     Sampling_Bounds.L_Bound =
-        std::min(static_cast<int>(std::trunc(q / (M.lambda1 * std::sqrt(R.cc)))), 10);
+        static_cast<int>(std::min(std::trunc(q / (M.lambda1 * std::sqrt(R.cc))), 10.0));
 
     int seed = -1;
     double sum = 0.0;
-    for (int trial = 1; trial <= Trial_Count;) {
+    for (int trial = 1, draws = 0; trial <= Trial_Count;) {
         const double r1 = Subtractive_Deviate(seed);
         const double r2 = Subtractive_Deviate(seed);
         const double r3 = Subtractive_Deviate(seed);
         const int h = static_cast<int>((Sampling_Bounds.H_Bound + 1) * r1);
         const int k = static_cast<int>((Sampling_Bounds.K_Bound + 1) * r2);
         const double l = Sampling_Bounds.L_Bound * r3;
-        if (Two_Theta_Of(h, k, l) > Sampling_Angle) continue;
+        if (Two_Theta_Of(h, k, l) > Sampling_Angle) {
+            if (++draws > Max_Sampling_Draws) {
+                M.lambda1 = saved_lambda;
+                return Sampling_Failure(ok);
+            }
+            continue;
+        }
+        draws = 0;
         bool point_ok = true;
         sum += PNTINT(h, k, l, point_ok);
         if (!point_ok) {

@@ -25,7 +25,8 @@ std::vector<Code_Entry> Code_Entries() {
     auto& S = Stacking_Model;
     auto& T = Refinement_Tables;
     std::vector<Code_Entry> entries;
-    for (int s = 1; s <= T.N_Global; ++s) entries.push_back({&T.Global_Code(s), &T.Global_Param(s)});
+    for (int s = 1; s <= T.N_Global; ++s)
+        entries.push_back({&T.Global_Code(s), &T.Global_Param(s)});
     for (int l = 1; l <= S.N_Distinct_Layers; ++l)
         for (int a = 1; a <= S.Layer_Atoms(l); ++a)
             for (int t = 1; t <= 5; ++t)
@@ -87,7 +88,8 @@ void Assign_Parameter_Numbers(int& count) {
         const float s = m >= 0.0f ? 1.0f : -1.0f;
         if (std::abs(m) > 1.001f) m = s * (std::abs(m) - 1.0f);
         *e.code = m;
-        *e.param = static_cast<short>(taken < free_numbers.size() ? free_numbers[taken++] : ++beyond);
+        *e.param =
+            static_cast<short>(taken < free_numbers.size() ? free_numbers[taken++] : ++beyond);
         ++numbered;
     }
 

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -155,8 +156,15 @@ struct Stacking_Core_Record {
 inline Stacking_Core_Record Stacking_Core_Data;
 
 // Nearest integer, halves away from zero.
+// Halves away from zero; beyond the range of an int the nearest end of it (NaN gives 0), so
+// that no count or index formed from a number is undefined.
 inline int Nearest_Int(double x) {
-    return static_cast<int>(x < 0 ? x - 0.5 : x + 0.5);
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (!(x == x)) return 0;
+    const double r = x < 0 ? x - 0.5 : x + 0.5;
+    return r <= lo   ? std::numeric_limits<int>::min()
+           : r >= hi ? std::numeric_limits<int>::max()
+                     : static_cast<int>(r);
 }
 
 // Working data of the set-up (written by Read_Scattering_Factor_File, GET_G,
@@ -226,6 +234,16 @@ inline Bragg_Position_List_Record Bragg_Position_List;
 
 // One console line on the standard output.
 void Write_Console(std::string_view text);
+// The most random reciprocal points the sampling of the symmetry and threshold tests draws
+// for one trial: a cell whose points all lie beyond the sampling angle would otherwise keep it
+// drawing for ever.
+constexpr int Max_Sampling_Draws = 1000000;
+// The sampling's failure: its message on the console, ok false.
+void Sampling_Failure(bool& ok);
+// The error messages that Write_Console wrote, the last few (a repeated one once): the reason
+// the listing of a failed run ends with.
+inline std::vector<std::string> Console_Errors;
+constexpr std::size_t Max_Console_Errors = 10;
 
 // Resets the record and every piece of working data to its state at program start.
 void Reset_Stacking_Core();

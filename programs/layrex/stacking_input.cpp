@@ -2,6 +2,8 @@
 #include "stacking_input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "numerics/runtime_format.h"
@@ -16,11 +18,56 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-const char* const Section_Keywords[8] = {"TITLE",      "INSTRUMENTAL", "STRUCTURAL",
-                                         "LAYER",      "STACKING",     "TRANSITIONS",
-                                         "CALCULATION", "EXPERIMENTAL"};
+const char* const Section_Keywords[8] = {"TITLE",    "INSTRUMENTAL", "STRUCTURAL",  "LAYER",
+                                         "STACKING", "TRANSITIONS",  "CALCULATION", "EXPERIMENTAL"};
 
 int Current_Section = 0;
+
+// The section that holds line n (0 before the first section keyword).
+int Section_Of_Line(int n) {
+    int section = 0;
+    for (int k = 1; k <= 8; ++k)
+        if (Section_Line(k) > 0 && Section_Line(k) <= n) section = k;
+    return section;
+}
+
+// A refusal of the checks: the message, the section and the line, on the console as the
+// section readers give theirs.
+bool Refuse(const std::string& message, int line) {
+    Set_Input_Error(message, line);
+    const int section = Section_Of_Line(line);
+    Input_Error_Section = section > 0 ? Section_Keywords[section - 1] : "TITLE";
+    Write_Console(" => " + Padded(Input_Error_Text, 120));
+    Write_Console(Location_Text());
+    return false;
+}
+
+// Every number of the file after its title is finite and within single precision, each
+// part of a fraction n/m too: a wavelength of Inf would never end the search for the
+// integration's step, and a NaN passes every comparison that is meant to refuse it. Numbers
+// beyond an int in a field that holds one are refused by that field's reader.
+bool Check_Input_Numbers() {
+    const int first = std::max(Section_Line(2), 1);
+    for (int i = first; i <= Input_Line_Count; ++i) {
+        const std::string line = Trimmed(Left_Adjusted(Input_Lines(i)));
+        if (line.empty() || line[0] == '!' || line[0] == '{') continue;
+        std::size_t at = 0;
+        while ((at = line.find_first_not_of(" ,/", at)) != std::string::npos) {
+            const std::size_t end = line.find_first_of(" ,/", at);
+            const std::string word = line.substr(at, end == std::string::npos ? end : end - at);
+            at = end;
+            double x = 0.0;
+            const int status = rt::Read_List(word, x);
+            if (status == rt::IO_Error_Overflow ||
+                (status == rt::IO_OK && !(std::abs(x) <= std::numeric_limits<float>::max())))
+                return Refuse("ERROR: the number " + word +
+                                  " is not finite or beyond single "
+                                  "precision",
+                              i);
+        }
+    }
+    return true;
+}
 
 // The first section keyword up to section `last` that was not found, or 0.
 int First_Missing_Section(int last) {
@@ -143,6 +190,18 @@ std::string Location_Text() {
     return text + " of " + Input_File_Name;
 }
 
+void Refuse_Input_Keyword(int section, std::string_view keyword, const std::string& message) {
+    int first = 0, last = 0, at = Section_Line(section);
+    Section_Range(section, first, last);
+    std::string key, rest;
+    for (int i = first; i <= last; ++i)
+        if (Split_Keyword_Line(Input_Lines(i), key, rest) && key == keyword) {
+            at = i;
+            break;
+        }
+    Refuse(message, at);
+}
+
 void Read_Real_Or_Fraction(std::string_view text, float& value) {
     std::string t(text.substr(0, std::min<std::size_t>(text.size(), 20)));
     t.resize(20, ' ');
@@ -152,7 +211,8 @@ void Read_Real_Or_Fraction(std::string_view text, float& value) {
         const std::string den_text = t.substr(slash + 1);
         float numerator = 0, denominator = 0;
         if (Trimmed(num_text).empty() || rt::Read_List(num_text, numerator) != rt::IO_OK) {
-            quarnel::Set_Strings_Error(" Error reading the numerator of a fraction! -> " + num_text);
+            quarnel::Set_Strings_Error(" Error reading the numerator of a fraction! -> " +
+                                       num_text);
             return;
         }
         if (Trimmed(den_text).empty() || rt::Read_List(den_text, denominator) != rt::IO_OK) {
@@ -163,6 +223,12 @@ void Read_Real_Or_Fraction(std::string_view text, float& value) {
         // A zero denominator has no value: it is refused like an unreadable one.
         if (denominator == 0.0f) {
             quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " + Trimmed(t));
+            return;
+        }
+        // 1e30/1e-30 holds only finite parts, and no finite value.
+        if (!std::isfinite(numerator / denominator)) {
+            quarnel::Set_Strings_Error(" The fraction is beyond single precision! -> " +
+                                       Trimmed(t));
             return;
         }
         value = numerator / denominator;
@@ -252,6 +318,10 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
     Load_Stacking_File(Trimmed(file_name), ok);
     if (!ok) return;
     Read_Stacking_Title(ok);
+    if (!Check_Input_Numbers()) {
+        ok = false;
+        return;
+    }
 
     using Reader = void (*)(bool&);
     const Reader readers[7] = {Read_Instrumental_Section, Read_Structural_Section,
@@ -294,7 +364,8 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
     }
 
     if (Calculation.Calc_Mode == Calc_LMA) {
-        if (Stacking_Model.N_Refined == 0) Write_Console(" => WARNING: No parameters are being refined!");
+        if (Stacking_Model.N_Refined == 0)
+            Write_Console(" => WARNING: No parameters are being refined!");
         LM_Conditions_Data.nfree = n;
         for (int p = 1; p <= n; ++p) LM_State_Data.value(p) = Stacking_Model.Param_Value(p);
         for (int k = 1; k <= Stacking_Model.N_Refined; ++k)

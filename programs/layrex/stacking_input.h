@@ -65,6 +65,10 @@ void Note_Failing_Line(int line);
 bool Read_Global_Codes(int n, const int* slots, int count);
 // First and last line of section s (1 .. 8) as the keywords place them.
 void Section_Range(int s, int& first, int& last);
+// Refuses the input at the first line of section s (2 .. 8) whose keyword is `keyword` (at the
+// section's own line when there is none): sets the reader's error and names the section and the
+// line on the console, as the section readers do.
+void Refuse_Input_Keyword(int section, std::string_view keyword, const std::string& message);
 // The program's own view of the line for messages: " => Section <name>, line <n> of <file>".
 std::string Location_Text();
 inline std::string Input_File_Name;

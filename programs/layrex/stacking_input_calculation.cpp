@@ -80,6 +80,11 @@ void Read_Calculation_Section(bool& ok) {
             if (step > hi - lo)
                 return fail_printed(
                     " => ERROR: 2theta increment is larger than 2theta max - 2theta min.", i);
+            if ((hi - lo) / step + 1.0 > Max_Spectrum_Points)
+                return fail_printed(" => ERROR: the 2theta range holds more than " +
+                                        std::to_string(Max_Spectrum_Points) +
+                                        " steps, the most that can be calculated.",
+                                    i);
             C.th2_min_deg = static_cast<float>(lo);
             C.th2_max_deg = static_cast<float>(hi);
             C.step_deg = static_cast<float>(step);
@@ -116,7 +121,8 @@ void Read_Calculation_Section(bool& ok) {
                 return fail("ERROR reading the box value of BOXP", i);
             LC.constr = true;
         } else if (key == "CORRMAX") {
-            if (rt::Read_List(rest, LC.corrmax) != rt::IO_OK) return fail("ERROR reading corrmax", i);
+            if (rt::Read_List(rest, LC.corrmax) != rt::IO_OK)
+                return fail("ERROR reading corrmax", i);
             corrmax = true;
         } else if (key == "MAXFUN") {
             if (rt::Read_List(rest, LC.ncyc) != rt::IO_OK) return fail("ERROR reading maxfun", i);
@@ -136,9 +142,10 @@ void Read_Calculation_Section(bool& ok) {
             local = true;
         } else if (key == "MXFUN") {
             if (rt::Read_List(rest, C.Local_Optimizer.MXFUN) != rt::IO_OK)
-                return fail("ERROR reading max no of function evaluations. Recommended 20 * no of "
-                            "parameters to refine",
-                            i);
+                return fail(
+                    "ERROR reading max no of function evaluations. Recommended 20 * no of "
+                    "parameters to refine",
+                    i);
             mxfun = true;
         } else if (key == "EPS") {
             if (rt::Read_List(rest, C.Local_Optimizer.EPS) != rt::IO_OK)
@@ -154,8 +161,8 @@ void Read_Calculation_Section(bool& ok) {
             acc = true;
         }
     }
-    const bool complete = (simulation && pattern_ok) || (local && mxfun && eps && iout && acc) ||
-                          lma_complete;
+    const bool complete =
+        (simulation && pattern_ok) || (local && mxfun && eps && iout && acc) || lma_complete;
     if (!complete) return fail("ERROR:  calculation parameters missing!", 0);
 }
 
@@ -210,9 +217,9 @@ void Read_Experimental_Section(bool& ok) {
             for (; r <= n && i + r <= Input_Line_Count; ++r) {
                 if (rt::Read_List(Input_Line_Left(i + r), E.Excluded_Low[r - 1],
                                   E.Excluded_High[r - 1]) != rt::IO_OK)
-                    return fail("ERROR reading the excluded region number " +
-                                    rt::Format_Text("(i3)", r),
-                                i + r);
+                    return fail(
+                        "ERROR reading the excluded region number " + rt::Format_Text("(i3)", r),
+                        i + r);
             }
             i += r - 1;
         } else if (key == "FFORMAT") {
@@ -235,9 +242,10 @@ void Read_Experimental_Section(bool& ok) {
             int k = S.N_Cheb_Coeffs;
             if (rt::Read_List(rest, k) == rt::IO_OK) {
                 if (k < 0 || k > Max_Cheb_Coeffs)
-                    return fail("ERROR: the number of Chebyshev coefficients must be between 0 "
-                                "and 24",
-                                i);
+                    return fail(
+                        "ERROR: the number of Chebyshev coefficients must be between 0 "
+                        "and 24",
+                        i);
                 S.N_Cheb_Coeffs = k;
             }
             const int K = S.N_Cheb_Coeffs;
@@ -273,11 +281,12 @@ void Read_Experimental_Section(bool& ok) {
             float scale = 0, code = 0;
             if (rt::Read_List(text, name, scale, code, hkl) == rt::IO_OK) {
                 S.Bgr_Hkl_File(P) = Cut(hkl, 20);
-                Write_Console(" => The background pattern and hkl files have been successfully read: " +
-                              Trimmed(Cut(name, 20)) + " " + Trimmed(Cut(hkl, 20)));
+                Write_Console(
+                    " => The background pattern and hkl files have been successfully read: " +
+                    Trimmed(Cut(name, 20)) + " " + Trimmed(Cut(hkl, 20)));
             } else {
-                Write_Console(rt::Format_Text("(a,i3)",
-                                              " => No hkl file was found for background pattern #", P));
+                Write_Console(rt::Format_Text(
+                    "(a,i3)", " => No hkl file was found for background pattern #", P));
                 if (rt::Read_List(text, name, scale, code) != rt::IO_OK)
                     return fail("ERROR reading background pattern instruction", i);
                 Write_Console(" => The background pattern file has been successfully read: " +
@@ -295,9 +304,10 @@ void Read_Experimental_Section(bool& ok) {
     }
     Refinement_Tables.N_Global = 17 + S.N_Cheb_Coeffs + P;
     if (!(file && fformat && (bgrinter || bgrcheb || (bgrnum && bgrpatt))))
-        return fail("ERROR: file details, file format, background file name or background "
-                    "calculation missing!",
-                    0);
+        return fail(
+            "ERROR: file details, file format, background file name or background "
+            "calculation missing!",
+            0);
 }
 
 }  // namespace layrex

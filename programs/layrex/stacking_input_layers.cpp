@@ -87,7 +87,8 @@ void Read_Layer_Section(bool& ok) {
             }
             S.N_Distinct_Layers = d;
         } else if (key == "LSYM") {
-            if (d == 0) return fail("ERROR: LSYM line before the first layer with its own atoms", i);
+            if (d == 0)
+                return fail("ERROR: LSYM line before the first layer with its own atoms", i);
             if (rest.rfind("CENTROSYMMETRIC", 0) == 0) {
                 S.Layer_Symmetry(d) = Layer_Centrosymmetric;
             } else if (rest.rfind("NONE", 0) == 0) {
@@ -97,18 +98,20 @@ void Read_Layer_Section(bool& ok) {
             }
             lsym = true;
         } else if (key == "ATOM") {
-            if (d == 0) return fail("ERROR: ATOM line before the first layer with its own atoms", i);
+            if (d == 0)
+                return fail("ERROR: ATOM line before the first layer with its own atoms", i);
             const int j = S.Layer_Atoms(d) + 1;
             if (j > Max_Layer_Atoms)
                 return fail("ERROR: more than 200 atoms in layer " + std::to_string(d), i);
             int count = 0;
             const auto words = Line_Words(rest, count);
-            if (quarnel::Strings_Error) return fail_printed(Trimmed(quarnel::Strings_Error_Text), i);
+            if (quarnel::Strings_Error)
+                return fail_printed(Trimmed(quarnel::Strings_Error_Text), i);
             if (count < 7)
-                return fail_printed(" => ERROR reading atomic parameters. Parameter missing in atom " +
-                                        Trimmed(words(2)) + " from layer " +
-                                        rt::Format_Text("(i3)", d),
-                                    i);
+                return fail_printed(
+                    " => ERROR reading atomic parameters. Parameter missing in atom " +
+                        Trimmed(words(2)) + " from layer " + rt::Format_Text("(i3)", d),
+                    i);
             std::string label = words(1).substr(0, std::min<std::size_t>(words(1).size(), 4));
             S.Atom_Name(j, d) = label;
             int number = 0;
@@ -124,7 +127,8 @@ void Read_Layer_Section(bool& ok) {
                 T.Atom_Value(c, j, d) = S.Atom_Pos(c, j, d);
             }
             Read_Real_Or_Fraction(words(7), S.Atom_Occ(j, d));
-            if (quarnel::Strings_Error) return fail_printed(Trimmed(quarnel::Strings_Error_Text), i);
+            if (quarnel::Strings_Error)
+                return fail_printed(Trimmed(quarnel::Strings_Error_Text), i);
             if (S.Atom_Occ(j, d) < 0.0f || S.Atom_Occ(j, d) > 1.0f)
                 return fail("ERROR reading atomic parameters. Occupation must be between 0 and 1",
                             i);
@@ -148,7 +152,8 @@ void Read_Layer_Section(bool& ok) {
     S.Max_Layer_Atoms = 0;
     for (int l = 1; l <= Max_Layer_Types; ++l)
         S.Max_Layer_Atoms = std::max(S.Max_Layer_Atoms, S.Layer_Atoms(l));
-    if (!lsym || !atoms) return fail("ERROR: layer symmetry or layer atomic parameters missing!", 0);
+    if (!lsym || !atoms)
+        return fail("ERROR: layer symmetry or layer atomic parameters missing!", 0);
     for (int l = 1; l <= d; ++l) {
         if (S.Layer_Symmetry(l) != Layer_Centrosymmetric) continue;
         const float h = std::max(S.Layer_Z_High(l), -S.Layer_Z_Low(l));
@@ -216,9 +221,10 @@ void Read_Stacking_Section(bool& ok) {
             if (rt::Read_List(line, word, count) != rt::IO_OK) count = 0;
             if (count == 0) return fail("ERROR :  Number of layers is missing", j);
             if (count < 0 || count > Max_Sequence_Layers)
-                return fail("ERROR: the number of layers of an explicit sequence must be between "
-                            "1 and 5000",
-                            j);
+                return fail(
+                    "ERROR: the number of layers of an explicit sequence must be between "
+                    "1 and 5000",
+                    j);
             S.l_cnt = count;
             T.Global_Value(global_slot::Num_Layers) = count;
             T.Global_Code(global_slot::Num_Layers) = 0;
@@ -247,9 +253,10 @@ void Read_Stacking_Section(bool& ok) {
                 rt::IO_OK)
                 return fail("ERROR reading the SEQ line of the explicit sequence", j + 1);
             if (S.Seq_From < 1 || S.Seq_To < S.Seq_From || S.Seq_To > Max_Sequence_Layers)
-                return fail("ERROR: the SEQ line must give positions from 1 to 5000, the first "
-                            "not above the second",
-                            j + 1);
+                return fail(
+                    "ERROR: the SEQ line must give positions from 1 to 5000, the first "
+                    "not above the second",
+                    j + 1);
             ++S.N_Seq_Lines;
             for (int p = S.Seq_From; p <= S.Seq_To; ++p)
                 S.Layer_Sequence(p) = (p - S.Seq_From) % 2 == 0 ? S.Seq_First : S.Seq_Second;
@@ -268,6 +275,8 @@ void Read_Stacking_Section(bool& ok) {
             float count = 0;
             if (rt::Read_List(line, count) != rt::IO_OK)
                 return fail("ERROR reading the number of layers in the crystal", j);
+            if (!(count >= 1.0f))
+                return fail("ERROR: the number of layers in the crystal must be at least 1", j);
             S.l_cnt = count;
             T.Global_Value(global_slot::Num_Layers) = count;
             S.Infinite_Stack = count >= 1023.0f;

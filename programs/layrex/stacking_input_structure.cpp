@@ -24,9 +24,9 @@ struct Laue_Word {
     const char* word;
     int code;
 };
-constexpr Laue_Word Laue_Words[] = {{"-1", 1},    {"2/M(1)", 2}, {"2/M(2)", 3},  {"MMM", 4},
-                                    {"-3", 5},    {"-3M", 6},    {"4/M", 7},     {"4/MMM", 8},
-                                    {"6/M", 9},   {"6/MMM", 10}, {"AXIAL", 11},  {"UNKNOWN", -1}};
+constexpr Laue_Word Laue_Words[] = {{"-1", 1},  {"2/M(1)", 2}, {"2/M(2)", 3}, {"MMM", 4},
+                                    {"-3", 5},  {"-3M", 6},    {"4/M", 7},    {"4/MMM", 8},
+                                    {"6/M", 9}, {"6/MMM", 10}, {"AXIAL", 11}, {"UNKNOWN", -1}};
 
 }  // namespace
 
@@ -75,6 +75,11 @@ void Read_Instrumental_Section(bool& ok) {
             } else {
                 return fail("ERROR reading wavelength instruction", i);
             }
+            if (!(S.Lambda1 > 0.0f) || S.Lambda2 < 0.0f || S.Ratio < 0.0f)
+                return fail(
+                    "ERROR: the wavelength must be positive, the second one and its ratio "
+                    "zero or positive",
+                    i);
             wavelength = true;
         } else if (key == "ABERRATIONS") {
             std::vector<float> v{S.zero_shift, S.sycos, S.sysin};
@@ -181,9 +186,10 @@ void Read_Structural_Section(bool& ok) {
             R.Calc_Aver_Cell = true;
             int n = 0;
             if (rt::Read_List(rest, n) != rt::IO_OK || n < 1)
-                return fail("ERROR reading the number of transition vectors for calculating the "
-                            "average cell",
-                            i);
+                return fail(
+                    "ERROR reading the number of transition vectors for calculating the "
+                    "average cell",
+                    i);
             if (n > Max_Aver_Vectors)
                 return fail("ERROR: more than 50 transition vectors for the average cell", i);
             R.N_Aver_Vectors = n;
@@ -202,6 +208,11 @@ void Read_Structural_Section(bool& ok) {
             float a = 0, b = 0, c = 0, g = 0;
             if (rt::Read_List(rest, a, b, c, g) != rt::IO_OK)
                 return fail("ERROR reading cell parameters", i);
+            if (!(a > 0.0f && b > 0.0f && c > 0.0f) || !(g > 0.0f && g < 180.0f))
+                return fail(
+                    "ERROR: the cell lengths must be positive and gamma between 0 and 180 "
+                    "degrees",
+                    i);
             S.cell_a = a, S.cell_b = b, S.cell_c = c;
             T.Global_Value(global_slot::Cell_A) = a;
             T.Global_Value(global_slot::Cell_B) = b;
@@ -225,8 +236,8 @@ void Read_Structural_Section(bool& ok) {
                 if (word == w.word) S.Laue_Code = w.code, known = true;
             // A word outside the table would leave the core without any point group.
             if (!known)
-                return fail("ERROR: unknown diffraction symmetry " + word + " in the SYMM instruction",
-                            i);
+                return fail(
+                    "ERROR: unknown diffraction symmetry " + word + " in the SYMM instruction", i);
             symm = true;
         } else if (key == "NLAYERS") {
             int n = 0;
@@ -250,10 +261,13 @@ void Read_Structural_Section(bool& ok) {
             T.Global_Value(global_slot::Diameter_B) = S.diameter_b;
             S.Finite_Width = true;
             if (S.diameter_a == 0.0f || S.diameter_b == 0.0f)
-                return fail("ERROR reading layer width parameters: width along a or b cannot be "
-                            "zero",
-                            i);
+                return fail(
+                    "ERROR reading layer width parameters: width along a or b cannot be "
+                    "zero",
+                    i);
             if (!read) return fail("ERROR reading layer width parameters", i);
+            if (S.diameter_a < 0.0f || S.diameter_b < 0.0f)
+                return fail("ERROR: the layer widths along a and b must be positive", i);
             const int slots[2] = {15, 16};
             if (!Read_Global_Codes(i + 1, slots, 2))
                 return fail("ERROR reading the refinement codes of layer width parameters", i + 1);
@@ -264,9 +278,10 @@ void Read_Structural_Section(bool& ok) {
         }
     }
     if (!cell || !symm || !nlayers || !lwidth)
-        return fail("ERROR: cell parameters, Laue symmetry, number of layer types, or layers width "
-                    "missing!",
-                    0);
+        return fail(
+            "ERROR: cell parameters, Laue symmetry, number of layer types, or layers width "
+            "missing!",
+            0);
 }
 
 }  // namespace layrex

@@ -118,8 +118,8 @@ void Read_Transitions_Section(bool& ok) {
         float sum = 0.0f;
         for (int to = 1; to <= n; ++to) sum += S.Trans_Alpha(to, from);
         if (std::abs(sum - 1.0f) > 1.0e-4f) {
-            Write_Console(rt::Format_Text("(a,i3,a)", " => Stacking probabilities from LAYER ", from,
-                                          " do not sum  1."));
+            Write_Console(rt::Format_Text("(a,i3,a)", " => Stacking probabilities from LAYER ",
+                                          from, " do not sum  1."));
             Write_Console(rt::Format_Text("(a,f10.5)", " => The sum is ", sum));
             ok = false;
         }

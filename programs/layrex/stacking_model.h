@@ -43,10 +43,23 @@ constexpr int First_Background = 18;
 }  // namespace global_slot
 
 // The names of the global slots 1 to 17.
-inline const char* const Global_Slot_Names[17] = {
-    "Scale_Factor", "zero_shift", "sycos", "sysin",      "U",          "V",
-    "W",            "x",          "Dg",    "Dl",         "cell_a",     "cell_b",
-    "cell_c",       "cell_gamma", "diameter_a", "diameter_b", "num_layers"};
+inline const char* const Global_Slot_Names[17] = {"Scale_Factor",
+                                                  "zero_shift",
+                                                  "sycos",
+                                                  "sysin",
+                                                  "U",
+                                                  "V",
+                                                  "W",
+                                                  "x",
+                                                  "Dg",
+                                                  "Dl",
+                                                  "cell_a",
+                                                  "cell_b",
+                                                  "cell_c",
+                                                  "cell_gamma",
+                                                  "diameter_a",
+                                                  "diameter_b",
+                                                  "num_layers"};
 
 constexpr int Calc_Simulation = 0;
 constexpr int Calc_Local_Optimizer = 3;
@@ -102,8 +115,8 @@ struct Stacking_Model_Record {
     Array<float, 1> Refined_Value = Array<float, 1>(Max_Refined);
     Array<float, 1> Param_Value = Array<float, 1>(Max_Refined);
     std::string Title;
-    std::vector<bool> Layer_Own;       // per LAYER line, 0-based
-    std::vector<int> Layer_Equal_To;   // per LAYER line, 0-based
+    std::vector<bool> Layer_Own;      // per LAYER line, 0-based
+    std::vector<int> Layer_Equal_To;  // per LAYER line, 0-based
     bool Random_Sequence = false, Semirandom_Sequence = false, Specific_Sequence = false;
     int Seq_From = 0, Seq_To = 0, Seq_First = 0, Seq_Second = 0;
 };
@@ -197,8 +210,9 @@ inline std::string Input_Error_Text;
 inline int Input_Error_Line = 0;
 inline std::string Input_Error_Section;
 
-// The file's lines (File_Line_Length characters each, numbered from 1) and the line of each section keyword
-// (TITLE, INSTRUMENTAL, STRUCTURAL, LAYER, STACKING, TRANSITIONS, CALCULATION, EXPERIMENTAL).
+// The file's lines (File_Line_Length characters each, numbered from 1) and the line of each section
+// keyword (TITLE, INSTRUMENTAL, STRUCTURAL, LAYER, STACKING, TRANSITIONS, CALCULATION,
+// EXPERIMENTAL).
 inline Array<std::string, 1> Input_Lines;
 inline int Input_Line_Count = 0;
 inline Vec<int, 8> Section_Line{};

@@ -30,10 +30,12 @@ bool Compute_Average_Cell(int n, const std::vector<int>& list) {
     G[0][1] = G[1][0] = static_cast<float>(a * b * std::cos(K.cell_gamma));
     float C[3] = {0, 0, 0};
     for (int k = 0; k < n && k + 1 < static_cast<int>(list.size()); ++k) {
-        const int from = list[static_cast<std::size_t>(k)], to = list[static_cast<std::size_t>(k) + 1];
+        const int from = list[static_cast<std::size_t>(k)],
+                  to = list[static_cast<std::size_t>(k) + 1];
         if (from < 1 || to < 1 || from > Max_Layer_Types || to > Max_Layer_Types) continue;
         for (int i = 0; i < 3; ++i)
-            C[i] = static_cast<float>(static_cast<double>(C[i]) + K.Stacking_Vector(i + 1, to, from));
+            C[i] =
+                static_cast<float>(static_cast<double>(C[i]) + K.Stacking_Vector(i + 1, to, from));
     }
     Write_Console(" => The average c vector is " + rt::Format_Text("(3f12.5)", C[0], C[1], C[2]));
     auto metric = [&](const float* u, const float* v) {
@@ -69,10 +71,10 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
             Write_Console(" => The average cell is:");
             const auto& L = R.Aver_Cell.Lengths;
             const auto& G = R.Aver_Cell.Angles;
-            Write_Console(rt::Format_Text("(a,f12.5,a,f12.5,a,f12.5)", "    a=    ", L(1), "    b=   ",
-                                          L(2), "   c=    ", L(3)));
-            Write_Console(rt::Format_Text("(a,f12.5,a,f12.5,a,f12.5)", "    alpha=", G(1), "    beta=",
-                                          G(2), "   gamma=", G(3)));
+            Write_Console(rt::Format_Text("(a,f12.5,a,f12.5,a,f12.5)", "    a=    ", L(1),
+                                          "    b=   ", L(2), "   c=    ", L(3)));
+            Write_Console(rt::Format_Text("(a,f12.5,a,f12.5,a,f12.5)", "    alpha=", G(1),
+                                          "    beta=", G(2), "   gamma=", G(3)));
         } else {
             R.Calc_Aver_Cell = false;
         }
@@ -81,11 +83,11 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
     Average_Bragg_List.clear();
     if ((R.Calc_Aver_Cell || R.Aver_Cell_Given) && R.SpG_Given) {
         Write_Console(" => Writing Bragg positions ... ");
-        const float smax = static_cast<float>(
-            quarnel::Sin_Deg((two_theta_max + 2.0f) * 0.5f) / static_cast<double>(S.Lambda1));
-        const int estimate = std::max(
-            1, quarnel::Estimate_Reflection_Count(smax, R.Aver_Cell.Volume, std::nullopt,
-                                                  R.Aver_SpG.Multiplicity));
+        const float smax = static_cast<float>(quarnel::Sin_Deg((two_theta_max + 2.0f) * 0.5f) /
+                                              static_cast<double>(S.Lambda1));
+        const int estimate =
+            std::max(1, quarnel::Estimate_Reflection_Count(smax, R.Aver_Cell.Volume, std::nullopt,
+                                                           R.Aver_SpG.Multiplicity));
         // The estimate is a hint: a full array is made larger until the list fits.
         int room = estimate + 16;
         Array<quarnel::Reflection_Short_Record, 1> reflections;
@@ -101,7 +103,8 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
             const auto& ref = reflections(r);
             Average_Bragg_Position p;
             p.Two_Theta = static_cast<float>(
-                S.zero_shift + 2.0 * quarnel::Arcsin_Deg(static_cast<double>(ref.Sinthl) * S.Lambda1));
+                S.zero_shift +
+                2.0 * quarnel::Arcsin_Deg(static_cast<double>(ref.Sinthl) * S.Lambda1));
             p.h = ref.Hkl(1), p.k = ref.Hkl(2), p.l = ref.Hkl(3);
             Average_Bragg_List.push_back(p);
         }
@@ -115,9 +118,9 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
         s *= 0.1f;
         M *= 0.1f;
     }
-    const char* format = M < 100.0f     ? "(f12.4,4(a,f8.4))"
-                         : M < 1000.0f  ? "(f12.4,4(a,f8.3))"
-                         : M < 10000.0f ? "(f12.4,4(a,f8.2))"
+    const char* format = M < 100.0f      ? "(f12.4,4(a,f8.4))"
+                         : M < 1000.0f   ? "(f12.4,4(a,f8.3))"
+                         : M < 10000.0f  ? "(f12.4,4(a,f8.2))"
                          : M < 100000.0f ? "(f12.4,4(a,f8.1))"
                                          : "(f12.4,4(a,f8.0))";
     const float D0 = 0.25f * M;
@@ -135,8 +138,8 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
     const int np = static_cast<int>(phases.size());
 
     rt::Write_Line(unit, Trimmed(pattern.title));
-    rt::Write_Line(unit, rt::Format_Text("(i3,i7,5f12.5,i5)", np, m, S.Lambda1, S.Lambda2, 0.0f, 0.0f,
-                                         0.0f, 0));
+    rt::Write_Line(unit, rt::Format_Text("(i3,i7,5f12.5,i5)", np, m, S.Lambda1, S.Lambda2, 0.0f,
+                                         0.0f, 0.0f, 0));
     auto counts_line = [&](int from, int to, bool last) {
         std::string text;
         for (int p = from; p <= to; ++p) text += rt::Format_Text("(i6)", phases[p - 1].count);
@@ -154,8 +157,8 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
     for (int r = 0; r < E.N_Excluded; ++r)
         rt::Write_Line(unit, rt::Format_Text("(2f14.5)", E.Excluded_Low[r], E.Excluded_High[r]));
     const std::string tab = "\t";
-    rt::Write_Line(unit, " 2Theta" + tab + "Yobs" + tab + "Ycal" + tab + "Yobs-Ycal" + tab + "Backg" +
-                             tab + "Posr" + tab + "(hkl)" + tab + "K");
+    rt::Write_Line(unit, " 2Theta" + tab + "Yobs" + tab + "Ycal" + tab + "Yobs-Ycal" + tab +
+                             "Backg" + tab + "Posr" + tab + "(hkl)" + tab + "K");
     const bool has_bgr = pattern.bgr.size() >= m;
     for (int i = 1; i <= m; ++i) {
         const float x = pattern.x(i);
@@ -167,8 +170,8 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
         rt::Write_Line(unit, rt::Format_Text(format, x, tab, s * pattern.y(i), tab,
                                              s * pattern.ycalc(i), tab, d - D0, tab, s * bg - B0));
     }
-    const std::string blanks = tab + "        " + tab + "        " + tab + "        " + tab +
-                               "        " + tab;
+    const std::string blanks =
+        tab + "        " + tab + "        " + tab + "        " + tab + "        " + tab;
     auto tick = [&](float position, int level, int h, int k, int l) {
         rt::Write_Line(unit, rt::Format_Text("(f12.4,a,i8,a,3i3,a,2i3)", position, blanks, level,
                                              tab + "(", h, k, l, ")" + tab, 0, 1));

@@ -1,6 +1,7 @@
 // The cost function of the stacking-fault refinement and the moves of refined values.
 #include "stacking_refinement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -40,7 +41,8 @@ void Spectrum_At_Points(const quarnel::Diffraction_Pattern& pattern) {
         same_grid = std::abs(C.th2_min_deg + (i - 1) * C.step_deg - pattern.x(i)) <=
                     1.0e-3f * std::max(C.step_deg, 1.0e-6f);
     if (!Reader_Results.Aberrations_On && same_grid) {
-        for (int i = 1; i <= m; ++i) Profile_At_Points(i) = static_cast<float>(Broadened_Spectrum(i));
+        for (int i = 1; i <= m; ++i)
+            Profile_At_Points(i) = static_cast<float>(Broadened_Spectrum(i));
         return;
     }
     Array<float, 1> xc(std::max(nc, 2)), yc(std::max(nc, 2)), y2(std::max(nc, 2));
@@ -51,8 +53,8 @@ void Spectrum_At_Points(const quarnel::Diffraction_Pattern& pattern) {
     quarnel::Setup_Cubic_Spline(xc, yc, nc, 1.0e35f, 1.0e35f, y2);
     for (int i = 1; i <= m; ++i) {
         const float t = pattern.x(i);
-        const float corrected = t - S.zero_shift - S.sycos * quarnel::Cos_Deg(0.5f * t) -
-                                S.sysin * quarnel::Sin_Deg(t);
+        const float corrected =
+            t - S.zero_shift - S.sycos * quarnel::Cos_Deg(0.5f * t) - S.sysin * quarnel::Sin_Deg(t);
         float value = 0.0f;
         quarnel::Eval_Cubic_Spline(xc, yc, y2, nc, corrected, value);
         Profile_At_Points(i) = value;
@@ -65,7 +67,8 @@ bool Recompute(bool first) {
     const auto& F = Recompute_Flags;
     bool status = true;
     if (F.Probability || first) status = GET_G();
-    if (status && (F.Probability || first || F.Layer_Count) && K.Generate_Sequence) status = GETLAY();
+    if (status && (F.Probability || first || F.Layer_Count) && K.Generate_Sequence)
+        status = GETLAY();
     if (status && (F.Cell || first)) Set_Reciprocal_Metric();
     if (status && first) Init_Pair_Factors();
     if (status && (F.Stacking || F.Cell || F.Probability || F.Layer_Count || F.Displacement ||
@@ -84,21 +87,32 @@ void Write_Parameter_Table() {
     const auto& E = Evaluation_State;
     const std::string rule = " " + std::string(96, '-');
     rt::Write_Line(Listing_Unit, rule);
-    rt::Write_Line(Listing_Unit, "              Parameter Name           New_Value     Old_Value    "
-                                 "Multiplier         Shift ParNum");
+    rt::Write_Line(Listing_Unit,
+                   "              Parameter Name           New_Value     Old_Value    "
+                   "Multiplier         Shift ParNum");
     rt::Write_Line(Listing_Unit, rule);
     for (int k = 1; k <= S.N_Refined; ++k) {
         const int p = S.Refined_Param(k);
-        const std::string line =
-            rt::Format_Text("(a,i3,a,a20,4f14.5,i5)", " State(", k, "):  ", Refined_Name(k),
-                            E.Trial_Value(k), S.Refined_Value(k), S.Refined_Mult(k),
-                            E.Param_Shift(p), p);
+        const std::string line = rt::Format_Text(
+            "(a,i3,a,a20,4f14.5,i5)", " State(", k, "):  ", Refined_Name(k), E.Trial_Value(k),
+            S.Refined_Value(k), S.Refined_Mult(k), E.Param_Shift(p), p);
         rt::Write_Line(Listing_Unit, line);
         if (LM_Conditions_Data.nprint < 0) Write_Console(line);
     }
 }
 
 }  // namespace
+
+float Bounded_Value(int k, float v) {
+    const auto& t = Refined_Target[static_cast<std::size_t>(k - 1)];
+    // A probability beyond [0, 1] makes a chain of no probabilities (and an input the reader
+    // refuses); a crystal holds at least one layer.
+    if (t.kind == Refined_Target_Record::Transition && t.item == 1)
+        return std::clamp(v, 0.0f, 1.0f);
+    if (t.kind == Refined_Target_Record::Global && t.slot == global_slot::Num_Layers)
+        return std::max(v, 1.0f);
+    return v;
+}
 
 void Classify_Refined_Names() {
     auto& F = Recompute_Flags;
@@ -130,23 +144,57 @@ void Set_Model_From_Vector(const Array<float, 1>& values) {
         switch (t.kind) {
             case Refined_Target_Record::Global:
                 switch (t.slot) {
-                    case global_slot::Scale_Factor: S.Scale_Factor = v; break;
-                    case global_slot::Zero_Shift: S.zero_shift = v; break;
-                    case global_slot::Sycos: S.sycos = v; break;
-                    case global_slot::Sysin: S.sysin = v; break;
-                    case global_slot::U: K.u = v; break;
-                    case global_slot::V: K.v = v; break;
-                    case global_slot::W: K.w = v; break;
-                    case global_slot::X: K.x = v; break;
-                    case global_slot::Dg: K.Dg = v; break;
-                    case global_slot::Dl: K.Dl = v; break;
-                    case global_slot::Cell_A: K.cell_a = v; break;
-                    case global_slot::Cell_B: K.cell_b = v; break;
-                    case global_slot::Cell_C: K.cell_c = v; break;
-                    case global_slot::Cell_Gamma: K.cell_gamma = v * 0.017453292519943295; break;
-                    case global_slot::Diameter_A: K.Layer_Width_a = v; break;
-                    case global_slot::Diameter_B: K.Layer_Width_b = v; break;
-                    case global_slot::Num_Layers: K.l_cnt = v; break;
+                    case global_slot::Scale_Factor:
+                        S.Scale_Factor = v;
+                        break;
+                    case global_slot::Zero_Shift:
+                        S.zero_shift = v;
+                        break;
+                    case global_slot::Sycos:
+                        S.sycos = v;
+                        break;
+                    case global_slot::Sysin:
+                        S.sysin = v;
+                        break;
+                    case global_slot::U:
+                        K.u = v;
+                        break;
+                    case global_slot::V:
+                        K.v = v;
+                        break;
+                    case global_slot::W:
+                        K.w = v;
+                        break;
+                    case global_slot::X:
+                        K.x = v;
+                        break;
+                    case global_slot::Dg:
+                        K.Dg = v;
+                        break;
+                    case global_slot::Dl:
+                        K.Dl = v;
+                        break;
+                    case global_slot::Cell_A:
+                        K.cell_a = v;
+                        break;
+                    case global_slot::Cell_B:
+                        K.cell_b = v;
+                        break;
+                    case global_slot::Cell_C:
+                        K.cell_c = v;
+                        break;
+                    case global_slot::Cell_Gamma:
+                        K.cell_gamma = v * 0.017453292519943295;
+                        break;
+                    case global_slot::Diameter_A:
+                        K.Layer_Width_a = v;
+                        break;
+                    case global_slot::Diameter_B:
+                        K.Layer_Width_b = v;
+                        break;
+                    case global_slot::Num_Layers:
+                        K.l_cnt = v;
+                        break;
                     default:
                         if (t.slot <= 17 + chebyshev) {
                             S.Cheb_Coeff(t.slot - 17) = v;
@@ -186,7 +234,8 @@ void Apply_Final_Shifts(const quarnel::LM_State_Vector& state) {
     shift.fill(0.0f);
     for (int p = 1; p <= state.npar; ++p) shift(p) = state.value(p) - S.Param_Value(p);
     for (int k = 1; k <= S.N_Refined; ++k)
-        S.Refined_Value(k) += S.Refined_Mult(k) * shift(S.Refined_Param(k));
+        S.Refined_Value(k) =
+            Bounded_Value(k, S.Refined_Value(k) + S.Refined_Mult(k) * shift(S.Refined_Param(k)));
     for (int p = 1; p <= state.npar; ++p) S.Param_Value(p) = state.value(p);
     Set_Model_From_Vector(S.Refined_Value);
 }
@@ -197,8 +246,8 @@ quarnel::LM_State_Vector Reported_State(const quarnel::LM_State_Vector& state) {
     for (int k = 1; k <= S.N_Refined; ++k) {
         const int p = S.Refined_Param(k);
         if (p < 1 || p > state.npar) continue;
-        shown.value(p) =
-            S.Refined_Value(k) + S.Refined_Mult(k) * (state.value(p) - S.Param_Value(p));
+        shown.value(p) = Bounded_Value(
+            k, S.Refined_Value(k) + S.Refined_Mult(k) * (state.value(p) - S.Param_Value(p)));
         shown.sigma(p) = std::abs(S.Refined_Mult(k)) * state.sigma(p);
     }
     return shown;
@@ -214,7 +263,8 @@ float Chebyshev_Background(float x, float x_first, float x_last) {
     u = std::clamp(u, -1.0f, 1.0f);
     const float phi = std::acos(u);
     float background = S.Cheb_Coeff(1);
-    for (int k = 2; k <= K; ++k) background += S.Cheb_Coeff(k) * std::cos(static_cast<float>(k) * phi);
+    for (int k = 2; k <= K; ++k)
+        background += S.Cheb_Coeff(k) * std::cos(static_cast<float>(k) * phi);
     return background;
 }
 
@@ -246,7 +296,8 @@ void Calc_Stacking_Residuals(quarnel::Diffraction_Pattern& pattern, float& chi2,
         const float d = pattern.y(i) - pattern.ycalc(i);
         sd += std::abs(d);
         // A point without a variance counts with weight one.
-        const float variance = pattern.sigma.size() >= m && pattern.sigma(i) > 0.0f ? pattern.sigma(i) : 1.0f;
+        const float variance =
+            pattern.sigma.size() >= m && pattern.sigma(i) > 0.0f ? pattern.sigma(i) : 1.0f;
         fvec(i) = d / std::sqrt(variance);
         sw += fvec(i) * fvec(i);
     }
@@ -265,12 +316,14 @@ void Calc_Stacking_Cost(int m, int n, Array<float, 1>& x, Array<float, 1>& fvec,
         Write_Console(rt::Format_Text("(a,i4,a,f14.4)", " => Iteration ", E.Iteration_Number,
                                       "   Chi2 = ", E.Chi2));
         for (int k = 1; k <= S.N_Refined; ++k)
-            Write_Console(rt::Format_Text("(a,a20,f14.5)", "  ->  ", Refined_Name(k), E.Trial_Value(k)));
+            Write_Console(
+                rt::Format_Text("(a,a20,f14.5)", "  ->  ", Refined_Name(k), E.Trial_Value(k)));
         return;
     }
     if (code == 1) fvec.fill(0.0f);
     for (int k = 1; k <= S.N_Refined; ++k)
-        E.Trial_Value(k) = S.Refined_Value(k) + S.Refined_Mult(k) * E.Param_Shift(S.Refined_Param(k));
+        E.Trial_Value(k) = Bounded_Value(
+            k, S.Refined_Value(k) + S.Refined_Mult(k) * E.Param_Shift(S.Refined_Param(k)));
     if (code == 1) {
         for (int p = 1; p <= n; ++p) {
             E.Eval_Base(p) = x(p);
@@ -301,9 +354,9 @@ void Calc_Stacking_Cost(int m, int n, Array<float, 1>& x, Array<float, 1>& fvec,
         ++E.Iteration_Number;
         E.Best_Chi2 = E.Chi2;
         Write_Parameter_Table();
-        const std::string line = rt::Format_Text("(a,i4,a,f12.5,a,f12.5)", " => Iteration ",
-                                                 E.Iteration_Number, "   R-Factor = ", E.R_Factor,
-                                                 "   Chi2 = ", E.Chi2);
+        const std::string line =
+            rt::Format_Text("(a,i4,a,f12.5,a,f12.5)", " => Iteration ", E.Iteration_Number,
+                            "   R-Factor = ", E.R_Factor, "   Chi2 = ", E.Chi2);
         Write_Console(line);
         rt::Write_Line(Listing_Unit, line);
     }

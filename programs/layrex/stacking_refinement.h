@@ -43,6 +43,9 @@ inline Array<float, 1> Profile_At_Points;
 void Classify_Refined_Names();
 
 void Set_Model_From_Vector(const Array<float, 1>& values);
+// Refined quantity k's value v kept within the range its quantity has: a transition
+// probability within [0, 1], the number of layers at least 1.
+float Bounded_Value(int k, float v);
 void Apply_Final_Shifts(const quarnel::LM_State_Vector& state);
 // The fitted state as the final list shows it: each parameter with the value and standard
 // deviation of the refined quantity that names it (the last one listed with it), which are not

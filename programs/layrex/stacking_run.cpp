@@ -25,6 +25,7 @@
 #include "stacking_refinement.h"
 #include "stacking_sadp.h"
 #include "stacking_setup.h"
+#include "stacking_spectrum.h"
 #include "stacking_symmetry.h"
 #include "stacking_transfer.h"
 #include "stacking_viewer.h"
@@ -59,7 +60,8 @@ void Read_Observed_Data() {
     const auto& E = Experimental;
     Write_Console(" => Reading Pattern file=" + Trimmed(E.Pattern_File));
     quarnel::Clear_DiffPattern_Error();
-    quarnel::Read_Pattern_File(Trimmed(E.Pattern_File), Observed_Pattern, Trimmed(E.Pattern_Format));
+    quarnel::Read_Pattern_File(Trimmed(E.Pattern_File), Observed_Pattern,
+                               Trimmed(E.Pattern_Format));
     if (quarnel::DiffPattern_Error) {
         Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
     } else if (K.th2_min <= 1.0e-7 && K.th2_max <= 1.0e-7 && K.d_theta <= 1.0e-7) {
@@ -67,8 +69,7 @@ void Read_Observed_Data() {
         C.th2_max_deg = Observed_Pattern.xmax;
         C.step_deg = Observed_Pattern.step;
         if (C.step_deg > 0.0f)
-            K.Pattern_Point_Count =
-                Nearest_Int((C.th2_max_deg - C.th2_min_deg) / C.step_deg + 1.0);
+            K.Pattern_Point_Count = Nearest_Int((C.th2_max_deg - C.th2_min_deg) / C.step_deg + 1.0);
         K.th2_min = C.th2_min_deg * 0.017453292519943295;
         K.th2_max = C.th2_max_deg * 0.017453292519943295;
         K.d_theta = 0.017453292519943295 * 0.5 * C.step_deg;
@@ -79,6 +80,30 @@ void Read_Observed_Data() {
         quarnel::Read_Background_Points(Trimmed(E.Bgr_File), E.Bgr_Mode, Observed_Pattern);
         if (quarnel::DiffPattern_Error) Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
     }
+}
+
+// The checks of the model that need the core's working data: a profile whose spread is real
+// over the calculated range and a streak integration a run can make. False, with the reader's
+// error set at the line concerned.
+bool Calculation_Is_Possible() {
+    Set_Reciprocal_Metric();
+    double two_theta = 0.0;
+    if (!Spread_Is_Real(two_theta)) {
+        const auto kind = Stacking_Core_Data.Broadening_Kind;
+        Refuse_Input_Keyword(2,
+                             kind == Broadening_Pseudo_Voigt ? "PSEUDO-VOIGT"
+                             : kind == Broadening_Gaussian   ? "GAUSSIAN"
+                                                             : "LORENTZIAN",
+                             "ERROR: the profile's spread is complex at 2theta = " +
+                                 Left_Adjusted(rt::Format_Text("(f10.3)", two_theta)) +
+                                 ": U, V and W give a negative squared width");
+        return false;
+    }
+    if (std::string why; !Streak_Work_Bounded(why)) {
+        Refuse_Input_Keyword(3, "CELL", "ERROR: " + why);
+        return false;
+    }
+    return true;
 }
 
 // The simulated powder pattern: Poisson counts around background + scale x spectrum.
@@ -148,6 +173,27 @@ bool Refinement_Failure(const std::string& why) {
     return false;
 }
 
+// What keeps the refined model from being an input the reader takes back (the reader's own
+// limits), empty when nothing does: the restart file must run again.
+std::string Unreadable_Refined_Model() {
+    const auto& K = Stacking_Core_Data;
+    if (!(K.cell_a > 0.0 && K.cell_b > 0.0 && K.cell_c > 0.0))
+        return "a cell length is not positive";
+    const double gamma = K.cell_gamma * K.Rad_To_Deg;
+    if (!(gamma > 0.0 && gamma < 180.0)) return "gamma is not between 0 and 180 degrees";
+    if (K.Finite_Width && !(K.Layer_Width_a > 0.0 && K.Layer_Width_b > 0.0))
+        return "a layer width is not positive";
+    for (int from = 1; from <= K.Layer_Type_Count; ++from) {
+        double sum = 0.0;
+        for (int to = 1; to <= K.Layer_Type_Count; ++to) sum += K.Transition_Probability(to, from);
+        if (std::abs(sum - 1.0) > 1.0e-4)
+            return "the probabilities of the transitions from layer " + std::to_string(from) +
+                   " sum to " + Left_Adjusted(rt::Format_Text("(f10.6)", sum)) +
+                   " (refine them with codes that keep the sum at 1)";
+    }
+    return {};
+}
+
 // The Levenberg-Marquardt fit against the observed pattern and the update after it.
 bool Refine(const std::string& input_name, const std::string& code, const std::string& prf_name) {
     auto& E = Evaluation_State;
@@ -157,22 +203,21 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
     if (m <= 0) return Refinement_Failure("there are no observed points to refine against");
     // The calculated profile is interpolated at the observed points, never extrapolated.
     const auto& C = Calculation;
-    const float margin = C.step_deg + std::abs(S.zero_shift) + std::abs(S.sycos) + std::abs(S.sysin);
-    if (Observed_Pattern.x(1) < C.th2_min_deg - margin || Observed_Pattern.x(m) > C.th2_max_deg + margin)
-        return Refinement_Failure("the observed pattern (" + Degrees(Observed_Pattern.x(1)) + " to " +
-                                  Degrees(Observed_Pattern.x(m)) +
-                                  " degrees) reaches beyond the calculated range (" +
-                                  Degrees(C.th2_min_deg) + " to " + Degrees(C.th2_max_deg) +
-                                  " degrees)");
+    const float margin =
+        C.step_deg + std::abs(S.zero_shift) + std::abs(S.sycos) + std::abs(S.sysin);
+    if (Observed_Pattern.x(1) < C.th2_min_deg - margin ||
+        Observed_Pattern.x(m) > C.th2_max_deg + margin)
+        return Refinement_Failure(
+            "the observed pattern (" + Degrees(Observed_Pattern.x(1)) + " to " +
+            Degrees(Observed_Pattern.x(m)) + " degrees) reaches beyond the calculated range (" +
+            Degrees(C.th2_min_deg) + " to " + Degrees(C.th2_max_deg) + " degrees)");
     E.Input_Name = input_name;
     for (int p = 1; p <= LM_State_Data.npar; ++p) E.Eval_Base(p) = S.Param_Value(p);
     float chi2 = 0.0f;
     std::string info;
-    quarnel::LM_Fwd_Diff(
-        [](int mm, int n, Array<float, 1>& x, Array<float, 1>& fvec, int& code) {
-            Calc_Stacking_Cost(mm, n, x, fvec, code);
-        },
-        m, LM_Conditions_Data, LM_State_Data, chi2, info);
+    quarnel::LM_Fwd_Diff([](int mm, int n, Array<float, 1>& x, Array<float, 1>& fvec,
+                            int& code) { Calc_Stacking_Cost(mm, n, x, fvec, code); },
+                         m, LM_Conditions_Data, LM_State_Data, chi2, info);
     const quarnel::LM_State_Vector shown = Reported_State(LM_State_Data);
     quarnel::Write_LM_Final_Info(chi2, rt::Console_Output_Unit, LM_Conditions_Data, shown);
     quarnel::Write_LM_Final_Info(chi2, Listing_Unit, LM_Conditions_Data, shown);
@@ -180,30 +225,44 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
     // A fit that could not start, diverged or ended on values that are no numbers leaves the
     // input file as it is.
     bool finite = std::isfinite(chi2);
-    for (int p = 1; p <= LM_State_Data.npar; ++p) finite = finite && std::isfinite(LM_State_Data.value(p));
+    for (int p = 1; p <= LM_State_Data.npar; ++p)
+        finite = finite && std::isfinite(LM_State_Data.value(p));
     if (quarnel::LSQ_Error || !finite || chi2 >= quarnel::LM_Big_Chi2)
         return Refinement_Failure("the least-squares fit failed: " +
                                   Trimmed(quarnel::LSQ_Error ? quarnel::LSQ_Error_Text : info));
     Apply_Final_Shifts(LM_State_Data);
+    if (const std::string why = Unreadable_Refined_Model(); !why.empty())
+        return Refinement_Failure("the refined model cannot be written as an input that runs: " +
+                                  why);
     // The calculated curve is that of the fit's last evaluation.
     if (!Open_For_Writing(Pattern_Unit, prf_name)) {
         Write_Console(" => The output file .prf cannot be created");
         return false;
     }
     Write_Average_Cell_PRF(Observed_Pattern, Pattern_Unit, Calculation.th2_max_deg);
-    rt::Close_Unit(Pattern_Unit);
+    // The profile file takes its place with the restart input only: a run that cannot write
+    // the one leaves the other as it was too.
     const std::string restart = code + "_new.lrx";
     if (!Open_For_Writing(Restart_Unit, restart)) {
         Write_Console(" => The output file .lrx cannot be created");
+        rt::Abandon_Unit(Pattern_Unit);
         return false;
     }
     const bool written = Write_Stacking_Input(Stacking_Model, Restart_Unit);
+    if (!written) {
+        rt::Abandon_Unit(Restart_Unit);
+        rt::Abandon_Unit(Pattern_Unit);
+        return false;
+    }
     rt::Close_Unit(Restart_Unit);
-    return written;
+    rt::Close_Unit(Pattern_Unit);
+    return true;
 }
 
 int End_Run(bool normal, double start, bool listing_open) {
-    Write_Console(normal ? " => LAYREX ended normally...." : " => LAYREX was terminated abnormally!");
+    const std::vector<std::string> reason = Console_Errors;
+    Write_Console(normal ? " => LAYREX ended normally...."
+                         : " => LAYREX was terminated abnormally!");
     const double elapsed = (rt::Cpu_Time() - start) / 60.0;
     const int minutes = static_cast<int>(elapsed);
     const double seconds = (elapsed - minutes) * 60.0;
@@ -212,6 +271,11 @@ int End_Run(bool normal, double start, bool listing_open) {
     Write_Console(line);
     if (listing_open) {
         rt::Write_Line(Listing_Unit, line);
+        // The listing of a failed run ends with its reason, as the console gave it.
+        if (!normal) {
+            rt::Write_Line(Listing_Unit, " => LAYREX was terminated abnormally!");
+            for (const std::string& l : reason) rt::Write_Line(Listing_Unit, l);
+        }
         rt::Close_Unit(Listing_Unit);
     }
     rt::Close_All_Units();
@@ -223,6 +287,7 @@ int End_Run(bool normal, double start, bool listing_open) {
 }  // namespace
 
 int Run_Layrex(const std::vector<std::string>& args) {
+    Console_Errors.clear();
     Reset_Stacking_Core();
     Reset_Stacking_Program();
     Evaluation_State = Evaluation_State_Record{};
@@ -298,6 +363,13 @@ int Run_Layrex(const std::vector<std::string>& args) {
     }
     if (!read_ok) return End_Run(false, start, false);
 
+    // Calculations the model cannot make are refused with the input, before any output.
+    Copy_Model_To_Core(Stacking_Model);
+    if (!Calculation_Is_Possible()) {
+        Write_Console(" => ERROR in " + Trimmed(input_name) + ": " + Trimmed(Input_Error_Text));
+        return End_Run(false, start, false);
+    }
+
     bool status = true;
     std::string output_name;
     if (Calculation.Replace_Files) {
@@ -312,7 +384,6 @@ int Run_Layrex(const std::vector<std::string>& args) {
     Write_Stacking_Banner(Listing_Unit);
 
     Write_Console(" => Structure input file read in");
-    Copy_Model_To_Core(Stacking_Model);
 
     if (!Read_Scattering_Factor_File()) return End_Run(false, start, true);
     Classify_Refined_Names();
@@ -330,6 +401,11 @@ int Run_Layrex(const std::vector<std::string>& args) {
         }
     }
 
+    // A range taken from the observed pattern is known only now.
+    if (std::string why; !Streak_Work_Bounded(why)) {
+        Refinement_Failure(why);
+        return End_Run(false, start, true);
+    }
     if (!Prepare_Core(input_name)) return End_Run(false, start, true);
 
     auto name_of = [&](std::string_view extension) {
@@ -363,8 +439,9 @@ int Run_Layrex(const std::vector<std::string>& args) {
             Write_Console(" => Problems reading mode ");
             break;
     }
-    // The stacked crystal of the viewer commands, after every job.
-    if (Reader_Results.QVS_Seq) {
+    // The stacked crystal of a job that failed is no result: the viewer files of an earlier
+    // run stay as they were.
+    if (Reader_Results.QVS_Seq && status) {
         const std::string qvs = name_of(".qvs");
         if (Open_For_Writing(Viewer_Unit, qvs)) {
             Write_Stacking_QVS(Viewer_Unit, name_of("_lrx.cif"), name_of("_lrx.vesta"));

@@ -14,6 +14,22 @@ namespace rt = quarnel::runtime;
 
 void Write_Console(std::string_view text) {
     rt::Write_Line(rt::Console_Output_Unit, text);
+    // The messages that say what went wrong, not the lines that go on with them.
+    for (const std::string_view word : {"ERROR", "Error", "Illegal", "annot "})
+        if (text.find(word) != std::string_view::npos) {
+            if (Console_Errors.empty() || Console_Errors.back() != text)
+                Console_Errors.emplace_back(text);
+            if (Console_Errors.size() > Max_Console_Errors)
+                Console_Errors.erase(Console_Errors.begin());
+            break;
+        }
+}
+
+void Sampling_Failure(bool& ok) {
+    Write_Console(
+        " ERROR: no reciprocal point can be drawn within the sampling angle of the "
+        "symmetry tests: a cell edge is too short for the wavelength");
+    ok = false;
 }
 
 void Reset_Stacking_Core() {

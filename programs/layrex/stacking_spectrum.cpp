@@ -342,6 +342,41 @@ void Add_Finite_Width_Broadening(int h, int k, double l0, double l1, double x, i
     }
 }
 
+bool Streak_Row_Bounds(double& h_max, double& k_max, double& Q_max) {
+    const auto& M = Stacking_Core_Data;
+    const auto& R = Reciprocal_Metric;
+    Q_max = 2.0 * std::sin(0.5 * M.th2_max) / M.lambda1;
+    const double D = 4.0 * R.aa * R.bb - R.ab * R.ab;
+    if (!(D > 0.0)) return false;
+    const double t = 2.0 * Q_max / std::sqrt(D);
+    h_max = std::trunc(std::sqrt(R.bb) * t);
+    k_max = std::trunc(std::sqrt(R.aa) * t);
+    return true;
+}
+
+bool Streak_Work_Bounded(std::string& why) {
+    const auto& M = Stacking_Core_Data;
+    const auto& R = Reciprocal_Metric;
+    double h_max = 0.0, k_max = 0.0, Q_max = 0.0;
+    if (!Streak_Row_Bounds(h_max, k_max, Q_max)) return true;  // GETSPC refuses the cell
+    const double rows = (2.0 * h_max + 1.0) * (2.0 * k_max + 1.0);
+    const double points =
+        M.d_theta > 0.0 ? std::max(1.0, 0.5 * (M.th2_max - M.th2_min) / M.d_theta) : 1.0;
+    // The reach along l of the longest streak: each step of it costs the more integration
+    // intervals the more it holds.
+    const double l_reach = R.cc > 0.0 ? Q_max / std::sqrt(R.cc) : 0.0;
+    const double work = rows * points * (1.0 + l_reach / 450.0);
+    if (work <= Max_Streak_Work) return true;
+    const auto number = [](double x) {
+        if (x < 1.0e15) return std::to_string(static_cast<long long>(std::round(x)));
+        const std::string t = rt::Format_Text("(es10.2)", x);
+        return t.substr(t.find_first_not_of(' '));
+    };
+    why = "the streak integration (" + number(rows) + " rows, " + number(points) +
+          " points, l up to " + number(l_reach) + ") is beyond what a run can calculate";
+    return false;
+}
+
 bool GETSPC(Streak_Integrator integrate) {
     auto& M = Stacking_Core_Data;
     const auto& R = Reciprocal_Metric;
@@ -364,16 +399,15 @@ bool GETSPC(Streak_Integrator integrate) {
     bool ok = true;
     L_STEP(ok);
     if (!ok) return false;
-    const double Q_max = 2.0 * std::sin(theta_max) / M.lambda1;
-    const double D = 4.0 * R.aa * R.bb - R.ab * R.ab;
-    if (!(D > 0.0)) {
+    double h_bound = 0.0, k_bound = 0.0, Q_max = 0.0;
+    if (!Streak_Row_Bounds(h_bound, k_bound, Q_max)) {
         Write_Console(" Illegal cell parameters in GETSPC.");
-        Write_Console(" " + rt::Format_Text("(a,g14.6)", "4*a0*b0-d0*d0 = ", D));
+        Write_Console(" " + rt::Format_Text("(a,g14.6)",
+                                            "4*a0*b0-d0*d0 = ", 4.0 * R.aa * R.bb - R.ab * R.ab));
         return false;
     }
-    const double t = 2.0 * Q_max / std::sqrt(D);
-    const int h_max = static_cast<int>(std::sqrt(R.bb) * t);
-    const int k_max = static_cast<int>(std::sqrt(R.aa) * t);
+    const int h_max = static_cast<int>(h_bound);
+    const int k_max = static_cast<int>(k_bound);
     auto& list = Bragg_Position_List;
     list = {};
     list.Capacity = 80 * (2 * h_max + 1) * (2 * k_max + 1);

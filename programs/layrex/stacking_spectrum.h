@@ -4,6 +4,7 @@
 
 #include <array>
 #include <complex>
+#include <string>
 
 namespace layrex {
 
@@ -11,6 +12,15 @@ namespace layrex {
 using Streak_Integrator = double (*)(int h, int k, double l_a, double l_b, bool& ok);
 
 bool GETSPC(Streak_Integrator integrate);
+// The largest |h| and |k| of the rows within the calculated range and its largest Q, from the
+// core's cell, wavelength and range; false when the cell spans no rows.
+bool Streak_Row_Bounds(double& h_max, double& k_max, double& Q_max);
+// Whether the streak integration of the core's model is a calculation a run can make: the rows
+// within the range times the points of the range, the longer the more the streaks reach along
+// l. False, with the reason, beyond that (a cell edge of a million angstrom, say).
+bool Streak_Work_Bounded(std::string& why);
+// The estimate's limit, in rows times points: about a minute of calculation.
+inline constexpr double Max_Streak_Work = 4.0e7;
 void L_STEP(bool& ok);
 double AGLQ16(int h, int k, double l_a, double l_b, bool& ok);
 double GLQ16(int h, int k, double l_a, double l_b, bool& ok);

@@ -56,10 +56,13 @@ int Draw_Index(int bound, int& seed) {
     return static_cast<int>((bound + 1) * Subtractive_Deviate(seed));
 }
 
-double Draw_L(int& seed, bool minimum) {
-    double l = Sampling_Bounds.L_Bound * Subtractive_Deviate(seed);
+// False when no l beyond 0.01 can be drawn: a bound of 0 (a c edge short for the wavelength)
+// holds none.
+bool Draw_L(int& seed, bool minimum, double& l) {
+    l = Sampling_Bounds.L_Bound * Subtractive_Deviate(seed);
+    if (minimum && Sampling_Bounds.L_Bound < 1) return false;
     while (minimum && std::abs(l) <= 0.01) l = Sampling_Bounds.L_Bound * Subtractive_Deviate(seed);
-    return l;
+    return true;
 }
 
 // Judges one trial over the intensities of a point and its images.
@@ -161,14 +164,21 @@ bool TST_ROT(int order, int& seed, bool& ok) {
     if (order < 2 || order > 4 || Trial_Count < 1) return false;
     bool all = true;
     for (int trial = 1; trial <= Trial_Count; ++trial) {
-        int h = 0, k = 0;
+        int h = 0, k = 0, draws = 0;
         double l = 0.0;
         do {
+            if (++draws > Max_Sampling_Draws) {
+                Sampling_Failure(ok);
+                return false;
+            }
             do {
                 h = Draw_Index(Sampling_Bounds.H_Bound, seed);
                 k = Draw_Index(Sampling_Bounds.K_Bound, seed);
             } while (h == 0 && k == 0);
-            l = Draw_L(seed, order != 3);
+            if (!Draw_L(seed, order != 3, l)) {
+                Sampling_Failure(ok);
+                return false;
+            }
         } while (Two_Theta_Of(h, k, l) > Sampling_Angle);
         std::array<std::array<int, 2>, 4> points{};
         int n = 0;
@@ -196,9 +206,13 @@ bool TST_MIR(int mirror, int& seed, bool& ok) {
     const bool g120 = !g90 && Mirror_Gamma_120();
     bool all = true;
     for (int trial = 1; trial <= Trial_Count; ++trial) {
-        int h = 0, k = 0;
+        int h = 0, k = 0, draws = 0;
         double l = 0.0;
         do {
+            if (++draws > Max_Sampling_Draws) {
+                Sampling_Failure(ok);
+                return false;
+            }
             if (mirror == 1) {
                 h = Draw_Index(Sampling_Bounds.H_Bound, seed);
                 do k = Draw_Index(Sampling_Bounds.K_Bound, seed);
@@ -208,7 +222,10 @@ bool TST_MIR(int mirror, int& seed, bool& ok) {
                 do h = Draw_Index(Sampling_Bounds.H_Bound, seed);
                 while (mirror == 2 ? h == 0 : h == k);
             }
-            l = Draw_L(seed, true);
+            if (!Draw_L(seed, true, l)) {
+                Sampling_Failure(ok);
+                return false;
+            }
         } while (Two_Theta_Of(h, k, l) > Sampling_Angle);
         bool has_image = true;
         int ih = 0, ik = 0;

@@ -29,7 +29,8 @@ void Copy_Model_To_Core(const Stacking_Model_Record& S) {
 
     K.cell_a = S.cell_a, K.cell_b = S.cell_b, K.cell_c = S.cell_c, K.cell_gamma = S.cell_gamma;
     K.Symmetry_Tolerance = S.Symm_Tolerance;
-    K.Point_Group_Symbol = Padded(S.Laue_Symbol.substr(0, std::min<std::size_t>(12, S.Laue_Symbol.size())), 12);
+    K.Point_Group_Symbol =
+        Padded(S.Laue_Symbol.substr(0, std::min<std::size_t>(12, S.Laue_Symbol.size())), 12);
     K.Symmetry_Code = S.Laue_Code;
 
     K.Layer_Type_Count = S.N_Layer_Types;
@@ -52,7 +53,8 @@ void Copy_Model_To_Core(const Stacking_Model_Record& S) {
         K.Layer_Top_Height(l) = S.Layer_Z_High(l);
         K.Layer_Bottom_Height(l) = S.Layer_Z_Low(l);
         for (int a = 1; a <= Max_Layer_Atoms; ++a) {
-            K.Atom_Name(a, l) = S.Atom_Name(a, l).substr(0, std::min<std::size_t>(4, S.Atom_Name(a, l).size()));
+            K.Atom_Name(a, l) =
+                S.Atom_Name(a, l).substr(0, std::min<std::size_t>(4, S.Atom_Name(a, l).size()));
             K.Atom_Number(a, l) = S.Atom_Number(a, l);
             for (int c = 1; c <= 3; ++c) K.Atom_Position(c, a, l) = S.Atom_Pos(c, a, l);
             K.Atom_B(a, l) = S.Atom_Biso(a, l);
@@ -163,8 +165,8 @@ bool Read_Background_Patterns() {
             float unused = 0, position = 0;
             if (rt::Read_Line(hunit, line) != rt::IO_OK ||
                 rt::Read_List(line, h, k, l, m, unused, position) != rt::IO_OK) {
-                Write_Console(" => ERROR reading line " + std::to_string(r + 3) + " of the hkl file " +
-                              hkl);
+                Write_Console(" => ERROR reading line " + std::to_string(r + 3) +
+                              " of the hkl file " + hkl);
                 rt::Close_Unit(hunit);
                 return false;
             }

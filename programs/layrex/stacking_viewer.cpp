@@ -58,13 +58,15 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
                 read = rt::Read_List(text, n, types) == rt::IO_OK;
             }
             if (!read) {
-                Write_Console(" => Error reading the sequence of layers! No QVS file will be generated ...");
+                Write_Console(
+                    " => Error reading the sequence of layers! No QVS file will be generated ...");
                 return;
             }
             for (int t : types)
                 if (t < 1 || t > K.Layer_Type_Count) {
-                    Write_Console(" => Layer type " + std::to_string(t) +
-                                  " of a SEQ command does not exist! No QVS file will be generated ...");
+                    Write_Console(
+                        " => Layer type " + std::to_string(t) +
+                        " of a SEQ command does not exist! No QVS file will be generated ...");
                     return;
                 }
             if (static_cast<int>(sequence.size()) + n > Max_Viewer_Layers) break;
@@ -91,7 +93,8 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
     for (bool found = true; found;) {
         found = false;
         for (std::size_t k = 0; k + 1 < sequence.size(); ++k) {
-            if (sequence[k] != 0 && K.Transition_Probability(sequence[k + 1], sequence[k]) < 1.0e-4f) {
+            if (sequence[k] != 0 &&
+                K.Transition_Probability(sequence[k + 1], sequence[k]) < 1.0e-4f) {
                 sequence.erase(sequence.begin() + static_cast<std::ptrdiff_t>(k) + 1);
                 modified = found = true;
                 break;
@@ -100,8 +103,9 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
     }
     const int L = static_cast<int>(sequence.size());
     if (modified) {
-        Write_Console(" => The sequence has been modified by eliminating impossible stacking (alpha < "
-                      "0.0001)! Check your QVS_COMMAND SEQ lines!");
+        Write_Console(
+            " => The sequence has been modified by eliminating impossible stacking (alpha < "
+            "0.0001)! Check your QVS_COMMAND SEQ lines!");
         Write_Console(" => The final number of layers is: " + rt::Format_Text("(i3)", L));
         Write_Console(" => The effective sequence is the following:");
         std::string seq = "    SEQ: ";
@@ -133,7 +137,8 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
         }
         const int u = K.Unique_Layer_Of(l);
         for (int j = 1; j <= K.Layer_Atom_Count(u); ++j) {
-            std::string symbol = Padded(K.Atom_Name(j, u).substr(0, std::min<std::size_t>(2, K.Atom_Name(j, u).size())), 2);
+            std::string symbol = Padded(
+                K.Atom_Name(j, u).substr(0, std::min<std::size_t>(2, K.Atom_Name(j, u).size())), 2);
             if (std::isdigit(static_cast<unsigned char>(symbol[1]))) symbol[1] = ' ';
             const std::string name = quarnel::Remove_Blanks(
                 symbol + rt::Format_Text("(i3,a,i3,a,i3)", j, "_", l, "_", k));
@@ -148,7 +153,8 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
             if (K.Layer_Symmetry(u) == Layer_Centrosymmetric) {
                 Stacked_Atom b = a;
                 for (int c = 0; c < 3; ++c)
-                    b.x[c] = origin[c] - static_cast<float>(K.Atom_Position(c + 1, j, u) / K.Two_Pi);
+                    b.x[c] =
+                        origin[c] - static_cast<float>(K.Atom_Position(c + 1, j, u) / K.Two_Pi);
                 const auto blank = b.label.find(' ');
                 b.label.insert(blank == std::string::npos ? b.label.size() : blank, "c");
                 b.label.resize(20, ' ');
@@ -157,7 +163,8 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
         }
     }
 
-    const float zt = L >= 2 ? origin[2] + static_cast<float>(start[2]) : static_cast<float>(2.0 * start[2]);
+    const float zt =
+        L >= 2 ? origin[2] + static_cast<float>(start[2]) : static_cast<float>(2.0 * start[2]);
     const float a_len = static_cast<float>(K.cell_a), b_len = static_cast<float>(K.cell_b);
     const float c_len = static_cast<float>(K.cell_c) * zt;
     const float gamma = static_cast<float>(K.cell_gamma * 57.29577951308232);
@@ -179,8 +186,8 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
     quarnel::Allocate_Atom_List(N, list, &allocation);
     if (allocation == 0) {
         quarnel::Cell_Type cell;
-        quarnel::Setup_Cell_Metrics(quarnel::Vec3{a_len, b_len, c_len}, quarnel::Vec3{90.0f, 90.0f, gamma},
-                                    cell);
+        quarnel::Setup_Cell_Metrics(quarnel::Vec3{a_len, b_len, c_len},
+                                    quarnel::Vec3{90.0f, 90.0f, gamma}, cell);
         quarnel::SpaceGroup_Record group;
         quarnel::Set_SpaceGroup("P 1", group);
         for (int n = 1; n <= N; ++n) {
@@ -203,7 +210,8 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
 
     for (const auto& command : commands) {
         const std::string lower = quarnel::Lower_Case(command);
-        if (lower.find("seq") != std::string::npos || lower.find("box") != std::string::npos) continue;
+        if (lower.find("seq") != std::string::npos || lower.find("box") != std::string::npos)
+            continue;
         Array<int, 1> positions(20);
         int count = 0;
         quarnel::Find_Separators(command, ';', positions, count);
@@ -213,10 +221,12 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
         }
         int from = 0;
         for (int s = 1; s <= std::min(count, 20); ++s) {
-            line(command.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(positions(s) - 1 - from)));
+            line(command.substr(static_cast<std::size_t>(from),
+                                static_cast<std::size_t>(positions(s) - 1 - from)));
             from = positions(s);
         }
-        line(command.substr(static_cast<std::size_t>(from), std::min<std::size_t>(180, command.size()) - from));
+        line(command.substr(static_cast<std::size_t>(from),
+                            std::min<std::size_t>(180, command.size()) - from));
     }
 }
 
@@ -239,7 +249,8 @@ void Write_Stacking_VESTA(const std::string& vesta_name, const std::string& cif_
             std::string t = Left_Adjusted(command.substr(p + 4));
             t = t.substr(0, std::min<std::size_t>(80, t.size()));
             const auto blank = t.find(' ');
-            const std::string e1 = Padded(t.substr(0, std::min<std::size_t>(2, std::min(blank, t.size()))), 2);
+            const std::string e1 =
+                Padded(t.substr(0, std::min<std::size_t>(2, std::min(blank, t.size()))), 2);
             t = blank == std::string::npos ? std::string() : Left_Adjusted(t.substr(blank));
             const auto q = t.find(' ');
             const std::string head = q == std::string::npos ? t : t.substr(0, q + 1);
@@ -270,7 +281,8 @@ void Write_Stacking_VESTA(const std::string& vesta_name, const std::string& cif_
     line(cif_name);
     line(" ");
     line("BOUND");
-    line(bounds.empty() ? "    -0.1      1.1      -0.1      1.1      -0.1     1.1 " : Trimmed(bounds));
+    line(bounds.empty() ? "    -0.1      1.1      -0.1      1.1      -0.1     1.1 "
+                        : Trimmed(bounds));
     line("  0   0   0   0  0");
     line("SBOND");
     for (std::size_t k = 0; k < conn.size(); ++k) {

@@ -1,5 +1,7 @@
 // The stacking-fault input file written again with the refined values (from the core) and the
 // refinement codes in file form, in the layout the reader takes.
+#include "stacking_writer.h"
+
 #include <cmath>
 #include <string>
 
@@ -7,7 +9,6 @@
 #include "numerics/runtime_units.h"
 #include "stacking_input.h"
 #include "stacking_setup.h"
-#include "stacking_writer.h"
 
 namespace layrex {
 
@@ -48,7 +49,7 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
 
     line("INSTRUMENTAL  AND  SIZE  BROADENING");
     line("!type of radiation");
-    line(S.Radiation == Radiation_X_Ray    ? " Radiation      X-RAY"
+    line(S.Radiation == Radiation_X_Ray     ? " Radiation      X-RAY"
          : S.Radiation == Radiation_Neutron ? " Radiation      NEUTRON"
                                             : " Radiation      ELECTRON");
     line("!               lambda1    lambda2   ratio ");
@@ -58,11 +59,13 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
          rt::Format_Text("(3f10.4)", S.zero_shift, S.sycos, S.sysin));
     line(std::string(25, ' ') + code("(f10.2)", 2) + code("(f10.2)", 3) + code("(f10.2)", 4));
     const std::string uvwx = rt::Format_Text("(4f12.6)", K.u, K.v, K.w, K.x);
-    const std::string uvwx_codes = code("(f12.2)", 5) + code("(f12.2)", 6) + code("(f12.2)", 7) +
-                                   code("(f12.2)", 8);
+    const std::string uvwx_codes =
+        code("(f12.2)", 5) + code("(f12.2)", 6) + code("(f12.2)", 7) + code("(f12.2)", 8);
     switch (S.Broadening) {
         case Broadening_Pseudo_Voigt:
-            line("!instr. broadening       u           v           w           x         Dg         Dl");
+            line(
+                "!instr. broadening       u           v           w           x         Dg         "
+                "Dl");
             line(" Pseudo-Voigt   " + uvwx + f("(f11.2)", K.Dg) + f("(f11.2)", K.Dl) +
                  (S.Trim ? " TRIM" : ""));
             line(std::string(16, ' ') + uvwx_codes + code("(f11.2)", 9) + code("(f11.2)", 10));
@@ -92,15 +95,17 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
         line("CalcAverCell " + rt::Format_Text("(i2)", R.N_Aver_Vectors));
         // One line, each number with a blank before it, as the reader takes them.
         std::string vectors;
-        for (int k = 0; k < R.N_Aver_Vectors; ++k) vectors += rt::Format_Text("(i4)", R.Aver_Vectors[k]);
+        for (int k = 0; k < R.N_Aver_Vectors; ++k)
+            vectors += rt::Format_Text("(i4)", R.Aver_Vectors[k]);
         line(vectors);
     }
     if (R.Aver_Cell_Given) {
         line("");
         line("!    Average cell parameters (for Bragg positions in PRF file) ");
-        line("AverCell " + rt::Format_Text("(6f12.5)", R.Aver_Cell_Lengths(1), R.Aver_Cell_Lengths(2),
-                                           R.Aver_Cell_Lengths(3), R.Aver_Cell_Angles(1),
-                                           R.Aver_Cell_Angles(2), R.Aver_Cell_Angles(3)));
+        line("AverCell " + rt::Format_Text("(6f12.5)", R.Aver_Cell_Lengths(1),
+                                           R.Aver_Cell_Lengths(2), R.Aver_Cell_Lengths(3),
+                                           R.Aver_Cell_Angles(1), R.Aver_Cell_Angles(2),
+                                           R.Aver_Cell_Angles(3)));
     }
     if (R.SpG_Given) {
         line("");
@@ -147,15 +152,16 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
         // A blank after the keyword also before a two-digit type: LAYER10 is no keyword.
         line(" LAYER" + rt::Format_Text("(i3)", t));
         line("!Layer symmetry   ");
-        line(Padded(std::string(" LSYM   ") + (K.Layer_Symmetry(d) == Layer_Centrosymmetric
-                                                    ? "CentroSymmetric "
-                                                    : "None "),
-                    80));
+        line(Padded(
+            std::string(" LSYM   ") +
+                (K.Layer_Symmetry(d) == Layer_Centrosymmetric ? "CentroSymmetric " : "None "),
+            80));
         line("");
         line("!Atom name   number   x         y         z         Biso      Occ  ");
         for (int a = 1; a <= S.Layer_Atoms(d); ++a) {
             const double tp = K.Two_Pi;
-            line(" Atom " + Padded(K.Atom_Name(a, d), 4) + rt::Format_Text("(i9)", K.Atom_Number(a, d)) +
+            line(" Atom " + Padded(K.Atom_Name(a, d), 4) +
+                 rt::Format_Text("(i9)", K.Atom_Number(a, d)) +
                  rt::Format_Text("(5f10.5)", K.Atom_Position(1, a, d) / tp,
                                  K.Atom_Position(2, a, d) / tp, K.Atom_Position(3, a, d) / tp,
                                  K.Atom_B(a, d), K.Atom_Occupancy(a, d)));
@@ -173,7 +179,8 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
         if (K.Semirandom_Sequence) {
             line("!number of layers");
             line(" SEMIRANDOM " + Field("(f6.1)", K.l_cnt, "(f0.1)"));
-            line(" SEQ" + rt::Format_Text("(4i5)", S.Seq_From, S.Seq_To, S.Seq_First, S.Seq_Second));
+            line(" SEQ" +
+                 rt::Format_Text("(4i5)", S.Seq_From, S.Seq_To, S.Seq_First, S.Seq_Second));
         } else if (S.Specific_Sequence) {
             line(" SPECIFIC");
             // Each type with a blank before it, so that two-digit types are read back.
@@ -229,9 +236,11 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
         case Calc_Simulation:
             line(" SIMULATION");
             if (K.Simulation_Kind == Kind_Powder) {
-                line(" ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and "
-                     "Background Level");
-                line("POWDER" + rt::Format_Text("(3f10.4)", C.th2_min_deg, C.th2_max_deg, C.step_deg) +
+                line(
+                    " ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and "
+                    "Background Level");
+                line("POWDER" +
+                     rt::Format_Text("(3f10.4)", C.th2_min_deg, C.th2_max_deg, C.step_deg) +
                      "    ScaleF " + rt::Format_Text("(e14.5)", S.Scale_Factor) + "   Bckg_Level " +
                      rt::Format_Text("(f10.4)", S.Bckg_Level));
             } else {
@@ -300,8 +309,9 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
         for (int k = 1; k <= S.N_Bgr_Patterns; ++k) {
             const std::string name = Trimmed(S.Bgr_Pattern_File(k));
             line(" BgrPatt    " + std::string(name.size() < 20 ? 20 - name.size() : 0, ' ') + name +
-                 rt::Format_Text("(e18.5)", S.Bgr_Pattern_Scale(k)) + code("(f10.2)", 17 + chebyshev + k) +
-                 std::string(4, ' ') + Trimmed(S.Bgr_Hkl_File(k)));
+                 rt::Format_Text("(e18.5)", S.Bgr_Pattern_Scale(k)) +
+                 code("(f10.2)", 17 + chebyshev + k) + std::string(4, ' ') +
+                 Trimmed(S.Bgr_Hkl_File(k)));
         }
     }
     return true;

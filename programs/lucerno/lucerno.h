@@ -140,8 +140,6 @@ inline Visualiser_Files Files;
 inline winkit::Graphics_Surface Surface;
 inline std::array<float, 2> Plot_X_Limits{}, Plot_Y_Limits{};
 inline std::string Plane_Label;
-// The program that prints a PostScript file (argument list: its options, then the file).
-inline std::string Print_Program = "lp";
 // The reflection picked by the last left press in the plane view, and the one whose indices the
 // status bar shows; both stay (0,0,0) until a reflection is found, and are never reset.
 inline IVec3 Picked_Hkl{}, Cursor_Hkl{};
@@ -278,6 +276,9 @@ bool Dialog_Spacegroup();
 void Evento_Menu(int command);
 void Open_Command();
 void Close_Command();
+// The commands that act on the input file (the editor of the input, the exports), greyed while
+// no file is open; greying them greys the planes' angles too.
+void Set_File_Commands_Enabled(bool on);
 void Export_Plot(bool postscript);
 void Print_Plot();
 void Redo_Plot_2D();

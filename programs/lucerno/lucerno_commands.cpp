@@ -1,9 +1,5 @@
 // lucerno's commands: Open, Close, the text editor, Print, the exports, Exit, About and the
 // cell search, and the redraws after a setting changed.
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,12 +9,10 @@
 #include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_postscript.h"
-#include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -88,10 +82,23 @@ void Show_Tool_Bar_3D() {
     winkit::Set_Tool_Bar(2, Bar_3D());
 }
 
+void Set_File_Commands_Enabled(bool on) {
+    Enable({Cmd_Edit_Input, Cmd_Export_PostScript, Cmd_Export_Metafile}, on);
+    // The planes' angles belong to an electron-diffraction input alone.
+    if (!on) winkit::Set_Menu_Enabled(Cmd_ED_Angles, false);
+}
+
 void Open_Command() {
+    // A cancelled choice leaves the file shown as it was, with its name for the editor.
+    const std::string shown = Files.Input_File;
     Select_File();
+    if (quarnel::Trimmed(Files.Input_File).empty()) {
+        Files.Input_File = shown;
+        return;
+    }
     Input.Input_File = Files.Input_File;
     if (Read_Input_File()) return;
+    Set_File_Commands_Enabled(true);
     View.Export_Base_Name = Export_Stem(Files.Input_File);
     for (int a = 0; a < 3; ++a) View.XYZ_Limits[a] = {Input.Limits[a], Input.Limits[a + 3]};
     if (Input.Geometry == -1) {
@@ -165,6 +172,7 @@ void Close_Command() {
     Files.Input_File.clear();
     View.Export_Base_Name.clear();
     Enable({Cmd_Close, Cmd_Print}, false);
+    Set_File_Commands_Enabled(false);
     for (int id : {Cmd_View_2D, Cmd_View_3D}) {
         winkit::Set_Menu_Check(id, false);
         winkit::Set_Menu_Enabled(id, false);
@@ -178,11 +186,22 @@ void Close_Command() {
     Write_Logo_Lucerno();
 }
 
+namespace {
+
+// Print and the exports render the view the window shows: the plane plot drawn afresh, or the
+// view in space as it stands (a plane plot at the scale of the view in space would be neither,
+// and would take the window's picture).
+void Draw_Shown_Plot() {
+    if (View.Mode_2D) Draw_Plot();
+}
+
+}  // namespace
+
 void Export_Plot(bool postscript) {
-    // Print and the exports render the plane plot whatever view is shown.
-    Draw_Plot();
+    // Without an input there is no plot to render, and the start picture stays.
     const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
     if (stem.empty()) return;
+    Draw_Shown_Plot();
     const std::string name = stem + (postscript ? ".ps" : ".svg");
     std::string message;
     const bool ok = postscript ? winkit::Write_PostScript(Surface, name, message)
@@ -191,31 +210,10 @@ void Export_Plot(bool postscript) {
 }
 
 void Print_Plot() {
-    winkit::Dialog_Resource dialog;
-    dialog.title = "Print";
-    winkit::Dialog_Control printer;
-    printer.id = 1;
-    printer.kind = winkit::Dialog_Control_Kind::Edit;
-    printer.text = "Printer (blank: the default printer)";
-    dialog.controls.push_back(printer);
-    if (!winkit::Run_Form(dialog)) return;
-    Draw_Plot();
-    const std::string file =
-        (fs::temp_directory_path() / ("lucerno_print_" + std::to_string(getpid()) + ".ps")).string();
-    std::string message;
-    if (!winkit::Write_PostScript(Surface, file, message)) {
-        quarnel::Report_Error(message);
-        return;
-    }
-    // The printer's name is an argument of the print program, never shell text.
-    std::vector<std::string> arguments;
-    const std::string name(quarnel::Trimmed(winkit::Find_Control(dialog, 1)->value));
-    if (!name.empty()) arguments.push_back("-d" + name);
-    arguments.push_back(file);
-    const int status = winkit::Start_Process(Print_Program, arguments, winkit::Process_Mode::Hidden_Wait);
-    std::error_code ec;
-    fs::remove(file, ec);
-    if (status != 0) quarnel::Report_Error("The plot could not be sent to the printer");
+    // On a printer or into a PDF file.
+    Draw_Shown_Plot();
+    const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
+    winkit::Print_Graphics(Surface, stem.empty() ? std::string("lucerno") : stem);
 }
 
 void Redo_Plot_2D() {

@@ -183,6 +183,7 @@ void Start_Visualiser(int argc, char** argv) {
     Init_Display();
     Write_Logo_Lucerno();
     for (int id : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}) winkit::Set_Menu_Enabled(id, false);
+    Set_File_Commands_Enabled(false);
     View.Dragging = false;
 }
 

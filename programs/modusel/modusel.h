@@ -25,6 +25,8 @@ constexpr int Max_Parents = 50000;
 constexpr int Max_Parents_Harmonic = 25000;
 constexpr int Max_Candidates = 24;
 constexpr float Initial_R = 30.0f;
+// The grid's points are counted in an int.
+constexpr int Max_Grid_Points = 2147483647;
 
 struct Satellite_Search_Input {
     std::string Title = " ";  // 132
@@ -101,7 +103,9 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args);
 // Reads the input file and writes the head of the result file; false on an error, whose
 // message is on the console.
 bool Read_Satellite_File();
-void Search_K_Vector();
+// The search and its report; false when it cannot be made (more parents than the positions can
+// hold), the reason then written on the console.
+bool Search_K_Vector();
 bool Match_Satellites(int m);
 float Calc_Satellite_R();
 void Insert_Solution(const std::array<float, 3>& k, float r, bool grid);

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "frontend/program_options.h"
 #include "modusel.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -52,6 +52,21 @@ bool Possible_Cell(const std::array<float, 6>& c) {
 bool Fail(std::string_view message) {
     Console_Line(message);
     return false;
+}
+
+// False, with the message, unless every value of the keyword is a finite number.
+bool Finite(const float* v, std::size_t n, const std::string& kw, const std::string& rest) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return Fail(" => The values of " + kw + " must be finite numbers: " + Trim(rest));
+    return true;
+}
+
+// A number beyond the range of its item is refused, where an unreadable one takes the default.
+bool Beyond_Range(int status, const std::string& kw, const std::string& rest) {
+    if (status != rt::IO_Error_Overflow) return false;
+    Fail(" => A value of " + kw + " is out of range: " + Trim(rest));
+    return true;
 }
 
 // The lattice of an SPGR line: a lattice letter alone, as the workbench writes it, or a space
@@ -129,19 +144,38 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
         if (at + static_cast<std::size_t>(i) >= lines.size())
             return Fail(" => The list " + kw + " ends before its " + std::to_string(n) + " values");
         float x = 0.0f;
-        if (rt::Read_List(lines[at + static_cast<std::size_t>(i)], x) != rt::IO_OK)
+        const std::string& value_line = lines[at + static_cast<std::size_t>(i)];
+        if (rt::Read_List(value_line, x) != rt::IO_OK)
             return Fail(" => Error reading value " + std::to_string(i) + " of " + kw);
+        if (!Finite(&x, 1, kw, value_line)) return false;
         v[static_cast<std::size_t>(i - 1)] = x;
     }
     const bool increasing_s = kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST";
-    if ((increasing_s && v.front() > v.back()) || (!increasing_s && v.back() > v.front()))
-        std::reverse(v.begin(), v.end());
+    const bool reversed =
+        (increasing_s && v.front() > v.back()) || (!increasing_s && v.back() > v.front());
+    if (reversed) std::reverse(v.begin(), v.end());
     in.N = n;
     in.Value = v;
     in.S.assign(v.size(), 0.0f);
     in.X.assign(v.size(), 0.0f);
     in.Error.assign(v.size(), 0.0f);
-    for (std::size_t i = 0; i < v.size(); ++i) Convert(kw, v[i], in.S[i], in.X[i], in.Error[i]);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Convert(kw, v[i], in.S[i], in.X[i], in.Error[i]);
+        // A position the wavelength cannot reach, a d of zero, a time of flight without dtt1:
+        // nothing could be compared with it, and the expected R-factor would not be a number.
+        if (!(in.S[i] > 0.0f) || !std::isfinite(in.S[i]) || !std::isfinite(in.X[i]) ||
+            !std::isfinite(in.Error[i])) {
+            // The value lines were reversed for an order that ends with the largest S.
+            const std::size_t read_as = reversed ? v.size() - i : i + 1;
+            Error_Line = at + read_as + 1;
+            return Fail(" => Value " + std::to_string(read_as) + " of " + kw +
+                        " gives no position d* that can be compared (d* = " +
+                        Trim(rt::Format_Text("(g14.6)", in.S[i])) + ", with " +
+                        (in.TOF ? "dtt1 = " + Trim(rt::Format_Text("(g14.6)", in.Dtt1))
+                                : "lambda = " + Trim(rt::Format_Text("(g14.6)", in.Lambda))) +
+                        ")");
+        }
+    }
     return true;
 }
 
@@ -171,6 +205,7 @@ bool Interpret(const std::vector<std::string>& lines) {
             std::vector<float> c(6);
             if (rt::Read_List(rest, c) != rt::IO_OK)
                 return Fail(" => Error reading the cell parameters");
+            if (!Finite(c.data(), c.size(), kw, rest)) return false;
             std::copy(c.begin(), c.end(), in.Cell.begin());
             if (!Possible_Cell(in.Cell))
                 return Fail(" => The cell parameters span no volume: " + Trim(rest));
@@ -178,18 +213,27 @@ bool Interpret(const std::vector<std::string>& lines) {
         } else if (kw == "CWTOL" || kw == "TOFTOL") {
             const bool cw = kw == "CWTOL";
             float a = 0.0f, t = 0.0f;
-            if (rt::Read_List(rest, a, t) != rt::IO_OK) {
+            const int both = rt::Read_List(rest, a, t);
+            if (Beyond_Range(both, kw, rest)) return false;
+            if (both != rt::IO_OK) {
                 if (rt::Read_List(rest, a) != rt::IO_OK)
                     return Fail(" => Error reading the values of " + kw);
                 t = cw ? 0.3f : 20.0f;
             }
+            const float values[2] = {a, t};
+            if (!Finite(values, 2, kw, rest)) return false;
+            if (!(a > 0.0f) || !(t > 0.0f))
+                return Fail(" => The " + std::string(cw ? "wavelength" : "dtt1") +
+                            " and the tolerance of " + kw + " must be positive: " + Trim(rest));
             (cw ? in.Lambda : in.Dtt1) = a;
             in.Tolerance = t;
             in.CW = cw;
             in.TOF = !cw;
         } else if (kw == "NSOL") {
             int n = 10;
-            if (rt::Read_List(rest, n) != rt::IO_OK) n = 10;
+            const int st = rt::Read_List(rest, n);
+            if (Beyond_Range(st, kw, rest)) return false;
+            if (st != rt::IO_OK) n = 10;
             if (n < 1 || n > Max_Solutions)
                 return Fail(" => The number of solutions NSOL must be between 1 and 6000");
             in.NSOL = n;
@@ -202,6 +246,7 @@ bool Interpret(const std::vector<std::string>& lines) {
             std::vector<float> r(6);
             if (rt::Read_List(rest, r) != rt::IO_OK)
                 return Fail(" => Error reading the k-vectors range values");
+            if (!Finite(r.data(), r.size(), kw, rest)) return false;
             std::copy(r.begin(), r.end(), in.K_Range.begin());
         } else if (kw == "K_DIV") {
             std::vector<int> d(3);
@@ -209,6 +254,11 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(" => Error reading number of divisions of k-vector ranges");
             if (*std::min_element(d.begin(), d.end()) < 1)
                 return Fail(" => The numbers of divisions of K_DIV must be at least 1");
+            // The grid's points are counted in an int.
+            const double points = (d[0] + 1.0) * (d[1] + 1.0) * (d[2] + 1.0);
+            if (points > static_cast<double>(Max_Grid_Points))
+                return Fail(" => The grid of K_DIV " + Trim(rest) + " has more than " +
+                            std::to_string(Max_Grid_Points) + " points");
             std::copy(d.begin(), d.end(), in.K_Div.begin());
         } else if (kw == "LONG-OUTPUT") {
             in.Long_Output = true;
@@ -348,7 +398,7 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
         answer = fe::Console_Answer().value_or("");
         Result_File_Name = answer.empty() ? "modusel.kup" : answer.substr(0, 1024);
     }
-    const std::clock_t start = std::clock();
+    const double start = rt::Cpu_Time();
     int status = 0;
     rt::Open_Options o;
     o.status = rt::File_Status::Replace;
@@ -364,8 +414,14 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
         status = 1;
     } else {
         Write_Head();
-        Search_K_Vector();
-        const double t = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (!Search_K_Vector()) {
+            // The search could not be made: the result file of an earlier run stays as it was.
+            rt::Abandon_Unit(Result_Unit);
+            status = 1;
+        }
+    }
+    if (status == 0) {
+        const double t = rt::Cpu_Time() - start;
         const std::string block[6] = {
             "",
             "                  Total CPU-Time ",

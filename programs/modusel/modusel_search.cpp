@@ -261,7 +261,7 @@ void Insert_Solution(const std::array<float, 3>& k, float r, bool grid) {
     }
 }
 
-void Search_K_Vector() {
+bool Search_K_Vector() {
     const Satellite_Search_Input& in = Input;
     Search = Search_State{};
     Search_State& s = Search;
@@ -277,7 +277,7 @@ void Search_K_Vector() {
         Both(" => Too many parent reflections: more than " +
              std::to_string(in.Harmonic != 0 ? Max_Parents_Harmonic : Max_Parents) +
              " points within the largest observed d*; the search is not made");
-        return;
+        return false;
     }
     const int npar = static_cast<int>(s.Parents.size());
     File(" => Total number of generated parent reflections: " + rt::Format_Text("(i8)", npar));
@@ -309,7 +309,7 @@ void Search_K_Vector() {
         Both(" => Special k-vector solutions found! ");
         if (in.Commensurate) {
             Report();
-            return;
+            return true;
         }
         File("    Try these solutions before others with better R-factors!");
         Console_Line("    Try these solutions before others with better R-factors!");
@@ -321,7 +321,7 @@ void Search_K_Vector() {
         Console_Line(l2);
         File(l1);
         File(l2);
-        return;
+        return true;
     }
 
     const auto& kr = in.K_Range;
@@ -395,6 +395,7 @@ void Search_K_Vector() {
                 Insert_Solution(k, r, true);
             }
     Report();
+    return true;
 }
 
 }  // namespace modusel

@@ -233,8 +233,14 @@ std::vector<winkit::Tool_Button> Main_Tool_Bar() {
 }
 
 void Show_Help_Page(std::string_view page) {
-    winkit::Open_Help_File(std::string(quarnel::Trimmed(Editor_Settings.help_directory)) +
-                           std::string(page));
+    // The pages are installed with the suite: without its folder, or without the page, a box
+    // says so instead of a viewer that opens nothing.
+    const bool installed = !quarnel::Trimmed(Editor_Settings.installation_directory).empty();
+    const std::string file =
+        installed
+            ? std::string(quarnel::Trimmed(Editor_Settings.help_directory)) + std::string(page)
+            : std::string();
+    if (winkit::Help_File_Present(file, "ondrel")) winkit::Open_Help_File(file);
 }
 
 bool Editor_Exited() {
@@ -364,6 +370,10 @@ void Open_Editor_Window() {
 
 void Start_Editor(const std::vector<std::string>& arguments) {
     Read_Editor_Settings();
+    // The browser of the settings shows the help pages; none leaves them to the system's viewer.
+    const std::string browser(quarnel::Trimmed(Editor_Settings.browser));
+    if (Editor_Settings.os_tag == "UNIX")
+        for (const char* kind : {"htm", "html"}) winkit::Set_Help_Document_Program(kind, browser);
     Get_Job_From_Command_Line(arguments);
     Open_Editor_Window();
     Build_Tools_Menu();

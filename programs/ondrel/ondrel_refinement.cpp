@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "engine/storage/data_model.h"
@@ -108,11 +110,24 @@ winkit::Dialog_Resource refinement_resource() {
     return d;
 }
 
+constexpr int Real_Fields[] = {1049, 1052, 1054, 1053, 1055};
+
 struct Refinement_State {
     int pattern = 0, phase = 0, phase_pattern = 1;
     // What the pattern tab shows of each pattern, stored at OK.
     std::array<int, Shown_Patterns + 1> ste{}, iwg{};
     std::array<bool, Shown_Patterns + 1> shown{};
+    // The text each real field showed: one the user left alone keeps every digit of its value
+    // (the field shows two decimals).
+    std::map<int, std::string> shown_text;
+};
+
+// What OK stores of the job, to tell whether it changed anything.
+struct Stored_Values {
+    int ncy = 0, ias = 0, dum = 0;
+    std::array<float, std::size(Real_Fields)> reals{};
+    std::array<int, Shown_Patterns + 1> ste{}, iwg{};
+    bool operator==(const Stored_Values&) const = default;
 };
 
 int patterns() {
@@ -267,17 +282,50 @@ void phase_button(int button, int f, int j) {
     }
 }
 
+float& real_value(int field) {
+    auto& rc = Run_Controls;
+    switch (field) {
+        case 1049:
+            return rc.Eps;
+        case 1052:
+            return rc.R_at;
+        case 1054:
+            return rc.R_an;
+        case 1053:
+            return rc.R_pr;
+        default:
+            return rc.R_gl;
+    }
+}
+
+Stored_Values stored_values() {
+    Stored_Values v;
+    v.ncy = Run_Controls.NCY;
+    v.ias = Run_Controls.Ias;
+    v.dum = Run_Controls.Dum;
+    for (std::size_t k = 0; k < std::size(Real_Fields); ++k)
+        v.reals[k] = real_value(Real_Fields[k]);
+    for (int p = 1; p <= std::min(patterns(), Shown_Patterns); ++p) {
+        v.ste[p] = Pattern_Block.Ste(p);
+        v.iwg[p] = Pattern_Block.Iwg(p);
+    }
+    return v;
+}
+
 void store_fields(Refinement_State& s) {
     auto& rc = Run_Controls;
     winkit::Dlg_Get_Integer(1045, rc.NCY);
-    winkit::Dlg_Get_Real(1049, rc.Eps);
-    winkit::Dlg_Get_Real(1052, rc.R_at);
-    winkit::Dlg_Get_Real(1054, rc.R_an);
-    winkit::Dlg_Get_Real(1053, rc.R_pr);
-    winkit::Dlg_Get_Real(1055, rc.R_gl);
+    for (int field : Real_Fields)
+        if (winkit::Dlg_Get_Text(field) != s.shown_text[field])
+            winkit::Dlg_Get_Real(field, real_value(field));
     const int ias = winkit::Dlg_Radio_Index(1212, 1213);
     if (ias > 0) rc.Ias = ias - 1;
-    rc.Dum = winkit::Dlg_Get_Check(Dum_Box) ? 3 : winkit::Dlg_Get_Combo(Dum_Combo) - 1;
+    // A value the list does not show (none of its entries chosen) stays.
+    const int dum = winkit::Dlg_Get_Combo(Dum_Combo);
+    if (winkit::Dlg_Get_Check(Dum_Box))
+        rc.Dum = 3;
+    else if (dum >= 1)
+        rc.Dum = dum - 1;
     keep_pattern_tab(s);
     for (int p = 1; p <= std::min(patterns(), Shown_Patterns); ++p) {
         if (!s.shown[p]) continue;
@@ -293,7 +341,10 @@ void Edit_Refinement() {
     Refinement_State s;
     s.pattern = patterns() >= 1 ? 1 : 0;
     s.phase = Phase_Flags.Nph >= 1 ? 1 : 0;
-    if (patterns() == 1 && Phase_Flags.Nph == 1) Pattern_Block.Phase_Contribution(1, 1) = 1;
+    // The one phase of a one-pattern job contributes to it; OK keeps that as a change.
+    const bool contribution_set =
+        patterns() == 1 && Phase_Flags.Nph == 1 && Pattern_Block.Phase_Contribution(1, 1) != 1;
+    if (contribution_set) Pattern_Block.Phase_Contribution(1, 1) = 1;
     auto opening = [&s] {
         for (int p = patterns() + 1; p <= Shown_Patterns; ++p)
             winkit::Dlg_Enable_Tab(Pattern_Tabs, p, false);
@@ -301,11 +352,10 @@ void Edit_Refinement() {
             winkit::Dlg_Enable_Tab(Phase_Tabs, f, false);
         const auto& rc = Run_Controls;
         winkit::Dlg_Put_Integer(1045, rc.NCY);
-        winkit::Dlg_Put_Real(1049, rc.Eps, "(f5.2)");
-        winkit::Dlg_Put_Real(1052, rc.R_at, "(f5.2)");
-        winkit::Dlg_Put_Real(1054, rc.R_an, "(f5.2)");
-        winkit::Dlg_Put_Real(1053, rc.R_pr, "(f5.2)");
-        winkit::Dlg_Put_Real(1055, rc.R_gl, "(f5.2)");
+        for (int field : Real_Fields) {
+            winkit::Dlg_Put_Real(field, real_value(field), "(f5.2)");
+            s.shown_text[field] = winkit::Dlg_Get_Text(field);
+        }
         if (rc.Dum >= 0 && rc.Dum <= 2) winkit::Dlg_Put_Combo(Dum_Combo, rc.Dum + 1);
         if (rc.Dum == 3) {
             winkit::Dlg_Enable(Dum_Combo, false);
@@ -338,12 +388,14 @@ void Edit_Refinement() {
             s.iwg[s.pattern] = control - 1209;
         }
     };
-    handlers.button = [&s](int button) {
+    handlers.button = [&s, contribution_set](int button) {
         switch (button) {
-            case 1:
+            case 1: {
+                const Stored_Values before = stored_values();
                 store_fields(s);
-                Job_Modified = true;
+                if (contribution_set || !(stored_values() == before)) Job_Modified = true;
                 return true;
+            }
             case 2:
                 return true;
             case 9:

@@ -115,7 +115,8 @@ void Run_Engine_On_Job() {
     const std::string program(quarnel::Trimmed(Editor_Settings.engine_program));
     const winkit::Process_Result run =
         winkit::Run_Process(program, Engine_Arguments(run_name, data_name));
-    if (run.end != winkit::Process_End::Finished)
+    // A program that could not be started the kit has said already.
+    if (run.end != winkit::Process_End::Finished && run.end != winkit::Process_End::Not_Started)
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
                             winkit::Process_Report(program, run), "Marlinde Program");
     if (run.end == winkit::Process_End::Not_Started) return;

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <ctime>
 
 #include "numerics/fft.h"
 #include "numerics/math_predicates.h"
 #include "numerics/math_sort.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
@@ -160,10 +160,6 @@ void Cpu_Line(std::string_view text, double seconds) {
                           rt::Format_Text("(f10.2)", static_cast<float>(seconds) * factor) + unit);
 }
 
-double Cpu_Now() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 // The Fourier range cut at Qmax: the frequencies from nq - 1 up cleared.
 void Terminate_At_Qmax(PDF_Pattern& pdf, std::vector<float>& g) {
     const int n = pdf.Num_Points;
@@ -220,16 +216,23 @@ float Gaussian(float r, float centre, float w) {
 
 }  // namespace
 
-void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
+bool Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
                             int& count, std::vector<std::array<float, 3>>& translations) {
     const float tmax = r_high + reach;
     const float tmin = std::max(r_low - reach, 0.1f);
     // |l1| <= tmax a* bounds every translation within tmax, whatever the cell's angles.
     const auto extent = [&](int axis) {
-        return std::max(Nint(tmax / cell.Lengths(axis)) + 2,
-                        static_cast<int>(std::ceil(tmax * cell.Rec_Lengths(axis))));
+        return std::max(std::round(static_cast<double>(tmax) / cell.Lengths(axis)) + 2.0,
+                        std::ceil(static_cast<double>(tmax) * cell.Rec_Lengths(axis)));
     };
-    const int na = extent(1), nb = extent(2), nc = extent(3);
+    const double box = (2.0 * extent(1) + 1.0) * (2.0 * extent(2) + 1.0) * (2.0 * extent(3) + 1.0);
+    translations.clear();
+    count = 0;
+    // Pairs that reach across a cell much longer than its neighbours (an edge of a million
+    // angstrom) would need a box of translations beyond any run.
+    if (!(box <= Max_Translation_Box)) return false;
+    const int na = static_cast<int>(extent(1)), nb = static_cast<int>(extent(2)),
+              nc = static_cast<int>(extent(3));
     std::vector<std::array<float, 3>> list{{0.0f, 0.0f, 0.0f}};
     std::vector<float> length2{0.0f};
     for (int l1 = -na; l1 <= na; ++l1)
@@ -247,14 +250,14 @@ void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return length2[a] < length2[b]; });
-    translations.clear();
     for (const std::size_t i : order) translations.push_back(list[i]);
     count = static_cast<int>(translations.size());
+    return true;
 }
 
-void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
+bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     PDF_Job& job = Job;
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     const PDF_Phase& phase = job.Phases[static_cast<std::size_t>(phase_index - 1)];
     const quarnel::Cell_Type& cell = job.Phase_Cells[static_cast<std::size_t>(phase_index - 1)];
     const quarnel::SpaceGroup_Record& group =
@@ -281,8 +284,9 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     const float scale[3] = {sc[0] > 0 ? 1.0f / static_cast<float>(sc[0]) : 1.0f,
                             sc[1] > 0 ? 1.0f / static_cast<float>(sc[1]) : 1.0f,
                             sc[2] > 0 ? 1.0f / static_cast<float>(sc[2]) : 1.0f};
-    Build_Translation_List(cell, rlo, rhi, Pair_Reach(A, B, scale, cell),
-                           Translation_List.Num_Translations, Translation_List.Translations);
+    if (!Build_Translation_List(cell, rlo, rhi, Pair_Reach(A, B, scale, cell),
+                                Translation_List.Num_Translations, Translation_List.Translations))
+        return false;
     const auto& T = Translation_List.Translations;
     const int ntr = Translation_List.Num_Translations;
     const float M = static_cast<float>(std::max(group.Multiplicity, 1));
@@ -359,12 +363,12 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
         pdf.Gcalc[static_cast<std::size_t>(k)] = static_cast<float>(line * factor);
     }
     if (pdf.Qmax_Given) Terminate_At_Qmax(pdf, pdf.Gcalc);
-    const double t1 = Cpu_Now();
+    const double t1 = rt::Cpu_Time();
     Cpu_Line(" => CPU-time used to calculate PDF: ", t1 - t0);
 
     std::stable_sort(pairs.begin(), pairs.end(),
                      [](const Pair& a, const Pair& b) { return a.d < b.d; });
-    if (!phase.Pairs_Wanted) return;
+    if (!phase.Pairs_Wanted) return true;
     Pair_Table.Num_Kinds = phase.Num_Pair_Kinds;
     Pair_Table.Kinds.assign(static_cast<std::size_t>(std::max(phase.Num_Pair_Kinds, 0)), {});
     const int tolerance = Nint(5000.0f * pdf.Rstep);
@@ -396,11 +400,12 @@ void Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
                 Pack_Pair_Code(firsts[g]->b, firsts[g]->a, firsts[g]->n, e.Counts[g]));
         e.Num_Distances = static_cast<int>(e.Counts.size());
     }
-    Cpu_Line(" => CPU-time used to construct Pairs_PDF histogram: ", Cpu_Now() - t1);
+    Cpu_Line(" => CPU-time used to construct Pairs_PDF histogram: ", rt::Cpu_Time() - t1);
+    return true;
 }
 
 void Update_PDF() {
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     PDF_Pattern& pdf = Current_PDF_Pattern;
     std::fill(pdf.Gcalc.begin(), pdf.Gcalc.end(), 0.0f);
     const auto& T = Translation_List.Translations;
@@ -453,13 +458,13 @@ void Update_PDF() {
         if (pdf.Qdamp > 0.0f) pdf.Gcalc[i] *= std::exp(-0.5f * (r * pdf.Qdamp) * (r * pdf.Qdamp));
     }
     if (pdf.Qmax_Given) Terminate_At_Qmax(pdf, pdf.Gcalc);
-    Cpu_Line(" => CPU-time used to update PDF: ", Cpu_Now() - t0);
+    Cpu_Line(" => CPU-time used to update PDF: ", rt::Cpu_Time() - t0);
 }
 
 void Sum_Gaussians(const quarnel::Array<float, 2>& positions,
                    const quarnel::Array<float, 2>& widths, const std::vector<float>& amplitudes,
                    const quarnel::Array<int, 2>& counts, const std::vector<int>& sizes) {
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     PDF_Pattern& pdf = Current_PDF_Pattern;
     quarnel::Array<float, 1> R(std::max(pdf.Num_Points, 1));
     for (int i = 1; i <= pdf.Num_Points; ++i) R(i) = pdf.R[static_cast<std::size_t>(i - 1)];
@@ -482,7 +487,7 @@ void Sum_Gaussians(const quarnel::Array<float, 2>& positions,
     if (Current_Phase.Debug) {
         float factor = 1.0f;
         std::string unit = " seconds";
-        const float e = static_cast<float>(Cpu_Now() - t0);
+        const float e = static_cast<float>(rt::Cpu_Time() - t0);
         Choose_Time_Unit(e, factor, unit);
         rt::Write_Line(6, " => CPU-time used to calculate all gaussians: " +
                               quarnel::runtime::List_Directed_Text(e * factor) + unit);

@@ -3,6 +3,7 @@
 // its super-cell and the values derived from its formula.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "crystal/cell_conversions.h"
 #include "crystal/cell_files.h"
@@ -23,6 +24,19 @@ namespace rt = quarnel::runtime;
 using quarnel::frontend::Console_Line;
 
 namespace {
+
+// The file being read and the number of its line being read, for the messages.
+std::string Input_Name;
+int Keyword_Line = 0;
+
+// A number of the file that is no finite one, or beyond what single precision holds, is
+// refused: a fall-back value in its place would hide it.
+void Refuse_Number(std::string_view word, const std::string& key_copy) {
+    quarnel::Set_Format_Error(
+        " => The value " + std::string(word) + " in line " + std::to_string(Keyword_Line) +
+        " of file " + Input_Name +
+        " is not a finite number in range: " + quarnel::frontend::Trim(key_copy));
+}
 
 // Keyword lines are compared on their first 140 characters.
 std::string Key_Copy(std::string_view line) {
@@ -63,7 +77,13 @@ std::array<float, N> Reals(const std::string& key_copy, const std::array<float, 
         word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         text = end == std::string::npos ? std::string() : text.substr(end);
         double d = 0.0;
-        if (rt::Read_List(word, d) != rt::IO_OK || !std::isfinite(d)) return fallback;
+        const int status = rt::Read_List(word, d);
+        if (status == rt::IO_Error_Overflow ||
+            (status == rt::IO_OK && !(std::abs(d) <= std::numeric_limits<float>::max()))) {
+            Refuse_Number(word, key_copy);
+            return fallback;
+        }
+        if (status != rt::IO_OK) return fallback;
         v[i] = static_cast<float>(d);
     }
     return v;
@@ -103,7 +123,12 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
     } else if (key == "PDFGETFILE") {
         p.Observed_File = Text_Value(line, 140);
         if (p.Observed_File.empty()) p.Observed_File = "pdf_pattern.dat";
-        Report(" => Observed PDF patterns are taken from '" + p.Observed_File + "' file");
+        // The run calculates curves only: saying that the file is taken would be untrue.
+        const std::string warning = " => Warning! The observed PDF file '" + p.Observed_File +
+                                    "' (PDFGETFILE) is not read: this program calculates the "
+                                    "PDF only";
+        Report(warning);
+        Console_Line(warning);
     } else if (key == "PDFFORMAT") {
         p.Observed_Format = Text_Value(line, 140);
         if (p.Observed_Format.empty()) p.Observed_Format = "pdfgui";
@@ -111,7 +136,14 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
     } else if (key == "PDF_RANGE") {
         const auto v = Reals<3>(key_copy, {0.1f, 0.01f, 20.0f});
         p.Rmin = v[0], p.Rstep = v[1], p.Rmax = v[2];
-        p.Num_Points = p.Rstep != 0.0f ? static_cast<int>((p.Rmax - p.Rmin) / p.Rstep + 1.02f) : 0;
+        const double points =
+            p.Rstep != 0.0f ? (static_cast<double>(p.Rmax) - p.Rmin) / p.Rstep + 1.02 : 0.0;
+        if (std::abs(points) > Max_PDF_Points)
+            return quarnel::Set_Format_Error(
+                " => The range of PDF_RANGE in line " + std::to_string(Keyword_Line) + " of file " +
+                Input_Name + " holds more points than the largest curve, " +
+                std::to_string(static_cast<long>(Max_PDF_Points)) + ": " + Trim(key_copy));
+        p.Num_Points = static_cast<int>(points);
         Report(" => PDF pattern range (Rmin,step,Rmax) is: " +
                rt::Format_Text("(3f8.3)", p.Rmin, p.Rstep, p.Rmax));
         Report(" => Number of points is: " + rt::Format_Text("(i6)", p.Num_Points));
@@ -137,7 +169,24 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
     if (key_copy.empty() || key_copy[0] == '!') return false;
     std::string key = First_Word(key_copy);
     if (key.rfind("PHASE_", 0) == 0) key = "PHASE_";
-    if (key == "PHASE_") {
+    if (key == "CELL" || key == "ATOM") {
+        // The structure reader skips a word such as NaN as no number at all; here it is one
+        // that is not finite.
+        std::string rest = After_Key(key_copy);
+        for (std::size_t at = rest.find_first_not_of(" ,"); at != std::string::npos;
+             at = rest.find_first_not_of(" ,", at)) {
+            const std::size_t end = rest.find_first_of(" ,", at);
+            const std::string word = rest.substr(at, end == std::string::npos ? end : end - at);
+            double d = 0.0;
+            const int status = rt::Read_List(word, d);
+            if (status == rt::IO_Error_Overflow ||
+                (status == rt::IO_OK && !(std::abs(d) <= std::numeric_limits<float>::max()))) {
+                Refuse_Number(word, key_copy);
+                return false;
+            }
+            at = end;
+        }
+    } else if (key == "PHASE_") {
         f.Concentration = Reals<1>(key_copy, {1.0f})[0];
     } else if (key == "TITLE") {
         f.Title = Text_Value(line, 140);
@@ -151,7 +200,9 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
             const std::string word = rest.substr(s, e == std::string::npos ? e : e - s);
             rest = e == std::string::npos ? std::string() : rest.substr(e);
             int v = 0;
-            if (rt::Read_List(word, v) != rt::IO_OK) return false;
+            const int status = rt::Read_List(word, v);
+            if (status == rt::IO_Error_Overflow) Refuse_Number(word, key_copy);
+            if (status != rt::IO_OK) return false;
             n[i] = v;
         }
         const std::size_t s = rest.find_first_not_of(" ,");
@@ -280,7 +331,10 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
 
     for (int i = job.Phase_Block_Start[j - 1]; i < job.Phase_Block_Start[j]; ++i) {
         const std::string& line = job.Keyword_Lines.Lines(i);
-        if (Phase_Keyword(line, phase)) {
+        Keyword_Line = i;
+        const bool supcel = Phase_Keyword(line, phase);
+        if (quarnel::Format_Error) return false;
+        if (supcel) {
             const quarnel::Vec3 lengths{{cell.Lengths(1) * phase.Super_Cell[0],
                                          cell.Lengths(2) * phase.Super_Cell[1],
                                          cell.Lengths(3) * phase.Super_Cell[2]}};
@@ -294,7 +348,9 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     job.Phase_Parents[j - 1] = job.Super_Cell_Parents;
     if (super_cell.Atom_Count > Max_Pair_Atoms || atoms.Atom_Count > Max_Pair_Atoms) {
         quarnel::Set_Format_Error(" => The super-cell of " + phase_name + " holds " +
-                                  std::to_string(super_cell.Atom_Count) +
+                                  (super_cell.Atom_Count > Max_Pair_Atoms
+                                       ? std::string("more than 1023")
+                                       : std::to_string(super_cell.Atom_Count)) +
                                   " atoms: at most 1023 can be paired");
         return false;
     }
@@ -384,6 +440,7 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     Reader_Message.clear();
     quarnel::Clear_Format_Error();
     const std::string file_name = Trim(code) + ".qkf";
+    Input_Name = file_name;
     quarnel::Load_File_Lines(file_name, job.Keyword_Lines);
     if (quarnel::Format_Error) return;
     const int n = job.Keyword_Lines.Number_Of_Lines;
@@ -429,6 +486,7 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     job.Patterns.assign(static_cast<std::size_t>(patterns), PDF_Pattern{});
     for (int k = 1; k <= patterns; ++k) {
         for (int i = job.Pattern_Block_Start[k - 1]; i < job.Pattern_Block_Start[k]; ++i) {
+            Keyword_Line = i;
             Pattern_Keyword(job.Keyword_Lines.Lines(i), job.Patterns[k - 1]);
             if (quarnel::Format_Error) return;
         }
@@ -509,7 +567,17 @@ void Generate_Super_Cell(const quarnel::Atom_List_Record& atoms,
     }
     const int na = std::max(phase.Super_Cell[0], 0), nb = std::max(phase.Super_Cell[1], 0),
               nc = std::max(phase.Super_Cell[2], 0);
-    const int total = static_cast<int>(cell.size()) * na * nb * nc;
+    // Counted wide: a super-cell beyond what can be paired is refused by the caller, which sees
+    // its atom count (no more atoms are made than one beyond the limit).
+    const long long wanted = static_cast<long long>(cell.size()) * na * nb * nc;
+    if (wanted > Max_Pair_Atoms) {
+        quarnel::Allocate_Atom_List(0, super_cell);
+        super_cell.Atom_Count = Max_Pair_Atoms + 1;
+        Job.Super_Cell_Operators.clear();
+        Job.Super_Cell_Parents.clear();
+        return;
+    }
+    const int total = static_cast<int>(wanted);
     quarnel::Allocate_Atom_List(total, super_cell);
     Job.Super_Cell_Operators.assign(static_cast<std::size_t>(total), 0);
     Job.Super_Cell_Parents.assign(static_cast<std::size_t>(total), 0);

@@ -1,11 +1,13 @@
 // The run of paircurve: the code of the job, the listing, the job read, the weights, the r grid
 // of the first pattern, the curve of its first phase and the four output files.
-#include <ctime>
+#include <cmath>
+#include <string>
 
 #include "formats/formats_core.h"
 #include "frontend/console_io.h"
 #include "frontend/program_options.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
@@ -36,10 +38,6 @@ void Wait_For_Enter() {
     fe::Pause_At_End(" => Press <enter> to finish ");
 }
 
-double Cpu_Now() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 }  // namespace
 
 int Abort_Run(std::string_view message) {
@@ -54,7 +52,7 @@ int Abort_Run(std::string_view message) {
 }
 
 int Main_PDF_Calculator(const std::vector<std::string>& args) {
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     Banner(6);
     std::string code;
     Input_File_Name.clear();
@@ -98,7 +96,14 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     if (pattern.Rmax < 1.01f) pattern.Rmax = 20.0f;
     pattern.Rmin = std::max(pattern.Rmin, 0.1f);
     if (pattern.Rstep < 0.005f) pattern.Rstep = 0.01f;
-    const int npts = Nint((pattern.Rmax - pattern.Rmin) / pattern.Rstep) + 1;
+    const double points =
+        std::round((static_cast<double>(pattern.Rmax) - pattern.Rmin) / pattern.Rstep) + 1.0;
+    if (points > Max_PDF_Points)
+        return Abort_Run(
+            " => The r range of the first pattern holds more points than the "
+            "largest curve, " +
+            std::to_string(static_cast<long>(Max_PDF_Points)));
+    const int npts = static_cast<int>(points);
     if (npts < 1)
         return Abort_Run(" => The r range of the first pattern holds no point (Rmax below Rmin)");
     Allocate_PDF_Pattern(pattern, npts);
@@ -114,7 +119,10 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
         return Abort_Run(" => Phase 1 (" + Trim(phase.Title) +
                          ") has no usable SUPCEL line: its super-cell holds no atom");
 
-    Compute_PDF_Curve(1, 1, pattern);
+    if (!Compute_PDF_Curve(1, 1, pattern))
+        return Abort_Run(
+            " => The pairs of phase 1 reach across more lattice translations than "
+            "the program can go through (a cell edge far longer than the others?)");
     pattern.Gobs = pattern.Gcalc;
     rt::Write_Line(
         6, " => Writing Files: " + Trim(phase.Pairs_File) + ", " + base + ".xys, " + base + ".prf");
@@ -122,7 +130,7 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     Write_PDF_Curve_File(&pattern, base + ".xys");
     Write_PDF_Prf_File(pattern, base);
 
-    const float t = static_cast<float>(Cpu_Now() - t0);
+    const float t = static_cast<float>(rt::Cpu_Time() - t0);
     float factor = 1.0f;
     std::string unit = " seconds";
     Choose_Time_Unit(t, factor, unit);

@@ -28,6 +28,10 @@ constexpr int Max_Phases = 20;
 constexpr int Max_Species = 20;
 // A pair code keeps 10 bits for each atom index.
 constexpr int Max_Pair_Atoms = 1023;
+// The most points of a curve: an r range of 50,000 angstrom in steps of 0.005.
+constexpr double Max_PDF_Points = 1.0e7;
+// The largest box of lattice translations searched for pairs (a few seconds of work).
+constexpr double Max_Translation_Box = 1.0e7;
 
 struct PDF_Pattern {
     std::string Title;
@@ -185,14 +189,17 @@ void Set_Pair_Displacements(const quarnel::Atom_List_Record& atoms, const quarne
                             Pair_Kind_Table& table);
 
 // ---- curves
-void Compute_PDF_Curve(int pattern, int phase, PDF_Pattern& pdf);
+// False when the pairs would need more lattice translations than a run can go through (the
+// curve is then not computed).
+bool Compute_PDF_Curve(int pattern, int phase, PDF_Pattern& pdf);
 void Update_PDF();
 void Sum_Gaussians(const quarnel::Array<float, 2>& positions,
                    const quarnel::Array<float, 2>& widths, const std::vector<float>& amplitudes,
                    const quarnel::Array<int, 2>& counts, const std::vector<int>& sizes);
 // The lattice translations t that can bring a pair into the window r_low..r_high when the
-// atoms' own difference x_j - x_i is at most `reach` long, by increasing length, (0, 0, 0) first.
-void Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
+// atoms' own difference x_j - x_i is at most `reach` long, by increasing length, (0, 0, 0) first;
+// false, with no list, when their box would hold more than Max_Translation_Box cells.
+bool Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
                             int& count, std::vector<std::array<float, 3>>& translations);
 std::string Formula_From_Atoms(const quarnel::Atom_List_Record& atoms, int multiplier);
 

@@ -125,8 +125,8 @@ void Read_Observed_PDF_Columns(PDF_Pattern& pattern, bool& status) {
     status = false;
     const std::string name = Trim(pattern.Observed_File);
     const int total = Count_Lines(name);
-    rt::Write_Line(
-        6, " => Number of lines read in the file '" + name + "' :" + rt::Format_Text("(i6)", total));
+    rt::Write_Line(6, " => Number of lines read in the file '" + name +
+                          "' :" + rt::Format_Text("(i6)", total));
     Allocate_PDF_Pattern(pattern, total);
     if (total < 1) return;
     const int unit = Open_Existing(name);

@@ -134,8 +134,9 @@ void Write_PDF_Prf_File(const PDF_Pattern& pattern, std::string_view file_name) 
     if (name.find(".prf") == std::string::npos) name += ".prf";
     const int unit = Create(name);
     if (unit < 0) return;
+    // No observed curve is read: the observed column holds the calculated one, and says so.
     std::string text = "Title: Observed-Calculated PDF(r) for " + Trim(pattern.Observed_File) +
-                       "\n# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)";
+                       "\n# R           Gobs(R)=Gcalc Sigma(Gobs)    Gcalc(R)";
     for (int i = 1; i <= Job.Num_Phases; ++i) {
         const PDF_Phase& f = Job.Phases[static_cast<std::size_t>(i - 1)];
         text += "\nPairs file for phase '" + Trim(f.Title) + "' : " + Trim(f.Pairs_File);

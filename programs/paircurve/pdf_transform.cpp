@@ -1,9 +1,9 @@
 // The observed G(r) of the current pattern from scattering data by a direct sine transform, with
 // an optional r-dependent modification factor; outer products and unit-area Gaussians.
 #include <cmath>
-#include <ctime>
 
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
 
@@ -13,13 +13,9 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-double Cpu_Now() {
-    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
 // Both entry points: `matrix` forms the products and the sum as matrix products.
 void Transform(const quarnel::Array<float, 2>& data, bool matrix) {
-    const double t0 = Cpu_Now();
+    const double t0 = rt::Cpu_Time();
     rt::Write_Line(6, " => Fourier transforming the data... please be patient!");
     PDF_Pattern& p = Current_PDF_Pattern;
     const int n = data.extent(1);
@@ -64,7 +60,7 @@ void Transform(const quarnel::Array<float, 2>& data, bool matrix) {
         p.Gobs[static_cast<std::size_t>(j)] =
             static_cast<float>(static_cast<double>(2.0f * g) / 3.141592653589793);
     }
-    const double t1 = Cpu_Now();
+    const double t1 = rt::Cpu_Time();
     float factor = 1.0f;
     std::string unit = " seconds";
     Choose_Time_Unit(static_cast<float>(t1 - t0), factor, unit);

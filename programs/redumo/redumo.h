@@ -37,6 +37,8 @@ constexpr int Max_Observations = 400000;
 constexpr int Max_Group_Members = 256;
 constexpr int Max_File_K_Vectors = 48;
 constexpr int Max_Domains = 24;
+// The widest index that the integrated-intensity file (3i4) can write.
+constexpr int Max_Index = 999;
 
 struct Reduction_Settings {
     std::string Title = " Data reduction on the file: ";  // 132
@@ -154,9 +156,10 @@ struct Run_State {
     // Code 7: the read format and the vectors of the file.
     std::string File_Format;
     std::vector<Vec3> File_K_Vectors;
-    std::string Last_Line;  // the last line read from the reflection file
+    std::string Last_Line;    // the last line read from the reflection file
+    int Reflection_Line = 0;  // its number
+    int Control_Line = 0;     // the number of the last line read from the control file
     std::string Out_Name, Int_Name, Rej_Name;
-    bool Inputs_Read = false;  // the reflections are read: the outputs hold results from here
 };
 
 inline Run_State State;
@@ -183,7 +186,8 @@ inline constexpr quarnel::frontend::Program_Description Program{
     "be written.\n"};
 
 // redumo [code]: the whole run; the exit status is 0 after a normal end, 1 after a stop. A run
-// that stops before its reflections are read leaves its outputs as they were.
+// that stops leaves its outputs as they were (they are written through temporaries that only
+// a complete run puts in place).
 int Main_Data_Reduction(const std::vector<std::string>& args);
 
 // The stages, in the order of the run.
@@ -211,6 +215,13 @@ void Calc_Bisecting_Angles(const Mat3& ub, const Vec3& h, float wave, float& tth
 using quarnel::frontend::Console_Line;
 void Listing(std::string_view line);
 [[noreturn]] void Stop(std::string_view message);
+// The next line of the control file, counted; false at its end.
+bool Next_Control_Line(int unit, std::string& line);
+// Stops the run unless every value is a finite number; `where` names the file, the line and
+// the item.
+void Check_Finite(const float* values, int n, std::string_view where);
+// Where a value of the control file's current line was read, for the messages.
+std::string Control_Place(std::string_view item);
 using quarnel::frontend::Left_Adjusted;
 using quarnel::frontend::Trim;
 Vec3 Mat_Vec(const Mat3& m, const Vec3& v);

@@ -19,7 +19,40 @@ namespace {
 bool Next_Line(std::string& line) {
     if (rt::Read_Line(Reflection_Unit, line) != rt::IO_OK) return false;
     State.Last_Line = line;
+    ++State.Reflection_Line;
     return true;
+}
+
+std::string Reflection_Place(int line) {
+    return "file " + Trim(State.Settings.Input_File_Name) + ", line " + std::to_string(line);
+}
+
+// A line that cannot be read ends the list; one that holds a number beyond what its field can
+// hold is refused, so that the list does not end there unnoticed.
+bool Read_Ok(int status) {
+    if (status == rt::IO_Error_Overflow)
+        Stop(" => A number is out of range in " + Reflection_Place(State.Reflection_Line) + ": " +
+             Trim(State.Last_Line));
+    return status == rt::IO_OK;
+}
+
+// Every value of an observation is a finite number.
+void Check_Finite_Observation(const Observation& o, int line) {
+    const float values[] = {o.H(1),     o.H(2),     o.H(3),     o.Intensity, o.Sigma,
+                            o.Angle[0], o.Angle[1], o.Angle[2], o.Angle[3],  o.Lambda,
+                            o.Twotheta, o.Absorpt,  o.Tbar};
+    Check_Finite(values, static_cast<int>(std::size(values)),
+                 "the reflection of " + Reflection_Place(line) + ": " + Trim(State.Last_Line));
+}
+
+// The indices of an observation, as treated, fit the integrated-intensity file.
+void Check_Observation(const Observation& o, int line) {
+    Check_Finite_Observation(o, line);
+    for (int i = 1; i <= 3; ++i)
+        if (std::abs(o.H(i)) > static_cast<float>(Max_Index))
+            Stop(" => The indices of the reflection in " + Reflection_Place(line) +
+                 " are beyond +/-" + std::to_string(Max_Index) + ": " +
+                 Trim(rt::Format_Text("(3g14.6)", o.H(1), o.H(2), o.H(3))));
 }
 
 void Check_Cell_And_Wavelength(bool need_wave) {
@@ -28,8 +61,9 @@ void Check_Cell_And_Wavelength(bool need_wave) {
     if (need_wave && !s.Wavelength_Given) Stop(" => WAVELENGTH not GIVEN! Modify your input file.");
 }
 
-// Stores an observation; false when the table is full (the run then stops).
-void Store(const Observation& o) {
+// Stores the observation that begins on the line; a full table stops the run.
+void Store(const Observation& o, int line) {
+    Check_Observation(o, line);
     Observation_Table& t = State.Obs;
     if (t.N >= Max_Observations)
         Stop(" => Too many reflections in file " + State.Settings.Input_File_Name +
@@ -80,6 +114,7 @@ bool Read_Free_Observation(Observation& o) {
     for (;;) {
         std::vector<float> v(5);
         const int st = rt::Read_List(text, v);
+        if (st == rt::IO_Error_Overflow) Read_Ok(st);
         if (st == rt::IO_OK) {
             o.H = {{v[0], v[1], v[2]}};
             o.Intensity = v[3];
@@ -147,6 +182,7 @@ void Read_Fixed(int code) {
         rt::Rewind_Unit(Reflection_Unit);
     }
     while (Next_Line(line)) {
+        const int first_line = State.Reflection_Line;
         Observation o;
         float a[4] = {0, 0, 0, 0};
         int st = 0;
@@ -154,32 +190,33 @@ void Read_Fixed(int code) {
             int h = 0, k = 0, l = 0;
             st = rt::Read_Formatted(line, layout, o.Numor, h, k, l, o.Intensity, o.Sigma, a[0],
                                     a[1], a[2], a[3]);
-            if (st != rt::IO_OK || o.Numor == 0) break;
+            if (!Read_Ok(st) || o.Numor == 0) break;
             o.H = {{float(h), float(k), float(l)}};
         } else if (code == 2) {
             st = rt::Read_Formatted(line, layout, o.Numor, o.H(1), o.H(2), o.H(3), o.Intensity,
                                     o.Sigma, a[1], a[2], a[3]);
-            if (st != rt::IO_OK) break;
+            if (!Read_Ok(st)) break;
             std::string second;
             Next_Line(second);
         } else if (code == 8) {
             // omega, gamma, nu are angles 2, 4 and 3.
             st = rt::Read_Formatted(line, layout, o.Numor, o.H(1), o.H(2), o.H(3), a[1], a[3], a[2],
                                     o.Intensity, o.Sigma);
-            if (st != rt::IO_OK) break;
+            if (!Read_Ok(st)) break;
         } else {
             st = rt::Read_Formatted(line, layout, o.Numor, o.H(1), o.H(2), o.H(3), o.Intensity,
                                     o.Sigma, a[0], a[1], a[2], a[3]);
-            if (st != rt::IO_OK) break;
+            if (!Read_Ok(st)) break;
         }
         std::copy(a, a + 4, o.Angle);
+        Check_Finite_Observation(o, first_line);
         if (code == 4)
             Treat_Integer_Indices(o.H);
         else if (!Treat_Real_Indices(o.H, code != 8))
             continue;
         if (recompute) Two_Theta(o);
         Limit_Intensity(o, false);
-        Store(o);
+        Store(o, first_line);
     }
 }
 
@@ -192,19 +229,19 @@ void Read_Shelx_Or_Free(int code) {
             std::string line;
             if (!Next_Line(line)) break;
             int h = 0, k = 0, l = 0;
-            if (rt::Read_Formatted(line, "(3i4,2f8.2)", h, k, l, o.Intensity, o.Sigma) !=
-                    rt::IO_OK ||
+            if (!Read_Ok(rt::Read_Formatted(line, "(3i4,2f8.2)", h, k, l, o.Intensity, o.Sigma)) ||
                 (h == 0 && k == 0 && l == 0))
                 break;
             o.H = {{float(h), float(k), float(l)}};
             Treat_Integer_Indices(o.H);
         } else {
             if (!Read_Free_Observation(o)) break;
+            Check_Finite_Observation(o, State.Reflection_Line);
             if (!Treat_Real_Indices(o.H, true)) continue;
         }
         Two_Theta(o);
         Limit_Intensity(o, true);
-        Store(o);
+        Store(o, State.Reflection_Line);
     }
 }
 
@@ -216,19 +253,24 @@ void Read_Int_File() {
     State.File_Format = Trim(line.substr(0, std::min<std::size_t>(line.size(), 132)));
     if (!Next_Line(line)) return;
     float wave = 0.0f;
-    if (rt::Read_List(line, wave) == rt::IO_OK) s.Wavelength = wave;
+    if (Read_Ok(rt::Read_List(line, wave))) {
+        if (!std::isfinite(wave) || wave <= 0.0f)
+            Stop(" => The wavelength in " + Reflection_Place(State.Reflection_Line) +
+                 " is not a positive number: " + Trim(line));
+        s.Wavelength = wave;
+    }
     const bool recompute = s.Cell_Given && s.Wavelength_Given;
     while (Next_Line(line)) {
         Observation o;
         int h = 0, k = 0, l = 0, code = 0;
-        if (rt::Read_Formatted(line, State.File_Format, h, k, l, o.Intensity, o.Sigma, code,
-                               o.Angle[0], o.Angle[1], o.Angle[2], o.Angle[3]) != rt::IO_OK)
+        if (!Read_Ok(rt::Read_Formatted(line, State.File_Format, h, k, l, o.Intensity, o.Sigma,
+                                        code, o.Angle[0], o.Angle[1], o.Angle[2], o.Angle[3])))
             break;
         o.H = {{float(h), float(k), float(l)}};
         Treat_Integer_Indices(o.H);
         if (recompute) Two_Theta(o);
         Limit_Intensity(o, false);
-        Store(o);
+        Store(o, State.Reflection_Line);
     }
 }
 
@@ -252,7 +294,7 @@ void Read_Sxd_File() {
         if (!Next_Line(line)) return;
         rt::Write_Line(Int_Unit, line);
         int nk = 0;
-        rt::Read_List(line, nk);
+        Read_Ok(rt::Read_List(line, nk));
         if (nk > Max_File_K_Vectors)
             Stop(" => Too many propagation vectors in file " + s.Input_File_Name +
                  ": the limit is 48");
@@ -261,7 +303,9 @@ void Read_Sxd_File() {
             if (Next_Line(line)) {
                 rt::Write_Line(Int_Unit, line);
                 std::vector<float> v(4);
-                if (rt::Read_List(line, v) == rt::IO_OK) k = {{v[1], v[2], v[3]}};
+                if (Read_Ok(rt::Read_List(line, v))) k = {{v[1], v[2], v[3]}};
+                const float kv[] = {k(1), k(2), k(3)};
+                Check_Finite(kv, 3, "the vector of " + Reflection_Place(State.Reflection_Line));
             }
             State.File_K_Vectors.push_back(k);
         }
@@ -280,7 +324,7 @@ void Read_Sxd_File() {
         else
             st = rt::Read_Formatted(line, State.File_Format, h, k, l, o.Intensity, o.Sigma, o.Cod,
                                     o.Lambda, o.Twotheta, o.Absorpt, o.Tbar);
-        if (st != rt::IO_OK || (h == 0 && k == 0 && l == 0 && (!s.K_Given || o.Ivk == 0))) break;
+        if (!Read_Ok(st) || (h == 0 && k == 0 && l == 0 && (!s.K_Given || o.Ivk == 0))) break;
         o.H = {{float(h), float(k), float(l)}};
         if (s.K_Given && o.Ivk >= 1 && o.Ivk <= static_cast<int>(State.File_K_Vectors.size())) {
             const Vec3& kv = State.File_K_Vectors[static_cast<std::size_t>(o.Ivk - 1)];
@@ -289,7 +333,7 @@ void Read_Sxd_File() {
         Treat_Integer_Indices(o.H);
         o.Angle[0] = quarnel::Calc_Sinthl_Real(o.H, s.Cell);
         Limit_Intensity(o, true);
-        Store(o);
+        Store(o, State.Reflection_Line);
     }
 }
 

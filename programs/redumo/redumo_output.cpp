@@ -350,7 +350,7 @@ void Write_Listing_Head() {
                 rt::Format_Text("(3f8.4)", s.K(1), s.K(2), s.K(3)));
     if (s.Statistics)
         Both(
-            " => Statistical errors are considered for sigmas of average intensisites "
+            " => Statistical errors are considered for sigmas of average intensities "
             "(propagation error formula)");
     else
         Both(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <type_traits>
 
 #include "crystal/cell_files.h"
 #include "crystal/kvector.h"
@@ -56,6 +57,22 @@ std::string Dubious_Text(int flag) {
     return flag == 1 ? " <- Dubious reflection" : "";
 }
 
+bool Next_Control_Line(int unit, std::string& line) {
+    if (rt::Read_Line(unit, line) != rt::IO_OK) return false;
+    ++State.Control_Line;
+    return true;
+}
+
+std::string Control_Place(std::string_view item) {
+    return std::string(item) + ", file " + State.Settings.Control_File_Name + ", line " +
+           std::to_string(State.Control_Line);
+}
+
+void Check_Finite(const float* values, int n, std::string_view where) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(values[i])) Stop(" => Not a finite number in " + std::string(where));
+}
+
 namespace {
 
 std::string From_Column(std::string_view line, std::size_t column) {
@@ -80,6 +97,7 @@ void Answer_Reals(float* values, int n) {
         const int st = rt::Read_List(text, tmp);
         if (st == rt::IO_OK) {
             for (int i = 0; i < n; ++i) values[i] = tmp[static_cast<std::size_t>(i)];
+            Check_Finite(values, n, "the answer " + Trim(text));
             return;
         }
         if (st != rt::IO_End) Stop(" => Error reading the answer: " + Trim(text));
@@ -95,9 +113,22 @@ void Read_Keyword_Error(std::string_view keyword, std::string_view line) {
          State.Settings.Control_File_Name + ", line: " + Trim(line));
 }
 
+// The values of a keyword, each a finite number.
 template <class V>
 void Keyword_Values(std::string_view keyword, std::string_view line, std::size_t column, V& v) {
     if (rt::Read_List(From_Column(line, column), v) != rt::IO_OK) Read_Keyword_Error(keyword, line);
+    if constexpr (std::is_same_v<V, float>)
+        Check_Finite(&v, 1, Control_Place(keyword) + ": " + Trim(line));
+    else if constexpr (!std::is_same_v<V, int>)
+        Check_Finite(v.data(), static_cast<int>(v.size()),
+                     Control_Place(keyword) + ": " + Trim(line));
+}
+
+// A value that has no meaning at or below zero (or below it, `zero_allowed`).
+void Check_Positive(std::string_view keyword, std::string_view line, float v, bool zero_allowed) {
+    if (v > 0.0f || (zero_allowed && v == 0.0f)) return;
+    Stop(" => The value of " + Control_Place(keyword) + " must be " +
+         (zero_allowed ? "zero or positive: " : "positive: ") + Trim(line));
 }
 
 }  // namespace
@@ -105,14 +136,14 @@ void Keyword_Values(std::string_view keyword, std::string_view line, std::size_t
 void Read_Control_File() {
     Reduction_Settings& s = State.Settings;
     std::string line;
-    if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
+    if (!Next_Control_Line(Control_Unit, line)) line.clear();
     s.Input_File_Name = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
     Console_Line(" => Name of the input file: " + s.Input_File_Name);
-    if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
+    if (!Next_Control_Line(Control_Unit, line)) line.clear();
     s.Output_Code = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
     Console_Line(" => Code of the output file: " + s.Output_Code);
 
-    while (rt::Read_Line(Control_Unit, line) == rt::IO_OK) {
+    while (Next_Control_Line(Control_Unit, line)) {
         line = line.substr(0, std::min<std::size_t>(line.size(), 132));
         if (!line.empty() && line[0] == '!') continue;
         std::string key = line.substr(0, std::min<std::size_t>(line.size(), 5));
@@ -120,8 +151,11 @@ void Read_Control_File() {
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (key == "KVEC ") {
             std::vector<float> k(3);
-            if (rt::Read_List(From_Column(line, 6), k) != rt::IO_OK)
-                Stop(" => Error reading the propagation vector");
+            if (rt::Read_List(From_Column(line, 6), k) != rt::IO_OK) {
+                Console_Line(" => Error reading the propagation vector");
+                Stop(" => " + Control_Place("KVEC") + ": " + Trim(line));
+            }
+            Check_Finite(k.data(), 3, Control_Place("KVEC") + ": " + Trim(line));
             s.K = {{k[0], k[1], k[2]}};
             s.K_Given = true;
         } else if (key == "TRANS") {
@@ -133,6 +167,7 @@ void Read_Control_File() {
             s.T_Given = true;
         } else if (key == "SCALE") {
             Keyword_Values("SCALE", line, 6, s.Scale);
+            Check_Positive("SCALE", line, s.Scale, false);
             s.Scale_Given = true;
         } else if (key == "STATI") {
             s.Statistics = true;
@@ -141,6 +176,7 @@ void Read_Control_File() {
             s.Space_Group_Symbol = Trim(s.Space_Group_Symbol);
         } else if (key == "EPSIL") {
             Keyword_Values("EPSIL", line, 6, s.Epsilon);
+            Check_Positive("EPSIL", line, s.Epsilon, true);
             s.Epsilon_Given = true;
         } else if (key == "NFRDL") {
             s.Friedel = false;
@@ -155,11 +191,13 @@ void Read_Control_File() {
             s.Cell_Given = true;
         } else if (key == "WAVE ") {
             Keyword_Values("WAVE", line, 6, s.Wavelength);
+            Check_Positive("WAVE", line, s.Wavelength, false);
             s.Wavelength_Given = true;
         } else if (key == "HKL_T") {
             Keyword_Values("HKL_T", line, 6, s.Format_Code);
         } else if (key == "WARN ") {
             Keyword_Values("WARN", line, 6, s.Dubious_Threshold);
+            Check_Positive("WARN", line, s.Dubious_Threshold, true);
         } else if (key == "POWDE") {
             s.Powder = true;
         } else if (key == "DOMAI") {
@@ -200,6 +238,9 @@ void Run_Dialogue() {
         " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ");
     float code = 0.0f;
     Answer_Reals(&code, 1);
+    // Any code outside 0 to 9 reads nothing; one beyond an int cannot even be held.
+    if (std::abs(code) > 1.0e9f)
+        Stop(" => The format code is out of range: " + std::to_string(code));
     s.Format_Code = static_cast<int>(code);
 }
 
@@ -251,7 +292,7 @@ void Run() {
         if (rt::Open_Unit(Control_Unit, s.Control_File_Name, o) != rt::IO_OK)
             Stop(" => File: " + Trim(s.Control_File_Name) + " not found!");
         std::string line;
-        if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) line.clear();
+        if (!Next_Control_Line(Control_Unit, line)) line.clear();
         s.Title = line.substr(0, std::min<std::size_t>(line.size(), 132));
     }
     // 2. Banner.
@@ -290,7 +331,6 @@ void Run() {
         Console_Line(" => The number of reflections is TOO LOW! ... there is a problem!");
         Stop(" => Last read line: " + Trim(State.Last_Line) + " (" + Trim(s.Input_File_Name) + ")");
     }
-    State.Inputs_Read = true;
     // 9. Order.
     Order_Observations();
     Console_Line(" => Reflections ordered by ascending two-theta O.K.!");
@@ -365,10 +405,8 @@ int Main_Data_Reduction(const std::vector<std::string>& args) {
         Run();
     } catch (const Run_Stop&) {
         status = 1;
-        // A run that stops before its reflections are read has no results: the outputs that it
-        // had begun stay as they were.
-        if (!State.Inputs_Read)
-            for (int unit : {Listing_Unit, Int_Unit, Reject_Unit}) rt::Abandon_Unit(unit);
+        // A run that stops has no results: the outputs of an earlier run stay as they were.
+        for (int unit : {Listing_Unit, Int_Unit, Reject_Unit}) rt::Abandon_Unit(unit);
     }
     for (int unit : {Control_Unit, Listing_Unit, Int_Unit, Reject_Unit, Reflection_Unit})
         if (rt::Unit_Is_Open(unit)) rt::Close_Unit(unit);

@@ -48,11 +48,13 @@ void Explanation(int unit, std::initializer_list<const char*> lines, std::size_t
 
 }  // namespace
 
+// An error in the block is reported as the twin law's reader does, and then ends the run: a
+// reduction with half a twin law would be a wrong one.
 void Read_Twin_Laws(int unit) {
     Twin_Law_State& tw = State.Twin;
     tw.N_Domains = 0;
     std::string line;
-    while (rt::Read_Line(unit, line) == rt::IO_OK) {
+    while (Next_Control_Line(unit, line)) {
         line = Left_Adjusted(line.substr(0, std::min<std::size_t>(line.size(), 132)));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         const std::string key = line.substr(0, std::min<std::size_t>(line.size(), 8));
@@ -60,22 +62,27 @@ void Read_Twin_Laws(int unit) {
         auto fail = [](const char* item) {
             quarnel::Report_Error(std::string(" => Error reading the TWIN law file, item: ") +
                                   item);
+            Stop(" => The twin law cannot be used: " + Control_Place(item));
         };
         float v[9];
+        auto read = [&](const char* item, int n) {
+            if (!Read_Reals(value, v, n)) fail(item);
+            Check_Finite(v, n, Control_Place(item) + ": " + Trim(line));
+        };
         if (key == "TWIN_nam") {
             tw.Name = value.substr(0, std::min<std::size_t>(value.size(), 80));
         } else if (key == "TWIN_typ") {
             int t = 0;
-            if (rt::Read_List(value, t) != rt::IO_OK) return fail("TWIN_typ");
+            if (rt::Read_List(value, t) != rt::IO_OK) fail("TWIN_typ");
             if (t < 1 || t > 4) {
                 quarnel::Report_Error(" => Illegal TWIN_typ: It should be 1,2 or 3!");
-                return;
+                Stop(" => The twin law cannot be used: " + Control_Place("TWIN_typ"));
             }
             tw.Type = t;
             if (t == 4) tw.N_Domains = 1;
         } else if (key == "TWIN_trf") {
             tw.T_Given = true;
-            if (!Read_Reals(value, v, 9)) return fail("TWIN_trf");
+            read("TWIN_trf", 9);
             tw.T = Rows_Matrix(v);
         } else if (key == "TWIN_rot" || key == "TWIN_mat") {
             const bool rot = key == "TWIN_rot";
@@ -83,22 +90,22 @@ void Read_Twin_Laws(int unit) {
             if (tw.N_Domains > Max_Domains) {
                 quarnel::Report_Error(" => Too many twin domains: the limit is 24");
                 tw.N_Domains = Max_Domains;
-                return;
+                Stop(" => The twin law cannot be used: " + Control_Place(key));
             }
             const int n = tw.N_Domains - 1;
             if (rot) {
-                if (!Read_Reals(value, v, 4)) return fail("TWIN_rot");
+                read("TWIN_rot", 4);
                 tw.Rotation_Axis[n] = {{v[0], v[1], v[2]}};
                 tw.Rotation_Angle[n] = v[3];
                 tw.Rotation_Matrix[n] =
                     quarnel::Calc_Axis_Rotation_Matrix(tw.Rotation_Axis[n], v[3]);
             } else {
-                if (!Read_Reals(value, v, 9)) return fail("TWIN_mat");
+                read("TWIN_mat", 9);
                 tw.Domain_Matrix[n] = Rows_Matrix(v);
             }
         } else if (key == "TWIN_ubm") {
             tw.UB_Given = true;
-            if (!Read_Reals(value, v, 9)) return fail("TWIN_ubm");
+            read("TWIN_ubm", 9);
             tw.UB = Rows_Matrix(v);
         } else if (key == "TWIN_mac") {
             tw.Instrument = value.substr(0, std::min<std::size_t>(value.size(), 6));

@@ -27,6 +27,9 @@ struct Converter_State {
     quarnel::Vec<quarnel::Molecule_Record, Max_Molecules> Molecules;
     quarnel::Vec<bool, Max_Molecules> XYZ_Frame_Given{};
     quarnel::Vec<quarnel::Vec3, Max_Molecules> XYZ_Frame_P1, XYZ_Frame_P2, XYZ_Frame_P3;
+    // Where each xyz_frame line stands (line number, text), for messages.
+    quarnel::Vec<int, Max_Molecules> XYZ_Frame_Line{};
+    std::vector<std::string> XYZ_Frame_Text = std::vector<std::string>(Max_Molecules + 1);
     bool Cell_Given = false;
     quarnel::Cell_Type Crystal_Cell;
     quarnel::Molecule_Record Mol_Fractional, Mol_Spherical, Mol_Cartesian, Mol_Zmatrix;
@@ -57,13 +60,17 @@ int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args);
 // The names from the command line or the prompts: the input given by its full name or its stem
 // (.qkf), the output named .tpcr.
 void Read_File_Names(const std::vector<std::string>& args);
-// Molecules with their frames, then the cell. False when the file cannot be opened.
+// Molecules with their frames, then the cell, and the frames checked in the cell. False, after
+// the message, when the file cannot be opened or a line of it cannot be used (a molecule block
+// after the first, more than ten molecules, an xyz_frame or cell line, a frame whose points
+// coincide or lie on one line).
 bool Read_Input_File();
 // The fragment, once the input is read. False, after the message, when it cannot be made.
 bool Open_Output_File();
 void Close_Files();
 
-void Convert_Molecule_To_Rigid();
+// False when a molecule could not be placed or converted (its error lines are written).
+bool Convert_Molecule_To_Rigid();
 // Up to three blocks of the molecule held in the working records; Failed_Conversion names the
 // kind whose conversion failed (0 none, 1 fractional, 2 spherical, 3 Cartesian, 4 Z-matrix).
 void Write_Rigid_Body_Block(int Failed_Conversion);

@@ -52,7 +52,8 @@ void Convert(Call call, int index, int& failed) {
     if (quarnel::Molecule_Error) failed = index;
 }
 
-void Convert_With_Frame(int i) {
+// False when the molecule could not be placed or converted.
+bool Convert_With_Frame(int i) {
     Converter_State& s = State;
     Molecule_Record& mol = s.Molecules(i);
     const quarnel::Cell_Type& cell = s.Crystal_Cell;
@@ -69,7 +70,7 @@ void Convert_With_Frame(int i) {
         Fragment("");
         Fragment(text);
         Console_Line(text);
-        return;
+        return false;
     }
     Fragment("");
     rt::Write_Formatted(Output_Unit, "(a,i2)", " => INPUT MOLECULE #", i);
@@ -135,19 +136,22 @@ void Convert_With_Frame(int i) {
     if (failed != 3) quarnel::List_Molecule(s.Mol_Cartesian, Output_Unit);
     if (failed != 4) quarnel::List_Molecule(s.Mol_Zmatrix, Output_Unit);
     Write_Rigid_Body_Block(failed);
+    return failed == 0;
 }
 
 }  // namespace
 
-void Convert_Molecule_To_Rigid() {
+bool Convert_Molecule_To_Rigid() {
     Converter_State& s = State;
     if (s.Cell_Given) quarnel::Print_Cell_Metrics(s.Crystal_Cell, Output_Unit);
+    bool converted = true;
     for (int i = 1; i <= s.Molecule_Count; ++i) {
         if (s.XYZ_Frame_Given(i))
-            Convert_With_Frame(i);
+            converted = Convert_With_Frame(i) && converted;
         else
             Convert_Without_Frame(i);
     }
+    return converted;
 }
 
 }  // namespace rigidor

@@ -2,11 +2,15 @@
 // and the report.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
+#include "crystal/structure_checks.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
+#include "geometry/geometry_core.h"
+#include "geometry/geometry_orientation.h"
 #include "molecules/molecule_blocks.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -32,7 +36,7 @@ std::string Ask(std::string_view prompt) {
 }
 
 // Exactly the first n numbers of the text, separated by blanks or commas; false when fewer
-// stand there or a word is no number.
+// stand there or a word is no finite number.
 bool Read_Numbers(std::string_view text, std::span<float> values) {
     std::string s(text);
     std::replace(s.begin(), s.end(), ',', ' ');
@@ -43,17 +47,46 @@ bool Read_Numbers(std::string_view text, std::span<float> values) {
         std::size_t end = s.find_first_of(" \t", start);
         if (end == std::string::npos) end = s.size();
         float x = 0;
-        if (rt::Read_List(s.substr(start, end - start), x) != rt::IO_OK) return false;
+        if (rt::Read_List(s.substr(start, end - start), x) != rt::IO_OK || !std::isfinite(x))
+            return false;
         v = x;
         pos = end;
     }
     return true;
 }
 
+// The number (from 1) of the line last read from the input by Next_Line, for messages.
+int Line_Number = 0;
+
+// The input's lines, left-adjusted, to find the number of a line the molecule reader passed
+// over; and where the search goes on from.
+std::vector<std::string> Input_Lines;
+std::size_t Located = 0;
+
+// The number of the first line from the last one found on that reads as `adjusted`.
+int Locate_Line(const std::string& adjusted) {
+    for (std::size_t i = Located; i < Input_Lines.size(); ++i)
+        if (Input_Lines[i] == adjusted) {
+            Located = i + 1;
+            return static_cast<int>(i) + 1;
+        }
+    return 0;
+}
+
+// A line of the input that the run cannot use: the reason on the console with the line, and
+// the reading stops.
+bool Refuse_Line(std::string_view reason, std::string_view line) {
+    Console_Line(" => " + std::string(reason));
+    Console_Line("    line " + std::to_string(Line_Number) + " of " + State.Input_File_Name + ": " +
+                 Trim(line));
+    return false;
+}
+
 // The line cut to 132 characters and left-adjusted, and its lower-case copy.
 bool Next_Line(std::string& adjusted, std::string& lower) {
     std::string line;
     if (rt::Read_Line(Input_Unit, line) != rt::IO_OK) return false;
+    ++Line_Number;
     if (line.size() > Line_Length) line.resize(Line_Length);
     const std::size_t first = line.find_first_not_of(" \t");
     adjusted = first == std::string::npos ? std::string() : line.substr(first);
@@ -61,27 +94,77 @@ bool Next_Line(std::string& adjusted, std::string& lower) {
     return true;
 }
 
-void Read_Molecules() {
+// The first number of the molecule that is not finite, as a reason; empty when all are.
+std::string Molecule_Number_Fault(const quarnel::Molecule_Record& m) {
+    const auto finite = [](float v) { return std::isfinite(v); };
+    for (int i = 1; i <= 3; ++i)
+        if (!finite(m.Centre(i)) || !finite(m.Orientation(i)))
+            return "its centre or orientation is not finite";
+    for (int a = 1; a <= m.N_Atoms; ++a) {
+        for (int k = 1; k <= 3; ++k)
+            if (!finite(m.Atom_Coordinates(k, a)))
+                return "a coordinate of atom " + Trim(m.Atom_Label(a)) + " is not a finite number";
+        if (!finite(m.Biso(a)) || !finite(m.Occ(a)))
+            return "the temperature factor or occupancy of atom " + Trim(m.Atom_Label(a)) +
+                   " is not a finite number";
+    }
+    return {};
+}
+
+// Molecules with their frames. False, after the message, when a block after the first cannot
+// be read, an xyz_frame line cannot be used, or the file holds more molecules than the run
+// takes: a molecule left out would be a block missing without a word.
+bool Read_Molecules() {
     Converter_State& s = State;
-    for (int n = 1; n <= Max_Molecules; ++n) {
+    for (int n = 1; n <= Max_Molecules + 1; ++n) {
         s.Molecule_Count = n;
-        quarnel::Get_Molecule_From_Unit(Input_Unit, s.Molecules(n));
+        quarnel::Molecule_Record molecule;
+        quarnel::Get_Molecule_From_Unit(Input_Unit, n <= Max_Molecules ? s.Molecules(n) : molecule);
         if (quarnel::Molecule_Error) {
-            if (n == 1)
-                Console_Line("  Error in read_molecule: " + Trim(quarnel::Molecule_Error_Text) +
-                             " (" + s.Input_File_Name + ")");
+            const std::string text = Trim(quarnel::Molecule_Error_Text);
             s.Molecule_Count = n - 1;
-            return;
+            // No further head line: the list of molecules has ended.
+            if (n > 1 && text.rfind("Molecule not found in file!", 0) == 0) return true;
+            Console_Line("  Error in read_molecule: " + text + " (" +
+                         (n > 1 ? "molecule " + std::to_string(n) + " of " : std::string()) +
+                         s.Input_File_Name + ")");
+            // Without a first molecule the run ends on the message that none was loaded.
+            return n == 1;
+        }
+        if (n > Max_Molecules) {
+            s.Molecule_Count = Max_Molecules;
+            Console_Line(" => More than " + std::to_string(Max_Molecules) + " molecules in " +
+                         s.Input_File_Name + ": the converter takes " +
+                         std::to_string(Max_Molecules) + " at most");
+            return false;
+        }
+        if (const std::string fault = Molecule_Number_Fault(s.Molecules(n)); !fault.empty()) {
+            Console_Line(" => Molecule " + std::to_string(n) + " (" +
+                         Trim(s.Molecules(n).Molecule_Name) + ") of " + s.Input_File_Name + ": " +
+                         fault);
+            return false;
         }
         std::string adjusted, lower;
         while (Next_Line(adjusted, lower)) {
             if (lower.rfind("xyz_frame", 0) == 0) {
                 std::array<float, 9> p{};
-                if (!Read_Numbers(adjusted.substr(9), p)) continue;
+                Line_Number = Locate_Line(adjusted);
+                if (!Read_Numbers(adjusted.substr(9), p))
+                    return Refuse_Line(
+                        "The xyz_frame line needs nine finite numbers: the points P1, P2 and P3",
+                        adjusted);
+                for (float v : p)
+                    if (std::fabs(v) > quarnel::Max_Fractional_Coordinate)
+                        return Refuse_Line(
+                            "A point of the xyz_frame line is beyond 1000 in "
+                            "fractional coordinates",
+                            adjusted);
                 s.XYZ_Frame_P1(n) = {p[0], p[1], p[2]};
                 s.XYZ_Frame_P2(n) = {p[3], p[4], p[5]};
                 s.XYZ_Frame_P3(n) = {p[6], p[7], p[8]};
                 s.XYZ_Frame_Given(n) = true;
+                s.XYZ_Frame_Line(n) = Line_Number;
+                s.XYZ_Frame_Text[static_cast<std::size_t>(n)] = Trim(adjusted);
                 break;
             }
             if (lower.rfind("mole", 0) == 0) {
@@ -90,23 +173,58 @@ void Read_Molecules() {
             }
         }
     }
+    return true;
 }
 
-void Read_Cell() {
+// Every frame spans a frame in the cell: three points that neither coincide nor lie on one
+// line. False, after the message naming the frame's line, when one does not.
+bool Check_Frames() {
+    Converter_State& s = State;
+    if (!s.Cell_Given) return true;
+    for (int n = 1; n <= s.Molecule_Count; ++n) {
+        if (!s.XYZ_Frame_Given(n)) continue;
+        float phi = 0, theta = 0, chi = 0;
+        quarnel::Clear_Geometry_Error();
+        quarnel::Calc_Frame_Angles(s.XYZ_Frame_P1(n), s.XYZ_Frame_P2(n), s.XYZ_Frame_P3(n),
+                                   s.Crystal_Cell.Cr_Orth_cel, phi, theta, chi, nullptr, "D");
+        if (!quarnel::Geometry_Error) continue;
+        Console_Line(rt::Format_Text("(a,i2,a)", " => ERROR for Molecule #", n,
+                                     ": the xyz_frame points coincide or lie on one line"));
+        Console_Line("    line " + std::to_string(s.XYZ_Frame_Line(n)) + " of " +
+                     s.Input_File_Name + ": " + s.XYZ_Frame_Text[static_cast<std::size_t>(n)]);
+        return false;
+    }
+    return true;
+}
+
+// The cell: the last cell line of the file. False, after the message, when a cell line cannot
+// be read or gives no cell.
+bool Read_Cell() {
     Converter_State& s = State;
     quarnel::Clear_Molecule_Error();
     rt::Rewind_Unit(Input_Unit);
+    Line_Number = 0;
     std::string adjusted, lower;
     while (Next_Line(adjusted, lower)) {
         if (lower.rfind("cel", 0) != 0) continue;
         std::array<float, 6> p{};
-        if (!Read_Numbers(adjusted.size() > 4 ? adjusted.substr(4) : "", p)) continue;
+        if (!Read_Numbers(adjusted.size() > 4 ? adjusted.substr(4) : "", p))
+            return Refuse_Line(
+                "The cell line needs six finite numbers: a, b, c, alpha, beta, gamma", adjusted);
+        // An angle of 0 stands for 90 degrees; a negative one or one of 180 and more for none.
+        for (int i = 3; i < 6; ++i)
+            if (p[static_cast<std::size_t>(i)] < 0.0f || p[static_cast<std::size_t>(i)] >= 180.0f)
+                return Refuse_Line("The cell angles must lie between 0 and 180 degrees", adjusted);
         quarnel::Cell_Type cell;
+        quarnel::Clear_Metrics_Error();
         quarnel::Setup_Cell_Metrics({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell, "A");
-        if (quarnel::Metrics_Error) break;
+        if (quarnel::Metrics_Error)
+            return Refuse_Line("The cell line gives no cell: " + Trim(quarnel::Metrics_Error_Text),
+                               adjusted);
         s.Crystal_Cell = cell;
         s.Cell_Given = true;
     }
+    return true;
 }
 
 }  // namespace
@@ -145,10 +263,15 @@ bool Read_Input_File() {
                      " cannot be opened: " + rt::IO_Message);
         return false;
     }
-    Read_Molecules();
-    Read_Cell();
+    Line_Number = 0;
+    Input_Lines.clear();
+    Located = 0;
+    for (std::string adjusted, lower; Next_Line(adjusted, lower);) Input_Lines.push_back(adjusted);
+    rt::Rewind_Unit(Input_Unit);
+    Line_Number = 0;
+    const bool read = Read_Molecules() && Read_Cell();
     rt::Close_Unit(Input_Unit);
-    return true;
+    return read && Check_Frames();
 }
 
 bool Open_Output_File() {
@@ -189,8 +312,13 @@ int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args) {
         Close_Files();
         return 1;
     }
-    // The fragment is made only once the input has given what it needs.
-    if (!Open_Output_File()) return 1;
+    // The fragment is made only once the input has given what it needs, and held until every
+    // molecule is converted.
+    fe::Hold_Run_Outputs(fe::Without_Extension(s.Output_File_Name));
+    if (!Open_Output_File()) {
+        rt::Discard_Outputs();
+        return 1;
+    }
     const std::string hyphens = "  " + std::string(70, '-');
     const std::array<std::string, 6> banner{
         hyphens,
@@ -208,10 +336,17 @@ int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args) {
                             ": ", Trim(s.Molecules(i).Molecule_Name));
         Console_Line("        Type of coordinates : " + s.Molecules(i).Coordinates_Type);
     }
-    Convert_Molecule_To_Rigid();
+    // A molecule that could not be converted gives no block: the run has failed, and its
+    // fragment is dropped.
+    if (!Convert_Molecule_To_Rigid()) {
+        Console_Line(" => Program finished with errors: " + s.Output_File_Name + " is not written");
+        rt::Discard_Outputs();
+        Close_Files();
+        return 1;
+    }
     Console_Line(" => Program finished ... see output file: " + s.Output_File_Name);
     Close_Files();
-    return 0;
+    return rt::Commit_Outputs() == rt::IO_OK ? 0 : 1;
 }
 
 }  // namespace rigidor

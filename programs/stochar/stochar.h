@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "annealing/annealing_core.h"
 #include "bondvalence/bond_valence_core.h"
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
@@ -49,8 +50,13 @@ inline constexpr quarnel::frontend::Program_Description Program{
     "written.\n"};
 
 // The whole program; returns 0 after a complete run and 1 when it stopped. A job that cannot be
-// read leaves no file.
+// run leaves the files of an earlier run as they were.
 int Main_Anneal_Structure(const std::vector<std::string>& args);
+
+// The job reader: clears the data of a run, then reads and checks the job <code>.qkf and the
+// files it names, writing nothing but its messages on the console; false when the job cannot
+// be run.
+bool Read_Stochar_Job(const std::string& code, quarnel::Annealing_Conditions& conditions);
 
 // ---- program state
 struct Job_State {

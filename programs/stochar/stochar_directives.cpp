@@ -1,10 +1,12 @@
 // The cost-function directives of the job and the two listings of the cost terms.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "bondvalence/bond_valence_params.h"
 #include "frontend/console_io.h"
 #include "geometry/geometry_coordination.h"
+#include "geometry/geometry_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -58,6 +60,23 @@ void Fail(std::string_view text) {
     Cost.error_text = std::string(text.substr(0, std::min<std::size_t>(132, text.size())));
 }
 
+// A directive line the run cannot use: the reason, and the line with its number.
+void Refuse(const File_Lines& lines, int i, std::string_view what) {
+    Cost.error = true;
+    Cost.error_text = " => " + std::string(what) + "\n    line " + std::to_string(i) + " of " +
+                      Job.code + ".qkf: " + quarnel::frontend::Trim(lines.Lines(i));
+}
+
+// One real of a directive: false when it is no number, not finite, or below `least` (or not
+// above it when `above`).
+bool Usable_Real(std::string_view text, float& v, float least, bool above) {
+    float x = 0.0f;
+    if (runtime::Read_List(text, x) != 0 || !std::isfinite(x)) return false;
+    if (above ? !(x > least) : !(x >= least)) return false;
+    v = x;
+    return true;
+}
+
 }  // namespace
 
 void Readn_Set_CostFunctPars(const File_Lines& lines) {
@@ -70,27 +89,34 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
     const int nl = lines.Number_Of_Lines;
 
     // Anti-bump relations, read from column 7 of the line as written.
-    int counted = 0;
     for (int i = 1; i <= nl; ++i) {
         const std::string l = Without_Leading_Blanks(Lower_Case(lines.Lines(i))).substr(0, 132);
         if (!l.starts_with("damin ")) continue;
-        ++counted;
-        std::string s1(4, ' '), s2(4, ' ');
         float dmin = 0.0f;
         int power = 0;
         const std::string& raw = lines.Lines(i);
         std::string w1, w2;
-        if (runtime::Read_List(Cols(raw, 7), w1, w2, dmin, power) == 0) {
-            Anti_Bump_Relation r;
-            r.species1 = (w1 + "  ").substr(0, 2);
-            r.species2 = (w2 + "  ").substr(0, 2);
-            r.dmin = dmin;
-            r.power = power;
-            Cost.bumps.push_back(r);
+        // A relation dropped would leave part of the job's cost out: the run stops.
+        if (runtime::Read_List(Cols(raw, 7), w1, w2, dmin, power) != 0) {
+            Refuse(lines, i,
+                   "Some anti-bump relations are badly written! (damin species1 species2 dmin "
+                   "power, from column 7)");
+            return;
         }
+        // A relation the cost function could not evaluate is refused with its line.
+        if (!std::isfinite(dmin) || !(dmin > 0.0f) || power < 1) {
+            Refuse(lines, i,
+                   "The anti-bump relation needs a minimal distance above 0 and a power of 1 or "
+                   "more");
+            return;
+        }
+        Anti_Bump_Relation r;
+        r.species1 = (w1 + "  ").substr(0, 2);
+        r.species2 = (w2 + "  ").substr(0, 2);
+        r.dmin = dmin;
+        r.power = power;
+        Cost.bumps.push_back(r);
     }
-    if (static_cast<int>(Cost.bumps.size()) < counted)
-        runtime::Write_Line(6, " => Warning: some anti-bump relations are badly written! ");
 
     bool coor_valid = false;
     float tolerance = 20.0f;
@@ -115,8 +141,17 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                 const auto e = rest.find_first_of(" ,", b);
                 rest = e == std::string::npos ? std::string() : rest.substr(e);
             }
+            for (float v : values)
+                if (ok && (!std::isfinite(v) || v < 0.0f)) ok = false;
+            if (!ok && n > 0) {
+                Refuse(lines, i,
+                       "The coor directive needs an expected coordination number (finite, 0 or "
+                       "more) for each of the " +
+                           std::to_string(n) + " atoms");
+                return;
+            }
             for (int a = 1; a <= n; ++a)
-                Job.atoms.Atoms(a).Free_Values(Coord_Expected_Slot) = ok ? values[a - 1] : 0.0f;
+                Job.atoms.Atoms(a).Free_Values(Coord_Expected_Slot) = values[a - 1];
             coor_valid = ok;
         } else if (k == "opti") {
             for (int t : Search_Order) {
@@ -129,8 +164,14 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                         continue;
                     }
                     float w5 = 1.0f, w6 = 1.0f;
-                    if (runtime::Read_List(Cols(l, at + name.size() + 1), w5, w6) != 0)
-                        w5 = w6 = 1.0f;
+                    const int read = runtime::Read_List(Cols(l, at + name.size() + 1), w5, w6);
+                    if (read == runtime::IO_Error_Overflow ||
+                        (read == 0 &&
+                         !(std::isfinite(w5) && std::isfinite(w6) && w5 >= 0.0f && w6 >= 0.0f))) {
+                        Refuse(lines, i, "The weights of " + name + " must be finite, 0 or more");
+                        return;
+                    }
+                    if (read != 0) w5 = w6 = 1.0f;
                     Cost.active[6] = 1;
                     Cost.weight[5] = w5;
                     Cost.weight[6] = w6;
@@ -144,7 +185,13 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                 }
                 Cost.active[t] = 1;
                 float w = 1.0f;
-                if (runtime::Read_List(Cols(l, at + name.size() + 1), w) != 0) w = 1.0f;
+                const int read = runtime::Read_List(Cols(l, at + name.size() + 1), w);
+                if (read == runtime::IO_Error_Overflow ||
+                    (read == 0 && !(std::isfinite(w) && w >= 0.0f))) {
+                    Refuse(lines, i, "The weight of " + name + " must be finite, 0 or more");
+                    return;
+                }
+                if (read != 0) w = 1.0f;
                 Cost.weight[t] = w;
                 if (t == 8) {
                     float sum = 0.0f;
@@ -154,18 +201,26 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                 }
             }
         } else if (k == "dmax") {
-            float v = 0.0f;
-            if (runtime::Read_List(Cols(l, 5), v) == 0) Cost.coord_dmax = v;
+            if (!Usable_Real(Cols(l, 5), Cost.coord_dmax, 0.0f, true)) {
+                Refuse(lines, i, "The dmax directive needs a distance above 0");
+                return;
+            }
         } else if (k == "tol ") {
-            float v = 0.0f;
-            if (runtime::Read_List(Cols(l, 5), v) == 0) tolerance = v;
+            if (!Usable_Real(Cols(l, 5), tolerance, 0.0f, true)) {
+                Refuse(lines, i, "The tol directive needs a tolerance above 0");
+                return;
+            }
         } else if (k == "radi") {
             if (l.find("xra") != std::string::npos || l.find("x-ra") != std::string::npos)
                 Cost.radiation = "XRA";
             if (l.find("elect") != std::string::npos) Cost.radiation = "ELE";
         } else if (k == "wave") {
-            float v = 0.0f;
-            if (runtime::Read_List(Cols(l, 5), v) == 0) Cost.wavelength = v;
+            // A wavelength of 0 or less is no wavelength: it is refused rather than taken as
+            // none, which would leave the anomalous dispersion out without a word.
+            if (!Usable_Real(Cols(l, 5), Cost.wavelength, 0.0f, true)) {
+                Refuse(lines, i, "The wave directive needs a wavelength above 0 (angstrom)");
+                return;
+            }
         }
     }
     float total = 0.0f;
@@ -193,8 +248,14 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
             Fail(BondValence_Error_Text);
             return;
         }
+        Clear_Geometry_Error();
         Allocate_Coordination_Arrays(Job.atoms, Job.group.Multiplicity, Cost.coord_dmax,
                                      Cost.coord_max);
+        if (Geometry_Error) {
+            Fail(Geometry_Error_Text + " (dmax " + runtime::List_Directed_Text(Cost.coord_dmax) +
+                 ")");
+            return;
+        }
         if (Cost.active[5] || Cost.active[6]) {
             Set_Bvs_Pair_Params(Cost.bv_config);
             if (BondValence_Error) {

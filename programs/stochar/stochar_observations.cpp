@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "crystal/reflection_equivalence.h"
@@ -29,32 +30,47 @@ class Value_Stream {
     Value_Stream(const std::vector<std::string>& lines, std::size_t first)
         : lines_(lines), line_(first) {}
     bool next(std::string& word) {
-        for (;;) {
-            if (line_ >= lines_.size()) return false;
-            const std::string& l = lines_[line_];
-            const auto b = l.find_first_not_of(" ,\t\r", pos_);
-            if (b == std::string::npos) {
-                ++line_;
-                pos_ = 0;
-                continue;
-            }
-            const auto e = l.find_first_of(" ,\t\r", b);
-            word = l.substr(b, e == std::string::npos ? std::string::npos : e - b);
-            pos_ = e == std::string::npos ? l.size() : e;
-            return true;
-        }
+        if (!skip()) return false;
+        const std::string& l = lines_[line_];
+        const auto b = l.find_first_not_of(" ,\t\r", pos_);
+        const auto e = l.find_first_of(" ,\t\r", b);
+        word = l.substr(b, e == std::string::npos ? std::string::npos : e - b);
+        pos_ = e == std::string::npos ? l.size() : e;
+        word_line_ = line_ + 1;
+        return true;
     }
     template <class T>
     bool read(T& x) {
         std::string w;
-        return next(w) && runtime::Read_List(w, x) == 0;
+        if (!next(w) || runtime::Read_List(w, x) != 0) return false;
+        if constexpr (std::is_floating_point_v<T>) return std::isfinite(x);
+        return true;
     }
+    // No value is left: the records ended with the file.
+    bool at_end() { return !skip(); }
+    // The line (from 1) of the last value taken, or of the next one.
+    std::size_t line() const { return word_line_ ? word_line_ : line_ + 1; }
 
   private:
+    bool skip() {
+        for (;;) {
+            if (line_ >= lines_.size()) return false;
+            if (lines_[line_].find_first_not_of(" ,\t\r", pos_) != std::string::npos) return true;
+            ++line_;
+            pos_ = 0;
+        }
+    }
     const std::vector<std::string>& lines_;
     std::size_t line_;
     std::size_t pos_ = 0;
+    std::size_t word_line_ = 0;
 };
+
+// A record of an observation file the run cannot use: the error state names it.
+void Bad_Record(const std::string& file, std::size_t line, std::string_view what) {
+    Obs.error = true;
+    Obs.error_text = "  " + std::string(what) + ": line " + std::to_string(line) + " of " + file;
+}
 
 // The lines of an observation file, read on a free unit named on the console; false (with the
 // error state set) when it cannot be opened.
@@ -78,7 +94,7 @@ bool Read_Observation_Lines(const std::string& file, std::vector<std::string>& l
 // The wavelength on the third header line of an integrated-intensity file.
 bool Read_Header_Wavelength(const std::string& file, const std::vector<std::string>& lines) {
     if (lines.size() < 3 || runtime::Read_List(lines[2], Obs.wavelength) != 0 ||
-        !(Obs.wavelength > 0.0f)) {
+        !std::isfinite(Obs.wavelength) || !(Obs.wavelength > 0.0f)) {
         Obs.error = true;
         Obs.error_text = "  Error reading the wavelength in the header of the file: " + file;
         return false;
@@ -99,24 +115,33 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
     if (Obs.is_int) {
         if (!Read_Header_Wavelength(file, lines)) return;
         Value_Stream in(lines, 3);
-        for (std::size_t i = 3; i < lines.size(); ++i) {
+        while (!in.at_end()) {
             Raw_Reflection r;
             float unused = 0.0f;
             if (!(in.read(r.hkl(1)) && in.read(r.hkl(2)) && in.read(r.hkl(3)) && in.read(r.f) &&
                   in.read(r.sigma) && in.read(unused) && in.read(unused) && in.read(unused) &&
                   in.read(r.two_theta)))
-                break;
+                return Bad_Record(file, in.line(),
+                                  "Reflection that cannot be read (h k l, I, sigma, three values "
+                                  "and 2theta, all finite)");
+            if (r.sigma < 0.0f || !(r.two_theta > 0.0f && r.two_theta < 180.0f))
+                return Bad_Record(file, in.line(),
+                                  "Reflection with a negative sigma or a 2theta outside (0, 180)");
             if (r.f < 0.0f) r.f = 1.0e-5f;
             r.s = std::sin(r.two_theta * 0.5f * 3.14159265f / 180.0f) / Obs.wavelength;
             refl.push_back(r);
         }
     } else {
         Value_Stream in(lines, 0);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        while (!in.at_end()) {
             Raw_Reflection r;
             if (!(in.read(r.hkl(1)) && in.read(r.hkl(2)) && in.read(r.hkl(3)) && in.read(r.f) &&
                   in.read(r.sigma)))
-                break;
+                return Bad_Record(file, in.line(),
+                                  "Reflection that cannot be read (h k l, |F| and sigma, all "
+                                  "finite)");
+            if (r.sigma < 0.0f)
+                return Bad_Record(file, in.line(), "Reflection with a negative sigma");
             r.s = Calc_Sinthl(r.hkl, cell);
             refl.push_back(r);
         }
@@ -149,23 +174,26 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
     Allocate_Reflection_List(list);
     std::vector<std::string> lines;
     if (!Read_Observation_Lines(file, lines)) return;
-    Obs.is_int =
-        file.find(".int") != std::string::npos || file.find(".INT") != std::string::npos;
+    Obs.is_int = file.find(".int") != std::string::npos || file.find(".INT") != std::string::npos;
     std::size_t first = 0;
     if (Obs.is_int) {
         if (!Read_Header_Wavelength(file, lines)) return;
         first = 3;
     }
     Value_Stream in(lines, first);
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    while (!in.at_end()) {
         Obs_Group_Record g;
         bool closed = false;
-        for (;;) {
+        while (!in.at_end()) {
             IVec3 hkl{};
             float intensity = 0.0f, sigma = 0.0f, extra = 0.0f;
             if (!(in.read(hkl(1)) && in.read(hkl(2)) && in.read(hkl(3)) && in.read(intensity) &&
                   in.read(sigma) && in.read(extra)))
-                break;
+                return Bad_Record(file, in.line(),
+                                  "Observation that cannot be read (h k l, I, sigma and one more "
+                                  "value, all finite)");
+            if (sigma < 0.0f)
+                return Bad_Record(file, in.line(), "Observation with a negative sigma");
             g.indices.push_back(hkl);
             g.extra.push_back(extra);
             if (intensity > 0.0f) {
@@ -175,7 +203,7 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
                 break;
             }
         }
-        // A group still open at an unreadable record (or the end) is dropped.
+        // A group still open at the end of the file is dropped.
         if (!closed) break;
         g.members.assign(g.indices.size(), 0);
         groups.push_back(std::move(g));
@@ -216,8 +244,8 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
 
 std::string Spr_File_Path(const std::string& name) {
     const std::size_t slash = name.find_last_of('/');
-    const bool extension = name.find('.', slash == std::string::npos ? 0 : slash + 1) !=
-                           std::string::npos;
+    const bool extension =
+        name.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
     return extension ? name : name + ".spr";
 }
 
@@ -293,7 +321,8 @@ void Write_Reflection_Agreement(int unit, const Reflection_List_Record& list,
 void Write_Group_Agreement(int unit, const std::vector<Obs_Group_Record>& groups,
                            const Reflection_List_Record& list, const std::string& radiation) {
     auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
-    Write_Agreement_Heading(unit, radiation, "LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS");
+    Write_Agreement_Heading(unit, radiation,
+                            "LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS");
     w("   H   K   L   Mult  SinTh/Lda  |Gobs|/Sc    SGobs/Sc      |Fc|       Delta    "
       "Delta/Sigma");
     w("");

@@ -11,6 +11,7 @@
 #include "bondvalence/bond_valence_sums.h"
 #include "crystal/atom_listing.h"
 #include "crystal/cell_files.h"
+#include "crystal/structure_checks.h"
 #include "formats/formats_cif_write.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
@@ -80,7 +81,11 @@ const char* Banner[] = {
 const char* Credit =
     "    Marlinde Suite: structure optimisation by simulated annealing (2015, revised 2026)";
 
+// The lines of the d-spacing cut, shown when the observations are read and listed later.
+std::vector<std::string> Cut_Lines;
+
 void Reset_Run() {
+    Cut_Lines.clear();
     Job = Job_State{};
     Cost = Cost_Table{};
     Obs = Observations{};
@@ -91,32 +96,46 @@ void Reset_Run() {
     Num_Dist_Restraints = Num_Angle_Restraints = Num_Torsion_Restraints = 0;
 }
 
+// The line of the job's first line that starts with the key (as Find_Key finds it), for a
+// message; 0 when there is none.
+std::string Job_Line_Text(int line) {
+    return line >= 1 ? "line " + std::to_string(line) + " of " + Job.code +
+                           ".qkf: " + Trim(Job.job_lines.Lines(line))
+                     : Job.code + ".qkf";
+}
+
+// Ends the reading of a job the run cannot use: the reason on the console, nothing written.
+bool Refuse(std::string_view reason, int line = 0) {
+    Console(reason);
+    Console("    " + Job_Line_Text(line));
+    return false;
+}
+
 // The PROFILE-OBS key and the WEIGHT lines before it, then the profile file. False after a
-// reading error (reported); a missing file switches the profile terms off.
+// reading error or a missing file (reported).
 bool Read_Observed_Profile() {
     std::string name;
+    int key_line = 0;
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
         const std::string u = Without_Leading_Blanks(Upper_Case(Job.job_lines.Lines(i)));
         if (u.starts_with("PROFILE-OBS")) {
             name = Name_From(i, 12);
+            key_line = i;
             break;
         }
         if (u.starts_with("WEIGHT")) {
             Obs.profile_weighting = true;
             if (runtime::Read_List(Cols(u, 7), Obs.profile_weight_mode) != 0)
-                Obs.profile_weight_mode = 0;
+                return Refuse(" => The WEIGHT key needs the number of a weighting mode", i);
         }
     }
-    if (name.empty() || !runtime::File_Exists(Spr_File_Path(name))) {
-        Console(" => No profile-file (or wrong name!) has been provided! ");
-        for (int k : {10, 11}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
-        return true;
-    }
+    // The job asks for the profile terms: without their profile it cannot be run.
+    if (name.empty() || !runtime::File_Exists(Spr_File_Path(name)))
+        return Refuse(" => No profile-file (or wrong name!) has been provided! ", key_line);
     Read_Spr_File(name);
     if (Obs.error) {
         Console(" => Error reading powder profile file");
-        Console(Trim(Obs.error_text));
-        return false;
+        return Refuse(Trim(Obs.error_text), key_line);
     }
     return true;
 }
@@ -136,8 +155,7 @@ bool Check_Denominators() {
         if (!Obs.profile_weighting && !(spr.Sum_Yobs > 0.0f))
             return fail(" => Cost_Error: the sum of the observed profile (Syobs) is zero");
         if (Obs.profile_weighting && spr.Npoi <= Num_Refinable)
-            return fail(
-                " => Cost_Error: the profile has no more points than refined parameters");
+            return fail(" => Cost_Error: the profile has no more points than refined parameters");
         const int mode = Obs.profile_weight_mode;
         if (Obs.profile_weighting && mode == 1 && !(spr.Mean_Sigma2 > 0.0f))
             return fail(" => Cost_Error: the mean variance of the profile is zero");
@@ -147,6 +165,222 @@ bool Check_Denominators() {
                     return fail(" => Cost_Error: a point of the profile has a zero variance");
     }
     return true;
+}
+
+// The line of the SIM_ANN block that starts with the key, for a message; 0 when none does.
+int Annealing_Line(std::string_view key) {
+    bool in_block = false;
+    for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
+        const std::string& l = Job.job_lines.Lines(i);
+        if (!in_block) {
+            in_block = std::string_view(l).starts_with("SIM_ANN");
+            continue;
+        }
+        if (Upper_Case(l).starts_with(key)) return i;
+    }
+    return 0;
+}
+
+// The annealing conditions that the engines can run with: every number finite, cycles that
+// leave counted ones, configurations and parameters within the engines' tables.
+bool Check_Annealing_Conditions(const Annealing_Conditions& c) {
+    if (!std::isfinite(c.T_ini) || !std::isfinite(c.anneal))
+        return Refuse(" => The TEMPARM line needs finite T_ini and anneal",
+                      Annealing_Line("TEMPARM"));
+    if (!std::isfinite(c.accept))
+        return Refuse(" => The ALGOR_T line needs a finite acceptance", Annealing_Line("ALGOR_T"));
+    if (!std::isfinite(c.threshold))
+        return Refuse(" => The THRESHOLD line needs a finite threshold", Annealing_Line("THRESHO"));
+    if (c.nm_cycl < 2)
+        return Refuse(" => The ALGOR_T line needs 2 or more Monte Carlo cycles per temperature",
+                      Annealing_Line("ALGOR_T"));
+    if (c.num_therm >= c.nm_cycl)
+        return Refuse(" Too many thermalization cycles: num_therm must be below NM_CYCL",
+                      Annealing_Line("ALGOR_T"));
+    if (c.num_conf < 1 || c.num_conf > Anneal_Max_Configs)
+        return Refuse(" => Wrong number of configurations! Simulated Anneling module limited to " +
+                          std::to_string(Anneal_Max_Configs) + " configurations",
+                      Annealing_Line("ALGOR_T"));
+    if (Num_Refinable < 1)
+        return Refuse(" => No parameter is refined: the job has no vary directive that frees one");
+    if (Num_Refinable > Anneal_Max_Params)
+        return Refuse(" => Too many parameters! Simulated Anneling module limited to " +
+                      std::to_string(Anneal_Max_Params) + " parameters");
+    return true;
+}
+
+// The observations of the agreement terms: the HKL-OBS file, the d-spacing cut and, for the
+// profile terms, the observed profile; then the structure factors of the starting structure,
+// tried here so that a structure they refuse stops the run before it writes.
+bool Read_Observations(bool groups, bool profile) {
+    const int l = Find_Key("HKL-OBS");
+    const std::string name = l ? Name_From(l, 9) : std::string();
+    if (name.empty() || !runtime::File_Exists(name))
+        return Refuse(" => No hkl-file (or wrong name!) has been provided! ", l);
+    float dmin = 0.0f;
+    Obs.cut_count = 0;
+    if (const int m = Find_Key("MIN-DSPACING", false)) {
+        if (runtime::Read_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0 ||
+            !std::isfinite(dmin) || dmin < 0.0f)
+            return Refuse(" => MIN-DSPACING needs a d-spacing of 0 or more (angstrom)", m);
+    }
+    if (groups)
+        Read_Observed_Groups(name, Job.cell, Job.group, true, Obs.groups, Obs.reflections);
+    else
+        Read_Observed_Reflections(name, Job.cell, Job.group, true, Obs.reflections);
+    if (Obs.error) {
+        Console(" => Error reading observations");
+        return Refuse(Trim(Obs.error_text), l);
+    }
+    if (groups || profile) Cost.wavelength = Obs.wavelength;
+    if (dmin > 0.001f) {
+        Apply_Resolution_Cut(dmin, groups);
+        Cut_Lines = {
+            "",
+            Format_Text("(a,i5)", " => Number of reflections to consider: ", Obs.reflections.Count),
+            Format_Text("(a,f8.4)", "    Resolution: ", dmin)};
+        if (groups)
+            Cut_Lines.push_back(Format_Text("(a,i5)", " => Number of Observations to consider: ",
+                                            static_cast<int>(Obs.groups.size())));
+        for (const std::string& line : Cut_Lines) runtime::Write_Line(6, line);
+    }
+    if (profile && !Read_Observed_Profile()) return false;
+    StructureFactor_Error_State.Clear();
+    Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation, Given_Wavelength());
+    if (StructureFactor_Error) {
+        Console(" => Error in Structure factor calculations");
+        return Refuse(StructureFactor_Error_Text);
+    }
+    return true;
+}
+
+// Everything the run reads, before it writes: the structure and the job lines, the cost terms,
+// the restraint file, the refinement directives, the driver's keys, the observations and the
+// annealing conditions. False, after the message, when the job cannot be run.
+bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
+    if (!runtime::File_Exists(code + ".qkf")) {
+        Console(" File: " + code + ".cif (or .qkf) does not exist!");
+        return false;
+    }
+    Format_Error_State.Clear();
+    Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
+                           nullptr, &Job.job_lines);
+    if (Format_Error) {
+        Console(Format_Error_Text);
+        Console(" => Input file: " + code + ".qkf");
+        return false;
+    }
+    if (const std::string fault = Structure_Number_Fault(Job.cell, Job.atoms); !fault.empty())
+        return Refuse(" => " + fault);
+    Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
+    Readn_Set_CostFunctPars(Job.job_lines);
+    if (Cost.error) {
+        Console(Cost.error_text);
+        Console(" => Input file: " + code + ".qkf");
+        return false;
+    }
+    if (Cost.active[2] || Cost.active[3] || Cost.active[4]) {
+        if (const int l = Find_Key("RESTR_FILE")) {
+            std::string name = Without_Leading_Blanks(Job.job_lines.Lines(l));
+            if (const auto b = name.find('!'); b != std::string::npos) name.resize(b);
+            name = Trim(Without_Leading_Blanks(Cols(name, 12)));
+            Format_Error_State.Clear();
+            Load_File_Lines(name, Job.restraint_lines);
+            if (Format_Error) return Refuse(Format_Error_Text, l);
+            Job.restraint_file = true;
+        }
+        Allocate_Restraint_Lists(Job.restraint_file ? Job.restraint_lines : Job.job_lines);
+    }
+    // A directive that names what the job does not have (an atom label, a parameter) would
+    // leave part of the search undone: the run stops.
+    Clear_Refinement_Codes(&Job.atoms);
+    Clear_Code_Parser_Error();
+    Read_Refinement_Directives(Job.job_lines, 1, Job.job_lines.Number_Of_Lines, Job.atoms,
+                               Job.group);
+    if (Code_Parser_Error) return Refuse(Trim(Code_Parser_Error_Text));
+    if (Job.restraint_file) {
+        Read_Refinement_Directives(Job.restraint_lines, 1, Job.restraint_lines.Number_Of_Lines,
+                                   Job.atoms, Job.group);
+        if (Code_Parser_Error) {
+            Console(Trim(Code_Parser_Error_Text));
+            Console("    in the restraint file of " + Job.code + ".qkf");
+            return false;
+        }
+    }
+    if (const int l = Find_Key("QVS_CMD")) {
+        std::string line = Job.job_lines.Lines(l);
+        const std::string adj = Without_Leading_Blanks(line);
+        std::size_t end = line.size();
+        if (const auto b = adj.find('!'); b != std::string::npos) end = std::min(end, b);
+        Job.qvs = true;
+        Job.qvs_commands =
+            Trim(Without_Leading_Blanks(end >= 9 ? line.substr(8, end - 8) : std::string()));
+    }
+    Job.local_opt = Find_Key("LOCAL_OPT") != 0;
+
+    // The agreement terms compare with the observation file: reflections, or groups of
+    // overlapping powder reflections for term 7.
+    const bool groups = Cost.active[7] != 0;
+    const bool profile = Cost.active[10] || Cost.active[11];
+    if ((Cost.active[0] || Cost.active[1] || groups || profile) &&
+        !Read_Observations(groups, profile))
+        return false;
+    if (!Check_Denominators()) {
+        Console(Cost.error_text);
+        return false;
+    }
+    Set_Annealing_Conditions(Job.job_lines, cond);
+    if (Annealing_Error) {
+        Console(" => Error setting Simulated Annealing conditions");
+        const std::string& text = Annealing_Error_Text;
+        const int line = text.find("TemParM") != std::string::npos   ? Annealing_Line("TEMPARM")
+                         : text.find("Algor_T") != std::string::npos ? Annealing_Line("ALGOR_T")
+                                                                     : 0;
+        return Refuse(text, line);
+    }
+    return Check_Annealing_Conditions(cond);
+}
+
+// The listing's head: banner, cell, group, atoms, cost terms, anti-bump relations and free
+// parameters.
+void Write_Listing_Head() {
+    Listing("");
+    Listing("");
+    for (int i = 0; i < 6; ++i) Listing(Banner[i]);
+    Listing("");
+    Listing(Banner[4]);
+    Listing(Credit);
+    Listing("");
+    Print_Cell_Metrics(Job.cell, Listing_Unit);
+    Print_SpaceGroup_Info(Job.group, Listing_Unit);
+    Print_Atom_List(Job.atoms, std::nullopt, Listing_Unit);
+    List_Cost_Terms(Listing_Unit);
+    if (!Cost.bumps.empty()) {
+        Listing("");
+        Listing(Format_Text("(a,i5)",
+                            " =>   Anti-Bump relations: ", static_cast<int>(Cost.bumps.size())));
+        Listing(" => Repulsion of the form: (dmin/d)**power ");
+        Listing(" ");
+        Listing("   N.A-Bump   Minimal-Distance   Power    Species1  Species2");
+        Listing(" ===========================================================");
+        for (std::size_t i = 0; i < Cost.bumps.size(); ++i) {
+            const Anti_Bump_Relation& b = Cost.bumps[i];
+            Listing(Format_Text("(i7,8x,f8.4,i11,9x,a,9x,a)", static_cast<int>(i + 1), b.dmin,
+                                b.power, b.species1, b.species2));
+        }
+    }
+    Write_Refinable_Parameters(Job.atoms, Job.group, Listing_Unit);
+}
+
+// A stop after the job was read: the reason on the console and at the end of the listing; no
+// solution, CIF or project file is written.
+int Stop_After_Reading(std::string_view reason, std::string_view text) {
+    for (const std::string_view line : {reason, text}) {
+        Console(line);
+        Listing(Trim(line));
+    }
+    runtime::Close_Unit(Listing_Unit);
+    return Stop_After_Enter(1);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -172,26 +406,17 @@ int Run(const std::vector<std::string>& args) {
     code = Trim(code);
     Job.code = code;
 
-    // The job is read before any output is made: a job that cannot be read leaves no file.
-    if (!runtime::File_Exists(code + ".qkf")) {
-        Console(" File: " + code + ".cif (or .qkf) does not exist!");
+    // The job is read and checked whole before any output is made: a job that cannot be run
+    // leaves the files of an earlier run as they were. From then on the outputs are written as
+    // usual, each whole through a temporary, so that the structure viewer follows the file
+    // written at each improvement while the annealing goes on.
+    fe::Hold_Run_Outputs(code);
+    Annealing_Conditions cond;
+    if (!Read_Job(code, cond)) {
+        runtime::Discard_Outputs();
         return Stop_After_Enter(1);
     }
-    Format_Error_State.Clear();
-    Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
-                           nullptr, &Job.job_lines);
-    if (Format_Error) {
-        Console(Format_Error_Text);
-        Console(" => Input file: " + code + ".qkf");
-        return Stop_After_Enter(1);
-    }
-    Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
-    Readn_Set_CostFunctPars(Job.job_lines);
-    if (Cost.error) {
-        Console(Cost.error_text);
-        Console(" => Input file: " + code + ".qkf");
-        return Stop_After_Enter(1);
-    }
+    runtime::Commit_Outputs();
 
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
@@ -199,140 +424,20 @@ int Run(const std::vector<std::string>& args) {
         Console(" => Error opening the listing file " + code + ".out: " + runtime::IO_Message);
         return Stop_After_Enter(1);
     }
-    Listing("");
-    Listing("");
-    for (int i = 0; i < 6; ++i) Listing(Banner[i]);
-    Listing("");
-    Listing(Banner[4]);
-    Listing(Credit);
-    Listing("");
-    Print_Cell_Metrics(Job.cell, Listing_Unit);
-    Print_SpaceGroup_Info(Job.group, Listing_Unit);
-    Print_Atom_List(Job.atoms, std::nullopt, Listing_Unit);
-    List_Cost_Terms(Listing_Unit);
-
-    if (Cost.active[2] || Cost.active[3] || Cost.active[4]) {
-        if (const int l = Find_Key("RESTR_FILE")) {
-            std::string name = Without_Leading_Blanks(Job.job_lines.Lines(l));
-            if (const auto b = name.find('!'); b != std::string::npos) name.resize(b);
-            name = Trim(Without_Leading_Blanks(Cols(name, 12)));
-            Format_Error_State.Clear();
-            Load_File_Lines(name, Job.restraint_lines);
-            if (Format_Error) {
-                Console(Format_Error_Text);
-                runtime::Close_Unit(Listing_Unit);
-                return Stop_After_Enter(1);
-            }
-            Job.restraint_file = true;
-        }
-        Allocate_Restraint_Lists(Job.restraint_file ? Job.restraint_lines : Job.job_lines);
-    }
-    Clear_Refinement_Codes(&Job.atoms);
-    Clear_Code_Parser_Error();
-    Read_Refinement_Directives(Job.job_lines, 1, Job.job_lines.Number_Of_Lines, Job.atoms,
-                               Job.group);
-    if (Code_Parser_Error) Console(Code_Parser_Error_Text);
-    if (Job.restraint_file) {
-        Clear_Code_Parser_Error();
-        Read_Refinement_Directives(Job.restraint_lines, 1, Job.restraint_lines.Number_Of_Lines,
-                                   Job.atoms, Job.group);
-        if (Code_Parser_Error) Console(Code_Parser_Error_Text);
-    }
-    if (!Cost.bumps.empty()) {
-        Listing("");
-        Listing(Format_Text("(a,i5)",
-                            " =>   Anti-Bump relations: ", static_cast<int>(Cost.bumps.size())));
-        Listing(" => Repulsion of the form: (dmin/d)**power ");
-        Listing(" ");
-        Listing("   N.A-Bump   Minimal-Distance   Power    Species1  Species2");
-        Listing(" ===========================================================");
-        for (std::size_t i = 0; i < Cost.bumps.size(); ++i) {
-            const Anti_Bump_Relation& b = Cost.bumps[i];
-            Listing(Format_Text("(i7,8x,f8.4,i11,9x,a,9x,a)", static_cast<int>(i + 1), b.dmin,
-                                b.power, b.species1, b.species2));
-        }
-    }
-    Write_Refinable_Parameters(Job.atoms, Job.group, Listing_Unit);
-
-    if (const int l = Find_Key("QVS_CMD")) {
-        std::string line = Job.job_lines.Lines(l);
-        const std::string adj = Without_Leading_Blanks(line);
-        std::size_t end = line.size();
-        if (const auto b = adj.find('!'); b != std::string::npos) end = std::min(end, b);
-        Job.qvs = true;
-        Job.qvs_commands =
-            Trim(Without_Leading_Blanks(end >= 9 ? line.substr(8, end - 8) : std::string()));
-    }
-    Job.local_opt = Find_Key("LOCAL_OPT") != 0;
-
-    // The agreement terms compare with the observation file: reflections, or groups of
-    // overlapping powder reflections for term 7.
-    const bool groups = Cost.active[7] != 0;
-    const bool profile = Cost.active[10] || Cost.active[11];
-    if (Cost.active[0] || Cost.active[1] || groups || profile) {
-        const int l = Find_Key("HKL-OBS");
-        const std::string name = l ? Name_From(l, 9) : std::string();
-        if (name.empty() || !runtime::File_Exists(name)) {
-            Console(" => No hkl-file (or wrong name!) has been provided! ");
-            for (int k : {0, 1, 7, 10, 11}) Cost.active[k] = 0, Cost.weight[k] = 0.0f;
-        } else {
-            float dmin = 0.0f;
-            Obs.cut_count = 0;
-            if (const int m = Find_Key("MIN-DSPACING", false)) {
-                if (runtime::Read_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0)
-                    dmin = 0.0f;
-            }
-            if (groups)
-                Read_Observed_Groups(name, Job.cell, Job.group, true, Obs.groups,
-                                     Obs.reflections);
-            else
-                Read_Observed_Reflections(name, Job.cell, Job.group, true, Obs.reflections);
-            if (Obs.error) {
-                Console(" => Error reading observations");
-                Console(Obs.error_text);
-                runtime::Close_Unit(Listing_Unit);
-                return 1;
-            }
-            if (groups || profile) Cost.wavelength = Obs.wavelength;
-            if (dmin > 0.001f) {
-                Apply_Resolution_Cut(dmin, groups);
-                for (int unit : {6, Listing_Unit}) {
-                    runtime::Write_Line(unit, "");
-                    runtime::Write_Line(
-                        unit, Format_Text("(a,i5)", " => Number of reflections to consider: ",
-                                          Obs.reflections.Count));
-                    runtime::Write_Line(unit, Format_Text("(a,f8.4)", "    Resolution: ", dmin));
-                    if (groups)
-                        runtime::Write_Line(
-                            unit, Format_Text("(a,i5)", " => Number of Observations to consider: ",
-                                              static_cast<int>(Obs.groups.size())));
-                }
-            }
-            if (profile && !Read_Observed_Profile()) return Stop_After_Enter(1);
-            StructureFactor_Error_State.Clear();
-            Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation,
-                           Given_Wavelength(), Listing_Unit);
-            if (!StructureFactor_Error)
-                Calc_SF_Reflection_List(Job.atoms, Job.group, Obs.reflections, Cost.radiation,
-                                        Given_Wavelength());
-            if (StructureFactor_Error) {
-                Console(" => Error in Structure factor calculations");
-                Console(StructureFactor_Error_Text);
-                return Stop_After_Enter(1);
-            }
-        }
-    }
-    if (!Check_Denominators()) {
-        Console(Cost.error_text);
-        return Stop_After_Enter(1);
-    }
-
-    Annealing_Conditions cond;
-    Set_Annealing_Conditions(Job.job_lines, cond);
-    if (Annealing_Error) {
-        Console(" => Error setting Simulated Annealing conditions");
-        Console(Annealing_Error_Text);
-        return Stop_After_Enter(1);
+    Write_Listing_Head();
+    for (const std::string& line : Cut_Lines) Listing(line);
+    const bool observed =
+        Cost.active[0] || Cost.active[1] || Cost.active[7] || Cost.active[10] || Cost.active[11];
+    if (observed) {
+        StructureFactor_Error_State.Clear();
+        Init_SF_Tables(Obs.reflections, Job.atoms, Job.group, Cost.radiation, Given_Wavelength(),
+                       Listing_Unit);
+        if (!StructureFactor_Error)
+            Calc_SF_Reflection_List(Job.atoms, Job.group, Obs.reflections, Cost.radiation,
+                                    Given_Wavelength());
+        if (StructureFactor_Error)
+            return Stop_After_Reading(" => Error in Structure factor calculations",
+                                      StructureFactor_Error_Text);
     }
     Write_Annealing_Conditions(Listing_Unit, cond);
     const double start = runtime::Cpu_Time();
@@ -362,14 +467,13 @@ int Run(const std::vector<std::string>& args) {
     if (cond.num_conf == 1) {
         Annealing_State state;
         Set_Annealing_State(np, bcond, limits, names, values, state);
-        if (Annealing_Error) {
-            Console(" => Error setting Simulated Annealing State Vector");
-            Console(Annealing_Error_Text);
-            return Stop_After_Enter(1);
-        }
+        if (Annealing_Error)
+            return Stop_After_Reading(" => Error setting Simulated Annealing State Vector",
+                                      Annealing_Error_Text);
         Write_Annealing_State(Listing_Unit, state, "INITIAL STATE");
         Simanneal_Gen(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
-        if (Annealing_Error) return Stop_After_Enter(1);
+        if (Annealing_Error)
+            return Stop_After_Reading(" => Error in the simulated annealing", Annealing_Error_Text);
         Write_Annealing_State(Listing_Unit, state, "FINAL STATE");
         Clone_Atom_List(Job.atoms, Job.solution);
         write_solution(
@@ -379,18 +483,17 @@ int Run(const std::vector<std::string>& args) {
     } else {
         Annealing_Multi_State state;
         Set_Annealing_Multi_State(np, cond.num_conf, bcond, limits, names, values, state);
-        if (Annealing_Error) {
-            Console(" => Error setting Simulated Annealing State Vector");
-            Console(Annealing_Error_Text);
-            return Stop_After_Enter(1);
-        }
+        if (Annealing_Error)
+            return Stop_After_Reading(" => Error setting Simulated Annealing State Vector",
+                                      Annealing_Error_Text);
         Write_Annealing_Multi_State(Listing_Unit, state, "INITIAL STATE");
         if (Job.local_opt)
             SimAnneal_MultiConf_LocalOpt(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt,
                                          view);
         else
             SimAnneal_MultiConf(Calc_Total_Cost, cond, state, Listing_Unit, std::nullopt, view);
-        if (Annealing_Error) return Stop_After_Enter(1);
+        if (Annealing_Error)
+            return Stop_After_Reading(" => Error in the simulated annealing", Annealing_Error_Text);
         Write_Annealing_Multi_State(Listing_Unit, state, "FINAL STATE", true);
         Clone_Atom_List(Job.atoms, Job.solution);
         // The values of the best configuration stay in the parameter list for the reports.
@@ -430,6 +533,12 @@ int Run(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+bool Read_Stochar_Job(const std::string& code, Annealing_Conditions& conditions) {
+    Reset_Run();
+    Job.code = code;
+    return Read_Job(code, conditions);
+}
 
 int Main_Anneal_Structure(const std::vector<std::string>& args) {
     const int status = Run(args);

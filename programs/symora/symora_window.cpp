@@ -205,7 +205,7 @@ std::vector<wk::Dialog_Control> Controls() {
     add(0, C::Group, "Space Group Information", 0, 0, 6)->row_span = 4;
     labelled(Symbol_Field, C::Edit, "Space Group:", 1, 0, 3)->maximum = 60;
     add(Go_Button, C::Button, "Go!", 1, 4);
-    labelled(Setting_Field, C::Edit, "(Hermman-Mauguin, Hall, IT Number)   Setting:", 2, 0, 3);
+    labelled(Setting_Field, C::Edit, "(Hermann-Mauguin, Hall, IT Number)   Setting:", 2, 0, 3);
     add(Generators_Button, C::Button, "SG from Generators", 3, 0);
     add(Generators_Field, C::Edit, "", 3, 1, 4);
     add(0, C::Group, "General Information", 4, 0, 6)->row_span = 8;

@@ -345,14 +345,6 @@ void open_main_window() {
     winkit::Show_Main_Text_Pane(false);
 }
 
-// A command whose action is not in this version: it says so on the status bar.
-void stand_in(int command) {
-    const auto t = command_texts().find(command);
-    const std::string text = t != command_texts().end() && !t->second.empty() ? t->second
-                                                                              : std::to_string(command);
-    Shell_Set_Status(1, text + ": not available in this version");
-}
-
 [[noreturn]] void fault(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     quarnel::Report_Error(text);
@@ -435,9 +427,6 @@ void Show_About_Box() {
     };
     winkit::Run_Dialog(about, std::move(h));
 }
-
-// Commands that never change anything: the buttons the tool bars show without an action.
-bool no_action(int command) { return command == 40112 || command == 40143 || command == 40153 || command == 40140; }
 
 std::array<std::string, 6> recent_texts;
 
@@ -621,7 +610,7 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
     const std::string extension = quarnel::frontend::File_Extension(file);
     if (extension.empty()) {
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
-                            "ERROR: Unkown Data File format", "Tervisk-2006");
+                            "ERROR: Unknown Data File format", "Tervisk-2006");
         return;
     }
     const std::string ext = trimmed(quarnel::Lower_Case(extension.substr(1, 6)));
@@ -828,8 +817,6 @@ void ihand_winroot(int command) {
         Redraw_Graph();
         return;
     }
-    if (no_action(command)) return;
-    stand_in(command);
 }
 
 }  // namespace tervisk

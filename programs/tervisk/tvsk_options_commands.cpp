@@ -12,7 +12,8 @@ namespace tervisk {
 
 namespace {
 
-constexpr int Spectral_Enable = 40220, Spectral_Disable = 40221, Spectral_Lines = 40215;
+constexpr int Spectral_Enable = 40220, Spectral_Disable = 40221, Spectral_Lines = 40215,
+              Spectral_Settings = 40222;
 constexpr int Line_Items[4] = {40216, 40217, 40218, 40219};
 
 }  // namespace
@@ -57,14 +58,25 @@ bool Options_Command(int command) {
     }
     // The item that shows whether the lines are on turns them on or off.
     if (command == Spectral_Lines) return Options_Command(m.spectral_enabled ? Spectral_Disable : Spectral_Enable);
+    // The switch decides, not the item's mark: the menu has turned the mark already when the
+    // user chose the item.
     for (std::size_t k = 0; k < 4; ++k)
         if (command == Line_Items[k]) {
-            const bool on = !Shell_Checked(command);
-            Shell_Set_Checked(command, on);
-            m.spectral_lines[k] = on;
+            m.spectral_lines[k] = !m.spectral_lines[k];
+            Shell_Set_Checked(command, m.spectral_lines[k]);
             return true;
         }
     return false;
+}
+
+void Offer_Spectral_Line_Commands(bool profile_loaded) {
+    const Mouse_State& m = Mouse();
+    const bool on = profile_loaded && m.spectral_enabled;
+    Shell_Set_Enabled(Spectral_Enable, profile_loaded && !m.spectral_enabled);
+    Shell_Set_Enabled(Spectral_Disable, on);
+    Shell_Set_Enabled(Spectral_Lines, profile_loaded);
+    Shell_Set_Enabled(Spectral_Settings, profile_loaded);
+    for (int item : Line_Items) Shell_Set_Enabled(item, on);
 }
 
 }  // namespace tervisk

@@ -29,6 +29,12 @@ constexpr int Qkf_Unit = 23;
 
 // Entries each of the three lists of user lines holds.
 constexpr int Max_User_Lines = 15;
+// The largest map: 256 x 256 x 256 grid points.
+constexpr int Max_Map_Points = 16777216;
+// The most pairs of a grid point and an atom within the cutoff that a map may add up (the grid
+// points times the atoms of the cell times the sphere of the cutoff over the cell's volume):
+// a map grows with the cube of its cutoff.
+constexpr double Max_Map_Pairs = 1.0e10;
 
 enum class Input_Kind { QKF, CIF };
 
@@ -51,6 +57,8 @@ struct Valoria_Settings {
     float test_charge = 0.0f;
     float drmax = 0.0f;
     float delta = 0.0f;
+    int dmax_line = 0;  // of the last DMAX or map line read, for messages (0: none)
+    int map_line = 0;
 };
 
 inline Valoria_Settings Settings;
@@ -94,8 +102,10 @@ int Run_Valoria(const std::vector<std::string>& args);
 std::string Code_From_Argument(std::string_view argument);
 
 // Reads valoria's keywords from the structure's lines into Settings (after resetting the
-// keyword settings). False, with the message in `error`, when a list would hold more than
-// Max_User_Lines entries.
+// keyword settings). False, with the message in `error` naming the line, when a list would hold
+// more than Max_User_Lines entries or a number cannot be used (not finite, beyond what it can
+// hold, a distance of 0 or less, a map beyond Max_Map_Points); words that are no numbers fall
+// back to the defaults.
 bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error);
 
 // The banner lines (without the framing empty lines).

@@ -1,7 +1,9 @@
 // The start of valoria: the code from the command line, the banner, and the keywords of the
 // QKF file.
 #include <algorithm>
+#include <cmath>
 
+#include "frontend/console_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
@@ -33,15 +35,46 @@ std::string_view From(std::string_view text, std::size_t column) {
     return column - 1 < text.size() ? text.substr(column - 1) : std::string_view{};
 }
 
-void Read_Map_Request(std::string_view upper) {
+// The grid and cutoff of a map the run can make: false with the reason in `why`.
+bool Usable_Map(int na, int nb, int nc, float drmax, float delta, std::string& why) {
+    if (na < 1 || nb < 1 || nc < 1 ||
+        static_cast<double>(na) * nb * nc > static_cast<double>(Max_Map_Points)) {
+        why = "The grid divisions of the map must be 1 or more, with at most " +
+              std::to_string(Max_Map_Points) + " points in all";
+        return false;
+    }
+    if (!std::isfinite(drmax) || !(drmax > 0.0f)) {
+        why = "The distance cutoff of the map must be a finite distance above 0";
+        return false;
+    }
+    if (!std::isfinite(delta) || delta < 0.0f) {
+        why = "The delta of the map must be a finite number, 0 or more";
+        return false;
+    }
+    return true;
+}
+
+// False, with the reason in `why`, when the line gives numbers the map cannot be made with; an
+// unreadable line falls back to the map's defaults.
+bool Read_Map_Request(std::string_view upper, std::string& why) {
     Valoria_Settings& s = Settings;
     const std::string_view values = From(upper, 5);
     int na = 0, nb = 0, nc = 0;
     std::string ion;
     float drmax = 0.0f, delta = 0.0f;
-    if (rt::Read_List(values, na, nb, nc, ion, drmax, delta) == rt::IO_OK) {
+    const int full = rt::Read_List(values, na, nb, nc, ion, drmax, delta);
+    const int short_form =
+        full == rt::IO_OK ? rt::IO_OK : rt::Read_List(values, na, nb, nc, ion, drmax);
+    // A number beyond what its item holds is no word to fall back from.
+    if (full == rt::IO_Error_Overflow || short_form == rt::IO_Error_Overflow) {
+        why = "A number of the map line is beyond what it can hold";
+        return false;
+    }
+    if (full == rt::IO_OK) {
+        if (!Usable_Map(na, nb, nc, drmax, delta, why)) return false;
         s.na = na, s.nb = nb, s.nc = nc, s.test_ion = ion, s.drmax = drmax, s.delta = delta;
-    } else if (rt::Read_List(values, na, nb, nc, ion, drmax) == rt::IO_OK) {
+    } else if (short_form == rt::IO_OK) {
+        if (!Usable_Map(na, nb, nc, drmax, s.delta, why)) return false;
         s.na = na, s.nb = nb, s.nc = nc, s.test_ion = ion, s.drmax = drmax;
     } else {
         s.na = s.nb = s.nc = 32;
@@ -70,6 +103,7 @@ void Read_Map_Request(std::string_view upper) {
     const bool bvs = Starts(upper, "MAP");
     s.bvs_map = bvs;
     s.bvel_map = !bvs;
+    return true;
 }
 
 }  // namespace
@@ -102,6 +136,11 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
     s.bvelpar_lines.clear();
     s.qvs_commands.clear();
     const std::string file = Cut(s.code, 256) + ".qkf";
+    const auto refuse = [&](std::string_view what, int line_number) {
+        error = " => " + std::string(what) + "\n    line " + std::to_string(line_number) + " of " +
+                file + ": " + quarnel::frontend::Trim(lines.Lines(line_number));
+        return false;
+    };
     auto add = [&](std::vector<std::string>& list, std::string entry, std::string_view key,
                    int line_number) {
         if (static_cast<int>(list.size()) >= Max_User_Lines) {
@@ -129,8 +168,17 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
             if (!add(s.bvelpar_lines, After_First_Blank(upper), "BVELPAR", i)) return false;
         } else if (Starts(upper, "DMAX")) {
             float dmax = 0.0f, dangl = 0.0f;
-            if (rt::Read_List(From(upper, 5), dmax, dangl) == rt::IO_OK) {
+            const int read = rt::Read_List(From(upper, 5), dmax, dangl);
+            if (read == rt::IO_OK) {
+                if (!std::isfinite(dmax) || !(dmax > 0.0f) || !std::isfinite(dangl) || dangl < 0.0f)
+                    return refuse(
+                        "DMAX needs a distance above 0 and a distance for angles of 0 "
+                        "or more (finite, in angstroms)",
+                        i);
                 s.dmax = dmax, s.dangl = dangl;
+                s.dmax_line = i;
+            } else if (read == rt::IO_Error_Overflow) {
+                return refuse("A distance of DMAX is beyond what it can hold", i);
             } else {
                 s.dmax = 3.2f, s.dangl = 0.0f;
             }
@@ -138,7 +186,10 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
             s.soft = true;
         } else if (Starts(upper, "TOL")) {
             float tol = 0.0f;
-            s.tolerance = rt::Read_List(From(upper, 4), tol) == rt::IO_OK ? tol : 30.0f;
+            const int read = rt::Read_List(From(upper, 4), tol);
+            if (read == rt::IO_Error_Overflow || (read == rt::IO_OK && !std::isfinite(tol)))
+                return refuse("TOL needs a finite tolerance (percent)", i);
+            s.tolerance = read == rt::IO_OK ? tol : 30.0f;
             if (s.tolerance < 0.001f) s.tolerance = 30.0f;
         } else {
             if (Starts(upper, "DISTAN")) s.distances = true;
@@ -148,7 +199,9 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
                 if (upper.find("DENS") != std::string::npos) s.map_dens_layout = true;
             }
             if (Starts(upper, "MAP ") || Starts(upper, "BVEL")) {
-                Read_Map_Request(upper);
+                std::string why;
+                if (!Read_Map_Request(upper, why)) return refuse(why, i);
+                s.map_line = i;
             } else if (Starts(upper, "VDIST")) {
                 s.bond_distributions = true;
             }

@@ -2,7 +2,6 @@
 // bond-valence sums or the one map, with the closing lines on the console and in the listing.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <span>
 
@@ -11,6 +10,7 @@
 #include "bondvalence/bond_valence_sums.h"
 #include "crystal/atom_listing.h"
 #include "crystal/cell_files.h"
+#include "crystal/structure_checks.h"
 #include "formats/formats_cif_write.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
@@ -82,11 +82,18 @@ void Write_QKF_From_CIF(const std::string& code) {
     Console_Line("    This file may be used to add instructions for VALORIA");
 }
 
-// The charge report; false when an atom carries no charge.
-bool Check_Charges() {
+// Whether every atom carries a charge.
+bool Charges_Present() {
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
     for (int i = 1; i <= atoms.Atom_Count; ++i)
         if (std::fabs(atoms.Atoms(i).Charge) <= 0.001f) return false;
+    return true;
+}
+
+// The charge report; false when an atom carries no charge.
+bool Check_Charges() {
+    const quarnel::Atom_List_Record& atoms = Structure.atoms;
+    if (!Charges_Present()) return false;
     double positive = 0.0, negative = 0.0;
     for (int i = 1; i <= atoms.Atom_Count; ++i) {
         const quarnel::Atom_Record& a = atoms.Atoms(i);
@@ -143,29 +150,133 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
         }
 }
 
-// The two message lines of a library failure that ends the run.
-void Stop_With(std::string_view lead, std::string_view text) {
-    const std::string line = std::string(lead) + Left_Adjusted(text);
+// A job the run cannot use: the message, the end line, and no file written.
+void Refuse_Job(std::string_view message) {
     Console_Line("");
-    Console_Line(line);
+    Console_Line(message);
     Console_Line(Error_End);
     Console_Line("");
-    Listing("");
-    Listing(line);
-    Listing(Error_End);
 }
 
 std::span<const std::string> Lines_Of(const std::vector<std::string>& list) {
     return std::span<const std::string>(list);
 }
 
+// The configuration of the bond-valence routines, its species and pair parameters, set up before
+// the listing is opened: a species or a pair the tables do not know stops the run before it
+// writes. False after the message on the console.
+bool Prepare_Bond_Valence(quarnel::Bv_Config_List_Record& config) {
+    const Valoria_Settings& s = Settings;
+    const quarnel::Atom_List_Record& atoms = Structure.atoms;
+    const bool map = s.bvs_map || s.bvel_map;
+    const bool charges = Charges_Present();
+    quarnel::Clear_BondValence_Error();
+    if (!(charges || s.bond_distributions || map)) return true;
+    const int n = atoms.Atom_Count + (map ? 1 : 0);
+    quarnel::Allocate_Bv_Config_List(n, config);
+    for (int i = 1; i <= atoms.Atom_Count; ++i) config.Atom(i) = atoms.Atoms(i);
+    if (map) {
+        quarnel::Atom_Record& ion = config.Atom(n);
+        ion.Label = s.test_ion;
+        ion.Chem_Symbol = s.test_symbol;
+        ion.Scatt_Symbol = s.test_ion;
+        ion.Charge = s.test_charge;
+        // A general position with no occupancy: the species list needs a site multiplicity,
+        // and the test ion adds nothing to the cell's content.
+        ion.Mult = Structure.group.Multiplicity;
+        ion.Occ = 0.0f;
+    }
+    if (s.bvel_map)
+        quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance, true,
+                                    s.soft);
+    else
+        quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance);
+    if (quarnel::BondValence_Error) {
+        Refuse_Job("    Species on list: " + Left_Adjusted(quarnel::BondValence_Error_Text));
+        return false;
+    }
+    if (!charges) return true;
+    if (s.bvel_map) {
+        if (s.user_bvel)
+            quarnel::Set_Bvel_Pair_Params(config, int(s.bvelpar_lines.size()),
+                                          Lines_Of(s.bvelpar_lines), s.soft);
+        else
+            quarnel::Set_Bvel_Pair_Params(config, std::nullopt, std::nullopt, s.soft);
+        // The user's lines stand for their pairs, over what the tables hold.
+        if (!quarnel::BondValence_Error && s.user_bvel)
+            quarnel::Read_Bvel_User_Params(config, int(s.bvelpar_lines.size()),
+                                           Lines_Of(s.bvelpar_lines));
+    } else {
+        if (s.user_bvs)
+            quarnel::Set_Bvs_Pair_Params(config, int(s.bvpar_lines.size()), Lines_Of(s.bvpar_lines),
+                                         s.soft);
+        else
+            quarnel::Set_Bvs_Pair_Params(config, std::nullopt, std::nullopt, s.soft);
+        if (!quarnel::BondValence_Error && s.user_bvs)
+            quarnel::Set_Bvs_User_Params(config, int(s.bvpar_lines.size()),
+                                         Lines_Of(s.bvpar_lines));
+    }
+    if (quarnel::BondValence_Error) {
+        Refuse_Job("    Setting Table: " + Left_Adjusted(quarnel::BondValence_Error_Text));
+        return false;
+    }
+    return true;
+}
+
+// The structure and the work its keywords ask for, checked before the listing is opened: atoms
+// to work on, numbers that can be used, neighbour lists and a map of a size the run can hold.
+// False after the message on the console.
+bool Check_Job(const std::string& file) {
+    const Valoria_Settings& s = Settings;
+    const quarnel::Atom_List_Record& atoms = Structure.atoms;
+    auto refuse = [&](const std::string& message, int line) {
+        Refuse_Job(message + "\n    " +
+                   (line > 0 ? "line " + std::to_string(line) + " of " + file + ": " +
+                                   quarnel::frontend::Trim(Structure.lines.Lines(line))
+                             : file));
+        return false;
+    };
+    if (atoms.Atom_Count < 1) return refuse(" => The structure has no atoms to work on", 0);
+    if (const std::string fault = quarnel::Structure_Number_Fault(Structure.cell, atoms);
+        !fault.empty())
+        return refuse(" => " + fault, 0);
+    // The neighbour lists of the distances grow with the cube of dmax.
+    int slots = 0;
+    quarnel::Clear_Geometry_Error();
+    quarnel::Allocate_Coordination_Arrays(atoms, Structure.group.Multiplicity, s.dmax, slots);
+    if (quarnel::Geometry_Error)
+        return refuse(" => " + Left_Adjusted(quarnel::Geometry_Error_Text) + " (dmax " +
+                          F(s.dmax, "(f0.3)") + ")",
+                      s.dmax_line);
+    // A map line that could not be read falls back to a grid and a cutoff, but a map needs its
+    // test ion.
+    if ((s.bvs_map || s.bvel_map) && Left_Adjusted(s.test_ion).empty())
+        return refuse(" => The map needs a test ion: MAP or BVEL Nx Ny Nz species Dmax [delta]",
+                      s.map_line);
+    if (s.bvs_map || s.bvel_map) {
+        const double cell_atoms =
+            static_cast<double>(atoms.Atom_Count) * std::max(1, Structure.group.Multiplicity);
+        const double sphere = 4.0 / 3.0 * 3.141592653589793 * std::pow(double(s.drmax), 3.0);
+        const double pairs = static_cast<double>(s.na) * s.nb * s.nc * cell_atoms * sphere /
+                             std::max(double(Structure.cell.Volume), 1.0e-30);
+        if (!(pairs <= Max_Map_Pairs))
+            return refuse(" => The map would add up " + rt::Format_Text("(es9.2)", pairs) +
+                              " pairs of grid points and atoms, more than " +
+                              rt::Format_Text("(es8.1)", Max_Map_Pairs) +
+                              ": give fewer divisions or a smaller cutoff",
+                          s.map_line);
+    }
+    return true;
+}
+
 // The run once the listing is open; the exit status.
-int Run_With_Listing(double cpu_start) {
+int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
     Valoria_Settings& s = Settings;
     const std::string code = Left_Adjusted(s.code);
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
     const bool map = s.bvs_map || s.bvel_map;
     int status = 0;
+    std::string reason;
 
     Write_Framed_Banner(Listing_Unit);
     Listing(" ");
@@ -212,34 +323,6 @@ int Run_With_Listing(double cpu_start) {
 
     if (s.bond_distributions) Print_Bond_Distributions(atoms, s.dmax, Listing_Unit);
 
-    quarnel::Bv_Config_List_Record config;
-    quarnel::Clear_BondValence_Error();
-    if (charges || s.bond_distributions || map) {
-        const int n = atoms.Atom_Count + (map ? 1 : 0);
-        quarnel::Allocate_Bv_Config_List(n, config);
-        for (int i = 1; i <= atoms.Atom_Count; ++i) config.Atom(i) = atoms.Atoms(i);
-        if (map) {
-            quarnel::Atom_Record& ion = config.Atom(n);
-            ion.Label = s.test_ion;
-            ion.Chem_Symbol = s.test_symbol;
-            ion.Scatt_Symbol = s.test_ion;
-            ion.Charge = s.test_charge;
-            // A general position with no occupancy: the species list needs a site multiplicity,
-            // and the test ion adds nothing to the cell's content.
-            ion.Mult = Structure.group.Multiplicity;
-            ion.Occ = 0.0f;
-        }
-        if (s.bvel_map)
-            quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance, true,
-                                        s.soft);
-        else
-            quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance);
-        if (quarnel::BondValence_Error) {
-            Stop_With("    Species on list: ", quarnel::BondValence_Error_Text);
-            return 1;
-        }
-    }
-
     if (s.bond_distributions)
         Print_Polyhedra_Distortion(config, Structure.group, Structure.cell, Listing_Unit);
 
@@ -252,29 +335,7 @@ int Run_With_Listing(double cpu_start) {
             Listing("       Calculation of Bond-Valence Energy Landscape Map");
             Listing("    ---------------------------------------------------");
             Listing("");
-            if (s.user_bvel)
-                quarnel::Set_Bvel_Pair_Params(config, int(s.bvelpar_lines.size()),
-                                              Lines_Of(s.bvelpar_lines), s.soft);
-            else
-                quarnel::Set_Bvel_Pair_Params(config, std::nullopt, std::nullopt, s.soft);
-            // The user's lines stand for their pairs, over what the tables hold.
-            if (!quarnel::BondValence_Error && s.user_bvel)
-                quarnel::Read_Bvel_User_Params(config, int(s.bvelpar_lines.size()),
-                                               Lines_Of(s.bvelpar_lines));
-            if (!quarnel::BondValence_Error) Write_Bvel_Parameters(config);
-        } else {
-            if (s.user_bvs)
-                quarnel::Set_Bvs_Pair_Params(config, int(s.bvpar_lines.size()),
-                                             Lines_Of(s.bvpar_lines), s.soft);
-            else
-                quarnel::Set_Bvs_Pair_Params(config, std::nullopt, std::nullopt, s.soft);
-            if (!quarnel::BondValence_Error && s.user_bvs)
-                quarnel::Set_Bvs_User_Params(config, int(s.bvpar_lines.size()),
-                                             Lines_Of(s.bvpar_lines));
-        }
-        if (quarnel::BondValence_Error) {
-            Stop_With("    Setting Table: ", quarnel::BondValence_Error_Text);
-            return 1;
+            Write_Bvel_Parameters(config);
         }
         const float cell_volume = Structure.cell.Volume;
         if (s.bvs_map) {
@@ -335,25 +396,34 @@ int Run_With_Listing(double cpu_start) {
             summary_written = !quarnel::BondValence_Error;
         }
     } else {
+        reason = " => Bond-Valence calculations impossible: ionic charges must be provided!";
         Listing("");
-        Listing(" => Bond-Valence calculations impossible: ionic charges must be provided!");
+        Listing(reason);
         Console_Line("");
-        Console_Line(" => Bond-Valence calculations impossible: ionic charges must be provided!");
+        Console_Line(reason);
         status = 1;
     }
 
     if (quarnel::BondValence_Error) {
+        reason = quarnel::BondValence_Error_Text;
         Listing("");
-        Listing(quarnel::BondValence_Error_Text);
+        Listing(reason);
         Console_Line("");
-        Console_Line(quarnel::BondValence_Error_Text);
+        Console_Line(reason);
         status = 1;
     }
 
     // The summary goes to the console from the file itself.
     if (s.input_kind == Input_Kind::QKF && charges && !map && summary_written) {
-        std::ifstream summary(code + "_sum.bvs");
-        for (std::string line; std::getline(summary, line);) Console_Line(line);
+        // Through a unit: the summary is still held, and only the units see it.
+        rt::Open_Options in;
+        in.status = rt::File_Status::Old;
+        in.action = rt::File_Action::Read;
+        const int unit = rt::First_Free_Unit();
+        if (unit > 0 && rt::Open_Unit(unit, code + "_sum.bvs", in) == rt::IO_OK) {
+            for (std::string line; rt::Read_Line(unit, line) == rt::IO_OK;) Console_Line(line);
+            rt::Close_Unit(unit);
+        }
     }
 
     Console_Line("");
@@ -379,6 +449,11 @@ int Run_With_Listing(double cpu_start) {
     }
     Listing("");
     Listing(status == 0 ? Normal_End : Error_End);
+    // The listing of a run that failed ends with the reason, as the console gave it.
+    if (status != 0) {
+        Listing("");
+        Listing(reason);
+    }
     const std::string cpu =
         " => CPU-time: " + F(static_cast<float>(rt::Cpu_Time() - cpu_start), "(f8.4)") + " seconds";
     Both(cpu);
@@ -434,6 +509,11 @@ int Run_Valoria(const std::vector<std::string>& args) {
     } else {
         s.distances = true;
     }
+    quarnel::Bv_Config_List_Record config;
+    if (!Check_Job(code + (qkf ? ".qkf" : ".cif")) || !Prepare_Bond_Valence(config)) return 1;
+    // The outputs are held until the run has completed: a run that fails leaves the files of an
+    // earlier run as they were.
+    quarnel::frontend::Hold_Run_Outputs(code);
 
     rt::Open_Options out;
     out.status = rt::File_Status::Replace;
@@ -441,10 +521,17 @@ int Run_Valoria(const std::vector<std::string>& args) {
     if (rt::Open_Unit(Listing_Unit, code + ".bvs", out) != rt::IO_OK) {
         Console_Line(" => The listing " + code + ".bvs cannot be written");
         Console_Line(Error_End);
+        rt::Discard_Outputs();
         return 1;
     }
-    const int status = Run_With_Listing(cpu_start);
+    const int status = Run_With_Listing(cpu_start, config);
     rt::Close_Unit(Listing_Unit);
+    if (status == 0) return rt::Commit_Outputs() == rt::IO_OK ? 0 : 1;
+    // A run that failed once its listing was open keeps the listing, which ends with the reason,
+    // and the keyword file made from a CIF, which the listing tells the user to complete.
+    rt::Commit_Output(code + ".bvs");
+    if (s.input_kind == Input_Kind::CIF) rt::Commit_Output("QKF_file.qkf");
+    rt::Discard_Outputs();
     return status;
 }
 

@@ -116,7 +116,9 @@ void Run_Irreps_Program() {
     const std::string name = Trim(job.Codefil.empty() ? job.Code_Path : job.Codefil);
     // The code goes as one argument: no shell reads it.
     const wk::Process_Result run = wk::Run_Process("irrevo", {name});
-    if (run.end != wk::Process_End::Finished) Report_Error(wk::Process_Report("irrevo", run));
+    // A program that could not be started the kit has said already.
+    if (run.end != wk::Process_End::Finished && run.end != wk::Process_End::Not_Started)
+        Report_Error(wk::Process_Report("irrevo", run));
 }
 
 void Show_Irreps_Help() {

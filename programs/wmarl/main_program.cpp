@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/io/run_io.h"
+#include "frontend/file_names.h"
 #include "live_plot.h"
 #include "message_layer.h"
 #include "numerics/fixed_text.h"
@@ -347,11 +348,7 @@ void Handle_Command(int id) {
             }
             break;
         case Menu_Edit_ZID:
-            if (!Loaded) break;
-            // The editor gets the file name as one argument: no shell sees it.
-            if (winkit::Start_Process("ondrel", {Job_Code() + ".zid"},
-                                      winkit::Process_Mode::Shown_No_Wait) != 0)
-                Show_Error_Box("! The editor ondrel cannot be started !");
+            Edit_Control_File();
             break;
         case Menu_Sequential:
             set_mode_marks(true);
@@ -374,6 +371,23 @@ void Handle_Command(int id) {
         default:
             break;
     }
+}
+
+void Edit_Control_File() {
+    if (!Loaded) {
+        winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
+                            "No job is open: Load a control file first; Edit ZID then opens it in "
+                            "the editor ondrel.",
+                            "Edit ZID");
+        return;
+    }
+    // The editor beside this program (an installation's bin, the build), else on the search
+    // path; the file name is its one argument, which no shell sees. A start that fails the kit
+    // says.
+    const std::string editor =
+        quarnel::frontend::Find_Suite_Program("ondrel", rt::Executable_Directory());
+    winkit::Start_Process(editor.empty() ? std::string("ondrel") : editor, {Job_Code() + ".zid"},
+                          winkit::Process_Mode::Shown_No_Wait);
 }
 
 void Exit_Program() {

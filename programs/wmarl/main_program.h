@@ -39,6 +39,9 @@ float Read_Shorten(const std::string& dimension_file);
 // the run the command line asks for.
 void Start_Up(const std::vector<std::string>& arguments);
 void Handle_Command(int id);
+// "Edit ZID": the editor ondrel on the job's control file; without a job, a box says that none
+// is open.
+void Edit_Control_File();
 // A mouse press, release or move in the drawing pane (drawing units), or its resizing.
 void Handle_Pane_Event(winkit::Pane_Event event, double x, double y);
 // Rewrites the last-directory file, closes the window and ends the event loop.

@@ -35,7 +35,7 @@ void pane_line(std::string_view line) {
 }  // namespace
 
 void Write_Message(std::string_view text) {
-    wmarl::Serve_Window_Events();
+    wmarl::Engine_Message(text);
     const std::string_view trimmed = quarnel::Trimmed(text);
     const std::string line =
         starts_with_equals(trimmed) ? std::string(trimmed) : " =>" + std::string(trimmed);
@@ -47,8 +47,7 @@ void Write_Message(std::string_view text) {
 }
 
 void Write_Message_Num(std::string_view text, int ival, float rval, int mode) {
-    wmarl::Serve_Window_Events();
-    wmarl::Note_Engine_Message(text);
+    wmarl::Engine_Message(text);
     const std::string_view trimmed = quarnel::Trimmed(text);
     std::string line = starts_with_equals(trimmed) ? "   " : " =>";
     line += trimmed;

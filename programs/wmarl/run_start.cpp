@@ -132,9 +132,11 @@ bool Discover_Data_File() {
             return false;
         }
     }
+    // The engine reads more formats than these extensions name (raw two-axis files, GSAS
+    // banks, XY files, ...), chosen by the control file's instrument code: all files too.
     const auto chosen = winkit::Open_File_Dialog(
-        {"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", Data_File_Name(),
-         "Select data file"});
+        {"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|All files|*|",
+         Data_File_Name(), "Select data file"});
     if (!chosen) return true;
     std::string name, directory;
     Split_Path(*chosen, name, directory);

@@ -224,7 +224,7 @@ void run_series(const Sequential_Settings& s, const std::string& command) {
         fs::remove(job + ".sum", ec);
         if (done) engine::Copy_Sequential_Results(job, data, s.saves);
         log(std::string(80, '-'));
-        if (Stop_Served()) {
+        if (Stop_Asked()) {
             log(" => The series was stopped by the user after " + data + s.extension);
             break;
         }

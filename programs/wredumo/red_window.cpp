@@ -216,7 +216,8 @@ void Run_Redumo() {
     }
     const wk::Process_Result run = wk::Run_Process("redumo", {std::string(Trimmed(code))});
     if (run.end != wk::Process_End::Finished) {
-        Error(wk::Process_Report("redumo", run));
+        // A program that could not be started the kit has said already.
+        if (run.end != wk::Process_End::Not_Started) Error(wk::Process_Report("redumo", run));
         // A run that stopped may still have written its listing, which tells why.
         if (run.end == wk::Process_End::Not_Started || run.end == wk::Process_End::Cancelled)
             return;

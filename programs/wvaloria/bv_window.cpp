@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "bv_job.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -380,6 +382,30 @@ void View_BV_Text_File(const std::string& extension, const std::string& name) {
     wk::View_Text_File("valoria Text Editor", file);
 }
 
+namespace {
+
+// Why a run of valoria failed: the lines it wrote just before the line that ends it in error
+// (its message, with the file it names), else its last line.
+std::string Failure_Reason(const wk::Process_Result& run) {
+    std::vector<std::string> lines;
+    std::istringstream output(run.output);
+    for (std::string line; std::getline(output, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::string(quarnel::Trimmed(quarnel::frontend::Left_Adjusted(line))));
+    }
+    std::size_t end = 0;
+    while (end < lines.size() && lines[end].find("finished in error") == std::string::npos) ++end;
+    if (end == lines.size()) return run.last_message;
+    while (end > 0 && lines[end - 1].empty()) --end;
+    std::size_t first = end;
+    while (first > 0 && !lines[first - 1].empty()) --first;
+    std::string reason;
+    for (std::size_t k = first; k < end; ++k) reason += (reason.empty() ? "" : "\n") + lines[k];
+    return reason.empty() ? run.last_message : reason;
+}
+
+}  // namespace
+
 void Run_BV_Console_Program(const std::string& program) {
     const std::string code = quarnel::frontend::Left_Adjusted(BV_Job.Code).substr(0, 80);
     wk::Set_Dialog_Status_Text(1, "valoria Program is running...");
@@ -387,7 +413,12 @@ void Run_BV_Console_Program(const std::string& program) {
     // kit's note shows the run and offers Cancel.
     const wk::Process_Result run = wk::Run_Process(program, {code});
     wk::Set_Dialog_Status_Text(1, "");
-    if (run.end != wk::Process_End::Finished) Error_Box(wk::Process_Report(program, run));
+    // A program that could not be started the kit has said already.
+    if (run.end != wk::Process_End::Finished && run.end != wk::Process_End::Not_Started) {
+        wk::Process_Result told = run;
+        told.last_message = Failure_Reason(run);
+        Error_Box(wk::Process_Report(program, told));
+    }
 }
 
 void Start_BV_VESTA() {

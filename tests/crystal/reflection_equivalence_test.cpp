@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <string>
@@ -126,6 +127,27 @@ TEST(Multiplicity, HandCases) {
     EXPECT_EQ(Calc_Reflection_Multiplicity(V(1, 2, 1), Standard_Group(3), true), 4);
     EXPECT_EQ(Calc_Reflection_Multiplicity_Real(Vec3{{1, 0, 0}}, pm3m, true), 6);
     EXPECT_EQ(Calc_Reflection_Multiplicity_Real(Vec3{{0.5f, 0.5f, 0}}, pm3m, true), 12);
+}
+
+// Indices at the ends of the range of an int: a hexagonal image such as 2h does not fit in one,
+// and the smallest int has no negative in it. The images are compared exactly all the same.
+TEST(Equivalence, IndicesAtTheLimitsOfAnInt) {
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const SpaceGroup_Record p_1 = Standard_Group(2), p6 = Standard_Group(168);
+    EXPECT_TRUE(Are_Equivalent_Reflections(V(lo, 0, 0), V(lo, 0, 0), p_1, true));
+    // -(lo) is hi + 1, no int: no reflection of an int is the mate of (lo, 0, 0).
+    EXPECT_FALSE(Are_Equivalent_Reflections(V(lo, 0, 0), V(hi, 0, 0), p_1, true));
+    EXPECT_TRUE(Are_Equivalent_Reflections(V(hi, 0, 0), V(-hi, 0, 0), p_1, true));
+    EXPECT_EQ(Calc_Reflection_Multiplicity(V(hi, hi, 0), p6, false), 6);
+    EXPECT_EQ(Calc_Reflection_Multiplicity(V(lo, lo, lo), p_1, true), 2);
+    // The six-fold images of (h, h, 0) are (h, h, 0), (-h, 2h, 0), ...: 2h is beyond an int for
+    // h = hi, and its image ends at the limit instead of wrapping round to a small index.
+    int n = 0;
+    Array<int, 2> list;
+    Get_Equivalent_Reflections(V(hi, hi, 0), p6, false, n, list);
+    ASSERT_EQ(n, 6);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= 2; ++i) EXPECT_GE(std::abs(static_cast<long long>(list(i, j))), hi);
 }
 
 // The images h R under the rotations of every operator of the record.

@@ -137,6 +137,48 @@ TEST(Front_End_Data_Files, FoundWithoutSettings) {
         setenv("MARLINDE", saved.c_str(), 1);
 }
 
+// A program of the suite is found beside the program that looks (an installation's bin), in the
+// build's folder of that program, then on the search path; a name with a folder as it is.
+TEST(Front_End_Programs, TheSuitesProgramsAreFoundBesideTheOneThatLooks) {
+    console_test::Scratch_Directory dir;
+    const fs::path root = fs::current_path();
+    auto program = [](const fs::path& p, bool runnable = true) {
+        fs::create_directories(p.parent_path());
+        console_test::Write_File(p, "#!/bin/sh\n");
+        fs::permissions(p, runnable ? fs::perms::owner_all : fs::perms::owner_read);
+    };
+    program(root / "inst.v2/bin/dockline");
+    program(root / "inst.v2/bin/wredumo");
+    program(root / "build.d/programs/dockline/dockline");
+    program(root / "build.d/programs/wredumo/wredumo");
+    program(root / "path one/ondrel");
+    program(root / "path one/wredumo");
+    program(root / "path one/lucerno", false);
+    const std::string saved = rt::Get_Environment("PATH");
+    setenv("PATH", (root / "path one").c_str(), 1);
+    const struct {
+        const char *name, *own;
+        std::string found;
+    } cases[] = {
+        {"wredumo", "inst.v2/bin", (root / "inst.v2/bin/wredumo").string()},
+        {"wredumo", "build.d/programs/dockline/",
+         (root / "build.d/programs/wredumo/wredumo").string()},
+        {"wredumo", "", (root / "path one/wredumo").string()},
+        {"ondrel", "inst.v2/bin", (root / "path one/ondrel").string()},
+        {"lucerno", "inst.v2/bin", ""},  // there, but it cannot be run
+        {"absentia", "build.d/programs/dockline", ""},
+        {"inst.v2/bin/wredumo", "build.d/programs/dockline", "inst.v2/bin/wredumo"},
+        {"  ", "inst.v2/bin", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string own = *c.own ? (root / c.own).string() : std::string();
+        EXPECT_EQ(fe::Find_Suite_Program(c.name, own), c.found) << c.name << " from " << c.own;
+    }
+    EXPECT_EQ(fe::Find_Program_On_Path("ondrel"), (root / "path one/ondrel").string());
+    EXPECT_EQ(fe::Find_Program_On_Path("dockline"), "");
+    setenv("PATH", saved.c_str(), 1);
+}
+
 // The wait at the end reads nothing from an input that is not a terminal, nor when
 // MARLINDE_NO_PAUSE is set: what the input holds stays for whoever reads it next.
 TEST(Front_End_Console, NoWaitWithoutATerminal) {

@@ -180,7 +180,6 @@ std::vector<Console_Program> Programs() {
          "bin\n"
          "f000 12 0.5\nfour patt fosq\n",
          {{"job.fou", "1 0 0 10 7 0\n0 1 0 5 4 0\n"}},
-         "job.fout",
          "job.fout"},
         {"ganterix",
          GANTERIX_PATH,

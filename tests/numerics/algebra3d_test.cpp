@@ -155,7 +155,7 @@ TEST_F(Algebra3D, SingularInverses) {
     Invert_3x3_With_Flag(tiny, b, ifail);
     EXPECT_EQ(ifail, 1);
     EXPECT_TRUE(Algebra3D_Error);
-    EXPECT_EQ(Algebra3D_Error_Text, "Singular Matrix: inversion imposible");
+    EXPECT_EQ(Algebra3D_Error_Text, "Singular Matrix: inversion impossible");
     Expect_Near(b, Mat3::from_rows({{1e-14f, 0, 0}, {0, 1e-14f, 0}, {0, 0, 1e-14f}}), 1e-20f);
 }
 

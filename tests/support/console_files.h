@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -70,12 +71,15 @@ class Console_Capture {
 // A fresh directory that the test works in; the previous working directory comes back after.
 class Scratch_Directory {
   public:
-    Scratch_Directory() {
+    // `inside` is a folder made inside it to work in instead, such as "try.v2/job.d" for a job
+    // in a path that holds dots.
+    explicit Scratch_Directory(std::string_view inside = "") {
         namespace fs = std::filesystem;
         old_ = fs::current_path();
         std::string templ = (fs::temp_directory_path() / "marlinde_io_XXXXXX").string();
         dir_ = mkdtemp(templ.data());
-        fs::current_path(dir_);
+        fs::create_directories(dir_ / inside);
+        fs::current_path(dir_ / inside);
     }
     ~Scratch_Directory() {
         std::error_code ec;
@@ -86,6 +90,7 @@ class Scratch_Directory {
     Scratch_Directory(const Scratch_Directory&) = delete;
     Scratch_Directory& operator=(const Scratch_Directory&) = delete;
 
+    // The scratch directory itself (not the folder inside it).
     const std::filesystem::path& path() const { return dir_; }
 
   private:
@@ -106,6 +111,15 @@ inline std::string Read_File(const std::filesystem::path& path) {
 
 inline std::vector<std::string> File_Lines(const std::filesystem::path& path) {
     return Console_Capture::split_lines(Read_File(path));
+}
+
+// Every file of the folder (hidden ones too) by name, with its bytes: what a failed run must
+// leave as it found it.
+inline std::map<std::string, std::string> Folder_Files(const std::filesystem::path& folder = ".") {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.is_regular_file()) files[e.path().filename().string()] = Read_File(e.path());
+    return files;
 }
 
 }  // namespace console_test

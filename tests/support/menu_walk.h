@@ -1,9 +1,13 @@
 // A walk through every command of every window a program shows: each enabled menu item and
-// tool-bar button is run once, as the user would choose it, with every dialog answered the
-// cautious way (Cancel, No, nothing chosen), and the windows the commands open are walked too.
-// A command that answers that it is not there ("not available", "not implemented", ...) is
-// written down, and so is one that changes nothing one can see or find, so that a test fails on
-// a command whose text promises what it does not do.
+// tool-bar button (those that no menu holds as well) is run once, as the user would choose it,
+// with every dialog answered the cautious way (Cancel, No, nothing chosen), and the windows the
+// commands open are walked too. A command that answers that it is not there ("not available",
+// "not implemented", ...) is written down, and so is one that changes nothing one can see or
+// find, so that a test fails on a command whose text promises what it does not do: what one can
+// see or find is the windows shown (titles and pictures), every dialog, box and choice put to the
+// user, the programs started (a start that fails counts only by the box that says so), the
+// commands' states, the timers that animate a window, and the files of the working folder, of
+// the home folder and of its settings folder .mlds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,8 +23,10 @@
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_commands.h"
 #include "winkit/winkit_menu_window.h"
+#include "winkit/winkit_model_window.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
+#include "winkit/winkit_timer.h"
 
 namespace window_test {
 
@@ -108,23 +114,36 @@ inline void Answer_Cautiously() {
     });
 }
 
-// All that a command may change that one can see or find, as one text.
-inline std::string Walk_Signature() {
-    namespace wk = winkit;
-    std::string out = std::to_string(wk::Shown_Windows_Digest()) + " " +
-                      std::to_string(State_Of_Walk().answers) + " " +
-                      std::to_string(wk::Process_Starts()) + "\n";
-    for (const auto& c : wk::List_Window_Commands())
-        out += c.window + ": " + c.path + (c.enabled ? " +" : " -") + (c.checked ? "x" : "") + "\n";
+// The files of a folder (not below it), each with its size and time, as text.
+inline std::string Folder_Signature(const std::filesystem::path& folder) {
+    std::string out = folder.string() + "\n";
     std::error_code error;
-    for (std::filesystem::directory_iterator it(std::filesystem::current_path(error), error), end;
-         !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
         std::error_code e;
         out += it->path().filename().string() + " " +
                std::to_string(it->is_regular_file(e) ? it->file_size(e) : 0) + " " +
                std::to_string(
                    std::filesystem::last_write_time(it->path(), e).time_since_epoch().count()) +
                "\n";
+    }
+    return out;
+}
+
+// All that a command may change that one can see or find, as one text.
+inline std::string Walk_Signature() {
+    namespace wk = winkit;
+    std::string out =
+        std::to_string(wk::Shown_Windows_Digest()) + " " + std::to_string(State_Of_Walk().answers) +
+        " " + std::to_string(wk::Processes_Started()) + " " + std::to_string(wk::Timer_Period()) +
+        " " + std::to_string(wk::Model_Timer_Running()) + "\n";
+    for (const auto& c : wk::List_Window_Commands())
+        out += c.window + ": " + c.path + (c.enabled ? " +" : " -") + (c.checked ? "x" : "") + "\n";
+    std::error_code error;
+    out += Folder_Signature(std::filesystem::current_path(error));
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        out += Folder_Signature(home);
+        out += Folder_Signature(std::filesystem::path(home) / ".mlds");
     }
     return out;
 }

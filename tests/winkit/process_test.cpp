@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
@@ -35,7 +37,16 @@ class Processes_From_A_Window : public ::testing::Test {
     }
     void TearDown() override {
         wk::Set_Process_Responder(nullptr);
+        wk::Set_Message_Box_Responder(nullptr);
         wk::Close_Main_Window();
+    }
+
+    // The boxes shown from here on, answered OK.
+    void note_boxes() {
+        wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
+            boxes.push_back(box);
+            return int(wk::Result_Yes_Or_OK);
+        });
     }
 
     // A shell script of ours as the child.
@@ -56,6 +67,7 @@ class Processes_From_A_Window : public ::testing::Test {
     std::vector<std::string> arguments;
     wk::Process_Result result;
     int marked_while_running = -1;
+    std::vector<wk::Message_Box> boxes;
 };
 
 TEST_F(Processes_From_A_Window, AChildThatAsksAtItsEndIsNotLeftWaiting) {
@@ -156,12 +168,113 @@ TEST_F(Processes_From_A_Window, EachEndIsReportedAsItWas) {
         const int code = wk::Start_Process(program, {}, wk::Process_Mode::Hidden_Wait);
         EXPECT_EQ(code, c.end == wk::Process_End::Killed ? -1 : c.status) << c.body;
     }
+    note_boxes();
     program = (dir / "no such program").string();
     wk::Trigger_Menu_Command(1);
     EXPECT_EQ(result.end, wk::Process_End::Not_Started);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(
         wk::Process_Report(program, result).rfind("no such program could not be started: ", 0), 0u);
+    // The user is told at once, in the report's words.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Program not started");
+    EXPECT_EQ(boxes[0].text, wk::Process_Report(program, result));
+    EXPECT_EQ(boxes[0].icon, wk::Icon_Exclamation);
+}
+
+// A console program shown in an output window: what it writes, as it comes, then how it ended;
+// closing the window while it runs ends it.
+TEST_F(Processes_From_A_Window, AnOutputWindowShowsWhatTheProgramWrites) {
+    const std::string child = script(
+        "modusel", "echo \"reading $1\"\necho 'propagation vector (0, 0, 1/2)' >&2\nexit 2\n");
+    std::vector<wk::Process_Result> ended;
+    const int window = wk::Start_Output_Window_Process(
+        child, {"job v2.sat"}, dir.string(),
+        [&ended](const wk::Process_Result& r) { ended.push_back(r); });
+    ASSERT_NE(window, 0);
+    EXPECT_TRUE(wk::Text_Window_Open(window));
+    wk::Wait_For_Processes();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].end, wk::Process_End::Failed);
+    EXPECT_EQ(wk::Text_Window_Text(window),
+              "reading job v2.sat\npropagation vector (0, 0, 1/2)\n\n"
+              "modusel ended with status 2: propagation vector (0, 0, 1/2)\n");
+    // The window stays until the user closes it.
+    EXPECT_TRUE(wk::Text_Window_Open(window));
+    wk::Close_Text_Window(window);
+
+    const std::string slow = script("stochar", "echo started\nsleep 30\necho never\n");
+    const int second = wk::Start_Output_Window_Process(
+        slow, {}, dir.string(), [&ended](const wk::Process_Result& r) { ended.push_back(r); });
+    wk::Set_Process_Responder([second](double seconds) {
+        if (seconds > 0.3) wk::Close_Text_Window(second);
+    });
+    wk::Wait_For_Processes();
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1].end, wk::Process_End::Cancelled);
+    // One that cannot start opens no window and says so.
+    note_boxes();
+    EXPECT_EQ(wk::Start_Output_Window_Process((dir / "layrex").string(), {}, dir.string(), {},
+                                              "Prefix in Settings"),
+              0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("layrex could not be started"), std::string::npos);
+}
+
+// Every way of starting a child says so when the program cannot be started, naming it and,
+// where the caller gives one, the setting that named it; one that starts says nothing.
+TEST_F(Processes_From_A_Window, AStartThatFailsIsSaidWithTheSettingThatNamedIt) {
+    note_boxes();
+    const std::string missing = (dir / "ganterix06").string();
+    const std::string setting = "Prefix in Settings";
+    struct Start {
+        const char* name;
+        std::function<void(const std::string& program, const std::string& setting)> run;
+    };
+    const Start starts[] = {
+        {"waited",
+         [](const std::string& p, const std::string& s) { wk::Run_Process(p, {"a"}, {}, s); }},
+        {"watched", [](const std::string& p,
+                       const std::string& s) { wk::Start_Watched_Process(p, {"a"}, {}, {}, s); }},
+        {"detached",
+         [](const std::string& p, const std::string& s) {
+             wk::Start_Process(p, {"a"}, wk::Process_Mode::Shown_No_Wait, s);
+         }},
+        {"in an output window",
+         [](const std::string& p, const std::string& s) {
+             const int w = wk::Start_Output_Window_Process(p, {"a"}, {}, {}, s);
+             if (w) wk::Close_Text_Window(w);
+         }},
+        {"hidden and waited",
+         [](const std::string& p, const std::string& s) {
+             wk::Start_Process(p, {"a"}, wk::Process_Mode::Hidden_Wait, s);
+         }},
+    };
+    const std::string fine = script("fine", "exit 0\n");
+    for (const Start& start : starts) {
+        for (const std::string& given : {setting, std::string()}) {
+            boxes.clear();
+            const int started = wk::Processes_Started();
+            start.run(missing, given);
+            wk::Wait_For_Processes();
+            EXPECT_EQ(wk::Processes_Started(), started) << start.name;
+            ASSERT_EQ(boxes.size(), 1u) << start.name;
+            EXPECT_EQ(boxes[0].title, "Program not started") << start.name;
+            const std::string& text = boxes[0].text;
+            EXPECT_EQ(text.rfind("ganterix06 could not be started: ", 0), 0u) << start.name << text;
+            const std::string named = "\nThe program is named by the setting Prefix in Settings.";
+            const bool names_setting =
+                text.size() > named.size() &&
+                text.compare(text.size() - named.size(), named.size(), named) == 0;
+            EXPECT_EQ(names_setting, !given.empty()) << start.name << ": " << text;
+        }
+        boxes.clear();
+        const int started = wk::Processes_Started();
+        start.run(fine, setting);
+        wk::Wait_For_Processes();
+        EXPECT_EQ(wk::Processes_Started(), started + 1) << start.name;
+        EXPECT_TRUE(boxes.empty()) << start.name;
+    }
 }
 
 TEST_F(Processes_From_A_Window, AWatchedChildLeavesTheWindowFree) {
@@ -180,11 +293,13 @@ TEST_F(Processes_From_A_Window, AWatchedChildLeavesTheWindowFree) {
     EXPECT_EQ(ended[0].status, 4);
     EXPECT_EQ(ended[0].last_message, "in " + fs::canonical(dir).string());
     // A program that cannot start is reported at once.
+    note_boxes();
     EXPECT_FALSE(
         wk::Start_Watched_Process((dir / "missing").string(), {}, "",
                                   [&ended](const wk::Process_Result& r) { ended.push_back(r); }));
     ASSERT_EQ(ended.size(), 2u);
     EXPECT_EQ(ended[1].end, wk::Process_End::Not_Started);
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "winkit/winkit.h"
+#include "winkit/winkit_access.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -255,3 +258,46 @@ TEST(Modeless_Dialogs, OneThatWentWithItsWindowIsForgotten) {
     Dlg_Unload(701);
     Close_Main_Window();
 }
+
+namespace {
+
+// A dialog window whose form holds nothing that grows in height is as high as the form, its
+// rows together; one with a grid opens at the usual height, the grid taking the room.
+TEST(Dialog_Windows, AFormThatDoesNotGrowKeepsItsRowsTogether) {
+    Initialise(0, nullptr);
+    for (bool with_grid : {false, true}) {
+        SCOPED_TRACE(with_grid ? "with a grid" : "fields only");
+        Dialog_Resource d{0, "Rows", {}};
+        d.controls.push_back(Make_Control(0, K::Group, "Fields", 0, 0, 4, 2));
+        for (int row = 1; row <= 3; ++row) {
+            d.controls.push_back(Make_Control(0, K::Label, "Field:", row, 0));
+            d.controls.push_back(Make_Control(100 + row, K::Edit, "", row, 1));
+        }
+        if (with_grid) d.controls.push_back(Make_Control(200, K::Grid, "Values", 4, 0, 1, 2));
+        Open_Dialog_Window("Rows", d, {}, {}, {}, {});
+        QMainWindow* window = detail::Dialog_Window_Widget();
+        ASSERT_NE(window, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        (void)window->grab();
+        std::vector<QLineEdit*> edits;
+        for (int id : {101, 102, 103}) {
+            Dlg_Put_Text(id, "x");
+            for (QLineEdit* e : window->findChildren<QLineEdit*>())
+                if (e->text() == "x") edits.push_back(e);
+            Dlg_Put_Text(id, "");
+        }
+        ASSERT_EQ(edits.size(), 3u);
+        for (std::size_t k = 1; k < edits.size(); ++k) {
+            const int gap =
+                edits[k]->mapTo(window, QPoint()).y() - edits[k - 1]->mapTo(window, QPoint()).y();
+            EXPECT_LT(gap, 2 * edits[k]->height()) << k;
+        }
+        if (with_grid)
+            EXPECT_GE(window->height(), 760);
+        else
+            EXPECT_LT(window->height(), 400);
+        Close_Dialog_Window();
+    }
+}
+
+}  // namespace

@@ -116,10 +116,17 @@ TEST(Processes, ArgumentsReachTheProgramAsTheyAre) {
               0);
     EXPECT_EQ(winkit::Start_Process("test", {text, "=", "a"}, winkit::Process_Mode::Hidden_Wait),
               1);
+    int told = 0;
+    winkit::Set_Message_Box_Responder([&told](const winkit::Message_Box&) {
+        ++told;
+        return int(winkit::Result_Yes_Or_OK);
+    });
     EXPECT_EQ(winkit::Start_Process("no-such-program-here", {}, winkit::Process_Mode::Shown_Wait),
               -1);
     EXPECT_EQ(
         winkit::Start_Process("no-such-program-here", {}, winkit::Process_Mode::Shown_No_Wait), -1);
+    winkit::Set_Message_Box_Responder(nullptr);
+    EXPECT_EQ(told, 2);
 }
 
 }  // namespace

@@ -250,22 +250,29 @@ bool Keep_Finite_Fit(const LM_State_Vector& before) {
     return false;
 }
 
+std::string Outside_Range_Text(float low, float high,
+                               const std::vector<std::pair<std::string, float>>& peaks) {
+    std::string lines;
+    for (const auto& [label, x] : peaks) lines += label + " " + Trimmed_Number(x) + "\n";
+    return "these peaks lie outside the fitting range " + Trimmed_Number(low) + " to " +
+           Trimmed_Number(high) + ", where no point can constrain them:\n" + lines +
+           "Move them into the range or clear their use boxes.";
+}
+
 bool Peaks_Inside_Range(int globals, int per_peak) {
     const Fitting_Tables& t = Fitting();
     const Peak_Fit_Data& d = Peak_Fit();
     const auto& v = d.Fit_State;
     const int npeaks = Fitted_Peak_Count(v, globals, per_peak);
-    std::string lines;
+    std::vector<std::pair<std::string, float>> outside;
     for (int k = 1; k <= npeaks; ++k) {
         const float x = v.value(globals + d.N_Fit_Background + per_peak * (k - 1) + 1);
         if (x >= t.Fit_Range_Low_X && x <= t.Fit_Range_High_X) continue;
-        lines += rt::Format_Text("(a,i4,a)", "Peak #", k, " at ") + Trimmed_Number(x) + "\n";
+        outside.emplace_back(rt::Format_Text("(a,i4,a)", "Peak #", k, " at"), x);
     }
-    if (lines.empty()) return true;
-    Show_Error("The fit was not started: these peaks lie outside the fitting range " +
-               Trimmed_Number(t.Fit_Range_Low_X) + " to " + Trimmed_Number(t.Fit_Range_High_X) +
-               ", where no point can constrain them:\n" + lines +
-               "Move them into the range or clear their use boxes.");
+    if (outside.empty()) return true;
+    Show_Error("The fit was not started: " +
+               Outside_Range_Text(t.Fit_Range_Low_X, t.Fit_Range_High_X, outside));
     return false;
 }
 

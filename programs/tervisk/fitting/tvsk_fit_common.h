@@ -7,6 +7,8 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lsq/lsq_core.h"
 #include "numerics/array.h"
@@ -70,6 +72,10 @@ bool Keep_Finite_Fit(const quarnel::LM_State_Vector& before);
 // False, after the message, when a peak that takes part lies outside the fitting range: the
 // points cannot constrain it, so the fit would move it anywhere.
 bool Peaks_Inside_Range(int globals, int per_peak);
+// The text that names such peaks (each a label and its position) and the range low..high,
+// beginning "these peaks lie outside the fitting range".
+std::string Outside_Range_Text(float low, float high,
+                               const std::vector<std::pair<std::string, float>>& peaks);
 
 // What the fitted peak k has become: its width (the FWHM, or in time of flight the variance)
 // and its Lorentzian fraction.

@@ -1,8 +1,12 @@
 #include "tvsk_peak_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "messages/messages_window.h"
 #include "numerics/math_predicates.h"
@@ -17,6 +21,7 @@
 #include "tvsk_pik_file.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
+#include "tvsk_text.h"
 #include "tvsk_tof_fit.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -297,6 +302,72 @@ std::string I4_Left(int i) {
     return s.size() < 4 ? s + std::string(4 - s.size(), ' ') : s;
 }
 
+// A grid cell read as a number; false with `fault` naming the cell's column and what it holds,
+// so that the box says which of the values typed to mend.
+bool Read_Cell(int grid, int row, int col, const char* name, float& v, std::string& fault) {
+    if (Get_Value(grid, row, col, v)) return true;
+    const std::string typed = trimmed(left_adjusted(winkit::Dlg_Grid_Get_Text(grid, row, col)));
+    fault = std::string(name) +
+            (typed.empty() ? ": no number is given" : ": \"" + typed + "\" is not a number");
+    return false;
+}
+
+// The used peaks of the grid that lie outside the range of the background rows, as the box
+// that keeps the dialog open names them; empty when every one lies inside.
+std::string Peaks_Outside_Background(float low, float high,
+                                     const std::vector<std::pair<int, float>>& used,
+                                     const char* column) {
+    std::vector<std::pair<std::string, float>> outside;
+    for (const auto& [row, x] : used)
+        if (!(x >= low && x <= high))
+            outside.emplace_back("Peak line " + std::to_string(row) + ", " + column + ":", x);
+    if (outside.empty() && low < high) return {};
+    if (low >= high)
+        return "The refinement cannot start: the first background point must lie below the last, "
+               "which close the fitting range.";
+    return "The refinement cannot start: " + Outside_Range_Text(low, high, outside);
+}
+
+// The background rows of a fitting dialog's grid (abscissa and intensity in columns 1 and 2)
+// as typed; false, after the box that names the row and the cell, when one does not read.
+bool Read_Background_Rows(int grid, int nbac, const char* abscissa,
+                          std::vector<Background_Point>& nodes) {
+    nodes.assign(static_cast<std::size_t>(nbac) + 1, Background_Point{});
+    std::string fault;
+    for (int i = 1; i <= nbac; ++i) {
+        Background_Point& b = nodes[static_cast<std::size_t>(i)];
+        b = Fitting().Background_Points[static_cast<std::size_t>(i)];
+        if (!Read_Cell(grid, i, 1, abscissa, b.Position, fault) ||
+            !Read_Cell(grid, i, 2, "Intensity", b.Value, fault)) {
+            Show_Error(" Error in the Background parameters on line: " + I4_Left(i) + "!\n" +
+                       fault);
+            return false;
+        }
+    }
+    return true;
+}
+
+// False, after the box, when a used peak (its row and position) lies outside the background
+// rows' range.
+bool Used_Peaks_Inside(const std::vector<Background_Point>& nodes,
+                       const std::vector<std::pair<int, float>>& used, const char* column) {
+    if (nodes.size() < 2) return true;
+    const std::string outside =
+        Peaks_Outside_Background(nodes[1].Position, nodes.back().Position, used, column);
+    if (outside.empty()) return true;
+    Show_Error(outside);
+    return false;
+}
+
+// The background rows into the tables, each with the code of its box in column 3.
+void Store_Background_Rows(int grid, const std::vector<Background_Point>& nodes) {
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        Fitting().Background_Points[i] = nodes[i];
+        Peak_Fit().Background_Codes[i] =
+            winkit::Dlg_Grid_Get_Check(grid, static_cast<int>(i), 3) ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 bool Edit_CW_Fit() {
@@ -366,7 +437,6 @@ bool Edit_CW_Fit() {
         r.controls.push_back(Make_Control(id, K::Button, text, row, col));
         if (++col == 6) col = 0, ++row;
     }
-    bool refused = false;
     winkit::Dialog_Handlers h;
     h.opened = [&] {
         winkit::Dlg_Put_Integer(1612, t.Fit_Cycles);
@@ -448,75 +518,85 @@ bool Edit_CW_Fit() {
             case 1: break;
             default: return false;
         }
+        // Everything is read before anything is stored: a value that does not read keeps the
+        // dialog open with what was typed, and names the field to mend.
+        std::string fault;
+        const auto refuse = [&fault](const std::string& group) {
+            Show_Error(group + "\n" + fault);
+            return false;
+        };
+        std::vector<Background_Point> nodes;
+        if (!Read_Background_Rows(1624, nbac, "2Theta", nodes)) return false;
+        float l1 = t.Fit_Lambda[1], l2 = t.Fit_Lambda[2], ra = t.Fit_Ka_Ratio;
+        if (!Read_Cell(1614, 1, 1, "Lambda1", l1, fault) ||
+            !Read_Cell(1614, 1, 2, "Lambda2", l2, fault) ||
+            !Read_Cell(1614, 1, 3, "Ratio", ra, fault))
+            return refuse(" Error in the wavelength fields!");
+        // The wavelengths place the K-alpha2 line: a first wavelength that is not positive
+        // leaves it nowhere.
+        if (!(l1 > 0.0f)) {
+            fault = "Lambda1: a wavelength above 0 is needed";
+            return refuse(" Error in the wavelength fields!");
+        }
+        std::array<float, 7> g = t.Fit_Global_Params;
+        const char* const profile_names[6] = {"U", "V", "W", "Z", "Eta0", "X"};
+        for (int i = 1; i <= 6; ++i)
+            if (!Read_Cell(1615, 1, 2 * i - 1, profile_names[i - 1], g[static_cast<std::size_t>(i)],
+                           fault))
+                return refuse(" Errors in the Profiles parameters!");
+        float sl = t.Fit_Asym_Params[1], dl = t.Fit_Asym_Params[2];
+        if (!Read_Cell(1619, 1, 1, "S_L", sl, fault) || !Read_Cell(1619, 1, 3, "D_L", dl, fault))
+            return refuse(" Errors in the Asymmetry parameters!");
+        std::vector<Fit_Peak_Record> peaks(static_cast<std::size_t>(npk) + 1);
+        std::vector<std::pair<int, float>> used;
+        for (int k = 1; k <= npk; ++k) {
+            Fit_Peak_Record& p = peaks[static_cast<std::size_t>(k)];
+            p = t.Fit_Peaks[static_cast<std::size_t>(k)];
+            const bool use = winkit::Dlg_Grid_Get_Check(1625, k, 1);
+            float pos = p.Position, dw = p.Width_Shift, de = p.Eta_Shift;
+            // The grid shows integrated intensities.
+            float in = d.Intensities_Integrated
+                           ? p.Intensity
+                           : p.Intensity * Height_Width_To_Area * Height_Width(p);
+            const bool read = Read_Cell(1625, k, 2, "2Theta", pos, fault) &&
+                              Read_Cell(1625, k, 4, "Intensity", in, fault) &&
+                              Read_Cell(1625, k, 6, "Shift-FWHM", dw, fault) &&
+                              Read_Cell(1625, k, 8, "Shift-Eta", de, fault);
+            // A peak left out of the fit keeps what it held when its row does not read.
+            if (!read && use)
+                return refuse(" Error in the Peak parameters on line: " + I4_Left(k) + "!");
+            if (read) p.Position = pos, p.Width_Shift = dw, p.Eta_Shift = de;
+            p.Intensity = in;
+            p.Active = use ? 1 : 0;
+            for (int c = 1; c <= 4; ++c)
+                p.Flags[static_cast<std::size_t>(c)] =
+                    winkit::Dlg_Grid_Get_Check(1625, k, 2 * c + 1) ? 1 : 0;
+            if (use) used.emplace_back(k, pos);
+        }
+        if (!Used_Peaks_Inside(nodes, used, "2Theta")) return false;
         int cycles = t.Fit_Cycles;
         winkit::Dlg_Get_Integer(1612, cycles);
         t.Fit_Cycles = cycles;
         const int radio = winkit::Dlg_Radio_Index(1621, 1623);
         d.Make_IRF = radio == 2;
         d.Make_IPC = radio == 3;
-        for (int i = 1; i <= nbac; ++i) {
-            Background_Point& b = t.Background_Points[static_cast<std::size_t>(i)];
-            float x = b.Position, y = b.Value;
-            if (!Get_Value(1624, i, 1, x) || !Get_Value(1624, i, 2, y)) {
-                Show_Error(" Error in the Background parameters on line: " + I4_Left(i) + "!");
-                d.Background_Codes[static_cast<std::size_t>(i)] = 0;
-                continue;
-            }
-            b = {x, y};
-            d.Background_Codes[static_cast<std::size_t>(i)] = winkit::Dlg_Grid_Get_Check(1624, i, 3) ? 1 : 0;
-        }
-        float l1 = t.Fit_Lambda[1], l2 = t.Fit_Lambda[2], ra = t.Fit_Ka_Ratio;
-        if (!Get_Value(1614, 1, 1, l1) || !Get_Value(1614, 1, 2, l2) || !Get_Value(1614, 1, 3, ra)) {
-            Show_Error(" Error in the wavelength fields!");
-            refused = true;
-            return true;
-        }
-        // The wavelengths place the K-alpha2 line: a first wavelength that is not positive
-        // leaves it nowhere.
-        if (!(l1 > 0.0f)) {
-            Show_Error(" Error in the wavelength fields!");
-            refused = true;
-            return true;
-        }
+        Store_Background_Rows(1624, nodes);
         t.Fit_Lambda[1] = l1, t.Fit_Lambda[2] = l2, t.Fit_Ka_Ratio = ra;
         t.Fit_Ka_Ratio_Flag = winkit::Dlg_Grid_Get_Check(1614, 1, 4) ? 1 : 0;
-        std::array<float, 7> g = t.Fit_Global_Params;
-        for (int i = 1; i <= 6; ++i)
-            if (!Get_Value(1615, 1, 2 * i - 1, g[static_cast<std::size_t>(i)])) {
-                Show_Error(" Errors in the Profiles parameters!");
-                refused = true;
-                return true;
-            }
         t.Fit_Global_Params = g;
         for (int i = 1; i <= 6; ++i)
-            t.Fit_Global_Flags[static_cast<std::size_t>(i)] = winkit::Dlg_Grid_Get_Check(1615, 1, 2 * i) ? 1 : 0;
-        float sl = t.Fit_Asym_Params[1], dl = t.Fit_Asym_Params[2];
-        if (!Get_Value(1619, 1, 1, sl) || !Get_Value(1619, 1, 3, dl)) {
-            Show_Error(" Errors in the Asymmetry parameters!");
-            refused = true;
-            return true;
-        }
+            t.Fit_Global_Flags[static_cast<std::size_t>(i)] =
+                winkit::Dlg_Grid_Get_Check(1615, 1, 2 * i) ? 1 : 0;
         t.Fit_Asym_Params[1] = sl, t.Fit_Asym_Params[2] = dl;
         t.Fit_Asym_Flags[1] = winkit::Dlg_Grid_Get_Check(1619, 1, 2) ? 1 : 0;
         t.Fit_Asym_Flags[2] = winkit::Dlg_Grid_Get_Check(1619, 1, 4) ? 1 : 0;
-        for (int k = 1; k <= npk; ++k) {
-            Fit_Peak_Record& p = t.Fit_Peaks[static_cast<std::size_t>(k)];
-            float pos = p.Position, in = p.Intensity, dw = p.Width_Shift, de = p.Eta_Shift;
-            if (!Get_Value(1625, k, 2, pos) || !Get_Value(1625, k, 4, in) || !Get_Value(1625, k, 6, dw) ||
-                !Get_Value(1625, k, 8, de)) {
-                Show_Error(" Error in the Peak parameters on line: " + I4_Left(k) + "!");
-                p.Active = 0;
-                for (int c = 1; c <= 6; ++c) p.Flags[static_cast<std::size_t>(c)] = 0;
-                continue;
-            }
-            p.Position = pos, p.Intensity = in, p.Width_Shift = dw, p.Eta_Shift = de;
-            p.Active = winkit::Dlg_Grid_Get_Check(1625, k, 1) ? 1 : 0;
-            for (int c = 1; c <= 4; ++c)
-                p.Flags[static_cast<std::size_t>(c)] = winkit::Dlg_Grid_Get_Check(1625, k, 2 * c + 1) ? 1 : 0;
-        }
+        for (int k = 1; k <= npk; ++k)
+            t.Fit_Peaks[static_cast<std::size_t>(k)] = peaks[static_cast<std::size_t>(k)];
+        // The peaks now hold the integrated intensities the grid showed.
+        d.Intensities_Integrated = true;
         return true;
     };
-    if (winkit::Run_Dialog(r, h) != 1 || refused) return false;
+    if (winkit::Run_Dialog(r, h) != 1) return false;
     Load_CW_Vector();
     return true;
 }
@@ -631,49 +711,63 @@ bool Edit_TOF_Fit() {
             case 1: break;
             default: return false;
         }
+        // As in the constant-wavelength dialog, nothing is stored until everything reads.
+        std::string fault;
+        const auto refuse = [&fault](const std::string& group) {
+            Show_Error(group + "\n" + fault);
+            return false;
+        };
+        float dtt = t.Fit_Dtt1;
+        winkit::Dlg_Get_Real(1631, dtt);
+        if (winkit::Dlg_Last_Error() != 0 || !std::isfinite(dtt)) {
+            fault = "d to TOF Coeff: \"" + trimmed(left_adjusted(winkit::Dlg_Get_Text(1631))) +
+                    "\" is not a number";
+            return refuse(" Error in the d to TOF coefficient!");
+        }
+        std::vector<Background_Point> nodes;
+        if (!Read_Background_Rows(1052, nbac, "Position", nodes)) return false;
+        std::array<float, 7> g = t.Fit_Global_Params;
+        const char* const global_names[6] = {"Alpha", "Beta", "Sig_2", "Sig_1", "Sig_0", "Eta"};
+        for (int i = 1; i <= 6; ++i)
+            if (!Read_Cell(1053, 1, 2 * i - 1, global_names[i - 1], g[static_cast<std::size_t>(i)],
+                           fault))
+                return refuse("Profiles values were undefined! Please check it!");
+        const char* const peak_names[6] = {"TOF_Position", "Intensity",  "Shift Sigma",
+                                           "Shift Alpha",  "Shift Beta", "Shift Eta"};
+        std::vector<Fit_Peak_Record> peaks(static_cast<std::size_t>(npk) + 1);
+        std::vector<std::pair<int, float>> used;
+        for (int k = 1; k <= npk; ++k) {
+            Fit_Peak_Record& p = peaks[static_cast<std::size_t>(k)];
+            p = t.Fit_Peaks[static_cast<std::size_t>(k)];
+            const bool use = winkit::Dlg_Grid_Get_Check(1630, k, 1);
+            float v[6] = {p.Position, p.Intensity, p.Width_Shift, p.Alpha_Shift, p.Beta_Shift, p.Eta_Shift};
+            bool read = true;
+            for (int c = 0; c < 6 && read; ++c)
+                read = Read_Cell(1630, k, 2 + 2 * c, peak_names[c], v[c], fault);
+            // A peak left out of the fit keeps what it held when its row does not read.
+            if (!read && use)
+                return refuse(" Error in the Peak parameters on line: " + I4_Left(k) + "!");
+            if (read) {
+                p.Position = v[0], p.Intensity = v[1], p.Width_Shift = v[2];
+                p.Alpha_Shift = v[3], p.Beta_Shift = v[4], p.Eta_Shift = v[5];
+            }
+            p.Active = use ? 1 : 0;
+            for (int c = 1; c <= 6; ++c)
+                p.Flags[static_cast<std::size_t>(c)] = winkit::Dlg_Grid_Get_Check(1630, k, 1 + 2 * c) ? 1 : 0;
+            if (use) used.emplace_back(k, v[0]);
+        }
+        if (!Used_Peaks_Inside(nodes, used, "TOF_Position")) return false;
         int cycles = t.Fit_Cycles;
         winkit::Dlg_Get_Integer(1051, cycles);
         t.Fit_Cycles = cycles;
-        float dtt = t.Fit_Dtt1;
-        winkit::Dlg_Get_Real(1631, dtt);
-        t.Fit_Dtt1 = std::isfinite(dtt) && dtt >= 10.0f ? dtt : 6000.0f;
-        for (int i = 1; i <= nbac; ++i) {
-            Background_Point& b = t.Background_Points[static_cast<std::size_t>(i)];
-            float x = b.Position, y = b.Value;
-            if (!Get_Value(1052, i, 1, x) || !Get_Value(1052, i, 2, y)) {
-                Show_Error(" Error in the Background parameters on line: " + I4_Left(i) + "!");
-                d.Background_Codes[static_cast<std::size_t>(i)] = 0;
-                continue;
-            }
-            b = {x, y};
-            d.Background_Codes[static_cast<std::size_t>(i)] = winkit::Dlg_Grid_Get_Check(1052, i, 3) ? 1 : 0;
-        }
-        std::array<float, 7> g = t.Fit_Global_Params;
-        for (int i = 1; i <= 6; ++i)
-            if (!Get_Value(1053, 1, 2 * i - 1, g[static_cast<std::size_t>(i)])) {
-                Show_Error("Profiles values were undefined! Please check it!");
-                return false;  // the dialog stays open
-            }
+        t.Fit_Dtt1 = dtt >= 10.0f ? dtt : 6000.0f;
+        Store_Background_Rows(1052, nodes);
         t.Fit_Global_Params = g;
         for (int i = 1; i <= 6; ++i)
-            t.Fit_Global_Flags[static_cast<std::size_t>(i)] = winkit::Dlg_Grid_Get_Check(1053, 1, 2 * i) ? 1 : 0;
-        for (int k = 1; k <= npk; ++k) {
-            Fit_Peak_Record& p = t.Fit_Peaks[static_cast<std::size_t>(k)];
-            float v[6] = {p.Position, p.Intensity, p.Width_Shift, p.Alpha_Shift, p.Beta_Shift, p.Eta_Shift};
-            bool ok = true;
-            for (int c = 0; c < 6 && ok; ++c) ok = Get_Value(1630, k, 2 + 2 * c, v[c]);
-            if (!ok) {
-                Show_Error(" Error in the Peak parameters on line: " + I4_Left(k) + "!");
-                p.Active = 0;
-                for (int c = 1; c <= 6; ++c) p.Flags[static_cast<std::size_t>(c)] = 0;
-                continue;
-            }
-            p.Position = v[0], p.Intensity = v[1], p.Width_Shift = v[2];
-            p.Alpha_Shift = v[3], p.Beta_Shift = v[4], p.Eta_Shift = v[5];
-            p.Active = winkit::Dlg_Grid_Get_Check(1630, k, 1) ? 1 : 0;
-            for (int c = 1; c <= 6; ++c)
-                p.Flags[static_cast<std::size_t>(c)] = winkit::Dlg_Grid_Get_Check(1630, k, 1 + 2 * c) ? 1 : 0;
-        }
+            t.Fit_Global_Flags[static_cast<std::size_t>(i)] =
+                winkit::Dlg_Grid_Get_Check(1053, 1, 2 * i) ? 1 : 0;
+        for (int k = 1; k <= npk; ++k)
+            t.Fit_Peaks[static_cast<std::size_t>(k)] = peaks[static_cast<std::size_t>(k)];
         return true;
     };
     if (winkit::Run_Dialog(r, h) != 1) return false;

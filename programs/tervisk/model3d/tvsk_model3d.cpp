@@ -21,6 +21,7 @@
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
+#include "winkit/winkit_view3d.h"
 
 namespace tervisk {
 
@@ -192,7 +193,7 @@ void Build_Model3D_Mesh() {
 
 void Model3D_Open_State() {
     Model3D_State& m = Model3D();
-    m.Model3D_Render_Method = Render_Lit_Flat;
+    m.Model3D_Render_Method = Render_Lit_Gouraud;
     m.Light = {45.0f, 0.0f, 12.0f};
     m.Observer = {22.5f, -45.0f, 20.0f};
     m.Model3D_Scale = {1.0f, 1.0f, 1.0f};
@@ -248,7 +249,7 @@ void Model3D_Timer_Tick() {
 
 bool Model3D_Command(int command) {
     Model3D_State& m = Model3D();
-    if (command >= 40050 && command <= 40053) {
+    if (command >= 40050 && command <= 40055) {
         m.Model3D_Render_Method = command - 40050;
         return true;
     }
@@ -307,43 +308,32 @@ std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typ
 
 namespace {
 
-// The observer's view: a point of the model to the window's fractions, false behind the eye.
+// The observer's view as the kit's painter takes it: from the observer's place towards the
+// origin, y up, with the field of view (tan of its half 1 / 4.4) that holds the box at the
+// distance of opening; a point to the window's fractions, false behind or at the eye.
 struct View {
-    double ex, ey, ez;           // the eye
-    double rx[3], uy[3], fz[3];  // right, up and forward unit vectors
+    winkit::Viewpoint3D viewpoint;
+    double aspect = 4.0 / 3.0;
     bool project(double x, double y, double z, double& u, double& v) const {
-        const double dx = x - ex, dy = y - ey, dz = z - ez;
-        const double f = dx * fz[0] + dy * fz[1] + dz * fz[2];
-        if (f <= 0.1) return false;
-        const double r = dx * rx[0] + dy * rx[1] + dz * rx[2];
-        const double up = dx * uy[0] + dy * uy[1] + dz * uy[2];
-        // A field of view that holds the box at the distance of opening.
-        u = 0.5 + 2.2 * r / f * 0.75;
-        v = 0.5 + 2.2 * up / f;
+        const winkit::Projected_Point q = winkit::Project_Point3D(viewpoint, aspect, {x, y, z});
+        if (q.depth <= viewpoint.near_distance) return false;
+        u = q.fx;
+        v = q.fy;
         return true;
+    }
+    double depth(double x, double y, double z) const {
+        return winkit::Project_Point3D(viewpoint, aspect, {x, y, z}).depth;
     }
 };
 
-View view_of(const Model3D_State& m) {
-    View w{};
-    w.ex = m.Observer_Position[0];
-    w.ey = m.Observer_Position[1];
-    w.ez = m.Observer_Position[2];
-    const double n = std::sqrt(w.ex * w.ex + w.ey * w.ey + w.ez * w.ez);
-    w.fz[0] = -w.ex / n;
-    w.fz[1] = -w.ey / n;
-    w.fz[2] = -w.ez / n;
-    // Right = forward x up(0, 1, 0), then up = right x forward.
-    double r[3] = {-w.fz[2], 0.0, w.fz[0]};
-    double rn = std::sqrt(r[0] * r[0] + r[2] * r[2]);
-    if (rn < 1e-9) {
-        r[0] = 1;
-        rn = 1;
-    }
-    for (int k = 0; k < 3; ++k) w.rx[k] = r[k] / rn;
-    w.uy[0] = w.rx[1] * w.fz[2] - w.rx[2] * w.fz[1];
-    w.uy[1] = w.rx[2] * w.fz[0] - w.rx[0] * w.fz[2];
-    w.uy[2] = w.rx[0] * w.fz[1] - w.rx[1] * w.fz[0];
+View view_of(const Model3D_State& m, const winkit::Graphics_Surface& s) {
+    View w;
+    w.viewpoint.eye = {m.Observer_Position[0], m.Observer_Position[1], m.Observer_Position[2]};
+    w.viewpoint.target = {0, 0, 0};
+    w.viewpoint.up = {0, 1, 0};
+    w.viewpoint.field_of_view = 2.0 * std::atan(1.0 / 4.4) / Deg;
+    w.viewpoint.near_distance = 0.1;
+    if (s.Height() > 0) w.aspect = static_cast<double>(s.Width()) / s.Height();
     return w;
 }
 
@@ -365,19 +355,23 @@ std::vector<winkit::Menu_Item> model_menu() {
         return m;
     };
     const auto popup = winkit::Menu_Popup;
-    return {popup("File", {item(40032, "Save as..."), item(40223, "Save as OBJ file"),
-                           item(40039, "Print...(low quality)"), item(40041, "Exit 3D OpenGL Model")}),
-            popup("Render Method",
-                  {item(40050, "Wireframe", true), item(40051, "Wireframe / Hidden lines", true),
-                   item(40052, "Solid / unlit", true), item(40053, "Lit / Flat shading", true)}),
-            popup("Controls", {item(40046, "Light position"), item(40047, "View position"),
-                               item(40062, "Scale factor")}),
-            popup("Processing", {item(40061, "LowPass Filter"), item(40063, "Color of model material"),
-                                 item(40048, "Color of edge lines")}),
-            popup("Animate", {popup("Play", {item(40040, "High"), item(40060, "Medium"), item(40071, "Low")}),
-                              popup("Direction", {item(40073, "Clockwise"), item(40074, "Anti Clockwise")}),
-                              item(40059, "Stop")}),
-            popup("Help", {item(40078, "Info model"), item(40066, "About...")})};
+    return {
+        popup("File", {item(40032, "Save as..."), item(40223, "Save as OBJ file"),
+                       item(40039, "Print...(low quality)"), item(40041, "Exit 3D OpenGL Model")}),
+        popup(
+            "Render Method",
+            {item(40050, "Wireframe", true), item(40051, "Wireframe / Hidden lines", true),
+             item(40052, "Solid / unlit", true), item(40053, "Lit / Flat shading", true),
+             item(40054, "Lit / Gouraud shading", true), item(40055, "Lit / Phong shading", true)}),
+        popup("Controls", {item(40046, "Light position"), item(40047, "View position"),
+                           item(40062, "Scale factor")}),
+        popup("Processing", {item(40061, "LowPass Filter"), item(40063, "Color of model material"),
+                             item(40048, "Color of edge lines")}),
+        popup("Animate",
+              {popup("Play", {item(40040, "High"), item(40060, "Medium"), item(40071, "Low")}),
+               popup("Direction", {item(40073, "Clockwise"), item(40074, "Anti Clockwise")}),
+               item(40059, "Stop")}),
+        popup("Help", {item(40078, "Info model"), item(40066, "About...")})};
 }
 
 void show_angles() {
@@ -386,8 +380,21 @@ void show_angles() {
     winkit::Set_Model_Status_Text(4, " Elevation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[0]))));
 }
 
+// The animation's commands as it stands: Stop and the directions only while it runs, the one
+// it already runs at greyed (each play command starts clockwise at its speed).
+void offer_animation_commands() {
+    const Model3D_State& m = Model3D();
+    const bool running = m.Timer_Running;
+    winkit::Set_Model_Menu_Enabled(40059, running);
+    winkit::Set_Model_Menu_Enabled(40073, running && m.Model3D_Step < 0.0f);
+    winkit::Set_Model_Menu_Enabled(40074, running && m.Model3D_Step > 0.0f);
+    const std::pair<int, float> plays[3] = {{40040, 5.0f}, {40060, 2.0f}, {40071, 1.0f}};
+    for (const auto& [id, step] : plays)
+        winkit::Set_Model_Menu_Enabled(id, !(running && m.Model3D_Step == step));
+}
+
 void check_render_method() {
-    for (int c = 40050; c <= 40053; ++c)
+    for (int c = 40050; c <= 40055; ++c)
         winkit::Set_Model_Menu_Check(c, c - 40050 == Model3D().Model3D_Render_Method);
 }
 
@@ -623,54 +630,83 @@ void colour_command(int& colour) {
     }
 }
 
-// The surface as quadrilateral cells painted far to near, so that nearer cells cover what
-// lies behind them: outlined on the window's colour (hidden lines), filled in the model's
-// colour (unlit), or filled in it shaded by the angle between the cell and the light (flat).
+// The surface as quadrilateral cells, at most about 120 by 120 of them: enough for the eye,
+// few enough to turn smoothly.
+struct Cell_Grid {
+    int npts = 0, step_i = 1, step_j = 1;
+    std::vector<std::array<std::size_t, 4>> cells;  // the grid points of each cell's corners
+};
+Cell_Grid cell_grid() {
+    Cell_Grid g;
+    g.npts = Grid().Grid_Z.extent(1);
+    const int npat = Grid().Grid_Z.extent(2);
+    g.step_i = std::max(1, (g.npts - 1) / 120), g.step_j = std::max(1, (npat - 1) / 120);
+    auto at = [&g](int i, int j) { return static_cast<std::size_t>((j - 1) * g.npts + i - 1); };
+    for (int j = 1; j + g.step_j <= npat; j += g.step_j)
+        for (int i = 1; i + g.step_i <= g.npts; i += g.step_i)
+            g.cells.push_back({at(i, j), at(i + g.step_i, j), at(i + g.step_i, j + g.step_j),
+                               at(i, j + g.step_j)});
+    return g;
+}
+
+// The lit renderings by the kit's painter: the cells far to near in the model's colour lit
+// from the light, one shade a cell (flat), blended from the corners' lights (Gouraud) or lit
+// at every pixel (Phong); either side of the surface is lit.
+void Paint_Lit_Cells(winkit::Graphics_Surface& s, const View& w) {
+    const Model3D_State& m = Model3D();
+    const Cell_Grid g = cell_grid();
+    // The cells' corners numbered from 1, as the model numbers its vertices.
+    std::vector<int> number(m.X.size(), 0);
+    std::vector<float> x, y, z;
+    for (const auto& c : g.cells)
+        for (std::size_t p : c)
+            if (number[p] == 0) {
+                x.push_back(m.X[p]), y.push_back(m.Y[p]), z.push_back(m.Z[p]);
+                number[p] = static_cast<int>(x.size());
+            }
+    winkit::Model3D cells;
+    cells.Begin(static_cast<int>(x.size()), static_cast<int>(g.cells.size()), 1);
+    cells.Set_Vertices(x.data(), y.data(), z.data(), static_cast<int>(x.size()));
+    cells.Define_Material(1, m.Model3D_Colour);
+    cells.Use_Material(1);
+    for (const auto& c : g.cells) {
+        const int corners[4] = {number[c[0]], number[c[1]], number[c[2]], number[c[3]]};
+        cells.Facet(corners, 4);
+    }
+    const winkit::Model3D_Shading shading =
+        m.Model3D_Render_Method == Render_Lit_Gouraud ? winkit::Model3D_Shading::Gouraud
+        : m.Model3D_Render_Method == Render_Lit_Phong ? winkit::Model3D_Shading::Phong
+                                                      : winkit::Model3D_Shading::Flat;
+    const winkit::Lighting light{
+        {m.Light_Position[0], m.Light_Position[1], m.Light_Position[2]}, 0.25, 0.75};
+    winkit::Paint_Model3D(cells, w.viewpoint, Model3D_Background, s, shading, light);
+}
+
+// The unlit renderings: the cells painted far to near, so that nearer cells cover what lies
+// behind them, outlined on the window's colour (hidden lines) or filled in the model's colour.
 void Draw_Model3D_Cells(winkit::Graphics_Surface& s, const View& w) {
     const Model3D_State& m = Model3D();
-    const int npts = Grid().Grid_Z.extent(1), npat = Grid().Grid_Z.extent(2);
-    auto at = [&](int i, int j) { return static_cast<std::size_t>((j - 1) * npts + i - 1); };
-    // At most about 120 by 120 cells: enough for the eye, few enough to turn smoothly.
-    const int step_i = std::max(1, (npts - 1) / 120), step_j = std::max(1, (npat - 1) / 120);
     struct Cell {
         double depth;
         std::array<double, 4> u, v;
-        int colour;
     };
     std::vector<Cell> cells;
-    const double lx = m.Light_Position[0], ly = m.Light_Position[1], lz = m.Light_Position[2];
-    for (int j = 1; j + step_j <= npat; j += step_j)
-        for (int i = 1; i + step_i <= npts; i += step_i) {
-            const std::size_t q[4] = {at(i, j), at(i + step_i, j), at(i + step_i, j + step_j),
-                                      at(i, j + step_j)};
-            Cell c{};
-            bool seen = true;
-            double cx = 0, cy = 0, cz = 0;
-            for (int k = 0; k < 4 && seen; ++k) {
-                const std::size_t p = q[k];
-                seen = w.project(m.X[p], m.Y[p], m.Z[p], c.u[static_cast<std::size_t>(k)],
-                                 c.v[static_cast<std::size_t>(k)]);
-                cx += m.X[p] / 4, cy += m.Y[p] / 4, cz += m.Z[p] / 4;
-            }
-            if (!seen) continue;
-            c.depth = (cx - w.ex) * w.fz[0] + (cy - w.ey) * w.fz[1] + (cz - w.ez) * w.fz[2];
-            c.colour = m.Model3D_Colour;
-            if (m.Model3D_Render_Method == Render_Lit_Flat) {
-                // The normal from the cell's diagonals; either side of the surface is lit.
-                const double ax = m.X[q[2]] - m.X[q[0]], ay = m.Y[q[2]] - m.Y[q[0]],
-                             az = m.Z[q[2]] - m.Z[q[0]];
-                const double bx = m.X[q[3]] - m.X[q[1]], by = m.Y[q[3]] - m.Y[q[1]],
-                             bz = m.Z[q[3]] - m.Z[q[1]];
-                const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-                const double dx = lx - cx, dy = ly - cy, dz = lz - cz;
-                const double nn = std::sqrt(nx * nx + ny * ny + nz * nz),
-                             dd = std::sqrt(dx * dx + dy * dy + dz * dz);
-                const double lit = nn > 0 && dd > 0 ? std::fabs(nx * dx + ny * dy + nz * dz) / (nn * dd) : 1.0;
-                c.colour = Shaded_Colour(m.Model3D_Colour, 0.25 + 0.75 * lit);
-            }
-            cells.push_back(c);
+    for (const auto& q : cell_grid().cells) {
+        Cell c{};
+        bool seen = true;
+        double cx = 0, cy = 0, cz = 0;
+        for (int k = 0; k < 4 && seen; ++k) {
+            const std::size_t p = q[static_cast<std::size_t>(k)];
+            seen = w.project(m.X[p], m.Y[p], m.Z[p], c.u[static_cast<std::size_t>(k)],
+                             c.v[static_cast<std::size_t>(k)]);
+            cx += m.X[p] / 4, cy += m.Y[p] / 4, cz += m.Z[p] / 4;
         }
-    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.depth > b.depth; });
+        if (!seen) continue;
+        c.depth = w.depth(cx, cy, cz);
+        cells.push_back(c);
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const Cell& a, const Cell& b) { return a.depth > b.depth; });
     const double ux = s.Units_Width(), uy = s.Units_Height();
     for (const Cell& c : cells) {
         double xs[4], ys[4];
@@ -678,18 +714,11 @@ void Draw_Model3D_Cells(winkit::Graphics_Surface& s, const View& w) {
         if (m.Model3D_Render_Method == Render_Hidden_Lines)
             s.Fill_Polygon(xs, ys, 4, Model3D_Background, m.Model3D_Colour);
         else
-            s.Fill_Polygon(xs, ys, 4, c.colour, -1);
+            s.Fill_Polygon(xs, ys, 4, m.Model3D_Colour, -1);
     }
 }
 
 }  // namespace
-
-int Shaded_Colour(int colour, double factor) {
-    const double f = std::clamp(factor, 0.0, 1.0);
-    const int r = colour & 255, g = (colour >> 8) & 255, b = (colour >> 16) & 255;
-    auto part = [f](int c) { return static_cast<int>(std::lround(c * f)); };
-    return part(r) + 256 * part(g) + 65536 * part(b);
-}
 
 void Draw_Model3D(winkit::Graphics_Surface& s) {
     const Model3D_State& m = Model3D();
@@ -698,28 +727,30 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
     s.Set_Units(0, 0, 1, 1);
     const int npts = Grid().Grid_Z.extent(1), npat = Grid().Grid_Z.extent(2);
     if (m.X.empty() || npts < 2 || npat < 2) return;
-    const View w = view_of(m);
+    const View w = view_of(m, s);
     auto line = [&](double x1, double y1, double z1, double x2, double y2, double z2) {
         double u1, v1, u2, v2;
         if (w.project(x1, y1, z1, u1, v1) && w.project(x2, y2, z2, u2, v2)) s.Line(u1, v1, u2, v2);
     };
     auto at = [&](int i, int j) { return static_cast<std::size_t>((j - 1) * npts + i - 1); };
     const int step_i = std::max(1, (npts - 1) / 200), step_j = std::max(1, (npat - 1) / 200);
-    if (m.Model3D_Render_Method != Render_Wireframe) {
+    if (m.Model3D_Render_Method >= Render_Lit_Flat) {
+        Paint_Lit_Cells(s, w);
+    } else if (m.Model3D_Render_Method != Render_Wireframe) {
         Draw_Model3D_Cells(s, w);
     } else {
-    s.Set_Colour(m.Model3D_Colour);
-    for (int j = 1; j <= npat; j += step_j)
-        for (int i = 1; i + step_i <= npts; i += step_i) {
-            const auto a = at(i, j), b = at(i + step_i, j);
-            line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
-        }
-    s.Set_Colour(m.Model3D_Edge_Colour);
-    for (int i = 1; i <= npts; i += std::max(step_i, (npts - 1) / 40 + 1))
-        for (int j = 1; j + step_j <= npat; j += step_j) {
-            const auto a = at(i, j), b = at(i, j + step_j);
-            line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
-        }
+        s.Set_Colour(m.Model3D_Colour);
+        for (int j = 1; j <= npat; j += step_j)
+            for (int i = 1; i + step_i <= npts; i += step_i) {
+                const auto a = at(i, j), b = at(i + step_i, j);
+                line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
+            }
+        s.Set_Colour(m.Model3D_Edge_Colour);
+        for (int i = 1; i <= npts; i += std::max(step_i, (npts - 1) / 40 + 1))
+            for (int j = 1; j + step_j <= npat; j += step_j) {
+                const auto a = at(i, j), b = at(i, j + step_j);
+                line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
+            }
     }
     // The rods and the labels on the floor.
     const double lx = 3.0 * m.Model3D_Scale[0], ly = 2.5 * m.Model3D_Scale[1],
@@ -742,12 +773,6 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
 void Model3D_Window_Command(int command) {
     Model3D_State& m = Model3D();
     switch (command) {
-        case 40032: {
-            winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
-                                "This option is not working presently, please use the OBJ option. ",
-                                "Information");
-            return;
-        }
         case 40223: save_model(); return;
         case 40039: print_model(); return;
         case 40041: close_model_window(); return;
@@ -768,9 +793,10 @@ void Model3D_Window_Command(int command) {
         default: break;
     }
     if (!Model3D_Command(command)) return;
-    if (command >= 40050 && command <= 40053) check_render_method();
+    if (command >= 40050 && command <= 40055) check_render_method();
     if (command == 40040 || command == 40060 || command == 40071) winkit::Start_Model_Timer(30);
     if (command == 40059) winkit::Stop_Model_Timer();
+    offer_animation_commands();
     redraw_window();
 }
 
@@ -812,8 +838,11 @@ void Model3D_Main() {
     winkit::Open_Model_Window(title, 800, 600, model_menu(), std::move(h));
     winkit::Set_Model_Status_Parts({4500, 1500, 1500, 1500, -1});
     winkit::Set_Model_Status_Text(5, "Model 3D");
+    // Saving goes through "Save as OBJ file": the window has no other format to offer.
+    winkit::Set_Model_Menu_Enabled(40032, false);
     Model3D_Open_State();
     check_render_method();
+    offer_animation_commands();
     show_angles();
     redraw_window();
 }

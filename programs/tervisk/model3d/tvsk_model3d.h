@@ -16,17 +16,23 @@ class Graphics_Surface;
 
 namespace tervisk {
 
-// The render methods the window draws itself (the lit, smoothly shaded ones need OpenGL and are
-// not offered): the surface's lines; its cells painted far to near as outlines on the window's
-// colour, filled in the model's colour, or filled and shaded by the light, one shade a cell.
-enum Model3D_Render { Render_Wireframe = 0, Render_Hidden_Lines = 1, Render_Solid = 2, Render_Lit_Flat = 3 };
+// The render methods of the window: the surface's lines; its cells painted far to near as
+// outlines on the window's colour or filled in the model's colour; or lit by the light through
+// the kit's painter, one shade a cell, blended from the corners' lights (Gouraud) or lit at
+// every pixel (Phong).
+enum Model3D_Render {
+    Render_Wireframe = 0,
+    Render_Hidden_Lines = 1,
+    Render_Solid = 2,
+    Render_Lit_Flat = 3,
+    Render_Lit_Gouraud = 4,
+    Render_Lit_Phong = 5
+};
 // The window's colour behind the model.
 constexpr int Model3D_Background = 192 + 256 * 192 + 65536 * 192;
-// The colour with each of its parts multiplied by the factor (0..1).
-int Shaded_Colour(int colour, double factor);
 
 struct Model3D_State {
-    int Model3D_Render_Method = Render_Lit_Flat;
+    int Model3D_Render_Method = Render_Lit_Gouraud;
     // Elevation, rotation (degrees), distance; and the position computed from them.
     std::array<float, 3> Observer{22.5f, -45.0f, 20.0f}, Observer_Position{};
     std::array<float, 3> Light{45.0f, 0.0f, 12.0f}, Light_Position{};
@@ -59,7 +65,7 @@ void Build_Model3D_Mesh();
 // and the pattern title.
 std::vector<std::string> Model3D_Labels();
 
-// The window's state on opening: flat shading, light (45, 0, 12), observer (22.5, -45, 20),
+// The window's state on opening: Gouraud shading, light (45, 0, 12), observer (22.5, -45, 20),
 // scale 1, 1, 1; then the grid smoothed once and the model built.
 void Model3D_Open_State();
 // Its messages, without the window: wheel steps of the observer distance (button codes 4 and
@@ -68,8 +74,8 @@ void Model3D_Button(int code, float x, float y);
 void Model3D_Release();
 void Model3D_Drag(float x, float y);
 void Model3D_Timer_Tick();
-// Menu commands of the window that need no dialog: the render methods (40050..40055, 1 and 5
-// refused), the animation (40040, 40060, 40071 play; 40073, 40074 direction; 40059 stop) and
+// Menu commands of the window that need no dialog: the render methods (40050..40055), the
+// animation (40040, 40060, 40071 play; 40073, 40074 direction; 40059 stop) and
 // the low-pass filter (40061). False for any other command.
 bool Model3D_Command(int command);
 // The scale dialog's values: accepted when each lies in 0.2..5.0, else "Invalid value. Try
@@ -85,13 +91,14 @@ bool Save_Model3D(const std::string& chosen, std::string& message);
 std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typed,
                                std::string& message);
 
-// The model seen from the observer, in perspective, as lines and texts on a drawing surface:
-// the surface's rows and columns (at most about 200 of each), the rods and the labels.
+// The model seen from the observer, in perspective, on a drawing surface in the render method:
+// the surface's rows and columns (at most about 200 of each) or its cells (at most about 120
+// by 120), the rods and the labels.
 void Draw_Model3D(winkit::Graphics_Surface& surface);
 // The command "OpenGL 3D model": the grid of the plot window's profiles, then the model in a
-// window of its own (menu 30002) that the mouse turns and tilts. Without an OpenGL context the
-// kit gives no lit rendering: the window shows the model drawn in perspective. The window
-// stays beside the main window rather than holding a loop of its own.
+// window of its own (menu 30002) that the mouse turns and tilts, drawn in perspective by the
+// program and the kit's painter (no OpenGL context is needed). The window stays beside the
+// main window rather than holding a loop of its own.
 void Model3D_Main();
 // 1 while the model window is open, else 0.
 int Model3D_Window_Handle();

@@ -9,6 +9,7 @@
 #include "numerics/fixed_text.h"
 #include "tvsk_fitting.h"
 #include "tvsk_main.h"
+#include "tvsk_options_commands.h"
 #include "tvsk_preferences.h"
 #include "tvsk_reflection_marks.h"
 #include "tvsk_series_views.h"
@@ -42,6 +43,7 @@ struct Mode_Row {
     int command;
     int state[7];
 };
+// clang-format off
 const Mode_Row Mode_Table[] = {
     {40014, {1, 1, 1, 0, 0, 0, 0}},   {40016, {1, 1, 1, 0, 0, 0, 0}},
     {40015, {1, 1, 1, 0, 0, 0, 0}},   {40157, {1, 1, 1, 0, 0, 0, 0}},
@@ -59,11 +61,19 @@ const Mode_Row Mode_Table[] = {
     {40100, {0, 0, 1, 0, 0, 0, 0}},   {40101, {0, 0, 1, 0, 0, 0, 0}},
     {40162, {0, 1, 1, 0, 0, 0, 0}},   {40123, {0, 0, 1, 0, 0, 0, 0}},
     {40163, {0, 1, 1, 0, 0, 0, 0}},   {40020, {0, 1, 1, 0, 0, 0, 0}},
-    {40095, {1, -1, 0, 0, 0, 0, -1}}, {40099, {0, -1, 0, 0, 0, 0, -1}},
+    {40090, {0, 1, 1, 0, 0, 0, 0}},
+    // The calculation modes need a profile to work on.
+    {40095, {0, -1, 0, 0, 0, 0, -1}}, {40099, {0, -1, 0, 0, 0, 0, -1}},
+    {40096, {0, -1, -1, -1, -1, -1, -1}}, {40138, {0, -1, -1, -1, -1, -1, -1}},
     {40150, {0, -1, 0, 0, 0, 0, -1}}, {40224, {0, -1, -1, -1, 0, 0, -1}},
     {40154, {0, 1, 1, 0, 0, 0, 0}},   {40105, {0, 1, 1, 0, 0, 0, 0}},
     {40113, {0, 0, 0, 0, 0, 0, 0}},
+    // Tools that the workbench does not have: the crystallographic calculator of the Tools menu
+    // and the tool-bar buttons 40112, 40143 (the calculator) and 40153 (a CIF viewer).
+    {40140, {0, 0, 0, 0, 0, 0, 0}},   {40112, {0, 0, 0, 0, 0, 0, 0}},
+    {40143, {0, 0, 0, 0, 0, 0, 0}},   {40153, {0, 0, 0, 0, 0, 0, 0}},
 };
+// clang-format on
 // The X space menu: off with no profile loaded; in the calculation and 3-D modes too, where
 // the plot rebuild that follows a change of space cannot run.
 const int XSpace_Commands[] = {40042, 40043, 40017, 40089, 40081, 40087, 40088};
@@ -77,6 +87,15 @@ void apply_mode_table(int column) {
         if (r.state[column] >= 0) Shell_Set_Enabled(r.command, r.state[column] == 1);
     if (column == 0 || column >= 3)
         for (int c : XSpace_Commands) Shell_Set_Enabled(c, false);
+    // Outside a calculation mode its entries are offered wherever there are profiles (profile
+    // fitting on one profile alone).
+    if (column != 0 && column != 6 && Graph().CalcMode == 0) {
+        Shell_Set_Enabled(40096, true);
+        Shell_Set_Enabled(40138, true);
+        if (column == 1) Shell_Set_Enabled(40095, true);
+    }
+    // The spectral lines are those of the first profile's wavelengths.
+    Offer_Spectral_Line_Commands(column != 0);
 }
 
 // The tool bars of a mode: the start bar alone, or a mode bar and the navigation bar.
@@ -178,6 +197,9 @@ void Set_Mode_None() {
     s.nperfiles = 0;
     s.PRF_Loaded = false;
     s.ProfilePRFactive = 0;
+    // The fit's wavelengths were those of the first profile: the next one brings its own.
+    Fitting().Fit_Lambda = {};
+    Fitting().Fit_Ka_Ratio = 0.0f;
     g.MoveMode = 0;
     winkit::Enable_Pane_Tracking(false);
     show_tool_bars(30101, false);

@@ -1,11 +1,14 @@
 #include "tvsk_hardcopy.h"
 
+#include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "tvsk_graphics.h"
 #include "tvsk_main.h"
 #include "tvsk_shell.h"
+#include "tvsk_store.h"
 #include "tvsk_text.h"
 #include "winkit/winkit_hardcopy.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
 
@@ -57,13 +60,27 @@ bool Write_Graph_File(int format, const std::string& path, std::string& message)
 
 void Print_Graph() {
     const std::string tag = trimmed(Setup().OS_Tag);
-    std::string message;
-    if (tag == "LINU" || tag == "MACO" || tag == "WIND") {
-        // Without a printer path of our own, Windows prints into the same PostScript file.
-        if (!Write_Graph_File(1, "filename.ps", message)) Show_Error(message);
+    if (tag != "LINU" && tag != "MACO" && tag != "WIND") {
+        Show_Error("Error detecting the Operating System");
         return;
     }
-    Show_Error("Error detecting the Operating System");
+    // The page is what the redraw draws, signed.
+    Redraw_Graph();
+    const Graph_State& g = Graph();
+    if (!g.Graph_Bitmap) return;
+    winkit::Graphics_Surface page = *g.Graph_Bitmap;
+    page.Set_Area(0, 0, 1, 1);
+    page.Set_Units(g.Units_XMin, g.Units_YMin, g.Units_XMax, g.Units_YMax);
+    page.Set_Colour_Name("Blue");
+    page.Set_Alignment(winkit::Align_Right);
+    page.Set_Font(101, 0, 0.006, 0.015);
+    page.Text(g.Units_XMax - 0.01 * (g.Units_XMax - g.Units_XMin),
+              g.Units_YMin + 0.02 * (g.Units_YMax - g.Units_YMin), Signature_Text());
+    // The print job, and the PDF file offered, are named after the first profile's file.
+    const Profile_Store& st = Store();
+    const std::string file = st.nperfiles >= 1 ? trimmed(st.Extras[1].filename) : std::string();
+    const std::string stem = quarnel::frontend::Without_Extension(file);
+    winkit::Print_Graphics(page, stem.empty() ? std::string("tervisk-2006") : stem);
 }
 
 void Export_Graph() {

@@ -1,7 +1,7 @@
 #pragma once
 // Printing and export of the graph: what the graph redraw draws, with the signature line
-// (program name and version) in the bottom right corner, on the PostScript print file or in a
-// graphic file of the format chosen in dialog 122.
+// (program name and version) in the bottom right corner, on a printer or into a PDF file (the
+// kit's print dialog) or in a graphic file of the format chosen in dialog 122.
 
 #include <string>
 
@@ -9,8 +9,9 @@ namespace tervisk {
 
 // The signature: the program name and version, blue Courier, right-aligned near the corner.
 std::string Signature_Text();
-// On Linux and macOS writes "filename.ps" in the current directory; on any other system tag
-// but Windows, "Error detecting the Operating System".
+// The kit's print dialog: a printer, or a PDF file named at first after the first profile's
+// file; on a system tag other than those of Windows, Linux and macOS, "Error detecting the
+// Operating System".
 void Print_Graph();
 // Dialog 122, then the file dialog; a blank name gives "Incorrect Filename".
 void Export_Graph();

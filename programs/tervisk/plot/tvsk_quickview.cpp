@@ -119,7 +119,7 @@ void choose_directory() {
     show_bitmap();
     if (q.Files.size() < listed.size())
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
-                            std::string("Unkown format files:") + CR + q.Unreadable, "Attention");
+                            std::string("Unknown format files:") + CR + q.Unreadable, "Attention");
     const int n = static_cast<int>(q.Files.size());
     q.Count_Text = rt::Format_Text("(i2)", n);
     if (n == 0) {

@@ -1,8 +1,11 @@
 #include "tvsk_io_files.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "frontend/file_names.h"
@@ -88,6 +91,92 @@ bool finish_entry(int n, const std::string& kind, const std::string& format) {
     return true;
 }
 
+// The lines of a text file, without the carriage returns of other systems; none when it
+// cannot be read.
+std::vector<std::string> text_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; in && std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// A number of `width` columns from column `first` + 1 of the line; false when the field is
+// empty or holds anything but one number.
+template <class T>
+bool read_field(const std::string& line, std::size_t first, std::size_t width, T& value) {
+    if (first >= line.size()) return false;
+    std::istringstream field(line.substr(first, width));
+    T v{};
+    std::string rest;
+    if (!(field >> v) || field >> rest) return false;
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool begins_without_case(const std::string& line, const std::string& head) {
+    return line.size() >= head.size() && quarnel::Upper_Case(line.substr(0, head.size())) == head;
+}
+
+}  // namespace
+
+void Take_GSAS_Instrument_Wavelengths(const std::string& data_file, Diffraction_Pattern& p) {
+    if (p.wavelengths(1) > 0.0f) return;
+    // The heading up to the first BANK line names the instrument file; the pattern read is
+    // that of bank 1.
+    std::string named;
+    constexpr int bank = 1;
+    for (const std::string& line : text_lines(data_file)) {
+        const std::string l = left_adjusted(line);
+        if (begins_without_case(l, "BANK")) break;
+        if (!named.empty() || !begins_without_case(l, "INSTRUMENT PARAMETER")) continue;
+        std::string rest = l.substr(std::string("Instrument parameter").size());
+        const std::size_t colon = rest.find(':');
+        if (colon != std::string::npos)
+            rest = rest.substr(colon + 1);
+        else if (begins_without_case(left_adjusted(rest), "FILE "))
+            rest = left_adjusted(rest).substr(5);
+        named = trimmed(left_adjusted(rest));
+    }
+    if (named.empty()) return;
+    // Named from the folder of the data file, or as written on another computer: the file of
+    // that name beside the data file.
+    const fs::path folder = fs::path(data_file).parent_path();
+    const std::size_t sep = named.find_last_of("/\\");
+    std::vector<fs::path> places = {fs::path(named).is_absolute() ? fs::path(named)
+                                                                  : folder / named};
+    if (sep != std::string::npos) places.push_back(folder / named.substr(sep + 1));
+    std::error_code ec;
+    for (const fs::path& place : places) {
+        if (!fs::is_regular_file(place, ec)) continue;
+        // "INS", the bank in columns 4 to 6, "ICONS" in 7 to 12, then fields of ten columns:
+        // lambda1, lambda2 (0 for a single wavelength), the zero, a spare, the polarisation,
+        // its type in five columns and the K-alpha2/K-alpha1 ratio in columns 68 to 77.
+        for (const std::string& line : text_lines(place.string())) {
+            if (line.size() < 13 || line.compare(0, 3, "INS") != 0 ||
+                trimmed(left_adjusted(line.substr(6, 6))) != "ICONS")
+                continue;
+            int n = 0;
+            if (!read_field(line, 3, 3, n) || n != bank) continue;
+            float l1 = 0.0f, l2 = 0.0f, ratio = 0.0f;
+            if (!read_field(line, 12, 10, l1) || !(l1 > 0.0f)) return;
+            const bool doublet = read_field(line, 22, 10, l2) && l2 > 0.0f && l2 != l1;
+            p.wavelengths(1) = l1;
+            p.wavelengths(2) = doublet ? l2 : l1;
+            p.wavelengths(3) =
+                doublet && read_field(line, 67, 10, ratio) && ratio > 0.0f ? ratio : 0.0f;
+            return;
+        }
+        return;
+    }
+}
+
+namespace {
+
 // The validation tests of a new pattern; the message, or blank when it passes.
 std::string invalid_pattern(const Diffraction_Pattern& p, const std::string& name, bool isis) {
     if (p.xmin >= p.xmax)
@@ -125,9 +214,11 @@ void Open_Pattern_Files(const std::string& name) {
     if (trimmed(name).empty()) {
         winkit::File_Dialog d;
         d.title = "Select data files to open";
+        // Data files come under many names (GSAS banks as .raw or .gsas, say): every file can
+        // be chosen too, its format then asked for.
         d.filter =
             "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;"
-            "*.gss;*.sim|";
+            "*.gss;*.sim|All files|*|";
         const auto chosen = winkit::Open_Files_Dialog(d);
         if (!chosen || chosen->empty()) return;
         names = *chosen;
@@ -170,6 +261,8 @@ void Open_Pattern_Files(const std::string& name) {
             Diffraction_Pattern& p = st.Profiles[n];
             p = Diffraction_Pattern{};
             quarnel::Read_Pattern_File(full, p, mode);
+            if (code == 10 && !quarnel::DiffPattern_Error)
+                Take_GSAS_Instrument_Wavelengths(full, p);
             std::string failure;
             if (quarnel::DiffPattern_Error)
                 failure = "ERROR in file: " + trimmed(o.Open_File_Name) + CR +
@@ -309,6 +402,7 @@ void Read_Buffer_File(const std::string& name_in) {
         Diffraction_Pattern& p = st.Profiles[n];
         p = Diffraction_Pattern{};
         quarnel::Read_Pattern_File(full, p, mode);
+        if (code == 10 && !quarnel::DiffPattern_Error) Take_GSAS_Instrument_Wavelengths(full, p);
         if (quarnel::DiffPattern_Error) {
             // The profiles loaded before and the files of this buffer already read stay.
             Show_Error("ERROR Opening file: " + full + CR + trimmed(quarnel::DiffPattern_Error_Text));

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "patterns/diffraction_patterns.h"
+
 namespace tervisk {
 
 // Reader names by format code 1..14 (the mode passed to the pattern module).
@@ -24,6 +26,12 @@ int Ask_Data_Format();
 
 // A blank name asks for one or several files.
 void Open_Pattern_Files(const std::string& name);
+// A GSAS pattern read without a wavelength takes it from the instrument parameter file that
+// its heading names ("Instrument parameter" and the file's name): the ICONS line of bank 1,
+// the bank read, gives lambda1, lambda2 (0 for one wavelength) and, seventh, the K-alpha2/K-alpha1
+// ratio. A file named with a folder that is not there is looked for beside the data file.
+void Take_GSAS_Instrument_Wavelengths(const std::string& data_file,
+                                      quarnel::Diffraction_Pattern& p);
 void Write_Buffer_File();
 void Read_Buffer_File(const std::string& name);
 void Open_Prf_File(const std::string& name);

@@ -20,6 +20,7 @@
 #include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace tervisk {
 
@@ -76,13 +77,39 @@ Started_Command program_on(int program, const std::string& file) {
     return c;
 }
 
-void start(const Started_Command& c, bool wait) {
-    if (c.program.empty()) return;
-    Start_Command(c, wait);
+// Where the user finds what names a program, for the box of a program that cannot start.
+const std::string Editor_Setting = "Text editor of the preferences (Environment)";
+const std::string Browser_Setting = "Web navigator of the preferences (Environment)";
+const std::string PDF_Setting = "PDF reader of the preferences (Environment)";
+const std::string Prefix_Setting =
+    "Prefix command for invoking console programs of the preferences (Environment)";
+const std::string Suite_Setting = "Path Marlinde of the preferences (Environment)";
+const std::string Engine_Setting = "Marlinde exe of the preferences (Environment)";
+
+// -1 when nothing was started (the kit has said why).
+int start(const Started_Command& c, bool wait, const std::string& setting = {}) {
+    if (c.program.empty()) return -1;
+    return Start_Command(c, wait, setting);
 }
 
 std::string help_path(const std::string& file) {
     return install_directory() + Setup().Separator + "docs" + Setup().Separator + file;
+}
+
+// A help file of the installation's docs folder, or the note that it is not installed. A text
+// goes to the kit's viewer where the internal editor is chosen; otherwise the viewer of the
+// setting shows the file, or, when it cannot be started (the kit has said why), the kit's own
+// viewer does.
+void show_help(const std::string& viewer, const std::string& setting, const std::string& file,
+               bool text) {
+    const std::string path = install_directory().empty() ? std::string() : help_path(file);
+    if (!winkit::Help_File_Present(path, trimmed(Setup().Program_Name))) return;
+    if (!(text && Pref().Use_Internal_Editor) && start(tool_on(viewer, path), false, setting) != -1)
+        return;
+    if (text)
+        winkit::View_Text_File(file, path);
+    else
+        winkit::Open_Help_File(path);
 }
 
 std::optional<std::string> choose(const std::string& title, const std::string& filter,
@@ -183,7 +210,7 @@ bool run_succeeded(const Started_Command& c, const winkit::Process_Result& run,
                    const std::string& prf, const std::optional<fs::file_time_type>& before) {
     switch (run.end) {
         case winkit::Process_End::Not_Started:
-            Show_Error("The program " + c.program + " could not be started");
+            // The kit has said why the program could not be started.
             return false;
         case winkit::Process_End::Failed:
             Show_Error("The program " + c.program + " ended with status " +
@@ -262,23 +289,25 @@ std::string Job_File_With_Extension(const std::string& extension) {
     return exists(name) ? name : std::string();
 }
 
-int Start_Command(const Started_Command& command, bool wait) {
+int Start_Command(const Started_Command& command, bool wait, const std::string& setting) {
     last_command = command;
     if (starter) return starter(command, wait);
-    return winkit::Start_Process(command.program, command.arguments,
-                                 wait ? winkit::Process_Mode::Shown_Wait
-                                      : winkit::Process_Mode::Shown_No_Wait);
+    return winkit::Start_Process(
+        command.program, command.arguments,
+        wait ? winkit::Process_Mode::Shown_Wait : winkit::Process_Mode::Shown_No_Wait, setting);
 }
 
 void Start_Watched_Command(const Started_Command& command, const std::string& directory,
-                           std::function<void(const winkit::Process_Result&)> ended) {
+                           std::function<void(const winkit::Process_Result&)> ended,
+                           const std::string& setting) {
     last_command = command;
     if (starter) {
         const winkit::Process_Result r = result_of(starter(command, true));
         if (ended) ended(r);
         return;
     }
-    winkit::Start_Watched_Process(command.program, command.arguments, directory, std::move(ended));
+    winkit::Start_Watched_Process(command.program, command.arguments, directory, std::move(ended),
+                                  setting);
 }
 
 const Started_Command& Last_Started_Command() { return last_command; }
@@ -351,11 +380,12 @@ void Run_Engine_On_ZID(std::function<void(int status)> done) {
         c.arguments.push_back("lprompt");
         c = With_Prefix(command_prefix(), c);
     }
-    Run_And_Load(c, {code + ".prf", code + "_1.prf"}, std::move(done));
+    Run_And_Load(c, {code + ".prf", code + "_1.prf"}, std::move(done),
+                 windowed ? Engine_Setting : Prefix_Setting);
 }
 
 void Run_And_Load(const Started_Command& c, const std::vector<std::string>& prf_names,
-                  std::function<void(int status)> done) {
+                  std::function<void(int status)> done, const std::string& setting) {
     // The run ends later, when the working directory may be another: its files are named
     // from the directory it ran in.
     std::error_code ec;
@@ -366,19 +396,20 @@ void Run_And_Load(const Started_Command& c, const std::vector<std::string>& prf_
         files.push_back(fs::path(n).is_absolute() || here.empty() ? n : (here / n).string());
         before.push_back(written_at(files.back()));
     }
-    Start_Watched_Command(c, here.string(),
-                          [c, files, before, done](const winkit::Process_Result& run) {
-                              int status = -1;
-                              std::size_t k = 0;
-                              while (k + 1 < files.size() && !written_since(files[k], before[k]))
-                                  ++k;
-                              if (!written_since(files[k], before[k])) k = 0;
-                              // What the run leaves takes the place of the profiles shown.
-                              Set_Mode_None();
-                              if (run_succeeded(c, run, files[k], before[k]))
-                                  load_calculated_pattern(files[k], status);
-                              if (done) done(status);
-                          });
+    Start_Watched_Command(
+        c, here.string(),
+        [c, files, before, done](const winkit::Process_Result& run) {
+            int status = -1;
+            std::size_t k = 0;
+            while (k + 1 < files.size() && !written_since(files[k], before[k])) ++k;
+            if (!written_since(files[k], before[k])) k = 0;
+            // What the run leaves takes the place of the profiles shown.
+            Set_Mode_None();
+            if (run_succeeded(c, run, files[k], before[k]))
+                load_calculated_pattern(files[k], status);
+            if (done) done(status);
+        },
+        setting);
 }
 
 void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, int& status,
@@ -507,10 +538,15 @@ void run_sequential() {
     c.arguments = words;
     // The series runs beside the workbench, which reads nothing back from it.
     std::error_code ec;
-    Start_Watched_Command(c, fs::current_path(ec).string(), [c](const winkit::Process_Result& run) {
-        if (run.end != winkit::Process_End::Finished)
-            Show_Error(winkit::Process_Report(c.program, run));
-    });
+    Start_Watched_Command(
+        c, fs::current_path(ec).string(),
+        [c](const winkit::Process_Result& run) {
+            // The kit has said why a program could not be started.
+            if (run.end != winkit::Process_End::Finished &&
+                run.end != winkit::Process_End::Not_Started)
+                Show_Error(winkit::Process_Report(c.program, run));
+        },
+        Engine_Setting);
 }
 
 void edit_text(const std::string& file) {
@@ -526,7 +562,7 @@ void edit_text(const std::string& file) {
         winkit::Set_Text_Window_Text(w, text);
         return;
     }
-    start(tool_on(Pref().Text_Editor, file), false);
+    start(tool_on(Pref().Text_Editor, file), false, Editor_Setting);
 }
 
 }  // namespace
@@ -539,49 +575,82 @@ bool Launch_Command(int command) {
         case 40135: run_marlinde(); return true;
         case 40161: run_sequential(); return true;
         // Help files and web pages.
-        case 40082: start(tool_on(p.Text_Editor, help_path("marlinde.ins")), false); return true;
-        case 40085: start(tool_on(p.PDF_Reader, help_path("Marlinde_Manual.pdf")), false); return true;
-        case 40084: start(tool_on(p.Web_Browser, help_path("mld_frame.htm")), false); return true;
-        case 40086: start(tool_on(p.PDF_Reader, help_path("Manual_Vistrel.pdf")), false); return true;
-        case 40076: start(tool_on(p.Text_Editor, help_path("tervisk-2006_news.txt")), false); return true;
-        case 40121: start(tool_on(p.Text_Editor, help_path("marl.inf")), false); return true;
-        case 40156: start(tool_on(p.Web_Browser, help_path("Marlinde_News.htm")), false); return true;
-        case 40130: start(tool_on(p.Web_Browser, s.Web_Site), false); return true;
+        case 40082:
+            show_help(p.Text_Editor, Editor_Setting, "marlinde.ins", true);
+            return true;
+        case 40085:
+            show_help(p.PDF_Reader, PDF_Setting, "Marlinde_Manual.pdf", false);
+            return true;
+        case 40084:
+            show_help(p.Web_Browser, Browser_Setting, "mld_frame.htm", false);
+            return true;
+        case 40086:
+            show_help(p.PDF_Reader, PDF_Setting, "Manual_Vistrel.pdf", false);
+            return true;
+        case 40076:
+            show_help(p.Text_Editor, Editor_Setting, "tervisk-2006_news.txt", true);
+            return true;
+        case 40121:
+            show_help(p.Text_Editor, Editor_Setting, "marl.inf", true);
+            return true;
+        case 40156:
+            show_help(p.Web_Browser, Browser_Setting, "Marlinde_News.htm", false);
+            return true;
+        case 40130:
+            start(tool_on(p.Web_Browser, s.Web_Site), false, Browser_Setting);
+            return true;
         case 40079:
-        case 40080: start(tool_on(p.Web_Browser, s.Download_Page), false); return true;
+        case 40080:
+            start(tool_on(p.Web_Browser, s.Download_Page), false, Browser_Setting);
+            return true;
         // Tools without a file.
         case 40128: start(tool_on(s.Terminal, ""), false); return true;
         case 40132: start(tool_on(s.File_Manager, ""), false); return true;
         case 40107: edit_text(""); return true;
-        case 40142: start(program_on(Irreps, ""), false); return true;
+        case 40142:
+            start(program_on(Irreps, ""), false, Suite_Setting);
+            return true;
         // Programs on the current job.
         case 40104: edit_text(last); return true;
-        case 40117: start(program_on(Editor, last), false); return true;
-        case 40129: start(program_on(Bond_Valence, Job_File_With_Extension(".qkf")), false); return true;
-        case 40134: start(program_on(Fourier, Job_File_With_Extension(".inp")), false); return true;
-        case 40108: start(program_on(Viewer, Job_File_With_Extension("1.qvs")), false); return true;
+        case 40117:
+            start(program_on(Editor, last), false, Suite_Setting);
+            return true;
+        case 40129:
+            start(program_on(Bond_Valence, Job_File_With_Extension(".qkf")), false, Suite_Setting);
+            return true;
+        case 40134:
+            start(program_on(Fourier, Job_File_With_Extension(".inp")), false, Suite_Setting);
+            return true;
+        case 40108:
+            start(program_on(Viewer, Job_File_With_Extension("1.qvs")), false, Suite_Setting);
+            return true;
         // Programs on a chosen file.
         case 40188:
             if (auto f = choose("Run GANTERIX06 program",
                                 "Select GANTERIX06 file (*.gnx)|*.gnx;*.gnx04;*.gnx06|"))
-                start(program_on(Indexing, *f), false);
+                start(program_on(Indexing, *f), false, Suite_Setting);
             return true;
         case 40193:
             if (auto f = choose("Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|"))
-                start(program_on(Treor, *f), false);
+                start(program_on(Treor, *f), false, Suite_Setting);
             return true;
         case 40192:
             if (auto f = choose("Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|"))
-                if (copy_to_ito_input(*f)) start(program_on(Ito, "ito_inp.dat"), false);
+                if (copy_to_ito_input(*f))
+                    start(program_on(Ito, "ito_inp.dat"), false, Suite_Setting);
             return true;
         case 40178:
             if (auto f = choose("Run MODUSEL program", "Select modusel file (*.sat)|*.sat;*.qkf|"))
-                start(With_Prefix(command_prefix(), program_on(Propagation, *f)), false);
+                start(With_Prefix(command_prefix(), program_on(Propagation, *f)), false,
+                      Prefix_Setting);
             return true;
         case 40197:
             if (auto f = choose("Run Numbrex program", "Select Numbrex file (*.inp)|*.inp|")) {
                 Started_Command c{Program_Path(Numbrex), {"-fil", *f}};
-                start(f->find(' ') == std::string::npos ? c : With_Prefix(command_prefix(), c), false);
+                if (f->find(' ') == std::string::npos)
+                    start(c, false, Suite_Setting);
+                else
+                    start(With_Prefix(command_prefix(), c), false, Prefix_Setting);
             }
             return true;
         default: return false;
@@ -609,7 +678,8 @@ void Offer_Program_Run(int command, const std::string& written_file) {
             return;
         const std::string bare = trimmed(Setup().Program_Table[static_cast<std::size_t>(o.program)]);
         if (command == 40177) {
-            start(With_Prefix(command_prefix(), program_on(o.program, written_file)), o.wait);
+            start(With_Prefix(command_prefix(), program_on(o.program, written_file)), o.wait,
+                  Prefix_Setting);
         } else if (command == 40160) {
             if (copy_to_ito_input(written_file)) start({bare, {"ito_inp.dat"}}, o.wait);
         } else {

@@ -32,8 +32,9 @@ std::string Program_Path(int table_index);
 std::string Job_File_With_Extension(const std::string& extension);
 
 // Starts the command, waited for or not. Returns the exit code when waited for, 0 when started
-// without waiting, -1 when the program could not be started.
-int Start_Command(const Started_Command& command, bool wait);
+// without waiting, -1 when the program could not be started (the kit then says so, naming
+// `setting`, what names the program in the workbench's settings, where one is given).
+int Start_Command(const Started_Command& command, bool wait, const std::string& setting = {});
 // The last command started (what the tests compare).
 const Started_Command& Last_Started_Command();
 // With a starter set, commands go to it instead of the kit's process start (the tests' way of
@@ -55,11 +56,12 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
 // this run wrote) replaces the profiles shown, and `done` gets status 0; -1 with a message when
 // the program could not start, failed, was killed or cancelled, or wrote none of the files.
 void Run_And_Load(const Started_Command& command, const std::vector<std::string>& prf_names,
-                  std::function<void(int status)> done);
+                  std::function<void(int status)> done, const std::string& setting = {});
 // The command started and watched, in `directory`; `ended` hears how it ended (with a starter
 // set, at once, from the starter's exit code).
 void Start_Watched_Command(const Started_Command& command, const std::string& directory,
-                           std::function<void(const winkit::Process_Result&)> ended);
+                           std::function<void(const winkit::Process_Result&)> ended,
+                           const std::string& setting = {});
 // After a run: "Error loading PRF file ..." on failure, otherwise the single mode with the PRF
 // profile 1 checked against the abscissa space; then the plot.
 void Show_Run_Result(int status);

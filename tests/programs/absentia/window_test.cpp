@@ -98,6 +98,10 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
               std::string::npos);
     EXPECT_TRUE(
         wk::Save_Dialog_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/absentia_powder_job.png"));
+    // The fields stand in their framed groups, which the kit checks hold them.
+    EXPECT_EQ(wk::Dlg_Get_Text(General_Group), "General Information");
+    EXPECT_EQ(wk::Dlg_Get_Text(Reflection_Group), "Reflection File");
+    EXPECT_EQ(wk::Dlg_Get_Text(Setting_Group), "Setting Parameters");
     for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
     // Checking the centred lattices too tests them in the next run: (100) and (021) are strong,
     // so no centred monoclinic group is left, and the list is the same.

@@ -258,10 +258,26 @@ TEST(Calcora_ZonePlanes, EulerFrames) {
 }
 
 TEST(Calcora_ZonePlanes, RefuseWithoutACell) {
-    const std::string out = Run_Calcora("5\n11\n\n12\n\n0\n0\n\n");
-    EXPECT_EQ(Split_At(out, " -> The unit cell must be given first !").size(), 3u);
+    // Option [11] needs the cell; option [12] shows the frame, which needs none, and says that
+    // the angles of directions do.
+    const std::string out = Run_Calcora("5\n11\n\n12\n0 90 0\n\n\n0\n0\n\n");
+    EXPECT_EQ(Split_At(out, " -> The unit cell must be given first !").size(), 2u);
     EXPECT_EQ(out.find(" => Enter the (hkl) indices"), std::string::npos);
-    EXPECT_EQ(out.find(" => Enter the Angles"), std::string::npos);
+    const auto passes = Split_At(out, " => The unit vectors of the reference system <u,v,w>,\n");
+    ASSERT_EQ(passes.size(), 2u);
+    // Chi 0, Phi 90, Theta 0: u = (0, 1, 0), v = (-1, 0, 0), w = (0, 0, 1).
+    auto vector = [&](const char* name) {
+        std::string line = Line_With(passes[1], name);
+        line = line.substr(line.find('(') + 1);
+        return Numbers_In(line.substr(0, line.find(')')));
+    };
+    EXPECT_EQ(vector(" => u =("), (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(vector(" => v =("), (std::vector<double>{-1, 0, 0}));
+    EXPECT_EQ(vector(" => w =("), (std::vector<double>{0, 0, 1}));
+    EXPECT_NE(passes[1].find(" -> The angles with directions need the unit cell: give it with "
+                             "option [1]"),
+              std::string::npos);
+    EXPECT_EQ(out.find(" => Enter the components of a direct space vector"), std::string::npos);
 }
 
 }  // namespace

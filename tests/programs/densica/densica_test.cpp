@@ -132,7 +132,10 @@ TEST(Densica_Directives, SettingsAndMessagesOfEachCommand) {
         {"list dist 3.0 1.5\n", "",
          [] { return State.Dmin == 1.5f && State.Dmax == 3.0f && State.Dangl == 0.0f; }},
         {"list dist 2\n", "In List Dist values", nullptr},
-        {"scan 0\n", "", [] { return State.Scan && State.Peaks_Wanted == 0; }},
+        {"scan 0\n", "Number of peaks to found is zero", nullptr},
+        {"scan 2147483648\n",
+         "The number of peaks to find is larger than the largest the program can hold: 100000",
+         nullptr},
         {"scan\n", "You need indicate the number of peaks to found...", nullptr},
         {"endx\n", "Unknown command name: endx", nullptr},
         {"end of data\ntitl after\n", "", [] { return State.Title.empty(); }},
@@ -173,7 +176,7 @@ TEST(Densica_Directives, SettingsAndMessagesOfEachCommand) {
 // A run in a scratch directory on the directives and the reflection file given.
 struct Run_Result {
     int status = 0;
-    std::string listing;
+    std::string listing, console;
     Binary_Map map;
 };
 
@@ -181,7 +184,11 @@ Run_Result Run_Job(const std::string& inp, const std::string& fou) {
     Write_File("job.inp", inp);
     if (!fou.empty()) Write_File("job.fou", fou);
     Run_Result r;
-    r.status = densica::Run_Densica({"job.inp"});
+    {
+        console_test::Console_Capture console;
+        r.status = densica::Run_Densica({"job.inp"});
+        r.console = console.text();
+    }
     r.listing = Read_File("job.fout");
     if (std::filesystem::exists("job.bin")) r.map = Read_Binary_Map("job.bin");
     return r;
@@ -582,36 +589,44 @@ TEST(Densica_Files, BinaryMapFileLayout) {
     }
 }
 
-// Failures end the listing with the banner again, the processor time and "finished in Error",
-// and the run with a non-zero status.
+// Failures of the reading leave no listing and give their reason on the console; later ones
+// end the listing with the banner again, the processor time, "finished in Error" and the
+// reason. Either way the status is not zero.
 TEST(Densica_Run, FailuresEndTheListingInErrorWithANonZeroStatus) {
     struct Case {
         std::string inp, message;
+        bool read;  // the inputs were read: a listing is written
     } cases[] = {
-        {"spgr P 1\nfour fobs\nfile fou job.fou\n", "You must provide cell parameters"},
-        {"cell 6 6 6 90 90 90\nspgr P 1\nfour fobs\n", "You must provide a Reflections File"},
+        {"spgr P 1\nfour fobs\nfile fou job.fou\n", "You must provide cell parameters", false},
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfour fobs\n", "You must provide a Reflections File",
+         false},
         // A `file fou` without a name opens nothing.
-        {"cell 6 6 6 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", "In the Reflections File"},
+        {"cell 6 6 6 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", "In the Reflections File", false},
         {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\n",
-         "You need give the type of Fourier synthesis"},
+         "You need give the type of Fourier synthesis", false},
         {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\nscan 0\n",
-         "Number of peaks to found is zero"},
-        // A grid beyond what the FFT transforms.
+         "Number of peaks to found is zero", false},
         {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\ngrid 2000000 32 32\n",
-         "The grid 2000000 x 32 x 32 cannot be transformed"},
+         "In Grid values: the largest grid along an axis is 1048576", false},
         {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\nform h k fo\n",
-         "No defined HKL-index"},
+         "No defined HKL-index", false},
         {"cell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\nfile bin no/dir/map\n",
-         "Opening the Binary File: no/dir/map.bin"},
+         "Opening the Binary File: no/dir/map.bin", true},
     };
     for (const Case& c : cases) {
         console_test::Scratch_Directory dir;
         const Run_Result r = Run_Job(c.inp, "1 0 0 4 4 0\n");
         EXPECT_EQ(r.status, 1) << c.inp;
-        EXPECT_NE(r.listing.find(" => Message Error: " + c.message), std::string::npos)
-            << c.inp << r.listing;
+        EXPECT_NE(r.console.find(" => Message Error: " + c.message), std::string::npos)
+            << c.inp << r.console;
+        EXPECT_EQ(std::filesystem::exists("job.fout"), c.read) << c.inp;
+        if (!c.read) continue;
         EXPECT_NE(r.listing.find("       Densica Program finished in Error"), std::string::npos);
         EXPECT_NE(r.listing.find("Cpu Time:"), std::string::npos);
+        // The last line is the reason, as the console gives it.
+        const std::string last = " => Message Error: " + c.message + "\n";
+        ASSERT_GE(r.listing.size(), last.size());
+        EXPECT_EQ(r.listing.substr(r.listing.size() - last.size()), last) << r.listing;
     }
 }
 
@@ -684,8 +699,8 @@ TEST(Densica_Reflections, LinesValuesLimitsAndGrid) {
             EXPECT_EQ(r.status, 0) << c.inp << c.fou << r.listing;
             EXPECT_TRUE(c.check()) << c.inp << c.fou;
         } else {
-            EXPECT_NE(r.listing.find(" => Message Error: " + c.message), std::string::npos)
-                << c.fou << r.listing;
+            EXPECT_NE(r.console.find(" => Message Error: " + c.message), std::string::npos)
+                << c.fou << r.console;
         }
     }
     {  // The 100001st reflection is not stored; the run goes on.

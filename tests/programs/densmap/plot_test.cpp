@@ -552,17 +552,20 @@ TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
     EXPECT_FALSE(fs::exists("salt.ps"));
     // Printing the view: without a printer into a PDF file, whose failure is said.
     if (!winkit::Printer_Available()) {
-        std::string pdf = "out.d/view.pdf";
-        winkit::Set_Save_Dialog_Responder(
-            [&pdf](const winkit::File_Dialog&) -> std::optional<std::string> { return pdf; });
+        auto print_into = [](std::string pdf) {
+            return [pdf](winkit::Dialog_Resource& d) {
+                winkit::Find_Control(d, winkit::Print_PDF_File_Field)->value = pdf;
+                return true;
+            };
+        };
+        forms.push_back(print_into("out.d/view.pdf"));
         boxes.clear();
         winkit::Trigger_Menu_Command(densmap::Cmd_Print_View);
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(Read_File("out.d/view.pdf").rfind("%PDF-", 0), 0u);
-        pdf = "no.such/view.pdf";
+        forms.push_back(print_into("no.such/view.pdf"));
         winkit::Trigger_Menu_Command(densmap::Cmd_Print_View);
         EXPECT_TRUE(Box_Said("The file no.such/view.pdf could not be written"));
-        winkit::Set_Save_Dialog_Responder(nullptr);
     }
 }
 

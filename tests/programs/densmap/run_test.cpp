@@ -159,7 +159,9 @@ TEST_F(Densmap_Test, AMissingCalculatorGivesTheMessage) {
     winkit::Set_Menu_Enabled(densmap::Menu_Calculations, true);
     winkit::Trigger_Menu_Command(densmap::Cmd_Fourier_Program);
     EXPECT_TRUE(p.Error_Flag);
-    EXPECT_TRUE(Box_Said("Error executing Fourier Calculations"));
+    // The kit says it, once.
+    EXPECT_TRUE(Box_Said("densica-not-installed could not be started: "));
+    EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(winkit::Status_Text(2), "File: job.inp");
     EXPECT_FALSE(winkit::Menu_Enabled(densmap::Cmd_Plot));
 }

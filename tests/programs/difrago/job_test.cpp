@@ -65,23 +65,58 @@ TEST(Powder_Job_File, KeywordTable) {
     };
     const Row rows[] = {
         // No LAMBDA: the wavelength shown before stays.
-        {"JOBTYPE Neutrons\n", [] { EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
-                                    EXPECT_EQ(Powder_Job.Calc.Radiation, 1); }},
-        // TITLE with one blank: its seven-character key is no keyword.
-        {"TITLE X\n", [] { EXPECT_EQ(Powder_Job.Calc.Title, "A title"); }},
+        {"JOBTYPE Neutrons\n",
+         [] {
+             EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
+             EXPECT_EQ(Powder_Job.Calc.Radiation, 1);
+         }},
+        // The keyword is the first word, whatever follows it: one blank after TITLE, values
+        // right after UVWX, a keyword in lower case.
+        {"TITLE X\n", [] { EXPECT_EQ(Powder_Job.Calc.Title, "X"); }},
+        {"UVWX 1.25 -0.5 0.75 0.01\n",
+         [] {
+             EXPECT_FLOAT_EQ(Powder_Job.Calc.U, 1.25f);
+             EXPECT_FLOAT_EQ(Powder_Job.Calc.X, 0.01f);
+         }},
+        {"lambda 0.7093\n", [] { EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 0.7093f); }},
+        // The suite's other keyword files name the radiation and the wavelength so.
+        {"RADIATION NEUTRONS\nWAVE 2.4\n",
+         [] {
+             EXPECT_EQ(Powder_Job.Calc.Radiation, 1);
+             EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 2.4f);
+         }},
+        {"RADIATION X-RAYS\nWAVE 1.5406\n",
+         [] {
+             EXPECT_EQ(Powder_Job.Calc.Radiation, 0);
+             EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
+         }},
+        // A keyword that only begins like one is none.
+        {"TITLED Y\nLAMBDAS 3\n",
+         [] {
+             EXPECT_EQ(Powder_Job.Calc.Title, "X");
+             EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
+         }},
         {"POWFILE\n", [] { EXPECT_EQ(Powder_Job.Output_File, "abc_powcalc.dat"); }},
         // Three numbers without the flag: not read, the supercell stays off.
         {"SUPCEL 2 2 2\n", [] { EXPECT_FALSE(Powder_Job.Supercell_On); }},
-        {"SUPCEL 2 3 4 y\n", [] { EXPECT_TRUE(Powder_Job.Supercell_On);
-                                  EXPECT_EQ(Powder_Job.Supercell_Dims, (quarnel::IVec3{2, 3, 4}));
-                                  EXPECT_FALSE(Powder_Job.Save_Atom_List); }},
+        {"SUPCEL 2 3 4 y\n",
+         [] {
+             EXPECT_TRUE(Powder_Job.Supercell_On);
+             EXPECT_EQ(Powder_Job.Supercell_Dims, (quarnel::IVec3{2, 3, 4}));
+             EXPECT_FALSE(Powder_Job.Save_Atom_List);
+         }},
         // Unreadable values take the reader's defaults.
         {"UVWX   a b c d\nLAMBDA x\nPATTERN 1 2\nBACKGD ?\nSIZE_LG 5\nRANDOMB z\n",
-         [] { const Powder_Calc_Block& c = Powder_Job.Calc;
-              EXPECT_FLOAT_EQ(c.U, 0.02f); EXPECT_FLOAT_EQ(c.X, 0.0015f);
-              EXPECT_FLOAT_EQ(c.Lambda, 1.56f); EXPECT_FLOAT_EQ(c.Two_Theta_Max, 140.0f);
-              EXPECT_FLOAT_EQ(c.Background, 20.0f); EXPECT_FLOAT_EQ(c.Lorentz_Size, 4900.0f);
-              EXPECT_FLOAT_EQ(Powder_Job.Box_Side, 0.5f); }},
+         [] {
+             const Powder_Calc_Block& c = Powder_Job.Calc;
+             EXPECT_FLOAT_EQ(c.U, 0.02f);
+             EXPECT_FLOAT_EQ(c.X, 0.0015f);
+             EXPECT_FLOAT_EQ(c.Lambda, 1.56f);
+             EXPECT_FLOAT_EQ(c.Two_Theta_Max, 140.0f);
+             EXPECT_FLOAT_EQ(c.Background, 20.0f);
+             EXPECT_FLOAT_EQ(c.Lorentz_Size, 4900.0f);
+             EXPECT_FLOAT_EQ(Powder_Job.Box_Side, 0.5f);
+         }},
         // Keywords after the first atom line are not read.
         {"", [] {}},
     };

@@ -93,6 +93,46 @@ class Powder_Window_Test : public ::testing::Test {
     }
 };
 
+// A keyword file named on the command line, in a folder whose path holds dots and by its full
+// name or its stem, opens with its settings, the keywords as the suite's other programs write
+// them; one that cannot be read leaves the window without a job.
+TEST_F(Powder_Window_Test, TheCommandLineOpensTheJobWithItsSettings) {
+    fs::create_directories(dir / "try.v2" / "job.d");
+    Write_File(dir / "try.v2" / "job.d" / "si.v1.qkf",
+               "TITLE Silicon with copper radiation\nCELL 5.4309 5.4309 5.4309 90 90 90\n"
+               "SPGR F d -3 m\nRADIATION X-RAYS\nWAVE 1.5406\nATOM Si Si 0.125 0.125 0.125 0.5 "
+               "1.0\n");
+    for (const char* argument : {"try.v2/job.d/si.v1.qkf", "try.v2/job.d/si.v1"}) {
+        SCOPED_TRACE(argument);
+        fs::current_path(dir);
+        Set_Default_Job();
+        Set_Job_Controls_State(0);
+        Open_Command_Line_Job(argument);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_EQ(fs::current_path(), dir / "try.v2" / "job.d");
+        EXPECT_EQ(Powder_Job.Code, "si.v1");
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "Silicon with copper radiation");
+        EXPECT_TRUE(wk::Dlg_Get_Check(Xray_Radio));
+        EXPECT_FALSE(wk::Dlg_Get_Check(Neutron_Radio));
+        EXPECT_EQ(wk::Dlg_Get_Text(Lambda_Field), "1.54060");
+        EXPECT_EQ(wk::Dlg_Get_Text(Output_Field), "si.v1_powcalc.dat");
+        EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
+    }
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(std::string(TEST_OUTPUT_DIR) +
+                                               "/difrago_command_line_job.png"));
+    fs::current_path(dir);
+    Set_Default_Job();
+    Set_Job_Controls_State(0);
+    for (const char* missing : {"try.v2/job.d/none.qkf", "try.v2/job.d/none"}) {
+        boxes.clear();
+        Open_Command_Line_Job(missing);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string("The file ") + missing + " does not exist!");
+        EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
+        EXPECT_EQ(fs::current_path(), dir);
+    }
+}
+
 TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
     EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
     EXPECT_FALSE(wk::Dialog_Menu_Enabled(Save_Command));
@@ -324,7 +364,8 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
     boxes.clear();
     wk::Trigger_Dialog_Command(Calculate_Command);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The program tervisk-2006 could not be started");
+    EXPECT_EQ(boxes[0].title, "Program not started");
+    EXPECT_EQ(boxes[0].text.rfind("tervisk-2006 could not be started: ", 0), 0u) << boxes[0].text;
     // Exit ends the program's window.
     wk::Trigger_Dialog_Command(Exit_Command);
     EXPECT_FALSE(wk::Dialog_Window_Open());

@@ -3,6 +3,7 @@
 // list, never a shell command line).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +42,27 @@ void PrintTo(const Started& s, std::ostream* os) {
     *os << s.program;
     for (const auto& a : s.arguments) *os << " [" << a << "]";
 }
+
+// The search path of a test: a folder of its own holding the programs named (empty stand-ins
+// that could run), the old path back at the end.
+class Search_Path {
+  public:
+    Search_Path(const fs::path& folder, const std::vector<std::string>& programs)
+        : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        fs::create_directories(folder);
+        for (const auto& p : programs) Runnable_File(folder / p);
+        setenv("PATH", folder.c_str(), 1);
+    }
+    ~Search_Path() { setenv("PATH", old_.c_str(), 1); }
+    static void Runnable_File(const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        Write_File(file, "#!/bin/sh\n");
+        fs::permissions(file, fs::perms::owner_all);
+    }
+
+  private:
+    std::string old_;
+};
 
 TEST(Launcher_Settings_File, Defaults_By_System_And_Paths) {
     Scratch_Directory scratch;
@@ -276,6 +298,7 @@ TEST(Launcher_Starts, Words_Of_A_Setting) {
 
 TEST(Launcher_Starts, Console_And_Windowed_Programs) {
     Scratch_Directory scratch;
+    const Search_Path path(scratch.path() / "bin", {"xterm"});
     Launcher_Settings s;
     Current_File c;
     Init_Launcher(s, c, Linux_Home(scratch.path(), "/opt/suite"));
@@ -299,29 +322,36 @@ TEST(Launcher_Starts, Console_And_Windowed_Programs) {
         ASSERT_TRUE(l) << k.name;
         EXPECT_EQ(Of(*l), k.expected) << k.name;
         EXPECT_EQ(l->mode, Start_Detached);
+        EXPECT_FALSE(l->output_window);
+        EXPECT_EQ(l->setting, k.console ? "Prefix in Settings" : "") << k.name;
     }
     EXPECT_FALSE(Program_Launch(s, "   ", Start_Detached, {"x"}, false));
 
-    // Without a prefix or an installation directory a console program starts by its name.
+    // Without a prefix or an installation directory a console program starts by its name, its
+    // output shown in the kit's window.
     s.prefix.clear();
     s.installation_directory.clear();
-    EXPECT_EQ(Of(*Program_Launch(s, "layrex", Start_Wait, {"a.lrx"}, true)),
-              (Started{"layrex", {"a.lrx"}}));
+    const auto bare = Program_Launch(s, "layrex", Start_Wait, {"a.lrx"}, true);
+    EXPECT_EQ(Of(*bare), (Started{"layrex", {"a.lrx"}}));
+    EXPECT_TRUE(bare->output_window);
 
     // The editor with its own quotes and option; a browser path with blanks unquoted.
     s.editor = "\"/opt/My Ed/ed\" -x";
     EXPECT_EQ(Of(*Editor_Launch(s, odd)), (Started{"/opt/My Ed/ed", {"-x", odd}}));
+    EXPECT_EQ(Editor_Launch(s, odd)->setting, "Editor in Settings");
     s.editor.clear();
     EXPECT_FALSE(Editor_Launch(s, "a.zid"));
     s.browser = "/opt/my browser/firefox";
     EXPECT_EQ(Of(*Browser_Launch(s, "https://example.org/")),
               (Started{"/opt/my browser/firefox", {"https://example.org/"}}));
+    EXPECT_EQ(Browser_Launch(s, "https://example.org/")->setting, "Browser in Settings");
     s.browser.clear();
     EXPECT_FALSE(Browser_Launch(s, "https://example.org/"));
 }
 
 TEST(Launcher_Starts, Program_Commands_On_The_Current_File) {
     Scratch_Directory scratch;
+    const Search_Path path(scratch.path() / "bin", {"xterm"});
     Launcher_Settings s;
     Current_File c;
     Init_Launcher(s, c, Linux_Home(scratch.path(), "/opt/suite"));
@@ -373,7 +403,57 @@ TEST(Launcher_Starts, Program_Commands_On_The_Current_File) {
     // External tools: defined ones start their command, undefined ones nothing.
     s.tools = {{"Plot", "gnuplot"}};
     EXPECT_EQ(Of(*Program_Of_Command(s, c, 40117)->launch), (Started{"gnuplot", {}}));
+    EXPECT_EQ(Program_Of_Command(s, c, 40117)->launch->setting, "Program 1 in Settings");
     EXPECT_FALSE(Program_Of_Command(s, c, 40112)->launch);
+}
+
+// Without the suite's programs on the search path dockline finds them beside itself, in an
+// installation's bin folder or in the build's folder of each program; the installation
+// directory's console programs come first. The prefix's terminal is used only where it is
+// found: else a console program's output goes to the kit's window.
+TEST(Launcher_Starts, Programs_Found_Beside_The_Launcher) {
+    Scratch_Directory scratch;
+    const fs::path root = scratch.path();
+    // The search path holds copies of two programs and one of its own.
+    const Search_Path path(root / "path.d", {"layrex", "wredumo", "stochar"});
+    for (const char* p : {"inst.v2/bin/dockline", "inst.v2/bin/wredumo", "inst.v2/bin/modusel",
+                          "build.d/programs/dockline/dockline", "build.d/programs/wredumo/wredumo",
+                          "build.d/programs/layrex/layrex", "suite/layrex"})
+        Search_Path::Runnable_File(root / p);
+    struct Case {
+        const char* beside;  // dockline's own folder
+        const char* installation;
+        int command;
+        bool console;
+        std::string program;
+    };
+    const std::vector<Case> cases = {
+        {"inst.v2/bin", "", 40006, false, (root / "inst.v2/bin/wredumo").string()},
+        {"inst.v2/bin", "", 40118, true, (root / "inst.v2/bin/modusel").string()},
+        {"build.d/programs/dockline", "", 40006, false,
+         (root / "build.d/programs/wredumo/wredumo").string()},
+        {"build.d/programs/dockline", "", 40053, true,
+         (root / "build.d/programs/layrex/layrex").string()},
+        {"build.d/programs/dockline", "suite", 40053, true, (root / "suite/layrex").string()},
+        {"build.d/programs/dockline", "", 40120, true, (root / "path.d/stochar").string()},
+        // Found nowhere: the name as the Parts give it, whose start then says so.
+        {"build.d/programs/dockline", "", 40007, false, "absentia"},
+        {"build.d/programs/dockline", "/opt/suite", 40118, true, "/opt/suite/modusel"},
+    };
+    for (const auto& k : cases) {
+        Launcher_Environment e =
+            Linux_Home(root, *k.installation ? (root / k.installation).string() : "");
+        if (std::string(k.installation) == "/opt/suite") e.marlinde = "/opt/suite";
+        e.program_directory = (root / k.beside).string();
+        Launcher_Settings s;
+        Current_File c;
+        Init_Launcher(s, c, e);
+        const auto p = Program_Of_Command(s, c, k.command);
+        ASSERT_TRUE(p && p->launch) << k.command;
+        EXPECT_EQ(p->launch->program, k.program) << k.command << " beside " << k.beside;
+        // No xterm here: console programs go to the kit's window.
+        EXPECT_EQ(p->launch->output_window, k.console) << k.command;
+    }
 }
 
 TEST(Launcher_Starts, Documents_Of_The_Help_Menu) {
@@ -438,6 +518,7 @@ TEST(Launcher_Refinement, Data_File_Rules) {
 
 TEST(Launcher_Refinement, Engine_Starts) {
     Scratch_Directory scratch;
+    const Search_Path path(scratch.path() / "bin", {"xterm"});
     Launcher_Settings s;
     Current_File c;
     Init_Launcher(s, c, Linux_Home(scratch.path(), "/opt/suite"));
@@ -506,9 +587,19 @@ TEST(Launcher_Starts, Script_Is_One_Argument_Behind_The_Prefix) {
     Current_File c;
     Init_Launcher(s, c, Linux_Home(scratch.path()));
     const std::string script = "/home/u/my scripts/run all; $(date).sh";
-    EXPECT_EQ(Of(*Script_Launch(s, script)), (Started{"xterm", {"-e", script}}));
-    s.prefix.clear();
-    EXPECT_EQ(Of(*Script_Launch(s, script)), (Started{script, {}}));
+    {
+        const Search_Path path(scratch.path() / "bin", {"xterm"});
+        EXPECT_EQ(Of(*Script_Launch(s, script)), (Started{"xterm", {"-e", script}}));
+        EXPECT_FALSE(Script_Launch(s, script)->output_window);
+    }
+    // Without the prefix's terminal, or without a prefix, the script alone, its output shown
+    // in the kit's window.
+    const Search_Path path(scratch.path() / "no terminal", {});
+    for (const char* prefix : {"xterm -e", ""}) {
+        s.prefix = prefix;
+        EXPECT_EQ(Of(*Script_Launch(s, script)), (Started{script, {}}));
+        EXPECT_TRUE(Script_Launch(s, script)->output_window);
+    }
     EXPECT_FALSE(Script_Launch(s, "  "));
 }
 

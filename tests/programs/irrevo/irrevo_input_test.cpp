@@ -1,5 +1,5 @@
 // The input of irrevo: representation blocks read back from the irreps irrevo computes, the
-// file code, and bad input of every kind ending the run with its message.
+// file code, keywords and generators (bad input is in irrevo_failed_runs_test.cpp).
 #include <sstream>
 
 #include "irrevo_test_support.h"
@@ -130,66 +130,6 @@ TEST(IrrevoInput, FileCodes) {
         EXPECT_EQ(irrevo::Run_Irrevo({"job.v2"}), 0);
     }
     EXPECT_TRUE(std::filesystem::exists("job.v2.zbk"));
-}
-
-TEST(IrrevoInput, BadInputEndsTheRunWithItsMessage) {
-    Scratch_Directory dir;
-    std::string many;
-    for (int i = 0; i < 251; ++i)
-        many += "ATOM A" + std::to_string(i) + " Fe 0." + std::to_string(1000 + i) + " 0.2 0.3\n";
-    struct Case {
-        std::string smb, message;
-        int status;
-    } cases[] = {
-        {"SPGR P -1\nATOM Fe Fe 0 0 0\n",
-         " => Calculation of IRreps omitted ... no KVEC keyword given! ", 1},
-        {"SPGR P -1\nATOM Fe Fe 0 0 0\nKVEC 0 0 0 GM\n",
-         " => Warning! ATOM line before KVEC ignored: ATOM Fe Fe 0 0 0", 0},
-        {"KVEC 0 0 0 GM\nSPGR P -1\n",
-         " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
-        {"SPGR Q 9 9\nKVEC 0 0 0 GM\n", " => The space group could not be built from: Q 9 9", 1},
-        {"SPGR P -1\nKVEC 0 0 x GM\n", " => Error reading the propagation vector", 1},
-        {"SPGR P -1\nLITTLE_GROUP 2 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1  1\nIRREPR#2  one\n"
-         "SG_SYMM: -x,-y,-z\nIRREPR#1  1\nIRREPR#2  -1\nKVEC 0 0 0 GM\n",
-         " => Error reading IRREPR#2  one", 1},
-        {"SPGR P -1\nLITTLE_GROUP 2 1 1\nSG_SYMM: foo\nIRREPR#1  1\nSG_SYMM: -x,-y,-z\n"
-         "IRREPR#1  1\nKVEC 0 0 0 GM\n",
-         " => Warning! operator of the representation block that cannot be read: SG_SYMM: foo", 0},
-        {"SPGR P -1\nLITTLE_GROUP 60 1 1\nKVEC 0 0 0 GM\n",
-         "the number of operators must be 1 to 48", 1},
-        {"SPGR P 2/m\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt 0.1 0.2 0.3\nAt 0.3 0.3 0.3\n",
-         " Fatal error: analysis for site  1", 1},
-        {"SPGR P 2/m\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt 0.1 0.2 0.3\nAt 0.2 0.4\n",
-         "  ERROR! -> exception occurred when reading sublattice positions ", 0},
-        {"SPGR P 1\nKVEC 0 0 0 GM\n" + many,
-         " => Calculation of basis functions omitted ... too many atoms given! ", 0},
-        {"SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 x\n", " => Error reading the atom position", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.smb.substr(0, 60));
-        std::string console;
-        EXPECT_EQ(Run_Job(c.smb, "job", &console), c.status);
-        EXPECT_TRUE(Contains(console, c.message) || Contains(Read_File("job.zbk"), c.message))
-            << console;
-    }
-}
-
-// Two of the four positions of a general orbit of P 2/m: the images of the second atom are
-// not in the site, so there is no returning vector; the report warns and the block file gets
-// no block of lines for that site.
-TEST(IrrevoInput, SiteWithoutReturningVectorWritesNoBlock) {
-    Scratch_Directory dir;
-    std::string console;
-    ASSERT_EQ(Run_Job("SPGR P 2/m\nKVEC 0 0 0 GM\nBASIR AXI\nSUBL Fe 2\nAt 0.1 0.2 0.3\n"
-                      "At  -0.1 0.2 -0.3\n",
-                      "job", &console),
-              0);
-    EXPECT_TRUE(Contains(console, " => Warning! no returning vector found for atom at: "));
-    EXPECT_TRUE(Contains(Read_File("job.zbk"), " subsequent calculations are wrong!!!"));
-    const std::string mld = Read_File("job.mld");
-    EXPECT_FALSE(Contains(mld, "Block-of-lines for ZID"));
-    EXPECT_FALSE(Contains(mld, "BASR"));
-    EXPECT_TRUE(Contains(mld, "no returning vector"));
 }
 
 }  // namespace

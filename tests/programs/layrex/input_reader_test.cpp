@@ -236,8 +236,7 @@ TEST(Lrx_Reader, Structural_Section) {
          "ERROR: cell parameters, Laue symmetry, number of layer types, or layers width missing!"},
         {"bad space group", st, cell + "SPGR Q 9 z\nSYMM -3M\n" + rest,
          "Error in space group symbol: Q 9 z"},
-        {"blank vector line", st,
-         cell + "SYMM -3M\n" + rest + "CALCAVERCELL 2\n\n1 2\n",
+        {"blank vector line", st, cell + "SYMM -3M\n" + rest + "CALCAVERCELL 2\n\n1 2\n",
          "ERROR reading the transition vectors for calculating the average cell"},
     });
 
@@ -249,9 +248,10 @@ TEST(Lrx_Reader, Structural_Section) {
     Console_Capture console;
     Lrx_Job job;
     const auto& S = Stacking_Model;
-    for (const auto& c : {Symm_Case{"SYMM 2/M(1) 5", 2, 0.05f}, Symm_Case{"SYMM -3M", 6, 0.01f},
-                          Symm_Case{"symm 6/mmm", 10, 0.01f}, Symm_Case{"SYMM UNKNOWN 2", -1, 0.02f},
-                          Symm_Case{"SYMM AXIAL", 11, 0.01f}}) {
+    for (const auto& c :
+         {Symm_Case{"SYMM 2/M(1) 5", 2, 0.05f}, Symm_Case{"SYMM -3M", 6, 0.01f},
+          Symm_Case{"symm 6/mmm", 10, 0.01f}, Symm_Case{"SYMM UNKNOWN 2", -1, 0.02f},
+          Symm_Case{"SYMM AXIAL", 11, 0.01f}}) {
         job.structural = cell + c.line + "\n" + rest;
         ASSERT_TRUE(Read_Job(job)) << c.line;
         EXPECT_EQ(S.Laue_Code, c.code) << c.line;
@@ -260,8 +260,8 @@ TEST(Lrx_Reader, Structural_Section) {
 
     job.structural = cell + "SYMM -3M\nNLAYERS 1\nLWIDTH 500 800\n 0 0\n" +
                      "SPGR P 63/m m c  ! the average cell\n" +
-                     "AVERCELL 2.556 2.556 4.174 90 90 120\n" +
-                     "QVS_CMD  BOX -1 1 -1 1 0 SEQ\n" + "CALCAVERCELL 2\n! first\n! second\n 1 2\n";
+                     "AVERCELL 2.556 2.556 4.174 90 90 120\n" + "QVS_CMD  BOX -1 1 -1 1 0 SEQ\n" +
+                     "CALCAVERCELL 2\n! first\n! second\n 1 2\n";
     ASSERT_TRUE(Read_Job(job)) << Input_Error_Text;
     EXPECT_TRUE(S.Finite_Width);
     EXPECT_FLOAT_EQ(S.diameter_b, 800.0f);
@@ -286,8 +286,9 @@ TEST(Lrx_Reader, Layer_Section) {
     Console_Capture console;
     Lrx_Job job;
     const auto& S = Stacking_Model;
-    job.structural = "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 0 0 0 0\nSYMM -1\nNLAYERS 3\n"
-                     "LWIDTH INFINITE\n";
+    job.structural =
+        "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 0 0 0 0\nSYMM -1\nNLAYERS 3\n"
+        "LWIDTH INFINITE\n";
     job.layer = Own_Layers(2) + "LAYER 3 = 1\n";
     job.transitions = Uniform_Transitions(3);
     ASSERT_TRUE(Read_Job(job)) << Input_Error_Text;
@@ -311,8 +312,9 @@ TEST(Lrx_Reader, Layer_Section) {
     EXPECT_FLOAT_EQ(S.Atom_Pos(1, 1, 1), 0.33333334f);
     EXPECT_FLOAT_EQ(S.Atom_Occ(1, 1), 0.5f);
     EXPECT_FLOAT_EQ(Refinement_Tables.Atom_Value(3, 1, 1), 0.25f);
-    job.layer = "LAYER 1\nLSYM CENTROSYMMETRIC\nATOM CU 1 0 0 0.1 0.5 1\n 0 0 0 0 0\n"
-                "ATOM CU 2 0 0 -0.3 0.5 1\n 0 0 0 0 0\n";
+    job.layer =
+        "LAYER 1\nLSYM CENTROSYMMETRIC\nATOM CU 1 0 0 0.1 0.5 1\n 0 0 0 0 0\n"
+        "ATOM CU 2 0 0 -0.3 0.5 1\n 0 0 0 0 0\n";
     ASSERT_TRUE(Read_Job(job));
     EXPECT_FLOAT_EQ(S.Layer_Z_High(1), 0.3f);
     EXPECT_FLOAT_EQ(S.Layer_Z_Low(1), -0.3f);
@@ -324,8 +326,8 @@ TEST(Lrx_Reader, Layer_Section) {
          "ERROR reading atomic parameters. Occupation must be between 0 and 1"},
         {"symmetry word", ly, "LAYER 1\nLSYM CENTRO\nATOM CU 1 0 0 0 0.5 1\n 0 0 0 0 0\n",
          "ERROR: error reading layer symmetry"},
-        {"remark after NONE", ly, "LAYER 1\nLSYM NONE of any kind\nATOM CU 1 0 0 0 0.5 1\n 0 0 0 0 0\n",
-         ""},
+        {"remark after NONE", ly,
+         "LAYER 1\nLSYM NONE of any kind\nATOM CU 1 0 0 0 0.5 1\n 0 0 0 0 0\n", ""},
         {"no symmetry", ly, "LAYER 1\nATOM CU 1 0 0 0 0.5 1\n 0 0 0 0 0\n",
          "ERROR: layer symmetry or layer atomic parameters missing!"},
         {"unreadable Biso", ly, "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0 b 1\n 0 0 0 0 0\n",
@@ -341,8 +343,9 @@ TEST(Lrx_Reader, Layer_Section) {
         std::string atom;
         std::string line;
     };
-    for (const auto& c : {Printed_Case{"ATOM CU 7 0 0 0 0.5", " => ERROR reading atomic parameters. "
-                                                             "Parameter missing in atom 7 from layer   1"},
+    for (const auto& c : {Printed_Case{"ATOM CU 7 0 0 0 0.5",
+                                       " => ERROR reading atomic parameters. "
+                                       "Parameter missing in atom 7 from layer   1"},
                           Printed_Case{"ATOM CU 1 a/3 0 0 0.5 1",
                                        " Error reading the numerator of a fraction! -> A"}}) {
         Console_Capture printed;
@@ -358,7 +361,8 @@ TEST(Lrx_Reader, Capacities_Are_Refused_With_Section_And_Line) {
     Scratch_Directory scratch;
     Lrx_Job job;
     std::string atoms = "LAYER 1\nLSYM NONE\n";
-    for (int a = 1; a <= 201; ++a) atoms += "ATOM CU " + std::to_string(a) + " 0 0 0 0.5 1\n 0 0 0 0 0\n";
+    for (int a = 1; a <= 201; ++a)
+        atoms += "ATOM CU " + std::to_string(a) + " 0 0 0 0.5 1\n 0 0 0 0 0\n";
     std::string sequence = "STACKING\nEXPLICIT\nSPECIFIC\n";
     for (int r = 0; r < 501; ++r) sequence += "1 1 1 1 1 1 1 1 1 1\n";
     std::string commands;
@@ -422,8 +426,9 @@ TEST(Lrx_Reader, Stacking_Section) {
     ASSERT_TRUE(Read_Job(job));
     EXPECT_TRUE(S.Infinite_Stack);
 
-    job.structural = "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 0 0 0 0\nSYMM -1\nNLAYERS 2\n"
-                     "LWIDTH INFINITE\n";
+    job.structural =
+        "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 0 0 0 0\nSYMM -1\nNLAYERS 2\n"
+        "LWIDTH INFINITE\n";
     job.layer = Own_Layers(2);
     job.transitions = Uniform_Transitions(2);
     job.stacking = "STACKING\nEXPLICIT\nSEMIRANDOM 100\nSEQ 1 5 1 2\n";
@@ -459,14 +464,16 @@ TEST(Lrx_Reader, Transitions_Section) {
     const auto& S = Stacking_Model;
     const auto& T = Refinement_Tables;
     Lrx_Job job;
-    job.structural = "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 0 0 0 0\nSYMM -1\nNLAYERS 2\n"
-                     "LWIDTH INFINITE\n";
+    job.structural =
+        "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 0 0 0 0\nSYMM -1\nNLAYERS 2\n"
+        "LWIDTH INFINITE\n";
     job.layer = Own_Layers(2);
     {
         Console_Capture console;
-        job.transitions = "transitions\nLT 0.7 0 0 1\n 0 0 0 0\n"
-                          "lt 0.3 1/3 2/3 1\n 0 0 0 21\nFW 1 2 3 4 5 6\n 0 0 0 0 0 31\n"
-                          "Lt 0.5 0 0 1\n 0 0 0\nLT 0.5 0 0 1\n 0 0 0 0\n";
+        job.transitions =
+            "transitions\nLT 0.7 0 0 1\n 0 0 0 0\n"
+            "lt 0.3 1/3 2/3 1\n 0 0 0 21\nFW 1 2 3 4 5 6\n 0 0 0 0 0 31\n"
+            "Lt 0.5 0 0 1\n 0 0 0\nLT 0.5 0 0 1\n 0 0 0 0\n";
         ASSERT_TRUE(Read_Job(job)) << Input_Error_Text;
         // Pair order: 1->1, 1->2, 2->1, 2->2; the entry of 1->2 is (2, 1).
         EXPECT_FLOAT_EQ(S.Trans_Alpha(2, 1), 0.3f);
@@ -498,8 +505,9 @@ TEST(Lrx_Reader, Transitions_Section) {
          {" => ERROR reading transition vectors coordinates",
           " Error reading the numerator of a fraction! -> A"},
          ""},
-        {"LT 0.5 0 0\n 0 0 0 0\n", {" => ERROR reading transition vectors coordinates",
-                                    " Error reading a real number!"}, ""},
+        {"LT 0.5 0 0\n 0 0 0 0\n",
+         {" => ERROR reading transition vectors coordinates", " Error reading a real number!"},
+         ""},
         {"LT 0.5,0,0,1\n 0 0 0 0\n", {" => ERROR reading transition vectors coordinates"}, ""},
         {"LT x 0 0 1\n 0 0 0 0\n", {" => ERROR reading layer probabilities"}, ""},
         {"LT 0.5 1/0 0 1\n 0 0 0 0\n", {" Zero denominator in a fraction! -> 1/0"}, ""},
@@ -507,7 +515,8 @@ TEST(Lrx_Reader, Transitions_Section) {
          {" => Stacking probabilities from LAYER   1 do not sum  1.", " => The sum is    0.90000"},
          ""},
         {"LT 0.5 0 0 1\n 0 0 0 0\nFW 1 2 3 4 5 6\n 0 0 0 0 0\nLT 0.5 0 0 1\n 0 0 0 0\n" + rest,
-         {}, "ERROR reading fats waller parameters"},
+         {},
+         "ERROR reading fats waller parameters"},
         {"FW 1 2 3 4 5 6\n 0 0 0 0 0 0\n", {}, "ERROR: an FW line comes before the first LT line"},
         // A layer type without LT lines sums to zero.
         {"LT 0.5 0 0 1\n 0 0 0 0\nLT 0.5 0 0 1\n 0 0 0 0\n",
@@ -549,14 +558,16 @@ TEST(Lrx_Reader, Calculation_Section) {
         EXPECT_FLOAT_EQ(S.Bckg_Level, 50.0f);
         EXPECT_NEAR(K.th2_min, 5.0 * Deg, 1e-15);
         EXPECT_NEAR(K.d_theta, 0.01 * Deg, 1e-15);
-        EXPECT_TRUE(Has_Line(console.lines(), " => 2Theta max, 2Theta min, stepsize: 120.00   5.00   0.02"));
+        EXPECT_TRUE(Has_Line(console.lines(),
+                             " => 2Theta max, 2Theta min, stepsize: 120.00   5.00   0.02"));
         job.calculation = "CALCULATION\nSIMULATION\nPOWDER 10 180 0.005\nREPLACE_FILES\n";
         ASSERT_TRUE(Read_Job(job));
         EXPECT_FLOAT_EQ(Calculation.th2_max_deg, 179.9999f);
         EXPECT_FLOAT_EQ(Calculation.step_deg, 0.005f);
         EXPECT_FLOAT_EQ(S.Scale_Factor, 1.0f);
         EXPECT_TRUE(Calculation.Replace_Files);
-        EXPECT_TRUE(Has_Line(console.lines(), " => 2Theta max, 2Theta min, stepsize: 180.00  10.00   0.01"));
+        EXPECT_TRUE(Has_Line(console.lines(),
+                             " => 2Theta max, 2Theta min, stepsize: 180.00  10.00   0.01"));
         job.calculation = "CALCULATION\nSIMULATION\nSADP 2 3.5 1 2.0\n";
         ASSERT_TRUE(Read_Job(job));
         EXPECT_EQ(K.Simulation_Kind, Kind_SADP);
@@ -576,7 +587,8 @@ TEST(Lrx_Reader, Calculation_Section) {
         {"SIMULATION\nPOWDER 190 200 0.1\n", " => ERROR: 2theta min exceeds 180 degrees.", ""},
         {"SIMULATION\nPOWDER -1 20 0.1\n", " => ERROR: 2theta min is negative.", ""},
         {"SIMULATION\nPOWDER 10 180.5 0.1\n", " => ERROR: 2theta max exceeds 180 degrees.", ""},
-        {"SIMULATION\nPOWDER 10 0 0.1\n", " => ERROR: Negative (or zero) value for 2theta max.", ""},
+        {"SIMULATION\nPOWDER 10 0 0.1\n", " => ERROR: Negative (or zero) value for 2theta max.",
+         ""},
         {"SIMULATION\nPOWDER 10 20 0\n",
          " => ERROR: Negative (or zero) value for 2theta increment.", ""},
         {"SIMULATION\nPOWDER 10 10 0.1\n", " => ERROR: 2theta min is larger than 2theta max.", ""},
@@ -595,7 +607,8 @@ TEST(Lrx_Reader, Calculation_Section) {
         {"LMA\nCORRMAX sixty\n", "", "ERROR reading corrmax"},
         {"LOCAL_OPTIMIZER SIMPLEX\nMXFUN 100\nEPS 0.1\nIOUT 0\n", "", missing},
         {"LOCAL_OPTIMIZER SIMPLEX\nMXFUN many\n", "",
-         "ERROR reading max no of function evaluations. Recommended 20 * no of parameters to refine"},
+         "ERROR reading max no of function evaluations. Recommended 20 * no of parameters to "
+         "refine"},
     };
     for (const auto& c : cases) {
         Console_Capture console;
@@ -607,7 +620,8 @@ TEST(Lrx_Reader, Calculation_Section) {
     }
 
     Console_Capture console;
-    const std::string experimental = "EXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT FREE\nBGRINTER bg.dat\n";
+    const std::string experimental =
+        "EXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT FREE\nBGRINTER bg.dat\n";
     job.experimental = experimental;
     job.calculation = "CALCULATION\nLMA\nCORRMAX 60\nMAXFUN 100\nTOL 1e-4\nNPRINT 1\n";
     ASSERT_TRUE(Read_Job(job)) << Input_Error_Text;
@@ -628,8 +642,9 @@ TEST(Lrx_Reader, Calculation_Section) {
     job.calculation = "CALCULATION\nCORRMAX 60\nMAXFUN 100\nTOL 1e-4\nNPRINT 1\n";
     ASSERT_TRUE(Read_Job(job));
     EXPECT_EQ(Calculation.Calc_Mode, Calc_Simulation);
-    job.calculation = "CALCULATION\nLOCAL_OPTIMIZER \"SIMPLEX METHOD\"\nMXFUN 100\nEPS 0.1\nIOUT 0\n"
-                      "ACC 0.01\n";
+    job.calculation =
+        "CALCULATION\nLOCAL_OPTIMIZER \"SIMPLEX METHOD\"\nMXFUN 100\nEPS 0.1\nIOUT 0\n"
+        "ACC 0.01\n";
     ASSERT_TRUE(Read_Job(job)) << Input_Error_Text;
     EXPECT_EQ(Calculation.Calc_Mode, Calc_Local_Optimizer);
     EXPECT_EQ(Calculation.Local_Optimizer.Method, "SIMPLEX METHOD");
@@ -643,9 +658,10 @@ TEST(Lrx_Reader, Experimental_Section) {
     job.calculation = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 10\nTOL 1e-4\nNPRINT 0\nEXPERIMENTAL\n";
     {
         Console_Capture console;
-        job.experimental = "  FILE Obs.dat 2.5 11\nFFORMAT free\nBGRCHEB 3\n! coefficients\n"
-                           " 10 1 0.5\n 0 21 0\nBGRNUM 3\nBGRPATT Amorph.dat 0.3 0 amorph.hkl\n"
-                           "BGRPATT glass.dat 0.1 31\nEXCLUDED_REGIONS 2\n 10 12\n 50 51\n";
+        job.experimental =
+            "  FILE Obs.dat 2.5 11\nFFORMAT free\nBGRCHEB 3\n! coefficients\n"
+            " 10 1 0.5\n 0 21 0\nBGRNUM 3\nBGRPATT Amorph.dat 0.3 0 amorph.hkl\n"
+            "BGRPATT glass.dat 0.1 31\nEXCLUDED_REGIONS 2\n 10 12\n 50 51\n";
         ASSERT_TRUE(Read_Job(job)) << Input_Error_Text;
         EXPECT_EQ(Experimental.Pattern_File, "Obs.dat");
         EXPECT_EQ(Experimental.Pattern_Format, "FREE");
@@ -670,11 +686,13 @@ TEST(Lrx_Reader, Experimental_Section) {
         EXPECT_FLOAT_EQ(LM_State_Data.value(1), 2.5f);
         const auto lines = console.lines();
         EXPECT_TRUE(Has_Line(lines, " => Reading background pattern #  1"));
-        EXPECT_TRUE(Has_Line(lines, " => The background pattern and hkl files have been successfully "
-                                    "read: Amorph.dat amorph.hkl"));
+        EXPECT_TRUE(Has_Line(lines,
+                             " => The background pattern and hkl files have been successfully "
+                             "read: Amorph.dat amorph.hkl"));
         EXPECT_TRUE(Has_Line(lines, " => No hkl file was found for background pattern #  2"));
-        EXPECT_TRUE(Has_Line(lines, " => The background pattern file has been successfully read: "
-                                    "glass.dat"));
+        EXPECT_TRUE(Has_Line(lines,
+                             " => The background pattern file has been successfully read: "
+                             "glass.dat"));
     }
     const std::string head = "EXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT FREE\n";
     const std::string missing =
@@ -682,7 +700,8 @@ TEST(Lrx_Reader, Experimental_Section) {
     const auto ex = &Lrx_Job::experimental;
     const std::string lma = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 10\nTOL 1e-4\nNPRINT 0\n";
     std::vector<Message_Case> cases = {
-        {"regions after a comment", ex, head + "BGRINTER b.dat\nEXCLUDED_REGIONS 2\n! low high\n 1 2\n",
+        {"regions after a comment", ex,
+         head + "BGRINTER b.dat\nEXCLUDED_REGIONS 2\n! low high\n 1 2\n",
          "ERROR reading the excluded region number   1"},
         {"no pattern line", ex, head + "BGRNUM 1\n", missing},
         {"no format", ex, "EXPERIMENTAL\nFILE obs.dat 1 0\nBGRINTER b.dat\n", missing},
@@ -723,11 +742,13 @@ TEST(Refinement_Codes, Numbering_Table) {
         Reset_Stacking_Program();
         auto& T = Refinement_Tables;
         T.N_Global = 17;
-        for (std::size_t k = 0; k < c.codes.size(); ++k) T.Global_Code(static_cast<int>(k) + 1) = c.codes[k];
+        for (std::size_t k = 0; k < c.codes.size(); ++k)
+            T.Global_Code(static_cast<int>(k) + 1) = c.codes[k];
         const int N = Number_Refinement_Codes();
         EXPECT_EQ(N, c.N) << c.codes[0];
         for (std::size_t k = 0; k < c.codes.size(); ++k) {
-            EXPECT_EQ(T.Global_Param(static_cast<int>(k) + 1), c.params[k]) << c.codes[0] << " " << k;
+            EXPECT_EQ(T.Global_Param(static_cast<int>(k) + 1), c.params[k])
+                << c.codes[0] << " " << k;
             EXPECT_FLOAT_EQ(T.Global_Code(static_cast<int>(k) + 1), c.multipliers[k])
                 << c.codes[0] << " " << k;
         }
@@ -738,12 +759,15 @@ TEST(Refinement_Codes, Numbers_Follow_The_Traversal_And_Name_Each_Quantity) {
     Scratch_Directory scratch;
     Console_Capture console;
     Lrx_Job job;
-    job.structural = "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 1 1 0 0\nSYMM -1\nNLAYERS 2\n"
-                     "LWIDTH INFINITE\n";
-    job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0 0.5 1\n 0 0 1 0 0\nATOM CU 2 0 0 0.5 0.5 1\n"
-                " 0 0 0 0 -51\nLAYER 2 = 1\n";
-    job.transitions = "TRANSITIONS\nLT 0.7 0 0 1\n 1 0 0 0\nLT 0.3 0 0 1\n -1 0 0 0\n"
-                      "LT 0.5 0 0 1\n 0 0 0 0\nLT 0.5 0 0 1\n 0 0 0 0\n";
+    job.structural =
+        "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n 1 1 0 0\nSYMM -1\nNLAYERS 2\n"
+        "LWIDTH INFINITE\n";
+    job.layer =
+        "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0 0.5 1\n 0 0 1 0 0\nATOM CU 2 0 0 0.5 0.5 1\n"
+        " 0 0 0 0 -51\nLAYER 2 = 1\n";
+    job.transitions =
+        "TRANSITIONS\nLT 0.7 0 0 1\n 1 0 0 0\nLT 0.3 0 0 1\n -1 0 0 0\n"
+        "LT 0.5 0 0 1\n 0 0 0 0\nLT 0.5 0 0 1\n 0 0 0 0\n";
     ASSERT_TRUE(Read_Job(job)) << Input_Error_Text;
     // Codes 1 1 on cell_a, cell_b; 1 on pos_z of atom 1; -51 on Occ of atom 2; 1 and -1 on the
     // alphas from layer 1: the free numbers 1 to 4 in traversal order, then 6 past the 5 written.

@@ -27,7 +27,8 @@ TEST(Average_Cell, From_The_Sum_Of_Stacking_Vectors) {
     // c' = |(1.5, 0, 5)| and cos beta' = 1.5 / c'.
     EXPECT_NEAR(R.Aver_Cell_Lengths(3), std::sqrt(27.25), 1e-5);
     EXPECT_NEAR(R.Aver_Cell_Lengths(3), 5.22015, 1e-5);
-    EXPECT_NEAR(R.Aver_Cell_Angles(2), std::acos(1.5 / std::sqrt(27.25)) * 180.0 / std::numbers::pi, 1e-4);
+    EXPECT_NEAR(R.Aver_Cell_Angles(2), std::acos(1.5 / std::sqrt(27.25)) * 180.0 / std::numbers::pi,
+                1e-4);
     EXPECT_NEAR(R.Aver_Cell_Angles(2), 73.30076, 1e-4);
     EXPECT_NEAR(R.Aver_Cell_Angles(1), 90.0, 1e-4);
     EXPECT_NEAR(R.Aver_Cell_Angles(3), 90.0, 1e-4);
@@ -36,7 +37,8 @@ TEST(Average_Cell, From_The_Sum_Of_Stacking_Vectors) {
     ASSERT_TRUE(Compute_Average_Cell(2, {1, 2, 1}));
     EXPECT_NEAR(R.Aver_Cell_Lengths(3), 10.0, 1e-5);
     EXPECT_NEAR(R.Aver_Cell_Angles(2), 90.0, 1e-4);
-    EXPECT_TRUE(Has_Line(console.lines(), " => The average c vector is      0.00000     0.00000     2.00000"));
+    EXPECT_TRUE(Has_Line(console.lines(),
+                         " => The average c vector is      0.00000     0.00000     2.00000"));
     // Vectors that cancel give no cell.
     K.Stacking_Vector(1, 2, 1) = K.Stacking_Vector(1, 1, 2) = 0.0;
     K.Stacking_Vector(3, 1, 2) = -1.0;
@@ -80,7 +82,8 @@ TEST(Profile_File, Scale_Format_Excluded_Limits_And_Phase_Counts) {
     auto lines = Profile_Lines(Small_Pattern(2.5e6f));
     ASSERT_GE(lines.size(), 10u);
     EXPECT_EQ(lines[0], "small pattern");
-    EXPECT_EQ(lines[1], "  1      5     1.54060     0.00000     0.00000     0.00000     0.00000    0");
+    EXPECT_EQ(lines[1],
+              "  1      5     1.54060     0.00000     0.00000     0.00000     0.00000    0");
     EXPECT_EQ(lines[2], "     0     0     1");
     EXPECT_EQ(lines[3], "      12.00000      14.00000");
     EXPECT_EQ(lines[4], " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
@@ -111,11 +114,14 @@ TEST(Profile_File, Scale_Format_Excluded_Limits_And_Phase_Counts) {
     for (int j = 1; j <= 8; ++j) S.Bgr_Hkl_File(j) = "b.hkl", Bkg_Hkl_Count(j) = 1;
     lines = Profile_Lines(p);
     EXPECT_EQ(lines[1].substr(0, 3), "  9");
-    EXPECT_EQ(lines[2], "     0     1     1     1     1     1     1     1     0     0     0     0     0"
-                        "     0     0     0");
+    EXPECT_EQ(lines[2],
+              "     0     1     1     1     1     1     1     1     0     0     0     0     0"
+              "     0     0     0");
     EXPECT_EQ(lines[3], "     1     0     0");
     // The ticks of background pattern j sit at -(phase - 1) x T, T = int(0.0625 x 99.5) = 6.
-    EXPECT_EQ(lines.back(), "     15.0000\t        \t        \t        \t        \t     -48\t(  1  1  1)\t  0  1");
+    EXPECT_EQ(
+        lines.back(),
+        "     15.0000\t        \t        \t        \t        \t     -48\t(  1  1  1)\t  0  1");
 }
 
 TEST(Profile_File, Average_Cell_Ticks_In_Its_Space_Group) {
@@ -140,10 +146,13 @@ TEST(Profile_File, Average_Cell_Ticks_In_Its_Space_Group) {
     rt::Close_Unit(25);
     ASSERT_GE(Average_Bragg_List.size(), 2u);
     const double d111 = 3.615 / std::sqrt(3.0), d200 = 3.615 / 2.0;
-    EXPECT_NEAR(Average_Bragg_List[0].Two_Theta, 2.0 * std::asin(1.5406 / (2 * d111)) * 180 / std::numbers::pi, 1e-3);
-    EXPECT_NEAR(Average_Bragg_List[1].Two_Theta, 2.0 * std::asin(1.5406 / (2 * d200)) * 180 / std::numbers::pi, 1e-3);
+    EXPECT_NEAR(Average_Bragg_List[0].Two_Theta,
+                2.0 * std::asin(1.5406 / (2 * d111)) * 180 / std::numbers::pi, 1e-3);
+    EXPECT_NEAR(Average_Bragg_List[1].Two_Theta,
+                2.0 * std::asin(1.5406 / (2 * d200)) * 180 / std::numbers::pi, 1e-3);
     const auto lines = console_test::File_Lines("job.prf");
-    EXPECT_EQ(lines[2].substr(0, 6), rt::Format_Text("(i6)", static_cast<int>(Average_Bragg_List.size())));
+    EXPECT_EQ(lines[2].substr(0, 6),
+              rt::Format_Text("(i6)", static_cast<int>(Average_Bragg_List.size())));
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST(Layrex_Program, Example_Job_Writes_Listing_And_Simulated_Pattern) {
     const auto& S = Stacking_Model;
     for (int i = 1; i <= 4501; ++i) {
         int n = 0;
-        quarnel::Poisson_Deviate(static_cast<float>(S.Bckg_Level + S.Scale_Factor * Broadened_Spectrum(i)),
-                                 n);
+        quarnel::Poisson_Deviate(
+            static_cast<float>(S.Bckg_Level + S.Scale_Factor * Broadened_Spectrum(i)), n);
         ASSERT_EQ(dat.counts[static_cast<std::size_t>(i - 1)], n) << i;
     }
     // The strongest peak is fcc copper's 111: 2 asin(1.5406 / (2 x 3.615 / sqrt 3)) = 43.32.
@@ -133,13 +133,16 @@ TEST(Layrex_Program, FCC_Through_The_Input_File_Matches_The_Reference) {
 TEST(Layrex_Program, Random_Stacking_Finds_Its_Group_And_Matches_Minus_One) {
     Scratch_Directory scratch;
     Lrx_Job job;
-    job.instrumental = "INSTRUMENTAL\nRADIATION NEUTRON\nWAVELENGTH 1.5406\n"
-                       "PSEUDO-VOIGT 0.01 -0.005 0.005 0.0 5000 5000\n 0 0 0 0 0 0\n";
-    job.structural = "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n 0 0 0 0\nSYMM UNKNOWN\n"
-                     "NLAYERS 2\nLWIDTH INFINITE\n";
+    job.instrumental =
+        "INSTRUMENTAL\nRADIATION NEUTRON\nWAVELENGTH 1.5406\n"
+        "PSEUDO-VOIGT 0.01 -0.005 0.005 0.0 5000 5000\n 0 0 0 0 0 0\n";
+    job.structural =
+        "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n 0 0 0 0\nSYMM UNKNOWN\n"
+        "NLAYERS 2\nLWIDTH INFINITE\n";
     job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0 0 1\n 0 0 0 0 0\nLAYER 2 = 1\n";
-    job.transitions = "TRANSITIONS\nLT 1/2 1/3 2/3 1\n 0 0 0 0\nLT 1/2 1/3 2/3 1\n 0 0 0 0\n"
-                      "LT 1/2 -1/3 -2/3 1\n 0 0 0 0\nLT 1/2 -1/3 -2/3 1\n 0 0 0 0\n";
+    job.transitions =
+        "TRANSITIONS\nLT 1/2 1/3 2/3 1\n 0 0 0 0\nLT 1/2 1/3 2/3 1\n 0 0 0 0\n"
+        "LT 1/2 -1/3 -2/3 1\n 0 0 0 0\nLT 1/2 -1/3 -2/3 1\n 0 0 0 0\n";
     job.calculation = "CALCULATION\nSIMULATION\nPOWDER 20 70 0.02\n";
     Write_File("random.lrx", job.Text());
     auto r = Run_Program({"random.lrx"});
@@ -150,8 +153,9 @@ TEST(Layrex_Program, Random_Stacking_Finds_Its_Group_And_Matches_Minus_One) {
     ASSERT_EQ(points, 2501);
     const std::vector<double> symmetric(Powder_Spectrum.begin(), Powder_Spectrum.begin() + points);
 
-    job.structural = "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n 0 0 0 0\nSYMM -1\n"
-                     "NLAYERS 2\nLWIDTH INFINITE\n";
+    job.structural =
+        "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n 0 0 0 0\nSYMM -1\n"
+        "NLAYERS 2\nLWIDTH INFINITE\n";
     Write_File("random.lrx", job.Text());
     r = Run_Program({"random.lrx"});
     ASSERT_EQ(r.code, 0);
@@ -169,10 +173,12 @@ TEST(Layrex_Program, Lowest_Symmetry_Found_Gives_One_Line) {
     Scratch_Directory scratch;
     Lrx_Job job;
     // An oblique cell and a layer of two different atoms off every symmetry element.
-    job.structural = "STRUCTURAL\nCELL 3.1 3.7 2.5 103\n 0 0 0 0\nSYMM UNKNOWN\nNLAYERS 1\n"
-                     "LWIDTH INFINITE\n";
-    job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0.1 0.2 0.05 0.5 1\n 0 0 0 0 0\n"
-                "ATOM O 2 0.6 0.3 0.3 0.5 1\n 0 0 0 0 0\n";
+    job.structural =
+        "STRUCTURAL\nCELL 3.1 3.7 2.5 103\n 0 0 0 0\nSYMM UNKNOWN\nNLAYERS 1\n"
+        "LWIDTH INFINITE\n";
+    job.layer =
+        "LAYER 1\nLSYM NONE\nATOM CU 1 0.1 0.2 0.05 0.5 1\n 0 0 0 0 0\n"
+        "ATOM O 2 0.6 0.3 0.3 0.5 1\n 0 0 0 0 0\n";
     job.transitions = "TRANSITIONS\nLT 1 0.23 0.17 1\n 0 0 0 0\n";
     job.calculation = "CALCULATION\nSIMULATION\nPOWDER 20 40 0.1\n";
     Write_File("low.lrx", job.Text());
@@ -246,7 +252,8 @@ TEST(Layrex_Program, Name_From_The_Console_And_The_Installation_Directory) {
     {
         Console_Capture console;
         EXPECT_EQ(Run_Layrex({"job.lrx"}), 1);
-        EXPECT_TRUE(Has_Text(console.lines(), " => ERROR: the scattering factor file data.sfc cannot be opened"));
+        EXPECT_TRUE(Has_Text(console.lines(),
+                             " => ERROR: the scattering factor file data.sfc cannot be opened"));
         EXPECT_TRUE(Has_Line(console.lines(), " => LAYREX was terminated abnormally!"));
         fs::copy_file(sfc, "data.sfc");
         ASSERT_EQ(Run_Layrex({"job.lrx"}), 0);
@@ -266,8 +273,9 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
         bool read = false;               // the input was read: the listing tells the end
     };
     Lrx_Job comment_codes;
-    comment_codes.structural = "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n! codes\nSYMM -3M\n"
-                               "NLAYERS 1\nLWIDTH INFINITE\n";
+    comment_codes.structural =
+        "STRUCTURAL\nCELL 2.556 2.556 2.087 120\n! codes\nSYMM -3M\n"
+        "NLAYERS 1\nLWIDTH INFINITE\n";
     Lrx_Job fraction;
     fraction.transitions = "TRANSITIONS\nLT 1 a/3 1/3 1\n 0 0 0 0\n";
     Lrx_Job zero;
@@ -304,28 +312,33 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
          {" Error reading the numerator of a fraction! -> A",
           " => Section TRANSITIONS, line 22 of job.lrx"}},
         {"zero denominator", zero.Text(), {" Zero denominator in a fraction! -> 2/0"}},
-        {"no STACKING keyword", no_section.Text(),
+        {"no STACKING keyword",
+         no_section.Text(),
          {" => ERROR in job.lrx: ERROR: the STACKING section is missing: no line begins with "
           "STACKING after the LAYER line"}},
-        {"no LAYER section", no_layer.Text(),
+        {"no LAYER section",
+         no_layer.Text(),
          {" => ERROR in job.lrx: ERROR: the LAYER section is missing: no line begins with LAYER "
           "after the STRUCTURAL line",
           " => Section LAYER of job.lrx"}},
         // Rows that sum to one with entries outside [0, 1].
-        {"probability above 1", above_one.Text(),
+        {"probability above 1",
+         above_one.Text(),
          {" => ERROR in job.lrx: ERROR: the probability 1.05 of the transition from layer 1 to "
           "layer 1 lies outside 0 to 1",
           " => Section TRANSITIONS, line 23 of job.lrx"}},
-        {"probability below 0", below_zero.Text(),
+        {"probability below 0",
+         below_zero.Text(),
          {" => ERROR in job.lrx: ERROR: the probability -0.05 of the transition from layer 2 to "
           "layer 1 lies outside 0 to 1",
           " => Section TRANSITIONS, line 27 of job.lrx"}},
         {"atom type not in data.sfc", unknown_atom.Text(), {" => ERROR: Data for atom 'QQ"}, true},
-        // The spectrum is refused: nothing to write, and the run fails.
+        // A range of more points than the spectrum holds is refused with the input.
         {"spectrum refused",
          too_many_points.Text(),
-         {"points; at most  200001 can be calculated."},
-         true},
+         {" => ERROR: the 2theta range holds more than 200001 steps, the most that can be "
+          "calculated.",
+          " => Section CALCULATION, line "}},
     };
     for (const auto& c : cases) {
         fs::remove("job.lrx");
@@ -337,12 +350,16 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
         EXPECT_TRUE(Has_Line(r.lines, " => LAYREX was terminated abnormally!")) << c.what;
         EXPECT_FALSE(Has_Text(r.lines, "Press <Enter>")) << c.what;
         // An input that cannot be read leaves no output; after the reading the listing holds
-        // the banner and is closed with the CPU time. No pattern is written.
+        // the banner and is closed with the CPU time and the reason, as the console gave it.
+        // No pattern is written.
         EXPECT_EQ(fs::exists("job1.out"), c.read) << c.what;
         if (c.read) {
             const auto listing = console_test::File_Lines("job1.out");
             EXPECT_TRUE(Has_Text(listing, "LAYREX")) << c.what;
             EXPECT_TRUE(Has_Text(listing, " => Total CPU-time: ")) << c.what;
+            ASSERT_FALSE(listing.empty());
+            EXPECT_NE(listing.back().find(c.lines.back()), std::string::npos)
+                << c.what << ": " << listing.back();
         }
         EXPECT_FALSE(fs::exists("job1.dat")) << c.what;
     }
@@ -351,7 +368,8 @@ TEST(Layrex_Program, Bad_Input_Ends_Through_The_End_Message) {
 TEST(Layrex_Program, Local_Optimizer_Mode_Only_Reports_Its_Mode) {
     Scratch_Directory scratch;
     Lrx_Job job;
-    job.calculation = "CALCULATION\nLOCAL_OPTIMIZER SIMPLEX\nMXFUN 100\nEPS 0.1\nIOUT 0\nACC 0.01\n";
+    job.calculation =
+        "CALCULATION\nLOCAL_OPTIMIZER SIMPLEX\nMXFUN 100\nEPS 0.1\nIOUT 0\nACC 0.01\n";
     job.experimental = "EXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT FREE\nBGRINTER bg.dat\n";
     Write_File("job.lrx", job.Text());
     const auto r = Run_Program({"job.lrx"});

@@ -25,8 +25,9 @@ using console_test::Write_File;
 // faults), the reversal refined on parameter 2 with the repeat as its complement.
 Lrx_Job Twin_Fault_Job(const std::string& alpha, const std::string& repeat) {
     Lrx_Job job;
-    job.structural = "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n 0 0 0 0\nSYMM UNKNOWN\n"
-                     "NLAYERS 2\nLWIDTH INFINITE\n";
+    job.structural =
+        "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n 0 0 0 0\nSYMM UNKNOWN\n"
+        "NLAYERS 2\nLWIDTH INFINITE\n";
     job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0 0.5 1\n 0 0 0 0 0\nLAYER 2 = 1\n";
     job.transitions = "TRANSITIONS\nLT " + repeat + " 1/3 2/3 1\n -21 0 0 0\nLT " + alpha +
                       " 1/3 2/3 1\n 21 0 0 0\nLT " + alpha + " -1/3 -2/3 1\n 21 0 0 0\nLT " +
@@ -37,8 +38,9 @@ Lrx_Job Twin_Fault_Job(const std::string& alpha, const std::string& repeat) {
 TEST(Refinement, Simulated_Pattern_Refines_Back_To_Scale_And_Fault_Probability) {
     Scratch_Directory scratch;
     Lrx_Job sim = Twin_Fault_Job("0.3", "0.7");
-    sim.calculation = "CALCULATION\nSIMULATION\nPOWDER 35 80 0.05 SCALEF 2.5 BCKG_LEVEL 20\n"
-                      "REPLACE_FILES\n";
+    sim.calculation =
+        "CALCULATION\nSIMULATION\nPOWDER 35 80 0.05 SCALEF 2.5 BCKG_LEVEL 20\n"
+        "REPLACE_FILES\n";
     Write_File("sim.lrx", sim.Text());
     Sfc_Path();
     {
@@ -199,29 +201,35 @@ TEST(Refinement, Chebyshev_Background_Maps_The_Whole_Range) {
     for (int i = 0; i <= 16; ++i) {
         const double x = 20.0 + 5.0 * i;
         const double u = 2.0 * (x - 60.0) / 80.0;
-        const double expected = 10.0 + 2.0 * Chebyshev_T(2, u) - 1.5 * Chebyshev_T(3, u) +
-                                0.25 * Chebyshev_T(4, u);
-        EXPECT_NEAR(Chebyshev_Background(static_cast<float>(x), 20.0f, 100.0f), expected, 2e-5) << x;
+        const double expected =
+            10.0 + 2.0 * Chebyshev_T(2, u) - 1.5 * Chebyshev_T(3, u) + 0.25 * Chebyshev_T(4, u);
+        EXPECT_NEAR(Chebyshev_Background(static_cast<float>(x), 20.0f, 100.0f), expected, 2e-5)
+            << x;
     }
 }
 
-// Simulates the twin-fault job (fault 0.3, scale 2.5, background 20) over 35-80 degrees and
+// Simulates the twin-fault job (fault 0.3 unless given, scale 2.5, background 20) over 35-80
+// degrees and
 // writes it as obs.dat, without noise or with the program's own counting noise.
-const std::string Broad_Profile = "INSTRUMENTAL\nRADIATION X-RAY\nWAVELENGTH 1.5406\n"
-                                  "PSEUDO-VOIGT 0.05 -0.01 0.02 0.0 5000 5000\n 0 0 0 0 0 0\n";
+const std::string Broad_Profile =
+    "INSTRUMENTAL\nRADIATION X-RAY\nWAVELENGTH 1.5406\n"
+    "PSEUDO-VOIGT 0.05 -0.01 0.02 0.0 5000 5000\n 0 0 0 0 0 0\n";
 
-void Write_Observed(bool noise, bool broad = false) {
-    Lrx_Job sim = Twin_Fault_Job("0.3", "0.7");
+void Write_Observed(bool noise, bool broad = false, const std::string& alpha = "0.3",
+                    const std::string& repeat = "0.7") {
+    Lrx_Job sim = Twin_Fault_Job(alpha, repeat);
     if (broad) sim.instrumental = Broad_Profile;
-    sim.calculation = "CALCULATION\nSIMULATION\nPOWDER 35 80 0.05 SCALEF 2.5 BCKG_LEVEL 20\n"
-                      "REPLACE_FILES\n";
+    sim.calculation =
+        "CALCULATION\nSIMULATION\nPOWDER 35 80 0.05 SCALEF 2.5 BCKG_LEVEL 20\n"
+        "REPLACE_FILES\n";
     Write_File("sim.lrx", sim.Text());
     Sfc_Path();
     Console_Capture console;
     quarnel::runtime::Put_Uniform_Seed({271828, 314159});
     ASSERT_EQ(Run_Layrex({"sim.lrx"}), 0);
     if (noise) {
-        std::filesystem::copy_file("sim.dat", "obs.dat", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file("sim.dat", "obs.dat",
+                                   std::filesystem::copy_options::overwrite_existing);
         return;
     }
     std::string obs = "! noise-free\n 35.0 0.05 80.0\n";
@@ -252,16 +260,71 @@ TEST(Refinement, Noisy_Pattern_Refines_Within_Three_Deviations) {
     EXPECT_GT(V.sigma(2), 0.0f);
 }
 
+// A pattern without faults, with its counting noise, refined from a fault probability of
+// 0.02: the fit would take the probability below 0 (and its complement above 1); it stops at
+// the ends of [0, 1], and the restart input holds probabilities the reader takes and runs.
+TEST(Refinement, Probabilities_Stay_Within_Zero_And_One_And_The_Restart_Input_Runs) {
+    Scratch_Directory scratch;
+    Write_Observed(true, false, "0", "1");
+    Lrx_Job fit = Twin_Fault_Job("0.02", "0.98");
+    fit.calculation =
+        "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 200\nTOL 1e-6\nNPRINT 0\nREPLACE_FILES\n";
+    fit.experimental = "EXPERIMENTAL\nFILE obs.dat 2.5 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n";
+    Write_File("fit.lrx", fit.Text());
+    {
+        Console_Capture console;
+        ASSERT_EQ(Run_Layrex({"fit.lrx"}), 0);
+    }
+    const auto& K = Stacking_Core_Data;
+    for (int from = 1; from <= 2; ++from)
+        for (int to = 1; to <= 2; ++to) {
+            const double p = K.Transition_Probability(to, from);
+            EXPECT_GE(p, 0.0) << from << " " << to;
+            EXPECT_LE(p, 1.0) << from << " " << to;
+            EXPECT_NEAR(p, from == to ? 1.0 : 0.0, 2e-3) << from << " " << to;
+        }
+    int lt_lines = 0;
+    for (const auto& l : console_test::File_Lines("fit_new.lrx"))
+        if (l.rfind("LT ", 0) == 0) {
+            const double p = std::stod(l.substr(3, 12));
+            EXPECT_TRUE(p >= 0.0 && p <= 1.0) << l;
+            ++lt_lines;
+        }
+    EXPECT_EQ(lt_lines, 4);
+    Console_Capture console;
+    EXPECT_EQ(Run_Layrex({"fit_new.lrx"}), 0) << Input_Error_Text;
+}
+
+// A refinement whose restart input cannot be written (a folder stands in its place) fails and
+// leaves the profile file of an earlier run as it was: the two take their places together.
+TEST(Refinement, A_Restart_Input_That_Cannot_Be_Written_Leaves_The_Profile_File) {
+    Scratch_Directory scratch;
+    Write_Observed(false);
+    Lrx_Job fit = Twin_Fault_Job("0.25", "0.75");
+    fit.calculation =
+        "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 50\nTOL 1e-5\nNPRINT 0\nREPLACE_FILES\n";
+    fit.experimental = "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n";
+    Write_File("fit.lrx", fit.Text());
+    Write_File("fit.prf", "the profile of an earlier run\n");
+    std::filesystem::create_directory("fit_new.lrx");
+    Console_Capture console;
+    EXPECT_EQ(Run_Layrex({"fit.lrx"}), 1);
+    EXPECT_TRUE(Has_Line(console.lines(), " => The output file .lrx cannot be created"));
+    EXPECT_EQ(console_test::Read_File("fit.prf"), "the profile of an earlier run\n");
+}
+
 TEST(Refinement, Cell_Length_And_Stacking_Vector_Refine_Back) {
     Scratch_Directory scratch;
     // Peaks a few steps wide, so that a start a peak width away still sees the way.
     Write_Observed(false, true);
     // Start from a = b = 2.552 and tz = 0.998 on every transition, the fault probability fixed.
     Lrx_Job fit = Twin_Fault_Job("0.3", "0.7");
-    fit.structural = "STRUCTURAL\nCELL 2.552 2.552 2.087121 120\n 41 41 0 0\nSYMM 6/MMM\n"
-                     "NLAYERS 2\nLWIDTH INFINITE\n";
-    fit.transitions = "TRANSITIONS\nLT 0.7 1/3 2/3 0.998\n 0 0 0 51\nLT 0.3 1/3 2/3 0.998\n 0 0 0 51\n"
-                      "LT 0.3 -1/3 -2/3 0.998\n 0 0 0 51\nLT 0.7 -1/3 -2/3 0.998\n 0 0 0 51\n";
+    fit.structural =
+        "STRUCTURAL\nCELL 2.552 2.552 2.087121 120\n 41 41 0 0\nSYMM 6/MMM\n"
+        "NLAYERS 2\nLWIDTH INFINITE\n";
+    fit.transitions =
+        "TRANSITIONS\nLT 0.7 1/3 2/3 0.998\n 0 0 0 51\nLT 0.3 1/3 2/3 0.998\n 0 0 0 51\n"
+        "LT 0.3 -1/3 -2/3 0.998\n 0 0 0 51\nLT 0.7 -1/3 -2/3 0.998\n 0 0 0 51\n";
     fit.calculation = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 200\nTOL 1e-6\nNPRINT 0\n";
     fit.experimental = "EXPERIMENTAL\nFILE obs.dat 2.5 0\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n";
     fit.instrumental = Broad_Profile;
@@ -284,7 +347,8 @@ TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
     };
     const std::string lma = "CALCULATION\nLMA\nCORRMAX 50\nMAXFUN 50\nTOL 1e-5\nNPRINT 0\n";
     const Case cases[] = {
-        {"missing pattern", "EXPERIMENTAL\nFILE none.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "",
+        {"missing pattern",
+         "EXPERIMENTAL\nFILE none.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "",
          " => ERROR: there are no observed points to refine against"},
         {"missing background pattern",
          "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRNUM 1\nBGRPATT none.bgr 1 0\n", "",
@@ -293,7 +357,8 @@ TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
          "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRNUM 1\nBGRPATT short.bgr 1 0\n", "",
          " => ERROR: the background patterns cannot be read: the run is stopped"},
         {"pattern beyond the calculated range",
-         "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "POWDER 40 60 0.05\n",
+         "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n",
+         "POWDER 40 60 0.05\n",
          " => ERROR: the observed pattern (35.000 to 80.000 degrees) reaches beyond the calculated "
          "range (40.000 to 60.000 degrees)"},
     };
@@ -314,7 +379,8 @@ TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
         bool listed = false;
         for (const auto& f : std::filesystem::directory_iterator("."))
             if (f.path().extension() == ".out")
-                for (const auto& l : console_test::File_Lines(f.path())) listed = listed || l == c.message;
+                for (const auto& l : console_test::File_Lines(f.path()))
+                    listed = listed || l == c.message;
         EXPECT_TRUE(listed) << c.what;
         for (const auto& f : std::filesystem::directory_iterator("."))
             if (f.path().extension() == ".out") std::filesystem::remove(f.path());
@@ -352,7 +418,8 @@ void Expect_Every_Column_Moves(const Lrx_Job& job, int quantities, int parameter
         moved = base;
         Calc_Stacking_Cost(m, n, shifted, moved, code);
         double change = 0.0;
-        for (int i = 1; i <= m; ++i) change = std::max(change, double(std::abs(moved(i) - base(i))));
+        for (int i = 1; i <= m; ++i)
+            change = std::max(change, double(std::abs(moved(i) - base(i))));
         std::string names;
         for (int k = 1; k <= S.N_Refined; ++k)
             if (S.Refined_Param(k) == p) names += Refined_Name(k) + " ";
@@ -365,19 +432,25 @@ Lrx_Job All_Quantities_Job(const std::string& aberration_codes, const std::strin
                            const std::string& atom_codes, const std::string& alpha_code,
                            const std::string& tz_code, const std::string& fw_code) {
     Lrx_Job job = Twin_Fault_Job("0.2", "0.8");
-    job.instrumental = "INSTRUMENTAL\nRADIATION X-RAY\nWAVELENGTH 1.5406\n"
-                       "ABERRATIONS 0.01 0.0 0.0\n " + aberration_codes + "\n"
-                       "PSEUDO-VOIGT 0.02 -0.005 0.005 0.1 3000 3000\n " + profile_codes + "\n";
+    job.instrumental =
+        "INSTRUMENTAL\nRADIATION X-RAY\nWAVELENGTH 1.5406\n"
+        "ABERRATIONS 0.01 0.0 0.0\n " +
+        aberration_codes +
+        "\n"
+        "PSEUDO-VOIGT 0.02 -0.005 0.005 0.1 3000 3000\n " +
+        profile_codes + "\n";
     job.structural = "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n " + cell_codes +
                      "\nSYMM -3M\nNLAYERS 2\nLWIDTH 300 400\n " + width_codes + "\n";
     // A second atom, so that the height of the first is not a shift of the whole layer.
     job.layer = "LAYER 1\nLSYM NONE\nATOM CU 1 0 0 0.01 0.5 0.9\n " + atom_codes +
                 "\nATOM CU 2 1/3 2/3 0.4 0.5 0.1\n 0 0 0 0 0\nLAYER 2 = 1\n";
-    job.transitions = "TRANSITIONS\nLT 0.8 1/3 2/3 1\n -" + alpha_code + " 0 0 0\nLT 0.2 1/3 2/3 1\n " +
-                      alpha_code + " 0 0 " + tz_code + "\nFW 0.01 0 0 0 0 0\n " + fw_code +
+    job.transitions = "TRANSITIONS\nLT 0.8 1/3 2/3 1\n -" + alpha_code +
+                      " 0 0 0\nLT 0.2 1/3 2/3 1\n " + alpha_code + " 0 0 " + tz_code +
+                      "\nFW 0.01 0 0 0 0 0\n " + fw_code +
                       " 0 0 0 0 0\nLT 0.2 -1/3 -2/3 1\n 0 0 0 0\nLT 0.8 -1/3 -2/3 1\n 0 0 0 0\n";
-    job.calculation = "CALCULATION\nSIMULATION\nPOWDER 40 52 0.05 SCALEF 1.0 BCKG_LEVEL 20\n"
-                      "REPLACE_FILES\n";
+    job.calculation =
+        "CALCULATION\nSIMULATION\nPOWDER 40 52 0.05 SCALEF 1.0 BCKG_LEVEL 20\n"
+        "REPLACE_FILES\n";
     return job;
 }
 
@@ -387,13 +460,12 @@ TEST(Refinement, Every_Kind_Of_Quantity_Moves_The_Residuals_After_The_First_Eval
     // occupancy, probability, stacking vector and an FW term. Twenty quantities on the numbers
     // 2 to 20; the gap at 1 takes the 20 (the FW term).
     Expect_Every_Column_Moves(All_Quantities_Job("21 31 41", "51 61 71 81 91 101", "111 0 121 0",
-                                                 "131 141", "0 0 151 161 171", "181", "191",
-                                                 "201"),
+                                                 "131 141", "0 0 151 161 171", "181", "191", "201"),
                               20, 19);
     // Occupancy, FW term and layer width alone ask for the recomputation they need.
-    Expect_Every_Column_Moves(All_Quantities_Job("0 0 0", "0 0 0 0 0 0", "0 0 0 0", "11 0",
-                                                 "0 0 0 0 21", "0", "0", "31"),
-                              3, 3);
+    Expect_Every_Column_Moves(
+        All_Quantities_Job("0 0 0", "0 0 0 0 0 0", "0 0 0 0", "11 0", "0 0 0 0 21", "0", "0", "31"),
+        3, 3);
 }
 
 }  // namespace

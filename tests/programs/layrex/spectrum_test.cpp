@@ -179,7 +179,9 @@ TEST(Broadening, Narrow_Spectrum_Keeps_Its_Area_And_Has_The_TCH_Width) {
     const int source = 4001;  // 2 theta = 50
     Powder_Spectrum(source) = 1.0;
     double cutoff = 0.0;
-    PV(cutoff);
+    bool ok = true;
+    PV(cutoff, ok);
+    EXPECT_TRUE(ok);
     double area = 0.0, peak = 0.0;
     for (int i = 1; i <= M.Pattern_Point_Count; ++i)
         area += Broadened_Spectrum(i), peak = std::max(peak, Broadened_Spectrum(i));
@@ -215,7 +217,8 @@ TEST(Broadening, Unusable_Profiles_Leave_The_Raw_Spectrum_And_Zero_Sizes_Mean_No
     Powder_Spectrum(300) = 2.0;
     Broadened_Spectrum.fill(7.0);
     double cutoff = 0.0;
-    PV(cutoff);
+    bool pv_ok = true;
+    PV(cutoff, pv_ok);
     EXPECT_EQ(M.Broadening_Kind, Broadening_None);
     EXPECT_EQ(Broadened_Spectrum(300), 2.0);
     EXPECT_EQ(Broadened_Spectrum(299), 0.0);
@@ -226,7 +229,7 @@ TEST(Broadening, Unusable_Profiles_Leave_The_Raw_Spectrum_And_Zero_Sizes_Mean_No
     M.Broadening_Kind = Broadening_Pseudo_Voigt;
     M.w = 0.01;
     M.Dg = 0.0f, M.Dl = 0.0f;
-    PV(cutoff);
+    PV(cutoff, pv_ok);
     double area = 0.0;
     for (int i = 1; i <= M.Pattern_Point_Count; ++i) {
         ASSERT_TRUE(std::isfinite(Broadened_Spectrum(i)));

@@ -324,7 +324,9 @@ TEST(Modusel_Capacity, MoreThan25000ParentsAreRefusedWithAHarmonic) {
         const Run_Result r = Run_Modusel({"h"});
         EXPECT_TRUE(Has(r.console, " => Too many parent reflections: more than 25000 points"))
             << r.console;
-        EXPECT_FALSE(Has(Read_File("h.kup"), "Testing 90"));
+        // The search was not made: the run fails and leaves no result file.
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(std::filesystem::exists("h.kup"));
     }
     {
         console_test::Scratch_Directory dir;

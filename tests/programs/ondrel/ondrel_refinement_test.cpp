@@ -210,6 +210,50 @@ TEST_F(Refinement_Pages, RefinementFieldsAndTabs) {
     EXPECT_EQ(Run_Controls.NCY, 7);
 }
 
+// OK changes the job only where the user changed a field: unchanged, the status line stays
+// without "(modified)" and a value with more digits than its field shows keeps them.
+TEST_F(Refinement_Pages, OkWithNothingChangedLeavesTheJobUnmodified) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a tab visited",
+         [] {
+             winkit::Dlg_Put_Tab(1093, 1);
+             winkit::Dlg_User_Change(1093);
+         },
+         false},
+        {"cycles", [] { winkit::Dlg_Put_Integer(1045, 17); }, true},
+        {"relaxation", [] { winkit::Dlg_Put_Text(1052, "0.33"); }, true},
+        {"ordering", [] { winkit::Dlg_Put_Check(Run_Controls.Ias == 0 ? 1213 : 1212, true); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("garnet");
+        ASSERT_FALSE(Job_Modified);
+        Run_Controls.Eps = 0.125f;  // shown as 0.13
+        Run_Controls.R_gl = 0.8765f;
+        const int cycles = Run_Controls.NCY;
+        scripts[Refinement] = [&c] {
+            c.edit();
+            winkit::Dlg_Press_Button(1);
+        };
+        Editor_Button(1030);
+        EXPECT_EQ(Job_Modified, c.modified);
+        EXPECT_EQ(winkit::Dialog_Status_Text(1), c.modified ? "garnet (modified)" : "garnet");
+        EXPECT_EQ(Run_Controls.Eps, 0.125f);
+        EXPECT_EQ(Run_Controls.R_gl, 0.8765f);
+        if (std::string(c.name) != "cycles") {
+            EXPECT_EQ(Run_Controls.NCY, cycles);
+        }
+        winkit::Close_Dialog_Window();
+    }
+}
+
 // A phase of two patterns that contributes only to the second, with integrated intensities
 // there: the Profile button reads "Intensities" and Micro-Structure is disabled; a
 // profile-matching phase has no atoms.

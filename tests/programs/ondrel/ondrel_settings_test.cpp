@@ -130,6 +130,54 @@ TEST_F(Settings, GarbledFileIsReadWithoutHarm) {
     EXPECT_LE(Editor_Settings.tool_count, 2);
 }
 
+// Help shows the page of the installation, or says why it cannot: no installation folder known,
+// or a page that is not installed. The settings' browser shows the pages.
+TEST_F(Settings, HelpShowsThePageOrSaysItIsNotInstalled) {
+    std::vector<std::string> opened;
+    winkit::Set_Help_File_Responder([&opened](const std::string& path) { opened.push_back(path); });
+    const fs::path install = scratch_.path() / "suite.d";
+    fs::create_directories(install / "ondrel_htman");
+    struct Case {
+        const char* marlinde;
+        bool page;
+        std::string box;
+    };
+    const Case cases[] = {
+        {nullptr, true, "The help files are not installed: the installation folder is not known"},
+        {"", true, "The help files are not installed: the installation folder is not known"},
+        {install.c_str(), false,
+         "The help file " + (install / "ondrel_htman" / "index.htm").string() +
+             " is not installed"},
+        {install.c_str(), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.marlinde ? c.marlinde : "(unset)") + (c.page ? " page" : ""));
+        if (c.marlinde)
+            setenv("MARLINDE", c.marlinde, 1);
+        else
+            unsetenv("MARLINDE");
+        std::error_code ec;
+        fs::remove(install / "ondrel_htman" / "index.htm", ec);
+        if (c.page) std::ofstream(install / "ondrel_htman" / "index.htm") << "<html></html>\n";
+        boxes.clear();
+        opened.clear();
+        Start({});
+        winkit::Trigger_Dialog_Command(40020);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0], (install / "ondrel_htman" / "index.htm").string());
+        } else {
+            EXPECT_TRUE(opened.empty());
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
+        }
+        winkit::Close_Dialog_Window();
+    }
+    unsetenv("MARLINDE");
+    winkit::Set_Help_File_Responder(nullptr);
+}
+
 // The control file by its full name or its stem; only the file name's own extension counts, and
 // the editor works in the file's folder when there is one.
 TEST_F(Settings, CommandLineGivesTheStemOfTheFileAndItsFolder) {

@@ -253,10 +253,9 @@ TEST(Redumo_Stops, BadInputEndsWithItsMessage) {
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_TRUE(Has(r.console, c.message)) << c.name << "\n" << r.console;
         EXPECT_FALSE(Has(r.console, "Press <cr>")) << c.name;
-        // Only a run that has read its reflections leaves outputs behind.
-        const bool read = std::string_view(c.name) == "bad space group";
+        // A run that stops leaves no output behind, even one that has read its reflections.
         for (const char* output : {"x.out", "x.int", "x.rej"})
-            EXPECT_EQ(std::filesystem::exists(output), read) << c.name << " " << output;
+            EXPECT_FALSE(std::filesystem::exists(output)) << c.name << " " << output;
     }
 }
 

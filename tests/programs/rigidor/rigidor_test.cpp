@@ -250,12 +250,21 @@ TEST(Rigidor_Run, EmptyAnswersAndMissingMoleculesStopWithTheirMessage) {
 
 TEST(Rigidor_Run, WithoutAnAcceptedCellTheRunStops) {
     Scratch_Directory dir;
-    // The cell line that Setup_Cell_Metrics rejects ends the cell scan.
+    // A cell line that Setup_Cell_Metrics rejects is refused with its line.
     std::string text = Fixture();
     text.replace(text.find("CELL 7.5 8.2 9.1 90 104.5 90"), 28, "CELL 7.5 8.2 9.1 90 190 90");
-    console_test::Write_File("nocell.qkf", text);
+    console_test::Write_File("badcell.qkf", text);
     int status = 0;
-    const std::string out = Run_Rigidor({"nocell"}, "", &status);
+    std::string out = Run_Rigidor({"badcell"}, "", &status);
+    EXPECT_NE(out.find("    line 2 of badcell.qkf: CELL 7.5 8.2 9.1 90 190 90"), std::string::npos);
+    EXPECT_EQ(out.find("PROGRAM RIGIDOR"), std::string::npos);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(std::filesystem::exists("badcell.tpcr"));
+    // A file without a cell line stops the run on its message.
+    text = Fixture();
+    text.erase(text.find("CELL 7.5 8.2 9.1 90 104.5 90"), 29);
+    console_test::Write_File("nocell.qkf", text);
+    out = Run_Rigidor({"nocell"}, "", &status);
     EXPECT_NE(out.find(" => No cell given! ... program interrupted!"), std::string::npos);
     EXPECT_EQ(out.find("PROGRAM RIGIDOR"), std::string::npos);
     EXPECT_EQ(status, 1);
@@ -314,9 +323,8 @@ TEST_F(Rigidor_Molecules, ReportsAndFramesEqualNumpy) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) EXPECT_NEAR(product[i][j], i == j ? 1.0 : 0.0, 5e-5);
     }
-    // The collinear frame of molecule 3 is refused; it gets no block.
-    EXPECT_NE(console.find(" => ERROR for Molecule # 3: the xyz_frame points coincide or lie on "
-                           "one line"),
+    // Molecule 3 has no frame: it gets listings and no block.
+    EXPECT_NE(console.find(" => No XYZ_Frame instruction has been given for molecule # 3"),
               std::string::npos);
     EXPECT_EQ(std::find(fragment.begin(), fragment.end(), " => INPUT MOLECULE # 3"),
               fragment.end());

@@ -127,6 +127,7 @@ TEST_F(Fit_Input, time_of_flight_dialog_start) {
     for (int i = 1; i <= 5; ++i) {
         t.Selected_Peaks[static_cast<std::size_t>(i)] = {9000.0f + 300.0f * i, 1000.0f, 70.0f + i};
         t.Fit_Peaks[static_cast<std::size_t>(i)].Width_Shift = 20.0f + 2.0f * i;
+        t.Fit_Peaks[static_cast<std::size_t>(i)].Position = 9000.0f + 300.0f * i;
     }
     Peak_Fit().Peaks_From_Search = true;
     ASSERT_TRUE(Prepare_TOF_Fit());
@@ -152,7 +153,7 @@ TEST_F(Fit_Input, time_of_flight_dialog_start) {
         if (number == 178) winkit::Dlg_Press_Button(1);
     });
     Peak_Fit().Peaks_From_Search = false;
-    ASSERT_TRUE(Edit_TOF_Fit());
+    ASSERT_TRUE(Edit_TOF_Fit()) << ::testing::PrintToString(boxes);
     EXPECT_FLOAT_EQ(t.Fit_Dtt1, 6000.0f);
     const auto& v = Peak_Fit().Fit_State;
     EXPECT_EQ(v.npar, 6 + 4 + 6 * 5);

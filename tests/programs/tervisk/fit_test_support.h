@@ -4,6 +4,7 @@
 // profile 1 from given points, and the start of a fitting job's tables.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <utility>

@@ -369,11 +369,14 @@ TEST_F(Generic_Graphs, WindowLoopOpenExportAndExit) {
         return f;
     });
     std::string pdf = Path("plot.pdf");
+    // The print dialog: into the PDF file.
+    winkit::Set_Form_Responder([&pdf](winkit::Dialog_Resource& d) {
+        if (d.number != winkit::Print_Dialog_Number) return false;
+        winkit::Find_Control(d, winkit::Print_PDF_File_Field)->value = pdf;
+        return true;
+    });
     winkit::Set_Save_Dialog_Responder(
-        [&](const winkit::File_Dialog& d) -> std::optional<std::string> {
-            if (d.title.rfind("Print into a PDF file", 0) == 0) return pdf;
-            return Path("plot.eps");
-        });
+        [&](const winkit::File_Dialog&) -> std::optional<std::string> { return Path("plot.eps"); });
     std::vector<std::string> seen;
     winkit::Set_Menu_Window_Loop_Responder([&](int handle) {
         seen.push_back(winkit::Menu_Window_Title(handle));

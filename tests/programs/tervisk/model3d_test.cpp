@@ -199,7 +199,7 @@ TEST_F(Model_3D, WindowViewAnimationAndNames) {
     Grid_Of(10, 4, 10.0f, 1.0f, [](int i, int k) { return static_cast<float>(i * k); });
     Model3D_Open_State();
     Model3D_State& m = Model3D();
-    EXPECT_EQ(m.Model3D_Render_Method, Render_Lit_Flat);
+    EXPECT_EQ(m.Model3D_Render_Method, Render_Lit_Gouraud);
     EXPECT_NEAR(m.Observer_Position[0], -20 * std::cos(22.5 * M_PI / 180) * std::sqrt(0.5), 1e-4);
     EXPECT_NEAR(m.Observer_Position[0], -13.07, 0.01);
     EXPECT_NEAR(m.Observer_Position[1], 7.65, 0.01);
@@ -208,13 +208,11 @@ TEST_F(Model_3D, WindowViewAnimationAndNames) {
     EXPECT_NEAR(m.Light_Position[1], 8.49, 0.01);
     EXPECT_NEAR(m.Light_Position[2], 8.49, 0.01);
     EXPECT_EQ(m.Track_Copies, (std::array<int, 5>{-45, 22, 20, 45, 0}));
-    // The four render methods the window draws; the smoothly shaded ones are not offered.
-    for (int c : {40050, 40051, 40052, 40053}) {
+    // The six render methods.
+    for (int c : {40050, 40051, 40052, 40053, 40054, 40055}) {
         EXPECT_TRUE(Model3D_Command(c));
         EXPECT_EQ(m.Model3D_Render_Method, c - 40050);
     }
-    for (int c : {40054, 40055}) EXPECT_FALSE(Model3D_Command(c));
-    EXPECT_EQ(m.Model3D_Render_Method, Render_Lit_Flat);
     EXPECT_FALSE(Model3D_Command(40032));
     // The wheel: 15 steps out stop at 30, 25 in at 2.
     for (int k = 0; k < 15; ++k) Model3D_Button(4, 0, 0);
@@ -339,6 +337,62 @@ TEST_F(Model_3D, ObjFileReadsInAnIndependentReader) {
         << all;
 }
 
+// The smooth methods on a flat grid (a plane at one height, so that every normal is vertical):
+// Gouraud lights each corner by 0.25 + 0.75 |cos| of the angle between the vertical and the
+// line to the light, and blends; Phong hands the corners' places and vertical normals and the
+// light to the kit, which lights every pixel.
+TEST_F(Model_3D, TheSmoothMethodsLightTheSurfaceFromTheLight) {
+    Grid_Of(10, 4, 10.0f, 1.0f, [](int, int) { return 7.0f; });
+    Model3D_Open_State();
+    const Model3D_State& m = Model3D();
+    const int colour = m.Model3D_Colour;
+    std::set<int> expected;
+    std::vector<std::array<double, 3>> places;
+    for (std::size_t p = 0; p < m.X.size(); ++p) {
+        const double dx = m.Light_Position[0] - m.X[p], dy = m.Light_Position[1] - m.Y[p],
+                     dz = m.Light_Position[2] - m.Z[p];
+        const double f = 0.25 + 0.75 * std::fabs(dy) / std::sqrt(dx * dx + dy * dy + dz * dz);
+        auto part = [f](int c) { return static_cast<int>(std::lround(c * f)); };
+        expected.insert(part(colour & 255) + 256 * part((colour >> 8) & 255) +
+                        65536 * part((colour >> 16) & 255));
+        places.push_back({m.X[p], m.Y[p], m.Z[p]});
+    }
+    winkit::Graphics_Surface s(800, 600);
+    for (int method : {Render_Lit_Gouraud, Render_Lit_Phong}) {
+        SCOPED_TRACE(method);
+        Model3D().Model3D_Render_Method = method;
+        Draw_Model3D(s);
+        std::set<int> corners;
+        int shaded = 0;
+        for (const auto& shape : s.Record()) {
+            if (shape.kind != winkit::Shape_Kind::Shaded) continue;
+            ++shaded;
+            corners.insert(shape.corner_colours.begin(), shape.corner_colours.end());
+            if (method != Render_Lit_Phong) continue;
+            EXPECT_EQ(shape.material, colour);
+            EXPECT_EQ(shape.light, (std::array<double, 3>{m.Light_Position[0], m.Light_Position[1],
+                                                          m.Light_Position[2]}));
+            for (const auto& n : shape.normals) {
+                EXPECT_EQ(n[0], 0.0);
+                EXPECT_EQ(n[2], 0.0);
+            }
+            for (const auto& q : shape.places)
+                EXPECT_NE(std::find_if(places.begin(), places.end(),
+                                       [&q](const auto& p) {
+                                           return std::fabs(p[0] - q[0]) < 1e-6 &&
+                                                  std::fabs(p[1] - q[1]) < 1e-6 &&
+                                                  std::fabs(p[2] - q[2]) < 1e-6;
+                                       }),
+                          places.end());
+        }
+        EXPECT_EQ(shaded, 9 * 3);
+        if (method == Render_Lit_Gouraud) {
+            EXPECT_EQ(corners, expected);
+        }
+    }
+    EXPECT_TRUE(s.Save_Picture(TEST_OUTPUT_DIR "/tervisk_model3d_phong.png"));
+}
+
 TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     // Three profiles make no grid: the grid's message, no window.
     Grid_Of(10, 4, 10.0f, 1.0f, [](int i, int k) { return static_cast<float>(i * k); });
@@ -354,7 +408,7 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     Model3D_Main();
     EXPECT_EQ(boxes.size(), 1u);
     ASSERT_GT(Model3D_Window_Handle(), 0);
-    EXPECT_EQ(Model3D().Model3D_Render_Method, Render_Lit_Flat);
+    EXPECT_EQ(Model3D().Model3D_Render_Method, Render_Lit_Gouraud);
     EXPECT_EQ(Model3D().Observer[0], 22.5f);
     // The picture in each method: the surface's 4 x 9 lines in the model's colour, or its
     // 3 x 9 cells painted far to near: outlined on the window's colour, filled in the model's
@@ -389,7 +443,7 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
             if (method == Render_Hidden_Lines) {
                 EXPECT_EQ(c->colour, Model3D_Background);
                 EXPECT_EQ(c->edge, colour);
-            } else {
+            } else if (method == Render_Solid) {
                 EXPECT_EQ(c->edge, -1);
             }
             if (method == Render_Lit_Flat) {
@@ -412,14 +466,15 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     EXPECT_TRUE(texts.count("Tervisk-2006 Version: 0.50"));
     EXPECT_TRUE(s.Save_Picture(TEST_OUTPUT_DIR "/tervisk_model3d.png"));
 
-    // The window on opening: "Model 3D" in part 5, flat shading checked, hidden lines offered.
+    // The window on opening: "Model 3D" in part 5, Gouraud shading checked, every method
+    // offered.
     EXPECT_EQ(winkit::Model_Status_Text(5), "Model 3D");
-    EXPECT_TRUE(winkit::Model_Menu_Checked(40053));
-    EXPECT_TRUE(winkit::Model_Menu_Enabled(40051));
+    EXPECT_TRUE(winkit::Model_Menu_Checked(40054));
+    for (int c = 40050; c <= 40055; ++c) EXPECT_TRUE(winkit::Model_Menu_Enabled(c)) << c;
     winkit::Trigger_Model_Command(40051);
     EXPECT_EQ(Model3D().Model3D_Render_Method, Render_Hidden_Lines);
     EXPECT_TRUE(winkit::Model_Menu_Checked(40051));
-    EXPECT_FALSE(winkit::Model_Menu_Checked(40053));
+    EXPECT_FALSE(winkit::Model_Menu_Checked(40054));
     // The scale dialog: a factor out of range is refused and the old ones stay.
     std::array<float, 3> typed{2.0f, 0.19f, 1.0f};
     winkit::Set_Dialog_Responder([&](int number) {
@@ -477,12 +532,29 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     winkit::Trigger_Model_Command(40223);
     EXPECT_TRUE(std::filesystem::exists(Path("seen.obj")));
     EXPECT_TRUE(std::filesystem::exists(Path("seen.mtl")));
-    // The animation runs on the window's timer until stopped.
-    winkit::Trigger_Model_Command(40060);
+    // The animation runs on the window's timer until stopped; what cannot change it is greyed:
+    // Stop and the directions while it stands still, the speed and direction it runs at.
+    const int play_high = 40040, play_medium = 40060, play_low = 40071, stop = 40059,
+              clockwise = 40073, anti_clockwise = 40074;
+    auto enabled = [](std::initializer_list<int> ids) {
+        std::vector<bool> on;
+        for (int id : ids) on.push_back(winkit::Model_Menu_Enabled(id));
+        return on;
+    };
+    const auto animation = {play_high, play_medium, play_low, stop, clockwise, anti_clockwise};
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, true, true, false, false, false}));
+    winkit::Trigger_Model_Command(play_medium);
     EXPECT_TRUE(winkit::Model_Timer_Running());
     EXPECT_EQ(Model3D().Model3D_Step, 2.0f);
-    winkit::Trigger_Model_Command(40059);
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, false, true, true, false, true}));
+    winkit::Trigger_Model_Command(anti_clockwise);
+    EXPECT_EQ(Model3D().Model3D_Step, -2.0f);
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, true, true, true, true, false}));
+    winkit::Trigger_Model_Command(stop);
     EXPECT_FALSE(winkit::Model_Timer_Running());
+    EXPECT_EQ(enabled(animation), (std::vector<bool>{true, true, true, false, false, false}));
+    // There is one format to save the model in, under its own item.
+    EXPECT_FALSE(winkit::Model_Menu_Enabled(40032));
     winkit::Trigger_Model_Command(40041);
     EXPECT_EQ(Model3D_Window_Handle(), 0);
     winkit::Set_Dialog_Responder(nullptr);

@@ -3,8 +3,13 @@
 // GSAS files through the format dialog, and the round trips of buffer and recent files.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tervisk_test_support.h"
+#include "tvsk_fitting.h"
+#include "tvsk_graphics.h"
+#include "tvsk_peak_commands.h"
 
 namespace {
 
@@ -43,6 +48,20 @@ TEST_F(Opening_Files, ASelectionIsReadLastNameFirst) {
     EXPECT_EQ(s.Extras[5].filename, "d.dat");
     EXPECT_EQ(s.Extras[5].format_name, "XYSIGMA");
     EXPECT_FALSE(s.Uniform_Profiles);
+}
+
+// The data files of other names (the GSAS banks garnet.raw and LaMnO3_50k.gsas of the
+// examples) can be chosen in the open dialog.
+TEST_F(Opening_Files, TheOpenDialogOffersEveryFileToo) {
+    std::string filter;
+    winkit::Set_Files_Dialog_Responder(
+        [&filter](const winkit::File_Dialog& d) -> std::optional<std::vector<std::string>> {
+            filter = d.filter;
+            return std::nullopt;
+        });
+    Open_Pattern_Files("");
+    EXPECT_EQ(filter.rfind("Input Data File |*.dat;", 0), 0u) << filter;
+    EXPECT_NE(filter.find("|All files|*|"), std::string::npos) << filter;
 }
 
 TEST_F(Opening_Files, RefusalsLeaveTheListAsItWas) {
@@ -177,6 +196,116 @@ TEST_F(Opening_Files, TheRealGsasFilesThroughTheFormatDialog) {
         EXPECT_EQ(XSpace().xspace, "2theta");
     }
     EXPECT_EQ(format_questions, 3);
+}
+
+// A GSAS file carries no wavelength; its heading may name the instrument parameter file whose
+// ICONS line of the bank gives it. The fitting dialog then opens with it.
+TEST_F(Opening_Files, AGsasFileTakesItsWavelengthsFromTheInstrumentFileItNames) {
+    struct Case {
+        const char* what;
+        const char* heading;  // the line after the title ("" for none)
+        // Where the instrument file is written (in the data's folder) and its ICONS lines.
+        const char* instrument;
+        std::vector<const char*> icons;
+        float lambda1, lambda2, ratio;
+    };
+    const std::vector<Case> cases = {
+        {"a copper doublet",
+         "Instrument parameter file:cu.x.prm",
+         "cu.x.prm",
+         {"INS  1 ICONS  1.540560  1.544390       0.0         0       0.7    0       0.5   "},
+         1.540560f,
+         1.544390f,
+         0.5f},
+        {"one wavelength, named from another computer's folder",
+         "Instrument parameter      C:\\gsas\\data\\mono.prm",
+         "mono.prm",
+         {"INS  1 ICONS   1.91100   0.00000   0.04000         0"},
+         1.911f,
+         1.911f,
+         0.0f},
+        {"the ICONS line of the bank read",
+         "Instrument parameter file:two.prm",
+         "two.prm",
+         {"INS  2 ICONS  1.540560  1.544390       0.0         0       0.7    0       0.5",
+          "INS  1 ICONS  0.709300  0.713590       0.0         0       0.7    0      0.52"},
+         0.7093f,
+         0.71359f,
+         0.52f},
+        {"no instrument file named",
+         "",
+         "cu.x.prm",
+         {"INS  1 ICONS  1.540560  1.544390       0.0         0       0.7    0       0.5"},
+         0.0f,
+         0.0f,
+         0.0f},
+        {"the named file not there",
+         "Instrument parameter file:gone.prm",
+         "cu.x.prm",
+         {"INS  1 ICONS  1.540560  1.544390       0.0         0       0.7    0       0.5"},
+         0.0f,
+         0.0f,
+         0.0f},
+    };
+    format_button = Button_GSAS;
+    const fs::path folder = scratch.path() / "run.v2" / "data.d";
+    fs::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string data = "twelve points of a test pattern\n";
+        if (*c.heading) data += std::string(c.heading) + "\n";
+        data += "BANK 1 12 3 CONST 1000.00 5.00 0 0 ESD\n";
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < 4; ++i)
+                data += "   " + std::to_string(100 + 10 * r + i) + ".    10.";
+            data += "\n";
+        }
+        Write_File(folder / "pattern.gsa", data);
+        std::string prm =
+            "            123456789012345678901234567890123456789012345678901234567890\n"
+            "INS   BANK      1\n";
+        for (const char* l : c.icons) prm += std::string(l) + "\n";
+        Write_File(folder / c.instrument, prm);
+        Clear_All_Profiles();
+        Set_Mode_None();
+        Open_Pattern_Files((folder / "pattern.gsa").string());
+        ASSERT_EQ(Store().nperfiles, 1) << (boxes.empty() ? "" : boxes.back());
+        const auto& p = Store().Profiles[1];
+        ASSERT_EQ(p.npts, 12);
+        EXPECT_FLOAT_EQ(p.x(12), 10.55f);
+        EXPECT_FLOAT_EQ(p.wavelengths(1), c.lambda1);
+        EXPECT_FLOAT_EQ(p.wavelengths(2), c.lambda2);
+        EXPECT_FLOAT_EQ(p.wavelengths(3), c.ratio);
+        // The fitting dialog of a range with one peak starts from them, not from those of the
+        // file opened before the list was emptied.
+        Clear_Fitting_Data();
+        Fitting_Tables& t = Fitting();
+        t.Background_Points[1] = {10.0f, 100.0f};
+        t.Background_Points[2] = {10.5f, 120.0f};
+        t.Background_Points[3] = {10.55f, 121.0f};
+        Store().N_Background_Points = 3;
+        t.N_Fit_Peaks = 1;
+        t.Fit_Peaks[1].Position = 10.2f;
+        std::vector<std::string> shown;
+        winkit::Set_Dialog_Responder([&shown](int number) {
+            if (number == 104) {
+                winkit::Dlg_Put_Check(Button_GSAS, true);
+                winkit::Dlg_Press_Button(1);
+            }
+            if (number != 170) return;
+            for (int col = 1; col <= 3; ++col)
+                shown.push_back(winkit::Dlg_Grid_Get_Text(1614, 1, col));
+        });
+        EXPECT_FALSE(Edit_CW_Fit());
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_NEAR(std::stof(shown[0]), c.lambda1, 1e-6);
+        EXPECT_NEAR(std::stof(shown[1]), c.lambda2, 1e-6);
+        // One wavelength takes no K-alpha2 share; a doublet without a ratio the usual half.
+        EXPECT_NEAR(std::stof(shown[2]), c.lambda2 != c.lambda1 && c.ratio == 0.0f ? 0.5f : c.ratio,
+                    1e-6);
+        fs::remove(folder / c.instrument);
+    }
+    Clear_Fitting_Data();
 }
 
 TEST_F(Opening_Files, BufferFilesRoundTrip) {

@@ -131,7 +131,7 @@ TEST_F(Quick_View_Window, UnreadableAndEmptyDirectories) {
     directory = dir.string();
     winkit::Trigger_Menu_Window_Command(window(), 40127);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Unkown format files:\r\rb.prf");  // each name after a line break
+    EXPECT_EQ(boxes[0], "Unknown format files:\r\rb.prf");  // each name after a line break
     EXPECT_EQ(Quick_View().Files, std::vector<std::string>{"a.prf"});
     EXPECT_EQ(winkit::Menu_Window_Status(window(), 2), "( 1 / 1 )");
     EXPECT_FALSE(enabled(40103) || enabled(40131));

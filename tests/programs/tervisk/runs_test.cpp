@@ -174,8 +174,11 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         std::string message;
     };
     const Case cases[] = {
-        {"wmissing", "prf", false, "The program wmissing could not be started"},
-        {"wstand", "fail", false, "The program wstand ended with status 3: its results are not loaded"},
+        {"wmissing", "prf", false,
+         "wmissing could not be started: execve: No such file or directory\nThe program is "
+         "named by the setting Marlinde exe of the preferences (Environment)."},
+        {"wstand", "fail", false,
+         "The program wstand ended with status 3: its results are not loaded"},
         {"wstand", "none", false, "PRF File not found"},
         {"wstand", "none", true, "PRF File not found: job.prf was not written by this run"},
     };
@@ -315,7 +318,12 @@ TEST_F(Runs, ProgramsAndToolsStartedWithArgumentLists) {
         return 0;
     });
     Workbench_Setup& s = tervisk::Setup();
-    s.Install_Directory = "/opt/my suite";
+    // The installation, with the help files the cases open.
+    const fs::path suite = scratch.path() / "my suite.v2";
+    fs::create_directories(suite / "docs");
+    for (const char* f : {"marlinde.ins", "Marlinde_Manual.pdf", "mld_frame.htm"})
+        Write_File(suite / "docs" / f, "help\n");
+    s.Install_Directory = suite.string();
     Pref().Console_Prefix = "xterm -e";
     Pref().Use_Internal_Editor = false;
     Pref().Text_Editor = "gedit --new-window";
@@ -332,7 +340,7 @@ TEST_F(Runs, ProgramsAndToolsStartedWithArgumentLists) {
     s.Engine_Last_File = zid;
     const std::string odd = (job / "a b\";c$(x).sat").string();
     Write_File(odd, "x\n");
-    const std::string dir = "/opt/my suite/";
+    const std::string dir = suite.string() + "/";
     const std::string docs = dir + "docs/";
     struct Case {
         int command;
@@ -398,6 +406,87 @@ TEST_F(Runs, ProgramsAndToolsStartedWithArgumentLists) {
     EXPECT_EQ(started[1].first.arguments, (std::vector<std::string>{"-e", dir + "modusel", "p.sat"}));
     EXPECT_FALSE(started[1].second);
     EXPECT_TRUE(started[2].second);
+}
+
+// Every help file: the note that it is not installed, or the file shown by its viewer, or by
+// the kit's own viewer when the viewer cannot be started or the internal editor is chosen.
+TEST_F(Runs, HelpFilesAreShownOrSaidToBeMissing) {
+    struct Item {
+        int command;
+        const char* file;
+        bool text;
+    };
+    const Item items[] = {
+        {40082, "marlinde.ins", true},          {40085, "Marlinde_Manual.pdf", false},
+        {40084, "mld_frame.htm", false},        {40086, "Manual_Vistrel.pdf", false},
+        {40076, "tervisk-2006_news.txt", true}, {40121, "marl.inf", true},
+        {40156, "Marlinde_News.htm", false}};
+    enum class Seen { Note, Viewer, Kit_Text, Kit_Help };
+    std::vector<std::string> texts, helps;
+    std::vector<Started_Command> started;
+    winkit::Set_Text_View_Responder(
+        [&texts](std::string_view, const std::string& path) { texts.push_back(path); });
+    winkit::Set_Help_File_Responder([&helps](const std::string& path) { helps.push_back(path); });
+    int start_result = 0;
+    Set_Command_Starter([&](const Started_Command& c, bool) {
+        started.push_back(c);
+        return start_result;
+    });
+    const fs::path suite = scratch.path() / "suite.d";
+    Pref().Text_Editor = "gedit";
+    Pref().PDF_Reader = "evince";
+    Pref().Web_Browser = "firefox";
+    struct State {
+        const char* what;
+        bool installed, file_there, internal_editor;
+        int start_result;
+        Seen text, other;
+    };
+    const State states[] = {
+        {"no installation folder", false, false, false, 0, Seen::Note, Seen::Note},
+        {"the file missing", true, false, false, 0, Seen::Note, Seen::Note},
+        {"the viewer started", true, true, false, 0, Seen::Viewer, Seen::Viewer},
+        {"the viewer not started", true, true, false, -1, Seen::Kit_Text, Seen::Kit_Help},
+        {"the internal editor", true, true, true, 0, Seen::Kit_Text, Seen::Viewer},
+    };
+    for (const State& st : states) {
+        fs::remove_all(suite);
+        tervisk::Setup().Install_Directory = st.installed ? suite.string() : "";
+        Pref().Use_Internal_Editor = st.internal_editor;
+        start_result = st.start_result;
+        for (const Item& it : items) {
+            SCOPED_TRACE(std::string(st.what) + " " + it.file);
+            const std::string path = (suite / "docs" / it.file).string();
+            if (st.file_there) {
+                fs::create_directories(suite / "docs");
+                Write_File(path, "help\n");
+            }
+            boxes.clear(), texts.clear(), helps.clear(), started.clear();
+            ihand_winroot(it.command);
+            const Seen want = it.text ? st.text : st.other;
+            if (want == Seen::Note) {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0], st.installed ? "The help file " + path + " is not installed"
+                                                 : std::string("The help files are not installed: "
+                                                               "the installation folder is not "
+                                                               "known (the variable MARLINDE "
+                                                               "names it)"));
+                EXPECT_TRUE(started.empty());
+                continue;
+            }
+            EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+            EXPECT_EQ(texts, want == Seen::Kit_Text ? std::vector<std::string>{path}
+                                                    : std::vector<std::string>{});
+            EXPECT_EQ(helps, want == Seen::Kit_Help ? std::vector<std::string>{path}
+                                                    : std::vector<std::string>{});
+            if (want == Seen::Viewer) {
+                ASSERT_EQ(started.size(), 1u);
+                EXPECT_EQ(started[0].arguments, std::vector<std::string>{path});
+            }
+        }
+    }
+    winkit::Set_Text_View_Responder(nullptr);
+    winkit::Set_Help_File_Responder(nullptr);
 }
 
 TEST_F(Runs, OddFileNamesReachTheProgramAsTheyAre) {

@@ -18,6 +18,7 @@
 #include "tvsk_graphics.h"
 #include "tvsk_io_files.h"
 #include "tvsk_main.h"
+#include "tvsk_mouse.h"
 #include "tvsk_preferences.h"
 #include "tvsk_runs.h"
 #include "tvsk_shell.h"
@@ -72,6 +73,8 @@ class Workbench_Test : public ::testing::Test {
         // Outside programs are never started unless a test asks for it.
         tervisk::Set_Command_Starter([](const tervisk::Started_Command&, bool) { return -1; });
         winkit::Set_Menu_Window_Loop_Responder([](int) {});
+        // The mouse's state and the spectral lines as at a program's start.
+        tervisk::Mouse() = tervisk::Mouse_State{};
         tervisk::Clear_All_Profiles();
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};

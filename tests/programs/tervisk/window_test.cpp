@@ -12,6 +12,7 @@
 #include "tvsk_main.h"
 #include "tvsk_preferences.h"
 #include "tvsk_shell.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(Window, StartUpCases) {
         {{"\"pattern.xy\""}, 800, 500, 1, no_pref},
         {{"run.PRF"}, 800, 500, 1, no_pref},
         {{"notes.txt"}, 800, 500, 0, no_pref},
-        {{"nodot"}, 800, 500, 0, "ERROR: Unkown Data File format"},
+        {{"nodot"}, 800, 500, 0, "ERROR: Unknown Data File format"},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -281,12 +282,17 @@ TEST_F(Window, ModeSwitchesSetTheirMenuStates) {
         std::vector<int> on, off;
     };
     const std::vector<int> xspace = {40042, 40043, 40017, 40089, 40081, 40087, 40088};
+    // clang-format off
     const Case cases[] = {
-        {[] { Set_Mode_None(); }, "none", {40014, 40016, 40095, 40096, 40138},
-         {40009, 40122, 40021, 40027, 40154, 40105, 40042, 40043, 40017, 40087}},
-        {[] { Set_Mode_Single(); }, "single", {40009, 40021, 40149, 40154, 40105}, {40027, 40028, 40141, 40026}},
+        // Nothing to work on: the calculation modes and the spectral lines are greyed.
+        {[] { Set_Mode_None(); }, "none", {40014, 40016},
+         {40009, 40122, 40021, 40027, 40154, 40105, 40042, 40043, 40017, 40087, 40095, 40096,
+          40138, 40220, 40222, 40216, 40090, 40140, 40112}},
+        {[] { Set_Mode_Single(); }, "single",
+         {40009, 40021, 40149, 40154, 40105, 40095, 40096, 40138, 40220, 40222, 40090},
+         {40027, 40028, 40141, 40026, 40221, 40216, 40140, 40112}},
         {[] { Set_Mode_Multi(); }, "multi", {40028, 40031, 40141, 40026, 40100, 40154},
-         {40027, 40095, 40099}},
+         {40027, 40095, 40099, 40140, 40143, 40153}},
         {[] { Set_Calculation_Mode(1); }, "calculation", {40099, 40194, 40146, 40150, 40224, 40021},
          {40095, 40096, 40154, 40014, 40042, 40043, 40017, 40089, 40081}},
         {[] { Set_Calculation_Mode(2); }, "calculation", {40097, 40092, 40147, 40093, 40094}, {40180, 40099}},
@@ -296,6 +302,7 @@ TEST_F(Window, ModeSwitchesSetTheirMenuStates) {
         {[] { Set_Mode_Graph3D(); }, "graph3d", {40027, 40031, 40125}, {40028, 40224, 40016}},
         {[] { Set_Mode_Graph3DSurf(); }, "graph3dsurf", {40027, 40028, 40031}, {40125, 40154}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         c.go();
         if (c.mode != "calculation") {
@@ -352,6 +359,45 @@ TEST_F(Window, EveryCommandReachesItsActionAndNoneEndsTheProgram) {
     ihand_winroot(Cmd_Exit);
     EXPECT_FALSE(winkit::Main_Window_Open());
     EXPECT_TRUE(fs::exists(scratch.path() / "tervisk.mlf"));
+}
+
+}  // namespace
+
+namespace {
+
+// Print goes through the kit's print dialog: into the PDF file named there, or nowhere when it
+// is cancelled; no file is written behind the user's back.
+TEST_F(Window, PrintWritesThePdfFileTheDialogNames) {
+    Start_Workbench({});
+    Put(1, 5, 120, 0, 1000);
+    Store().Extras[1].filename = "garnet.raw";
+    Plot_ReMake();
+    boxes.clear();
+    const fs::path pdf = scratch.path() / "prints.v2" / "plot.pdf";
+    fs::create_directories(pdf.parent_path());
+    std::string offered;
+    bool print = true;
+    winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
+        if (d.number != winkit::Print_Dialog_Number) return false;
+        winkit::Dialog_Control* file = winkit::Find_Control(d, winkit::Print_PDF_File_Field);
+        offered = file->value;
+        file->value = pdf.string();
+        winkit::Dialog_Control* to = winkit::Find_Control(d, winkit::Print_Destination_Field);
+        to->number = static_cast<int>(to->items.size());  // the last entry: "PDF file"
+        return print;
+    });
+    fs::current_path(scratch.path());
+    print = false;
+    ihand_winroot(40122);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_FALSE(fs::exists(scratch.path() / "filename.ps"));
+    EXPECT_EQ(fs::path(offered).filename(), "garnet.pdf");
+    print = true;
+    ihand_winroot(40122);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(console_test::Read_File(pdf).substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists(scratch.path() / "filename.ps"));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The windowed main program and the run start: directories, the command line, the Load
 // command with its control-file and data-file choices, runs that stop, and the menu.
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 #include "run_start.h"
 #include "window_test_support.h"
 
@@ -17,13 +21,48 @@ TEST_F(Main_Program, WithoutArgumentsTheWindowOpensAndNothingRuns) {
     EXPECT_FALSE(winkit::Menu_Checked(wmarl::Menu_Sequential));
     // The last-directory file did not exist: it is created in the home directory.
     EXPECT_TRUE(fs::exists(dir / ".marlinde_dir"));
+    // "Edit ZID" without a job says that none is open, and starts nothing.
+    const int started = winkit::Process_Starts();
     wmarl::Handle_Command(wmarl::Menu_Edit_ZID);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Edit ZID");
+    EXPECT_EQ(boxes[0].text.rfind("No job is open", 0), 0u);
+    EXPECT_EQ(winkit::Process_Starts(), started);
+    boxes.clear();
     // "Run" before any control file: a message, no run, and the window stays.
     wmarl::Handle_Command(wmarl::Menu_Run);
     EXPECT_EQ(stand_in::Runs, 0);
     EXPECT_EQ(boxes_with("No control file has been loaded"), 1);
     EXPECT_TRUE(winkit::Main_Window_Open());
+}
+
+// With a job, "Edit ZID" opens its control file in the editor, the name as one argument; an
+// editor that is not there is said.
+TEST_F(Main_Program, EditZidOpensTheJobInTheEditor) {
+    const std::string code = "my job; $(x)";
+    job(code);
+    fs::create_directories(dir / "bin");
+    const fs::path record = dir / "ondrel.args";
+    {
+        std::ofstream(dir / "bin" / "ondrel")
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << ".tmp'\nmv '"
+            << record.string() << ".tmp' '" << record.string() << "'\n";
+        fs::permissions(dir / "bin" / "ondrel", fs::perms::owner_all);
+    }
+    const std::string old_path = std::getenv("PATH");
+    setenv("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    wmarl::Start_Up({code + ".zid"});
+    ASSERT_TRUE(wmarl::Loaded);
+    wmarl::Handle_Command(wmarl::Menu_Edit_ZID);
+    for (int waited = 0; !fs::exists(record) && waited < 5000; waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(read(record), code + ".zid\n");
+    fs::remove(dir / "bin" / "ondrel");
+    boxes.clear();
+    wmarl::Handle_Command(wmarl::Menu_Edit_ZID);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("ondrel could not be started: ", 0), 0u) << boxes[0].text;
+    setenv("PATH", old_path.c_str(), 1);
 }
 
 TEST_F(Main_Program, TheLastWorkingDirectoryIsRestored) {
@@ -250,6 +289,8 @@ TEST_F(Run_Start, ADataFileFromTheDialogIsFoundWhereItLies) {
     EXPECT_EQ(stand_in::Runs, 1);
     EXPECT_EQ(stand_in::Data_Files.back(), (dir / "data" / "scan7").string() + ".xy");
     EXPECT_EQ(dialogs.back().title, "Select data file");
+    // Files of formats that the listed extensions do not name can be chosen too.
+    EXPECT_NE(dialogs.back().filter.find("|All files|*|"), std::string::npos);
 }
 
 TEST_F(Run_Start, AStartingJobKeepsItsControlFile) {

@@ -21,6 +21,7 @@ void Reset() {
     Cycles_Run = 0;
     Data_Files.clear();
     Control_Lines.clear();
+    Before_Message = nullptr;
 }
 
 namespace {
@@ -30,6 +31,16 @@ constexpr int Reflections = 12;
 
 std::string trimmed(const std::string& s) {
     return std::string(quarnel::Trimmed(s));
+}
+
+void say(const std::string& text) {
+    if (Before_Message) Before_Message(text);
+    engine::Write_Message(text);
+}
+
+void say(const std::string& text, int number) {
+    if (Before_Message) Before_Message(text);
+    engine::Write_Message_Num(text, number, 0.0f, 1);
 }
 
 void stop_on_error() {
@@ -113,22 +124,35 @@ void fill_pattern(const Job& job) {
     }
 }
 
+// The cycles with the engine's messages in the engine's order: the cycle's head, the sums, the
+// report (a line on the listing and the chi-square), then the live plot and the request check
+// as the first pattern's Ls2 asks for them once the report is written.
 void refine(const Job& job) {
     using engine::Point_Arrays;
-    engine::Run_Controls.NCY = job.cycles;
     for (int cycle = 1; cycle <= engine::Run_Controls.NCY; ++cycle) {
         engine::Run_Controls.Current_Cycle = cycle;
+        say("   ");
+        say(" ===================>>> CYCLE:", cycle);
+        say("   ");
         for (int i = 1; i <= Points; ++i)
             Point_Arrays.YC(i, 1) +=
                 0.5f * (Point_Arrays.Y(i, 1) - Point_Arrays.BK(i, 1) - Point_Arrays.YC(i, 1));
-        engine::Pattern_Block.Pattern_Chi2(1) = job.chi2 / cycle;
+        say(" Solving L.S. equations...");
+        say(" Writing results for cycle", cycle);
+        rt::Write_Line(7, " => CYCLE No.: " + std::to_string(cycle));
+        engine::Pattern_Block.Pattern_Chi2(1) = engine::Run_Controls.Global_Chi2 =
+            job.chi2 / static_cast<float>(cycle);
+        if (Before_Message) Before_Message(" => Global user-weigthed Chi2 (Bragg contrib.): ");
+        engine::Write_Message_Num(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0,
+                                  engine::Run_Controls.Global_Chi2, 2);
         Cycles_Run = cycle;
+        const int ls2 = engine::Pattern_Block.Ls2(1);
         int count = cycle;
-        if (std::abs(job.ls2) == 4) engine::Refresh_Live_Plot(count);
-        if (job.ls2 == -4) engine::Check_Run_Request(count);
+        if (std::abs(ls2) == 4) engine::Refresh_Live_Plot(count);
+        if (ls2 == -4) engine::Check_Run_Request(count);
         if (engine::Run_Controls.NCY < count) {
-            engine::Write_Message_Num(" Termination forced by user at cycle", cycle, 0.0f, 1);
-            engine::Write_Message(" The program proceeds with final calculations");
+            say(" Termination forced by user at cycle", cycle);
+            say(" The program proceeds with final calculations");
             break;
         }
     }
@@ -151,7 +175,7 @@ void Run_Job(int mode, std::optional<int>) {
     stop_on_error();
     Open_Run_File(2, 1, 1);
     stop_on_error();
-    Write_Message(" => Reading control file *.ZID ...");
+    say(" => Reading control file *.ZID ...");
     Control_Lines = read_unit(1);
     rt::Close_Unit(1);
     Job job;
@@ -169,7 +193,11 @@ void Run_Job(int mode, std::optional<int>) {
     rt::Write_Line(7, " => Data file: " + Data_Files.back());
 
     fill_pattern(job);
+    engine::Run_Controls.NCY = job.cycles;
+    engine::Pattern_Block.Job(1) = 0;
     refine(job);
+    say(" ");
+    say(" => Final calculations and output files");
 
     Open_Run_File(11, 1, 1);
     stop_on_error();

@@ -8,7 +8,9 @@
 // A data file holds "chi2 <value>" and may hold "fail <text>" (the run then stops on it).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stand_in {
@@ -19,6 +21,9 @@ inline int Cycles_Run = 0;
 inline std::vector<std::string> Data_Files;
 // The control file's content as the last run read it.
 inline std::vector<std::string> Control_Lines;
+// Called before each message the run writes, with its text (a test acts there as the user
+// would while the run computes what comes before that message).
+inline std::function<void(std::string_view)> Before_Message;
 
 void Reset();
 

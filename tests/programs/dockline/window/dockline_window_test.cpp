@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -253,6 +256,10 @@ TEST_F(Launcher_Window, Refinement_Data_File_And_Follow_Ups) {
     wk::Trigger_Menu_Command(Command_Refinement);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "Select data file");
+    // The filter shows the files of the engine's formats (garnet.raw, a GSAS file, too).
+    EXPECT_EQ(dialogs[0].filter, Refinement_Data_Filter);
+    for (const char* pattern : {"*.dat", "*.raw", "*.gsas", "*.xy;", "*.xrdml", "All files|*|"})
+        EXPECT_NE(dialogs[0].filter.find(pattern), std::string::npos) << pattern;
     EXPECT_TRUE(started.empty());
     // A chosen data file: the engine waited for with the code and the file, then the viewers.
     open_choices.push_back((dir / "data" / "pattern 1.dat").string());
@@ -263,10 +270,90 @@ TEST_F(Launcher_Window, Refinement_Data_File_And_Follow_Ups) {
     EXPECT_EQ(Received("wmarl", 0), (Words{"job", "pattern 1.dat"}));
     ASSERT_EQ(started.size(), 3u);
     EXPECT_EQ(started[0].mode, Start_Wait);
-    EXPECT_EQ(started[1].program, "tervisk-2006");
-    EXPECT_EQ(started[2].program, "vistrel");
+    // The viewers as found on the search path.
+    EXPECT_EQ(started[1].program, (dir / "my bin" / "tervisk-2006").string());
+    EXPECT_EQ(started[2].program, (dir / "my bin" / "vistrel").string());
     EXPECT_EQ(Current().data_file, "pattern 1.dat");
     EXPECT_EQ(fs::current_path(), dir / "data");
+}
+
+// Started without the suite's programs on the search path, dockline finds them beside itself;
+// one found nowhere, and a setting that names a program that is not there, are said.
+TEST_F(Launcher_Window, Programs_Found_Beside_The_Launcher_Or_Said_Missing) {
+    write(dir / "jobs" / "job.red", "x\n");
+    write(dir / "jobs" / "job.sat", "x\n");
+    fs::create_directories(dir / "suite.v2" / "bin");
+    fs::create_directories(dir / "empty path");
+    for (const char* p : {"wredumo", "lucerno"}) {
+        Stub(p);
+        fs::rename(dir / "my bin" / p, dir / "suite.v2" / "bin" / p);
+    }
+    // The system's own folders only (the stand-ins need mv): none holds a program of the suite.
+    setenv("PATH", ((dir / "empty path").string() + ":/usr/bin:/bin").c_str(), 1);
+    Launcher_Environment e = System_Environment();
+    e.program_directory = (dir / "suite.v2" / "bin").string();
+    Write_Settings("  Browser = no-such-browser\n");
+    Start_Launcher({"job.red"}, e);
+    wk::Trigger_Menu_Command(40006);
+    EXPECT_EQ(Received("wredumo"), (Words{"job.red"}));
+    wk::Trigger_Menu_Command(Command_Visualiser);
+    EXPECT_EQ(Received("lucerno"), Words{});
+    EXPECT_TRUE(boxes.empty());
+    // Not there: the program named, and the setting where one names it.
+    struct Case {
+        int command;
+        const char* program;
+        const char* setting;
+    };
+    for (const Case& c :
+         {Case{40007, "absentia", nullptr}, Case{Command_Refinement, "wmarl", nullptr},
+          Case{Command_Updates, "no-such-browser", "Browser in Settings"}}) {
+        boxes.clear();
+        wk::Trigger_Menu_Command(c.command);
+        wk::Wait_For_Processes();
+        ASSERT_EQ(boxes.size(), 1u) << c.program;
+        EXPECT_EQ(boxes[0].title, "Program not started");
+        EXPECT_EQ(boxes[0].text.rfind(std::string(c.program) + " could not be started: ", 0), 0u)
+            << boxes[0].text;
+        const bool named = boxes[0].text.find("named by the setting") != std::string::npos;
+        EXPECT_EQ(named, c.setting != nullptr) << boxes[0].text;
+        if (c.setting) {
+            EXPECT_NE(boxes[0].text.find(c.setting), std::string::npos);
+        }
+    }
+}
+
+// A console program without the terminal of the Prefix setting runs beside the launcher, its
+// output in the kit's window, which says why it is there.
+TEST_F(Launcher_Window, Console_Programs_Without_Their_Terminal_Show_Their_Output) {
+    write(dir / "jobs" / "job.sat", "x\n");
+    fs::create_directories(dir / "suite bin");
+    {
+        std::ofstream(dir / "suite bin" / "modusel") << "#!/bin/sh\necho \"modusel reads $1\"\n";
+        fs::permissions(dir / "suite bin" / "modusel", fs::perms::owner_all);
+    }
+    fs::create_directories(dir / "empty path");
+    setenv("PATH", (dir / "empty path").c_str(), 1);
+    Launcher_Environment e = System_Environment();
+    e.program_directory = (dir / "suite bin").string();
+    Start_Launcher({"job.sat"}, e);
+    ASSERT_EQ(Settings().prefix, "xterm -e");
+    std::vector<Launch> started;
+    Set_Launch_Observer([&](const Launch& l) { started.push_back(l); });
+    wk::Trigger_Menu_Command(40118);
+    wk::Wait_For_Processes();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(started[0].output_window);
+    EXPECT_EQ(started[0].program, (dir / "suite bin" / "modusel").string());
+    EXPECT_TRUE(boxes.empty());
+    std::string shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "modusel (output)")
+            if (auto* text = w->findChild<QPlainTextEdit*>())
+                shown = text->toPlainText().toStdString();
+    EXPECT_EQ(shown,
+              "The terminal xterm is not installed (Prefix in Settings): the output is shown "
+              "here.\n\nmodusel reads job.sat\n\nmodusel finished: modusel reads job.sat\n");
 }
 
 TEST_F(Launcher_Window, Refinement_Without_Control_File_Clears_The_Code) {

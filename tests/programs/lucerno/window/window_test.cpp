@@ -6,6 +6,7 @@
 
 #include "lucerno_test_support.h"
 #include "support/menu_walk.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace {
@@ -25,9 +26,14 @@ std::vector<winkit::Drawn_Shape> Shapes(winkit::Shape_Kind kind) {
     return out;
 }
 
+// The commands that need an input file: greyed with none open, and again after Close.
+const int File_Commands[] = {lucerno::Cmd_Close,           lucerno::Cmd_Print,
+                             lucerno::Cmd_View_2D,         lucerno::Cmd_View_3D,
+                             lucerno::Cmd_Edit_Input,      lucerno::Cmd_Export_PostScript,
+                             lucerno::Cmd_Export_Metafile, lucerno::Cmd_ED_Angles};
+
 TEST_F(Lucerno_Test, Start_Picture_And_Disabled_Commands) {
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
-        EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
+    for (int id : File_Commands) EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_TRUE(winkit::Menu_Enabled(lucerno::Cmd_Open));
     EXPECT_EQ(winkit::Status_Text(1), "Cell Parameters:");
     EXPECT_EQ(winkit::Status_Text(3), "Space group:");
@@ -39,6 +45,13 @@ TEST_F(Lucerno_Test, Start_Picture_And_Disabled_Commands) {
     EXPECT_EQ(texts[0].text, "lucerno: Reciprocal-Space Visualiser");
     EXPECT_EQ(texts[1].text, "02.00  June - 2013");
     for (const auto& t : texts) EXPECT_EQ(t.colour, lucerno::RGB(255, 255, 0));
+    // An export reached with nothing open writes nothing and keeps the start picture.
+    lucerno::Export_Plot(true);
+    lucerno::Export_Plot(false);
+    EXPECT_EQ(Shapes(winkit::Shape_Kind::Text).size(), 2u);
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+        EXPECT_TRUE(entry.path().extension() != ".ps" && entry.path().extension() != ".svg")
+            << entry.path();
     Save_Picture("lucerno_start.png");
 }
 
@@ -52,8 +65,8 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Menu_Checked(lucerno::Cmd_Observed));
     EXPECT_FALSE(winkit::Menu_Enabled(lucerno::Cmd_ED_Angles));
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
-        EXPECT_TRUE(winkit::Menu_Enabled(id)) << id;
+    for (int id : File_Commands)
+        EXPECT_EQ(winkit::Menu_Enabled(id), id != lucerno::Cmd_ED_Angles) << id;
     EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), lucerno::Cmd_View_A);
     EXPECT_EQ(winkit::Status_Text(2), "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
     EXPECT_EQ(winkit::Status_Text(4), "P m -3 m");
@@ -72,8 +85,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     Save_Picture("lucerno_c_star_plane.png");
 
     winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
-    for (int id : {lucerno::Cmd_Close, lucerno::Cmd_Print, lucerno::Cmd_View_2D, lucerno::Cmd_View_3D})
-        EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
+    for (int id : File_Commands) EXPECT_FALSE(winkit::Menu_Enabled(id)) << id;
     EXPECT_FALSE(winkit::Menu_Checked(lucerno::Cmd_View_2D));
     EXPECT_TRUE(winkit::Tool_Bar_Commands(2).empty());
     EXPECT_EQ(winkit::Status_Text(2), " ");
@@ -91,10 +103,13 @@ TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
     Open("cubic.qkf", Cubic);
     ASSERT_FALSE(lucerno::Input.Error);
     const std::size_t shapes = lucerno::Surface.Record().size();
-    // A cancelled dialog: the reader fails without a message.
+    // A cancelled dialog changes nothing: the file shown keeps its name, for the editor too.
     choices.push_back("");
     winkit::Trigger_Menu_Command(lucerno::Cmd_Open);
-    EXPECT_TRUE(lucerno::Input.Error);
+    EXPECT_FALSE(lucerno::Input.Error);
+    EXPECT_EQ(quarnel::Trimmed(lucerno::Files.Input_File), "cubic.qkf");
+    EXPECT_TRUE(winkit::Menu_Enabled(lucerno::Cmd_Edit_Input));
+    EXPECT_EQ(lucerno::Surface.Record().size(), shapes);
     EXPECT_TRUE(boxes.empty());
     struct Bad {
         const char* text;
@@ -243,13 +258,43 @@ TEST_F(Lucerno_Test, Exports_Named_After_The_Input) {
     const std::string svg = Read_File("cubic.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find(">L= 0</text>"), std::string::npos);
-    // Print sends the PostScript to the print program as an argument, never through a shell.
-    lucerno::Print_Program = (dir_.path() / "no-such-printer").string();
-    form_answer = true;
+}
+
+// Print offers the printers and a PDF file in the kit's print dialog, its fields labelled, the
+// file named after the input at first; the PDF goes where the user names it, Cancel prints
+// nothing.
+TEST_F(Lucerno_Test, Print_Writes_The_Plot_Into_The_PDF_File_Named) {
+    Open("cubic.qkf", Cubic);
+    ASSERT_FALSE(lucerno::Input.Error);
+    fs::create_directories("out.v2");
+    std::string offered, destination, file_label;
+    bool print = true;
+    winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
+        forms.push_back(d.title);
+        if (d.number != winkit::Print_Dialog_Number) return false;
+        auto* to = winkit::Find_Control(d, winkit::Print_Destination_Field);
+        auto* file = winkit::Find_Control(d, winkit::Print_PDF_File_Field);
+        destination = to->text;
+        file_label = file->text;
+        offered = file->value;
+        // The file is the last destination offered, the only one where there is no printer.
+        to->number = static_cast<int>(to->items.size());
+        file->value = "out.v2/cubic plot.pdf";
+        return print;
+    });
     winkit::Trigger_Menu_Command(lucerno::Cmd_Print);
-    EXPECT_EQ(forms.size(), 1u);
-    EXPECT_NE(Box_Texts().find("The plot could not be sent to the printer"), std::string::npos);
-    lucerno::Print_Program = "lp";
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0], "Print");
+    EXPECT_EQ(destination, "Print to");
+    EXPECT_EQ(file_label, "PDF file");
+    EXPECT_EQ(offered, "cubic.pdf");
+    EXPECT_TRUE(boxes.empty()) << Box_Texts();
+    EXPECT_EQ(Read_File("out.v2/cubic plot.pdf").rfind("%PDF-", 0), 0u);
+    print = false;
+    fs::remove("out.v2/cubic plot.pdf");
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Print);
+    EXPECT_FALSE(fs::exists("out.v2/cubic plot.pdf"));
+    EXPECT_TRUE(boxes.empty()) << Box_Texts();
 }
 
 TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
@@ -264,10 +309,20 @@ TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
     EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), lucerno::Cmd_Observed);
     // With planes the limits are those of the resolution sphere.
     EXPECT_FLOAT_EQ(lucerno::Plot_X_Limits[1], 1.0f);
+    // Print and the exports take the view in space as it is shown, and leave it in the window.
+    const std::size_t shown = lucerno::Surface.Record().size();
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Export_PostScript);
+    EXPECT_EQ(lucerno::Surface.Record().size(), shown);
+    EXPECT_TRUE(lucerno::View.Mode_3D);
+    const std::string ps = Read_File("ed.ps");
+    EXPECT_NE(ps.find("(a*)"), std::string::npos);
+    EXPECT_EQ(ps.find("(L= 0)"), std::string::npos);
     winkit::Trigger_Menu_Command(lucerno::Cmd_Determine_Cell);
     EXPECT_NEAR(lucerno::Input.Cells[0].Lengths(1), 5.0, 1e-3);
     EXPECT_NE(winkit::Pane_Text().find(" -> Cell #   1:"), std::string::npos);
     Save_Picture("lucerno_planes_in_space.png");
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Close);
+    EXPECT_FALSE(winkit::Menu_Enabled(lucerno::Cmd_ED_Angles));
 }
 
 }  // namespace
@@ -288,13 +343,9 @@ TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
     ASSERT_FALSE(lucerno::Input.Error);
     const auto open = window_test::Walk_Menus({"Exit", "Close"}, dir_.path() / "walk bin");
     EXPECT_TRUE(open.missing.empty()) << window_test::Joined(open.missing);
-    // Rightly nothing: the editor already open, an export without an input's name, angles of
-    // planes that only an electron-diffraction input has, the view and the mouse mode that
-    // are already the chosen ones.
+    // Rightly nothing: the view and the mouse mode that are already the chosen ones.
     for (const auto* walk : {&empty, &open}) {
-        const auto idle = window_test::Idle_Commands(
-            *walk, {"Edit input QKF file", "Export Plot", "Change ED-planes angles",
-                    "Tool bar > 2D", "Tool bar > XY"});
+        const auto idle = window_test::Idle_Commands(*walk, {"Tool bar > 2D", "Tool bar > XY"});
         EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
     }
     const auto ran = window_test::Joined(open.run);

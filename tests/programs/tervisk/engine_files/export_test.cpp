@@ -25,6 +25,7 @@
 #include "tvsk_main.h"
 #include "tvsk_store.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
 
@@ -216,9 +217,20 @@ TEST_F(Garnet_Export, EveryFormatCarriesTheSignature) {
 }
 
 TEST_F(Garnet_Export, PrintAndExportThroughTheirDialogs) {
-    // Printing on Linux writes filename.ps without a dialog.
+    // Printing goes through the print dialog, here into the PDF file it names; no file is
+    // written without it.
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
+        if (d.number != winkit::Print_Dialog_Number) return false;
+        winkit::Find_Control(d, winkit::Print_PDF_File_Field)->value = "garnet plot.pdf";
+        winkit::Dialog_Control* to = winkit::Find_Control(d, winkit::Print_Destination_Field);
+        to->number = static_cast<int>(to->items.size());  // "PDF file", the last entry
+        return true;
+    });
     tv::ihand_winroot(40122);
-    EXPECT_TRUE(fs::exists("filename.ps"));
+    winkit::Set_Form_Responder(nullptr);
+    EXPECT_TRUE(fs::exists("garnet plot.pdf"));
+    EXPECT_EQ(Bytes_Of("garnet plot.pdf").substr(0, 5), "%PDF-");
+    EXPECT_FALSE(fs::exists("filename.ps"));
     EXPECT_TRUE(boxes_.empty());
     // Export: the Windows-metafile button is off here; "Cancel" still goes on with the format
     // selected; the name the file dialog returns is written.

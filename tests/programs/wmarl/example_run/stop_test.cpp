@@ -112,6 +112,12 @@ TEST(Stop_Command, EndsTheRunWithTheCycleInProgressAndWritesItsOutputs) {
         EXPECT_NE(stopped_pane.find(" => The program proceeds with final calculations"),
                   std::string::npos);
         EXPECT_EQ(stopped_pane.find("CYCLE:       2"), std::string::npos);
+        // The note said so when the user asked, and the listing records the stop.
+        EXPECT_NE(stopped_pane.find(" => Stop asked for: the run ends with "), std::string::npos);
+        const fs::path listing = scratch / ("stopped.v" + std::to_string(ls2)) / "sxtal.out";
+        EXPECT_NE(read_text(listing).find(" => Termination forced by user (Stop) at cycle       1\n"
+                                          " => The program proceeds with final calculations\n"),
+                  std::string::npos);
         EXPECT_EQ(single_pane.find("Termination forced"), std::string::npos);
         // The parameters of the first cycle, and the job's flags as a run of one cycle leaves
         // them.

@@ -212,6 +212,42 @@ TEST_F(Window_Test, RunPassesTheCodeAsOneArgumentAndKeepsEditsAfterAFailedCheck)
     wk::Trigger_Dialog_Command(Help_Command);  // no MARLINDE: nothing happens
 }
 
+// A run of valoria that fails names its reason: the lines valoria writes just before the line
+// that ends it in error, not the time it took; without that line, its last one.
+TEST_F(Window_Test, AFailedRunNamesTheReasonValoriaGives) {
+    struct Case {
+        const char* output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"\n    (Version: January 2015)\n\n\n"
+         " => Bond-Valence calculations impossible: ionic charges must be provided!\n\n"
+         " => PROGRAM VALORIA finished in error!\n => Global results in File: j.bvs\n"
+         " => CPU-time:   0.0024 seconds\n",
+         "valoria ended with status 1: => Bond-Valence calculations impossible: ionic charges "
+         "must be provided!"},
+        {"    (Version: January 2015)\n\n => Error reading the cell\n => Input file: j.qkf\n\n"
+         " => PROGRAM VALORIA finished in error!\n\n",
+         "valoria ended with status 1: => Error reading the cell\n=> Input file: j.qkf"},
+        {" File: j.qkf (or .cif) does not exist!\n",
+         "valoria ended with status 1: File: j.qkf (or .cif) does not exist!"},
+    };
+    Start_BV_Window({});
+    Fill_Valid_Form("j");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        write(dir / "my bin" / "valoria.txt", c.output);
+        std::ofstream(dir / "my bin" / "valoria")
+            << "#!/bin/sh\ncat \"" << (dir / "my bin" / "valoria.txt").string() << "\"\nexit 1\n";
+        fs::permissions(dir / "my bin" / "valoria", fs::perms::owner_all);
+        boxes.clear();
+        wk::Trigger_Dialog_Command(Run_Command);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].text, c.reason);
+        EXPECT_EQ(boxes_with("CPU-time"), 0);
+    }
+}
+
 TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
     fs::create_directories(dir / ".mlds");
     write(dir / ".mlds" / "tmld.set", "! launcher settings\n  TERMINAL = xterm\n  VESTA = \"" +

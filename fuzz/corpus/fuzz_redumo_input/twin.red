@@ -1,0 +1,21 @@
+TITLE twin
+INPFIL x.hkl
+OUTFIL x
+CELL 5 6 7 90 90 90
+WAVE 1.5406
+SPGR P 1
+TWIN
+TWIN_nam two domains
+TWIN_typ 2
+TWIN_trf 1 0 0 0 1 0 0 0 1
+TWIN_mat 1 0 0 0 1 0 0 0 1
+TWIN_mat 0 1 0 1 0 0 0 0 -1
+TWIN_ubm 0.2 0 0 0 0.16 0 0 0 0.14
+TWIN_spg P 1
+TWIN_end
+NFRDL
+STATI
+
+%HKL%
+1 2 3 100 10
+2 1 -3 110 10

@@ -1,0 +1,23 @@
+// The numbers of a structure that a program is given (cell, atom positions, temperature factors,
+// occupancies, charges), checked before they enter a calculation: readers replace some bad
+// numbers by defaults and keep others, and no calculation should meet a number that is not
+// finite or a fractional coordinate beyond what single precision resolves.
+#pragma once
+
+#include <string>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+
+namespace quarnel {
+
+// The largest magnitude of a fractional coordinate: single precision keeps its fraction to
+// 1e-4, well inside the tolerances of the lattice and distance tests (from 8192 on it keeps no
+// more than 1e-3).
+constexpr float Max_Fractional_Coordinate = 1000.0f;
+
+// What is wrong with the numbers of the cell or of the first atom at fault, naming the atom by
+// its label ("" when every number can be used).
+std::string Structure_Number_Fault(const Cell_Type& cell, const Atom_List_Record& atoms);
+
+}  // namespace quarnel

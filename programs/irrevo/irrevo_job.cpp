@@ -1,0 +1,316 @@
+// The job reader of irrevo: the lines of an .smb or QKF file as the run keeps them, the parsers
+// of the lines that carry numbers (KVEC, ATOM, SUBL and the representation blocks), and the
+// check of a whole input before any output is opened, so that a job that cannot be run leaves
+// the files of an earlier run as they were.
+#include <algorithm>
+#include <cmath>
+
+#include "irrevo.h"
+#include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
+#include "symmetry/symmetry_texts.h"
+
+namespace irrevo {
+
+namespace rt = quarnel::runtime;
+
+namespace {
+
+std::string Trimmed_Line(const std::string& line) {
+    return std::string(quarnel::Trimmed(line));
+}
+
+std::string Limit_Text() {
+    return rt::List_Directed_Text(static_cast<int>(Max_Input_Value));
+}
+
+// A value the reader can hold: finite, and small enough for single precision to keep its
+// fraction well inside the tolerances of the lattice tests.
+bool Usable(float v) {
+    return std::isfinite(v) && std::abs(v) <= Max_Input_Value;
+}
+
+bool Usable(const Vec3& v) {
+    return Usable(v(1)) && Usable(v(2)) && Usable(v(3));
+}
+
+std::string Unusable(std::string_view what) {
+    return std::string(what) + " is not a finite number of at most " + Limit_Text() +
+           " in magnitude";
+}
+
+// Three reals read free-format from `column` (from 1) on, that the reader can hold; false with
+// `unreadable` or `what` in `why`.
+bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::string_view unreadable,
+                 std::string_view what, std::string& why) {
+    float v[3] = {0, 0, 0};
+    if (rt::Read_List(line.size() >= column ? line.substr(column - 1) : std::string(), v) !=
+        rt::IO_OK) {
+        why = std::string(unreadable);
+        return false;
+    }
+    x = Vec3{v[0], v[1], v[2]};
+    if (!Usable(x)) {
+        why = Unusable(what);
+        return false;
+    }
+    return true;
+}
+
+// The integers of a representation block's head from column 14: as many as stand there before
+// a word that is not one.
+std::vector<int> Head_Integers(const std::string& head) {
+    std::string work = head.size() >= 14 ? head.substr(13) : std::string();
+    std::replace(work.begin(), work.end(), ',', ' ');
+    std::vector<int> values;
+    std::size_t p = 0;
+    while (p < work.size()) {
+        p = work.find_first_not_of(' ', p);
+        if (p == std::string::npos) break;
+        std::size_t e = work.find(' ', p);
+        if (e == std::string::npos) e = work.size();
+        int v = 0;
+        if (rt::Read_List(work.substr(p, e - p), v) != rt::IO_OK) break;
+        values.push_back(v);
+        p = e;
+    }
+    return values;
+}
+
+}  // namespace
+
+std::string Prepare_Input_Line(std::string line) {
+    if (line.size() > static_cast<std::size_t>(Input_Line_Length)) line.resize(Input_Line_Length);
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    const auto first = line.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+std::string Input_Keyword(const std::string& line) {
+    const std::string word = line.substr(0, line.find(' '));
+    if (word.empty() || word[0] == '!' || word[0] == '#') return {};
+    return quarnel::Upper_Case(word.substr(0, 13));
+}
+
+bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::string& why) {
+    if (!Read_Triple(line, 6, k, "Error reading the propagation vector",
+                     "A component of the propagation vector", why))
+        return false;
+    const std::string t = Trimmed_Line(line);
+    label = t.size() >= 2 ? t.substr(t.size() - 2) : " " + t;
+    return true;
+}
+
+bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x, std::string& why) {
+    std::string line = input_line.substr(0, 120);
+    quarnel::Cut_First_Word(line);
+    quarnel::Cut_First_Word(line, nullptr, &label);
+    label = label.substr(0, 5);
+    std::string skipped;
+    quarnel::Cut_First_Word(line, nullptr, &skipped);
+    quarnel::Array<float, 1> reals(20);
+    quarnel::Array<int, 1> ints(20);
+    int count = 0;
+    quarnel::GETNUM(line, reals, ints, count);
+    if (count < 3 || label.empty()) {
+        why = "Error reading the atom position (a label, a species and three coordinates)";
+        return false;
+    }
+    x = Vec3{reals(1), reals(2), reals(3)};
+    if (!Usable(x)) {
+        why = Unusable("A coordinate of the atom");
+        return false;
+    }
+    return true;
+}
+
+bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, int& n,
+                           std::string& why) {
+    std::string line = input_line.substr(0, 120);
+    quarnel::Cut_First_Word(line);
+    quarnel::Cut_First_Word(line, nullptr, &label);
+    label = label.substr(0, 5);
+    n = 0;
+    if (rt::Read_List(line, n) != rt::IO_OK) {
+        why = "Error reading the number of positions";
+        return false;
+    }
+    if (n < 0 || n > Max_Site_Atoms) {
+        why = "The number of positions of a SUBL block must be 0 to " +
+              std::to_string(Max_Site_Atoms);
+        return false;
+    }
+    return true;
+}
+
+bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& why) {
+    return Read_Triple(
+        line, 5, x, "Error reading a position of the SUBL block (three coordinates from column 5)",
+        "A coordinate of the position", why);
+}
+
+int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,
+                               Little_Group_Irreps_Record& L, std::string& why) {
+    const int line_number = static_cast<int>(index) + 1;
+    const std::vector<int> values = Head_Integers(lines[index]);
+    const auto fail = [&](std::string text, int at) {
+        why = std::move(text);
+        return at;
+    };
+    if (values.size() < 2)
+        return fail("The numbers of operators and irreps are missing", line_number);
+    const int nops = values[0], nirr = values[1];
+    if (nops < 1 || nops > Max_Operators)
+        return fail("The number of operators must be 1 to " + std::to_string(Max_Operators),
+                    line_number);
+    if (nirr < 1 || nirr > Max_Irreps)
+        return fail("The number of irreps must be 1 to " + std::to_string(Max_Irreps), line_number);
+    if (static_cast<int>(values.size()) < 2 + nirr)
+        return fail("A dimension is missing for every irrep", line_number);
+    int dmax = 1;
+    for (int j = 1; j <= nirr; ++j) {
+        const int d = values[static_cast<std::size_t>(1 + j)];
+        if (d == 0 || std::abs(d) > Max_Irrep_Dim)
+            return fail("The dimensions must be 1 to " + std::to_string(Max_Irrep_Dim) +
+                            " in absolute value",
+                        line_number);
+        dmax = std::max(dmax, std::abs(d));
+    }
+    Resize_Irrep_Tables(L, dmax);
+    L.op_count = nops;
+    L.irrep_count = nirr;
+    for (int j = 1; j <= nirr; ++j) {
+        const int d = values[static_cast<std::size_t>(1 + j)];
+        L.irrep_dims(j) = std::abs(d);
+        L.irrep_has_phase(j) = d < 0;
+    }
+    std::size_t at = index + 1;
+    for (int n = 1; n <= nops; ++n) {
+        if (at >= lines.size())
+            return fail("The block ends before its operator " + std::to_string(n), line_number);
+        const std::string& op_line = lines[at++];
+        const int op_number = static_cast<int>(at);
+        const std::string text =
+            op_line.size() >= 10
+                ? std::string(quarnel::Trimmed(Prepare_Input_Line(op_line.substr(9)).substr(0, 20)))
+                : std::string();
+        IMat3 rotation;
+        Vec3 translation;
+        quarnel::Clear_Symmetry_Error();
+        quarnel::Parse_Operator_Text(text, 1, rotation, &translation);
+        if (quarnel::Symmetry_Error || text.empty())
+            return fail("Operator of the representation block that cannot be read (" +
+                            std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text)) + ")",
+                        op_number);
+        if (!Usable(translation)) return fail(Unusable("A translation of the operator"), op_number);
+        L.op_rotation(n) = rotation;
+        L.op_translation(n) = translation;
+        L.op_name(n) = "SYMM_K(" + rt::Format_Text("(i2)", n) + ")";
+        for (int j = 1; j <= nirr; ++j) {
+            const int d = L.irrep_dims(j);
+            std::vector<float> a(static_cast<std::size_t>(d * d), 0.0f);
+            std::vector<float> p(a.size(), 0.0f);
+            for (int pass = 0; pass < (L.irrep_has_phase(j) ? 2 : 1); ++pass) {
+                if (at >= lines.size())
+                    return fail("The block ends before the matrix of irrep " + std::to_string(j) +
+                                    " for operator " + std::to_string(n),
+                                line_number);
+                const std::string& values_line = lines[at++];
+                const int values_number = static_cast<int>(at);
+                std::vector<float>& target = pass == 0 ? a : p;
+                const std::string body = values_line.size() >= 10 ? values_line.substr(9) : "";
+                if (body.empty() || rt::Read_List(body, target) != rt::IO_OK)
+                    return fail(" => Error reading " + Trimmed_Line(values_line), values_number);
+                for (float v : target)
+                    if (!Usable(v))
+                        return fail(Unusable(pass == 0 ? "An amplitude" : "A phase"),
+                                    values_number);
+            }
+            for (int r = 1; r <= d; ++r)
+                for (int c = 1; c <= d; ++c) {
+                    const std::size_t e = static_cast<std::size_t>((r - 1) * d + c - 1);
+                    L.irrep_amplitude(r, c, n, j) = a[e];
+                    L.irrep_phase(r, c, n, j) = p[e];
+                }
+        }
+    }
+    return 0;
+}
+
+std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::string_view file) {
+    bool group = false, kvec = false;
+    int sublattices = 0;
+    const auto refuse = [&](std::string why, int number) {
+        // Parser texts that quote their line already begin with " => ".
+        if (why.rfind(" => ", 0) != 0) why = " => " + why;
+        return why + "\n    line " + std::to_string(number) + " of " + std::string(file) +
+               (number >= 1 && number <= static_cast<int>(lines.size())
+                    ? ": " + Trimmed_Line(lines[static_cast<std::size_t>(number - 1)])
+                    : std::string());
+    };
+    std::string message;
+    for (std::size_t i = 0; i < lines.size() && message.empty(); ++i) {
+        const std::string& line = lines[i];
+        const int number = static_cast<int>(i) + 1;
+        const std::string key = Input_Keyword(line);
+        std::string why, label;
+        if (key == "SPGR" || key == "GEN") {
+            const std::string text = line.size() > 5 ? Trimmed_Line(line.substr(5)) : "";
+            if (text.empty())
+                message = refuse(
+                    key == "SPGR" ? "SPGR without a space-group symbol" : "GEN without generators",
+                    number);
+            group = true;
+        } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
+            Little_Group_Irreps_Record block;
+            const int at = Parse_Representation_Block(lines, i, block, why);
+            if (at != 0) message = refuse(why, at);
+        } else if (key == "KVEC") {
+            Vec3 k;
+            if (!Parse_KVEC_Line(line, k, label, why))
+                message = refuse(why, number);
+            else if (!group)
+                message = refuse(
+                    "No information on space group is given, please provide SPGR/GEN before "
+                    "KVEC !",
+                    number);
+            kvec = true;
+        } else if (key == "ATOM" || key == "SUBL") {
+            Vec3 x;
+            int n = 0;
+            if (!kvec) {
+                message = refuse(key +
+                                     " line before KVEC: the sites are built from the operators "
+                                     "of the group of k, which the KVEC line brings",
+                                 number);
+            } else if (key == "ATOM") {
+                if (!Parse_Atom_Line(line, label, x, why)) message = refuse(why, number);
+            } else if (!Parse_Sublattice_Head(line, label, n, why)) {
+                message = refuse(why, number);
+            } else if (++sublattices > Max_Sites) {
+                message = refuse("Too many sites! The number of sites is limited to: " +
+                                     std::to_string(Max_Sites),
+                                 number);
+            } else {
+                for (int a = 1; a <= n && message.empty(); ++a) {
+                    const std::size_t at = i + static_cast<std::size_t>(a);
+                    if (at >= lines.size())
+                        message = refuse("The file ends before position " + std::to_string(a) +
+                                             " of the SUBL block",
+                                         number);
+                    else if (!Parse_Sublattice_Position(lines[at], x, why))
+                        message = refuse(why, static_cast<int>(at) + 1);
+                }
+            }
+        }
+    }
+    if (message.empty() && !kvec)
+        message = " => Calculation of IRreps omitted ... no KVEC keyword given! \n    in " +
+                  std::string(file);
+    return message;
+}
+
+}  // namespace irrevo

@@ -1,0 +1,146 @@
+// A run that stops leaves every file it found as it was: after a good run of a job in a folder
+// whose path holds dots, each kind of bad input, and each number that is not finite or out of
+// range in any keyword or column, ends with status 1 and leaves the three outputs byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "redumo_test_support.h"
+
+namespace {
+
+using namespace redumo_test;
+using console_test::Folder_Files;
+using console_test::Write_File;
+
+const std::string Good_Keywords =
+    "CELL 5 6 7 90 90 90\nWAVE 1.5406\nSPGR P 2 2 2\nHKL_T 1\nSCALE 1.0\nEPSIL 0.01\nWARN 0.25\n";
+const std::string Good_Data = "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50 5\n0 0 1 30 3\n1 1 0 20 2\n";
+
+struct Bad_Job {
+    const char* name;
+    std::string keywords;  // after the three fixed lines
+    std::string data;
+    const char* message;  // part of the console's reason
+};
+
+void Expect_Untouched(const Bad_Job& c) {
+    Write_File("x.red", Control("x.hkl", "x", c.keywords));
+    Write_File("x.hkl", c.data);
+    const auto before = Folder_Files();
+    const Run_Result r = Run_Redumo({"x"}, "");
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << r.console;
+    EXPECT_TRUE(Has(r.console, c.message)) << c.name << "\n" << r.console;
+    EXPECT_EQ(Folder_Files(), before) << c.name;
+}
+
+TEST(Redumo_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    Write_File("x.red", Control("x.hkl", "x", Good_Keywords));
+    Write_File("x.hkl", Good_Data);
+    ASSERT_EQ(Run_Redumo({"x"}, "").status, 0);
+    for (const char* output : {"x.out", "x.int", "x.rej"})
+        ASSERT_TRUE(std::filesystem::exists(output)) << output;
+    ASSERT_GT(std::filesystem::file_size("x.int"), 0u);
+
+    const Bad_Job cases[] = {
+        {"space group that cannot be built", "CELL 5 6 7 90 90 90\nWAVE 1.5406\nSPGR P m m\n",
+         Good_Data, "cannot be built"},
+        {"unreadable cell", "CELL 5 6\nWAVE 1\nSPGR P 1\n", Good_Data,
+         "Error reading the value of CELL"},
+        {"wavelength NaN", "CELL 5 6 7 90 90 90\nWAVE NaN\nSPGR P 1\n", Good_Data,
+         "Not a finite number in WAVE, file x.red, line 5: WAVE NaN"},
+        {"too few reflections", Good_Keywords, "1 0 0 100 10\n", "TOO LOW"},
+        {"no cell", "WAVE 1\nSPGR P 1\n", Good_Data, "UNIT CELL not GIVEN"},
+        {"index beyond an int", Good_Keywords, "2147483648 0 0 100 10\n" + Good_Data,
+         "file x.hkl, line 1 are beyond +/-999"},
+        {"intensity not finite", Good_Keywords, Good_Data + "1 1 1 Inf 1\n",
+         "Not a finite number in the reflection of file x.hkl, line 6: 1 1 1 Inf 1"},
+        {"twin block cut short", Good_Keywords + "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0\nTWIN_end\n",
+         Good_Data, "The twin law cannot be used: TWIN_mat, file x.red, line 13"},
+        {"more than 24 twin domains",
+         Good_Keywords + "TWIN\nTWIN_typ 1\n" +
+             [] {
+                 std::string m;
+                 for (int i = 0; i < 25; ++i) m += "TWIN_mat 1 0 0 0 1 0 0 0 1\n";
+                 return m;
+             }() +
+             "TWIN_end\n",
+         Good_Data, "Too many twin domains"},
+    };
+    for (const Bad_Job& c : cases) Expect_Untouched(c);
+}
+
+// Every numeric keyword of the control file and every column of a reflection, with each value
+// that no run can use: not finite, beyond the range of its field, and zero or negative where
+// those mean nothing. Each run stops at once and writes nothing.
+TEST(Redumo_Failed_Runs, NumbersThatCannotBeUsedAreRefusedAtReading) {
+    struct Field {
+        const char* keyword;  // the line, with @ where the value goes
+        bool integer;         // held in an int
+        bool positive;        // zero and negatives mean nothing
+    };
+    const Field keywords[] = {
+        {"KVEC @ 0 0", false, false},
+        {"TRANSF 1 0 0 0 @ 0 0 0 1", false, false},
+        {"SCALE @", false, true},
+        {"EPSIL @", false, false},
+        {"CELL @ 6 7 90 90 90", false, true},
+        {"CELL 5 6 7 90 @ 90", false, false},
+        {"WAVE @", false, true},
+        {"HKL_T @", true, false},
+        {"WARN @", false, false},
+        {"TWIN\nTWIN_typ @", true, false},
+        {"TWIN\nTWIN_typ 1\nTWIN_trf 1 0 0 0 1 0 0 0 @", false, false},
+        {"TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 @ 0 0 0 1", false, false},
+        {"TWIN\nTWIN_typ 4\nTWIN_rot 0 0 1 @", false, false},
+        {"TWIN\nTWIN_typ 1\nTWIN_ubm 1 0 0 0 @ 0 0 0 1", false, false},
+    };
+    const Field columns[] = {{"@ 0 0 100 10", true, false},
+                             {"1 @ 0 100 10", true, false},
+                             {"1 0 @ 100 10", true, false},
+                             {"1 0 0 @ 10", false, false},
+                             {"1 0 0 100 @", false, false}};
+    std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400"};
+    const std::vector<std::string> beyond_int = {"2147483648", "-2147483649"};
+
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    auto expect_refused = [](const std::string& keywords, const std::string& data,
+                             const std::string& label) {
+        Write_File("x.red", Control("x.hkl", "x", keywords));
+        Write_File("x.hkl", data);
+        const Run_Result r = Run_Redumo({"x"}, "");
+        EXPECT_EQ(r.status, 1) << label << "\n" << r.console;
+        EXPECT_TRUE(Has(r.console, "x.red") || Has(r.console, "x.hkl")) << label << "\n"
+                                                                        << r.console;
+        for (const char* output : {"x.out", "x.int", "x.rej"})
+            EXPECT_FALSE(std::filesystem::exists(output)) << label << " " << output;
+    };
+    auto with = [](std::string text, const std::string& value) {
+        text.replace(text.find('@'), 1, value);
+        return text;
+    };
+    auto bad_values = [&](const Field& f) {
+        std::vector<std::string> bad = values;
+        if (f.integer) bad.insert(bad.end(), beyond_int.begin(), beyond_int.end());
+        if (f.positive) bad.insert(bad.end(), {"0", "-1"});
+        return bad;
+    };
+    for (const Field& f : keywords)
+        for (const std::string& v : bad_values(f)) {
+            // The keyword under test comes last, so that it overrides a good value before it.
+            const std::string line = with(f.keyword, v);
+            expect_refused(Good_Keywords + line + "\n", Good_Data, line);
+        }
+    // The indices of a free-format reflection are reals, but only indices that the
+    // integrated-intensity file can write are taken.
+    for (const Field& f : columns)
+        for (const std::string& v : bad_values(f)) {
+            const std::string line = with(f.keyword, v);
+            expect_refused(Good_Keywords, Good_Data + line + "\n", line);
+        }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Runs that fail: after a good run in a folder whose path holds dots, every kind of bad input of
+// rigidor ends with status 1 and its message, naming the line where there is one, and leaves
+// the fragment of the good run as it was; every number the converter reads that cannot be used
+// is refused at once and makes no file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rigidor.h"
+#include "support/failed_runs.h"
+
+namespace {
+
+std::string Fixture() {
+    return console_test::Read_File(std::string(TEST_DATA_DIR) + "/molecules.qkf");
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+int Run_Job(std::string& console) {
+    console_test::Console_Capture capture;
+    const int status = rigidor::Main_Mol_To_Rigid_Body({"job"});
+    console = capture.text();
+    return status;
+}
+
+const std::string Water_Frame = "XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 0.5 0.5 0.5";
+
+TEST(Rigidor_Failed_Runs, BadInputLeavesTheFragmentOfAGoodRun) {
+    failed_runs::Dotted_Folder folder;
+    const std::string good = Fixture();
+    std::string console;
+    console_test::Write_File("job.qkf", good);
+    ASSERT_EQ(Run_Job(console), 0) << console;
+    const auto before = failed_runs::Snapshot();
+    ASSERT_TRUE(before.count("job.tpcr"));
+    std::string twelve = good;
+    for (int i = 0; i < 8; ++i) twelve += "MOLE 1 extra C\nX1 C 0 0 0\n";
+    const struct {
+        std::string job, message;
+    } cases[] = {
+        // A frame line cut to 7 of its 9 numbers, as in real use.
+        {Replaced(good, Water_Frame, "XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 0.5"),
+         "line 18 of job.qkf: XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 0.5"},
+        {Replaced(good, Water_Frame, "XYZ_FRAME 0.1 0.1 0.1 0.2 0.2 0.2 0.3 0.3 0.3"),
+         " => ERROR for Molecule # 2: the xyz_frame points coincide or lie on one line\n"
+         "    line 18 of job.qkf: XYZ_FRAME 0.1 0.1 0.1 0.2 0.2 0.2 0.3 0.3 0.3"},
+        {Replaced(good, "CELL 7.5 8.2 9.1 90 104.5 90", "CELL 7.5 8.2 9.1 90 104.5"),
+         "line 2 of job.qkf: CELL 7.5 8.2 9.1 90 104.5"},
+        {Replaced(good, "CELL 7.5 8.2 9.1 90 104.5 90", "CELL 7.5 0 9.1 90 104.5 90"),
+         "line 2 of job.qkf: CELL 7.5 0 9.1 90 104.5 90"},
+        {Replaced(good, "CELL 7.5 8.2 9.1 90 104.5 90\n", ""),
+         " => No cell given! ... program interrupted!"},
+        {"", " => No molecule is loaded!... program interrupted!"},
+        {twelve, " => More than 10 molecules in job.qkf"},
+        {Replaced(good, "MOLE 3 free F", "MOLE three free F"), "(molecule 4 of job.qkf)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        console_test::Write_File("job.qkf", c.job);
+        EXPECT_EQ(Run_Job(console), 1);
+        EXPECT_NE(console.find(c.message), std::string::npos) << console;
+        EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
+    }
+}
+
+// Each number of the frame and cell lines and of an atom of a molecule block, with one that
+// cannot be used in its place: status 1 within a second, no file made.
+TEST(Rigidor_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
+    failed_runs::Dotted_Folder folder;
+    const std::string good = Fixture();
+    struct Field {
+        std::string line;               // with {} for the field
+        std::vector<std::string> also;  // 0 and negatives where they make no sense
+    };
+    std::vector<Field> fields;
+    for (int i = 0; i < 9; ++i) {
+        std::vector<std::string> numbers = {"0.6",  "0.5", "0.5", "0.5", "0.62",
+                                            "0.48", "0.5", "0.5", "0.5"};
+        numbers[static_cast<std::size_t>(i)] = "{}";
+        std::string line = "XYZ_FRAME";
+        for (const auto& n : numbers) line += " " + n;
+        fields.push_back({line, {}});
+    }
+    for (int i = 0; i < 6; ++i) {
+        std::vector<std::string> numbers = {"7.5", "8.2", "9.1", "90", "104.5", "90"};
+        numbers[static_cast<std::size_t>(i)] = "{}";
+        std::string line = "CELL";
+        for (const auto& n : numbers) line += " " + n;
+        fields.push_back({line, i < 3 ? std::vector<std::string>{"0", "-1"}
+                                      : std::vector<std::string>{"-1", "180"}});
+    }
+    fields.push_back({"H2 H {} 0.0 0.0", {}});
+    for (const auto& f : fields) {
+        const std::string original = f.line.rfind("XYZ", 0) == 0 ? Water_Frame
+                                     : f.line.rfind("CELL", 0) == 0
+                                         ? std::string("CELL 7.5 8.2 9.1 90 104.5 90")
+                                         : std::string("H2 H 0.96 0.0 0.0");
+        std::vector<std::string> values = failed_runs::Non_Finite;
+        values.insert(values.end(), failed_runs::Beyond_Int.begin(), failed_runs::Beyond_Int.end());
+        values.insert(values.end(), f.also.begin(), f.also.end());
+        for (const auto& v : values) {
+            std::string line = f.line;
+            line.replace(line.find("{}"), 2, v);
+            SCOPED_TRACE(line);
+            console_test::Write_File("job.qkf", Replaced(good, original, line));
+            std::string console;
+            const failed_runs::Stopwatch clock;
+            const int status = Run_Job(console);
+            EXPECT_LT(clock.seconds(), 1.0);
+            // An internal Cartesian coordinate of 2147483648 angstroms is a number the
+            // converter can hold and work with.
+            if (f.line.rfind("H2", 0) == 0 && v == "2147483648" && status == 0) {
+                std::filesystem::remove("job.tpcr");
+                continue;
+            }
+            EXPECT_EQ(status, 1) << console;
+            // The molecule reader takes a word that is no number as 0: the molecule then fails
+            // its conversion, which the run names.
+            EXPECT_TRUE(console.find("job.qkf") != std::string::npos ||
+                        console.find(" => ERROR for Molecule # 2") != std::string::npos)
+                << console;
+            EXPECT_EQ(failed_runs::Snapshot().size(), 1u);
+        }
+    }
+}
+
+}  // namespace

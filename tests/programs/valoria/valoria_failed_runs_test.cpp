@@ -1,0 +1,110 @@
+// Runs that fail: after a good run of a job in a folder whose path holds dots, every kind of bad
+// input of valoria ends with status 1 and its message, and leaves every output of the good run
+// as it was; every number of the keywords that cannot be used is refused at once, naming its
+// line, and makes no file.
+#include <filesystem>
+
+#include "support/failed_runs.h"
+#include "valoria_test_support.h"
+
+namespace {
+
+using namespace valoria_test;
+using console_test::Write_File;
+
+bool Console_Has(const Run_Result& r, const std::string& part) {
+    for (const std::string& l : r.console)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(Valoria_Failed_Runs, BadInputLeavesTheOutputsOfAGoodRun) {
+    failed_runs::Dotted_Folder folder;
+    const std::string sums = Rutile_Qkf("DISTANCE\n");
+    const std::string map = Rutile_Qkf("MAP 8 8 8 LI+1 4.0 0.2\n");
+    const struct {
+        std::string good, bad, message;
+    } cases[] = {
+        // A cell without atoms: the run of real use.
+        {sums, "Title rutile\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n",
+         " => The structure has no atoms to work on"},
+        {sums, "", "job.qkf"},
+        {sums, "Title rutile\nCell 4.5937 4.5937\n", "job.qkf"},
+        {sums, Rutile_Qkf("Atom Zr1 Zr+4 1e30 0 0 0.4 0.1\n"),
+         "Atom Zr1: a coordinate is not a finite number of at most 1000 in magnitude"},
+        {sums, Rutile_Qkf("DMAX 0 0\n"), "line 6 of job.qkf: DMAX 0 0"},
+        {sums, Rutile_Qkf("DMAX 200000 0\n"), "line 6 of job.qkf: DMAX 200000 0"},
+        {sums, Rutile_Qkf("TOL NaN\n"), "TOL needs a finite tolerance"},
+        {sums, Rutile_Qkf("Atom Xq1 Xq+2 0.1 0.2 0.3 0.4 0.5\n"),
+         "    Setting Table: Cation not found on the internal list: XQ+2"},
+        {map, Rutile_Qkf("MAP 8 8 0 LI+1 4.0 0.2\n"), "The grid divisions of the map"},
+        {map, Rutile_Qkf("MAP 300 300 300 LI+1 4.0\n"), "at most 16777216 points"},
+        {map, Rutile_Qkf("MAP 256 256 256 LI+1 40.0\n"),
+         "give fewer divisions or a smaller cutoff"},
+        {map, Rutile_Qkf("BVEL 8 8 8 LI+1 -4.0\n"), "The distance cutoff of the map"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove(entry.path());
+        Write_File("job.qkf", c.good);
+        ASSERT_EQ(Run_Program({"job"}).status, 0);
+        const auto before = failed_runs::Snapshot();
+        ASSERT_GE(before.size(), 3u);
+        Write_File("job.qkf", c.bad);
+        const failed_runs::Stopwatch clock;
+        const Run_Result r = Run_Program({"job"});
+        EXPECT_LT(clock.seconds(), 1.0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Console_Has(r, c.message));
+        EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
+    }
+}
+
+// Every numeric field of valoria's own keywords, with a number that cannot be used in its place:
+// status 1 within a second, the line named, no file made. (Words that are no numbers fall back
+// to the defaults, and a TOL below 0.001 is 30, as the keywords are documented; a map line
+// whose grid is no number falls back to one without a test ion, which is refused.)
+TEST(Valoria_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
+    failed_runs::Dotted_Folder folder;
+    const struct {
+        std::string line;
+        std::vector<std::string> also;  // 0 and negatives where they make no sense
+    } fields[] = {
+        {"DMAX {} 0", {"0", "-1"}},
+        {"DMAX 3 {}", {"-1"}},
+        {"TOL {}", {}},
+        {"MAP {} 8 8 LI+1 4.0 0.2", {"0", "-1"}},
+        {"MAP 8 {} 8 LI+1 4.0 0.2", {"0", "-1"}},
+        {"MAP 8 8 {} LI+1 4.0 0.2", {"0", "-1"}},
+        {"MAP 8 8 8 LI+1 {} 0.2", {"0", "-1"}},
+        {"MAP 8 8 8 LI+1 4.0 {}", {"-1"}},
+        {"BVEL 8 8 8 LI+1 {}", {"0", "-1"}},
+        {"BVEL {} 8 8 LI+1 4.0", {"0", "-1"}},
+    };
+    for (const auto& f : fields) {
+        std::vector<std::string> values = failed_runs::Non_Finite;
+        values.insert(values.end(), failed_runs::Beyond_Int.begin(), failed_runs::Beyond_Int.end());
+        values.insert(values.end(), f.also.begin(), f.also.end());
+        for (const auto& v : values) {
+            std::string line = f.line;
+            line.replace(line.find("{}"), 2, v);
+            SCOPED_TRACE(line);
+            for (const auto& entry : std::filesystem::directory_iterator("."))
+                std::filesystem::remove(entry.path());
+            Write_File("job.qkf", Rutile_Qkf(line + "\n"));
+            const failed_runs::Stopwatch clock;
+            const Run_Result r = Run_Program({"job"});
+            EXPECT_LT(clock.seconds(), 1.0);
+            // A distance for angles or a tolerance of 2147483648 is a number the run can hold
+            // and work with.
+            if (v == "2147483648" && r.status == 0) continue;
+            if (f.line.rfind("TOL", 0) == 0 && v == "-2147483649") continue;  // 30, as documented
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(Console_Has(r, "line 6 of job.qkf: " + line));
+            EXPECT_EQ(failed_runs::Snapshot().size(), 1u);  // job.qkf alone
+        }
+    }
+}
+
+}  // namespace
