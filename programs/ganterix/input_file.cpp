@@ -7,6 +7,7 @@
 
 #include "frontend/program_options.h"
 #include "ganterix.h"
+#include "numerics/fixed_text.h"
 
 namespace ganterix {
 
@@ -105,7 +106,7 @@ bool Parse_Integer(const std::string& text, int& value) {
 
 void Get_Input_File_Name() {
     if (!command_arguments.empty()) {
-        std::string name = Trim(command_arguments[0].substr(0, 256));
+        std::string name(quarnel::Trimmed(command_arguments[0].substr(0, 256)));
         bool quoted = !name.empty() && (name.front() == '"' || name.back() == '"');
         if (quoted && name.size() >= 2) name = name.substr(1, name.size() - 2);
         // The input by its full name or its stem (the launcher's jobs are .gnx files).
@@ -117,7 +118,8 @@ void Get_Input_File_Name() {
     std::string line;
     if (!std::getline(std::cin, line)) line.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    job.input_name = Trim(line.substr(0, std::min<std::size_t>(256, line.size())));
+    job.input_name =
+        std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(256, line.size()))));
 }
 
 void Read_Indexing_Input(std::FILE* input) {
@@ -129,9 +131,9 @@ void Read_Indexing_Input(std::FILE* input) {
     job.line_counter = 2;
     if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     if (line.rfind("! INSTRM:", 0) == 0) {
-        std::string value = Trim(line.substr(line.find(':') + 1));
-        std::string field =
-            Trim(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size()))));
+        std::string value(quarnel::Trimmed(line.substr(line.find(':') + 1)));
+        std::string field = std::string(
+            quarnel::Trimmed(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size())))));
         int code = 0;
         if (!field.empty() && !Parse_Integer(field, code))
             Report_File_Error(job.input_name, job.line_counter);
@@ -176,7 +178,7 @@ void Read_Indexing_Input(std::FILE* input) {
     job.search_triclinic = Integer_Item(v[7]);
     if (job.data_kind < 1 || job.data_kind > 4)
         Stop_With(" ! ITYPE must be 1, 2, 3 or 4: line " + std::to_string(job.line_counter) +
-                  " of the " + Trim(job.input_name) + " file");
+                  " of the " + std::string(quarnel::Trimmed(job.input_name)) + " file");
     if (n_given > max_search_lines) {
         Print_Line(" Only the first 50 lines will be considered !");
         n_given = max_search_lines;
@@ -262,7 +264,7 @@ void Read_Indexing_Input(std::FILE* input) {
     job.extended_search = option == 0 ? 0 : 1;
     if (job.extra_columns < 0 || job.extra_columns > 2)
         Stop_With(" ! ISUP must be 0, 1 or 2: line " + std::to_string(job.line_counter) +
-                  " of the " + Trim(job.input_name) + " file");
+                  " of the " + std::string(quarnel::Trimmed(job.input_name)) + " file");
     float z = std::fabs(job.zero_search);
     if ((z > 0.5f && z < 0.99999f) || z > 1.00001f)
         Stop_With("  Error in reading : too big value for zero ! ");
@@ -300,8 +302,8 @@ void Read_Observation_Lines(std::FILE* input) {
         if (!reader.Read(v, count, false)) break;
         if (n == max_lines)
             Stop_With(" ! More than 150 observation lines: line " +
-                      std::to_string(job.line_counter) + " of the " + Trim(job.input_name) +
-                      " file");
+                      std::to_string(job.line_counter) + " of the " +
+                      std::string(quarnel::Trimmed(job.input_name)) + " file");
         ++n;
         std::size_t i = 0;
         job.d_obs[n] = Real_Item(v[i++]);
@@ -383,7 +385,7 @@ void Sort_Observations() {
     job.n_search = std::min(job.n_search, job.n_read);
     if (job.n_search < 5 || job.n_read < 5)
         Stop_With(" ! At least 5 observation lines are needed (N and the lines of the " +
-                  Trim(job.input_name) + " file)");
+                  std::string(quarnel::Trimmed(job.input_name)) + " file)");
 }
 
 }  // namespace ganterix

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ganterix.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
 namespace ganterix {
@@ -266,8 +267,8 @@ void Run() {
     Get_Input_File_Name();
     const std::string stem = Job_Stem();
     // A folder opens as a stream too, and would read as an empty file.
-    std::FILE* input = quarnel::runtime::File_Exists(Trim(job.input_name))
-                           ? std::fopen(Trim(job.input_name).c_str(), "rb")
+    std::FILE* input = quarnel::runtime::File_Exists(std::string(quarnel::Trimmed(job.input_name)))
+                           ? std::fopen(std::string(quarnel::Trimmed(job.input_name)).c_str(), "rb")
                            : nullptr;
     if (input == nullptr) Report_File_Error(job.input_name, 0);
     struct Closer {
@@ -280,10 +281,10 @@ void Run() {
     if (!ucp.Open(stem + ".ucp")) Report_File_Error(stem + ".ucp", 0);
     job.line_counter = 0;
     ucp.Line(" GANTERIX CONDENSED RESULTS: ");
-    ucp.Line("   . input  file: " + Trim(job.input_name));
+    ucp.Line("   . input  file: " + std::string(quarnel::Trimmed(job.input_name)));
     ucp.Line("   . output file: " + stem + ".ind");
     Print_Line("");
-    Print_Line(" . input file        : " + Trim(job.input_name));
+    Print_Line(" . input file        : " + std::string(quarnel::Trimmed(job.input_name)));
     Print_Line(" . output file       : " + stem + ".ind");
     Print_Line("");
     Print_Line(Repeat('-', 80));
@@ -377,7 +378,7 @@ void Write_References_Block() {
 }
 
 void End_Of_Task() {
-    const std::string name = Trim(job.input_name);
+    const std::string name(quarnel::Trimmed(job.input_name));
     const std::size_t stem_length = Stem_Length(name);
     if (stem_length < name.size()) {
         // The three characters after the dot become "ord"; a longer extension keeps the rest.

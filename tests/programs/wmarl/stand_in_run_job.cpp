@@ -29,10 +29,6 @@ namespace {
 constexpr int Points = 400;
 constexpr int Reflections = 12;
 
-std::string trimmed(const std::string& s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 void say(const std::string& text) {
     if (Before_Message) Before_Message(text);
     engine::Write_Message(text);
@@ -187,7 +183,8 @@ void Run_Job(int mode, std::optional<int>) {
     stop_on_error();
     const std::vector<std::string> data = read_unit(4);
     rt::Close_Unit(4);
-    Data_Files.push_back(trimmed(Run_File_Names(1)) + trimmed(Data_File_Extensions(1)));
+    Data_Files.push_back(std::string(quarnel::Trimmed(Run_File_Names(1))) +
+                         std::string(quarnel::Trimmed(Data_File_Extensions(1))));
     read_keys(data, job);
     if (job.fail) Show_Stop_Warning(*job.fail, 1);
     rt::Write_Line(7, " => Data file: " + Data_Files.back());
