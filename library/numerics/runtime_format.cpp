@@ -1763,10 +1763,7 @@ int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor&
             status = write_value(own, wide, m, cur);
         }
         if (status != 0) return status;
-        text = field;
-        const std::size_t first = text.find_first_not_of(' ');
-        text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-        text = text.substr(0, text.find_last_not_of(' ') + 1);
+        text = Trimmed_Both(field);
     }
     const char before = wr.before();
     if (!text.empty() && text[0] != ' ' && (is_digit(before) || before == '.'))
