@@ -15,6 +15,8 @@
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/fast_profile_nuclear.h"
+#include "engine/sums/profile_cw.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -165,6 +167,10 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
 
     Set_Phase_SF_Factors();
     Reset_Rigid_Groups();
+    // The peak routines' slots may still hold the reflections of a job run before in this
+    // process, under the same numbers.
+    profile::Forget_CW_Reflections();
+    Forget_Nuclear_Reflections();
     Set_Up_Run();
     stop_on_engine_error();
     if (quarnel::FindFMT_Error_Code > 0)

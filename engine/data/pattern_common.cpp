@@ -120,7 +120,7 @@ class Engine_Report final : public quarnel::Pattern_Read_Report {
   public:
     void List(std::string_view line) override { pattern_io::List(line); }
     void Summary(std::string_view line) override { pattern_io::Summary(line); }
-    void Warn(std::string_view text, int line) override { Warn_At_Data_Line(text, line); }
+    void Warn(const quarnel::Pattern_Warning& warning) override { Warn_Of_Reading(warning); }
     void Header_Record(const quarnel::Pattern_Reading& r, std::span<const float> values,
                        std::string_view text) override {
         if (Run_Controls.Rpa <= 0) return;
@@ -138,40 +138,6 @@ class Engine_Report final : public quarnel::Pattern_Read_Report {
     bool Take_Without_Counts() override { return false; }
     bool Take_Zero_Sigmas() override { return false; }
 };
-
-// What the library's reading refused, in the engine's messages.
-[[noreturn]] void stop_on_failure(int n, const quarnel::Pattern_Read_Failure& f) {
-    using Refusal = quarnel::Pattern_Read_Failure::Refusal;
-    switch (f.refusal) {
-        case Refusal::Interrupted:
-            Check_Interrupt();
-            break;
-        case Refusal::No_Counts:
-            Stop_Without_Counts(n);
-        case Refusal::Zero_Sigmas:
-            // Standard deviations of zero give no weights; taking the counts as variances, as
-            // for a file of two columns, would refine against errors the file does not claim.
-            Stop_At_Pattern_Lines(
-                " => Every standard deviation of the X,Y,sigma file is zero: its points cannot "
-                "be weighted");
-        case Refusal::Too_Many_Points:
-            Check_Point_Count(f.points);
-            break;
-        case Refusal::None:
-            break;
-    }
-    using Place = quarnel::Pattern_Read_Failure::Place;
-    for (const std::string& note : f.notes) Write_Message(note);
-    if (f.place == Place::Pattern_Lines) {
-        Write_Message(" Data file: " + rt::Unit_File_Name(Data_Unit) + ", lines " +
-                      std::to_string(Pattern_First_Line) + " to " + std::to_string(f.line));
-    } else if (f.place == Place::Line) {
-        Name_Data_Line(f.line);
-    }
-    for (const std::string& line : f.details) Write_Message(line);
-    Show_Stop_Warning(f.stop, 1);
-    throw Run_Stop(std::string(quarnel::Trimmed(f.stop)));
-}
 
 }  // namespace
 
@@ -191,7 +157,7 @@ void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&)) {
     r.line = Data_Line_Number;
     r.first_line = Pattern_First_Line;
     r.continued = Data_Unit_Kept;
-    r.rules = &quarnel::Engine_Rules;
+    r.for_refinement = true;
     r.pattern = &header;
     r.numor = pb.NUMOR(n);
     r.bank = DATA_BANK;
@@ -200,7 +166,6 @@ void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&)) {
     r.window_max = Instrument_Resolution.Tof_Max_i(n);
     r.time_of_flight = pb.Job(n) < 0;
     const int size = Dimensions.MaxPOINT;
-    r.caller_columns = true;
     r.columns.x = {&pa.TXV(1, n), size};
     r.columns.y = {&pa.Y(1, n), size};
     r.columns.var = {&pa.VAR(1, n), size};
@@ -231,7 +196,7 @@ void Read_By_Library(int n, bool (*reader)(quarnel::Pattern_Reading&)) {
     Data_Instrument_Name = r.file.instrument;
     Interp_Mode = r.file.interp_mode;
     Interp_Step = r.file.interp_step;
-    if (!read) stop_on_failure(n, r.failure);
+    if (!read) Stop_On_Failure(n, r.failure);
 }
 
 }  // namespace engine::pattern_io

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "engine/data/pattern_messages.h"
 #include "patterns/pattern_numbers.h"
 #include "patterns/pattern_reading.h"
 
@@ -28,9 +29,6 @@ constexpr int Data_Unit = 4;
 constexpr int Listing_Unit = 7;
 constexpr int Summary_Unit = 8;
 constexpr int Rpa_Unit = 2;
-
-using quarnel::Beyond_Range_Text;
-using quarnel::Intensity_File_Error;
 
 // Lines taken from the data unit since it was opened (stepping back counts down), for the
 // messages that name the line of a bad record.

@@ -13,6 +13,7 @@
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_formats.h"
 #include "patterns/pattern_reading.h"
 
 namespace engine {
@@ -22,95 +23,24 @@ using namespace pattern_io;
 
 namespace {
 
-bool extension_is(std::string_view ext, std::initializer_list<std::string_view> spellings) {
-    return std::find(spellings.begin(), spellings.end(), ext) != spellings.end();
-}
-
-// False when the extension is none of the spellings read: the pattern then keeps what it held.
-bool read_panalytical(int n) {
-    const std::string_view ext = quarnel::Trimmed(Data_File_Extensions(n));
-    List("      Data from PANalytical formats");
-    List("      Extension:  " + quarnel::Padded(ext, 6));
-    if (extension_is(ext, {".csv", ".CSV", ".Csv", ".CSv"})) {
-        Read_By_Library(n, quarnel::Read_CSV_Pattern);
-    } else if (extension_is(ext, {".udf", ".UDF", ".Udf", ".UDf"})) {
-        Read_By_Library(n, quarnel::Read_UDF_Pattern);
-    } else if (extension_is(ext, {".jcp", ".JCP", ".Jcp", ".JCp"})) {
-        Read_By_Library(n, quarnel::Read_JCAMP_Pattern);
-    } else if (extension_is(
-                   ext, {".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) {
-        Read_By_Library(n, quarnel::Read_XRDML_Pattern);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// False when the reader read nothing. Each instrument code is one format of the pattern
-// module, read on the data unit under the engine's rules.
+// False when the reader read nothing: an instrument code whose formats are told apart by the
+// extension, and an extension none of them has (the pattern keeps what it held).
 bool read_by_instrument_code(int n) {
-    auto& pb = Pattern_Block;
-    switch (pb.Ins(n)) {
-        case 0:  // range line (or BANK line) and free-format intensities
-            Read_By_Library(n, quarnel::Read_Free_Pattern);
-            break;
-        case 1:  // range line, then ten (counters, counts) pairs a line
-            Read_By_Library(n, quarnel::Read_Pattern_K7R_Old);
-            break;
-        case 2:  // dated header and 400 cells at a step of 0.2
-            Read_By_Library(n, quarnel::Read_Dated_Cells_Pattern);
-            break;
-        case 3:  // numor file
-            Read_By_Library(n, quarnel::Read_M3T_Pattern);
-            break;
-        case 4:  // alternating lines of ten intensities and ten standard deviations
-            Read_By_Library(n, quarnel::Read_NLS_Pattern);
-            break;
-        case -4:  // dated synchrotron scans, dead-time corrected and monitor normalised
-            Read_By_Library(n, quarnel::Read_Synchrotron_Scan_Pattern);
-            break;
-        case 5:  // heading, parameter line with monitors, optional standard deviations
-            Read_By_Library(n, quarnel::Read_B73_Pattern);
-            break;
-        case 6:  // summed detectors with monitors, up to the end mark -1000
-            Read_By_Library(n, quarnel::Read_Pattern_K7R);
-            break;
-        case 7:  // (position, intensity, standard deviation) triplets
-            Read_By_Library(n, quarnel::Read_Triplet_Pattern);
-            break;
-        case 8:  // two heading lines, range, blocks of intensities and of deviations
-            Read_By_Library(n, quarnel::Read_DMC_Pattern);
-            break;
-        case 9: {  // Socabim UXD
-            Read_By_Library(n, quarnel::Read_UXD_Pattern);
-            const float thmin = pb.Thmin(n), step = pb.Step(n);
-            for (int i = 1; i <= pb.NPTS(n); ++i)
-                Point_Arrays.TXV(i, n) = thmin + static_cast<float>(i - 1) * step;
-            break;
-        }
-        case 10:  // X, Y, sigma lines with the optional XYDATA heading
-            Read_By_Library(n, quarnel::Read_XYSigma_Pattern);
-            break;
-        case 11:
-        case -11:  // variable counting time
-            Read_By_Library(n, quarnel::Read_Time_Variable_Pattern);
-            break;
-        case 12:  // GSAS: the bank of a pattern is the next one of its file
-            Read_By_Library(
-                n, [](quarnel::Pattern_Reading& r) { return quarnel::Read_GSAS_Pattern(r, 0); });
-            break;
-        case 13:  // PANalytical and Philips, by the extension
-            return read_panalytical(n);
-        case 14:
-        case -14:  // multi-bank time-of-flight files, one bank a pattern
-            Read_By_Library(n, quarnel::Read_Multibank_Pattern);
-            break;
-        default:
-            Write_Message(" => Ins " + std::to_string(pb.Ins(n)) + " of pattern " +
-                          std::to_string(n) + " (data file " + rt::Unit_File_Name(Data_Unit) +
-                          ") is no format of data files");
-            Show_Stop_Warning(" Invalid INSTR parameter ", 1);
+    const int code = Pattern_Block.Ins(n);
+    if (!quarnel::Known_Instrument_Code(code)) {
+        Write_Message(" => Ins " + std::to_string(code) + " of pattern " + std::to_string(n) +
+                      " (data file " + rt::Unit_File_Name(Data_Unit) +
+                      ") is no format of data files");
+        Show_Stop_Warning(" Invalid INSTR parameter ", 1);
     }
+    const std::string_view ext = quarnel::Trimmed(Data_File_Extensions(n));
+    const quarnel::Pattern_Format* format = quarnel::Format_By_Code(code, ext);
+    if (quarnel::Code_Chosen_By_Extension(code)) {
+        List("      Data from " + std::string(quarnel::Format_By_Code(code)->Maker) + " formats");
+        List("      Extension:  " + quarnel::Padded(ext, 6));
+    }
+    if (!format) return false;
+    Read_By_Library(n, format->Reader);
     return true;
 }
 

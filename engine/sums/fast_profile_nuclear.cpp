@@ -122,6 +122,16 @@ PV_Lanes& ring_lanes() {
     return r;
 }
 
+}  // namespace
+
+void Forget_Nuclear_Reflections() {
+    // Laid out afresh, empty, at the next use.
+    Ring.ring = 0;
+    for (int s = 0; s < Fast_Slot_Count; ++s) Fast_Slot_Data[s].refl = 0;
+}
+
+namespace {
+
 // The slot of place p (0 .. 2 ring - 1).
 int slot_at(const PV_Lanes& r, int p) {
     return (p >= r.ring ? p - r.ring : p) + 1;

@@ -16,6 +16,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed);
 // from the calculated profile), VX and RJAC.
 void Calc_Profile_CM_Nuclear(int point, int n, float x);
 
+// Forgets the reflections the slots and their lanes hold, so that a new run (another job in the
+// same process, with the same reflection numbers) cannot take a point's terms from the last one.
+void Forget_Nuclear_Reflections();
+
 // The end of a point of the fast paths, once its Bragg sum `total` and (when refining) the
 // reflections' share of DERIV are formed: the background derivatives, YC, and the point's share
 // of the normal equations.

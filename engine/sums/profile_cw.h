@@ -154,6 +154,9 @@ struct CW_Lane_Ring {
 CW_Lane_Ring CW_Lanes();
 // Copies CW_Slot(s) into its places.
 void Keep_CW_Lanes(int s);
+// Forgets the reflections the slots and their places hold, so that a new run (another job in the
+// same process, with the same reflection numbers) cannot take a point's terms from the last one.
+void Forget_CW_Reflections();
 
 }  // namespace profile
 

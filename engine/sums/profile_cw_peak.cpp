@@ -143,6 +143,12 @@ CW_Lane_Ring CW_Lanes() {
             Lane_Pat.data(),    Lane_Code.data(), Lane_Layout.data(), Lane_Ring};
 }
 
+void Forget_CW_Reflections() {
+    // Laid out afresh, empty, at the next use.
+    Lane_Ring = 0;
+    for (int s = 0; s < Store.size(); ++s) Store.terms_data()[s].refl = 0;
+}
+
 void Keep_CW_Lanes(int s) {
     size_lanes();
     if (s < 1 || s > Lane_Ring) return;

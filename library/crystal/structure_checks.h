@@ -1,7 +1,8 @@
 // The numbers of a structure that a program is given (cell, atom positions, temperature factors,
-// occupancies, charges), checked before they enter a calculation: readers replace some bad
-// numbers by defaults and keep others, and no calculation should meet a number that is not
-// finite or a fractional coordinate beyond what single precision resolves.
+// occupancies, charges), checked before they enter a calculation: the structure readers refuse
+// numbers that are not finite, but keep others that no calculation can use (a cell edge of 0, a
+// coordinate of 1e30), and a structure may come from elsewhere; no calculation should meet a
+// number that is not finite or a fractional coordinate beyond what single precision resolves.
 #pragma once
 
 #include <string>

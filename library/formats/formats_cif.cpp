@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -144,6 +145,13 @@ struct Loop {
 struct Block {
     std::unordered_map<std::string, Item> items;
     std::vector<Loop> loops;
+    const Array<std::string, 1>* lines = nullptr;  // the lines parsed, for the messages
+
+    // The text of a line of the block.
+    std::string_view Line(int number) const {
+        if (lines == nullptr || number < lines->lbound() || number > lines->ubound()) return {};
+        return (*lines)(number);
+    }
 
     const Item* Find(std::string_view tag) const {
         const auto it = items.find(Tag_Name(tag));
@@ -166,6 +174,7 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
     const std::vector<Token> tokens = Tokens_Of(lines, first, last);
     const int last_line = std::min(last, lines.ubound());
     Block block;
+    block.lines = &lines;
     std::size_t k = 0;
     bool in_block = false;
     auto end_line = [&](std::size_t at) {
@@ -224,19 +233,23 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
 // ---------------------------------------------------------------------------------------------
 // Values.
 
-// One number of a value such as 0.1234(5); "?", "." and words that are no number give 0.
-void Read_Sigma_Word(std::string_view word, float& value, float& sigma) {
+// One number of a value such as 0.1234(5); "?", "." and words that are no number give 0. A
+// number that is not finite is refused with the module's error naming the value's line; false
+// then.
+bool Read_Sigma_Word(const Block& block, const Token& token, float& value, float& sigma) {
     Array<float, 1> values(1), sigmas(1);
     int count = 0;
     Scoped_Restore keep(Strings_Error_State);
-    Get_Numbers_With_Sigma(word, values, sigmas, count);
+    Get_Numbers_With_Sigma(Is_Null(token) ? std::string_view() : token.text, values, sigmas, count);
     value = count >= 1 ? values(1) : 0.0f;
     sigma = count >= 1 ? sigmas(1) : 0.0f;
+    return !formats_detail::Refused_Not_Finite(token.line, block.Line(token.line));
 }
 
 // The item's value when it is one number with an optional uncertainty in parentheses, or (with
-// Plain) one plain number.
-bool Item_Number(const Item* item, bool plain, float& value, float& sigma) {
+// Plain) one plain number. A number that is not finite is refused as Read_Sigma_Word refuses it
+// (false, with the module's error).
+bool Item_Number(const Block& block, const Item* item, bool plain, float& value, float& sigma) {
     if (item == nullptr || item->values != 1 || Is_Null(item->value)) return false;
     const std::string& text = item->value.text;
     if (plain && text.find('(') != std::string::npos) return false;
@@ -244,6 +257,8 @@ bool Item_Number(const Item* item, bool plain, float& value, float& sigma) {
     int count = 0;
     Scoped_Restore keep(Strings_Error_State);
     Get_Numbers_With_Sigma(text, values, sigmas, count);
+    if (formats_detail::Refused_Not_Finite(item->value.line, block.Line(item->value.line)))
+        return false;
     if (count != 1 || Strings_Error) return false;
     value = values(1);
     sigma = sigmas(1);
@@ -387,7 +402,10 @@ void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
     for (int k = 0; k < 6; ++k) {
         const Item* item = block.Find(names[k]);
         float value = 0.0f, sigma = 0.0f;
-        if (!Item_Number(item, false, value, sigma)) continue;
+        if (!Item_Number(block, item, false, value, sigma)) {
+            if (Format_Error) return;
+            continue;
+        }
         cell(k + 1) = value;
         sigmas(k + 1) = sigma;
         if (k == 5) gamma_line = item->value.line;
@@ -398,13 +416,14 @@ void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
 // Atoms.
 
 // The charge of each atom type the block names: its oxidation number, else the charge that its
-// symbol writes (Al3+).
+// symbol writes (Al3+). An oxidation number that is not finite is refused (the module's error).
 std::unordered_map<std::string, float> Type_Charges(const Block& block) {
     std::unordered_map<std::string, float> charges;
     auto add = [&](const Token& symbol, const Token* oxidation) {
-        if (Is_Null(symbol)) return;
+        if (Is_Null(symbol) || Format_Error) return;
         float value = formats_detail::Charge_Of_Type_Symbol(symbol.text), sigma = 0.0f;
-        if (oxidation && !Is_Null(*oxidation)) Read_Sigma_Word(oxidation->text, value, sigma);
+        if (oxidation && !Is_Null(*oxidation) && !Read_Sigma_Word(block, *oxidation, value, sigma))
+            return;
         charges.emplace(Lower_Case(symbol.text), value);
     };
     if (const Loop* loop = block.Find_Loop("_atom_type_symbol")) {
@@ -464,8 +483,9 @@ void Read_Aniso(const Block& block, std::vector<Atom_Record>& atoms, int& end_li
             if (found == by_label.end()) continue;
             Atom_Record& atom = atoms[found->second];
             for (int c = 0; c < 6; ++c)
-                Read_Sigma_Word(loop->At(r, columns[c]).text, atom.Aniso(c + 1),
-                                atom.Aniso_Std(c + 1));
+                if (!Read_Sigma_Word(block, loop->At(r, columns[c]), atom.Aniso(c + 1),
+                                     atom.Aniso_Std(c + 1)))
+                    return;
             atom.Aniso_Type = std::string(kind) + "_ij";
             atom.Thermal_Type = "aniso";
             atom.Biso = 0.0f;
@@ -497,6 +517,7 @@ void Read_Atoms(const Block& block, std::vector<Atom_Record>& atoms, int& end_li
     const int uiso = loop->Column("_atom_site_u_iso_or_equiv");
     const int biso = loop->Column("_atom_site_b_iso_or_equiv");
     const std::unordered_map<std::string, float> charges = Type_Charges(block);
+    if (Format_Error) return;
     for (int r = 0; r < loop->Rows(); ++r) {
         auto word = [&](int column) -> std::string {
             return column >= 0 && !Is_Null(loop->At(r, column)) ? loop->At(r, column).text : "";
@@ -519,15 +540,19 @@ void Read_Atoms(const Block& block, std::vector<Atom_Record>& atoms, int& end_li
                 c != charges.end() ? c->second : formats_detail::Charge_Of_Type_Symbol(symbol);
         }
         for (int k = 0; k < 3; ++k)
-            Read_Sigma_Word(word(xyz[k]), atom.Position(k + 1), atom.Position_Std(k + 1));
+            if (!Read_Sigma_Word(block, loop->At(r, xyz[k]), atom.Position(k + 1),
+                                 atom.Position_Std(k + 1)))
+                return;
         atom.Occ = 1.0f;
-        if (occ >= 0 && !word(occ).empty()) Read_Sigma_Word(word(occ), atom.Occ, atom.Occ_Std);
+        if (occ >= 0 && !word(occ).empty() &&
+            !Read_Sigma_Word(block, loop->At(r, occ), atom.Occ, atom.Occ_Std))
+            return;
         float u = 0.0f, u_std = 0.0f;
         if (uiso >= 0) {
-            Read_Sigma_Word(word(uiso), u, u_std);
+            if (!Read_Sigma_Word(block, loop->At(r, uiso), u, u_std)) return;
         } else if (biso >= 0) {
             float b = 0.0f, b_std = 0.0f;
-            Read_Sigma_Word(word(biso), b, b_std);
+            if (!Read_Sigma_Word(block, loop->At(r, biso), b, b_std)) return;
             u = b / Eight_Pi2;
             u_std = b_std / Eight_Pi2;
         }
@@ -749,12 +774,16 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
     Array<int, 1> integers(2);
     // A number after the element symbol; a one-letter symbol is taken only when what follows
     // reads as a number that is not an exponent (Fe, Se and Ce hold an "e").
+    // A count that is not finite (C1e400) stops the formula with the module's error.
+    bool refused = false;
     auto number_from = [&](const std::string& word, std::size_t from, float& value) {
         if (word.size() < from) return false;
         const std::string rest = word.substr(from - 1);
         if (!std::isdigit(static_cast<unsigned char>(rest[0])) && rest[0] != '.') return false;
         int c = 0;
         GETNUM(rest, reals, integers, c);
+        refused =
+            formats_detail::Refused_Not_Finite(item->value.line, block.Line(item->value.line));
         if (c != 1 || Strings_Error) return false;
         value = reals(1);
         return true;
@@ -768,9 +797,11 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
         } else if (number_from(word, 2, value)) {
             symbol = word.substr(0, 1);
         } else {
+            if (refused) return;
             symbol = word.substr(0, 2);
             value = 1.0f;
             if (word.size() >= 3 && !number_from(word, 3, value)) value = 1.0f;
+            if (refused) return;
         }
         species(i) = symbol;
         if (counts && i <= counts->size()) (*counts)(i) = value;
@@ -797,7 +828,7 @@ void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, floa
     const Block block = Parse_Block(lines, first, last);
     const Item* item = block.Find("_diffrn_radiation_wavelength");
     float value = 0.0f, sigma = 0.0f;
-    if (!Item_Number(item, true, value, sigma)) return;
+    if (!Item_Number(block, item, true, value, sigma)) return;
     wavelength = value;
     first = item->value.line;
 }
@@ -830,7 +861,14 @@ void Get_CIF_Z(const Array<std::string, 1>& lines, int& first, int last, int& z)
     const Block block = Parse_Block(lines, first, last);
     const Item* item = block.Find("_cell_formula_units_Z");
     float value = 0.0f, sigma = 0.0f;
-    if (!Item_Number(item, true, value, sigma)) return;
+    if (!Item_Number(block, item, true, value, sigma)) return;
+    // 2^31: the first magnitude an integer does not hold (as a single-precision value, the
+    // integers just below it round to it too).
+    if (!(std::fabs(value) < 2147483648.0f)) {
+        formats_detail::Refuse_Number(item->value.text, item->value.line,
+                                      block.Line(item->value.line), true);
+        return;
+    }
     z = static_cast<int>(value);
     first = item->value.line;
 }

@@ -45,7 +45,8 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
 void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int& count,
                    Atom_List_Record& atoms);
 
-// Single items. None reports an error: an absent or unreadable item gives the default value.
+// Single items. An absent or unreadable item gives the default value; only a number that is
+// not finite (or a Z beyond an integer) is refused, with the module's error naming its line.
 void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6& cell,
                   Vec6* std_cell = nullptr);
 void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, std::string& name);

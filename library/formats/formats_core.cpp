@@ -9,6 +9,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
+#include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_orbits.h"
 
@@ -62,6 +63,28 @@ void Block_Table::Range(int k, int n, int& first, int& last) const {
     if (k < 1 || k > Max_Blocks) return;
     first = Starts(k);
     last = k < Max_Blocks ? Starts(k + 1) : n;
+}
+
+void Refuse_Number(std::string_view word, int line, std::string_view text, bool integer) {
+    std::string place = line > 0 ? "line " + std::to_string(line) : std::string();
+    if (!Reading_File.empty()) place += (place.empty() ? "" : " of ") + Reading_File;
+    Set_Format_Error(" => " + Number_Refusal_Text(word, place, text, integer));
+}
+
+bool Refused_Not_Finite(int line, std::string_view text) {
+    if (Strings_Non_Finite_Word.empty()) return false;
+    // The keyword searches read their numbers in lower case: the word is named as the line
+    // writes it.
+    std::string word = Strings_Non_Finite_Word, rest(text), candidate;
+    const std::string wanted = Lower_Case(word);
+    for (Cut_First_Word(rest, nullptr, &candidate); !candidate.empty();
+         Cut_First_Word(rest, nullptr, &candidate))
+        if (Lower_Case(candidate) == wanted) {
+            word = candidate;
+            break;
+        }
+    Refuse_Number(word, line, text);
+    return true;
 }
 
 bool Begins_With_No_Case(std::string_view text, std::string_view prefix) {

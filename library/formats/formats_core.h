@@ -62,6 +62,19 @@ struct Block_Table {
     void Range(int k, int n, int& first, int& last) const;
 };
 
+// The file whose lines the structure readers read, named where they refuse a number: set by the
+// structure loader for the length of the reader's call; empty when a caller hands the readers
+// lines of its own.
+inline std::string Reading_File;
+
+// Refuses a number that the readers cannot hold (not finite, or beyond the range of an integer
+// field) through the module's error, naming the line by its number (0 when the reader does not
+// know it) and file, and by its text.
+void Refuse_Number(std::string_view word, int line, std::string_view text, bool integer = false);
+// After a line's numbers were read (GETNUM, Get_Numbers_With_Sigma or a keyword search that
+// reads them): true, with the number refused as Refuse_Number does, when the reading stopped at
+// a number that is not finite.
+bool Refused_Not_Finite(int line, std::string_view text);
 // True when the left-adjusted text begins with the prefix, compared without regard to case.
 bool Begins_With_No_Case(std::string_view text, std::string_view prefix);
 // Chemical symbol of a species or label word: its first letter in upper case, followed by the

@@ -4,6 +4,7 @@
 #include "formats/formats_qkf.h"
 #include "formats/formats_shelx.h"
 #include "formats/formats_zid.h"
+#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
@@ -38,6 +39,8 @@ void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGr
     const int n = work.size();
 
     const std::string code = Lower_Case(Fixed_Text(mode.value_or(""), 3));
+    const Scoped_Restore reading(formats_detail::Reading_File);
+    formats_detail::Reading_File = Trimmed(file_name);
     if (code == "cif")
         Get_CIF_Structure(work, n, cell, group, atoms, frame, phase);
     else if (code == "zid")

@@ -6,8 +6,11 @@
 #include "formats/formats_loader.h"
 #include "geometry/geometry_orientation.h"
 #include "molecules/molecule_blocks.h"
+#include "numerics/error_state.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 
 namespace quarnel {
 
@@ -23,11 +26,32 @@ bool Is_Molecule_Line(const std::string& line) {
     return Upper_Case(text).find("MOLE") != std::string::npos;
 }
 
-// The molecule placed by the three points of an XYZ_FRAME line: origin p3, x axis towards p1,
-// p2 in the xy plane.
-void Place_By_Frame(std::string_view numbers, const Cell_Type& cell, Molecule_Record& molecule) {
+// The first of the nine values of the text that is a number but not a finite one; empty when
+// there is none.
+std::string Not_Finite_Value(std::string_view numbers) {
+    std::size_t at = 0;
+    for (int k = 0; k < 9; ++k) {
+        at = numbers.find_first_not_of(" ,", at);
+        if (at == std::string_view::npos) break;
+        const std::size_t end = std::min(numbers.find_first_of(" ,", at), numbers.size());
+        const std::string_view word = numbers.substr(at, end - at);
+        if (Not_Finite_Number(word)) return std::string(word);
+        at = end;
+    }
+    return {};
+}
+
+// The molecule placed by the three points of an XYZ_FRAME line (line `number`): origin p3, x
+// axis towards p1, p2 in the xy plane. A point that is not finite is refused with the module's
+// error; false then.
+bool Place_By_Frame(std::string_view numbers, int number, std::string_view line,
+                    const Cell_Type& cell, Molecule_Record& molecule) {
+    if (const std::string word = Not_Finite_Value(numbers); !word.empty()) {
+        fd::Refuse_Number(word, number, line);
+        return false;
+    }
     float v[9] = {};
-    if (runtime::Read_List(numbers, v) != runtime::IO_OK) return;
+    if (runtime::Read_List(numbers, v) != runtime::IO_OK) return true;
     const Vec3 p1{{v[0], v[1], v[2]}}, p2{{v[3], v[4], v[5]}}, p3{{v[6], v[7], v[8]}};
     float phi = 0.0f, theta = 0.0f, chi = 0.0f;
     Calc_Frame_Angles(p1, p2, p3, cell.Cr_Orth_cel, phi, theta, chi);
@@ -36,6 +60,7 @@ void Place_By_Frame(std::string_view numbers, const Cell_Type& cell, Molecule_Re
     Calc_Euler_Matrix(molecule.Angle_Type, phi, theta, chi, molecule.Euler_Matrix);
     molecule.In_Crystal = true;
     molecule.Euler_Matrix_Set = true;
+    return true;
 }
 
 }  // namespace
@@ -69,7 +94,11 @@ void Get_QKF_Molecules(const Array<std::string, 1>& lines, int n, Molecular_Crys
             const std::string text(Trimmed_Both(lines(current)));
             if (fd::Begins_With_No_Case(text, "MOLE")) break;
             if (!fd::Begins_With_No_Case(text, "XYZ_FRAME")) continue;
-            Place_By_Frame(std::string_view(text).substr(9), crystal.Cell, molecule);
+            if (!Place_By_Frame(std::string_view(text).substr(9), current, lines(current),
+                                crystal.Cell, molecule)) {
+                crystal.N_Molecules = k - 1;
+                return;
+            }
             ++current;
             break;
         }
@@ -95,6 +124,8 @@ void Load_Molecular_Crystal(std::string_view file_name, Molecular_Crystal_Record
         const std::string text = Format_Error_Text;
         const Array<std::string, 1> work = fd::Copy_Lines(
             source.Lines, std::min(source.Number_Of_Lines, source.Lines.size()), Reader_Line_Width);
+        const Scoped_Restore reading(fd::Reading_File);
+        fd::Reading_File = Trimmed(file_name);
         Get_QKF_Molecules(work, work.size(), crystal, phase);
         // A molecule read without fault does not hide a failure of the structure's readers.
         if (failed && !Format_Error) {

@@ -45,19 +45,33 @@ struct Range_Search {
           last(last_line) {}
 };
 
-void Search_Sigma(const Range_Search& range, std::string_view keyword, Sigma_Numbers& numbers) {
+// After a keyword search that read numbers: true, with the module's error naming the keyword's
+// line, when the numbers stopped at one that is not finite.
+bool Refused_Keyword_Number(const Range_Search& range, std::string_view keyword,
+                            std::optional<char> comment = std::nullopt) {
+    if (Strings_Non_Finite_Word.empty()) return false;
+    int line = range.first;
+    std::string text;
+    Find_Keyword_Text(range.lines, line, range.last, keyword, text, comment);
+    return formats_detail::Refused_Not_Finite(line, range.lines(line));
+}
+
+// False, with the module's error, when the keyword's numbers hold one that is not finite.
+bool Search_Sigma(const Range_Search& range, std::string_view keyword, Sigma_Numbers& numbers) {
     int start = range.first;
     Find_Keyword_Values_Sigma(range.lines, start, range.last, keyword, numbers.values,
                               numbers.sigmas, numbers.count);
+    return !Refused_Keyword_Number(range, keyword);
 }
 
-void Search_Values(const Range_Search& range, std::string_view keyword, int capacity,
+bool Search_Values(const Range_Search& range, std::string_view keyword, int capacity,
                    Array<float, 1>& reals, int& count, std::string* text = nullptr) {
     reals.resize(capacity);
     Array<int, 1> integers(capacity);
     int start = range.first;
     Find_Keyword_Values(range.lines, start, range.last, keyword, reals, integers, count,
                         std::nullopt, text);
+    return !Refused_Keyword_Number(range, keyword);
 }
 
 void Search_Text(const Range_Search& range, std::string_view keyword, std::string& text,
@@ -68,10 +82,32 @@ void Search_Text(const Range_Search& range, std::string_view keyword, std::strin
     if (line) *line = start;
 }
 
+// The space-group text of the keyword, else of spaceg, cut to the width, and its line. A text
+// that is one number the tables cannot be looked up by (not finite, beyond an integer) is
+// refused with the module's error, naming its line; false then.
+bool Search_Symbol(const Range_Search& range, std::string_view keyword, std::string& symbol,
+                   std::size_t width, int& line) {
+    Search_Text(range, keyword, symbol, width, &line);
+    if (symbol.empty()) Search_Text(range, "spaceg", symbol, width, &line);
+    if (symbol.empty()) return true;
+    Array<float, 1> reals(2);
+    Array<int, 1> integers(2);
+    int count = 0;
+    const Scoped_Restore keep(Strings_Error_State);
+    GETNUM(symbol, reals, integers, count);
+    if (formats_detail::Refused_Not_Finite(line, range.lines(line))) return false;
+    if (count != 1 || !Integer_Image_Overflows(integers(1))) return true;
+    std::string rest = symbol, number;
+    Cut_First_Word(rest, nullptr, &number);
+    formats_detail::Refuse_Number(number, line, range.lines(line), true);
+    return false;
+}
+
 }  // namespace
 
 void Get_Cell_Line(std::string& line, Vec6& cell) {
     Clear_Format_Error();
+    const std::string whole = line;
     std::string word;
     Cut_First_Word(line, nullptr, &word);
     if (Upper_Case(Fixed_Text(word, 4)) != "CELL") {
@@ -82,6 +118,7 @@ void Get_Cell_Line(std::string& line, Vec6& cell) {
     Array<int, 1> integers(10);
     int count = 0;
     GETNUM(line, reals, integers, count);
+    if (formats_detail::Refused_Not_Finite(0, whole)) return;
     if (count != 6) {
         Set_Format_Error(" Error reading the Cell Parameters");
         return;
@@ -93,7 +130,7 @@ void Get_QKF_Cell(const Array<std::string, 1>& lines, int first, int last, Vec6&
     Clear_Format_Error();
     Array<float, 1> reals;
     int count = 0;
-    Search_Values(Range_Search(lines, first, last), "cell", 10, reals, count);
+    if (!Search_Values(Range_Search(lines, first, last), "cell", 10, reals, count)) return;
     if (count != 6) {
         Set_Format_Error(" Bad Cell Parameters...");
         return;
@@ -109,7 +146,7 @@ void Get_QKF_Wave(const Array<std::string, 1>& lines, int first, int last, float
     ratio = 0.0f;
     Array<float, 1> reals;
     int count = 0;
-    Search_Values(Range_Search(lines, first, last), "wave", 3, reals, count);
+    if (!Search_Values(Range_Search(lines, first, last), "wave", 3, reals, count)) return;
     if (count >= 1) lambda1 = reals(1);
     lambda2 = count >= 2 ? reals(2) : lambda1;
     if (count == 2) ratio = 0.5f;
@@ -123,7 +160,7 @@ void Get_QKF_Range(const Array<std::string, 1>& lines, int first, int last, floa
     maximum = 1.0f;
     Array<float, 1> reals;
     int count = 0;
-    Search_Values(Range_Search(lines, first, last), "rngsl", 2, reals, count);
+    if (!Search_Values(Range_Search(lines, first, last), "rngsl", 2, reals, count)) return;
     if (count == 1) maximum = reals(1);
     if (count >= 2) {
         minimum = reals(1);
@@ -135,8 +172,8 @@ void Get_QKF_Spacegroup(const Array<std::string, 1>& lines, int first, int last,
                         std::string& symbol, std::optional<bool> subgroup) {
     Clear_Format_Error();
     const Range_Search range(lines, first, last);
-    Search_Text(range, subgroup ? "subg" : "spgr", symbol, 80);
-    if (symbol.empty()) Search_Text(range, "spaceg", symbol, 80);
+    int line = 0;
+    if (!Search_Symbol(range, subgroup ? "subg" : "spgr", symbol, 80, line)) return;
     if (symbol.empty()) Set_Format_Error(" Problems reading the Space Group symbol/number");
 }
 
@@ -151,6 +188,7 @@ void Get_QKF_Transform(const Array<std::string, 1>& lines, int first, int last, 
     std::string text;
     Find_Keyword_Values(range.lines, start, range.last, "trans", reals, integers, count, '#',
                         &text);
+    if (Refused_Keyword_Number(range, "trans", '#')) return;
     const bool numbers_ok = count == 12 && !Strings_Error;
     if (numbers_ok) {
         for (int i = 1; i <= 3; ++i)
@@ -172,16 +210,21 @@ void Get_QKF_Transform(const Array<std::string, 1>& lines, int first, int last, 
                          std::string(Trimmed(Strings_Error_Text)));
 }
 
-void Get_Atom_Line(std::string& line, Atom_Record& atom) {
+namespace {
+
+// Get_Atom_Line with the number of the line (0 when unknown) for a refusal of its numbers;
+// true when a number that is not finite was refused.
+bool Read_Atom_Line(std::string& line, Atom_Record& atom, int number) {
     Clear_Format_Error();
     Init_Atom_Site(atom);
+    const std::string whole = line;
     if (const auto hash = line.find('#'); hash != std::string::npos)
         Set_Text(atom.Info, std::string_view(line).substr(hash + 1), Atom_Info_Length);
     std::string word;
     Cut_First_Word(line, nullptr, &word);
     if (Upper_Case(Fixed_Text(word, 4)) != "ATOM") {
         Set_Format_Error(" Error reading the ATOM keyword");
-        return;
+        return false;
     }
     Cut_First_Word(line, nullptr, &word);
     Set_Text(atom.Label, word, 5);
@@ -193,14 +236,15 @@ void Get_Atom_Line(std::string& line, Atom_Record& atom) {
     Sigma_Numbers numbers;
     Get_Numbers_With_Sigma(Fixed_Text(line, Reader_Line_Width), numbers.values, numbers.sigmas,
                            numbers.count);
+    if (formats_detail::Refused_Not_Finite(number, whole)) return true;
     const int n = std::min(numbers.count, 10);
     if (n == 0) {
         Set_Format_Error("Error reading parameters of atom:" + atom.Label);
-        return;
+        return false;
     }
     if (n < 3) {
         Set_Format_Error("Error reading Coordinates of atom:" + atom.Label);
-        return;
+        return false;
     }
     for (int i = 1; i <= 3; ++i) {
         atom.Position(i) = numbers.values(i);
@@ -218,30 +262,47 @@ void Get_Atom_Line(std::string& line, Atom_Record& atom) {
     if (n >= 7) atom.Charge = numbers.values(7);
     if (std::fabs(atom.Charge) < 0.00001f)
         atom.Charge = formats_detail::Charge_Of_Type_Symbol(species);
+    return false;
 }
 
-void Get_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view u_type) {
+// Get_Aniso_Line with the number of the line, as Read_Atom_Line.
+bool Read_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view u_type,
+                     int number) {
     Clear_Format_Error();
     Set_Text(atom.Aniso_Type, u_type, Aniso_Type_Length);
     std::string rest(line);
     Cut_First_Word(rest);
     Sigma_Numbers numbers;
     Get_Numbers_With_Sigma(rest, numbers.values, numbers.sigmas, numbers.count);
+    if (formats_detail::Refused_Not_Finite(number, line)) return true;
     if (numbers.count != 6) {
         Set_Format_Error("  Error reading the anisotropic thermal parameters of atom:" +
                          atom.Label);
-        return;
+        return false;
     }
     for (int i = 1; i <= 6; ++i) {
         atom.Aniso(i) = numbers.values(i);
         atom.Aniso_Std(i) = numbers.sigmas(i);
     }
     atom.Thermal_Type = "aniso";
+    return false;
+}
+
+}  // namespace
+
+void Get_Atom_Line(std::string& line, Atom_Record& atom) {
+    Read_Atom_Line(line, atom, 0);
+}
+
+void Get_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view u_type) {
+    Read_Aniso_Line(line, atom, u_type, 0);
 }
 
 namespace {
 
-// Walks the ATOM lines of the range; `store` receives each atom read without error.
+// Walks the ATOM lines of the range; `store` receives each atom read without error. A number
+// that is not finite ends the walk with its refusal: the atom is no atom left out, and the
+// lines after it would clear the error.
 template <class Store>
 void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bool aniso,
                      Store store) {
@@ -251,7 +312,7 @@ void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bo
         if (Line_Keyword(lines(i)) != "ATOM") continue;
         std::string line(Trimmed_Both(lines(i)));
         Atom_Record atom;
-        Get_Atom_Line(line, atom);
+        if (Read_Atom_Line(line, atom, i)) return;
         if (Format_Error) continue;
         if (aniso && i < lines.ubound()) {
             const std::string next = Line_Keyword(lines(i + 1));
@@ -260,7 +321,7 @@ void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bo
                                : next == "BETA" ? "beta"
                                                 : nullptr;
             if (type) {
-                Get_Aniso_Line(std::string(Trimmed_Both(lines(i + 1))), atom, type);
+                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(i + 1))), atom, type, i + 1)) return;
                 if (Format_Error) continue;
             }
         }
@@ -300,7 +361,7 @@ void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last
                          std::optional<std::string_view> frame) {
     Clear_Format_Error();
     Sigma_Numbers numbers;
-    Search_Sigma(Range_Search(lines, first, last), "cell", numbers);
+    if (!Search_Sigma(Range_Search(lines, first, last), "cell", numbers)) return;
     if (numbers.count != 6) {
         Set_Format_Error(" Bad Cell Parameters...");
         return;
@@ -358,8 +419,7 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     const Range_Search range(work, first, last);
     std::string symbol;
     int symbol_line = 0;
-    Search_Text(range, "spgr", symbol, 20, &symbol_line);
-    if (symbol.empty()) Search_Text(range, "spaceg", symbol, 20, &symbol_line);
+    if (!Search_Symbol(range, "spgr", symbol, 20, symbol_line)) return;
     // The generators, else the operators, of the block: the group when no symbol is given, and
     // in place of a symbol that cannot be read.
     Array<std::string, 1> texts(QKF_Max_Symmetry_Lines);

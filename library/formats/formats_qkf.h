@@ -5,7 +5,9 @@
 // Search keywords (cell, wave, rngsl, spgr, subg, spaceg, trans) are found anywhere in the first
 // line of the range that holds them, without regard to case; comment lines ("!") and title
 // lines (TITLE) are never taken for them. Line keywords (ATOM, U_IJ, B_IJ, BETA) are the first
-// four characters of a line after its leading blanks, in any case.
+// four characters of a line after its leading blanks, in any case. A number that is not finite
+// (and a space-group number beyond an integer) is refused with the module's error naming the
+// line; a word that is no number ends the numbers of a line as before.
 #pragma once
 
 #include <optional>
@@ -49,7 +51,8 @@ void Get_Atom_Line(std::string& line, Atom_Record& atom);
 // Six anisotropic values of the given kind ("u_ij", "b_ij" or "beta") as read.
 void Get_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view u_type);
 // Every ATOM line of the range (with its anisotropic line) into the list, whose array must have
-// room for them; failing atoms are left out and the error of the last one read stays set.
+// room for them; failing atoms are left out and the error of the last one read stays set, and a
+// number that is not finite ends the reading with its refusal.
 void Get_QKF_Atoms(const Array<std::string, 1>& lines, int first, int last,
                    Atom_List_Record& atoms);
 void Get_QKF_Atom_Positions(const Array<std::string, 1>& lines, int first, int last,

@@ -49,13 +49,19 @@ struct Numbers {
     explicit Numbers(int n) : reals(n), integers(n) {}
 };
 
-// A keyword search over the lines without their title lines.
-void Search_Numbers(const Array<std::string, 1>& lines, int& start, int end,
+// A keyword search over the lines without their title lines. False, with the module's error
+// naming the keyword's line, when its numbers hold one that is not finite.
+bool Search_Numbers(const Array<std::string, 1>& lines, int& start, int end,
                     std::string_view keyword, Numbers& numbers) {
     const Array<std::string, 1> search = formats_detail::Without_Title_Lines(lines, start, end);
     Scoped_Restore keep(Strings_Error_State);
     Find_Keyword_Values(search, start, end, keyword, numbers.reals, numbers.integers,
                         numbers.count);
+    if (Strings_Non_Finite_Word.empty()) return true;
+    int line = start;
+    std::string text;
+    Find_Keyword_Text(search, line, end, keyword, text);
+    return !formats_detail::Refused_Not_Finite(line, lines(line));
 }
 
 void Search_Text(const Array<std::string, 1>& lines, int& start, int end, std::string_view keyword,
@@ -74,6 +80,27 @@ bool One_Number(std::string_view word, float& value) {
     return true;
 }
 
+// The value of LATT, an integer field; false, with the module's error naming the line, for one
+// beyond the range of an integer.
+bool Lattice_Code(const Array<std::string, 1>& lines, int& start, int end, int& latt) {
+    latt = 1;
+    Numbers numbers(4);
+    const int from = start;
+    if (!Search_Numbers(lines, start, end, "LATT", numbers)) return false;
+    if (numbers.count != 1) return true;
+    if (!Integer_Image_Overflows(numbers.integers(1))) {
+        latt = numbers.integers(1);
+        return true;
+    }
+    int line = from;
+    std::string text, word;
+    Find_Keyword_Text(formats_detail::Without_Title_Lines(lines, from, end), line, end, "LATT",
+                      text);
+    Cut_First_Word(text, nullptr, &word);
+    formats_detail::Refuse_Number(word, line, lines(line), true);
+    return false;
+}
+
 }  // namespace
 
 void Get_SHELX_Cell(const Array<std::string, 1>& lines, int& start, int end, Vec6& cell,
@@ -83,12 +110,12 @@ void Get_SHELX_Cell(const Array<std::string, 1>& lines, int& start, int end, Vec
     if (wavelength) *wavelength = 0.0f;
     if (z) *z = 0;
     Numbers numbers(10);
-    Search_Numbers(lines, start, end, "CELL", numbers);
+    if (!Search_Numbers(lines, start, end, "CELL", numbers)) return;
     if (numbers.count == 7) {
         if (wavelength) *wavelength = numbers.reals(1);
         for (int i = 1; i <= 6; ++i) cell(i) = numbers.reals(i + 1);
     }
-    Search_Numbers(lines, start, end, "ZERR", numbers);
+    if (!Search_Numbers(lines, start, end, "ZERR", numbers)) return;
     if (numbers.count == 7) {
         if (z) *z = numbers.integers(1);
         if (std_cell)
@@ -110,7 +137,7 @@ void Get_SHELX_Content(const Array<std::string, 1>& lines, int& start, int end, 
     }
     if (!contents) return;
     Numbers numbers(15);
-    Search_Numbers(lines, start, end, "UNIT", numbers);
+    if (!Search_Numbers(lines, start, end, "UNIT", numbers)) return;
     for (int i = 1; i <= std::min({numbers.count, 15, contents->size()}); ++i)
         (*contents)(i) = numbers.reals(i);
 }
@@ -120,7 +147,7 @@ void Get_SHELX_Fvar(const Array<std::string, 1>& lines, int& start, int end, int
     count = 1;
     free_variables.fill(1.0f);
     Numbers numbers(15);
-    Search_Numbers(lines, start, end, "FVAR", numbers);
+    if (!Search_Numbers(lines, start, end, "FVAR", numbers)) return;
     if (numbers.count < 1) return;
     count = std::min({numbers.count, 15, free_variables.size()});
     free_variables.fill(0.0f);
@@ -128,10 +155,7 @@ void Get_SHELX_Fvar(const Array<std::string, 1>& lines, int& start, int end, int
 }
 
 void Get_SHELX_Latt(const Array<std::string, 1>& lines, int& start, int end, int& latt) {
-    latt = 1;
-    Numbers numbers(4);
-    Search_Numbers(lines, start, end, "LATT", numbers);
-    if (numbers.count == 1) latt = numbers.integers(1);
+    Lattice_Code(lines, start, end, latt);
 }
 
 void Get_SHELX_Symm(const Array<std::string, 1>& lines, int& start, int end, int& count,
@@ -182,12 +206,14 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
         bool numbers_ok = true;
         for (int k = 2; k <= numeric_last && numbers_ok; ++k)
             numbers_ok = One_Number(words(k), v(k));
+        if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
         if (!numbers_ok) continue;
         Numbers continuation(6);
         if (n == 9) {
             if (j >= end) continue;
             Scoped_Restore keep(Strings_Error_State);
             GETNUM(lines(j + 1), continuation.reals, continuation.integers, continuation.count);
+            if (formats_detail::Refused_Not_Finite(j + 1, lines(j + 1))) return;
             if (Strings_Error || continuation.count != 4) continue;
         }
         const bool in_list = v(2) >= 1.0f && v(2) < static_cast<float>(species.size() + 1);
@@ -266,13 +292,14 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     int start = 1;
     Vec6 values, sigmas;
     Get_SHELX_Cell(lines, start, n, values, &sigmas);
+    if (Format_Error) return;
     Setup_Cell_Metrics(
         Vec3{{values(1), values(2), values(3)}}, Vec3{{values(4), values(5), values(6)}}, cell,
         frame ? *frame : std::string_view("A"), Vec3{{sigmas(1), sigmas(2), sigmas(3)}},
         Vec3{{sigmas(4), sigmas(5), sigmas(6)}});
 
     int latt = 1;
-    Get_SHELX_Latt(lines, start, n, latt);
+    if (!Lattice_Code(lines, start, n, latt)) return;
     Array<std::string, 1> texts(SHELX_Max_Operators + 4);
     int count = 0;
     int symm_start = start;
@@ -330,7 +357,7 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     {
         free_variables.fill(1.0f);
         Numbers numbers(SHELX_Max_Free_Variables);
-        Search_Numbers(lines, start, n, "FVAR", numbers);
+        if (!Search_Numbers(lines, start, n, "FVAR", numbers)) return;
         if (numbers.count >= 1) {
             n_free = std::min(numbers.count, SHELX_Max_Free_Variables);
             free_variables.fill(0.0f);

@@ -4,7 +4,9 @@
 //
 // Instructions are found anywhere in the first line that holds them from a start line on,
 // without regard to case; comment lines ("!") and title lines (TITL) are never taken for
-// another instruction. Line arrays are numbered from 1.
+// another instruction. Line arrays are numbered from 1. An instruction or atom line whose numbers
+// stop at one that is not finite (or a LATT beyond an integer) is refused with the module's
+// error naming the line; a line whose words are no numbers is no atom line.
 #pragma once
 
 #include <optional>

@@ -30,30 +30,46 @@ struct Line_Numbers {
     Array<float, 1> reals{Array<float, 1>(30)};
     Array<int, 1> integers{Array<int, 1>(30)};
     int count = 0;
-    void Read(std::string_view text) {
+    std::string text;
+    void Read(std::string_view line) {
         Scoped_Restore keep(Strings_Error_State);
+        text = line;
         GETNUM(text, reals, integers, count);
+    }
+    // The word that gave number k.
+    std::string Word(int k) const {
+        std::string rest = text, word;
+        for (int i = 1; i <= k; ++i) Cut_First_Word(rest, nullptr, &word);
+        return word;
     }
 };
 
-// The announced number of phases (0 when none is found).
+// The announced number of phases (0 when none is found); -1, with the module's error naming the
+// line, when a line read for it holds a number that is not finite or a count beyond an integer.
 int ZID_Phase_Count(const Array<std::string, 1>& lines, int n) {
     bool multi = false;
     for (int i = 1; i <= n && !multi; ++i)
         multi = Is_Data_Line(lines(i)) && Contains(std::string(Trimmed_Both(lines(i))), "NPATT ");
     Line_Numbers numbers;
+    auto count_of = [&](int k, int line) {
+        if (!Integer_Image_Overflows(numbers.integers(k))) return numbers.integers(k);
+        formats_detail::Refuse_Number(numbers.Word(k), line, lines(line), true);
+        return -1;
+    };
     if (!multi) {
         for (int i = 2; i <= n; ++i) {
             if (!Is_Data_Line(lines(i))) continue;
             numbers.Read(std::string(Trimmed_Both(lines(i))));
-            if (numbers.count > 3) return numbers.integers(3);
+            if (formats_detail::Refused_Not_Finite(i, lines(i))) return -1;
+            if (numbers.count > 3) return count_of(3, i);
         }
         return 0;
     }
     for (int i = 1; i < n; ++i) {
         if (!std::string(Trimmed_Both(lines(i))).starts_with("!Nph")) continue;
         numbers.Read(std::string(Trimmed_Both(lines(i + 1))));
-        if (numbers.count > 1) return numbers.integers(1);
+        if (formats_detail::Refused_Not_Finite(i + 1, lines(i + 1))) return -1;
+        if (numbers.count > 1) return count_of(1, i + 1);
     }
     return 0;
 }
@@ -94,7 +110,8 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     Reset_SpaceGroup(group);
     n = std::min(n, lines.ubound());
     const int n_phases = ZID_Phase_Count(lines, n);
-    if (n_phases <= 0) {
+    if (n_phases < 0) return;
+    if (n_phases == 0) {
         Set_Format_Error(No_Phase_Text);
         return;
     }
@@ -125,6 +142,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         while (j <= last && !Is_Data_Line(lines(j))) ++j;
         if (i == last || j > last) break;
         numbers.Read(Before_Comment(std::string(Trimmed_Both(lines(j)))));
+        if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
         if (numbers.count != 6) {
             Set_Format_Error(" => Problems reading Cell Parameters on ZID file ");
             return;
@@ -158,7 +176,8 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         if (!std::string(Trimmed_Both(lines(i))).starts_with("!Nat")) continue;
         for (int j = i + 1; j <= last; ++j) {
             if (!Is_Data_Line(lines(j))) continue;
-            numbers.Read(Fixed_Text(Trimmed_Both(lines(j)), 5));
+            numbers.Read(Fixed_Text(std::string(Trimmed_Both(lines(j))), 5));
+            if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
             nat = numbers.count >= 1 ? numbers.integers(1) : 0;
             break;
         }
@@ -190,10 +209,16 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         Cut_First_Word(text, nullptr, &label);
         Cut_First_Word(text, nullptr, &type);
         numbers.Read(text);
+        if (formats_detail::Refused_Not_Finite(i, lines(i))) return;
         if (numbers.count < 5) {
             --count;
             skip = true;
             continue;
+        }
+        // N_t, the kind of the atom's temperature factor, is an integer field.
+        if (numbers.count >= 8 && Integer_Image_Overflows(numbers.integers(8))) {
+            formats_detail::Refuse_Number(numbers.Word(8), i, lines(i), true);
+            return;
         }
         Atom_Record& atom = atoms.Atoms(count);
         Set_Text(atom.Label, label, Atom_Label_Length);
@@ -212,6 +237,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
             }
             Line_Numbers betas;
             betas.Read(lines(i + 2));
+            if (formats_detail::Refused_Not_Finite(i + 2, lines(i + 2))) return;
             if (betas.count < 6) {
                 Set_Format_Error(" => The beta line of atom " + label + " (line " +
                                  std::to_string(i + 2) + ") does not hold six numbers");
@@ -293,7 +319,11 @@ void Split_ZID_Phases(std::string_view file_name, int& count, Array<std::string,
         ranges(ranges.lbound(1) + 1, ranges.lbound(2) + k - 1) = n;
     }
     count = ZID_Phase_Count(lines, n);
-    if (count <= 0) {
+    if (count < 0) {
+        count = 0;
+        return;
+    }
+    if (count == 0) {
         Set_Format_Error(No_Phase_Text);
         return;
     }

@@ -5,7 +5,9 @@
 // The reader finds the phase blocks by their comment headers ("Data for PHASE") and, within
 // the chosen block, the cell line after the header holding "alpha" and "gamma", the symbol
 // before "<--Space", the atom count after "!Nat" and the atom records after "!Atom ... Typ".
-// Markers are compared exactly, with regard to case.
+// Markers are compared exactly, with regard to case. A line read for its numbers that holds one
+// that is not finite (or a phase count or N_t beyond an integer) is refused with the module's
+// error naming the line, where it would have dropped the atom or the count.
 #pragma once
 
 #include <optional>

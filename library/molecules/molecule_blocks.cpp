@@ -26,8 +26,9 @@ bool Starts_With_Upper(std::string_view s, std::string_view key) {
     return Upper_Case(s.substr(0, key.size())) == key;
 }
 
-// Fetches the next raw line of a block; false at the end of its source or on a read error.
-using Line_Fetch = std::function<bool(std::string&)>;
+// Fetches the next raw line of a block and its number in the source (0 where the source does
+// not number its lines); false at the end of its source or on a read error.
+using Line_Fetch = std::function<bool(std::string&, int&)>;
 
 struct Numbers {
     Array<float, 1> reals{Array<float, 1>(Max_Numbers)};
@@ -39,6 +40,13 @@ struct Numbers {
         return count;
     }
 };
+
+// The message of a number the readers cannot hold, naming the line by its number (0: unknown)
+// and its text.
+std::string Refusal(std::string_view word, int number, std::string_view line, bool integer) {
+    return Number_Refusal_Text(word, number > 0 ? "line " + std::to_string(number) : "", line,
+                               integer);
+}
 
 // Splits the line into at most ten words of at most 20 characters; a line of more words gives
 // the count eleven.
@@ -81,7 +89,7 @@ class Block_Reader {
         Clear_Molecule_Error();
         std::string line;
         for (;;) {
-            if (!fetch_(line)) return Fail(not_found);
+            if (!Fetch(line)) return Fail(not_found);
             if (Starts_With_Upper(line, "MOLE")) break;
         }
         const bool molex = Starts_With_Upper(line, "MOLEX");
@@ -111,13 +119,30 @@ class Block_Reader {
 
     void Fail(std::string_view message) { Set_Molecule_Error(message); }
 
+    bool Fetch(std::string& line) {
+        if (!fetch_(line, line_number_)) return false;
+        line_text_ = line;
+        return true;
+    }
+
     // The next line that is not a comment line, without its trailing comment.
     bool Next_Block_Line(std::string& line) {
         do {
-            if (!fetch_(line)) return false;
+            if (!Fetch(line)) return false;
         } while (!line.empty() && line[0] == '!');
         line = Without_Comment(line);
+        line_text_ = line;
         return true;
+    }
+
+    // The numbers of the text into `numbers_`, their count in `count`. False, with the error
+    // naming the line being read, when they stop at a number that is not finite: a shorter count
+    // would take it for no number and fill in a default.
+    bool Read_Numbers(std::string_view text, int& count) {
+        count = numbers_.Read(text);
+        if (Strings_Non_Finite_Word.empty()) return true;
+        Fail(Refusal(Strings_Non_Finite_Word, line_number_, line_text_, false));
+        return false;
     }
 
     // Reads a line of exactly `count` numbers into the first numbers of `numbers_`.
@@ -127,7 +152,9 @@ class Block_Reader {
             Fail("Error reading Molecule information! ");
             return false;
         }
-        if (numbers_.Read(line) != count) {
+        int read = 0;
+        if (!Read_Numbers(line, read)) return false;
+        if (read != count) {
             Fail(std::string(message) + Name());
             return false;
         }
@@ -165,7 +192,9 @@ class Block_Reader {
         for (int trio = 0; trio < 2; ++trio) {
             const std::string joined =
                 words_(3 * trio + 1) + "   " + words_(3 * trio + 2) + "   " + words_(3 * trio + 3);
-            if (numbers_.Read(joined) != 3) {
+            int read = 0;
+            if (!Read_Numbers(joined, read)) return false;
+            if (read != 3) {
                 Fail(bad_position + Name());
                 return false;
             }
@@ -233,11 +262,20 @@ class Block_Reader {
             rest = std::string(Trimmed(rest.substr(0, rest.rfind(' '))));
             vary = true;
         }
-        const int count = numbers_.Read(rest);
+        int count = 0;
+        if (!Read_Numbers(rest, count)) return false;
         if (count > 8) {
             Fail("Error reading the atoms in the molecule: " + Name());
             return false;
         }
+        // N1, N2 and N3 are integer fields.
+        for (int k = 4; k <= std::min(count, 6); ++k)
+            if (Integer_Image_Overflows(numbers_.ints(k))) {
+                std::string words = rest, word;
+                for (int w = 1; w <= k; ++w) Cut_First_Word(words, nullptr, &word);
+                Fail(Refusal(word, line_number_, line_text_, true));
+                return false;
+            }
         for (int k = 1; k <= 3; ++k)
             mol_.Atom_Coordinates(k, i) = k <= count ? numbers_.reals(k) : 0.0f;
         for (int k = 1; k <= 3; ++k)
@@ -270,7 +308,8 @@ class Block_Reader {
             Fail(bad_codes + Name());
             return false;
         }
-        const int codes = numbers_.Read(line);
+        int codes = 0;
+        if (!Read_Numbers(line, codes)) return false;
         if (codes != 3 && codes != 5) {
             Fail(bad_codes + Name());
             return false;
@@ -284,6 +323,8 @@ class Block_Reader {
     }
 
     Line_Fetch fetch_;
+    int line_number_ = 0;    // of the line read last, 0 where the source does not number them
+    std::string line_text_;  // the line read last, for the messages
     Molecule_Record& mol_;
     Array<std::string, 1> words_{Array<std::string, 1>(Max_Words)};
     Numbers numbers_;
@@ -293,10 +334,11 @@ class Block_Reader {
 
 void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol) {
     Block_Reader reader(
-        [Unit](std::string& line) {
+        [Unit](std::string& line, int& number) {
             std::string raw;
             if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
             line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Block_Line_Length)));
+            number = 0;
             return true;
         },
         Mol);
@@ -311,10 +353,11 @@ void Get_Molecule_From_Lines(const Array<std::string, 1>& Lines, int& Current_Li
     Current_Line = entry - 1;
     const int last = std::min(Last_Line, Lines.ubound());
     Block_Reader reader(
-        [&](std::string& line) {
+        [&](std::string& line, int& number) {
             ++Current_Line;
             if (Current_Line > last || Current_Line < Lines.lbound()) return false;
             line = std::string(Trimmed_Left(Lines(Current_Line))).substr(0, Block_Line_Length);
+            number = Current_Line;
             return true;
         },
         Mol);
@@ -340,9 +383,22 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     Array<float, 1> reals(5);
     Array<int, 1> ints(5);
     int count = 0;
+    // A number that is not finite is refused with the line it stands on.
+    auto read_numbers = [&](std::string_view text, std::string_view whole) {
+        GETNUM(text, reals, ints, count);
+        if (Strings_Non_Finite_Word.empty()) return true;
+        Set_Molecule_Error(Refusal(Strings_Non_Finite_Word, 0, whole, false));
+        return false;
+    };
+    const std::string count_line = line;
     Cut_First_Word(line);
-    GETNUM(line, reals, ints, count);
+    if (!read_numbers(line, count_line)) return;
     if (count != 1) return Set_Molecule_Error("Number of Free atoms not found in file!");
+    if (Integer_Image_Overflows(ints(1))) {
+        std::string word;
+        Cut_First_Word(line, nullptr, &word);
+        return Set_Molecule_Error(Refusal(word, 0, count_line, true));
+    }
     if (ints(1) < 1) {
         N = ints(1);
         return;
@@ -355,14 +411,15 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     const std::string bad_codes = "Error reading the refinement codes of free atoms";
     for (int i = 1; i <= N; ++i) {
         if (!fetch(line)) return Set_Molecule_Error("Free atoms Information was incomplete");
+        const std::string atom_line = line;
         std::string label, species;
         Cut_First_Word(line, nullptr, &label);
         Cut_First_Word(line, nullptr, &species);
-        std::string rest = Upper_Case(line);
-        const std::size_t vary_at = rest.find("VARY");
+        std::string rest = line;
+        const std::size_t vary_at = Upper_Case(rest).find("VARY");
         const bool vary = vary_at != std::string::npos;
         if (vary) rest.erase(vary_at);
-        GETNUM(rest, reals, ints, count);
+        if (!read_numbers(rest, atom_line)) return;
         Atom_Record& atom = Atoms(Atoms.lbound() + i - 1);
         atom.Label = Fixed_Text(label, 6);
         atom.Chem_Symbol = Fixed_Text(species, 2);
@@ -373,7 +430,7 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
         do {
             if (!fetch(line)) return Set_Molecule_Error(bad_codes);
         } while (!line.empty() && line[0] == '!');
-        GETNUM(line, reals, ints, count);
+        if (!read_numbers(line, line)) return;
         if (count != 3 && count != 5) return Set_Molecule_Error(bad_codes);
         for (int k = 1; k <= 3; ++k) atom.Position_Mult(k) = reals(k);
         if (count == 5) {

@@ -614,6 +614,10 @@ void Close_All_Units() {
 }
 
 void Hold_Outputs() {
+    // A new run of the process begins: what an earlier one left held (a run that returned
+    // without committing or dropping its outputs) is dropped, as it would be at the end of its
+    // process, so that it cannot fail this run's commit.
+    Discard_Outputs();
     holding = true;
 }
 

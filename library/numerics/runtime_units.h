@@ -109,6 +109,8 @@ class Whole_File : public std::ostringstream {
 // sees what it wrote; the file system sees the old file until the commit. Files updated in
 // place (status old or unknown, not appended) are not held. A temporary's name carries the
 // process number: "." + the file's name + "." + process + "." + six characters.
+// A holding that an earlier run of the process left (held outputs neither committed nor
+// dropped) is dropped first.
 void Hold_Outputs();
 bool Outputs_Held();
 // The inputs are checked: every pending output takes its place, open ones go on being written

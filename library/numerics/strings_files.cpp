@@ -144,6 +144,7 @@ void Find_Keyword_Text_Values(const Array<std::string, 1>& lines, int& start_lin
                               std::string_view keyword, std::string& text, Array<float, 1>* reals,
                               Array<int, 1>* integers, int* count, std::optional<char> comment) {
     text.clear();
+    Strings_Non_Finite_Word.clear();
     const bool numbers = reals && integers && count;
     if (numbers) {
         reals->fill(0.0f);
@@ -163,6 +164,7 @@ void Find_Keyword_Values(const Array<std::string, 1>& lines, int& start_line, in
     reals.fill(0.0f);
     integers.fill(0);
     count = 0;
+    Strings_Non_Finite_Word.clear();
     Keyword_Hit hit;
     if (!Search_Keyword(lines, start_line, end_line, keyword, comment, hit)) return;
     std::string after = Lower_Case(hit.text);
@@ -177,6 +179,7 @@ void Find_Keyword_Values_Sigma(const Array<std::string, 1>& lines, int& start_li
     values.fill(0.0f);
     sigmas.fill(0.0f);
     count = 0;
+    Strings_Non_Finite_Word.clear();
     Keyword_Hit hit;
     if (!Search_Keyword(lines, start_line, end_line, keyword, comment, hit)) return;
     Get_Numbers_With_Sigma(Lower_Case(hit.text), values, sigmas, count);

@@ -6,7 +6,9 @@
 // in a line; blank lines, lines that begin with "!" and lines that begin with the optional
 // comment character (leading blanks aside) are never searched. A successful search moves the
 // start line to the line where the keyword was found, so a caller steps through repeated
-// keywords by searching again from the line after it.
+// keywords by searching again from the line after it. The searches that read numbers leave
+// Strings_Non_Finite_Word (strings_words.h) as their reading of the numbers left it, empty
+// when the keyword is not found.
 #pragma once
 
 #include <optional>

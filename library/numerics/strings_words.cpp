@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstddef>
 
+#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 
 namespace quarnel {
@@ -16,6 +19,7 @@ constexpr auto npos = std::string_view::npos;
 
 constexpr char Bad_Character_Text[] = "The variable cannot be computed as a number in GETNUM ";
 constexpr char Digit_Limits_Text[] = "Limits of digit variable exceeded in GETNUM";
+constexpr char Not_Finite_Text[] = "Not a finite number in single precision: ";
 
 bool Is_Digit(char c) {
     return c >= '0' && c <= '9';
@@ -86,12 +90,24 @@ Word_Status Read_Number_Word(std::string_view w, float& real, int& integer) {
     return Word_Status::Ok;
 }
 
-// True when the text holds exactly one word that GETNUM reads without error.
+// A word that reads as no number: when it is a number single precision cannot hold, the error
+// says so and the word is kept for the caller (true); otherwise nothing is set (false).
+bool Note_Not_Finite(std::string_view word) {
+    if (!Not_Finite_Number(word)) return false;
+    Strings_Non_Finite_Word = std::string(word);
+    Set_Strings_Error(Not_Finite_Text + std::string(word));
+    return true;
+}
+
+// True when the text holds exactly one word that GETNUM reads without error; otherwise false,
+// with the error of a number that is not finite set (and that alone).
 bool Read_One_Number(std::string_view text, float& value) {
     std::string_view t = Trimmed_Both(text);
     if (t.empty() || t.find(' ') != npos) return false;
     int integer = 0;
-    return Read_Number_Word(Upper_Case(t), value, integer) == Word_Status::Ok;
+    if (Read_Number_Word(Upper_Case(t), value, integer) == Word_Status::Ok) return true;
+    Note_Not_Finite(t);
+    return false;
 }
 
 template <class T>
@@ -109,7 +125,7 @@ bool Sigma_Word(std::string_view word, Array<float, 1>& values, Array<float, 1>&
     std::string_view value_part = i1 == npos ? word : word.substr(0, i1);
     float value = 0.0f;
     if (!Read_One_Number(value_part, value)) {
-        Set_Strings_Error("Bad format");
+        if (Strings_Non_Finite_Word.empty()) Set_Strings_Error("Bad format");
         return false;
     }
     if (count == capacity) {
@@ -121,7 +137,7 @@ bool Sigma_Word(std::string_view word, Array<float, 1>& values, Array<float, 1>&
     if (i1 == npos) return true;
     float sigma = 0.0f;
     if (!Read_One_Number(word.substr(i1 + 1, i2 - i1 - 1), sigma)) {
-        Set_Strings_Error("Bad format");
+        if (Strings_Non_Finite_Word.empty()) Set_Strings_Error("Bad format");
         return false;
     }
     // The uncertainty counts in units of the value's last decimal.
@@ -224,22 +240,24 @@ void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& c
 
 void GETNUM(std::string_view line, Array<float, 1>& reals, Array<int, 1>& integers, int& count) {
     Clear_Strings_Error();
+    Strings_Non_Finite_Word.clear();
     count = 0;
     Zero(reals);
     Zero(integers);
     const int capacity = std::min(reals.size(), integers.size());
-    std::string rest = Upper_Case(line);
+    // The words are read in upper case (e and E alike) and named as written.
+    std::string rest(line);
     std::string word;
     for (Cut_First_Word(rest, nullptr, &word); !word.empty();
          Cut_First_Word(rest, nullptr, &word)) {
         float real = 0.0f;
         int integer = 0;
-        switch (Read_Number_Word(word, real, integer)) {
+        switch (Read_Number_Word(Upper_Case(word), real, integer)) {
             case Word_Status::Bad_Character:
-                Set_Strings_Error(Bad_Character_Text);
+                if (!Note_Not_Finite(word)) Set_Strings_Error(Bad_Character_Text);
                 return;
             case Word_Status::Digit_Limits:
-                Set_Strings_Error(Digit_Limits_Text);
+                if (!Note_Not_Finite(word)) Set_Strings_Error(Digit_Limits_Text);
                 return;
             case Word_Status::Ok:
                 break;
@@ -257,6 +275,7 @@ void GETNUM(std::string_view line, Array<float, 1>& reals, Array<int, 1>& intege
 void Get_Numbers_With_Sigma(std::string_view line, Array<float, 1>& values, Array<float, 1>& sigmas,
                             int& count) {
     Clear_Strings_Error();
+    Strings_Non_Finite_Word.clear();
     count = 0;
     Zero(values);
     Zero(sigmas);
@@ -269,6 +288,22 @@ void Get_Numbers_With_Sigma(std::string_view line, Array<float, 1>& values, Arra
     std::string word;
     for (Cut_First_Word(rest, nullptr, &word); !word.empty(); Cut_First_Word(rest, nullptr, &word))
         if (!Sigma_Word(word, values, sigmas, capacity, count)) return;
+}
+
+bool Not_Finite_Number(std::string_view word) {
+    // The run time's message belongs to the transfer its caller made last.
+    const Scoped_Restore keep(runtime::IO_Message);
+    float x = 0.0f;
+    const int status = runtime::Read_List(word, x);
+    return status == runtime::IO_Error_Overflow || (status == runtime::IO_OK && !std::isfinite(x));
+}
+
+std::string Number_Refusal_Text(std::string_view word, std::string_view place,
+                                std::string_view text, bool integer) {
+    std::string m = "The number " + std::string(word);
+    if (!place.empty()) m += " in " + std::string(place);
+    m += integer ? " is beyond the range of an integer field: " : " is not finite: ";
+    return m + std::string(Left_Adjusted(text));
 }
 
 void Find_Separators(std::string_view text, char separator, Array<int, 1>& positions, int& count) {

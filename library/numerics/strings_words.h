@@ -28,14 +28,45 @@ void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& c
 // Reads every word of the line as a number: reals(k) its value, integers(k) the integer
 // formed by its digits before the point (without the exponent). Numbers read before a failing
 // word are kept. Only digits, ".", "-", "E" (either case) and "+" right after the first "E"
-// are accepted. An integer image beyond the 32-bit range is held at its largest magnitude.
+// are accepted. An integer image beyond the 32-bit range is held at its largest magnitude
+// (Integer_Image_Overflows). A word that is a number single precision cannot hold (NaN, Inf,
+// 1e400) stops the reading as any failing word does, and is kept in Strings_Non_Finite_Word.
 void GETNUM(std::string_view line, Array<float, 1>& reals, Array<int, 1>& integers, int& count);
 
 // Reads words such as 1.234(5) as value 1.234 and standard uncertainty 0.005; a word without
 // brackets has uncertainty 0. Errors: "Blank line", "Wrong format using Standard values",
-// "Bad format".
+// "Bad format", and for a value or an uncertainty that is a number single precision cannot
+// hold, the error of GETNUM with Strings_Non_Finite_Word.
 void Get_Numbers_With_Sigma(std::string_view line, Array<float, 1>& values, Array<float, 1>& sigmas,
                             int& count);
+
+// True when the word is a number, as the run time's free-format reader reads one, that single
+// precision cannot hold: NaN, Inf or Infinity (either sign, any case), or a magnitude beyond
+// the largest single-precision number (1e400, 1e39, 1d400). Such a word is a number that is
+// not finite, not a word that is no number at all.
+bool Not_Finite_Number(std::string_view word);
+
+// The word, as written, at which the last call of GETNUM or Get_Numbers_With_Sigma (also
+// through the keyword searches of strings_files.h) stopped because it is such a number; empty
+// when the call stopped at no such word. Every one of those calls clears it first, so a reader
+// that takes a number line through them learns here that the line holds a number it cannot
+// use, rather than a shorter count alone. Strings_Error then holds
+// "Not a finite number in single precision: " followed by the word.
+inline std::string Strings_Non_Finite_Word;
+
+// The message of a reader that refuses a number it cannot hold: "The number NaN in line 7 of
+// job.qkf is not finite: " followed by the text of the line (`place` names the line, or is
+// empty), or, for a number read into an integer field, "... is beyond the range of an integer
+// field: ". The line's text comes last, where a cut of the message shortens it.
+std::string Number_Refusal_Text(std::string_view word, std::string_view place,
+                                std::string_view text, bool integer = false);
+
+// True when GETNUM's integer image of a number holds its largest magnitude, 2147483647: the
+// digits before the point reach beyond what a 32-bit integer field takes (the image itself
+// counts as beyond, being the value every longer digit string is held at).
+inline bool Integer_Image_Overflows(int image) {
+    return image == 2147483647 || image == -2147483647;
+}
 
 // Positions of the separator character in the trimmed text, passing over double-quoted
 // stretches. Only as many positions as `positions` holds are stored; `count` is the number

@@ -18,16 +18,16 @@ namespace quarnel::patterns_detail {
 
 namespace rt = runtime;
 namespace pn = pattern_numbers;
-using Refusal = Pattern_Read_Failure::Refusal;
+using Fault = Pattern_Fault;
 
 namespace {
 
 // The last read gave a line (so stepping back returns over it, not over an end of file).
 bool last_read_gave_line = false;
 
-bool set_failure(Pattern_Reading& r, std::string_view text) {
+bool set_failure(Pattern_Reading& r, Pattern_Read_Failure failure, std::string_view text) {
     if (Interrupted(r)) return false;
-    r.failure.stop = std::string(text);
+    r.failure = std::move(failure);
     DiffPattern_Error_State.Set(text);
     return false;
 }
@@ -35,10 +35,8 @@ bool set_failure(Pattern_Reading& r, std::string_view text) {
 }  // namespace
 
 int Read_Line(Pattern_Reading& r, std::string& line) {
-    if (!Interrupted(r) && r.report && !r.report->Go_On()) {
-        r.failure.refusal = Refusal::Interrupted;
-        DiffPattern_Error_State.Set(" The reading of the file was asked to stop");
-    }
+    if (!Interrupted(r) && r.report && !r.report->Go_On())
+        set_failure(r, {.fault = Fault::Interrupted}, " The reading of the file was asked to stop");
     if (Interrupted(r)) {
         last_read_gave_line = false;
         return rt::IO_Error_Read;
@@ -59,6 +57,13 @@ void Backspace_Line(Pattern_Reading& r) {
     if (rt::Backspace_Unit(r.unit) == rt::IO_OK && last_read_gave_line && r.line > 0) --r.line;
     last_read_gave_line = false;
     pn::Current_Line = r.line;
+}
+
+void Rewind(Pattern_Reading& r) {
+    rt::Rewind_Unit(r.unit);
+    r.line = 0;
+    last_read_gave_line = false;
+    pn::Current_Line = 0;
 }
 
 void Backspace_Lines(Pattern_Reading& r, int count, bool after_end) {
@@ -90,35 +95,30 @@ void Summary(Pattern_Reading& r, std::string_view text) {
     if (r.report && !Interrupted(r)) r.report->Summary(text);
 }
 
-void Warn(Pattern_Reading& r, std::string_view text, int line) {
-    if (r.report && !Interrupted(r)) r.report->Warn(text, line < 0 ? r.line : line);
+void Warn(Pattern_Reading& r, Pattern_Warning warning) {
+    if (warning.line < 0) warning.line = r.line;
+    if (r.report && !Interrupted(r)) r.report->Warn(warning);
 }
 
 bool Room(Pattern_Reading& r, int count) {
     // A pattern record is allocated for the points it is to hold.
-    if (!r.caller_columns || count <= r.columns.capacity) return true;
-    if (Interrupted(r)) return false;
-    r.failure.refusal = Refusal::Too_Many_Points;
-    r.failure.points = count;
-    r.failure.place = Pattern_Read_Failure::Place::Line;
-    r.failure.line = r.line;
-    return set_failure(r, " Too many points ");
+    if (!r.for_refinement || count <= r.columns.capacity) return true;
+    return set_failure(r, {.fault = Fault::Too_Many_Points, .line = r.line, .count = count},
+                       " Too many points ");
 }
 
 bool Reserve(Pattern_Reading& r, int n) {
-    if (r.caller_columns) return Room(r, n);
+    if (r.for_refinement) return Room(r, n);
     Diffraction_Pattern& p = *r.pattern;
     Allocate_Pattern_Arrays(p, n);
-    if (DiffPattern_Error) return set_failure(r, DiffPattern_Error_Text);
-    // Only the engine's counter rules keep counters by point; the module's readers keep none.
-    const int counted = r.rules->zero_counts_become_one ? n : 0;
-    r.counter_store.assign(static_cast<std::size_t>(counted), 0);
+    if (DiffPattern_Error) return Fail(r, std::string(DiffPattern_Error_Text));
+    // The record keeps no counters by point.
     Pattern_Columns& c = r.columns;
     c.x = {p.x.data(), n};
     c.y = {p.y.data(), n};
     c.var = {p.sigma.data(), n};
     c.ycalc = {p.ycalc.data(), n};
-    c.counters = {r.counter_store.data(), counted};
+    c.counters = {};
     c.capacity = n;
     return true;
 }
@@ -138,71 +138,47 @@ void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern
 
 bool Field(const Pattern_Reading& r, std::string_view line, int first_column, int width,
            int decimals, float& value) {
-    if (r.rules->fortran_numbers) return pn::Field_Real(line, first_column, width, decimals, value);
+    if (r.for_refinement) return pn::Field_Real(line, first_column, width, decimals, value);
     return Read_Fixed_Field(line, static_cast<std::size_t>(first_column - 1),
                             static_cast<std::size_t>(width), value, decimals);
 }
 
-void Note(Pattern_Reading& r, std::string_view text) {
-    if (!Interrupted(r)) r.failure.notes.emplace_back(text);
+bool Fail(Pattern_Reading& r, Pattern_Fault fault, std::string_view text) {
+    return set_failure(r, {.fault = fault}, text);
 }
 
 bool Fail(Pattern_Reading& r, std::string_view text) {
-    return set_failure(r, text);
+    return Fail(r, Fault::Unreadable_Record, text);
 }
 
-bool Fail_At_Line(Pattern_Reading& r, std::string_view text, int line) {
-    const int at = line < 0 ? r.line : line;
-    if (pn::Overflow_Line != 0 && pn::Overflow_Line == at && text != Beyond_Range_Text)
-        Note(r, Beyond_Range_Text);
-    if (!Interrupted(r)) {
-        r.failure.place = Pattern_Read_Failure::Place::Line;
-        r.failure.line = at;
-    }
-    return set_failure(r, text);
+bool Fail_At(Pattern_Reading& r, Pattern_Read_Failure failure, std::string_view text, int line) {
+    failure.line = line < 0 ? r.line : line;
+    failure.beyond_range = pn::Overflow_Line != 0 && pn::Overflow_Line == failure.line;
+    return set_failure(r, std::move(failure), text);
 }
 
-bool Fail_Pattern_Lines(Pattern_Reading& r, std::string_view text) {
-    if (!Interrupted(r)) {
-        r.failure.place = Pattern_Read_Failure::Place::Pattern_Lines;
-        r.failure.line = r.line;
-    }
-    return set_failure(r, text);
+bool Fail_Short_Block(Pattern_Reading& r, Pattern_Values values, int read, int count) {
+    return Fail_At(r,
+                   {.fault = Fault::Short_Block, .values = values, .read = read, .count = count});
 }
 
-bool Fail_Short_Block(Pattern_Reading& r, std::string_view what, int read, int count) {
-    Note(r, " => " + std::string(what) + ": " + std::to_string(read) + " of " +
-                std::to_string(count) + " values read");
-    return Fail_Intensity_File(r);
-}
-
-bool Fail_Values_Left_Over(Pattern_Reading& r, std::string_view what, int count) {
-    Note(r, " => " + std::string(what) + ": values left over after the " + std::to_string(count) +
-                " values the block takes");
-    return Fail_Intensity_File(r);
+bool Fail_Values_Left_Over(Pattern_Reading& r, Pattern_Values values, int count) {
+    return Fail_At(r, {.fault = Fault::Values_Left_Over, .values = values, .count = count});
 }
 
 bool Fail_Intensity_File(Pattern_Reading& r) {
-    return Fail_At_Line(r, Intensity_File_Error);
+    return Fail_At(r, Fault::Unreadable_Record);
 }
 
-bool Fail_Format(Pattern_Reading& r) {
-    Note(r, " Error reading a profile DATA file:");
-    if (!Interrupted(r)) {
-        r.failure.place = Pattern_Read_Failure::Place::Line;
-        r.failure.line = r.line;
-        for (int k = 1; k <= FindFMT_Messages.nlines; ++k)
-            r.failure.details.push_back(FindFMT_Messages.lines(k));
-    }
-    return set_failure(r, " Program interrupted");
+bool Fail_Format(Pattern_Reading& r, std::string_view text) {
+    Pattern_Read_Failure failure{.fault = Fault::Unreadable_Free_Line, .line = r.line};
+    for (int k = 1; k <= FindFMT_Messages.nlines; ++k)
+        failure.details.push_back(FindFMT_Messages.lines(k));
+    return set_failure(r, std::move(failure), text);
 }
 
-bool Refuse(Pattern_Reading& r, Refusal refusal, std::string_view text) {
-    if (!Interrupted(r)) {
-        r.failure.refusal = refusal;
-        r.failure.line = r.line;
-    }
-    return set_failure(r, text);
+bool Refuse(Pattern_Reading& r, Pattern_Fault fault, std::string_view text) {
+    return set_failure(r, {.fault = fault, .line = r.line}, text);
 }
 
 bool Take_Counts(Pattern_Reading& r, int count) {
@@ -210,7 +186,7 @@ bool Take_Counts(Pattern_Reading& r, int count) {
     const int points = std::clamp(count, 0, y.size);
     if (Some_Count_Above_Zero({y.begin(), static_cast<std::size_t>(points)})) return true;
     if (!r.report || r.report->Take_Without_Counts()) return true;
-    return Refuse(r, Refusal::No_Counts, " No count of the pattern is above zero");
+    return Refuse(r, Fault::No_Counts, " No count of the pattern is above zero");
 }
 
 void FindFMT_On_Line(Pattern_Reading& r, std::string& text, std::string_view mask,
@@ -221,7 +197,7 @@ void FindFMT_On_Line(Pattern_Reading& r, std::string& text, std::string_view mas
 
 bool Require_Finite(Pattern_Reading& r, std::initializer_list<float> values) {
     for (const float v : values)
-        if (!std::isfinite(v)) return Fail_At_Line(r, Beyond_Range_Text);
+        if (!std::isfinite(v)) return Fail_At(r, Fault::Beyond_Range);
     return true;
 }
 
@@ -240,27 +216,26 @@ bool Header_Value(Pattern_Reading& r, std::string_view keyword, std::string_view
     given = false;
     if (pn::Record_Length(Trimmed_Left(text)) == 0) return true;
     if (!pn::Whole_Number(text, value))
-        return Fail_At_Line(r, " => The value of " + std::string(keyword) +
-                                   " is not one number: " + std::string(Trimmed(text)));
+        return Fail_At(r, {.fault = Fault::Value_Not_Number,
+                           .word = std::string(keyword),
+                           .text = std::string(Trimmed(text))});
     given = true;
     return true;
 }
 
 bool Require_Positive_Step(Pattern_Reading& r, std::string_view keyword, float step) {
     if (!(step > 0.0f))
-        return Fail_At_Line(r, " => The step " + std::string(keyword) + " must be positive");
+        return Fail_At(r, {.fault = Fault::Step_Not_Positive, .word = std::string(keyword)});
     return true;
 }
 
 bool Read_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, float& step,
                      float& thmax, bool& read) {
     read = false;
-    if (pn::Decimal_Comma_Words(line, 3))
-        return Fail_At_Line(
-            r, " => THMIN, STEP, THMAX of the range line are written with decimal commas");
+    if (pn::Decimal_Comma_Words(line, 3)) return Fail_At(r, Fault::Range_With_Commas);
     const int status = rt::Read_List(line, thmin, step, thmax);
     // Such a line is no other line of the heading: it is the range, written wrong.
-    if (status == rt::IO_Error_Overflow) return Fail_At_Line(r, Beyond_Range_Text);
+    if (status == rt::IO_Error_Overflow) return Fail_At(r, Fault::Beyond_Range);
     read = status == rt::IO_OK;
     return true;
 }
@@ -314,7 +289,7 @@ float Mean_Variance_Ratio(const Pattern_Reading& r, int count) {
     return static_cast<float>(s / count);
 }
 
-bool Read_Free_Block(Pattern_Reading& r, float* values, int count, std::string_view what) {
+bool Read_Free_Block(Pattern_Reading& r, float* values, int count, Pattern_Values what) {
     int read = 0;
     bool left_over = false;
     if (Read_Free_Reals(r, values, count, &read, &left_over) != rt::IO_OK)

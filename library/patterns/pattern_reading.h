@@ -1,15 +1,14 @@
-// Reading a pattern file on an open unit: one reader per format, under either of two sets of
-// rules. The pattern module's own (Read_Pattern_File and the readers it calls) fill a pattern
-// record; the refinement engine's (Engine_Rules) fill the engine's point columns, list what
-// they read, need every block whole and name the line of each failure. Where the two differ on
-// one format, the difference is a rule of Pattern_Rules, named by what it does.
+// Reading a pattern file on an open unit: one reader per format, for the pattern module's
+// record or for the observations of a refinement (the engine's point columns). What differs
+// between the two is what the caller is: where the points go and what they are for
+// (`for_refinement`), and whether the reading is listed (`report`).
 //
 // A reader takes a Pattern_Reading: the unit with the count of its lines, the header values the
 // caller knows (a format that does not give one keeps it), where the points go, the state a
 // file of several patterns carries from one reading to the next, and the report through which
 // the reader lists its reading and leaves its caller the choices that are the caller's. It
-// returns false on failure, with DiffPattern_Error set and the failure's place and texts in
-// `failure`.
+// returns false on failure, with what was wrong and where in `failure` (for the caller to say
+// in its own words) and DiffPattern_Error set with the pattern module's text of it.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +23,7 @@
 namespace quarnel {
 
 struct Pattern_Reading;
-
-// The engine's texts of a record that cannot be read and of a number beyond the range of reals.
-constexpr std::string_view Intensity_File_Error =
-    " Error on Intensity file, check your instr parameter! ";
-constexpr std::string_view Beyond_Range_Text =
-    " => A number of the data line is beyond the range of real numbers";
+struct Pattern_Warning;
 
 // What a reader says while it reads, and what it leaves its caller to decide. Every member does
 // nothing (or goes on) by default: the pattern module's own readers use none of it.
@@ -40,8 +34,8 @@ class Pattern_Read_Report {
     // its summary.
     virtual void List(std::string_view) {}
     virtual void Summary(std::string_view) {}
-    // Something the reader met and went on after, with the line it stands on.
-    virtual void Warn(std::string_view, int) {}
+    // Something the reader met and went on after.
+    virtual void Warn(const Pattern_Warning&) {}
     // The reading came to where the format's header record is complete (the numor, bank and
     // temperature of `reading`); a numor file adds seven values and a text.
     virtual void Header_Record(const Pattern_Reading&, std::span<const float> = {},
@@ -60,26 +54,153 @@ class Pattern_Read_Report {
 // number counts as one, for the check of finite values to name it.
 bool Some_Count_Above_Zero(std::span<const float> counts);
 
-// Why a reading failed, and what its caller is to say: lines said before the place of the
-// failure, the place, lines said after it, and the text the reading ends with (also in
-// DiffPattern_Error_Text, cut to its length).
+// What ended a reading. A reader says what it found and where; its caller words it.
+enum class Pattern_Fault {
+    None,
+    // The caller's choices: the report said no.
+    Interrupted,  // Go_On
+    No_Counts,    // Take_Without_Counts
+    Zero_Sigmas,  // Take_Zero_Sigmas
+    // `count` points do not fit the caller's columns.
+    Too_Many_Points,
+    // A record that cannot be read.
+    Unreadable_Record,
+    // A block of `values` ended after `read` of its `count` values (the end of the file, a
+    // record cut short, an item that is no number), or its last record holds values beyond
+    // the `count` it takes.
+    Short_Block,
+    Values_Left_Over,
+    // A number beyond the range of reals.
+    Beyond_Range,
+    // A line the free-format reader cannot read; its report in `details`.
+    Unreadable_Free_Line,
+    // The header value of keyword `word` is not one number filling its text `text`.
+    Value_Not_Number,
+    // The step of keyword `word` ("BANK": of the BANK line) is not positive.
+    Step_Not_Positive,
+    // The range line (first, step, last) is written with decimal commas.
+    Range_With_Commas,
+    // The point count of the parameter line (`count`) and that of its range (`read`) differ.
+    Count_Differs_From_Range,
+    // The file ends before the line that gives the range.
+    No_Range_Line,
+    // Point `count` carries a negative number of counters.
+    Negative_Counters,
+    // Point `count` has no counting time.
+    Zero_Time,
+    // The scan gives no date code that places its columns.
+    Unknown_Date_Code,
+    // Free format: the file ends before the range or BANK line; the BANK line cannot be read.
+    End_Before_Range,
+    Unreadable_Bank_Line,
+    // GSAS: no BANK line; bank `count` not found; item `count` of the BANK line is not an
+    // integer (2) or not a number (5, 6); the BANK line gives no points, or a step that is not
+    // positive; binning `word` is not
+    // read with data type `text`; the records hold `read` of the `count` points; point `count`
+    // has a negative counter number; a RALF bank of fewer than two points; RALF positions that
+    // do not increase at point `count`; no point within the resolution file's window; data
+    // type `word` is none of STD, ESD and ALT.
+    No_Bank_Line,
+    Bank_Not_Found,
+    Bank_Item_Not_Integer,
+    Bank_Item_Not_Number,
+    Bank_Without_Points,
+    Bank_Step_Not_Positive,
+    Binning_Not_Read,
+    Bank_Records_Short,
+    Negative_Counter_Number,
+    Ralf_Bank_Too_Short,
+    Ralf_Positions_Not_Increasing,
+    No_Point_In_Window,
+    Unknown_Data_Type,
+    // Socabim UXD: a record, keyword value or data line that cannot be read; a _STEPCOUNT that
+    // is not a whole number.
+    Unreadable_UXD_Record,
+    Count_Not_Whole,
+    // Laboratory exports: the file ends before its data (`word`: "CSV", "UDF", "JCP"), a data
+    // line cannot be read, the data block of a UDF file ends early, the angle range of a CSV
+    // file cannot be read.
+    Export_Ends_Early,
+    Unreadable_Export_Line,
+    Export_Block_Ends_Early,
+    Unreadable_Angle_Range,
+    // XRDML: element `word` (by its local name) not found, its content `text` not one number;
+    // intensities that cannot be read.
+    Element_Not_Found,
+    Element_Not_Number,
+    Unreadable_Intensities,
+    // Multi-bank time-of-flight files: a keyword value that cannot be read, no BANK line, RALF
+    // times that do not increase.
+    Unreadable_Keyword_Value,
+    No_First_Bank_Line,
+    Ralf_Times_Not_Increasing,
+    // X,Y,sigma files: the file ends before its first line, within its heading, within its six
+    // comment lines or before its first data line; a TEMP line that cannot be read; numbers
+    // written with decimal commas; a line of fewer than two numbers; positions that do not
+    // increase (`x` after `previous`; `commas` when the line holds commas); points to
+    // re-sample whose positions do not increase.
+    Empty_File,
+    End_Within_Heading,
+    End_Within_Comments,
+    End_Before_Data,
+    Unreadable_Temperature_Line,
+    Decimal_Commas,
+    Too_Few_Numbers,
+    Positions_Not_Increasing,
+    Resampling_Not_Increasing,
+};
+
+// The values of a block, as a failure names them.
+enum class Pattern_Values {
+    Intensities,
+    Standard_Deviations,
+    Counter_Pairs,
+    Time_Count_Pairs,
+    Triplets,
+    Cells
+};
+
+// The failure of a reading: what was wrong, where, and what the file held there. The pattern
+// module's own text of it is in DiffPattern_Error_Text.
 struct Pattern_Read_Failure {
-    enum class Refusal {
-        None,
-        Interrupted,      // Go_On said no
-        No_Counts,        // Take_Without_Counts said no
-        Zero_Sigmas,      // Take_Zero_Sigmas said no
-        Too_Many_Points,  // `points` do not fit the columns
-    };
-    // A line of the file, or the pattern's lines from its first to `line`.
-    enum class Place { None, Line, Pattern_Lines };
-    std::vector<std::string> notes;
-    Place place = Place::None;
+    Pattern_Fault fault = Pattern_Fault::None;
+    // The line the failure stands at (0: none named); the last line read for a failure of the
+    // pattern as a whole.
     int line = 0;
-    std::vector<std::string> details;
-    std::string stop;
-    Refusal refusal = Refusal::None;
-    int points = 0;
+    // A number of that line was refused as beyond the range of reals.
+    bool beyond_range = false;
+    Pattern_Values values = Pattern_Values::Intensities;
+    int read = 0;
+    int count = 0;
+    std::string word{};
+    std::string text{};
+    float x = 0.0f;
+    float previous = 0.0f;
+    bool commas = false;
+    std::vector<std::string> details{};
+};
+
+// What a reader met and went on after.
+enum class Pattern_Notice {
+    // GSAS: `count` records follow the `expected` points of the BANK line, the first at `line`.
+    Records_Beyond_Bank,
+    // UXD: the data end at `line` after `count` intensities, `expected` declared (-1: none);
+    // a further range begins at line `at` (0: none).
+    Data_End_Early,
+    // UXD: `count` intensities read, `expected` declared; `line` the last data line.
+    Count_Differs_From_Declared,
+    // X,Y,sigma: the last line holds one number only and is dropped.
+    Last_Line_Dropped,
+    // XRDML: the file holds `count` scans; the first (at `line`) is read.
+    Several_Scans,
+};
+
+struct Pattern_Warning {
+    Pattern_Notice notice{};
+    int line = 0;
+    int count = 0;
+    int expected = 0;
+    int at = 0;
 };
 
 // A column of points from position 1; `size` positions (checked with the arrays' bounds).
@@ -99,8 +220,7 @@ struct Point_Column {
 };
 
 // Where a reader puts the points: the caller's columns, or those a reader allocates in the
-// pattern record (counters then go to a column of the reading's own, kept by the engine's
-// counter rules alone).
+// pattern record (which keeps no counters).
 struct Pattern_Columns {
     Point_Column<float> x, y, var, ycalc;
     Point_Column<std::int32_t> counters;
@@ -119,81 +239,6 @@ struct Pattern_File_State {
     float interp_step = 0.0f;
 };
 
-// The rules of a reading where the pattern module and the refinement engine read a format
-// differently, each named by what it does. Module_Rules and Engine_Rules hold the two sets.
-struct Pattern_Rules {
-    // Numbers read as the engine's fast parser reads them: exponents with D or Q, a signed
-    // exponent without a letter, a line of values as a free-format read of its items; the
-    // module reads each value as the C library does.
-    bool fortran_numbers = false;
-    // Blocks the pattern needs are whole: a block that ends early, a record cut short and
-    // values left over in its last record fail, naming the line and how many were read.
-    bool whole_blocks = false;
-    // Failures are said in the engine's words, each naming its line (" Error on Intensity
-    // file, check your instr parameter! " for a record that cannot be read), with the notes the
-    // engine lists (further XRDML scans, the numor heading); lines are taken whole, not cut to
-    // the module's record length.
-    bool engine_texts = false;
-    // The variance of a count is the count as read (after the rules below); otherwise its
-    // magnitude, so that a background-subtracted file keeps positive variances.
-    bool variance_is_count = false;
-    // A count of 1e-5 or less in a counter format is 1, and so is its variance.
-    bool zero_counts_become_one = false;
-    // A count of 1e-5 or less of a laboratory format (UXD, PANalytical) keeps its value and
-    // weighs as one of variance 1.
-    bool zero_counts_weigh_one = false;
-    // Header values that place the points must be there and read as numbers (the failure names
-    // the line and the value); otherwise a value that does not read is passed over.
-    bool strict_header_values = false;
-    // The temperatures, scale and monitor a file does not give are 0 (else they keep the
-    // caller's values).
-    bool clear_header_numbers = false;
-    // Implied decimals of the intensity and standard deviation of GSAS ALT records (F7.d, F5.d).
-    int alt_decimals = 0;
-    // A heading line that holds "TSAMP" gives the sample temperature (the number after it,
-    // which must read).
-    bool tsamp_keyword = false;
-    // The UXD keys _WL1, _WL2 and _WLRATIO give the wavelengths (else they are passed over).
-    bool wavelength_keys = false;
-    // Of the UXD data keywords only "_2THETACPS" gives count rates, made counts by the step
-    // time; otherwise "_CPS" and "_2THETACPS" give rates whose variance is their magnitude over
-    // the step time.
-    bool cps_are_counts = false;
-    // A blank line ends the data block of a UXD file (else blank lines are passed over).
-    bool blank_lines_end_data = false;
-    // The range of a counter format (first, step, last) stands alone on its line, without
-    // decimal commas and with a positive step; otherwise it is read in free format over as
-    // many lines as it takes, and any step but zero goes.
-    bool range_line_alone = false;
-    // Standard deviations of the NLS layout carry one implied decimal (F8.1): digits without a
-    // point are tenths.
-    bool sigma_tenths = false;
-    // An NLS count of 1e-5 or less (after the first point) takes the count before it.
-    bool zero_counts_repeat_previous = false;
-    // The module's free format: keys in comment lines, up to seven lines of text before the
-    // range (the first the title), the range's words read by GETNUM and its count the nearest
-    // integer, at least 11 points; otherwise the engine's: a range line found among the first
-    // eight lines after the comments, its count rounded down after adding 1.5.
-    bool titled_free_format = false;
-};
-
-inline constexpr Pattern_Rules Module_Rules{
-    .clear_header_numbers = true, .wavelength_keys = true, .titled_free_format = true};
-inline constexpr Pattern_Rules Engine_Rules{.fortran_numbers = true,
-                                            .whole_blocks = true,
-                                            .engine_texts = true,
-                                            .variance_is_count = true,
-                                            .zero_counts_become_one = true,
-                                            .zero_counts_weigh_one = true,
-                                            .strict_header_values = true,
-                                            .alt_decimals = 4,
-                                            .tsamp_keyword = true,
-                                            .cps_are_counts = true,
-                                            .blank_lines_end_data = true,
-                                            .range_line_alone = true,
-                                            .sigma_tenths = true,
-                                            .zero_counts_repeat_previous = true};
-
 struct Pattern_Reading {
     int unit = 0;
     // Lines taken from the unit since it was opened (stepping back counts down): failures name
@@ -203,35 +248,51 @@ struct Pattern_Reading {
     int first_line = 1;
     // The reading before this one stopped where this one begins (banks of one file).
     bool continued = false;
-    const Pattern_Rules* rules = &Module_Rules;
     // The header: a value the format does not give keeps what the caller put there.
     Diffraction_Pattern* pattern = nullptr;
     int numor = 0;
     int bank = 0;
+    // The bank of a file of banks to read; 0: the bank whose BANK line the reading stands at or
+    // finds first.
+    int bank_wanted = 0;
     float var_ratio = 1.0f;  // the mean ratio of variance to intensity
     // The abscissa window of a resolution file (a limit of 1 or less is none); positions in
     // microseconds of time of flight.
     float window_min = 0.0f;
     float window_max = 0.0f;
     bool time_of_flight = false;
-    // The points: the caller's columns, or the pattern record's arrays (its counters in a column
-    // of the reading's own).
-    bool caller_columns = false;
+    // What the points are for. A refinement's observations (the refinement engine's) go to the
+    // caller's columns, and each format is read as the instrument codes describe it; otherwise
+    // the points go to the pattern record's arrays, read as the pattern module describes the
+    // format. Where the two descriptions differ, the reading for a refinement
+    // - reads numbers as the fast parser does (exponents with D or Q, a line of values as a
+    //   free-format read of its items), and its lines whole;
+    // - needs whole what places or weighs a point: blocks that end early, records cut short and
+    //   values left over fail, naming the line and how many were read; header values that
+    //   place the points must read as numbers; a range line (first, step, last) stands alone on
+    //   its line, without decimal commas, with a positive step;
+    // - takes counts as weights: the variance of a count is the count as read, and a count of
+    //   1e-5 or less becomes weighable by its format's rule (1 for the counter formats, a
+    //   weight of one for the laboratory ones, the count before it for NLS); count rates
+    //   become counts;
+    // - keeps the caller's header values (temperatures, scale, monitor) where the file gives
+    //   none, takes the sample temperature of a heading's "TSAMP", and no wavelengths;
+    // - reads a few layouts as the instrument codes give them: the free format's range line
+    //   among eight lines (not the titled heading), the implied decimals of GSAS ALT
+    //   intensities and deviations (F7.4, F5.4) and of NLS deviations (F8.1), UXD data that a
+    //   blank line ends.
+    bool for_refinement = false;
     Pattern_Columns columns;
-    std::vector<std::int32_t> counter_store;
     Pattern_File_State file;
     Pattern_Read_Report* report = nullptr;
     Pattern_Read_Failure failure;
 };
 
-// Readers of one pattern of each format from the unit's position, by the rules of the reading.
-// The pattern module's readers of the same names on a unit (diffraction_patterns.h) read by
-// Module_Rules, except that of X,Y,sigma files, whose reader here reads by the engine's rules
-// alone (the module's own reader of them is apart).
+// Readers of one pattern of each format from the unit's position. The pattern module's readers
+// of the same names on a unit (diffraction_patterns.h) are these, reading into the record.
 bool Read_Free_Pattern(Pattern_Reading& r);
 bool Read_XYSigma_Pattern(Pattern_Reading& r);
-// The bank `wanted` of the file, or (0) the bank whose BANK line the reading stands at.
-bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted);
+bool Read_GSAS_Pattern(Pattern_Reading& r);
 bool Read_UXD_Pattern(Pattern_Reading& r);
 bool Read_CSV_Pattern(Pattern_Reading& r);
 bool Read_UDF_Pattern(Pattern_Reading& r);

@@ -11,6 +11,10 @@
 #include "patterns/pattern_numbers.h"
 #include "patterns/pattern_reading.h"
 
+namespace quarnel {
+struct Pattern_Format;
+}
+
 namespace quarnel::patterns_detail {
 
 // ymin and ymax of y(1..npts); the largest finite float and its negative without points.
@@ -18,6 +22,11 @@ void Set_Extremes(Diffraction_Pattern& pattern);
 // The same of the reading's columns.
 void Set_Extremes(Diffraction_Pattern& pattern, const Pattern_Columns& columns);
 void Zero_Header_Numbers(Diffraction_Pattern& pattern);
+// The labels of a format that a reading by mode writes in the record after the reader, even
+// when it failed: its kind of data, its label and the mode as the caller passed it, the
+// scattering variable and legends, the constant step.
+void Write_Labels(Diffraction_Pattern& pattern, const Pattern_Format& format,
+                  std::string_view instr);
 
 // One free-format number from the text; false (value unchanged) when it holds none.
 bool Read_Number(std::string_view text, float& value);
@@ -55,32 +64,31 @@ int Nint(float x);
 // ---------------------------------------------------------------------------------------------
 // A reading (pattern_reading.h): its lines, its listing, its points and its failures.
 
-using quarnel::Beyond_Range_Text;
-using quarnel::Intensity_File_Error;
-
 // Next line of the unit into `line` (the run time's status: 0, IO_End or an error; an error
 // after the caller asked to stop).
 int Read_Line(Pattern_Reading& r, std::string& line);
-// Next line, or the engine's failure of a record that cannot be read.
+// Next line, or the failure of a record that cannot be read.
 bool Next_Line(Pattern_Reading& r, std::string& line);
 // Steps the unit back over the line just read; over the last `count` lines read (after a read
 // that met the end of the file when `after_end`), so that the lines looked ahead at are read
 // again.
 void Backspace_Line(Pattern_Reading& r);
 void Backspace_Lines(Pattern_Reading& r, int count, bool after_end);
+// Back to the start of the file.
+void Rewind(Pattern_Reading& r);
 // The heading of the scan formats: " -> Heading of input data:", the first heading line into
 // `line`, the sample temperature from it when it carries "TSAMP".
 bool Read_Heading_With_Temperature(Pattern_Reading& r, std::string& line);
 
-// Lines of the reading's listing and summary, and a warning at a line (the line last read by
-// default).
+// Lines of the reading's listing and summary, and a warning (at the line last read when it
+// names none).
 void List(Pattern_Reading& r, std::string_view text);
 void Summary(Pattern_Reading& r, std::string_view text);
 template <class... Args>
 void List_Formatted(Pattern_Reading& r, std::string_view format, const Args&... items) {
     List(r, runtime::Format_Text(format, items...));
 }
-void Warn(Pattern_Reading& r, std::string_view text, int line = -1);
+void Warn(Pattern_Reading& r, Pattern_Warning warning);
 
 // Room for `count` points in the caller's columns: false, the failure Too_Many_Points, when they
 // take fewer (always true for a reading into the pattern record).
@@ -88,43 +96,50 @@ bool Room(Pattern_Reading& r, int count);
 // The columns for n points: the caller's (Room), or the pattern record's arrays allocated for n.
 bool Reserve(Pattern_Reading& r, int n);
 
-// A reading of the unit into the pattern record by the pattern module's rules.
+// A reading of the unit into the pattern record.
 Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern);
 // The module's entry point of a format on an open unit: the reader of the format on a reading
-// by the module's rules, its failure in the error state.
+// into the record, its failure in the error state.
 void Read_On_Unit(int unit, Diffraction_Pattern& pattern, bool (*reader)(Pattern_Reading&));
 
 // A fixed-column real field (columns from 1), and a free-format number of a text, in the number
-// grammar of the reading's rules.
+// grammar of the reading (the fast parser's for a refinement).
 bool Field(const Pattern_Reading& r, std::string_view line, int first_column, int width,
            int decimals, float& value);
 
-// Failures: each sets the error state and the failure, and returns false. Once the reading was
-// asked to stop, nothing more is set.
-// A line said before the place of the failure that follows.
-void Note(Pattern_Reading& r, std::string_view text);
-// The failure without a place (the pattern module's texts).
+// Failures: each sets the failure (what was wrong and where, for the caller to word) and the
+// error state with the pattern module's text of it, and returns false. Once the reading was
+// asked to stop, nothing more is set. The text of a failure that only a reading for a
+// refinement meets is the module's general one.
+inline constexpr std::string_view Instr_Text =
+    " Error in Intensity file, check your instr parameter!";
+// Without a place.
+bool Fail(Pattern_Reading& r, Pattern_Fault fault, std::string_view text = Instr_Text);
+// The module's failure that a reading for a refinement does not meet.
 bool Fail(Pattern_Reading& r, std::string_view text);
-// At a line (the line last read by default).
-bool Fail_At_Line(Pattern_Reading& r, std::string_view text, int line = -1);
-// About the pattern's lines, from its first to the line last read.
-bool Fail_Pattern_Lines(Pattern_Reading& r, std::string_view text);
-// A block that ends early: how many of its values were read, then the record's failure.
-bool Fail_Short_Block(Pattern_Reading& r, std::string_view what, int read, int count);
+// At a line (the line last read by default), with what the file held there.
+bool Fail_At(Pattern_Reading& r, Pattern_Read_Failure failure, std::string_view text = Instr_Text,
+             int line = -1);
+inline bool Fail_At(Pattern_Reading& r, Pattern_Fault fault, std::string_view text = Instr_Text,
+                    int line = -1) {
+    return Fail_At(r, Pattern_Read_Failure{.fault = fault}, text, line);
+}
+// A block that ends early: how many of its values were read.
+bool Fail_Short_Block(Pattern_Reading& r, Pattern_Values values, int read, int count);
 // A block whose last record holds more values than the block takes.
-bool Fail_Values_Left_Over(Pattern_Reading& r, std::string_view what, int count);
-// A record that cannot be read: Intensity_File_Error at the line last read.
+bool Fail_Values_Left_Over(Pattern_Reading& r, Pattern_Values values, int count);
+// A record that cannot be read, at the line last read.
 bool Fail_Intensity_File(Pattern_Reading& r);
-// FindFMT's report on the line last read (" Error reading a profile DATA file:", its lines).
-bool Fail_Format(Pattern_Reading& r);
+// FindFMT's report on the line last read.
+bool Fail_Format(Pattern_Reading& r, std::string_view text = Instr_Text);
 // What the caller decided against (the report's Take_... said no).
-bool Refuse(Pattern_Reading& r, Pattern_Read_Failure::Refusal refusal, std::string_view text);
+bool Refuse(Pattern_Reading& r, Pattern_Fault fault, std::string_view text);
 // Whether a count of the first `count` points is above zero (1e-5); when none is, the report
 // decides whether the pattern is taken (false: refused).
 bool Take_Counts(Pattern_Reading& r, int count);
 // Whether the reading was asked to stop.
 inline bool Interrupted(const Pattern_Reading& r) {
-    return r.failure.refusal == Pattern_Read_Failure::Refusal::Interrupted;
+    return r.failure.fault == Pattern_Fault::Interrupted;
 }
 
 // FindFMT on a line already read, its line count set to the reading's, so that its report
@@ -160,7 +175,7 @@ int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read = nu
                     bool* left_over = nullptr);
 // The same for a block the pattern needs whole: an early end, an item that is no number or
 // numbers left over on the last line fail naming the line and how many values were read.
-bool Read_Free_Block(Pattern_Reading& r, float* values, int count, std::string_view what);
+bool Read_Free_Block(Pattern_Reading& r, float* values, int count, Pattern_Values what);
 
 // The mean of var / max(y, 0.001) over the first `count` points.
 float Mean_Variance_Ratio(const Pattern_Reading& r, int count);
@@ -197,7 +212,7 @@ int Read_Record_Groups(Pattern_Reading& r, int count, int per_record, Parse&& pa
 // absent field are zero), or -1 on failure.
 template <class Parse>
 int Read_Record_Block(Pattern_Reading& r, int count, int per_record, int group_width,
-                      std::string_view what, Parse&& parse, int required = -1) {
+                      Pattern_Values what, Parse&& parse, int required = -1) {
     static std::string line;
     if (required < 0) required = count;
     int i = 0, present = 0;

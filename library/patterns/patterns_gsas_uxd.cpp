@@ -96,7 +96,7 @@ struct Bank_Line {
 // characters and the items that place the points (2, 5, 6) must be numbers; otherwise the words
 // of the line are read in free format, one that does not read being 0.
 bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
-    if (!r.rules->strict_header_values) {
+    if (!r.for_refinement) {
         Array<std::string, 1> words(12);
         int count = 0;
         const bool saved = Strings_Error;
@@ -136,17 +136,14 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
     // Items the listing alone uses may be absent; those that place the points may not.
     if (used >= 1) pn::Item_Int(at(1), b.ibank);
     if (used < 2 || !pn::Item_Int(at(2), b.nchan))
-        return pd::Fail_At_Line(r,
-                                " => Error in the input GSAS-file: item 2 of the BANK line is "
-                                "not an integer");
+        return pd::Fail_At(r, {.fault = Pattern_Fault::Bank_Item_Not_Integer, .count = 2});
     if (used >= 3) pn::Item_Int(at(3), b.nrec);
     if (used >= 4) b.bintyp = std::string(at(4).substr(0, 8));
     for (int k = 5; k <= 8; ++k) {
         const bool read =
             k <= used && pn::Item_Real(at(k), b.coeffs[static_cast<std::size_t>(k - 5)]);
         if (!read && k <= 6)
-            return pd::Fail_At_Line(r, " => Error in the input GSAS-file: item " +
-                                           std::to_string(k) + " of the BANK line is not a number");
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Bank_Item_Not_Number, .count = k});
     }
     if (used >= 9) b.dattyp = std::string(at(9).substr(0, 8));
     return true;
@@ -154,11 +151,12 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
 
 // The BANK line of the bank: the line the reading continues at, else the first BANK line of the
 // heading (every heading line listed), then the BANK line of the bank wanted.
-bool Find_Bank_Line(Pattern_Reading& r, int wanted, std::string& line, Bank_Line& b) {
+bool Find_Bank_Line(Pattern_Reading& r, std::string& line, Bank_Line& b) {
+    const int wanted = r.bank_wanted;
     if (r.continued) {
         // The previous bank's data end where this bank's BANK line stands.
         if (pd::Read_Line(r, line) != runtime::IO_OK || !pn::Begins(line, "BANK"))
-            return pd::Fail_At_Line(r, Bank_Not_Found);
+            return pd::Fail_At(r, Pattern_Fault::No_Bank_Line, Bank_Not_Found);
         return Split_Bank_Line(r, line, b);
     }
     pd::List(r, "");
@@ -173,7 +171,7 @@ bool Find_Bank_Line(Pattern_Reading& r, int wanted, std::string& line, Bank_Line
         pd::List(r, "    " + std::string(Trimmed(line)));
         found = pn::Begins(line, "BANK");
     }
-    if (!found) return pd::Fail_At_Line(r, Bank_Not_Found);
+    if (!found) return pd::Fail_At(r, Pattern_Fault::No_Bank_Line, Bank_Not_Found);
     if (!Split_Bank_Line(r, line, b)) return false;
     while (wanted > 0 && b.ibank != wanted) {
         bool next = false;
@@ -183,7 +181,8 @@ bool Find_Bank_Line(Pattern_Reading& r, int wanted, std::string& line, Bank_Line
                 break;
             }
         if (!next)
-            return pd::Fail(r, " Error in Intensity file, BANK number: " +
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Bank_Not_Found, .count = wanted},
+                               " Error in Intensity file, BANK number: " +
                                    runtime::Format_Text("(i2)", wanted) + " not found!");
         b = Bank_Line{};
         if (!Split_Bank_Line(r, line, b)) return false;
@@ -220,31 +219,27 @@ void Pass_Over_Records_Beyond(Pattern_Reading& r, int nchan) {
     }
     if (status == runtime::IO_OK) pd::Backspace_Line(r);
     if (extra == 0) return;
-    pd::Warn(r,
-             " => GSAS data: " + std::to_string(extra) +
-                 (extra == 1 ? " record follows" : " records follow") + " the " +
-                 std::to_string(nchan) + " points of the BANK line; only those points are read",
-             first_extra);
+    pd::Warn(r, {.notice = Pattern_Notice::Records_Beyond_Bank,
+                 .line = first_extra,
+                 .count = extra,
+                 .expected = nchan});
 }
 
 // Data that end before NCHAN points would leave the remaining points undefined: with whole
 // blocks they fail, else those points keep their zeros.
 bool Require_All_Points(Pattern_Reading& r, int read, int nchan) {
-    if (read < nchan && r.rules->whole_blocks)
-        return pd::Fail_At_Line(r,
-                                " => Error in the input GSAS-file: the data records hold " +
-                                    std::to_string(read) + " of the " + std::to_string(nchan) +
-                                    " points of the BANK line",
-                                failed_record_line);
+    if (read < nchan && r.for_refinement)
+        return pd::Fail_At(
+            r, {.fault = Pattern_Fault::Bank_Records_Short, .read = read, .count = nchan},
+            pd::Instr_Text, failed_record_line);
     Pass_Over_Records_Beyond(r, nchan);
     return true;
 }
 
-// A binning the data type is not read with: the type, and the text of the data type.
+// A binning the data type is not read with.
 bool Refuse_Bintyp(Pattern_Reading& r, const Bank_Line& b, std::string_view text) {
-    pd::Note(r, " => Error in the input GSAS-file: BINTYP " + b.bintyp + " with DATTYP " +
-                    b.dattyp + " is not read");
-    return pd::Fail_At_Line(r, text);
+    return pd::Fail_At(
+        r, {.fault = Pattern_Fault::Binning_Not_Read, .word = b.bintyp, .text = b.dattyp}, text);
 }
 
 void Fill_Grid(Pattern_Reading& r, int npts) {
@@ -255,23 +250,21 @@ void Fill_Grid(Pattern_Reading& r, int npts) {
 
 bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     p.constant_step = true;
     if (!Same_Text(b.bintyp, "CONST"))
-        return rules.engine_texts
-                   ? Refuse_Bintyp(r, b, " => Only BINTYP=CONST is allowed for standard data")
-                   : pd::Fail(r, " => Only BINTYP=CONST is allowed for STD data");
+        return Refuse_Bintyp(r, b, " => Only BINTYP=CONST is allowed for STD data");
     const int npts = p.npts;
     p.xmin = b.coeffs[0] / fac;
     p.step = b.coeffs[1] / fac;
     p.xmax = p.xmin + static_cast<float>(npts - 1) * p.step;
-    // Counter numbers of the module's rules are read as reals, as its fields are.
-    std::vector<float> counters(rules.fortran_numbers ? 0 : static_cast<std::size_t>(npts), 1.0f);
+    // The record's counter numbers are read as reals, as its fields are.
+    std::vector<float> counters(refining ? 0 : static_cast<std::size_t>(npts), 1.0f);
     int read = 0;
     if (!r.time_of_flight) {
         // One parser a rule set: the fields of a million points are read without a choice each.
-        if (rules.fortran_numbers)
+        if (refining)
             read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
                 return pn::Field_Int(line, 8 * g + 1, 2, c.counters(i)) &&
                        pn::Field_Real(line, 8 * g + 3, 6, 0, c.y(i));
@@ -284,17 +277,17 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
                        pd::Read_Fixed_Field(line, k + 2, 6, c.y(i));
             });
         // Counters of the points the records do not hold are 0.
-        if (!rules.fortran_numbers) std::fill(counters.begin() + read, counters.end(), 0.0f);
+        if (!refining) std::fill(counters.begin() + read, counters.end(), 0.0f);
     } else {
         read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
             return pd::Field(r, line, 8 * g + 1, 8, 0, c.y(i));
         });
-        if (rules.fortran_numbers)
+        if (refining)
             for (int i = 1; i <= npts; ++i) c.counters(i) = 1;
     }
     if (!Require_All_Points(r, read, npts)) return false;
     Fill_Grid(r, npts);
-    if (!rules.zero_counts_become_one) {
+    if (!refining) {
         for (int i = 1; i <= npts; ++i) {
             float& n = counters[static_cast<std::size_t>(i - 1)];
             if (n == 0.0f) n = 1.0f;
@@ -309,9 +302,7 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
         if (y <= 1.0e-5f) y = 1.0f;
         if (iww == 0) iww = 1;
         if (iww < 0)
-            return pd::Fail_At_Line(
-                r, " => Error in the input GSAS-file: negative counter number at point " +
-                       std::to_string(i));
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Negative_Counter_Number, .count = i});
         c.var(i) = y / static_cast<float>(iww);
     }
     r.var_ratio = 1.0f;
@@ -323,7 +314,7 @@ bool Read_ESD(Pattern_Reading& r, const Bank_Line& b, float fac) {
     Pattern_Columns& c = r.columns;
     if (!Same_Text(b.bintyp, "CONST")) {
         constexpr std::string_view text = " => Only BINTYP=CONST is allowed for ESD data";
-        return r.rules->engine_texts ? Refuse_Bintyp(r, b, text) : pd::Fail(r, text);
+        return Refuse_Bintyp(r, b, text);
     }
     const int npts = p.npts;
     p.xmin = b.coeffs[0] / fac;
@@ -348,13 +339,11 @@ bool Read_ESD(Pattern_Reading& r, const Bank_Line& b, float fac) {
 
 bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     const bool ralf = Same_Text(b.bintyp, "RALF");
     if (!ralf && !Same_Text(b.bintyp, "CONST"))
-        return rules.engine_texts
-                   ? Refuse_Bintyp(r, b, " => Only BINTYP=RALF or CONST is allowed for ALT data")
-                   : pd::Fail(r, " =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+        return Refuse_Bintyp(r, b, " =>  Only BINTYP=RALF or CONST is allowed for ALT data");
     if (ralf) {
         p.constant_step = false;
         pd::List(r, " => Input Data for format RALF are internally modified");
@@ -369,11 +358,9 @@ bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
     }
     int npts = p.npts;
     // The last point of a RALF bank has no width and is dropped: one point would leave none
-    // (the engine refuses it before reading its records).
-    if (ralf && npts < 2 && rules.engine_texts)
-        return pd::Fail_At_Line(
-            r, " => Error in the input GSAS-file: a RALF bank needs two points at least");
-    const int decimals = rules.alt_decimals;
+    // (a reading for a refinement refuses it before reading its records).
+    if (ralf && npts < 2 && refining) return pd::Fail_At(r, Pattern_Fault::Ralf_Bank_Too_Short);
+    const int decimals = (refining ? 4 : 0);
     const int read = Read_Bank_Records(r, npts, 4, [&](std::string_view line, int g, int i) {
         const int col = 20 * g + 1;
         return pd::Field(r, line, col, 8, 0, c.x(i)) &&
@@ -383,18 +370,16 @@ bool Read_ALT(Pattern_Reading& r, const Bank_Line& b) {
     if (!Require_All_Points(r, read, npts)) return false;
     for (int i = 1; i <= npts; ++i) c.x(i) /= 32.0f;
     if (ralf && npts < 2)
-        return pd::Fail(r, " => An ALT bank of RALF bins needs two points at least");
+        return pd::Fail(r, Pattern_Fault::Ralf_Bank_Too_Short,
+                        " => An ALT bank of RALF bins needs two points at least");
     double s = 0.0;
     if (ralf) {
         for (int i = 1; i <= npts - 1; ++i) {
             const float d = c.x(i + 1) - c.x(i);
             if (!(d > 0.0f))
-                return pd::Fail_At_Line(
-                    r, rules.engine_texts
-                           ? " => Error in the input GSAS-file: RALF positions do not increase "
-                             "at point " +
-                                 std::to_string(i)
-                           : std::string(" => ALT positions of a RALF bank must increase"));
+                return pd::Fail_At(
+                    r, {.fault = Pattern_Fault::Ralf_Positions_Not_Increasing, .count = i},
+                    " => ALT positions of a RALF bank must increase");
             float& y = c.y(i);
             y = 1000.0f * y / d;
             const float sigma = 1000.0f * c.var(i) / d;
@@ -438,10 +423,7 @@ bool Cut_To_Window(Pattern_Reading& r) {
         c.var(k) = c.var(j);
     }
     p.npts = k;
-    if (k == 0)
-        return pd::Fail_At_Line(r,
-                                " => Error in the input GSAS-file: no point lies within the "
-                                "time-of-flight range of the resolution file");
+    if (k == 0) return pd::Fail_At(r, Pattern_Fault::No_Point_In_Window);
     p.xmin = c.x(1);
     p.xmax = c.x(k);
     return true;
@@ -449,13 +431,13 @@ bool Cut_To_Window(Pattern_Reading& r) {
 
 }  // namespace
 
-bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
+bool Read_GSAS_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    const bool refining = r.for_refinement;
+    if (!refining) pd::Zero_Header_Numbers(p);
     std::string line;
     Bank_Line b;
-    if (!Find_Bank_Line(r, wanted, line, b)) return false;
+    if (!Find_Bank_Line(r, line, b)) return false;
 
     pd::List_Formatted(r, "(a,i2)", " => Number of items read in BANK line: ", b.items);
     pd::List_Formatted(r, "(a,3i5)", " -> IBANK,NCHAN,NREC: ", b.ibank, b.nchan, b.nrec);
@@ -464,21 +446,16 @@ bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
                        b.coeffs[2], b.coeffs[3]);
     pd::List(r, " -> DATTYP          : " + b.dattyp);
 
-    if (rules.engine_texts) {
+    if (refining) {
         // The points are stored as they are read: a bank too large is refused before any.
         if (!pd::Room(r, b.nchan)) return false;
-        if (b.nchan < 1)
-            return pd::Fail_At_Line(r,
-                                    " => Error in the input GSAS-file: the BANK line gives no "
-                                    "points");
+        if (b.nchan < 1) return pd::Fail_At(r, Pattern_Fault::Bank_Without_Points);
         // Points placed by the step of the BANK line would all stand at one position, or run
         // backwards.
         if (Same_Text(b.bintyp, "CONST") && !(b.coeffs[1] > 0.0f))
-            return pd::Fail_At_Line(r,
-                                    " => Error in the input GSAS-file: the step (item 6) of the "
-                                    "BANK line must be positive");
+            return pd::Fail_At(r, Pattern_Fault::Bank_Step_Not_Positive);
     } else if (b.nchan <= 0) {
-        return pd::Fail(r, " Error in Intensity file, check your instr parameter!");
+        return pd::Fail(r, Pattern_Fault::Bank_Without_Points);
     }
     if (!pd::Reserve(r, b.nchan)) return false;
     p.npts = b.nchan;
@@ -494,11 +471,9 @@ bool Read_GSAS_Pattern(Pattern_Reading& r, int wanted) {
         read = Read_ALT(r, b) && Cut_To_Window(r);
     } else {
         // Nothing of an unknown data type could be read: the zeros would look like a pattern.
-        return rules.engine_texts
-                   ? pd::Fail_At_Line(
-                         r, " => Error in the input GSAS-file: unknown DATTYP " + b.dattyp)
-                   : pd::Fail(r, " => GSAS data of type " + std::string(Trimmed(b.dattyp)) +
-                                     " cannot be read (STD, ESD or ALT)");
+        return pd::Fail_At(r, {.fault = Pattern_Fault::Unknown_Data_Type, .word = b.dattyp},
+                           " => GSAS data of type " + std::string(Trimmed(b.dattyp)) +
+                               " cannot be read (STD, ESD or ALT)");
     }
     if (read) pd::Set_Extremes(p, r.columns);
     return read;
@@ -509,12 +484,12 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern,
     Clear_DiffPattern_Error();
     Pattern_Reading r = pd::Module_Reading(unit, pattern);
     r.time_of_flight = tof_text.has_value();
-    int wanted = 1;
+    r.bank_wanted = 1;
     if (r.time_of_flight && Trimmed(*tof_text).size() > 3) {
         int b = 1;
-        wanted = pd::Read_Number(tof_text->substr(3), b) ? b : 1;
+        r.bank_wanted = pd::Read_Number(tof_text->substr(3), b) ? b : 1;
     }
-    Read_GSAS_Pattern(r, wanted);
+    Read_GSAS_Pattern(r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,8 +521,6 @@ constexpr UXD_Row UXD_Keys[] = {
     {"_WLRATIO", UXD_Key::Ratio},
 };
 
-constexpr std::string_view UXD_Engine_Error =
-    " Error on Socabim UXD Intensity file, check your instr parameter! ";
 constexpr std::string_view UXD_Mode_Error =
     " Error on Socabim UXD Intensity file, check your mode parameter!";
 constexpr std::string_view UXD_Instr_Error =
@@ -571,12 +544,12 @@ bool Is_Wavelength(const UXD_Row& row) {
 // failure names the line and the keyword.
 bool UXD_Value(Pattern_Reading& r, const UXD_Row& row, std::string_view text, float& v,
                bool& given) {
-    if (r.rules->strict_header_values) {
+    if (r.for_refinement) {
         if (!pd::Header_Value(r, row.Key, text, v, given)) return false;
         if (!given) return true;
         if (row.Kind == UXD_Key::Count &&
             (!(v >= -2.0e9f && v <= 2.0e9f) || v != static_cast<float>(static_cast<int>(v))))
-            return pd::Fail_At_Line(r, " => The value of _STEPCOUNT is not a whole number");
+            return pd::Fail_At(r, Pattern_Fault::Count_Not_Whole);
         if (row.Kind == UXD_Key::Step) return pd::Require_Positive_Step(r, "_STEPSIZE", v);
         return true;
     }
@@ -586,19 +559,25 @@ bool UXD_Value(Pattern_Reading& r, const UXD_Row& row, std::string_view text, fl
     const std::string at = " Error on Socabim UXD Intensity file: line " + std::to_string(r.line);
     // A value must be one number filling its text: "0,015592" is no step of 0.
     if (!pd::Read_Whole_Number(trimmed, v) || (row.Kind == UXD_Key::Count && v != std::floor(v)))
-        return pd::Fail(r, at + ", " + std::string(row.Key) +
+        return pd::Fail_At(r,
+                           {.fault = Pattern_Fault::Value_Not_Number,
+                            .word = std::string(row.Key),
+                            .text = std::string(trimmed)},
+                           at + ", " + std::string(row.Key) +
                                " does not read as a number: " + std::string(trimmed));
     if (row.Kind == UXD_Key::Step && v <= 0.0f)
-        return pd::Fail(r, at + ", _STEPSIZE must be positive");
+        return pd::Fail_At(r, {.fault = Pattern_Fault::Step_Not_Positive, .word = "_STEPSIZE"},
+                           at + ", _STEPSIZE must be positive");
     return true;
 }
 
 // Stores one intensity within the room of the columns.
 bool UXD_Store(Pattern_Reading& r, int& m, float value) {
-    if (r.caller_columns) {
+    if (r.for_refinement) {
         if (!pd::Room(r, m + 1)) return false;
     } else if (m == r.columns.capacity) {
-        return pd::Fail(r, " Error on Socabim UXD Intensity file: more intensities than the " +
+        return pd::Fail_At(r, {.fault = Pattern_Fault::Too_Many_Points, .count = m + 1},
+                           " Error on Socabim UXD Intensity file: more intensities than the " +
                                std::to_string(r.columns.capacity) + " points declared, line " +
                                std::to_string(r.line));
     }
@@ -606,10 +585,10 @@ bool UXD_Store(Pattern_Reading& r, int& m, float value) {
     return true;
 }
 
-// A field of separated data, as an intensity: in the engine's grammar its first item, else
-// the whole field.
+// A field of separated data, as an intensity: for a refinement its first item in the fast
+// parser's grammar, else the whole field.
 bool UXD_Field(const Pattern_Reading& r, std::string_view field, float& value) {
-    if (!r.rules->fortran_numbers) return pd::Read_Whole_Number(field, value);
+    if (!r.for_refinement) return pd::Read_Whole_Number(field, value);
     std::string_view rest = field, item;
     return pn::Next_Item(rest, item) && pn::Item_Real(item, value);
 }
@@ -618,12 +597,12 @@ bool UXD_Field(const Pattern_Reading& r, std::string_view field, float& value) {
 // those before its failing field), or a failure.
 enum class Line_Outcome { Read, End, Failed };
 
-// Blank-separated line, all its values or none: in the engine's grammar as a free-format read
-// of its Count_Line_Items items, else word by word.
+// Blank-separated line, all its values or none: for a refinement as a free-format read of its
+// Count_Line_Items items, else word by word.
 Line_Outcome UXD_Blank_Separated(Pattern_Reading& r, std::string_view line, bool angle_column,
                                  int& m) {
     auto store = [&](float v) { return UXD_Store(r, m, v); };
-    if (r.rules->fortran_numbers) {
+    if (r.for_refinement) {
         const int count = pn::Count_Line_Items(line);
         float v = 0.0f;
         std::string_view rest = line, item;
@@ -637,7 +616,9 @@ Line_Outcome UXD_Blank_Separated(Pattern_Reading& r, std::string_view line, bool
         }
         return Line_Outcome::Read;
     }
-    if (Words_Of(line) == 0) return pd::Fail(r, UXD_Instr_Error), Line_Outcome::Failed;
+    if (Words_Of(line) == 0)
+        return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record, UXD_Instr_Error),
+               Line_Outcome::Failed;
     std::vector<float> values;
     std::size_t p = 0;
     for (;;) {
@@ -654,7 +635,7 @@ Line_Outcome UXD_Blank_Separated(Pattern_Reading& r, std::string_view line, bool
     return Line_Outcome::Read;
 }
 
-// Separated line: the angle field (read in the engine's grammar, passed over else), then one
+// Separated line: the angle field (read for a refinement, passed over else), then one
 // intensity a field for up to `separators` separators and the rest of the line; the first
 // field that does not read ends the data, the intensities before it kept.
 Line_Outcome UXD_Separated(Pattern_Reading& r, std::string_view line, bool angle_column,
@@ -663,8 +644,7 @@ Line_Outcome UXD_Separated(Pattern_Reading& r, std::string_view line, bool angle
     float v = 0.0f;
     if (angle_column) {
         const std::size_t at = rest.find(separator);
-        if (r.rules->fortran_numbers && !UXD_Field(r, rest.substr(0, at), v))
-            return Line_Outcome::End;
+        if (r.for_refinement && !UXD_Field(r, rest.substr(0, at), v)) return Line_Outcome::End;
         rest = at == std::string_view::npos ? std::string_view{} : rest.substr(at + 1);
     }
     for (int k = 0; k < separators; ++k) {
@@ -696,13 +676,11 @@ bool UXD_Report_Early_End(Pattern_Reading& r, std::string& line, int m, int decl
     }
     pd::Backspace_Lines(r, read, status == runtime::IO_End);
     if (!more) return false;
-    std::string text = " => UXD data end at line " + std::to_string(at) + ": " + std::to_string(m) +
-                       " intensities read";
-    if (declared >= 0) text += ", _STEPCOUNT=" + std::to_string(declared) + " declared";
-    if (further_range > 0)
-        text += "; a further range begins at line " + std::to_string(further_range) +
-                " and is not part of this pattern";
-    pd::Warn(r, text, at);
+    pd::Warn(r, {.notice = Pattern_Notice::Data_End_Early,
+                 .line = at,
+                 .count = m,
+                 .expected = declared,
+                 .at = further_range});
     return true;
 }
 
@@ -710,14 +688,13 @@ bool UXD_Report_Early_End(Pattern_Reading& r, std::string& line, int m, int decl
 
 bool Read_UXD_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    const bool refining = r.for_refinement;
+    if (!refining) pd::Zero_Header_Numbers(p);
     pd::List(r, "");
     pd::List(r, " => Reading intensity in a UXD file, the heading of the file is written below:");
     pd::List(r, "");
     auto header_failure = [&] {
-        return rules.engine_texts ? pd::Fail_At_Line(r, UXD_Engine_Error)
-                                  : pd::Fail(r, UXD_Mode_Error);
+        return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record, UXD_Mode_Error);
     };
     std::string line;
     const UXD_Row* data = nullptr;
@@ -727,18 +704,17 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     while (!data) {
         if (pd::Read_Line(r, line) != runtime::IO_OK) return header_failure();
         if (line.size() > 132) line.resize(132);
-        if (rules.tsamp_keyword && line.find("TSAMP") != std::string::npos) {
+        if (refining && line.find("TSAMP") != std::string::npos) {
             float t = 0.0f;
             if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK)
-                return pd::Fail_At_Line(r, UXD_Engine_Error);
+                return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record);
             p.tsample = t;
         }
         pd::List(r, "    " + std::string(Trimmed(line)));
         if (Trimmed(line).empty()) continue;
         const UXD_Row* row = nullptr;
         for (const UXD_Row& k : UXD_Keys)
-            if (!row && pn::Begins(line, k.Key) && (rules.wavelength_keys || !Is_Wavelength(k)))
-                row = &k;
+            if (!row && pn::Begins(line, k.Key) && (!refining || !Is_Wavelength(k))) row = &k;
         if (!row) continue;
         if (row->Kind == UXD_Key::Data) {
             data = row;
@@ -766,7 +742,7 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
             case UXD_Key::Count:
                 p.npts = static_cast<int>(v);
                 declared = p.npts;
-                if (r.caller_columns && !pd::Room(r, p.npts)) return false;
+                if (r.for_refinement && !pd::Room(r, p.npts)) return false;
                 break;
             case UXD_Key::WL1:
                 p.wavelengths(1) = v;
@@ -783,24 +759,24 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     }
     // Count rates: "_2THETACPS" alone (scaled to counts by the step time), or every data
     // keyword of rates (their variance the rate over the step time).
-    const bool rates = rules.cps_are_counts ? data->Key == "_2THETACPS" : !data->Counts;
+    const bool rates = refining ? data->Key == "_2THETACPS" : !data->Counts;
     // A pattern record is made for the points declared, or for a grid that reaches 160 degrees.
-    if (!r.caller_columns && p.npts < 1) {
+    if (!r.for_refinement && p.npts < 1) {
         if (p.step > 1.0e-6f) p.npts = pd::Nint((160.0f - p.xmin) / p.step + 1.0f);
         if (p.npts < 1)
-            return pd::Fail(r, " Error in Intensity file, Number of points negative or zero!");
+            return pd::Fail(r, Pattern_Fault::Unreadable_UXD_Record,
+                            " Error in Intensity file, Number of points negative or zero!");
     }
-    if (rates && (rules.cps_are_counts ? !time_given : step_time <= 0.0f))
-        return rules.engine_texts
-                   ? pd::Fail_At_Line(r, UXD_Engine_Error)
-                   : pd::Fail(r,
-                              " Error on Socabim UXD Intensity file: count rates need a "
-                              "positive _STEPTIME");
+    if (rates && (refining ? !time_given : step_time <= 0.0f))
+        return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record,
+                           " Error on Socabim UXD Intensity file: count rates need a "
+                           "positive _STEPTIME");
 
     auto read_or_fail = [&] {
-        return pd::Read_Line(r, line) == runtime::IO_OK || pd::Fail(r, UXD_Instr_Error);
+        return pd::Read_Line(r, line) == runtime::IO_OK ||
+               pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record, UXD_Instr_Error);
     };
-    if (!rules.blank_lines_end_data) {
+    if (!refining) {
         // Blank lines before the data, and a line of the data keyword's "=" value, are passed
         // over.
         while (Trimmed(line).empty())
@@ -809,9 +785,10 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
                 if (!read_or_fail()) return false;
             } while (Trimmed(line).empty());
     }
-    if (!r.caller_columns && !pd::Reserve(r, p.npts)) return false;
-    if (rules.blank_lines_end_data) {
-        if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At_Line(r, UXD_Engine_Error);
+    if (!r.for_refinement && !pd::Reserve(r, p.npts)) return false;
+    if (refining) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record);
     } else {
         do {
             if (!read_or_fail()) return false;
@@ -825,15 +802,15 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
         for (const char d : line) separators += d == s ? 1 : 0;
         break;
     }
-    if (!rules.fortran_numbers && separator == ' ' && Words_Of(line) == 0)
-        return pd::Fail(r, UXD_Instr_Error);
+    if (!refining && separator == ' ' && Words_Of(line) == 0)
+        return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record, UXD_Instr_Error);
     pd::Backspace_Line(r);
 
     int m = 0, last_data_line = r.line;
     bool warned = false;
     while (pd::Read_Line(r, line) == runtime::IO_OK) {
         if (line.size() > 132) line.resize(132);
-        if (!rules.blank_lines_end_data && Trimmed(line).empty()) continue;
+        if (!refining && Trimmed(line).empty()) continue;
         const Line_Outcome outcome =
             separator == ' ' ? UXD_Blank_Separated(r, line, data->Two_Column, m)
                              : UXD_Separated(r, line, data->Two_Column, separator, separators, m);
@@ -846,18 +823,18 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     }
     if (pd::Interrupted(r)) return false;
     if (!warned && declared >= 0 && m != declared)
-        pd::Warn(r,
-                 " => UXD data: " + std::to_string(m) +
-                     " intensities read, _STEPCOUNT=" + std::to_string(declared) + " declared",
-                 last_data_line);
+        pd::Warn(r, {.notice = Pattern_Notice::Count_Differs_From_Declared,
+                     .line = last_data_line,
+                     .count = m,
+                     .expected = declared});
     Pattern_Columns& c = r.columns;
     p.npts = m;
     p.xmax = p.xmin + static_cast<float>(m - 1) * p.step;
     Fill_Grid(r, m);
-    if (rules.cps_are_counts && rates)
+    if (refining && rates)
         for (int i = 1; i <= m; ++i) c.y(i) *= step_time;
     for (int i = 1; i <= m; ++i) {
-        if (rules.zero_counts_weigh_one)
+        if (refining)
             c.var(i) = c.y(i) <= 1.0e-5f ? 1.0f : c.y(i);
         else
             c.var(i) = rates ? std::fabs(c.y(i)) / step_time : std::fabs(c.y(i));

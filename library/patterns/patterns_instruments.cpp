@@ -24,22 +24,21 @@ namespace pd = patterns_detail;
 
 namespace {
 
-constexpr std::string_view Instr_Error = " Error in Intensity file, check your instr parameter!";
 constexpr std::string_view Instr_Error_2 = " Error in  Intensity file, check your instr parameter!";
 constexpr std::string_view Points_Error =
     " Error in Intensity file, Number of points negative or zero!";
 
-// The next line of a reading; the module's rules cut it to `length` characters, the engine
-// takes its lines whole.
+// The next line of a reading: cut to `length` characters for the record, whole for a
+// refinement.
 bool Line(Pattern_Reading& r, std::string& line, std::size_t length = 180) {
     if (pd::Read_Line(r, line) != runtime::IO_OK) return false;
-    if (!r.rules->engine_texts && line.size() > length) line.resize(length);
+    if (!r.for_refinement && line.size() > length) line.resize(length);
     return true;
 }
 
-// A record that cannot be read: the engine's failure at its line, or the module's text.
+// A record that cannot be read, at its line.
 bool Bad_Record(Pattern_Reading& r, std::string_view module_text) {
-    return r.rules->engine_texts ? pd::Fail_Intensity_File(r) : pd::Fail(r, module_text);
+    return pd::Fail_At(r, Pattern_Fault::Unreadable_Record, module_text);
 }
 
 // A heading line on the reading's listing.
@@ -76,7 +75,7 @@ bool Read_Counter_Pairs(int unit, Diffraction_Pattern& p, int n, std::size_t cou
     return true;
 }
 
-// The engine's (counter, count) pairs of `counts_width` columns after a counter of two, ten a
+// A refinement's (counter, count) pairs of `counts_width` columns after a counter of two, ten a
 // record, into the points from `first`; pairs after the first `required` may be absent from
 // the last record. Returns the pairs present, or -1 on failure.
 int Read_Counter_Block(Pattern_Reading& r, int first, int count, int counts_width,
@@ -84,7 +83,7 @@ int Read_Counter_Block(Pattern_Reading& r, int first, int count, int counts_widt
     Pattern_Columns& c = r.columns;
     const int width = 2 + counts_width;
     return pd::Read_Record_Block(
-        r, count, 10, width, "Counter and count pairs",
+        r, count, 10, width, Pattern_Values::Counter_Pairs,
         [&](std::string_view line, int g, int i) {
             const int k = width * g + 1;
             return pattern_numbers::Field_Int(line, k, 2, c.counters(first + i - 1)) &&
@@ -93,7 +92,7 @@ int Read_Counter_Block(Pattern_Reading& r, int first, int count, int counts_widt
         required);
 }
 
-// The engine's rules of counter formats: a count <= 1e-5 becomes 1, no counter (below one
+// The counter formats' points for a refinement: a count <= 1e-5 becomes 1, no counter (below one
 // when `below_one_is_one`) is one counter, a negative one fails; var = factor * y / counters;
 // the points on the grid.
 bool Counter_Point_Rules(Pattern_Reading& r, float factor, bool below_one_is_one) {
@@ -105,8 +104,7 @@ bool Counter_Point_Rules(Pattern_Reading& r, float factor, bool below_one_is_one
         std::int32_t& iww = c.counters(i);
         if (y <= 1.0e-5f) y = 1.0f;
         if (below_one_is_one ? iww < 1 : iww == 0) iww = 1;
-        if (iww < 0)
-            return pd::Fail_At_Line(r, " => A negative number of counters in the data file");
+        if (iww < 0) return pd::Fail_At(r, Pattern_Fault::Negative_Counters);
         c.var(i) = y * factor / static_cast<float>(iww);
         c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
     }
@@ -118,14 +116,13 @@ bool Counter_Point_Rules(Pattern_Reading& r, float factor, bool below_one_is_one
 bool Read_M3T_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
     auto bad = [&](std::string_view module_text) { return Bad_Record(r, module_text); };
     std::string l1, l2, l3, line;
     pd::List(r, "  -> Parameters from *.dat file:");
     if (!Line(r, l1)) return bad(Instr_Error_2);
     std::int32_t nset = 0;
-    if (!pn::Field_Int(l1, 1, 5, nset) && rules.strict_header_values) return bad(Instr_Error_2);
+    if (!pn::Field_Int(l1, 1, 5, nset) && refining) return bad(Instr_Error_2);
     pd::List_Formatted(r, "(a,i5)", "     Nset:", nset);
     if (!Line(r, l2)) return bad(Instr_Error_2);
     {
@@ -141,17 +138,17 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     std::int32_t first = 0, numor = 0;
     if (runtime::Read_List(l3, first, numor) == runtime::IO_OK) {
         r.numor = numor;
-    } else if (rules.strict_header_values) {
+    } else if (refining) {
         return bad(Instr_Error_2);
     }
     pd::List(r, runtime::Format_Text("(3i8)", first, numor));
 
-    if (!Line(r, line)) return bad(Instr_Error);
+    if (!Line(r, line)) return bad(pd::Instr_Text);
     float v[13] = {};
-    if (engine) {
+    if (refining) {
         bool ok = pn::Field_Real(line, 1, 13, 0, v[1]) && pn::Field_Real(line, 14, 9, 0, v[2]);
         for (int k = 3; k <= 12 && ok; ++k) ok = pn::Field_Real(line, 24 + 9 * (k - 3), 8, 3, v[k]);
-        if (!ok) return bad(Instr_Error);
+        if (!ok) return bad(pd::Instr_Text);
         pattern.xmin = v[3];
         pattern.step = v[9];
         pattern.tsample = v[12];
@@ -164,20 +161,20 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
             !pd::Read_Fixed_Field(line, 85, 9, pattern.tsetting, 3) ||
             !pd::Read_Fixed_Field(line, 94, 9, unused, 3) ||
             !pd::Read_Fixed_Field(line, 103, 9, pattern.tsample, 3))
-            return bad(Instr_Error);
+            return bad(pd::Instr_Text);
     }
     pd::List(r, runtime::Format_Text("(f13.0,f9.0,1x,10(f8.3,1x))", v[1], v[2], v[3], v[4], v[5],
                                      v[6], v[7], v[8], v[9], v[10], v[11], v[12]));
 
-    if (!Line(r, line)) return bad(Instr_Error);
+    if (!Line(r, line)) return bad(pd::Instr_Text);
     int npts = 0;
-    if (engine) {
+    if (refining) {
         std::int32_t count = 0;
-        if (!pn::Field_Int(line, 1, 4, count)) return bad(Instr_Error);
+        if (!pn::Field_Int(line, 1, 4, count)) return bad(pd::Instr_Text);
         npts = count;
     } else {
         float count = 0.0f;
-        if (!pd::Read_Fixed_Field(line, 0, 4, count)) return bad(Instr_Error);
+        if (!pd::Read_Fixed_Field(line, 0, 4, count)) return bad(pd::Instr_Text);
         if (count <= 0.0f) return pd::Fail(r, Points_Error);
         npts = static_cast<int>(count);
     }
@@ -195,11 +192,11 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     if (npts < 1) return bad(Points_Error);
     pattern.npts = npts;
     pattern.xmax = pattern.xmin + static_cast<float>(npts - 1) * pattern.step;
-    if (!engine) {
+    if (!refining) {
         if (!pd::Reserve(r, npts)) return false;
         if (!Read_Counter_Pairs(r.unit, pattern, npts, 2, 8, 1.0f, true))
             return pd::Fail(r, Instr_Error_2);
-        if (!Line(r, line)) return pd::Fail(r, Instr_Error);
+        if (!Line(r, line)) return pd::Fail(r, pd::Instr_Text);
         Grid(pattern);
         pd::Set_Extremes(pattern);
         return true;
@@ -224,7 +221,7 @@ void Read_M3T_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_B73_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     constexpr std::string_view error = " Error in Intensity file, check your instr parameter! ";
     auto bad = [&] { return Bad_Record(r, error); };
@@ -238,7 +235,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     }
     for (;;) {
         if (!Line(r, line)) {
-            if (rules.engine_texts) return bad();
+            if (refining) return bad();
             return pd::Fail(r,
                             " Error in Intensity file: the file ends before the header line of "
                             "the points");
@@ -257,7 +254,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     pd::List(r, runtime::Format_Text("(a,i5,a,2f8.2)", "   -> NPTS: ", npts,
                                      " Temperature (Sample & Regul): ", tsamp, treg));
     float range[3] = {};
-    if (rules.range_line_alone) {
+    if (refining) {
         if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, range[0], range[1], range[2]))
             return false;
         pd::List(r, runtime::Format_Text("(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ",
@@ -269,34 +266,34 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
         int range_points = 0;
         if (!pd::Range_Point_Count(r, range[0], range[1], range[2], 1.5f, range_points))
             return false;
-        if (range_points != npts) {
-            pd::Note(r, " => NPTS of the parameter line is " + std::to_string(npts) +
-                            ", the range THMIN, STEP, THMAX gives " + std::to_string(range_points) +
-                            " points");
-            return bad();
-        }
+        if (range_points != npts)
+            return pd::Fail_At(r,
+                               {.fault = Pattern_Fault::Count_Differs_From_Range,
+                                .read = range_points,
+                                .count = npts},
+                               error);
     } else if (npts < 1) {
         return pd::Fail(r, Points_Error);
     }
     pattern.npts = npts;
     if (!pd::Reserve(r, npts)) return false;
-    if (!rules.range_line_alone && !pd::Read_Free_Values(r, range, 3)) return bad();
-    auto read_block = [&](float* values, std::string_view what) {
-        if (rules.whole_blocks) return pd::Read_Free_Block(r, values, npts, what);
+    if (!refining && !pd::Read_Free_Values(r, range, 3)) return bad();
+    auto read_block = [&](float* values, Pattern_Values what) {
+        if (refining) return pd::Read_Free_Block(r, values, npts, what);
         return pd::Read_Free_Values(r, values, npts) || bad();
     };
-    if (!read_block(&c.y(1), "Intensities")) return false;
+    if (!read_block(&c.y(1), Pattern_Values::Intensities)) return false;
     pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
     if (isig != 0) {
         pd::List(r, "   -> Standard deviations of Yi read from file ");
         pd::List(r, "");
-        if (!read_block(&c.var(1), "Standard deviations")) return false;
-        if (rules.zero_counts_become_one && !pd::Take_Counts(r, npts)) return false;
+        if (!read_block(&c.var(1), Pattern_Values::Standard_Deviations)) return false;
+        if (refining && !pd::Take_Counts(r, npts)) return false;
         for (int i = 1; i <= npts; ++i) {
             float& var = c.var(i);
             var = var * var;
             if (var < 1.0e-6f) var = 1.0f;
-            if (rules.zero_counts_become_one) c.y(i) = std::max(c.y(i), 1.0e-4f);
+            if (refining) c.y(i) = std::max(c.y(i), 1.0e-4f);
         }
     } else {
         // The monitors scale the variances.
@@ -306,7 +303,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
                            : "   -> Standard deviations of Yi assumed SQRT(Yi) ");
         pd::List(r, "");
         for (int i = 1; i <= npts; ++i)
-            c.var(i) = r.var_ratio * (rules.variance_is_count ? c.y(i) : std::fabs(c.y(i)));
+            c.var(i) = r.var_ratio * (refining ? c.y(i) : std::fabs(c.y(i)));
     }
     Grid(r);
     pd::Set_Extremes(pattern, c);
@@ -321,7 +318,7 @@ void Read_B73_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_DMC_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     auto bad = [&](std::string_view module_text) { return Bad_Record(r, module_text); };
     std::string line1, line2;
@@ -329,14 +326,14 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
     pd::List(r, "");
     if (!Line(r, line1))
         return bad(" Error in Intensity file (first line), check your instr parameter!");
-    if (rules.tsamp_keyword && line1.find("TSAMP") != std::string::npos) {
+    if (refining && line1.find("TSAMP") != std::string::npos) {
         float t = 0.0f;
         if (runtime::Read_List(pn::Text_After(line1, "TSAMP"), t) != runtime::IO_OK)
             return pd::Fail_Intensity_File(r);
         pattern.tsample = t;
     }
     Set_Text(pattern.title, line1, Pattern_Title_Length);
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     if (!Line(r, line2))
         return bad(" Error in Intensity file (second line), check your instr parameter!");
     List_Heading(r, line1);
@@ -346,7 +343,7 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
         " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!";
     float range[3] = {};
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         std::string line;
         if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, range[0], range[1], range[2]))
             return false;
@@ -360,15 +357,16 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
     if (!pd::Room(r, n)) return false;
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
-    if (rules.whole_blocks) {
+    if (refining) {
         // Both blocks must be whole: a file that ends within them would leave points without
         // intensity or variance.
-        auto read_block = [&](const Point_Column<float>& column, std::string_view what) {
+        auto read_block = [&](const Point_Column<float>& column, Pattern_Values what) {
             return pd::Read_Record_Block(r, n, 10, 8, what, [&](std::string_view l, int g, int i) {
                        return pn::Field_Real(l, 8 * g + 1, 8, 0, column(i));
                    }) >= 0;
         };
-        if (!read_block(c.y, "Intensities") || !read_block(c.var, "Standard deviations"))
+        if (!read_block(c.y, Pattern_Values::Intensities) ||
+            !read_block(c.var, Pattern_Values::Standard_Deviations))
             return false;
         for (int i = 1; i <= n; ++i) c.counters(i) = 1;
     } else {
@@ -408,24 +406,21 @@ void Read_DMC_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_NLS_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     std::string line;
     bool first = true;
     do {
-        if (!Line(r, line, 132)) {
-            if (rules.engine_texts)
-                return pd::Fail_At_Line(r, " => End of the data file before its range line");
-            return pd::Fail(r,
-                            " Error in Intensity file: the file ends before the line of the "
-                            "2theta range");
-        }
+        if (!Line(r, line, 132))
+            return pd::Fail_At(r, Pattern_Fault::No_Range_Line,
+                               " Error in Intensity file: the file ends before the line of the "
+                               "2theta range");
         if (first) Set_Text(pattern.title, Trimmed_Left(line), Pattern_Title_Length);
         first = false;
     } while (Trimmed_Left(line).substr(0, 1) == "!");
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         if (!pd::Whole_Range_Line(r, line, pattern.xmin, pattern.step, pattern.xmax)) return false;
         if (!pd::Range_Point_Count(r, pattern.xmin, pattern.step, pattern.xmax, 1.5f, n))
             return false;
@@ -439,11 +434,11 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
     }
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
-    const int sigma_decimals = rules.sigma_tenths ? 1 : 0;
-    if (rules.whole_blocks) {
+    const int sigma_decimals = refining ? 1 : 0;
+    if (refining) {
         // Each line must hold its values: a cut line would read its missing fields as zeros.
         auto read_line = [&](const Point_Column<float>& column, int from, int count, int decimals,
-                             std::string_view what) {
+                             Pattern_Values what) {
             if (pd::Read_Line(r, line) != runtime::IO_OK)
                 return pd::Fail_Short_Block(r, what, from - 1, n);
             for (int j = 0; j < count; ++j)
@@ -455,8 +450,8 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
         };
         for (int from = 1; from <= n; from += 10) {
             const int count = std::min(10, n - from + 1);
-            if (!read_line(c.y, from, count, 0, "Intensities") ||
-                !read_line(c.var, from, count, sigma_decimals, "Standard deviations"))
+            if (!read_line(c.y, from, count, 0, Pattern_Values::Intensities) ||
+                !read_line(c.var, from, count, sigma_decimals, Pattern_Values::Standard_Deviations))
                 return false;
         }
     } else {
@@ -480,7 +475,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
     for (int i = 1; i <= n; ++i) {
         float s = c.var(i);
         if (i > 1 && s < 1.0e-5f) s = 1.0f;
-        if (i > 1 && rules.zero_counts_repeat_previous && c.y(i) < 1.0e-5f) c.y(i) = c.y(i - 1);
+        if (i > 1 && refining && c.y(i) < 1.0e-5f) c.y(i) = c.y(i - 1);
         c.var(i) = s * s;
     }
     Grid(r);
@@ -503,11 +498,11 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& pattern) {
 bool Read_Pattern_K7R(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
-    auto bad = [&] { return Bad_Record(r, Instr_Error); };
+    auto bad = [&] { return Bad_Record(r, pd::Instr_Text); };
     std::string line;
-    if (rules.tsamp_keyword) {
+    if (refining) {
         if (!pd::Read_Heading_With_Temperature(r, line)) return false;
     } else if (!Line(r, line)) {
         return bad();
@@ -515,7 +510,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     pd::List(r, "   ->   Title: " + std::string(Trimmed(pn::Cut(line, 132))));
     pd::List(r, "");
     Set_Text(pattern.title, line, Pattern_Title_Length);
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     float m1 = 0.0f, m2 = 0.0f;
     if (!Line(r, line) || !pd::Field(r, line, 17, 8, 3, pattern.step)) return bad();
     const float step = pattern.step;
@@ -530,7 +525,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     pd::List_Formatted(r, "(a,2f8.0)", "   -> Monitors: ", m1, m2 < 1.0f ? m1 : m2);
     r.var_ratio = f;
     int lines = 0;
-    if (rules.whole_blocks) {
+    if (refining) {
         if (step == 0.0f) return bad();
         const double l = std::round(18.0 / static_cast<double>(step));
         if (!(l >= 1.0 && l < 1.0e9)) return bad();
@@ -541,21 +536,21 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     }
     // The caller's columns are checked line by line: the end mark may come long before the
     // lines the step allows.
-    if (!r.caller_columns && !pd::Reserve(r, 10 * lines)) return false;
+    if (!r.for_refinement && !pd::Reserve(r, 10 * lines)) return false;
     // The module's counters are read as reals.
-    std::vector<float> counters(r.caller_columns ? 0 : static_cast<std::size_t>(10 * lines));
+    std::vector<float> counters(r.for_refinement ? 0 : static_cast<std::size_t>(10 * lines));
     int stored = 0, marker_line = 0;
     bool marked = false;
     for (int l = 1; l <= lines; ++l) {
         const int first = 10 * (l - 1) + 1;
-        if (rules.whole_blocks) {
+        if (refining) {
             if (!pd::Room(r, 10 * l)) return false;
             // The end mark may stand alone on its line.
             const int present = Read_Counter_Block(r, first, 10, 6, 1);
             if (present < 0) return false;
             marked = std::fabs(c.y(first) + 1000.0f) < 0.001f;
             if (!marked && present < 10)
-                return pd::Fail_Short_Block(r, "Counter and count pairs", first - 1 + present,
+                return pd::Fail_Short_Block(r, Pattern_Values::Counter_Pairs, first - 1 + present,
                                             10 * l);
         } else {
             if (!Line(r, line)) break;
@@ -573,12 +568,12 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     }
     // The ten points of the line before the end mark are not part of the pattern.
     const int n = stored - 10;
-    if (!rules.whole_blocks && n < 1)
+    if (!refining && n < 1)
         return pd::Fail(r, " Error in Intensity file: the end marker -1000 stands on data line " +
                                std::to_string(marker_line) + ", no point is left");
     pattern.npts = n;
     pattern.xmax = pattern.xmin + static_cast<float>(n - 1) * pattern.step;
-    if (rules.zero_counts_become_one) {
+    if (refining) {
         if (!Counter_Point_Rules(r, f, false)) return false;
         if (r.report) r.report->Header_Record(r);
         return true;
@@ -598,9 +593,9 @@ void Read_Pattern_K7R(int unit, Diffraction_Pattern& pattern) {
 
 bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         std::string line;
         if (!pd::Next_Line(r, line)) return false;
         float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
@@ -609,9 +604,10 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
         pattern.xmin = thmin, pattern.step = step, pattern.xmax = thmax;
     } else {
         float range[3] = {};
-        if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f) return pd::Fail(r, Instr_Error);
+        if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f)
+            return pd::Fail(r, pd::Instr_Text);
         pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
-        if (rules.clear_header_numbers) {
+        if (!refining) {
             pattern.title = " No title: data format -> old K7R";
             pd::Zero_Header_Numbers(pattern);
         }
@@ -620,13 +616,14 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
     }
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
-    if (rules.zero_counts_become_one) {
+    if (refining) {
         if (Read_Counter_Block(r, 1, n, 6) < 0 || !Counter_Point_Rules(r, 1.0f, false))
             return false;
         if (r.report) r.report->Header_Record(r);
         return true;
     }
-    if (!Read_Counter_Pairs(r.unit, pattern, n, 2, 6, 1.0f, true)) return pd::Fail(r, Instr_Error);
+    if (!Read_Counter_Pairs(r.unit, pattern, n, 2, 6, 1.0f, true))
+        return pd::Fail(r, pd::Instr_Text);
     Grid(pattern);
     pd::Set_Extremes(pattern);
     return true;
@@ -639,12 +636,12 @@ void Read_Pattern_K7R_Old(int unit, Diffraction_Pattern& pattern) {
 bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     namespace pn = pattern_numbers;
     Diffraction_Pattern& pattern = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
     auto bad = [&] { return Bad_Record(r, Instr_Error_2); };
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(pattern);
+    if (!refining) pd::Zero_Header_Numbers(pattern);
     std::string line;
-    if (rules.tsamp_keyword) {
+    if (refining) {
         if (!pd::Read_Heading_With_Temperature(r, line)) return false;
     } else if (!Line(r, line)) {
         return bad();
@@ -657,7 +654,7 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     }
     float grid[3] = {};
     int n = 0;
-    if (rules.range_line_alone) {
+    if (refining) {
         if (!pd::Next_Line(r, line) || !pd::Whole_Range_Line(r, line, grid[0], grid[1], grid[2]))
             return false;
         pattern.xmin = grid[0], pattern.step = grid[1], pattern.xmax = grid[2];
@@ -673,8 +670,8 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     pattern.npts = n;
     if (!pd::Reserve(r, n)) return false;
     std::vector<float> times(static_cast<std::size_t>(n));
-    if (rules.whole_blocks) {
-        if (pd::Read_Record_Block(r, n, 5, 16, "Time and count pairs",
+    if (refining) {
+        if (pd::Read_Record_Block(r, n, 5, 16, Pattern_Values::Time_Count_Pairs,
                                   [&](std::string_view l, int g, int i) {
                                       return pn::Field_Real(l, 16 * g + 1, 6, 0, times[i - 1]) &&
                                              pn::Field_Real(l, 16 * g + 7, 10, 0, c.y(i));
@@ -689,11 +686,9 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     double total = 0.0;
     for (int i = 1; i <= n; ++i) {
         const float t = times[static_cast<std::size_t>(i - 1)];
-        if (t < 1.0e-6f) {
-            if (!rules.engine_texts) return pd::Fail(r, " Zero time in *.DAT ");
-            pd::Note(r, " => The counting time of point " + std::to_string(i) + " is zero");
-            return pd::Fail_At_Line(r, " Zero time in *.DAT ");
-        }
+        if (t < 1.0e-6f)
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Zero_Time, .count = i},
+                               " Zero time in *.DAT ");
         total += t;
     }
     const float mean = static_cast<float>(total / n);
@@ -701,7 +696,7 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
                                      " Normalizing Time: ", mean));
     for (int i = 1; i <= n; ++i) {
         c.y(i) = c.y(i) * mean / times[static_cast<std::size_t>(i - 1)];
-        c.var(i) = rules.variance_is_count ? c.y(i) : std::fabs(c.y(i));
+        c.var(i) = refining ? c.y(i) : std::fabs(c.y(i));
     }
     Grid(r);
     pd::Set_Extremes(pattern, c);
@@ -740,7 +735,7 @@ bool Read_Dated_Cells_Pattern(Pattern_Reading& r) {
     // A line cut short would read its missing counts as zeros: each must reach its last field.
     auto next_cell_line = [&](int first_cell, int last_column) {
         if (pd::Read_Line(r, line) != runtime::IO_OK || pn::Record_Length(line) < last_column)
-            return pd::Fail_Short_Block(r, "Cells", first_cell - 1, 400);
+            return pd::Fail_Short_Block(r, Pattern_Values::Cells, first_cell - 1, 400);
         return true;
     };
     if (!next_cell_line(1, 62)) return false;
@@ -783,8 +778,8 @@ bool Read_Triplet_Pattern(Pattern_Reading& r) {
     if (npts < 2) return pd::Fail_Intensity_File(r);
     p.npts = npts;
     if (!pd::Reserve(r, npts)) return false;
-    const int read =
-        pd::Read_Record_Block(r, npts, 5, 22, "Triplets", [&](std::string_view l, int g, int i) {
+    const int read = pd::Read_Record_Block(
+        r, npts, 5, 22, Pattern_Values::Triplets, [&](std::string_view l, int g, int i) {
             const int k = 22 * g + 1;
             return pn::Field_Real(l, k, 7, 2, c.x(i)) && pn::Field_Real(l, k + 8, 8, 1, c.y(i)) &&
                    pn::Field_Real(l, k + 17, 5, 1, c.var(i));
@@ -822,8 +817,7 @@ bool Read_Synchrotron_Scan_Pattern(Pattern_Reading& r) {
     const bool aug86 = date_code == "AUG86";
     if (date_code != "OCT85" && date_code != "FEB86" && !aug86) {
         // Without the date code the columns of the counts are unknown.
-        pd::List(r, "     When was this data taken. OCT85,FEB86 or AUG86 ?");
-        return pd::Fail_At_Line(r, "     When was this data taken. OCT85,FEB86 or AUG86 ?");
+        return pd::Fail_At(r, Pattern_Fault::Unknown_Date_Code);
     }
     if (scans < 1 || m0_ref == 0.0f) return pd::Fail_Intensity_File(r);
     int npts = 0;
@@ -874,8 +868,7 @@ bool Read_Synchrotron_Scan_Pattern(Pattern_Reading& r) {
         npts += m;
     }
     if (!some_count && r.report && !r.report->Take_Without_Counts())
-        return pd::Refuse(r, Pattern_Read_Failure::Refusal::No_Counts,
-                          " No count of the pattern is above zero");
+        return pd::Refuse(r, Pattern_Fault::No_Counts, " No count of the pattern is above zero");
     p.npts = npts;
     r.var_ratio = static_cast<float>(ratio / std::max(npts, 1));
     if (r.report) r.report->Header_Record(r);
@@ -985,14 +978,13 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         }
     }
     for (Diffraction_Pattern& p : patterns) {
-        p.xmin = p.ymin = std::numeric_limits<float>::max();
-        p.xmax = p.ymax = -std::numeric_limits<float>::max();
+        p.xmin = std::numeric_limits<float>::max();
+        p.xmax = -std::numeric_limits<float>::max();
         for (int i = 1; i <= npts; ++i) {
             p.xmin = std::min(p.xmin, p.x(i));
             p.xmax = std::max(p.xmax, p.x(i));
-            p.ymin = std::min(p.ymin, p.y(i));
-            p.ymax = std::max(p.ymax, p.y(i));
         }
+        pd::Set_Extremes(p);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_formats.h"
 #include "patterns/pattern_numbers.h"
 #include "patterns/pattern_reading.h"
 #include "patterns/patterns_detail.h"
@@ -154,15 +155,10 @@ void Read_Multiple_Patterns(std::string_view file_name, std::span<Diffraction_Pa
     }
     if (mode) {
         const std::string m(Trimmed(Upper_Case(*mode)));
-        if (m == "ISIS") {
-            Read_Multibank_Patterns(unit, patterns, n);
-            for (Diffraction_Pattern& p : patterns) {
-                p.data_kind = "neutrons_tof";
-                p.scat_var = "TOF";
-                p.legend_x = "TOF (micro-seconds)";
-                p.legend_y = "Intensity (arb. units)";
-                Set_Text(p.instrument, " 14  - " + std::string(*mode), Pattern_Instrument_Length);
-            }
+        const Pattern_Format* format = Format_By_Mode(m);
+        if (format && format->Read_Patterns) {
+            format->Read_Patterns(unit, patterns, n);
+            for (Diffraction_Pattern& p : patterns) pd::Write_Labels(p, *format, *mode);
         } else if (m != "XYSIGMA" && m != "GSAS") {
             DiffPattern_Error_State.Set("Invalid Mode");
         }
@@ -249,8 +245,8 @@ void Average_Patterns_On_Grid(std::span<const Diffraction_Pattern> patterns, int
 }
 
 // ---------------------------------------------------------------------------------------------
-// One bank of a multi-bank file a reading, for a caller that reads the banks as patterns of
-// its own (the refinement engine): the heading once, then each bank from its BANK line.
+// One bank of a multi-bank file a reading, for a refinement that reads the banks as patterns of
+// its own: the heading once, then each bank from its BANK line.
 
 namespace {
 
@@ -259,7 +255,7 @@ namespace pn = pattern_numbers;
 template <class... Items>
 bool Keyword_Value(Pattern_Reading& r, std::string_view text, Items&... items) {
     if (runtime::Read_List(text, items...) != runtime::IO_OK)
-        return pd::Fail_At_Line(r, " => A keyword value of the time-of-flight file cannot be read");
+        return pd::Fail_At(r, Pattern_Fault::Unreadable_Keyword_Value);
     return true;
 }
 
@@ -267,12 +263,11 @@ bool Keyword_Value(Pattern_Reading& r, std::string_view text, Items&... items) {
 bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
     Pattern_File_State& f = r.file;
     Diffraction_Pattern& p = *r.pattern;
-    constexpr std::string_view no_bank =
-        " => The time-of-flight file ends before its first BANK line";
     f.fac_y = 1000.0f;
     f.instrument.clear();
     float t = -1.0f;
-    if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At_Line(r, no_bank);
+    if (pd::Read_Line(r, line) != runtime::IO_OK)
+        return pd::Fail_At(r, Pattern_Fault::No_First_Bank_Line);
     Set_Text(f.title, line, 132);
     const std::size_t i = f.title.find("T=");
     const std::size_t j = f.title.find('K');
@@ -290,7 +285,8 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
     pd::List(r, " -> Title: " + f.title);
     if (t > 0.0f) pd::List_Formatted(r, "(a,f8.2)", " -> Temperature read in Kelvin:", t);
     for (;;) {
-        if (pd::Read_Line(r, line) != runtime::IO_OK) return pd::Fail_At_Line(r, no_bank);
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return pd::Fail_At(r, Pattern_Fault::No_First_Bank_Line);
         line.resize(std::min<std::size_t>(line.size(), 132));
         if (pn::Begins(line, "BANK")) break;
         if (line.find("fac_y") != std::string::npos &&
@@ -394,8 +390,7 @@ bool Read_Multibank_Pattern(Pattern_Reading& r) {
     if (f.ralf_binning) {
         for (int i = 1; i <= k - 1; ++i) {
             const float w = c.x(i + 1) - c.x(i);
-            if (!(w > 0.0f))
-                return pd::Fail_At_Line(r, " => RALF binning needs increasing times of flight");
+            if (!(w > 0.0f)) return pd::Fail_At(r, Pattern_Fault::Ralf_Times_Not_Increasing);
             c.y(i) /= w;
             c.var(i) /= w * w;
             c.counters(i) = std::max(1, static_cast<int>(std::lround(c.y(i) / c.var(i))));

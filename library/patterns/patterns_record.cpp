@@ -6,6 +6,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_formats.h"
 #include "patterns/patterns_detail.h"
 
 namespace quarnel {
@@ -68,53 +69,9 @@ void Release_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view mode)
     }
 }
 
+namespace patterns_detail {
+
 namespace {
-
-enum class Reader {
-    Free,
-    M3T,
-    NLS,
-    B73,
-    K7R,
-    K7R_Old,
-    DMC,
-    UXD,
-    XYSigma,
-    GSAS,
-    GSAS_TOF,
-    Panalytical,
-    Time_Variable
-};
-
-struct Mode_Row {
-    std::string_view Mode;
-    Reader Kind;
-    std::string_view Label;
-    std::string_view Data_Kind;
-};
-
-constexpr Mode_Row Mode_Table[] = {
-    {"M3T", Reader::M3T, "  3  - ", "neutrons_cw"},
-    {"X52", Reader::M3T, "  3  - ", "neutrons_cw"},
-    {"NLS", Reader::NLS, "  4  - ", "xrays_cw"},
-    {"B73", Reader::B73, "  5  - ", "neutrons_cw"},
-    {"K7R", Reader::K7R, "  6  - ", "neutrons_cw"},
-    {"P6V", Reader::K7R, "  6  - ", "neutrons_cw"},
-    {"5K9", Reader::K7R, "  6  - ", "neutrons_cw"},
-    {"B76", Reader::K7R, "  6  - ", "neutrons_cw"},
-    {"K7ROLD", Reader::K7R_Old, "  1  - ", "neutrons_cw"},
-    {"P6VOLD", Reader::K7R_Old, "  1  - ", "neutrons_cw"},
-    {"OLDK7R", Reader::K7R_Old, "  1  - ", "neutrons_cw"},
-    {"OLDP6V", Reader::K7R_Old, "  1  - ", "neutrons_cw"},
-    {"DMC", Reader::DMC, "  8  - ", "neutrons_cw"},
-    {"HRPT", Reader::DMC, "  8  - ", "neutrons_cw"},
-    {"SOCABIM", Reader::UXD, "  9  - ", "xrays_cw"},
-    {"XYSIGMA", Reader::XYSigma, " 10  - ", "unknown"},
-    {"GSAS", Reader::GSAS, " 12  - ", "constant_wavelength"},
-    {"GSASTOF", Reader::GSAS_TOF, " 12  - ", "neutrons_tof"},
-    {"PANALYTICAL", Reader::Panalytical, " 13  - ", "xrays_cw"},
-    {"TIMEVARIABLE", Reader::Time_Variable, " 11  - ", "xrays_cw"},
-};
 
 void Two_Theta_Labels(Diffraction_Pattern& pattern) {
     pattern.scat_var = "2theta";
@@ -122,41 +79,42 @@ void Two_Theta_Labels(Diffraction_Pattern& pattern) {
     pattern.legend_y = "Intensity (arb. units)";
 }
 
-void Write_Labels(Diffraction_Pattern& pattern, const Mode_Row& row, std::string_view instr) {
-    Set_Text(pattern.data_kind, row.Data_Kind, Pattern_Kind_Length);
-    Set_Text(pattern.instrument, std::string(row.Label) + std::string(instr),
+}  // namespace
+
+void Write_Labels(Diffraction_Pattern& pattern, const Pattern_Format& format,
+                  std::string_view instr) {
+    Set_Text(pattern.data_kind, format.Data_Kind, Pattern_Kind_Length);
+    Set_Text(pattern.instrument, std::string(format.Label) + std::string(instr),
              Pattern_Instrument_Length);
-    switch (row.Kind) {
-        case Reader::XYSigma:
+    switch (format.Labels) {
+        case Pattern_Labels::XYSigma:
             if (Trimmed(pattern.scat_var).empty() && pattern.npts > 0)
                 pattern.scat_var = pattern.x(pattern.npts) > 180.0f ? "TOF" : "2theta";
             break;
-        case Reader::GSAS_TOF:
+        case Pattern_Labels::Time_Of_Flight:
             pattern.scat_var = "TOF";
             pattern.legend_x = "TOF(micro-seconds)";
+            pattern.legend_y = "Intensity (arb. units)";
+            break;
+        case Pattern_Labels::Banks:
+            pattern.scat_var = "TOF";
+            pattern.legend_x = "TOF (micro-seconds)";
             pattern.legend_y = "Intensity (arb. units)";
             break;
         default:
             Two_Theta_Labels(pattern);
     }
-    switch (row.Kind) {
-        case Reader::M3T:
-        case Reader::NLS:
-        case Reader::B73:
-        case Reader::K7R:
-        case Reader::K7R_Old:
-        case Reader::DMC:
-        case Reader::UXD:
-            pattern.constant_step = true;
-            break;
-        default:
-            break;
-    }
+    if (format.Constant_Step) pattern.constant_step = true;
 }
 
-void Free_Format_Labels(Diffraction_Pattern& pattern) {
-    pattern.data_kind = "unknown";
-    pattern.instrument = "  0  - Free format";
+}  // namespace patterns_detail
+
+namespace {
+
+// The free format's labels, after a reading that succeeded.
+void Free_Format_Labels(Diffraction_Pattern& pattern, const Pattern_Format& format) {
+    pattern.data_kind = format.Data_Kind;
+    pattern.instrument = std::string(format.Label) + "Free format";
     pattern.constant_step = true;
     if (Trimmed(pattern.legend_y).empty()) pattern.legend_y = "Intensity (arb. units)";
     if (Trimmed(pattern.legend_x).empty()) {
@@ -168,25 +126,44 @@ void Free_Format_Labels(Diffraction_Pattern& pattern) {
     }
 }
 
-void Read_Panalytical(int unit, Diffraction_Pattern& pattern, std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return;
-    std::string ext = Upper_Case(name.substr(dot));
-    ext = ext.substr(0, std::min<std::size_t>(ext.size(), 6));
-    if (ext == ".CSV")
-        Read_CSV_Pattern(unit, pattern);
-    else if (ext == ".UDF")
-        Read_UDF_Pattern(unit, pattern);
-    else if (ext == ".JCP")
-        Read_JCAMP_Pattern(unit, pattern);
-    else if (ext == ".XRDML")
-        Read_XRDML_Pattern(unit, pattern);
-    // Without a reader for the extension nothing would be read and the record would look loaded.
-    else
-        DiffPattern_Error_State.Set(
-            " PANALYTICAL files are read from .CSV, .UDF, .JCP or .XRDML "
-            "files, not from " +
-            std::string(name));
+// The bank a mode names after the format's own mode ("GSASTOF2"); 1 when it names none.
+int Bank_Of_Mode(const Pattern_Format& format, std::string_view mode) {
+    if (!format.Bank_After_Mode) return 1;
+    const std::size_t length = format.Modes.front().size();
+    int bank = 1;
+    if (mode.size() > length && !pd::Read_Number(mode.substr(length, 1), bank))
+        bank = 1;
+    return bank;
+}
+
+// Reads one pattern of the unit by the format of the mode. Formats that share the mode and
+// have none of the file's extensions read nothing; one with another extension is said.
+void Read_By_Mode(int unit, Diffraction_Pattern& pattern, std::string_view mode,
+                  std::string_view file_name, std::string_view instr) {
+    const Pattern_Format* format = Format_By_Mode(mode, file_name);
+    if (!format && Mode_Chosen_By_Extension(mode)) {
+        pd::Write_Labels(pattern, *Format_By_Mode(mode), instr);
+        // Without a reader for the extension nothing would be read and the record would look
+        // loaded.
+        if (file_name.find('.') != std::string_view::npos)
+            DiffPattern_Error_State.Set(" " + std::string(mode) + " files are read from " +
+                                        Extensions_Of_Mode(mode) + " files, not from " +
+                                        std::string(file_name));
+        return;
+    }
+    if (!format || format->Read_Patterns || format->Labels == Pattern_Labels::Free_Format) {
+        // The free format, also for a mode of no format.
+        const Pattern_Format& free = *Format_By_Mode("DEFAULT");
+        Pattern_Reading r = pd::Module_Reading(unit, pattern);
+        free.Reader(r);
+        if (!DiffPattern_Error) Free_Format_Labels(pattern, free);
+        return;
+    }
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    r.time_of_flight = format->Time_Of_Flight;
+    r.bank_wanted = Bank_Of_Mode(*format, mode);
+    format->Reader(r);
+    pd::Write_Labels(pattern, *format, instr);
 }
 
 }  // namespace
@@ -212,62 +189,7 @@ void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern& pattern,
     }
     std::string mode = instr ? Upper_Case(*instr) : std::string("DEFAULT");
     mode = std::string(Trimmed(mode.substr(0, std::min<std::size_t>(mode.size(), 12))));
-    std::string tof_text;
-    if (mode.starts_with("GSASTOF")) {
-        tof_text = mode.size() < 8 ? std::string("TOF ") : "TOF" + mode.substr(7, 1);
-        mode = "GSASTOF";
-    }
-    const Mode_Row* row = nullptr;
-    for (const Mode_Row& r : Mode_Table)
-        if (r.Mode == mode && !row) row = &r;
-    const std::string passed(instr.value_or(""));
-    if (!row) {
-        Read_Free_Pattern(unit, pattern);
-        if (!DiffPattern_Error) Free_Format_Labels(pattern);
-    } else {
-        switch (row->Kind) {
-            case Reader::UXD:
-                Read_UXD_Pattern(unit, pattern);
-                break;
-            case Reader::XYSigma:
-                Read_XYSigma_Pattern(unit, pattern);
-                break;
-            case Reader::GSAS:
-                Read_GSAS_Pattern(unit, pattern);
-                break;
-            case Reader::GSAS_TOF:
-                Read_GSAS_Pattern(unit, pattern, tof_text);
-                break;
-            case Reader::M3T:
-                Read_M3T_Pattern(unit, pattern);
-                break;
-            case Reader::NLS:
-                Read_NLS_Pattern(unit, pattern);
-                break;
-            case Reader::B73:
-                Read_B73_Pattern(unit, pattern);
-                break;
-            case Reader::K7R:
-                Read_Pattern_K7R(unit, pattern);
-                break;
-            case Reader::K7R_Old:
-                Read_Pattern_K7R_Old(unit, pattern);
-                break;
-            case Reader::DMC:
-                Read_DMC_Pattern(unit, pattern);
-                break;
-            case Reader::Time_Variable:
-                Read_Time_Variable_Pattern(unit, pattern);
-                break;
-            case Reader::Free:
-                break;
-            case Reader::Panalytical:
-                Write_Labels(pattern, *row, passed);
-                Read_Panalytical(unit, pattern, file_name);
-                break;
-        }
-        if (row->Kind != Reader::Panalytical) Write_Labels(pattern, *row, passed);
-    }
+    Read_By_Mode(unit, pattern, mode, file_name, instr.value_or(""));
     if (runtime::Close_Unit(unit) != runtime::IO_OK)
         DiffPattern_Error_State.Set(" Problems closing the data file: " + name);
 }

@@ -75,7 +75,7 @@ float Tsamp_After_Keyword(std::string_view line) {
     return t;
 }
 
-// The engine's heading of the free format: comment lines (first character "!" or "#"), then a
+// The free format's heading for a refinement: comment lines (first character "!" or "#"), then a
 // BANK line (bank, points, first value, step) or a range line, read from up to eight lines,
 // with the sample temperature after "TSAMP".
 bool Free_Range_Header(Pattern_Reading& r, int& npts) {
@@ -84,7 +84,7 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
     auto next_header_line = [&] {
         do {
             if (pd::Read_Line(r, line) != runtime::IO_OK)
-                return pd::Fail_At_Line(r, " End of file *.DAT ");
+                return pd::Fail_At(r, Pattern_Fault::End_Before_Range);
             line.resize(std::min<std::size_t>(line.size(), 132));
         } while (!line.empty() && (line[0] == '!' || line[0] == '#'));
         return true;
@@ -97,8 +97,8 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
         if (runtime::Read_List(text.substr(4, 37), bank, npts) != runtime::IO_OK ||
             runtime::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) !=
                 runtime::IO_OK)
-            return pd::Fail_At_Line(r, " => The BANK line of the data file cannot be read");
-        if (!pd::Require_Positive_Step(r, "of the BANK line", step)) return false;
+            return pd::Fail_At(r, Pattern_Fault::Unreadable_Bank_Line);
+        if (!pd::Require_Positive_Step(r, "BANK", step)) return false;
         r.bank = bank;
         p.xmin = thmin;
         p.step = step;
@@ -224,9 +224,9 @@ bool Titled_Free_Header(Pattern_Reading& r) {
 
 bool Read_Free_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
+    const bool refining = r.for_refinement;
     Pattern_Columns& c = r.columns;
-    const bool titled = rules.titled_free_format;
+    const bool titled = !refining;
     int npts = 0;
     if (titled) {
         p.scat_var = "2theta";
@@ -245,8 +245,8 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
         p.npts = npts;
     }
     if (!pd::Reserve(r, npts)) return false;
-    if (rules.fortran_numbers) {
-        if (!pd::Read_Free_Block(r, &c.y(1), npts, "Intensities")) return false;
+    if (refining) {
+        if (!pd::Read_Free_Block(r, &c.y(1), npts, Pattern_Values::Intensities)) return false;
     } else if (!pd::Read_Free_Values(r, &c.y(1), npts)) {
         return pd::Fail(r, " Error in Intensity file, Number of intensities values is wrong!!");
     }
@@ -254,7 +254,7 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
     for (int i = 1; i <= npts; ++i) {
         // Counts give their own variance; a negative intensity (a background-subtracted file)
         // keeps a positive one unless the variance is the count as read.
-        c.var(i) = rules.variance_is_count ? c.y(i) : std::fabs(c.y(i));
+        c.var(i) = refining ? c.y(i) : std::fabs(c.y(i));
         c.x(i) = xmin + static_cast<float>(i - 1) * step;
     }
     if (r.report) r.report->Header_Record(r);
@@ -268,9 +268,17 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pattern) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// XYSIGMA.
+// XYSIGMA: a point a line (position, intensity, standard deviation, and a calculated value for
+// the record), after the XYDATA heading or a heading of comment lines. For the record the file's
+// lines size the arrays, the heading's keywords set its texts and a line of zeros after ten
+// points ends the data; for a refinement the heading of six comment lines at most is found by
+// the points after it, every line of the data is a point (named where it is not), the
+// resolution file's window applies and counts become weights.
 
 namespace {
+
+// The record's text of a heading line that cannot be read.
+constexpr std::string_view XY_Header_Error = " Error reading a profile DATA file of XYSigma format";
 
 void Apply_XY_Keys(std::string_view line, Diffraction_Pattern& pattern) {
     struct Key {
@@ -305,31 +313,32 @@ int Leading_Numbers(std::string_view line) {
     }
 }
 
+// A line of the record's data: not blank, its first character after leading blanks none of
+// "!" and "#".
 bool Data_Line(std::string_view line) {
     const std::string_view t = Trimmed(line);
     return !t.empty() && t[0] != '!' && t[0] != '#';
 }
 
-// Whether a data line follows on the unit (it is stepped back to where it was).
-bool Data_Follow(int unit) {
+// Whether a data line follows (the lines looked at are stepped back over).
+bool Data_Follow(Pattern_Reading& r) {
     std::string line;
     int read = 0;
     bool found = false;
-    while (!found && runtime::Read_Line(unit, line) == runtime::IO_OK) {
+    while (!found && pd::Read_Line(r, line) == runtime::IO_OK) {
         ++read;
         found = Data_Line(line);
     }
-    if (!found) runtime::Backspace_Unit(unit);  // over the end of the file
-    for (int k = 0; k < read; ++k) runtime::Backspace_Unit(unit);
+    pd::Backspace_Lines(r, read, !found);
     return found;
 }
 
-// Whether the unit's first line is a point: it begins with two numbers, the next two data
-// lines with a number, and their positions run one way. The unit is left anywhere.
-bool First_Line_Is_Point(int unit) {
+// Whether the first line is a point: it begins with two numbers, the next two data lines with
+// a number, and their positions run one way. The reading is left anywhere.
+bool First_Line_Is_Point(Pattern_Reading& r) {
     std::string line;
     text_points::Position_Run run;
-    while (run.points < 3 && runtime::Read_Line(unit, line) == runtime::IO_OK) {
+    while (run.points < 3 && pd::Read_Line(r, line) == runtime::IO_OK) {
         if (run.points > 0 && !Data_Line(line)) continue;
         // Written with decimal commas: a point, which the reader then refuses by name.
         if (run.points == 0 && text_points::Decimal_Comma_Point(line)) return true;
@@ -342,188 +351,34 @@ bool First_Line_Is_Point(int unit) {
     return run.points >= 2;
 }
 
-}  // namespace
-
-void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
-    Clear_DiffPattern_Error();
-    float x_mult = 1.0f, ys_mult = 1.0f, inter_step = 0.0f;
-    int inter_code = 0;
-    pd::Zero_Header_Numbers(pattern);
-    pattern.scat_var.clear();
+// The record's heading without XYDATA: the first line is the title; unless it is a point (a
+// file of plain points), the lines after it up to the first that begins with two numbers set
+// the keywords they hold or are passed over.
+bool Record_Heading(Pattern_Reading& r) {
+    pd::Rewind(r);
+    const bool first_is_point = First_Line_Is_Point(r);
+    pd::Rewind(r);
     std::string line;
-    int lines = 0;
-    while (runtime::Read_Line(unit, line) == runtime::IO_OK) ++lines;
-    if (lines < 1) {
-        DiffPattern_Error_State.Set(" Error in Intensity file, Number of points negative or zero!");
-        return;
+    int skipped = 0;
+    while (!first_is_point) {
+        if (pd::Read_Line(r, line) != runtime::IO_OK)
+            return pd::Fail_At(r, Pattern_Fault::End_Before_Data, XY_Header_Error);
+        const std::size_t first = line.find_first_not_of(' ');
+        const std::string_view text =
+            first == std::string::npos ? std::string_view() : std::string_view(line).substr(first);
+        // The first line is the title (read before), whatever it holds.
+        if (skipped++ == 0) continue;
+        Apply_XY_Keys(text, *r.pattern);
+        if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
+        float a = 0.0f, b = 0.0f;
+        if (Trimmed(text).empty() || runtime::Read_List(text, a, b) != runtime::IO_OK) continue;
+        pd::Backspace_Line(r);
+        --skipped;
+        break;
     }
-    runtime::Rewind_Unit(unit);
-    auto header_error = [] {
-        DiffPattern_Error_State.Set(" Error reading a profile DATA file of XYSigma format");
-    };
-    if (runtime::Read_Line(unit, line) != runtime::IO_OK) return header_error();
-    Set_Text(pattern.title, line.substr(0, std::min<std::size_t>(line.size(), 180)),
-             Pattern_Title_Length);
-    if (line.starts_with("XYDATA")) {
-        for (int k = 2; k <= 6; ++k) {
-            if (runtime::Read_Line(unit, line) != runtime::IO_OK) return header_error();
-            line = line.substr(0, std::min<std::size_t>(line.size(), 180));
-            Apply_XY_Keys(line, pattern);
-            if (line.starts_with("INTER")) {
-                runtime::Backspace_Unit(unit);
-                Reset_FindFMT(k - 1);
-                std::string fmt, got;
-                FindFMT(unit, got, "5ffif", fmt);
-                if (FindFMT_Error_Code != 0) {
-                    DiffPattern_Error_State.Set(" Error reading");
-                    return;
-                }
-                std::string key;
-                runtime::Read_Formatted(got, fmt, runtime::Sized_Text(key, 5), x_mult, ys_mult,
-                                        inter_code, inter_step);
-                if (x_mult <= 0.0f) x_mult = 1.0f;
-                if (ys_mult <= 0.0f) ys_mult = 1.0f;
-            } else if (line.starts_with("TEMP")) {
-                float t = 0.0f;
-                const bool ok = pd::Read_Number(pd::Columns(line, 5, 80), t);
-                pattern.tsample = pattern.tsetting = ok ? t : 0.0f;
-            }
-        }
-    } else {
-        // A file of plain points: its first line is a point, not a title, when it and the
-        // points after it run one way.
-        runtime::Rewind_Unit(unit);
-        const bool first_is_point = First_Line_Is_Point(unit);
-        runtime::Rewind_Unit(unit);
-        int skipped = 0;
-        while (!first_is_point) {
-            if (runtime::Read_Line(unit, line) != runtime::IO_OK) return header_error();
-            const std::size_t first = line.find_first_not_of(' ');
-            const std::string_view text = first == std::string::npos
-                                              ? std::string_view()
-                                              : std::string_view(line).substr(first);
-            // The first line is the title (read above), whatever it holds.
-            if (skipped++ == 0) continue;
-            Apply_XY_Keys(text, pattern);
-            if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
-            float a = 0.0f, b = 0.0f;
-            if (Trimmed(text).empty() || runtime::Read_List(text, a, b) != runtime::IO_OK) continue;
-            runtime::Backspace_Unit(unit);
-            --skipped;
-            break;
-        }
-        Reset_FindFMT(skipped);
-    }
-    if (inter_code == 1 || inter_code == 2)
-        pattern.constant_step = true;
-    else if (inter_code == 0)
-        pattern.constant_step = false;
-    else
-        pattern.constant_step = true;
-    Allocate_Pattern_Arrays(pattern, lines);
-    if (DiffPattern_Error) return;
-    int n = 0;
-    double variance_sum = 0.0;
-    std::string data, fmt;
-    text_points::Position_Run positions;
-    auto at_line = [] { return ", line " + std::to_string(FindFMT_Line_Number); };
-    while (n < lines) {
-        FindFMT(unit, data, "ffff", fmt);
-        if (FindFMT_Error_Code == -1) break;
-        const bool commas = text_points::Decimal_Comma_Point(data);
-        if (commas || FindFMT_Error_Code != 0) {
-            constexpr std::string_view comma_error =
-                " Error in Intensity file: numbers written with decimal commas";
-            constexpr std::string_view read_error =
-                " Error reading X,Y, Sigma Ycalc in profile DATA file";
-            return DiffPattern_Error_State.Set(std::string(commas ? comma_error : read_error) +
-                                               at_line());
-        }
-        float x = 0.0f, y = 0.0f, s = 0.0f, yc = 0.0f;
-        if (runtime::Read_Formatted(data, fmt, x, y, s, yc) > 0) {
-            DiffPattern_Error_State.Set(" Error in Intensity file, check your instr parameter!");
-            return;
-        }
-        // A point needs its intensity: only a line cut at the end of the file is dropped.
-        if (Leading_Numbers(data) < 2) {
-            if (Data_Follow(unit))
-                return DiffPattern_Error_State.Set(
-                    " Error in Intensity file: a line holds fewer than two numbers" + at_line());
-            break;
-        }
-        if (n >= 10 && std::fabs(x) < 1.0e-6f && y < 1.0e-6f && s < 1.0e-6f) break;
-        if (!positions.Take(x))
-            return DiffPattern_Error_State.Set(
-                " Error in Intensity file: the positions do not increase" + at_line());
-        ++n;
-        pattern.x(n) = x * x_mult;
-        pattern.y(n) = y * ys_mult;
-        pattern.ycalc(n) = yc * ys_mult;
-        const float v = (ys_mult * s) * (ys_mult * s);
-        variance_sum += v;
-        pattern.sigma(n) = v < 1.0e-6f ? 1.0f : v;
-    }
-    pattern.npts = n;
-    if (n < 1) {
-        DiffPattern_Error_State.Set(" Error in Intensity file, Number of points negative or zero!");
-        return;
-    }
-    // A wholly decreasing scan is taken in increasing order.
-    if (positions.direction < 0) {
-        for (int i = 1, j = n; i < j; ++i, --j) {
-            std::swap(pattern.x(i), pattern.x(j));
-            std::swap(pattern.y(i), pattern.y(j));
-            std::swap(pattern.ycalc(i), pattern.ycalc(j));
-            std::swap(pattern.sigma(i), pattern.sigma(j));
-        }
-    }
-    pattern.xmin = pattern.x(1);
-    pattern.xmax = pattern.x(n);
-    if (variance_sum < 1.0e-6)
-        for (int i = 1; i <= n; ++i) pattern.sigma(i) = std::fabs(pattern.y(i));
-    // The mean step; a single point has none.
-    const float mean_step =
-        n > 1 ? (pattern.x(n) - pattern.x(1)) / static_cast<float>(n - 1) : 0.0f;
-    pattern.step = mean_step;
-    if (inter_code == 0 || inter_code == 2 || n < 2) {
-        pd::Set_Extremes(pattern);
-        return;
-    }
-    int grid = inter_step > 0.0f
-                   ? static_cast<int>((pattern.x(n) - pattern.x(1)) / inter_step + 1.05f)
-                   : lines + 1;
-    if (grid > lines || grid < 2) {
-        grid = n;
-    } else {
-        pattern.step = inter_step;
-    }
-    Array<float, 1> xs(n), ys(n), vs(n), d2y(n), d2v(n);
-    for (int i = 1; i <= n; ++i)
-        xs(i) = pattern.x(i), ys(i) = pattern.y(i), vs(i) = pattern.sigma(i);
-    Setup_Cubic_Spline(xs, ys, n, 9.9e32f, 9.9e32f, d2y);
-    Setup_Cubic_Spline(xs, vs, n, 9.9e32f, 9.9e32f, d2v);
-    for (int i = 1; i <= grid; ++i) {
-        const float g = xs(1) + static_cast<float>(i - 1) * pattern.step;
-        float yv = 0.0f, vv = 0.0f;
-        Eval_Cubic_Spline(xs, ys, d2y, n, g, yv);
-        Eval_Cubic_Spline(xs, vs, d2v, n, g, vv);
-        pattern.y(i) = yv;
-        pattern.sigma(i) = std::fabs(vv);
-        pattern.x(i) = g;
-    }
-    pattern.npts = grid;
-    pattern.xmax = pattern.xmin + static_cast<float>(grid - 1) * pattern.step;
-    pd::Set_Extremes(pattern);
+    Reset_FindFMT(skipped);
+    return true;
 }
-
-// ---------------------------------------------------------------------------------------------
-// XYSIGMA into a caller's columns, for the refinement engine: a heading of six comment lines
-// at most found by the points after it (or an XYDATA heading), every line of the data a point
-// (named where it is not), the resolution file's window, and the re-sampling of INTER.
-
-namespace {
-
-namespace pn = pattern_numbers;
 
 // A column seen as a 1-based vector of its first n values, for the spline routines.
 struct Spline_Column {
@@ -533,12 +388,6 @@ struct Spline_Column {
     float& operator()(int i) { return p[i - 1]; }
     const float& operator()(int i) const { return p[i - 1]; }
 };
-
-float Tsamp_Of(std::string_view line) {
-    float t = 0.0f;
-    if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK) t = 0.0f;
-    return t;
-}
 
 // Three reals of an X, Y, sigma line: the items as they stand where they are plain numbers,
 // otherwise the line's own read format built by FindFMT. Missing items read as zero. Returns
@@ -566,7 +415,8 @@ int XY_Sigma_Values(Pattern_Reading& r, std::string_view line, float& x, float& 
     if (FindFMT_Error_Code != 0) return pd::Fail_Format(r), -1;
     x = y = s = 0.0f;
     const int status = runtime::Read_Formatted(std::string_view(text), format, x, y, s);
-    if (status == runtime::IO_Error_Overflow) return pd::Fail_At_Line(r, pd::Beyond_Range_Text), -1;
+    if (status == runtime::IO_Error_Overflow)
+        return pd::Fail_At(r, Pattern_Fault::Beyond_Range), -1;
     if (status > 0) return pd::Fail_Intensity_File(r), -1;
     return pd::Require_Finite(r, {x, y, s}) ? 3 : -1;
 }
@@ -581,29 +431,31 @@ bool More_Data_Lines(Pattern_Reading& r) {
 
 // Positions must run one way: increasing, or decreasing through the whole file (then the
 // points are turned round afterwards). Equal or turning positions fail at their line.
-bool One_Way(Pattern_Reading& r, text_points::Position_Run& run, float x, std::string_view line) {
+bool One_Way(Pattern_Reading& r, text_points::Position_Run& run, float x, bool commas) {
     const float previous = run.last;
     if (run.Take(x)) return true;
-    auto number = [](float v) {
-        char buf[32];
-        const auto e = std::to_chars(buf, buf + sizeof buf, v);
-        return std::string(buf, e.ptr);
-    };
-    std::string text = " => Positions of the X,Y,sigma file do not increase: " + number(x) +
-                       " after " + number(previous);
-    if (line.find(',') != std::string_view::npos) text += " (decimal commas?)";
-    return pd::Fail_At_Line(r, text);
+    return pd::Fail_At(r, {.fault = Pattern_Fault::Positions_Not_Increasing,
+                           .x = x,
+                           .previous = previous,
+                           .commas = commas});
 }
 
+// The INTER line: multipliers of positions and of intensities and deviations, the
+// interpolation code and its step.
 bool Inter_Line(Pattern_Reading& r, std::string_view line) {
     Pattern_File_State& f = r.file;
     std::string text(line), format, keyword;
     pd::FindFMT_On_Line(r, text, "5ffif", format);
-    if (FindFMT_Error_Code != 0) return pd::Fail_Format(r);
+    if (FindFMT_Error_Code != 0) return pd::Fail_Format(r, " Error reading");
     std::int32_t mode = 0;
-    if (runtime::Read_Formatted(std::string_view(text), format, keyword, f.fac_x, f.fac_y, mode,
-                                f.interp_step) > 0)
-        return pd::Fail_Format(r);
+    const int status = r.for_refinement
+                           ? runtime::Read_Formatted(std::string_view(text), format, keyword,
+                                                     f.fac_x, f.fac_y, mode, f.interp_step)
+                           : runtime::Read_Formatted(std::string_view(text), format,
+                                                     runtime::Sized_Text(keyword, 5), f.fac_x,
+                                                     f.fac_y, mode, f.interp_step);
+    // The record takes what the line gives.
+    if (status > 0 && r.for_refinement) return pd::Fail_Format(r);
     f.interp_mode = mode;
     if (f.fac_x <= 0.0f) f.fac_x = 1.0f;
     if (f.fac_y <= 0.0f) f.fac_y = 1.0f;
@@ -613,32 +465,49 @@ bool Inter_Line(Pattern_Reading& r, std::string_view line) {
     return true;
 }
 
-bool XYDATA_Heading(Pattern_Reading& r, std::string& line) {
+// The TEMP line: the sample temperature in columns 5 to 80. The record takes it as its set
+// temperature too (0 when it does not read); a refinement needs it read, and it completes the
+// heading's record.
+bool Temperature_Line(Pattern_Reading& r, std::string_view line) {
+    Diffraction_Pattern& p = *r.pattern;
+    if (!r.for_refinement) {
+        float t = 0.0f;
+        p.tsample = p.tsetting = pd::Read_Number(pd::Columns(line, 5, 80), t) ? t : 0.0f;
+        return true;
+    }
+    float t = 0.0f;
+    if (runtime::Read_List(line.size() > 4 ? line.substr(4, 76) : "", t) != runtime::IO_OK)
+        return pd::Fail_At(r, Pattern_Fault::Unreadable_Temperature_Line);
+    p.tsample = t;
+    r.bank = 1;
+    r.numor = 1;
+    if (r.report) r.report->Header_Record(r);
+    return true;
+}
+
+// The five lines after XYDATA, listed: keywords, the INTER line and the TEMP line. The record's
+// data begin after them; a refinement's with the first line that starts with two numbers.
+bool XYDATA_Heading(Pattern_Reading& r) {
     pd::List(r, " => Heading of input data file X,Y,sigma");
     pd::List(r, "");
+    std::string line;
     for (int k = 1; k <= 5; ++k) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return pd::Fail_At_Line(r, " => End of the X,Y,sigma file within its heading");
-        line.resize(std::min<std::size_t>(line.size(), 132));
-        pd::List(r, " -> " + std::string(Trimmed(line)));
-        if (pn::Begins(line, "INTER")) {
-            if (!Inter_Line(r, line)) return false;
-        } else if (pn::Begins(line, "TEMP")) {
-            float t = 0.0f;
-            if (runtime::Read_List(line.size() > 4 ? std::string_view(line).substr(4, 76) : "",
-                                   t) != runtime::IO_OK)
-                return pd::Fail_At_Line(r,
-                                        " => The TEMP line of the X,Y,sigma file cannot be read");
-            r.pattern->tsample = t;
-            r.bank = 1;
-            r.numor = 1;
-            if (r.report) r.report->Header_Record(r);
-        }
+            return pd::Fail_At(r, Pattern_Fault::End_Within_Heading, XY_Header_Error);
+        const std::string_view text = pn::Cut(line, 180);
+        pd::List(r, " -> " + std::string(Trimmed(pn::Cut(line, 132))));
+        Apply_XY_Keys(text, *r.pattern);
+        // FindFMT reads the record's line as a unit gives it (512 characters), a refinement's
+        // as listed.
+        if (pn::Begins(text, "INTER")  ? !Inter_Line(r, pn::Cut(line, r.for_refinement ? 132 : 512))
+            : pn::Begins(text, "TEMP") ? !Temperature_Line(r, text)
+                                       : false)
+            return false;
     }
-    // The data begin with the first line that starts with two numbers.
+    if (!r.for_refinement) return true;
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return pd::Fail_At_Line(r, " => End of the X,Y,sigma file before its first data line");
+            return pd::Fail_At(r, Pattern_Fault::End_Before_Data);
         float a = 0.0f, b = 0.0f;
         if (runtime::Read_List(line, a, b) == runtime::IO_OK) {
             pd::Backspace_Line(r);
@@ -701,7 +570,7 @@ bool Comment_Heading(Pattern_Reading& r, std::string& line) {
     std::size_t comments = 0;
     while (comments < heading_lines && !Data_Begin_Here(lines, comments)) ++comments;
     if (comments == heading_lines && lines.size() < heading_lines)
-        return pd::Fail_At_Line(r, " => End of the X,Y,sigma file within its six comment lines");
+        return pd::Fail_At(r, Pattern_Fault::End_Within_Comments);
     // The lines after the heading are read again as data.
     pd::Backspace_Lines(r, static_cast<int>(lines.size() - comments), ended);
 
@@ -715,7 +584,8 @@ bool Comment_Heading(Pattern_Reading& r, std::string& line) {
                         std::to_string(comments + 1));
     }
     for (std::size_t k = 0; k < comments; ++k) {
-        if (lines[k].find("TSAMP") != std::string::npos) r.pattern->tsample = Tsamp_Of(lines[k]);
+        if (lines[k].find("TSAMP") != std::string::npos)
+            r.pattern->tsample = Tsamp_After_Keyword(lines[k]);
         pd::List(r, " -> COMMENT: " + std::string(Trimmed(pn::Cut(lines[k], 132))));
     }
     // A file of six comment lines would have lost these points: they are named.
@@ -724,6 +594,115 @@ bool Comment_Heading(Pattern_Reading& r, std::string& line) {
             pd::List(r, " -> DATA, not COMMENT, line " + std::to_string(k + 1) + ": " +
                             std::string(Trimmed(pn::Cut(lines[k], 132))));
     return true;
+}
+
+// The interpolation code's constant step: codes 1 and 2 (listed for a refinement) and, for the
+// record, any other code but 0.
+void Interpolation_Step(Pattern_Reading& r) {
+    const Pattern_File_State& f = r.file;
+    if (f.interp_mode == 1)
+        pd::List_Formatted(r, "(a,f9.5)",
+                           " -> Internal interpolation for constant STEP =", f.interp_step);
+    else if (f.interp_mode == 2)
+        pd::List_Formatted(r, "(a,f9.5)",
+                           " -> XY-DATA are supplied with constant STEP =", f.interp_step);
+    r.pattern->constant_step =
+        f.interp_mode == 1 || f.interp_mode == 2 || (!r.for_refinement && f.interp_mode != 0);
+}
+
+// A line of the data and what it gives.
+struct XY_Point {
+    float x = 0.0f, y = 0.0f, sigma = 0.0f, ycalc = 0.0f;
+    int numbers = 0;      // the numbers a refinement's line begins with
+    bool commas = false;  // the line holds commas
+};
+enum class XY_Line { Point, Passed_Over, End, Failed };
+
+// The record's next point, as FindFMT takes it from the file: blank and comment lines passed
+// over and counted, the line read by its own format of four reals. A line of zeros after ten
+// points, and a last line of one number, end the data.
+XY_Line Next_Record_Point(Pattern_Reading& r, int points, XY_Point& pt) {
+    std::string data;
+    int status = runtime::IO_OK;
+    for (;;) {
+        status = pd::Read_Line(r, data);
+        if (status != runtime::IO_OK) break;
+        if (data.size() > 512) data.resize(512);
+        if (Len_Trim(data) != 0 && data[0] != '!' && data[0] != '#') break;
+        Add_FindFMT_Lines(1);
+    }
+    if (status == runtime::IO_End) {
+        // FindFMT counts the end of the file as a line.
+        Add_FindFMT_Lines(1);
+        return XY_Line::End;
+    }
+    std::string format;
+    if (status == runtime::IO_OK) {
+        FindFMT(0, data, "ffff", format);
+    } else {
+        Add_FindFMT_Lines(1);
+        data.clear();
+    }
+    auto at_line = [] { return ", line " + std::to_string(FindFMT_Line_Number); };
+    const bool commas = text_points::Decimal_Comma_Point(data);
+    if (status != runtime::IO_OK || commas || FindFMT_Error_Code != 0) {
+        constexpr std::string_view comma_error =
+            " Error in Intensity file: numbers written with decimal commas";
+        constexpr std::string_view read_error =
+            " Error reading X,Y, Sigma Ycalc in profile DATA file";
+        pd::Fail_At(r, commas ? Pattern_Fault::Decimal_Commas : Pattern_Fault::Unreadable_Free_Line,
+                    std::string(commas ? comma_error : read_error) + at_line());
+        return XY_Line::Failed;
+    }
+    if (runtime::Read_Formatted(data, format, pt.x, pt.y, pt.sigma, pt.ycalc) > 0) {
+        pd::Fail_At(r, Pattern_Fault::Unreadable_Record);
+        return XY_Line::Failed;
+    }
+    // A point needs its intensity: only a line cut at the end of the file is dropped.
+    if (Leading_Numbers(data) < 2) {
+        if (!Data_Follow(r)) return XY_Line::End;
+        pd::Fail_At(r, Pattern_Fault::Too_Few_Numbers,
+                    " Error in Intensity file: a line holds fewer than two numbers" + at_line());
+        return XY_Line::Failed;
+    }
+    if (points >= 10 && std::fabs(pt.x) < 1.0e-6f && pt.y < 1.0e-6f && pt.sigma < 1.0e-6f)
+        return XY_Line::End;
+    return XY_Line::Point;
+}
+
+// A refinement's next point: blank and comment lines passed over, every other line a point of
+// two or three numbers (a last line of one number is dropped with a warning); points outside
+// the resolution file's window, and lines of zeros, are passed over.
+XY_Line Next_Observation(Pattern_Reading& r, XY_Point& pt) {
+    std::string line;
+    int status = pd::Read_Line(r, line);
+    while (status == runtime::IO_OK) {
+        // Comment and blank lines are passed over, as the free-format line reader does.
+        if (!Trimmed(line).empty() && line[0] != '!' && line[0] != '#') break;
+        status = pd::Read_Line(r, line);
+    }
+    if (status == runtime::IO_End) return XY_Line::End;
+    if (status != runtime::IO_OK) return pd::Fail_Intensity_File(r), XY_Line::Failed;
+    if (text_points::Decimal_Comma_Point(line))
+        return pd::Fail_At(r, Pattern_Fault::Decimal_Commas), XY_Line::Failed;
+    pt.numbers = XY_Sigma_Values(r, line, pt.x, pt.y, pt.sigma);
+    if (pt.numbers < 0) return XY_Line::Failed;
+    if (pt.numbers < 2) {
+        const int at = r.line;
+        if (More_Data_Lines(r))
+            return pd::Fail_At(r, Pattern_Fault::Too_Few_Numbers, pd::Instr_Text, at),
+                   XY_Line::Failed;
+        if (pd::Interrupted(r)) return XY_Line::Failed;
+        pd::Warn(r, {.notice = Pattern_Notice::Last_Line_Dropped, .line = at});
+        return XY_Line::End;
+    }
+    const float lo = r.window_min, hi = r.window_max;
+    if ((lo > 1.0f && pt.x < lo) || (hi > 1.0f && pt.x > hi)) return XY_Line::Passed_Over;
+    if (std::fabs(pt.x) < 1.0e-5f && pt.y < 1.0e-5f && pt.sigma < 1.0e-5f)
+        return XY_Line::Passed_Over;
+    // The position is checked as stored, multiplied.
+    pt.commas = line.find(',') != std::string::npos;
+    return XY_Line::Point;
 }
 
 // Re-samples the m points read on the constant step of INTER with natural cubic splines of y
@@ -747,8 +726,7 @@ bool Resample_On_Constant_Step(Pattern_Reading& r, int m) {
     auto spline_onto = [&](Spline_Column& values) {
         Clear_Math_Error();
         Setup_Cubic_Spline(x, values, m, 9.9e32f, 9.9e32f, y2);
-        if (Math_Error)
-            return pd::Fail_At_Line(r, " => X,Y,sigma data to re-sample need increasing X values");
+        if (Math_Error) return pd::Fail_At(r, Pattern_Fault::Resampling_Not_Increasing);
         for (int j = 1; j <= npts; ++j) {
             float v = 1.0f;
             Eval_Cubic_Spline(x, values, y2, m, x1 + static_cast<float>(j - 1) * step, v);
@@ -767,120 +745,207 @@ bool Resample_On_Constant_Step(Pattern_Reading& r, int m) {
     return true;
 }
 
-}  // namespace
-
-bool Read_XYSigma_Pattern(Pattern_Reading& r) {
+// The record's re-sampling of its n points on the interpolation step (when the grid fits in
+// the arrays; else on the mean step), by natural cubic splines of y and of the variances.
+void Resample_Record(Pattern_Reading& r, int n) {
     Diffraction_Pattern& p = *r.pattern;
-    Pattern_Columns& c = r.columns;
-    Pattern_File_State& f = r.file;
-    f.fac_x = 1.0f;
-    f.fac_y = 1.0f;
-    f.interp_mode = 0;
-    p.constant_step = false;
-    std::string line;
-    if (pd::Read_Line(r, line) != runtime::IO_OK)
-        return pd::Fail_At_Line(r, " => End of the X,Y,sigma file before its first line");
-    if (pn::Begins(line, "XYDATA")) {
-        if (!XYDATA_Heading(r, line)) return false;
-    } else if (!Comment_Heading(r, line)) {
-        return false;
+    const int lines = r.columns.capacity;
+    const float inter_step = r.file.interp_step;
+    int grid =
+        inter_step > 0.0f ? static_cast<int>((p.x(n) - p.x(1)) / inter_step + 1.05f) : lines + 1;
+    if (grid > lines || grid < 2) {
+        grid = n;
+    } else {
+        p.step = inter_step;
     }
-    if (f.interp_mode == 1) {
-        pd::List_Formatted(r, "(a,f9.5)",
-                           " -> Internal interpolation for constant STEP =", f.interp_step);
-        p.constant_step = true;
-    } else if (f.interp_mode == 2) {
-        pd::List_Formatted(r, "(a,f9.5)",
-                           " -> XY-DATA are supplied with constant STEP =", f.interp_step);
-        p.constant_step = true;
+    Array<float, 1> xs(n), ys(n), vs(n), d2y(n), d2v(n);
+    for (int i = 1; i <= n; ++i) xs(i) = p.x(i), ys(i) = p.y(i), vs(i) = p.sigma(i);
+    Setup_Cubic_Spline(xs, ys, n, 9.9e32f, 9.9e32f, d2y);
+    Setup_Cubic_Spline(xs, vs, n, 9.9e32f, 9.9e32f, d2v);
+    for (int i = 1; i <= grid; ++i) {
+        const float g = xs(1) + static_cast<float>(i - 1) * p.step;
+        float yv = 0.0f, vv = 0.0f;
+        Eval_Cubic_Spline(xs, ys, d2y, n, g, yv);
+        Eval_Cubic_Spline(xs, vs, d2v, n, g, vv);
+        p.y(i) = yv;
+        p.sigma(i) = std::fabs(vv);
+        p.x(i) = g;
     }
+    p.npts = grid;
+    p.xmax = p.xmin + static_cast<float>(grid - 1) * p.step;
+}
 
-    const float tof_min = r.window_min, tof_max = r.window_max;
-    const float fac_x = f.fac_x, fac_y = f.fac_y;
-    double ratio = 0.0, sum_of_variances = 0.0;
-    int k = 0;
-    // Every point carries a third number: the file gives standard deviations.
+// The points taken so far, and their sums: of the variances as read and of variance over
+// count; whether every point carried a third number (the file gives standard deviations).
+struct XY_Points {
+    int n = 0;
+    double sum_of_variances = 0.0, ratio = 0.0;
     bool sigma_column = true;
     text_points::Position_Run positions;
-    const int lines = c.capacity;
-    for (int l = 1; l <= lines; ++l) {
-        int status = pd::Read_Line(r, line);
-        while (status == runtime::IO_OK) {
-            // Comment and blank lines are passed over, as the free-format line reader does.
-            if (!Trimmed(line).empty() && line[0] != '!' && line[0] != '#') break;
-            status = pd::Read_Line(r, line);
-        }
-        if (status == runtime::IO_End) break;
-        if (status != runtime::IO_OK) return pd::Fail_Intensity_File(r);
-        if (text_points::Decimal_Comma_Point(line))
-            return pd::Fail_At_Line(
-                r, " => Numbers of the X,Y,sigma file are written with decimal commas");
-        float x = 0.0f, y = 0.0f, sigma = 0.0f;
-        const int numbers = XY_Sigma_Values(r, line, x, y, sigma);
-        if (numbers < 0) return false;
-        if (numbers < 2) {
-            // A point needs its intensity: only a line cut at the end of the file is dropped.
-            const int at = r.line;
-            if (More_Data_Lines(r))
-                return pd::Fail_At_Line(
-                    r, " => A line of the X,Y,sigma file holds fewer than two numbers", at);
-            if (pd::Interrupted(r)) return false;
-            pd::Warn(r,
-                     " => The last line of the X,Y,sigma file holds one number only: it is "
-                     "dropped",
-                     at);
-            break;
-        }
-        if ((tof_min > 1.0f && x < tof_min) || (tof_max > 1.0f && x > tof_max)) continue;
-        if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && sigma < 1.0e-5f) continue;
-        ++k;
-        sigma_column = sigma_column && numbers >= 3;
-        c.x(k) = fac_x * x;
-        if (!One_Way(r, positions, c.x(k), line)) return false;
-        float s2 = (fac_y * sigma) * (fac_y * sigma);
-        sum_of_variances += s2;
-        if (s2 < 1.0e-5f) s2 = 1.0f;
-        const float yf = fac_y * y;
-        if (yf >= 1.0e-5f) {
-            c.y(k) = yf;
-            c.var(k) = s2;
-        } else {
-            c.y(k) = 1.0e-5f;
-            c.var(k) = 1.0f;
-            s2 = 1.0f;
-        }
-        ratio += s2 / std::max(yf, 0.001f);
+};
+
+// A point of the record: multiplied, with its calculated value, a variance below 1e-6 taken as
+// 1; positions that do not run one way fail.
+bool Take_Record_Point(Pattern_Reading& r, const XY_Point& pt, XY_Points& points) {
+    if (!points.positions.Take(pt.x))
+        return pd::Fail_At(r, {.fault = Pattern_Fault::Positions_Not_Increasing},
+                           " Error in Intensity file: the positions do not increase, line " +
+                               std::to_string(FindFMT_Line_Number));
+    Pattern_Columns& c = r.columns;
+    const float fac_x = r.file.fac_x, fac_y = r.file.fac_y;
+    const int n = ++points.n;
+    c.x(n) = pt.x * fac_x;
+    c.y(n) = pt.y * fac_y;
+    c.ycalc(n) = pt.ycalc * fac_y;
+    const float v = (fac_y * pt.sigma) * (fac_y * pt.sigma);
+    points.sum_of_variances += v;
+    c.var(n) = v < 1.0e-6f ? 1.0f : v;
+    return true;
+}
+
+// An observation of a refinement: multiplied, its position checked as stored, a count that
+// cannot weigh (below 1e-5) taken as one of variance 1, and a variance below 1e-5 as 1.
+bool Take_Observation(Pattern_Reading& r, const XY_Point& pt, XY_Points& points) {
+    Pattern_Columns& c = r.columns;
+    const float fac_x = r.file.fac_x, fac_y = r.file.fac_y;
+    const int n = ++points.n;
+    points.sigma_column = points.sigma_column && pt.numbers >= 3;
+    c.x(n) = fac_x * pt.x;
+    if (!One_Way(r, points.positions, c.x(n), pt.commas)) return false;
+    float s2 = (fac_y * pt.sigma) * (fac_y * pt.sigma);
+    points.sum_of_variances += s2;
+    if (s2 < 1.0e-5f) s2 = 1.0f;
+    const float yf = fac_y * pt.y;
+    if (yf >= 1.0e-5f) {
+        c.y(n) = yf;
+        c.var(n) = s2;
+    } else {
+        c.y(n) = 1.0e-5f;
+        c.var(n) = 1.0f;
+        s2 = 1.0f;
     }
-    if (k < 2) return pd::Fail_Intensity_File(r);
-    if (positions.direction < 0) {
-        for (int i = 1, j = k; i < j; ++i, --j) {
+    points.ratio += s2 / std::max(yf, 0.001f);
+    return true;
+}
+
+// The range of the points, a wholly decreasing scan taken in increasing order; the mean step.
+float Order_Points(Pattern_Reading& r, const XY_Points& points) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const int n = points.n;
+    if (points.positions.direction < 0) {
+        for (int i = 1, j = n; i < j; ++i, --j) {
             std::swap(c.x(i), c.x(j));
             std::swap(c.y(i), c.y(j));
             std::swap(c.var(i), c.var(j));
+            if (!r.for_refinement) std::swap(c.ycalc(i), c.ycalc(j));
         }
         pd::List(r,
                  " -> Positions decrease through the X,Y,sigma file: the points are taken in "
                  "reverse order");
     }
-    p.npts = k;
+    p.npts = n;
     p.xmin = c.x(1);
-    p.xmax = c.x(k);
-    if (sum_of_variances >= 1.0e-5) {
-        r.var_ratio = static_cast<float>(ratio / k);
-    } else if (sigma_column && r.report && !r.report->Take_Zero_Sigmas()) {
+    p.xmax = c.x(n);
+    // A single point has no step.
+    return n > 1 ? (c.x(n) - c.x(1)) / static_cast<float>(n - 1) : 0.0f;
+}
+
+// The record: a point at least; without a usable column of deviations the variance of a count
+// is its magnitude; the re-sampling of the interpolation codes but 0 and 2; the extremes.
+bool Finish_Record(Pattern_Reading& r, const XY_Points& points) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_Columns& c = r.columns;
+    const int n = points.n;
+    if (n < 1) {
+        p.npts = 0;
+        return pd::Fail(r, Pattern_Fault::Unreadable_Record,
+                        " Error in Intensity file, Number of points negative or zero!");
+    }
+    p.step = Order_Points(r, points);
+    if (points.sum_of_variances < 1.0e-6)
+        for (int i = 1; i <= n; ++i) c.var(i) = std::fabs(c.y(i));
+    const int code = r.file.interp_mode;
+    if (code != 0 && code != 2 && n >= 2) Resample_Record(r, n);
+    pd::Set_Extremes(p, c);
+    return true;
+}
+
+// A refinement's points: two at least; the mean ratio of variance to count, or without
+// deviations (a file of two columns) the counts as variances; deviations all zero are the
+// caller's to refuse; the re-sampling of any interpolation code but 0.
+bool Finish_Observations(Pattern_Reading& r, const XY_Points& points) {
+    Pattern_Columns& c = r.columns;
+    const int n = points.n;
+    if (n < 2) return pd::Fail_Intensity_File(r);
+    const float mean_step = Order_Points(r, points);
+    if (points.sum_of_variances >= 1.0e-5) {
+        r.var_ratio = static_cast<float>(points.ratio / n);
+    } else if (points.sigma_column && r.report && !r.report->Take_Zero_Sigmas()) {
         // Standard deviations of zero give no weights; taking the counts as variances, as for
         // a file of two columns, would refine against errors the file does not claim.
-        return pd::Refuse(r, Pattern_Read_Failure::Refusal::Zero_Sigmas,
+        return pd::Refuse(r, Pattern_Fault::Zero_Sigmas,
                           " Every standard deviation of the X,Y,sigma file is zero");
     } else {
-        for (int i = 1; i <= k; ++i) c.var(i) = c.y(i);
+        for (int i = 1; i <= n; ++i) c.var(i) = c.y(i);
         r.var_ratio = 1.0f;
     }
-    if (f.interp_mode == 0) {
-        p.step = (c.x(k) - c.x(1)) / static_cast<float>(k - 1);
-        return true;
+    if (r.file.interp_mode != 0) return Resample_On_Constant_Step(r, n);
+    r.pattern->step = mean_step;
+    return true;
+}
+
+}  // namespace
+
+bool Read_XYSigma_Pattern(Pattern_Reading& r) {
+    Diffraction_Pattern& p = *r.pattern;
+    Pattern_File_State& f = r.file;
+    const bool refining = r.for_refinement;
+    f.fac_x = 1.0f;
+    f.fac_y = 1.0f;
+    f.interp_mode = 0;
+    std::string line;
+    int lines = 0;
+    if (refining) {
+        p.constant_step = false;
+    } else {
+        pd::Zero_Header_Numbers(p);
+        p.scat_var.clear();
+        // The record is made for as many points as the file has lines.
+        while (pd::Read_Line(r, line) == runtime::IO_OK) ++lines;
+        if (lines < 1)
+            return pd::Fail(r, Pattern_Fault::Empty_File,
+                            " Error in Intensity file, Number of points negative or zero!");
+        pd::Rewind(r);
     }
-    return Resample_On_Constant_Step(r, k);
+    if (pd::Read_Line(r, line) != runtime::IO_OK)
+        return pd::Fail_At(r, Pattern_Fault::Empty_File, XY_Header_Error);
+    Set_Text(p.title, pn::Cut(line, 180), Pattern_Title_Length);
+    if (pn::Begins(line, "XYDATA")) {
+        if (!XYDATA_Heading(r)) return false;
+    } else if (!(refining ? Comment_Heading(r, line) : Record_Heading(r))) {
+        return false;
+    }
+    Interpolation_Step(r);
+    if (!refining && !pd::Reserve(r, lines)) return false;
+
+    XY_Points points;
+    // A refinement reads as many lines as its columns take points, the record as many points.
+    const int capacity = r.columns.capacity;
+    for (int l = 1; refining ? l <= capacity : points.n < capacity; ++l) {
+        XY_Point pt;
+        const XY_Line got = refining ? Next_Observation(r, pt) : Next_Record_Point(r, points.n, pt);
+        if (got == XY_Line::Failed) return false;
+        if (got == XY_Line::End) break;
+        if (got == XY_Line::Passed_Over) continue;
+        if (!(refining ? Take_Observation(r, pt, points) : Take_Record_Point(r, pt, points)))
+            return false;
+    }
+    return refining ? Finish_Observations(r, points) : Finish_Record(r, points);
+}
+
+void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pattern) {
+    pd::Read_On_Unit(unit, pattern, Read_XYSigma_Pattern);
 }
 
 }  // namespace quarnel

@@ -37,23 +37,13 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pattern) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The same exports read into a caller's columns, for the refinement engine: the values that
+// The same exports read into a caller's columns, for a refinement: the values that
 // place the points must read as whole numbers, each failure names its line, and variances are
 // the counts above zero (1 elsewhere).
 
 namespace {
 
 namespace pn = pattern_numbers;
-
-// The format's message, then the failure at the line (the line last read by default).
-bool Stop_With(Pattern_Reading& r, std::string_view message, int line = -1) {
-    pd::Note(r, message);
-    if (!pd::Interrupted(r)) {
-        r.failure.place = Pattern_Read_Failure::Place::Line;
-        r.failure.line = line < 0 ? r.line : line;
-    }
-    return pd::Fail(r, " Program interrupted");
-}
 
 // Columns first..last of the line (1-based, inclusive); empty when they do not exist.
 std::string_view Line_Columns(std::string_view line, int first, int last) {
@@ -82,8 +72,9 @@ bool Header_Value_Of(Pattern_Reading& r, std::string_view keyword, std::string_v
     if (runtime::Read_List(text, v) != runtime::IO_OK) return true;
     float whole = 0.0f;
     if (!pn::Whole_Number(text, whole) || static_cast<float>(v) != whole)
-        return pd::Fail_At_Line(r, " => The value of " + std::string(keyword) +
-                                       " is not one number: " + std::string(Trimmed(text)));
+        return pd::Fail_At(r, {.fault = Pattern_Fault::Value_Not_Number,
+                               .word = std::string(keyword),
+                               .text = std::string(Trimmed(text))});
     value = v;
     if (given) *given = true;
     return true;
@@ -95,11 +86,11 @@ void List_Real(Pattern_Reading& r, std::string_view label, std::string_view form
     if (Value_Of(text, v)) pd::List(r, runtime::Format_Text(format, label, v));
 }
 
-// The variances of a laboratory scan: the counts (by the engine's rule, those of 1e-5 or less
-// weigh as one of variance 1; the module keeps their magnitudes), then the extremes.
+// The variances of a laboratory scan: the counts (for a refinement, those of 1e-5 or less weigh
+// as one of variance 1; the record keeps their magnitudes), then the extremes.
 void Lab_Variances(Pattern_Reading& r) {
     Pattern_Columns& c = r.columns;
-    const bool weigh_one = r.rules->zero_counts_weigh_one;
+    const bool weigh_one = r.for_refinement;
     for (int i = 1; i <= r.pattern->npts; ++i)
         c.var(i) = !weigh_one ? std::fabs(c.y(i)) : c.y(i) > 1.0e-5f ? c.y(i) : 1.0f;
     pd::Set_Extremes(*r.pattern, c);
@@ -121,24 +112,24 @@ bool Point_Count(Pattern_Reading& r, int count) {
 bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
     const Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const bool engine = r.rules->engine_texts;
+    const bool refining = r.for_refinement;
     constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
     const int npts = p.npts;
     // Without "## NPOINTS=" the count is the caller's: the block may not run past it.
-    if (!engine && npts < 1) return pd::Fail(r, fail);
+    if (!refining && npts < 1) return pd::Fail(r, fail);
     if (!pd::Reserve(r, npts)) return false;
     for (int j = 1; j == 1 || 5 * (j - 1) + 1 <= npts; ++j) {
-        if (!engine && 5 * (j - 1) + 1 > npts) break;
+        if (!refining && 5 * (j - 1) + 1 > npts) break;
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return engine ? Stop_With(r, std::string(fail) + "!") : pd::Fail(r, fail);
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "JCP"}, fail);
         const int k = 5 * (j - 1) + 1;
         float x = 0.0f, y[5] = {};
-        if (engine) {
+        if (refining) {
             bool ok = pn::Field_Real(line, 1, 9, 3, x);
             for (int m = 0; m < 5 && ok; ++m) ok = pn::Field_Real(line, 11 + 11 * m, 11, 3, y[m]);
             if (!ok)
-                return pd::Fail_At_Line(
-                    r, " Error reading a profile JCP-DATA file: a data line cannot be read");
+                return pd::Fail_At(r,
+                                   {.fault = Pattern_Fault::Unreadable_Export_Line, .word = "JCP"});
         } else {
             if (line.size() > 132) line.resize(132);
             if (!pd::Read_Fixed_Field(line, 0, 9, x)) return pd::Fail(r, fail);
@@ -164,31 +155,29 @@ bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
 
 bool Read_JCAMP_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
     constexpr std::string_view fail = " Error reading a profile JCP-DATA file: end of file";
-    // A value the module needs to read; the engine's must be whole and is passed over when it
+    // A value the record needs to read; a refinement's must be whole and is passed over when it
     // does not read at all.
     auto header_value = [&](std::string_view keyword, std::string_view text, auto& value,
                             bool& given) {
-        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value, &given);
+        if (refining) return Header_Value_Of(r, keyword, text, value, &given);
         given = pd::Read_Number(text, value);
         return given || pd::Fail(r, fail);
     };
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
         List_Real(r, label, "(a,f10.5)", text);
-        return !rules.wavelength_keys || pd::Read_Number(text, p.wavelengths(slot)) ||
-               pd::Fail(r, fail);
+        return refining || pd::Read_Number(text, p.wavelengths(slot)) || pd::Fail(r, fail);
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-JCP");
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    if (!refining) pd::Zero_Header_Numbers(p);
     p.constant_step = false;
     std::string line;
     bool first = true, table = false;
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return engine ? Stop_With(r, std::string(fail) + "!") : pd::Fail(r, fail);
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "JCP"}, fail);
         if (line.size() > 132) line.resize(132);
         if (first) Set_Text(p.title, line, Pattern_Title_Length);
         first = false;
@@ -214,14 +203,14 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
             if (given) pd::List_Formatted(r, "(a,f10.5)", " -> Final   angle: ", p.xmax);
         } else if (pn::Begins(line, "## DELTAX=")) {
             if (!header_value("## DELTAX=", Line_Columns(line, 11, L), p.step, given)) return false;
-            if (given && engine) {
+            if (given && refining) {
                 if (!pd::Require_Positive_Step(r, "## DELTAX=", p.step)) return false;
                 pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
             }
         } else if (pn::Begins(line, "## NPOINTS=")) {
             int npts = 0;
             if (!header_value("## NPOINTS=", Line_Columns(line, 12, L), npts, given)) return false;
-            if (!engine && npts < 1) return pd::Fail(r, fail);
+            if (!refining && npts < 1) return pd::Fail(r, fail);
             if (given) {
                 if (!Point_Count(r, npts)) return false;
                 pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
@@ -232,7 +221,7 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
         }
     }
     // Without a data table nothing was allocated: there is no pattern to report.
-    if (!engine && !table)
+    if (!refining && !table)
         return pd::Fail(r,
                         " Error reading a profile JCP-DATA file: no ## XYDATA= X++<Y..Y> table "
                         "before ## END=");
@@ -243,28 +232,27 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
 bool Read_UDF_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
     constexpr std::string_view eof = " Error reading a profile UDF-DATA file: end of file";
-    // A value the module passes over when it does not read; the engine's must be whole.
+    // A value the record passes over when it does not read; a refinement's must be whole.
     auto header_value = [&](std::string_view keyword, std::string_view text, float& value) {
-        if (rules.strict_header_values) return Header_Value_Of(r, keyword, text, value);
+        if (refining) return Header_Value_Of(r, keyword, text, value);
         pd::Read_Number(text, value);
         return true;
     };
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
-        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        if (!refining) pd::Read_Number(text, p.wavelengths(slot));
         List_Real(r, label, "(a,f10.5)", text);
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-UDF");
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    if (!refining) pd::Zero_Header_Numbers(p);
     p.constant_step = true;
     std::string line;
     bool first = true;
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return engine ? Stop_With(r, std::string(eof) + "!") : pd::Fail(r, eof);
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "UDF"}, eof);
         if (line.size() > 132) line.resize(132);
         if (first) Set_Text(p.title, line, Pattern_Title_Length);
         first = false;
@@ -290,7 +278,7 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
                      runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", p.xmin, p.xmax));
         } else if (pn::Begins(line, "ScanStepSize,")) {
             if (!header_value("ScanStepSize,", Line_Columns(line, 14, L - 2), p.step)) return false;
-            if (!engine) {
+            if (!refining) {
                 if (p.step <= 0.0f) return pd::Fail(r, eof);
                 p.npts = static_cast<int>((p.xmax - p.xmin) / p.step + 1.2f);
                 if (p.npts < 1) return pd::Fail(r, eof);
@@ -306,20 +294,19 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
         }
     }
     const int npts = p.npts;
-    if (!engine && npts < 1) return pd::Fail(r, eof);
+    if (!refining && npts < 1) return pd::Fail(r, eof);
     if (!pd::Reserve(r, npts)) return false;
     for (int from = 1; from <= npts; from += 8) {
         const int count = std::min(8, npts - from + 1);
         // The data block must hold every point: a short or damaged block would leave old values.
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return engine ? pd::Fail_At_Line(r, std::string(eof) + "!") : pd::Fail(r, eof);
-        if (!engine && line.size() > 132) line.resize(132);
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Block_Ends_Early, .word = "UDF"},
+                               eof);
+        if (!refining && line.size() > 132) line.resize(132);
         for (int j = 0; j < count; ++j)
             if (!pd::Field(r, line, 9 * j + 1, 8, 0, c.y(from + j)))
-                return engine ? pd::Fail_At_Line(r,
-                                                 " Error reading a profile UDF-DATA file: a data "
-                                                 "line cannot be read")
-                              : pd::Fail(r, eof);
+                return pd::Fail_At(
+                    r, {.fault = Pattern_Fault::Unreadable_Export_Line, .word = "UDF"}, eof);
     }
     for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
     Lab_Variances(r);
@@ -329,23 +316,22 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
 bool Read_CSV_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
+    const bool refining = r.for_refinement;
     constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
-    // The engine lists its heading lines up to 132 characters; the module reads 180.
-    const std::size_t length = engine ? 132 : 180;
+    // A refinement lists its heading lines up to 132 characters; the record reads 180.
+    const std::size_t length = refining ? 132 : 180;
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
-        if (rules.wavelength_keys) pd::Read_Number(text, p.wavelengths(slot));
+        if (!refining) pd::Read_Number(text, p.wavelengths(slot));
         List_Real(r, label, "(a,f10.5)", text);
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    if (!refining) pd::Zero_Header_Numbers(p);
     p.constant_step = false;
     std::string line;
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
-            return engine ? Stop_With(r, std::string(eof) + "!") : pd::Fail(r, eof);
+            return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "CSV"}, eof);
         if (line.size() > length) line.resize(length);
         const int L = Len_Trim(line);
         if (pn::Begins(line, "[Scan points]")) break;
@@ -361,23 +347,22 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
         } else if (pn::Begins(line, "Ratio K-Alpha2/K-Alpha1")) {
             wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 25, L));
         } else if (pn::Begins(line, "Data angle range")) {
-            if (!rules.strict_header_values) {
+            if (!refining) {
                 runtime::Read_List(Line_Columns(line, 18, L), p.xmin, p.xmax);
                 continue;
             }
             float a = 0.0f, b = 0.0f;
             if (runtime::Read_List(Line_Columns(line, 18, L), a, b) != runtime::IO_OK)
-                return pd::Fail_At_Line(r,
-                                        " Error reading a profile CSV-DATA file: data angle range");
+                return pd::Fail_At(r, Pattern_Fault::Unreadable_Angle_Range);
             p.xmin = a;
             p.xmax = b;
             pd::List(r, runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", a, b));
         } else if (pn::Begins(line, "Scan step size")) {
             const std::string_view text = Line_Columns(line, 16, L);
-            if (engine ? Value_Of(text, p.step) : pd::Read_Number(text, p.step))
+            if (refining ? Value_Of(text, p.step) : pd::Read_Number(text, p.step))
                 pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
         } else if (pn::Begins(line, "No. of points")) {
-            if (!rules.strict_header_values) {
+            if (!refining) {
                 pd::Read_Number(Line_Columns(line, 15, L), p.npts);
                 continue;
             }
@@ -392,7 +377,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
     }
     int read = 0;
     const int npts = p.npts;
-    if (engine) {
+    if (refining) {
         if (!pd::Room(r, npts)) return false;
         // The line after "[Scan points]" names the columns.
         if (pd::Read_Line(r, line) != runtime::IO_OK)
@@ -404,18 +389,18 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
         if (!pd::Reserve(r, npts)) return false;
     }
     while (read < npts && pd::Read_Line(r, line) == runtime::IO_OK) {
-        if (!engine && line.size() > 180) line.resize(180);
+        if (!refining && line.size() > 180) line.resize(180);
         float x = 0.0f, y = 0.0f;
         const std::size_t comma = line.find(',');
         bool ok = false;
         if (comma != std::string::npos)
-            ok = engine ? Value_Of(std::string_view(line).substr(0, comma), x) &&
-                              Value_Of(std::string_view(line).substr(comma + 1), y)
-                        : pd::Read_Number(std::string_view(line).substr(0, comma), x) &&
-                              pd::Read_Number(std::string_view(line).substr(comma + 1), y);
+            ok = refining ? Value_Of(std::string_view(line).substr(0, comma), x) &&
+                                Value_Of(std::string_view(line).substr(comma + 1), y)
+                          : pd::Read_Number(std::string_view(line).substr(0, comma), x) &&
+                                pd::Read_Number(std::string_view(line).substr(comma + 1), y);
         else
             ok = runtime::Read_List(line, x, y) == runtime::IO_OK &&
-                 (engine || !Trimmed(line).empty());
+                 (refining || !Trimmed(line).empty());
         if (!ok) break;
         ++read;
         c.x(read) = x;
@@ -428,9 +413,8 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
 bool Read_XRDML_Pattern(Pattern_Reading& r) {
     Diffraction_Pattern& p = *r.pattern;
     Pattern_Columns& c = r.columns;
-    const Pattern_Rules& rules = *r.rules;
-    const bool engine = rules.engine_texts;
-    if (rules.clear_header_numbers) pd::Zero_Header_Numbers(p);
+    const bool refining = r.for_refinement;
+    if (!refining) pd::Zero_Header_Numbers(p);
     // The rest of the file as one text, so that an element is found whatever its namespace
     // prefix, the order of its attributes and the lines its text runs over, and a failure
     // names its line.
@@ -440,23 +424,32 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
     while (pd::Read_Line(r, line) == runtime::IO_OK) file.Add_Line(line);
     if (pd::Interrupted(r)) return false;
     const std::string_view text = file.text;
-    // The module's failure says what and where; the engine's is its text at the line.
-    auto fail = [&](std::string_view what, std::string_view engine_text, std::size_t at) {
-        if (engine)
-            return Stop_With(
-                r, " Error reading a profile XRDML-DATA file: " + std::string(engine_text),
-                file.Line_Of(at));
-        return pd::Fail(r, " Error reading a profile XRDML-DATA file: " + std::string(what) +
-                               ", line " + std::to_string(file.Line_Of(at)));
+    // The failure at the line of an offset of the text; the module's text says what and where.
+    auto fail = [&](Pattern_Read_Failure failure, std::string_view what, std::size_t at) {
+        const int line = file.Line_Of(at);
+        return pd::Fail_At(r, std::move(failure),
+                           " Error reading a profile XRDML-DATA file: " + std::string(what) +
+                               ", line " + std::to_string(line),
+                           line);
     };
+    auto missing = [](std::string_view name) {
+        return Pattern_Read_Failure{.fault = Pattern_Fault::Element_Not_Found,
+                                    .word = std::string(name)};
+    };
+    auto not_number = [&](std::string_view name, const xml::Element& e) {
+        return Pattern_Read_Failure{.fault = Pattern_Fault::Element_Not_Number,
+                                    .word = std::string(name),
+                                    .text = std::string(Trimmed(e.Content(text)))};
+    };
+    const Pattern_Read_Failure unreadable{.fault = Pattern_Fault::Unreadable_Intensities};
     // One number filling the element's text, which may stand on lines of its own.
     auto value_of = [&](const xml::Element& e, float& v) {
-        if (engine) return pn::Whole_Number(e.Content(text), v);
+        if (refining) return pn::Whole_Number(e.Content(text), v);
         std::string_view rest = e.Content(text), item, more;
         return e.Closed() && xml::Next_Item(rest, item) && !xml::Next_Item(rest, more) &&
                pd::Read_Whole_Number(item, v);
     };
-    if (rules.wavelength_keys) {
+    if (!refining) {
         struct Wavelength {
             std::string_view name;
             int slot;
@@ -465,31 +458,28 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
                                    Wavelength{"kBeta", 4}, Wavelength{"ratioKAlpha2KAlpha1", 3}}) {
             const xml::Element e = xml::Find_Element(text, w.name, 0, text.size());
             const std::string tag = "<" + std::string(w.name) + ">";
-            if (!e.Found())
-                return fail(tag + " not found", tag + " string not found!", text.size());
+            if (!e.Found()) return fail(missing(w.name), tag + " not found", text.size());
             if (!value_of(e, p.wavelengths(w.slot)))
-                return fail(tag + " is not one number", tag + " is not one number", e.start);
+                return fail(not_number(w.name, e), tag + " is not one number", e.start);
         }
     }
     // A file of several scans: the first is read, and the listing says so.
     std::size_t scope_begin = 0, scope_end = text.size();
-    const int scans = engine ? xml::Count_Elements(text, "scan") : 0;
+    const int scans = refining ? xml::Count_Elements(text, "scan") : 0;
     const xml::Element scan = xml::Find_Element(text, "scan", 0, text.size());
     if (scan.Found()) {
         scope_begin = scan.tag_end;
         if (scan.Closed()) scope_end = scan.content_end;
         if (scans > 1)
-            pd::Warn(
-                r,
-                " => The XRDML file holds " + std::to_string(scans) + " scans: the first is read",
-                file.Line_Of(scan.start));
+            pd::Warn(r, {.notice = Pattern_Notice::Several_Scans,
+                         .line = file.Line_Of(scan.start),
+                         .count = scans});
     }
     xml::Element positions;
     for (std::size_t from = scope_begin;; from = positions.tag_end) {
         positions = xml::Find_Element(text, "positions", from, scope_end);
         if (!positions.Found())
-            return fail("<positions axis=\"2Theta\"> not found",
-                        "<positions axis=\"2Theta\"> string not found!", scope_begin);
+            return fail(missing("positions"), "<positions axis=\"2Theta\"> not found", scope_begin);
         if (positions.Attribute("axis") == "2Theta") break;
     }
     const std::size_t positions_end = positions.Closed() ? positions.content_end : scope_end;
@@ -500,40 +490,34 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
     for (const auto& [e, name, value] :
          {std::tuple{&start, "startPosition", &p.xmin}, std::tuple{&end, "endPosition", &p.xmax}}) {
         const std::string tag = "<" + std::string(name) + ">";
-        if (!e->Found() || (!engine && !(start.Found() && end.Found())))
-            return fail("<startPosition> or <endPosition> not found", tag + " string not found!",
+        if (!e->Found() || (!refining && !(start.Found() && end.Found())))
+            return fail(missing(name), "<startPosition> or <endPosition> not found",
                         positions.start);
         if (!value_of(*e, *value))
-            return fail(tag + " is not one number",
-                        "the value of " + tag +
-                            " is not one number: " + std::string(Trimmed(e->Content(text))),
-                        e->start);
+            return fail(not_number(name, *e), tag + " is not one number", e->start);
     }
     // The intensities: <intensities> in older files, <counts> in newer ones.
     xml::Element data = xml::Find_Element(text, "intensities", scope_begin, scope_end);
     const xml::Element counts = xml::Find_Element(text, "counts", scope_begin, scope_end);
     if (!data.Found() || (counts.Found() && counts.start < data.start)) data = counts;
-    if (!data.Found())
-        return fail("<intensities> not found", "<intensities unit=\"counts\"> string not found!",
-                    scope_begin);
+    if (!data.Found()) return fail(missing("intensities"), "<intensities> not found", scope_begin);
     const std::string_view values = data.Content(text);
     int npts = 0;
     std::string_view rest = values, item;
     while (xml::Next_Item(rest, item)) ++npts;
-    if (!data.Closed() || npts == 0)
-        return fail("no intensities", "error reading the intensities", data.start);
+    if (!data.Closed() || npts == 0) return fail(unreadable, "no intensities", data.start);
     if (!Point_Count(r, npts) || !pd::Reserve(r, npts)) return false;
     p.step = npts > 1 ? (p.xmax - p.xmin) / static_cast<float>(npts - 1) : 0.0f;
     rest = values;
     for (int i = 1; i <= npts; ++i) {
         xml::Next_Item(rest, item);
         float v = 0.0f;
-        if (!(engine ? pn::Item_Real(item, v) : pd::Read_Whole_Number(item, v)))
-            return fail("an intensity is not a number", "error reading the intensities",
+        if (!(refining ? pn::Item_Real(item, v) : pd::Read_Whole_Number(item, v)))
+            return fail(unreadable, "an intensity is not a number",
                         static_cast<std::size_t>(item.data() - text.data()));
         c.y(i) = v;
     }
-    if (engine && npts < 2) return pd::Fail_Intensity_File(r);
+    if (refining && npts < 2) return pd::Fail_Intensity_File(r);
     for (int i = 1; i <= npts; ++i) c.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
     Lab_Variances(r);
     return true;

@@ -97,9 +97,10 @@ void Write_Xray_Heading(int unit) {
     Write_Line(unit, "");
 }
 
+// Without a wavelength no tube line is chosen and no dispersion applied: no default wavelength
+// stands in for it, so the listing does not name one.
 void Write_Missed_Lambda(int unit) {
     Write_Line(unit, "  Missed lambda, anomalous dipersion corrections not applied   ");
-    Write_Line(unit, "  The default wavelength is that of Cu-Kalpha1 spectral line  ");
 }
 
 void Write_Species_Count(int unit, int n) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +9,6 @@
 #include "frontend/console_io.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
-#include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
 
@@ -32,18 +30,13 @@ inline std::vector<float> Numbers(std::string_view t) {
     return v;
 }
 
-// The first word of the text that is a number but no finite one (NaN, Inf, 1e400), empty when
-// there is none: the readers' number lists skip such a word as no number at all.
+// The first word of the text that is a number but no finite one in single precision (NaN, Inf,
+// 1e400), empty when there is none: the readers' number lists would stop at such a word.
 inline std::string Non_Finite_Word(std::string_view t) {
     std::string rest(t), word;
     for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
-         quarnel::Cut_First_Word(rest, nullptr, &word)) {
-        double x = 0.0;
-        const int status = quarnel::runtime::Read_List(word, x);
-        if (status == quarnel::runtime::IO_Error_Overflow ||
-            (status == quarnel::runtime::IO_OK && !std::isfinite(x)))
-            return word;
-    }
+         quarnel::Cut_First_Word(rest, nullptr, &word))
+        if (quarnel::Not_Finite_Number(word)) return word;
     return {};
 }
 

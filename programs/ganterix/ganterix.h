@@ -31,7 +31,10 @@ inline constexpr quarnel::frontend::Program_Description Program{
     "        (STEM is INPUT without its extension)\n"
     "\n"
     "The exit status is 0 after a complete run and 1 when the run stopped (an input that\n"
-    "cannot be read, too few lines) or an output could not be written.\n"};
+    "cannot be read or holds numbers beyond their limits, too few lines, an experimental\n"
+    "error too large, more than 100 solutions) or an output could not be written. A run\n"
+    "that stopped leaves the files it found as they were, but for a listing begun once the\n"
+    "input was read: it ends with the reason.\n"};
 
 constexpr int max_lines = 150;
 constexpr int max_search_lines = 50;
@@ -209,10 +212,10 @@ struct Output_File {
     std::string name;
     explicit Output_File(int number) : unit(number) {}
     bool Open(const std::string& file_name);  // false when the file cannot be made
-    void Close();
-    void Abandon();                       // closed, the older file left as it was
-    void Write(const std::string& text);  // no line end
-    void Line(const std::string& text);   // text without trailing blanks, then the line end
+    bool Close();                             // false when the file could not be written whole
+    void Abandon();                           // closed, the older file left as it was
+    void Write(const std::string& text);      // no line end
+    void Line(const std::string& text);       // text without trailing blanks, then the line end
 };
 
 inline Indexing_Job job;
@@ -229,7 +232,6 @@ inline IRF_Parameters_Record irf;
 inline bool irf_read = false;
 inline std::array<float, 3> user_uvw{};
 inline bool uvw_found = false;
-inline double run_start = 0;
 inline std::vector<std::string> command_arguments;  // arguments after the program name
 inline std::string platform_separator = "/";
 
@@ -277,6 +279,23 @@ std::vector<std::string> Free_Format_Items(const std::string& line);
 bool Parse_Real(const std::string& text, float& value);
 bool Parse_Integer(const std::string& text, int& value);
 
+// A number of the input file and what it may hold.
+struct Input_Number {
+    static constexpr int wave_line = 1;         // the "! WAVE:" line
+    static constexpr int observation_line = 6;  // every observation line
+    const char* name;                           // as the workbench's comments name it
+    int line;  // 2..5 for the value lines L2..L5, wave_line or observation_line
+    int item;  // its place on the line: on L5 in its seven-item form, on an observation line
+               // with an error of its own and two extra columns
+    bool integer;
+    double low, high;  // its limits, each taken or not
+    bool low_open, high_open;
+    bool takes_default;  // a value at most 1e-5 stands for the default
+    const char* rule;    // what the message says it must be
+    bool Accepts(double value) const;
+};
+const std::vector<Input_Number>& Input_Numbers();
+
 // Input file and settings file.
 void Get_Input_File_Name();
 void Read_Indexing_Input(std::FILE* input);
@@ -286,7 +305,18 @@ void Read_Indexing_Settings();
 void Parse_Indexing_Settings();
 [[noreturn]] void Write_Indexing_Settings();
 
-// Observation preparation and the zero-point passes.
+// Why a converted line lies beyond what the searches hold (d, its window, Q with its window in
+// scaled 32-bit integers), or null.
+struct Converted_Line;
+const char* Line_Out_Of_Range(const Converted_Line& line);
+// Observation preparation and the zero-point passes: a line's 2-theta, d and Q with their
+// windows from its position and error in the unit of the input, and again with a zero shift.
+struct Converted_Line {
+    float tt = 0, d = 0, d_err = 0, q = 0, q_err = 0;
+};
+Converted_Line Convert_Line(int data_kind, float x, float e, float half_wavelength, float rad);
+Converted_Line Shifted_Line(const Converted_Line& line, float shift, float half_wavelength,
+                            float rad);
 void Convert_Observations();
 void Apply_Zero_Shift(float shift);
 bool Check_First_Lines();  // false: no line is left
@@ -327,7 +357,9 @@ void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma
 bool Niggli_Cell(float a, float b, float c, float alpha, float beta, float gamma,
                  std::array<float, 7>& reduced);
 
-// The files written per solution at the end of a run.
+// The files written per solution at the end of a run, and the background points they take,
+// read with the input.
+void Read_Background_Points(const std::string& stem);
 void Ask_ZID_Creation(const std::string& stem);
 void Laue_Symbol_Of_System(const std::string& word, std::string& symbol);
 void Read_IRF_Parameters();
@@ -337,9 +369,16 @@ void Write_Crysfire_Files(const std::string& base_name);
 std::string Fmt_G12_5(float value);
 
 // Run driver and the end of the task.
-double Elapsed_Time();
+void Start_Run_Clock();
+double Elapsed_Time();    // seconds since Start_Run_Clock
 void Write_Total_Time();  // on the listing and the console
-void End_Of_Task();
+// A run that has read its inputs and gives up: the lines of the reason on the console and at
+// the end of the listing, which is kept; the other outputs stay as they were.
+[[noreturn]] void Fail_Run(const std::vector<std::string>& reason);
+// The end of the files of a complete run: the listing and the condensed results go into
+// place, then the ordered listing is made from the listing; false, with the files after the
+// first that could not be written whole left as they were, when one of them fails.
+bool End_Of_Task();
 void Write_References_Block();
 int Main_Dichotomy_Indexing(const std::vector<std::string>& arguments);
 

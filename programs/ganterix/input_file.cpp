@@ -1,9 +1,12 @@
 // The indexing input file: name, header lines, value lines, observation lines and their order.
+// It is read and checked whole before the run writes anything.
+#include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <optional>
 
 #include "frontend/program_options.h"
 #include "ganterix.h"
@@ -13,37 +16,59 @@ namespace ganterix {
 
 namespace {
 
-// Reads one free-format statement of `count` values, going on to the next lines when a line
-// holds fewer. False at the end of the file before the first value; a value of the wrong kind
-// or the end of the file within the statement ends the run with the file error.
-struct Statement_Reader {
-    std::FILE* file;
-    bool Read(std::vector<std::string>& values, std::size_t count, bool end_is_error) {
-        values.clear();
-        std::string line;
-        while (values.size() < count) {
-            if (!Read_Text_Line(file, line)) {
-                if (values.empty() && !end_is_error) return false;
-                Report_File_Error(job.input_name, job.line_counter);
-            }
-            for (const std::string& item : Free_Format_Items(line)) {
-                if (values.size() < count) values.push_back(item);
-            }
-        }
-        return true;
-    }
+// What the numbers of the input file may hold: the lines whose positions take them, and
+// limits within which the searches' counts, steps and scaled integers stay in range (the
+// widths of the listing's fields for the largest edges, volumes and wavelengths).
+const std::vector<Input_Number> input_numbers = {
+    {"LAMBDA1", Input_Number::wave_line, 0, false, 0, 999.99999, false, false, false,
+     "must be from 0 to 999.99999 A"},
+    {"LAMBDA2", Input_Number::wave_line, 1, false, 0, 999.99999, false, false, false,
+     "must be from 0 to 999.99999 A"},
+    {"RATIO", Input_Number::wave_line, 2, false, 0, 999.99999, false, false, false,
+     "must be from 0 to 999.99999"},
+    {"N", 2, 0, true, 1, INT_MAX, false, false, false, "must be at least 1"},
+    {"ITYPE", 2, 1, true, 1, 4, false, false, false, "must be 1, 2, 3 or 4"},
+    {"JC", 2, 2, true, 0, INT_MAX, false, false, false, "must not be negative"},
+    {"JT", 2, 3, true, 0, INT_MAX, false, false, false, "must not be negative"},
+    {"JH", 2, 4, true, 0, INT_MAX, false, false, false, "must not be negative"},
+    {"JO", 2, 5, true, 0, INT_MAX, false, false, false, "must not be negative"},
+    {"JM", 2, 6, true, 0, INT_MAX, false, false, false, "must not be negative"},
+    {"JTR", 2, 7, true, 0, INT_MAX, false, false, false, "must not be negative"},
+    {"AMAX", 3, 0, false, 0, 999.99, true, false, true, "must be at most 999.99 A"},
+    {"BMAX", 3, 1, false, 0, 999.99, true, false, true, "must be at most 999.99 A"},
+    {"CMAX", 3, 2, false, 0, 999.99, true, false, true, "must be at most 999.99 A"},
+    {"VOLMIN", 3, 3, false, 0, 99999.99, false, false, false, "must be from 0 to 99999.99 A**3"},
+    {"VOLMAX", 3, 4, false, 0, 99999.99, true, false, true, "must be at most 99999.99 A**3"},
+    {"BEMIN", 3, 5, false, 89, 180, true, true, true, "must be above 89 and below 180 degrees"},
+    {"BEMAX", 3, 6, false, 89, 180, true, true, true, "must be above 89 and below 180 degrees"},
+    {"WAVE", 4, 0, false, 0, 99.999999, true, false, true, "must be at most 99.999999 A"},
+    {"POIMOL", 4, 1, false, 0, 9999.9999, false, false, false, "must be from 0 to 9999.9999"},
+    {"DENS", 4, 2, false, 0, 999.9999, false, false, false, "must be from 0 to 999.9999 g cm(-3)"},
+    {"DELDEN", 4, 3, false, 0, 99.9999, false, false, false, "must be from 0 to 99.9999 g cm(-3)"},
+    {"EPS", 5, 0, false, 0, 999.999, true, false, true, "must be at most 999.999"},
+    {"FOM", 5, 1, false, 0, 999.9, true, false, true, "must be at most 999.9"},
+    {"N_IMP", 5, 2, true, -max_search_lines, max_search_lines, false, false, false,
+     "must be from -50 to 50"},
+    {"ZERO_search", 5, 3, false, -1.00001, 1.00001, false, false, false, "must be from -1 to 1"},
+    {"ZERO_refinement", 5, 4, true, 0, INT_MAX, false, false, false, "must not be negative"},
+    {"GANTERIX06_OPTION", 5, 5, true, INT_MIN, INT_MAX, false, false, false, ""},
+    {"ISUP", 5, 6, true, 0, 2, false, false, false, "must be 0, 1 or 2"},
+    {"POSITION", Input_Number::observation_line, 0, false, 0, 1000, true, true, false,
+     "must be above 0 and below 1000"},
+    {"ERROR", Input_Number::observation_line, 1, false, 0, 999.999, false, false, false,
+     "must be from 0 to 999.999"},
+    // The third column is kept and never written; the fourth is the background of the control
+    // files, whose column holds 13 characters with 3 decimals.
+    {"COLUMN3", Input_Number::observation_line, 2, false, -FLT_MAX, FLT_MAX, false, false, false,
+     ""},
+    {"COLUMN4", Input_Number::observation_line, 3, false, -999999999.999, 999999999.999, false,
+     false, false, "must lie within +-999999999.999"},
 };
 
-float Real_Item(const std::string& text) {
-    float value = 0;
-    if (!Parse_Real(text, value)) Report_File_Error(job.input_name, job.line_counter);
-    return value;
-}
-
-int Integer_Item(const std::string& text) {
-    int value = 0;
-    if (!Parse_Integer(text, value)) Report_File_Error(job.input_name, job.line_counter);
-    return value;
+const Input_Number& Rule(const char* name) {
+    for (const Input_Number& n : input_numbers)
+        if (std::strcmp(n.name, name) == 0) return n;
+    std::abort();  // every name asked for is in the table
 }
 
 [[noreturn]] void Stop_With(const std::string& message) {
@@ -51,7 +76,125 @@ int Integer_Item(const std::string& text) {
     throw Program_Stop{failure_status};
 }
 
+[[noreturn]] void Refuse(const std::string& what, int line) {
+    Stop_With(" ! " + what + ": line " + std::to_string(line) + " of the " +
+              std::string(quarnel::Trimmed(job.input_name)) + " file");
+}
+
+// The value of a number of the table read from `text` on input line `line`: a text that is no
+// number of its kind ends the run with the file error, one outside its limits with the rule.
+double Take(const Input_Number& rule, const std::string& text, int line,
+            const std::string* content = nullptr) {
+    double value = 0;
+    if (rule.integer) {
+        int n = 0;
+        if (!Parse_Integer(text, n)) Report_File_Error(job.input_name, line, content);
+        value = n;
+    } else {
+        float x = 0;
+        if (!Parse_Real(text, x)) Report_File_Error(job.input_name, line, content);
+        value = x;
+    }
+    if (!rule.Accepts(value)) Refuse(std::string(rule.name) + " " + rule.rule, line);
+    return value;
+}
+
+// Reads one free-format statement of `count` values, going on to the next lines when a line
+// holds fewer; each value keeps the number of the line it stands on. False at the end of the
+// file before the first value; a value of the wrong kind or the end of the file within the
+// statement ends the run with the file error.
+struct Statement_Reader {
+    std::FILE* file;
+    std::vector<std::string> values;
+    std::vector<int> lines;
+    bool Read(std::size_t count, bool end_is_error) {
+        values.clear();
+        lines.clear();
+        std::string line;
+        while (values.size() < count) {
+            ++job.line_counter;
+            if (!Read_Text_Line(file, line)) {
+                if (values.empty() && !end_is_error) return false;
+                Report_File_Error(job.input_name, job.line_counter);
+            }
+            for (const std::string& item : Free_Format_Items(line)) {
+                if (values.size() == count) break;
+                values.push_back(item);
+                lines.push_back(job.line_counter);
+            }
+        }
+        return true;
+    }
+    double Take(std::size_t i, const char* name) const {
+        return ganterix::Take(Rule(name), values[i], lines[i]);
+    }
+};
+
+// The lines of the observations and of the densities in the file, for the messages about them.
+Line_Array<int> observation_lines{};
+int density_line = 0;
+
+// The positions in the domain of their unit, their conversions within range; with a known
+// zero shift, the shifted lines too.
+void Check_Observations() {
+    const float w = job.wavelength, hw = w / 2;
+    for (int n = 1; n <= job.n_read; ++n) {
+        const float x = job.d_obs[n];
+        const int line = observation_lines[n];
+        switch (job.data_kind) {
+            case 1:
+                if (!(x > 0 && x < 90))
+                    Refuse("POSITION must be above 0 and below 90 degrees theta", line);
+                break;
+            case 2:
+                if (!(x > 0 && x < 180))
+                    Refuse("POSITION must be above 0 and below 180 degrees 2-theta", line);
+                break;
+            case 3:
+                if (!(x > hw))
+                    Refuse("POSITION must be above half the wavelength (" +
+                               std::string(quarnel::Trimmed(Fmt_F(hw, 12, 6))) + " A)",
+                           line);
+                break;
+            default:
+                if (!(x > 0 && x < 4 / (w * w)))
+                    Refuse("POSITION must be above 0 and below 4/WAVE**2 (" +
+                               std::string(quarnel::Trimmed(Fmt_F(4 / (w * w), 12, 6))) + " A**-2)",
+                           line);
+                break;
+        }
+        // The converted line must give what the searches hold.
+        const Converted_Line c = Convert_Line(job.data_kind, x, job.d_err[n], hw, job.deg_to_rad);
+        if (const char* why = Line_Out_Of_Range(c)) Refuse(std::string("POSITION: ") + why, line);
+        if (job.zero_mode == 2) {
+            const Converted_Line shifted = Shifted_Line(c, job.zero_shift, hw, job.deg_to_rad);
+            const char* why = !(shifted.tt > 0 && shifted.tt < 180)
+                                  ? "2-theta must be above 0 and below 180 degrees"
+                                  : Line_Out_Of_Range(shifted);
+            if (why != nullptr) Refuse(std::string("POSITION with the zero shift: ") + why, line);
+        }
+    }
+    if (job.mol_weight * job.density * job.density_err > 1e-4f && !(job.density_err < job.density))
+        Refuse("DELDEN must be below DENS", density_line);
+}
+
 }  // namespace
+
+// A real is read in single precision: its limits are too, so that a limit typed as it stands
+// is taken.
+bool Input_Number::Accepts(double value) const {
+    if (std::isnan(value)) return false;
+    if (takes_default && value <= 1e-5) return true;
+    const double lo = integer ? low : static_cast<float>(low);
+    const double hi = integer ? high : static_cast<float>(high);
+    const bool above = low_open ? value > lo : value >= lo;
+    const bool below = high_open ? value < hi : value <= hi;
+    return above && below;
+}
+
+const std::vector<Input_Number>& Input_Numbers() {
+    return input_numbers;
+}
 
 bool Read_Text_Line(std::FILE* file, std::string& line) {
     line.clear();
@@ -85,28 +228,33 @@ std::vector<std::string> Free_Format_Items(const std::string& line) {
     return items;
 }
 
+// A real that single precision holds: not NaN, not infinite, not beyond the largest float.
 bool Parse_Real(const std::string& text, float& value) {
     std::string t = text;
     for (char& c : t)
         if (c == 'd' || c == 'D') c = 'e';
     char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
+        return false;
     value = static_cast<float>(v);
     return true;
 }
 
+// An integer that `int` holds.
 bool Parse_Integer(const std::string& text, int& value) {
     char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0') return false;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
     value = static_cast<int>(v);
     return true;
 }
 
 void Get_Input_File_Name() {
     if (!command_arguments.empty()) {
-        std::string name(quarnel::Trimmed(command_arguments[0].substr(0, 256)));
+        std::string name = std::string(quarnel::Trimmed(command_arguments[0].substr(0, 256)));
         bool quoted = !name.empty() && (name.front() == '"' || name.back() == '"');
         if (quoted && name.size() >= 2) name = name.substr(1, name.size() - 2);
         // The input by its full name or its stem (the launcher's jobs are .gnx files).
@@ -131,19 +279,17 @@ void Read_Indexing_Input(std::FILE* input) {
     job.line_counter = 2;
     if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     if (line.rfind("! INSTRM:", 0) == 0) {
-        std::string value(quarnel::Trimmed(line.substr(line.find(':') + 1)));
+        std::string value = std::string(quarnel::Trimmed(line.substr(line.find(':') + 1)));
         std::string field = std::string(
             quarnel::Trimmed(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size())))));
         int code = 0;
         if (!field.empty() && !Parse_Integer(field, code))
             Report_File_Error(job.input_name, job.line_counter);
         job.instrument = code;
-        ucp.Line("   . INSTRM:" + Fmt_I(job.instrument, 3));
         ++job.line_counter;
         if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     } else {
         job.instrument = -99;
-        ucp.Line("   . INSTRM:" + Fmt_I(job.instrument, 3));
         std::rewind(input);
         job.line_counter = 1;
         if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
@@ -151,12 +297,10 @@ void Read_Indexing_Input(std::FILE* input) {
     if (line.rfind("! WAVE:", 0) == 0) {
         std::vector<std::string> items = Free_Format_Items(line.substr(line.find(':') + 1));
         if (items.size() < 3) Report_File_Error(job.input_name, job.line_counter);
-        job.lambda1 = Real_Item(items[0]);
-        job.lambda2 = Real_Item(items[1]);
-        job.ratio = Real_Item(items[2]);
+        job.lambda1 = static_cast<float>(Take(Rule("LAMBDA1"), items[0], job.line_counter));
+        job.lambda2 = static_cast<float>(Take(Rule("LAMBDA2"), items[1], job.line_counter));
+        job.ratio = static_cast<float>(Take(Rule("RATIO"), items[2], job.line_counter));
         job.wave_given = true;
-        ucp.Line("   . WAVE:  " + (" " + Fmt_F(job.lambda1, 8, 5)) +
-                 (" " + Fmt_F(job.lambda2, 8, 5)) + (" " + Fmt_F(job.ratio, 8, 5)));
         ++job.line_counter;
         if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     }
@@ -164,43 +308,37 @@ void Read_Indexing_Input(std::FILE* input) {
     job.title = line.substr(0, std::min<std::size_t>(64, line.size()));
     job.title.resize(64, ' ');
 
-    Statement_Reader reader{input};
-    std::vector<std::string> v;
-    ++job.line_counter;
-    reader.Read(v, 8, true);
-    int n_given = Integer_Item(v[0]);
-    job.data_kind = Integer_Item(v[1]);
-    job.search_cubic = Integer_Item(v[2]);
-    job.search_tetragonal = Integer_Item(v[3]);
-    job.search_hexagonal = Integer_Item(v[4]);
-    job.search_orthorhombic = Integer_Item(v[5]);
-    job.search_monoclinic = Integer_Item(v[6]);
-    job.search_triclinic = Integer_Item(v[7]);
-    if (job.data_kind < 1 || job.data_kind > 4)
-        Stop_With(" ! ITYPE must be 1, 2, 3 or 4: line " + std::to_string(job.line_counter) +
-                  " of the " + std::string(quarnel::Trimmed(job.input_name)) + " file");
+    Statement_Reader reader{input, {}, {}};
+    reader.Read(8, true);
+    int n_given = static_cast<int>(reader.Take(0, "N"));
+    job.data_kind = static_cast<int>(reader.Take(1, "ITYPE"));
+    job.search_cubic = static_cast<int>(reader.Take(2, "JC"));
+    job.search_tetragonal = static_cast<int>(reader.Take(3, "JT"));
+    job.search_hexagonal = static_cast<int>(reader.Take(4, "JH"));
+    job.search_orthorhombic = static_cast<int>(reader.Take(5, "JO"));
+    job.search_monoclinic = static_cast<int>(reader.Take(6, "JM"));
+    job.search_triclinic = static_cast<int>(reader.Take(7, "JTR"));
     if (n_given > max_search_lines) {
         Print_Line(" Only the first 50 lines will be considered !");
         n_given = max_search_lines;
     }
     job.n_search = n_given;
 
-    ++job.line_counter;
-    reader.Read(v, 7, true);
-    job.a_max = Real_Item(v[0]);
-    job.b_max = Real_Item(v[1]);
-    job.c_max = Real_Item(v[2]);
-    job.v_min = Real_Item(v[3]);
-    job.v_max_input = Real_Item(v[4]);
-    job.beta_min = Real_Item(v[5]);
-    job.beta_max = Real_Item(v[6]);
+    reader.Read(7, true);
+    job.a_max = static_cast<float>(reader.Take(0, "AMAX"));
+    job.b_max = static_cast<float>(reader.Take(1, "BMAX"));
+    job.c_max = static_cast<float>(reader.Take(2, "CMAX"));
+    job.v_min = static_cast<float>(reader.Take(3, "VOLMIN"));
+    job.v_max_input = static_cast<float>(reader.Take(4, "VOLMAX"));
+    job.beta_min = static_cast<float>(reader.Take(5, "BEMIN"));
+    job.beta_max = static_cast<float>(reader.Take(6, "BEMAX"));
 
-    ++job.line_counter;
-    reader.Read(v, 4, true);
-    job.wavelength = Real_Item(v[0]);
-    job.mol_weight = Real_Item(v[1]);
-    job.density = Real_Item(v[2]);
-    job.density_err = Real_Item(v[3]);
+    reader.Read(4, true);
+    job.wavelength = static_cast<float>(reader.Take(0, "WAVE"));
+    job.mol_weight = static_cast<float>(reader.Take(1, "POIMOL"));
+    job.density = static_cast<float>(reader.Take(2, "DENS"));
+    job.density_err = static_cast<float>(reader.Take(3, "DELDEN"));
+    density_line = reader.lines[3];
     if (job.a_max <= 1e-5f) job.a_max = 25;
     if (job.b_max <= 1e-5f) job.b_max = 25;
     if (job.c_max <= 1e-5f) job.c_max = 25;
@@ -212,10 +350,6 @@ void Read_Indexing_Input(std::FILE* input) {
         job.lambda1 = job.lambda2 = job.wavelength;
         job.ratio = 1.0f;
     }
-    ucp.Line(
-        "    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry   Volume(A3)  zero_shift "
-        "      M(N)       F(N)       N     IMP");
-    ucp.Line(Repeat('-', 125));
 
     // L5: tolerances and options, by the number of its items.
     job.n_imp = 0;
@@ -227,44 +361,29 @@ void Read_Indexing_Input(std::FILE* input) {
     std::string text = line.substr(0, line.find('!'));
     std::string counted = text;
     int items = Count_Line_Items(counted);
-    if (items < 2) {
-        listing.Line("  ERROR IN READING !");
-        Stop_With("  ERROR IN READING !");
-    }
+    if (items < 2) Stop_With("  ERROR IN READING !");
     if (items == 4 || items > 7) Report_File_Error(job.input_name, job.line_counter);
     std::vector<std::string> values = Free_Format_Items(text);
     if (static_cast<int>(values.size()) < items)
         Report_File_Error(job.input_name, job.line_counter, &line);
-    float eps_given = 0, fom = 0;
+    auto take = [&](int i, const char* name) {
+        return Take(Rule(name), values[static_cast<std::size_t>(i)], job.line_counter, &line);
+    };
+    const float eps_given = static_cast<float>(take(0, "EPS"));
+    const float fom = static_cast<float>(take(1, "FOM"));
     int option = 0;
-    auto real_at = [&](int i) {
-        float x = 0;
-        if (!Parse_Real(values[i], x)) Report_File_Error(job.input_name, job.line_counter, &line);
-        return x;
-    };
-    auto integer_at = [&](int i) {
-        int x = 0;
-        if (!Parse_Integer(values[i], x))
-            Report_File_Error(job.input_name, job.line_counter, &line);
-        return x;
-    };
-    eps_given = real_at(0);
-    fom = real_at(1);
-    if (items == 3) job.extra_columns = integer_at(2);
+    if (items == 3) job.extra_columns = static_cast<int>(take(2, "ISUP"));
     if (items >= 5) {
-        job.n_imp = integer_at(2);
-        job.zero_search = real_at(3);
-        job.zero_refine = integer_at(4);
+        job.n_imp = static_cast<int>(take(2, "N_IMP"));
+        job.zero_search = static_cast<float>(take(3, "ZERO_search"));
+        job.zero_refine = static_cast<int>(take(4, "ZERO_refinement"));
     }
-    if (items == 6) job.extra_columns = integer_at(5);
+    if (items == 6) job.extra_columns = static_cast<int>(take(5, "ISUP"));
     if (items == 7) {
-        option = integer_at(5);
-        job.extra_columns = integer_at(6);
+        option = static_cast<int>(take(5, "GANTERIX06_OPTION"));
+        job.extra_columns = static_cast<int>(take(6, "ISUP"));
     }
     job.extended_search = option == 0 ? 0 : 1;
-    if (job.extra_columns < 0 || job.extra_columns > 2)
-        Stop_With(" ! ISUP must be 0, 1 or 2: line " + std::to_string(job.line_counter) +
-                  " of the " + std::string(quarnel::Trimmed(job.input_name)) + " file");
     float z = std::fabs(job.zero_search);
     if ((z > 0.5f && z < 0.99999f) || z > 1.00001f)
         Stop_With("  Error in reading : too big value for zero ! ");
@@ -284,33 +403,34 @@ void Read_Indexing_Input(std::FILE* input) {
     job.eps = eps_given;
 
     Read_Observation_Lines(input);
+    Check_Observations();
     Sort_Observations();
 }
 
 void Read_Observation_Lines(std::FILE* input) {
     const bool per_line = std::fabs(job.eps - 1.0f) <= 1e-5f;
     const std::size_t count = 1 + (per_line ? 1 : 0) + static_cast<std::size_t>(job.extra_columns);
-    Statement_Reader reader{input};
-    std::vector<std::string> v;
+    Statement_Reader reader{input, {}, {}};
     int n = 0;
     job.err_max = 0;
     const float w = job.wavelength;
     const float r2d = 180.0f / job.pi;
-    while (true) {
-        ++job.line_counter;
-        // Blank lines between observations are skipped.
-        if (!reader.Read(v, count, false)) break;
+    // Blank lines between observations are skipped.
+    while (reader.Read(count, false)) {
         if (n == max_lines)
             Stop_With(" ! More than 150 observation lines: line " +
-                      std::to_string(job.line_counter) + " of the " +
+                      std::to_string(reader.lines[0]) + " of the " +
                       std::string(quarnel::Trimmed(job.input_name)) + " file");
         ++n;
+        observation_lines[n] = reader.lines[0];
         std::size_t i = 0;
-        job.d_obs[n] = Real_Item(v[i++]);
+        job.d_obs[n] = static_cast<float>(reader.Take(i++, "POSITION"));
         job.raw_position[n] = job.d_obs[n];
-        if (per_line) job.d_err[n] = Real_Item(v[i++]);
-        if (job.extra_columns >= 1) job.column3[n] = Real_Item(v[i++]);
-        if (job.extra_columns >= 2) job.column4[n] = Real_Item(v[i++]);
+        if (per_line) job.d_err[n] = static_cast<float>(reader.Take(i++, "ERROR"));
+        if (job.extra_columns >= 1)
+            job.column3[n] = static_cast<float>(reader.Take(i++, "COLUMN3"));
+        if (job.extra_columns >= 2)
+            job.column4[n] = static_cast<float>(reader.Take(i++, "COLUMN4"));
         if (per_line) {
             float e = 0, x = job.d_obs[n], err = job.d_err[n];
             switch (job.data_kind) {

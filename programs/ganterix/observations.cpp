@@ -15,6 +15,56 @@ float Volume_Estimate() {
 
 }  // namespace
 
+Converted_Line Convert_Line(int data_kind, float x, float e, float hw, float rad) {
+    Converted_Line c;
+    switch (data_kind) {
+        case 1:
+            c.tt = 2 * x;
+            c.d = hw / std::sin(x * rad);
+            c.d_err = c.d * (e * rad) / std::tan(x * rad);
+            break;
+        case 2:
+            c.tt = x;
+            c.d = hw / std::sin(x / 2 * rad);
+            c.d_err = c.d * (e / 2 * rad) / std::tan(x / 2 * rad);
+            break;
+        case 3:
+            c.d = x;
+            c.d_err = e;
+            c.tt = 2 * std::asin(hw / c.d) / rad;
+            break;
+        default:
+            c.q = x;
+            c.q_err = e;
+            c.d = 1 / std::sqrt(x);
+            c.d_err = c.d * e / (2 * x);
+            c.tt = 2 * std::asin(hw / c.d) / rad;
+            return c;
+    }
+    c.q = 1 / (c.d * c.d);
+    c.q_err = 2 * c.d_err / (c.d * c.d * c.d);
+    return c;
+}
+
+const char* Line_Out_Of_Range(const Converted_Line& c) {
+    if (!(c.d > 0 && c.d < 1000)) return "d must be below 1000 A";
+    if (!(c.d_err >= 0 && c.d_err < c.d)) return "the window of d must be smaller than d";
+    if (!(std::isfinite(c.q) && std::isfinite(c.q_err) &&
+          (static_cast<double>(c.q) + c.q_err) * 1e8 < 2147483647.0))
+        return "Q with its window must be below 21.47 A**-2 (d above 0.216 A)";
+    return nullptr;
+}
+
+// The window of d stays that of the line as converted.
+Converted_Line Shifted_Line(const Converted_Line& line, float shift, float hw, float rad) {
+    Converted_Line c = line;
+    c.tt = line.tt + shift;
+    c.d = hw / std::sin(c.tt / 2 * rad);
+    c.q = 1 / (c.d * c.d);
+    c.q_err = 2 * c.d_err / (c.d * c.d * c.d);
+    return c;
+}
+
 void Convert_Observations() {
     listing.Line("");
     listing.Line(Blanks(36) + "INPUT DATA");
@@ -36,38 +86,12 @@ void Convert_Observations() {
     }
     const float hw = job.half_wavelength, rad = job.deg_to_rad;
     for (int i = 1; i <= job.n_read; ++i) {
-        const float x = job.d_obs[i], e = job.d_err[i];
-        float d = 0, de = 0;
-        switch (kind) {
-            case 1:
-                job.tt_obs[i] = 2 * x;
-                d = hw / std::sin(x * rad);
-                de = d * (e * rad) / std::tan(x * rad);
-                break;
-            case 2:
-                job.tt_obs[i] = x;
-                d = hw / std::sin(x / 2 * rad);
-                de = d * (e / 2 * rad) / std::tan(x / 2 * rad);
-                break;
-            case 3:
-                d = x;
-                de = e;
-                job.tt_obs[i] = 2 * std::asin(hw / d) / rad;
-                break;
-            default:
-                job.q_obs[i] = x;
-                job.q_err[i] = e;
-                d = 1 / std::sqrt(x);
-                de = d * e / (2 * x);
-                job.tt_obs[i] = 2 * std::asin(hw / d) / rad;
-                break;
-        }
-        if (kind != 4) {
-            job.q_obs[i] = 1 / (d * d);
-            job.q_err[i] = 2 * de / (d * d * d);
-        }
-        job.d_obs[i] = d;
-        job.d_err[i] = de;
+        const Converted_Line c = Convert_Line(kind, job.d_obs[i], job.d_err[i], hw, rad);
+        job.tt_obs[i] = c.tt;
+        job.d_obs[i] = c.d;
+        job.d_err[i] = c.d_err;
+        job.q_obs[i] = c.q;
+        job.q_err[i] = c.q_err;
     }
     job.v_estimate = Volume_Estimate();
 }
@@ -75,11 +99,14 @@ void Convert_Observations() {
 void Apply_Zero_Shift(float shift) {
     const float hw = job.half_wavelength, rad = job.deg_to_rad;
     for (int i = 1; i <= job.n_read; ++i) {
-        job.tt_obs[i] += shift;
-        const float d = hw / std::sin(job.tt_obs[i] / 2 * rad);
-        job.d_obs[i] = d;
-        job.q_obs[i] = 1 / (d * d);
-        job.q_err[i] = 2 * job.d_err[i] / (d * d * d);
+        Converted_Line c;
+        c.tt = job.tt_obs[i];
+        c.d_err = job.d_err[i];
+        c = Shifted_Line(c, shift, hw, rad);
+        job.tt_obs[i] = c.tt;
+        job.d_obs[i] = c.d;
+        job.q_obs[i] = c.q;
+        job.q_err[i] = c.q_err;
     }
     job.v_estimate = Volume_Estimate();
 }

@@ -2,7 +2,6 @@
 // ordered listing.
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -14,20 +13,8 @@ namespace ganterix {
 
 namespace {
 
-// The input has been read: from here on the listing and the results file hold a run's results
-// and are kept when it stops.
-bool inputs_read = false;
-
-double Time_Of_Day() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const double fraction =
-        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds))
-            .count();
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-}
+// The start of the run's clock: elapsed times come from a clock that only goes forward.
+std::chrono::steady_clock::time_point run_clock = std::chrono::steady_clock::now();
 
 void Banner() {
     const char* const lines[] = {"",
@@ -177,8 +164,23 @@ void Run_Pass(const Indexing_Job& saved, int pass, int passes, float shift, bool
     trial.final_is_level7 = true;
     trial.unrefined = false;
     job.zero_shift = shift;
-    if (job.zero_mode != 0 && job.zero_shift != 0) Apply_Zero_Shift(job.zero_shift);
-    if (!Check_First_Lines()) return;
+    if (job.zero_mode != 0 && job.zero_shift != 0) {
+        Apply_Zero_Shift(job.zero_shift);
+        // A known shift was checked with the input; an estimated one may carry a line beyond
+        // what the searches hold.
+        for (int i = 1; i <= job.n_read; ++i) {
+            const Converted_Line c{job.tt_obs[i], job.d_obs[i], job.d_err[i], job.q_obs[i],
+                                   job.q_err[i]};
+            const char* why = !(c.tt > 0 && c.tt < 180)
+                                  ? "2-theta must be above 0 and below 180 degrees"
+                                  : Line_Out_Of_Range(c);
+            if (why != nullptr)
+                Fail_Run({" ! With the zero-point shift of " +
+                          std::string(quarnel::Trimmed(Fmt_F(shift, 10, 4))) +
+                          " deg. 2-theta, line " + std::to_string(i) + ": " + why});
+        }
+    }
+    if (!Check_First_Lines()) Fail_Run({});
     Build_Integer_Lists();
     if (pass == 1) Limits_Block();
     Set_Q_Margins();
@@ -192,13 +194,9 @@ void Run_Pass(const Indexing_Job& saved, int pass, int passes, float shift, bool
                      Fmt_F(job.density_err, 7, 4) + " G CM(-3)");
     }
     Pass_Boxes(pass, passes, fallback);
-    if (job.n_lines - job.unindexed_limit <= 0) {
-        listing.Line("  The number of tolerated lines is equal or greater than");
-        listing.Line("  the number of input lines !!");
-        store.listing_start = listing.bytes;
-        End_Of_Task();
-        throw Program_Stop{failure_status};
-    }
+    if (job.n_lines - job.unindexed_limit <= 0)
+        Fail_Run({"  The number of tolerated lines is equal or greater than",
+                  "  the number of input lines !!"});
     store.listing_start = listing.bytes;
     job.v_max = job.v_max_input;
     for (int k = 2; k <= 7; ++k)
@@ -261,6 +259,22 @@ int Show_Condensed_Results() {
     return solutions;
 }
 
+// The head of the condensed results: the names, the instrument, the wavelengths when the
+// input gave them, the column titles and the rule.
+void Write_Results_Header(const std::string& stem) {
+    ucp.Line(" GANTERIX CONDENSED RESULTS: ");
+    ucp.Line("   . input  file: " + std::string(quarnel::Trimmed(job.input_name)));
+    ucp.Line("   . output file: " + stem + ".ind");
+    ucp.Line("   . INSTRM:" + Fmt_I(job.instrument, 3));
+    if (job.wave_given)
+        ucp.Line("   . WAVE:  " + (" " + Fmt_F(job.lambda1, 8, 5)) +
+                 (" " + Fmt_F(job.lambda2, 8, 5)) + (" " + Fmt_F(job.ratio, 8, 5)));
+    ucp.Line(
+        "    a(A)    b(A)    c(A)    alfa    beta    gama   symmetry   Volume(A3)  zero_shift "
+        "      M(N)       F(N)       N     IMP");
+    ucp.Line(Repeat('-', 125));
+}
+
 void Run() {
     Read_Indexing_Settings();
     Banner();
@@ -277,12 +291,7 @@ void Run() {
             if (f != nullptr) std::fclose(f);
         }
     } closer{input};
-    if (!listing.Open(stem + ".ind")) Report_File_Error(stem + ".ind", 0);
-    if (!ucp.Open(stem + ".ucp")) Report_File_Error(stem + ".ucp", 0);
     job.line_counter = 0;
-    ucp.Line(" GANTERIX CONDENSED RESULTS: ");
-    ucp.Line("   . input  file: " + std::string(quarnel::Trimmed(job.input_name)));
-    ucp.Line("   . output file: " + stem + ".ind");
     Print_Line("");
     Print_Line(" . input file        : " + std::string(quarnel::Trimmed(job.input_name)));
     Print_Line(" . output file       : " + stem + ".ind");
@@ -294,8 +303,14 @@ void Run() {
     trial.final_is_level7 = true;
     trial.unrefined = false;
 
+    // The inputs are read and checked whole before anything is written.
     Read_Indexing_Input(input);
-    inputs_read = true;
+    if (job.instrument >= 0 && (!settings.zid_choice_given || settings.create_ZID_input_file))
+        Read_Background_Points(stem);
+    // The condensed results first: a listing that cannot be made then leaves nothing behind.
+    if (!ucp.Open(stem + ".ucp")) Report_File_Error(stem + ".ucp", 0);
+    if (!listing.Open(stem + ".ind")) Report_File_Error(stem + ".ind", 0);
+    Write_Results_Header(stem);
     job.half_wavelength = job.wavelength / 2;
     job.step[1] = 0.4f;
     job.q_scale = 1e8f;
@@ -306,7 +321,7 @@ void Run() {
     listing.Line(Blanks(7) + Repeat('-', 68));
     listing.Line(Blanks(7) + "| " + job.title + " |");
     listing.Line(Blanks(7) + Repeat('-', 68));
-    run_start = std::round(Time_Of_Day());
+    Start_Run_Clock();
     Convert_Observations();
     const Zero_Plan plan = Plan_Zero_Passes();
     job.zero_failed = plan.zero_failed;
@@ -337,8 +352,7 @@ void Run() {
     store.trailer_start = listing.bytes;
     Write_References_Block();
     store.trailer_end = listing.bytes;
-    End_Of_Task();
-    ucp.Close();
+    if (!End_Of_Task()) throw Program_Stop{failure_status};
     std::string file_part, directory;
     Split_At_Last_Backslash(job.input_name, file_part, directory);
     Print_Line("");
@@ -356,8 +370,20 @@ void Run() {
 
 }  // namespace
 
+void Start_Run_Clock() {
+    run_clock = std::chrono::steady_clock::now();
+}
+
 double Elapsed_Time() {
-    return Time_Of_Day() - run_start;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - run_clock).count();
+}
+
+void Fail_Run(const std::vector<std::string>& reason) {
+    for (const std::string& line : reason) {
+        Print_Line(line);
+        listing.Line(line);
+    }
+    throw Program_Stop{failure_status};
 }
 
 void Write_Total_Time() {
@@ -377,8 +403,8 @@ void Write_References_Block() {
     listing.Line(Blanks(10) + "* A. Boultif and D. Louer, J. Appl. Cryst. 24 (1991) 987-993.");
 }
 
-void End_Of_Task() {
-    const std::string name(quarnel::Trimmed(job.input_name));
+bool End_Of_Task() {
+    const std::string name = std::string(quarnel::Trimmed(job.input_name));
     const std::size_t stem_length = Stem_Length(name);
     if (stem_length < name.size()) {
         // The three characters after the dot become "ord"; a longer extension keeps the rest.
@@ -392,17 +418,33 @@ void End_Of_Task() {
     } else {
         store.ordered_name = name + ".ord";
     }
-    listing.Close();
+    const std::string listing_name = name.substr(0, stem_length) + ".ind";
+    // A listing not written whole leaves the file of an older run in its place: the ordered
+    // listing is not made from that.
+    if (!listing.Close()) {
+        Print_Line("");
+        Print_Line(" Error in reading at end of task !");
+        Print_Line(" => " + store.ordered_name + " is left as it was: " + listing_name +
+                   " could not be written");
+        ucp.Abandon();
+        return false;
+    }
+    // The condensed results go into place before the ordered listing is made: a run that
+    // cannot write them leaves the ordered listing as it was.
+    if (!ucp.Close()) {
+        Print_Line("");
+        Print_Line(" ! ERROR WRITING THE " + ucp.name + " FILE !");
+        return false;
+    }
     // Only a file is read back: a device in the listing's place (a full disk's stand-in)
     // would give bytes without end.
-    const std::string listing_name = name.substr(0, stem_length) + ".ind";
     std::ifstream in;
     if (quarnel::runtime::File_Exists(listing_name)) in.open(listing_name, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && bytes.empty()) {
         Print_Line("");
         Print_Line(" Error in reading at end of task !");
-        return;
+        return false;
     }
     std::string out;
     bool failed_read = false;
@@ -439,11 +481,15 @@ void End_Of_Task() {
     if (failed_read) {
         Print_Line("");
         Print_Line(" Error in reading at end of task !");
-    } else if (write_failed) {
+        return false;
+    }
+    if (write_failed) {
         Print_Line("");
         Print_Line(" Error in writing at end of task !");
         Print_Line(" => " + quarnel::runtime::IO_Message);
+        return false;
     }
+    return true;
 }
 
 void Reset_Run_State() {
@@ -461,26 +507,22 @@ void Reset_Run_State() {
     irf_read = false;
     user_uvw.fill(0);
     uvw_found = false;
-    listing.Close();
-    ucp.Close();
+    listing.Abandon();
+    ucp.Abandon();
     listing.bytes = ucp.bytes = 0;
-    run_start = 0;
 }
 
 int Main_Dichotomy_Indexing(const std::vector<std::string>& arguments) {
     Reset_Run_State();
     command_arguments = arguments;
-    inputs_read = false;
     int status = 0;
     try {
         Run();
     } catch (const Program_Stop& stop) {
         status = stop.status;
-        // An input that cannot be read leaves no results: the files begun stay as they were.
-        if (!inputs_read) {
-            listing.Abandon();
-            ucp.Abandon();
-        }
+        // A run that fails leaves the condensed results as they were; its listing, begun once
+        // the inputs were read, ends with the reason.
+        if (status != 0) ucp.Abandon();
     }
     listing.Close();
     ucp.Close();

@@ -83,7 +83,8 @@ struct Results_Reader {
         if (instrument_line) {
             const std::size_t colon = line.find(':');
             if (colon == std::string::npos) Fail(0);
-            const std::string field(quarnel::Trimmed(Left_Adjust(line.substr(colon + 1, 3))));
+            const std::string field =
+                std::string(quarnel::Trimmed(Left_Adjust(line.substr(colon + 1, 3))));
             int code = 0;
             if (!Parse_Integer(field, code)) Fail(line_number);
             job.instrument = code;
@@ -169,7 +170,7 @@ void Get_UVW_Parameters() {
     // The whole answer is read: a cut at 16 characters would silently drop W.
     std::string answer;
     if (!Read_Answer(answer)) return;
-    if (quarnel::Trimmed(answer).empty()) {
+    if (std::string(quarnel::Trimmed(answer)).empty()) {
         user_uvw = {0.0f, 0.0f, 0.02f};
         uvw_found = true;
         return;
@@ -208,7 +209,7 @@ bool Select_Instrument_Profile(Instrument_Profile& profile) {
     std::string answer;
     if (!Read_Answer(answer)) return false;
     int option = 1;
-    if (!quarnel::Trimmed(answer).empty()) {
+    if (!std::string(quarnel::Trimmed(answer)).empty()) {
         const std::vector<std::string> items = Free_Format_Items(answer);
         if (items.empty() || !Parse_Integer(items[0], option)) return false;
     }
@@ -228,51 +229,64 @@ bool Select_Instrument_Profile(Instrument_Profile& profile) {
     return true;
 }
 
-// False when the background file holds more points than the arrays take (the message is
-// shown); the other errors of the file end the program.
-bool Load_Background_Points(const std::string& stem) {
+}  // namespace
+
+// The background file is an input of the job: it is read and checked with the input file,
+// before the run writes anything. A file of more points than the control file takes ends the
+// run naming the line of the first point too many.
+void Read_Background_Points(const std::string& stem) {
     const std::string path = stem + "_background.xy";
-    if (File_Exists(path)) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) Report_File_Error(path, 0);
-        std::vector<float> tt, intensity;
-        std::string line;
-        int number = 0;
-        while (Read_Text_Line(file, line)) {
-            ++number;
-            line = Left_Adjust(line);
-            if (quarnel::Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
-            float point[2];
-            if (!Read_Reals(line, point, 2)) {
-                std::fclose(file);
-                Report_File_Error(path, number, &line);
-            }
-            if (static_cast<int>(tt.size()) == max_background_points) {
-                std::fclose(file);
-                Print_Line(" ! The background file " + path + " holds more than " +
-                           std::to_string(max_background_points) +
-                           " points: no control file is written !");
-                return false;
-            }
-            tt.push_back(point[0]);
-            intensity.push_back(point[1]);
-        }
-        std::fclose(file);
-        if (!tt.empty()) {
-            background.two_theta = tt;
-            background.intensity = intensity;
-            background.Nba = static_cast<int>(tt.size());
-            background.present = true;
-        }
-        return true;
+    background = Background_Points{};
+    if (!File_Exists(path)) {
+        background.two_theta.assign(job.raw_position.begin() + 1,
+                                    job.raw_position.begin() + 1 + job.raw_count);
+        background.intensity.assign(job.column4.begin() + 1,
+                                    job.column4.begin() + 1 + job.raw_count);
+        background.Nba = job.raw_count;
+        background.present = true;
+        return;
     }
-    background.two_theta.assign(job.raw_position.begin() + 1,
-                                job.raw_position.begin() + 1 + job.raw_count);
-    background.intensity.assign(job.column4.begin() + 1, job.column4.begin() + 1 + job.raw_count);
-    background.Nba = job.raw_count;
-    background.present = true;
-    return true;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) Report_File_Error(path, 0);
+    std::vector<float> tt, intensity;
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& message) {
+        std::fclose(file);
+        Print_Line(message);
+        throw Program_Stop{failure_status};
+    };
+    while (Read_Text_Line(file, line)) {
+        ++number;
+        line = Left_Adjust(line);
+        if (std::string(quarnel::Trimmed(line)).empty() || line[0] == '!' || line[0] == '#')
+            continue;
+        float point[2];
+        if (!Read_Reals(line, point, 2)) {
+            std::fclose(file);
+            Report_File_Error(path, number, &line);
+        }
+        // The control file's columns hold 13 characters with 3 decimals.
+        if (std::fabs(point[0]) > 999999999.999f || std::fabs(point[1]) > 999999999.999f)
+            fail(" ! A background point must lie within +-999999999.999: line " +
+                 std::to_string(number) + " of the " + path + " file");
+        if (static_cast<int>(tt.size()) == max_background_points)
+            fail(" ! More than " + std::to_string(max_background_points) +
+                 " background points: line " + std::to_string(number) + " of the " + path +
+                 " file");
+        tt.push_back(point[0]);
+        intensity.push_back(point[1]);
+    }
+    std::fclose(file);
+    if (!tt.empty()) {
+        background.two_theta = tt;
+        background.intensity = intensity;
+        background.Nba = static_cast<int>(tt.size());
+        background.present = true;
+    }
 }
+
+namespace {
 
 // ---- EXPO input file ----------------------------------------------------------------------
 
@@ -281,7 +295,7 @@ void Ask_EXPO_Data() {
     std::string answer;
     Prompt(" => Name of the structure: ");
     Read_Answer(answer);
-    settings.structure = quarnel::Trimmed(answer).empty() ? "expo structure" : answer;
+    settings.structure = std::string(quarnel::Trimmed(answer)).empty() ? "expo structure" : answer;
     Prompt(" => The current Space group is: " +
            std::string(quarnel::Trimmed(solution.laue_symbol)) + "  accept it? (y/n): ");
     Read_Answer(answer);
@@ -289,13 +303,14 @@ void Ask_EXPO_Data() {
     if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) {
         Prompt(" => Space group: ");
         Read_Answer(answer);
-        settings.space_group = quarnel::Trimmed(answer).empty() ? "P 21 21 21" : answer;
+        settings.space_group =
+            std::string(quarnel::Trimmed(answer)).empty() ? "P 21 21 21" : answer;
     } else {
         settings.space_group = solution.laue_symbol;
     }
     Prompt(" => Cell content: ");
     Read_Answer(answer);
-    settings.cell_content = quarnel::Trimmed(answer).empty() ? "C4 O6 H9 N1" : answer;
+    settings.cell_content = std::string(quarnel::Trimmed(answer)).empty() ? "C4 O6 H9 N1" : answer;
 }
 
 }  // namespace
@@ -305,7 +320,7 @@ void Laue_Symbol_Of_System(const std::string& word, std::string& symbol) {
                                             {"Hexag.", "P 6/m m m"}, {"Orthorh.", "P m m m"},
                                             {"Monocl.", "P 2/m"},    {"Tricl.", "P -1"}};
     for (const auto& row : table)
-        if (quarnel::Trimmed(word) == row[0]) symbol = row[1];
+        if (std::string(quarnel::Trimmed(word)) == row[0]) symbol = row[1];
 }
 
 void Read_IRF_Parameters() {
@@ -602,13 +617,12 @@ void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& pr
 void Ask_ZID_Creation(const std::string& stem) {
     if (!Ask_ZID_Question()) return;
     Instrument_Profile profile;
-    if (!quarnel::Trimmed(settings.irf_file).empty()) {
+    if (!std::string(quarnel::Trimmed(settings.irf_file)).empty()) {
         profile.kind = -1;
         Read_IRF_Parameters();
     } else if (!Select_Instrument_Profile(profile)) {
         return;
     }
-    if (!Load_Background_Points(stem)) return;
     Results_Reader results;
     results.Open(stem + ".ucp", true);
     std::string file_part, directory;
@@ -631,7 +645,7 @@ void Ask_ZID_Creation(const std::string& stem) {
 
 void Write_Crysfire_Files(const std::string& base_name) {
     if (!settings.create_CRY_input_file) return;
-    const std::string base(quarnel::Trimmed(base_name));
+    const std::string base = std::string(quarnel::Trimmed(base_name));
     const std::string summary_path = base + "_ganterix_cell.sum";
     std::string summary;
     std::string file_part, directory;
@@ -651,7 +665,7 @@ void Write_Crysfire_Files(const std::string& base_name) {
         if (items.size() > 11) Parse_Integer(items[11], n_lines);
         std::string code;
         for (const auto& row : codes)
-            if (quarnel::Trimmed(solution.system) == row[0]) code = row[1];
+            if (std::string(quarnel::Trimmed(solution.system)) == row[0]) code = row[1];
         const std::string path = directory + Base_Of(file_part) + "_" + Number_Text(k) + ".cry";
         std::string cell;
         for (int i = 0; i < 6; ++i) cell += Fmt_F(solution.cell[i], 10, 4);

@@ -99,9 +99,10 @@ bool Output_File::Open(const std::string& file_name) {
     return open;
 }
 
-void Output_File::Close() {
-    if (open) quarnel::runtime::Close_Unit(unit);
+bool Output_File::Close() {
+    const bool whole = !open || quarnel::runtime::Close_Unit(unit) == quarnel::runtime::IO_OK;
     open = false;
+    return whole;
 }
 
 void Output_File::Abandon() {

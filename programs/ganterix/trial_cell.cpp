@@ -25,6 +25,15 @@ float Cos_Of(int slot, float degrees) {
     return cosine[slot - 4];
 }
 
+// The terms of Q in single precision, each in the order of its products: x^2 p^2 for an index
+// x of the reciprocal edge p, and 2 x y p_x p_y cos for a cross term (two_x = 2 x).
+float Square_Term(float x, float p) {
+    return x * x * p * p;
+}
+float Cross_Term(float two_x, float y, float p_x, float p_y, float cosine) {
+    return two_x * y * p_x * p_y * cosine;
+}
+
 }  // namespace
 
 float Q_Of(int system, const Cell_Vector& p, int h, int k, int l) {
@@ -39,13 +48,13 @@ float Q_Of(int system, const Cell_Vector& p, int h, int k, int l) {
         case 4:
             return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3];
         case 5:
-            return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3] +
-                   2 * fh * fl * p[1] * p[3] * Cos_Of(4, p[4]);
+            return Square_Term(fh, p[1]) + Square_Term(fk, p[2]) + Square_Term(fl, p[3]) +
+                   Cross_Term(2 * fh, fl, p[1], p[3], Cos_Of(4, p[4]));
         default:
-            return fh * fh * p[1] * p[1] + fk * fk * p[2] * p[2] + fl * fl * p[3] * p[3] +
-                   2 * fh * fk * p[1] * p[2] * Cos_Of(6, p[6]) +
-                   2 * fk * fl * p[2] * p[3] * Cos_Of(4, p[4]) +
-                   2 * fh * fl * p[1] * p[3] * Cos_Of(5, p[5]);
+            return Square_Term(fh, p[1]) + Square_Term(fk, p[2]) + Square_Term(fl, p[3]) +
+                   Cross_Term(2 * fh, fk, p[1], p[2], Cos_Of(6, p[6])) +
+                   Cross_Term(2 * fk, fl, p[2], p[3], Cos_Of(4, p[4])) +
+                   Cross_Term(2 * fh, fl, p[1], p[3], Cos_Of(5, p[5]));
     }
 }
 
@@ -128,6 +137,42 @@ void Enumerate(int system, int h_lim, int k_lim, int l_lim, Visit visit) {
                     for (int l = (h > 0 || k > 0) ? -l_lim : 0; l <= l_lim; ++l)
                         if (h != 0 || k != 0 || l != 0) visit(h, k, l);
             break;
+    }
+}
+
+// Enumerate with the Q of each reflection, the value Q_Of gives: for the monoclinic and
+// triclinic systems the terms of h and k are formed once for all l.
+template <typename Visit>
+void Enumerate_With_Q(int system, const Cell_Vector& p, int h_lim, int k_lim, int l_lim,
+                      Visit visit) {
+    if (system < 5) {
+        Enumerate(system, h_lim, k_lim, l_lim,
+                  [&](int h, int k, int l) { visit(h, k, l, Q_Of(system, p, h, k, l)); });
+        return;
+    }
+    const float c4 = Cos_Of(4, p[4]);
+    const float c5 = system == 6 ? Cos_Of(5, p[5]) : 0.0f,
+                c6 = system == 6 ? Cos_Of(6, p[6]) : 0.0f;
+    for (int h = 0; h <= h_lim; ++h) {
+        const float fh = static_cast<float>(h);
+        const float term_h = Square_Term(fh, p[1]);
+        const int k_first = system == 6 && h > 0 ? -k_lim : 0;
+        for (int k = k_first; k <= k_lim; ++k) {
+            const float fk = static_cast<float>(k);
+            const float sum_hk = term_h + Square_Term(fk, p[2]);
+            const int l_first = (system == 5 ? h > 0 : h > 0 || k > 0) ? -l_lim : 0;
+            for (int l = l_first; l <= l_lim; ++l) {
+                if (h == 0 && k == 0 && l == 0) continue;
+                const float fl = static_cast<float>(l);
+                const float q =
+                    system == 5
+                        ? sum_hk + Square_Term(fl, p[3]) + Cross_Term(2 * fh, fl, p[1], p[3], c4)
+                        : sum_hk + Square_Term(fl, p[3]) + Cross_Term(2 * fh, fk, p[1], p[2], c6) +
+                              Cross_Term(2 * fk, fl, p[2], p[3], c4) +
+                              Cross_Term(2 * fh, fl, p[1], p[3], c5);
+                visit(h, k, l, q);
+            }
+        }
     }
 }
 
@@ -404,8 +449,7 @@ void Index_With_Cell() {
         ev.nearest_diff[i] = 89.98f;
     }
     auto pass = [&](int first, int last, int hl, int kl, int ll, float limit) {
-        Enumerate(ev.system, hl, kl, ll, [&](int h, int k, int l) {
-            const float q = Q_Of(ev.system, ev.p, h, k, l);
+        Enumerate_With_Q(ev.system, ev.p, hl, kl, ll, [&](int h, int k, int l, float q) {
             if (q > limit || q * hw * hw > 1 || q < 1e-6f) return;
             const float tt = 2 * std::asin(std::sqrt(q) * hw) * job.rad_to_deg - z2;
             for (int i = first; i <= last; ++i) {
@@ -617,8 +661,7 @@ Figures Compute_Figures() {
     }
     fig.twenty = ev.all_lines && fig.n > 20 && line20 > 0;
     const float limit20 = fig.twenty ? job.q_obs[line20] + job.q_err[line20] : 0;
-    Enumerate(ev.system, hl, kl, ll, [&](int h, int k, int l) {
-        const float q = Q_Of(ev.system, ev.p, h, k, l);
+    Enumerate_With_Q(ev.system, ev.p, hl, kl, ll, [&](int, int, int, float q) {
         if (q >= 0 && q <= limit) ++fig.n_calc;
         if (fig.twenty && q >= 0 && q <= limit20) ++fig.n_calc20;
     });
@@ -873,25 +916,16 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
 }
 
 void Common_Exit(bool all_lines_started) {
+    // The run gives up its search: the warning, its reason, ends the listing.
     if (store.count == max_solutions) {
         Write_Total_Time();
-        store.trailer_start = listing.bytes;
-        const std::string lines[] = {
-            "",
-            "",
-            Blanks(10) + "W A R N I N G   :",
-            Blanks(6) + "THE NUMBER OF SOLUTIONS FOUND,WITH M(" + Fmt_I(job.n_lines, 2) + ") .GT." +
-                Fmt_F(job.fom_min, 5, 2) + ", IS GREATER THAN " + Fmt_I(max_solutions, 3),
-            Blanks(29) + "THE CALCULATION HAS BEEN STOPPED.",
-            Blanks(29) + "PLEASE, CHECK YOUR INPUT DATA!"};
-        for (const std::string& line : lines) {
-            Print_Line(line);
-            listing.Line(line);
-        }
         Write_References_Block();
-        store.trailer_end = listing.bytes;
-        End_Of_Task();
-        throw Program_Stop{failure_status};
+        Fail_Run({"", "", Blanks(10) + "W A R N I N G   :",
+                  Blanks(6) + "THE NUMBER OF SOLUTIONS FOUND,WITH M(" + Fmt_I(job.n_lines, 2) +
+                      ") .GT." + Fmt_F(job.fom_min, 5, 2) + ", IS GREATER THAN " +
+                      Fmt_I(max_solutions, 3),
+                  Blanks(29) + "THE CALCULATION HAS BEEN STOPPED.",
+                  Blanks(29) + "PLEASE, CHECK YOUR INPUT DATA!"});
     }
     if (all_lines_started && !ev.listed_all) {
         listing.Line("      The refinement of this solution has been stopped due to a divergence!");

@@ -21,16 +21,39 @@ constexpr float duplicate_tolerance = 0.005f;
 constexpr float rejected_cell = -1000.0f;
 
 float Half_Step(int level) {  // width of the boxes of level + 1
-    return 0.00135f / std::pow(2.0f, static_cast<float>(level - 1));
+    static const std::array<float, 8> steps = [] {
+        std::array<float, 8> w{};
+        for (int l = 1; l < 8; ++l) w[l] = 0.00135f / std::pow(2.0f, static_cast<float>(l - 1));
+        return w;
+    }();
+    return steps[level];
+}
+
+// The sub-boxes (numbers 0 to 63) whose bit t is set.
+std::uint64_t With_Bit(int t) {
+    static constexpr std::uint64_t masks[6] = {0xAAAAAAAAAAAAAAAAu, 0xCCCCCCCCCCCCCCCCu,
+                                               0xF0F0F0F0F0F0F0F0u, 0xFF00FF00FF00FF00u,
+                                               0xFFFF0000FFFF0000u, 0xFFFFFFFF00000000u};
+    return masks[t];
+}
+
+// The lower end of piece j of width w from `lo`: one expression wherever a piece is cut, so
+// that the bounds of the pieces to come are those of the pieces cut.
+float Piece_Lo(float lo, int j, float w) {
+    return lo + static_cast<float>(j) * w;
 }
 
 }  // namespace
 
 namespace triclinic {
 
+Q_Int Scaled(float x) {
+    return static_cast<Q_Int>(x * job.q_scale);
+}
+
 void Set_Scaled(Tri_Box& box, int p) {
-    box.ilo[p] = static_cast<Q_Int>(box.lo[p] * job.q_scale);
-    box.ihi[p] = static_cast<Q_Int>(box.hi[p] * job.q_scale);
+    box.ilo[p] = Scaled(box.lo[p]);
+    box.ihi[p] = Scaled(box.hi[p]);
 }
 
 void Box_Q_Range(const Tri_Box& b, const Hkl& t, Q_Int& q_min, Q_Int& q_max) {
@@ -193,23 +216,6 @@ bool Found_List_Test(const Tri_Box& b) {
     return true;
 }
 
-void Refine_Candidates_Triclinic(const Tri_Box& b, int level) {
-    int u = candidates.unindexed[level - 1];
-    for (int i = 1; i <= job.n_lines; ++i) {
-        auto& out = candidates.list[level][i];
-        out.clear();
-        const auto& in = candidates.list[level - 1][i];
-        if (in.empty()) continue;
-        for (const Hkl& t : in) {
-            Q_Int q_min, q_max;
-            Box_Q_Range(b, t, q_min, q_max);
-            if (Fits_Window(q_min, q_max, i)) Add_Candidate(out, t);
-        }
-        if (out.empty() && ++u == job.unindexed_limit) break;
-    }
-    candidates.unindexed[level] = u;
-}
-
 namespace {
 
 // One enumeration pass of the level-1 build over triples with h from h0, the sum limits on
@@ -229,6 +235,53 @@ void Triples(int h0, int h_lim, int k_lim, int l_lim, int sum, bool skip_l0, Vis
 
 }  // namespace
 
+namespace {
+
+// The triples of the later F boxes of one combination of A to E, with their Q terms but the F
+// term summed once for the combination: from one F box to the next only the F term changes.
+struct Partial_Triple {
+    Hkl t;
+    Q_Int q_min = 0, q_max = 0, hl = 0;
+};
+struct Level1_Partials {
+    bool valid = false;
+    std::vector<Partial_Triple> first, second;  // the passes over lines 1..5 and 6..M
+} partials;
+
+void Set_Partials(const Tri_Box& b) {
+    Tri_Box without_f = b;
+    without_f.ilo[F] = without_f.ihi[F] = 0;
+    auto collect = [&](std::vector<Partial_Triple>& out, int h_lim, int k_lim, int l_lim) {
+        out.clear();
+        Triples(1, h_lim, k_lim, l_lim, 9, true, [&](const Hkl& t) {
+            Partial_Triple p;
+            p.t = t;
+            p.hl = static_cast<Q_Int>(t.h) * t.l;
+            Box_Q_Range(without_f, t, p.q_min, p.q_max);
+            out.push_back(p);
+        });
+    };
+    collect(partials.first, limits.h_max5, limits.k_max5, limits.l_max5);
+    collect(partials.second, limits.h_max, limits.k_max, limits.l_max);
+    partials.valid = true;
+}
+
+// The first of lines from..to (whose Q grow with the line number) that a Q range with a window
+// of at most `err` can reach.
+int First_Line_From(Q_Int q_min, Q_Int err, int from, int to) {
+    int lo = from, hi = to + 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (job.iq_obs[mid] < q_min - err)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+}  // namespace
+
 bool Build_Level1_Candidates(const Tri_Box& b) {
     const int N = job.n_search, M = job.n_lines;
     auto& lists = candidates.list[1];
@@ -239,25 +292,54 @@ bool Build_Level1_Candidates(const Tri_Box& b) {
             search.cache[i].clear();
         }
         search.cache_valid = true;
+        partials.valid = false;
     } else {
         for (int i = 1; i <= M; ++i) lists[i] = search.cache[i];
+        if (!partials.valid) Set_Partials(b);
     }
-    const int h0 = cached ? 1 : 0;
-    auto offer = [&](const Hkl& t, Q_Int q_min, Q_Int q_max, int first, int last) {
-        const int step = first <= last ? 1 : -1;
-        for (int i = first; i != last + step; i += step)
-            if (Fits_Window(q_min, q_max, i)) {
-                Add_Candidate(lists[i], t);
-                if (!cached && t.h * t.l == 0) Add_Candidate(search.cache[i], t);
-            }
+    // The largest window of lines 6..N, which grow in Q: only the lines a Q range can reach
+    // are looked at.
+    Q_Int err_6_n = 0;
+    for (int i = 6; i <= N; ++i) err_6_n = std::max<Q_Int>(err_6_n, job.iq_err[i]);
+    auto add = [&](const Hkl& t, int i) {
+        Add_Candidate(lists[i], t);
+        if (!cached && t.h * t.l == 0) Add_Candidate(search.cache[i], t);
     };
-    Triples(
-        h0, limits.h_max5, limits.k_max5, limits.l_max5, cached ? 9 : 6, cached, [&](const Hkl& t) {
+    auto first_pass = [&](const Hkl& t, Q_Int q_min, Q_Int q_max) {
+        if (q_min - job.iq_err[5] <= job.iq_obs[5] && q_max + job.iq_err[1] >= job.iq_obs[1])
+            for (int i = 1; i <= 5; ++i)
+                if (Fits_Window(q_min, q_max, i)) add(t, i);
+    };
+    auto second_pass = [&](const Hkl& t, Q_Int q_min, Q_Int q_max) {
+        if (q_min - job.iq_err[N] > job.iq_obs[N]) return;
+        if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) return;
+        if (q_max + job.iq_err[6] >= job.iq_obs[6])
+            for (int i = First_Line_From(q_min, err_6_n, 6, N);
+                 i <= N && job.iq_obs[i] <= q_max + err_6_n; ++i)
+                if (Fits_Window(q_min, q_max, i)) add(t, i);
+        if (M > N)
+            for (int i = M; i >= N + 1; --i)
+                if (Fits_Window(q_min, q_max, i)) add(t, i);
+    };
+    // One pass over the triples: on a later F box those of the partial lists with this box's
+    // F term, on the first all of them with Box_Q_Range.
+    auto pass = [&](const std::vector<Partial_Triple>& partial, int h_lim, int k_lim, int l_lim,
+                    int sum, auto&& take) {
+        if (cached) {
+            for (const Partial_Triple& p : partial) {
+                const Q_Int q_min = p.q_min + (p.hl >= 0 ? b.ilo[F] : b.ihi[F]) * p.hl;
+                const Q_Int q_max = p.q_max + (p.hl >= 0 ? b.ihi[F] : b.ilo[F]) * p.hl;
+                take(p.t, q_min, q_max);
+            }
+            return;
+        }
+        Triples(0, h_lim, k_lim, l_lim, sum, false, [&](const Hkl& t) {
             Q_Int q_min, q_max;
             Box_Q_Range(b, t, q_min, q_max);
-            if (q_min - job.iq_err[5] <= job.iq_obs[5] && q_max + job.iq_err[1] >= job.iq_obs[1])
-                offer(t, q_min, q_max, 1, 5);
+            take(t, q_min, q_max);
         });
+    };
+    pass(partials.first, limits.h_max5, limits.k_max5, limits.l_max5, 6, first_pass);
     int u = 0;
     for (int i = 1; i <= 5 && u < job.unindexed_limit; ++i)
         if (lists[i].empty()) ++u;
@@ -266,14 +348,7 @@ bool Build_Level1_Candidates(const Tri_Box& b) {
         candidates.unindexed[1] = u;
         return false;
     }
-    Triples(h0, limits.h_max, limits.k_max, limits.l_max, 9, cached, [&](const Hkl& t) {
-        Q_Int q_min, q_max;
-        Box_Q_Range(b, t, q_min, q_max);
-        if (q_min - job.iq_err[N] > job.iq_obs[N]) return;
-        if (M > N && q_max + job.iq_err[M] < job.iq_obs[M]) return;
-        if (q_max + job.iq_err[6] >= job.iq_obs[6]) offer(t, q_min, q_max, 6, N);
-        if (M > N) offer(t, q_min, q_max, M, N + 1);
-    });
+    pass(partials.second, limits.h_max, limits.k_max, limits.l_max, 9, second_pass);
     candidates.unindexed[1] = u;
     if (first_lines_failed) return false;
     for (int i = 6; i <= M; ++i)
@@ -375,8 +450,77 @@ constexpr int go_on = -1;
 constexpr int next_value = -2;
 constexpr int leave_level = -3;
 
+// The candidate lists of the sub-boxes of levels 2 to 7 and of the final level, kept from one
+// descent to the next.
+std::array<Sub_Box_Candidates, 8> sub_boxes;
+Final_Candidates final_candidates;
+
 struct Descent {
     std::array<Tri_Box, 9> box{};
+    // The loop in which each parameter is derived (-1: none).
+    std::array<int, 6> derived_in{-1, -1, -1, -1, -1, -1};
+    // The sub-boxes of each level, and the number of the one the loops stand at.
+    std::array<Sub_Box_Shape, 8> shapes{};
+    std::array<int, 8> number{};
+    // The sub-boxes of each level that pass the candidate test and agree with the halves the
+    // loops have chosen so far; the last loop that derives a parameter.
+    std::array<std::uint64_t, 8> open{};
+    int last_derivation = -1;
+    // The pieces of the final level.
+    Box_Bounds pieces{};
+    std::array<bool, 6> split{};
+
+    void Set_Derivations() {
+        if (search.relation_d == Relation::d_from_a) derived_in[D] = A;
+        if (search.relation_d == Relation::d_from_b || search.relation_d == Relation::d_from_ab)
+            derived_in[D] = B;
+        if (search.relation_b == Relation::b_from_a) derived_in[B] = A;
+        if (search.relation_e == Relation::e_from_bc) derived_in[E] = C;
+        for (int p = 0; p < 6; ++p) last_derivation = std::max(last_derivation, derived_in[p]);
+    }
+
+    // The halves of the level's halved parameters from the box above, and the intervals the
+    // derivation rules give on each combination of the halves of A, B and C.
+    void Set_Shape(int level) {
+        Sub_Box_Shape& shape = shapes[level];
+        const Tri_Box& parent = box[level - 1];
+        const float w = Half_Step(level - 1);
+        shape = Sub_Box_Shape{};
+        int abc = 0;
+        bool any_derived = false;
+        for (int p = 0; p < 6; ++p) {
+            shape.bit[p] = -1;
+            shape.derived[p] = derived_in[p] >= 0;
+            shape.varying[p] = search.halved[p] || shape.derived[p];
+            any_derived = any_derived || shape.derived[p];
+            if (!search.halved[p]) continue;
+            shape.param[shape.bits] = p;
+            shape.bit[p] = shape.bits++;
+            if (p <= C) ++abc;
+            for (int j = 0; j <= 1; ++j) {
+                const float lo = Piece_Lo(parent.lo[p], j, w);
+                shape.lo[p][j] = Scaled(lo);
+                shape.hi[p][j] = Scaled(lo + w);
+            }
+        }
+        if (!any_derived) return;
+        shape.derivation_bits = abc;
+        for (int s = 0; s < 1 << abc; ++s) {
+            Tri_Box sub = box[level];
+            for (int p = A; p <= C; ++p) {
+                if (shape.bit[p] < 0) continue;
+                sub.lo[p] = Piece_Lo(parent.lo[p], s >> shape.bit[p] & 1, w);
+                sub.hi[p] = sub.lo[p] + w;
+                Set_Scaled(sub, p);
+            }
+            for (int p = A; p <= C; ++p) Derive(sub, p);
+            for (int q = 0; q < 6; ++q) {
+                if (!shape.derived[q]) continue;
+                shape.derived_lo[q][static_cast<std::size_t>(s)] = sub.ilo[q];
+                shape.derived_hi[q][static_cast<std::size_t>(s)] = sub.ihi[q];
+            }
+        }
+    }
 
     float Range_Hi(int p) const { return search.range_hi[p]; }
 
@@ -471,12 +615,12 @@ struct Descent {
             if (!Found_List_Test(b)) return next_value;
             if (!Triclinic_Volume_Test(b)) return next_value;
             if (!Build_Level1_Candidates(b)) return next_value;
+            if (!Neighbour_Test(level)) return next_value;
         } else {
-            if (!Triclinic_Volume_Test(b)) return next_value;
-            Refine_Candidates_Triclinic(b, level);
-            if (candidates.unindexed[level] == job.unindexed_limit) return next_value;
+            // The box tests touch nothing, so the cheapest come first.
+            if (!sub_boxes[level].Passes(number[level]) || !Triclinic_Volume_Test(b))
+                return next_value;
         }
-        if (!Neighbour_Test(level)) return next_value;
         ++search.iterations[level];
         if (level < 7)
             Level(level + 1);
@@ -493,8 +637,11 @@ struct Descent {
             const int r = Derive(b, p);
             if (r == next_value) return next_value;
             if (r >= 0) return level == 1 ? r : leave_level;
-            if (p == F) return Inner(level);
-            return Loop(level, p + 1);
+            if (level == 1) return p == F ? Inner(level) : Loop(level, p + 1);
+            // No sub-box below can pass: they are left out, unless a derivation further in
+            // could end the level's loops.
+            if (p >= last_derivation && open[level] == 0) return next_value;
+            return p == F ? Inner(level) : Loop(level, p + 1);
         };
         // A result seen by the loop of p: true when the loop is to end, with `out` the result
         // to hand on.
@@ -552,8 +699,18 @@ struct Descent {
         }
         const Tri_Box& parent = box[level - 1];
         const float w = Half_Step(level - 1);
+        const int bit = shapes[level].bit[p];
+        // The sub-boxes that agree with the outer loops' halves, again once this loop ends.
+        struct Restore {
+            std::uint64_t& open;
+            const std::uint64_t outer;
+            ~Restore() { open = outer; }
+        } restore{open[level], open[level]};
+        const std::uint64_t outer = restore.outer;
         for (int j = 0; j <= 1; ++j) {
-            b.lo[p] = parent.lo[p] + static_cast<float>(j) * w;
+            b.lo[p] = Piece_Lo(parent.lo[p], j, w);
+            number[level] = (number[level] & ~(1 << bit)) | (j << bit);
+            open[level] = outer & (j == 0 ? ~With_Bit(bit) : With_Bit(bit));
             b.hi[p] = b.lo[p] + w;
             const float lo = b.lo[p];
             if (p == D) {
@@ -578,7 +735,14 @@ struct Descent {
 
     void Level(int level) {
         box[level] = box[level - 1];
-        Loop(level, A);
+        Set_Shape(level);
+        if (level == 2)
+            sub_boxes[2].Begin(1, box[2], shapes[2]);
+        else
+            sub_boxes[level].Begin(sub_boxes[level - 1], number[level - 1], shapes[level]);
+        number[level] = 0;
+        open[level] = sub_boxes[level].Passed();
+        if (open[level] != 0) Loop(level, A);
     }
 
     void Final_Level() {
@@ -593,6 +757,7 @@ struct Descent {
         }
         if (!any) {
             trial.final_is_level7 = true;
+            sub_boxes[7].Write_Level(7, number[7]);
             std::array<float, 6> centre;
             for (int p = 0; p < 6; ++p) centre[p] = 0.5f * (b7.lo[p] + b7.hi[p]);
             Hand_Off(centre);
@@ -600,15 +765,31 @@ struct Descent {
         }
         trial.final_is_level7 = false;
         box[8] = b7;
+        for (int p = 0; p < 6; ++p) {
+            split[p] = search.final_split[p] && b7.hi[p] - b7.lo[p] >= w;
+            if (!split[p]) continue;
+            const float first = Piece_Lo(b7.lo[p], 0, w), last = Piece_Lo(b7.lo[p], n[p], w);
+            pieces[p] = Piece_Bounds(first, first + w, last, last + w);
+        }
+        final_candidates.Begin(sub_boxes[7], number[7], b7, split);
         Final_Loop(0, n);
+    }
+
+    // The bounds of the final level's combinations below the loop of parameter p.
+    Box_Bounds Final_Bounds(int p) const {
+        Box_Bounds bounds;
+        for (int q = 0; q < 6; ++q)
+            bounds[q] = q <= p || !split[q] ? Exact_Bounds(box[8], q) : pieces[q];
+        return bounds;
     }
 
     void Final_Loop(int p, const std::array<int, 6>& n) {
         Tri_Box& b = box[8];
+        Final_Candidates& s = final_candidates;
         if (p == 6) {
-            Refine_Candidates_Triclinic(b, 8);
-            if (candidates.unindexed[8] < job.unindexed_limit && Neighbour_Test(8)) {
+            if (s.Passes(b)) {
                 ++search.iterations[8];
+                s.Write_Level(8);
                 std::array<float, 6> centre;
                 for (int q = 0; q < 6; ++q) centre[q] = 0.5f * (b.lo[q] + b.hi[q]);
                 Hand_Off(centre);
@@ -617,7 +798,7 @@ struct Descent {
         }
         const Tri_Box& b7 = box[7];
         const float w = Half_Step(6);
-        if (!(search.final_split[p] && b7.hi[p] - b7.lo[p] >= w)) {
+        if (!split[p]) {
             b.lo[p] = b7.lo[p];
             b.hi[p] = b7.hi[p];
             Set_Scaled(b, p);
@@ -625,10 +806,12 @@ struct Descent {
             return;
         }
         for (int j = 0; j <= n[p]; ++j) {
-            b.lo[p] = b7.lo[p] + static_cast<float>(j) * w;
+            b.lo[p] = Piece_Lo(b7.lo[p], j, w);
             b.hi[p] = b.lo[p] + w;
             Set_Scaled(b, p);
-            Final_Loop(p + 1, n);
+            // Combinations in which too many lines are left without a candidate are not
+            // visited.
+            if (s.May_Pass(Final_Bounds(p))) Final_Loop(p + 1, n);
         }
     }
 };
@@ -637,6 +820,7 @@ struct Descent {
 
 void Descend_Triclinic() {
     Descent descent;
+    descent.Set_Derivations();
     Tri_Box& b = descent.box[1];
     for (int p = 0; p < 6; ++p) {
         if (static_cast<int>((search.range_hi[p] - search.range_lo[p]) / level1_step) < 0) return;

@@ -243,6 +243,7 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     fe::Hold_Run_Outputs(code);
     if (const std::string refusal = Check_Irreps_Input(Input_Lines, input_name); !refusal.empty()) {
         Line(Console_Unit, refusal);
+        Abandon_Outputs();
         return 1;
     }
     const std::string report_name = code + ".zbk";

@@ -3,7 +3,6 @@
 // its super-cell and the values derived from its formula.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "crystal/cell_conversions.h"
 #include "crystal/cell_files.h"
@@ -13,6 +12,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_words.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
 #include "scattering/scattering_tables_elements.h"
@@ -77,14 +77,12 @@ std::array<float, N> Reals(const std::string& key_copy, const std::array<float, 
         const std::size_t end = text.find_first_of(" ,", start);
         word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         text = end == std::string::npos ? std::string() : text.substr(end);
-        double d = 0.0;
-        const int status = rt::Read_List(word, d);
-        if (status == rt::IO_Error_Overflow ||
-            (status == rt::IO_OK && !(std::abs(d) <= std::numeric_limits<float>::max()))) {
+        if (quarnel::Not_Finite_Number(word)) {
             Refuse_Number(word, key_copy);
             return fallback;
         }
-        if (status != rt::IO_OK) return fallback;
+        double d = 0.0;
+        if (rt::Read_List(word, d) != rt::IO_OK) return fallback;
         v[i] = static_cast<float>(d);
     }
     return v;
@@ -171,24 +169,7 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
     if (key_copy.empty() || key_copy[0] == '!') return false;
     std::string key = First_Word(key_copy);
     if (key.rfind("PHASE_", 0) == 0) key = "PHASE_";
-    if (key == "CELL" || key == "ATOM") {
-        // The structure reader skips a word such as NaN as no number at all; here it is one
-        // that is not finite.
-        std::string rest = After_Key(key_copy);
-        for (std::size_t at = rest.find_first_not_of(" ,"); at != std::string::npos;
-             at = rest.find_first_not_of(" ,", at)) {
-            const std::size_t end = rest.find_first_of(" ,", at);
-            const std::string word = rest.substr(at, end == std::string::npos ? end : end - at);
-            double d = 0.0;
-            const int status = rt::Read_List(word, d);
-            if (status == rt::IO_Error_Overflow ||
-                (status == rt::IO_OK && !(std::abs(d) <= std::numeric_limits<float>::max()))) {
-                Refuse_Number(word, key_copy);
-                return false;
-            }
-            at = end;
-        }
-    } else if (key == "PHASE_") {
+    if (key == "PHASE_") {
         f.Concentration = Reals<1>(key_copy, {1.0f})[0];
     } else if (key == "TITLE") {
         f.Title = Text_Value(line, 140);

@@ -94,24 +94,6 @@ bool Next_Line(std::string& adjusted, std::string& lower) {
     return true;
 }
 
-// The first number of the molecule that is not finite, as a reason; empty when all are.
-std::string Molecule_Number_Fault(const quarnel::Molecule_Record& m) {
-    const auto finite = [](float v) { return std::isfinite(v); };
-    for (int i = 1; i <= 3; ++i)
-        if (!finite(m.Centre(i)) || !finite(m.Orientation(i)))
-            return "its centre or orientation is not finite";
-    for (int a = 1; a <= m.N_Atoms; ++a) {
-        for (int k = 1; k <= 3; ++k)
-            if (!finite(m.Atom_Coordinates(k, a)))
-                return "a coordinate of atom " + std::string(quarnel::Trimmed(m.Atom_Label(a))) +
-                       " is not a finite number";
-        if (!finite(m.Biso(a)) || !finite(m.Occ(a)))
-            return "the temperature factor or occupancy of atom " +
-                   std::string(quarnel::Trimmed(m.Atom_Label(a))) + " is not a finite number";
-    }
-    return {};
-}
-
 // Molecules with their frames. False, after the message, when a block after the first cannot
 // be read, an xyz_frame line cannot be used, or the file holds more molecules than the run
 // takes: a molecule left out would be a block missing without a word.
@@ -137,12 +119,6 @@ bool Read_Molecules() {
             Console_Line(" => More than " + std::to_string(Max_Molecules) + " molecules in " +
                          s.Input_File_Name + ": the converter takes " +
                          std::to_string(Max_Molecules) + " at most");
-            return false;
-        }
-        if (const std::string fault = Molecule_Number_Fault(s.Molecules(n)); !fault.empty()) {
-            Console_Line(" => Molecule " + std::to_string(n) + " (" +
-                         std::string(quarnel::Trimmed(s.Molecules(n).Molecule_Name)) + ") of " +
-                         s.Input_File_Name + ": " + fault);
             return false;
         }
         std::string adjusted, lower;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,6 +318,128 @@ SpaceGroup_Record Group_Of_Hall(const char* hall) {
 }
 
 // A block whose symbol item is `item 'symbol'`, with an operator loop when `ops` has any.
+// Every number of the cell, atom-site and aniso items the structure reader takes, and the
+// wavelength, Z and formula counts of the item readers, with each number that is not finite
+// (and for Z, an integer, one beyond 32 bits) in its place: the reader's error names the number,
+// the line and its text, where "?" or "." would read as no value. The good value in the same
+// place is read.
+TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+    const std::vector<std::string> base = {
+        "data_refusals",
+        "_cell_length_a 5.1(1)",
+        "_cell_length_b 5.2",
+        "_cell_length_c 5.3",
+        "_cell_angle_alpha 90",
+        "_cell_angle_beta 90",
+        "_cell_angle_gamma 90",
+        "_symmetry_space_group_name_H-M 'P 1'",
+        "loop_",
+        "_atom_type_symbol",
+        "_atom_type_oxidation_number",
+        "Fe 3",
+        "loop_",
+        "_atom_site_label",
+        "_atom_site_type_symbol",
+        "_atom_site_fract_x",
+        "_atom_site_fract_y",
+        "_atom_site_fract_z",
+        "_atom_site_occupancy",
+        "_atom_site_U_iso_or_equiv",
+        "Fe1 Fe 0.1 0.2 0.3 1.0 0.01",
+        "O1 O 0.4 0.5 0.6 1.0 0.02",
+        "loop_",
+        "_atom_site_aniso_label",
+        "_atom_site_aniso_U_11",
+        "_atom_site_aniso_U_22",
+        "_atom_site_aniso_U_33",
+        "_atom_site_aniso_U_12",
+        "_atom_site_aniso_U_13",
+        "_atom_site_aniso_U_23",
+        "O1 0.01 0.02 0.03 0 0 0",
+    };
+    constexpr double Pi = 3.14159265358979;
+    using formats_test::Structure;
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {3, "_cell_length_b {}", "6.25", 6.25, [](auto& s) { return s.cell.Lengths(2); }},
+        {2, "_cell_length_a {}(2)", "5.5", 5.5, [](auto& s) { return s.cell.Lengths(1); }},
+        {12, "Fe {}", "2", 2, [](auto& s) { return s.atoms.Atoms(1).Charge; }},
+        {21, "Fe1 Fe 0.1 {} 0.3 1.0 0.01", "0.25", 0.25,
+         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
+        {21, "Fe1 Fe 0.1 0.2 0.3 {} 0.01", "0.5", 0.5,
+         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
+        {21, "Fe1 Fe 0.1 0.2 0.3 1.0 {}", "0.05", 8 * Pi * Pi * 0.05,
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
+        // U33 as beta33 = 2 pi^2 U33 c*^2 of the orthogonal cell.
+        {31, "O1 0.01 0.02 {} 0 0 0", "0.04", 2 * Pi * Pi * 0.04 / (5.3 * 5.3),
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(3); }},
+    };
+    number_fields::Check_Fields(base, fields,
+                                formats_test::Structure_Read(2,
+                                                             [](auto& lines, Structure& s) {
+                                                                 Get_CIF_Structure(
+                                                                     lines, lines.size(), s.cell,
+                                                                     s.group, s.atoms);
+                                                             }),
+                                formats_test::Format_Refusal);
+
+    struct Item {
+        std::string text;
+        const char* good;
+        std::function<float(const Array<std::string, 1>&)> read;
+        bool integer;
+    };
+    const Item items[] = {
+        {"_diffrn_radiation_wavelength {}", "1.5406",
+         [](auto& l) {
+             int first = 1;
+             float w = 0;
+             Get_CIF_Wave(l, first, 2, w);
+             return w;
+         },
+         false},
+        {"_cell_formula_units_Z {}", "4",
+         [](auto& l) {
+             int first = 1, z = 0;
+             Get_CIF_Z(l, first, 2, z);
+             return static_cast<float>(z);
+         },
+         true},
+        {"_chemical_formula_sum 'Fe O{}'", "1.5",
+         [](auto& l) {
+             int first = 1, count = 0;
+             Array<std::string, 1> species(4);
+             Array<float, 1> counts(4);
+             Get_CIF_Formula(l, first, 2, count, species, &counts);
+             return count == 2 ? counts(2) : -1.0f;
+         },
+         false},
+    };
+    for (const Item& item : items) {
+        std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400", item.good};
+        if (item.integer) values.push_back("2147483648");
+        for (const std::string& v : values) {
+            // A formula count follows its symbol: only the numbers that begin with a digit are
+            // read as counts there.
+            if (item.text.find("formula") != std::string::npos && !std::isdigit(v[0])) continue;
+            const std::string text = number_fields::Written(item.text, v);
+            SCOPED_TRACE(text);
+            Clear_Format_Error();
+            const float value = item.read(Lines_Of({"data_items", text}));
+            if (v == item.good) {
+                EXPECT_FALSE(Format_Error) << Format_Error_Text;
+                EXPECT_FLOAT_EQ(value, std::stof(v));
+                continue;
+            }
+            EXPECT_TRUE(Format_Error);
+            const bool beyond = v == "2147483648";
+            EXPECT_EQ(Format_Error_Text, " => The number " + v + " in line 2 " +
+                                             (beyond ? "is beyond the range of an integer field: "
+                                                     : "is not finite: ") +
+                                             text);
+        }
+    }
+}
+
 std::vector<std::string> Symbol_Block(const std::string& item, const std::string& symbol,
                                       const SpaceGroup_Record* ops) {
     std::vector<std::string> texts = {"data_x", "_cell_length_a 5.1", "_cell_length_b 5.1",

@@ -4,12 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "../support/scratch_files.h"
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "formats/formats_core.h"
 #include "numerics/array.h"
+#include "support/number_fields.h"
+#include "symmetry/symmetry_record.h"
 
 namespace quarnel::formats_test {
 
@@ -41,6 +47,35 @@ class Scratch_File {
   private:
     std::filesystem::path path_;
 };
+
+// What a structure reader gives.
+struct Structure {
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+};
+
+// A reader of structures from lines, for number_fields::Check_Fields: the module's error text,
+// nullopt without error, and a text of its own when it read other than `atoms` atoms.
+template <class Reader>
+auto Structure_Read(int atoms, Reader reader) {
+    return [atoms, reader](const std::vector<std::string>& texts,
+                           Structure& s) -> std::optional<std::string> {
+        const Array<std::string, 1> lines = Lines_Of(texts);
+        Clear_Format_Error();
+        reader(lines, s);
+        if (Format_Error) return Format_Error_Text;
+        if (s.atoms.Atom_Count != atoms) return "atoms read: " + std::to_string(s.atoms.Atom_Count);
+        return std::nullopt;
+    };
+}
+
+// The module's refusal of a number of a field, for number_fields::Check_Fields.
+inline std::string Format_Refusal(const std::string& number,
+                                  const number_fields::Field<Structure>& f, const std::string& line,
+                                  bool beyond) {
+    return " => " + number_fields::Refusal(number, f.line, line, beyond);
+}
 
 // Joins lines with line ends, for scratch files.
 inline std::string Text_Of(std::initializer_list<std::string_view> lines) {

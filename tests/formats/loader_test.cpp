@@ -5,7 +5,9 @@
 #include <iterator>
 
 #include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
 #include "formats_test_support.h"
+#include "numerics/fixed_text.h"
 
 using namespace quarnel;
 using formats_test::Scratch_File;
@@ -94,6 +96,29 @@ TEST(Structure_Loader, File_Lines_Long_Lines_And_The_Error_State) {
     Load_Crystal_Structure("gone", cell, group, atoms, std::nullopt, 1, nullptr, &lines);
     EXPECT_FALSE(Format_Error) << Format_Error_Text;
     EXPECT_EQ(atoms.Atom_Count, 1);
+}
+
+// A number the reader refuses is named with the file the loader read, and with the same file
+// when the lines come from its File_Lines record; the readers called on lines of their own know
+// no file.
+TEST(Structure_Loader, A_Refused_Number_Names_The_File) {
+    Scratch_File file("loader_nan.qkf", Text_Of({"title refusal", "cell 5 5 5 90 90 90", "spgr P 1",
+                                                 "atom O1 O 0.1 0.2 0.3 NaN"}));
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    File_Lines lines;
+    const std::string said = " => The number NaN in line 4 of " + file.Name() +
+                             " is not finite: atom O1 O 0.1 0.2 0.3 NaN";
+    Load_Crystal_Structure(file.Name(), cell, group, atoms, "QKF", std::nullopt, nullptr, &lines);
+    EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+    Load_Crystal_Structure(file.Name(), cell, group, atoms, "QKF", std::nullopt, nullptr, &lines);
+    EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+    Array<std::string, 1> own(lines.Number_Of_Lines);
+    for (int i = 1; i <= own.size(); ++i) own(i) = std::string(Trimmed(lines.Lines(i)));
+    Get_QKF_Structure(own, own.size(), cell, group, atoms);
+    EXPECT_EQ(Format_Error_Text,
+              " => The number NaN in line 4 is not finite: atom O1 O 0.1 0.2 0.3 NaN");
 }
 
 TEST(File_Lines, Loading_Cuts_At_256_And_Keeps_The_Error) {

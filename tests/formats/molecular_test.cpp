@@ -74,6 +74,19 @@ TEST(Molecular_Crystal, FramesBelongToTheirOwnBlockAndFailuresAreKept) {
     Load_Molecular_Crystal(no_group.Name(), crystal);
     EXPECT_TRUE(Format_Error);
     EXPECT_EQ(crystal.N_Free_Atoms, 0);
+    // A frame point that is not finite is refused with its line and file: a frame left out would
+    // place the molecule by its block in silence.
+    for (const std::string v : {"NaN", "Inf", "-Inf", "1e400"}) {
+        const std::string frame = "XYZ_FRAME 0.6 0.5 0.5 0.5 " + v + " 0.5 0.25 0.5 0.5";
+        Scratch_File nan("frame_nan.qkf", Text_Of({std::string(Cell), "spgr P -1", "MOLE 1 a C",
+                                                   "C1 C 0.1 0.2 0.3", frame}));
+        Load_Molecular_Crystal(nan.Name(), crystal);
+        EXPECT_TRUE(Format_Error);
+        const std::string said =
+            " => The number " + v + " in line 5 of " + nan.Name() + " is not finite: " + frame;
+        EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+        EXPECT_EQ(crystal.N_Molecules, 0);
+    }
     // A CIF file gives free atoms only.
     Load_Molecular_Crystal(formats_test::Data_File("two_blocks.cif"), crystal, "CIF");
     ASSERT_FALSE(Format_Error) << Format_Error_Text;

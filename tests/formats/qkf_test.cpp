@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "formats/formats_qkf.h"
 #include "formats_test_support.h"
@@ -307,6 +310,114 @@ TEST(QKF_Structure, Setting_Suffixes_And_Symmetry_Lines_For_An_Unreadable_Symbol
         }
         EXPECT_EQ(atoms.Atom_Count, 1);
     }
+}
+
+// Every number of a phase that the structure reader takes, with each number that is not finite
+// (and for the space-group number, which is an integer, one beyond 32 bits) in its place: the
+// reader's error names the number, the line and its text, and no atom is left out in silence.
+// The good value in the same place is read.
+TEST(QKF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+    using formats_test::Structure;
+    const std::vector<std::string> base = {"Title refusals",
+                                           "cell 5.1 5.2 5.3 90 90 90",
+                                           "spgr P 1",
+                                           "Atom Fe1 Fe 0.1 0.2 0.3 0.5 1.0",
+                                           "Atom O1 O 0.4 0.2 0.3 0.5 1.0",
+                                           "U_ij 0.01 0.02 0.03 0 0 0"};
+    const double b_star = 1.0 / 5.2;
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {2, "cell 5.1 5.2 5.3 90 {} 90", "95.5", 95.5, [](auto& s) { return s.cell.Angles(2); }},
+        {4, "Atom Fe1 Fe {} 0.2 0.3 0.5 1.0", "0.125", 0.125,
+         [](auto& s) { return s.atoms.Atoms(1).Position(1); }},
+        {4, "Atom Fe1 Fe 0.1 0.2 0.3 {} 1.0", "0.75", 0.75,
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
+        {4, "Atom Fe1 Fe 0.1 0.2 0.3 0.5 {}", "0.5", 0.5,
+         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
+        {4, "Atom Fe1 Fe 0.1 0.2 0.3 0.5(1) 1.0 0 {}", "-2", -2,
+         [](auto& s) { return s.atoms.Atoms(1).Charge; }},
+        // U22 as beta22 = 2 pi^2 U22 b*^2 of the orthogonal cell.
+        {6, "U_ij 0.01 {} 0.03 0 0 0", "0.02", 2 * Pi * Pi * 0.02 * b_star * b_star,
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }},
+        {3, "spgr {}", "2", 2, [](auto& s) { return s.group.Number; }, true},
+    };
+    number_fields::Check_Fields(base, fields,
+                                formats_test::Structure_Read(2,
+                                                             [](auto& lines, Structure& s) {
+                                                                 Get_QKF_Structure(
+                                                                     lines, lines.size(), s.cell,
+                                                                     s.group, s.atoms);
+                                                             }),
+                                formats_test::Format_Refusal);
+}
+
+std::string Refusal(std::string_view value, int line, std::string_view text) {
+    return " => " + number_fields::Refusal(value, line, text, false);
+}
+
+// The item readers refuse as the structure reader does, with the line of their keyword.
+TEST(QKF_Items, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+    struct Item {
+        std::string text;
+        const char* good;
+        std::function<float(const Array<std::string, 1>&)> read;
+    };
+    const Item items[] = {
+        {"cell 5 6 {} 90 90 90", "7",
+         [](auto& l) {
+             Vec6 c{};
+             Get_QKF_Cell(l, 1, 2, c);
+             return c(3);
+         }},
+        {"wave 1.5406 {}", "1.5444",
+         [](auto& l) {
+             float l1, l2, ratio;
+             Get_QKF_Wave(l, 1, 2, l1, l2, ratio);
+             return l2;
+         }},
+        {"rngsl 0.1 {}", "0.8",
+         [](auto& l) {
+             float lo, hi;
+             Get_QKF_Range(l, 1, 2, lo, hi);
+             return hi;
+         }},
+        {"trans 0 1 0 1 0 0 0 0 -1 {} 0 0", "0.5",
+         [](auto& l) {
+             Mat3 m;
+             Vec3 o;
+             Get_QKF_Transform(l, 1, 2, m, o);
+             return o(1);
+         }},
+    };
+    for (const Item& item : items)
+        for (const std::string v : {"NaN", "Inf", "-Inf", "1e400", item.good}) {
+            const std::string text = number_fields::Written(item.text, v);
+            SCOPED_TRACE(text);
+            const float value = item.read(Lines_Of({"title items", text}));
+            if (v == item.good) {
+                EXPECT_FALSE(Format_Error) << Format_Error_Text;
+                EXPECT_FLOAT_EQ(value, std::stof(v));
+            } else {
+                EXPECT_EQ(Format_Error_Text, Refusal(v, 2, text));
+            }
+        }
+    // One line alone knows no line number.
+    for (const std::string v : {"NaN", "1e400"}) {
+        std::string line = "CELL 5 6 7 " + v + " 90 90";
+        const std::string whole = line;
+        Vec6 cell{};
+        Get_Cell_Line(line, cell);
+        EXPECT_EQ(Format_Error_Text, " => The number " + v + " is not finite: " + whole);
+        line = "ATOM O1 O 0.1 " + v + " 0.3";
+        Atom_Record atom;
+        Get_Atom_Line(line, atom);
+        EXPECT_EQ(Format_Error_Text,
+                  " => The number " + v + " is not finite: ATOM O1 O 0.1 " + v + " 0.3");
+    }
+    // A word that is no number after the numbers is a note, and what follows it is not read.
+    std::string noted = "ATOM O5 O 0.1 0.2 0.3 # not read: NaN";
+    Atom_Record atom;
+    Get_Atom_Line(noted, atom);
+    EXPECT_FALSE(Format_Error) << Format_Error_Text;
 }
 
 TEST(QKF_Structure, More_Blocks_Than_The_Table_Holds) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "formats/formats_shelx.h"
 #include "formats_test_support.h"
@@ -161,6 +164,61 @@ TEST(SHELX_Items, Cell_Content_Fvar_Latt_Symm_And_Title) {
     start = 1;
     Get_SHELX_Title(lines, start, 9, title);
     EXPECT_EQ(title, "cell of something");
+}
+
+// Every number of the instructions and atom lines the structure reader takes, with each number
+// that is not finite (and for the integer fields LATT and the species number, one beyond 32
+// bits) in its place: the reader's error names the line, where a line of atom words that are no
+// numbers is no atom line at all. The good value in the same place is read.
+TEST(SHELX_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+    const std::vector<std::string> base = {
+        "TITL refusals",
+        "CELL 0.71073 5.1 5.2 5.3 90 90 90",
+        "ZERR 2 0.001 0.001 0.001 0 0 0",
+        "LATT -1",
+        "SFAC Fe O",
+        "FVAR 1.0 0.3",
+        "Fe1 1 0.1 0.2 0.3 11.0 0.01",
+        "O1 2 0.4 0.5 0.6 21.0 0.02 0.03 =",
+        " 0.04 0 0 0",
+        "END",
+    };
+    const double Pi = 3.14159265358979;
+    using formats_test::Structure;
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {2, "CELL 0.71073 5.1 {} 5.3 90 90 90", "6.25", 6.25,
+         [](auto& s) { return s.cell.Lengths(2); }},
+        {3, "ZERR 2 0.001 {} 0.001 0 0 0", "0.002", 0.002,
+         [](auto& s) { return s.cell.Lengths_Std(2); }},
+        {4, "LATT {}", "1", 2, [](auto& s) { return s.group.Multiplicity; }, true},
+        {6, "FVAR 1.0 {}", "0.25", 0.25, [](auto& s) { return s.atoms.Atoms(2).Occ; }},
+        {7, "Fe1 {} 0.1 0.2 0.3 11.0 0.01", "1", 1,
+         [](auto& s) { return s.atoms.Atoms(1).Chem_Symbol == "Fe"; }, true},
+        {7, "Fe1 1 0.1 {} 0.3 11.0 0.01", "0.25", 0.25,
+         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
+        {7, "Fe1 1 0.1 0.2 0.3 {} 0.01", "0.5", 0.5, [](auto& s) { return s.atoms.Atoms(1).Occ; }},
+        {7, "Fe1 1 0.1 0.2 0.3 11.0 {}", "0.02", 8 * Pi * Pi * 0.02,
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
+        {8, "O1 2 0.4 0.5 0.6 21.0 {} 0.03 =", "0.05", 2 * Pi * Pi * 0.05 / (5.1 * 5.1),
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(1); }},
+        // U33 as beta33 = 2 pi^2 U33 c*^2 of the orthogonal cell.
+        {9, " {} 0 0 0", "0.06", 2 * Pi * Pi * 0.06 / (5.3 * 5.3),
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(3); }},
+    };
+    number_fields::Check_Fields(
+        base, fields,
+        formats_test::Structure_Read(2,
+                                     [](auto& lines, Structure& s) {
+                                         Get_SHELX_Structure(lines, lines.size(), s.cell, s.group,
+                                                             s.atoms);
+                                     }),
+        [](const std::string& number, const auto& f, const std::string& line, bool beyond) {
+            // A species beyond 32 bits is beyond the SFAC list, whatever its size.
+            if (f.line == 7 && beyond)
+                return " => Atom Fe1 on line 7 names species " + number +
+                       ", which is not in the SFAC list";
+            return formats_test::Format_Refusal(number, f, line, beyond);
+        });
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "formats/formats_loader.h"
 #include "formats/formats_zid.h"
 #include "formats_test_support.h"
@@ -212,6 +217,58 @@ TEST(Phase_Splitters, Line_Ranges_Of_Blocks_And_Phases) {
     Split_ZID_Phases(beyond.Name(), count, names, ranges);
     EXPECT_EQ(Format_Error_Text, " Locating Phases failed in this ZID. Please, check it!");
     EXPECT_EQ(count, 2);
+}
+
+// Every number of a phase block the reader takes (the job record's phase count, the atom count,
+// the cell, the atom records with their N_t and beta lines), with each number that is not finite
+// (and for the integer fields, one beyond 32 bits) in its place: the reader's error names the
+// number, the line and its text, where a shorter count would drop the atom in silence. The good
+// value in the same place is read.
+TEST(ZID_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+    const std::vector<std::string> base = {
+        "A test job",
+        "!Job Npr Nph Nba",
+        "0 5 1 0",
+        "!  Data for PHASE number:   1",
+        "Phase one",
+        "!Nat Dis Ang Jbt",
+        "2 0 0 0",
+        "P 1          <--Space group symbol",
+        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+        "Fe1 FE+3 0.1 0.2 0.3 0.5 1.0 0 0 0 0 # a note",
+        "     0.00 0.00 0.00 0.00 0.00",
+        "Al1 AL+3 0.4 0.5 0.6 0.0 1.0 0 0 2 0",
+        "     0.00 0.00 0.00 0.00 0.00",
+        "  0.002 0.003 0.004 0.0001 0 0",
+        "     0.00 0.00 0.00 0.00 0.00 0.00",
+        "!     a          b         c        alpha      beta       gamma      #Cell Info",
+        "5.1 6.2 7.3 90 95 90 #Cell Info",
+    };
+    using formats_test::Structure;
+    const std::vector<number_fields::Field<Structure>> fields = {
+        {3, "0 5 {} 0", "1", 5.1, [](auto& s) { return s.cell.Lengths(1); }, true},
+        {7, "{} 0 0 0", "2", 2, [](auto& s) { return s.atoms.Atom_Count; }},
+        {17, "5.1 {} 7.3 90 95 90 #Cell Info", "6.25", 6.25,
+         [](auto& s) { return s.cell.Lengths(2); }},
+        {10, "Fe1 FE+3 0.1 {} 0.3 0.5 1.0 0 0 0 0 # a note", "0.25", 0.25,
+         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
+        {10, "Fe1 FE+3 0.1 0.2 0.3 {} 1.0 0 0 0 0 # a note", "0.75", 0.75,
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
+        {10, "Fe1 FE+3 0.1 0.2 0.3 0.5 {} 0 0 0 0 # a note", "0.5", 0.5,
+         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
+        {12, "Al1 AL+3 0.4 0.5 0.6 0.0 1.0 0 0 {} 0", "2", 0.003,
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }, true},
+        {14, "  0.002 {} 0.004 0.0001 0 0", "0.0035", 0.0035,
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }},
+    };
+    number_fields::Check_Fields(base, fields,
+                                formats_test::Structure_Read(2,
+                                                             [](auto& lines, Structure& s) {
+                                                                 Get_ZID_Structure(
+                                                                     lines, lines.size(), s.cell,
+                                                                     s.group, s.atoms);
+                                                             }),
+                                formats_test::Format_Refusal);
 }
 
 }  // namespace

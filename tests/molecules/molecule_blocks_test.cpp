@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "molecule_test_support.h"
+#include "support/number_fields.h"
 
 namespace {
 
@@ -413,6 +416,102 @@ TEST(FreeAtoms, CountLinesAtomsAndCodes) {
         EXPECT_EQ(Molecule_Error ? Molecule_Error_Text : "", c.message);
         EXPECT_EQ(n, c.n);
         EXPECT_EQ(room(1).Position_Mult(1), 0.0f);
+    }
+}
+
+// Every number of a MOLEX block (position, codes, tensor, atom and Z-matrix lines, the atom's
+// codes), with each number that is not finite (and for the integer fields N_Atoms and the
+// connectivity, one beyond 32 bits) in its place: the reader's error names the number, the line
+// and its text, where a shorter count would fill in a default. The good value in the same place
+// is read.
+TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
+    const std::vector<std::string> base = {
+        "MOLEX 3 water Z",
+        "0.25 0.25 0.25 10.0 20.0 30.0 E T",
+        "1.0 1.0 1.0 0 0 0",
+        "0.01 0.01 0.01 0 0 0",
+        "0 0 0 0 0 0",
+        "O1 O",
+        "H1 H 0.96 0 0 1 0 0 1.5 VARY",
+        "1 0 0",
+        "H2 H 0.96 104.5 0 1 2 0 1.5 1.0 ! last atom",
+    };
+    using Field = number_fields::Field<Molecule_Record>;
+    const std::vector<Field> fields = {
+        {2, "0.25 {} 0.25 10.0 20.0 30.0 E T", "0.5", 0.5, [](auto& m) { return m.Centre(2); }},
+        {2, "0.25 0.25 0.25 10.0 {} 30.0 E T", "25", 25, [](auto& m) { return m.Orientation(2); }},
+        {3, "1.0 {} 1.0 0 0 0", "0.5", 0.5, [](auto& m) { return m.Centre_Mult(2); }},
+        {4, "0.01 {} 0.01 0 0 0", "0.02", 0.02, [](auto& m) { return m.T_Tensor(2); }},
+        {5, "0 0 {} 0 0 0", "1", 1, [](auto& m) { return m.T_Mult(3); }},
+        {7, "H1 H {} 0 0 1 0 0 1.5 VARY", "0.97", 0.97,
+         [](auto& m) { return m.Atom_Coordinates(1, 2); }},
+        {8, "1 {} 0", "1", 1, [](auto& m) { return m.Coordinates_Mult(2, 2); }},
+        {9, "H2 H 0.96 {} 0 1 2 0 1.5 1.0 ! last atom", "105", 105,
+         [](auto& m) { return m.Atom_Coordinates(2, 3); }},
+        {9, "H2 H 0.96 104.5 0 1 2 0 {} 1.0 ! last atom", "2.5", 2.5,
+         [](auto& m) { return m.Biso(3); }},
+        {9, "H2 H 0.96 104.5 0 1 2 0 1.5 {} ! last atom", "0.5", 0.5,
+         [](auto& m) { return m.Occ(3); }},
+        {9, "H2 H 0.96 104.5 0 1 {} 0 1.5 1.0 ! last atom", "2", 2,
+         [](auto& m) { return m.Atom_Conn(2, 3); }, true},
+        {1, "MOLEX {} water Z", "3", 3, [](auto& m) { return m.N_Atoms; }, true},
+    };
+    number_fields::Check_Fields(
+        base, fields,
+        [](const std::vector<std::string>& texts,
+           Molecule_Record& m) -> std::optional<std::string> {
+            int current = 1;
+            Get_Molecule_From_Lines(As_Lines(texts), current, int(texts.size()), m);
+            if (!Molecule_Error) return std::nullopt;
+            return Molecule_Error_Text;
+        },
+        [](const std::string& number, const Field& f, const std::string& line, bool beyond) {
+            // The line as the reader holds it: without its trailing comment.
+            const std::string text = line.substr(0, line.find(" !"));
+            // N_Atoms is a word of digits, refused with the keyword line.
+            if (f.line == 1) return "Error reading the number of atoms in a molecule: " + text;
+            return number_fields::Refusal(number, f.line, text, beyond);
+        });
+    // From a unit, whose lines the reader does not number, the line is named by its text.
+    std::vector<std::string> texts = base;
+    texts[8] = "H2 H 0.96 104.5 Inf 1 2 0";
+    Molecule_Record m;
+    {
+        Input_Unit in(35, texts);
+        Get_Molecule_From_Unit(in.unit(), m);
+    }
+    EXPECT_EQ(Molecule_Error_Text, "The number Inf is not finite: H2 H 0.96 104.5 Inf 1 2 0");
+}
+
+// The free atoms' count, atom and codes lines refuse a number that is not finite (and a count
+// beyond an integer, which would read as no atoms), naming the line by its text; the good atom
+// before it is read.
+TEST(FreeAtoms, NumbersThatAreNotFiniteAreRefused) {
+    const struct {
+        std::vector<std::string> lines;
+        std::string message;
+    } cases[] = {
+        {{"ATOM NaN"}, "The number NaN is not finite: ATOM NaN"},
+        {{"ATOM -2147483649"},
+         "The number -2147483649 is beyond the range of an integer field: ATOM -2147483649"},
+        {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 1e400 0.3 0.5"},
+         "The number 1e400 is not finite: A2 C 0.1 1e400 0.3 0.5"},
+        {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 0.2 0.3 -Inf 1"},
+         "The number -Inf is not finite: A2 C 0.1 0.2 0.3 -Inf 1"},
+        {{"ATOM 2", "A1 C 0 0 0", "A2 C 0.1 0.2 0.3 VARY", "1 Inf 1"},
+         "The number Inf is not finite: 1 Inf 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Array<Atom_Record, 1> atoms(4);
+        int n = 0;
+        Input_Unit in(36, c.lines);
+        Get_Free_Atoms(in.unit(), atoms, n);
+        EXPECT_TRUE(Molecule_Error);
+        EXPECT_EQ(Molecule_Error_Text, c.message);
+        if (c.lines.size() > 2) {
+            EXPECT_EQ(atoms(1).Label, "A1");
+        }
     }
 }
 

@@ -623,6 +623,27 @@ TEST_F(Held_Outputs, AHeldOutputReadsBackAsWritten) {
     EXPECT_EQ(Names(dir), std::set<std::string>{"job.fou"});
 }
 
+// A run of a process that returned with outputs still held (neither committed nor dropped)
+// cannot spoil the next run's commit: holding anew drops them, leaving the old file and no
+// temporary, and the next run's outputs take their places.
+TEST_F(Held_Outputs, HoldingAnewDropsWhatAnEarlierRunLeftHeld) {
+    Write_All(path("first.out"), "old\n");
+    rt::Hold_Outputs();
+    ASSERT_EQ(rt::Replace_File(path("first.out"), "never committed\n"), rt::IO_OK);
+    ASSERT_EQ(
+        rt::Open_Unit(7, path("first.sum"), {rt::File_Status::Replace, rt::File_Action::Write}),
+        rt::IO_OK);
+    rt::Write_Line(7, "never committed");
+    rt::Hold_Outputs();
+    EXPECT_FALSE(rt::Unit_Is_Open(7));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"first.out"});
+    ASSERT_EQ(rt::Replace_File(path("second.out"), "second run\n"), rt::IO_OK);
+    ASSERT_EQ(rt::Commit_Outputs(), rt::IO_OK);
+    EXPECT_EQ(Read_All(path("first.out")), "old\n");
+    EXPECT_EQ(Read_All(path("second.out")), "second run\n");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"first.out", "second.out"}));
+}
+
 // A held output that cannot be written completely is not committed: the old file stays and the
 // file is named among the lost outputs.
 TEST_F(Held_Outputs, ALostHeldOutputLeavesTheOldFile) {

@@ -10,6 +10,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 
 using namespace quarnel;
 
@@ -231,6 +232,32 @@ TEST(StringsFiles, FindKeywordValues) {
     EXPECT_EQ(text, "kept");
     EXPECT_EQ(count, 0);
     EXPECT_EQ(reals(1), 0.0f);
+}
+
+// A number that single precision cannot hold is named by every search that reads numbers (in
+// lower case where the search reads the numbers so); a search that finds no keyword reads none
+// and names none.
+TEST(StringsFiles, KeywordSearchesNameANumberThatIsNotFinite) {
+    const Array<std::string, 1> lines = Lines({"cell 5 5 Inf 90 90 90", "wave 1e400", "zero 1"});
+    Array<float, 1> reals(8), sigmas(8);
+    Array<int, 1> ints(8);
+    int count = -1, start = 1;
+    Find_Keyword_Values(lines, start, 3, "cell", reals, ints, count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Strings_Non_Finite_Word, "inf");
+    EXPECT_EQ(start, 1);
+    Find_Keyword_Values(lines, start, 3, "spgr", reals, ints, count);
+    EXPECT_EQ(Strings_Non_Finite_Word, "");
+    Find_Keyword_Values_Sigma(lines, start, 3, "wave", reals, sigmas, count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(Strings_Non_Finite_Word, "1e400");
+    Find_Keyword_Values_Sigma(lines, start, 3, "spgr", reals, sigmas, count);
+    EXPECT_EQ(Strings_Non_Finite_Word, "");
+    std::string text;
+    Find_Keyword_Text_Values(lines, start, 3, "cell", text, &reals, &ints, &count);
+    EXPECT_EQ(Strings_Non_Finite_Word, "Inf");
+    Find_Keyword_Text_Values(lines, start, 3, "spgr", text, &reals, &ints, &count);
+    EXPECT_EQ(Strings_Non_Finite_Word, "");
 }
 
 TEST(StringsFiles, FindKeywordTextValuesMovesTheStartLineAllTheSame) {

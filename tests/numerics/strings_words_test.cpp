@@ -137,7 +137,7 @@ TEST(StringsWords, GetnumErrorsKeepEarlierNumbers) {
         {"12 abc 5", Bad_Character, 1}, {"+1", Bad_Character, 0},   {"1.0D0", Bad_Character, 0},
         {"1E2+", Bad_Character, 0},     {"1/2", Bad_Character, 0},  {"1\t2", Bad_Character, 0},
         {"7 1-2", Digit_Limits, 1},     {"--5", Digit_Limits, 0},   {"1E2E3", Digit_Limits, 0},
-        {"1E2.5", Digit_Limits, 0},     {"1E+-2", Digit_Limits, 0}, {"1E99", Digit_Limits, 0},
+        {"1E2.5", Digit_Limits, 0},     {"1E+-2", Digit_Limits, 0},
     };
     Array<float, 1> reals(4);
     Array<int, 1> ints(4);
@@ -158,6 +158,61 @@ TEST(StringsWords, GetnumErrorsKeepEarlierNumbers) {
     GETNUM("3", reals, ints, n);
     EXPECT_FALSE(Strings_Error);
     EXPECT_EQ(Strings_Error_Text, "");
+}
+
+TEST(StringsWords, NumbersThatSinglePrecisionCannotHold) {
+    struct Case {
+        const char* word;
+        bool not_finite;
+    };
+    // FLT_MAX is 3.4028235e38; 1e-400 underflows to zero, as the run time reads it.
+    const Case cases[] = {
+        {"NaN", true},    {"nan", true},     {"-NaN", true},     {"Inf", true},
+        {"-Inf", true},   {"+inf", true},    {"Infinity", true}, {"1e400", true},
+        {"-1E400", true}, {"1E39", true},    {"3.5e38", true},   {"1d400", true},
+        {"1E+99", true},  {"3.4e38", false}, {"1e-400", false},  {"12", false},
+        {"abc", false},   {"1.0D0", false},  {"+1", false},      {"Info", false},
+        {"N", false},     {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Not_Finite_Number(c.word), c.not_finite) << c.word;
+}
+
+TEST(StringsWords, GetnumStopsAtANumberThatIsNotFiniteAndNamesIt) {
+    Array<float, 1> reals(6);
+    Array<int, 1> ints(6);
+    for (const char* bad : {"NaN", "Inf", "-Inf", "1e400", "-1E39", "Infinity"}) {
+        SCOPED_TRACE(bad);
+        int n = -1;
+        GETNUM(std::string("1.5 2 ") + bad + " 4", reals, ints, n);
+        EXPECT_EQ(n, 2);
+        EXPECT_FLOAT_EQ(reals(2), 2.0f);
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_EQ(Strings_Non_Finite_Word, bad);
+        EXPECT_EQ(Strings_Error_Text,
+                  std::string("Not a finite number in single precision: ") + bad);
+    }
+    // A word that is no number stops the reading first: what follows it is not looked at.
+    int n = -1;
+    GETNUM("1 x NaN", reals, ints, n);
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(Same_Text(Strings_Error_Text, Bad_Character));
+    EXPECT_EQ(Strings_Non_Finite_Word, "");
+    GETNUM("NaN", reals, ints, n);
+    GETNUM("7", reals, ints, n);
+    EXPECT_FALSE(Strings_Error);
+    EXPECT_EQ(Strings_Non_Finite_Word, "");
+}
+
+TEST(StringsWords, IntegerImagesBeyondThirtyTwoBits) {
+    Array<float, 1> reals(5);
+    Array<int, 1> ints(5);
+    int n = -1;
+    GETNUM("2147483648 -2147483649 99999999999.5 2147483646 -2147483646", reals, ints, n);
+    ASSERT_EQ(n, 5);
+    const bool beyond[] = {true, true, true, false, false};
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Integer_Image_Overflows(ints(k)), beyond[k - 1]) << k;
+    EXPECT_EQ(ints(4), 2147483646);
+    EXPECT_EQ(ints(5), -2147483646);
 }
 
 TEST(StringsWords, GetnumNeverWritesPastItsArrays) {
@@ -197,13 +252,22 @@ TEST(StringsWords, NumbersWithSigma) {
     EXPECT_NEAR(s(3), 0.0002f, 1e-9f);
 }
 
+// A value or uncertainty that is a number single precision cannot hold is named; a word that is
+// no number is not, nor is a number that follows it.
 TEST(StringsWords, NumbersWithSigmaErrors) {
     struct Case {
         const char* line;
         const char* message;
         int count;
+        const char* not_finite = "";
     };
+    const std::string not_finite = "Not a finite number in single precision: ";
     const std::vector<Case> cases = {
+        {"0.5(2) NaN 3", "", 1, "NaN"},
+        {"0.5(2) 1e400(3)", "", 1, "1e400"},
+        {"1.5(Inf)", "", 1, "Inf"},
+        {"-inf", "", 0, "-inf"},
+        {"abc NaN", "Bad format", 0},
         {"   ", "Blank line", 0},
         {"1 2)3(", "Wrong format using Standard values", 1},
         {"1.2(", "Wrong format using Standard values", 0},
@@ -219,7 +283,8 @@ TEST(StringsWords, NumbersWithSigmaErrors) {
         int n = -1;
         Get_Numbers_With_Sigma(c.line, v, s, n);
         EXPECT_TRUE(Strings_Error);
-        EXPECT_EQ(Strings_Error_Text, c.message);
+        EXPECT_EQ(Strings_Error_Text, *c.not_finite ? not_finite + c.not_finite : c.message);
+        EXPECT_EQ(Strings_Non_Finite_Word, c.not_finite);
         EXPECT_EQ(n, c.count);
     }
     int n = -1;

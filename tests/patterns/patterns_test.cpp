@@ -2,6 +2,7 @@
 // GSAS files of the examples, the writers read back, and the tools against closed forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -722,6 +723,202 @@ TEST(Pattern_Files, MultiBankFilesAndAverages) {
         EXPECT_FLOAT_EQ(avg.sigma(i), 4.0f);
     }
     EXPECT_EQ(avg.monitor, a.ymax);
+}
+
+// Counts of 30 points, the last of which is the largest or the smallest of them all, written in
+// the layout of each format; every reader that fills a record by mode takes its extremes over
+// all the points, the last included.
+std::vector<float> Counts_Ending_In(float last) {
+    std::vector<float> counts;
+    for (int i = 0; i < 29; ++i) counts.push_back(static_cast<float>(100 + (37 * i) % 200));
+    counts.push_back(last);
+    return counts;
+}
+
+std::string Joined(const std::vector<float>& counts, int per_line, const char* format,
+                   const char* separator = " ") {
+    std::string text;
+    char buf[64];
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::snprintf(buf, sizeof buf, format, double(counts[i]));
+        text += buf;
+        text += (i + 1) % static_cast<std::size_t>(per_line) == 0 || i + 1 == counts.size()
+                    ? "\n"
+                    : separator;
+    }
+    return text;
+}
+
+// Pairs of a counter of one and a count, ten a line, in fields of 2 and `width` columns.
+std::string Counter_Pairs(const std::vector<float>& counts, int width) {
+    std::string text;
+    char buf[32];
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%2d%*.0f", 1, width, double(counts[i]));
+        text += buf;
+        if ((i + 1) % 10 == 0 || i + 1 == counts.size()) text += "\n";
+    }
+    return text;
+}
+
+std::string M3T_Text(const std::vector<float>& y) {
+    char header[160];
+    std::snprintf(header, sizeof header, "%13.0f%10s%8.3f%45s%9.3f%9.3f%9.3f%9.3f\n", 5000.0, "",
+                  20.0, "", 0.1, 300.0, 0.0, 295.5);
+    return "x\ntitle one\ntitle two\n" + std::string(header) + "  30\n" + Counter_Pairs(y, 8) +
+           "end\n";
+}
+
+std::string K7R_Text(const std::vector<float>& y) {
+    // The ten points of the line before the end mark are not the pattern's.
+    std::vector<float> with_dropped_line = y;
+    for (int k = 0; k < 10; ++k) with_dropped_line.push_back(5000.0f);
+    return "title\n" + std::string(16, ' ') + "   0.100\n  10.000\n    1000     500\n" +
+           Counter_Pairs(with_dropped_line, 6) + Fixed({{1, -1000}}, 2, 6);
+}
+
+std::string NLS_Text(const std::vector<float>& y) {
+    // Blocks of ten intensities and ten deviations; a last block after the points (here an
+    // empty one) closes the data.
+    std::string text = "! title\n5 0.01 5.29\n";
+    for (std::size_t from = 0; from < y.size(); from += 10) {
+        const std::vector<float> block(y.begin() + long(from),
+                                       y.begin() + long(std::min(from + 10, y.size())));
+        text += Joined(block, 10, "%8.0f", "") + Joined(block, 10, "%8.0f", "");
+    }
+    return text + "\n\n";
+}
+
+std::string JCAMP_Text(const std::vector<float>& y) {
+    std::string text =
+        "title\n## FIRSTX= 10.0\n## LASTX= 10.58\n## DELTAX= 0.02\n## NPOINTS= 30\n"
+        "## XYDATA= X++<Y..Y>\n";
+    char buf[32];
+    for (std::size_t from = 0; from < y.size(); from += 5) {
+        std::snprintf(buf, sizeof buf, "%9.3f ", 10.0 + 0.02 * double(from));
+        text += buf;
+        for (std::size_t k = from; k < std::min(from + 5, y.size()); ++k) {
+            std::snprintf(buf, sizeof buf, "%11.3f", double(y[k]));
+            text += buf;
+        }
+        text += "\n";
+    }
+    return text + "## END=\n";
+}
+
+std::string XRDML_Text(const std::vector<float>& y) {
+    return "<xrdMeasurements>\n<kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n"
+           "<kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+           "<kBeta unit=\"Angstrom\">1.3922500</kBeta>\n"
+           "<ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+           "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+           "<endPosition>10.58</endPosition>\n</positions>\n<intensities unit=\"counts\">" +
+           Joined(y, 30, "%.0f") + "</intensities>\n";
+}
+
+std::string Points_Text(const std::vector<float>& y, const char* separator) {
+    std::string text;
+    char buf[64];
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%.2f%s%.0f%s%.1f\n", 10.0 + 0.02 * double(i), separator,
+                      double(y[i]), separator, 2.0);
+        text += buf;
+    }
+    return text;
+}
+
+TEST(Pattern_Files, ExtremesOfTheCountsTakeTheLastPoint) {
+    struct Case {
+        const char* mode;
+        const char* name;
+        std::string (*text)(const std::vector<float>&);
+    } cases[] = {
+        {"", "free.dat",
+         [](const std::vector<float>& y) { return "10.0 0.1 12.9\n" + Joined(y, 7, "%.0f"); }},
+        {"M3T", "m3t.dat", M3T_Text},
+        {"NLS", "nls.dat", NLS_Text},
+        {"B73", "b73.dat",
+         [](const std::vector<float>& y) {
+             return "title\nl2\nl3\n30 10.0 12.0 0 1 1\n10 0.1 12.9\n" + Joined(y, 9, "%.0f");
+         }},
+        {"K7R", "k7r.dat", K7R_Text},
+        {"K7ROLD", "k7rold.dat",
+         [](const std::vector<float>& y) { return "10 0.1 12.9\n" + Counter_Pairs(y, 6); }},
+        {"DMC", "dmc.dat",
+         [](const std::vector<float>& y) {
+             return "title\nline 2\n10 0.5 24.5\n" + Joined(y, 10, "%8.0f", "");
+         }},
+        {"SOCABIM", "scan.uxd",
+         [](const std::vector<float>& y) {
+             return "_START=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=30\n_COUNTS\n" + Joined(y, 8, "%.0f");
+         }},
+        {"XYSIGMA", "scan.xy", [](const std::vector<float>& y) { return Points_Text(y, " "); }},
+        {"GSAS", "scan.gsa",
+         [](const std::vector<float>& y) {
+             return "title\nBANK 1 30 3 CONST 1000 5 0 0\n" + Counter_Pairs(y, 6);
+         }},
+        {"PANALYTICAL", "scan.csv",
+         [](const std::vector<float>& y) {
+             return "No. of points,30\n[Scan points]\nAngle,Intensity\n" + Points_Text(y, ",");
+         }},
+        {"PANALYTICAL", "scan.udf",
+         [](const std::vector<float>& y) {
+             return "title\nDataAngleRange,    5.0000,    5.5800,/\nScanStepSize,    0.0200,/\n"
+                    "RawScan\n" +
+                    Joined(y, 8, "%8.0f", ",");
+         }},
+        {"PANALYTICAL", "scan.jcp", JCAMP_Text},
+        {"PANALYTICAL", "scan.xrdml", XRDML_Text},
+        {"TIMEVARIABLE", "time.dat",
+         [](const std::vector<float>& y) {
+             std::string text = "title\n2\n3\n4\n10.0 0.05 11.45\n";
+             char buf[32];
+             for (std::size_t i = 0; i < y.size(); ++i) {
+                 std::snprintf(buf, sizeof buf, "%6.1f%10.0f", 1.0, double(y[i]));
+                 text += buf;
+                 if ((i + 1) % 5 == 0 || i + 1 == y.size()) text += "\n";
+             }
+             return text;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const float last : {1000.0f, 5.0f}) {
+            const std::vector<float> counts = Counts_Ending_In(last);
+            const Diffraction_Pattern p = Read(c.text(counts), c.mode, c.name);
+            ASSERT_FALSE(DiffPattern_Error) << c.name << ": " << DiffPattern_Error_Text;
+            ASSERT_EQ(p.npts, 30) << c.name;
+            ASSERT_EQ(p.y(30), last) << c.name;
+            EXPECT_EQ(p.ymax, *std::max_element(counts.begin(), counts.end())) << c.name;
+            EXPECT_EQ(p.ymin, *std::min_element(counts.begin(), counts.end())) << c.name;
+        }
+    }
+    // The banks of a multi-bank file, and the cells of a raw two-axis scan.
+    for (const float last : {1000.0f, 5.0f}) {
+        const std::vector<float> counts = Counts_Ending_In(last);
+        std::string isis = "banks\nfac_y 1.0\nBANK 1\n";
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            isis += std::to_string(1000 + 10 * i) + " " + std::to_string(int(counts[i])) + " 2\n";
+        Scratch_File banks("banks.dat", isis);
+        std::vector<Diffraction_Pattern> list(1);
+        int n = 1;
+        Read_Multiple_Patterns(banks.path(), list, n, "ISIS");
+        ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+        const float highest = *std::max_element(counts.begin(), counts.end());
+        const float lowest = *std::min_element(counts.begin(), counts.end());
+        EXPECT_EQ(list[0].ymax, highest);
+        EXPECT_EQ(list[0].ymin, lowest);
+        std::string raw = "title\nwavelength: 1.5\nl3\n1 1\n0 0\n";
+        for (int k = 6; k <= 12; ++k) raw += "l" + std::to_string(k) + "\n";
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            raw += std::to_string(10 + i) + " " + std::to_string(int(counts[i])) + " 50\n";
+        Scratch_File scan("scan.raw", raw);
+        std::vector<Diffraction_Pattern> cells;
+        Read_Raw_TwoAxis_Scan(scan.path(), 2, true, cells);
+        ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_EQ(cells[0].ymax, highest);
+        EXPECT_EQ(cells[0].ymin, lowest);
+    }
 }
 
 }  // namespace

@@ -737,7 +737,6 @@ TEST(Structure_Factor_Listings, XrayElectronAndSpeciesTables) {
         "  ===================================================",
         "",
         "  Missed lambda, anomalous dipersion corrections not applied   ",
-        "  The default wavelength is that of Cu-Kalpha1 spectral line  ",
         "",
         "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  Dfp  Dfpp ",
         "",
@@ -773,6 +772,40 @@ TEST(Structure_Factor_Listings, XrayElectronAndSpeciesTables) {
               " Atom(ScF)  Atom(ScFX)           a1       b1       a2       b2       a3       b3 "
               "      a4       b4        c      Dfp     Dfpp");
     EXPECT_EQ(lines[r + 25].substr(0, 28), "  fe+3          fe+3        ");
+}
+
+// Without a wavelength the X-ray listings of both table builders say that no dispersion is
+// applied and name no wavelength, since none stands in for the missing one; with one they say
+// neither.
+TEST(Structure_Factor_Listings, NoWavelengthIsNamedWhereNoneIsApplied) {
+    const SpaceGroup_Record g = Group("P 1");
+    const Reflection_List_Record refl = Reflections(Vec3{{4, 5, 6}}, Vec3{{90, 90, 90}}, g, 0.2f);
+    const Atom_List_Record atoms = Make_Atoms({{"Fe", "Fe", 0, 0, 0, 1, 0}});
+    for (const std::optional<float> lambda :
+         {std::optional<float>{}, std::optional<float>{1.5406f}})
+        for (const bool single : {false, true}) {
+            SCOPED_TRACE(std::string(single ? "single" : "list") + (lambda ? " 1.5406" : ""));
+            const auto path = test_support::Scratch_Path("sf_missed_lambda");
+            const int unit = runtime::First_Free_Unit();
+            ASSERT_EQ(runtime::Open_Unit(unit, path.string(), {}), 0);
+            if (single)
+                Init_SF_Single_HKL(atoms, "XRA", lambda, unit);
+            else
+                Init_SF_Tables(refl, atoms, g, "XRA", lambda, unit);
+            runtime::Close_Unit(unit);
+            const auto lines = Lines_Of(path);
+            std::filesystem::remove(path);
+            ASSERT_GE(lines.size(), 6u);
+            EXPECT_EQ(lines[3], "");
+            if (lambda) {
+                EXPECT_EQ(lines[4], "");
+            } else {
+                EXPECT_EQ(lines[4],
+                          "  Missed lambda, anomalous dipersion corrections not applied   ");
+                EXPECT_EQ(lines[5], "");
+            }
+            for (const std::string& l : lines) EXPECT_EQ(l.find("wavelength"), std::string::npos);
+        }
 }
 
 }  // namespace

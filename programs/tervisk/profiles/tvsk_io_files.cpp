@@ -13,6 +13,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_formats.h"
 #include "tvsk_prf.h"
 #include "tvsk_shell.h"
 #include "tvsk_store.h"
@@ -90,6 +91,19 @@ bool finish_entry(int n, const std::string& kind, const std::string& format) {
                     std::string(quarnel::Trimmed(Opening().Open_File_Name)));
     Refresh_Recent_Menu();
     return true;
+}
+
+// The format code of the reader an extension chooses in the pattern module's table of formats:
+// the name of Format_Names that is one of the format's modes; 0 when it chooses none.
+int Format_Code_Of_Extension(const std::string& extension) {
+    const quarnel::Pattern_Format* format = quarnel::Format_By_Extension(extension);
+    if (!format) return 0;
+    for (int code = 1; code <= 14; ++code) {
+        const std::string name = quarnel::Upper_Case(Format_Names[static_cast<std::size_t>(code)]);
+        for (std::string_view mode : format->Modes)
+            if (mode == name) return code;
+    }
+    return 0;
 }
 
 // The lines of a text file, without the carriage returns of other systems; none when it
@@ -236,13 +250,8 @@ void Open_Pattern_Files(const std::string& name) {
     o.Open_Directory = dir;
     // The reader of the extension of the last name serves every name.
     o.Open_Extension = quarnel::Upper_Case(quarnel::frontend::File_Extension(last));
-    const std::string& ext = o.Open_Extension;
-    int code = 0;
-    if (ext == ".CSV" || ext == ".UDF" || ext == ".JCP" || ext == ".XRDML") code = 12;
-    else if (ext == ".XY" || ext == ".XYS" || ext == ".XYE") code = 9;
-    else if (ext == ".UXD") code = 8;
-    else if (ext == ".SIM") code = 1;
-    else code = Ask_Data_Format();
+    int code = Format_Code_Of_Extension(o.Open_Extension);
+    if (code == 0) code = Ask_Data_Format();
     if (code == 0) return;
     o.Data_Format_Code = code;
     const std::string mode = Format_Names[static_cast<std::size_t>(code)];

@@ -332,14 +332,15 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
     const std::string diverged = " The refinement ended abnormally: no results were written";
     const std::string far = " The refinement ended far from a fit: no results were written";
     const fs::path examples = EXAMPLES_DIR;
-    // An example job in the scratch folder with one record replaced, 15 cycles.
+    // An example job in the scratch folder with one record replaced, 15 cycles or, with
+    // `own_cycles`, the example's own 50.
     const auto example = [&](const char* code, const char* data, const std::string& from,
-                             const std::string& to) {
+                             const std::string& to, bool own_cycles = false) {
         fs::copy_file(examples / code / data, data, fs::copy_options::overwrite_existing);
         std::string text = console_test::Read_File(examples / code / (std::string(code) + ".zid"));
         const std::string ncy = "\n  50  0.10";
         EXPECT_NE(text.find(ncy), std::string::npos) << code;
-        text.replace(text.find(ncy), ncy.size(), "\n  15  0.10");
+        if (!own_cycles) text.replace(text.find(ncy), ncy.size(), "\n  15  0.10");
         EXPECT_NE(text.find(from), std::string::npos) << code;
         text.replace(text.find(from), from.size(), to);
         return text;
@@ -377,8 +378,10 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
          {far}},
         {"LaMnO3, a moment of 1000 muB",
          "lamno3",
+         // Its own 50 cycles, as a user runs it: cut at 15, the run ends on either side of
+         // the divergence that stops it at cycle 15 to 17, by the rounding of the build.
          example("lamno3", "LaMnO3_50k.gsas", "0.50000   1.000   0.000   0.000",
-                 "0.50000 1000.000   0.000   0.000"),
+                 "0.50000 1000.000   0.000   0.000", true),
          {diverged, far}},
     };
     for (const Case& c : cases) {
@@ -399,7 +402,7 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
         EXPECT_EQ(console_test::Read_File(zid), c.text) << c.what;
         EXPECT_FALSE(fs::exists(bak)) << c.what;
         if (stop == far) {
-            EXPECT_NE(said.find(" No convergence in  15 cycles"), std::string::npos) << c.what;
+            EXPECT_NE(said.find(" No convergence in "), std::string::npos) << c.what;
             EXPECT_NE(said.find(" The refinement ends far from a fit: Chi2 ="), std::string::npos)
                 << c.what;
             for (const std::string ext : {".out", ".sum"})

@@ -10,16 +10,8 @@ namespace {
 using ganterix_test::Job_Directory;
 using ganterix_test::Read_File;
 using ganterix_test::Split_Lines;
+using ganterix_test::Without_Times;
 using ganterix_test::fs::exists;
-
-std::string Without_Times(const std::string& text) {
-    std::string out;
-    for (const std::string& line : Split_Lines(text))
-        if (line.find("CALCULATION TIME") == std::string::npos &&
-            line.find("TIME FOR SEARCH") == std::string::npos)
-            out += line + "\n";
-    return out;
-}
 
 const std::string golden = std::string(TEST_DATA_DIR) + "/golden/";
 

@@ -2,12 +2,19 @@
 // captured.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +40,16 @@ inline std::vector<std::string> Split_Lines(const std::string& text) {
     return lines;
 }
 
+// A listing without its lines of times, which differ from run to run.
+inline std::string Without_Times(const std::string& text) {
+    std::string out;
+    for (const std::string& line : Split_Lines(text))
+        if (line.find("CALCULATION TIME") == std::string::npos &&
+            line.find("TIME FOR SEARCH") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
 // One solution line of a condensed-results file.
 struct Solution {
     double a, b, c, alpha, beta, gamma, volume, zero, m, f;
@@ -56,6 +73,65 @@ inline std::vector<Solution> Solutions(const std::string& ucp) {
             found.push_back(s);
     }
     return found;
+}
+
+// The program run as a user starts it: in `folder`, its console input closed, the pause at
+// the end switched off, no MARLINDE; `file_size` (bytes, 0 for none) is the largest file it may
+// write, as on a disk that fills up.
+struct Process_Result {
+    int status = -1;  // -1 when it did not end by itself
+    std::string output;
+    double seconds = 0;
+};
+
+inline Process_Result Run_Ganterix(const std::vector<std::string>& arguments,
+                                   const fs::path& folder, long file_size = 0) {
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[0]);
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::setenv("MARLINDE_NO_PAUSE", "1", 1);
+        ::unsetenv("MARLINDE");
+        ::unsetenv("TERVISK");
+        if (file_size > 0) {
+            // A write beyond the limit then fails as on a full disk instead of ending the run.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(file_size), static_cast<rlim_t>(file_size)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv{const_cast<char*>(GANTERIX_PATH)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(GANTERIX_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    Process_Result r;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        r.output.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// Every file below a folder with its content.
+inline std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), folder).string()] = Read_File(e.path());
+    return files;
 }
 
 class Job_Directory : public ::testing::Test {

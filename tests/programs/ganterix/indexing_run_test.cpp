@@ -277,27 +277,59 @@ TEST_F(Indexing_Run, SyntheticCasesFindTheirCells) {
     }
 }
 
+// More than a hundred solutions stop the search: the run ends with status 1, its listing ends
+// with the warning, and it leaves no condensed results, ordered listing or settings file.
 TEST_F(Indexing_Run, StopsAfterTheHundredthSolution) {
     Write("many.dat",
           "many solutions\n6 2 1 1 1 1 0 0\n0 0 0 0 2000 0 0\n1.5406 0 0 0\n0.10 0.01 0 0.0 0 1 0\n"
           "21.3\n25.1\n28.7\n33.9\n35.2\n37.1\n");
-    const std::string console = Run({"many.dat"});
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ganterix::Main_Dichotomy_Indexing({"many.dat"}), 1);
+    const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(console.find("THE CALCULATION HAS BEEN STOPPED."), std::string::npos);
-    EXPECT_EQ(Solutions(Read("many.ucp")).size(), 100u);
-    const std::string ordered = Read("many.ord");
-    EXPECT_NE(ordered.find("        SOLUTION NUMBER 100 /100\n"), std::string::npos);
-    EXPECT_EQ(ordered.find("SOLUTION NUMBER 101"), std::string::npos);
-    // The run ended early: no summary, no settings file.
-    EXPECT_EQ(console.find("S O L U T I O N (S)"), std::string::npos);
-    EXPECT_FALSE(ganterix_test::fs::exists("ganterix04.ini"));
-    // The ordered listing shows the blocks by decreasing M.
-    std::vector<double> merits;
-    for (const std::string& line : Split_Lines(ordered)) {
-        const std::size_t at = line.find("1.- M(");
-        if (at != std::string::npos) merits.push_back(std::stod(line.substr(at + 12)));
+    const auto lines = Split_Lines(Read("many.ind"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "                             PLEASE, CHECK YOUR INPUT DATA!");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("1.- M(") != l.npos; }),
+              100);
+    for (const char* name : {"many.ucp", "many.ord", "ganterix04.ini"})
+        EXPECT_FALSE(ganterix_test::fs::exists(name)) << name;
+}
+
+// The ordered listing: the listing's opening part, each solution's block under its number by
+// decreasing merit (equal merits never exchanged directly: merits 1, 1, 2 give the third, the
+// second, the first), and the closing part without the empty line that opens it.
+TEST_F(Indexing_Run, OrderedListingTakesTheBlocksByDecreasingMerit) {
+    ganterix::Reset_Run_State();
+    ganterix::job.input_name = "order.gnx";
+    ASSERT_TRUE(ganterix::listing.Open("order.ind"));
+    auto& store = ganterix::store;
+    ganterix::listing.Line("head");
+    store.listing_start = ganterix::listing.bytes;
+    const char* const blocks[] = {"first", "second", "third"};
+    const float merits[] = {1, 1, 2};
+    for (int s = 1; s <= 3; ++s) {
+        store.block_start[s] = ganterix::listing.bytes;
+        ganterix::listing.Line(blocks[s - 1]);
+        store.block_end[s] = ganterix::listing.bytes;
+        store.merit[s] = merits[s - 1];
     }
-    ASSERT_EQ(merits.size(), 100u);
-    EXPECT_TRUE(std::is_sorted(merits.rbegin(), merits.rend()));
+    store.count = 3;
+    store.trailer_start = ganterix::listing.bytes;
+    ganterix::listing.Line("");
+    ganterix::listing.Line("references");
+    store.trailer_end = ganterix::listing.bytes;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(ganterix::End_Of_Task());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    // Each block's bytes begin with the line end before it.
+    auto entry = [](int i, const char* block) {
+        return "        SOLUTION NUMBER   " + std::to_string(i) + " /  3\n\n" + block + "\n" +
+               std::string(36, ' ') + "---------\n\n\n\n ";
+    };
+    EXPECT_EQ(Read("order.ord"), "head\n" + entry(1, "third") + entry(2, "second") +
+                                     entry(3, "first") + "references\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "crystal/cell_reduction.h"
@@ -117,6 +118,32 @@ TEST_F(Low_Symmetry, SyntheticCasesFindTheirLattices) {
     }
 }
 
+// The triclinic search of the lines of kyanite (published cell 7.1262, 7.8520, 5.5724 A,
+// 89.99, 101.11, 106.03 degrees; triclinic_lines.py, 25 lines on a scan's 0.02 degree grid, one
+// unindexed line tolerated) finds that lattice, and its listings, ordered listing and
+// condensed results are those the search wrote before its candidate lists were kept box by
+// box: the same boxes at every level, the same cells in the same order with the same figures
+// of merit.
+TEST_F(Low_Symmetry, TriclinicSearchOfKyaniteKeepsItsListings) {
+    const std::string set = std::string(TEST_DATA_DIR) + "/triclinic/";
+    Write("kyanite.gnx", ganterix_test::Read_File(set + "kyanite.gnx"));
+    Write("ganterix04.ini", "create_CRY_input_file=n\n");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ganterix::Main_Dichotomy_Indexing({"kyanite.gnx"}), 0);
+    ::testing::internal::GetCapturedStdout();
+    for (const char* extension : {"ind", "ord", "ucp"})
+        EXPECT_EQ(ganterix_test::Without_Times(Read(std::string("kyanite.") + extension)),
+                  ganterix_test::Read_File(set + "kyanite." + extension + ".golden"))
+            << extension;
+    const auto rows = ganterix_test::Solutions(Read("kyanite.ucp"));
+    ASSERT_FALSE(rows.empty());
+    const auto want = Lattice_Q({7.1262, 7.8520, 5.5724, 89.99, 101.11, 106.03});
+    for (const auto& row : rows) {
+        const auto got = Lattice_Q({row.a, row.b, row.c, row.alpha, row.beta, row.gamma});
+        for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(got[i], want[i], 2e-3 * want[i]) << i;
+    }
+}
+
 // ---- Triclinic box tests ------------------------------------------------------------------
 
 tri::Tri_Box Box(const std::array<float, 6>& lo, const std::array<float, 6>& hi) {
@@ -152,6 +179,44 @@ TEST(Triclinic_Box_Tests, NeighbourLinesWithOneSameTripleCountAsOneMoreUnindexed
     level[3] = {{1, -1, 0}};
     ganterix::job.unindexed_limit = 1;
     EXPECT_TRUE(tri::Neighbour_Test(3));
+}
+
+// With five lines bounding the search the lines 6..N of the second pass are none: a triple
+// goes into a line's level-1 list at most once, and never into a line beyond the search's.
+TEST(Triclinic_Box_Tests, LevelOneListsOfFiveLinesHoldEachTripleOnce) {
+    ganterix::Reset_Run_State();
+    auto& job = ganterix::job;
+    job.n_search = job.n_lines = job.n_read = 5;
+    job.unindexed_limit = 1;
+    ganterix::limits = ganterix::Search_Limits{8, 8, 8, 8, 8, 8, 8, 8, 8};
+    // The five smallest Q of a cell, and a level-1 box around its parameters.
+    const auto r = Reciprocal_Metric({5.3, 6.1, 7.4, 78, 103, 96});
+    const std::array<double, 6> q{r[0][0], r[1][1], r[2][2], 2 * r[0][1], 2 * r[1][2], 2 * r[0][2]};
+    std::array<float, 6> lo, hi;
+    for (int p = 0; p < 6; ++p) {
+        lo[p] = static_cast<float>(q[p] - 0.001);
+        hi[p] = lo[p] + 0.0027f;
+    }
+    const auto lines = Lattice_Q({5.3, 6.1, 7.4, 78, 103, 96});
+    for (int i = 1; i <= 5; ++i) {
+        job.iq_obs[i] = static_cast<std::int32_t>(lines[static_cast<std::size_t>(i - 1)] * 1e8);
+        job.iq_err[i] = 20000;
+    }
+    tri::search.cache_valid = false;
+    EXPECT_TRUE(tri::Build_Level1_Candidates(Box(lo, hi)));
+    for (int i = 1; i <= 6; ++i) {
+        auto list = ganterix::candidates.list[1][i];
+        if (i == 6) {
+            EXPECT_TRUE(list.empty());
+            continue;
+        }
+        EXPECT_FALSE(list.empty()) << i;
+        auto less = [](const ganterix::Hkl& a, const ganterix::Hkl& b) {
+            return std::tie(a.h, a.k, a.l) < std::tie(b.h, b.k, b.l);
+        };
+        std::sort(list.begin(), list.end(), less);
+        EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end()) << "line " << i;
+    }
 }
 
 TEST(Triclinic_Box_Tests, VolumeTestKeepsTheShellAndTwoPercentAboveTheLargestVolume) {

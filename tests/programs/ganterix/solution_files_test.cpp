@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,14 +119,20 @@ TEST_F(Solution_Files, BackgroundFileOfMoreThanFiveHundredPointsIsRefused) {
     EXPECT_EQ(lines[2].substr(12, 4), "  12");
     EXPECT_EQ(Line_Of(Read("mono_1.zid"), "       21.000"), "       21.000       89.000");
 
+    // More points than the control file takes: the run ends before it writes anything, naming
+    // the line of the first point too many.
     std::string many;
     for (int i = 0; i < 501; ++i) many += std::to_string(5 + 0.1 * i) + " 50\n";
     Write("mono_background.xy", many);
-    ganterix_test::fs::remove("mono_1.zid");
-    ganterix_test::fs::remove("ganterix04.ini");
-    EXPECT_EQ(Run_With_Input({"mono.gnx"}, "y\n1\n"), 0);
-    EXPECT_FALSE(exists("mono_1.zid"));
-    EXPECT_NE(console.find("holds more than 500 points"), std::string::npos);
+    std::map<std::string, std::string> before;
+    for (const char* name : {"mono.ind", "mono.ucp", "mono.ord", "mono_1.zid", "ganterix04.ini"})
+        before[name] = Read(name);
+    EXPECT_EQ(Run_With_Input({"mono.gnx"}, "y\n1\n"), 1);
+    EXPECT_NE(console.find(" ! More than 500 background points: line 501 of the "
+                           "mono_background.xy file\n"),
+              std::string::npos)
+        << console;
+    for (const auto& [name, text] : before) EXPECT_EQ(Read(name), text) << name;
 }
 
 TEST_F(Solution_Files, TheHundredthSolutionGetsFilesOfItsOwn) {

@@ -58,7 +58,7 @@ TEST(Paircurve_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
          "The structure of phase 1 cannot be read"},
         {Pattern + "PHASE_1\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
                    "ATOM Ni1 Ni 0 0 0 NaN 1.0\nSUPCEL 1 1 1 N\n",
-         "The value NAN in line 7 of file job.qkf is not a finite number"},
+         "The number NaN in line 7 of job.qkf is not finite"},
         // A cell edge of a million angstrom: its pairs reach across more translations than any
         // run can go through.
         {Pattern + "PHASE_1\nCELL 1e6 5 5 90 90 90\nSPGR P 1\nATOM Ni1 Ni 0 0 0 0.3 1.0\n"

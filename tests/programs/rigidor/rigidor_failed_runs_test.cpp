@@ -121,8 +121,9 @@ TEST(Rigidor_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
                 continue;
             }
             EXPECT_EQ(status, 1) << console;
-            // The molecule reader takes a word that is no number as 0: the molecule then fails
-            // its conversion, which the run names.
+            // The molecule reader refuses a number that is not finite, with the file; a
+            // molecule whose coordinate is beyond an int fails its conversion, which the run
+            // names.
             EXPECT_TRUE(console.find("job.qkf") != std::string::npos ||
                         console.find(" => ERROR for Molecule # 2") != std::string::npos)
                 << console;

@@ -50,6 +50,51 @@ TEST_F(Opening_Files, ASelectionIsReadLastNameFirst) {
     EXPECT_FALSE(s.Uniform_Profiles);
 }
 
+// The extensions that name a format choose its reader without asking, in any case; others ask.
+TEST_F(Opening_Files, ExtensionsOfKnownFormatsChooseTheirReader) {
+    const std::string xy = tervisk_test::XY_Text(5, 10, 1);
+    const std::string free_format = "10.0 0.1 11.0\n1 2 3 4 5 6 7 8 9 10 11\n";
+    const std::string uxd = "_START=10.0\n_STEPSIZE=0.02\n_STEPCOUNT=3\n_COUNTS\n5 7 9\n";
+    const std::string csv =
+        "Data angle range,10.0,10.1\nNo. of points,3\n[Scan points]\nAngle,Intensity\n"
+        "10.00,100\n10.05,50\n10.10,70\n";
+    const std::string udf =
+        "title\nDataAngleRange,    5.0000,    5.0400,/\nScanStepSize,    0.0200,/\nRawScan\n"
+        "     100,     101,     102\n";
+    const std::string jcp =
+        "title\n## FIRSTX= 10.0\n## LASTX= 10.08\n## DELTAX= 0.02\n## NPOINTS= 5\n"
+        "## XYDATA= X++<Y..Y>\n   10.000      100.0      101.0      102.0      103.0      104.0\n"
+        "## END=\n";
+    const std::string xrdml =
+        "<kAlpha1>1.54</kAlpha1><kAlpha2>1.544</kAlpha2><kBeta>1.39</kBeta>"
+        "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n<positions axis=\"2Theta\">"
+        "<startPosition>10.0</startPosition><endPosition>10.04</endPosition></positions>\n"
+        "<counts>5 6 7</counts>\n";
+    const struct {
+        const char* name;
+        const std::string* text;
+        const char* format;
+    } cases[] = {
+        {"a.xy", &xy, "XYSIGMA"},           {"b.XYS", &xy, "XYSIGMA"},
+        {"c.Xye", &xy, "XYSIGMA"},          {"d.sim", &free_format, "FreeFormat"},
+        {"e.UXD", &uxd, "SOCABIM"},         {"f.csv", &csv, "PANALYTICAL"},
+        {"g.UDF", &udf, "PANALYTICAL"},     {"h.jcp", &jcp, "PANALYTICAL"},
+        {"i.Xrdml", &xrdml, "PANALYTICAL"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Write_File(c.name, *c.text);
+        Open_Pattern_Files(Path(c.name));
+        ASSERT_EQ(Store().nperfiles, ++n) << c.name << ": " << testing::PrintToString(boxes);
+        EXPECT_EQ(Store().Extras[n].format_name, c.format) << c.name;
+    }
+    EXPECT_EQ(format_questions, 0);
+    Write_File("j.gsa", xy);
+    Open_Pattern_Files(Path("j.gsa"));
+    EXPECT_EQ(format_questions, 1);
+    EXPECT_EQ(Store().nperfiles, n);
+}
+
 // The data files of other names (the GSAS banks garnet.raw and LaMnO3_50k.gsas of the
 // examples) can be chosen in the open dialog.
 TEST_F(Opening_Files, TheOpenDialogOffersEveryFileToo) {

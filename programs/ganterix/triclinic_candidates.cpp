@@ -1,0 +1,486 @@
+// The candidate lists of the triclinic descent below level 1: every sub-box of a box at once at
+// levels 2 to 7, and the final level's combinations one by one, the failing ones found out
+// early.
+#include <algorithm>
+
+#include "triclinic_search.h"
+
+namespace ganterix::triclinic {
+
+namespace {
+
+// The two terms of a parameter in Q_min and Q_max of Box_Q_Range: the sign of the index
+// product picks the end.
+Q_Int Min_Term(Q_Int x, Q_Int lo, Q_Int hi) {
+    return x >= 0 ? x * lo : x * hi;
+}
+Q_Int Max_Term(Q_Int x, Q_Int lo, Q_Int hi) {
+    return x >= 0 ? x * hi : x * lo;
+}
+
+// A triple fits a line on a box when Q_min - iq_err <= iq_obs <= Q_max + iq_err.
+bool Meets(const Sub_Box_Candidates::Entry& e, Q_Int q_min, Q_Int q_max) {
+    return e.obs >= q_min - e.err && e.obs <= q_max + e.err;
+}
+
+}  // namespace
+
+Param_Bounds Exact_Bounds(const Tri_Box& b, int p) {
+    return {b.ilo[p], b.ilo[p], b.ihi[p], b.ihi[p]};
+}
+
+Param_Bounds Piece_Bounds(float lo_first, float hi_first, float lo_last, float hi_last) {
+    const Q_Int l0 = Scaled(lo_first), l1 = Scaled(lo_last);
+    const Q_Int h0 = Scaled(hi_first), h1 = Scaled(hi_last);
+    return {std::min(l0, l1), std::max(l0, l1), std::min(h0, h1), std::max(h0, h1)};
+}
+
+// ---- Levels 2 to 7 ----------------------------------------------------------------------------
+
+void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box_Shape& shape) {
+    lines_ = job.n_lines;
+    entries_.clear();
+    parent_unindexed_ = candidates.unindexed[list_level];
+    for (int i = 1; i <= lines_; ++i) {
+        first_[i] = static_cast<int>(entries_.size());
+        for (const Hkl& t : candidates.list[list_level][i]) {
+            Entry e;
+            e.t = t;
+            const Q_Int h = t.h, k = t.k, l = t.l;
+            e.factor = {h * h, k * k, l * l, h * k, k * l, h * l};
+            for (int p = 0; p < 6; ++p) {
+                if (shape.varying[p]) continue;
+                e.base_min += Min_Term(e.factor[p], box.ilo[p], box.ihi[p]);
+                e.base_max += Max_Term(e.factor[p], box.ilo[p], box.ihi[p]);
+            }
+            e.obs = job.iq_obs[i];
+            e.err = job.iq_err[i];
+            e.line = i;
+            entries_.push_back(e);
+        }
+        count_[i] = static_cast<int>(entries_.size()) - first_[i];
+    }
+    Finish(shape);
+}
+
+// The parameters that do not vary keep their intervals from one level to the next, and so do
+// the terms summed for them.
+void Sub_Box_Candidates::Begin(const Sub_Box_Candidates& parent, int number,
+                               const Sub_Box_Shape& shape) {
+    lines_ = job.n_lines;
+    entries_.clear();
+    parent_unindexed_ = parent.Unindexed(number);
+    for (int i = 1; i <= lines_; ++i) {
+        first_[i] = static_cast<int>(entries_.size());
+        for (int e = parent.first_[i]; e < parent.first_[i] + parent.count_[i]; ++e) {
+            const Entry& entry = parent.entries_[static_cast<std::size_t>(e)];
+            if ((entry.fits >> number & 1) != 0) entries_.push_back(entry);
+        }
+        count_[i] = static_cast<int>(entries_.size()) - first_[i];
+    }
+    Finish(shape);
+}
+
+namespace {
+
+// The sums over the subsets of the k terms d (subset c takes d[t] when bit t of c is set), plus
+// extra[c] when given.
+template <int K>
+void Subset_Sums(const Q_Int* d, const Q_Int* extra, Q_Int* sum) {
+    sum[0] = 0;
+    for (int t = 0; t < K; ++t)
+        for (int c = 0; c < 1 << t; ++c) sum[c + (1 << t)] = sum[c] + d[t];
+    if (extra != nullptr)
+        for (int c = 0; c < 1 << K; ++c) sum[c] += extra[c];
+}
+
+// The subsets whose sum is at most `limit`, or with `at_least` at least it.
+template <int K>
+std::uint64_t Subsets_Within(const Q_Int* d, const Q_Int* extra, Q_Int limit, bool at_least) {
+    std::array<Q_Int, 1 << K> sum;
+    Subset_Sums<K>(d, extra, sum.data());
+    std::uint64_t mask = 0;
+    for (int c = 0; c < 1 << K; ++c)
+        mask |= static_cast<std::uint64_t>(at_least ? sum[c] >= limit : sum[c] <= limit) << c;
+    return mask;
+}
+
+std::uint64_t Subsets(int k, const Q_Int* d, const Q_Int* extra, Q_Int limit, bool at_least) {
+    switch (k) {
+        case 0:
+            return Subsets_Within<0>(d, extra, limit, at_least);
+        case 1:
+            return Subsets_Within<1>(d, extra, limit, at_least);
+        case 2:
+            return Subsets_Within<2>(d, extra, limit, at_least);
+        case 3:
+            return Subsets_Within<3>(d, extra, limit, at_least);
+        case 4:
+            return Subsets_Within<4>(d, extra, limit, at_least);
+        case 5:
+            return Subsets_Within<5>(d, extra, limit, at_least);
+        default:
+            return Subsets_Within<6>(d, extra, limit, at_least);
+    }
+}
+
+}  // namespace
+
+// The sub-boxes whose Q range of the triple meets its line's window, Q_min - iq_err <= iq_obs
+// <= Q_max + iq_err: each of Q_min and Q_max is the sub-box 0's plus, for each halved parameter
+// whose second half the sub-box takes, that half's change (and the derived parameters'
+// changes). Each of the two conditions is settled at once when it holds, or fails, in every
+// sub-box.
+std::uint64_t Sub_Box_Candidates::Fits(const Entry& e, const Sub_Box_Shape& shape,
+                                       std::uint64_t alive) const {
+    const int k = shape.bits;
+    // A few sub-boxes (three at most) are tested one by one.
+    std::uint64_t fourth = alive & (alive - 1);
+    fourth &= fourth - 1;
+    fourth &= fourth - 1;
+    if (fourth == 0) {
+        const int low = (1 << shape.derivation_bits) - 1;
+        std::uint64_t fits = 0;
+        for (std::uint64_t rest = alive; rest != 0; rest &= rest - 1) {
+            const int c = __builtin_ctzll(rest);
+            Q_Int q_min = e.base_min, q_max = e.base_max;
+            for (int p = 0; p < 6; ++p) {
+                const Q_Int x = e.factor[p];
+                if (x == 0 || !shape.varying[p]) continue;
+                Q_Int lo, hi;
+                if (shape.derived[p]) {
+                    lo = shape.derived_lo[p][static_cast<std::size_t>(c & low)];
+                    hi = shape.derived_hi[p][static_cast<std::size_t>(c & low)];
+                } else {
+                    const int j = c >> shape.bit[p] & 1;
+                    lo = shape.lo[p][static_cast<std::size_t>(j)];
+                    hi = shape.hi[p][static_cast<std::size_t>(j)];
+                }
+                q_min += Min_Term(x, lo, hi);
+                q_max += Max_Term(x, lo, hi);
+            }
+            if (Meets(e, q_min, q_max)) fits |= std::uint64_t{1} << c;
+        }
+        return fits;
+    }
+    const std::uint64_t all = (std::uint64_t{2} << ((1 << k) - 1)) - 1;
+    std::array<Q_Int, 6> d_min{}, d_max{};
+    Q_Int q_min = e.base_min, q_max = e.base_max;
+    Q_Int min_down = 0, min_up = 0, max_down = 0, max_up = 0;
+    bool moves = false;
+    for (int t = 0; t < k; ++t) {
+        const int p = shape.param[t];
+        const Q_Int x = e.factor[p];
+        if (x == 0) continue;
+        moves = true;
+        const Q_Int a0 = Min_Term(x, shape.lo[p][0], shape.hi[p][0]);
+        const Q_Int a1 = Min_Term(x, shape.lo[p][1], shape.hi[p][1]);
+        const Q_Int b0 = Max_Term(x, shape.lo[p][0], shape.hi[p][0]);
+        const Q_Int b1 = Max_Term(x, shape.lo[p][1], shape.hi[p][1]);
+        q_min += a0;
+        q_max += b0;
+        d_min[t] = a1 - a0;
+        d_max[t] = b1 - b0;
+        (d_min[t] < 0 ? min_down : min_up) += d_min[t];
+        (d_max[t] < 0 ? max_down : max_up) += d_max[t];
+    }
+    // The derived parameters' terms, by the combination of the halves of A, B and C.
+    std::array<Q_Int, 64> extra_min, extra_max;
+    bool derived = false;
+    for (int p = 0; p < 6; ++p) {
+        const Q_Int x = e.factor[p];
+        if (!shape.derived[p] || x == 0) continue;
+        const int n = 1 << shape.derivation_bits;
+        std::array<Q_Int, 8> a, b;
+        for (int s = 0; s < n; ++s) {
+            a[static_cast<std::size_t>(s)] =
+                Min_Term(x, shape.derived_lo[p][static_cast<std::size_t>(s)],
+                         shape.derived_hi[p][static_cast<std::size_t>(s)]);
+            b[static_cast<std::size_t>(s)] =
+                Max_Term(x, shape.derived_lo[p][static_cast<std::size_t>(s)],
+                         shape.derived_hi[p][static_cast<std::size_t>(s)]);
+        }
+        moves = true;
+        const int low = n - 1;
+        for (int c = 0; c < 1 << k; ++c) {
+            const Q_Int add_min = a[static_cast<std::size_t>(c & low)];
+            const Q_Int add_max = b[static_cast<std::size_t>(c & low)];
+            extra_min[static_cast<std::size_t>(c)] =
+                (derived ? extra_min[static_cast<std::size_t>(c)] : 0) + add_min;
+            extra_max[static_cast<std::size_t>(c)] =
+                (derived ? extra_max[static_cast<std::size_t>(c)] : 0) + add_max;
+        }
+        derived = true;
+        const auto [a_lo, a_hi] = std::minmax_element(a.begin(), a.begin() + n);
+        const auto [b_lo, b_hi] = std::minmax_element(b.begin(), b.begin() + n);
+        min_down += *a_lo;
+        min_up += *a_hi;
+        max_down += *b_lo;
+        max_up += *b_hi;
+    }
+    // Q_min <= iq_obs + iq_err and Q_max >= iq_obs - iq_err.
+    const Q_Int below = e.obs + e.err - q_min, above = e.obs - e.err - q_max;
+    if (min_down > below || max_up < above) return 0;
+    if (!moves) return alive;
+    const Q_Int* extra_lo = derived ? extra_min.data() : nullptr;
+    const Q_Int* extra_hi = derived ? extra_max.data() : nullptr;
+    const std::uint64_t first =
+        min_up <= below ? all : Subsets(k, d_min.data(), extra_lo, below, false);
+    if ((first & alive) == 0) return 0;
+    const std::uint64_t second =
+        max_down >= above ? all : Subsets(k, d_max.data(), extra_hi, above, true);
+    return first & second & alive;
+}
+
+// The sub-boxes whose count of lines without a candidate stays below the lines still allowed.
+std::uint64_t Sub_Box_Candidates::Below_Allowed(std::uint64_t all) const {
+    const int allowed = job.unindexed_limit - parent_unindexed_;
+    if (allowed > 63) return all;
+    std::uint64_t at_least = 0, equal = all;
+    for (int k = static_cast<int>(failed_.size()) - 1; k >= 0; --k) {
+        if ((allowed >> k & 1) != 0) {
+            equal &= failed_[static_cast<std::size_t>(k)];
+        } else {
+            at_least |= equal & failed_[static_cast<std::size_t>(k)];
+            equal &= ~failed_[static_cast<std::size_t>(k)];
+        }
+    }
+    return ~(at_least | equal) & all;
+}
+
+// The triples' sub-boxes, each line's sub-boxes with one candidate and with two, and per
+// sub-box the count of lines left without a candidate (in binary, one word per bit). The lines
+// that failed last go first: once no sub-box can pass, the rest is not worked out.
+void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
+    const int n = 1 << shape.bits;
+    const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    failed_.fill(0);
+    if (order_lines_ != lines_) {
+        order_lines_ = lines_;
+        for (int k = 0; k < lines_; ++k) order_[static_cast<std::size_t>(k)] = k + 1;
+    }
+    // Only the sub-boxes that can still pass are worked out for the lines that follow.
+    passed_ = all;
+    for (int k = 0; k < lines_; ++k) {
+        const int i = order_[static_cast<std::size_t>(k)];
+        std::uint64_t any = 0, several = 0;
+        for (int e = first_[i]; e < first_[i] + count_[i]; ++e) {
+            Entry& entry = entries_[static_cast<std::size_t>(e)];
+            entry.fits = Fits(entry, shape, passed_);
+            several |= any & entry.fits;
+            any |= entry.fits;
+        }
+        any_[i] = any;
+        several_[i] = several;
+        // Lines without candidates are counted in the parent's unindexed lines.
+        if (count_[i] == 0 || (passed_ & ~any) == 0) continue;
+        std::uint64_t carry = passed_ & ~any;
+        for (std::uint64_t& digit : failed_) {
+            const std::uint64_t next = digit & carry;
+            digit ^= carry;
+            carry = next;
+        }
+        const std::uint64_t before = passed_;
+        passed_ = Below_Allowed(passed_);
+        if (passed_ != before) {
+            for (int j = k; j > 0; --j)
+                order_[static_cast<std::size_t>(j)] = order_[static_cast<std::size_t>(j - 1)];
+            order_[0] = i;
+        }
+        if (passed_ == 0) return;
+    }
+}
+
+int Sub_Box_Candidates::Unindexed(int number) const {
+    int failed = 0;
+    for (std::size_t k = 0; k < failed_.size(); ++k)
+        failed += static_cast<int>((failed_[k] >> number) & 1) << k;
+    return parent_unindexed_ + failed;
+}
+
+const Hkl& Sub_Box_Candidates::Single(int line, int number) const {
+    int e = first_[line];
+    while ((entries_[static_cast<std::size_t>(e)].fits >> number & 1) == 0) ++e;
+    return entries_[static_cast<std::size_t>(e)].t;
+}
+
+bool Sub_Box_Candidates::Passes(int number) const {
+    if ((passed_ >> number & 1) == 0) return false;
+    // Neighbour_Test on the sub-box's lists.
+    const int unindexed = Unindexed(number);
+    int x = 0;
+    for (int i = 1; i <= job.n_search - 1; ++i) {
+        const std::uint64_t one_here = any_[i] & ~several_[i];
+        const std::uint64_t one_next = any_[i + 1] & ~several_[i + 1];
+        if (((one_here & one_next) >> number & 1) == 0) continue;
+        if (Single(i, number) == Single(i + 1, number) && unindexed + ++x == job.unindexed_limit)
+            return false;
+    }
+    return true;
+}
+
+void Sub_Box_Candidates::Write_Level(int level, int number) const {
+    for (int i = 1; i <= lines_; ++i) {
+        std::vector<Hkl>& out = candidates.list[level][i];
+        out.clear();
+        for (int e = first_[i]; e < first_[i] + count_[i]; ++e) {
+            const Entry& entry = entries_[static_cast<std::size_t>(e)];
+            if ((entry.fits >> number & 1) != 0) out.push_back(entry.t);
+        }
+    }
+    candidates.unindexed[level] = Unindexed(number);
+}
+
+// ---- The final level --------------------------------------------------------------------------
+
+void Final_Candidates::Begin(const Sub_Box_Candidates& level7, int number, const Tri_Box& box,
+                             const std::array<bool, 6>& split) {
+    level7_ = &level7;
+    number_ = number;
+    lines_ = job.n_lines;
+    parent_unindexed_ = level7.Unindexed(number);
+    n_split_ = 0;
+    for (int p = 0; p < 6; ++p) {
+        if (split[p]) split_[n_split_++] = p;
+        fixed_lo_[p] = split[p] ? 0 : box.ilo[p];
+        fixed_hi_[p] = split[p] ? 0 : box.ihi[p];
+    }
+    const std::size_t n = level7.Entries().size();
+    if (stamp_.size() < n) {
+        stamp_.resize(n, 0);
+        base_.resize(n);
+        kept_.resize(n);
+    }
+    // A new generation makes every entry's terms to be worked out again.
+    if (++generation_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        generation_ = 1;
+    }
+    if (order_lines_ != lines_) {
+        order_lines_ = lines_;
+        for (int k = 0; k < lines_; ++k) order_[static_cast<std::size_t>(k)] = k + 1;
+    }
+}
+
+const Sub_Box_Candidates::Entry& Final_Candidates::Base(int e) {
+    Sub_Box_Candidates::Entry& b = base_[static_cast<std::size_t>(e)];
+    if (stamp_[static_cast<std::size_t>(e)] != generation_) {
+        stamp_[static_cast<std::size_t>(e)] = generation_;
+        b = level7_->Entries()[static_cast<std::size_t>(e)];
+        b.base_min = b.base_max = 0;
+        for (int p = 0; p < 6; ++p) {
+            b.base_min += Min_Term(b.factor[p], fixed_lo_[p], fixed_hi_[p]);
+            b.base_max += Max_Term(b.factor[p], fixed_lo_[p], fixed_hi_[p]);
+        }
+    }
+    return b;
+}
+
+bool Final_Candidates::Fits(int e, const Tri_Box& box) {
+    const Sub_Box_Candidates::Entry& b = Base(e);
+    Q_Int q_min = b.base_min, q_max = b.base_max;
+    for (int n = 0; n < n_split_; ++n) {
+        const int p = split_[static_cast<std::size_t>(n)];
+        q_min += Min_Term(b.factor[p], box.ilo[p], box.ihi[p]);
+        q_max += Max_Term(b.factor[p], box.ilo[p], box.ihi[p]);
+    }
+    return Meets(b, q_min, q_max);
+}
+
+void Final_Candidates::Fail_First(int position) {
+    const int line = order_[static_cast<std::size_t>(position)];
+    for (int k = position; k > 0; --k)
+        order_[static_cast<std::size_t>(k)] = order_[static_cast<std::size_t>(k - 1)];
+    order_[0] = line;
+}
+
+bool Final_Candidates::May_Pass(const Box_Bounds& bounds) {
+    const int needed = job.unindexed_limit - parent_unindexed_;
+    const auto& entries = level7_->Entries();
+    int failed = 0;
+    // Only the first lines are looked at: those that failed last.
+    for (int k = 0; k < lines_ && k <= needed; ++k) {
+        const int i = order_[static_cast<std::size_t>(k)];
+        bool member = false, possible = false;
+        for (int e = level7_->First(i); e < level7_->First(i) + level7_->Count(i) && !possible;
+             ++e) {
+            if ((entries[static_cast<std::size_t>(e)].fits >> number_ & 1) == 0) continue;
+            member = true;
+            const Sub_Box_Candidates::Entry& b = Base(e);
+            Q_Int min_lo = b.base_min, max_hi = b.base_max;
+            for (int n = 0; n < n_split_; ++n) {
+                const int p = split_[static_cast<std::size_t>(n)];
+                const Q_Int x = b.factor[p];
+                const Param_Bounds& r = bounds[static_cast<std::size_t>(p)];
+                min_lo += x >= 0 ? x * r.lo_min : x * r.hi_max;
+                max_hi += x >= 0 ? x * r.hi_max : x * r.lo_min;
+            }
+            possible = Meets(b, min_lo, max_hi);
+        }
+        if (member && !possible && ++failed == needed) return false;
+    }
+    return true;
+}
+
+bool Final_Candidates::Passes(const Tri_Box& box) {
+    const auto& entries = level7_->Entries();
+    auto member = [&](int e) {
+        return (entries[static_cast<std::size_t>(e)].fits >> number_ & 1) != 0;
+    };
+    int unindexed = parent_unindexed_;
+    // First whether every line keeps a candidate, stopping at each line's first fit.
+    for (int k = 0; k < lines_; ++k) {
+        const int i = order_[static_cast<std::size_t>(k)];
+        const int end = level7_->First(i) + level7_->Count(i);
+        bool any_member = false;
+        int e = level7_->First(i);
+        for (; e < end; ++e) {
+            if (!member(e)) continue;
+            any_member = true;
+            if (Fits(e, box)) break;
+        }
+        first_fit_[i] = e;
+        if (any_member && e == end) {
+            Fail_First(k);
+            if (++unindexed >= job.unindexed_limit) return false;
+        }
+    }
+    // Then the rest of each list.
+    for (int i = 1; i <= lines_; ++i) {
+        kept_count_[i] = 0;
+        const int end = level7_->First(i) + level7_->Count(i);
+        for (int e = level7_->First(i); e < end; ++e) {
+            const bool fit =
+                member(e) && (e == first_fit_[i] || (e > first_fit_[i] && Fits(e, box)));
+            kept_[static_cast<std::size_t>(e)] = fit ? 1 : 0;
+            kept_count_[i] += fit ? 1 : 0;
+        }
+    }
+    unindexed_ = unindexed;
+    // Neighbour_Test on the kept lists.
+    auto single = [&](int i) -> const Hkl& {
+        int e = level7_->First(i);
+        while (kept_[static_cast<std::size_t>(e)] == 0) ++e;
+        return entries[static_cast<std::size_t>(e)].t;
+    };
+    int x = 0;
+    for (int i = 1; i <= job.n_search - 1; ++i)
+        if (kept_count_[i] == 1 && kept_count_[i + 1] == 1 && single(i) == single(i + 1) &&
+            unindexed + ++x == job.unindexed_limit)
+            return false;
+    return true;
+}
+
+void Final_Candidates::Write_Level(int level) const {
+    const auto& entries = level7_->Entries();
+    for (int i = 1; i <= lines_; ++i) {
+        std::vector<Hkl>& out = candidates.list[level][i];
+        out.clear();
+        for (int e = level7_->First(i); e < level7_->First(i) + level7_->Count(i); ++e)
+            if (kept_[static_cast<std::size_t>(e)] != 0)
+                out.push_back(entries[static_cast<std::size_t>(e)].t);
+    }
+    candidates.unindexed[level] = unindexed_;
+}
+
+}  // namespace ganterix::triclinic

@@ -1,0 +1,221 @@
+// The candidate lists that the triclinic descent keeps for all the sub-boxes of a box at once,
+// and for the final level's combinations, against the plain rule applied to each sub-box on
+// its own: a triple stays in a line's list when Box_Q_Range of the sub-box meets the line's
+// window, a sub-box passes when fewer lines than allowed lose every triple and the neighbour
+// test holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "triclinic_search.h"
+
+namespace {
+
+namespace tri = ganterix::triclinic;
+using ganterix::Hkl;
+using ganterix::Q_Int;
+
+struct Plain_Result {
+    bool passes = false;
+    int unindexed = 0;
+    std::vector<std::vector<Hkl>> lists;  // by line
+};
+
+// The plain rule on one box, from the lists of level `from`.
+Plain_Result Plain(const tri::Tri_Box& box, int from) {
+    const auto& job = ganterix::job;
+    Plain_Result r;
+    r.unindexed = ganterix::candidates.unindexed[from];
+    r.lists.resize(static_cast<std::size_t>(job.n_lines) + 1);
+    for (int i = 1; i <= job.n_lines; ++i) {
+        const auto& in = ganterix::candidates.list[from][i];
+        for (const Hkl& t : in) {
+            Q_Int lo = 0, hi = 0;
+            tri::Box_Q_Range(box, t, lo, hi);
+            if (ganterix::Fits_Window(lo, hi, i)) r.lists[static_cast<std::size_t>(i)].push_back(t);
+        }
+        if (!in.empty() && r.lists[static_cast<std::size_t>(i)].empty()) ++r.unindexed;
+    }
+    if (r.unindexed >= job.unindexed_limit) return r;
+    int x = 0;
+    for (int i = 1; i <= job.n_search - 1; ++i) {
+        const auto& a = r.lists[static_cast<std::size_t>(i)];
+        const auto& b = r.lists[static_cast<std::size_t>(i + 1)];
+        if (a.size() == 1 && b.size() == 1 && a[0] == b[0] &&
+            r.unindexed + ++x == job.unindexed_limit)
+            return r;
+    }
+    r.passes = true;
+    return r;
+}
+
+// A job of `lines` lines with windows, level-1 lists of random triples around a box, and the
+// box: its parameters of about 0.01 .. 0.1 A^-2 in integers of 1e-8.
+class Random_Job {
+  public:
+    explicit Random_Job(unsigned seed) : rng_(seed) {}
+
+    tri::Tri_Box Set_Up(int lines, int unindexed_limit) {
+        ganterix::Reset_Run_State();
+        auto& job = ganterix::job;
+        job.n_search = job.n_lines = lines;
+        job.unindexed_limit = unindexed_limit;
+        tri::Tri_Box box;
+        for (int p = 0; p < 6; ++p) {
+            box.ilo[p] = Uniform(p < 3 ? 1000000 : -3000000, p < 3 ? 10000000 : 3000000);
+            box.ihi[p] = box.ilo[p] + Uniform(1000, 60000);
+        }
+        // The lines' Q grow; each has a few triples of which some meet its window on the box.
+        Q_Int q = 2000000;
+        for (int i = 1; i <= lines; ++i) {
+            q += Uniform(20000, 3000000);
+            auto& list = ganterix::candidates.list[1][i];
+            for (int n = Uniform(0, 4); n > 0; --n) {
+                const Hkl t{Uniform(0, 4), Uniform(-4, 4), Uniform(-4, 4)};
+                if (t.h == 0 && t.k == 0 && t.l == 0) continue;
+                list.push_back(t);
+            }
+            // The window sits where the first triple's range on the box lies, or nearby.
+            Q_Int centre = q;
+            if (!list.empty()) {
+                Q_Int lo = 0, hi = 0;
+                tri::Box_Q_Range(box, list.front(), lo, hi);
+                centre = lo + Uniform(-40000,
+                                      static_cast<int>(std::min<Q_Int>(hi - lo, 400000)) + 40000);
+            }
+            job.iq_obs[i] = static_cast<std::int32_t>(centre);
+            job.iq_err[i] = Uniform(2000, 30000);
+        }
+        ganterix::candidates.unindexed[1] = 0;
+        return box;
+    }
+
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+  private:
+    std::mt19937 rng_;
+};
+
+// Sub-box `number` of a shape: halves by the bits, derived intervals by the low bits.
+tri::Tri_Box Sub_Box(const tri::Tri_Box& box, const tri::Sub_Box_Shape& shape, int number) {
+    tri::Tri_Box b = box;
+    const int low = (1 << shape.derivation_bits) - 1;
+    for (int p = 0; p < 6; ++p) {
+        if (shape.bit[p] >= 0) {
+            const int j = number >> shape.bit[p] & 1;
+            b.ilo[p] = shape.lo[p][static_cast<std::size_t>(j)];
+            b.ihi[p] = shape.hi[p][static_cast<std::size_t>(j)];
+        } else if (shape.derived[p]) {
+            b.ilo[p] = shape.derived_lo[p][static_cast<std::size_t>(number & low)];
+            b.ihi[p] = shape.derived_hi[p][static_cast<std::size_t>(number & low)];
+        }
+    }
+    return b;
+}
+
+TEST(Sub_Box_Candidates, AgreeWithThePlainRuleOnEverySubBox) {
+    int compared = 0, passed = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        Random_Job random(seed);
+        const int lines = random.Uniform(6, 12);
+        const tri::Tri_Box box = random.Set_Up(lines, random.Uniform(1, 3));
+        // Halved parameters, and one derived from the halves of A, B and C now and then.
+        tri::Sub_Box_Shape shape;
+        shape.bit.fill(-1);
+        for (int p = 0; p < 6; ++p) {
+            if (random.Uniform(0, 2) == 0) continue;
+            shape.varying[p] = true;
+            shape.param[static_cast<std::size_t>(shape.bits)] = p;
+            shape.bit[p] = shape.bits++;
+            const Q_Int mid = (box.ilo[p] + box.ihi[p]) / 2;
+            shape.lo[p] = {box.ilo[p], mid + random.Uniform(-1, 1)};
+            shape.hi[p] = {mid + random.Uniform(-1, 1), box.ihi[p] + random.Uniform(-1, 1)};
+        }
+        int abc = 0;
+        for (int p = 0; p <= 2; ++p) abc += shape.bit[p] >= 0 ? 1 : 0;
+        if (seed % 3 == 0) {
+            for (int p = 3; p < 6; ++p) {
+                if (shape.bit[p] >= 0) continue;
+                shape.derived[p] = shape.varying[p] = true;
+                shape.derivation_bits = abc;
+                for (int s = 0; s < 1 << abc; ++s) {
+                    shape.derived_lo[p][static_cast<std::size_t>(s)] =
+                        box.ilo[p] + random.Uniform(-20000, 20000);
+                    shape.derived_hi[p][static_cast<std::size_t>(s)] =
+                        shape.derived_lo[p][static_cast<std::size_t>(s)] + random.Uniform(0, 40000);
+                }
+                break;
+            }
+        }
+        tri::Sub_Box_Candidates kept;
+        kept.Begin(1, box, shape);
+        for (int number = 0; number < 1 << shape.bits; ++number) {
+            const Plain_Result want = Plain(Sub_Box(box, shape, number), 1);
+            ASSERT_EQ(kept.Passes(number), want.passes) << "seed " << seed << " sub-box " << number;
+            ++compared;
+            if (!want.passes) continue;
+            ++passed;
+            EXPECT_EQ(kept.Unindexed(number), want.unindexed) << seed;
+            kept.Write_Level(2, number);
+            for (int i = 1; i <= lines; ++i)
+                EXPECT_EQ(ganterix::candidates.list[2][i], want.lists[static_cast<std::size_t>(i)])
+                    << "seed " << seed << " line " << i;
+        }
+    }
+    // Both outcomes were met often.
+    EXPECT_GT(passed, 100);
+    EXPECT_GT(compared - passed, 100);
+}
+
+TEST(Final_Candidates, AgreeWithThePlainRuleOnEveryCombination) {
+    int compared = 0, passed = 0, bounded = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        Random_Job random(seed);
+        const int lines = random.Uniform(6, 12);
+        const tri::Tri_Box box = random.Set_Up(lines, random.Uniform(1, 3));
+        // The level-7 lists: every triple of level 1, one sub-box, nothing halved.
+        tri::Sub_Box_Shape whole;
+        whole.bit.fill(-1);
+        tri::Sub_Box_Candidates level7;
+        level7.Begin(1, box, whole);
+        if (!level7.Passes(0)) continue;
+        level7.Write_Level(7, 0);
+        std::array<bool, 6> split{};
+        for (int p = 0; p < 6; ++p) split[p] = random.Uniform(0, 1) == 0;
+        tri::Final_Candidates final_level;
+        final_level.Begin(level7, 0, box, split);
+        // Pieces of the split parameters, and the bounds of all the pieces.
+        tri::Box_Bounds bounds;
+        for (int p = 0; p < 6; ++p) bounds[p] = tri::Exact_Bounds(box, p);
+        for (int n = 0; n < 6; ++n) {
+            tri::Tri_Box piece = box;
+            for (int p = 0; p < 6; ++p) {
+                if (!split[p]) continue;
+                const Q_Int width = std::max<Q_Int>(1, (box.ihi[p] - box.ilo[p]) / 4);
+                piece.ilo[p] = box.ilo[p] + width * random.Uniform(0, 4);
+                piece.ihi[p] = piece.ilo[p] + width;
+                bounds[p] = {box.ilo[p], box.ilo[p] + 4 * width, box.ilo[p] + width,
+                             box.ilo[p] + 5 * width};
+            }
+            const Plain_Result want = Plain(piece, 7);
+            ASSERT_EQ(final_level.Passes(piece), want.passes) << "seed " << seed;
+            ++compared;
+            if (!want.passes) continue;
+            ++passed;
+            final_level.Write_Level(8);
+            for (int i = 1; i <= lines; ++i)
+                EXPECT_EQ(ganterix::candidates.list[8][i], want.lists[static_cast<std::size_t>(i)])
+                    << "seed " << seed << " line " << i;
+            // A look over all the pieces never leaves out one that passes.
+            EXPECT_TRUE(final_level.May_Pass(bounds)) << seed;
+            ++bounded;
+        }
+    }
+    EXPECT_GT(passed, 100);
+    EXPECT_GT(compared - passed, 100);
+    EXPECT_GT(bounded, 100);
+}
+
+}  // namespace
