@@ -303,7 +303,7 @@ std::string Number_Refusal_Text(std::string_view word, std::string_view place,
     std::string m = "The number " + std::string(word);
     if (!place.empty()) m += " in " + std::string(place);
     m += integer ? " is beyond the range of an integer field: " : " is not finite: ";
-    return m + std::string(Left_Adjusted(text));
+    return m + std::string(Trimmed_Both(text));
 }
 
 void Find_Separators(std::string_view text, char separator, Array<int, 1>& positions, int& count) {
