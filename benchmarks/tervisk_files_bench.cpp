@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "tvsk_graphics.h"
-#include "tvsk_preferences.h"
-#include "tvsk_prf.h"
-#include "tvsk_store.h"
+#include "base/tvsk_preferences.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/profiles/profile_axial_asym.h"
+#include "fitting/tvsk_cw_fit.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_peak_search.h"
+#include "fitting/tvsk_tof_fit.h"
 #include "lsq/lsq_drivers.h"
-#include "tvsk_cw_fit.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_peak_search.h"
-#include "tvsk_store.h"
-#include "tvsk_tof_fit.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
 
 namespace {
 

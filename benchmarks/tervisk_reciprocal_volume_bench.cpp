@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "numerics/runtime_units.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_reciprocal_volume.h"
 #include "rawdata/numor_records.h"
-#include "tvsk_detector2d.h"
-#include "tvsk_reciprocal_volume.h"
 
 namespace {
 

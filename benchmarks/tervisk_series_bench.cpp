@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/tvsk_preferences.h"
 #include "patterns/diffraction_patterns.h"
-#include "tvsk_graphics.h"
-#include "tvsk_preferences.h"
-#include "tvsk_series_views.h"
-#include "tvsk_store.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_series_views.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tvsk_profile_tools.h"
+#include "profiles/tvsk_profile_tools.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tvsk_surface3d.h"
+#include "raw/tvsk_surface3d.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_window.h"
 

@@ -7,50 +7,47 @@
 #include <fstream>
 #include <map>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
+#include "fitting/tvsk_calc_modes.h"
+#include "fitting/tvsk_peak_commands.h"
+#include "fitting/tvsk_peak_files.h"
 #include "frontend/file_names.h"
 #include "messages/messages_window.h"
+#include "model3d/tvsk_model3d.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "tvsk_calc_modes.h"
-#include "tvsk_excluded.h"
-#include "tvsk_export.h"
-#include "tvsk_generic.h"
-#include "tvsk_graphics.h"
-#include "tvsk_hardcopy.h"
-#include "tvsk_hklgen.h"
-#include "tvsk_io_files.h"
+#include "plot/tvsk_generic.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_hardcopy.h"
+#include "plot/tvsk_hklgen.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_move_modes.h"
+#include "plot/tvsk_pref_dialog.h"
+#include "plot/tvsk_quickview.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "plot/tvsk_series_views.h"
+#include "profiles/tvsk_excluded.h"
+#include "profiles/tvsk_export.h"
+#include "profiles/tvsk_io_files.h"
+#include "profiles/tvsk_profile_tools.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
+#include "raw/tvsk_numors.h"
+#include "runs/tvsk_pdf.h"
+#include "runs/tvsk_runs.h"
 #include "tvsk_list_dialogs.h"
-#include "tvsk_model3d.h"
-#include "tvsk_mouse.h"
-#include "tvsk_move_modes.h"
-#include "tvsk_numors.h"
 #include "tvsk_options_commands.h"
-#include "tvsk_pdf.h"
-#include "tvsk_peak_commands.h"
-#include "tvsk_peak_files.h"
-#include "tvsk_preferences.h"
 #include "tvsk_profile_dialogs.h"
-#include "tvsk_profile_tools.h"
-#include "tvsk_quickview.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_runs.h"
-#include "tvsk_series_views.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
 namespace fs = std::filesystem;
-
-Workbench_Setup& Setup() {
-    static Workbench_Setup s;
-    return s;
-}
 
 namespace {
 

@@ -1,22 +1,14 @@
 #include "tvsk_options_commands.h"
 
+#include "base/tvsk_shell.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_playing.h"
+#include "profiles/tvsk_store.h"
 #include "tvsk_excluded_admin.h"
-#include "tvsk_graphics.h"
 #include "tvsk_list_dialogs.h"
-#include "tvsk_mouse.h"
-#include "tvsk_playing.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
 
 namespace tervisk {
-
-namespace {
-
-constexpr int Spectral_Enable = 40220, Spectral_Disable = 40221, Spectral_Lines = 40215,
-              Spectral_Settings = 40222;
-constexpr int Line_Items[4] = {40216, 40217, 40218, 40219};
-
-}  // namespace
 
 bool Options_Command(int command) {
     Mouse_State& m = Mouse();
@@ -67,16 +59,6 @@ bool Options_Command(int command) {
             return true;
         }
     return false;
-}
-
-void Offer_Spectral_Line_Commands(bool profile_loaded) {
-    const Mouse_State& m = Mouse();
-    const bool on = profile_loaded && m.spectral_enabled;
-    Shell_Set_Enabled(Spectral_Enable, profile_loaded && !m.spectral_enabled);
-    Shell_Set_Enabled(Spectral_Disable, on);
-    Shell_Set_Enabled(Spectral_Lines, profile_loaded);
-    Shell_Set_Enabled(Spectral_Settings, profile_loaded);
-    for (int item : Line_Items) Shell_Set_Enabled(item, on);
 }
 
 }  // namespace tervisk

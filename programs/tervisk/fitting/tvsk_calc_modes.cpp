@@ -1,13 +1,13 @@
-#include "tvsk_calc_modes.h"
+#include "fitting/tvsk_calc_modes.h"
 
+#include "base/tvsk_shell.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_picks.h"
 #include "messages/messages_window.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_picks.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 
 namespace tervisk {
 

@@ -1,17 +1,17 @@
-#include "tvsk_cw_fit.h"
+#include "fitting/tvsk_cw_fit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/profiles/profile_axial_asym.h"
+#include "fitting/tvsk_fit_common.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_pik_file.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
-#include "tvsk_fit_common.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_pik_file.h"
+#include "profiles/tvsk_fitting.h"
 
 namespace tervisk {
 

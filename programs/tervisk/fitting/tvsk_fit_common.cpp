@@ -1,4 +1,4 @@
-#include "tvsk_fit_common.h"
+#include "fitting/tvsk_fit_common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/tvsk_shell.h"
 #include "lsq/lsq_reports.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
-#include "tvsk_fitting.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
 
 namespace tervisk {
 

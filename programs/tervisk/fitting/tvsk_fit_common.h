@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "fitting/tvsk_peak_fit.h"
 #include "lsq/lsq_core.h"
 #include "numerics/array.h"
-#include "tvsk_peak_fit.h"
 
 namespace tervisk {
 

@@ -1,4 +1,4 @@
-#include "tvsk_peak_commands.h"
+#include "fitting/tvsk_peak_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -8,22 +8,22 @@
 #include <utility>
 #include <vector>
 
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
+#include "fitting/tvsk_cw_fit.h"
+#include "fitting/tvsk_fit_common.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_peak_search.h"
+#include "fitting/tvsk_pik_file.h"
+#include "fitting/tvsk_tof_fit.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "patterns/diffraction_patterns.h"
-#include "tvsk_cw_fit.h"
-#include "tvsk_fit_common.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
-#include "tvsk_irf_file.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_peak_search.h"
-#include "tvsk_pik_file.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_tof_fit.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_irf_file.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

@@ -1,4 +1,4 @@
-#include "tvsk_peak_files.h"
+#include "fitting/tvsk_peak_files.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,18 +6,18 @@
 #include <fstream>
 #include <optional>
 
+#include "base/tvsk_shell.h"
+#include "fitting/tvsk_peak_search.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
-#include "tvsk_fitting.h"
-#include "tvsk_io_files.h"
-#include "tvsk_peak_search.h"
-#include "tvsk_runs.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_xspace.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_io_files.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
+#include "runs/tvsk_runs.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"

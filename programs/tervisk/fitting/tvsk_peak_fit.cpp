@@ -1,4 +1,4 @@
-#include "tvsk_peak_fit.h"
+#include "fitting/tvsk_peak_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,9 +89,9 @@ void Run_Fit_With_Continue(const quarnel::LM_Model_Der& model, std::string& mess
 
 #include "numerics/runtime_units.h"
 #include "numerics/strings_format.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
-#include "tvsk_store.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
 
 namespace tervisk {
 

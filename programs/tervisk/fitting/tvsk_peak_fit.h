@@ -10,7 +10,7 @@
 #include "lsq/lsq_core.h"
 #include "numerics/array.h"
 #include "patterns/diffraction_patterns.h"
-#include "tvsk_fitting.h"
+#include "profiles/tvsk_fitting.h"
 
 namespace tervisk {
 

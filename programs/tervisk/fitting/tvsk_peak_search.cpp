@@ -1,4 +1,4 @@
-#include "tvsk_peak_search.h"
+#include "fitting/tvsk_peak_search.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,18 @@
-#include "tvsk_picks.h"
+#include "fitting/tvsk_picks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "base/tvsk_shell.h"
+#include "fitting/tvsk_peak_search.h"
 #include "messages/messages.h"
 #include "numerics/math_predicates.h"
 #include "patterns/diffraction_patterns.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
-#include "tvsk_peak_search.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
 
 namespace tervisk {
 

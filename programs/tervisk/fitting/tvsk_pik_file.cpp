@@ -1,16 +1,16 @@
-#include "tvsk_pik_file.h"
+#include "fitting/tvsk_pik_file.h"
 
 #include <cmath>
 #include <memory>
 
+#include "base/tvsk_shell.h"
+#include "fitting/tvsk_peak_fit.h"
 #include "frontend/console_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
 
 namespace tervisk {
 

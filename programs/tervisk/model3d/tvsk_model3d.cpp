@@ -1,19 +1,19 @@
-#include "tvsk_model3d.h"
+#include "model3d/tvsk_model3d.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_graphics.h"
-#include "tvsk_main.h"
-#include "tvsk_profile_tools.h"
-#include "tvsk_series_views.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_series_views.h"
+#include "profiles/tvsk_profile_tools.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_menu_items.h"

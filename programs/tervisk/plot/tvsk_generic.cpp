@@ -1,4 +1,4 @@
-#include "tvsk_generic.h"
+#include "plot/tvsk_generic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,18 +8,18 @@
 #include <sstream>
 #include <vector>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "frontend/file_names.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
 #include "numerics/strings_words.h"
-#include "tvsk_graphics.h"
-#include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_runs.h"
-#include "tvsk_shell.h"
-#include "tvsk_text.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_pref_dialog.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_postscript.h"

@@ -1,4 +1,4 @@
-#include "tvsk_graphics.h"
+#include "plot/tvsk_graphics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,17 +6,17 @@
 #include <limits>
 #include <vector>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
-#include "tvsk_fitting.h"
-#include "tvsk_main.h"
-#include "tvsk_options_commands.h"
-#include "tvsk_preferences.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_series_views.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "plot/tvsk_series_views.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit.h"
 
 namespace tervisk {

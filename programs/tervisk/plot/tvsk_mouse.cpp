@@ -1,21 +1,21 @@
-#include "tvsk_mouse.h"
+#include "plot/tvsk_mouse.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_graphics.h"
-#include "tvsk_hklgen.h"
-#include "tvsk_move_modes.h"
-#include "tvsk_preferences.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_series_views.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_hklgen.h"
+#include "plot/tvsk_move_modes.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "plot/tvsk_series_views.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -106,6 +106,16 @@ void compare(const std::vector<int>& found, bool& shown, std::vector<int>& previ
 }  // namespace
 
 void Set_Calculation_Click(Calculation_Click click) { calculation_click() = std::move(click); }
+
+void Offer_Spectral_Line_Commands(bool profile_loaded) {
+    const Mouse_State& m = Mouse();
+    const bool on = profile_loaded && m.spectral_enabled;
+    Shell_Set_Enabled(Spectral_Enable, profile_loaded && !m.spectral_enabled);
+    Shell_Set_Enabled(Spectral_Disable, on);
+    Shell_Set_Enabled(Spectral_Lines, profile_loaded);
+    Shell_Set_Enabled(Spectral_Settings, profile_loaded);
+    for (int item : Line_Items) Shell_Set_Enabled(item, on);
+}
 
 void Graphics_To_Plot(float gx, float gy, float& x, float& y) { to_plot_2d(gx, gy, x, y); }
 

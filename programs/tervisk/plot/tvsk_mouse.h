@@ -38,6 +38,15 @@ struct Mouse_State {
 };
 Mouse_State& Mouse();
 
+// The Tools menu's spectral-line commands: the switch of the feature, the item that shows it,
+// the settings and the item of each line.
+constexpr int Spectral_Enable = 40220, Spectral_Disable = 40221, Spectral_Lines = 40215,
+              Spectral_Settings = 40222;
+constexpr int Line_Items[4] = {40216, 40217, 40218, 40219};
+// The spectral-line commands as the state allows them: all greyed without a profile; else
+// Enable or Disabled as the lines are off or on, the line items only while they are on.
+void Offer_Spectral_Line_Commands(bool profile_loaded);
+
 // The click of a calculation sub-mode (1 fitting range, 2 peaks, 3 background) at a point in
 // plot units; the tables of those modes install it.
 using Calculation_Click = std::function<void(int sub_mode, float x, float y)>;

@@ -1,14 +1,14 @@
-#include "tvsk_playing.h"
+#include "plot/tvsk_playing.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/tvsk_preferences.h"
 #include "numerics/fixed_text.h"
-#include "tvsk_graphics.h"
-#include "tvsk_preferences.h"
-#include "tvsk_store.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_timer.h"
 

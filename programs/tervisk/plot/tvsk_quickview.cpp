@@ -1,19 +1,19 @@
-#include "tvsk_quickview.h"
+#include "plot/tvsk_quickview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
-#include "tvsk_graphics.h"
-#include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_prf.h"
-#include "tvsk_shell.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_window.h"
 #include "winkit/winkit_resource_dialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tvsk_store.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit_graphics.h"
 
 namespace tervisk {

@@ -1,16 +1,16 @@
-#include "tvsk_reflection_marks.h"
+#include "plot/tvsk_reflection_marks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
-#include "tvsk_fitting.h"
-#include "tvsk_graphics.h"
-#include "tvsk_hklgen.h"
-#include "tvsk_preferences.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_hklgen.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit.h"
 
 namespace tervisk {

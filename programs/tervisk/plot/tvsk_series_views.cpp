@@ -1,4 +1,4 @@
-#include "tvsk_series_views.h"
+#include "plot/tvsk_series_views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +7,13 @@
 #include <memory>
 #include <numeric>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
-#include "tvsk_graphics.h"
-#include "tvsk_preferences.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit.h"
 
 namespace tervisk {

@@ -1,12 +1,12 @@
-#include "tvsk_excluded.h"
+#include "profiles/tvsk_excluded.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "base/tvsk_shell.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {

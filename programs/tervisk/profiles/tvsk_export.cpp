@@ -1,10 +1,12 @@
-#include "tvsk_export.h"
+#include "profiles/tvsk_export.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -12,8 +14,6 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "tvsk_shell.h"
-#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"

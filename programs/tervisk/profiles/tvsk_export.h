@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tvsk_store.h"
+#include "profiles/tvsk_store.h"
 
 namespace tervisk {
 

@@ -1,4 +1,4 @@
-#include "tvsk_io_files.h"
+#include "profiles/tvsk_io_files.h"
 
 #include <cmath>
 #include <filesystem>
@@ -8,17 +8,17 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/pattern_formats.h"
-#include "tvsk_prf.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"

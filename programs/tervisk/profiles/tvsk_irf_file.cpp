@@ -1,16 +1,16 @@
-#include "tvsk_irf_file.h"
+#include "profiles/tvsk_irf_file.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "base/tvsk_shell.h"
 #include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_words.h"
-#include "tvsk_shell.h"
 
 namespace tervisk {
 

@@ -1,4 +1,4 @@
-#include "tvsk_prf.h"
+#include "profiles/tvsk_prf.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tvsk_shell.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_shell.h"
 
 namespace tervisk {
 

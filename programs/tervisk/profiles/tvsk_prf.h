@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tvsk_store.h"
+#include "profiles/tvsk_store.h"
 
 namespace tervisk {
 

@@ -1,4 +1,4 @@
-#include "tvsk_profile_tools.h"
+#include "profiles/tvsk_profile_tools.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,11 +9,11 @@
 #include <span>
 #include <sstream>
 
+#include "base/tvsk_shell.h"
 #include "numerics/fft.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
-#include "tvsk_shell.h"
 
 namespace tervisk {
 

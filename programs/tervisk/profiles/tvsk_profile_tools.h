@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tvsk_store.h"
+#include "profiles/tvsk_store.h"
 
 namespace tervisk {
 

@@ -1,11 +1,11 @@
-#include "tvsk_store.h"
+#include "profiles/tvsk_store.h"
 
 #include <cstdlib>
 #include <utility>
 
+#include "base/tvsk_shell.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_shell.h"
 
 namespace tervisk {
 

@@ -1,4 +1,4 @@
-#include "tvsk_xspace.h"
+#include "profiles/tvsk_xspace.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
-#include "tvsk_shell.h"
-#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

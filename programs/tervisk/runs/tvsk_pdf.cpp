@@ -1,9 +1,12 @@
-#include "tvsk_pdf.h"
+#include "runs/tvsk_pdf.h"
 
 #include <filesystem>
 #include <optional>
 #include <sstream>
 
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "formats/formats_core.h"
@@ -15,13 +18,10 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "plot/tvsk_graphics.h"
+#include "runs/tvsk_runs.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_record.h"
-#include "tvsk_graphics.h"
-#include "tvsk_main.h"
-#include "tvsk_runs.h"
-#include "tvsk_shell.h"
-#include "tvsk_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

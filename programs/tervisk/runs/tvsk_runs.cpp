@@ -1,4 +1,4 @@
-#include "tvsk_runs.h"
+#include "runs/tvsk_runs.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,18 +7,18 @@
 #include <optional>
 #include <sstream>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "frontend/file_names.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
-#include "tvsk_graphics.h"
-#include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_prf.h"
-#include "tvsk_shell.h"
-#include "tvsk_store.h"
-#include "tvsk_text.h"
-#include "tvsk_xspace.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
+#include "profiles/tvsk_xspace.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"

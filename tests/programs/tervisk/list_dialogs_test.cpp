@@ -5,9 +5,9 @@
 #include <functional>
 #include <map>
 
+#include "plot/tvsk_graphics.h"
 #include "scattering/scattering_tables_dispersion.h"
 #include "tervisk_test_support.h"
-#include "tvsk_graphics.h"
 #include "tvsk_list_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "model3d/tvsk_model3d.h"
+#include "runs/tvsk_runs.h"
 #include "tervisk_test_support.h"
-#include "tvsk_model3d.h"
-#include "tvsk_runs.h"
 #include "winkit/winkit_model_window.h"
 
 namespace {

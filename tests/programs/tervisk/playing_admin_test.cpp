@@ -4,14 +4,14 @@
 
 #include <cstdlib>
 
+#include "base/tvsk_preferences.h"
 #include "patterns/diffraction_patterns.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_playing.h"
+#include "profiles/tvsk_excluded.h"
 #include "tervisk_test_support.h"
-#include "tvsk_excluded.h"
 #include "tvsk_excluded_admin.h"
 #include "tvsk_main.h"
-#include "tvsk_mouse.h"
-#include "tvsk_playing.h"
-#include "tvsk_preferences.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_timer.h"
 

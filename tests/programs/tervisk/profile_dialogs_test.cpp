@@ -5,10 +5,10 @@
 #include <functional>
 #include <map>
 
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_profile_tools.h"
 #include "tervisk_test_support.h"
-#include "tvsk_graphics.h"
 #include "tvsk_profile_dialogs.h"
-#include "tvsk_profile_tools.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {

@@ -8,10 +8,11 @@
 #include <map>
 #include <set>
 
+#include "base/tvsk_preferences.h"
+#include "base/tvsk_setup.h"
+#include "base/tvsk_shell.h"
 #include "tervisk_test_support.h"
 #include "tvsk_main.h"
-#include "tvsk_preferences.h"
-#include "tvsk_shell.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
 

@@ -12,9 +12,9 @@
 #include "engine/storage/instrument_resolution.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/runtime_units.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
 #include "support/console_files.h"
-#include "tvsk_prf.h"
-#include "tvsk_store.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
+#include "fitting/tvsk_peak_search.h"
 #include "numerics/runtime_units.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
 #include "support/console_files.h"
-#include "tvsk_peak_search.h"
-#include "tvsk_prf.h"
-#include "tvsk_store.h"
 
 namespace {
 

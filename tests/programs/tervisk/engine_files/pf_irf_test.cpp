@@ -11,10 +11,10 @@
 #include "engine/data/resolution_file.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "engine/support/reader_job.h"
-#include "tvsk_cw_fit.h"
-#include "tvsk_fitting.h"
-#include "tvsk_peak_fit.h"
-#include "tvsk_store.h"
+#include "fitting/tvsk_cw_fit.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_store.h"
 #include "winkit/winkit.h"
 
 namespace {

@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/tvsk_preferences.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "numerics/runtime_units.h"
+#include "plot/tvsk_graphics.h"
+#include "plot/tvsk_mouse.h"
+#include "plot/tvsk_reflection_marks.h"
+#include "profiles/tvsk_store.h"
 #include "support/console_files.h"
 #include "support/winkit_pictures.h"
-#include "tvsk_graphics.h"
 #include "tvsk_main.h"
-#include "tvsk_mouse.h"
-#include "tvsk_preferences.h"
-#include "tvsk_reflection_marks.h"
-#include "tvsk_store.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 

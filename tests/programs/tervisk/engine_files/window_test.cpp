@@ -14,11 +14,11 @@
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "numerics/runtime_units.h"
+#include "plot/tvsk_graphics.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
 #include "support/console_files.h"
-#include "tvsk_graphics.h"
 #include "tvsk_main.h"
-#include "tvsk_prf.h"
-#include "tvsk_store.h"
 #include "winkit/winkit.h"
 
 namespace {

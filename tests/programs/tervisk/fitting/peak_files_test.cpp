@@ -1,0 +1,253 @@
+// The files for other programs: background points, the free peak list, and the inputs of the
+// propagation-vector search, the indexing program by dichotomy, ITO and TREOR, each read back
+// by a small parser written here from what those programs read.
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "fitting/tvsk_peak_files.h"
+#include "fitting/tvsk_peak_search.h"
+#include "profiles/tvsk_fitting.h"
+#include "profiles/tvsk_xspace.h"
+#include "programs/tervisk/tervisk_test_support.h"
+
+namespace {
+
+using namespace tervisk;
+using tervisk_test::Workbench_Test;
+
+class Peak_Files : public Workbench_Test {
+  protected:
+    void SetUp() override {
+        Workbench_Test::SetUp();
+        Profile_Store& s = Store();
+        s.nperfiles = 1;
+        Diffraction_Pattern& p = s.Profiles[1];
+        Clear_Profile(p);
+        p.title = "a test pattern CELL: 5.43 5.43 5.43 90 90 90 SPGR: F d -3 m";
+        p.scat_var = "2theta";
+        p.instrument = "  3  - M3T";
+        p.wavelengths(1) = 1.5406f;
+        s.Extras[1].filename = "sample.dat";
+        s.Extras[1].filepath = "/data";
+        s.N_Selected_Peaks = 0;
+        s.N_Background_Points = 0;
+        Search_Settings() = Search_Conditions{};
+        winkit::Set_Save_Dialog_Responder([this](const winkit::File_Dialog& d) -> std::optional<std::string> {
+            asked.push_back(d.initial);
+            return Path(save_as);
+        });
+        winkit::Set_Dialog_Responder([this](int number) {
+            dialogs.push_back(number);
+            if (on_dialog) on_dialog(number);
+            winkit::Dlg_Press_Button(1);
+        });
+    }
+    void Peaks(int n) {
+        Store().N_Selected_Peaks = n;
+        for (int i = 1; i <= n; ++i)
+            Fitting().Selected_Peaks[static_cast<std::size_t>(i)] = {10.0f + i, 1000.0f + i, 50.0f};
+    }
+    std::vector<std::string> Lines(const std::string& name) { return console_test::File_Lines(Path(name)); }
+    std::string save_as = "out.txt";
+    std::vector<std::string> asked;
+    std::vector<int> dialogs;
+    std::function<void(int)> on_dialog;
+};
+
+TEST_F(Peak_Files, background_file) {
+    bool failed = false;
+    std::string message;
+    Write_Background_File(failed, message);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(message, "No background points has been selected");
+    EXPECT_TRUE(asked.empty());
+    Store().N_Background_Points = 2;
+    Fitting().Background_Points[1] = {20.0f, 150.25f};
+    Fitting().Background_Points[2] = {35.5f, 98.0f};
+    save_as = "points.bgr";
+    Write_Background_File(failed, message);
+    ASSERT_FALSE(failed) << message;
+    EXPECT_EQ(asked, std::vector<std::string>{"background.bgr"});
+    const auto l = Lines("points.bgr");
+    ASSERT_EQ(l.size(), 5u);
+    EXPECT_EQ(l[0], "! Data file : /data/sample.dat");
+    EXPECT_EQ(l[1], "! Format    : 3  - M3T");
+    EXPECT_EQ(l[2], "! Position      Background_value");
+    EXPECT_EQ(l[3], "       20.00000      150.25000");
+    EXPECT_EQ(l[4], "       35.50000       98.00000");
+}
+
+TEST_F(Peak_Files, free_list_and_failures) {
+    bool error = false;
+    std::string message;
+    Write_Peaks_File("FreeFormat", error, message);
+    EXPECT_EQ(message, "No peaks has been selected");
+    Write_Peaks_File("Other", error, message);
+    EXPECT_EQ(message, "File format unknow!");
+    Store().N_Selected_Peaks = 1;
+    Fitting().Selected_Peaks[1] = {30.0f, 1000.0f, 50.0f};
+    save_as = "peaks.aps";
+    std::string name = "x";
+    Write_Peaks_File("FreeFormat", error, message, &name);
+    ASSERT_FALSE(error) << message;
+    EXPECT_TRUE(name.empty());  // the free list is offered to no program
+    const auto l = Lines("peaks.aps");
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[3], "       30.00000     1000.00000       50.00000");
+    // An existing file and the answer No: cancelled, nothing written.
+    box_answer = winkit::Result_No;
+    Write_Peaks_File("FreeFormat", error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, "Cancelled");
+}
+
+// The propagation-vector search reads CWTOL/TOFTOL as the wavelength (or dtt1) and then the
+// tolerance, and the list keyword with the number of peaks.
+TEST_F(Peak_Files, modusel_input) {
+    Peaks(3);
+    save_as = "sample.sat";
+    bool error = false;
+    std::string message, name;
+    Write_Peaks_File("moduselFormat", error, message, &name);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(dialogs, std::vector<int>{164});
+    EXPECT_EQ(name, Path("sample.sat"));
+    const auto l = Lines("sample.sat");
+    auto find = [&l](const std::string& key) -> std::string {
+        for (const auto& s : l)
+            if (s.rfind(key + " ", 0) == 0) return s.substr(key.size() + 1);
+        return "<none>";
+    };
+    EXPECT_EQ(find("TITLE"), "a test pattern");
+    EXPECT_EQ(find("SPGR"), "   F d -3 m");
+    std::istringstream cell(find("CELL"));
+    double c[6] = {};
+    for (double& v : c) cell >> v;
+    EXPECT_DOUBLE_EQ(c[0], 5.43);
+    EXPECT_DOUBLE_EQ(c[5], 90.0);
+    std::istringstream tol(find("CWTOL"));
+    double wave = 0, t = 0;
+    tol >> wave >> t;
+    EXPECT_NEAR(wave, 1.5406, 1e-5);
+    EXPECT_NEAR(t, 0.3, 1e-6);
+    EXPECT_NE(std::find(l.begin(), l.end(), "NO-OUTPUT"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "K_COMMENSURATE"), l.end());
+    // No conversion of the abscissa yet: a 2theta list.
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[l.size() - 4], "2THETA_LIST      3");
+    EXPECT_EQ(l.back(), "       13.00000     1003.00000       50.00000");
+    // A profile whose abscissa is neither 2theta nor TOF has no tolerance line.
+    Store().Profiles[1].scat_var = "mono";
+    Write_Peaks_File("moduselFormat", error, message);
+    for (const auto& s : Lines("sample.sat")) EXPECT_NE(s.rfind("CWTOL", 0), 0u) << s;
+    EXPECT_EQ(find("TOFTOL"), "<none>");
+}
+
+// The indexing program skips the "#" lines, reads the instrument code from the three
+// characters after "! INSTRM:", the wavelengths after "! WAVE:", the title, then N and the
+// switches, and as many peak lines as were written.
+TEST_F(Peak_Files, ganterix_input) {
+    Peaks(30);
+    Search_Settings().peak_type = 2;
+    on_dialog = [](int) { winkit::Dlg_Put_Text(1384, "20"); };
+    save_as = "sample.gnx";
+    bool error = false;
+    std::string message;
+    Write_Peaks_File("GanterixFormat", error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(asked.back(), "sample.gnx");
+    struct Case {
+        const char* instrument;
+        int code;
+    } cases[] = {{"  3  - M3T", 3}, {"", -99}, {"XYSIGMA", -99}, {" 12  - GSAS", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.instrument);
+        Store().Profiles[1].instrument = c.instrument;
+        Write_Peaks_File("GanterixFormat", error, message);
+        const auto l = Lines("sample.gnx");
+        std::size_t i = 0;
+        while (i < l.size() && l[i].rfind("#", 0) == 0) ++i;
+        ASSERT_EQ(l[i].rfind("! DATA FILE: sample.dat", 0), 0u);
+        ++i;
+        ASSERT_EQ(l[i].rfind("! INSTRM:", 0), 0u);
+        std::string field = l[i].substr(l[i].find(':') + 1).substr(0, 3);
+        EXPECT_EQ(std::stoi(field), c.code);
+        ++i;
+        std::istringstream wave(l[i].substr(l[i].find(':') + 1));
+        double w1 = 0, w2 = 0, r = 0;
+        wave >> w1 >> w2 >> r;
+        EXPECT_NEAR(w1, 1.540599, 1e-5);
+        EXPECT_NEAR(w2, 1.54439, 1e-5);
+        EXPECT_NEAR(r, 0.5, 1e-6);
+        i += 2;
+        std::istringstream control(l[i]);
+        int v[8] = {};
+        for (int& x : v) control >> x;
+        EXPECT_EQ(v[0], 20);
+        EXPECT_EQ(v[1], 2);
+        EXPECT_EQ(v[2] + v[3] + v[4] + v[5], 4);
+        EXPECT_EQ(v[6] + v[7], 0);
+        EXPECT_EQ(l.size() - (i + 4), 30u);  // all the peaks, whatever N says
+    }
+}
+
+// The menu command writes the indexing program's file and then offers to run the program on it.
+TEST_F(Peak_Files, menu_command_offers_the_indexing_run) {
+    Peaks(5);
+    on_dialog = [](int) { winkit::Dlg_Put_Text(1384, "20"); };
+    save_as = "menu.gnx";
+    boxes.clear();
+    box_answer = winkit::Result_No;
+    ASSERT_TRUE(Peak_File_Command(40098));
+    EXPECT_TRUE(std::filesystem::exists(Path("menu.gnx")));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Do you want to run GANTERIX06?");
+    // The free list is for no program: no question.
+    boxes.clear();
+    save_as = "menu.txt";
+    ASSERT_TRUE(Peak_File_Command(40010));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Peak_Files, ito_and_treor_inputs) {
+    Peaks(2);
+    on_dialog = [](int number) {
+        if (number == 167) winkit::Dlg_Put_Text(1598, "0.0");
+        if (number == 168) winkit::Dlg_Put_Text(1605, "0");
+    };
+    save_as = "sample.ito";
+    bool error = false;
+    std::string message;
+    Write_Peaks_File("ItoFormat", error, message);
+    ASSERT_FALSE(error) << message;
+    auto l = Lines("sample.ito");
+    ASSERT_EQ(l.size(), 7u);
+    EXPECT_EQ(l[1], "9");  // no wavelength: no control line
+    EXPECT_EQ(l[3], "  11.00000");
+    EXPECT_EQ(l[6], "END");
+    on_dialog = [](int number) {
+        if (number == 167) winkit::Dlg_Put_Text(1598, "1.540599");
+    };
+    Write_Peaks_File("ItoFormat", error, message);
+    l = Lines("sample.ito");
+    EXPECT_EQ(l[1].substr(0, 4), "00 4");
+    EXPECT_NEAR(std::stod(l[1].substr(20, 10)), 1.540599, 1e-5);
+    on_dialog = [](int number) {
+        if (number == 168) winkit::Dlg_Put_Text(1605, "0");
+    };
+    save_as = "sample.inp";
+    Write_Peaks_File("TreorFormat", error, message);
+    ASSERT_FALSE(error) << message;
+    l = Lines("sample.inp");
+    EXPECT_EQ(l[1], "      11.00000    1001.00000      50.00000");
+    auto has = [&l](const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); };
+    EXPECT_TRUE(has("  CHOICE=3,"));
+    EXPECT_TRUE(has("  CEM=  20.,"));
+    EXPECT_TRUE(has("  VOL=  1500.,"));
+    EXPECT_TRUE(has("  MERIT=  10.,"));
+    EXPECT_EQ(l.back(), "  END*");
+}
+
+}  // namespace

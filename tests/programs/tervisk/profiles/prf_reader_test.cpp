@@ -1,0 +1,236 @@
+// The calculated-pattern reader on small files written here: the block layout cut at every
+// line, the first and second lines, the column layouts' headers and headings, the integrated-
+// intensity list and the pair list.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
+#include "support/console_files.h"
+
+namespace {
+
+using namespace tervisk;
+using console_test::Write_File;
+
+const std::vector<std::string> Block = {
+    "Title: abc",
+    "3111   1.0000   0.0000",
+    "  12.000  10.000 1.00000       8       0",
+    "  1      3   1.54060   1.54060   0.00000   0.00000   0.00000",
+    "    1    0",
+    "10.0000 20.0000 30.0000",
+    " 9.0000 19.0000 31.0000",
+    " 159547777",
+    "  11.000",
+    "       1",
+    "   11.50   12.00",
+};
+
+std::string Joined(const std::vector<std::string>& lines, std::size_t count) {
+    std::string t;
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i) t += lines[i] + "\n";
+    return t;
+}
+
+struct Read_Result {
+    bool ok;
+    std::string message;
+    Diffraction_Pattern p;
+    Profile_Extras e;
+};
+
+Read_Result Read(const std::string& text) {
+    Write_File("f.prf", text);
+    Read_Result r;
+    r.ok = Read_PRF_File("f.prf", r.p, r.e, r.message);
+    return r;
+}
+
+TEST(Prf_Block, ReadsTheFileAndRefusesEveryCut) {
+    console_test::Scratch_Directory scratch;
+    const Read_Result r = Read(Joined(Block, Block.size()));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.title, " abc");
+    EXPECT_EQ(r.e.filename, "f.prf");
+    EXPECT_EQ(r.e.filepath, "");
+    EXPECT_EQ(r.p.npts, 3);
+    EXPECT_EQ(r.p.x(3), 12.0f);
+    EXPECT_EQ(r.p.ycalc(3), 31.0f);
+    EXPECT_EQ(r.p.ymax, 20.0f);  // the point at 12 lies on the excluded region's limit
+    EXPECT_EQ(r.p.ymin, 9.0f);
+    EXPECT_EQ(r.p.wavelengths(1), 1.5406f);
+    EXPECT_EQ(r.p.scat_var, "2theta");
+    ASSERT_EQ(r.e.nrefl, 1);
+    EXPECT_EQ((*r.e.refl_phase)(1), 1);
+    EXPECT_EQ((*r.e.refl_label)[0].substr(0, 31), " (  2  1  1) ph: 1  Lambda:  1 ");
+    const char* messages[] = {"ERROR: Reading line 1",
+                              "ERROR: Reading line 2",
+                              "ERROR: thmax,thmin,ste,ivers",
+                              "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9",
+                              "ERROR: reading nphases <= 8",
+                              "ERROR: reading Yobs values",
+                              "ERROR: reading Ycalc values",
+                              "ERROR: loading reflection codes",
+                              "ERROR: loading angular positions of reflections",
+                              "ERROR: reading number of excluded regions",
+                              "ERROR: reading excluded regions"};
+    for (std::size_t cut = 0; cut < Block.size(); ++cut) {
+        const Read_Result c = Read(Joined(Block, cut));
+        EXPECT_FALSE(c.ok) << cut;
+        EXPECT_EQ(c.message, messages[cut]) << cut;
+    }
+}
+
+TEST(Prf_Block, BadFieldsAndFirstLines) {
+    console_test::Scratch_Directory scratch;
+    struct Case {
+        std::size_t line;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {0, "IGOR waves", "ERROR: file type IGOR"},
+        {1, " 3111", "Error in number of columns"},
+        {3, "  1      0   1.54060   1.54060   0.00000   0.00000   0.00000", "ERROR: npts <= 0"},
+        {5, "10.0000 2x.0000 30.0000", "ERROR: reading Yobs values"},
+        {9, "     101", "ERROR: more than 100 excluded regions"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = Block;
+        lines[c.line] = c.text;
+        const Read_Result r = Read(Joined(lines, lines.size()));
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_EQ(r.message, c.message) << c.text;
+    }
+    Diffraction_Pattern p;
+    Profile_Extras e;
+    std::string message;
+    EXPECT_FALSE(Read_PRF_File("missing.prf", p, e, message));
+    EXPECT_EQ(message, "ERROR 00: File not found");
+}
+
+// The column layout: a point table and its reflections, separate (Prf 3) or joined (Prf -3).
+std::string Column_File(const std::string& header, const std::string& heading) {
+    return "columns\n" + header + "\n     1     0     0\n" + heading + "\n" +
+           "     10.0000\t 10.5000\t  9.5000\t-23.9975\t  0.7500\n"
+           "     10.0500\t 20.2500\t 19.0000\t-23.7475\t  0.7500\n"
+           "     10.0300\t        \t        \t        \t        \t       0\t(  1  1  0)\t  0  1\n";
+}
+
+// Eight words, as the engine writes them (its job kind last): the 7-value header.
+const std::string Header8 =
+    "  1      2     1.54060     1.54060     0.01000     0.00000     0.00000    0";
+const std::string Separate = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK";
+
+TEST(Prf_Columns, HeadersAndHeadings) {
+    console_test::Scratch_Directory scratch;
+    Read_Result r = Read(Column_File(Header8, Separate));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.scat_var, "2theta");
+    EXPECT_NEAR(r.p.x(1), 9.99f, 1e-5f);  // the zero of 0.01
+    EXPECT_EQ(r.p.y(2), 20.25f);
+    EXPECT_EQ(r.p.bgr(1), 0.75f);
+    ASSERT_EQ(r.e.nrefl, 1);
+    EXPECT_NEAR((*r.e.refl_pos)(1), 10.02f, 1e-5f);
+    EXPECT_EQ((*r.e.refl_phase)(1), 1);
+    // Nine words: the job kind 1 makes it time of flight, corrected by its zero alone.
+    r = Read(Column_File("  1      2     1.54060     1.54060     0.01000  5000.00000     0.00000    1",
+                         Separate));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.scat_var, "TOF");
+    EXPECT_EQ(r.p.wavelengths(1), 5000.0f);
+    EXPECT_NEAR(r.p.x(1), 9.99f, 1e-5f);
+    // Seven or ten words.
+    EXPECT_EQ(Read(Column_File("  1      2     1.54060     1.54060     0.01000     0.00000", Separate))
+                  .message,
+              "Error in number of columns");
+    EXPECT_EQ(Read(Column_File(Header8 + "    9    9", Separate)).message,
+              "Error in number of columns");
+    // A heading line of 47 characters.
+    r = Read(Column_File(Header8, Separate + "x"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + Separate + "x");
+    // A cut file.
+    const std::string whole = Column_File(Header8, Separate);
+    r = Read(whole.substr(0, whole.rfind("     10.0300")));
+    EXPECT_EQ(r.message, "Error reading reflections for Prf=+3");
+}
+
+TEST(Prf_Lists, IntegratedIntensitiesAndPairs) {
+    console_test::Scratch_Directory scratch;
+    Read_Result r = Read("list\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n"
+                         " 0.1 100.0 98.0 2.0 1.0 1 0 0 1\n 0.2, 50.0, 52.0, 1.5, -1.3, 1, 1, 0\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.scat_var, "mono");
+    EXPECT_EQ(r.e.kind, "MONO");
+    EXPECT_EQ(r.p.npts, 2);
+    EXPECT_EQ(r.p.sigma(2), 1.5f);
+    EXPECT_EQ((*r.e.refl_code)(2), 65536 + 256 + 159416448);
+    EXPECT_EQ((*r.e.refl_label)[0].substr(0, 18), " (  1  0  0) ph: 1");
+    r = Read("list\n Sin\n");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.p.npts, 0);
+
+    Write_File("a.pairs", "pairs of a\n groups: 1\n\n       2\n\n Fe-O bonds\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
+    r = Read("pdf\n# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n Pairs file: a.pairs\n"
+             " points: 3\n\n\n 1.0 0.5 0.01 0.4\n 1.1 0.6 0.01 0.7\n bad line\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.scat_var, "Distance");
+    EXPECT_EQ(r.p.npts, 2);  // the points stop at the unreadable line
+    EXPECT_EQ(r.p.ycalc(2), 700.0f);
+    ASSERT_EQ(r.e.nrefl, 2);
+    EXPECT_EQ((*r.e.refl_pos)(2), 2.10f);
+    EXPECT_EQ((*r.e.refl_code)(1), 1);
+    EXPECT_EQ((*r.e.refl_label)[0].substr(0, 26), " d=  1.9500 Fe-O mult=   6");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tervisk;
+
+// Every layout cut at every line and every line spoilt: an orderly failure (or a shorter
+// profile where the layout allows it), never a crash.
+TEST(Prf_Bad_Input, CutAndSpoiltFilesOfEveryLayout) {
+    console_test::Scratch_Directory scratch;
+    console_test::Write_File("a.pairs", "pairs\n groups: 1\n\n       2\n\n Fe-O\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
+    const std::vector<std::string> files = {
+        Joined(Block, Block.size()),
+        Column_File(Header8, Separate),
+        "list\n Sin\n 0.1 100.0 98.0 2.0 1.0 1 0 0\n 0.2 50.0 52.0 1.5 -1.3 1 1 0\n",
+        "pdf\n# R \n Pairs file: a.pairs\n points: 2\n\n\n 1.0 0.5 0.01 0.4\n 1.1 0.6 0.01 0.7\n"};
+    for (const std::string& whole : files) {
+        std::vector<std::string> lines;
+        std::istringstream in(whole);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        for (std::size_t cut = 0; cut < lines.size(); ++cut) {
+            const Read_Result r = Read(Joined(lines, cut));
+            if (!r.ok && cut >= 2 && lines[1].rfind("# R ", 0) != 0) {
+                EXPECT_FALSE(r.message.empty()) << cut;
+            }
+            if (r.ok) {
+                EXPECT_LE(r.p.npts, 3);
+            }
+        }
+        for (std::size_t k = 2; k < lines.size(); ++k)
+            for (const std::string& bad :
+                 std::vector<std::string>{"**********", "", std::string(300, '9'), "1 2 x"}) {
+                std::vector<std::string> spoilt = lines;
+                spoilt[k] = bad;
+                const Read_Result r = Read(Joined(spoilt, spoilt.size()));
+                if (r.ok) {
+                    EXPECT_GE(r.p.npts, 0);
+                } else if (lines[1].rfind("# R ", 0) != 0) {
+                    EXPECT_FALSE(r.message.empty()) << k << " " << bad;
+                }
+            }
+    }
+}
+
+}  // namespace

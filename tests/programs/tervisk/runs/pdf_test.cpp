@@ -1,0 +1,183 @@
+// The pair-distribution input: the QKF file written from the dialog's panels and read back by
+// the library's QKF reader, the atom-line cases of the panel, and the run of a stand-in
+// program through the command prefix with the pair list it leaves loaded.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "crystal/atom_records.h"
+#include "crystal/cell_core.h"
+#include "formats/formats_core.h"
+#include "formats/formats_loader.h"
+#include "plot/tvsk_graphics.h"
+#include "programs/tervisk/tervisk_test_support.h"
+#include "runs/tvsk_pdf.h"
+#include "symmetry/symmetry_record.h"
+#include "tvsk_main.h"
+
+namespace {
+
+using namespace tervisk;
+using console_test::File_Lines;
+using console_test::Read_File;
+using console_test::Write_File;
+namespace fs = std::filesystem;
+
+// Records its arguments, then writes NAME.prf for its argument NAME.qkf from the template
+// (a pair list), unless the file "mode" says "fail" (status 3 after writing) or "none".
+const char* Pair_Script =
+    "#!/bin/sh\n"
+    "d=$(dirname \"$0\")\n"
+    "printf '%s\\n' \"$@\" > \"$d/args.txt\"\n"
+    "mode=$(cat \"$d/mode\")\n"
+    "b=\"${1%.*}\"\n"
+    "case \"$mode\" in\n"
+    "  prf) cp \"$d/template.prf\" \"$b.prf\";;\n"
+    "  fail) cp \"$d/template.prf\" \"$b.prf\"; exit 3;;\n"
+    "esac\n"
+    "exit 0\n";
+
+const char* Terminal_Script =
+    "#!/bin/sh\n"
+    "shift\n"
+    "exec \"$@\" < /dev/null\n";
+
+const char* Pair_List =
+    "pdf\n# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n Pairs file: a.pairs\n"
+    " points: 3\n\n\n 1.0 0.5 0.01 0.4\n 1.1 0.6 0.01 0.7\n 1.2 0.7 0.01 0.6\n";
+
+class Pair_Distribution : public tervisk_test::Stand_In_Test {
+  protected:
+    void SetUp() override {
+        Stand_In_Test::SetUp();
+        script("paircurve", Pair_Script);
+        script("faketerm", Terminal_Script);
+        Write_File(bin / "template.prf", Pair_List);
+        Write_File(bin / "mode", "prf\n");
+        Write_File(job / "a.pairs", "pairs of a\n groups: 1\n\n       2\n\n Fe-O bonds\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
+    }
+    // Fills the panels and presses the button; the dialog may stay open (it is then cancelled).
+    void answer(const std::string& atoms, int button, const std::string& output) {
+        winkit::Set_Dialog_Responder([=, this](int number) {
+            ASSERT_EQ(number, 184);
+            opened_name = winkit::Dlg_Get_Text(1707);
+            opened_cell = winkit::Dlg_Get_Text(1709);
+            winkit::Dlg_Put_Text(1709, "5.4307 5.4307 5.4307 90 90 90");
+            winkit::Dlg_Put_Text(1373, "F d -3 m");
+            winkit::Dlg_Put_Text(1687, atoms);
+            winkit::Dlg_Put_Text(1707, output);
+            winkit::Dlg_Press_Button(button);
+            if (winkit::Dlg_Open(184)) winkit::Dlg_Press_Button(2);
+        });
+    }
+    std::string opened_name, opened_cell;
+};
+
+TEST_F(Pair_Distribution, QkfFileReadsBackWithTheTypedStructure) {
+    struct Case {
+        std::string atoms;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"Atom Si1  Si  0.125 0.125 0.125 0.5 1.0\r\n", {"Si1"}},
+        // Leading blanks and any case still make an atom line; blank lines are dropped.
+        {"   aTOM Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n\r\n  atom O2 O 0 0 0 1.0 0.5\r\n", {"Si1", "O2"}},
+        // A last line without a line break and lines ended by a line feed alone are read too.
+        {"Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\nAtom O2 O 0 0 0 1.0 0.5", {"Si1", "O2"}},
+        // Other lines are no atoms.
+        {"! comment\r\nAtom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n", {"Si1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atoms);
+        const std::string out = (job / "si.qkf").string();
+        answer(c.atoms, 1706, out);
+        std::string name;
+        bool run = true;
+        Prepare_PDF_QKF(name, run);
+        EXPECT_EQ(name, out);
+        EXPECT_FALSE(run);
+        quarnel::Cell_Type cell;
+        quarnel::SpaceGroup_Record group;
+        quarnel::Atom_List_Record atoms;
+        quarnel::Load_Crystal_Structure(out, cell, group, atoms, "QKF");
+        ASSERT_FALSE(quarnel::Format_Error) << quarnel::Format_Error_Text;
+        EXPECT_NEAR(cell.Lengths(1), 5.4307f, 1e-4f);
+        EXPECT_NEAR(cell.Angles(3), 90.0f, 1e-4f);
+        EXPECT_EQ(group.Number, 227);
+        ASSERT_EQ(atoms.Atom_Count, static_cast<int>(c.labels.size()));
+        for (int i = 1; i <= atoms.Atom_Count; ++i) EXPECT_EQ(atoms.Atoms(i).Label, c.labels[static_cast<std::size_t>(i - 1)]);
+        EXPECT_NEAR(atoms.Atoms(1).Position(1), 0.125f, 1e-5f);
+        EXPECT_NEAR(atoms.Atoms(1).Biso, 0.5f, 1e-5f);
+    }
+    // The file's own lines around the structure, with the dialog's start values.
+    const std::vector<std::string> lines = File_Lines(job / "si.qkf");
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines.front(), "Title   QKF-file created by Tervisk-2006:");
+    const std::vector<std::string> tail(lines.end() - 7, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"!           Rmin    Rstep     Rmax ",
+                                              "PDF_RANGE    0.5000   0.0100  20.0000", "QMAX    30.0000",
+                                              "DAMP     0.0120", "BROAD    0.0200", "DELTAS   0.1000   0.2000",
+                                              "JOBTYPE Neutrons"}));
+    // The next opening offers what was saved.
+    answer("Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n", 2, "x.qkf");
+    std::string name;
+    bool run = false;
+    Prepare_PDF_QKF(name, run);
+    EXPECT_EQ(opened_name, (job / "si.qkf").string());
+    EXPECT_EQ(opened_cell, "     5.43070     5.43070     5.43070   90.0000   90.0000   90.0000");
+    EXPECT_EQ(name, "");
+}
+
+TEST_F(Pair_Distribution, UnreadablePanelsKeepTheDialogOpen) {
+    for (const std::string& atoms : {std::string("no atoms here\r\n"), std::string("Atom Si1 Si x y z\r\n")}) {
+        boxes.clear();
+        answer(atoms, 1706, (job / "bad.qkf").string());
+        std::string name = "x";
+        bool run = true;
+        Prepare_PDF_QKF(name, run);
+        EXPECT_EQ(name, "");
+        EXPECT_FALSE(run);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error reading the atoms panel!"});
+        EXPECT_FALSE(fs::exists(job / "bad.qkf"));
+    }
+}
+
+TEST_F(Pair_Distribution, RunLoadsThePairList) {
+    answer("Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n", 1708, (job / "si.qkf").string());
+    ihand_winroot(40213);
+    winkit::Wait_For_Processes();
+    EXPECT_EQ(File_Lines(bin / "args.txt"), std::vector<std::string>{"si.qkf"});
+    for (const std::string& b : boxes) ADD_FAILURE() << b;
+    ASSERT_EQ(Store().nperfiles, 1);
+    EXPECT_EQ(Store().Profiles[1].scat_var, "Distance");
+    EXPECT_EQ(Store().Extras[1].filename, "si.prf");
+    EXPECT_EQ(Graph().Graph_Mode, "single");
+
+    // A chosen file with a blank in its name reaches the program as one argument.
+    Write_File(job / "my si.qkf", Read_File(job / "si.qkf"));
+    winkit::Set_File_Dialog_Responder([this](const winkit::File_Dialog& d) -> std::optional<std::string> {
+        EXPECT_EQ(d.title, "Run paircurve program");
+        return (job / "my si.qkf").string();
+    });
+    ihand_winroot(40207);
+    winkit::Wait_For_Processes();
+    EXPECT_EQ(File_Lines(bin / "args.txt"), std::vector<std::string>{"my si.qkf"});
+    ASSERT_EQ(Store().nperfiles, 1);
+    EXPECT_EQ(Store().Extras[1].filename, "my si.prf");
+
+    // A failing run and a run that writes nothing (a stale file beside) load nothing.
+    for (const char* mode : {"fail", "none"}) {
+        Write_File(bin / "mode", std::string(mode) + "\n");
+        boxes.clear();
+        ihand_winroot(40207);
+        winkit::Wait_For_Processes();
+        winkit::Wait_For_Processes();
+        EXPECT_EQ(Store().nperfiles, 0) << mode;
+        ASSERT_EQ(boxes.size(), 2u) << mode;
+        EXPECT_EQ(boxes[1], "Error loading PRF file ...");
+    }
+}
+
+}  // namespace
