@@ -65,8 +65,8 @@ void Build_Job() {
     auto& ra = Reflection_Arrays;
     for (int X = 1; X <= Reflections; ++X) {
         ra.IREFS(X, 1) = 134217728 + (X % 20 + 128) * 65536 + (X / 20 % 20 + 128) * 256 + 129;
-        ra.REFS(X, refs_column::Position, 1) = 2.5f + 0.0069f * X;
-        ra.REFS(X, refs_column::D_Spacing, 1) = 1.0f + 2.0f / X;
+        ra.REFS(X, refs_column::profile::Position, 1) = 2.5f + 0.0069f * X;
+        ra.REFS(X, refs_column::profile::D_Spacing, 1) = 1.0f + 2.0f / X;
         ra.FF(X, 1) = 100.0f + X % 37;
         ra.FOBS(X, 1) = 99.0f + X % 41;
         ra.MLT(X, 1) = 4;

@@ -172,7 +172,7 @@ int Set_Up_Synthetic() {
     for (int j = 1; j <= Reflections; ++j) {
         const Hkl& r = list[static_cast<std::size_t>(j - 1)];
         ra.IREFS(j, 1) = Pack_Reflection_Code(r.h, r.k, r.l, 1, 1);
-        ra.REFS(j, refs_column::Intensity_Factor, 1) = 1.0f;
+        ra.REFS(j, refs_column::profile::Intensity_Factor, 1) = 1.0f;
     }
     pb.Phase_Refl_Count(1, 1) = Reflections;
     bool fg = false, fl = false;

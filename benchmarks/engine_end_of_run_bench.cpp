@@ -54,10 +54,10 @@ void Build_Job() {
         const int n = X % 2 + 1;
         ra.IREFS(X, 1) =
             n * 134217728 + 16777216 + (X % 20 + 128) * 65536 + (X / 20 % 20 + 128) * 256 + 129;
-        ra.REFS(X, refs_column::FWHM, 1) = 0.08f + 0.00002f * X;
-        ra.REFS(X, refs_column::Position, 1) = 6.0f + 0.048f * X;
-        ra.REFS(X, refs_column::Intensity_Factor, 1) = 1.0f;
-        ra.REFS(X, refs_column::D_Spacing, 1) = 1.0f + 2.0f / X;
+        ra.REFS(X, refs_column::profile::FWHM, 1) = 0.08f + 0.00002f * X;
+        ra.REFS(X, refs_column::profile::Position, 1) = 6.0f + 0.048f * X;
+        ra.REFS(X, refs_column::profile::Intensity_Factor, 1) = 1.0f;
+        ra.REFS(X, refs_column::profile::D_Spacing, 1) = 1.0f + 2.0f / X;
         ra.MLT(X, 1) = 8;
         ra.FF(X, 1) = 100.0f + X % 37;
         ra.CORR(X, 1) = 1.0f;

@@ -73,10 +73,10 @@ void Build_Job(int patterns, int phases, int jbt) {
             const int n = (X - 1) % phases + 1;
             ra.IREFS(X, p) =
                 n * 134217728 + 16777216 + (X % 20 + 128) * 65536 + (X / 20 % 20 + 128) * 256 + 129;
-            ra.REFS(X, refs_column::FWHM, p) = 0.08f + 0.00002f * X;
-            ra.REFS(X, refs_column::Position, p) = 6.0f + 0.048f * X;
-            ra.REFS(X, refs_column::Intensity_Factor, p) = 1.0f;
-            ra.REFS(X, refs_column::D_Spacing, p) = 1.0f + 2.0f / X;
+            ra.REFS(X, refs_column::profile::FWHM, p) = 0.08f + 0.00002f * X;
+            ra.REFS(X, refs_column::profile::Position, p) = 6.0f + 0.048f * X;
+            ra.REFS(X, refs_column::profile::Intensity_Factor, p) = 1.0f;
+            ra.REFS(X, refs_column::profile::D_Spacing, p) = 1.0f + 2.0f / X;
             ra.FF(X, p) = 100.0f + X % 37 + p;
             ra.CORR(X, p) = 1.0f;
         }
@@ -84,13 +84,15 @@ void Build_Job(int patterns, int phases, int jbt) {
         for (int i = 1, first = 1, last = 0; i <= Points; ++i) {
             const float x = 5.0f + 0.0075f * (i - 1);
             pa.TXV(i, p) = x;
-            while (first <= Reflections && ra.REFS(first, refs_column::Position, p) +
-                                                   8.0f * ra.REFS(first, refs_column::FWHM, p) <
-                                               x)
+            while (first <= Reflections &&
+                   ra.REFS(first, refs_column::profile::Position, p) +
+                           8.0f * ra.REFS(first, refs_column::profile::FWHM, p) <
+                       x)
                 ++first;
-            while (last < Reflections && ra.REFS(last + 1, refs_column::Position, p) -
-                                                 8.0f * ra.REFS(last + 1, refs_column::FWHM, p) <=
-                                             x)
+            while (last < Reflections &&
+                   ra.REFS(last + 1, refs_column::profile::Position, p) -
+                           8.0f * ra.REFS(last + 1, refs_column::profile::FWHM, p) <=
+                       x)
                 ++last;
             pa.KR(i, p) = first <= last ? first + Dimensions.MaxREFLX * last : Dimensions.MaxREFLX;
             pa.BK(i, p) = 50.0f;

@@ -9,6 +9,7 @@
 #include "engine/control/constraints_detail.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "symmetry/symmetry_lattice.h"
@@ -20,14 +21,9 @@ using namespace constraints_detail;
 
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-    const std::size_t end = s.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-}
-
 bool In_List(const Directive_Label_List& list, std::string_view label) {
     for (int i = 1; i <= list.Count; ++i)
-        if (Trimmed(list.Labels(i)) == Trimmed(label)) return true;
+        if (quarnel::Trimmed(list.Labels(i)) == quarnel::Trimmed(label)) return true;
     return false;
 }
 
@@ -37,7 +33,7 @@ bool Anisotropic(int nt) {
 
 // The first four characters of a word, as the type of an atom is compared with it.
 std::string_view Type_Part(std::string_view word) {
-    return Trimmed(word.substr(0, 4));
+    return quarnel::Trimmed(word.substr(0, 4));
 }
 
 // Gives each unset displacement code of the atom (the six betas, or Biso) a number of its own.
@@ -89,9 +85,9 @@ void Apply_Atom_Directives(int atom, const Phase_Directives& d) {
         for (int s = atom_slot::X; s <= atom_slot::Z; ++s)
             if (Is_Unset(A.xl_Code(atom, s))) A.xl_Code(atom, s) = d.Xyz_Multiplier;
 
-    const std::string_view type = Trimmed(A.Atom_Type(atom));
+    const std::string_view type = quarnel::Trimmed(A.Atom_Type(atom));
     for (int i = 1; i <= d.Fix_Type_Count; ++i) {
-        if (Trimmed(d.Fix_Types(i)) == type) {
+        if (quarnel::Trimmed(d.Fix_Types(i)) == type) {
             for (int s = 1; s <= NAT_P; ++s) A.xl_Code(atom, s) = 0.0f;
             break;
         }
@@ -127,10 +123,10 @@ void Warn_Unknown_Labels(int phase, int first, int last, const Phase_Directives&
         const auto& lists = kind == 0 ? d.Vary_Labels : d.Fix_Labels;
         for (int l = 1; l <= 5; ++l)
             for (int i = 1; i <= lists(l).Count; ++i) {
-                const std::string_view label = Trimmed(lists(l).Labels(i));
+                const std::string_view label = quarnel::Trimmed(lists(l).Labels(i));
                 bool known = false;
                 for (int a = first; a <= last && !known; ++a)
-                    known = Trimmed(Atom_Arrays.Atom_Label(a)) == label;
+                    known = quarnel::Trimmed(Atom_Arrays.Atom_Label(a)) == label;
                 if (known) continue;
                 Write_Message(std::string(" Warning!!, no atom of phase ") + std::to_string(phase) +
                               " has the label \"" + std::string(label) + "\" of " +

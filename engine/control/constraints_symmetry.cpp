@@ -11,6 +11,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -23,22 +24,18 @@ namespace {
 
 namespace rt = quarnel::runtime;
 
-std::string Trimmed(const std::string& s) {
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
 std::optional<int> Open_Debug_Listing() {
     const int unit = rt::First_Free_Unit();
     if (unit < 1) return std::nullopt;
-    const std::string name = Trimmed(Run_File_Names(0)) + "_debug.inf";
+    const std::string name = std::string(quarnel::Trimmed(Run_File_Names(0))) + "_debug.inf";
     rt::Open_Options how;
     how.status = rt::File_Status::Replace;
     how.action = rt::File_Action::Write;
     if (rt::Open_Unit(unit, name, how) != rt::IO_OK) return std::nullopt;
     const std::string rule = "    " + std::string(65, '-');
     rt::Write_Line(unit, rule);
-    rt::Write_Line(
-        unit, "    Debug symmetry constraints on ZID-file: " + Trimmed(Run_File_Names(0)) + ".zid");
+    rt::Write_Line(unit, "    Debug symmetry constraints on ZID-file: " +
+                             std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid");
     rt::Write_Line(unit, rule);
     return unit;
 }
@@ -134,7 +131,7 @@ void Set_Symmetry_Constraints(bool debug) {
         int& h = RC.Highest_Param_Number;
         if (PF.Nvk(p) > N_EQ) {
             Report_Too_Many_Vectors(p, PF.Nvk(p));
-        } else if (Trimmed(PF.Nvk_Sign(p)) == "Y") {
+        } else if (quarnel::Trimmed(PF.Nvk_Sign(p)) == "Y") {
             Add_Opposite_Vectors(p, h, RC.Aut_Flag);
         }
         if (listing) Phase_Lines(*listing, p, h);

@@ -52,7 +52,7 @@ bool check_line_lengths() {
         if (Contains(line, "Pattern to plot")) break;
         if (number == 1 || static_cast<int>(line.size()) <= Line_Length) continue;
         if (line.back() == '\r') line.pop_back();
-        const std::string_view text = Left_Adjusted(line);
+        const std::string_view text = quarnel::Trimmed_Left(line);
         if (Comment_Line(text)) continue;
         if (std::string_view(line).substr(Line_Length).find_first_not_of(" \t") ==
             std::string_view::npos)

@@ -85,7 +85,7 @@ void ask_data_file() {
     Write_Message("                 (<cr> =" + std::string(quarnel::Trimmed(job)) + "): ");
     std::string answer;
     Read_Answer(answer, Run_File_Name_Length);
-    const std::string_view given = quarnel::Trimmed(Left_Adjusted(answer));
+    const std::string_view given = quarnel::Trimmed_Both(answer);
     if (given.empty()) {
         Run_File_Names(1) = job;
         Data_File_Extensions(1).clear();
@@ -135,7 +135,7 @@ bool Read_Title_And_Head() {
             Report_Own_Line_Failure(status, "the head of the file");
             return false;
         }
-        line.erase(0, line.size() - Left_Adjusted(line).size());
+        line.erase(0, line.size() - quarnel::Trimmed_Left(line).size());
         Echo_Line(line);
         if (!Comment_Line(line)) break;
         if (Contains(line, Chi2_Comment)) {

@@ -45,7 +45,7 @@ Line_Status read_name_line(std::string& line, bool echo) {
     for (;;) {
         const Line_Status status = Read_Own_Line(line, Name_Length);
         if (status != Line_Status::Ok) return status;
-        line.erase(0, line.size() - Left_Adjusted(line).size());
+        line.erase(0, line.size() - quarnel::Trimmed_Left(line).size());
         if (Comment_Line(line)) continue;
         if (echo) Echo_Line(line);
         return Line_Status::Ok;
@@ -101,8 +101,7 @@ bool read_histogram_file_name(int t) {
         }
         const std::size_t at = line.find("W_HISTOGRAM");
         if (at == std::string::npos) continue;
-        const std::string name(
-            quarnel::Trimmed(Left_Adjusted(std::string_view(line).substr(at + 11))));
+        const std::string name(quarnel::Trimmed_Both(std::string_view(line).substr(at + 11)));
         Pattern_Block.Flux_Histogram_File(t) = name;
         if (!rt::File_Exists(name)) {
             Set_Error(" The F(L) histogram file: " + name + " does not exist! -> Pattern#" +

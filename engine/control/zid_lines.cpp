@@ -95,7 +95,7 @@ Line_Status Read_Own_Line_Skipping(std::string& line, int length, bool adjust, b
     for (;;) {
         const Line_Status status = Read_Own_Line(line, length);
         if (status != Line_Status::Ok) return status;
-        if (adjust) line.erase(0, line.size() - Left_Adjusted(line).size());
+        if (adjust) line.erase(0, line.size() - quarnel::Trimmed_Left(line).size());
         if (echo) Echo_Line(line);
         if (!skipped(line)) return Line_Status::Ok;
     }
@@ -122,11 +122,6 @@ std::string Line_Number_Line(int line_number) {
 
 void Echo_Line(std::string_view line) {
     if (Run_Controls.Debug_Listing) rt::Write_Line(Run_Controls.Debug_Unit, quarnel::Trimmed(line));
-}
-
-std::string_view Left_Adjusted(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
 bool Contains(std::string_view text, std::string_view keyword) {

@@ -101,8 +101,6 @@ std::string Line_Number_Line(int line_number);
 // Writes the line to the debug listing when it is on.
 void Echo_Line(std::string_view line);
 
-// The text without its leading blanks.
-std::string_view Left_Adjusted(std::string_view text);
 // Whether the text contains the keyword (exact letter case).
 bool Contains(std::string_view text, std::string_view keyword);
 // Integer in a right-adjusted field of `width` columns ("(iW)").

@@ -33,7 +33,7 @@ struct Command_Line {
     std::string written;
     std::string upper;
     explicit Command_Line(std::string line) : written(std::move(line)) {
-        upper = quarnel::Upper_Case(Left_Adjusted(written));
+        upper = quarnel::Upper_Case(quarnel::Trimmed_Left(written));
     }
     std::size_t find(std::string_view keyword) const { return upper.find(keyword); }
     bool has(std::string_view keyword) const { return find(keyword) != std::string::npos; }
@@ -192,7 +192,7 @@ bool read_commands_block(int n) {
             return false;
         }
         Echo_Line(line);
-        const std::string upper = quarnel::Upper_Case(Left_Adjusted(line));
+        const std::string upper = quarnel::Upper_Case(quarnel::Trimmed_Left(line));
         if (!Comment_Line(upper)) {
             if (upper.substr(0, 8) == "COMMANDS") break;
             Give_Back_Line(true);
@@ -230,7 +230,8 @@ void apply_file_hkl_commands(int n) {
     auto& pf = Phase_Flags;
     for (int i = 1; i <= pf.Phase_Command_Count(n); ++i) {
         const std::string& written = pf.Phase_Command_Lines(n, i);
-        if (quarnel::Upper_Case(Left_Adjusted(written)).substr(0, 8) != "FILE_HKL") continue;
+        if (quarnel::Upper_Case(quarnel::Trimmed_Left(written)).substr(0, 8) != "FILE_HKL")
+            continue;
         int k = 1;
         if (rt::Read_List(column_range(written, 9, Command_Length), k) != rt::IO_OK) k = 1;
         // A pattern the job does not have names no file.

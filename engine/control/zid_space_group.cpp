@@ -26,7 +26,7 @@ constexpr std::size_t Tag_Length = 10;
 // Left-adjusted, with every run of blanks inside it reduced to one blank.
 std::string cleaned_symbol(std::string_view text) {
     std::string out;
-    for (char c : quarnel::Trimmed(Left_Adjusted(text))) {
+    for (char c : quarnel::Trimmed_Both(text)) {
         if (c == ' ' && !out.empty() && out.back() == ' ') continue;
         out.push_back(c);
     }
@@ -60,7 +60,7 @@ void check_against_reflection_files(int n, std::string& symbol) {
         const std::string_view between =
             std::string_view(second).substr(colon + 1, semicolon - colon - 1);
         if (Contains(between, quarnel::Trimmed(symbol))) continue;
-        symbol = quarnel::Fixed_Text(Left_Adjusted(between), Symbol_Length);
+        symbol = quarnel::Fixed_Text(quarnel::Trimmed_Left(between), Symbol_Length);
     }
 }
 
@@ -99,7 +99,7 @@ bool Read_Space_Group_Line(int n) {
             Append_Error("  Error reading the space group symbol of phase " + I_Field(n, 2));
             return false;
         }
-        const std::string_view adjusted = Left_Adjusted(line);
+        const std::string_view adjusted = quarnel::Trimmed_Left(line);
         symbol = quarnel::Fixed_Text(adjusted, Symbol_Length);
         tag = adjusted.size() > Symbol_Length
                   ? std::string(adjusted.substr(Symbol_Length, Tag_Length))
@@ -129,7 +129,7 @@ bool Read_Space_Group_Line(int n) {
         auto& group = pf.Phase_SpaceGroup(n);
         if (quarnel::Upper_Case(symbol.substr(0, 4)) == "HALL") {
             pf.Hall_Flag(n) = 1;
-            symbol = quarnel::Fixed_Text(Left_Adjusted(std::string_view(symbol).substr(4)),
+            symbol = quarnel::Fixed_Text(quarnel::Trimmed_Left(std::string_view(symbol).substr(4)),
                                          Symbol_Length);
             quarnel::Set_SpaceGroup(symbol, group, nullptr, std::nullopt, "HAL");
         } else {

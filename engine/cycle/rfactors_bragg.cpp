@@ -53,8 +53,8 @@ Window reflection_window(int n, int ph, int j) {
     if (npr == 11) w.right = wdt * w.peak.H_Right;
     if (uni == 1 && npr != 7) {
         constexpr float Two_Ln2 = 1.3862944f;
-        const float alpha = ra.REFS(j, refs_column::Alpha, n),
-                    beta = ra.REFS(j, refs_column::Beta, n);
+        const float alpha = ra.REFS(j, refs_column::profile::Alpha, n),
+                    beta = ra.REFS(j, refs_column::profile::Beta, n);
         if (alpha != 0.0f) w.left = wdt * (H + Two_Ln2 / alpha);
         if (beta != 0.0f) w.right = wdt * (H + Two_Ln2 / beta);
     }
@@ -110,7 +110,7 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
             for (int j = 1; j <= nref; ++j) {
                 const profile::Reflection_Code code = profile::Decode_Reflection(r.IREFS(j, n));
                 if (code.phase != ph) continue;
-                if (!(r.REFS(j, refs_column::FWHM, n) > 0.0f)) continue;
+                if (!(r.REFS(j, refs_column::profile::FWHM, n) > 0.0f)) continue;
                 const Window w = reflection_window(n, ph, j);
                 const float T = w.peak.T;
                 bool excluded = false;
@@ -138,7 +138,7 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                         Q += weight;
                 }
                 const double A = v(phase_slot::Scale) * r.FF(j, n) * r.CORR(j, n) *
-                                 r.REFS(j, refs_column::Intensity_Factor, n);
+                                 r.REFS(j, refs_column::profile::Intensity_Factor, n);
                 double Icalc = A * P;
                 const double Iobs = std::max(1.0e-8, A * Q);
                 double ratio = 1.0;
@@ -146,7 +146,8 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                     Icalc = 1.0e-8;
                 else
                     ratio = Iobs / Icalc;
-                const double f = r.REFS(j, refs_column::Intensity_Factor, n) * v(phase_slot::Scale);
+                const double f =
+                    r.REFS(j, refs_column::profile::Intensity_Factor, n) * v(phase_slot::Scale);
                 const double Fobs = std::sqrt(std::fabs(Iobs / f)),
                              Fcalc = std::sqrt(std::fabs(Icalc / f));
                 SI += Iobs;

@@ -1,6 +1,7 @@
 #include "engine/data/integrated_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -209,130 +210,135 @@ void Write_Integrated_Statistics(int p, int f) {
     }
 }
 
-void Read_Integrated_Intensities(int pattern, int phase) {
-    auto& ra = Reflection_Arrays;
-    auto& pb = Pattern_Block;
-    const auto& pf = Phase_Flags;
-    const int p = pattern, f = phase;
-    const int max = Dimensions.MaxREFLX;
-    Integrated_Phase_Data& d = Int_Data(f, p);
-    const float keep_chi2 = d.Sxtal_Chi2;
-    d = Integrated_Phase_Data{};
-    d.Sxtal_Chi2 = keep_chi2;
+namespace {
 
-    int m0 = 0, o = 0;
-    for (int q = 1; q < f; ++q) {
-        m0 += Int_Data(q, p).Nref_Int;
-        o += pb.Phase_Refl_Count(q, p);
-    }
-    int m = m0;
-    const auto& ppv = Phase_Pattern_Params;
-    const bool half_lambda = ppv.Phase_Param_Numbers(f, phase_slot::Lamb1_2, p) != 0 ||
-                             ppv.Phase_Param_Values(f, phase_slot::Lamb1_2, p) > 1.0e-4f;
-    const int jtyp = pb.Jtyp(f, p);
-    const int nvk = pf.Nvk(f);
-    const bool vectors = nvk != 0;
-    const float rmub = pb.Rmub(f, p);
-    const int iwg = pb.Iwg(p);
-    const quarnel::Cell_Type& cell = pf.Phase_Cell(f);
-    const quarnel::SpaceGroup_Record& spg = pf.Phase_SpaceGroup(f);
-    const float V = cell.Volume;
+// What the stages of reading one phase's intensity file share.
+struct Int_File_Read {
+    int p = 0, f = 0;
+    Integrated_Phase_Data* d = nullptr;
+    Int_Reader in;
+    std::string format;
+    int width = 0;  // the format's width: a line's extra text starts after it
+    int reals = 0;  // the real fields of the format as the file gives it
+    int jtyp = 0, nvk = 0;
+    bool vectors = false, flips = false, clusters = false, half_lambda = false;
+    // Of a powder cluster: the monochromator's cos^2 2theta, the polarisation constant and muR.
+    float muR = 0, C = 0, K = 0;
+    quarnel::Mat3 ub{};
+    float rmub = 0;            // a reflection is observed above rmub sigma
+    int m0 = 0, o = 0, m = 0;  // the reflections before this phase's, and the running count
+    float variance = 0;
+};
 
+// Free-format lines: the values of a data line, as many as it holds (the rest 0).
+std::string Free_Line(Int_Reader& in, std::string_view what) {
+    std::string l;
+    if (!in.next_data(l))
+        Stop_At(in.name, in.line_no + 1,
+                std::string(" Error reading the ") + std::string(what) +
+                    " of the integrated intensity file");
+    return l;
+}
+
+void Open_Integrated_File(Int_File_Read& r) {
     Engine_Error = false;
-    Open_Run_File(6, p, f);
+    Open_Run_File(6, r.p, r.f);
     if (Engine_Error) {
         Show_Stop_Warning(Engine_Error_Text, 1);
         throw Run_Stop(Engine_Error_Text);
     }
-    Int_Reader in{Current_File_Name};
+    r.in = Int_Reader{Current_File_Name};
+}
+
+void Read_Title_And_Format(Int_File_Read& r) {
+    Int_Reader& in = r.in;
     std::string line;
     if (!in.next(line))
         Stop_At(in.name, 1, "Error reading the format item in the integrated intensity file");
-    d.Title = quarnel::Fixed_Text(quarnel::Trimmed(line), 120);
-    std::string format;
+    r.d->Title = quarnel::Fixed_Text(quarnel::Trimmed(line), 120);
     while (true) {
         if (!in.next(line))
             Stop_At(in.name, in.line_no,
                     "Error reading the format item in the integrated intensity file");
         if (line.size() > 60) line.resize(60);
         if (Is_Format_Line(line)) {
-            format = std::string(quarnel::Trimmed(line));
+            r.format = std::string(quarnel::Trimmed(line));
             break;
         }
     }
+}
 
-    // Free-format lines: the values of a data line, as many as it holds (the rest 0).
-    const auto free_line = [&](std::string_view what) {
-        std::string l;
-        if (!in.next_data(l))
-            Stop_At(in.name, in.line_no + 1,
-                    std::string(" Error reading the ") + std::string(what) +
-                        " of the integrated intensity file");
-        return l;
-    };
-    {
-        const std::string h = free_line("header line");
-        float lambda = 0, polp = 0, polm = 0;
-        int ityp = 0, ipow = 0, ub = 0, ext = 0, nucl = 0;
-        const int ios = rt::Read_List(h, lambda, ityp, ipow, polp, polm, ub, ext, nucl);
-        if (ios > 0) Stop_At(in.name, in.line_no, " " + rt::IO_Message);
-        d.Lambda = lambda;
-        d.Itypdata = ityp;
-        d.iPow = ipow;
-        d.UB_mat = ub;
-        d.Ext_Mosaic = ext < 0 || ext > 4 ? 0 : ext;
-        d.Nucl_SF = nucl;
-        Flip_Nuclear_Given = nucl != 0;
-        Flip_Polarisation_Plus = polp;
-        Flip_Polarisation_Minus = polm;
-    }
-    const bool flips = d.Itypdata == 2;
-    if (flips) {
+void Read_Header_Line(Int_File_Read& r) {
+    Integrated_Phase_Data& d = *r.d;
+    const std::string h = Free_Line(r.in, "header line");
+    float lambda = 0, polp = 0, polm = 0;
+    int ityp = 0, ipow = 0, ub = 0, ext = 0, nucl = 0;
+    const int ios = rt::Read_List(h, lambda, ityp, ipow, polp, polm, ub, ext, nucl);
+    if (ios > 0) Stop_At(r.in.name, r.in.line_no, " " + rt::IO_Message);
+    d.Lambda = lambda;
+    d.Itypdata = ityp;
+    d.iPow = ipow;
+    d.UB_mat = ub;
+    d.Ext_Mosaic = ext < 0 || ext > 4 ? 0 : ext;
+    d.Nucl_SF = nucl;
+    Flip_Nuclear_Given = nucl != 0;
+    Flip_Polarisation_Plus = polp;
+    Flip_Polarisation_Minus = polm;
+    r.flips = d.Itypdata == 2;
+    if (r.flips) {
         d.iPow = 0;
         List(" => Header of the Flipping Ratios file:");
     } else {
         List(" => Header of the Integrated Intensity file:");
     }
     List(" -> Title: " + d.Title);
-    List(" -> Format of data: " + format);
-    int width = 0;
-    quarnel::NumCol_from_NumFmt(format, width);
-    const int reals = Count_Real_Fields(format);
+    List(" -> Format of data: " + r.format);
+    quarnel::NumCol_from_NumFmt(r.format, r.width);
+    r.reals = Count_Real_Fields(r.format);
+}
 
-    float muR = Flip_Polarisation_Plus, C = 0.0f, K = 0.0f;
-    if (jtyp == -1) {
+// What the header says of the kind of data, and the X-ray line of powder clusters.
+void Read_Data_Kind(Int_File_Read& r) {
+    Integrated_Phase_Data& d = *r.d;
+    r.muR = Flip_Polarisation_Plus;
+    if (r.jtyp == -1) {
         if (d.iPow == -2) {
             List_F("(a,f8.4)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", d.Lambda);
         } else {
             static constexpr const char* models[] = {
                 "No correction", "Shelx-like Isotropic", "Becker-Coppens Gaussian",
                 "Becker-Coppens Lorentzian", "Shelx-like Anisotropic"};
-            const int em = pf.Ext_Model(f);
+            const int em = Phase_Flags.Ext_Model(r.f);
             List(" -> T.O.F. Single Xtal data ");
             List(std::string(" -> Extinction correction of type: ") +
                  (em >= 0 && em <= 4 ? models[em] : models[0]));
         }
-    } else if (jtyp == 4) {
+    } else if (r.jtyp == 4) {
         List_F("(a,f10.5)",
                " -> Electron diffraction single crystal data, wavelength (Angstr.): ", d.Lambda);
     } else {
         List_F("(a,f8.4)", " -> Wavelength (Angstr.): ", d.Lambda);
-        if (d.iPow == 2) List_F("(a,f8.4)", " -> Absorption ( muR   ): ", muR);
+        if (d.iPow == 2) List_F("(a,f8.4)", " -> Absorption ( muR   ): ", r.muR);
     }
-    const bool clusters = std::abs(d.iPow) > 1;
-    if (clusters) {
+    r.clusters = std::abs(d.iPow) > 1;
+    if (r.clusters) {
         d.Itypdata = 0;
-        if (jtyp == 0) {
-            const std::string x = free_line("X-ray powder line");
-            if (rt::Read_List(x, C, K, muR) > 0) Stop_At(in.name, in.line_no, " " + rt::IO_Message);
+        if (r.jtyp == 0) {
+            const std::string x = Free_Line(r.in, "X-ray powder line");
+            if (rt::Read_List(x, r.C, r.K, r.muR) > 0)
+                Stop_At(r.in.name, r.in.line_no, " " + rt::IO_Message);
             List(" -> X-ray Powder data:");
-            List_F("(a,f8.4)", "                     cos2(2theta_monok)=", C);
-            List_F("(a,f8.4)", "                  Polarization constant=", K);
-            List_F("(a,f8.4)", "             Absorption correction(muR)=", muR);
+            List_F("(a,f8.4)", "                     cos2(2theta_monok)=", r.C);
+            List_F("(a,f8.4)", "                  Polarization constant=", r.K);
+            List_F("(a,f8.4)", "             Absorption correction(muR)=", r.muR);
         }
     }
+}
+
+void List_Data_Type(const Int_File_Read& r) {
+    const Integrated_Phase_Data& d = *r.d;
     std::string type;
-    if (flips) {
+    if (r.flips) {
         type = " Flipping Ratios  R= I+/I- have been input";
         if (std::abs(Flip_Polarisation_Plus) < 1.0e-5f) Flip_Polarisation_Plus = 1.0f;
         if (std::abs(Flip_Polarisation_Minus) < 1.0e-5f) Flip_Polarisation_Minus = 1.0f;
@@ -347,99 +353,269 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                            : " F2 and Sig(F2) have been input";
     }
     List(" -> Type of data: " + type);
-    if (flips) {
+    if (r.flips) {
         List_F("(a,f8.4)", "   Polarization degree of beam +: ", Flip_Polarisation_Plus);
         List_F("(a,f8.4)", "   Polarization degree of beam -: ", Flip_Polarisation_Minus);
         if (d.Nucl_SF != 0)
             List("   Nuclear structure factors read from input flipping-ratios file ");
     }
-    const int required = !flips ? 5 : d.Nucl_SF != 0 ? 8 : 7;
-    if (reals < required) {
-        format =
-            format.substr(0, format.rfind(')')) + "," + std::to_string(required - reals) + "f8.0)";
-        Write_Message(!flips ? " WARNING: For integrated intensity data the program expect to "
-                               "read 3 final real numbers"
-                      : d.Nucl_SF == 0
-                          ? " WARNING: For flipping ratio data the program expect to read 5 final "
-                            "real numbers"
-                          : " WARNING: For flipping ratio data the program expect to read 6 final "
-                            "real numbers");
-        Write_Message(" WARNING: The format has been changed accordingly to: " + format);
+}
+
+// A format with fewer real fields than the data need gets the missing ones at its end.
+void Complete_Format(Int_File_Read& r) {
+    const Integrated_Phase_Data& d = *r.d;
+    const int required = !r.flips ? 5 : d.Nucl_SF != 0 ? 8 : 7;
+    if (r.reals >= required) return;
+    r.format = r.format.substr(0, r.format.rfind(')')) + "," + std::to_string(required - r.reals) +
+               "f8.0)";
+    Write_Message(!r.flips ? " WARNING: For integrated intensity data the program expect to "
+                             "read 3 final real numbers"
+                  : d.Nucl_SF == 0
+                      ? " WARNING: For flipping ratio data the program expect to read 5 final "
+                        "real numbers"
+                      : " WARNING: For flipping ratio data the program expect to read 6 final "
+                        "real numbers");
+    Write_Message(" WARNING: The format has been changed accordingly to: " + r.format);
+}
+
+void Read_UB_Matrix(Int_File_Read& r) {
+    if (r.d->UB_mat != 1) return;
+    auto& ub = r.ub;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string u = Free_Line(r.in, "UB matrix");
+        if (rt::Read_List(u, ub(i, 1), ub(i, 2), ub(i, 3)) != rt::IO_OK)
+            Stop_At(r.in.name, r.in.line_no, " Error reading the UB matrix ");
+        for (int j = 1; j <= 3; ++j) Phase_Flags.UB_Matrix(r.f, i, j) = ub(i, j);
     }
-    quarnel::Mat3 ub{};
-    if (d.UB_mat == 1) {
-        for (int i = 1; i <= 3; ++i) {
-            const std::string u = free_line("UB matrix");
-            if (rt::Read_List(u, ub(i, 1), ub(i, 2), ub(i, 3)) != rt::IO_OK)
-                Stop_At(in.name, in.line_no, " Error reading the UB matrix ");
-            for (int j = 1; j <= 3; ++j) Phase_Flags.UB_Matrix(f, i, j) = ub(i, j);
+    List_F("(a,3f9.5)", " -> Orientation Matrix (UB): ", ub(1, 1), ub(1, 2), ub(1, 3));
+    for (int i = 2; i <= 3; ++i) List_F("(29x,3f9.5)", ub(i, 1), ub(i, 2), ub(i, 3));
+}
+
+// The file's propagation vectors are checked against the phase's, which are kept.
+void Read_K_Vectors(Int_File_Read& r) {
+    if (!r.vectors) return;
+    const auto& pf = Phase_Flags;
+    const std::string n_line = Free_Line(r.in, "number of k-vectors");
+    int n = 0;
+    if (rt::Read_List(n_line, n) != rt::IO_OK || n != r.nvk)
+        Stop_At(r.in.name, r.in.line_no, " Wrong number of k-vectors!! ");
+    for (int j = 1; j <= n; ++j) {
+        const std::string v = Free_Line(r.in, "k-vectors");
+        int index = j;
+        float k3[3] = {0, 0, 0};
+        if (rt::Read_List(v, index, k3[0], k3[1], k3[2]) != rt::IO_OK) {
+            index = j;
+            if (rt::Read_List(v, k3[0], k3[1], k3[2]) != rt::IO_OK)
+                Stop_At(r.in.name, r.in.line_no, " Error reading the k-vectors!! ");
         }
-        List_F("(a,3f9.5)", " -> Orientation Matrix (UB): ", ub(1, 1), ub(1, 2), ub(1, 3));
-        for (int i = 2; i <= 3; ++i) List_F("(29x,3f9.5)", ub(i, 1), ub(i, 2), ub(i, 3));
-    }
-    if (vectors) {
-        const std::string n_line = free_line("number of k-vectors");
-        int n = 0;
-        if (rt::Read_List(n_line, n) != rt::IO_OK || n != nvk)
-            Stop_At(in.name, in.line_no, " Wrong number of k-vectors!! ");
-        for (int j = 1; j <= n; ++j) {
-            const std::string v = free_line("k-vectors");
-            int index = j;
-            float k3[3] = {0, 0, 0};
-            if (rt::Read_List(v, index, k3[0], k3[1], k3[2]) != rt::IO_OK) {
-                index = j;
-                if (rt::Read_List(v, k3[0], k3[1], k3[2]) != rt::IO_OK)
-                    Stop_At(in.name, in.line_no, " Error reading the k-vectors!! ");
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(k3[c] - pf.Kvec_Values(r.f, c + 1, j)) >= 1.0e-4f) {
+                Write_Message_Num(" Difference between read and supplied K-vectors: ", index, 0.0f,
+                                  1);
+                break;
             }
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(k3[c] - pf.Kvec_Values(f, c + 1, j)) >= 1.0e-4f) {
-                    Write_Message_Num(" Difference between read and supplied K-vectors: ", index,
-                                      0.0f, 1);
-                    break;
-                }
+    }
+}
+
+// The code of reflection i, and the wavelength-halving partner flag of a reflection without
+// vectors (its double's code when the double is allowed).
+void Set_Reflection_Code(const Int_File_Read& r, int i, const quarnel::IVec3& ih, int cod) {
+    auto& ra = Reflection_Arrays;
+    const auto& pf = Phase_Flags;
+    const int p = r.p, f = r.f;
+    const quarnel::SpaceGroup_Record& spg = pf.Phase_SpaceGroup(f);
+    const int h = ih(1), k = ih(2), l = ih(3);
+    if (r.vectors) {
+        ra.ICOD(i, p) = cod;
+    } else if (std::abs(pf.Jbt(f)) == 0 || pf.Jbt(f) == 4 || std::abs(pf.Jbt(f)) == 10) {
+        if (quarnel::Is_Reflection_Absent(ih, spg)) {
+            if (pf.Mag_Symbol_Flag(f) != 0 || pf.MagMat(f) != 0) {
+                ra.ICOD(i, p) = -cod;
+            } else {
+                List_F("(a,3i4,a,i2,a)", " -> Reflection: (", h, k, l, ")  of domain ", cod,
+                       " is forbidden (excluded)");
+                ra.ICOD(i, p) = 0;
+            }
+        } else {
+            ra.ICOD(i, p) = cod;
+        }
+    } else {
+        ra.ICOD(i, p) = cod;
+    }
+    if (!r.vectors) {
+        const quarnel::IVec3 h2{{2 * h, 2 * k, 2 * l}};
+        const bool absent2 =
+            (pf.Jbt(f) == 0 || std::abs(pf.Jbt(f)) == 10) && quarnel::Is_Reflection_Absent(h2, spg);
+        Point_Arrays.IWW(i, p) = r.half_lambda && !absent2 ? cod : 0;
+    }
+}
+
+// The sums of the observed reflections.
+void Count_Observation(Int_File_Read& r, int i, int iv, float F, float sig) {
+    Integrated_Phase_Data& d = *r.d;
+    const bool observed = Reflection_Arrays.ICOD(i, r.p) != 0 &&
+                          (r.flips ? std::abs(F - 1.0f) >= r.rmub * sig : F >= r.rmub * sig);
+    if (!observed) return;
+    ++d.Nobs_Int;
+    r.variance += sig * sig;
+    if (r.flips) {
+        d.SumR_Flip += F;
+        d.SumRw_Flip += (F / sig) * (F / sig);
+        d.SumF2 += std::abs(F - 1.0f);
+        d.SumF2w += (std::abs(F - 1.0f) / sig) * (std::abs(F - 1.0f) / sig);
+    } else {
+        d.SumF2 += F;
+        d.SumF2w += (F / sig) * (F / sig);
+        if (r.vectors) {
+            if (iv == 0) {
+                ++d.Nobs_Main;
+                d.SumF2_Main += F;
+                d.SumF2w_Main += (F / sig) * (F / sig);
+            } else {
+                ++d.Nobs_Sat;
+                d.SumF2_Sat += F;
+                d.SumF2w_Sat += (F / sig) * (F / sig);
+            }
         }
     }
-    const float dlim = pb.Dlim(f, p);
+}
+
+// The trailing values of reflection i: the flipping ratios' extinction terms, nuclear structure
+// factor and polarisation factor, the extinction terms of time-of-flight and of other single
+// crystals, or the whole correction of a powder cluster.
+void Store_Trailing_Values(const Int_File_Read& r, int i, const quarnel::IVec3& ih, int cod,
+                           const quarnel::Vec3& H, float s, const std::array<float, 6>& t) {
+    auto& ra = Reflection_Arrays;
+    const auto& pf = Phase_Flags;
+    const Integrated_Phase_Data& d = *r.d;
+    const int p = r.p, f = r.f;
+    const float V = pf.Phase_Cell(f).Volume;
+    if (!r.clusters) {
+        if (r.flips && !r.vectors) {
+            const bool nucl = d.Nucl_SF != 0;
+            const int e = (d.UB_mat == 1 ? 0 : 1) + (nucl ? 2 : 0);
+            for (int j = 0; j < 3; ++j)
+                ra.REFS(i, refs_column::flipping::Path_Factor + j, p) = t[e + j];
+            if (nucl) {
+                ra.REFS(i, refs_column::flipping::Nuclear_Re, p) = t[d.UB_mat == 1 ? 0 : 1];
+                ra.REFS(i, refs_column::flipping::Nuclear_Im, p) = t[d.UB_mat == 1 ? 1 : 2];
+            }
+            if (d.UB_mat == 1) {
+                float x[3] = {0, 0, 0};
+                for (int a = 1; a <= 3; ++a)
+                    for (int b = 1; b <= 3; ++b) x[a - 1] += r.ub(a, b) * H(b);
+                const float n2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+                ra.GAM(i, p) = n2 > 0.0f ? 1.0f - x[2] * x[2] / n2 : 0.0f;
+            } else {
+                ra.GAM(i, p) = t[0];
+            }
+        } else if (r.jtyp == -1) {
+            const double th = 0.5 * t[1] * std::numbers::pi / 180.0;
+            const float c = std::cos(t[1] * std::numbers::pi_v<float> / 180.0f);
+            const double st = std::sin(th);
+            ra.REFS(i, refs_column::integrated::Path_Factor, p) =
+                st > 0.0 ? static_cast<float>(1000.0 * t[3] * std::pow(t[0], 4) / (V * V * st * st))
+                         : 0.0f;
+            if (pf.Ext_Model(f) == 2 || pf.Ext_Model(f) == 3) {
+                const bool g = pf.Ext_Model(f) == 2;
+                ra.REFS(i, refs_column::integrated::Extinction_A, p) =
+                    g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
+                ra.REFS(i, refs_column::integrated::Extinction_B, p) =
+                    g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
+            }
+            ra.REFS(i, refs_column::integrated::Wavelength, p) = t[0];
+            if (!r.vectors) ra.REFS(i, refs_column::integrated::TOF_Factor, p) = t[2];
+        } else {
+            for (int j = 0; j < 3; ++j)
+                ra.REFS(i, refs_column::integrated::Path_Factor + j, p) = t[j];
+        }
+        if (!r.vectors && d.Ext_Mosaic != 0 && r.jtyp != -1) {
+            const float st = s * d.Lambda;
+            const float c = 1.0f - 2.0f * st * st;
+            ra.REFS(i, refs_column::integrated::Path_Factor, p) = Ext_Mosaic_Path(d.Lambda, s, V);
+            if (d.Ext_Mosaic == 1 || d.Ext_Mosaic == 2) {
+                const bool g = d.Ext_Mosaic == 1;
+                ra.REFS(i, refs_column::integrated::Extinction_A, p) =
+                    g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
+                ra.REFS(i, refs_column::integrated::Extinction_B, p) =
+                    g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
+            }
+        }
+    } else {
+        ra.ICOD(i, p) = 1;
+        ra.MLT(i, p) =
+            r.vectors ? cod
+                      : quarnel::Calc_Reflection_Multiplicity(ih, pf.Phase_SpaceGroup(f), true);
+        if (d.iPow == 2) {
+            const float s2t = (d.Lambda * s) * (d.Lambda * s);
+            if (s2t > 1.0f) {
+                const std::string text = rt::Format_Text(
+                    "(a,3f6.2)",
+                    " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  "
+                    "Reflection:",
+                    H(1), H(2), H(3));
+                List(" -> " + text);
+                Write_Message(text);
+                Stop_At(r.in.name, r.in.line_no, " Error in the list of reflections ");
+            }
+            ra.REFS(i, refs_column::cluster::Correction, p) =
+                static_cast<float>(ra.MLT(i, p)) *
+                Calc_Cluster_LpA(r.jtyp, r.C, r.K, r.muR, s2t, std::sqrt(1.0f - s2t));
+        } else {
+            ra.REFS(i, refs_column::cluster::Correction, p) = 1.0f;
+        }
+    }
+}
+
+// The reflection lines, up to the end of the file, a line of indices 0 or a line the format
+// cannot read.
+void Read_Reflection_Lines(Int_File_Read& r) {
+    auto& ra = Reflection_Arrays;
+    const auto& pf = Phase_Flags;
+    const Integrated_Phase_Data& d = *r.d;
+    const int p = r.p, f = r.f;
+    const int max = Dimensions.MaxREFLX;
+    const quarnel::Cell_Type& cell = pf.Phase_Cell(f);
+    const float dlim = Pattern_Block.Dlim(f, p);
     if (dlim > 0.001f)
         List_F("(a,f7.4,a)", " => Only reflections with d > dmin: ", dlim,
                " Angstroms are considered");
-
-    const int trailing = vectors ? (jtyp == -1 ? 4 : 3)
-                         : flips ? (d.Nucl_SF != 0 ? 6 : 5)
-                                 : (jtyp == -1 ? 4 : 3);
-    float variance = 0.0f;
+    const int trailing = r.vectors ? (r.jtyp == -1 ? 4 : 3)
+                         : r.flips ? (d.Nucl_SF != 0 ? 6 : 5)
+                                   : (r.jtyp == -1 ? 4 : 3);
     // Members of the open peak cluster (lines with a negative value): the Fourier records of a
     // cluster hold at most 256 reflections.
     int cluster_members = 0;
     std::string rec;
-    while (in.next(rec)) {
+    while (r.in.next(rec)) {
         if (rec.size() > Line_Length) rec.resize(Line_Length);
         if (!rec.empty() && (rec[0] == '!' || rec[0] == '#')) continue;
         int h = 0, k = 0, l = 0, iv = 0, cod = 0;
         float F = 0, sig = 0;
-        std::array<float, 6> r{};
-        std::span<float> tail(r.data(), static_cast<std::size_t>(trailing));
-        const int ios = vectors ? rt::Read_Formatted(rec, format, h, k, l, iv, F, sig, cod, tail)
-                                : rt::Read_Formatted(rec, format, h, k, l, F, sig, cod, tail);
+        std::array<float, 6> t{};
+        std::span<float> tail(t.data(), static_cast<std::size_t>(trailing));
+        const int ios = r.vectors
+                            ? rt::Read_Formatted(rec, r.format, h, k, l, iv, F, sig, cod, tail)
+                            : rt::Read_Formatted(rec, r.format, h, k, l, F, sig, cod, tail);
         if (ios != rt::IO_OK) break;
         if (h == 0 && k == 0 && l == 0 && iv == 0) break;
-        if (vectors && (iv < 0 || iv > nvk)) iv = 0;
+        if (r.vectors && (iv < 0 || iv > r.nvk)) iv = 0;
         quarnel::Vec3 H{{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}};
         if (iv != 0)
             for (int c = 1; c <= 3; ++c) H(c) += pf.Kvec_Values(f, c, iv);
         const float s = quarnel::Calc_Sinthl_Real(H, cell);
         if (dlim > 0.5f / s) continue;
-        ++m;
-        if (m + o > max) {
+        ++r.m;
+        if (r.m + r.o > max) {
             List_F("(a,i8)", " -> Too many reflections!!! More than :", max);
             Write_Message_Num(" Too many reflections, more than :", max, 0.0f, 1);
-            Stop_At(in.name, in.line_no, " Too many reflections ");
+            Stop_At(r.in.name, r.in.line_no, " Too many reflections ");
         }
-        const int i = std::max(max - m + 1, 1);
+        const int i = std::max(max - r.m + 1, 1);
         if (d.iPow != 0) {
             cluster_members = F < 0.0f ? cluster_members + 1 : 0;
             if (cluster_members >= Max_Cluster_Size)
-                Stop_At(in.name, in.line_no, " More than 256 reflections in one peak cluster ");
+                Stop_At(r.in.name, r.in.line_no, " More than 256 reflections in one peak cluster ");
         }
         if (std::abs(d.iPow) == 2 && cod == 0)
             cod = 1;
@@ -448,172 +624,66 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         ra.IREFS(i, p) = Pack_Integrated_Code(h, k, l, f);
         ra.FOBS(i, p) = F;
         ra.IHKL(i, p) = iv;
-        ra.extraSXinfo(i, p) = rec.size() > static_cast<std::size_t>(width)
-                                   ? quarnel::Fixed_Text(std::string_view(rec).substr(width), 60)
+        ra.extraSXinfo(i, p) = rec.size() > static_cast<std::size_t>(r.width)
+                                   ? quarnel::Fixed_Text(std::string_view(rec).substr(r.width), 60)
                                    : std::string();
         const quarnel::IVec3 ih{{h, k, l}};
-        if (vectors) {
-            ra.ICOD(i, p) = cod;
-        } else if (std::abs(pf.Jbt(f)) == 0 || pf.Jbt(f) == 4 || std::abs(pf.Jbt(f)) == 10) {
-            if (quarnel::Is_Reflection_Absent(ih, spg)) {
-                if (pf.Mag_Symbol_Flag(f) != 0 || pf.MagMat(f) != 0) {
-                    ra.ICOD(i, p) = -cod;
-                } else {
-                    List_F("(a,3i4,a,i2,a)", " -> Reflection: (", h, k, l, ")  of domain ", cod,
-                           " is forbidden (excluded)");
-                    ra.ICOD(i, p) = 0;
-                }
-            } else {
-                ra.ICOD(i, p) = cod;
-            }
-        } else {
-            ra.ICOD(i, p) = cod;
-        }
-        if (!vectors) {
-            const quarnel::IVec3 h2{{2 * h, 2 * k, 2 * l}};
-            const bool absent2 = (pf.Jbt(f) == 0 || std::abs(pf.Jbt(f)) == 10) &&
-                                 quarnel::Is_Reflection_Absent(h2, spg);
-            Point_Arrays.IWW(i, p) = half_lambda && !absent2 ? cod : 0;
-        }
-        if (sig < 1.0e-8f) sig = vectors ? 0.001f : 2.0f;
+        Set_Reflection_Code(r, i, ih, cod);
+        if (sig < 1.0e-8f) sig = r.vectors ? 0.001f : 2.0f;
         ra.SIGM(i, p) = sig;
-        const bool observed =
-            ra.ICOD(i, p) != 0 && (flips ? std::abs(F - 1.0f) >= rmub * sig : F >= rmub * sig);
-        if (observed) {
-            ++d.Nobs_Int;
-            variance += sig * sig;
-            if (flips) {
-                d.SumR_Flip += F;
-                d.SumRw_Flip += (F / sig) * (F / sig);
-                d.SumF2 += std::abs(F - 1.0f);
-                d.SumF2w += (std::abs(F - 1.0f) / sig) * (std::abs(F - 1.0f) / sig);
-            } else {
-                d.SumF2 += F;
-                d.SumF2w += (F / sig) * (F / sig);
-                if (vectors) {
-                    if (iv == 0) {
-                        ++d.Nobs_Main;
-                        d.SumF2_Main += F;
-                        d.SumF2w_Main += (F / sig) * (F / sig);
-                    } else {
-                        ++d.Nobs_Sat;
-                        d.SumF2_Sat += F;
-                        d.SumF2w_Sat += (F / sig) * (F / sig);
-                    }
-                }
-            }
+        Count_Observation(r, i, iv, F, sig);
+        ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, p) = s;
+        if (Pattern_Block.Irf(f, p) == -4) {
+            ra.ASFA(i, p) = t[0];
+            ra.BSFA(i, p) = t[1];
         }
-        ra.REFS(i, refs_column::Sin_Theta_Lambda, p) = s;
-        if (pb.Irf(f, p) == -4) {
-            ra.ASFA(i, p) = r[0];
-            ra.BSFA(i, p) = r[1];
-        }
-        if (!clusters) {
-            if (flips && !vectors) {
-                const bool nucl = d.Nucl_SF != 0;
-                const int e = (d.UB_mat == 1 ? 0 : 1) + (nucl ? 2 : 0);
-                for (int j = 0; j < 3; ++j) ra.REFS(i, refs_column::Path_Factor + j, p) = r[e + j];
-                if (nucl) {
-                    ra.REFS(i, refs_column::Nuclear_Re, p) = r[d.UB_mat == 1 ? 0 : 1];
-                    ra.REFS(i, refs_column::Nuclear_Im, p) = r[d.UB_mat == 1 ? 1 : 2];
-                }
-                if (d.UB_mat == 1) {
-                    float x[3] = {0, 0, 0};
-                    for (int a = 1; a <= 3; ++a)
-                        for (int b = 1; b <= 3; ++b) x[a - 1] += ub(a, b) * H(b);
-                    const float n2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-                    ra.GAM(i, p) = n2 > 0.0f ? 1.0f - x[2] * x[2] / n2 : 0.0f;
-                } else {
-                    ra.GAM(i, p) = r[0];
-                }
-            } else if (jtyp == -1) {
-                const double th = 0.5 * r[1] * std::numbers::pi / 180.0;
-                const float c = std::cos(r[1] * std::numbers::pi_v<float> / 180.0f);
-                const double st = std::sin(th);
-                ra.REFS(i, refs_column::Path_Factor, p) =
-                    st > 0.0
-                        ? static_cast<float>(1000.0 * r[3] * std::pow(r[0], 4) / (V * V * st * st))
-                        : 0.0f;
-                if (pf.Ext_Model(f) == 2 || pf.Ext_Model(f) == 3) {
-                    const bool g = pf.Ext_Model(f) == 2;
-                    ra.REFS(i, refs_column::Extinction_A, p) = g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
-                    ra.REFS(i, refs_column::Extinction_B, p) = g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
-                }
-                ra.REFS(i, refs_column::Wavelength, p) = r[0];
-                if (!vectors) ra.REFS(i, refs_column::TOF_Factor, p) = r[2];
-            } else {
-                for (int j = 0; j < 3; ++j) ra.REFS(i, refs_column::Path_Factor + j, p) = r[j];
-            }
-            if (!vectors && d.Ext_Mosaic != 0 && jtyp != -1) {
-                const float st = s * d.Lambda;
-                const float c = 1.0f - 2.0f * st * st;
-                ra.REFS(i, refs_column::Path_Factor, p) = Ext_Mosaic_Path(d.Lambda, s, V);
-                if (d.Ext_Mosaic == 1 || d.Ext_Mosaic == 2) {
-                    const bool g = d.Ext_Mosaic == 1;
-                    ra.REFS(i, refs_column::Extinction_A, p) = g ? BC_Gauss_A(c) : BC_Lorentz_A(c);
-                    ra.REFS(i, refs_column::Extinction_B, p) = g ? BC_Gauss_B(c) : BC_Lorentz_B(c);
-                }
-            }
-        } else {
-            ra.ICOD(i, p) = 1;
-            ra.MLT(i, p) = vectors ? cod : quarnel::Calc_Reflection_Multiplicity(ih, spg, true);
-            if (d.iPow == 2) {
-                const float s2t = (d.Lambda * s) * (d.Lambda * s);
-                if (s2t > 1.0f) {
-                    const std::string t = rt::Format_Text(
-                        "(a,3f6.2)",
-                        " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  "
-                        "Reflection:",
-                        H(1), H(2), H(3));
-                    List(" -> " + t);
-                    Write_Message(t);
-                    Stop_At(in.name, in.line_no, " Error in the list of reflections ");
-                }
-                ra.REFS(i, refs_column::Cluster_Correction, p) =
-                    static_cast<float>(ra.MLT(i, p)) *
-                    Calc_Cluster_LpA(jtyp, C, K, muR, s2t, std::sqrt(1.0f - s2t));
-            } else {
-                ra.REFS(i, refs_column::Cluster_Correction, p) = 1.0f;
-            }
-        }
+        Store_Trailing_Values(r, i, ih, cod, H, s, t);
     }
-    if (m + o > max || pb.NPTS(p) > Dimensions.MaxPOINT - max + m + o) {
+}
+
+void Check_Reflection_Count(const Int_File_Read& r) {
+    const int max = Dimensions.MaxREFLX;
+    if (r.m + r.o > max || Pattern_Block.NPTS(r.p) > Dimensions.MaxPOINT - max + r.m + r.o) {
         List_F("(a,i8)", " -> Too many reflections!!! More than :", max);
         Write_Message_Num(" Too many reflections, more than :", max, 0.0f, 1);
-        Stop_At(in.name, 0, " Too many reflections ");
+        Stop_At(r.in.name, 0, " Too many reflections ");
     }
-    if (m < 1) {
+    if (r.m < 1) {
         Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
-        Write_Message(" The used format is: " + format);
+        Write_Message(" The used format is: " + r.format);
         Write_Message(
             " Remember that, even if not given, the program expect to read four real "
             "numbers after  F^2  & Sigma(F^2)");
         Write_Message(
             " In the case of flipping ratio data, the program expect to read five/six "
             "real numbers after  F^2  & Sigma(F^2)");
-        Stop_At(in.name, 0, " Zero reflections!! ");
+        Stop_At(r.in.name, 0, " Zero reflections!! ");
     }
-    d.Nref_Int = m - m0;
-    pb.Phase_Refl_Count(f, p) = d.Nref_Int;
-    pb.Int_Obs_Count(f, p) = d.Nobs_Int;
-    pb.iPow(f, p) = d.iPow;
+}
 
+// The sums of F, or of F^2 where the file gives F (which become F^2 and their sigmas).
+void Finish_Sums(Int_File_Read& r) {
+    auto& ra = Reflection_Arrays;
+    const auto& pb = Pattern_Block;
+    Integrated_Phase_Data& d = *r.d;
+    const int p = r.p, f = r.f;
+    const float rmub = r.rmub;
     int first = 0, last = 0;
     Integrated_Phase_Slots(p, f, first, last);
-    if (d.Itypdata == 0 && !flips) {
+    if (d.Itypdata == 0 && !r.flips) {
         for (int i = first; i >= last && d.Nref_Int > 0; --i) {
             const float F = ra.FOBS(i, p), sig = ra.SIGM(i, p);
             if (!(ra.ICOD(i, p) != 0 && F >= rmub * sig)) continue;
-            const float r = std::sqrt(std::max(F, 0.0f));
-            d.SumF += r;
-            (ra.IHKL(i, p) == 0 ? d.SumF_Main : d.SumF_Sat) += r;
+            const float root = std::sqrt(std::max(F, 0.0f));
+            d.SumF += root;
+            (ra.IHKL(i, p) == 0 ? d.SumF_Main : d.SumF_Sat) += root;
         }
     } else if (d.Itypdata == 1) {
         d.SumF = d.SumF2;
         d.SumF_Main = d.SumF2_Main;
         d.SumF_Sat = d.SumF2_Sat;
         d.SumF2 = d.SumF2w = d.SumF2_Main = d.SumF2w_Main = d.SumF2_Sat = d.SumF2w_Sat = 0.0f;
-        variance = 0.0f;
+        r.variance = 0.0f;
         for (int i = first; i >= last && d.Nref_Int > 0; --i) {
             const float F = ra.FOBS(i, p);
             if (F < 0.0f) continue;
@@ -621,9 +691,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
             ra.FOBS(i, p) = F2;
             ra.SIGM(i, p) = s2;
             if (!(F2 >= rmub * s2 && ra.ICOD(i, p) != 0)) continue;
-            float w = iwg == 1 ? 1.0f : s2 * s2;
+            float w = pb.Iwg(p) == 1 ? 1.0f : s2 * s2;
             if (pb.Rmuc(f, p) > 0.9f && d.Sxtal_Chi2 > 0.1f) w *= d.Sxtal_Chi2;
-            variance += s2 * s2;
+            r.variance += s2 * s2;
             d.SumF2 += F2;
             d.SumF2w += F2 * F2 / w;
             if (ra.IHKL(i, p) == 0) {
@@ -637,11 +707,53 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     } else {
         d.SumF = d.SumF2;
     }
+}
+
+}  // namespace
+
+void Read_Integrated_Intensities(int pattern, int phase) {
+    auto& pb = Pattern_Block;
+    const int p = pattern, f = phase;
+    Integrated_Phase_Data& d = Int_Data(f, p);
+    const float keep_chi2 = d.Sxtal_Chi2;
+    d = Integrated_Phase_Data{};
+    d.Sxtal_Chi2 = keep_chi2;
+
+    Int_File_Read r;
+    r.p = p, r.f = f, r.d = &d;
+    for (int q = 1; q < f; ++q) {
+        r.m0 += Int_Data(q, p).Nref_Int;
+        r.o += pb.Phase_Refl_Count(q, p);
+    }
+    r.m = r.m0;
+    const auto& ppv = Phase_Pattern_Params;
+    r.half_lambda = ppv.Phase_Param_Numbers(f, phase_slot::Lamb1_2, p) != 0 ||
+                    ppv.Phase_Param_Values(f, phase_slot::Lamb1_2, p) > 1.0e-4f;
+    r.jtyp = pb.Jtyp(f, p);
+    r.nvk = Phase_Flags.Nvk(f);
+    r.vectors = r.nvk != 0;
+    r.rmub = pb.Rmub(f, p);
+
+    Open_Integrated_File(r);
+    Read_Title_And_Format(r);
+    Read_Header_Line(r);
+    Read_Data_Kind(r);
+    List_Data_Type(r);
+    Complete_Format(r);
+    Read_UB_Matrix(r);
+    Read_K_Vectors(r);
+    Read_Reflection_Lines(r);
+    Check_Reflection_Count(r);
+    d.Nref_Int = r.m - r.m0;
+    pb.Phase_Refl_Count(f, p) = d.Nref_Int;
+    pb.Int_Obs_Count(f, p) = d.Nobs_Int;
+    pb.iPow(f, p) = d.iPow;
+    Finish_Sums(r);
     rt::Close_Unit(Int_Unit);
-    d.Mean_Variance = d.Nobs_Int > 0 ? variance / static_cast<float>(d.Nobs_Int) : 0.0f;
-    if (iwg == 1 && d.Mean_Variance > 0.0f) {
+    d.Mean_Variance = d.Nobs_Int > 0 ? r.variance / static_cast<float>(d.Nobs_Int) : 0.0f;
+    if (pb.Iwg(p) == 1 && d.Mean_Variance > 0.0f) {
         d.SumF2w /= d.Mean_Variance;
-        if (vectors) {
+        if (r.vectors) {
             d.SumF2w_Main /= d.Mean_Variance;
             d.SumF2w_Sat /= d.Mean_Variance;
         }

@@ -17,7 +17,6 @@ using quarnel::pattern_numbers::Field_Int;
 using quarnel::pattern_numbers::Field_Real;
 using quarnel::pattern_numbers::Item_Int;
 using quarnel::pattern_numbers::Item_Real;
-using quarnel::pattern_numbers::Left_Adjusted;
 using quarnel::pattern_numbers::Next_Item;
 
 // Reads pattern n from the data unit with the library's reader of its format, by the engine's

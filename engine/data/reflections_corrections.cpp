@@ -352,7 +352,7 @@ void Calc_PO_Correction_CW(int n, int ir, int j, int phase, float q2, float s2, 
 void Calc_PO_Correction_TOF(int n, int phase, int ir, float q2, float s2, const Vec3& h,
                             const Mat3& GR, float& value, int want_derivatives) {
     const Texture t = texture(Data_Kind::TOF, n, phase, q2, h, GR, 0.0f);
-    const float lambda = Reflection_Arrays.REFS(ir, refs_column::D_Spacing, n) *
+    const float lambda = Reflection_Arrays.REFS(ir, refs_column::profile::D_Spacing, n) *
                          global_value(global_slot::Lambda, n);
     const Absorption a = tof_absorption(n, phase, lambda);
     const Extinction x = tof_extinction(n, phase, ir, lambda);

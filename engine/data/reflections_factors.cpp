@@ -37,7 +37,7 @@ bool store_LP(int entry, int n, float LP) {
     auto& ra = Reflection_Arrays;
     const float weight = ra.Intensity_Weight(entry, n);
     if (weight == 0.0f) return false;
-    ra.REFS(entry, refs_column::Intensity_Factor, n) = weight * LP;
+    ra.REFS(entry, refs_column::profile::Intensity_Factor, n) = weight * LP;
     return true;
 }
 

@@ -336,7 +336,7 @@ void Read_Reflection_File(int n, int max_reflections, int p) {
             } else if (std::abs(jbt) == 2 && irf == 1) {
                 r.FF(e, n) = Estimate_Profile_Intensity(ps, e, j, pos.P, set.density, set.LP);
             } else if (std::abs(jbt) != 2 && std::abs(jbt) != 3 && irf == 2) {
-                r.REFS(e, refs_column::Intensity_Factor, n) = X * set.LP;
+                r.REFS(e, refs_column::profile::Intensity_Factor, n) = X * set.LP;
                 r.Intensity_Weight(e, n) = X;
             }
             if (irf == 3) {

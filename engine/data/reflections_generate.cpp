@@ -333,7 +333,7 @@ void Generate_Reflections(int n, int max_reflections, int p) {
                 accepted.push_back(v);
             }
             const Peak_Setup_Result set = Setup_Reflection_Peak(ps, refl, w, pos, running);
-            r.REFS(running, refs_column::Intensity_Factor, n) *= sat_weight;
+            r.REFS(running, refs_column::profile::Intensity_Factor, n) *= sat_weight;
             r.Intensity_Weight(running, n) *= sat_weight;
             // With atoms the starting intensities are the model's squared structure factors,
             // formed by the set-up once the phase's scattering tables are loaded.

@@ -270,7 +270,8 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
     const float U = ps.U[U_j], V = ps.V[U_j], W = ps.W[U_j];
     const float mix = ps.generation ? (1.0f - ps.lor_str) * (1.0f - ps.lor_str) : 1.0f;
     const float lor_strain = ps.generation ? ps.lor_str * root_or_zero(SG) : 0.0f;
-    r.REFS(entry, refs_column::Alpha, n) = r.REFS(entry, refs_column::Beta, n) = 0.0f;
+    r.REFS(entry, refs_column::profile::Alpha, n) = r.REFS(entry, refs_column::profile::Beta, n) =
+        0.0f;
     r.HALFG(entry, n) = r.HALFL(entry, n) = r.GAM(entry, n) = 0.0f;
     float D = 0.0f;
     switch (ps.uni) {
@@ -307,10 +308,10 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
                 r.HALFL(entry, n) = HL;
                 float H, eta;
                 Calc_TCH_Width_Eta(r.HALFG(entry, n), HL, H, eta);
-                r.REFS(entry, refs_column::FWHM, n) = H;
+                r.REFS(entry, refs_column::profile::FWHM, n) = H;
                 r.GAM(entry, n) = eta;
             } else {
-                r.REFS(entry, refs_column::FWHM, n) = root_or_zero(w.HG2);
+                r.REFS(entry, refs_column::profile::FWHM, n) = root_or_zero(w.HG2);
                 if (ps.npr == 11) r.HALFL(entry, n) = root_or_zero(w.HR2);
                 D = c * ps.density_factor * pos.x4;
             }
@@ -332,29 +333,30 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
             r.HALFL(entry, n) = HL;
             float H, eta;
             Calc_TCH_Width_Eta(root_or_zero(Eight_Ln2 * sig2), HL, H, eta);
-            r.REFS(entry, refs_column::FWHM, n) = H;
+            r.REFS(entry, refs_column::profile::FWHM, n) = H;
             r.GAM(entry, n) = eta;
             if (ps.npr != 7) {
                 const float ne = pos.thermal_weight;
                 switch (ps.pattern_npr) {
                     case 10:
-                        r.REFS(entry, refs_column::Alpha, n) =
+                        r.REFS(entry, refs_column::profile::Alpha, n) =
                             1.0f / ((ps.alpha1 * d + ps.alpha0) * ne +
                                     (ps.alpha0t - ps.alpha1t / d) * (1.0f - ne));
-                        r.REFS(entry, refs_column::Beta, n) =
+                        r.REFS(entry, refs_column::profile::Beta, n) =
                             1.0f / ((ps.beta1 * d + ps.beta0) * ne +
                                     (ps.beta0t - ps.beta1t / d) * (1.0f - ne));
                         break;
                     case 9:
-                        r.REFS(entry, refs_column::Alpha, n) =
+                        r.REFS(entry, refs_column::profile::Alpha, n) =
                             ps.alpha0 + r.ALFI(entry, n) + ps.alpha1 / d;
-                        r.REFS(entry, refs_column::Beta, n) =
+                        r.REFS(entry, refs_column::profile::Beta, n) =
                             ps.beta1 / (d * d * d * d) + ps.beta0 + r.BETI(entry, n);
                         break;
                     case 13:
-                        r.REFS(entry, refs_column::Alpha, n) =
+                        r.REFS(entry, refs_column::profile::Alpha, n) =
                             1.0f / (ps.alpha1 * ps.bank * d + ps.alpha0) + r.ALFI(entry, n);
-                        r.REFS(entry, refs_column::Beta, n) = r.BETI(entry, n) + 1.0f / ps.beta0;
+                        r.REFS(entry, refs_column::profile::Beta, n) =
+                            r.BETI(entry, n) + 1.0f / ps.beta0;
                         break;
                     default:
                         break;
@@ -373,10 +375,10 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
                 r.HALFL(entry, n) = HL;
                 float H, eta;
                 Calc_TCH_Width_Eta(r.HALFG(entry, n), HL, H, eta);
-                r.REFS(entry, refs_column::FWHM, n) = H;
+                r.REFS(entry, refs_column::profile::FWHM, n) = H;
                 r.GAM(entry, n) = eta;
             } else {
-                r.REFS(entry, refs_column::FWHM, n) =
+                r.REFS(entry, refs_column::profile::FWHM, n) =
                     root_or_zero(SL + ps.gau_siz + W + ((SG + U) * t + V) * t);
                 // The split peak's high-energy side, as the cycle's peak parameters form it: the
                 // windows of the first cycle reach that far.
@@ -392,7 +394,7 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
             // Q and 1/d patterns have the width of the general profile functions only; a
             // Thompson-Cox-Hastings phase takes it too, so that every entry has a width.
             const float x = 2.0f * s;
-            r.REFS(entry, refs_column::FWHM, n) =
+            r.REFS(entry, refs_column::profile::FWHM, n) =
                 ps.uni == 3 ? std::fabs(6.2831853f * (SL + ps.gau_siz + W + (SG + V + U * x) * x))
                             : std::fabs(SL + ps.gau_siz + W + x * (U * x + SG + V));
             break;
@@ -407,10 +409,10 @@ Peak_Setup_Result Setup_Reflection_Peak(const Peak_Setup& ps, const Listed_Refle
             : ps.uni == 2 ? ps.density_factor * q2
                           : 0.0f;
     }
-    r.REFS(entry, refs_column::Position, n) = pos.t;
-    r.REFS(entry, refs_column::Intensity_Factor, n) = FL * LP;
+    r.REFS(entry, refs_column::profile::Position, n) = pos.t;
+    r.REFS(entry, refs_column::profile::Intensity_Factor, n) = FL * LP;
     r.Intensity_Weight(entry, n) = FL;
-    r.REFS(entry, refs_column::D_Spacing, n) = pos.x4;  // constant wavelength: sin^2 theta
+    r.REFS(entry, refs_column::profile::D_Spacing, n) = pos.x4;  // constant wavelength: sin^2 theta
 
     if (!ps.generation && (std::abs(ps.jbt) == 2 || std::abs(ps.jbt) == 3)) {
         float zero_value = 0.0f;
@@ -445,7 +447,7 @@ float Observed_Peak_Height(const Peak_Setup& ps, int entry, float P, float D) {
     }
     i = std::clamp(i, 1, npts);
     return std::max(0.001f, std::fabs(pa.Y(i, n) - pa.BK(i, n)) *
-                                Reflection_Arrays.REFS(entry, refs_column::FWHM, n) /
+                                Reflection_Arrays.REFS(entry, refs_column::profile::FWHM, n) /
                                 std::max(1.0f, D));
 }
 

@@ -45,7 +45,7 @@ void Sort_Reflections(int n, int max_passes, int phase) {
     std::vector<int> idx(length);
     std::iota(idx.begin(), idx.end(), 1);
     std::vector<float> key(length + 1);
-    for (int i = 1; i <= length; ++i) key[i] = r.REFS(start + i, refs_column::Position, n);
+    for (int i = 1; i <= length; ++i) key[i] = r.REFS(start + i, refs_column::profile::Position, n);
     std::stable_sort(idx.begin(), idx.end(), [&key](int a, int b) {
         const float ka = key[a], kb = key[b];
         if (std::isnan(ka)) return false;

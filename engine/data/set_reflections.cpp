@@ -233,15 +233,15 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
             }
             ra.ICOD(i, p) = code;
             if (i <= Point_Arrays.IWW.extent(1)) Point_Arrays.IWW(i, p) = s;
-            ra.REFS(i, refs_column::Sin_Theta_Lambda, p) = r[3] > 0.0f ? 0.5f / r[3] : 0.0f;
+            ra.REFS(i, refs_column::set::Sin_Theta_Lambda, p) = r[3] > 0.0f ? 0.5f / r[3] : 0.0f;
             ra.HALFG(i, p) = r[2];
             ra.HALFL(i, p) = r[3];
             ra.ALFI(i, p) = r[4];
             ra.BETI(i, p) = r[5];
-            ra.REFS(i, refs_column::Wavelength, p) = r[6];
+            ra.REFS(i, refs_column::set::Wavelength, p) = r[6];
             ra.SL_I(i, p) = r[7];
             ra.DL_I(i, p) = r[8];
-            ra.REFS(i, refs_column::Inv_Sin2_Theta, p) =
+            ra.REFS(i, refs_column::set::Inv_Sin2_Theta, p) =
                 r[6] > 0.0f ? 4.0f * (r[3] / r[6]) * (r[3] / r[6]) : 0.0f;
             if (r[0] >= pb.Rmub(f, p) * sig && code != 0) {
                 Integrated_Phase_Data& e = stats_of(code_ph);
@@ -402,8 +402,8 @@ void Assign_Set_Observations(int p) {
             }
             int h = 0, k = 0, l = 0;
             Unpack_Integrated_Code(ra.IREFS(j, p), h, k, l);
-            const float s = ra.REFS(j, refs_column::Sin_Theta_Lambda, p),
-                        lambda = ra.REFS(j, refs_column::Wavelength, p);
+            const float s = ra.REFS(j, refs_column::set::Sin_Theta_Lambda, p),
+                        lambda = ra.REFS(j, refs_column::set::Wavelength, p);
             const int b = quarnel::Find_Bracket_Index(grid, Histogram_Bins, lambda);
             if (b >= 1) ++counts[static_cast<std::size_t>(b)];
             const int r1 = std::max(1, quarnel::Find_Bracket_Index(s_column, u.Count, s - D));

@@ -161,9 +161,10 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
         ra.IREFS(i, p) = Pack_Integrated_Code(g.h, g.k, g.l, f);
         ra.IHKL(i, p) = g.iv;
         ra.MLT(i, p) = g.mult;
-        ra.REFS(i, refs_column::Sin_Theta_Lambda, p) = g.s;
+        ra.REFS(i, refs_column::generated::Sin_Theta_Lambda, p) = g.s;
         const float arg = g.s * lambda;
-        ra.REFS(i, refs_column::Position, p) = arg >= 1.0f ? 180.0f : 2.0f * std::asin(arg) / Deg;
+        ra.REFS(i, refs_column::generated::Two_Theta, p) =
+            arg >= 1.0f ? 180.0f : 2.0f * std::asin(arg) / Deg;
         float gam = 1.0f;
         if (ub) {
             float x[3];

@@ -136,10 +136,10 @@ void Calc_Flip_Extinction(int ipat, int iref, int iph, const Vec3& hkl, float s2
         const double sl2 = double(s2) * lambda * lambda;
         const double sin2t = 2.0 * std::sqrt(std::max(sl2 * (1.0 - sl2), 0.0));
         if (!(sin2t > 0.0)) return;
-        const float rec[4] = {refs(iref, refs_column::Path_Factor, ipat),
+        const float rec[4] = {refs(iref, refs_column::flipping::Path_Factor, ipat),
                               static_cast<float>(lambda / sin2t),
-                              refs(iref, refs_column::Extinction_A, ipat),
-                              refs(iref, refs_column::Extinction_B, ipat)};
+                              refs(iref, refs_column::flipping::Extinction_A, ipat),
+                              refs(iref, refs_column::flipping::Extinction_B, ipat)};
         const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
         const bool mosaic_derivs = numbers(iph, phase_slot::Ext1, ipat) != 0 ||
                                    numbers(iph, phase_slot::Ext1 + 1, ipat) != 0;
@@ -239,8 +239,8 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
     const auto& refs = Reflection_Arrays.REFS;
     const bool stored = iref >= 1 && iref <= refs.extent(1);
     if (Flip_Nuclear_Given && stored)
-        FN = Complex(refs(iref, refs_column::Nuclear_Re, ipat),
-                     refs(iref, refs_column::Nuclear_Im, ipat));
+        FN = Complex(refs(iref, refs_column::flipping::Nuclear_Re, ipat),
+                     refs(iref, refs_column::flipping::Nuclear_Im, ipat));
     FN *= cen;
     FM *= cen;
     const int k = stored ? std::abs(Reflection_Arrays.ICOD(iref, ipat)) : 1;
@@ -393,7 +393,7 @@ void Simulate_Flipping_Ratios(int pat) {
                 for (int a = 1; a <= 3; ++a) H(a) += pf.Kvec_Values(q, a, iv);
             const float s2 = s2_of(H);
             const float lambda = Pattern_Block.Jtyp(q, pat) == -1
-                                     ? ra.REFS(j, refs_column::Wavelength, pat)
+                                     ? ra.REFS(j, refs_column::integrated::Wavelength, pat)
                                      : d.Lambda;
             const int code = ra.ICOD(j, pat);
             float mult = 0.0f;

@@ -237,8 +237,9 @@ void integrated_pattern(int pat, int npar, bool twin) {
             double main = 0.0, partner = 0.0;
             float s = 0.0f;
             const int code = ra.ICOD(j, pat);
-            const float lambda =
-                pb.Jtyp(q, pat) == -1 ? ra.REFS(j, refs_column::Wavelength, pat) : d.Lambda;
+            const float lambda = pb.Jtyp(q, pat) == -1
+                                     ? ra.REFS(j, refs_column::integrated::Wavelength, pat)
+                                     : d.Lambda;
             if (code != 0) {
                 float F = 0.0f;
                 Calc_Integrated_Reflection(pat, j, q, Nsym, Nat, offset, Cen, ih, H, s2, F);
@@ -323,7 +324,7 @@ void Observation_Variance(int pat, int ph, int slot, float Fo, float G, float& V
     const Observation_Weight<float> w =
         Scheme_Weight<float>(Pattern_Block.Iwg(pat), Point_Arrays.WGHT(pat),
                              {Fo, G, sig * sig, Int_Data(ph, pat).Mean_Variance,
-                              ra.REFS(slot, refs_column::Sin_Theta_Lambda, pat)},
+                              ra.REFS(slot, refs_column::integrated::Sin_Theta_Lambda, pat)},
                              Fit_Weighting);
     V = w.V;
     q = w.q;

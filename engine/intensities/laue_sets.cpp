@@ -57,7 +57,7 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
     auto& gp = Global_Params;
     auto& pp = Phase_Pattern_Params;
     const bool mono = pb.Inc_Spect(pat) == 0 && pb.Abs_Model(pat) == 0 && pb.Det_Eff(pat) == 0;
-    double B = mono ? 1.0 : ra.REFS(i, refs_column::Inv_Sin2_Theta, pat);
+    double B = mono ? 1.0 : ra.REFS(i, refs_column::set::Inv_Sin2_Theta, pat);
     const double beta = ra.BETI(i, pat) * std::numbers::pi / 180.0;
     double cb = std::cos(beta);
     if (quarnel::Trimmed(pf.Nvk_Sign(ph)) == "Y" && pf.Eff_Moment(ph) && ra.IHKL(i, pat) != 0)

@@ -238,7 +238,7 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
         m.ivk = ra.IHKL(i, p);
         m.I = ra.FOBS(i, p);
         m.sigma = ra.SIGM(i, p);
-        m.s = ra.REFS(i, refs_column::Sin_Theta_Lambda, p);
+        m.s = ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, p);
         m.cod = ra.ICOD(i, p);
         m.Ical = ra.FF(i, p) *
                  Phase_Pattern_Params.Phase_Param_Values(f, Scale_Slot(std::abs(m.cod)), p) *

@@ -210,7 +210,8 @@ Integrated_Residual Add_Included_Observation(Integrated_Factor_Sums& sums, Integ
         if (sums.points <= Point_Arrays.Y.extent(1)) {
             Point_Arrays.Y(sums.points, n) = Fo;
             Point_Arrays.YC(sums.points, n) = static_cast<float>(Ic);
-            Point_Arrays.TXV(sums.points, n) = ra.REFS(i, refs_column::Sin_Theta_Lambda, n);
+            Point_Arrays.TXV(sums.points, n) =
+                ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n);
         }
     }
     const double a1 = std::abs(std::sqrt(std::max(double(Fo), 0.0)) - std::sqrt(std::abs(Ic)));
@@ -329,7 +330,7 @@ Integrated_Fourier_Record Cluster_Fourier_Record(int j, int n, double r, double 
             sF,
             ra.ASFA(j, n),
             ra.BSFA(j, n),
-            ra.REFS(j, refs_column::Sin_Theta_Lambda, n)};
+            ra.REFS(j, refs_column::integrated::Sin_Theta_Lambda, n)};
 }
 
 void Close_Integrated_Final_Files(int n, int P, bool prf, int fou) {
@@ -453,7 +454,8 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         if (rc.Cry == 4 && !excluded_code) ra.FOBS(i, n) = static_cast<float>(Icalc);
         Ic += Icalc;
         const auto mvec = magnetic_vector(i);
-        const auto ivec = interaction_vector(i, P, H, ra.REFS(i, refs_column::Sin_Theta_Lambda, n));
+        const auto ivec =
+            interaction_vector(i, P, H, ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n));
         if (ra.FOBS(i, n) < 0.0f && d.iPow != 0) {
             if (first_member == 0) first_member = i;
             if (final_pass) {
@@ -463,14 +465,15 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                         Listing,
                         "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k,
                         l, iv, ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n), ra.CORR(i, n),
-                        ra.REFS(i, refs_column::Sin_Theta_Lambda, n), mvec, ivec, "  " + extra);
+                        ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), mvec, ivec,
+                        "  " + extra);
                 else
                     rt::Write_Formatted(
                         Listing,
                         "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h,
                         k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
-                        ra.REFS(i, refs_column::Sin_Theta_Lambda, n), float(L2), mvec, ivec,
-                        "  " + extra);
+                        ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), float(L2), mvec,
+                        ivec, "  " + extra);
             }
             continue;
         }
@@ -486,7 +489,7 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
         if (final_pass) {
             if (prf && marker == "     ")
                 entries.push_back(
-                    {h, k, l, iv, ra.REFS(i, refs_column::Sin_Theta_Lambda, n), Fo,
+                    {h, k, l, iv, ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), Fo,
                      flips ? ra.FF(i, n) : static_cast<float>(Ic), sig, dif,
                      quarnel::Fixed_Text(quarnel::Trimmed("  " + std::string(quarnel::Trimmed(
                                                                      ra.extraSXinfo(i, n)))),
@@ -496,32 +499,35 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                 rt::Write_Formatted(
                     Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h,
                     k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
-                    ra.REFS(i, refs_column::Sin_Theta_Lambda, n), float(L2), mvec, ivec);
+                    ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), float(L2), mvec,
+                    ivec);
                 rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4)", Fo, float(Ic), dif);
             } else if (std::abs(d.iPow) == 2) {
                 rt::Write_Formatted(
                     Listing, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", h, k,
                     l, iv, ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n), ra.CORR(i, n),
-                    ra.REFS(i, refs_column::Sin_Theta_Lambda, n), mvec, ivec);
+                    ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), mvec, ivec);
                 rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4,a)", Fo, float(Ic), dif,
                                     marker);
             } else if (flips) {
                 dif = sig != 0.0f ? (Fo - ra.FF(i, n)) / sig : 0.0f;
-                rt::Write_Formatted(Listing, "(4i4,i6,9f12.4,a,2f14.5)", h, k, l, iv, cod, Fo,
-                                    ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n),
-                                    ra.BSFA(i, n), ra.CORR(i, n), marker,
-                                    ra.REFS(i, refs_column::Sin_Theta_Lambda, n), ra.GAM(i, n));
+                rt::Write_Formatted(
+                    Listing, "(4i4,i6,9f12.4,a,2f14.5)", h, k, l, iv, cod, Fo, ra.FF(i, n), dif,
+                    ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n), ra.BSFA(i, n), ra.CORR(i, n), marker,
+                    ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), ra.GAM(i, n));
                 if (pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit))
                     rt::Write_Formatted(Hkl_Unit, "(3i4,i6,9f12.4,a,2f14.5)", h, k, l, cod, Fo,
                                         ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n),
                                         ra.BSFA(i, n), ra.CORR(i, n), marker,
-                                        ra.REFS(i, refs_column::Sin_Theta_Lambda, n), ra.GAM(i, n));
+                                        ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n),
+                                        ra.GAM(i, n));
                 bad_line = true;
             } else {
                 rt::Write_Formatted(
                     Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l,
                     iv, cod, Fo, float(Icalc), float(mag), dif, ra.CORR(i, n), marker,
-                    ra.REFS(i, refs_column::Sin_Theta_Lambda, n), float(L2), mvec, ivec);
+                    ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), float(L2), mvec,
+                    ivec);
                 bad_line = true;
             }
             if (bad_line && rc.Cry != 4 && std::abs(dif) > 0.60f * d.Max_Dif_Sig)
@@ -533,7 +539,7 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                     const float A = ra.ASFA(i, n), B = ra.BSFA(i, n);
                     const float F = std::sqrt(A * A + B * B);
                     records.push_back({h, k, l, F, ra.FHASEN(i, n) * 57.29578f, F, 0.0f, A, B,
-                                       ra.REFS(i, refs_column::Sin_Theta_Lambda, n)});
+                                       ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n)});
                 } else {
                     const double r = Ic > 0.0 ? std::sqrt(std::max(double(Fo), 0.0) / Ic) : 1.0;
                     const double tt = Fo != 0.0f ? sig / (2.0 * Fo) : 0.0;

@@ -158,7 +158,7 @@ void Calc_Integrated_Sets(int pat, int npar) {
                 ++n;
                 const int c = std::clamp(std::abs(code), 1, 24);
                 const float S = slot_value(q, Scale_Slot(c), pat);
-                const float lambda = ra.REFS(j, refs_column::Wavelength, pat);
+                const float lambda = ra.REFS(j, refs_column::set::Wavelength, pat);
                 if (n <= static_cast<int>(lists.Entries.size()))
                     lists.Entries[static_cast<std::size_t>(n - 1)].Lambda = lambda;
                 const Set_Unique_Row& row = u.Rows[static_cast<std::size_t>(r - 1)];
@@ -237,7 +237,7 @@ void Calc_Integrated_Sets_Twin(int pat, int npar) {
                 const float w = S1 * f[dom];
                 // Every observation of a set carries its own wavelength.
                 Calc_Sxtal_Extinction(pat, j, q, H, s * s,
-                                      ra.REFS(j, refs_column::Wavelength, pat));
+                                      ra.REFS(j, refs_column::set::Wavelength, pat));
                 const float kx = 1.0f + F * Extinction_Log_Slope;
                 for (int i = 1; i <= npar; ++i) {
                     bool ext = false;
@@ -282,10 +282,10 @@ void Calc_Sets_Obs_Calc_Ratio(int pat, std::vector<float>& ratios) {
                 int h = 0, k = 0, l = 0;
                 Unpack_Integrated_Code(ra.IREFS(j, pat), h, k, l);
                 const Vec3 H{{float(h), float(k), float(l)}};
-                const float s = ra.REFS(j, refs_column::Sin_Theta_Lambda, pat),
+                const float s = ra.REFS(j, refs_column::set::Sin_Theta_Lambda, pat),
                             keep = ra.CORR(j, pat);
                 Calc_Sxtal_Extinction(pat, j, q, H, s * s,
-                                      ra.REFS(j, refs_column::Wavelength, pat));
+                                      ra.REFS(j, refs_column::set::Wavelength, pat));
                 group += double(slot_value(q, Scale_Slot(std::clamp(std::abs(code), 1, 24)), pat)) *
                          ra.FF(j, pat) * ra.CORR(j, pat);
                 ra.CORR(j, pat) = keep;
@@ -429,20 +429,20 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
             if (L.member) {
                 rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,a)", h,
                                     k, l, iv, cod, float(L.Ical), float(L.mag), ra.CORR(i, n),
-                                    marker, ra.REFS(i, refs_column::Sin_Theta_Lambda, n),
-                                    ra.REFS(i, refs_column::Wavelength, n),
+                                    marker, ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n),
+                                    ra.REFS(i, refs_column::set::Wavelength, n),
                                     std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))));
                 continue;
             }
             const float Fo = ra.FOBS(i, n);
             rt::Write_Formatted(Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", h, k, l, iv, cod,
                                 Fo, float(L.Ical), float(L.mag), float(L.dif), ra.CORR(i, n),
-                                marker, ra.REFS(i, refs_column::Sin_Theta_Lambda, n),
-                                ra.REFS(i, refs_column::Wavelength, n));
+                                marker, ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n),
+                                ra.REFS(i, refs_column::set::Wavelength, n));
             if (prf && L.included)
                 entries.push_back(
-                    {h, k, l, iv, ra.REFS(i, refs_column::Sin_Theta_Lambda, n), Fo, float(L.Ic),
-                     ra.SIGM(i, n), float(L.dif),
+                    {h, k, l, iv, ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n), Fo,
+                     float(L.Ic), ra.SIGM(i, n), float(L.dif),
                      quarnel::Fixed_Text("  " + std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))),
                                          60)});
             if (rc.Cry != 4 && std::abs(L.dif) > 0.60 * max_dif)

@@ -85,8 +85,8 @@ double Base_Factor(int ipat, int i, int iph) {
         b = Phase_Flags.Nvk(iph);
     }
     if (Pattern_Block.Jtyp(iph, ipat) == -1 &&
-        Reflection_Arrays.REFS(i, refs_column::TOF_Factor, ipat) > 0.0f)
-        b *= Reflection_Arrays.REFS(i, refs_column::TOF_Factor, ipat);
+        Reflection_Arrays.REFS(i, refs_column::integrated::TOF_Factor, ipat) > 0.0f)
+        b *= Reflection_Arrays.REFS(i, refs_column::integrated::TOF_Factor, ipat);
     return b;
 }
 
@@ -111,7 +111,7 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
     Extinction_Log_Slope = 0.0f;
     if (std::abs(hkl(1)) + std::abs(hkl(2)) + std::abs(hkl(3)) <= 1.0e-5f) return;
     if (std::abs(Pattern_Block.iPow(iph, ipat)) >= 2) {
-        corr = refs(i, refs_column::Cluster_Correction, ipat);
+        corr = refs(i, refs_column::cluster::Correction, ipat);
         return;
     }
     const int model = Phase_Flags.Ext_Model(iph);
@@ -163,9 +163,10 @@ void Calc_Sxtal_Extinction(int ipat, int i, int iph, const quarnel::Vec3& hkl, f
         default: {
             const double L =
                 Pattern_Block.Jtyp(iph, ipat) == -1 ? (lam / sin_t) * (lam / sin_t) : lam / sin_2t;
-            const float rec[4] = {refs(i, refs_column::Path_Factor, ipat), static_cast<float>(L),
-                                  refs(i, refs_column::Extinction_A, ipat),
-                                  refs(i, refs_column::Extinction_B, ipat)};
+            const float rec[4] = {refs(i, refs_column::integrated::Path_Factor, ipat),
+                                  static_cast<float>(L),
+                                  refs(i, refs_column::integrated::Extinction_A, ipat),
+                                  refs(i, refs_column::integrated::Extinction_B, ipat)};
             BC_Factor f;
             Becker_Coppens(F2, rec, Ext_Value(iph, 1, ipat), Ext_Value(iph, 2, ipat),
                            model == Ext_BC_Gaussian ? 1 : 2, f);

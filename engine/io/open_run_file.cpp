@@ -31,10 +31,6 @@ bool is_pattern(int pattern) {
     return pattern >= 1 && pattern <= Max_File_Patterns;
 }
 
-std::string trimmed(std::string_view s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 // The phase number as file names carry it; numbers beyond the table are written out whole.
 std::string phase_text(int phase) {
     if (phase >= 1 && phase <= static_cast<int>(Phase_Number_Texts.size()))
@@ -189,10 +185,12 @@ void Open_Run_File(int nopf, int pattern, int phase) {
         return;
     }
     set_suffix(pattern);
-    const std::string code = trimmed(Run_File_Names(0));
-    const std::string data = is_pattern(pattern) ? trimmed(Run_File_Names(pattern)) : "";
-    const std::string ext = is_pattern(pattern) ? trimmed(Data_File_Extensions(pattern)) : "";
-    const std::string sfx = trimmed(File_Suffix);
+    const std::string code(quarnel::Trimmed(Run_File_Names(0)));
+    const std::string data =
+        is_pattern(pattern) ? std::string(quarnel::Trimmed(Run_File_Names(pattern))) : "";
+    const std::string ext =
+        is_pattern(pattern) ? std::string(quarnel::Trimmed(Data_File_Extensions(pattern))) : "";
+    const std::string sfx(quarnel::Trimmed(File_Suffix));
     const std::string ph = phase_text(phase);
 
     switch (nopf) {
@@ -250,7 +248,8 @@ void Open_Run_File(int nopf, int pattern, int phase) {
             break;
         case 13: {
             const std::string name =
-                is_pattern(pattern) ? trimmed(Resolution_File_Names(pattern)) : "";
+                is_pattern(pattern) ? std::string(quarnel::Trimmed(Resolution_File_Names(pattern)))
+                                    : "";
             if (!try_open(13, name, Old_Read))
                 fail_with("Error opening Instrumental Resolution File: " + name);
             break;

@@ -343,14 +343,14 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
         group = 0;
         if (chi2) {
             const double sig = ra.SIGM(i, pat);
-            const Observation_Weight<double> w =
-                Scheme_Weight<double>(iwg, record,
-                                      {.Fo = Fo,
-                                       .Ic = Ic,
-                                       .variance = sig * sig,
-                                       .mean_variance = Int_Data(ph, pat).Mean_Variance,
-                                       .s = ra.REFS(i, refs_column::Sin_Theta_Lambda, pat)},
-                                      Cost_Weighting);
+            const Observation_Weight<double> w = Scheme_Weight<double>(
+                iwg, record,
+                {.Fo = Fo,
+                 .Ic = Ic,
+                 .variance = sig * sig,
+                 .mean_variance = Int_Data(ph, pat).Mean_Variance,
+                 .s = ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, pat)},
+                Cost_Weighting);
             if (w.V > 0) num += w.q * (Fo - Ic) * (Fo - Ic) / w.V;
         } else {
             num += std::abs(Fo - Ic);
@@ -359,7 +359,8 @@ float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sum
         if (plot && closed <= Dimensions.MaxPOINT) {
             Point_Arrays.Y(closed, pat) = Fo;
             Point_Arrays.YC(closed, pat) = static_cast<float>(Ic);
-            Point_Arrays.TXV(closed, pat) = ra.REFS(i, refs_column::Sin_Theta_Lambda, pat);
+            Point_Arrays.TXV(closed, pat) =
+                ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, pat);
         }
     }
     if (plot) Pattern_Block.NPTS(pat) = std::min(closed, Dimensions.MaxPOINT);

@@ -56,8 +56,9 @@ void Build_Atom_Reflection_Tables(int pat, int ph, int offset, int last, int fir
         float H[3];
         Slot_Indices(pat, ph, r, H);
         const float s2 = Metric_S2(metric, H[0], H[1], H[2]);
-        const float lambda =
-            Pattern_Block.Jtyp(ph, pat) == -1 ? ra.REFS(r, refs_column::Wavelength, pat) : d.Lambda;
+        const float lambda = Pattern_Block.Jtyp(ph, pat) == -1
+                                 ? ra.REFS(r, refs_column::integrated::Wavelength, pat)
+                                 : d.Lambda;
         Calc_Sxtal_Extinction(pat, r, ph, quarnel::Vec3{{H[0], H[1], H[2]}}, s2, lambda);
         for (int k = 1; k <= Nat; ++k) {
             ++j;

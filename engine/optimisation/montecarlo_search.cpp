@@ -53,8 +53,9 @@ float evaluate(int pat, int v, int offset, int last, int first, float sumIo, flo
         Calc_Integrated_Reflection(pat, r, v, pf.Nsym(v), pf.Nat(v), offset, pf.Cen(v),
                                    quarnel::IVec3{{h, k, l}}, HV, s2, F2);
         ra.FF(r, pat) = F2;
-        const float lambda =
-            Pattern_Block.Jtyp(v, pat) == -1 ? ra.REFS(r, refs_column::Wavelength, pat) : lambda0;
+        const float lambda = Pattern_Block.Jtyp(v, pat) == -1
+                                 ? ra.REFS(r, refs_column::integrated::Wavelength, pat)
+                                 : lambda0;
         Calc_Sxtal_Extinction(pat, r, v, HV, s2, lambda);
         sumIc += double(Phase_Pattern_Params.Phase_Param_Values(
                      v, Scale_Slot(std::abs(ra.ICOD(r, pat))), pat)) *

@@ -45,10 +45,6 @@ void list_only(const std::string& line) {
         if (rt::Unit_Is_Open(u)) rt::Write_Line(u, line);
 }
 
-std::string trimmed(const std::string& s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 std::string name8(int m) {
     return quarnel::Padded(Parameter_Arrays.NAMPAR(Parameter_Arrays.ILI(m)), 8);
 }
@@ -163,8 +159,9 @@ void best_report(const Phase_Search& s, const std::string& label) {
     report(configuration_line());
     list_only("");
     for (int k = 1; k <= std::clamp(rc.Nsolu, 0, Stored_Solutions); ++k) {
-        const std::string line = " Sol#:" + rt::Format_Text("(i2)", k) + " " + trimmed(label) +
-                                 ": " + rt::Format_Text("(f8.3)", Solution_Costs[k]) + " :: ";
+        const std::string line = " Sol#:" + rt::Format_Text("(i2)", k) + " " +
+                                 std::string(quarnel::Trimmed(label)) + ": " +
+                                 rt::Format_Text("(f8.3)", Solution_Costs[k]) + " :: ";
         Write_Message("   ");
         Write_Message(line);
         list_only("");
@@ -213,7 +210,7 @@ void Run_Simulated_Annealing(int pat, int t) {
     Set_Random_Seed(std::span<const int>(rc.Annealing_Seeds.data(), 8));
     const bool profile = pb.Ipr(pat) == -1 || pb.Ipr(pat) == -2;
     std::string label = profile ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
-    const std::string code = std::string(quarnel::Trimmed(Run_File_Names(0)));
+    const std::string code(quarnel::Trimmed(Run_File_Names(0)));
     const int ls2 = pb.Ls2(pat);
     if (ls2 == 6) Open_Structure_Frames(code + ".snl");
     open_trace(Anl_Unit, code + ".anl");
@@ -237,7 +234,8 @@ void Run_Simulated_Annealing(int pat, int t) {
         s.Nat = pf.Nat(ph);
         s.t = t;
         const std::string pname = quarnel::Fixed_Text(pf.Phase_Name(ph), 30);
-        for (int u : {Anl_Unit, Cfg_Unit}) rt::Write_Line(u, "! " + trimmed(pname));
+        for (int u : {Anl_Unit, Cfg_Unit})
+            rt::Write_Line(u, "! " + std::string(quarnel::Trimmed(pname)));
         rt::Write_Line(Anl_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " +
                                      trace_names(t));
         rt::Write_Line(Cfg_Unit, "! NT    Temp   R-optimum" + trace_names(t));

@@ -69,7 +69,7 @@ void Simulate_Sxtal_Intensities(int pat) {
                 ra.CORR(j, pat) = 1.0f;
             } else {
                 const float lambda = Pattern_Block.Jtyp(q, pat) == -1
-                                         ? ra.REFS(j, refs_column::Wavelength, pat)
+                                         ? ra.REFS(j, refs_column::integrated::Wavelength, pat)
                                          : lambda0;
                 Calc_Sxtal_Extinction(pat, j, q, quarnel::Vec3{{H[0], H[1], H[2]}}, s2, lambda);
             }

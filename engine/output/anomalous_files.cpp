@@ -31,10 +31,6 @@ namespace {
 
 constexpr float Degrees_Per_Radian = 57.29578f;
 
-std::string trimmed(std::string_view s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 int points_of(int n) {
     const auto& pa = Point_Arrays;
     if (!pa.TXV.is_allocated() || !pa.Y.is_allocated() || !pa.YC.is_allocated()) return 0;
@@ -44,7 +40,7 @@ int points_of(int n) {
 std::string title_without_comment_mark() {
     std::string_view t = Run_Controls.Job_Title;
     if (t.substr(0, 4) == "COMM") t = t.substr(4);
-    return trimmed(t);
+    return std::string(quarnel::Trimmed(t));
 }
 
 // "dd-mm-yyyy  at hh:mm:ss" of the system clock.
@@ -65,7 +61,8 @@ void write_pgf_head(int u, std::string_view x_legend, const Plot_Limits& l, int 
     rt::Write_Line(u, date_line());
     rt::Write_Line(u, "#");
     rt::Write_Line(u, "# X SPACE:           1  0");
-    rt::Write_Line(u, "# MAIN LEGEND TEXT:  " + trimmed(Run_Controls.Job_Title));
+    rt::Write_Line(u,
+                   "# MAIN LEGEND TEXT:  " + std::string(quarnel::Trimmed(Run_Controls.Job_Title)));
     rt::Write_Line(u, std::string("# X LEGEND TEXT   : ") + std::string(x_legend));
     rt::Write_Line(u, "# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
     rt::Write_Formatted(u, "(a,4f14.6,2i4)", "# XMIN XMAX: ", l.xmin, l.xmax, l.xmin, l.xmax, 1, 1);
@@ -135,8 +132,9 @@ void write_pgf_curve(int u, int number, int R, int Q, const Curve_Style& c, Curv
                      const std::vector<float>& y) {
     rt::Write_Line(u, "#" + std::string(128, '-'));
     rt::Write_Formatted(u, "(a,i6)", "# >>>>>>>> PATTERN #: ", number);
-    rt::Write_Line(u, "#        FILE NAME  : " + std::string(c.label) + trimmed(Run_File_Names(R)) +
-                          " minus " + trimmed(Run_File_Names(Q)));
+    rt::Write_Line(u, "#        FILE NAME  : " + std::string(c.label) +
+                          std::string(quarnel::Trimmed(Run_File_Names(R))) + " minus " +
+                          std::string(quarnel::Trimmed(Run_File_Names(Q))));
     rt::Write_Line(u, "#            TITLE  : " + std::string(c.title));
     rt::Write_Formatted(u, "(a,i10)", "#  NUMBER OF POINTS : ", static_cast<int>(y.size()));
     rt::Write_Line(u, "#            MARKER : 4");
@@ -326,7 +324,7 @@ QUARNEL_VECTOR_VARIANTS_FOR(bool, reduce_points, reduce_points_Body,
 }  // namespace
 
 std::string Anomalous_File_Base(int R, int Q) {
-    const std::string code = trimmed(Run_File_Names(0));
+    const std::string code(quarnel::Trimmed(Run_File_Names(0)));
     const bool apart = R > 9 || Q > 9 || Dimensions.Number_of_Patterns >= 10 * R + Q;
     return code + "_" + std::to_string(R) + (apart ? "_" : "") + std::to_string(Q);
 }
@@ -500,8 +498,8 @@ std::vector<float> Calc_NonResonant_Profile(int R, int Q) {
         if (n < 1 || n > Phase_Flags.Nph) continue;
         const Reflection_Peak peak = Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), own_code_10);
         const float intensity = Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
-                                ra.REFS(h, refs_column::Intensity_Factor, R) * ra.CORR(h, R) *
-                                ra.FF(m, Q);
+                                ra.REFS(h, refs_column::profile::Intensity_Factor, R) *
+                                ra.CORR(h, R) * ra.FF(m, Q);
         const std::size_t span = static_cast<std::size_t>(high[at] - low[at] + 1);
         // The abscissae of pattern R are stored one after another (column-major).
         const float* txv = &pa.TXV(low[at], R);
@@ -600,7 +598,7 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
     std::vector<float> positions;
     for (int j = 1; j <= F; ++j) {
         codes.push_back(ra.IREFS(j, R));
-        positions.push_back(ra.REFS(j, refs_column::Position, R));
+        positions.push_back(ra.REFS(j, refs_column::profile::Position, R));
         indices.push_back(ra.IHKL(j, R));
     }
     write_list("(8i10)", codes);

@@ -429,28 +429,384 @@ Weight_Fractions Compute_Weight_Fractions(int p) {
     return w;
 }
 
+namespace {
+
+// What the reflections of one phase in one pattern share, and the sums they add to.
+struct Phase_Block {
+    int p = 0, n = 0, jbt = 0, npr = 0, irf = 0, jvi = 0;
+    bool matching = false, obs_list = false;
+    int fou = 0, hkl = 0;
+    bool fou_open = false, hkl_open = false, sav_open = false;
+    bool refined = false, vectors = false, jbt10 = false, tof = false;
+    int npts = 0, ioc = 0, uni = 0, bk_magnetic = 0;
+    float scale = 0.0f, wdt = 0.0f, margin = 0.0f, threshold = 0.0f;
+    Microstructure_Sums micro;
+    double sum_iobs = 0, sum_dI = 0, sum_dF = 0, sum_F = 0, chi2 = 0;
+    int listed = 0;
+
+    float par(int s) const { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); }
+    float g(int s) const { return Global_Params.Global_Param_Values(s, p); }
+};
+
+// One reflection on its way through the block: its values, its peak and its window.
+struct Block_Reflection {
+    Reflection_Values r;
+    float pos0 = 0.0f, th = 0.0f, H = 0.0f, tan1 = 0.0f, tan2 = 0.0f;
+    bool asym = false;
+    Reflection_Peak peak;
+    int first = 0, last = 0;  // the window's points
+    double intensity_factor = 0.0, Icalc_full = 0.0, mag_ff = 0.0;
+};
+
+void Read_Reflection_Values(const Phase_Block& b, int X, const Reflection_Code& code,
+                            Reflection_Values& r) {
+    const auto& pf = Phase_Flags;
+    const auto& ra = Reflection_Arrays;
+    const int p = b.p, n = b.n;
+    r.X = X, r.h = code.h, r.k = code.k, r.l = code.l, r.kind = code.wavelength;
+    r.ivk = ra.IHKL(X, p);
+    r.H1 = static_cast<float>(r.h), r.H2 = static_cast<float>(r.k);
+    r.H3 = static_cast<float>(r.l);
+    if (b.vectors && r.ivk > 0 && r.ivk <= pf.Nvk(n)) {
+        r.H1 += pf.Kvec_Values(n, 1, r.ivk);
+        r.H2 += pf.Kvec_Values(n, 2, r.ivk);
+        r.H3 += pf.Kvec_Values(n, 3, r.ivk);
+    }
+    r.mult = ra.MLT(X, p);
+    r.Hw = ra.REFS(X, refs_column::profile::FWHM, p);
+    r.pos = ra.REFS(X, refs_column::profile::Position, p);
+    r.d = ra.REFS(X, refs_column::profile::D_Spacing, p);
+    r.alpha = ra.REFS(X, refs_column::profile::Alpha, p),
+    r.beta = ra.REFS(X, refs_column::profile::Beta, p);
+    r.ff = ra.FF(X, p), r.corr = ra.CORR(X, p);
+    r.A = ra.ASFA(X, p), r.B = ra.BSFA(X, p), r.phase = ra.FHASEN(X, p);
+    r.modF = std::abs(b.jbt) == 2 || std::abs(b.jbt) == 3
+                 ? static_cast<float>(std::sqrt(std::fabs(r.ff)))
+                 : std::sqrt(r.A * r.A + r.B * r.B);
+}
+
+// The reflection's position with the zero and displacement terms and its window of points;
+// false for a reflection beyond the pattern or in an excluded region.
+bool Place_Reflection(const Phase_Block& b, Block_Reflection& w) {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    const int p = b.p, X = w.r.X, npr = b.npr;
+    Reflection_Values& r = w.r;
+    w.pos0 = r.pos;
+    w.th = w.pos0 / 114.59155f;
+    const float th = w.th;
+    const float c = pb.Job_Ilo_Flag(p) ? std::cos(2.0f * th) : std::cos(th);
+    // Time-of-flight and energy-dispersive peaks take the position, shape and cut of the
+    // profile sums.
+    if (b.uni == 0) {
+        r.pos += (b.g(global_slot::SySin) + b.par(phase_slot::phSySin)) * std::sin(2.0f * th) +
+                 b.par(phase_slot::phZero) +
+                 (b.g(global_slot::SyCos) + b.par(phase_slot::phSyCos)) * c +
+                 b.g(global_slot::Zero);
+    } else {
+        w.peak = Set_Up_Reflection_Peak(p, b.n, X, pb.AsyLim(p), npr == 10);
+        r.pos = w.peak.T;
+    }
+    if (r.pos > pb.Thmax(p)) return false;
+    w.H = r.Hw;
+    const float H = w.H;
+    float left = b.wdt * H;
+    float right = npr == 11 ? b.wdt * ra.HALFL(X, p) : left;
+    if (b.tof && npr != 7) {
+        // The exponential tails: ln 4 / alpha on the low side, ln 4 / beta on the high one.
+        const float a_tail = static_cast<float>(ratio(1.3862944, npr == 13 ? r.beta : r.alpha));
+        const float b_tail = static_cast<float>(ratio(1.3862944, r.beta));
+        left = b.wdt * (H + a_tail);
+        right = b.wdt * (H + b_tail);
+    }
+    bool excluded = false;
+    for (int e = 1; e <= std::min(pb.Nex(p), IEXCL); ++e)
+        excluded |= r.pos >= pb.Excl_Low(e, p) - b.margin * left &&
+                    r.pos <= pb.Excl_High(e, p) + b.margin * right;
+    if (excluded) return false;
+    w.first = std::clamp(point_index(p, r.pos - left), 1, std::max(1, b.npts));
+    w.last = std::clamp(point_index(p, r.pos + right), 1, std::max(1, b.npts));
+    return true;
+}
+
+// The mixing and shape of the reflection, for the profile function at its points.
+void Set_Reflection_Shape(const Phase_Block& b, Block_Reflection& w) {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    const int p = b.p, n = b.n, X = w.r.X, npr = b.npr;
+    const float pos0 = w.pos0;
+    Reflection_Values& r = w.r;
+    r.eta = b.par(phase_slot::Shape1);
+    auto& cp = Current_Peak;
+    cp.Refl_Phase = n;
+    cp.Axial_Mode = 0;
+    cp.H = w.H;
+    cp.H_Right = ra.HALFL(X, p);
+    cp.TT_Peak = r.pos;
+    w.asym = pos0 <= pb.AsyLim(p);
+    cp.Asym_Flag = w.asym ? -1 : 0;
+    if (npr == 5 || npr == 11 || npr == 12)
+        r.eta = b.par(phase_slot::X) * pos0 + b.par(phase_slot::Shape1);
+    if (npr == 6 && pos0 != 0.0f)
+        r.eta = b.par(phase_slot::X) * 100.0f / pos0 + b.par(phase_slot::Shape1) +
+                b.par(phase_slot::Y) * 10000.0f / (pos0 * pos0);
+    if (npr == 7 || npr == 9 || npr == 10 || (b.tof && npr == 13)) {
+        r.eta = ra.GAM(X, p);
+        r.HwG = ra.HALFG(X, p), r.HwL = ra.HALFL(X, p);
+        // HALFG of a time-of-flight peak is the Gaussian variance; its FWHM is listed.
+        if (b.tof) r.HwG = std::sqrt(std::fabs(5.5451775f * ra.HALFG(X, p)));
+    }
+    if (npr == 11) {
+        r.Hw_Right = ra.HALFL(X, p);
+        r.eta_right = b.par(phase_slot::X_Rght) * pos0 + b.par(phase_slot::EtaRght0);
+        Shape_Work.Shape_Right(n, p) = r.eta_right;
+    }
+    cp.SL = ra.SL_I(X, p) + b.par(phase_slot::S_L);
+    cp.DL = ra.DL_I(X, p) + b.par(phase_slot::D_L);
+    w.tan1 = std::tan(w.th), w.tan2 = std::tan(2.0f * w.th);
+    if (npr == 4) {
+        cp.W1 = b.par(phase_slot::X);
+        cp.W2 = b.par(phase_slot::D_L) * w.tan1 + b.par(phase_slot::Y);
+        cp.Sep = b.par(phase_slot::S_L) * 57.29578f * w.tan1;
+    }
+    Shape_Work.Shape_Cur(n, p) = r.eta;
+    if (npr == 6) {
+        if (r.eta < 0.6f) Shape_Work.Shape_Cur(n, p) = 0.6f;
+        Get_PearsonVII_Norm(p);
+    }
+    const auto& pa = Point_Arrays;
+    w.intensity_factor =
+        static_cast<double>(ra.REFS(X, refs_column::profile::Intensity_Factor, p)) * b.scale;
+    w.Icalc_full = std::fabs(w.intensity_factor * r.ff * r.corr);
+    w.mag_ff = b.bk_magnetic + X >= 1 && b.bk_magnetic + X <= pa.BK.extent(1)
+                   ? pa.BK(b.bk_magnetic + X, p)
+                   : 0.0;
+}
+
+// The observed counts shared out to the reflection by its calculated profile over its window:
+// its observed intensity, its deviation and its F, added to the block's sums.
+void Share_Observed_Counts(Phase_Block& b, Block_Reflection& w) {
+    const auto& pa = Point_Arrays;
+    const auto& ra = Reflection_Arrays;
+    const int p = b.p, X = w.r.X, npr = b.npr, npts = b.npts, uni = b.uni;
+    const float H = w.H, wdt = b.wdt;
+    Reflection_Values& r = w.r;
+    auto& cp = Current_Peak;
+    double Sw = 0, V = 0, a = 0;
+    if (H > 0.0f) {
+        for (int i = w.first; i <= w.last; ++i) {
+            const int kr = pa.KR(i, p);
+            if (kr == 0 || kr == Dimensions.MaxREFLX) continue;
+            const float x = pa.TXV(i, p), dx = x - r.pos;
+            const float Hu = npr == 11 && dx > 0.0f ? ra.HALFL(X, p) : H;
+            if (Hu <= 0.0f || (dx / Hu) * (dx / Hu) > wdt * wdt) continue;
+            double omega = 0.0;
+            if (uni != 0) {
+                omega = Reflection_Peak_Value(w.peak, x, true);
+            } else {
+                cp.Delta = dx;
+                cp.TT_Point = x;
+                omega = Calc_Profile_Function(p, npr, (dx / H) * (dx / H), r.pos);
+            }
+            if (uni == 0 && w.asym && npr != 7 && npr != 12) {
+                const float z = dx / H;
+                float Fa, Fb;
+                Calc_Asym_Functions(z, Fa, Fb);
+                double A =
+                    1.0 -
+                    ratio(b.par(phase_slot::Asy1) * Fa + b.par(phase_slot::Asy2) * Fb, w.tan1) -
+                    ratio(b.par(phase_slot::Asy3) * Fa + b.par(phase_slot::Asy4) * Fb, w.tan2);
+                if (A <= 0.0) A = 1.0e-4;
+                omega *= A;
+            }
+            // The last point takes the interval of the one before it.
+            const float step =
+                i < npts ? pa.TXV(i + 1, p) - x : (i > 1 ? x - pa.TXV(i - 1, p) : 0.0f);
+            const double wt = omega * step;
+            Sw += wt;
+            const double bg = Get_Point_Background(i, p);
+            const double dd = pa.YC(i, p) - bg;
+            double rr = 1.0, s = 0.0;
+            if (std::fabs(dd) >= b.threshold && dd != 0.0) {
+                rr = (pa.Y(i, p) - bg) / dd;
+                s = wt / dd;
+            }
+            V += s * s * pa.VAR(i, p);
+            a += wt * rr;
+        }
+    }
+    double D;
+    if (a <= 1.0e-8) {
+        D = 1.0;
+        a = 1.0e-8;
+    } else {
+        D = std::sqrt(std::max(1.0e-8, Sw) / a);
+    }
+    const double intensity_factor = w.intensity_factor, Icalc_full = w.Icalc_full;
+    const double Iobs = a * Icalc_full;
+    const double Ic = std::max(1.0e-8, Sw) * Icalc_full;
+    const double Fobs = std::sqrt(std::fabs(ratio(Iobs, intensity_factor)));
+    const double Fc = std::sqrt(std::fabs(ratio(Ic, intensity_factor)));
+    const double sigma = std::sqrt(a * a * (Iobs - Ic) * (Iobs - Ic) + V * Ic * Ic);
+    // V is the variance of the share a, a pure number: on the scale of F^2 the
+    // deviation is that of the intensity, sigma / (scale x intensity factor).
+    const double sigF = std::sqrt(std::fabs(Fc * Fc + ratio(sigma, intensity_factor))) - Fc;
+    r.Imag = static_cast<float>(w.mag_ff * intensity_factor * std::max(1.0e-8, Sw) * r.corr);
+    r.Icalc = static_cast<float>(Icalc_full), r.Ic = static_cast<float>(Ic);
+    r.Iobs = static_cast<float>(Iobs), r.Sigma = static_cast<float>(sigma);
+    r.Fobs = static_cast<float>(Fobs), r.Fc = static_cast<float>(Fc);
+    r.SigF = static_cast<float>(sigF), r.D = static_cast<float>(D);
+    r.share = a;
+    b.sum_iobs += Iobs;
+    b.sum_dI += std::fabs(Iobs - Ic);
+    b.sum_dF += std::fabs(Fobs - Fc);
+    b.sum_F += Fobs;
+    if (sigma > 1.0e-6) b.chi2 += ((Iobs - Ic) / sigma) * ((Iobs - Ic) / sigma);
+    const double wI = 0.5 + b.jbt / 4.0, wF = 0.5 - b.jbt / 4.0;
+    r.record_value = static_cast<float>(std::max(Icalc_full / D, 1.0e-6) * wI +
+                                        std::sqrt(std::fabs(r.ff / D)) * wF);
+    r.record_sigma = static_cast<float>(wI * sigma + wF * sigF);
+}
+
+// A calculated pattern has no observed counts: the reflection's values are the calculated ones.
+void Take_Calculated_Intensity(Phase_Block& b, Block_Reflection& w) {
+    Reflection_Values& r = w.r;
+    const double I = w.intensity_factor * r.ff * r.corr;
+    r.Icalc = r.Ic = r.Iobs = static_cast<float>(I);
+    r.Imag = static_cast<float>(w.mag_ff * w.intensity_factor * r.corr);
+    r.Fobs = r.ff;
+    r.Fc = r.ff;
+    r.SigF = 0.5f * std::sqrt(std::fabs(r.ff));
+    r.D = 1.0f;
+    b.sum_iobs = 1.0, b.sum_F = 1.0;
+    const double wI = 0.5 + b.jbt / 4.0, wF = 0.5 - b.jbt / 4.0;
+    r.record_value = static_cast<float>(std::max(I, 1.0e-6) * wI + std::sqrt(std::fabs(r.ff)) * wF);
+}
+
+// The reflection's records in the Fourier, reflection, observed-intensity, profile-matching
+// and saved-intensity files.
+void Write_Reflection_Files(const Phase_Block& b, const Block_Reflection& w, float ff_sigma) {
+    const auto& pb = Pattern_Block;
+    const int p = b.p, n = b.n, X = w.r.X;
+    const Reflection_Values& r = w.r;
+    if (b.fou_open && r.kind == 1) {
+        const double V = pb.Phase_Volume(1, n, p);
+        const double share = r.share;
+        double a9 = share <= 1.0e-8 ? std::sqrt(std::fabs(V))
+                                    : 0.5 * std::sqrt(std::fabs(V)) / (share * r.D);
+        if (!b.refined) a9 = 0.5 * std::sqrt(std::fabs(r.Iobs));
+        const float Fp = static_cast<float>(ratio(r.modF, r.D));
+        float sFp = static_cast<float>(a9 * r.modF);
+        if (sFp < 0.01f && Fp < 0.01f) sFp = 1.0f;
+        write_fou_record(b.fou, r, Fp, sFp);
+    }
+    if (b.hkl_open) write_hkl_record(b.hkl, r, b.refined, b.vectors, b.tof, ff_sigma);
+    if (b.obs_list && r.kind == 1) {
+        // The extracted intensity for the observed-intensity file of the phase.
+        const float ffD = static_cast<float>(ratio(r.ff, r.D));
+        Obs_Entry e{X, std::max(ffD, 1.0e-4f), std::max(ff_sigma, 2.0e-4f)};
+        if (pb.Jtyp(n, p) == -1) {
+        } else if (b.jvi == -11) {
+            const float f = std::sqrt(e.value);
+            e.value = f;
+            e.sigma = 0.5f * std::max(ff_sigma, 2.0e-4f) / f;
+        } else if (std::abs(b.jvi) == 12) {
+            e.value *= static_cast<float>(r.mult);
+            e.sigma *= static_cast<float>(r.mult);
+        } else {
+            e.value = std::max(static_cast<float>(ratio(r.Icalc, r.D)), 1.0e-4f);
+            e.sigma = std::max(r.Sigma, 2.0e-4f);
+        }
+        Obs_Intensity_List().push_back(e);
+    }
+    if (b.matching && r.kind == 1 && rt::Unit_Is_Open(Matching_Unit)) {
+        const float value = std::max(r.record_value, 0.001f);
+        const float dev = std::max(r.record_sigma, 0.002f);
+        if (b.vectors)
+            rt::Write_Formatted(Matching_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l, r.ivk,
+                                r.mult, value, dev, r.pos, r.Hw);
+        else
+            rt::Write_Formatted(Matching_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l, r.mult,
+                                value, dev, r.pos, r.Hw);
+    }
+    if (b.sav_open && r.kind == 1 && r.pos >= pb.Plot_Start(p) && r.pos <= pb.Plot_End(p))
+        rt::Write_Formatted(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)", r.h, r.k, r.l, r.mult,
+                            std::max(r.Iobs, 0.001f), r.pos, r.d);
+}
+
+// Reflection X of the phase: its observed share, its records and its line of the listing.
+void Write_Block_Reflection(Phase_Block& b, int X, const Reflection_Code& code) {
+    auto& ra = Reflection_Arrays;
+    const int p = b.p, n = b.n;
+    Block_Reflection w;
+    Reflection_Values& r = w.r;
+    Read_Reflection_Values(b, X, code, r);
+    if (!Place_Reflection(b, w)) return;
+    Set_Reflection_Shape(b, w);
+    if (b.refined)
+        Share_Observed_Counts(b, w);
+    else
+        Take_Calculated_Intensity(b, w);
+    if (Phase_Flags.Isy(n) != 0 && b.irf < 1 && b.irf != -4)
+        ra.BSFA(X, p) = static_cast<float>(ratio(ratio(r.Iobs, w.intensity_factor), r.corr));
+    const float ff_sigma = static_cast<float>(ratio(r.Sigma, w.intensity_factor * r.corr));
+    Write_Reflection_Files(b, w, ff_sigma);
+    if (r.kind == 2 && b.ioc < 2) return;
+    ++b.listed;
+    if (b.ioc != 0) {
+        if ((b.listed - 1) % 60 == 0) write_out_header(b.npr, b.vectors, b.jbt10, b.tof);
+        write_out_line(b.listed, r, b.npr, b.vectors, b.jbt10, b.tof);
+        if (b.tof) Add_TOF_Table_Line(p, n, X);
+        Add_Microstructure_Line(p, n, X, r.Ic, r.Iobs, b.micro);
+    }
+    if (std::abs(b.jbt) != 2) ra.FOBS(X, p) = static_cast<float>(ratio(r.ff, r.D));
+}
+
+// The phase's Bragg and RF factors, chi-square and observed sum, into the tables and the
+// pattern's block.
+void Keep_Phase_Factors(Phase_Block& b, End_Run_Tables& tables) {
+    auto& pb = Pattern_Block;
+    const int p = b.p, n = b.n;
+    if (std::fabs(b.sum_iobs) < 1.0e-6) {
+        Show_Stop_Warning("Sum(Iobs)=0: have you really reflections?", 0);
+        b.sum_iobs = 1.0;
+    }
+    const float RB = static_cast<float>(100.0 * b.sum_dI / std::max(1.0, b.sum_iobs));
+    const float RF = static_cast<float>(100.0 * b.sum_dF / std::max(1.0, b.sum_F));
+    tables.Chi2[p][n - 1] = static_cast<float>(b.chi2);
+    tables.Bragg_R[p][n - 1] = RB;
+    tables.Sum_Iobs[p][n - 1] = static_cast<float>(b.sum_iobs);
+    tables.RF[p][n - 1] = RF;
+    pb.Phase_R_Bragg(n, p) = RB;
+    pb.Phase_RF(n, p) = RF;
+    pb.Phase_Sum_Iobs(n, p) = static_cast<float>(b.sum_iobs);
+}
+
+}  // namespace
+
 void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
-    const auto& pa = Point_Arrays;
     auto& ra = Reflection_Arrays;
-    const int jbt = pf.Jbt(n);
-    const int npr = pb.Phase_Npr(n, p);
+    Phase_Block b;
+    b.p = p, b.n = n;
+    b.jbt = pf.Jbt(n);
+    b.npr = pb.Phase_Npr(n, p);
 
-    const int irf = pb.Irf(n, p);
+    b.irf = pb.Irf(n, p);
     const bool integrated =
-        (std::abs(irf) == 4 && pb.Phase_Contribution(n, p) != 0) || Run_Controls.Cry == 4;
-    const bool matching = std::abs(jbt) == 2;
-    if (matching) write_matching_header(p, n);
-    const int jvi = pf.Jvi(n);
-    const bool obs_list = matching && (std::abs(jvi) == 11 || std::abs(jvi) == 12);
+        (std::abs(b.irf) == 4 && pb.Phase_Contribution(n, p) != 0) || Run_Controls.Cry == 4;
+    b.matching = std::abs(b.jbt) == 2;
+    if (b.matching) write_matching_header(p, n);
+    b.jvi = pf.Jvi(n);
+    b.obs_list = b.matching && (std::abs(b.jvi) == 11 || std::abs(b.jvi) == 12);
     Obs_Intensity_List().clear();
     struct Close_Matching {
         bool on;
         ~Close_Matching() {
             if (on) rt::Close_Unit(Matching_Unit);
         }
-    } close_matching{matching};
+    } close_matching{b.matching};
 
     rt::Write_Formatted(Listing_Unit, "(/,1x,a)", std::string(110, '-'));
     rt::Write_Formatted(Listing_Unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No: ", n,
@@ -465,25 +821,22 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         return;
     }
 
-    const int fou = pb.Fou(p), hkl = pb.Hkl(p);
-    const bool fou_open = fou != 0 && rt::Unit_Is_Open(Fourier_Unit);
-    const bool hkl_open = hkl != 0 && rt::Unit_Is_Open(Hkl_Unit);
-    const bool sav_open = Run_Controls.Rpa == 2 && rt::Unit_Is_Open(Sav_Unit);
-    const bool refined = !calculated_pattern(p);
-    const bool vectors = pf.Nvk(n) > 0;
-    const bool jbt10 = std::abs(jbt) == 10;
+    b.fou = pb.Fou(p), b.hkl = pb.Hkl(p);
+    b.fou_open = b.fou != 0 && rt::Unit_Is_Open(Fourier_Unit);
+    b.hkl_open = b.hkl != 0 && rt::Unit_Is_Open(Hkl_Unit);
+    b.sav_open = Run_Controls.Rpa == 2 && rt::Unit_Is_Open(Sav_Unit);
+    b.refined = !calculated_pattern(p);
+    b.vectors = pf.Nvk(n) > 0;
+    b.jbt10 = std::abs(b.jbt) == 10;
     // The files of |Fou| 2 and 7 are read by structure-solution programs as plain reflection
     // records (SHELX HKLF 3 for 2): a text line among them stops those readers.
-    if (fou_open && fou != 7 && std::abs(fou) != 2)
+    if (b.fou_open && b.fou != 7 && std::abs(b.fou) != 2)
         rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", n, pf.Phase_Name(n));
-    if (hkl_open) write_hkl_header(p, n, refined);
-    Microstructure_Sums micro;
-    if (pb.Res(p) != 0 && !pb.Int_Flag(p)) Open_Microstructure_File(p, n, micro);
+    if (b.hkl_open) write_hkl_header(p, n, b.refined);
+    if (pb.Res(p) != 0 && !pb.Int_Flag(p)) Open_Microstructure_File(p, n, b.micro);
 
-    auto par = [&](int s) { return Phase_Pattern_Params.Phase_Param_Values(n, s, p); };
-    auto g = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
-    const float scale = par(phase_slot::Scale);
-    const int npts = pb.NPTS(p);
+    b.scale = b.par(phase_slot::Scale);
+    b.npts = pb.NPTS(p);
     const int total = std::min(
         [&] {
             int c = 0;
@@ -491,279 +844,23 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
             return c;
         }(),
         ra.REFS.extent(1));
-    const float wdt = pb.Wdt(p);
-    const float margin = Run_Controls.Dum == 3 ? 1.0f : 0.0f;
-    const float threshold = 1.0e-6f * Run_Controls.YMAX(p);
-    const int bk_magnetic = Dimensions.MaxPOINT - Dimensions.MaxREFLX;
-    const int ioc = pb.Ioc(p);
-    const int uni = pb.Uni(p);
-    const bool tof = uni == 1;
+    b.wdt = pb.Wdt(p);
+    b.margin = Run_Controls.Dum == 3 ? 1.0f : 0.0f;
+    b.threshold = 1.0e-6f * Run_Controls.YMAX(p);
+    b.bk_magnetic = Dimensions.MaxPOINT - Dimensions.MaxREFLX;
+    b.ioc = pb.Ioc(p);
+    b.uni = pb.Uni(p);
+    b.tof = b.uni == 1;
 
-    double sum_iobs = 0, sum_dI = 0, sum_dF = 0, sum_F = 0, chi2 = 0;
-    int listed = 0;
     for (int X = 1; X <= total; ++X) {
         const Reflection_Code code = Decode_Reflection_Code(ra.IREFS(X, p));
         if (code.phase != n) continue;
-        Reflection_Values r;
-        r.X = X, r.h = code.h, r.k = code.k, r.l = code.l, r.kind = code.wavelength;
-        r.ivk = ra.IHKL(X, p);
-        r.H1 = static_cast<float>(r.h), r.H2 = static_cast<float>(r.k);
-        r.H3 = static_cast<float>(r.l);
-        if (vectors && r.ivk > 0 && r.ivk <= pf.Nvk(n)) {
-            r.H1 += pf.Kvec_Values(n, 1, r.ivk);
-            r.H2 += pf.Kvec_Values(n, 2, r.ivk);
-            r.H3 += pf.Kvec_Values(n, 3, r.ivk);
-        }
-        r.mult = ra.MLT(X, p);
-        r.Hw = ra.REFS(X, refs_column::FWHM, p);
-        const float pos0 = ra.REFS(X, refs_column::Position, p);
-        r.pos = pos0;
-        r.d = ra.REFS(X, refs_column::D_Spacing, p);
-        r.alpha = ra.REFS(X, refs_column::Alpha, p), r.beta = ra.REFS(X, refs_column::Beta, p);
-        r.ff = ra.FF(X, p), r.corr = ra.CORR(X, p);
-        r.A = ra.ASFA(X, p), r.B = ra.BSFA(X, p), r.phase = ra.FHASEN(X, p);
-        r.modF = std::abs(jbt) == 2 || std::abs(jbt) == 3
-                     ? static_cast<float>(std::sqrt(std::fabs(r.ff)))
-                     : std::sqrt(r.A * r.A + r.B * r.B);
-        const float th = pos0 / 114.59155f;
-        const float c = pb.Job_Ilo_Flag(p) ? std::cos(2.0f * th) : std::cos(th);
-        // Time-of-flight and energy-dispersive peaks take the position, shape and cut of the
-        // profile sums.
-        Reflection_Peak peak;
-        if (uni == 0) {
-            r.pos += (g(global_slot::SySin) + par(phase_slot::phSySin)) * std::sin(2.0f * th) +
-                     par(phase_slot::phZero) +
-                     (g(global_slot::SyCos) + par(phase_slot::phSyCos)) * c + g(global_slot::Zero);
-        } else {
-            peak = Set_Up_Reflection_Peak(p, n, X, pb.AsyLim(p), npr == 10);
-            r.pos = peak.T;
-        }
-        if (r.pos > pb.Thmax(p)) continue;
-        const float H = r.Hw;
-        float left = wdt * H;
-        float right = npr == 11 ? wdt * ra.HALFL(X, p) : left;
-        if (tof && npr != 7) {
-            // The exponential tails: ln 4 / alpha on the low side, ln 4 / beta on the high one.
-            const float a_tail = static_cast<float>(ratio(1.3862944, npr == 13 ? r.beta : r.alpha));
-            const float b_tail = static_cast<float>(ratio(1.3862944, r.beta));
-            left = wdt * (H + a_tail);
-            right = wdt * (H + b_tail);
-        }
-        bool excluded = false;
-        for (int e = 1; e <= std::min(pb.Nex(p), IEXCL); ++e)
-            excluded |= r.pos >= pb.Excl_Low(e, p) - margin * left &&
-                        r.pos <= pb.Excl_High(e, p) + margin * right;
-        if (excluded) continue;
-        const int first = std::clamp(point_index(p, r.pos - left), 1, std::max(1, npts));
-        const int last = std::clamp(point_index(p, r.pos + right), 1, std::max(1, npts));
-
-        // The mixing and shape of the reflection.
-        r.eta = par(phase_slot::Shape1);
-        auto& cp = Current_Peak;
-        cp.Refl_Phase = n;
-        cp.Axial_Mode = 0;
-        cp.H = H;
-        cp.H_Right = ra.HALFL(X, p);
-        cp.TT_Peak = r.pos;
-        const bool asym = pos0 <= pb.AsyLim(p);
-        cp.Asym_Flag = asym ? -1 : 0;
-        if (npr == 5 || npr == 11 || npr == 12)
-            r.eta = par(phase_slot::X) * pos0 + par(phase_slot::Shape1);
-        if (npr == 6 && pos0 != 0.0f)
-            r.eta = par(phase_slot::X) * 100.0f / pos0 + par(phase_slot::Shape1) +
-                    par(phase_slot::Y) * 10000.0f / (pos0 * pos0);
-        if (npr == 7 || npr == 9 || npr == 10 || (tof && npr == 13)) {
-            r.eta = ra.GAM(X, p);
-            r.HwG = ra.HALFG(X, p), r.HwL = ra.HALFL(X, p);
-            // HALFG of a time-of-flight peak is the Gaussian variance; its FWHM is listed.
-            if (tof) r.HwG = std::sqrt(std::fabs(5.5451775f * ra.HALFG(X, p)));
-        }
-        if (npr == 11) {
-            r.Hw_Right = ra.HALFL(X, p);
-            r.eta_right = par(phase_slot::X_Rght) * pos0 + par(phase_slot::EtaRght0);
-            Shape_Work.Shape_Right(n, p) = r.eta_right;
-        }
-        cp.SL = ra.SL_I(X, p) + par(phase_slot::S_L);
-        cp.DL = ra.DL_I(X, p) + par(phase_slot::D_L);
-        const float tan1 = std::tan(th), tan2 = std::tan(2.0f * th);
-        if (npr == 4) {
-            cp.W1 = par(phase_slot::X);
-            cp.W2 = par(phase_slot::D_L) * tan1 + par(phase_slot::Y);
-            cp.Sep = par(phase_slot::S_L) * 57.29578f * tan1;
-        }
-        Shape_Work.Shape_Cur(n, p) = r.eta;
-        if (npr == 6) {
-            if (r.eta < 0.6f) Shape_Work.Shape_Cur(n, p) = 0.6f;
-            Get_PearsonVII_Norm(p);
-        }
-        const double intensity_factor =
-            static_cast<double>(ra.REFS(X, refs_column::Intensity_Factor, p)) * scale;
-        const double Icalc_full = std::fabs(intensity_factor * r.ff * r.corr);
-        const double mag_ff = bk_magnetic + X >= 1 && bk_magnetic + X <= pa.BK.extent(1)
-                                  ? pa.BK(bk_magnetic + X, p)
-                                  : 0.0;
-
-        if (refined) {
-            double Sw = 0, V = 0, a = 0;
-            if (H > 0.0f) {
-                for (int i = first; i <= last; ++i) {
-                    const int kr = pa.KR(i, p);
-                    if (kr == 0 || kr == Dimensions.MaxREFLX) continue;
-                    const float x = pa.TXV(i, p), dx = x - r.pos;
-                    const float Hu = npr == 11 && dx > 0.0f ? ra.HALFL(X, p) : H;
-                    if (Hu <= 0.0f || (dx / Hu) * (dx / Hu) > wdt * wdt) continue;
-                    double omega = 0.0;
-                    if (uni != 0) {
-                        omega = Reflection_Peak_Value(peak, x, true);
-                    } else {
-                        cp.Delta = dx;
-                        cp.TT_Point = x;
-                        omega = Calc_Profile_Function(p, npr, (dx / H) * (dx / H), r.pos);
-                    }
-                    if (uni == 0 && asym && npr != 7 && npr != 12) {
-                        const float z = dx / H;
-                        float Fa, Fb;
-                        Calc_Asym_Functions(z, Fa, Fb);
-                        double A =
-                            1.0 -
-                            ratio(par(phase_slot::Asy1) * Fa + par(phase_slot::Asy2) * Fb, tan1) -
-                            ratio(par(phase_slot::Asy3) * Fa + par(phase_slot::Asy4) * Fb, tan2);
-                        if (A <= 0.0) A = 1.0e-4;
-                        omega *= A;
-                    }
-                    // The last point takes the interval of the one before it.
-                    const float step =
-                        i < npts ? pa.TXV(i + 1, p) - x : (i > 1 ? x - pa.TXV(i - 1, p) : 0.0f);
-                    const double w = omega * step;
-                    Sw += w;
-                    const double b = Get_Point_Background(i, p);
-                    const double dd = pa.YC(i, p) - b;
-                    double rr = 1.0, s = 0.0;
-                    if (std::fabs(dd) >= threshold && dd != 0.0) {
-                        rr = (pa.Y(i, p) - b) / dd;
-                        s = w / dd;
-                    }
-                    V += s * s * pa.VAR(i, p);
-                    a += w * rr;
-                }
-            }
-            double D;
-            if (a <= 1.0e-8) {
-                D = 1.0;
-                a = 1.0e-8;
-            } else {
-                D = std::sqrt(std::max(1.0e-8, Sw) / a);
-            }
-            const double Iobs = a * Icalc_full;
-            const double Ic = std::max(1.0e-8, Sw) * Icalc_full;
-            const double Fobs = std::sqrt(std::fabs(ratio(Iobs, intensity_factor)));
-            const double Fc = std::sqrt(std::fabs(ratio(Ic, intensity_factor)));
-            const double sigma = std::sqrt(a * a * (Iobs - Ic) * (Iobs - Ic) + V * Ic * Ic);
-            // V is the variance of the share a, a pure number: on the scale of F^2 the
-            // deviation is that of the intensity, sigma / (scale x intensity factor).
-            const double sigF = std::sqrt(std::fabs(Fc * Fc + ratio(sigma, intensity_factor))) - Fc;
-            r.Imag = static_cast<float>(mag_ff * intensity_factor * std::max(1.0e-8, Sw) * r.corr);
-            r.Icalc = static_cast<float>(Icalc_full), r.Ic = static_cast<float>(Ic);
-            r.Iobs = static_cast<float>(Iobs), r.Sigma = static_cast<float>(sigma);
-            r.Fobs = static_cast<float>(Fobs), r.Fc = static_cast<float>(Fc);
-            r.SigF = static_cast<float>(sigF), r.D = static_cast<float>(D);
-            r.share = a;
-            sum_iobs += Iobs;
-            sum_dI += std::fabs(Iobs - Ic);
-            sum_dF += std::fabs(Fobs - Fc);
-            sum_F += Fobs;
-            if (sigma > 1.0e-6) chi2 += ((Iobs - Ic) / sigma) * ((Iobs - Ic) / sigma);
-            const double wI = 0.5 + jbt / 4.0, wF = 0.5 - jbt / 4.0;
-            r.record_value = static_cast<float>(std::max(Icalc_full / D, 1.0e-6) * wI +
-                                                std::sqrt(std::fabs(r.ff / D)) * wF);
-            r.record_sigma = static_cast<float>(wI * sigma + wF * sigF);
-        } else {
-            const double I = intensity_factor * r.ff * r.corr;
-            r.Icalc = r.Ic = r.Iobs = static_cast<float>(I);
-            r.Imag = static_cast<float>(mag_ff * intensity_factor * r.corr);
-            r.Fobs = r.ff;
-            r.Fc = r.ff;
-            r.SigF = 0.5f * std::sqrt(std::fabs(r.ff));
-            r.D = 1.0f;
-            sum_iobs = 1.0, sum_F = 1.0;
-            const double wI = 0.5 + jbt / 4.0, wF = 0.5 - jbt / 4.0;
-            r.record_value =
-                static_cast<float>(std::max(I, 1.0e-6) * wI + std::sqrt(std::fabs(r.ff)) * wF);
-        }
-        if (pf.Isy(n) != 0 && irf < 1 && irf != -4)
-            ra.BSFA(X, p) = static_cast<float>(ratio(ratio(r.Iobs, intensity_factor), r.corr));
-
-        const float ff_sigma = static_cast<float>(ratio(r.Sigma, intensity_factor * r.corr));
-        if (fou_open && r.kind == 1) {
-            const double V = pb.Phase_Volume(1, n, p);
-            const double share = r.share;
-            double a9 = share <= 1.0e-8 ? std::sqrt(std::fabs(V))
-                                        : 0.5 * std::sqrt(std::fabs(V)) / (share * r.D);
-            if (!refined) a9 = 0.5 * std::sqrt(std::fabs(r.Iobs));
-            const float Fp = static_cast<float>(ratio(r.modF, r.D));
-            float sFp = static_cast<float>(a9 * r.modF);
-            if (sFp < 0.01f && Fp < 0.01f) sFp = 1.0f;
-            write_fou_record(fou, r, Fp, sFp);
-        }
-        if (hkl_open) write_hkl_record(hkl, r, refined, vectors, tof, ff_sigma);
-        if (obs_list && r.kind == 1) {
-            // The extracted intensity for the observed-intensity file of the phase.
-            const float ffD = static_cast<float>(ratio(r.ff, r.D));
-            Obs_Entry e{X, std::max(ffD, 1.0e-4f), std::max(ff_sigma, 2.0e-4f)};
-            if (pb.Jtyp(n, p) == -1) {
-            } else if (jvi == -11) {
-                const float f = std::sqrt(e.value);
-                e.value = f;
-                e.sigma = 0.5f * std::max(ff_sigma, 2.0e-4f) / f;
-            } else if (std::abs(jvi) == 12) {
-                e.value *= static_cast<float>(r.mult);
-                e.sigma *= static_cast<float>(r.mult);
-            } else {
-                e.value = std::max(static_cast<float>(ratio(r.Icalc, r.D)), 1.0e-4f);
-                e.sigma = std::max(r.Sigma, 2.0e-4f);
-            }
-            Obs_Intensity_List().push_back(e);
-        }
-        if (matching && r.kind == 1 && rt::Unit_Is_Open(Matching_Unit)) {
-            const float value = std::max(r.record_value, 0.001f);
-            const float dev = std::max(r.record_sigma, 0.002f);
-            if (vectors)
-                rt::Write_Formatted(Matching_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l,
-                                    r.ivk, r.mult, value, dev, r.pos, r.Hw);
-            else
-                rt::Write_Formatted(Matching_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l,
-                                    r.mult, value, dev, r.pos, r.Hw);
-        }
-        if (sav_open && r.kind == 1 && r.pos >= pb.Plot_Start(p) && r.pos <= pb.Plot_End(p))
-            rt::Write_Formatted(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)", r.h, r.k, r.l, r.mult,
-                                std::max(r.Iobs, 0.001f), r.pos, r.d);
-        if (r.kind == 2 && ioc < 2) continue;
-        ++listed;
-        if (ioc != 0) {
-            if ((listed - 1) % 60 == 0) write_out_header(npr, vectors, jbt10, tof);
-            write_out_line(listed, r, npr, vectors, jbt10, tof);
-            if (tof) Add_TOF_Table_Line(p, n, X);
-            Add_Microstructure_Line(p, n, X, r.Ic, r.Iobs, micro);
-        }
-        if (std::abs(jbt) != 2) ra.FOBS(X, p) = static_cast<float>(ratio(r.ff, r.D));
+        Write_Block_Reflection(b, X, code);
     }
-    if (hkl_open && hkl == 1) rt::Write_Formatted(Hkl_Unit, "(a)", std::string(8, ' '));
-    Close_Microstructure_File(p, n, micro);
-    if (obs_list) Write_Obs_Intensity_File(Obs_Intensity_List(), n, p);
-
-    if (std::fabs(sum_iobs) < 1.0e-6) {
-        Show_Stop_Warning("Sum(Iobs)=0: have you really reflections?", 0);
-        sum_iobs = 1.0;
-    }
-    const float RB = static_cast<float>(100.0 * sum_dI / std::max(1.0, sum_iobs));
-    const float RF = static_cast<float>(100.0 * sum_dF / std::max(1.0, sum_F));
-    tables.Chi2[p][n - 1] = static_cast<float>(chi2);
-    tables.Bragg_R[p][n - 1] = RB;
-    tables.Sum_Iobs[p][n - 1] = static_cast<float>(sum_iobs);
-    tables.RF[p][n - 1] = RF;
-    pb.Phase_R_Bragg(n, p) = RB;
-    pb.Phase_RF(n, p) = RF;
-    pb.Phase_Sum_Iobs(n, p) = static_cast<float>(sum_iobs);
+    if (b.hkl_open && b.hkl == 1) rt::Write_Formatted(Hkl_Unit, "(a)", std::string(8, ' '));
+    Close_Microstructure_File(p, n, b.micro);
+    if (b.obs_list) Write_Obs_Intensity_File(Obs_Intensity_List(), n, p);
+    Keep_Phase_Factors(b, tables);
 }
 
 void Write_Bragg_Summary(int p, const Weight_Fractions& w, const End_Run_Tables& tables) {

@@ -403,7 +403,8 @@ float tick_position(int n, int j) {
     const auto& pb = Pattern_Block;
     const auto& g = Global_Params;
     const auto& ra = Reflection_Arrays;
-    const float p = ra.REFS(j, refs_column::Position, n), d = ra.REFS(j, refs_column::D_Spacing, n);
+    const float p = ra.REFS(j, refs_column::profile::Position, n),
+                d = ra.REFS(j, refs_column::profile::D_Spacing, n);
     const float c = pb.Dtt2_Total(n), zero = g.Global_Param_Values(global_slot::Zero, n);
     switch (pb.Uni(n)) {
         case 1:

@@ -110,7 +110,8 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
     const float zero = Global_Params.Global_Param_Values(global_slot::Zero, n);
     for (int j = 1; j <= nref; ++j) {
         const int p = Decode_Reflection_Code(ra.IREFS(j, n)).phase;
-        if (p >= 1 && p <= nph) ticks[p].push_back(ra.REFS(j, refs_column::Position, n) + zero);
+        if (p >= 1 && p <= nph)
+            ticks[p].push_back(ra.REFS(j, refs_column::profile::Position, n) + zero);
     }
     for (int k = 1; k <= nph; ++k) {
         rt::Write_Line(u, "WAVES     " + phase_label(k) + ", tik" + std::to_string(k));

@@ -153,10 +153,10 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
     G(3, 3) = par(phase_slot::Cell_C), G(1, 2) = par(phase_slot::Cell_F);
     G(1, 3) = par(phase_slot::Cell_E), G(2, 3) = par(phase_slot::Cell_D);
 
-    const float d = ra.REFS(X, refs_column::D_Spacing, p);
+    const float d = ra.REFS(X, refs_column::profile::D_Spacing, p);
     const float s = d != 0.0f ? 1.0f / d : 0.0f, s2 = s * s;
-    const float two_theta = ra.REFS(X, refs_column::Position, p);
-    const float HpVo = ra.REFS(X, refs_column::FWHM, p), eta = ra.GAM(X, p);
+    const float two_theta = ra.REFS(X, refs_column::profile::Position, p);
+    const float HpVo = ra.REFS(X, refs_column::profile::FWHM, p), eta = ra.GAM(X, p);
     const int uni = pb.Uni(p);
 
     float HGo = ra.HALFG(X, p), HLo = ra.HALFL(X, p), HGi = 0.0f, HLi = 0.0f;
@@ -269,8 +269,8 @@ float point_contribution(int point, int X, int p) {
     const Reflection_Peak peak = Set_Up_Reflection_Peak(p, n, X, Pattern_Block.AsyLim(p),
                                                         Pattern_Block.Phase_Npr(n, p) == 10);
     const float x = Point_Arrays.TXV(point, p);
-    return ra.REFS(X, refs_column::Intensity_Factor, p) * Reflection_Peak_Value(peak, x, false) *
-           ra.CORR(X, p);
+    return ra.REFS(X, refs_column::profile::Intensity_Factor, p) *
+           Reflection_Peak_Value(peak, x, false) * ra.CORR(X, p);
 }
 
 // The average of a reflection quantity over the reflections that gave it and its standard

@@ -33,10 +33,6 @@ constexpr const char* Single_Header =
     "                         X           Y           Z           dx         dy        dz       "
     "Dist(A)";
 
-std::string trimmed(std::string_view s) {
-    return std::string(Trimmed(s));
-}
-
 // The line kept up to the column before `column` (1-based) and the text appended there.
 void place(std::string& line, std::size_t column, std::string_view text) {
     line = Padded(line, column - 1);
@@ -64,7 +60,9 @@ struct Mode_Phase {
     int number(int m) const {
         return Phase_Pattern_Params.Phase_Param_Numbers(n, Amplitude_Slot(m), 1);
     }
-    std::string name(int m) const { return trimmed(Phase_Flags.Phase_Param_Names(n, 97 + m)); }
+    std::string name(int m) const {
+        return std::string(Trimmed(Phase_Flags.Phase_Param_Names(n, 97 + m)));
+    }
     bool valid_mode(int m) const { return m >= 1 && m <= modes; }
 };
 
@@ -130,13 +128,14 @@ Mode_Phase prepare(int n, int atom_count) {
         if (!known)
             Write_Message(rt::Format_Text("(a,i3,a,i4,a,a,a)", " => Phase", n,
                                           ": the polarisation vector", e, " names the atom ",
-                                          trimmed(r.Atm), ", which the phase does not have"));
+                                          std::string(Trimmed(r.Atm)),
+                                          ", which the phase does not have"));
         if (!mp.valid_mode(r.Nm))
             Write_Message(rt::Format_Text("(a,i3,a,i4,a,i6,a)", " => Phase", n,
                                           ": the polarisation vector", e, " names the mode", r.Nm,
                                           ", which the phase does not have"));
     }
-    mp.base = trimmed(Run_File_Names(0)) + "_" + std::to_string(n);
+    mp.base = std::string(Trimmed(Run_File_Names(0))) + "_" + std::to_string(n);
     const auto& spg = pf.Phase_SpaceGroup(n);
     const auto& cell = pf.Phase_Cell(n);
     const std::string symbol(Trimmed(pf.Space_Group_Symbol(n)));
@@ -205,10 +204,11 @@ void single_atom(int unit, const Mode_Phase& mp, int a, const Vec3& P, bool show
     const Vec3 shown = show_stored ? x : P;
     std::string line = "Atom " + Padded(aa.Atom_Label(a), 6) + " " + Padded(aa.Atom_Type(a), 4);
     for (int k = 1; k <= 3; ++k) place(line, 17 + 12 * (k - 1), Mode_Value_Text(shown(k), 0.0f));
-    write(unit, trimmed(line) + "  " + trimmed(QVS_Appended_Text(aa.Atom_Comment(a))));
+    write(unit, std::string(Trimmed(line)) + "  " +
+                    std::string(Trimmed(QVS_Appended_Text(aa.Atom_Comment(a)))));
     const Vec3 d{{P(1) - x(1), P(2) - x(2), P(3) - x(3)}};
     place(line, 52, rt::Format_Text("(3f10.5,f12.5)", d(1), d(2), d(3), distance(mp.n, d)));
-    rt::Write_Line(Out_Unit, "     " + trimmed(line));
+    rt::Write_Line(Out_Unit, "     " + std::string(Trimmed(line)));
     const auto& L = Phase_Flags.Phase_Cell(mp.n).Lengths;
     arrows[a - mp.first - 1] =
         Vec3{{10.0f * d(1) * L(1), 10.0f * d(2) * L(2), 10.0f * d(3) * L(3)}};
@@ -236,7 +236,7 @@ void write_arrow_block(int unit, const Mode_Phase& mp, const std::vector<Vec3>& 
         std::string line =
             "MATOM " + Padded(aa.Atom_Label(a), 6) + " " + Padded(aa.Atom_Type(a), 4);
         place(line, 18, rt::Format_Text("(3f10.5)", x(1), x(2), x(3)));
-        write(unit, rt::Format_Text("(a,f8.4)", trimmed(line) + "   Scale ", scale));
+        write(unit, rt::Format_Text("(a,f8.4)", std::string(Trimmed(line)) + "   Scale ", scale));
         write(unit, rt::Format_Text("(a,3f10.5,a)", "SKP    1   1  ", D(1), D(2), D(3),
                                     "  0.00000  0.00000  0.00000    0.00000"));
     }
@@ -288,7 +288,7 @@ void single_modes(const Mode_Phase& mp) {
 
 // A label as part of a file name: path separators would put the file elsewhere.
 std::string file_part(std::string_view label) {
-    std::string s = trimmed(label);
+    std::string s(Trimmed(label));
     for (char& c : s)
         if (c == '/' || c == '\\' || c == ' ') c = '_';
     return s;
@@ -299,7 +299,7 @@ void single_representations(const Mode_Phase& mp, int f1) {
     std::vector<std::string> irreps;
     bool overflow = false;
     for (int e = 1; e <= mp.entries; ++e) {
-        const std::string label = trimmed(mp.entry(e).Irrep);
+        const std::string label(Trimmed(mp.entry(e).Irrep));
         if (std::find(irreps.begin(), irreps.end(), label) != irreps.end()) continue;
         if (static_cast<int>(irreps.size()) >= Max_Irreps) {
             overflow = true;
@@ -318,7 +318,7 @@ void single_representations(const Mode_Phase& mp, int f1) {
         double v2 = 0, vs2 = 0;
         for (int e = 1; e <= mp.entries; ++e) {
             const Symmetry_Mode_Record r = mp.entry(e);
-            if (trimmed(r.Irrep) != irreps[l]) continue;
+            if (Trimmed(r.Irrep) != irreps[l]) continue;
             if (!mp.valid_mode(r.Nm)) continue;
             if (!counted.insert(r.Nm).second) continue;
             const int p = mp.number(r.Nm);
@@ -346,7 +346,7 @@ void single_representations(const Mode_Phase& mp, int f1) {
             Vec3 P = position(a);
             for (int e = 1; e <= mp.entries; ++e) {
                 const Symmetry_Mode_Record r = mp.entry(e);
-                if (trimmed(r.Irrep) != L || !same_label(r.Atm, aa.Atom_Label(a)) ||
+                if (Trimmed(r.Irrep) != L || !same_label(r.Atm, aa.Atom_Label(a)) ||
                     !mp.valid_mode(r.Nm))
                     continue;
                 for (int k = 1; k <= 3; ++k) P(k) += mp.amplitude(r.Nm) * r.Coeff * r.V(k);
@@ -398,11 +398,11 @@ void final_structure(const Mode_Phase& mp, int qkf) {
         }
         std::string line = QKF_Atom_Record(
             mp.n, a, P, Vec3{{std::sqrt(s2(1)), std::sqrt(s2(2)), std::sqrt(s2(3))}});
-        write(qkf, trimmed(line));
-        rt::Write_Line(Sum_Unit, "     " + trimmed(line));
+        write(qkf, std::string(Trimmed(line)));
+        rt::Write_Line(Sum_Unit, "     " + std::string(Trimmed(line)));
         const Vec3 d{{P(1) - x(1), P(2) - x(2), P(3) - x(3)}};
         place(line, 88, rt::Format_Text("(3f10.5,f12.5)", d(1), d(2), d(3), distance(mp.n, d)));
-        rt::Write_Line(Out_Unit, "     " + trimmed(line));
+        rt::Write_Line(Out_Unit, "     " + std::string(Trimmed(line)));
         Atom_Arrays.xl(a, atom_slot::X) = P(1);
         Atom_Arrays.xl(a, atom_slot::Y) = P(2);
         Atom_Arrays.xl(a, atom_slot::Z) = P(3);
@@ -438,7 +438,7 @@ std::string QKF_Atom_Record(int n, int a, const Vec3& x, const Vec3& sx) {
 std::string Mode_Value_Text(float value, float sigma) {
     std::string text;
     quarnel::Format_Value_Sigma(value, sigma, text, 50);
-    return trimmed(text);
+    return std::string(Trimmed(text));
 }
 
 void Write_Mode_Structures(int n, int atom_count) {
@@ -461,7 +461,8 @@ void Write_Mode_Structures(int n, int atom_count) {
     }
     const int qkf = open_file(mp.base + ".qkf");
     write(qkf, "!");
-    write(qkf, "Title  QKF-file generated from Marlinde for phase: " + trimmed(pf.Phase_Name(n)));
+    write(qkf, "Title  QKF-file generated from Marlinde for phase: " +
+                   std::string(Trimmed(pf.Phase_Name(n))));
     const auto& cell = pf.Phase_Cell(n);
     std::string cell_line = "CELL";
     for (int i = 1; i <= 3; ++i)
@@ -470,7 +471,7 @@ void Write_Mode_Structures(int n, int atom_count) {
         cell_line += " " + Mode_Value_Text(cell.Angles(i), cell.Angles_Std(i));
     write(qkf, cell_line);
     write(qkf, "!");
-    write(qkf, "SpGR  " + trimmed(pf.Space_Group_Symbol(n)));
+    write(qkf, "SpGR  " + std::string(Trimmed(pf.Space_Group_Symbol(n))));
     write(qkf, "!");
 
     if (mp.nat > 0) {

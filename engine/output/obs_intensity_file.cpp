@@ -212,8 +212,8 @@ void Write_Obs_Intensity_File(const std::vector<Obs_Entry>& list, int n, int p) 
     const std::size_t nr = list.size();
     std::vector<float> twth(nr), fwhm(nr);
     for (std::size_t i = 0; i < nr; ++i) {
-        twth[i] = ra.REFS(list[i].reflection, refs_column::Position, p);
-        fwhm[i] = ra.REFS(list[i].reflection, refs_column::FWHM, p);
+        twth[i] = ra.REFS(list[i].reflection, refs_column::profile::Position, p);
+        fwhm[i] = ra.REFS(list[i].reflection, refs_column::profile::FWHM, p);
     }
     Obs_Groups g = Group_Obs_Entries(list, twth, fwhm, jvi, cw, ci);
     if (!open) return;
@@ -234,23 +234,24 @@ void Write_Obs_Intensity_File(const std::vector<Obs_Entry>& list, int n, int p) 
             if (jvi == 12)
                 rt::Write_Formatted(u, "(3i4,f16.4,2i3,i5,f12.3,f11.5)", c.h, c.k, c.l, g.value[i],
                                     ra.MLT(r, p), g.size[i], g.mark[i],
-                                    ra.REFS(r, refs_column::Position, p),
-                                    ra.REFS(r, refs_column::D_Spacing, p));
+                                    ra.REFS(r, refs_column::profile::Position, p),
+                                    ra.REFS(r, refs_column::profile::D_Spacing, p));
             else
-                rt::Write_Formatted(
-                    u, "(3i4,f16.4,2i3,i5,f12.3,f11.5,f12.5)", c.h, c.k, c.l, g.value[i],
-                    ra.MLT(r, p), g.size[i], g.mark[i], ra.REFS(r, refs_column::Position, p),
-                    ra.REFS(r, refs_column::D_Spacing, p), ra.REFS(r, refs_column::FWHM, p));
+                rt::Write_Formatted(u, "(3i4,f16.4,2i3,i5,f12.3,f11.5,f12.5)", c.h, c.k, c.l,
+                                    g.value[i], ra.MLT(r, p), g.size[i], g.mark[i],
+                                    ra.REFS(r, refs_column::profile::Position, p),
+                                    ra.REFS(r, refs_column::profile::D_Spacing, p),
+                                    ra.REFS(r, refs_column::profile::FWHM, p));
             return;
         }
         if (g.value[i] >= 0.0f && g.value[i] < 0.001f && g.sigma[i] < 0.001f) g.sigma[i] = 1.0f;
         if (nvk != 0)
             rt::Write_Formatted(u, fmt, c.h, c.k, c.l, ra.IHKL(r, p), g.value[i], g.sigma[i],
                                 ra.MLT(r, p), ra.ASFA(r, p), ra.BSFA(r, p),
-                                ra.REFS(r, refs_column::Position, p));
+                                ra.REFS(r, refs_column::profile::Position, p));
         else
             rt::Write_Formatted(u, fmt, c.h, c.k, c.l, g.value[i], g.sigma[i], 1, ra.ASFA(r, p),
-                                ra.BSFA(r, p), ra.REFS(r, refs_column::Position, p));
+                                ra.BSFA(r, p), ra.REFS(r, refs_column::profile::Position, p));
     };
     if (tof) {
         // Time-of-flight order: the groups from the last to the first, in each its joined

@@ -57,8 +57,8 @@ std::vector<float> Calc_Phase_Contribution(int p, int n) {
                     peaks[static_cast<std::size_t>(k)] =
                         Set_Up_Reflection_Peak(p, n, k, asym_limit, own_code_10);
                     intensity[static_cast<std::size_t>(k)] =
-                        scale * ra.REFS(k, refs_column::Intensity_Factor, p) * ra.FF(k, p) *
-                        ra.CORR(k, p);
+                        scale * ra.REFS(k, refs_column::profile::Intensity_Factor, p) *
+                        ra.FF(k, p) * ra.CORR(k, p);
                 }
             }
             if (s < 0) continue;

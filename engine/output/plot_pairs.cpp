@@ -103,8 +103,8 @@ void write_indexed_reflection(int u, int n, int j, int tick) {
     const auto& ra = Reflection_Arrays;
     const Reflection_Code c = Decode_Reflection_Code(ra.IREFS(j, n));
     rt::Write_Formatted(u, "(F14.4,I8,A,3I3,A,I3)",
-                        position_of(n, ra.REFS(j, refs_column::Position, n)), tick, " (", c.h, c.k,
-                        c.l, ") ", ra.IHKL(j, n));
+                        position_of(n, ra.REFS(j, refs_column::profile::Position, n)), tick, " (",
+                        c.h, c.k, c.l, ") ", ra.IHKL(j, n));
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ void Write_Plot_Pair_A(int n, int nref, float bmin, float imax) {
         }
     }
     for (int j = 1; j <= nref; ++j) {
-        const float r2 = ra.REFS(j, refs_column::Position, n);
+        const float r2 = ra.REFS(j, refs_column::profile::Position, n);
         const int at = whole(10.0f * r2);
         bool hidden = false;
         for (int r = 1; r <= nex && !hidden; ++r)

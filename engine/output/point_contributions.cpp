@@ -58,8 +58,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
     r.pattern = p;
     r.phase = n;
     r.code = pb.Phase_Npr(n, p);
-    const float tt = ra.REFS(k, refs_column::Position, p);
-    const float H = ra.REFS(k, refs_column::FWHM, p);
+    const float tt = ra.REFS(k, refs_column::profile::Position, p);
+    const float H = ra.REFS(k, refs_column::profile::FWHM, p);
     const float t = tt / Degrees_Per_Radian, th = t / 2.0f;
     r.H = H;
     r.H_Right = ra.HALFL(k, p);
@@ -112,7 +112,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
         case 7:
             r.eta = ra.GAM(k, p);
             if (uni == 1) {
-                r.tof = {0.0f, 0.0f, H, ra.GAM(k, p), 0.0f, ra.REFS(k, refs_column::D_Spacing, p)};
+                r.tof = {0.0f,         0.0f, H,
+                         ra.GAM(k, p), 0.0f, ra.REFS(k, refs_column::profile::D_Spacing, p)};
             } else {
                 r.SL = ra.SL_I(k, p) + par(phase_slot::S_L);
                 r.DL = ra.DL_I(k, p) + par(phase_slot::D_L);
@@ -122,12 +123,12 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
         case 10:
         case 13:
             r.eta = ra.GAM(k, p);
-            r.tof = {ra.REFS(k, refs_column::Alpha, p),
-                     ra.REFS(k, refs_column::Beta, p),
+            r.tof = {ra.REFS(k, refs_column::profile::Alpha, p),
+                     ra.REFS(k, refs_column::profile::Beta, p),
                      H,
                      ra.GAM(k, p),
                      Instrument_Resolution.Beta1_i(p) + par(phase_slot::Beta1),
-                     ra.REFS(k, refs_column::D_Spacing, p)};
+                     ra.REFS(k, refs_column::profile::D_Spacing, p)};
             break;
         default:
             break;
@@ -135,14 +136,14 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
 
     const float zero = g(global_slot::Zero);
     if (uni == 1) {
-        const float d = ra.REFS(k, refs_column::D_Spacing, p);
+        const float d = ra.REFS(k, refs_column::profile::D_Spacing, p);
         r.asym = false;
         r.time_of_flight = true;
         r.lorentz = ra.HALFL(k, p) > 0.001f;
         r.T = own_code_10 ? tt
                           : zero + tt + pb.Dtt2_Total(p) * d * d + Instrument_Resolution.Zero_i(p);
     } else if (uni == 2) {
-        const float d = ra.REFS(k, refs_column::D_Spacing, p);
+        const float d = ra.REFS(k, refs_column::profile::D_Spacing, p);
         r.T = zero + tt + (d != 0.0f ? pb.Dtt2_Total(p) / (d * d) : 0.0f);
     } else {
         const float c = pb.Job_Ilo_Flag(p) ? std::cos(t) : std::cos(th);

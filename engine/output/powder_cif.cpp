@@ -86,7 +86,7 @@ bool Reflection_Listed(int p, int r) {
     const auto& pb = Pattern_Block;
     if (pb.Nex(p) <= 0) return true;
     const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
-    const float t = Reflection_Arrays.REFS(r, refs_column::Position, p);
+    const float t = Reflection_Arrays.REFS(r, refs_column::profile::Position, p);
     return !excluded(p, t) && t >= pb.Thmin(p) - zero && t <= pb.Thmax(p) - zero;
 }
 
@@ -247,7 +247,7 @@ void reflections(Text& out, int p) {
         append_field(row, 14, 4, ra.FOBS(r, p));
         append_field(row, 14, 4, ra.FF(r, p));
         append_field(row, 8, 2, degrees);
-        append_field(row, 10, 5, ra.REFS(r, refs_column::D_Spacing, p));
+        append_field(row, 10, 5, ra.REFS(r, refs_column::profile::D_Spacing, p));
         out.line(row);
     }
 }

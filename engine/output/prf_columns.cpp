@@ -112,8 +112,8 @@ class Column_Writer {
         r.code = Decode_Reflection_Code(ra.IREFS(j, n_));
         r.tick = (1 - r.code.phase) * scale_.tick;
         r.k = ra.IHKL(j, n_);
-        r.position = position(ra.REFS(j, refs_column::Position, n_),
-                              ra.REFS(j, refs_column::D_Spacing, n_), r.code.phase);
+        r.position = position(ra.REFS(j, refs_column::profile::Position, n_),
+                              ra.REFS(j, refs_column::profile::D_Spacing, n_), r.code.phase);
         return r;
     }
 

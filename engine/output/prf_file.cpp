@@ -98,7 +98,7 @@ void Write_PRF_Blocks(int n, int nvk_total, int nref, float zero, float imax) {
     std::vector<float> positions;
     if (ra.REFS.is_allocated())
         for (int j = 1; j <= std::min(nref, ra.REFS.extent(1)); ++j)
-            positions.push_back(ra.REFS(j, refs_column::Position, n));
+            positions.push_back(ra.REFS(j, refs_column::profile::Position, n));
     rt::Write_Formatted(u, "(10F8.3)", positions);
     const int nex = pb.Nex(n);
     rt::Write_Formatted(u, "(I8)", nex);

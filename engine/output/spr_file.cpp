@@ -55,10 +55,10 @@ float selection_position(int p, int n, int k) {
     const auto& pb = Pattern_Block;
     const auto& ra = Reflection_Arrays;
     const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
-    const float tt = ra.REFS(k, refs_column::Position, p);
+    const float tt = ra.REFS(k, refs_column::profile::Position, p);
     if (pb.Uni(p) == 1) {
         if (pb.Phase_Npr(n, p) == 10) return tt;
-        const float d = ra.REFS(k, refs_column::D_Spacing, p);
+        const float d = ra.REFS(k, refs_column::profile::D_Spacing, p);
         return tt + zero + pb.Dtt2_Total(p) * d * d;
     }
     if (pb.Uni(p) == 2) return tt + zero;
@@ -202,7 +202,7 @@ void Write_SPR_File(int p, int points) {
                 if (s < 0) continue;
                 const float value =
                     Reflection_Peak_Value(peaks[static_cast<std::size_t>(r)], pa.TXV(i, p), false) *
-                    ra.REFS(r, refs_column::Intensity_Factor, p) * ra.CORR(r, p);
+                    ra.REFS(r, refs_column::profile::Intensity_Factor, p) * ra.CORR(r, p);
                 if (contrib.empty()) {
                     nref1 = rank[static_cast<std::size_t>(r)];
                     first_refl = r;
@@ -215,8 +215,9 @@ void Write_SPR_File(int p, int points) {
             const float field5 = uni == 1 && one_phase ? net : static_cast<float>(sigma);
             const float field7 = uni == 1 && one_phase ? pa.YC(i, p) : net;
             const float pos1 =
-                first_refl > 0 ? ra.REFS(first_refl, refs_column::Position, p) : 0.0f;
-            const float pos2 = last_refl > 0 ? ra.REFS(last_refl, refs_column::Position, p) : 0.0f;
+                first_refl > 0 ? ra.REFS(first_refl, refs_column::profile::Position, p) : 0.0f;
+            const float pos2 =
+                last_refl > 0 ? ra.REFS(last_refl, refs_column::profile::Position, p) : 0.0f;
             rt::Write_Formatted(u, "(4i6,7f12.3)", k, i, nref1, nref1 + nc - 1, field5,
                                 pa.VAR(i, p), field7, b, pa.TXV(i, p), pos1, pos2);
             if (nc > 0) rt::Write_Formatted(u, "(24x,8f12.4)", contrib);

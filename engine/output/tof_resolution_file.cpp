@@ -91,9 +91,10 @@ void Add_TOF_Table_Line(int p, int n, int X) {
     const int npr = pb.Phase_Npr(n, p);
     if (pf.Nvk(n) != 0 || std::abs(pf.Jbt(n)) == 10) return;
     if (npr != 7 && npr != 9 && npr != 10 && npr != 13) return;
-    const float d = ra.REFS(X, refs_column::D_Spacing, p);
+    const float d = ra.REFS(X, refs_column::profile::D_Spacing, p);
     if (!(d > State.last_d + 0.001f)) return;
-    float shift = npr == 10 ? ra.REFS(X, refs_column::Position, p) - pb.Dtt1_Total(p) * d : 0.0f;
+    float shift =
+        npr == 10 ? ra.REFS(X, refs_column::profile::Position, p) - pb.Dtt1_Total(p) * d : 0.0f;
     // A special reflection's own shift sits two slots after its code.
     if (ra.SPEC_REF.is_allocated() && ra.SPEC_REF(X, p)) {
         const int slot = ra.ICOD(X, p) + 2;
@@ -101,7 +102,8 @@ void Add_TOF_Table_Line(int p, int n, int X) {
     }
     // Every profile function, 13 included, writes the reflection's own widths.
     rt::Write_Formatted(State.unit, "(f12.5,5f14.5)", d, ra.HALFG(X, p), ra.HALFL(X, p),
-                        ra.REFS(X, refs_column::Alpha, p), ra.REFS(X, refs_column::Beta, p), shift);
+                        ra.REFS(X, refs_column::profile::Alpha, p),
+                        ra.REFS(X, refs_column::profile::Beta, p), shift);
     ++State.lines;
     State.last_d = d;
 }

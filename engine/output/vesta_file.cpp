@@ -17,11 +17,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string left_adjusted(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
-}
-
 // The text as typed after the directive, or nothing when the text does not hold it.
 bool after_directive(const std::string& text, std::string_view directive, std::string& rest) {
     const std::size_t at = quarnel::Upper_Case(text).find(directive);
@@ -33,13 +28,13 @@ bool after_directive(const std::string& text, std::string_view directive, std::s
 // "Fe O 0.0 2.3" as "Fe  O   0.0 2.3": the first symbol in two columns, the second with the
 // blank that ends it, and the limits.
 std::string bond_rule(const std::string& after_conn) {
-    const std::string s = left_adjusted(after_conn);
+    const std::string s(quarnel::Trimmed_Left(after_conn));
     const std::size_t end1 = std::min(s.find(' '), s.size());
     const std::string a1 = quarnel::Padded(s.substr(0, end1), 2);
-    const std::string rest = left_adjusted(s.substr(end1));
+    const std::string rest(quarnel::Trimmed_Left(s.substr(end1)));
     const std::size_t end2 = std::min(rest.find(' '), rest.size());
     const std::string a2 = rest.substr(0, end2);
-    const std::string limits = left_adjusted(rest.substr(end2));
+    const std::string limits(quarnel::Trimmed_Left(rest.substr(end2)));
     return (a1 + "  " + a2 + " " + "  " + limits).substr(0, 80);
 }
 
@@ -85,7 +80,8 @@ bool Write_VESTA_File() {
         std::string rest;
         if (after_directive(text, "CONN", rest)) rules.push_back(bond_rule(rest));
         if (after_directive(text, "POLY", rest)) {
-            centres[static_cast<std::size_t>(a - 1)] = left_adjusted(rest).substr(0, 2);
+            centres[static_cast<std::size_t>(a - 1)] =
+                std::string(quarnel::Trimmed_Left(rest)).substr(0, 2);
             polyhedra = true;
         }
     }

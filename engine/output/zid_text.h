@@ -38,7 +38,7 @@ class Zid_Text {
         text_ += '\n';
     }
     // One line without its trailing blanks.
-    void trimmed(std::string_view text) { line(quarnel::Trimmed(text)); }
+    void line_trimmed(std::string_view text) { line(quarnel::Trimmed(text)); }
 
     const std::string& text() const { return text_; }
     void clear() { text_.clear(); }

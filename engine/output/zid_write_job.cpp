@@ -25,10 +25,6 @@ int npatt() {
     return Dimensions.Number_of_Patterns;
 }
 
-std::string trimmed(std::string_view s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 float gv(int slot, int p) {
     return Global_Params.Global_Param_Values(slot, p);
 }
@@ -53,7 +49,7 @@ void write_wght_record(Zid_Text& out, int p) {
 // as it stands (the series then reads the same file again, which the message says).
 void advance_data_file_name(int p) {
     std::string& name = Run_File_Names(p);
-    const std::string base = trimmed(name);
+    const std::string base(quarnel::Trimmed(name));
     const std::size_t bar = base.rfind('_');
     int n = 0;
     if (bar == std::string::npos || bar + 1 >= base.size() ||
@@ -114,7 +110,8 @@ void write_multi_pattern_job(Zid_Text& out) {
     const bool advance = Sequential_Mode == 1 && Multi_Pattern_Sequence;
     for (int p = 1; p <= npatt(); ++p) {
         if (advance) advance_data_file_name(p);
-        out.line(trimmed(Run_File_Names(p)) + trimmed(Data_File_Extensions(p)));
+        out.line(std::string(quarnel::Trimmed(Run_File_Names(p))) +
+                 std::string(quarnel::Trimmed(Data_File_Extensions(p))));
     }
 }
 
@@ -160,9 +157,9 @@ void write_directive_lines(Zid_Text& out, int p) {
     const auto& pb = Pattern_Block;
     if (pb.Vary_Flag(p)) {
         out.line("!");
-        out.trimmed(pb.Vary_Line(p));
+        out.line_trimmed(pb.Vary_Line(p));
     }
-    if (pb.Fix_Flag(p)) out.trimmed(pb.Fix_Line(p));
+    if (pb.Fix_Flag(p)) out.line_trimmed(pb.Fix_Line(p));
 }
 
 void write_constant_wavelength_record(Zid_Text& out, int p) {
@@ -208,7 +205,7 @@ void write_incident_spectrum(Zid_Text& out, int p) {
     }
     if (kind == 2) {
         out.line("! The incident spectrum is fixed and stored in the file below");
-        out.line("W_HISTOGRAM  " + trimmed(pb.Flux_Histogram_File(p)));
+        out.line("W_HISTOGRAM  " + std::string(quarnel::Trimmed(pb.Flux_Histogram_File(p))));
         out.line("!");
         return;
     }
@@ -271,13 +268,14 @@ void write_single_crystal_block(Zid_Text& out, int p) {
             pb.Thmin(p), pb.Thmax(p), pb.Delta_SinT_Lamb(p));
     out.line("!   List of Intensity files:");
     const int sets = std::min<int>(pb.Num_Sets(p), Max_Intensity_Sets);
-    for (int k = 1; k <= sets; ++k) out.line("     " + trimmed(pb.Intensity_File_Names(k, p)));
+    for (int k = 1; k <= sets; ++k)
+        out.line("     " + std::string(quarnel::Trimmed(pb.Intensity_File_Names(k, p))));
     if (pb.Vary_Flag(p)) {
         out.line("!");
-        out.trimmed(pb.Vary_Line(p));
+        out.line_trimmed(pb.Vary_Line(p));
     }
     if (pb.Fix_Flag(p)) {
-        out.trimmed(pb.Fix_Line(p));
+        out.line_trimmed(pb.Fix_Line(p));
         out.line("!");
     }
     write_incident_spectrum(out, p);
@@ -510,7 +508,8 @@ void write_background_profiles(Zid_Text& out, int p) {
     if (n == 0 || quarnel::Trimmed(pb.Bkg_Profile_File_Codes(1, p)).empty()) return;
     out.line("! Codes of files containing additional background profiles");
     std::string codes = "    ";
-    for (int k = 1; k <= n; ++k) codes += "  " + trimmed(pb.Bkg_Profile_File_Codes(k, p));
+    for (int k = 1; k <= n; ++k)
+        codes += "  " + std::string(quarnel::Trimmed(pb.Bkg_Profile_File_Codes(k, p)));
     out.line(codes);
 }
 
@@ -605,7 +604,7 @@ void Write_Job_Records(Zid_Text& out, const Writer_State& state) {
     for (int p = 1; p <= npatt(); ++p) {
         if (Pattern_Block.Res(p) == 0) continue;
         out.put("(a,i3)", "!  Resolution file for Pattern# ", p);
-        out.line(trimmed(Resolution_File_Names(p)));
+        out.line(std::string(quarnel::Trimmed(Resolution_File_Names(p))));
     }
     write_output_flags(out, state.one_pattern);
     out.line("!");

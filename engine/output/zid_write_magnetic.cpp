@@ -88,7 +88,7 @@ void write_local_frame(Zid_Text& out, int c) {
         out.line(
             "! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian "
             "frame");
-        out.trimmed(aa.Density_Model_Frame_Text(c));
+        out.line_trimmed(aa.Density_Model_Frame_Text(c));
     } else {
         out.line("! Angle and axis of rotation matrix to local orthogonal frame");
         out.put("(f8.4,2x,3f8.4)", aa.Density_Model_Angle(c), aa.Density_Model_Axis(1, c),

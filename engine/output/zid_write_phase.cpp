@@ -81,7 +81,7 @@ void write_commands(Zid_Text& out, int n) {
     if (count < 1) return;
     rebuild_domain_lines(n);
     out.line("COMMANDS");
-    for (int i = 1; i <= count; ++i) out.trimmed(pf.Phase_Command_Lines(n, i));
+    for (int i = 1; i <= count; ++i) out.line_trimmed(pf.Phase_Command_Lines(n, i));
     out.line("END COMMANDS");
 }
 
@@ -258,7 +258,7 @@ void Write_Phase_Header(Zid_Text& out, const Writer_State& state, int n) {
                 "  ==> Current R_Bragg for Pattern#", p, ": ", pb.Phase_R_Bragg(n, p));
     }
     separator(out);
-    out.trimmed(pf.Phase_Name(n));
+    out.line_trimmed(pf.Phase_Name(n));
     out.line("!");
     write_commands(out, n);
     if (state.one_pattern)
@@ -304,7 +304,7 @@ void Write_Symmetry_Records(Zid_Text& out, int n) {
     }
     out.line("!");
     for (int i = 1; i <= std::min<int>(pf.Symmetry_Line_Count(n), Max_Symmetry_Lines); ++i)
-        out.trimmed(pf.Phase_Symmetry_Lines(n, i));
+        out.line_trimmed(pf.Phase_Symmetry_Lines(n, i));
     out.line("!");
 }
 

@@ -40,7 +40,7 @@ void set_error(const std::string& first, const std::string& second = {}) {
 
 void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {
     const auto& rc = Run_Controls;
-    out.trimmed(rc.Job_Title);
+    out.line_trimmed(rc.Job_Title);
     if (rc.Global_Chi2 > 0.0f)
         out.put("(a,e14.4)", "! Current global Chi2 (Bragg contrib.) = ", rc.Global_Chi2);
     if (one_pattern)

@@ -1,8 +1,10 @@
 #include "engine/reports/refinement_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -50,8 +52,8 @@ int kind_of_code(int z) {
 float corrected_position(int v, int r, int k) {
     const auto& pb = Pattern_Block;
     const auto& gp = Global_Params;
-    const float p = Reflection_Arrays.REFS(r, refs_column::Position, v),
-                d = Reflection_Arrays.REFS(r, refs_column::D_Spacing, v);
+    const float p = Reflection_Arrays.REFS(r, refs_column::profile::Position, v),
+                d = Reflection_Arrays.REFS(r, refs_column::profile::D_Spacing, v);
     const float zero = gp.Global_Param_Values(global_slot::Zero, v);
     switch (pb.Uni(v)) {
         case 1:
@@ -171,50 +173,69 @@ std::vector<int> Refinement_Verdict(float chi2r, float bragg_r, float eclectic, 
     return rows;
 }
 
-void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& phase_chi2,
-                               const Phase_Values& phase_bragg_r, const Phase_Values& phase_rf,
-                               Phase_Values& intensity, const Analysis_Figures& fig,
-                               const std::array<int, 2>& seed) {
-    const auto& pb = Pattern_Block;
-    const auto& pf = Phase_Flags;
-    const auto& pa = Point_Arrays;
-    const auto& ra = Reflection_Arrays;
-    const auto& at = Atom_Arrays;
-    const auto& pp = Phase_Pattern_Params;
-    const auto& gp = Global_Params;
-    nph = std::clamp(nph, 0, NPHT);
-    npar = std::max(npar, 0);
-    const int maxr = std::max(Dimensions.MaxREFLX, 1);
-    const int npts = std::clamp(pb.NPTS(v), 0, pa.TXV.extent(1));
-    const int nex = std::clamp(pb.Nex(v), 0, IEXCL);
-    const bool rpa = Run_Controls.Rpa > 0;
-    auto in_list = [&](int k) { return pb.Irf(k, v) != 4; };
+namespace {
 
-    // 1. Phase fractions and weighted R-factors.
+// What the steps of the analysis of one pattern find, and the listing writes.
+struct Analysis {
+    int v = 0, nph = 0, npar = 0, npts = 0, nex = 0, maxr = 1;
+    bool rpa = false;
+    const Analysis_Figures* fig = nullptr;
+    // Phase fractions, the sharpest reflection's FWHM and position of each phase, and the
+    // weighted average Bragg and RF factors.
     std::array<float, NPHT + 1> x{}, B{}, Pos{};
-    float T = 0.0f;
-    for (int k = 1; k <= nph; ++k)
-        if (in_list(k)) T += intensity[k - 1];
     float RB = 0.0f, RF = 0.0f;
-    for (int k = 1; k <= nph; ++k) {
-        if (!in_list(k)) {
+    // The residuals of four regions, and the expected Rp.
+    double U[4] = {0, 0, 0, 0};
+    float expRp = 0.0f, expcRp = 0.0f, ratio_rp = 0.0f;
+    // The class of each refined parameter, its occurrences, and those in another class.
+    std::vector<int> cls, total, other;
+    std::array<int, NPHT + 1> nintdp{}, nprofp{}, nref{};
+    int n_glob = 0, n_prof = 0, n_int = 0;
+    bool po_flag = false;
+    // The effective numbers of reflections at the three levels, of all and of each phase.
+    double E[3] = {0, 0, 0}, sumH = 0.0;
+    std::array<std::array<double, 3>, NPHT + 1> enref{};
+    int n_ind = 0, first = 0, last = 0;
+    float Hav = 0.0f, per_step = 0.0f;
+    float optimistic = 0.0f, pessimistic = 0.0f, eclectic = 0.0f;
+};
+
+bool In_List(const Analysis& a, int k) {
+    return Pattern_Block.Irf(k, a.v) != 4;
+}
+
+// 1. Phase fractions and weighted R-factors.
+void Form_Phase_Fractions(Analysis& a, const Phase_Values& phase_bragg_r,
+                          const Phase_Values& phase_rf, Phase_Values& intensity) {
+    auto& x = a.x;
+    float T = 0.0f;
+    for (int k = 1; k <= a.nph; ++k)
+        if (In_List(a, k)) T += intensity[k - 1];
+    for (int k = 1; k <= a.nph; ++k) {
+        if (!In_List(a, k)) {
             x[k] = intensity[k - 1];
             continue;
         }
-        B[k] = 1000.0f;
+        a.B[k] = 1000.0f;
         x[k] = ratio_or_zero(intensity[k - 1], T);
         intensity[k - 1] = x[k];
-        RB += x[k] * phase_bragg_r[k - 1];
-        RF += x[k] * phase_rf[k - 1];
+        a.RB += x[k] * phase_bragg_r[k - 1];
+        a.RF += x[k] * phase_rf[k - 1];
     }
+}
 
-    // 2, 3. Expected Rp and the residuals of four regions.
+// 2, 3. Expected Rp and the residuals of four regions.
+void Form_Expected_Rp(Analysis& a, const std::array<int, 2>& seed) {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    const int v = a.v, npts = a.npts, nex = a.nex, maxr = a.maxr;
     Set_Random_Seed(seed);
     const int q = npts / 4;
     std::vector<std::array<int, 2>> excl(static_cast<std::size_t>(nex) + 1);
     for (int e = 1; e <= nex; ++e)
         excl[e] = {point_index(v, pb.Excl_Low(e, v)), point_index(v, pb.Excl_High(e, v))};
-    double S = 0.0, U[4] = {0, 0, 0, 0};
+    double S = 0.0;
+    double* U = a.U;
     for (int m = 1; m <= npts; ++m) {
         const int kr = pa.KR(m, v);
         if (!(pb.Profile_All_Points(v) || kr != 0) || kr == maxr) continue;
@@ -230,83 +251,93 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
         const int region = q == 0 ? 3 : std::min((m - 1) / q, 3);
         U[region] += y - pa.YC(m, v);
     }
-    const float expRp = ratio_or_zero(100.0f * static_cast<float>(S), fig.Rp_Denominator);
-    const float expcRp = ratio_or_zero(100.0f * static_cast<float>(S), fig.cRp_Denominator);
-    const float ratio_rp = ratio_or_zero(fig.Rp, expRp);
+    a.expRp = ratio_or_zero(100.0f * static_cast<float>(S), a.fig->Rp_Denominator);
+    a.expcRp = ratio_or_zero(100.0f * static_cast<float>(S), a.fig->cRp_Denominator);
+    a.ratio_rp = ratio_or_zero(a.fig->Rp, a.expRp);
+}
 
-    // 4. Classes of the refined parameters and their occurrences.
-    std::vector<int> cls(static_cast<std::size_t>(npar) + 1, 0), total(cls.size(), 0),
-        other(cls.size(), 0);
-    std::array<int, NPHT + 1> nintdp{}, nprofp{}, nref{};
-    int n_glob = 0, n_prof = 0, n_int = 0;
-    bool po_flag = false;
+// 4. Classes of the refined parameters and their occurrences.
+void Classify_Parameters(Analysis& a) {
+    const auto& pf = Phase_Flags;
+    const auto& at = Atom_Arrays;
+    const auto& pp = Phase_Pattern_Params;
+    const auto& gp = Global_Params;
+    const int v = a.v, nph = a.nph, npar = a.npar;
+    auto& cls = a.cls;
+    auto& total = a.total;
+    auto& other = a.other;
+    cls.assign(static_cast<std::size_t>(npar) + 1, 0);
+    total.assign(cls.size(), 0);
+    other.assign(cls.size(), 0);
     std::vector<int> atoms_before(static_cast<std::size_t>(nph) + 2, 0);
     for (int k = 1; k <= nph; ++k) atoms_before[k + 1] = atoms_before[k] + pf.Nat(k);
     auto nat_of = [&](int k) { return std::clamp(pf.Nat(k), 0, NATS - atoms_before[k]); };
     auto nvk_of = [&](int k) { return std::clamp(pf.Nvk(k), 0, N_EQ); };
-    if (nph > 0) {
-        // One pass over the slots in the order of the rules: the first slot that carries a
-        // parameter decides its class.
-        auto classify = [&](int W, int kind, int k) {
-            if (W < 1 || W > npar || cls[W] != 0) return;
-            cls[W] = kind == 5 ? 4 : kind;
-            if (kind == 1) ++n_glob;
-            if (kind == 2 || kind == 3) ++n_prof, ++nprofp[k];
-            if (kind == 4 || kind == 5) ++n_int, ++nintdp[k];
-            if (kind == 5) po_flag = true;
-        };
-        for (int s = 1; s <= NGL; ++s) classify(gp.Global_Param_Numbers(s, v), 1, 0);
-        for (int k = 1; k <= nph; ++k) {
-            for (int s = 1; s <= MPAR; ++s)
-                classify(pp.Phase_Param_Numbers(k, s, v), s == 12 || s == 13 ? 5 : 2, k);
-            for (int j = 1; j <= nvk_of(k); ++j)
-                for (int comp = 1; comp <= 3; ++comp) classify(pf.Kvec_Numbers(k, comp, j), 3, k);
-            for (int a = 1; a <= nat_of(k); ++a)
-                for (int s = 1; s <= NAT_P; ++s)
-                    classify(at.xl_Number(atoms_before[k] + a, s), 4, k);
-        }
-        auto count = [&](int n, int kind) {
-            if (n < 1 || n > npar) return;
-            ++total[n];
-            if (kind != cls[n]) ++other[n];
-        };
-        for (int s = 1; s <= NGL; ++s) count(gp.Global_Param_Numbers(s, v), 1);
-        for (int k = 1; k <= nph; ++k) {
-            for (int s = 1; s <= MPAR; ++s)
-                count(pp.Phase_Param_Numbers(k, s, v), s == 12 || s == 13 ? 4 : 2);
-            for (int j = 1; j <= nvk_of(k); ++j)
-                for (int comp = 1; comp <= 3; ++comp) count(pf.Kvec_Numbers(k, comp, j), 3);
-            for (int a = 1; a <= nat_of(k); ++a)
-                for (int s = 1; s <= NAT_P; ++s) count(at.xl_Number(atoms_before[k] + a, s), 4);
-        }
+    if (nph <= 0) return;
+    // One pass over the slots in the order of the rules: the first slot that carries a
+    // parameter decides its class.
+    auto classify = [&](int W, int kind, int k) {
+        if (W < 1 || W > npar || cls[W] != 0) return;
+        cls[W] = kind == 5 ? 4 : kind;
+        if (kind == 1) ++a.n_glob;
+        if (kind == 2 || kind == 3) ++a.n_prof, ++a.nprofp[k];
+        if (kind == 4 || kind == 5) ++a.n_int, ++a.nintdp[k];
+        if (kind == 5) a.po_flag = true;
+    };
+    for (int s = 1; s <= NGL; ++s) classify(gp.Global_Param_Numbers(s, v), 1, 0);
+    for (int k = 1; k <= nph; ++k) {
+        for (int s = 1; s <= MPAR; ++s)
+            classify(pp.Phase_Param_Numbers(k, s, v), s == 12 || s == 13 ? 5 : 2, k);
+        for (int j = 1; j <= nvk_of(k); ++j)
+            for (int comp = 1; comp <= 3; ++comp) classify(pf.Kvec_Numbers(k, comp, j), 3, k);
+        for (int i = 1; i <= nat_of(k); ++i)
+            for (int s = 1; s <= NAT_P; ++s) classify(at.xl_Number(atoms_before[k] + i, s), 4, k);
     }
+    auto count = [&](int n, int kind) {
+        if (n < 1 || n > npar) return;
+        ++total[n];
+        if (kind != cls[n]) ++other[n];
+    };
+    for (int s = 1; s <= NGL; ++s) count(gp.Global_Param_Numbers(s, v), 1);
+    for (int k = 1; k <= nph; ++k) {
+        for (int s = 1; s <= MPAR; ++s)
+            count(pp.Phase_Param_Numbers(k, s, v), s == 12 || s == 13 ? 4 : 2);
+        for (int j = 1; j <= nvk_of(k); ++j)
+            for (int comp = 1; comp <= 3; ++comp) count(pf.Kvec_Numbers(k, comp, j), 3);
+        for (int i = 1; i <= nat_of(k); ++i)
+            for (int s = 1; s <= NAT_P; ++s) count(at.xl_Number(atoms_before[k] + i, s), 4);
+    }
+}
 
-    // 5. Reflection survey.
+// 5. Reflection survey.
+void Survey_Reflections(Analysis& a) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const auto& pa = Point_Arrays;
+    const auto& ra = Reflection_Arrays;
+    const int v = a.v, nph = a.nph, npts = a.npts, nex = a.nex, maxr = a.maxr;
     int nr = 0;
     for (int k = 1; k <= nph; ++k)
         if (!pf.Phase_Out_Of_Refinement(k)) nr += pb.Phase_Refl_Count(k, v);
     nr = std::clamp(nr, 0, ra.IREFS.extent(1));
-    double E[3] = {0, 0, 0}, sumH = 0.0;
-    std::array<std::array<double, 3>, NPHT + 1> enref{};
-    int n_ind = 0, first = 0, last = 0;
-    const float margin = pb.Wdt(v) * fig.Exclusion_Margin;
-    auto x_of = [&](int k) { return k >= 1 && k <= nph ? x[k] : 0.0f; };
+    const float margin = pb.Wdt(v) * a.fig->Exclusion_Margin;
+    auto x_of = [&](int k) { return k >= 1 && k <= nph ? a.x[k] : 0.0f; };
     for (int r = 1; r <= nr; ++r) {
         const int z = ra.IREFS(r, v);
         const int kr = phase_of_code(z);
         const float P = corrected_position(v, r, kr);
-        const float H = ra.REFS(r, refs_column::FWHM, v);
+        const float H = ra.REFS(r, refs_column::profile::FWHM, v);
         const float t = margin * H;
         bool excluded = false;
         for (int e = 1; e <= nex && !excluded; ++e)
             excluded = pb.Excl_Low(e, v) - t <= P && P <= pb.Excl_High(e, v) + t;
         if (excluded || kind_of_code(z) != 1) continue;
-        ++n_ind;
-        sumH += H;
-        if (first == 0) first = r;
-        last = r;
-        if (kr >= 1 && kr <= nph && B[kr] > H)
-            B[kr] = H, Pos[kr] = ra.REFS(r, refs_column::Position, v);
+        ++a.n_ind;
+        a.sumH += H;
+        if (a.first == 0) a.first = r;
+        a.last = r;
+        if (kr >= 1 && kr <= nph && a.B[kr] > H)
+            a.B[kr] = H, a.Pos[kr] = ra.REFS(r, refs_column::profile::Position, v);
         const int m = std::clamp(point_index(v, P), 1, std::max(npts, 1));
         const int code = npts >= 1 ? pa.KR(m, v) : 0;
         const int j1 = std::max(code % maxr, 1);
@@ -325,47 +356,57 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
             }
         }
         for (int p = 0; p < 3; ++p) {
-            E[p] += x_of(kr) / std::max(A[p], 1.0);
-            if (kr >= 1 && kr <= nph) enref[kr][p] += x_of(kr) / std::max(Sp[p], 1.0);
+            a.E[p] += x_of(kr) / std::max(A[p], 1.0);
+            if (kr >= 1 && kr <= nph) a.enref[kr][p] += x_of(kr) / std::max(Sp[p], 1.0);
         }
-        if (kr >= 1 && kr <= nph) ++nref[kr];
+        if (kr >= 1 && kr <= nph) ++a.nref[kr];
     }
+}
 
-    // 6, 7, 8.
-    const float Hav = n_ind > 0 ? static_cast<float>(sumH / n_ind) : 0.0f;
-    float per_step = 0.0f;
+// 6, 8. The average FWHM, and the ratios of effective reflections to intensity parameters.
+void Form_Averages(Analysis& a) {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    const int v = a.v, npts = a.npts;
+    a.Hav = a.n_ind > 0 ? static_cast<float>(a.sumH / a.n_ind) : 0.0f;
     if (pb.Constant_Step(v) == 1)
-        per_step = ratio_or_zero(Hav, pb.Step(v));
+        a.per_step = ratio_or_zero(a.Hav, pb.Step(v));
     else if (npts >= 2)
-        per_step =
-            ratio_or_zero(Hav * static_cast<float>(npts - 1), pa.TXV(npts, v) - pa.TXV(1, v));
-    struct Range {
-        float P = 0, s = 0, D = 0, stl = 0, Q = 0;
-    };
-    auto range_of = [&](int r) {
-        Range g;
-        if (r == 0) return g;
-        g.P = ra.REFS(r, refs_column::Position, v);
-        const float dtt1 = pb.Dtt1_Total(v);
-        g.s = pb.Uni(v) == 1 ? ratio_or_zero(dtt1, g.P)
-              : pb.Uni(v) == 2
-                  ? ratio_or_zero(g.P, dtt1)
-                  : ratio_or_zero(2.0f * quarnel::Sin_Deg(0.5f * g.P), pb.Lambda(1, v));
-        g.D = ratio_or_zero(1.0f, g.s);
-        g.stl = ratio_or_zero(0.5f, g.D);
-        g.Q = 12.566371f * g.stl;
-        return g;
-    };
-    const Range rf = range_of(first), rl = range_of(last);
-    const float nint_param = static_cast<float>(std::max(n_int, 1));
-    const float optimistic = static_cast<float>(E[2]) / nint_param;
-    const float pessimistic = static_cast<float>(E[0]) / nint_param;
-    const float eclectic = static_cast<float>(E[1]) / nint_param;
+        a.per_step =
+            ratio_or_zero(a.Hav * static_cast<float>(npts - 1), pa.TXV(npts, v) - pa.TXV(1, v));
+    const float nint_param = static_cast<float>(std::max(a.n_int, 1));
+    a.optimistic = static_cast<float>(a.E[2]) / nint_param;
+    a.pessimistic = static_cast<float>(a.E[0]) / nint_param;
+    a.eclectic = static_cast<float>(a.E[1]) / nint_param;
+}
 
-    // Listing.
+// 7. The range of the reflections: the position of reflection r and what it gives in s, d,
+// sin theta / lambda and Q.
+struct Range {
+    float P = 0, s = 0, D = 0, stl = 0, Q = 0;
+};
+Range Range_Of(int v, int r) {
+    const auto& pb = Pattern_Block;
+    Range g;
+    if (r == 0) return g;
+    g.P = Reflection_Arrays.REFS(r, refs_column::profile::Position, v);
+    const float dtt1 = pb.Dtt1_Total(v);
+    g.s = pb.Uni(v) == 1   ? ratio_or_zero(dtt1, g.P)
+          : pb.Uni(v) == 2 ? ratio_or_zero(g.P, dtt1)
+                           : ratio_or_zero(2.0f * quarnel::Sin_Deg(0.5f * g.P), pb.Lambda(1, v));
+    g.D = ratio_or_zero(1.0f, g.s);
+    g.stl = ratio_or_zero(0.5f, g.D);
+    g.Q = 12.566371f * g.stl;
+    return g;
+}
+
+void List_Global_Indicators(const Analysis& a) {
+    const Analysis_Figures& fig = *a.fig;
+    const auto& E = a.E;
+    const Range rf = Range_Of(a.v, a.first), rl = Range_Of(a.v, a.last);
     const char* rule = "       ----------------------------------------------------";
     rt::Write_Formatted(8, "(/,/,a)", rule);
-    rt::Write_Formatted(8, "(a,i2,a)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", v,
+    rt::Write_Formatted(8, "(a,i2,a)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", a.v,
                         "   -");
     rt::Write_Formatted(8, "(a,/,/)", rule);
     rt::Write_Formatted(8, "(a,/)", " => GLOBAL INDICATORS:");
@@ -376,21 +417,22 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
     rt::Write_Formatted(8, "(a,2f10.4)", "    D (angstroms  ) => ", rf.D, rl.D);
     rt::Write_Formatted(8, "(a,2f10.4)", "    sin(theta/lamb) => ", rf.stl, rl.stl);
     rt::Write_Formatted(8, "(a,2f10.4,/)", "    Q (angstroms-1) => ", rf.Q, rl.Q);
-    rt::Write_Formatted(8, "(2(a,f8.4))", "    The average FWHM is: ", Hav,
-                        "  Fwhm(av)/step = ", per_step);
+    rt::Write_Formatted(8, "(2(a,f8.4))", "    The average FWHM is: ", a.Hav,
+                        "  Fwhm(av)/step = ", a.per_step);
+    const double* U = a.U;
     const float Uf[4] = {float(U[0]), float(U[1]), float(U[2]), float(U[3])};
     rt::Write_Formatted(8, "(/,a,4f11.2,a,/,a,f11.2,/)", " => Sum(Yiobs-Yical): ", Uf,
                         " <- Four regions", "            Total ->  ",
                         static_cast<float>(U[0] + U[1] + U[2] + U[3]));
-    rt::Write_Formatted(8, "(a,f8.2,a,f8.2)", "  Expected Rp (background uncorrected): ", expRp,
+    rt::Write_Formatted(8, "(a,f8.2,a,f8.2)", "  Expected Rp (background uncorrected): ", a.expRp,
                         " Observed-> ", fig.Rp);
-    rt::Write_Formatted(8, "(a,f8.2,a,f8.2)", "  Expected cRp(background   corrected): ", expcRp,
+    rt::Write_Formatted(8, "(a,f8.2,a,f8.2)", "  Expected cRp(background   corrected): ", a.expcRp,
                         " Observed-> ", fig.cRp);
-    rt::Write_Formatted(8, "(a,f8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", ratio_rp);
-    rt::Write_Formatted(8, "(a,f8.2)", "  Weighted Average Bragg R-factor: ", RB);
-    rt::Write_Formatted(8, "(a,f8.2)", "  Weighted Average      RF-factor: ", RF);
+    rt::Write_Formatted(8, "(a,f8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", a.ratio_rp);
+    rt::Write_Formatted(8, "(a,f8.2)", "  Weighted Average Bragg R-factor: ", a.RB);
+    rt::Write_Formatted(8, "(a,f8.2)", "  Weighted Average      RF-factor: ", a.RF);
     rt::Write_Formatted(8, "(a,f8.2,/)", "  Reduced Chi-square : ", fig.Chi2_Reduced);
-    rt::Write_Formatted(8, "(a,i6)", " => Total number of \"independent\" reflections: ", n_ind);
+    rt::Write_Formatted(8, "(a,i6)", " => Total number of \"independent\" reflections: ", a.n_ind);
     rt::Write_Formatted(8, "(a,/,3(a,f6.1,/))",
                         "    Effective number (account for resolution) of reflections: ",
                         "                      at level p=1.00  :", float(E[0]),
@@ -404,32 +446,40 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
         "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ",
         "   \"nearest\" is weighted by the corresponding \"x(s)\" ");
     rt::Write_Formatted(8, "(3(a,i6,/),a)",
-                        " =>             Number of global  refined parameters: ", n_glob,
-                        "                Number of profile refined parameters: ", n_prof,
-                        "    Number of intensity-affecting refined parameters: ", n_int,
+                        " =>             Number of global  refined parameters: ", a.n_glob,
+                        "                Number of profile refined parameters: ", a.n_prof,
+                        "    Number of intensity-affecting refined parameters: ", a.n_int,
                         "      (Preferred orientation belongs to this class)   ");
     rt::Write_Formatted(
         8, "(/,a,3(/,a,f6.1))",
         " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
-        "      Ratio ( Optimistic view,p=0.25): ", optimistic,
-        "      Ratio (Pessimistic view,p=1.00): ", pessimistic,
-        "      Ratio (   Eclectic view,p=0.50): ", eclectic);
-    if (rpa) {
-        rt::Write_Formatted(2, "(a,2f8.3)", "EXRP ", expRp, ratio_rp);
-        rt::Write_Formatted(2, "(a,i5,3f8.2)", "REFL ", n_ind, float(E[0]), float(E[1]),
+        "      Ratio ( Optimistic view,p=0.25): ", a.optimistic,
+        "      Ratio (Pessimistic view,p=1.00): ", a.pessimistic,
+        "      Ratio (   Eclectic view,p=0.50): ", a.eclectic);
+    if (a.rpa) {
+        rt::Write_Formatted(2, "(a,2f8.3)", "EXRP ", a.expRp, a.ratio_rp);
+        rt::Write_Formatted(2, "(a,i5,3f8.2)", "REFL ", a.n_ind, float(E[0]), float(E[1]),
                             float(E[2]));
-        rt::Write_Formatted(2, "(a,3i5)", "REFP ", n_glob, n_prof, n_int);
-        rt::Write_Formatted(2, "(a,3f8.2)", "SOLV ", pessimistic, eclectic, optimistic);
+        rt::Write_Formatted(2, "(a,3i5)", "REFP ", a.n_glob, a.n_prof, a.n_int);
+        rt::Write_Formatted(2, "(a,3f8.2)", "SOLV ", a.pessimistic, a.eclectic, a.optimistic);
     }
+}
 
+bool Listed(const Analysis& a, int k) {
+    return Pattern_Block.Phase_Contribution(k, a.v) != 0 && In_List(a, k);
+}
+
+void List_Phase_Indicators(const Analysis& a) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    const int v = a.v, nph = a.nph;
     rt::Write_Formatted(8, "(/,a,/)", " => PHASE DEPENDENT INDICATORS:");
     rt::Write_Formatted(8, "(a)", " => Positions and FWHM of the sharpest reflection");
     rt::Write_Formatted(8, "(/,a,/)",
                         "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
-    auto listed = [&](int k) { return pb.Phase_Contribution(k, v) != 0 && in_list(k); };
     for (int k = 1; k <= nph; ++k) {
-        if (!listed(k)) continue;
-        const float H = B[k], pos = Pos[k], l1 = pb.Lambda(1, v), dtt1 = pb.Dtt1_Total(v);
+        if (!Listed(a, k)) continue;
+        const float H = a.B[k], pos = a.Pos[k], l1 = pb.Lambda(1, v), dtt1 = pb.Dtt1_Total(v);
         float Q = 0.0f, DQ = 0.0f, dd = 0.0f;
         if (pb.Uni(v) == 0) {
             const float th = 0.5f * pos;
@@ -453,10 +503,12 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
     rt::Write_Formatted(8, "(a)",
                         "                                         R:p=1  R:p=1/2  R:p=1/4");
     for (int k = 1; k <= nph; ++k) {
-        if (!listed(k)) continue;
-        const float n = static_cast<float>(std::max(nintdp[k], 1));
-        rt::Write_Formatted(8, "(1x,i5,f8.2,3i8,3f8.2)", k, 100.0f * x[k], nintdp[k], nprofp[k],
-                            nref[k], float(enref[k][0]), float(enref[k][1]), float(enref[k][2]));
+        if (!Listed(a, k)) continue;
+        const auto& enref = a.enref;
+        const float n = static_cast<float>(std::max(a.nintdp[k], 1));
+        rt::Write_Formatted(8, "(1x,i5,f8.2,3i8,3f8.2)", k, 100.0f * a.x[k], a.nintdp[k],
+                            a.nprofp[k], a.nref[k], float(enref[k][0]), float(enref[k][1]),
+                            float(enref[k][2]));
         rt::Write_Formatted(8, "(38x,3f8.2)", float(enref[k][0]) / n, float(enref[k][1]) / n,
                             float(enref[k][2]) / n);
     }
@@ -467,15 +519,21 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
                         "   Nref: Number \"independent\" contributing reflections",
                         "  Enref: Effective Number of reflections for each p-value",
                         "R:p=1/n: Ratio Enref(Effective)/Nintdp");
+}
 
+void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2) {
+    const auto& pb = Pattern_Block;
+    const Analysis_Figures& fig = *a.fig;
+    const int v = a.v, nph = a.nph;
+    const auto& enref = a.enref;
     rt::Write_Formatted(8, "(/,a,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
     std::array<std::array<float, 3>, NPHT + 1> chi2k{};
     for (int k = 1; k <= nph; ++k) {
-        if (!listed(k)) continue;
+        if (!Listed(a, k)) continue;
         std::array<float, 3> dof{};
         for (int p = 0; p < 3; ++p) {
             dof[p] =
-                std::max(static_cast<float>(enref[k][p]) - static_cast<float>(nintdp[k]), 1.0f);
+                std::max(static_cast<float>(enref[k][p]) - static_cast<float>(a.nintdp[k]), 1.0f);
             chi2k[k][p] = phase_chi2[k - 1] / dof[p];
         }
         rt::Write_Formatted(8, "(a,i2,a,3f8.2)", "    Phase: ", k,
@@ -486,11 +544,11 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
     // The integer part is kept as a real: the chi-square sum of a diverged fit goes far beyond
     // the integers, and its Scott factors then fill their fields with asterisks.
     const float NS =
-        std::trunc(static_cast<float>(n_glob - fig.Bragg_Points + n_prof) + fig.Chi2_Bragg);
+        std::trunc(static_cast<float>(a.n_glob - fig.Bragg_Points + a.n_prof) + fig.Chi2_Bragg);
     std::array<float, 3> scott{};
     for (int p = 0; p < 3; ++p)
         scott[p] = std::fabs(
-            ratio_or_zero(NS, static_cast<float>(E[p]) - static_cast<float>(n_int)) + 1.0f);
+            ratio_or_zero(NS, static_cast<float>(a.E[p]) - static_cast<float>(a.n_int)) + 1.0f);
     rt::Write_Formatted(8, "(a,a,3f8.2)", "             ",
                         " Calculated with Scott'S FORMULA     : ", scott);
     rt::Write_Formatted(8, "(/,a,/,a,/,a,/,a)",
@@ -499,102 +557,135 @@ void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& pha
                         "    A better estimate of the accuracy of structural parameters",
                         "    is obtained multiplying sigmas by the parameter SCOR");
     rt::Write_Formatted(8, "(a,f8.4,a)", " -> SCOR = ", fig.Scor, " { Berar'S FORMULA}");
-    rt::Write_Formatted(8, "(a,f8.4,a)", " -> SCOR = ", std::sqrt(std::max(per_step, 0.0f)),
+    rt::Write_Formatted(8, "(a,f8.4,a)", " -> SCOR = ", std::sqrt(std::max(a.per_step, 0.0f)),
                         " {Pawley'S FORMULA}");
-    if (rpa) rt::Write_Formatted(2, "(a,f10.4)", "SCOR ", fig.Scor);
+    if (a.rpa) rt::Write_Formatted(2, "(a,f10.4)", "SCOR ", fig.Scor);
     rt::Write_Formatted(8, "(a)", " -> Application of modified Scott'S FORMULA");
     auto scor = [&](float value) {
         return fig.Chi2_Reduced != 0.0f ? std::sqrt(std::fabs(value / fig.Chi2_Reduced)) : 0.0f;
     };
     for (int k = 1; k <= nph; ++k) {
-        if (!in_list(k)) continue;
+        if (!In_List(a, k)) continue;
         std::array<float, 3> s{};
         for (int p = 0; p < 3; ++p)
             s[p] = scor(pb.Phase_Contribution(k, v) != 0 ? chi2k[k][p]
                                                          : static_cast<float>(enref[k][p]));
         rt::Write_Formatted(8, "(a,3f8.4)", "    SCOR(p=1,1/2,1/4) = ", s);
-        if (rpa) rt::Write_Formatted(2, "(a,i1,2x,3f8.2)", "SCOR", k, s);
+        if (a.rpa) rt::Write_Formatted(2, "(a,i1,2x,3f8.2)", "SCOR", k, s);
     }
     rt::Write_Formatted(8, "(a,3f8.4)", "    SCOR(expected Si) = ", scor(scott[0]), scor(scott[1]),
                         scor(scott[2]));
     rt::Write_Formatted(8, "(a,/,a)", "   Warning! Do not take into account Scott'S SCOR",
                         "            These indicators are under test....");
+}
 
+// The number of parameters correlated across kinds, listed with those that appear more than
+// once.
+int List_Correlated_Parameters(const Analysis& a) {
     rt::Write_Formatted(8, "(/,a,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
     int correlated = 0, distinct = 0;
-    for (int W = 1; W <= npar; ++W)
-        if (total[W] > 1) {
-            rt::Write_Formatted(8, "(a,i4,a,i4,a)", "  -> The parameter: ", W, " appears", total[W],
-                                " times");
+    for (int W = 1; W <= a.npar; ++W)
+        if (a.total[W] > 1) {
+            rt::Write_Formatted(8, "(a,i4,a,i4,a)", "  -> The parameter: ", W, " appears",
+                                a.total[W], " times");
             ++correlated;
         }
     rt::Write_Formatted(8, "(a,i4,/)", "  -> The number of correlated parameters is :", correlated);
-    for (int W = 1; W <= npar; ++W)
-        if (other[W] > 0) {
+    for (int W = 1; W <= a.npar; ++W)
+        if (a.other[W] > 0) {
             rt::Write_Formatted(8, "(a,i4,a)", " => WARNING!!!  Parameter: ", W,
                                 " -> correlation of distinct kind");
             ++distinct;
         }
+    return distinct;
+}
 
-    for (int row : Refinement_Verdict(fig.Chi2_Reduced, RB, eclectic, distinct,
-                                      po_flag && std::abs(pb.Job(v)) == 1)) {
-        switch (row) {
-            case 1:
-                rt::Write_Formatted(
-                    8, "(a,/,a,/,a,/,a)", " => WARNING!:",
-                    "  Reduced Chi-square  TOO LOW, probably the standard deviations",
-                    "  of the data are not correct and/or you are using an excessive",
-                    "  number of parameters");
-                break;
-            case 2:
-                rt::Write_Formatted(
-                    8, "(a,/,a)", " => WARNING!:",
-                    "  Are you really dealing with a preferred orientation problem?");
-                break;
-            case 3:
-                rt::Write_Formatted(
-                    8, "(a,/,a,/,a)", " => WARNING!:",
-                    "  Reduced Chi-square  TOO HIGH, the model is probably good but",
-                    "  the residuals are dominated by systematic errors in profile.");
-                break;
-            case 4:
-                rt::Write_Formatted(8, "(a)", "  Try to improve the peak shape model!");
-                break;
-            case 5:
-                rt::Write_Formatted(8, "(a,/,a,/,a)", " => WARNING!:",
-                                    "  Reduced Chi-square and average R-Bragg are TOO HIGH",
-                                    "  the model should be improved  ");
-                break;
-            case 6:
-                rt::Write_Formatted(
-                    8, "(a,/,a)", " => WARNING!:",
-                    "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint",
-                    "  your intensity-affecting parameters could be rather inaccurate !");
-                break;
-            case 7:
-                rt::Write_Formatted(8, "(a)", " => Please, check carefully what are you doing!");
-                break;
-            case 8:
-                rt::Write_Formatted(8, "(a)", " => Your refinement could still be improved!");
-                break;
-            case 9:
-                rt::Write_Formatted(8, "(a)", " => Your refinement seems to be rather good!");
-                break;
-            case 10:
-                rt::Write_Formatted(8, "(a)", " => Your refinement seems to be very good!");
-                break;
-            case 11:
-                rt::Write_Formatted(
-                    8, "(a,/,a)", " => Your Chi-square is NOT HIGH but the model could be improved",
-                    "    if the statistic is good enough!");
-                break;
-            case 12:
-                rt::Write_Formatted(
-                    8, "(a,/,a)", " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
-                    "    a bad structural model and/or a rather poor statistic");
-                break;
-        }
+void List_Verdict_Row(int row) {
+    switch (row) {
+        case 1:
+            rt::Write_Formatted(8, "(a,/,a,/,a,/,a)", " => WARNING!:",
+                                "  Reduced Chi-square  TOO LOW, probably the standard deviations",
+                                "  of the data are not correct and/or you are using an excessive",
+                                "  number of parameters");
+            break;
+        case 2:
+            rt::Write_Formatted(8, "(a,/,a)", " => WARNING!:",
+                                "  Are you really dealing with a preferred orientation problem?");
+            break;
+        case 3:
+            rt::Write_Formatted(8, "(a,/,a,/,a)", " => WARNING!:",
+                                "  Reduced Chi-square  TOO HIGH, the model is probably good but",
+                                "  the residuals are dominated by systematic errors in profile.");
+            break;
+        case 4:
+            rt::Write_Formatted(8, "(a)", "  Try to improve the peak shape model!");
+            break;
+        case 5:
+            rt::Write_Formatted(8, "(a,/,a,/,a)", " => WARNING!:",
+                                "  Reduced Chi-square and average R-Bragg are TOO HIGH",
+                                "  the model should be improved  ");
+            break;
+        case 6:
+            rt::Write_Formatted(
+                8, "(a,/,a)",
+                " => WARNING!:", "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint",
+                "  your intensity-affecting parameters could be rather inaccurate !");
+            break;
+        case 7:
+            rt::Write_Formatted(8, "(a)", " => Please, check carefully what are you doing!");
+            break;
+        case 8:
+            rt::Write_Formatted(8, "(a)", " => Your refinement could still be improved!");
+            break;
+        case 9:
+            rt::Write_Formatted(8, "(a)", " => Your refinement seems to be rather good!");
+            break;
+        case 10:
+            rt::Write_Formatted(8, "(a)", " => Your refinement seems to be very good!");
+            break;
+        case 11:
+            rt::Write_Formatted(8, "(a,/,a)",
+                                " => Your Chi-square is NOT HIGH but the model could be improved",
+                                "    if the statistic is good enough!");
+            break;
+        case 12:
+            rt::Write_Formatted(8, "(a,/,a)",
+                                " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
+                                "    a bad structural model and/or a rather poor statistic");
+            break;
     }
+}
+
+}  // namespace
+
+void Write_Refinement_Analysis(int v, int nph, int npar, const Phase_Values& phase_chi2,
+                               const Phase_Values& phase_bragg_r, const Phase_Values& phase_rf,
+                               Phase_Values& intensity, const Analysis_Figures& fig,
+                               const std::array<int, 2>& seed) {
+    const auto& pb = Pattern_Block;
+    Analysis a;
+    a.v = v;
+    a.nph = std::clamp(nph, 0, NPHT);
+    a.npar = std::max(npar, 0);
+    a.maxr = std::max(Dimensions.MaxREFLX, 1);
+    a.npts = std::clamp(pb.NPTS(v), 0, Point_Arrays.TXV.extent(1));
+    a.nex = std::clamp(pb.Nex(v), 0, IEXCL);
+    a.rpa = Run_Controls.Rpa > 0;
+    a.fig = &fig;
+
+    Form_Phase_Fractions(a, phase_bragg_r, phase_rf, intensity);
+    Form_Expected_Rp(a, seed);
+    Classify_Parameters(a);
+    Survey_Reflections(a);
+    Form_Averages(a);
+
+    List_Global_Indicators(a);
+    List_Phase_Indicators(a);
+    List_Standard_Deviations(a, phase_chi2);
+    const int distinct = List_Correlated_Parameters(a);
+    for (int row : Refinement_Verdict(fig.Chi2_Reduced, a.RB, a.eclectic, distinct,
+                                      a.po_flag && std::abs(pb.Job(v)) == 1))
+        List_Verdict_Row(row);
 }
 
 }  // namespace engine

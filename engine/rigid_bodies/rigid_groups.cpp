@@ -816,42 +816,82 @@ void Place_Group_Atom(int iat, const double l[3]) {
     }
 }
 
-void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
-                        const quarnel::Vec3& h, float s2, float& result) {
+namespace {
+
+// What the stages of one reflection's structure factor share: the call's arguments, the phase's
+// factors and frame, and the sums the stages build.
+struct Reflection_Call {
+    int ipat = 0, iref = 0, iph = 0, Nat = 0, offset = 0;
+    float s2 = 0;
+    bool derivs = false, acentric = false;
+    int nops = 0;  // the operators summed
+    double n2 = 0, n = 0;
+    double M[3][3] = {};
+    // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S. An object
+    // adds e Ci to R and e Si to Q.
+    double P = 0, Q = 0, R = 0, S = 0;
+    double A = 0, B = 0;
+    bool friedel = false;  // the result is the Friedel average, not A^2 + B^2
+};
+
+// What every atom shares: per operator h' = h R, h.t, the quadratic terms of h' (the cross
+// terms doubled) and those of the Cartesian m = M' h'.
+// The rows of the derivative sums: h' and the quadratic terms of h' (of m for a TLS atom),
+// padded to pairs, so that the sums of C and S times them go two at a time.
+struct Operator_Terms {
+    double hp[3], ht;
+    alignas(16) Double2 row[2][Row_Pairs];
+};
+std::vector<Operator_Terms> terms;
+alignas(32) float lane_E[N_EQ], lane_t[N_EQ], lane_C[N_EQ], lane_S[N_EQ];
+// The quadratic terms of h' (0) and of m (1), operator by operator in lanes, for the
+// exponents of all operators at once; the lanes after the last operator are zero.
+alignas(32) float lane_q[2][6][N_EQ];
+// h' and h.t by operator, for the phases two operators at a time.
+alignas(32) double lane_hp[4][N_EQ];
+// The isotropic factors exp(-B s2) of all atoms, in lanes.
+std::vector<float> tiso_lanes;
+
+// Per group: the gradient by the origin (fractional), by the angles, by the TLS atoms'
+// offsets, the sum of c l' over its atoms, and the gradient by the TLS block.
+double d_origin[Max_Rigid_Groups + 1][3], d_angle[Max_Rigid_Groups + 1][3],
+    d_offset[Max_Rigid_Groups + 1][3], d_cl[Max_Rigid_Groups + 1][3][3];
+alignas(32) float d_tls[Max_Rigid_Groups + 1][TLS_Lanes];
+// Per phase atom: what satellites hand to it (fractional), and its Cartesian gradient.
+std::vector<std::array<double, 3>> extra, cart_grad;
+
+// The groups are set up at the first call of each cycle for the phase, and the phase's .ort
+// file written at the first call after that.
+void Set_Up_Groups_Of_Cycle(int ipat, int iph, int Nat, int offset) {
     if (Run_Controls.Current_Cycle != state.ready_cycle) {
         state.ready.fill(0);
         state.ready_cycle = Run_Controls.Current_Cycle;
     }
     if (state.ready[iph] != 1) Setup_Rigid_Groups(ipat, iph, Nat, offset);
     if (iph >= 1 && iph <= NPHT && !state.ort_written[iph]) Write_Ort_File(iph, Nat, offset);
+}
 
-    const double n2 = Phase_Flags.Lattice_Factor_Sq(iph);
-    const double n = Phase_Flags.Lattice_Factor(iph) != 0.0f ? Phase_Flags.Lattice_Factor(iph) : 1.0;
-    const bool derivs = sf::Derivatives_Wanted(iph);
-    const bool acentric = Cen == 1;
+Reflection_Call Begin_Reflection(int ipat, int iref, int iph, int Nsym, int Nat, int offset,
+                                 int Cen, float s2) {
+    Reflection_Call c;
+    c.ipat = ipat, c.iref = iref, c.iph = iph, c.Nat = Nat, c.offset = offset, c.s2 = s2;
+    c.n2 = Phase_Flags.Lattice_Factor_Sq(iph);
+    c.n = Phase_Flags.Lattice_Factor(iph) != 0.0f ? Phase_Flags.Lattice_Factor(iph) : 1.0;
+    c.derivs = sf::Derivatives_Wanted(iph);
+    c.acentric = Cen == 1;
     const auto& ops = Phase_Flags.Phase_SpaceGroup(iph).Operators;
-    const int nops = std::clamp(Nsym, 0, std::min(static_cast<int>(ops.size()), N_EQ));
-    double M[3][3];
+    c.nops = std::clamp(Nsym, 0, std::min(static_cast<int>(ops.size()), N_EQ));
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
+        for (int j = 0; j < 3; ++j) c.M[i][j] = Phase_Flags.Phase_Orth_Cr(iph, i + 1, j + 1);
     if (static_cast<int>(work.size()) < Nat) work.resize(Nat);
     if (static_cast<int>(w_offset.size()) < Nat) w_offset.resize(Nat);
+    return c;
+}
 
-    // What every atom shares: per operator h' = h R, h.t, the quadratic terms of h' (the cross
-    // terms doubled) and those of the Cartesian m = M' h'.
-    // The rows of the derivative sums: h' and the quadratic terms of h' (of m for a TLS atom),
-    // padded to pairs, so that the sums of C and S times them go two at a time.
-    struct Operator_Terms {
-        double hp[3], ht;
-        alignas(16) Double2 row[2][Row_Pairs];
-    };
-    static std::vector<Operator_Terms> terms;
-    alignas(32) static float lane_E[N_EQ], lane_t[N_EQ], lane_C[N_EQ], lane_S[N_EQ];
-    // The quadratic terms of h' (0) and of m (1), operator by operator in lanes, for the
-    // exponents of all operators at once; the lanes after the last operator are zero.
-    alignas(32) static float lane_q[2][6][N_EQ];
-    // h' and h.t by operator, for the phases two operators at a time.
-    alignas(32) static double lane_hp[4][N_EQ];
+void Form_Operator_Terms(const Reflection_Call& c, const quarnel::Vec3& h) {
+    const auto& ops = Phase_Flags.Phase_SpaceGroup(c.iph).Operators;
+    const int nops = c.nops;
+    const auto& M = c.M;
     if (static_cast<int>(terms.size()) < nops) terms.resize(nops);
     const int padded = (nops + 7) / 8 * 8;
     for (int L = nops; L < padded; ++L)
@@ -862,14 +902,15 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         const auto& op = ops(L + 1);
         Operator_Terms& t = terms[L];
         for (int m = 1; m <= 3; ++m)
-            t.hp[m - 1] = h(1) * op.Rotation(1, m) + h(2) * op.Rotation(2, m) + h(3) * op.Rotation(3, m);
+            t.hp[m - 1] =
+                h(1) * op.Rotation(1, m) + h(2) * op.Rotation(2, m) + h(3) * op.Rotation(3, m);
         t.ht = h(1) * op.Translation(1) + h(2) * op.Translation(2) + h(3) * op.Translation(3);
         const double* hp = t.hp;
         double mc[3];
         for (int k = 0; k < 3; ++k) mc[k] = M[0][k] * hp[0] + M[1][k] * hp[1] + M[2][k] * hp[2];
-        const double quad[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2],
+        const double quad[6] = {hp[0] * hp[0],     hp[1] * hp[1],     hp[2] * hp[2],
                                 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
-        const double mq[6] = {mc[0] * mc[0], mc[1] * mc[1], mc[2] * mc[2],
+        const double mq[6] = {mc[0] * mc[0],     mc[1] * mc[1],     mc[2] * mc[2],
                               2 * mc[0] * mc[1], 2 * mc[0] * mc[2], 2 * mc[1] * mc[2]};
         for (int k = 0; k < 3; ++k) lane_hp[k][L] = hp[k];
         lane_hp[3][L] = t.ht;
@@ -877,7 +918,7 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             lane_q[0][u][L] = static_cast<float>(quad[u]);
             lane_q[1][u][L] = static_cast<float>(mq[u]);
         }
-        for (int r = 0; r < (derivs ? 2 : 0); ++r) {
+        for (int r = 0; r < (c.derivs ? 2 : 0); ++r) {
             const double* q = r == 0 ? quad : mq;
             Double2* row = t.row[r];
             row[0] = Double2{hp[0], hp[1]};
@@ -887,34 +928,197 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             row[4] = Double2{q[5], 0.0};
         }
     }
+}
 
-    // The isotropic factors exp(-B s2) of all atoms, in lanes.
-    static std::vector<float> tiso_lanes;
+void Form_Isotropic_Factors(const Reflection_Call& c) {
+    const int Nat = c.Nat;
     const int atom_lanes = (Nat + 7) / 8 * 8;
     if (static_cast<int>(tiso_lanes.size()) < atom_lanes) tiso_lanes.resize(atom_lanes);
     for (int j = 0; j < atom_lanes; ++j)
-        tiso_lanes[j] = j < Nat ? s2 * Atom_Arrays.xl(offset + j + 1, atom_slot::Biso) : 0.0f;
+        tiso_lanes[j] = j < Nat ? c.s2 * Atom_Arrays.xl(c.offset + j + 1, atom_slot::Biso) : 0.0f;
     for (int k = 0; k < Nat; k += 8) {
         using quarnel::lanes::Float8;
         float* p = tiso_lanes.data() + k;
-        quarnel::lanes::store_lanes(p, quarnel::lanes::exp_minus(quarnel::lanes::load_lanes<Float8>(p)));
+        quarnel::lanes::store_lanes(
+            p, quarnel::lanes::exp_minus(quarnel::lanes::load_lanes<Float8>(p)));
     }
+}
 
-    // P = sum e C, Q = sum q S, R = sum q C, S = sum e S: A = P - Q, B = R + S. An object
-    // adds e Ci to R and e Si to Q.
-    double P = 0, Q = 0, R = 0, S = 0;
+// The exponents of all operators of atom a side by side (single precision) and their phases
+// (reduced to one cycle in double), then their exponentials, sines and cosines, into lane_C
+// and lane_S. `coef` are the exponent's coefficients of the quadratic terms (of m for a TLS
+// atom); an atom without them has no exponent.
+void Form_Atom_Lanes(const Reflection_Call& c, int a, bool tls, bool quadratic,
+                     const float coef[6]) {
+    const int nops = c.nops;
+    const double x[3] = {Param(a, atom_slot::X), Param(a, atom_slot::Y), Param(a, atom_slot::Z)};
+    {
+        using quarnel::lanes::Float8;
+        const auto q = [&](int u, int k) {
+            return quarnel::lanes::load_lanes<Float8>(lane_q[tls ? 1 : 0][u] + k);
+        };
+        for (int k = 0; k < nops; k += 8)
+            quarnel::lanes::store_lanes(lane_E + k,
+                                        quadratic ? (coef[0] * q(0, k) + coef[1] * q(1, k)) +
+                                                        (coef[2] * q(2, k) + coef[3] * q(3, k)) +
+                                                        (coef[4] * q(4, k) + coef[5] * q(5, k))
+                                                  : Float8{});
+    }
+    for (int L = 0; L < nops; L += 2) {
+        const auto pair = [&](int k) {
+            Double2 v;
+            std::memcpy(&v, lane_hp[k] + L, sizeof v);
+            return v;
+        };
+        const Double2 cycles = pair(0) * x[0] + pair(1) * x[1] + pair(2) * x[2] + pair(3);
+        // Less the nearest whole cycle (adding and removing 1.5 2^52), far below 2^51.
+        const Double2 t = cycles - ((cycles + 6755399441055744.0) - 6755399441055744.0);
+        lane_t[L] = static_cast<float>(t[0]);
+        lane_t[L + 1] = static_cast<float>(t[1]);
+    }
+    Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
+}
+
+// The operator sums of an object atom a of species sp: its form factor changes with h', so the
+// sums of fr go into the atom's record and those of fi into its object record.
+void Sum_Object_Operators(Reflection_Call& c, int a, int sp, bool free_atom, bool tls,
+                          bool quadratic, Atom_Sums& w) {
+    const bool derivs = c.derivs, acentric = c.acentric;
+    const auto& M = c.M;
+    Object_Sums& ob = object_work[w.object];
+    ob = Object_Sums{};
+    const bool sash = Atom_Arrays.Atom_Type(a).compare(0, 4, "SASH") == 0;
+    // Form-factor parameters are a free atom's, refined with its N_t above 1.
+    const bool ff_derivs = derivs && free_atom && Atom_Arrays.N_t(a) > 1;
+    static Slot_Derivs dGr, dGi;
+    double Cr = 0, Sr = 0, sCr[3] = {}, sSr[3] = {}, sCi[3] = {}, sSi[3] = {};
+    double qCr[6] = {}, qSr[6] = {};
+    for (int L = 0; L < c.nops; ++L) {
+        const double* hp = terms[L].hp;
+        const quarnel::Vec3 hv{
+            {static_cast<float>(hp[0]), static_cast<float>(hp[1]), static_cast<float>(hp[2])}};
+        float fr = 0, fi = 0;
+        if (sash)
+            Calc_SASH_Form_Factor(c.ipat, c.iph, sp, a, c.s2, hv, fr, fi, derivs ? &dGr : nullptr,
+                                  derivs ? &dGi : nullptr);
+        else
+            Set_Object_Form_Factors(c.ipat, c.iph, sp, a, c.s2, hv, fr, fi, derivs ? &dGr : nullptr,
+                                    derivs ? &dGi : nullptr);
+        const double C = lane_C[L], sine = lane_S[L], Sn = acentric ? sine : 0.0;
+        Cr += fr * C, ob.Ci += fi * C;
+        Sr += fr * Sn, ob.Si += fi * Sn;
+        if (!derivs) continue;
+        // dC/dx = -2 pi sum S h', dS/dx = 2 pi sum C h' (none in a centric phase).
+        const double Cn = acentric ? C : 0.0;
+        for (int k = 0; k < 3; ++k) {
+            sCr[k] += fr * sine * hp[k], sCi[k] += fi * sine * hp[k];
+            sSr[k] += fr * Cn * hp[k], sSi[k] += fi * Cn * hp[k];
+        }
+        if (quadratic) {
+            double mc[3], qv[6];
+            for (int k = 0; k < 3; ++k)
+                mc[k] = tls ? M[0][k] * hp[0] + M[1][k] * hp[1] + M[2][k] * hp[2] : hp[k];
+            qv[0] = mc[0] * mc[0], qv[1] = mc[1] * mc[1], qv[2] = mc[2] * mc[2];
+            qv[3] = 2 * mc[0] * mc[1], qv[4] = 2 * mc[0] * mc[2], qv[5] = 2 * mc[1] * mc[2];
+            for (int u = 0; u < 6; ++u) {
+                qCr[u] += fr * C * qv[u], qSr[u] += fr * Sn * qv[u];
+                ob.Cqi[u] += fi * C * qv[u], ob.Sqi[u] += fi * Sn * qv[u];
+            }
+        }
+        if (!ff_derivs) continue;
+        for (int p = Form_Factor_Slot(1); p <= NAT_P; ++p) {
+            if (std::abs(fr) > 1.0e-6f) {
+                ob.dff[p][0] += dGr[p] * C;
+                ob.dff[p][1] += dGr[p] * Sn;
+            }
+            if (std::abs(fi) > 1.0e-6f) {
+                ob.dff[p][2] += dGi[p] * C;
+                ob.dff[p][3] += dGi[p] * Sn;
+            }
+        }
+    }
+    w.C = Cr;
+    w.S = Sr;
+    for (int k = 0; k < 3; ++k) {
+        w.dC_dx[k] = -Two_Pi * sCr[k], ob.dCi_dx[k] = -Two_Pi * sCi[k];
+        w.dS_dx[k] = Two_Pi * sSr[k], ob.dSi_dx[k] = Two_Pi * sSi[k];
+    }
+    for (int u = 0; u < 6; ++u) w.Cq[u] = qCr[u], w.Sq[u] = qSr[u];
+    c.P += w.e * w.C;
+    c.S += w.e * w.S;
+    c.R += w.e * ob.Ci;
+    c.Q += w.e * ob.Si;
+}
+
+// The operator sums of an atom of one scattering factor, from the lanes of its operators.
+void Sum_Atom_Operators(Reflection_Call& c, bool tls, bool quadratic, Atom_Sums& w) {
+    const bool derivs = c.derivs, acentric = c.acentric;
+    double sum_C = 0, sum_S = 0;
+    // Sums of C and of S times h' and the quadratic terms, two at a time.
+    Double2 acc_C[Row_Pairs] = {}, acc_S[Row_Pairs] = {};
+    const int r = tls ? 1 : 0;
+    for (int L = 0; L < c.nops; ++L) {
+        // A centric phase sums only half of its operators: the sine sums of the other half
+        // cancel these, so neither they nor their derivatives are formed (but the sine
+        // times h' is the cosine's derivative).
+        const double C = lane_C[L], sine = lane_S[L];
+        sum_C += C;
+        sum_S += sine;
+        if (!derivs) continue;
+        const Double2* row = terms[L].row[r];
+        // Unrolled, so that the sums stay in registers.
+        if (quadratic) {
+#pragma GCC unroll 5
+            for (int k = 0; k < Row_Pairs; ++k) {
+                acc_C[k] += C * row[k];
+                acc_S[k] += sine * row[k];
+            }
+        } else {
+#pragma GCC unroll 2
+            for (int k = 0; k < 2; ++k) {
+                acc_C[k] += C * row[k];
+                acc_S[k] += sine * row[k];
+            }
+        }
+    }
+    double sums_C[2 * Row_Pairs], sums_S[2 * Row_Pairs];
+    for (int k = 0; k < Row_Pairs; ++k) {
+        sums_C[2 * k] = acc_C[k][0], sums_C[2 * k + 1] = acc_C[k][1];
+        sums_S[2 * k] = acc_S[k][0], sums_S[2 * k + 1] = acc_S[k][1];
+    }
+    // The sums were kept in locals: the atom's record may share memory with the terms.
+    w.C = sum_C;
+    w.S = acentric ? sum_S : 0.0;
+    for (int k = 0; k < 3; ++k) {
+        w.dC_dx[k] = -Two_Pi * sums_S[k];
+        w.dS_dx[k] = acentric ? Two_Pi * sums_C[k] : 0.0;
+    }
+    if (derivs && quadratic)
+        for (int u = 0; u < 6; ++u) {
+            w.Cq[u] = sums_C[3 + u];
+            w.Sq[u] = acentric ? sums_S[3 + u] : 0.0;
+        }
+    c.P += w.e * w.C;
+    c.Q += w.q * w.S;
+    c.R += w.q * w.C;
+    c.S += w.e * w.S;
+}
+
+// Every atom of the phase: its scattering factor and weights, its displacement exponent, and
+// its operator sums added to P, Q, R and S.
+void Sum_Atoms(Reflection_Call& c) {
     int objects = 0;
     // The scattering factors of the pattern's species, each formed once for the reflection.
     std::array<bool, N_SPE + 1> known{};
     std::array<float, N_SPE + 1> species_f{}, species_fpp{};
-    for (int j = 1; j <= Nat; ++j) {
-        const int a = offset + j;
+    for (int j = 1; j <= c.Nat; ++j) {
+        const int a = c.offset + j;
         Atom_Sums& w = work[j - 1];
         // The sums that the operators add to; the derivative sums of a kind are set whole below.
         w.C = w.S = 0;
         std::fill(w.dC_dx, w.dC_dx + 3, 0.0);
         std::fill(w.dS_dx, w.dS_dx + 3, 0.0);
-        const int sp = Atom_Arrays.Atom_Species(a, ipat);
+        const int sp = Atom_Arrays.Atom_Species(a, c.ipat);
         // An object scatters as f = 1, f'' = 0 times its form factor at each operator.
         float f = 1, fpp = 0;
         w.object = -1;
@@ -923,12 +1127,13 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             if (static_cast<int>(object_work.size()) < objects) object_work.resize(objects);
         } else if (sp >= 1 && sp <= N_SPE) {
             if (!known[sp]) {
-                sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, species_f[sp], species_fpp[sp]);
+                sf::Nuclear_Scattering_Factor(c.ipat, c.iph, sp, c.s2, species_f[sp],
+                                              species_fpp[sp]);
                 known[sp] = true;
             }
             f = species_f[sp], fpp = species_fpp[sp];
         } else {
-            sf::Nuclear_Scattering_Factor(ipat, iph, sp, s2, f, fpp);
+            sf::Nuclear_Scattering_Factor(c.ipat, c.iph, sp, c.s2, f, fpp);
         }
         const double tiso = tiso_lanes[j - 1];
         const double occ = Param(a, atom_slot::Occ);
@@ -944,152 +1149,21 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         if (g == nullptr)
             for (int u = 0; u < 6; ++u) coef[u] = static_cast<float>(Param(a, atom_slot::B11 + u));
         else if (tls)
-            for (int u = 0; u < 6; ++u) coef[u] = static_cast<float>(Two_Pi_Sq * state.tls_terms[a].U[u]);
+            for (int u = 0; u < 6; ++u)
+                coef[u] = static_cast<float>(Two_Pi_Sq * state.tls_terms[a].U[u]);
         const bool quadratic = g == nullptr || tls;
-        const double x[3] = {Param(a, atom_slot::X), Param(a, atom_slot::Y), Param(a, atom_slot::Z)};
-        // The exponents of all operators side by side (single precision) and their phases
-        // (reduced to one cycle in double), then their exponentials, sines and cosines, then the
-        // sums.
-        {
-            using quarnel::lanes::Float8;
-            const auto q = [&](int u, int k) { return quarnel::lanes::load_lanes<Float8>(lane_q[tls ? 1 : 0][u] + k); };
-            for (int k = 0; k < nops; k += 8)
-                quarnel::lanes::store_lanes(
-                    lane_E + k, quadratic ? (coef[0] * q(0, k) + coef[1] * q(1, k)) +
-                                                (coef[2] * q(2, k) + coef[3] * q(3, k)) +
-                                                (coef[4] * q(4, k) + coef[5] * q(5, k))
-                                          : Float8{});
-        }
-        for (int L = 0; L < nops; L += 2) {
-            const auto pair = [&](int k) {
-                Double2 v;
-                std::memcpy(&v, lane_hp[k] + L, sizeof v);
-                return v;
-            };
-            const Double2 cycles = pair(0) * x[0] + pair(1) * x[1] + pair(2) * x[2] + pair(3);
-            // Less the nearest whole cycle (adding and removing 1.5 2^52), far below 2^51.
-            const Double2 t = cycles - ((cycles + 6755399441055744.0) - 6755399441055744.0);
-            lane_t[L] = static_cast<float>(t[0]);
-            lane_t[L + 1] = static_cast<float>(t[1]);
-        }
-        Operator_Lane_Terms(lane_E, lane_t, lane_C, lane_S, nops);
-        if (w.object >= 0) {
-            Object_Sums& ob = object_work[w.object];
-            ob = Object_Sums{};
-            const bool sash = Atom_Arrays.Atom_Type(a).compare(0, 4, "SASH") == 0;
-            // Form-factor parameters are a free atom's, refined with its N_t above 1.
-            const bool ff_derivs = derivs && g == nullptr && Atom_Arrays.N_t(a) > 1;
-            static Slot_Derivs dGr, dGi;
-            double Cr = 0, Sr = 0, sCr[3] = {}, sSr[3] = {}, sCi[3] = {}, sSi[3] = {};
-            double qCr[6] = {}, qSr[6] = {};
-            for (int L = 0; L < nops; ++L) {
-                const double* hp = terms[L].hp;
-                const quarnel::Vec3 hv{{static_cast<float>(hp[0]), static_cast<float>(hp[1]),
-                                        static_cast<float>(hp[2])}};
-                float fr = 0, fi = 0;
-                if (sash)
-                    Calc_SASH_Form_Factor(ipat, iph, sp, a, s2, hv, fr, fi, derivs ? &dGr : nullptr,
-                                          derivs ? &dGi : nullptr);
-                else
-                    Set_Object_Form_Factors(ipat, iph, sp, a, s2, hv, fr, fi,
-                                            derivs ? &dGr : nullptr, derivs ? &dGi : nullptr);
-                const double C = lane_C[L], sine = lane_S[L], Sn = acentric ? sine : 0.0;
-                Cr += fr * C, ob.Ci += fi * C;
-                Sr += fr * Sn, ob.Si += fi * Sn;
-                if (!derivs) continue;
-                // dC/dx = -2 pi sum S h', dS/dx = 2 pi sum C h' (none in a centric phase).
-                const double Cn = acentric ? C : 0.0;
-                for (int k = 0; k < 3; ++k) {
-                    sCr[k] += fr * sine * hp[k], sCi[k] += fi * sine * hp[k];
-                    sSr[k] += fr * Cn * hp[k], sSi[k] += fi * Cn * hp[k];
-                }
-                if (quadratic) {
-                    double mc[3], qv[6];
-                    for (int k = 0; k < 3; ++k)
-                        mc[k] = tls ? M[0][k] * hp[0] + M[1][k] * hp[1] + M[2][k] * hp[2] : hp[k];
-                    qv[0] = mc[0] * mc[0], qv[1] = mc[1] * mc[1], qv[2] = mc[2] * mc[2];
-                    qv[3] = 2 * mc[0] * mc[1], qv[4] = 2 * mc[0] * mc[2], qv[5] = 2 * mc[1] * mc[2];
-                    for (int u = 0; u < 6; ++u) {
-                        qCr[u] += fr * C * qv[u], qSr[u] += fr * Sn * qv[u];
-                        ob.Cqi[u] += fi * C * qv[u], ob.Sqi[u] += fi * Sn * qv[u];
-                    }
-                }
-                if (!ff_derivs) continue;
-                for (int p = Form_Factor_Slot(1); p <= NAT_P; ++p) {
-                    if (std::abs(fr) > 1.0e-6f) {
-                        ob.dff[p][0] += dGr[p] * C;
-                        ob.dff[p][1] += dGr[p] * Sn;
-                    }
-                    if (std::abs(fi) > 1.0e-6f) {
-                        ob.dff[p][2] += dGi[p] * C;
-                        ob.dff[p][3] += dGi[p] * Sn;
-                    }
-                }
-            }
-            w.C = Cr;
-            w.S = Sr;
-            for (int k = 0; k < 3; ++k) {
-                w.dC_dx[k] = -Two_Pi * sCr[k], ob.dCi_dx[k] = -Two_Pi * sCi[k];
-                w.dS_dx[k] = Two_Pi * sSr[k], ob.dSi_dx[k] = Two_Pi * sSi[k];
-            }
-            for (int u = 0; u < 6; ++u) w.Cq[u] = qCr[u], w.Sq[u] = qSr[u];
-            P += w.e * w.C;
-            S += w.e * w.S;
-            R += w.e * ob.Ci;
-            Q += w.e * ob.Si;
-            continue;
-        }
-        double sum_C = 0, sum_S = 0;
-        // Sums of C and of S times h' and the quadratic terms, two at a time.
-        Double2 acc_C[Row_Pairs] = {}, acc_S[Row_Pairs] = {};
-        const int r = tls ? 1 : 0;
-        for (int L = 0; L < nops; ++L) {
-            // A centric phase sums only half of its operators: the sine sums of the other half
-            // cancel these, so neither they nor their derivatives are formed (but the sine
-            // times h' is the cosine's derivative).
-            const double C = lane_C[L], sine = lane_S[L];
-            sum_C += C;
-            sum_S += sine;
-            if (!derivs) continue;
-            const Double2* row = terms[L].row[r];
-            // Unrolled, so that the sums stay in registers.
-            if (quadratic) {
-#pragma GCC unroll 5
-                for (int k = 0; k < Row_Pairs; ++k) {
-                    acc_C[k] += C * row[k];
-                    acc_S[k] += sine * row[k];
-                }
-            } else {
-#pragma GCC unroll 2
-                for (int k = 0; k < 2; ++k) {
-                    acc_C[k] += C * row[k];
-                    acc_S[k] += sine * row[k];
-                }
-            }
-        }
-        double sums_C[2 * Row_Pairs], sums_S[2 * Row_Pairs];
-        for (int k = 0; k < Row_Pairs; ++k) {
-            sums_C[2 * k] = acc_C[k][0], sums_C[2 * k + 1] = acc_C[k][1];
-            sums_S[2 * k] = acc_S[k][0], sums_S[2 * k + 1] = acc_S[k][1];
-        }
-        // The sums were kept in locals: the atom's record may share memory with the terms.
-        w.C = sum_C;
-        w.S = acentric ? sum_S : 0.0;
-        for (int k = 0; k < 3; ++k) {
-            w.dC_dx[k] = -Two_Pi * sums_S[k];
-            w.dS_dx[k] = acentric ? Two_Pi * sums_C[k] : 0.0;
-        }
-        if (derivs && quadratic)
-            for (int u = 0; u < 6; ++u) {
-                w.Cq[u] = sums_C[3 + u];
-                w.Sq[u] = acentric ? sums_S[3 + u] : 0.0;
-            }
-        P += w.e * w.C;
-        Q += w.q * w.S;
-        R += w.q * w.C;
-        S += w.e * w.S;
+        Form_Atom_Lanes(c, a, tls, quadratic, coef);
+        if (w.object >= 0)
+            Sum_Object_Operators(c, a, sp, g == nullptr, tls, quadratic, w);
+        else
+            Sum_Atom_Operators(c, tls, quadratic, w);
     }
+}
 
+// A and B with the part stored for the reflection, the result, and the phase angle.
+void Form_Result(Reflection_Call& c, float& result) {
+    const int ipat = c.ipat, iref = c.iref, iph = c.iph;
+    double &P = c.P, &Q = c.Q, &R = c.R, &S = c.S;
     double A = P - Q, B = R + S;
     const int irf = Pattern_Block.Irf(iph, ipat);
     const auto& asfa = Reflection_Arrays.ASFA;
@@ -1101,27 +1175,31 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
             // its imaginary part goes with the sine sum of f; in a centric phase F(-h) = F(h),
             // so with the cosine sum of f''. (In the other sum the average would drop the cross
             // term of the stored part with the atoms' own.)
-            const double fa = Reflection_Arrays.ASFA(iref, ipat) / n;
-            const double fb = Reflection_Arrays.BSFA(iref, ipat) / n;
+            const double fa = Reflection_Arrays.ASFA(iref, ipat) / c.n;
+            const double fb = Reflection_Arrays.BSFA(iref, ipat) / c.n;
             A += fa, P += fa, B += fb;
-            (acentric ? S : R) += fb;
+            (c.acentric ? S : R) += fb;
         }
     } else if (stored) {
-        Reflection_Arrays.ASFA(iref, ipat) = static_cast<float>(n * A);
-        Reflection_Arrays.BSFA(iref, ipat) = static_cast<float>(n * B);
+        Reflection_Arrays.ASFA(iref, ipat) = static_cast<float>(c.n * A);
+        Reflection_Arrays.BSFA(iref, ipat) = static_cast<float>(c.n * B);
     }
-    const bool friedel = !(std::abs(irf) == 4 && std::abs(Pattern_Block.iPow(iph, ipat)) < 2);
-    result = static_cast<float>(n2 * (friedel ? P * P + Q * Q + R * R + S * S : A * A + B * B));
+    c.friedel = !(std::abs(irf) == 4 && std::abs(Pattern_Block.iPow(iph, ipat)) < 2);
+    result = static_cast<float>(c.n2 * (c.friedel ? P * P + Q * Q + R * R + S * S : A * A + B * B));
     if (stored && (Pattern_Block.Fou(ipat) != 0 || Run_Controls.Rpa == -1))
         Reflection_Arrays.FHASEN(iref, ipat) = Phase_Angle(A, B);
-    if (!derivs) return;
+    c.A = A, c.B = B;
+}
 
-    // The result is linear in each atom's P, Q, R, S shares (e C, q S, q C, e S): its change
-    // for changes dC, dS of the atom's sums and de, dq of its weights is
-    // kC dC + kS dS + kE de + kQ dq, the four factors formed once per atom.
-    for (int j = 1; j <= Nat; ++j) {
+// The result is linear in each atom's P, Q, R, S shares (e C, q S, q C, e S): its change
+// for changes dC, dS of the atom's sums and de, dq of its weights is
+// kC dC + kS dS + kE de + kQ dq, the four factors formed once per atom.
+void Form_Change_Factors(const Reflection_Call& c) {
+    const double P = c.P, Q = c.Q, R = c.R, S = c.S, A = c.A, B = c.B;
+    const bool friedel = c.friedel;
+    for (int j = 1; j <= c.Nat; ++j) {
         Atom_Sums& w = work[j - 1];
-        const double k = 2.0 * n2;
+        const double k = 2.0 * c.n2;
         w.kC = k * (friedel ? P * w.e + R * w.q : A * w.e + B * w.q);
         w.kS = k * (friedel ? Q * w.q + S * w.e : B * w.e - A * w.q);
         w.kE = k * (friedel ? P * w.C + S * w.S : A * w.C + B * w.S);
@@ -1132,37 +1210,38 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         ob.kSi = k * (friedel ? Q * w.e : -A * w.e);
         w.kE += k * (friedel ? R * ob.Ci + Q * ob.Si : B * ob.Ci - A * ob.Si);
     }
-    auto change = [](const Atom_Sums& w, double dC, double dS, double de, double dq) {
-        return w.kC * dC + w.kS * dS + w.kE * de + w.kQ * dq;
-    };
-    // The change by the atom's coordinate k, and by the coefficient of the exponent's quadratic
-    // term u; an object's sums of fi change with them too.
-    auto position_change = [&](const Atom_Sums& w, int k) {
-        double v = change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
-        if (w.object >= 0) {
-            const Object_Sums& ob = object_work[w.object];
-            v += ob.kCi * ob.dCi_dx[k] + ob.kSi * ob.dSi_dx[k];
-        }
-        return v;
-    };
-    auto quadratic_change = [&](const Atom_Sums& w, int u) {
-        double v = change(w, -w.Cq[u], -w.Sq[u], 0, 0);
-        if (w.object >= 0) {
-            const Object_Sums& ob = object_work[w.object];
-            v -= ob.kCi * ob.Cqi[u] + ob.kSi * ob.Sqi[u];
-        }
-        return v;
-    };
-    const sf::Atom_Slots slots;
-    auto add = [&](int iat, int slot, double v) {
-        const int np = slots.number(iat, slot);
-        if (np != 0) sf::Add_Deriv(np, static_cast<float>(slots.sign(iat, slot) * v));
-    };
-    // Per group: the gradient by the origin (fractional), by the angles, and by the TLS block.
-    const int first_group = iph == 1 ? 0 : state.before[iph];
-    static double d_origin[Max_Rigid_Groups + 1][3], d_angle[Max_Rigid_Groups + 1][3],
-        d_offset[Max_Rigid_Groups + 1][3], d_cl[Max_Rigid_Groups + 1][3][3];
-    alignas(32) static float d_tls[Max_Rigid_Groups + 1][TLS_Lanes];
+}
+
+double Change(const Atom_Sums& w, double dC, double dS, double de, double dq) {
+    return w.kC * dC + w.kS * dS + w.kE * de + w.kQ * dq;
+}
+
+// The change by the atom's coordinate k, and by the coefficient of the exponent's quadratic
+// term u; an object's sums of fi change with them too.
+double Position_Change(const Atom_Sums& w, int k) {
+    double v = Change(w, w.dC_dx[k], w.dS_dx[k], 0, 0);
+    if (w.object >= 0) {
+        const Object_Sums& ob = object_work[w.object];
+        v += ob.kCi * ob.dCi_dx[k] + ob.kSi * ob.dSi_dx[k];
+    }
+    return v;
+}
+
+double Quadratic_Change(const Atom_Sums& w, int u) {
+    double v = Change(w, -w.Cq[u], -w.Sq[u], 0, 0);
+    if (w.object >= 0) {
+        const Object_Sums& ob = object_work[w.object];
+        v -= ob.kCi * ob.Cqi[u] + ob.kSi * ob.Sqi[u];
+    }
+    return v;
+}
+
+void Add_Slot_Deriv(const sf::Atom_Slots& slots, int iat, int slot, double v) {
+    const int np = slots.number(iat, slot);
+    if (np != 0) sf::Add_Deriv(np, static_cast<float>(slots.sign(iat, slot) * v));
+}
+
+void Clear_Group_Gradients(int first_group) {
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         std::fill(d_origin[gn], d_origin[gn] + 3, 0.0);
         std::fill(d_angle[gn], d_angle[gn] + 3, 0.0);
@@ -1170,19 +1249,20 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
         std::fill(&d_cl[gn][0][0], &d_cl[gn][0][0] + 9, 0.0);
         std::fill(d_tls[gn], d_tls[gn] + TLS_Lanes, 0.0f);
     }
-    const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
-    const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
-    // The gradient of each TLS atom by its offset from the centre; with a mass centre, each
-    // atom's offset also moves with every other atom of the group by its mass share.
-    for (int j = 1; j <= Nat; ++j) {
-        const int a = offset + j, G = work[j - 1].tls_group;
+}
+
+// The gradient of each TLS atom by its offset from the centre; with a mass centre, each
+// atom's offset also moves with every other atom of the group by its mass share.
+void Form_TLS_Gradients(const Reflection_Call& c) {
+    for (int j = 1; j <= c.Nat; ++j) {
+        const int a = c.offset + j, G = work[j - 1].tls_group;
         if (G == 0) continue;
         const Atom_Sums& w = work[j - 1];
         const Atom_TLS_Terms& at = state.tls_terms[a];
         // The result's change by the atom's U (an exponent of -2 pi^2 m'Um), then by the TLS
         // parameters and the offset, which U is linear and quadratic in.
         double gU[6];
-        for (int u = 0; u < 6; ++u) gU[u] = Two_Pi_Sq * quadratic_change(w, u);
+        for (int u = 0; u < 6; ++u) gU[u] = Two_Pi_Sq * Quadratic_Change(w, u);
         for (int k = 0; k < 3; ++k) {
             const double* r = at.dUr[k];
             const double v = (r[0] * gU[0] + r[1] * gU[1]) + (r[2] * gU[2] + r[3] * gU[3]) +
@@ -1197,107 +1277,160 @@ void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offs
                             static_cast<float>(gU[4]), static_cast<float>(gU[5])};
         for (int k = 0; k < TLS_Lanes; k += 8) {
             // One expression: the lanes stay in registers, with no chain through memory.
-            const Float8 v = lane(d_tls[G] + k) + (g[0] * lane(at.dU[0] + k) + g[1] * lane(at.dU[1] + k)) +
+            const Float8 v = lane(d_tls[G] + k) +
+                             (g[0] * lane(at.dU[0] + k) + g[1] * lane(at.dU[1] + k)) +
                              (g[2] * lane(at.dU[2] + k) + g[3] * lane(at.dU[3] + k)) +
                              (g[4] * lane(at.dU[4] + k) + g[5] * lane(at.dU[5] + k));
             quarnel::lanes::store_lanes(d_tls[G] + k, v);
         }
     }
-    // Satellites hand their gradients to the atoms and angles that place them.
-    static std::vector<std::array<double, 3>> extra, cart_grad;
+}
+
+// Satellites hand their gradients to the atoms and angles that place them.
+void Hand_Over_Satellites(const Reflection_Call& c, int first_group) {
+    const int Nat = c.Nat, offset = c.offset;
     extra.assign(Nat, {0, 0, 0});
     cart_grad.assign(Nat, {0, 0, 0});
-    {
-        double F[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) F[i][k] = Phase_Flags.Phase_Cr_Orth(iph, i + 1, k + 1);
-        // A satellite atom of a TLS group: its displacement follows its offset from the main
-        // group's centre, which moves with the atom but not with the main group's origin.
-        for (int j = 1; j <= Nat; ++j) {
-            const int a = offset + j, gn = state.atom_group[a], G = work[j - 1].tls_group;
-            if (G == 0 || G == gn) continue;
-            double cw[3];
-            for (int k = 0; k < 3; ++k) cw[k] = w_offset[j - 1][k] - state.mass_share[a] * d_offset[G][k];
-            for (int k = 0; k < 3; ++k) {
-                const double fx = F[0][k] * cw[0] + F[1][k] * cw[1] + F[2][k] * cw[2];
-                extra[j - 1][k] += fx;
-                d_origin[G][k] -= fx;
-            }
-        }
-        Hand_Over_Satellite_Gradients(
-            offset, Nat, first_group, state.count, M, F,
-            [&](int j) {
-                const Atom_Sums& w = work[j - 1];
-                std::array<double, 3> gx;
-                for (int k = 0; k < 3; ++k) gx[k] = position_change(w, k);
-                return gx;
-            },
-            [&](int iat) { return static_cast<const double*>(state.local[iat].data()); }, extra, d_angle);
-    }
+    double F[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) F[i][k] = Phase_Flags.Phase_Cr_Orth(c.iph, i + 1, k + 1);
+    // A satellite atom of a TLS group: its displacement follows its offset from the main
+    // group's centre, which moves with the atom but not with the main group's origin.
     for (int j = 1; j <= Nat; ++j) {
-        const int a = offset + j;
+        const int a = offset + j, gn = state.atom_group[a], G = work[j - 1].tls_group;
+        if (G == 0 || G == gn) continue;
+        double cw[3];
+        for (int k = 0; k < 3; ++k)
+            cw[k] = w_offset[j - 1][k] - state.mass_share[a] * d_offset[G][k];
+        for (int k = 0; k < 3; ++k) {
+            const double fx = F[0][k] * cw[0] + F[1][k] * cw[1] + F[2][k] * cw[2];
+            extra[j - 1][k] += fx;
+            d_origin[G][k] -= fx;
+        }
+    }
+    Hand_Over_Satellite_Gradients(
+        offset, Nat, first_group, state.count, c.M, F,
+        [&](int j) {
+            const Atom_Sums& w = work[j - 1];
+            std::array<double, 3> gx;
+            for (int k = 0; k < 3; ++k) gx[k] = Position_Change(w, k);
+            return gx;
+        },
+        [&](int iat) { return static_cast<const double*>(state.local[iat].data()); }, extra,
+        d_angle);
+}
+
+// The derivatives of the atoms' own parameters: B and occupancy of every atom, the positions,
+// betas and form-factor parameters of free atoms, and the internal coordinates of group atoms;
+// a group atom's gradient goes on to its group's origin and angles.
+void Add_Atom_Derivatives(const Reflection_Call& c, const sf::Atom_Slots& slots) {
+    const auto& M = c.M;
+    const float s2 = c.s2;
+    for (int j = 1; j <= c.Nat; ++j) {
+        const int a = c.offset + j;
         const Atom_Sums& w = work[j - 1];
-        add(a, atom_slot::Biso, change(w, 0, 0, -s2 * w.e, -s2 * w.q));
-        add(a, atom_slot::Occ, change(w, 0, 0, w.e_occ, w.q_occ));
+        Add_Slot_Deriv(slots, a, atom_slot::Biso, Change(w, 0, 0, -s2 * w.e, -s2 * w.q));
+        Add_Slot_Deriv(slots, a, atom_slot::Occ, Change(w, 0, 0, w.e_occ, w.q_occ));
         double gx[3];
-        for (int k = 0; k < 3; ++k) gx[k] = position_change(w, k) + extra[j - 1][k];
+        for (int k = 0; k < 3; ++k) gx[k] = Position_Change(w, k) + extra[j - 1][k];
         const int gn = state.atom_group[a];
         if (gn == 0) {
-            for (int k = 0; k < 3; ++k) add(a, atom_slot::X + k, gx[k]);
+            for (int k = 0; k < 3; ++k) Add_Slot_Deriv(slots, a, atom_slot::X + k, gx[k]);
             if (Atom_Arrays.N_t(a) > 1)
-                for (int u = 0; u < 6; ++u) add(a, atom_slot::B11 + u, quadratic_change(w, u));
+                for (int u = 0; u < 6; ++u)
+                    Add_Slot_Deriv(slots, a, atom_slot::B11 + u, Quadratic_Change(w, u));
             if (w.object >= 0 && Atom_Arrays.N_t(a) > 1) {
                 const Object_Sums& ob = object_work[w.object];
                 for (int p = Form_Factor_Slot(1); p <= NAT_P; ++p) {
                     const auto& d = ob.dff[p];
-                    add(a, p, w.kC * d[0] + w.kS * d[1] + ob.kCi * d[2] + ob.kSi * d[3]);
+                    Add_Slot_Deriv(slots, a, p,
+                                   w.kC * d[0] + w.kS * d[1] + ob.kCi * d[2] + ob.kSi * d[3]);
                 }
             }
             continue;
         }
         const Rigid_Group& g = state.groups[gn];
         // Cartesian gradient: x = origin + M w.
-        double c[3];
-        for (int k = 0; k < 3; ++k) c[k] = M[0][k] * gx[0] + M[1][k] * gx[1] + M[2][k] * gx[2];
+        double cg[3];
+        for (int k = 0; k < 3; ++k) cg[k] = M[0][k] * gx[0] + M[1][k] * gx[1] + M[2][k] * gx[2];
         if (g.Is_TLS)
-            for (int k = 0; k < 3; ++k) c[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
+            for (int k = 0; k < 3; ++k)
+                cg[k] += w_offset[j - 1][k] - state.mass_share[a] * d_offset[gn][k];
         for (int k = 0; k < 3; ++k) d_origin[gn][k] += gx[k];
-        for (int k = 0; k < 3; ++k) cart_grad[j - 1][k] = c[k];
+        for (int k = 0; k < 3; ++k) cart_grad[j - 1][k] = cg[k];
         // The angles' gradient is sum c' dR l over the group's atoms: the sum of c l' is formed
         // here and the three matrices applied to it once per group.
         const double* l = state.local[a].data();
         for (int i = 0; i < 3; ++i)
-            for (int m = 0; m < 3; ++m) d_cl[gn][i][m] += c[i] * l[m];
+            for (int m = 0; m < 3; ++m) d_cl[gn][i][m] += cg[i] * l[m];
         const auto& od = state.offset_d[a];
-        for (int k = 0; k < 3; ++k) add(a, rigid_slot::Coord1 + k, c[0] * od[0][k] + c[1] * od[1][k] + c[2] * od[2][k]);
+        for (int k = 0; k < 3; ++k)
+            Add_Slot_Deriv(slots, a, rigid_slot::Coord1 + k,
+                           cg[0] * od[0][k] + cg[1] * od[1][k] + cg[2] * od[2][k]);
     }
-    Add_Molecule_Internal_Derivatives(
-        iph, [&](int iat) { return static_cast<const double*>(cart_grad[iat - offset - 1].data()); }, add);
+}
+
+// The derivatives of the groups' parameters, held by each group's first atom: origin, angles
+// (a satellite: CHI alone) and the TLS block.
+void Add_Group_Derivatives(const Reflection_Call& c, const sf::Atom_Slots& slots, int first_group) {
+    const int ipat = c.ipat, iph = c.iph;
+    const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
+    const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         const Rigid_Group& g = state.groups[gn];
         if (g.Phase != iph) continue;
         const int a = g.First_Atom;
-        const double (*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
+        const double(*dR[3])[3] = {g.dRot_dTheta, g.dRot_dPhi, g.dRot_dChi};
         for (int t = 0; t < 3; ++t)
             for (int i = 0; i < 3; ++i)
                 for (int m = 0; m < 3; ++m) d_angle[gn][t] += dR[t][i][m] * d_cl[gn][i][m];
         if (std::abs(g.Option) == 2) {
             // Its origin and direction follow its reference atoms: only CHI is its own.
-            add(a, rigid_slot::Chi, d_angle[gn][2]);
+            Add_Slot_Deriv(slots, a, rigid_slot::Chi, d_angle[gn][2]);
             continue;
         }
-        for (int k = 0; k < 3; ++k) add(a, rigid_slot::X0 + k, d_origin[gn][k]);
-        add(a, rigid_slot::Theta, d_angle[gn][0]);
-        add(a, rigid_slot::Phi, d_angle[gn][1]);
-        add(a, rigid_slot::Chi, d_angle[gn][2]);
+        for (int k = 0; k < 3; ++k) Add_Slot_Deriv(slots, a, rigid_slot::X0 + k, d_origin[gn][k]);
+        Add_Slot_Deriv(slots, a, rigid_slot::Theta, d_angle[gn][0]);
+        Add_Slot_Deriv(slots, a, rigid_slot::Phi, d_angle[gn][1]);
+        Add_Slot_Deriv(slots, a, rigid_slot::Chi, d_angle[gn][2]);
         if (!g.Is_TLS) continue;
         for (int p = 0; p < TLS_Block_Size; ++p) {
             const int slot = g.TLS_Slot + p;
             const int np = numbers(iph, slot, ipat);
             if (np == 0) continue;
-            sf::Add_Deriv(np, static_cast<float>((codes(iph, slot, ipat) < 0 ? -1.0 : 1.0) * d_tls[gn][p]));
+            sf::Add_Deriv(
+                np, static_cast<float>((codes(iph, slot, ipat) < 0 ? -1.0 : 1.0) * d_tls[gn][p]));
         }
     }
+}
+
+void Add_Rigid_Group_Derivatives(const Reflection_Call& c) {
+    Form_Change_Factors(c);
+    const sf::Atom_Slots slots;
+    const int first_group = c.iph == 1 ? 0 : state.before[c.iph];
+    Clear_Group_Gradients(first_group);
+    Form_TLS_Gradients(c);
+    Hand_Over_Satellites(c, first_group);
+    Add_Atom_Derivatives(c, slots);
+    const int offset = c.offset;
+    Add_Molecule_Internal_Derivatives(
+        c.iph,
+        [&](int iat) { return static_cast<const double*>(cart_grad[iat - offset - 1].data()); },
+        [&](int iat, int slot, double v) { Add_Slot_Deriv(slots, iat, slot, v); });
+    Add_Group_Derivatives(c, slots, first_group);
+}
+
+}  // namespace
+
+void Apply_Rigid_Groups(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Cen,
+                        const quarnel::Vec3& h, float s2, float& result) {
+    Set_Up_Groups_Of_Cycle(ipat, iph, Nat, offset);
+    Reflection_Call c = Begin_Reflection(ipat, iref, iph, Nsym, Nat, offset, Cen, s2);
+    Form_Operator_Terms(c, h);
+    Form_Isotropic_Factors(c);
+    Sum_Atoms(c);
+    Form_Result(c, result);
+    if (c.derivs) Add_Rigid_Group_Derivatives(c);
 }
 
 }  // namespace engine

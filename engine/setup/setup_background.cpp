@@ -44,7 +44,7 @@ int signed_model(int p) {
 
 std::string profile_file_name(int p, int k) {
     const std::string given(quarnel::Trimmed(Pattern_Block.Bkg_Profile_File_Codes(k, p)));
-    if (!given.empty()) return std::string(Left_Adjusted(given)) + ".bac";
+    if (!given.empty()) return std::string(quarnel::Trimmed_Left(given)) + ".bac";
     return std::string(quarnel::Trimmed(Run_File_Names(p))) + "_" + std::to_string(k) + ".bac";
 }
 
@@ -225,7 +225,7 @@ void file_background(int p) {
     } else {
         int i = 0;
         while (i < n && rt::Read_Line(Background_Unit, line) == rt::IO_OK) {
-            const std::string_view text = Left_Adjusted(line);
+            const std::string_view text = quarnel::Trimmed_Left(line);
             if (!text.empty() && text.front() == '!') continue;
             float xy[2] = {0.0f, 0.0f};
             if (Read_Text_Reals(text, xy, 2) != rt::IO_OK) break;

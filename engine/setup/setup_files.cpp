@@ -72,8 +72,4 @@ int Read_Text_Reals(std::string_view text, float* values, int count, int* found)
     return k < count ? rt::IO_End : rt::IO_OK;
 }
 
-std::string_view Left_Adjusted(std::string_view text) {
-    return pattern_io::Left_Adjusted(text);
-}
-
 }  // namespace engine::setup_io

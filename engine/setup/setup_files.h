@@ -42,7 +42,4 @@ class Free_Format_Reader {
 // read, IO_End when the text ends first, IO_Error_Value for an item that is not a number.
 int Read_Text_Reals(std::string_view text, float* values, int count, int* found = nullptr);
 
-// The text without its leading blanks.
-std::string_view Left_Adjusted(std::string_view text);
-
 }  // namespace engine::setup_io

@@ -88,7 +88,7 @@ void read_histogram_file(int p) {
     int n = 0;
     while (rt::Read_Line(unit, line) == rt::IO_OK && n < lines) {
         if (line.size() > 256) line.resize(256);
-        const std::string_view text = Left_Adjusted(line);
+        const std::string_view text = quarnel::Trimmed_Left(line);
         if (text.substr(0, 1) == "!" || text.substr(0, 2) == "XY" || text.substr(0, 3) == "TIT")
             continue;
         float pair[2] = {0.0f, 0.0f};

@@ -117,11 +117,12 @@ void List_Initial_Reflections(int f, int p) {
         const int h = static_cast<int>((word >> 16) & 0xFFu) - 128;
         const int k = static_cast<int>((word >> 8) & 0xFFu) - 128;
         const int l = static_cast<int>(word & 0xFFu) - 128;
-        const float r1 = ra.REFS(j, refs_column::FWHM, p),
-                    r2 = ra.REFS(j, refs_column::Position, p),
-                    r3 = ra.REFS(j, refs_column::Intensity_Factor, p);
-        const float r4 = ra.REFS(j, refs_column::D_Spacing, p),
-                    r5 = ra.REFS(j, refs_column::Alpha, p), r6 = ra.REFS(j, refs_column::Beta, p);
+        const float r1 = ra.REFS(j, refs_column::profile::FWHM, p),
+                    r2 = ra.REFS(j, refs_column::profile::Position, p),
+                    r3 = ra.REFS(j, refs_column::profile::Intensity_Factor, p);
+        const float r4 = ra.REFS(j, refs_column::profile::D_Spacing, p),
+                    r5 = ra.REFS(j, refs_column::profile::Alpha, p),
+                    r6 = ra.REFS(j, refs_column::profile::Beta, p);
         if (vectors)
             List_F(row, j, code, h, k, l, ra.IHKL(j, p), ra.MLT(j, p), r1, r2, r3, r4, r5, r6);
         else
@@ -278,7 +279,7 @@ void Set_Up_Phase_Scattering(int f) {
         auto& ra = Reflection_Arrays;
         for (int j = first; j <= last && !integrated; ++j) {
             const float m = static_cast<float>(ra.MLT(j, p));
-            ra.REFS(j, refs_column::Intensity_Factor, p) *= m;
+            ra.REFS(j, refs_column::profile::Intensity_Factor, p) *= m;
             ra.Intensity_Weight(j, p) *= m;
         }
     }

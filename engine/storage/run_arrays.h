@@ -289,29 +289,59 @@ struct Engine_Overlap_Arrays : Run_Array_Group {
 };
 
 // The columns of REFS(reflection, column, pattern). What a column holds depends on the kind of
-// data; names that share a number name one column.
+// data, so each kind names its columns in a namespace of its own; a name that two kinds share
+// names the same column with the same meaning.
 namespace refs_column {
 // Profile patterns.
+namespace profile {
 inline constexpr int FWHM = 1;  // the total width H (the Gaussian width of other peaks)
 // The peak position before the zero and displacement terms, in the pattern's abscissa (2theta,
-// time of flight, energy, Q or 1/d): the key of the list's order. Generated single-crystal
-// reflections: 2theta.
+// time of flight, energy, Q or 1/d): the key of the list's order.
 inline constexpr int Position = 2;
 // The factor LP with the layer factor, the satellite weight and the multiplicity.
 inline constexpr int Intensity_Factor = 3;
-// d, where the constant-wavelength entries of the list hold sin^2 theta until the first cycle.
-inline constexpr int D_Spacing = 4, Sin2_Theta = 4;
+// d; the constant-wavelength entries of the list hold sin^2 theta here until the first cycle.
+inline constexpr int D_Spacing = 4;
 inline constexpr int Alpha = 5, Beta = 6;  // the time-of-flight rise and decay constants
-// Integrated intensities and sets.
-inline constexpr int Path_Factor = 1;         // the extinction path factor x0
-inline constexpr int Cluster_Correction = 1;  // of a powder cluster: its whole correction
+}  // namespace profile
+
+// Integrated intensities of single crystals, read from the intensity file.
+namespace integrated {
+inline constexpr int Path_Factor = 1;                     // the extinction path factor x0
 inline constexpr int Extinction_A = 2, Extinction_B = 3;  // the Becker-Coppens coefficients
-inline constexpr int Inv_Sin2_Theta = 3;                  // of an observation of a set
 inline constexpr int Sin_Theta_Lambda = 4;
-inline constexpr int Wavelength = 5;  // the observation's own (sets, Jtyp -1)
+inline constexpr int Wavelength = 5;  // the reflection's own (Jtyp -1)
 inline constexpr int TOF_Factor = 6;  // the time-of-flight factor of the extinction (Jtyp -1)
-// Flipping ratios: the nuclear structure factor given with the data, F_N' and F_N''.
+}  // namespace integrated
+
+// Flipping ratios: the extinction terms of integrated intensities, and the nuclear structure
+// factor given with the data, F_N' and F_N''.
+namespace flipping {
+using integrated::Extinction_A;
+using integrated::Extinction_B;
+using integrated::Path_Factor;
+using integrated::Sin_Theta_Lambda;
 inline constexpr int Nuclear_Re = 5, Nuclear_Im = 6;
+}  // namespace flipping
+
+// Powder clusters of integrated intensities.
+namespace cluster {
+inline constexpr int Correction = 1;  // the cluster's whole correction
+using integrated::Sin_Theta_Lambda;
+}  // namespace cluster
+
+// The observations of the sets of monochromatic crystals and Laue photographs (data type 10).
+namespace set {
+inline constexpr int Inv_Sin2_Theta = 3;
+using integrated::Sin_Theta_Lambda;
+using integrated::Wavelength;  // the observation's own
+}  // namespace set
+
+// Single-crystal reflections generated for a simulation.
+namespace generated {
+inline constexpr int Two_Theta = 2;
+using integrated::Sin_Theta_Lambda;
+}  // namespace generated
 }  // namespace refs_column
 
 struct Engine_Reflection_Arrays : Run_Array_Group {

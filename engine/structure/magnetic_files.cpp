@@ -79,7 +79,7 @@ void Write_Mstf(int ipat, int nref, int iph) {
         if (have_mhv && iref <= mhv.extent(2)) {
             for (int c = 0; c < 3; ++c) M[c] = mhv(c + 1, iref);
         }
-        const float d = Reflection_Arrays.REFS(iref, refs_column::D_Spacing, ipat);
+        const float d = Reflection_Arrays.REFS(iref, refs_column::profile::D_Spacing, ipat);
         float u[3], e[3];
         std::complex<float> V[3], s = 0.0f;
         for (int i = 0; i < 3; ++i) {
@@ -142,7 +142,7 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
     for (int iref = 1; iref <= nref; ++iref) {
         const Reflection_Code rc = Decode_Reflection_Code(Reflection_Arrays.IREFS(iref, ipat));
         if (rc.phase != iph || ff(iref, ipat) < 0.001f) continue;
-        list.push_back({iref, refs(iref, refs_column::Position, ipat), ff(iref, ipat)});
+        list.push_back({iref, refs(iref, refs_column::profile::Position, ipat), ff(iref, ipat)});
     }
     for (std::size_t start = 0; start < list.size();) {
         std::size_t end = start + 1;
@@ -198,7 +198,7 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
         const Entry& e = entries[i];
         const Reflection_Code rc = Decode_Reflection_Code(Reflection_Arrays.IREFS(e.iref, ipat));
         const int mult = e.count * Reflection_Arrays.MLT(e.iref, ipat);
-        const float d = refs(e.iref, refs_column::D_Spacing, ipat);
+        const float d = refs(e.iref, refs_column::profile::D_Spacing, ipat);
         const std::string remark = counted[i] ? std::string(17, ' ') : "Excluded from RF2";
         if (nvk == 0) {
             Write_Formatted(List_Unit, "(3I4,I5,2F14.3,F12.5,3X,A)", rc.h, rc.k, rc.l, mult,

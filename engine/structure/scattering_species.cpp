@@ -33,13 +33,6 @@ void List(std::string_view line) {
     Write_Line(Listing_Unit, line);
 }
 
-// The text without leading blanks, cut to four characters.
-std::string Left_Adjusted(std::string_view typ) {
-    const std::size_t first = typ.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return quarnel::Fixed_Text(typ.substr(first), Key_Length);
-}
-
 // Characters 2 and 3 of a magnetic Typ ("MFE3" -> "FE"), a digit in the second becoming a
 // blank: the chemical key of a magnetic atom.
 std::string Chemical_Key_Of_Magnetic(std::string_view typ) {
@@ -169,8 +162,9 @@ void Neutron_Nuclear_Pass(int ipat, int iph, int Nat, int offset, int Nsc, int& 
         const int iat = offset + k;
         count = std::max(count, Nsc);
         const std::string& typ = Atom_Arrays.Atom_Type(iat);
-        const std::string key =
-            Uses_Magnetic_Key(iph, iat) ? Chemical_Key_Of_Magnetic(typ) : Left_Adjusted(typ);
+        const std::string key = Uses_Magnetic_Key(iph, iat)
+                                    ? Chemical_Key_Of_Magnetic(typ)
+                                    : quarnel::Fixed_Text(quarnel::Trimmed_Left(typ), Key_Length);
         if (const int j = Find_Species(ipat, count, key); j > 0) {
             Atom_Arrays.Atom_Species(iat, ipat) = j;
             continue;
@@ -328,7 +322,8 @@ void Xray_Pass(int ipat, int iph, int Nat, int offset, int Nsc, int lambda_colum
         const int iat = offset + k;
         count = std::max(count, Nsc);
         const std::string& typ = Atom_Arrays.Atom_Type(iat);
-        std::string key = Left_Adjusted(quarnel::Lower_Case(typ));
+        std::string key =
+            quarnel::Fixed_Text(quarnel::Trimmed_Left(quarnel::Lower_Case(typ)), Key_Length);
         if (Uses_Magnetic_Key(iph, iat)) key = Chemical_Key_Of_Magnetic(key);
         if (const int j = Find_Species(ipat, count, key); j > 0) {
             Atom_Arrays.Atom_Species(iat, ipat) = j;

@@ -412,8 +412,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const float s2 = q2 / 4.0f;
     const float theta = std::atan(tan_t);
     const float tt = theta * Deg2;
-    r.REFS(ir, refs_column::Position, n) = tt;
-    r.REFS(ir, refs_column::D_Spacing, n) = std::sqrt(1.0f / q2);
+    r.REFS(ir, refs_column::profile::Position, n) = tt;
+    r.REFS(ir, refs_column::profile::D_Spacing, n) = std::sqrt(1.0f / q2);
     const bool inside = tt <= pb.AsyLim(n);
     ov.TANN2(slot) = inside ? std::tan(2.0f * theta) : 0.0f;
     const float cos_t = std::cos(theta), sin_t = std::sin(theta);
@@ -446,7 +446,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         r.GAM(ir, n) = eta;
         Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
     }
-    r.REFS(ir, refs_column::FWHM, n) = H;
+    r.REFS(ir, refs_column::profile::FWHM, n) = H;
 
     // The squared structure factor, then the correction.
     const int jbt = Phase_Flags.Jbt(p);
@@ -486,7 +486,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
                  ? pv(p, phase_slot::Asy2, n) / tan_t + pv(p, phase_slot::Asy4, n) / ov.TANN2(slot)
                  : 0.0f;
     st.I = r.FF(ir, n) * r.CORR(ir, n);
-    st.q_factor = r.REFS(ir, refs_column::Intensity_Factor, n) * pv(p, phase_slot::Scale, n);
+    st.q_factor =
+        r.REFS(ir, refs_column::profile::Intensity_Factor, n) * pv(p, phase_slot::Scale, n);
     st.tan_t = tan_t;
     st.sqrt_S = 0.0f;
     st.xi = 0.0f;

@@ -86,8 +86,8 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
         Reform_CW_Factors(refl, pat, p, t, theta, theta * Deg2 + shift, nref > 0);
 
     const float P = theta * Deg2 + shift + sp[2];
-    ra.REFS(refl, refs_column::Position, pat) = P;
-    ra.REFS(refl, refs_column::D_Spacing, pat) = 1.0f / std::sqrt(s);
+    ra.REFS(refl, refs_column::profile::Position, pat) = P;
+    ra.REFS(refl, refs_column::profile::D_Spacing, pat) = 1.0f / std::sqrt(s);
     const bool inside = P <= pb.AsyLim(pat);
 
     const float xi = v(phase_slot::LorStr);
@@ -124,7 +124,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     float H = 0.0f, eta = 0.0f;
     Calc_TCH_Width_Eta(HG, HL, H, eta);
     ra.GAM(refl, pat) = eta;
-    ra.REFS(refl, refs_column::FWHM, pat) = H;
+    ra.REFS(refl, refs_column::profile::FWHM, pat) = H;
     Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
 
     float F2 = profile::Reflection_Structure_Value(pat, refl, rs, s / 4.0f);
@@ -172,7 +172,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.da1_dP = rf.slope.SL;
     st.da2_dP = rf.slope.DL;
     st.I = ra.FF(refl, pat) * ra.CORR(refl, pat);
-    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::profile::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.tan_t = tan_t;
     st.sqrt_S = root_S;
     st.xi = xi;

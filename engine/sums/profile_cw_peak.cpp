@@ -201,199 +201,198 @@ using Coefficients = Slot_Coefficients<decltype(Store), CW_Slot_Terms, Sens>;
 
 }  // namespace
 
-void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
-    auto& ra = Reflection_Arrays;
-    auto& ov = Overlap_Arrays;
-    const auto& pb = Pattern_Block;
-    auto& deriv = Parameter_Arrays.DERIV;
-    const int nref = Refined_Count();
-    const int slot = Overlap_Slot(refl);
-    const bool follows = Done_Refl == refl - 1 && Done_Pat == pat;
-    Done_Refl = 0;
-    CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(slot));
-    clear_columns(slot, nref);
-    st.layout = 0;
-    Keep_CW_Lanes(slot);
+namespace {
 
+// What the stages of one reflection's peak set-up share.
+struct CW_Peak {
+    int refl = 0, pat = 0, slot = 0, nref = 0;
     Reflection_Setup r;
-    if (!Setup_Reflection(refl, pat, r)) return;
-    const Reflection_Code& c = r.c;
-    const int p = r.phase;
-    const int t = c.wave == 2 ? 2 : 1;
-    const auto v = [&](int s) { return Phase_Value(p, s, pat); };
-    const auto num = [&](int s) { return Phase_Number(p, s, pat); };
-    const quarnel::Mat3& G = r.G;
-    const int ws = Width_Slot(t, pat);
-    const float U = v(ws), V = v(ws + 1), W = v(ws + 2);
-    // D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2 of a special reflection.
-    const float* sp = r.sp;
-    const int* spn = r.spn;
-    const int ivk = r.ivk;
-    const quarnel::Vec3& x = r.x;
-    const float s = r.s;
-    const float lambda = pb.Lambda(t, pat);
-    const float sin2 = s * lambda * lambda / 4.0f;
-    // Beyond the wavelength's reach, or at 2theta = 180 where tan theta has no value.
-    if (!(sin2 > 0.0f) || !(sin2 < 1.0f)) return;
-
-    const float cos2 = 1.0f - sin2, cos_t = std::sqrt(cos2);
-    const float tan2 = sin2 / cos2, tan_t = std::sqrt(tan2), sin_t = std::sqrt(sin2);
-    ov.TANN(slot) = tan_t;
-    const float two_theta = 2.0f * std::atan(tan_t);
-    const float sin_2t = std::sin(two_theta), cos_2t = std::cos(two_theta);
-    ov.TANN2(slot) = std::tan(two_theta);
-    const float d = 1.0f / std::sqrt(s);
-
-    float layer = 0.0f;
-    const int axis = Phase_Flags.Layer_Kind(p);
-    if (axis >= 1 && axis <= 3) {
-        const int o1 = axis == 1 ? 2 : 1, o2 = axis == 3 ? 2 : 3;
-        if (std::lround(x(o1)) != 0 || std::lround(x(o2)) != 0) {
-            const float pm = Phase_Flags.Phase_Cell(p).Rec_Lengths(axis);
-            layer = Deg2 * lambda * (x(axis) * pm * pm * d) / cos_t;
-        }
-    }
-
+    int p = 0, t = 1;  // the phase and the wavelength
+    int ws = 0;        // the first of the wavelength's U, V, W
+    float lambda = 0.0f;
+    // The Bragg angle.
+    float sin2 = 0.0f, cos2 = 0.0f, cos_t = 0.0f, tan2 = 0.0f, tan_t = 0.0f, sin_t = 0.0f;
+    float two_theta = 0.0f, sin_2t = 0.0f, cos_2t = 0.0f, d = 0.0f;
+    float layer = 0.0f;  // the width a layer phase adds
+    // Strain, size and shift with their derivatives, and the factors at the present place.
+    float S = 0.0f, Z = 0.0f, delta = 0.0f;
     float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
-    const float S = STRAIN(pat, refl, x, p, s, G, dS);
-    const float Z = Calc_Size_Broadening(pat, refl, t, x, p, s, G, dZ);
-    const float delta = Calc_Aniso_Shift(pat, refl, t, x, p, tan_t, s, G, dD);
-    const Reformed_Factors rf =
-        Reform_CW_Factors(refl, pat, p, t, 0.5f * two_theta, two_theta * Deg + delta, nref > 0);
+    Reformed_Factors rf;
+    int code = 0;  // the profile code
+    float xi = 0.0f, root_S = 0.0f;
+    // The position, its side of the asymmetry limit and of 90 degrees for a split peak.
+    float P = 0.0f;
+    bool asym = false, cos2_flag = false, low_side_SL = false, high_side_DL = false;
+    CW_Widths widths;
+    float HG = 0.0f, H = 0.0f;
+    float I = 0.0f;  // the intensity with the preferred orientation
+    // P in radians, and the displacement's cosine term at P.
+    float Pr = 0.0f, c_T = 0.0f;
 
-    const int code = pb.Phase_Npr(p, pat);
-    const float xi = v(phase_slot::LorStr);
-    const float root_S = std::sqrt(std::fabs(S));
-    CW_Width_Terms wt{.U = U,
-                      .V = V,
-                      .W = W,
-                      .IG = v(phase_slot::GauSiz),
-                      .strain = S,
+    float v(int s) const { return Phase_Value(p, s, pat); }
+    int num(int s) const { return Phase_Number(p, s, pat); }
+};
+
+// The functions of the Bragg angle; false beyond the wavelength's reach, or at 2theta = 180
+// where tan theta has no value.
+bool Form_Bragg_Angle(CW_Peak& k) {
+    auto& ov = Overlap_Arrays;
+    const float s = k.r.s;
+    k.sin2 = s * k.lambda * k.lambda / 4.0f;
+    if (!(k.sin2 > 0.0f) || !(k.sin2 < 1.0f)) return false;
+    k.cos2 = 1.0f - k.sin2, k.cos_t = std::sqrt(k.cos2);
+    k.tan2 = k.sin2 / k.cos2, k.tan_t = std::sqrt(k.tan2), k.sin_t = std::sqrt(k.sin2);
+    ov.TANN(k.slot) = k.tan_t;
+    k.two_theta = 2.0f * std::atan(k.tan_t);
+    k.sin_2t = std::sin(k.two_theta), k.cos_2t = std::cos(k.two_theta);
+    ov.TANN2(k.slot) = std::tan(k.two_theta);
+    k.d = 1.0f / std::sqrt(s);
+    return true;
+}
+
+void Form_Layer_Broadening(CW_Peak& k) {
+    const int axis = Phase_Flags.Layer_Kind(k.p);
+    if (axis < 1 || axis > 3) return;
+    const quarnel::Vec3& x = k.r.x;
+    const int o1 = axis == 1 ? 2 : 1, o2 = axis == 3 ? 2 : 3;
+    if (std::lround(x(o1)) != 0 || std::lround(x(o2)) != 0) {
+        const float pm = Phase_Flags.Phase_Cell(k.p).Rec_Lengths(axis);
+        k.layer = Deg2 * k.lambda * (x(axis) * pm * pm * k.d) / k.cos_t;
+    }
+}
+
+void Form_Broadening_Models(CW_Peak& k) {
+    const Reflection_Setup& r = k.r;
+    const int pat = k.pat, refl = k.refl;
+    k.S = STRAIN(pat, refl, r.x, k.p, r.s, r.G, k.dS);
+    k.Z = Calc_Size_Broadening(pat, refl, k.t, r.x, k.p, r.s, r.G, k.dZ);
+    k.delta = Calc_Aniso_Shift(pat, refl, k.t, r.x, k.p, k.tan_t, r.s, r.G, k.dD);
+    k.rf = Reform_CW_Factors(refl, pat, k.p, k.t, 0.5f * k.two_theta, k.two_theta * Deg + k.delta,
+                             k.nref > 0);
+    k.code = Pattern_Block.Phase_Npr(k.p, pat);
+    k.xi = k.v(phase_slot::LorStr);
+    k.root_S = std::sqrt(std::fabs(k.S));
+}
+
+void Form_Position(CW_Peak& k) {
+    auto& ra = Reflection_Arrays;
+    const auto& pb = Pattern_Block;
+    const int pat = k.pat;
+    k.P = k.two_theta * Deg + k.r.sp[2] + k.delta;
+    ra.REFS(k.refl, refs_column::profile::Position, pat) = k.P;
+    ra.REFS(k.refl, refs_column::profile::D_Spacing, pat) = k.d;
+    k.asym = pb.AsyLim(pat) >= k.P;
+    k.cos2_flag = pb.Job_Ilo_Flag(pat);
+    const float c_shift = k.cos2_flag ? k.cos_2t : k.cos_t;
+    const float shifted = k.P + Global_Value(global_slot::SyCos, pat) * c_shift +
+                          Global_Value(global_slot::SySin, pat) * k.sin_2t;
+    k.low_side_SL = k.code == 11 && shifted <= 90.0f;
+    k.high_side_DL = k.code == 11 && shifted > 90.0f;
+}
+
+// The Gaussian, Lorentzian and right-side widths, and the total width H.
+void Form_Peak_Widths(CW_Peak& k, CW_Slot_Terms& st, int& flag_gauss, int& flag_lorentz) {
+    auto& ra = Reflection_Arrays;
+    const int refl = k.refl, pat = k.pat, p = k.p, code = k.code;
+    // D-HG^2, D-HL, Shift, Del_U/sig1, Del_Y/gam2 of a special reflection.
+    const float* sp = k.r.sp;
+    CW_Width_Terms wt{.U = k.v(k.ws),
+                      .V = k.v(k.ws + 1),
+                      .W = k.v(k.ws + 2),
+                      .IG = k.v(phase_slot::GauSiz),
+                      .strain = k.S,
                       .ggi = ra.GGI(refl, pat),
-                      .layer2 = layer * layer,
+                      .layer2 = k.layer * k.layer,
                       .dHG2 = sp[0]};
     if (code == 7) {
-        ov.HSS(slot) = root_S;
-        wt.X = v(phase_slot::X), wt.Y = v(phase_slot::Y), wt.lor_str = xi, wt.size = Z;
+        Overlap_Arrays.HSS(k.slot) = k.root_S;
+        wt.X = k.v(phase_slot::X), wt.Y = k.v(phase_slot::Y), wt.lor_str = k.xi, wt.size = k.Z;
         wt.cci = ra.CCI(refl, pat), wt.dHL = sp[1], wt.dU = sp[3], wt.dY = sp[4];
         wt.tch = true;
     }
-
-    const float P = two_theta * Deg + sp[2] + delta;
-    ra.REFS(refl, refs_column::Position, pat) = P;
-    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
-    const bool asym = pb.AsyLim(pat) >= P;
-    const bool cos2_flag = pb.Job_Ilo_Flag(pat);
-    const float c_shift = cos2_flag ? cos_2t : cos_t;
-    const float shifted = P + Global_Value(global_slot::SyCos, pat) * c_shift +
-                          Global_Value(global_slot::SySin, pat) * sin_2t;
-    const bool low_side_SL = code == 11 && shifted <= 90.0f;
-    const bool high_side_DL = code == 11 && shifted > 90.0f;
-
-    if (low_side_SL) wt.side2 = v(phase_slot::S_L) / tan2;
+    if (k.low_side_SL) wt.side2 = k.v(phase_slot::S_L) / k.tan2;
     if (code == 11) {
         wt.split = true;
-        wt.right = {.U = v(phase_slot::U_Rght),
-                    .V = v(phase_slot::V_Rght),
-                    .W = v(phase_slot::W_Rght),
-                    .IG = v(phase_slot::GauSiz),
-                    .strain = S,
-                    .side2 = high_side_DL ? v(phase_slot::D_L) / tan2 : 0.0f};
+        wt.right = {.U = k.v(phase_slot::U_Rght),
+                    .V = k.v(phase_slot::V_Rght),
+                    .W = k.v(phase_slot::W_Rght),
+                    .IG = k.v(phase_slot::GauSiz),
+                    .strain = k.S,
+                    .side2 = k.high_side_DL ? k.v(phase_slot::D_L) / k.tan2 : 0.0f};
     }
-    const CW_Widths widths = Calc_CW_Widths(wt, tan_t, cos2, cos_t);
-    const float Up = widths.Up, Xp = widths.Xp, Yp = widths.Yp;
+    k.widths = Calc_CW_Widths(wt, k.tan_t, k.cos2, k.cos_t);
+    const CW_Widths& widths = k.widths;
     if (widths.HG_fixed) {
-        Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", P, p,
+        Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", k.P, p,
                                " -> Fixing to HG=1.0e-10");
         flag_gauss = -1;
     }
     ra.HALFG(refl, pat) = widths.HG;
     st.hg_fixed = widths.HG_fixed;
     st.hl_fixed = st.hr_fixed = false;
-    const float HG = widths.HG;
-    float H = HG;
+    k.HG = widths.HG;
+    k.H = k.HG;
     st.dH_dHG = 1.0f, st.dH_dHL = 0.0f, st.deta_dHG = 0.0f, st.deta_dHL = 0.0f;
     if (code == 7) {
         const float HL = widths.HL;
         if (widths.HL_fixed) {
-            Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", P, p,
+            Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", k.P, p,
                                    " -> Fixing to HL=1.0e-10");
             flag_lorentz = -1;
         }
         st.hl_fixed = widths.HL_fixed;
         ra.HALFL(refl, pat) = HL;
         float eta = 0.0f;
-        Calc_TCH_Width_Eta(HG, HL, H, eta);
+        Calc_TCH_Width_Eta(k.HG, HL, k.H, eta);
         ra.GAM(refl, pat) = eta;
-        Calc_TCH_Width_Eta_Deriv(HG, HL, H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
+        Calc_TCH_Width_Eta_Deriv(k.HG, HL, k.H, st.dH_dHG, st.dH_dHL, st.deta_dHG, st.deta_dHL);
     }
     if (code == 11) {
         st.hr_fixed = widths.HR_fixed;
         ra.HALFL(refl, pat) = widths.HR;
     }
-    ra.REFS(refl, refs_column::FWHM, pat) = H;
+    ra.REFS(refl, refs_column::profile::FWHM, pat) = k.H;
+}
 
-    float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
-    ra.FF(refl, pat) = value;
-    Calc_PO_Correction_CW(pat, refl, t, p, s, s / 4.0f, x, G, sin_t, value, nref > 0 ? 1 : 0);
-    const float I = value;
+void Form_Intensity(CW_Peak& k) {
+    const Reflection_Setup& r = k.r;
+    const float s = r.s;
+    float value = Reflection_Structure_Value(k.pat, k.refl, r, s / 4.0f);
+    Reflection_Arrays.FF(k.refl, k.pat) = value;
+    Calc_PO_Correction_CW(k.pat, k.refl, k.t, k.p, s, s / 4.0f, r.x, r.G, k.sin_t, value,
+                          k.nref > 0 ? 1 : 0);
+    k.I = value;
+}
 
-    // What the points of the reflection's window share.
-    const float sy_sin = Global_Value(global_slot::SySin, pat) + v(phase_slot::phSySin),
-                sy_cos = Global_Value(global_slot::SyCos, pat) + v(phase_slot::phSyCos);
-    const float Pr = P * Rad;
-    const float c_T = cos2_flag ? std::cos(Pr) : std::cos(Pr / 2.0f);
-    const float dc_T = cos2_flag ? -std::sin(Pr) * Rad : -std::sin(Pr / 2.0f) * Rad / 2.0f;
-    st.pat = pat;
-    st.phase = p;
-    st.code = code;
-    st.asym = asym;
-    st.P = P;
-    st.T = P + Global_Value(global_slot::Zero, pat) + v(phase_slot::phZero) +
-           sy_sin * std::sin(Pr) + sy_cos * c_T;
-    st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
-    st.H = H;
-    st.HG = HG;
-    st.H_Right = ra.HALFL(refl, pat);
-    st.tan_t = tan_t;
-    st.tan_2t = ov.TANN2(slot);
-    st.sqrt_S = root_S;
-    st.lor_str = xi;
-    {
-        const float a1 = v(phase_slot::Asy1), a2 = v(phase_slot::Asy2), a3 = v(phase_slot::Asy3),
-                    a4 = v(phase_slot::Asy4);
-        const float t1 = tan_t, t2 = st.tan_2t;
-        st.b_a = a1 / t1 + a3 / t2;
-        st.b_b = a2 / t1 + a4 / t2;
-        const float k1 = (1.0f + t1 * t1) / (t1 * t1), k2 = 2.0f * (1.0f + t2 * t2) / (t2 * t2);
-        st.c_a = -(a1 * k1 + a3 * k2);
-        st.c_b = -(a2 * k1 + a4 * k2);
-    }
+// The peak's shape: its mixing or exponent, and their changes with the position and the width.
+void Keep_Peak_Shape(const CW_Peak& k, CW_Slot_Terms& st) {
+    const int p = k.p, pat = k.pat;
+    const float P = k.P;
     st.eta = st.eta_right = st.deta_dP = st.deta_right_dP = st.deta_dH = 0.0f;
     st.W1 = st.W2 = st.Sep = st.SL = st.DL = 0.0f;
-    switch (code) {
+    switch (k.code) {
         case 4:
-            st.eta = v(phase_slot::Shape1);
-            st.W1 = v(phase_slot::X);
-            st.W2 = v(phase_slot::Y) + v(phase_slot::D_L) * tan_t;
-            st.Sep = v(phase_slot::S_L) * Deg * tan_t;
+            st.eta = k.v(phase_slot::Shape1);
+            st.W1 = k.v(phase_slot::X);
+            st.W2 = k.v(phase_slot::Y) + k.v(phase_slot::D_L) * k.tan_t;
+            st.Sep = k.v(phase_slot::S_L) * Deg * k.tan_t;
             break;
         case 5:
         case 11:
         case 12:
-            st.eta = v(phase_slot::Shape1) + v(phase_slot::X) * P + xi * H;
-            st.deta_dP = v(phase_slot::X);
-            st.deta_dH = xi;
-            if (code == 11) {
-                st.eta_right = v(phase_slot::EtaRght0) + v(phase_slot::X_Rght) * P;
-                st.deta_right_dP = v(phase_slot::X_Rght);
+            st.eta = k.v(phase_slot::Shape1) + k.v(phase_slot::X) * P + k.xi * k.H;
+            st.deta_dP = k.v(phase_slot::X);
+            st.deta_dH = k.xi;
+            if (k.code == 11) {
+                st.eta_right = k.v(phase_slot::EtaRght0) + k.v(phase_slot::X_Rght) * P;
+                st.deta_right_dP = k.v(phase_slot::X_Rght);
             }
             break;
         case 6: {
-            st.eta = v(phase_slot::Shape1) + 100.0f * v(phase_slot::X) / P +
-                     10000.0f * v(phase_slot::Y) / (P * P);
-            st.deta_dP =
-                -100.0f * v(phase_slot::X) / (P * P) - 20000.0f * v(phase_slot::Y) / (P * P * P);
+            st.eta = k.v(phase_slot::Shape1) + 100.0f * k.v(phase_slot::X) / P +
+                     10000.0f * k.v(phase_slot::Y) / (P * P);
+            st.deta_dP = -100.0f * k.v(phase_slot::X) / (P * P) -
+                         20000.0f * k.v(phase_slot::Y) / (P * P * P);
             Current_Peak.Refl_Phase = p;
             Shape_Work.Shape_Cur(p, pat) = st.eta;
             Get_PearsonVII_Norm(pat);
@@ -403,99 +402,154 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
             break;
         }
         case 7:
-            st.eta = ra.GAM(refl, pat);
+            st.eta = Reflection_Arrays.GAM(k.refl, pat);
             break;
         default:
             break;
     }
     st.dSL_dP = st.dDL_dP = 0.0f;
-    if (code == 7 || code == 12) {
-        st.SL = ra.SL_I(refl, pat) + v(phase_slot::S_L);
-        st.DL = ra.DL_I(refl, pat) + v(phase_slot::D_L);
-        st.dSL_dP = rf.slope.SL, st.dDL_dP = rf.slope.DL;
+    if (k.code == 7 || k.code == 12) {
+        st.SL = Reflection_Arrays.SL_I(k.refl, pat) + k.v(phase_slot::S_L);
+        st.DL = Reflection_Arrays.DL_I(k.refl, pat) + k.v(phase_slot::D_L);
+        st.dSL_dP = k.rf.slope.SL, st.dDL_dP = k.rf.slope.DL;
     }
-    // The widths' change with the Bragg angle, per degree of P (none for a fixed width).
+}
+
+// The widths' change with the Bragg angle, per degree of P (none for a fixed width).
+void Keep_Width_Slopes(const CW_Peak& k, CW_Slot_Terms& st) {
+    const float tan_t = k.tan_t, tan2 = k.tan2, cos2 = k.cos2, cos_t = k.cos_t;
     const float sec2 = 1.0f + tan2, dtheta = 1.0f / (2.0f * Deg);
-    st.dHG2_dP = ((2.0f * Up * tan_t + V) * sec2 + 2.0f * v(phase_slot::GauSiz) * tan_t / cos2 +
-                  2.0f * layer * layer * tan_t -
-                  (low_side_SL ? 2.0f * v(phase_slot::S_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
+    const CW_Widths& w = k.widths;
+    st.dHG2_dP = ((2.0f * w.Up * tan_t + k.v(k.ws + 1)) * sec2 +
+                  2.0f * k.v(phase_slot::GauSiz) * tan_t / cos2 + 2.0f * k.layer * k.layer * tan_t -
+                  (k.low_side_SL ? 2.0f * k.v(phase_slot::S_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
                      dtheta +
-                 rf.slope.GGI;
-    st.dHL_dP = code == 7 ? (Xp * sec2 + Yp * tan_t / cos_t) * dtheta + rf.slope.CCI : 0.0f;
+                 k.rf.slope.GGI;
+    st.dHL_dP = k.code == 7 ? (w.Xp * sec2 + w.Yp * tan_t / cos_t) * dtheta + k.rf.slope.CCI : 0.0f;
     st.dHR2_dP =
-        code == 11 ? ((2.0f * (S + v(phase_slot::U_Rght)) * tan_t + v(phase_slot::V_Rght)) * sec2 +
-                      2.0f * v(phase_slot::GauSiz) * tan_t / cos2 -
-                      (high_side_DL ? 2.0f * v(phase_slot::D_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
-                         dtheta
-                   : 0.0f;
+        k.code == 11
+            ? ((2.0f * (k.S + k.v(phase_slot::U_Rght)) * tan_t + k.v(phase_slot::V_Rght)) * sec2 +
+               2.0f * k.v(phase_slot::GauSiz) * tan_t / cos2 -
+               (k.high_side_DL ? 2.0f * k.v(phase_slot::D_L) * sec2 / (tan2 * tan_t) : 0.0f)) *
+                  dtheta
+            : 0.0f;
     if (st.hg_fixed) st.dHG2_dP = 0.0f;
     if (st.hl_fixed) st.dHL_dP = 0.0f;
     if (st.hr_fixed) st.dHR2_dP = 0.0f;
-    st.dlnLP_dP = rf.ln_LP;
-    st.I = I;
-    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
-    st.refl = refl;
-    if (nref == 0) {
-        Keep_CW_Lanes(slot);
-        return;
-    }
+}
 
-    CW_Slot_Entries& entries = CW_Entries(slot);
-    const Coefficients add{Store, st, nref};
-    if (v(phase_slot::Scale) != 0.0f)
-        add.add(num(phase_slot::Scale), I / v(phase_slot::Scale), Sens::Unit);
+// What the points of the reflection's window share.
+void Keep_Point_Terms(CW_Peak& k, CW_Slot_Terms& st) {
+    const int pat = k.pat;
+    const float P = k.P;
+    const float sy_sin = Global_Value(global_slot::SySin, pat) + k.v(phase_slot::phSySin),
+                sy_cos = Global_Value(global_slot::SyCos, pat) + k.v(phase_slot::phSyCos);
+    k.Pr = P * Rad;
+    const float Pr = k.Pr;
+    k.c_T = k.cos2_flag ? std::cos(Pr) : std::cos(Pr / 2.0f);
+    const float dc_T = k.cos2_flag ? -std::sin(Pr) * Rad : -std::sin(Pr / 2.0f) * Rad / 2.0f;
+    st.pat = pat;
+    st.phase = k.p;
+    st.code = k.code;
+    st.asym = k.asym;
+    st.P = P;
+    st.T = P + Global_Value(global_slot::Zero, pat) + k.v(phase_slot::phZero) +
+           sy_sin * std::sin(Pr) + sy_cos * k.c_T;
+    st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
+    st.H = k.H;
+    st.HG = k.HG;
+    st.H_Right = Reflection_Arrays.HALFL(k.refl, pat);
+    st.tan_t = k.tan_t;
+    st.tan_2t = Overlap_Arrays.TANN2(k.slot);
+    st.sqrt_S = k.root_S;
+    st.lor_str = k.xi;
+    {
+        const float a1 = k.v(phase_slot::Asy1), a2 = k.v(phase_slot::Asy2),
+                    a3 = k.v(phase_slot::Asy3), a4 = k.v(phase_slot::Asy4);
+        const float t1 = k.tan_t, t2 = st.tan_2t;
+        st.b_a = a1 / t1 + a3 / t2;
+        st.b_b = a2 / t1 + a4 / t2;
+        const float k1 = (1.0f + t1 * t1) / (t1 * t1), k2 = 2.0f * (1.0f + t2 * t2) / (t2 * t2);
+        st.c_a = -(a1 * k1 + a3 * k2);
+        st.c_b = -(a2 * k1 + a4 * k2);
+    }
+    Keep_Peak_Shape(k, st);
+    Keep_Width_Slopes(k, st);
+    st.dlnLP_dP = k.rf.ln_LP;
+    st.I = k.I;
+    st.q_factor = Reflection_Arrays.REFS(k.refl, refs_column::profile::Intensity_Factor, pat) *
+                  k.v(phase_slot::Scale);
+    st.refl = k.refl;
+}
+
+// The coefficients of the scale, the cell, the widths, the strain and the Lorentzian strain.
+void Add_Cell_And_Width_Coefficients(const CW_Peak& k, const Coefficients& add) {
+    const int p = k.p, ws = k.ws, code = k.code;
+    const float I = k.I, tan_t = k.tan_t, tan2 = k.tan2, cos2 = k.cos2;
+    if (k.v(phase_slot::Scale) != 0.0f)
+        add.add(k.num(phase_slot::Scale), I / k.v(phase_slot::Scale), Sens::Unit);
     if (Phase_Flags.ModS(p) != 0)
         for (int e = 0; e < Deriv_Entries; ++e) {
             const int s_e = Shift_Derivative_Slot(p, e);
-            if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), I * dD[e], Sens::Bragg);
+            if (s_e > 0 && k.dD[e] != 0.0f) add.add(k.num(s_e), I * k.dD[e], Sens::Bragg);
         }
-    const float Gp = Deg2 * I * (lambda * lambda / 4.0f) / (sin_t * cos_t);
-    const Metric_Terms mt = Reflection_Metric_Terms(r);
-    for (int m = 0; m < 6; ++m) add.add(num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Cell);
+    const float Gp = Deg2 * I * (k.lambda * k.lambda / 4.0f) / (k.sin_t * k.cos_t);
+    const Metric_Terms mt = Reflection_Metric_Terms(k.r);
+    for (int m = 0; m < 6; ++m) add.add(k.num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Cell);
+    const int ivk = k.r.ivk;
     if (ivk > 0) {
         for (int m = 1; m <= 3; ++m) {
             const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
             add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1], Sens::Cell);
         }
     }
-    add.add(num(ws), I * tan2, Sens::Width_Sq);
-    add.add(num(ws + 1), I * tan_t, Sens::Width_Sq);
-    add.add(num(ws + 2), I, Sens::Width_Sq);
+    add.add(k.num(ws), I * tan2, Sens::Width_Sq);
+    add.add(k.num(ws + 1), I * tan_t, Sens::Width_Sq);
+    add.add(k.num(ws + 2), I, Sens::Width_Sq);
     const Sens both = code == 11 ? Sens(Sens::Width_Sq_Both) : Sens(Sens::Width_Sq);
     if (code == 11) {
-        add.add(num(phase_slot::U_Rght), I * tan2, Sens::Width_Sq_Right);
-        add.add(num(phase_slot::V_Rght), I * tan_t, Sens::Width_Sq_Right);
-        add.add(num(phase_slot::W_Rght), I, Sens::Width_Sq_Right);
+        add.add(k.num(phase_slot::U_Rght), I * tan2, Sens::Width_Sq_Right);
+        add.add(k.num(phase_slot::V_Rght), I * tan_t, Sens::Width_Sq_Right);
+        add.add(k.num(phase_slot::W_Rght), I, Sens::Width_Sq_Right);
     }
-    add.add(num(phase_slot::GauSiz), I / cos2, both);
+    add.add(k.num(phase_slot::GauSiz), I / cos2, both);
     for (int i = 0; i < 15; ++i) {
         if (code == 7)
-            add.add(num(phase_slot::Str1 + i), 0.5f * I * tan_t * dS[i], Sens::Strain);
+            add.add(k.num(phase_slot::Str1 + i), 0.5f * I * tan_t * k.dS[i], Sens::Strain);
         else
-            add.add(num(phase_slot::Str1 + i), I * tan2 * dS[i], both);
+            add.add(k.num(phase_slot::Str1 + i), I * tan2 * k.dS[i], both);
     }
     const bool eta_by_H = code == 5 || code == 11 || code == 12;
     if (code == 7)
-        add.add(num(phase_slot::LorStr), I * tan_t * root_S, Sens::LorStr);
+        add.add(k.num(phase_slot::LorStr), I * tan_t * k.root_S, Sens::LorStr);
     else
-        add.add(num(phase_slot::LorStr), I * H, eta_by_H ? Sens(Sens::Mixing) : Sens(Sens::None));
+        add.add(k.num(phase_slot::LorStr), I * k.H,
+                eta_by_H ? Sens(Sens::Mixing) : Sens(Sens::None));
+}
+
+// The coefficients of the shape, the size, the axial divergence, a special reflection's terms,
+// the position's terms and the asymmetry.
+void Add_Shape_And_Position_Coefficients(const CW_Peak& k, const Coefficients& add) {
+    const int p = k.p, pat = k.pat, code = k.code;
+    const float I = k.I, P = k.P, tan_t = k.tan_t, tan2 = k.tan2, cos_t = k.cos_t;
+    const int* spn = k.r.spn;
     switch (code) {
         case 7:
-            add.add(num(phase_slot::X), I, Sens::Lorentz_X);
-            add.add(num(phase_slot::Y), I / cos_t, Sens::Lorentz);
+            add.add(k.num(phase_slot::X), I, Sens::Lorentz_X);
+            add.add(k.num(phase_slot::Y), I / cos_t, Sens::Lorentz);
             break;
         case 4:
-            add.add(num(phase_slot::X), I, Sens::Triple_W1);
-            add.add(num(phase_slot::Y), I, Sens::Triple_W2);
+            add.add(k.num(phase_slot::X), I, Sens::Triple_W1);
+            add.add(k.num(phase_slot::Y), I, Sens::Triple_W2);
             break;
         case 5:
         case 11:
         case 12:
-            add.add(num(phase_slot::X), I * P, Sens::Mixing);
+            add.add(k.num(phase_slot::X), I * P, Sens::Mixing);
             break;
         case 6:
-            add.add(num(phase_slot::X), 100.0f * I / P, Sens::Mixing);
-            add.add(num(phase_slot::Y), 10000.0f * I / (P * P), Sens::Mixing);
+            add.add(k.num(phase_slot::X), 100.0f * I / P, Sens::Mixing);
+            add.add(k.num(phase_slot::Y), 10000.0f * I / (P * P), Sens::Mixing);
             break;
         default:
             break;
@@ -503,22 +557,22 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     const int str = Phase_Flags.Str(p);
     if (code == 7 && (Phase_Flags.Size_Model(p) != 0 || str == 2 || str == 3))
         for (int i = 0; i < 9; ++i)
-            add.add(num(phase_slot::LorSiz + i), I / cos_t * dZ[i], Sens::Lorentz);
+            add.add(k.num(phase_slot::LorSiz + i), I / cos_t * k.dZ[i], Sens::Lorentz);
     if (code == 4 || code == 5 || code == 6 || code == 11 || code == 12)
-        add.add(num(phase_slot::Shape1), I, Sens::Mixing);
+        add.add(k.num(phase_slot::Shape1), I, Sens::Mixing);
     if (code == 11) {
-        add.add(num(phase_slot::EtaRght0), I, Sens::Mixing_Right);
-        add.add(num(phase_slot::X_Rght), I * P, Sens::Mixing_Right);
+        add.add(k.num(phase_slot::EtaRght0), I, Sens::Mixing_Right);
+        add.add(k.num(phase_slot::X_Rght), I * P, Sens::Mixing_Right);
     }
     if (code == 4) {
-        add.add(num(phase_slot::S_L), I, Sens::Axial_S);
-        add.add(num(phase_slot::D_L), I, Sens::Axial_D);
+        add.add(k.num(phase_slot::S_L), I, Sens::Axial_S);
+        add.add(k.num(phase_slot::D_L), I, Sens::Axial_D);
     } else if (code == 11) {
-        if (low_side_SL) add.add(num(phase_slot::S_L), I / tan2, Sens::Width_Sq);
-        if (high_side_DL) add.add(num(phase_slot::D_L), I / tan2, Sens::Width_Sq_Right);
-    } else if ((code == 7 || code == 12) && asym) {
-        add.add(num(phase_slot::S_L), I, Sens::Axial_S);
-        add.add(num(phase_slot::D_L), I, Sens::Axial_D);
+        if (k.low_side_SL) add.add(k.num(phase_slot::S_L), I / tan2, Sens::Width_Sq);
+        if (k.high_side_DL) add.add(k.num(phase_slot::D_L), I / tan2, Sens::Width_Sq_Right);
+    } else if ((code == 7 || code == 12) && k.asym) {
+        add.add(k.num(phase_slot::S_L), I, Sens::Axial_S);
+        add.add(k.num(phase_slot::D_L), I, Sens::Axial_D);
     }
     add.add(spn[0], I, Sens::Width_Sq);
     add.add(spn[1], I, code == 7 ? Sens(Sens::Lorentz) : Sens(Sens::None));
@@ -527,38 +581,84 @@ void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) 
     add.add(spn[4], I / cos_t, code == 7 ? Sens(Sens::Lorentz) : Sens(Sens::None));
     add.add(Global_Number(global_slot::Zero, pat), I, Sens::Position);
     // The displacement terms as the peak position takes them, at P.
-    const float sin_P = std::sin(Pr);
-    add.add(Global_Number(global_slot::SyCos, pat), I * c_T, Sens::Position);
+    const float sin_P = std::sin(k.Pr);
+    add.add(Global_Number(global_slot::SyCos, pat), I * k.c_T, Sens::Position);
     add.add(Global_Number(global_slot::SySin, pat), I * sin_P, Sens::Position);
-    add.add(Global_Number(global_slot::Lambda, pat), Deg2 * I * tan_t / pb.Lambda(1, pat),
-            Sens::Bragg_Theta);
-    if (pb.Ph_Shift(p, pat) != 0) {
-        add.add(num(phase_slot::phZero), I, Sens::Position);
-        add.add(num(phase_slot::phSyCos), I * c_T, Sens::Position);
-        add.add(num(phase_slot::phSySin), I * sin_P, Sens::Position);
+    add.add(Global_Number(global_slot::Lambda, pat),
+            Deg2 * I * tan_t / Pattern_Block.Lambda(1, pat), Sens::Bragg_Theta);
+    if (Pattern_Block.Ph_Shift(p, pat) != 0) {
+        add.add(k.num(phase_slot::phZero), I, Sens::Position);
+        add.add(k.num(phase_slot::phSyCos), I * k.c_T, Sens::Position);
+        add.add(k.num(phase_slot::phSySin), I * sin_P, Sens::Position);
     }
-    if (asym) {
-        add.add(num(phase_slot::Asy1), -I / tan_t, Sens::Asym_A);
-        add.add(num(phase_slot::Asy2), -I / tan_t, Sens::Asym_B);
-        add.add(num(phase_slot::Asy3), -I / ov.TANN2(slot), Sens::Asym_A);
-        add.add(num(phase_slot::Asy4), -I / ov.TANN2(slot), Sens::Asym_B);
+    if (k.asym) {
+        const float tan_2t = Overlap_Arrays.TANN2(k.slot);
+        add.add(k.num(phase_slot::Asy1), -I / tan_t, Sens::Asym_A);
+        add.add(k.num(phase_slot::Asy2), -I / tan_t, Sens::Asym_B);
+        add.add(k.num(phase_slot::Asy3), -I / tan_2t, Sens::Asym_A);
+        add.add(k.num(phase_slot::Asy4), -I / tan_2t, Sens::Asym_B);
     }
+}
+
+// The reflection's coefficients of every refined parameter kept in its slot with their
+// classes, and the slot's layout.
+void Keep_Coefficients(const CW_Peak& k, CW_Slot_Terms& st, bool follows) {
+    const int slot = k.slot, nref = k.nref;
+    const auto& deriv = Parameter_Arrays.DERIV;
+    const CW_Slot_Entries& entries = CW_Entries(slot);
     float* kept = CW_Slot_Coeffs(slot, nref);
     std::uint8_t* cls = CW_Slot_Classes(slot, nref);
     for (int q = 1; q <= nref; ++q) {
-        ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
+        Overlap_Arrays.DERSTO(q, slot) = kept[q - 1] = deriv(q);
         cls[q - 1] = static_cast<std::uint8_t>(Sens(Sens::Unit));
     }
     st.dense = true;
-    for (int k = 0; k < st.entries; ++k) {
-        const Sens_Entry& e = entries.entry[static_cast<std::size_t>(k)];
-        std::uint8_t& c = cls[e.number - 1];
-        if (c != static_cast<std::uint8_t>(Sens(Sens::Unit)) || kept[e.number - 1] != e.coeff)
+    for (int e = 0; e < st.entries; ++e) {
+        const Sens_Entry& en = entries.entry[static_cast<std::size_t>(e)];
+        std::uint8_t& c = cls[en.number - 1];
+        if (c != static_cast<std::uint8_t>(Sens(Sens::Unit)) || kept[en.number - 1] != en.coeff)
             st.dense = false;
-        c = static_cast<std::uint8_t>(e.sens);
+        c = static_cast<std::uint8_t>(en.sens);
     }
     keep_columns(slot, nref, st, follows);
-    Keep_CW_Lanes(slot);
+}
+
+}  // namespace
+
+void Calc_CW_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
+    CW_Peak k;
+    k.refl = refl, k.pat = pat;
+    k.nref = Refined_Count();
+    k.slot = Overlap_Slot(refl);
+    const bool follows = Done_Refl == refl - 1 && Done_Pat == pat;
+    Done_Refl = 0;
+    CW_Slot_Terms& st = Open_Peak_Slot(CW_Slot(k.slot));
+    clear_columns(k.slot, k.nref);
+    st.layout = 0;
+    Keep_CW_Lanes(k.slot);
+
+    if (!Setup_Reflection(refl, pat, k.r)) return;
+    k.p = k.r.phase;
+    k.t = k.r.c.wave == 2 ? 2 : 1;
+    k.ws = Width_Slot(k.t, pat);
+    k.lambda = Pattern_Block.Lambda(k.t, pat);
+    if (!Form_Bragg_Angle(k)) return;
+    Form_Layer_Broadening(k);
+    Form_Broadening_Models(k);
+    Form_Position(k);
+    Form_Peak_Widths(k, st, flag_gauss, flag_lorentz);
+    Form_Intensity(k);
+    Keep_Point_Terms(k, st);
+    if (k.nref == 0) {
+        Keep_CW_Lanes(k.slot);
+        return;
+    }
+
+    const Coefficients add{Store, st, k.nref};
+    Add_Cell_And_Width_Coefficients(k, add);
+    Add_Shape_And_Position_Coefficients(k, add);
+    Keep_Coefficients(k, st, follows);
+    Keep_CW_Lanes(k.slot);
     Done_Refl = refl;
     Done_Pat = pat;
 }

@@ -64,8 +64,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     const float Z = Calc_Size_Broadening(pat, refl, q3, r.x, p, r.s, r.G, dZ);
     const float delta = Calc_Aniso_Shift(pat, refl, q3, r.x, p, s, r.s, r.G, dD);
     const float P = E0 + delta;
-    ra.REFS(refl, refs_column::Position, pat) = P;
-    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
+    ra.REFS(refl, refs_column::profile::Position, pat) = P;
+    ra.REFS(refl, refs_column::profile::D_Spacing, pat) = d;
 
     const bool tch = code == 7;
     const float xi = v(phase_slot::LorStr), root_S = std::sqrt(std::fabs(S));
@@ -130,7 +130,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         st.pvii = {w.PVII_W(p, pat), w.PVII_K1(p, pat), w.PVII_K2(p, pat),  w.PVII_A(p, pat),
                    w.PVII_B(p, pat), w.PVII_C(p, pat),  w.PVII_DlnC(p, pat)};
     }
-    ra.REFS(refl, refs_column::FWHM, pat) = H;
+    ra.REFS(refl, refs_column::profile::FWHM, pat) = H;
 
     float value = Reflection_Structure_Value(pat, refl, r, r.s / 4.0f);
     ra.FF(refl, pat) = value;
@@ -154,7 +154,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     const float dE0_dq = 0.5f * dtt1 * d, dE_dq = dE0_dq + dtt2;
     st.cell_share = dE_dq != 0.0f ? dE0_dq / dE_dq : 0.0f;
     st.I = I;
-    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
+    st.q_factor = ra.REFS(refl, refs_column::profile::Intensity_Factor, pat) * v(phase_slot::Scale);
     st.refl = refl;
     if (nref == 0) return;
 

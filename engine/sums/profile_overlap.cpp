@@ -62,12 +62,13 @@ void list_reflections(int pat, int n) {
         if (kv)
             quarnel::runtime::Write_Formatted(Listing, "(i5,i5,4i4,i7,2f14.4)", j, c.wave, c.h, c.k,
                                               c.l, ra.IHKL(j, pat), c.phase,
-                                              ra.REFS(j, refs_column::FWHM, pat),
-                                              ra.REFS(j, refs_column::Position, pat));
+                                              ra.REFS(j, refs_column::profile::FWHM, pat),
+                                              ra.REFS(j, refs_column::profile::Position, pat));
         else
             quarnel::runtime::Write_Formatted(Listing, "(i5,i5,3i4,i7,2f14.4)", j, c.wave, c.h, c.k,
-                                              c.l, c.phase, ra.REFS(j, refs_column::FWHM, pat),
-                                              ra.REFS(j, refs_column::Position, pat));
+                                              c.l, c.phase,
+                                              ra.REFS(j, refs_column::profile::FWHM, pat),
+                                              ra.REFS(j, refs_column::profile::Position, pat));
     }
 }
 
@@ -138,9 +139,9 @@ void Set_Contributing_Reflections(int pat, int npoints) {
         const Reflection_Code c = Decode_Reflection(ra.IREFS(j, pat));
         const int p = std::clamp(c.phase, 1, NPHT);
         const int code = pb.Phase_Npr(p, pat);
-        const float H = ra.REFS(j, refs_column::FWHM, pat),
-                    P = ra.REFS(j, refs_column::Position, pat),
-                    d = ra.REFS(j, refs_column::D_Spacing, pat);
+        const float H = ra.REFS(j, refs_column::profile::FWHM, pat),
+                    P = ra.REFS(j, refs_column::profile::Position, pat),
+                    d = ra.REFS(j, refs_column::profile::D_Spacing, pat);
         float wl = wdt * H;
         float wr = code == 11 ? wdt * ra.HALFL(j, pat) : wl;
         float z = 0.0f;
@@ -157,8 +158,8 @@ void Set_Contributing_Reflections(int pat, int npoints) {
                 z = Global_Value(global_slot::Zero, pat) + Instrument_Resolution.Zero_i(pat) +
                     pb.Dtt2_Total(pat) * d * d;
             if (code != 7) {
-                const float alpha = ra.REFS(j, refs_column::Alpha, pat),
-                            beta = ra.REFS(j, refs_column::Beta, pat);
+                const float alpha = ra.REFS(j, refs_column::profile::Alpha, pat),
+                            beta = ra.REFS(j, refs_column::profile::Beta, pat);
                 if (alpha > 0.0f) wl = wdt * (H + 1.3862944f / alpha);
                 if (beta > 0.0f) wr = wdt * (H + 1.3862944f / beta);
             }
@@ -214,7 +215,7 @@ void Set_Contributing_Reflections(int pat, int npoints) {
     }
 
     const int r = first[static_cast<std::size_t>(first_with)];
-    if (uni == 0 && r >= 1 && ra.REFS(r, refs_column::Position, pat) >= pb.AsyLim(pat) &&
+    if (uni == 0 && r >= 1 && ra.REFS(r, refs_column::profile::Position, pat) >= pb.AsyLim(pat) &&
         Phase_Number(1, phase_slot::Asy1, pat) > 0) {
         quarnel::runtime::Write_Formatted(Listing, "(a)",
                                           " => Asymmetry parameters usage invalid !!");

@@ -74,79 +74,96 @@ void Calc_TOF_TCH_Derivs(float sigma2, float gamma, float H, float& dH_dHG, floa
     deta_dsigma2 = HG > 0.0f ? -e1 * q * 2.7725887f * dH_dHG / (H * HG) : 0.0f;
 }
 
-void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
-    auto& ra = Reflection_Arrays;
-    auto& ov = Overlap_Arrays;
+namespace {
+
+// What the stages of one reflection's time-of-flight peak set-up share.
+struct TOF_Peak {
+    int refl = 0, pat = 0, slot = 0, nref = 0;
+    Reflection_Setup r;
+    int p = 0, code = 0;  // the phase and its profile code
+    bool irf = false;     // the pattern has a resolution file
+    float s = 0.0f, d = 0.0f, d2 = 0.0f, bank = 0.0f, lambda = 0.0f, dtt1 = 0.0f, dtt2 = 0.0f;
+    float layer = 0.0f;  // the width a layer phase adds
+    // Strain, size and shift with their derivatives, and the strain's Gaussian FWHM.
+    float S = 0.0f, Z = 0.0f, delta = 0.0f, hss = 0.0f;
+    float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
+    // The rise and decay constants of the epithermal and thermal regimes (codes above 7).
+    float A0 = 0.0f, A1 = 0.0f, B0 = 0.0f, B1 = 0.0f, A0t = 0.0f, B0t = 0.0f, A1t = 0.0f,
+          B1t = 0.0f;
+    float sgn = 1.0f;  // the sign of a point's change by the position
+    TOF_Position pos;
+    Reformed_Factors rf;
+    // The widths' terms in d and d^2, and the widths.
+    float xi = 0.0f, sigma_1 = 0.0f, sigma_2 = 0.0f, gamma_1 = 0.0f, gamma_2 = 0.0f;
+    float HL = 0.0f, H = 0.0f, eta = 0.0f;
+    bool lorentz = false;
+    float I = 0.0f;  // the intensity with the preferred orientation
+
+    float v(int s) const { return Phase_Value(p, s, pat); }
+    int num(int s) const { return Phase_Number(p, s, pat); }
+    float inst(const Member<float, 1>& m) const { return irf ? m(pat) : 0.0f; }
+};
+
+void Form_Layer_Broadening(TOF_Peak& k) {
+    const int axis = Phase_Flags.Layer_Kind(k.p);
+    if (axis < 1 || axis > 3) return;
+    const quarnel::Vec3& x = k.r.x;
+    const int o1 = axis == 1 ? 2 : 1, o2 = axis == 3 ? 2 : 3;
+    if (std::lround(x(o1)) != 0 || std::lround(x(o2)) != 0) {
+        const float pm = Phase_Flags.Phase_Cell(k.p).Rec_Lengths(axis);
+        k.layer = k.dtt1 * k.d2 * (x(axis) * pm * pm * k.d);
+    }
+}
+
+void Form_Broadening_Models(TOF_Peak& k) {
+    const Reflection_Setup& r = k.r;
+    k.S = STRAIN(k.pat, k.refl, r.x, k.p, k.s, r.G, k.dS);
+    k.Z = Calc_Size_Broadening(k.pat, k.refl, 1, r.x, k.p, k.s, r.G, k.dZ);
+    k.delta = Calc_Aniso_Shift(k.pat, k.refl, 1, r.x, k.p, k.d, k.s, r.G, k.dD);
+    k.hss = Fwhm_Per_Sigma * std::sqrt(std::fabs(k.S));
+    Overlap_Arrays.HSS(k.slot) = k.hss;
+}
+
+void Form_Decay_Constants(TOF_Peak& k) {
+    const auto& res = Instrument_Resolution;
+    const bool decay = k.code > 7;
+    const auto decay_value = [&](const Member<float, 1>& m, int s) {
+        return decay ? k.inst(m) + k.v(s) : 0.0f;
+    };
+    k.A0 = decay_value(res.Alpha0_i, 14), k.A1 = decay_value(res.Alpha1_i, 36);
+    k.B0 = decay_value(res.Beta0_i, 35), k.B1 = decay_value(res.Beta1_i, 37);
+    k.A0t = decay_value(res.Alpha0t_i, 60), k.B0t = decay_value(res.Beta0t_i, 61);
+    k.A1t = decay_value(res.Alpha1t_i, 62), k.B1t = decay_value(res.Beta1t_i, 63);
+    k.sgn = k.code == 7 ? 1.0f : -1.0f;
+}
+
+// The position, rise and decay constants by the profile code, with their changes by d, and the
+// factors at the present place.
+void Form_Position(TOF_Peak& k) {
+    const auto& ra = Reflection_Arrays;
     const auto& pb = Pattern_Block;
     const auto& res = Instrument_Resolution;
-    auto& deriv = Parameter_Arrays.DERIV;
-    const int nref = Refined_Count();
-    const int slot = Overlap_Slot(refl);
-    TOF_Slot_Terms& st = Open_Peak_Slot(TOF_Slots.terms(slot));
-
-    Reflection_Setup r;
-    if (!Setup_Reflection(refl, pat, r)) return;
-    const int p = r.phase;
-    const int code = pb.Phase_Npr(p, pat);
-    if (code != 7 && code != 9 && code != 10 && code != 13)
-        Show_Stop_Warning(" Illegal profile function request", 1);
-    // The origin of reciprocal space has no d-spacing.
-    if (!(r.s > 0.0f) || !std::isfinite(r.s)) return;
-    const auto v = [&](int s) { return Phase_Value(p, s, pat); };
-    const auto num = [&](int s) { return Phase_Number(p, s, pat); };
-    const bool irf = pb.Res(pat) != 0;
-    const auto inst = [irf, pat](const Member<float, 1>& m) { return irf ? m(pat) : 0.0f; };
-
-    const float s = r.s, d = 1.0f / std::sqrt(s), d2 = d * d;
-    const float bank = Global_Value(global_slot::TOF_2Theta, pat), lambda = bank * d;
-    const float dtt1 = pb.Dtt1_Total(pat), dtt2 = pb.Dtt2_Total(pat);
-    const quarnel::Vec3& x = r.x;
-
-    float layer = 0.0f;
-    const int axis = Phase_Flags.Layer_Kind(p);
-    if (axis >= 1 && axis <= 3) {
-        const int o1 = axis == 1 ? 2 : 1, o2 = axis == 3 ? 2 : 3;
-        if (std::lround(x(o1)) != 0 || std::lround(x(o2)) != 0) {
-            const float pm = Phase_Flags.Phase_Cell(p).Rec_Lengths(axis);
-            layer = dtt1 * d2 * (x(axis) * pm * pm * d);
-        }
-    }
-
-    float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
-    const float S = STRAIN(pat, refl, x, p, s, r.G, dS);
-    const float Z = Calc_Size_Broadening(pat, refl, 1, x, p, s, r.G, dZ);
-    const float delta = Calc_Aniso_Shift(pat, refl, 1, x, p, d, s, r.G, dD);
-    const float hss = Fwhm_Per_Sigma * std::sqrt(std::fabs(S));
-    ov.HSS(slot) = hss;
-
-    const bool decay = code > 7;
-    const auto decay_value = [&](const Member<float, 1>& m, int s) {
-        return decay ? inst(m) + v(s) : 0.0f;
-    };
-    const float A0 = decay_value(res.Alpha0_i, 14), A1 = decay_value(res.Alpha1_i, 36);
-    const float B0 = decay_value(res.Beta0_i, 35), B1 = decay_value(res.Beta1_i, 37);
-    const float A0t = decay_value(res.Alpha0t_i, 60), B0t = decay_value(res.Beta0t_i, 61);
-    const float A1t = decay_value(res.Alpha1t_i, 62), B1t = decay_value(res.Beta1t_i, 63);
-    const float sp_shift = r.sp[2];
-    const float sgn = code == 7 ? 1.0f : -1.0f;
-
-    TOF_Position pos;
+    const int pat = k.pat, refl = k.refl;
+    const float d = k.d, d2 = k.d2, dtt1 = k.dtt1, dtt2 = k.dtt2;
+    const float A0 = k.A0, A1 = k.A1, B0 = k.B0, B1 = k.B1;
+    const float sp_shift = k.r.sp[2];
+    TOF_Position& pos = k.pos;
     const float dtt1t = pb.Dtt1t_Total(pat), dtt2t = pb.Dtt2t_Total(pat);
     Thermal_TOF_Position th{};
-    if (code == 10) {
-        pos.wc = Global_Value(global_slot::Wcross, pat) + inst(res.wcross_i);
-        pos.xc = Global_Value(global_slot::Xcross, pat) + inst(res.xcross_i);
-        th = Calc_Thermal_TOF_Position(d, Global_Value(global_slot::Zero, pat) + inst(res.Zero_i),
+    if (k.code == 10) {
+        pos.wc = Global_Value(global_slot::Wcross, pat) + k.inst(res.wcross_i);
+        pos.xc = Global_Value(global_slot::Xcross, pat) + k.inst(res.xcross_i);
+        th = Calc_Thermal_TOF_Position(d, Global_Value(global_slot::Zero, pat) + k.inst(res.Zero_i),
                                        dtt1,
-                                       Global_Value(global_slot::Ztherm, pat) + inst(res.Zerot_i),
+                                       Global_Value(global_slot::Ztherm, pat) + k.inst(res.Zerot_i),
                                        dtt1t, dtt2t, pos.xc, pos.wc);
     }
     // The intensity factor's correction takes the base position the list's set-up takes.
-    const Reformed_Factors rf =
-        Reform_TOF_Factors(refl, pat, p, d, code == 10 ? th.T : dtt1 * d, nref > 0);
+    k.rf = Reform_TOF_Factors(refl, pat, k.p, d, k.code == 10 ? th.T : dtt1 * d, k.nref > 0);
+    const Reformed_Factors& rf = k.rf;
     const float alfi = ra.ALFI(refl, pat), beti = ra.BETI(refl, pat);
-    const float near_position = delta + ra.SL_I(refl, pat) + sp_shift + dtt1 * d;
-    switch (code) {
+    const float near_position = k.delta + ra.SL_I(refl, pat) + sp_shift + dtt1 * d;
+    switch (k.code) {
         case 10: {
             const float u = pos.wc * (pos.xc - 1.0f / d);
             const float n = pos.n = th.n;
@@ -154,8 +171,8 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             pos.Tt = th.Tt;
             pos.stored = sp_shift + th.T;
             pos.P = 0.5f * (pos.Te - pos.Tt) * Calc_Erfc_Deriv(u);
-            const float ea = A0 + A1 * d, ta = A0t - A1t / d;
-            const float eb = B0 + B1 * d, tb = B0t - B1t / d;
+            const float ea = A0 + A1 * d, ta = k.A0t - k.A1t / d;
+            const float eb = B0 + B1 * d, tb = k.B0t - k.B1t / d;
             pos.alpha = inverse_or_zero(n * ea + (1.0f - n) * ta);
             pos.beta = inverse_or_zero(n * eb + (1.0f - n) * tb);
             const float a2 = pos.alpha * pos.alpha, b2 = pos.beta * pos.beta;
@@ -163,8 +180,8 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             pos.dT_dd = n * dtt1 + (1.0f - n) * (dtt1t + dtt2t / d2) + (pos.Te - pos.Tt) * dn_dd;
             pos.alpha_n = -a2 * (ea - ta);
             pos.beta_n = -b2 * (eb - tb);
-            pos.dalpha_dd = -a2 * (n * A1 + (1.0f - n) * A1t / d2) + pos.alpha_n * dn_dd;
-            pos.dbeta_dd = -b2 * (n * B1 + (1.0f - n) * B1t / d2) + pos.beta_n * dn_dd;
+            pos.dalpha_dd = -a2 * (n * A1 + (1.0f - n) * k.A1t / d2) + pos.alpha_n * dn_dd;
+            pos.dbeta_dd = -b2 * (n * B1 + (1.0f - n) * k.B1t / d2) + pos.beta_n * dn_dd;
             break;
         }
         case 9:
@@ -177,11 +194,11 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             break;
         case 13:
             pos.stored = near_position;
-            pos.ia = A0 + A1 * lambda;
+            pos.ia = A0 + A1 * k.lambda;
             pos.alpha = inverse_or_zero(pos.ia) + alfi;
             pos.beta = inverse_or_zero(B0) + beti;
             pos.dT_dd = dtt1 + 2.0f * dtt2 * d + rf.slope.SL;
-            pos.dalpha_dd = -A1 * bank * inverse_or_zero(pos.ia * pos.ia) + rf.slope.ALFI;
+            pos.dalpha_dd = -A1 * k.bank * inverse_or_zero(pos.ia * pos.ia) + rf.slope.ALFI;
             pos.dbeta_dd = rf.slope.BETI;
             break;
         default:  // 7
@@ -189,26 +206,36 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             pos.dT_dd = dtt1 + 2.0f * dtt2 * d + rf.slope.SL;
             break;
     }
+}
 
-    const float xi = v(phase_slot::LorStr), lstr = v(phase_slot::LStr), z1 = v(phase_slot::Z1);
-    const float sig2 = inst(res.Sig2_i) + v(phase_slot::Sig_2),
-                sig1 = inst(res.Sig1_i) + v(phase_slot::Sig_1);
-    const float sig0 = inst(res.Sig0_i) + v(phase_slot::Sig_0);
-    const float gam2 = inst(res.Gamma2_i) + v(phase_slot::Gam_2),
-                gam1 = inst(res.Gamma1_i) + v(phase_slot::Gam_1);
-    const float gam0 = inst(res.Gamma0_i) + v(phase_slot::Gam_0);
+// The Gaussian variance and the Lorentzian width (each fixed at 1e-10 below 0), the total
+// width and mixing, and the reflection's columns.
+void Form_Peak_Widths(TOF_Peak& k, TOF_Slot_Terms& st, int& flag_gauss, int& flag_lorentz) {
+    auto& ra = Reflection_Arrays;
+    const auto& res = Instrument_Resolution;
+    const int refl = k.refl, pat = k.pat, p = k.p;
+    const float d = k.d, d2 = k.d2, S = k.S;
+    const Reflection_Setup& r = k.r;
+    k.xi = k.v(phase_slot::LorStr);
+    const float xi = k.xi, lstr = k.v(phase_slot::LStr), z1 = k.v(phase_slot::Z1);
+    const float sig2 = k.inst(res.Sig2_i) + k.v(phase_slot::Sig_2),
+                sig1 = k.inst(res.Sig1_i) + k.v(phase_slot::Sig_1);
+    const float sig0 = k.inst(res.Sig0_i) + k.v(phase_slot::Sig_0);
+    const float gam2 = k.inst(res.Gamma2_i) + k.v(phase_slot::Gam_2),
+                gam1 = k.inst(res.Gamma1_i) + k.v(phase_slot::Gam_1);
+    const float gam0 = k.inst(res.Gamma0_i) + k.v(phase_slot::Gam_0);
     const float g3 = r.sp[3], g4 = r.sp[4];
-    const float gamma_1 = gam1 + lstr + xi * hss, gamma_2 = gam2 + Z + g4;
-    const float gamma = r.sp[1] + gam0 + gamma_1 * d + gamma_2 * d2 + ra.CCI(refl, pat);
-    const float sigma_1 = g3 + sig1 + (1.0f - xi) * (1.0f - xi) * S, sigma_2 = sig2 + z1;
-    const float sigma2 = r.sp[0] + ra.GGI(refl, pat) + sig0 + layer * layer / Eight_Ln2 +
-                         sigma_1 * d2 + sigma_2 * d2 * d2;
+    k.gamma_1 = gam1 + lstr + xi * k.hss, k.gamma_2 = gam2 + k.Z + g4;
+    const float gamma = r.sp[1] + gam0 + k.gamma_1 * d + k.gamma_2 * d2 + ra.CCI(refl, pat);
+    k.sigma_1 = g3 + sig1 + (1.0f - xi) * (1.0f - xi) * S, k.sigma_2 = sig2 + z1;
+    const float sigma2 = r.sp[0] + ra.GGI(refl, pat) + sig0 + k.layer * k.layer / Eight_Ln2 +
+                         k.sigma_1 * d2 + k.sigma_2 * d2 * d2;
 
     st.sigma2_fixed = !(sigma2 >= 0.0f);
     if (!st.sigma2_fixed) {
         ra.HALFG(refl, pat) = sigma2;
     } else {
-        fixed_width_line(" => Square of Gaussian-FWHM <0 :", sigma2, p, pos.stored,
+        fixed_width_line(" => Square of Gaussian-FWHM <0 :", sigma2, p, k.pos.stored,
                          " Fixing to HG=1.0e-10");
         flag_gauss = -1;
         ra.HALFG(refl, pat) = 1.0e-10f;
@@ -217,72 +244,91 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     if (!st.gamma_fixed) {
         ra.HALFL(refl, pat) = gamma;
     } else {
-        fixed_width_line(" => Lorentzian-FWHM <0 :", gamma, p, pos.stored, " Fixing to HL=1.0e-10");
+        fixed_width_line(" => Lorentzian-FWHM <0 :", gamma, p, k.pos.stored,
+                         " Fixing to HL=1.0e-10");
         flag_lorentz = -1;
         ra.HALFL(refl, pat) = 1.0e-10f;
     }
     const float HG = Fwhm_Per_Sigma * std::sqrt(ra.HALFG(refl, pat));
-    const float HL = ra.HALFL(refl, pat);
-    float H = HG, eta = 0.0f;
-    const bool lorentz = HL > 0.001f;
-    if (lorentz) Calc_TCH_Width_Eta(HG, HL, H, eta);
-    ra.GAM(refl, pat) = eta;
-    ra.REFS(refl, refs_column::FWHM, pat) = H;
-    ra.REFS(refl, refs_column::Position, pat) = pos.stored;
-    ra.REFS(refl, refs_column::D_Spacing, pat) = d;
-    ra.REFS(refl, refs_column::Alpha, pat) = pos.alpha;
-    ra.REFS(refl, refs_column::Beta, pat) = pos.beta;
+    k.HL = ra.HALFL(refl, pat);
+    k.H = HG, k.eta = 0.0f;
+    k.lorentz = k.HL > 0.001f;
+    if (k.lorentz) Calc_TCH_Width_Eta(HG, k.HL, k.H, k.eta);
+    ra.GAM(refl, pat) = k.eta;
+    ra.REFS(refl, refs_column::profile::FWHM, pat) = k.H;
+    ra.REFS(refl, refs_column::profile::Position, pat) = k.pos.stored;
+    ra.REFS(refl, refs_column::profile::D_Spacing, pat) = d;
+    ra.REFS(refl, refs_column::profile::Alpha, pat) = k.pos.alpha;
+    ra.REFS(refl, refs_column::profile::Beta, pat) = k.pos.beta;
+}
 
-    float value = Reflection_Structure_Value(pat, refl, r, s / 4.0f);
-    ra.FF(refl, pat) = value;
-    Calc_PO_Correction_TOF(pat, p, refl, s, s / 4.0f, x, r.G, value, nref > 0 ? 1 : 0);
-    const float I = value;
+void Form_Intensity(TOF_Peak& k) {
+    const Reflection_Setup& r = k.r;
+    float value = Reflection_Structure_Value(k.pat, k.refl, r, k.s / 4.0f);
+    Reflection_Arrays.FF(k.refl, k.pat) = value;
+    Calc_PO_Correction_TOF(k.pat, k.p, k.refl, k.s, k.s / 4.0f, r.x, r.G, value,
+                           k.nref > 0 ? 1 : 0);
+    k.I = value;
+}
 
-    // What the points of the reflection's window share.
+// What the points of the reflection's window share.
+void Keep_Point_Terms(const TOF_Peak& k, TOF_Slot_Terms& st) {
+    const auto& res = Instrument_Resolution;
+    const int pat = k.pat;
+    const float d = k.d, d2 = k.d2;
+    const TOF_Position& pos = k.pos;
     st.pat = pat;
-    st.phase = p;
-    st.code = code;
-    st.T = code == 10
-               ? pos.stored
-               : Global_Value(global_slot::Zero, pat) + inst(res.Zero_i) + pos.stored + dtt2 * d2;
+    st.phase = k.p;
+    st.code = k.code;
+    st.T = k.code == 10 ? pos.stored
+                        : Global_Value(global_slot::Zero, pat) + k.inst(res.Zero_i) + pos.stored +
+                              k.dtt2 * d2;
     st.d = d;
-    st.sigma2 = ra.HALFG(refl, pat);
-    st.gamma = HL;
-    st.H = H;
-    st.eta = eta;
+    st.sigma2 = Reflection_Arrays.HALFG(k.refl, pat);
+    st.gamma = k.HL;
+    st.H = k.H;
+    st.eta = k.eta;
     st.alpha = pos.alpha;
     st.beta = pos.beta;
-    st.kappa = inst(res.Beta1_i) + v(phase_slot::Beta1);
-    st.bank = bank;
-    st.lorentz = lorentz;
+    st.kappa = k.inst(res.Beta1_i) + k.v(phase_slot::Beta1);
+    st.bank = k.bank;
+    st.lorentz = k.lorentz;
     float deta_dsigma2 = 0.0f, deta_dH = 0.0f;
-    Calc_TOF_TCH_Derivs(st.sigma2, HL, H, st.dH_dHG, st.dH_dHL, deta_dsigma2, st.deta_dHL, deta_dH);
+    Calc_TOF_TCH_Derivs(st.sigma2, k.HL, k.H, st.dH_dHG, st.dH_dHL, deta_dsigma2, st.deta_dHL,
+                        deta_dH);
     st.deta_dHG = deta_dH * st.dH_dHG;
-    st.hss = hss;
-    st.S = S;
-    st.strain_sign = S < 0.0f ? -1.0f : 1.0f;
-    st.lor_str = xi;
+    st.hss = k.hss;
+    st.S = k.S;
+    st.strain_sign = k.S < 0.0f ? -1.0f : 1.0f;
+    st.lor_str = k.xi;
     // Per unit of the position's coefficient through d (the cell) and through n (code 10).
-    const float per_T = pos.dT_dd != 0.0f ? sgn / pos.dT_dd : 0.0f;
-    st.d_sigma2 = per_T * (2.0f * sigma_1 * d + 4.0f * sigma_2 * d2 * d +
-                           6.0f * layer * layer / (Eight_Ln2 * d) + rf.slope.GGI);
-    st.d_gamma = per_T * (gamma_1 + 2.0f * gamma_2 * d + rf.slope.CCI);
+    const float per_T = pos.dT_dd != 0.0f ? k.sgn / pos.dT_dd : 0.0f;
+    st.d_sigma2 = per_T * (2.0f * k.sigma_1 * d + 4.0f * k.sigma_2 * d2 * d +
+                           6.0f * k.layer * k.layer / (Eight_Ln2 * d) + k.rf.slope.GGI);
+    st.d_gamma = per_T * (k.gamma_1 + 2.0f * k.gamma_2 * d + k.rf.slope.CCI);
     st.d_alpha = per_T * pos.dalpha_dd;
     st.d_beta = per_T * pos.dbeta_dd;
     // The Ikeda-Carpenter weights depend on kappa lambda^2 alone.
-    st.d_kappa = code == 13 ? per_T * 2.0f * st.kappa / d : 0.0f;
-    const float per_n = pos.Te != pos.Tt ? sgn / (pos.Te - pos.Tt) : 0.0f;
+    st.d_kappa = k.code == 13 ? per_T * 2.0f * st.kappa / d : 0.0f;
+    const float per_n = pos.Te != pos.Tt ? k.sgn / (pos.Te - pos.Tt) : 0.0f;
     st.n_alpha = per_n * pos.alpha_n;
     st.n_beta = per_n * pos.beta_n;
-    st.I = I;
-    st.q_factor = ra.REFS(refl, refs_column::Intensity_Factor, pat) * v(phase_slot::Scale);
-    st.refl = refl;
-    if (nref == 0) return;
+    st.I = k.I;
+    st.q_factor = Reflection_Arrays.REFS(k.refl, refs_column::profile::Intensity_Factor, pat) *
+                  k.v(phase_slot::Scale);
+    st.refl = k.refl;
+}
 
-    const Coefficients add{TOF_Slots, st, nref};
-    if (v(phase_slot::Scale) != 0.0f)
-        Add_Derivative(num(phase_slot::Scale), I / v(phase_slot::Scale), nref);
-    const float sI = sgn * I;
+// The coefficients of the scale, the position's terms, the rise and decay constants, a special
+// reflection's terms and the shift.
+void Add_Position_Coefficients(const TOF_Peak& k, const Coefficients& add) {
+    const int pat = k.pat, code = k.code, nref = k.nref;
+    const float I = k.I, d = k.d, d2 = k.d2;
+    const TOF_Position& pos = k.pos;
+    const Reformed_Factors& rf = k.rf;
+    if (k.v(phase_slot::Scale) != 0.0f)
+        Add_Derivative(k.num(phase_slot::Scale), I / k.v(phase_slot::Scale), nref);
+    const float sI = k.sgn * I;
     const float n = pos.n;
     using S_ = TOF_Sens;
     // The intensity factor's correction follows its abscissa t (the base position) wherever a
@@ -318,53 +364,65 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
     const float a2 = pos.alpha * pos.alpha, b2 = pos.beta * pos.beta;
     switch (code) {
         case 9:
-            add.add(num(phase_slot::Alpha0), I, S_::Alpha);
-            add.add(num(phase_slot::Alpha1), I / d, S_::Alpha);
-            add.add(num(phase_slot::Beta0), I, S_::Beta);
-            add.add(num(phase_slot::Beta1), I / (d2 * d2), S_::Beta);
+            add.add(k.num(phase_slot::Alpha0), I, S_::Alpha);
+            add.add(k.num(phase_slot::Alpha1), I / d, S_::Alpha);
+            add.add(k.num(phase_slot::Beta0), I, S_::Beta);
+            add.add(k.num(phase_slot::Beta1), I / (d2 * d2), S_::Beta);
             break;
         case 13: {
             // The constants without their per-reflection parts.
             const float ia2 = inverse_or_zero(pos.ia * pos.ia);
-            add.add(num(phase_slot::Alpha0), -I * ia2, S_::Alpha);
-            add.add(num(phase_slot::Alpha1), -I * lambda * ia2, S_::Alpha);
-            add.add(num(phase_slot::Beta0), -I * inverse_or_zero(B0 * B0), S_::Beta);
-            add.add(num(phase_slot::Beta1), I, S_::Kappa);
+            add.add(k.num(phase_slot::Alpha0), -I * ia2, S_::Alpha);
+            add.add(k.num(phase_slot::Alpha1), -I * k.lambda * ia2, S_::Alpha);
+            add.add(k.num(phase_slot::Beta0), -I * inverse_or_zero(k.B0 * k.B0), S_::Beta);
+            add.add(k.num(phase_slot::Beta1), I, S_::Kappa);
             break;
         }
         case 10:
-            add.add(num(phase_slot::Alpha0), -I * n * a2, S_::Alpha);
-            add.add(num(phase_slot::Alpha1), -I * n * d * a2, S_::Alpha);
-            add.add(num(phase_slot::Beta0), -I * n * b2, S_::Beta);
-            add.add(num(phase_slot::Beta1), -I * n * d * b2, S_::Beta);
-            add.add(num(phase_slot::Alph0t), -I * (1.0f - n) * a2, S_::Alpha);
-            add.add(num(phase_slot::Alph1t), I * (1.0f - n) * a2 / d, S_::Alpha);
-            add.add(num(phase_slot::Beta0t), -I * (1.0f - n) * b2, S_::Beta);
-            add.add(num(phase_slot::Beta1t), I * (1.0f - n) * b2 / d, S_::Beta);
+            add.add(k.num(phase_slot::Alpha0), -I * n * a2, S_::Alpha);
+            add.add(k.num(phase_slot::Alpha1), -I * n * d * a2, S_::Alpha);
+            add.add(k.num(phase_slot::Beta0), -I * n * b2, S_::Beta);
+            add.add(k.num(phase_slot::Beta1), -I * n * d * b2, S_::Beta);
+            add.add(k.num(phase_slot::Alph0t), -I * (1.0f - n) * a2, S_::Alpha);
+            add.add(k.num(phase_slot::Alph1t), I * (1.0f - n) * a2 / d, S_::Alpha);
+            add.add(k.num(phase_slot::Beta0t), -I * (1.0f - n) * b2, S_::Beta);
+            add.add(k.num(phase_slot::Beta1t), I * (1.0f - n) * b2 / d, S_::Beta);
             break;
         default:
             break;
     }
-    add.add(r.spn[0], I, S_::Width_Sq);
-    add.add(r.spn[1], I, S_::Lorentz);
-    add.add(r.spn[2], sI, S_::Position);
-    add.add(r.spn[3], I * d2, S_::Width_Sq);
-    add.add(r.spn[4], I * d2, S_::Lorentz);
+    const int* spn = k.r.spn;
+    add.add(spn[0], I, S_::Width_Sq);
+    add.add(spn[1], I, S_::Lorentz);
+    add.add(spn[2], sI, S_::Position);
+    add.add(spn[3], I * d2, S_::Width_Sq);
+    add.add(spn[4], I * d2, S_::Lorentz);
     // The shift enters the position of every code but 10.
-    if (Phase_Flags.ModS(p) != 0 && code != 10)
+    if (Phase_Flags.ModS(k.p) != 0 && code != 10)
         for (int e = 0; e < Deriv_Entries; ++e) {
-            const int s_e = Shift_Derivative_Slot(p, e);
-            if (s_e > 0 && dD[e] != 0.0f) add.add(num(s_e), sI * dD[e], S_::Position);
+            const int s_e = Shift_Derivative_Slot(k.p, e);
+            if (s_e > 0 && k.dD[e] != 0.0f) add.add(k.num(s_e), sI * k.dD[e], S_::Position);
         }
+}
+
+// The coefficients of the cell (and the propagation vector) and of the widths.
+void Add_Cell_And_Width_Coefficients(const TOF_Peak& k, const Coefficients& add) {
+    const int p = k.p, nref = k.nref;
+    const float I = k.I, d = k.d, d2 = k.d2;
+    const TOF_Position& pos = k.pos;
+    const Reformed_Factors& rf = k.rf;
+    const Reflection_Setup& r = k.r;
+    using S_ = TOF_Sens;
+    const float sI = k.sgn * I;
     // The position through 1/d^2: sgn I dT/d(1/d^2); and the intensity factor's change through
     // d (with its correction's abscissa), which the point takes as it is.
     const float Gc = -0.5f * sI * pos.dT_dd * d2 * d;
-    const float dt_dd = code == 10 ? pos.dT_dd : dtt1;
+    const float dt_dd = k.code == 10 ? pos.dT_dd : k.dtt1;
     const float Gi = -0.5f * I * (rf.ln_LP + rf.ln_LP_t * dt_dd) * d2 * d;
     const Metric_Terms mt = Reflection_Metric_Terms(r);
     for (int m = 0; m < 6; ++m) {
-        add.add(num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
-        Add_Derivative(num(phase_slot::Cell_A + m), Gi * mt.mono[m], nref);
+        add.add(k.num(phase_slot::Cell_A + m), Gc * mt.mono[m], S_::Cell);
+        Add_Derivative(k.num(phase_slot::Cell_A + m), Gi * mt.mono[m], nref);
     }
     if (r.ivk > 0)
         for (int m = 1; m <= 3; ++m) {
@@ -373,20 +431,56 @@ void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz)
             add.add(number, sign * Gc * mt.dk[m - 1], S_::Cell);
             Add_Derivative(number, sign * Gi * mt.dk[m - 1], nref);
         }
-    add.add(num(phase_slot::Sig_2), I * d2 * d2, S_::Width_Sq);
-    add.add(num(phase_slot::Sig_1), I * d2, S_::Width_Sq);
-    add.add(num(phase_slot::Sig_0), I, S_::Width_Sq);
-    add.add(num(phase_slot::Z1), I * d2 * d2, S_::Width_Sq);
-    for (int i = 0; i < 15; ++i) add.add(num(phase_slot::Str1 + i), I * d * dS[i], S_::Strain);
-    add.add(num(phase_slot::LorStr), I * d, S_::LorStr);
-    add.add(num(phase_slot::LStr), I * d, S_::Lorentz);
-    add.add(num(phase_slot::Gam_2), I * d2, S_::Lorentz);
-    add.add(num(phase_slot::Gam_1), I * d, S_::Lorentz);
-    add.add(num(phase_slot::Gam_0), I, S_::Lorentz);
-    for (int i = 0; i < 9; ++i) add.add(num(phase_slot::Z0 + i), I * d2 * dZ[i], S_::Lorentz);
+    add.add(k.num(phase_slot::Sig_2), I * d2 * d2, S_::Width_Sq);
+    add.add(k.num(phase_slot::Sig_1), I * d2, S_::Width_Sq);
+    add.add(k.num(phase_slot::Sig_0), I, S_::Width_Sq);
+    add.add(k.num(phase_slot::Z1), I * d2 * d2, S_::Width_Sq);
+    for (int i = 0; i < 15; ++i) add.add(k.num(phase_slot::Str1 + i), I * d * k.dS[i], S_::Strain);
+    add.add(k.num(phase_slot::LorStr), I * d, S_::LorStr);
+    add.add(k.num(phase_slot::LStr), I * d, S_::Lorentz);
+    add.add(k.num(phase_slot::Gam_2), I * d2, S_::Lorentz);
+    add.add(k.num(phase_slot::Gam_1), I * d, S_::Lorentz);
+    add.add(k.num(phase_slot::Gam_0), I, S_::Lorentz);
+    for (int i = 0; i < 9; ++i) add.add(k.num(phase_slot::Z0 + i), I * d2 * k.dZ[i], S_::Lorentz);
+}
 
-    float* kept = CW_Slot_Coeffs(slot, nref);
-    for (int q = 1; q <= nref; ++q) ov.DERSTO(q, slot) = kept[q - 1] = deriv(q);
+}  // namespace
+
+void Calc_TOF_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_lorentz) {
+    const auto& pb = Pattern_Block;
+    TOF_Peak k;
+    k.refl = refl, k.pat = pat;
+    k.nref = Refined_Count();
+    k.slot = Overlap_Slot(refl);
+    TOF_Slot_Terms& st = Open_Peak_Slot(TOF_Slots.terms(k.slot));
+
+    if (!Setup_Reflection(refl, pat, k.r)) return;
+    k.p = k.r.phase;
+    k.code = pb.Phase_Npr(k.p, pat);
+    if (k.code != 7 && k.code != 9 && k.code != 10 && k.code != 13)
+        Show_Stop_Warning(" Illegal profile function request", 1);
+    // The origin of reciprocal space has no d-spacing.
+    if (!(k.r.s > 0.0f) || !std::isfinite(k.r.s)) return;
+    k.irf = pb.Res(pat) != 0;
+    k.s = k.r.s, k.d = 1.0f / std::sqrt(k.s), k.d2 = k.d * k.d;
+    k.bank = Global_Value(global_slot::TOF_2Theta, pat), k.lambda = k.bank * k.d;
+    k.dtt1 = pb.Dtt1_Total(pat), k.dtt2 = pb.Dtt2_Total(pat);
+
+    Form_Layer_Broadening(k);
+    Form_Broadening_Models(k);
+    Form_Decay_Constants(k);
+    Form_Position(k);
+    Form_Peak_Widths(k, st, flag_gauss, flag_lorentz);
+    Form_Intensity(k);
+    Keep_Point_Terms(k, st);
+    if (k.nref == 0) return;
+
+    const Coefficients add{TOF_Slots, st, k.nref};
+    Add_Position_Coefficients(k, add);
+    Add_Cell_And_Width_Coefficients(k, add);
+    const auto& deriv = Parameter_Arrays.DERIV;
+    float* kept = CW_Slot_Coeffs(k.slot, k.nref);
+    for (int q = 1; q <= k.nref; ++q) Overlap_Arrays.DERSTO(q, k.slot) = kept[q - 1] = deriv(q);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -17,11 +18,6 @@ using runtime::Format_Text;
 
 namespace annealing_detail {
 
-std::string Trim_Right(std::string_view s) {
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
-}
-
 std::string Fit(std::string_view s, std::size_t n) {
     std::string out(s.substr(0, std::min(n, s.size())));
     out.resize(n, ' ');
@@ -29,12 +25,12 @@ std::string Fit(std::string_view s, std::size_t n) {
 }
 
 void Print_Plain_Line(std::string_view text) {
-    runtime::Write_Line(6, Trim_Right(text));
+    runtime::Write_Line(6, Trimmed(text));
 }
 
 void Print_And_List(int unit, std::string_view line) {
     Print_Plain_Line(line);
-    runtime::Write_Line(unit, Trim_Right(line));
+    runtime::Write_Line(unit, Trimmed(line));
 }
 
 }  // namespace annealing_detail
@@ -77,13 +73,8 @@ std::string_view From_Column(std::string_view text, std::size_t col) {
 
 std::string Right_Justify(std::string_view name) {
     const std::string f = Fit(name, 15);
-    const std::string t = Trim_Right(f);
+    const std::string t(Trimmed(f));
     return std::string(15 - t.size(), ' ') + t;
-}
-
-std::string Left_Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
 }
 
 template <class State>
@@ -113,9 +104,9 @@ void Check_State(Annealing_Conditions& c, State& state) {
     if (c.anneal <= 0.001f) c.anneal = 0.9f;
     if (c.T_ini <= 0.0f) c.T_ini = 5.0f;
     if (c.accept <= 0.0f) c.accept = 0.01f;
-    if (Trim_Right(c.cost_function_name).empty()) c.cost_function_name = "Unnamed Cost_function";
+    if (Trimmed(c.cost_function_name).empty()) c.cost_function_name = "Unnamed Cost_function";
     for (int i = 0; i < state.npar; ++i) {
-        if (Trim_Right(state.Name[i]).empty()) state.Name[i] = "Par_" + std::to_string(i + 1);
+        if (Trimmed(state.Name[i]).empty()) state.Name[i] = "Par_" + std::to_string(i + 1);
         if (std::fabs(state.Low_lim[i] - state.High_Lim[i]) < 1.0e-12f) state.Code[i] = 0;
     }
 }
@@ -158,7 +149,7 @@ void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c) 
             const auto bang = key.find('!');
             std::string_view name = From_Column(stored, 8);
             if (bang != std::string::npos) name = name.substr(0, bang >= 7 ? bang - 7 : 0);
-            c.cost_function_name = Fit(Trim_Right(Left_Trim(name)), 60);
+            c.cost_function_name = Fit(Trimmed_Both(name), 60);
         } else if (k7 == "THRESHO") {
             float t = 0.0f;
             if (runtime::Read_List(From_Column(key, 10), t) == 0)
@@ -179,7 +170,7 @@ void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c) 
         } else if (k7 == "SEEDVAL") {
             if (runtime::Read_List(From_Column(key, 8), c.seed) != 0) c.seed = 0;
         } else if (k7 == "INITCON") {
-            const std::string word = Left_Trim(From_Column(key, 8));
+            const std::string word(Trimmed_Left(From_Column(key, 8)));
             if (!word.starts_with("RAN")) c.initconf = 1;
         }
     }
@@ -284,7 +275,7 @@ void Write_Annealing_Conditions(int unit, const Annealing_Conditions& c) {
     w("     =  SIMULATED ANNEALING CONDITIONS  =");
     w("     ====================================");
     w("");
-    w(" =>               Cost Function name: " + Trim_Right(c.cost_function_name));
+    w(" =>               Cost Function name: " + std::string(Trimmed(c.cost_function_name)));
     w(Format_Text("(a,f8.3)", " =>              Initial Temperature: ", c.T_ini));
     w(Format_Text("(a,f8.3)", " =>                 Annealing Factor: ", c.anneal));
     w(Format_Text("(a,i4)", " =>   Maximum number of Temperatures: ", c.num_temps));
@@ -310,12 +301,12 @@ void Write_Annealing_State(int unit, const Annealing_State& s, std::string_view 
     auto w = [unit](std::string_view t) { runtime::Write_Line(unit, t); };
     w("");
     w("     =================================================");
-    w("     => SIMULATED ANNEALING STATE VECTOR: " + Trim_Right(title));
+    w("     => SIMULATED ANNEALING STATE VECTOR: " + std::string(Trimmed(title)));
     w("     =================================================");
     w("");
     w("   Num    Name       Value     Low_lim    High_Lim    BCond      Step    Code   BestConf");
     for (int i = 0; i < s.npar; ++i) {
-        w(Format_Text("(i6,3x,a8,3f12.5,i7,f12.5,i7,f12.5)", i + 1, Fit(Left_Trim(s.Name[i]), 8),
+        w(Format_Text("(i6,3x,a8,3f12.5,i7,f12.5,i7,f12.5)", i + 1, Fit(Trimmed_Left(s.Name[i]), 8),
                       s.Value[i], s.Low_lim[i], s.High_Lim[i], s.BCond[i], s.Step[i], s.Code[i],
                       s.BestConf[i]));
     }
@@ -326,7 +317,7 @@ void Write_Annealing_Multi_State(int unit, const Annealing_Multi_State& s, std::
     auto w = [unit](std::string_view t) { runtime::Write_Line(unit, t); };
     w("");
     w("     =========================================================");
-    w("     => SIMULATED ANNEALING MULTI-STATE VECTOR: " + Trim_Right(title));
+    w("     => SIMULATED ANNEALING MULTI-STATE VECTOR: " + std::string(Trimmed(title)));
     w("     =========================================================");
     w("");
     std::string head = "   Num           Name     Low_lim    High_Lim  BCond Code    BestConf";
@@ -335,7 +326,7 @@ void Write_Annealing_Multi_State(int unit, const Annealing_Multi_State& s, std::
     w(head);
     for (int i = 0; i < s.npar; ++i) {
         std::string line =
-            Format_Text("(i6,3x,a12,2f12.5,2i6,f12.5)", i + 1, Fit(Left_Trim(s.Name[i]), 12),
+            Format_Text("(i6,3x,a12,2f12.5,2i6,f12.5)", i + 1, Fit(Trimmed_Left(s.Name[i]), 12),
                         s.Low_lim[i], s.High_Lim[i], s.BCond[i], s.Code[i], s.BestConf[i]);
         for (int j = 0; j < s.num_conf; ++j)
             line += Format_Text("(2f12.5)", s.Value[j][i], s.Step[j][i]);

@@ -114,7 +114,6 @@ void Write_Annealing_Multi_State(int unit, const Annealing_Multi_State& state,
                                  std::string_view title, bool with_costs = false);
 
 namespace annealing_detail {
-std::string Trim_Right(std::string_view s);
 std::string Fit(std::string_view s, std::size_t n);
 // The text without its trailing blanks as one console line. The module writes the console
 // through the run time itself, so that it links into windowed programs and the engine too.

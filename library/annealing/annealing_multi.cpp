@@ -6,6 +6,7 @@
 
 #include "annealing/annealing_single.h"
 #include "annealing/annealing_steps.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -64,7 +65,7 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
     s.BestConf = current[best_index];
     if (m > 0) best_cost = current_cost[best_index];
 
-    const std::string cname = Trim_Right(c.cost_function_name);
+    const std::string cname(Trimmed(c.cost_function_name));
     const std::string banner =
         " ---- MultiConfiguration Simulated Annealing to minimize General Cost Functions ----";
     runtime::Write_Line(unit, "");
@@ -103,7 +104,7 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
                         "       Number of function evaluations:", evaluations);
         Print_Plain_Line(head);
         runtime::Write_Line(unit, "");
-        runtime::Write_Line(unit, Trim_Right(head));
+        runtime::Write_Line(unit, Trimmed(head));
 
         for (int j = 0; j < m; ++j) {
             if (dead[j]) continue;

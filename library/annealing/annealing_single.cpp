@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "annealing/annealing_steps.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -54,13 +55,13 @@ bool Corana_Step_Control(int n, int counted, float accept, Anneal_Vec& step,
 
 void Write_Log_Header(std::string_view log_name, const Annealing_Conditions& c, int n,
                       const std::array<std::string, Anneal_Max_Params>& names) {
-    const std::string file = Trim_Right(log_name) + ".anl";
+    const std::string file = std::string(Trimmed(log_name)) + ".anl";
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) return;
-    runtime::Write_Line(
-        u, "! Simulated Anneling Run with cost function: " + Trim_Right(c.cost_function_name));
+    runtime::Write_Line(u, "! Simulated Anneling Run with cost function: " +
+                               std::string(Trimmed(c.cost_function_name)));
     std::string head = "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   ";
     for (int i = 0; i < std::min(n, 26); ++i) head += "  " + names[i];
     runtime::Write_Line(u, head);
@@ -68,7 +69,7 @@ void Write_Log_Header(std::string_view log_name, const Annealing_Conditions& c, 
 }
 
 void Append_Log_Line(std::string_view log_name, std::string_view line) {
-    const std::string file = Trim_Right(log_name) + ".anl";
+    const std::string file = std::string(Trimmed(log_name)) + ".anl";
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;
     o.status = runtime::File_Status::Old;
@@ -89,7 +90,7 @@ void Write_Final_Report(int unit, std::string_view solution, int n,
     runtime::Write_Line(unit, "");
     runtime::Write_Line(unit, "     " + best_text);
     runtime::Write_Line(unit, "");
-    const std::string sol = Trim_Right(solution);
+    const std::string sol(Trimmed(solution));
     Print_Plain_Line(sol);
     runtime::Write_Line(unit, "");
     runtime::Write_Line(unit, sol);
@@ -136,7 +137,7 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
     float best_cost = current_cost;
     s.Cost = best_cost;
 
-    const std::string cname = Trim_Right(c.cost_function_name);
+    const std::string cname(Trimmed(c.cost_function_name));
     runtime::Write_Line(unit, "");
     runtime::Write_Line(
         unit, Fit(" ---- Simulated Annealing to minimize General Cost Functions ----", 256));
@@ -229,7 +230,7 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
                         " (%Acc):", p, "  <Step>:", mean_step, "  <" + cname + ">:", cav);
         Print_Plain_Line(line);
         runtime::Write_Line(unit, "");
-        runtime::Write_Line(unit, Trim_Right(line));
+        runtime::Write_Line(unit, Trimmed(line));
         runtime::Write_Line(
             unit, Format_Text("(a,g14.7,a,g14.7,a,i10)", "    Cost-val:", aav, "     Cp:", cp,
                               "     Num-Cost-Evaluations: ", evaluations));

@@ -14,14 +14,9 @@ namespace {
 
 using detail::Asu_Region;
 
-std::string_view Without_Leading_Blanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view() : text.substr(first);
-}
-
 // The class text as the family tests compare it: no leading blanks, lower case.
 std::string Class_Key(std::string_view text) {
-    return Lower_Case(Trimmed(Without_Leading_Blanks(text)));
+    return Lower_Case(Trimmed_Both(text));
 }
 
 IVec3 Member_Or_Zero(const IVec3& h, Asu_Region region) {
@@ -95,7 +90,7 @@ Asu_Region Region_Of_Class(std::string_view text,
 namespace detail {
 
 char Monoclinic_Unique_Axis(const SpaceGroup_Record& Spg) {
-    std::string_view note = Without_Leading_Blanks(Spg.Setting_Choice);
+    std::string_view note = Trimmed_Left(Spg.Setting_Choice);
     note = note.substr(0, 2);
     char letter = note.empty() ? ' ' : note[0];
     if (letter == '-') letter = note.size() > 1 ? note[1] : ' ';

@@ -14,8 +14,6 @@
 
 namespace quarnel {
 
-using formats_detail::Left_Adjusted;
-
 namespace {
 
 constexpr float Eight_Pi2 = 78.95683f;
@@ -295,7 +293,7 @@ std::string Rewrite_Setting_Suffix(std::string text, std::size_t width) {
 std::string First_Line(std::string_view text) {
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
-        const std::string line = Left_Adjusted(text.substr(0, nl));
+        const std::string line(Trimmed_Both(text.substr(0, nl)));
         if (!line.empty() || nl == std::string_view::npos) return line;
         text.remove_prefix(nl + 1);
     }
@@ -585,7 +583,7 @@ bool Build_From_Symbol(const Symbol_Value& symbol, SpaceGroup_Record& group, std
     const Scoped_Restore error(Symmetry_Error_State);
     Set_SpaceGroup(symbol.text, group);
     if (!Symmetry_Error && group.Multiplicity > 0) return true;
-    reason = Trimmed(Left_Adjusted(Symmetry_Error_Text));
+    reason = Trimmed_Both(Symmetry_Error_Text);
     Reset_SpaceGroup(group);
     return false;
 }
@@ -636,7 +634,7 @@ bool Build_Block_Group(const Block& block, SpaceGroup_Record& group) {
         const Scoped_Restore error(Symmetry_Error_State);
         Set_SpaceGroup(" ", group, &texts, n, "GEN");
         if (Symmetry_Error || group.Multiplicity <= 0) {
-            const std::string reason(Trimmed(Left_Adjusted(Symmetry_Error_Text)));
+            const std::string reason(Trimmed_Both(Symmetry_Error_Text));
             Reset_SpaceGroup(group);
             std::string ignored;
             for (const Symbol_Value* s : {&hm, &hall}) {
@@ -703,11 +701,11 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     formats_detail::Block_Table table(n);
     int first_block = 0;
     for (int i = 1; i <= n && first_block == 0; ++i) {
-        const std::string line = Lower_Case(Left_Adjusted(lines(i)));
+        const std::string line = Lower_Case(Trimmed_Both(lines(i)));
         if (line.starts_with("data_") && !line.starts_with("data_global")) first_block = i;
     }
     for (int i = first_block; first_block > 0 && i <= n; ++i)
-        if (Lower_Case(Left_Adjusted(lines(i))).starts_with("data_") && !table.Add(i)) return;
+        if (Lower_Case(Trimmed_Both(lines(i))).starts_with("data_") && !table.Add(i)) return;
     int first = n, last = n;
     table.Range(block.value_or(1), n, first, last);
 

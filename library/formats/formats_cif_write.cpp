@@ -102,7 +102,7 @@ void Put_Symmetry_And_Cell(Lines& put, const Cell_Type& cell, const SpaceGroup_R
     };
     put("_symmetry_space_group_name_H-M       " + symbol(group.HM_Symbol));
     put("_symmetry_space_group_name_Hall      " +
-        symbol(formats_detail::Left_Adjusted(group.Hall_Symbol)));
+        symbol(std::string(Trimmed_Both(group.Hall_Symbol))));
     put.Blank();
     put("loop_");
     put("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
@@ -114,10 +114,10 @@ void Put_Symmetry_And_Cell(Lines& put, const Cell_Type& cell, const SpaceGroup_R
                                        "_cell_angle_gamma"};
     for (int i = 1; i <= 3; ++i)
         put(Padded(length_names[i - 1], 37) +
-            formats_detail::Left_Adjusted(Sigma_Text(cell.Lengths(i), cell.Lengths_Std(i))));
+            std::string(Trimmed_Both(Sigma_Text(cell.Lengths(i), cell.Lengths_Std(i)))));
     for (int i = 1; i <= 3; ++i)
         put(Padded(angle_names[i - 1], 37) +
-            formats_detail::Left_Adjusted(Sigma_Text(cell.Angles(i), cell.Angles_Std(i))));
+            std::string(Trimmed_Both(Sigma_Text(cell.Angles(i), cell.Angles_Std(i)))));
     put(Padded("_cell_volume", 31) + Fixed_Field(cell.Volume, 14, 4));
 }
 

@@ -87,12 +87,6 @@ bool Refused_Not_Finite(int line, std::string_view text) {
     return true;
 }
 
-std::string Left_Adjusted(std::string_view text) {
-    std::size_t k = 0;
-    while (k < text.size() && text[k] == ' ') ++k;
-    return std::string(Trimmed(text.substr(k)));
-}
-
 bool Begins_With_No_Case(std::string_view text, std::string_view prefix) {
     std::size_t k = 0;
     while (k < text.size() && text[k] == ' ') ++k;
@@ -208,8 +202,8 @@ bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
     if (!Symmetry_Error && group.Multiplicity > 0) return true;
     std::string what = Trimmed(symbol).empty() ? std::string("given by its operators")
                                                : "\"" + std::string(Trimmed(symbol)) + "\"";
-    Set_Format_Error(" => The space group " + what + " could not be built: " +
-                     std::string(Trimmed(Left_Adjusted(Symmetry_Error_Text))));
+    Set_Format_Error(" => The space group " + what +
+                     " could not be built: " + std::string(Trimmed_Both(Symmetry_Error_Text)));
     return false;
 }
 
@@ -223,7 +217,7 @@ bool Build_Group_Or_Operators(std::string_view symbol, int symbol_line, SpaceGro
     Format_Warning_State.Set("line " + std::to_string(symbol_line) + ": the space group \"" +
                              std::string(Trimmed(symbol)) +
                              "\" cannot be read, the file's symmetry operators are used (" +
-                             std::string(Trimmed(Left_Adjusted(Symmetry_Error_Text))) + ")");
+                             std::string(Trimmed_Both(Symmetry_Error_Text)) + ")");
     return Build_Group_Checked(" ", group, &texts, count, mode);
 }
 

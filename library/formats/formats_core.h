@@ -75,9 +75,6 @@ void Refuse_Number(std::string_view word, int line, std::string_view text, bool 
 // reads them): true, with the number refused as Refuse_Number does, when the reading stopped at
 // a number that is not finite.
 bool Refused_Not_Finite(int line, std::string_view text);
-
-// The text with its leading blanks removed (and no trailing blanks).
-std::string Left_Adjusted(std::string_view text);
 // True when the left-adjusted text begins with the prefix, compared without regard to case.
 bool Begins_With_No_Case(std::string_view text, std::string_view prefix);
 // Chemical symbol of a species or label word: its first letter in upper case, followed by the

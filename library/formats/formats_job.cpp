@@ -21,7 +21,7 @@ constexpr float Pi = 3.14159265f;
 // Characters from..to (1-based, to included) of the text, left-adjusted.
 std::string Columns(std::string_view text, std::size_t from, std::size_t to) {
     if (text.size() < from) return {};
-    return formats_detail::Left_Adjusted(text.substr(from - 1, to - from + 1));
+    return std::string(Trimmed_Both(text.substr(from - 1, to - from + 1)));
 }
 
 // The positive root d of tof = dtt1 d + dtt2 d^2.
@@ -89,7 +89,7 @@ void Get_Job_Description(const Array<std::string, 1>& lines, int first, int last
     std::vector<std::string> phases, commands, patterns;
     last = std::min(last, lines.ubound());
     for (int i = std::max(first, lines.lbound()); i <= last; ++i) {
-        const std::string raw = Fixed_Text(formats_detail::Left_Adjusted(lines(i)), 120);
+        const std::string raw = Fixed_Text(Trimmed_Both(lines(i)), 120);
         const std::string line = Upper_Case(raw);
         if (line.starts_with("TITLE"))
             job.Title = line.size() >= 7 ? Fixed_Text(line.substr(6), 114) : std::string();

@@ -21,7 +21,7 @@ namespace {
 // A molecule line: not blank, not a comment, not a title (whose words are never keywords), and
 // holding "MOLE" in any case.
 bool Is_Molecule_Line(const std::string& line) {
-    const std::string text = fd::Left_Adjusted(line);
+    const std::string text(Trimmed_Both(line));
     if (text.empty() || text.front() == '!' || fd::Is_Title_Line(text)) return false;
     return Upper_Case(text).find("MOLE") != std::string::npos;
 }
@@ -91,7 +91,7 @@ void Get_QKF_Molecules(const Array<std::string, 1>& lines, int n, Molecular_Crys
             return;
         }
         for (; current <= last; ++current) {
-            const std::string text = fd::Left_Adjusted(lines(current));
+            const std::string text(Trimmed_Both(lines(current)));
             if (fd::Begins_With_No_Case(text, "MOLE")) break;
             if (!fd::Begins_With_No_Case(text, "XYZ_FRAME")) continue;
             if (!Place_By_Frame(std::string_view(text).substr(9), current, lines(current),

@@ -15,13 +15,12 @@
 namespace quarnel {
 
 using formats_detail::Begins_With_No_Case;
-using formats_detail::Left_Adjusted;
 
 namespace {
 
 // The line keyword of a line: its first four characters after leading blanks, in upper case.
 std::string Line_Keyword(std::string_view line) {
-    return Upper_Case(Fixed_Text(Left_Adjusted(line), 4));
+    return Upper_Case(Fixed_Text(Trimmed_Both(line), 4));
 }
 
 struct Sigma_Numbers {
@@ -311,7 +310,7 @@ void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bo
     last = std::min(last, lines.ubound());
     for (int i = first; i <= last; ++i) {
         if (Line_Keyword(lines(i)) != "ATOM") continue;
-        std::string line = Left_Adjusted(lines(i));
+        std::string line(Trimmed_Both(lines(i)));
         Atom_Record atom;
         if (Read_Atom_Line(line, atom, i)) return;
         if (Format_Error) continue;
@@ -322,7 +321,7 @@ void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bo
                                : next == "BETA" ? "beta"
                                                 : nullptr;
             if (type) {
-                if (Read_Aniso_Line(Left_Adjusted(lines(i + 1)), atom, type, i + 1)) return;
+                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(i + 1))), atom, type, i + 1)) return;
                 if (Format_Error) continue;
             }
         }
@@ -383,11 +382,11 @@ int Collect_Symmetry_Lines(const Array<std::string, 1>& lines, int first, int la
                            Array<std::string, 1>& texts) {
     int count = 0;
     for (int i = first; i <= last; ++i) {
-        const std::string line = Lower_Case(Left_Adjusted(lines(i)));
+        const std::string line = Lower_Case(Trimmed_Both(lines(i)));
         if (!line.starts_with(keyword)) continue;
         ++count;
         if (count > texts.size()) continue;
-        texts(count) = line.size() >= from ? Fixed_Text(Left_Adjusted(line.substr(from - 1)), 40)
+        texts(count) = line.size() >= from ? Fixed_Text(Trimmed_Both(line.substr(from - 1)), 40)
                                            : std::string();
     }
     return count;

@@ -14,8 +14,6 @@
 
 namespace quarnel {
 
-using formats_detail::Left_Adjusted;
-
 namespace {
 
 constexpr float Eight_Pi2 = 78.95683f;

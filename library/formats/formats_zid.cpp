@@ -11,12 +11,10 @@
 
 namespace quarnel {
 
-using formats_detail::Left_Adjusted;
-
 namespace {
 
 bool Is_Comment(std::string_view line) {
-    const std::string text = Left_Adjusted(line);
+    const std::string text(Trimmed_Both(line));
     return !text.empty() && text[0] == '!';
 }
 
@@ -51,7 +49,7 @@ struct Line_Numbers {
 int ZID_Phase_Count(const Array<std::string, 1>& lines, int n) {
     bool multi = false;
     for (int i = 1; i <= n && !multi; ++i)
-        multi = Is_Data_Line(lines(i)) && Contains(Left_Adjusted(lines(i)), "NPATT ");
+        multi = Is_Data_Line(lines(i)) && Contains(std::string(Trimmed_Both(lines(i))), "NPATT ");
     Line_Numbers numbers;
     auto count_of = [&](int k, int line) {
         if (!Integer_Image_Overflows(numbers.integers(k))) return numbers.integers(k);
@@ -61,15 +59,15 @@ int ZID_Phase_Count(const Array<std::string, 1>& lines, int n) {
     if (!multi) {
         for (int i = 2; i <= n; ++i) {
             if (!Is_Data_Line(lines(i))) continue;
-            numbers.Read(Left_Adjusted(lines(i)));
+            numbers.Read(std::string(Trimmed_Both(lines(i))));
             if (formats_detail::Refused_Not_Finite(i, lines(i))) return -1;
             if (numbers.count > 3) return count_of(3, i);
         }
         return 0;
     }
     for (int i = 1; i < n; ++i) {
-        if (!Left_Adjusted(lines(i)).starts_with("!Nph")) continue;
-        numbers.Read(Left_Adjusted(lines(i + 1)));
+        if (!std::string(Trimmed_Both(lines(i))).starts_with("!Nph")) continue;
+        numbers.Read(std::string(Trimmed_Both(lines(i + 1))));
         if (formats_detail::Refused_Not_Finite(i + 1, lines(i + 1))) return -1;
         if (numbers.count > 1) return count_of(1, i + 1);
     }
@@ -85,7 +83,7 @@ std::vector<int> Locate_Phases(const Array<std::string, 1>& lines, int n, int wa
             header = !Contains(lines(i), "Data for PHASE");
             continue;
         }
-        const std::string text = Left_Adjusted(lines(i));
+        const std::string text(Trimmed_Both(lines(i)));
         if (!text.empty() && text[0] == '!') continue;
         starts.push_back(i);
         header = true;
@@ -143,7 +141,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         int j = i + 1;
         while (j <= last && !Is_Data_Line(lines(j))) ++j;
         if (i == last || j > last) break;
-        numbers.Read(Before_Comment(Left_Adjusted(lines(j))));
+        numbers.Read(Before_Comment(std::string(Trimmed_Both(lines(j)))));
         if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
         if (numbers.count != 6) {
             Set_Format_Error(" => Problems reading Cell Parameters on ZID file ");
@@ -163,7 +161,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         if (!Is_Data_Line(lines(i)) || !Contains(lines(i), "<--Space")) continue;
         const std::string& line = lines(i);
         const std::string symbol =
-            Fixed_Text(Left_Adjusted(line.substr(0, line.find("<--Space"))), 20);
+            Fixed_Text(Trimmed_Both(line.substr(0, line.find("<--Space"))), 20);
         if (symbol.empty()) {
             Set_Format_Error(" => Problems reading Space group on ZID file ");
             return;
@@ -175,10 +173,10 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     // Number of atoms.
     int nat = 0;
     for (int i = first; i <= last; ++i) {
-        if (!Left_Adjusted(lines(i)).starts_with("!Nat")) continue;
+        if (!std::string(Trimmed_Both(lines(i))).starts_with("!Nat")) continue;
         for (int j = i + 1; j <= last; ++j) {
             if (!Is_Data_Line(lines(j))) continue;
-            numbers.Read(Fixed_Text(Left_Adjusted(lines(j)), 5));
+            numbers.Read(Fixed_Text(std::string(Trimmed_Both(lines(j))), 5));
             if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
             nat = numbers.count >= 1 ? numbers.integers(1) : 0;
             break;
@@ -205,7 +203,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
             skip = false;
             continue;
         }
-        std::string text = Before_Comment(Left_Adjusted(lines(i)));
+        std::string text = Before_Comment(std::string(Trimmed_Both(lines(i))));
         ++count;
         std::string label, type;
         Cut_First_Word(text, nullptr, &label);
@@ -298,7 +296,7 @@ void Split_CIF_Phases(std::string_view file_name, int& count, Array<std::string,
     if (!Read_Split_Lines(file_name, 150, lines)) return;
     const int n = lines.size();
     for (int i = 1; i <= n; ++i) {
-        const std::string text = Left_Adjusted(lines(i));
+        const std::string text(Trimmed_Both(lines(i)));
         if (text.empty() || text[0] == '#') continue;
         if (Contains(text, "data_global")) continue;
         if (!text.starts_with("data_")) continue;
@@ -331,8 +329,8 @@ void Split_ZID_Phases(std::string_view file_name, int& count, Array<std::string,
     }
     const std::vector<int> starts = Locate_Phases(lines, n, count);
     for (std::size_t k = 0; k < starts.size(); ++k)
-        Store_Block(static_cast<int>(k) + 1, Left_Adjusted(lines(starts[k])), starts[k], names,
-                    ranges);
+        Store_Block(static_cast<int>(k) + 1, std::string(Trimmed_Both(lines(starts[k]))), starts[k],
+                    names, ranges);
     if (static_cast<int>(starts.size()) < count) {
         Set_Format_Error(Locating_Text);
         return;

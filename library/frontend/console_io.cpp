@@ -9,19 +9,6 @@ namespace quarnel::frontend {
 
 namespace rt = runtime;
 
-std::string Trim(std::string_view text) {
-    return std::string(Trimmed(text));
-}
-
-std::string Left_Adjusted(std::string_view text) {
-    return Trim(Without_Leading_Blanks(text));
-}
-
-std::string Without_Leading_Blanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 void Console_Line(std::string_view line) {
     rt::Write_Line(rt::Console_Output_Unit, line);
 }

@@ -1,4 +1,4 @@
-// The console side of every console program: lines and prompts, the banner, the trimmed texts,
+// The console side of every console program: lines and prompts, the banner,
 // the wait at the program's end, and the one rule for the exit status.
 //
 // The exit status of every program of the suite: 0 after a complete run, 1 when the run stopped
@@ -12,13 +12,6 @@
 #include <string_view>
 
 namespace quarnel::frontend {
-
-// The text without its trailing blanks.
-std::string Trim(std::string_view text);
-// The text without its leading and trailing blanks.
-std::string Left_Adjusted(std::string_view text);
-// The text without its leading blanks (trailing ones stay).
-std::string Without_Leading_Blanks(std::string_view text);
 
 // One line on the console (the run time's unit 6).
 void Console_Line(std::string_view line);

@@ -10,12 +10,6 @@ namespace quarnel::frontend {
 
 namespace {
 
-std::string_view without_blanks(std::string_view s) {
-    s = Trimmed(s);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return s;
-}
-
 bool listed(std::string_view extension, std::initializer_list<std::string_view> extensions) {
     if (extension.empty()) return false;
     for (std::string_view e : extensions)
@@ -34,7 +28,7 @@ void print(std::FILE* stream, std::string_view text) {
 std::optional<int> Standard_Options(const Program_Description& program,
                                     const std::vector<std::string>& args) {
     if (args.empty()) return std::nullopt;
-    const std::string_view first = without_blanks(args.front());
+    const std::string_view first = Trimmed_Both(args.front());
     if (first == "--help" || first == "-h") {
         print(stdout, program.Usage);
         return std::ferror(stdout) ? 1 : 0;
@@ -62,14 +56,14 @@ std::optional<int> Standard_Options(const Program_Description& program, int argc
 
 std::string Job_Code(std::string_view argument,
                      std::initializer_list<std::string_view> extensions) {
-    const std::string_view name = without_blanks(argument);
+    const std::string_view name = Trimmed_Both(argument);
     if (listed(File_Extension(name), extensions)) return Without_Extension(name);
     return std::string(name);
 }
 
 std::string Job_File(std::string_view argument,
                      std::initializer_list<std::string_view> extensions) {
-    const std::string name(without_blanks(argument));
+    const std::string name(Trimmed_Both(argument));
     if (extensions.size() == 0 || listed(File_Extension(name), extensions)) return name;
     for (std::string_view e : extensions)
         if (runtime::File_Exists(name + std::string(e))) return name + std::string(e);

@@ -18,11 +18,6 @@ constexpr std::size_t Free_Atom_Line_Length = 80;
 constexpr int Max_Words = 10;
 constexpr int Max_Numbers = 10;
 
-std::string Left_Adjusted(std::string_view s) {
-    const std::size_t p = s.find_first_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
-
 std::string Without_Comment(std::string_view s) {
     return std::string(Trimmed(s.substr(0, s.find('!'))));
 }
@@ -256,7 +251,7 @@ class Block_Reader {
         mol_.Atom_Label(i) = Fixed_Text(label, Molecule_Atom_Label_Length);
         mol_.Atom_Type(i) = Fixed_Text(type, Molecule_Atom_Type_Length);
 
-        std::string rest = std::string(Trimmed(line));
+        std::string rest(Trimmed(line));
         bool vary = false;
         const int words = Split_Words(rest, words_);
         if (words >= 1 && words <= Max_Words && Starts_With_Upper(words_(words), "VARY")) {
@@ -342,7 +337,7 @@ void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol) {
         [Unit](std::string& line, int& number) {
             std::string raw;
             if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-            line = Left_Adjusted(std::string_view(raw).substr(0, Block_Line_Length));
+            line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Block_Line_Length)));
             number = 0;
             return true;
         },
@@ -361,7 +356,7 @@ void Get_Molecule_From_Lines(const Array<std::string, 1>& Lines, int& Current_Li
         [&](std::string& line, int& number) {
             ++Current_Line;
             if (Current_Line > last || Current_Line < Lines.lbound()) return false;
-            line = Left_Adjusted(Lines(Current_Line)).substr(0, Block_Line_Length);
+            line = std::string(Trimmed_Left(Lines(Current_Line))).substr(0, Block_Line_Length);
             number = Current_Line;
             return true;
         },
@@ -377,7 +372,7 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     const auto fetch = [Unit](std::string& line) {
         std::string raw;
         if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-        line = Left_Adjusted(std::string_view(raw).substr(0, Free_Atom_Line_Length));
+        line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Free_Atom_Line_Length)));
         return true;
     };
     std::string line;

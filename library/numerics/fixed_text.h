@@ -11,11 +11,38 @@
 
 namespace quarnel {
 
-// The text without its trailing blanks (code 32 only).
+// The trims of the suite, each in one place: `Trimmed` takes characters off the end of a text,
+// `Trimmed_Left` off its start, `Trimmed_Both` off both. Blanks (code 32) alone by default;
+// the other characters a trim takes are named in its call by one of the sets below.
+
+// Blanks and tabs, as a typed answer or a hand-written line may hold them.
+inline constexpr std::string_view Blanks_And_Tabs = " \t";
+// The white space of a line: blanks, tabs, carriage returns and line feeds.
+inline constexpr std::string_view White_Space = " \t\r\n";
+// The padding of a field that a binary record or a C string filled: blanks and NULs.
+inline constexpr std::string_view Blanks_And_Nuls{" \0", 2};
+
+// The text without its trailing blanks.
 inline std::string_view Trimmed(std::string_view s) {
     std::size_t n = s.size();
     while (n > 0 && s[n - 1] == ' ') --n;
     return s.substr(0, n);
+}
+// The text without its trailing characters of `chars`.
+inline std::string_view Trimmed(std::string_view s, std::string_view chars) {
+    const std::size_t last = s.find_last_not_of(chars);
+    return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+
+// The text without its leading blanks (or characters of `chars`); its end stays as it is.
+inline std::string_view Trimmed_Left(std::string_view s, std::string_view chars = " ") {
+    const std::size_t first = s.find_first_not_of(chars);
+    return first == std::string_view::npos ? std::string_view() : s.substr(first);
+}
+
+// The text without its leading and trailing blanks (or characters of `chars`).
+inline std::string_view Trimmed_Both(std::string_view s, std::string_view chars = " ") {
+    return Trimmed(Trimmed_Left(s, chars), chars);
 }
 
 // Trimmed length: the position of the last character that is not a blank, 0 when all blank.

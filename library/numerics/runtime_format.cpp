@@ -1763,10 +1763,7 @@ int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor&
             status = write_value(own, wide, m, cur);
         }
         if (status != 0) return status;
-        text = field;
-        const std::size_t first = text.find_first_not_of(' ');
-        text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-        text = text.substr(0, text.find_last_not_of(' ') + 1);
+        text = Trimmed_Both(field);
     }
     const char before = wr.before();
     if (!text.empty() && text[0] != ' ' && (is_digit(before) || before == '.'))
@@ -2342,19 +2339,13 @@ int list_int(std::string_view v, Int_Text& r) {
     return 0;
 }
 
-std::string_view strip_blanks(std::string_view s) {
-    while (!s.empty() && list_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && list_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 int list_complex(Elem k, const In_Cursor& cur, std::string_view v) {
     if (v.size() < 2 || v.front() != '(' || v.back() != ')') return IO_Error_Value;
     const std::string_view inner = v.substr(1, v.size() - 2);
     const std::size_t comma = inner.find(',');
     if (comma == std::string_view::npos) return IO_Error_Value;
-    const std::string_view re = strip_blanks(inner.substr(0, comma));
-    const std::string_view im = strip_blanks(inner.substr(comma + 1));
+    const std::string_view re = Trimmed_Both(inner.substr(0, comma), White_Space);
+    const std::string_view im = Trimmed_Both(inner.substr(comma + 1), White_Space);
     if (re.empty() || im.empty()) return IO_Error_Value;
     // Both parts are decoded before either is stored, so a bad value leaves the item unchanged.
     if (k == Elem::F32) {

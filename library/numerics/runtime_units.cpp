@@ -15,6 +15,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "numerics/fixed_text.h"
+
 namespace quarnel::runtime {
 
 namespace {
@@ -409,11 +411,6 @@ int finish_file(Unit& u, bool delete_file) {
     return IO_OK;
 }
 
-std::string_view Trimmed_Name(std::string_view name) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    return name;
-}
-
 // Sends what a unit holds to its file. A file written through a temporary takes its place here
 // when everything written so far reached the disk, and is written in place from then on: what a
 // program flushes, it wants seen (a listing followed while a run goes on, a file read by name
@@ -501,7 +498,7 @@ int Open_Unit(int unit, std::string_view path_view, const Open_Options& options)
     if (Unit_Is_Open(unit)) Close_Unit(unit);
     static const bool closing_registered = std::atexit(close_units_at_exit) == 0;
     (void)closing_registered;
-    std::string path(Trimmed_Name(path_view));
+    std::string path(Trimmed(path_view));
     bool scratch = options.status == File_Status::Scratch;
     if (scratch) {
         std::error_code ec;
@@ -574,7 +571,7 @@ int Close_Unit(int unit, bool delete_file) {
 
 int Replace_File(std::string_view path_view, std::string_view bytes) {
     Unit u;
-    u.path = std::string(Trimmed_Name(path_view));
+    u.path = std::string(Trimmed(path_view));
     if (u.path.empty()) return fail(IO_Error_Open, "No file name given");
     if (Directory_Exists(u.path))
         return fail(IO_Error_Open, "Not a file but a directory: " + u.path);
@@ -642,7 +639,7 @@ int Commit_Outputs() {
 }
 
 int Commit_Output(std::string_view path_view) {
-    const std::string path(Trimmed_Name(path_view));
+    const std::string path(Trimmed(path_view));
     const std::string target = followed_links(path).string();
     for (auto& [n, u] : units())
         if (!u.console && u.held && u.target == target)
@@ -669,7 +666,7 @@ void Discard_Outputs() {
 }
 
 int Remove_Left_Temporaries(std::string_view job) {
-    const fs::path code{std::string(Trimmed_Name(job))};
+    const fs::path code{std::string(Trimmed(job))};
     const std::string stem = code.filename().string();
     if (stem.empty()) return 0;
     const fs::path folder = code.has_parent_path() ? code.parent_path() : fs::path(".");

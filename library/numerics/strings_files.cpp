@@ -17,11 +17,6 @@ constexpr auto npos = std::string_view::npos;
 // Only this many leading characters of a line take part in the stop-text comparison.
 constexpr std::size_t Count_Buffer_Length = 256;
 
-std::string_view Left_Adjusted(std::string_view s) {
-    std::size_t i = s.find_first_not_of(' ');
-    return i == npos ? std::string_view() : Trimmed(s.substr(i));
-}
-
 // The file opened for reading from its start on a free unit, or -1 with the error set.
 int Open_For_Reading(std::string_view name) {
     int unit = -1;
@@ -43,7 +38,7 @@ int Open_For_Reading(std::string_view name) {
 
 bool Starts_With_Stop_Text(std::string_view line, std::string_view stop) {
     std::string_view head =
-        Left_Adjusted(line.substr(0, std::min(line.size(), Count_Buffer_Length)));
+        Trimmed_Both(line.substr(0, std::min(line.size(), Count_Buffer_Length)));
     return Upper_Case(Padded(head, stop.size())) == Upper_Case(stop);
 }
 
@@ -70,7 +65,7 @@ bool Search_Keyword(const Array<std::string, 1>& lines, int start_line, int end_
     const int first = std::max(start_line, lines.lbound());
     const int last = std::min(end_line, lines.ubound());
     for (int i = first; i <= last; ++i) {
-        std::string_view adjusted = Left_Adjusted(lines(i));
+        std::string_view adjusted = Trimmed_Both(lines(i));
         if (Is_Comment(adjusted, comment_char)) continue;
         // Blanks ending the keyword may match the blanks that pad the line.
         std::string padded = Lower_Case(adjusted) + std::string(kw.size(), ' ');

@@ -116,11 +116,6 @@ void format_fraction_vector(const Vec<float, 3>& v, std::string& text, int text_
     Set_Text(text, Remove_Blanks(whole), static_cast<std::size_t>(std::max(text_length, 0)));
 }
 
-std::string strip_leading_blanks(std::string s) {
-    std::size_t k = s.find_first_not_of(' ');
-    return k == std::string::npos ? std::string() : s.substr(k);
-}
-
 // Reads the integer of a text in free format; 0 when it holds none.
 int read_integer(std::string_view s) {
     int w = 0;
@@ -183,7 +178,7 @@ void Format_Value_Sigma(float value, float sigma, std::string& text, int text_le
     // so the scaling below always ends.
     if (std::isnan(sigma) || std::fabs(sigma) < 1.0e-7f) {
         t = std::fabs(value) > 999999.0f ? runtime::List_Directed_Text(value)
-                                         : strip_leading_blanks(Format_Text("(f14.5)", value));
+                                         : std::string(Trimmed_Left(Format_Text("(f14.5)", value)));
     } else {
         float s = std::fabs(sigma);
         int n = 0;
@@ -197,7 +192,7 @@ void Format_Value_Sigma(float value, float sigma, std::string& text, int text_le
                        std::chars_format::fixed, 0)
              .ptr = '\0';
         const int L = static_cast<int>(runtime::List_Directed_Text(value).size());
-        t = strip_leading_blanks(Format_Text(descriptor('f', L, n), value));
+        t = std::string(Trimmed_Left(Format_Text(descriptor('f', L, n), value)));
         if (!t.empty() && t.back() == '.') t.pop_back();
         t += '(';
         const std::string digits = std::isfinite(s) ? std::string(m_text) : std::string();

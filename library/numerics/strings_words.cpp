@@ -21,12 +21,6 @@ constexpr char Bad_Character_Text[] = "The variable cannot be computed as a numb
 constexpr char Digit_Limits_Text[] = "Limits of digit variable exceeded in GETNUM";
 constexpr char Not_Finite_Text[] = "Not a finite number in single precision: ";
 
-// Leading blanks removed and trailing ones dropped.
-std::string_view Left_Adjusted(std::string_view s) {
-    std::size_t i = s.find_first_not_of(' ');
-    return i == npos ? std::string_view() : Trimmed(s.substr(i));
-}
-
 bool Is_Digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -108,7 +102,7 @@ bool Note_Not_Finite(std::string_view word) {
 // True when the text holds exactly one word that GETNUM reads without error; otherwise false,
 // with the error of a number that is not finite set (and that alone).
 bool Read_One_Number(std::string_view text, float& value) {
-    std::string_view t = Left_Adjusted(text);
+    std::string_view t = Trimmed_Both(text);
     if (t.empty() || t.find(' ') != npos) return false;
     int integer = 0;
     if (Read_Number_Word(Upper_Case(t), value, integer) == Word_Status::Ok) return true;
@@ -201,14 +195,14 @@ void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int*
     if (rest_length) *rest_length = 0;
     if (word) word->clear();
     if (word_length) *word_length = 0;
-    std::string_view t = Left_Adjusted(text);
+    std::string_view t = Trimmed_Both(text);
     if (t.empty()) {
         text.clear();
         return;
     }
     std::size_t k = t.find(' ');
     std::string cut(t.substr(0, k));
-    std::string rest(k == npos ? std::string_view() : Left_Adjusted(t.substr(k)));
+    std::string rest(k == npos ? std::string_view() : Trimmed_Both(t.substr(k)));
     if (word_length) *word_length = static_cast<int>(cut.size());
     if (rest_length) *rest_length = static_cast<int>(rest.size());
     text = std::move(rest);
@@ -221,7 +215,7 @@ void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& c
     const int capacity = DIRE.size();
     std::string copy(line);
     for (;;) {
-        copy = std::string(Left_Adjusted(copy));
+        copy = std::string(Trimmed_Both(copy));
         std::string word;
         if (!copy.empty() && copy[0] == '"') {
             std::size_t close = copy.find('"', 1);
@@ -309,7 +303,7 @@ std::string Number_Refusal_Text(std::string_view word, std::string_view place,
     std::string m = "The number " + std::string(word);
     if (!place.empty()) m += " in " + std::string(place);
     m += integer ? " is beyond the range of an integer field: " : " is not finite: ";
-    return m + std::string(Left_Adjusted(text));
+    return m + std::string(Trimmed_Both(text));
 }
 
 void Find_Separators(std::string_view text, char separator, Array<int, 1>& positions, int& count) {

@@ -204,7 +204,7 @@ bool Decimal_Comma_Words(std::string_view line, int words) {
 }
 
 int Count_Line_Items(std::string_view line) {
-    const std::string_view t = Trimmed(Left_Adjusted(line));
+    const std::string_view t = Trimmed_Both(line);
     if (t.size() < 2) return 1;
     int count = 1;
     for (std::size_t i = 1; i < t.size(); ++i)
@@ -216,12 +216,6 @@ std::string_view Text_After(std::string_view line, std::string_view key) {
     const std::size_t at = line.find(key);
     if (at == std::string_view::npos) return {};
     return line.substr(at + key.size());
-}
-
-std::string_view Left_Adjusted(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && line[i] == ' ') ++i;
-    return line.substr(i);
 }
 
 }  // namespace quarnel::pattern_numbers

@@ -51,8 +51,6 @@ std::string_view Text_After(std::string_view line, std::string_view key);
 inline bool Begins(std::string_view line, std::string_view key) {
     return line.substr(0, key.size()) == key;
 }
-// The line without its leading blanks.
-std::string_view Left_Adjusted(std::string_view line);
 // The line cut to `n` characters (a reader's record length).
 inline std::string_view Cut(std::string_view line, std::size_t n) {
     return line.substr(0, n);

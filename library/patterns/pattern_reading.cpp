@@ -214,7 +214,7 @@ bool Range_Point_Count(Pattern_Reading& r, float first, float step, float last, 
 bool Header_Value(Pattern_Reading& r, std::string_view keyword, std::string_view text, float& value,
                   bool& given) {
     given = false;
-    if (pn::Record_Length(pn::Left_Adjusted(text)) == 0) return true;
+    if (pn::Record_Length(Trimmed_Left(text)) == 0) return true;
     if (!pn::Whole_Number(text, value))
         return Fail_At(r, {.fault = Fault::Value_Not_Number,
                            .word = std::string(keyword),

@@ -240,14 +240,14 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
                             " Error in Intensity file: the file ends before the header line of "
                             "the points");
         }
-        const std::string_view adjusted = pn::Left_Adjusted(line);
+        const std::string_view adjusted = Trimmed_Left(line);
         if (adjusted.empty() || adjusted[0] != '!') break;
         List_Heading(r, adjusted);
     }
     std::int32_t npts = 0, isig = 0;
     float cnorm = 0.0f, monitor = 0.0f;
-    if (runtime::Read_List(pn::Left_Adjusted(line), npts, pattern.tsample, pattern.tsetting, isig,
-                           cnorm, monitor) != runtime::IO_OK)
+    if (runtime::Read_List(Trimmed_Left(line), npts, pattern.tsample, pattern.tsetting, isig, cnorm,
+                           monitor) != runtime::IO_OK)
         return bad();
     const float tsamp = pattern.tsample, treg = pattern.tsetting;
     pattern.monitor = cnorm;
@@ -416,16 +416,16 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
             return pd::Fail_At(r, Pattern_Fault::No_Range_Line,
                                " Error in Intensity file: the file ends before the line of the "
                                "2theta range");
-        if (first) Set_Text(pattern.title, pn::Left_Adjusted(line), Pattern_Title_Length);
+        if (first) Set_Text(pattern.title, Trimmed_Left(line), Pattern_Title_Length);
         first = false;
-    } while (pn::Left_Adjusted(line).substr(0, 1) == "!");
+    } while (Trimmed_Left(line).substr(0, 1) == "!");
     int n = 0;
     if (refining) {
         if (!pd::Whole_Range_Line(r, line, pattern.xmin, pattern.step, pattern.xmax)) return false;
         if (!pd::Range_Point_Count(r, pattern.xmin, pattern.step, pattern.xmax, 1.5f, n))
             return false;
     } else {
-        if (runtime::Read_List(pn::Left_Adjusted(line), pattern.xmin, pattern.step, pattern.xmax) !=
+        if (runtime::Read_List(Trimmed_Left(line), pattern.xmin, pattern.step, pattern.xmax) !=
                 runtime::IO_OK ||
             pattern.step == 0.0f)
             return pd::Fail(r, Instr_Error_2);

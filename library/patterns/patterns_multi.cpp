@@ -24,14 +24,9 @@ namespace pd = patterns_detail;
 
 namespace {
 
-std::string Without_Leading_Blanks(const std::string& line) {
-    const std::size_t b = line.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : line.substr(b);
-}
-
 // One rule for bank headers in both passes: "BANK" after any leading blanks.
 bool Is_Bank_Line(const std::string& line) {
-    return Without_Leading_Blanks(line).starts_with("BANK");
+    return std::string(Trimmed_Left(line)).starts_with("BANK");
 }
 
 }  // namespace
@@ -298,7 +293,7 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
             !Keyword_Value(r, pn::Text_After(line, "fac_y"), f.fac_y))
             return false;
         if (line.find("Instrument:") != std::string::npos)
-            Set_Text(f.instrument, pn::Left_Adjusted(pn::Text_After(line, "Instrument:")), 132);
+            Set_Text(f.instrument, Trimmed_Left(pn::Text_After(line, "Instrument:")), 132);
         if (line.find("Run number :") != std::string::npos && !f.instrument.empty()) {
             std::int32_t numor = 0;
             if (!Keyword_Value(r, pn::Text_After(line, f.instrument), numor)) return false;

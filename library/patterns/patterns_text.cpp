@@ -150,12 +150,6 @@ void Apply_Free_Keys(std::string_view line, Diffraction_Pattern& pattern, bool& 
     }
 }
 
-std::string Left_Justified(std::string line, std::size_t length) {
-    line = line.substr(0, std::min(line.size(), length));
-    const std::size_t first = line.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : line.substr(first);
-}
-
 // The module's heading of the free format: comment lines with their keys, up to seven lines of
 // text (the first the title), then a BANK line or a line of three numbers (first value, step,
 // last value) and the title after them.
@@ -169,7 +163,7 @@ bool Titled_Free_Header(Pattern_Reading& r) {
     Array<int, 1> integers(3);
     for (;;) {
         if (pd::Read_Line(r, raw) != runtime::IO_OK) return pd::Fail(r, " End of file *.dat");
-        const std::string line = Left_Justified(raw, 180);
+        const std::string line(Trimmed_Left(std::string_view(raw).substr(0, 180)));
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
             Apply_Free_Keys(line, pattern, title_set);
             continue;

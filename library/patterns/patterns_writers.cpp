@@ -92,13 +92,13 @@ void Write_XYSigma_Pattern(std::string_view file_name, const Diffraction_Pattern
     Clear_DiffPattern_Error();
     const int unit = pd::Open_For_Writing(file_name);
     if (!unit) return;
-    auto trimmed = [](const std::string& s) { return std::string(Trimmed(s)); };
     int status = Write_Formatted(unit, "(a)", "XYDATA");
-    status = Worst(status, Write_Formatted(unit, "(a)", "TITLE " + trimmed(pattern.title)));
-    status = Worst(
-        status, Write_Formatted(unit, "(a)",
-                                "COND: " + trimmed(pattern.data_kind) + "-" +
-                                    trimmed(pattern.scat_var) + "-" + trimmed(pattern.instrument)));
+    status =
+        Worst(status, Write_Formatted(unit, "(a)", "TITLE " + std::string(Trimmed(pattern.title))));
+    status = Worst(status, Write_Formatted(unit, "(a)",
+                                           "COND: " + std::string(Trimmed(pattern.data_kind)) +
+                                               "-" + std::string(Trimmed(pattern.scat_var)) + "-" +
+                                               std::string(Trimmed(pattern.instrument))));
     const std::string file_line = "FILE: " + std::string(Trimmed(file_name));
     const std::string var = Upper_Case(pattern.scat_var);
     if (var.find("THET") != std::string::npos)

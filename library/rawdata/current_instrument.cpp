@@ -24,10 +24,6 @@ namespace rt = runtime;
 constexpr std::size_t Keyword_Line_Length = 120;
 
 // The line shifted left to its first non-blank character.
-std::string left_adjusted(std::string_view s) {
-    const auto p = s.find_first_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
 
 bool is_comment(const std::string& adjusted) {
     return adjusted.empty() || adjusted[0] == '!' || adjusted[0] == '#';
@@ -37,11 +33,8 @@ bool is_comment(const std::string& adjusted) {
 void split_keyword(const std::string& adjusted, std::string& keyword, std::string& value) {
     const auto blank = adjusted.find(' ');
     keyword = Upper_Case(adjusted.substr(0, blank));
-    value = blank == std::string::npos ? std::string() : left_adjusted(adjusted.substr(blank));
-}
-
-std::string trimmed(const std::string& s) {
-    return std::string(Trimmed(s));
+    value = blank == std::string::npos ? std::string()
+                                       : std::string(Trimmed_Left(adjusted.substr(blank)));
 }
 
 // The reader's state of one file: its unit, name and the first failure.
@@ -134,7 +127,7 @@ void treat_keyword(Instrument_File& f, const std::string& keyword, const std::st
             return f.fail(", reading the geometry code");
         g.geom = blank == std::string::npos
                      ? std::string()
-                     : Fixed_Text(left_adjusted(value.substr(blank)), Instrm_Geom_Length);
+                     : Fixed_Text(Trimmed_Left(value.substr(blank)), Instrm_Geom_Length);
     } else if (keyword == "BLFR") {
         Set_Text(g.bl_frame, value, Instrm_Frame_Length);
     } else if (keyword == "DIST_UNITS") {
@@ -145,7 +138,7 @@ void treat_keyword(Instrument_File& f, const std::string& keyword, const std::st
         const std::string text = Fixed_Text(value, Instrm_Det_Type_Length);
         g.ipsd = 2;
         const auto i = text.find("ipsd");
-        g.det_type = trimmed(text.substr(0, i));
+        g.det_type = std::string(Trimmed(text.substr(0, i)));
         if (i != std::string::npos && !read_values(text.substr(i + 4), g.ipsd))
             return f.fail(", reading the type of detector (ipsd)");
     } else if (keyword == "DIST_DET") {
@@ -232,7 +225,7 @@ bool Is_Laue_Instrument(const Instrument_Geometry& instrument) {
 
 void Read_Current_Instrm(const std::string& file) {
     Instrument_File f;
-    f.name = trimmed(file);
+    f.name = std::string(Trimmed(file));
     f.unit = rt::First_Free_Unit();
     rt::Open_Options options;
     options.status = rt::File_Status::Old;
@@ -248,7 +241,7 @@ void Read_Current_Instrm(const std::string& file) {
     std::string line, keyword, value;
     while (!f.failed && rt::Read_Line(f.unit, line) == rt::IO_OK) {
         if (line.size() > Keyword_Line_Length) line.resize(Keyword_Line_Length);
-        const std::string adjusted = left_adjusted(line);
+        const std::string adjusted(Trimmed_Left(line));
         if (is_comment(adjusted)) continue;
         split_keyword(adjusted, keyword, value);
         treat_keyword(f, keyword, value, g, r);
@@ -318,7 +311,7 @@ void find_update_lines(const std::vector<std::string>& lines, int& wave, int& ub
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string line = lines[n].substr(0, std::min(lines[n].size(), Keyword_Line_Length));
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string adjusted = left_adjusted(line);
+        const std::string adjusted(Trimmed_Left(line));
         if (is_comment(adjusted)) continue;
         split_keyword(adjusted, keyword, value);
         if (keyword == "WAVE") wave = static_cast<int>(n);
@@ -361,7 +354,7 @@ bool write_lines(const std::string& name, const std::vector<std::string>& lines,
 }  // namespace
 
 void Update_Current_Instrm_File(const std::string& file, const Mat3& ub, float wave) {
-    const std::string name = trimmed(file);
+    const std::string name(Trimmed(file));
     if (!Current_Instrm_Set) {
         Instrm_Data_Error_State.Set(
             " Current Instrument not set! (call subroutine: Read_Current_Instrm) ");
@@ -492,7 +485,8 @@ void write_keyword_form(const Listing& o, const Instrument_Geometry& g) {
     o.line("BLFR " + g.bl_frame);
     o.line("DIST_UNITS " + g.dist_units);
     o.line("ANGL_UNITS " + g.angl_units);
-    o.line("DET_TYPE " + trimmed(g.det_type) + " ipsd " + rt::Format_Text("(i3)", g.ipsd));
+    o.line("DET_TYPE " + std::string(Trimmed(g.det_type)) + " ipsd " +
+           rt::Format_Text("(i3)", g.ipsd));
     o.real("DIST_DET ", g.dist_det, "(f8.3)");
     if (laue) {
         o.real("LAMBDA_MIN: ", g.lambda_min, "(f8.3)");

@@ -28,10 +28,6 @@ Out out_of(std::optional<int> unit) {
     return Out{unit.value_or(runtime::Console_Output_Unit)};
 }
 
-std::string trimmed(const std::string& s) {
-    return std::string(Trimmed(s));
-}
-
 // The texts are written full width in the information listings, trimmed in the header ones.
 template <class R>
 void title_lines(const Out& o, const R& r, const std::string& heading, bool full) {
@@ -39,7 +35,8 @@ void title_lines(const Out& o, const R& r, const std::string& heading, bool full
         return full ? Padded(s, n) : std::string(Trimmed(s));
     };
     o.line(Dash_Line);
-    o.line(heading + Format_Text("(i6)", r.numor) + " of instrument " + trimmed(r.instrument));
+    o.line(heading + Format_Text("(i6)", r.numor) + " of instrument " +
+           std::string(Trimmed(r.instrument)));
     o.line(Dash_Line);
     o.blank();
     o.line("         HEADER: " + text(r.header, Numor_Header_Length));
@@ -74,7 +71,7 @@ void size_lines(const Out& o, const R& r) {
 }
 
 std::string scan_tail(const std::string& scan_type, const std::string& angl_units) {
-    return trimmed(scan_type) == "phi" ? std::string(" r.l.u.") : " " + Padded(angl_units, 4);
+    return Trimmed(scan_type) == "phi" ? std::string(" r.l.u.") : " " + Padded(angl_units, 4);
 }
 
 // Nearest integer, halves away from zero, held within the integer range.
@@ -190,22 +187,23 @@ void Write_Numor_Lists(const Numor_Lists_Record& r, std::optional<int> unit) {
     o.line("#### Numor Information ####");
     o.line("Numor: " + Format_Text("(i6.6)", r.numor));
     const std::string head = Padded(r.head_text_1, 14);
-    std::string line = "Instrument: " + trimmed(head.substr(0, 4));
-    line = Padded(line, 49) + "Date: " + trimmed(r.head_text_2);
+    std::string line = "Instrument: " + std::string(Trimmed(head.substr(0, 4)));
+    line = Padded(line, 49) + "Date: " + std::string(Trimmed(r.head_text_2));
     o.line(line);
-    o.line("Experimental Name: " + trimmed(head.substr(4, 10)));
+    o.line("Experimental Name: " + std::string(Trimmed(head.substr(4, 10))));
     o.blank();
     o.line("#---- Sample Information ----#");
     const auto& h = r.header_list;
     for (int i = 1; i <= std::min({h.count, h.names.size(), h.values.size()}); ++i)
-        o.line(trimmed(h.names(i)) + ": " + trimmed(h.values(i)));
+        o.line(std::string(Trimmed(h.names(i))) + ": " + std::string(Trimmed(h.values(i))));
     o.blank();
-    const std::string instrument = trimmed(head.substr(0, 4));
+    const std::string instrument(Trimmed(head.substr(0, 4)));
     auto section = [&](const char* heading, const auto& list, const char* format) {
         o.line(heading);
         for (int i = 1; i <= std::min({list.count, list.names.size(), list.values.size()}); ++i) {
-            if (trimmed(list.names(i)).empty()) continue;
-            o.line(trimmed(list.names(i)) + ": " + Format_Text(format, list.values(i)));
+            if (Trimmed(list.names(i)).empty()) continue;
+            o.line(std::string(Trimmed(list.names(i))) + ": " +
+                   Format_Text(format, list.values(i)));
         }
         o.blank();
     };
@@ -218,7 +216,7 @@ void Write_Numor_Lists(const Numor_Lists_Record& r, std::optional<int> unit) {
         section("#---- Data Acquisition Parameters ----#", r.f5_list, "(g15.8)");
         section("#---- Sample Status ----#", r.f6_list, "(g15.8)");
         o.line("#---- Counts Information ----#");
-        o.line((c.names.size() >= 1 ? trimmed(c.names(1)) : std::string()) + ": " +
+        o.line((c.names.size() >= 1 ? std::string(Trimmed(c.names(1))) : std::string()) + ": " +
                Format_Text("(i8)", c.count));
         o.blank();
     } else if (instrument == "M3T") {
@@ -228,7 +226,8 @@ void Write_Numor_Lists(const Numor_Lists_Record& r, std::optional<int> unit) {
         const double scale[3] = {1.0, 1.0 / 60000.0, 0.001};
         for (int i = 1; i <= 3; ++i) {
             // Entries the list does not hold are listed blank and zero.
-            const std::string name = i <= c.names.size() ? trimmed(c.names(i)) : std::string();
+            const std::string name =
+                i <= c.names.size() ? std::string(Trimmed(c.names(i))) : std::string();
             const double v = i <= c.values.size() ? c.values(i) * scale[i - 1] : 0.0;
             o.line(name + ": " + Format_Text("(g15.4)", static_cast<float>(v)));
         }

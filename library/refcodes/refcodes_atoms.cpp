@@ -13,7 +13,6 @@ namespace quarnel {
 
 using refcodes_detail::Named_Bounds;
 using refcodes_detail::Single_Number;
-using refcodes_detail::Trim;
 
 namespace refcodes_detail {
 
@@ -29,7 +28,7 @@ int Code_Name_Index(std::string_view name) {
 std::string Label_Part(std::string_view name) {
     const std::size_t under = name.find('_');
     const std::string_view rest = under == std::string_view::npos ? name : name.substr(under + 1);
-    return Trim(rest.substr(0, std::min<std::size_t>(6, rest.size())));
+    return std::string(Trimmed(rest.substr(0, std::min<std::size_t>(6, rest.size()))));
 }
 
 bool Label_Matches(std::string_view item_label, std::string_view label_part) {
@@ -56,7 +55,7 @@ int Option_Of(std::string_view group, std::initializer_list<const char*> words) 
 bool Read_Group(std::string_view group, std::vector<Named_Bounds>& names, Named_Bounds& numbers) {
     names.clear();
     numbers = Named_Bounds{};
-    const std::string text = Trim(group);
+    const std::string text(Trimmed(group));
     Array<std::string, 1> words;
     int count = 0;
     if (!Split_Words(group, 30, 20, words, count)) {
@@ -152,7 +151,7 @@ using refcodes_detail::Find_Atom;
 using refcodes_detail::Label_Part;
 
 std::string Item_Name(int code_name, const Atom_Record& a) {
-    return std::string(Code_Names[code_name - 1]) + Trim(a.Label);
+    return std::string(Code_Names[code_name - 1]) + std::string(Trimmed(a.Label));
 }
 
 // The value, multiplier and code of item `code_name` (1..11) of an atom.
@@ -343,13 +342,13 @@ void Set_Atom_Codes(int option, std::string_view mode, std::string_view group_te
     for (const Named_Bounds& nb : names) {
         int index = Code_Name_Index(nb.name);
         if (index == 0) {
-            Set_Code_Parser_Error("Code-name not found for " + Trim(nb.name));
+            Set_Code_Parser_Error("Code-name not found for " + std::string(Trimmed(nb.name)));
             return;
         }
         index = std::max(index, 0);
         const int atom = Find_Atom(list, Label_Part(nb.name));
         if (atom == 0) {
-            Set_Code_Parser_Error(" Atom label not found for " + Trim(group_text));
+            Set_Code_Parser_Error(" Atom label not found for " + std::string(Trimmed(group_text)));
             return;
         }
         if (const std::string r = Refusal(option, fix, index); !r.empty()) {
@@ -384,7 +383,7 @@ void Split_At_Words(std::string_view text, std::initializer_list<const char*> st
     }
     auto put = [&](std::string_view piece) {
         ++count;
-        if (count <= groups.size()) groups(count) = Trim(Left_Adjust(piece));
+        if (count <= groups.size()) groups(count) = std::string(Trimmed_Both(piece));
     };
     if (hits.empty()) {
         put(source);
@@ -431,7 +430,7 @@ bool Option_Groups(const Directive& d,
 bool Equal_Words(std::string_view text, char marker, bool cut, Array<std::string, 1>& words,
                  int& count, std::string& first) {
     Clear_Code_Parser_Error();
-    const std::string line = Trim(text);
+    const std::string line(Trimmed(text));
     if (!Split_Words(text, 30, 20, words, count)) {
         if (!cut) {
             Set_Code_Parser_Error("Too many words in EQUAL line: " + line);
@@ -443,7 +442,7 @@ bool Equal_Words(std::string_view text, char marker, bool cut, Array<std::string
         Set_Code_Parser_Error("EQUAL keyword needs two labels: " + line);
         return false;
     }
-    first = Trim(words(1));
+    first = std::string(Trimmed(words(1)));
     if (first.find(marker) == std::string::npos) {
         Set_Code_Parser_Error("The name " + first +
                               " does not fit any known code-name of Quarnel ");
@@ -464,7 +463,7 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Record& list) {
     int count = 0;
     std::string first;
     if (!refcodes_detail::Equal_Words(text, '_', false, words, count, first)) return;
-    const std::string line = Trim(text);
+    const std::string line(Trimmed(text));
     const int ref_atom = Find_Atom(list, Label_Part(first));
     if (ref_atom == 0) {
         Set_Code_Parser_Error(" Atom label not found for " + line);
@@ -496,7 +495,7 @@ void Read_Atom_Equal(std::string_view text, Atom_List_Record& list) {
     };
     int w = 2;
     while (w <= count) {
-        const std::string word = Trim(words(w));
+        const std::string word(Trimmed(words(w)));
         if (word.find('_') == std::string::npos) {
             Set_Code_Parser_Error("No Quarnel code-name was found for " + word);
             return;
@@ -548,7 +547,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Record& domains,
         const int nh = domains.Chirality ? 2 : 1;
         for (int d = 1; d <= std::min(domains.N_Domains, Max_Magnetic_Domains); ++d)
             for (int h = nh; h >= 1; --h)
-                if (Upper_Case(Trim(domains.Domain_Label(h, d))) == Trim(key)) {
+                if (Upper_Case(Trimmed(domains.Domain_Label(h, d))) == Trimmed(key)) {
                     h_out = h;
                     d_out = d;
                 }
@@ -558,7 +557,7 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Record& domains,
     const float ref_mult = rd ? domains.Population_Mult(rh, rd) : 0.0f;
     int w = 2;
     while (w <= count) {
-        const std::string word = Trim(words(w));
+        const std::string word(Trimmed(words(w)));
         if (word.find('d') == std::string::npos) {
             Set_Code_Parser_Error("No Quarnel code-name was found for " + word);
             return;

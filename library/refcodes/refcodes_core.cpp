@@ -80,7 +80,7 @@ void Delete_Refinable_Param(int n) {
 }
 
 void Refuse_Refinable_Entry(std::string_view name) {
-    Set_Code_Parser_Error("No room for the refinable parameter " + refcodes_detail::Trim(name) +
+    Set_Code_Parser_Error("No room for the refinable parameter " + std::string(Trimmed(name)) +
                           ": the vector holds " + std::to_string(Max_Refinable) + " parameters");
 }
 
@@ -192,9 +192,9 @@ constexpr std::size_t Count_Word_Width = 15;
 // The restraints one line of the given key holds (0 when the line is not of that key), with
 // the optional sigma taken into account as the readers take it.
 int Restraints_Of_Line(std::string_view line, std::string_view key) {
-    std::string text = Upper_Case(refcodes_detail::Left_Adjust(line).substr(0, 132));
+    std::string text = Upper_Case(Trimmed_Left(line).substr(0, 132));
     if (text.compare(0, 4, key) != 0) return 0;
-    std::string rest(refcodes_detail::Left_Adjust(line).substr(0, 132));
+    std::string rest(Trimmed_Left(line).substr(0, 132));
     Cut_First_Word(rest);
     Array<std::string, 1> words(Count_Words_Capacity);
     int w = 0;
@@ -229,7 +229,7 @@ void Count_Set(const File_Lines& lines, Restraint_Totals& totals, int* dfix, int
         totals.afix += na;
         totals.dfix += nd;
         totals.tfix += nt;
-        const std::string key = Upper_Case(refcodes_detail::Left_Adjust(line).substr(0, 4));
+        const std::string key = Upper_Case(Trimmed_Left(line).substr(0, 4));
         if (afix && key == "AFIX") ++*afix;
         if (dfix && key == "DFIX") ++*dfix;
         if (tfix && key == "TFIX") ++*tfix;
@@ -364,15 +364,6 @@ void Clear_Refinement_Codes(Atom_List_Record* atoms,
 
 namespace refcodes_detail {
 
-std::string_view Left_Adjust(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
-}
-
-std::string Trim(std::string_view text) {
-    return std::string(Trimmed(text));
-}
-
 bool Split_Words(std::string_view text, int capacity, std::size_t width,
                  Array<std::string, 1>& words, int& count) {
     if (words.size() < capacity) words.resize(capacity);
@@ -399,11 +390,11 @@ bool Single_Number(std::string_view word, float* value, int* integer) {
 
 std::string Directive_Text(std::string_view line, bool skip_blank_start) {
     if (skip_blank_start && !line.empty() && line[0] == ' ') return {};
-    std::string text(refcodes_detail::Left_Adjust(line).substr(0, 132));
+    std::string text(Trimmed_Left(line).substr(0, 132));
     if (Len_Trim(text) == 0 || text[0] == '!') return {};
     const std::size_t bang = text.find('!');
     if (bang != std::string::npos) text.erase(bang);
-    return Trim(text);
+    return std::string(Trimmed(text));
 }
 
 }  // namespace refcodes_detail

@@ -199,12 +199,6 @@ bool Split_Words(std::string_view text, int capacity, std::size_t width,
 // Whether exactly one number reads from the word, and its value and integer part.
 bool Single_Number(std::string_view word, float* value = nullptr, int* integer = nullptr);
 
-// The text without its leading blanks.
-std::string_view Left_Adjust(std::string_view text);
-
-// The text without its trailing blanks, as std::string.
-std::string Trim(std::string_view text);
-
 // The line of a File_Lines record as the readers take it: left-adjusted and cut to 132
 // characters, with an end-of-line comment removed; empty for a line to skip (blank, or
 // beginning with "!"). With skip_blank_start a line that begins with a blank is skipped too.

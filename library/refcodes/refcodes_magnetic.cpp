@@ -16,7 +16,6 @@ namespace quarnel {
 using Mag_List = refcodes::Magnetic_Atom_List_Record;
 using Mag_Atom = refcodes::Magnetic_Atom_Record;
 using refcodes_detail::Single_Number;
-using refcodes_detail::Trim;
 
 namespace {
 
@@ -51,7 +50,8 @@ Field Field_Of(Mag_Atom& a, int index, int k) {
 
 bool Column_Ok(const Mag_Atom& a) {
     if (a.Num_Kvec >= 1 && a.Num_Kvec <= Max_Kvectors) return true;
-    Set_Code_Parser_Error("Number of propagation vectors out of range for " + Trim(a.Label));
+    Set_Code_Parser_Error("Number of propagation vectors out of range for " +
+                          std::string(Trimmed(a.Label)));
     return false;
 }
 
@@ -123,8 +123,9 @@ void Set_Magnetic_Atom_Code(int option, std::string_view mode, int atom, int cod
             continue;
         }
         if (*f.code != 0) continue;
-        const int n = Add_Refinable_Entry(*f.value, Magnetic_Code_Names[index - 1] + Trim(a.Label),
-                                          lower, upper, step, boundary, atom);
+        const int n = Add_Refinable_Entry(
+            *f.value, Magnetic_Code_Names[index - 1] + std::string(Trimmed(a.Label)), lower, upper,
+            step, boundary, atom);
         if (n == 0) return;
         *f.mult = 1.0f;
         *f.code = n;
@@ -148,12 +149,12 @@ void Set_Magnetic_Codes(int option, std::string_view mode, std::string_view piec
     for (const auto& nb : names) {
         const int index = std::max(Magnetic_Index(nb.name), 0);
         if (Magnetic_Index(nb.name) == 0) {
-            Set_Code_Parser_Error("Code-name not found for " + Trim(nb.name));
+            Set_Code_Parser_Error("Code-name not found for " + std::string(Trimmed(nb.name)));
             return;
         }
         const int atom = Find_Magnetic_Atom(list, refcodes_detail::Label_Part(nb.name));
         if (atom == 0) {
-            Set_Code_Parser_Error(" Atom label not found for " + Trim(piece));
+            Set_Code_Parser_Error(" Atom label not found for " + std::string(Trimmed(piece)));
             return;
         }
         if (const std::string r = Refusal(option, mode == "fix", index); !r.empty()) {
@@ -199,14 +200,15 @@ void Set_Domain_Codes(int option, std::string_view mode, std::string_view piece,
     Array<std::string, 1> words;
     int count = 0;
     if (!refcodes_detail::Split_Words(piece, 30, 20, words, count)) {
-        Set_Code_Parser_Error("Too many words in " + Trim(piece));
+        Set_Code_Parser_Error("Too many words in " + std::string(Trimmed(piece)));
         return;
     }
     const int nh = domains.Chirality ? 2 : 1;
     for (int d = 1; d <= std::min(domains.N_Domains, Max_Magnetic_Domains); ++d)
         for (int h = 1; h <= nh; ++h)
             for (int w = 1; w <= count; ++w) {
-                if (Upper_Case(Trim(words(w))) != Upper_Case(Trim(domains.Domain_Label(h, d))))
+                if (Upper_Case(Trimmed(words(w))) !=
+                    Upper_Case(Trimmed(domains.Domain_Label(h, d))))
                     continue;
                 Set_Domain_Code(option, mode, d, h, 0.0f, 1.0f, 0.01f, 1, domains, atoms);
                 if (Code_Parser_Error) return;
@@ -218,7 +220,7 @@ void Read_Magnetic_Equal(std::string_view text, Mag_List& list, Magnetic_Domain_
     int count = 0;
     std::string first;
     if (!refcodes_detail::Equal_Words(text, '_', false, words, count, first)) return;
-    const std::string line = Trim(text);
+    const std::string line(Trimmed(text));
     const int ref_atom = Find_Magnetic_Atom(list, refcodes_detail::Label_Part(first));
     if (ref_atom == 0) {
         Set_Code_Parser_Error(" Atom label not found for " + line);
@@ -243,7 +245,7 @@ void Read_Magnetic_Equal(std::string_view text, Mag_List& list, Magnetic_Domain_
     }
     const float ref_mult = *reference().mult;
     for (int w = 2; w <= count; ++w) {
-        const std::string word = Trim(words(w));
+        const std::string word(Trimmed(words(w)));
         if (word.find('_') == std::string::npos) {
             Set_Code_Parser_Error("No Quarnel code-name was found for " + word);
             return;
@@ -354,7 +356,8 @@ void Write_Refinable_Parameters(const Mag_List& list, const Magnetic_Domain_Reco
         Field f = Field_Of(a, index, a.Num_Kvec);
         if (*f.code != 0)
             refcodes_detail::Write_Parameter_Row(
-                u, Magnetic_Code_Names[name_index - 1] + Trim(a.Label), *f.code, *f.mult);
+                u, Magnetic_Code_Names[name_index - 1] + std::string(Trimmed(a.Label)), *f.code,
+                *f.mult);
     };
     // The report reads the record through the same accessors as the readers.
     Mag_List& atoms = const_cast<Mag_List&>(list);

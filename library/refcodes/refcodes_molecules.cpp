@@ -19,7 +19,6 @@ using refcodes_detail::Label_Matches;
 using refcodes_detail::Label_Part;
 using refcodes_detail::Named_Bounds;
 using refcodes_detail::Single_Number;
-using refcodes_detail::Trim;
 
 struct Item_Bounds {
     float lower = 0.0f, upper = 0.0f, step = 0.0f;
@@ -72,7 +71,7 @@ void Vary_Atom_Field(const Atom_Target& t, int cn, const SpaceGroup_Record& grou
                      const Item_Bounds& b, int param_atom) {
     Ref r = Atom_Field(t, cn);
     if (*r.code != 0) return;
-    const std::string name = Code_Names[cn - 1] + Trim(t.label());
+    const std::string name = Code_Names[cn - 1] + std::string(Trimmed(t.label()));
     if (!Refinable_Room(name)) return;
     bool fresh = true;
     if (cn <= 3) {
@@ -244,12 +243,12 @@ void Apply_Group(std::string_view text, const std::vector<int>& default_items, F
     for (const Named_Bounds& nb : names) {
         const int index = Code_Name_Index(nb.name);
         if (index == 0) {
-            Set_Code_Parser_Error("Code-name not found for " + Trim(nb.name));
+            Set_Code_Parser_Error("Code-name not found for " + std::string(Trimmed(nb.name)));
             return;
         }
         const int item = find(Label_Part(nb.name));
         if (item == 0) {
-            Set_Code_Parser_Error(" Atom label not found for " + Trim(text));
+            Set_Code_Parser_Error(" Atom label not found for " + std::string(Trimmed(text)));
             return;
         }
         targets.emplace_back(item, std::max(index, 0));
@@ -273,7 +272,7 @@ int Equal_Selector(const std::string& word) {
     const std::size_t at = upper.find("MOL");
     if (at == std::string::npos) return -1;
     std::string_view rest = std::string_view(upper).substr(at + 3);
-    rest = refcodes_detail::Left_Adjust(rest);
+    rest = Trimmed_Left(rest);
     const std::string two(rest.substr(0, std::min<std::size_t>(2, rest.size())));
     int value = 0;
     for (char ch : two) {
@@ -472,7 +471,7 @@ void Read_MolCrys_Equal_Line(std::string_view text, Molecular_Crystal_Record& cr
     const float father_mult = father_field.mult ? *father_field.mult : 0.0f;
     auto release = [&](int code) { Release_MolCrys_Param(code, crystal); };
     for (int w = 2; w <= count; ++w) {
-        const std::string word = Trim(words(w));
+        const std::string word(Trimmed(words(w)));
         if (word.find('_') == std::string::npos) {
             Set_Code_Parser_Error("No Quarnel code-name was found for " + word);
             return;
@@ -692,7 +691,7 @@ void Read_Molecule_Equal(std::string_view text, Molecule_Record& molecule) {
     }
     const float father_mult = tensor ? 0.0f : *field_of(father_cn, father_atom).mult;
     for (int w = 2; w <= count; ++w) {
-        const std::string word = Trim(words(w));
+        const std::string word(Trimmed(words(w)));
         if (word.find('_') == std::string::npos) {
             Set_Code_Parser_Error("No Quarnel code-name was found for " + word);
             return;

@@ -17,8 +17,6 @@ namespace quarnel {
 
 namespace {
 
-using refcodes_detail::Trim;
-
 constexpr std::array<const char*, 86> NonAtomic_Code_Names = {
     "Scalef", "Cell-a", "Cell-b", "Cell-c", "C-alpha", "C-beta", "C-gamma", "Cell",   "Up",
     "Vp",     "Wp",     "Xp",     "Yp",     "Xfract",  "Size",   "Gsize",   "Strain", "LStrain",
@@ -89,7 +87,8 @@ void Vary_Cell(NonAtomic_Parameter_List& list, std::string_view crystal_system,
         if (In_Group(2, Lower_Name(list.Param(i)), false, number)) a = i;
     if (a == 0) return;
     if (a + 5 > list.N_Param) {
-        Set_Code_Parser_Error("The cell needs six parameters from " + Trim(list.Param(a).Name));
+        Set_Code_Parser_Error("The cell needs six parameters from " +
+                              std::string(Trimmed(list.Param(a).Name)));
         return;
     }
     const std::string cs(
@@ -221,7 +220,7 @@ void Set_NonAtomic_Codes(int option, std::string_view mode, std::string_view pie
     refcodes_detail::Named_Bounds numbers;
     if (!refcodes_detail::Read_Group(piece, names, numbers)) {
         if (Code_Parser_Error_Text.rfind("Only numbers in ", 0) == 0)
-            Set_Code_Parser_Error("Maximum of 4 numbers in " + Trim(name));
+            Set_Code_Parser_Error("Maximum of 4 numbers in " + std::string(Trimmed(name)));
         return;
     }
     if (names.empty()) {
@@ -231,13 +230,13 @@ void Set_NonAtomic_Codes(int option, std::string_view mode, std::string_view pie
     }
     std::vector<int> found;
     for (const auto& nb : names) {
-        std::string wanted = Upper_Case(Trim(nb.name));
+        std::string wanted = Upper_Case(Trimmed(nb.name));
         if (number && !Contains(wanted, Two_Digits(*number))) wanted += "_" + Two_Digits(*number);
         int at = 0;
         for (int i = 1; i <= list.N_Param && at == 0; ++i)
             if (Contains(Upper_Case(Trimmed(list.Param(i).Name)), wanted)) at = i;
         if (at == 0) {
-            Set_Code_Parser_Error(" NonAtomic label not found for " + Trim(piece));
+            Set_Code_Parser_Error(" NonAtomic label not found for " + std::string(Trimmed(piece)));
             return;
         }
         found.push_back(at);
@@ -264,7 +263,8 @@ void Split_NonAtomic_Line(std::string_view text, int& count, Array<std::string, 
     auto put = [&](std::string_view piece) {
         ++count;
         if (count <= pieces.size())
-            pieces(count) = Trim(piece.substr(0, std::min<std::size_t>(132, piece.size())));
+            pieces(count) =
+                std::string(Trimmed(piece.substr(0, std::min<std::size_t>(132, piece.size()))));
     };
     if (hits.empty()) {
         put(source);
@@ -299,7 +299,7 @@ void Read_NonAtomic_Directives(const File_Lines& lines, int first, int last,
         int count = 0;
         Split_NonAtomic_Line(text, count, pieces);
         if (count > 5) {
-            Set_Code_Parser_Error("Too many pieces in " + Trim(lines.Lines(i)));
+            Set_Code_Parser_Error("Too many pieces in " + std::string(Trimmed(lines.Lines(i))));
             return;
         }
         for (int k = 1; k <= count; ++k) {

@@ -13,7 +13,6 @@ namespace quarnel {
 namespace {
 
 using refcodes_detail::Single_Number;
-using refcodes_detail::Trim;
 
 struct Restraint_Kind {
     const char* key;
@@ -57,7 +56,7 @@ struct Group {
 // Reads the line into its groups; false with the error state set when it does not read.
 bool Read_Groups(std::string_view text, const Atom_List_Record& list, const Restraint_Kind& kind,
                  float& target, float& sigma, std::vector<Group>& groups) {
-    const std::string line = Trim(text);
+    const std::string line(Trimmed(text));
     Array<std::string, 1> words;
     int count = 0;
     if (!refcodes_detail::Split_Words(text, kind.capacity, 30, words, count)) {
@@ -103,7 +102,7 @@ bool Read_Groups(std::string_view text, const Atom_List_Record& list, const Rest
         // again before then takes the later atom.
         bool found[4] = {false, false, false, false};
         for (int i = 1; i <= list.Atom_Count; ++i) {
-            const std::string label = Upper_Case(Trim(list.Atoms(i).Label));
+            const std::string label = Upper_Case(Trimmed(list.Atoms(i).Label));
             for (int k = 0; k < kind.names; ++k)
                 if (!labels[k].empty() && Upper_Case(labels[k]) == label) {
                     g.atoms[k] = i;
@@ -131,7 +130,7 @@ void Store(std::string_view text, const Atom_List_Record& list, const Restraint_
     // not write past them.
     if (counter + static_cast<int>(groups.size()) > restraints.size()) {
         Set_Code_Parser_Error(std::string("No room for the restraints of the ") + kind.key +
-                              " line: " + Trim(text));
+                              " line: " + std::string(Trimmed(text)));
         return;
     }
     for (const Group& g : groups) {

@@ -20,7 +20,6 @@ constexpr float Smallest_S2 = 1.0e-12f;
 // A table set-up's reading of a radiation or mode text: leading blanks off, the first three
 // characters in capitals; "XRA" when there is none.
 std::string Table_Mode(std::optional<std::string_view> mode);
-std::string_view Trim_Trailing(std::string_view text);
 std::string Padded(std::string_view text, std::size_t length);
 
 int Num_Ops(const SpaceGroup_Record& group);

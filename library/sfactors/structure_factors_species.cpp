@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -87,7 +88,7 @@ void Read_Additional_Scattering_Factors(std::span<const std::string> lines,
         // A line without a blank has no number field: it is refused as unreadable.
         if (status != 0) {
             ok = false;
-            message = std::string(row.Message) + std::string(sd::Trim_Trailing(line));
+            message = std::string(row.Message) + std::string(Trimmed(line));
             record = Scattering_Species_Record{};
             return;
         }
@@ -305,7 +306,7 @@ void Build_Scattering_Species(Atom_List_Record& atoms, Scattering_Species_Record
     Load_Xray_Factor_Table();
     for (int j = 1; j <= n; ++j) {
         std::string key = sd::Padded(Lower_Case(scattering[static_cast<std::size_t>(j - 1)]), 4);
-        const std::string_view trimmed = sd::Trim_Trailing(key);
+        const std::string_view trimmed = Trimmed(key);
         if (key.find_first_of("+-") == std::string::npos && trimmed.size() > 2)
             key = sd::Padded(Lower_Case(symbols[static_cast<std::size_t>(j - 1)]), 4);
         const int row = Find_Xray_Factor_Row(key);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -32,7 +33,7 @@ enum class Sum_Radiation { Xrays, Neutrons, Unknown };
 // that nothing is left looking computed.
 Sum_Radiation Radiation_Of(std::optional<std::string_view> text) {
     if (!text) return Sum_Radiation::Xrays;
-    const std::string_view t = sd::Trim_Trailing(*text);
+    const std::string_view t = Trimmed(*text);
     if (t == "XRA" || t == "ELE") return Sum_Radiation::Xrays;
     if (t == "NUC" || t == "NEU") return Sum_Radiation::Neutrons;
     StructureFactor_Error_State.Set("Unknown radiation mode for the structure factors: " +

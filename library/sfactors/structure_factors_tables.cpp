@@ -30,11 +30,6 @@ std::string Table_Mode(std::optional<std::string_view> mode) {
     return Upper_Case(m.substr(0, 3));
 }
 
-std::string_view Trim_Trailing(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
 bool Is_Aniso(const Atom_Record& atom) {
     return atom.Thermal_Type == "aniso";
 }

@@ -129,17 +129,12 @@ int Find_HM_Row(std::string_view key) {
         key, [](const SpaceGroup_Table_Entry& e) { return std::string(Trimmed(e.HM_Symbol)); });
 }
 
-std::string Without_Blanks_Around(std::string_view t) {
-    const std::size_t first = t.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(Trimmed(t.substr(first)));
-}
-
 // The row of a symbol with a setting suffix, written as other programs write it: ":1" and ":R"
 // are the table's own suffixes, ":2" (origin choice 2) and ":H" (hexagonal axes) name the row
 // without a suffix of a group that has the other setting too; blanks may stand around the colon.
 int Find_Setting_Row(std::string_view S, std::size_t colon, int (*find_row)(std::string_view)) {
-    const std::string base = Without_Blanks_Around(S.substr(0, colon));
-    const std::string suffix = Without_Blanks_Around(S.substr(colon + 1));
+    const std::string base(Trimmed_Both(S.substr(0, colon)));
+    const std::string suffix(Trimmed_Both(S.substr(colon + 1)));
     if (base.empty()) return -1;
     if (suffix == "1" || suffix == "R") return find_row(base + ":" + suffix);
     const char* other = suffix == "2" ? ":1" : suffix == "H" ? ":R" : nullptr;
@@ -164,7 +159,7 @@ int Find_Written_HM_Entry(Request& q) {
     if (entry <= 0) return entry;
     const std::string& spaced = SpaceGroup_Table(entry).HM_Symbol;
     std::string S = spaced.substr(0, spaced.find(':'));
-    if (colon != std::string::npos) S += ":" + Without_Blanks_Around(q.S.substr(colon + 1));
+    if (colon != std::string::npos) S += ":" + std::string(Trimmed_Both(q.S.substr(colon + 1)));
     q.S = S;
     q.Written = true;
     return entry;

@@ -15,12 +15,6 @@ namespace {
 constexpr std::size_t Site_Code_Length = 20;
 constexpr int Translation_Offset = 5;
 
-std::string Left_Adjusted(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string()
-                                           : std::string(Trimmed(text.substr(first)));
-}
-
 // One integer in free format; false when the text does not begin with one.
 bool Read_Integer(std::string_view text, int& value) {
     int v = 0;
@@ -83,7 +77,7 @@ void Parse_Magnetic_Operator_Text(std::string_view Text, IMat3& Rotation, int& T
                                   std::optional<bool> Check_Det) {
     Clear_Symmetry_Error();
     const std::string whole(Trimmed(Text));
-    const std::string copy = Lower_Case(Left_Adjusted(Text));
+    const std::string copy = Lower_Case(Trimmed_Both(Text));
     const std::size_t last_comma = copy.rfind(',');
     Time_Reversal = 0;
     std::string_view rotation_part;
@@ -103,7 +97,7 @@ void Parse_Site_Symmetry_Code(std::string_view Text, int& Operator, Vec3& Transl
     Clear_Symmetry_Error();
     Operator = 1;
     Translation = Vec3{};
-    const std::string s = Fixed_Text(Left_Adjusted(Text), Site_Code_Length);
+    const std::string s = Fixed_Text(Trimmed_Both(Text), Site_Code_Length);
     if (s.empty()) return;
     const std::size_t underscore = s.find('_');
     const std::size_t dot = s.find('.');

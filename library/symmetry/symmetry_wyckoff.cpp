@@ -65,11 +65,6 @@ bool Is_Listed(const Array<std::string, 1>& Texts, int n, std::string_view text)
     return false;
 }
 
-std::string Left_Adjusted(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 // The translation reduced into the cell. A component that rounding leaves just below 1 is
 // taken as 0: the text writer would write it as 1, and the same position would then be listed
 // twice, once with 1 and once with 0.
@@ -123,7 +118,7 @@ void Build_Orbit_Texts(const SpaceGroup_Record& Spg, std::string_view Position_T
     N_Texts = 0;
     if (Trimmed(Position_Text).empty()) return;
     N_Texts = 1;
-    Set_Text(Texts(1), Left_Adjusted(Position_Text), Point_Text_Length);
+    Set_Text(Texts(1), std::string(Trimmed_Left(Position_Text)), Point_Text_Length);
 
     // A position with fixed coordinates has a singular matrix, which the reader reports; the
     // texts are built from what it read all the same.
@@ -146,7 +141,7 @@ void Build_Orbit_Texts(const SpaceGroup_Record& Spg, std::string_view Position_T
             repeat = Is_Listed(Texts, N_Texts, Image_Text(op.Rotation, M, Cell_Translation(tc)));
         }
         if (repeat) continue;
-        Set_Text(Texts(++N_Texts), Left_Adjusted(text), Point_Text_Length);
+        Set_Text(Texts(++N_Texts), std::string(Trimmed_Left(text)), Point_Text_Length);
     }
 }
 

@@ -13,13 +13,6 @@ namespace quarnel {
 
 namespace {
 
-std::string_view Strip(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Splits off the part of `rest` before the next `sep` (all of it when there is none).
 std::string_view Next_Field(std::string_view& rest, char sep) {
     const std::size_t at = rest.find(sep);
@@ -30,8 +23,8 @@ std::string_view Next_Field(std::string_view& rest, char sep) {
 
 // One data line into `row`; an empty result means success, otherwise it says what is wrong.
 std::string Parse_Wyckoff_Line(std::string_view line, Wyckoff_Table_Entry& row) {
-    const std::string_view key = Strip(Next_Field(line, '|'));
-    const std::string_view count = Strip(Next_Field(line, '|'));
+    const std::string_view key = Trimmed_Both(Next_Field(line, '|'), White_Space);
+    const std::string_view count = Trimmed_Both(Next_Field(line, '|'), White_Space);
     const std::string_view texts = line;
     if (texts.find('|') != std::string_view::npos || count.empty()) return "expected 3 fields";
     if (key.empty() || key.size() > Wyckoff_Symbol_Length) return "bad key";
@@ -44,7 +37,7 @@ std::string Parse_Wyckoff_Line(std::string_view line, Wyckoff_Table_Entry& row) 
     row.Num_Orbits = n;
     std::string_view rest = texts;
     int k = 0;
-    while (!(rest = Strip(rest)).empty()) {
+    while (!(rest = Trimmed_Both(rest, White_Space)).empty()) {
         const std::string_view text = Next_Field(rest, ' ');
         if (++k > n || text.size() > Wyckoff_Text_Length) return "bad position texts";
         row.Representatives(k) = std::string(text);
@@ -70,7 +63,9 @@ std::vector<Wyckoff_Table_Entry> Parse_Wyckoff_Text(std::string_view text, std::
     while (!text.empty()) {
         const std::string_view line = Next_Field(text, '\n');
         ++line_number;
-        if (Strip(line).empty() || Strip(line).front() == '#') continue;
+        if (Trimmed_Both(line, White_Space).empty() ||
+            Trimmed_Both(line, White_Space).front() == '#')
+            continue;
         Wyckoff_Table_Entry row;
         const std::string why = Parse_Wyckoff_Line(line, row);
         if (why.empty()) {

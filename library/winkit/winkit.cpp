@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "winkit_access.h"
 
 namespace winkit {
@@ -47,11 +48,6 @@ namespace {
 
 QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string_view without_trailing_blanks(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 // The application, when this kit created it (a program may also bring its own); it goes at
@@ -346,8 +342,8 @@ Screen_Size Primary_Screen_Size() {
 
 int WMessageBox(int buttons, int icon, int default_button, std::string_view text,
                 std::string_view title) {
-    Message_Box box{buttons, icon, default_button, std::string(without_trailing_blanks(text)),
-                    std::string(without_trailing_blanks(title))};
+    Message_Box box{buttons, icon, default_button, std::string(quarnel::Trimmed(text)),
+                    std::string(quarnel::Trimmed(title))};
     if (box_responder) {
         last_box_result = box_responder(box);
         return last_box_result;
@@ -384,9 +380,9 @@ void Set_Message_Box_Responder(Message_Box_Responder responder) {
 
 std::optional<std::string> Open_File_Dialog(const File_Dialog& dialog) {
     if (dialog_responder) return dialog_responder(dialog);
-    const QString chosen = QFileDialog::getOpenFileName(
-        main_window, q(without_trailing_blanks(dialog.title)),
-        q(without_trailing_blanks(dialog.initial)), qt_filter(dialog.filter));
+    const QString chosen =
+        QFileDialog::getOpenFileName(main_window, q(quarnel::Trimmed(dialog.title)),
+                                     q(quarnel::Trimmed(dialog.initial)), qt_filter(dialog.filter));
     if (chosen.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(chosen).toStdString();
 }

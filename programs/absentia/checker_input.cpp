@@ -13,8 +13,6 @@
 
 namespace absentia {
 
-using quarnel::frontend::Left_Adjusted;
-
 namespace rt = quarnel::runtime;
 using quarnel::Trimmed;
 
@@ -31,7 +29,7 @@ std::string without_directory(const std::string& name) {
 }
 
 std::string unquoted(std::string value) {
-    value = Left_Adjusted(value);
+    value = std::string(quarnel::Trimmed_Both(value));
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
         value = value.substr(1, value.size() - 2);
     return value;
@@ -77,7 +75,7 @@ bool Read_Checker_Keywords(const std::string& file_name) {
             return false;
         };
         auto first_letter = [&]() {
-            const std::string v = Left_Adjusted(from_column(line, 5));
+            const std::string v(quarnel::Trimmed_Both(from_column(line, 5)));
             return v.empty() ? ' ' : quarnel::Upper_Case(v.substr(0, 1))[0];
         };
         auto one_real = [&](float& x) {
@@ -87,9 +85,10 @@ bool Read_Checker_Keywords(const std::string& file_name) {
             return true;
         };
         if (key == "TITL") {
-            job.Title = quarnel::Fixed_Text(Left_Adjusted(from_column(line, 6)), 80);
+            job.Title = quarnel::Fixed_Text(quarnel::Trimmed_Both(from_column(line, 6)), 80);
         } else if (key == "FILE") {
-            job.Reflection_File = without_directory(Left_Adjusted(from_column(line, 6)));
+            job.Reflection_File =
+                without_directory(std::string(quarnel::Trimmed_Both(from_column(line, 6))));
         } else if (key == "SYST") {
             job.Crystal_System = first_letter();
         } else if (key == "CENT") {
@@ -170,15 +169,16 @@ void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key,
     const std::string item = k == "wave" ? "_diffrn_radiation_wavelength" : "_symmetry_cell_setting";
     value.clear();
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string line = Left_Adjusted(lines[n].substr(0, 256));
+        const std::string line(quarnel::Trimmed_Both(lines[n].substr(0, 256)));
         if (!line.starts_with(item)) continue;
         std::string v = unquoted(line.substr(item.size(), 64));
         if (v.empty() || v.front() == '?') v.clear();
         if (v.empty() && k == "wave" && n + 1 < lines.size()) {
             // A loop that lists the wavelength item, then its identifier, then the data line.
-            const std::string next = quarnel::Lower_Case(Left_Adjusted(lines[n + 1].substr(0, 64)));
+            const std::string next =
+                quarnel::Lower_Case(quarnel::Trimmed_Both(lines[n + 1].substr(0, 64)));
             if (next.starts_with("_diffrn_radiation_wavelength_id") && n + 2 < lines.size()) {
-                std::string data = Left_Adjusted(lines[n + 2]);
+                std::string data(quarnel::Trimmed_Both(lines[n + 2]));
                 if (!data.empty() && data.front() == '\'') {
                     const std::size_t end = data.find('\'', 1);
                     v = data.substr(1, end == std::string::npos ? std::string::npos : end - 1);
@@ -197,7 +197,7 @@ void Get_CIF_Item(const std::vector<std::string>& lines, std::string_view key, s
     found = false;
     const std::string_view k = Trimmed(key);
     for (const std::string& raw : lines) {
-        const std::string line = Left_Adjusted(raw.substr(0, 256));
+        const std::string line(quarnel::Trimmed_Both(raw.substr(0, 256)));
         if (!line.starts_with(k)) continue;
         std::string v = unquoted(line.substr(k.size()));
         if (v.empty() || v.front() == '?') return;

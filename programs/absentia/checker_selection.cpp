@@ -25,7 +25,6 @@
 namespace absentia {
 
 using quarnel::frontend::File_Extension;
-using quarnel::frontend::Without_Leading_Blanks;
 
 namespace rt = quarnel::runtime;
 using quarnel::Padded;
@@ -218,7 +217,7 @@ bool Select_Space_Groups() {
                 return quarnel::SpaceGroup_Table(g.Row).Group_Number == row.Group_Number;
             }))
             continue;
-        const std::string hm = Without_Leading_Blanks(row.HM_Symbol);
+        const std::string hm(quarnel::Trimmed_Left(row.HM_Symbol));
         if (!hm.starts_with("P") && job.Check_Centred != 'Y') continue;
         quarnel::SpaceGroup_Record group;
         // A row the group builder cannot read is no candidate.
@@ -296,7 +295,7 @@ bool Select_Space_Groups() {
         const int g = job.Powder ? order(k) : order(accepted + 1 - k);
         const Possible_Group& pg = Possible_Groups[std::size_t(g - 1)];
         const quarnel::SpaceGroup_Table_Entry& row = quarnel::SpaceGroup_Table(pg.Row);
-        std::string hm = Padded(Without_Leading_Blanks(row.HM_Symbol), 12);
+        std::string hm = Padded(quarnel::Trimmed_Left(row.HM_Symbol), 12);
         hm = hm.substr(0, 1) + quarnel::Lower_Case(hm.substr(1));
         const std::string head_part = rt::Format_Text("(i10)", row.Group_Number) +
                                       std::string(19, ' ') + hm + std::string(10, ' ') +

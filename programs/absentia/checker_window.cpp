@@ -33,7 +33,6 @@ namespace absentia {
 
 using quarnel::frontend::File_Extension;
 using quarnel::frontend::Job_File;
-using quarnel::frontend::Left_Adjusted;
 using quarnel::frontend::Without_Extension;
 
 namespace rt = quarnel::runtime;
@@ -92,7 +91,7 @@ std::vector<wk::Dialog_Control> Form_Controls() {
 }
 
 std::optional<float> real_of(const std::string& text) {
-    const std::string t = Left_Adjusted(text);
+    const std::string t(quarnel::Trimmed_Both(text));
     float v = 0.0f;
     if (t.empty() || t.find_first_of(" ,/*") != std::string::npos ||
         rt::Read_List(t, v) != rt::IO_OK)
@@ -116,15 +115,20 @@ void Show_Layout() {
     if (j.Powder) {
         wk::Dlg_Put_Combo(Layout_List, 4);
         Set_Field_States(true);
-        wk::Dlg_Put_Text(Max_Angle_Field, Left_Adjusted(rt::Format_Text("(f8.4)", j.Max_Angle)));
-        wk::Dlg_Put_Text(FWHM_Factor_Field,
-                         Left_Adjusted(rt::Format_Text("(f8.4)", j.FWHM_Factor)));
+        wk::Dlg_Put_Text(
+            Max_Angle_Field,
+            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.4)", j.Max_Angle))));
+        wk::Dlg_Put_Text(
+            FWHM_Factor_Field,
+            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.4)", j.FWHM_Factor))));
     } else {
         wk::Dlg_Put_Combo(Layout_List, 1);
         Set_Field_States(false);
-        wk::Dlg_Put_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+        wk::Dlg_Put_Text(N_Sigma_Field,
+                         std::string(quarnel::Trimmed_Both(rt::Format_Text("(f4.2)", j.N_Sigma))));
     }
-    wk::Dlg_Put_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+    wk::Dlg_Put_Text(Threshold_Field,
+                     std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.2)", j.Threshold))));
 }
 
 // The crystal-system entry of a group's crystal system; 0 when it names none.
@@ -172,7 +176,9 @@ void Put_Checker_Dialog() {
     else
         wk::Dlg_Put_Text(Cell_Field, "");
     if (j.Wavelength > 0.05f)
-        wk::Dlg_Put_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.4)", j.Wavelength)));
+        wk::Dlg_Put_Text(
+            Wavelength_Field,
+            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f12.4)", j.Wavelength))));
     const std::size_t letter = Crystal_System_Letters.find(j.Crystal_System);
     if (letter != std::string_view::npos) wk::Dlg_Put_Combo(System_List, int(letter) + 1);
     wk::Dlg_Put_Check(Centred_Check, j.Check_Centred == 'Y' || j.Check_Centred == 'y');
@@ -182,14 +188,17 @@ void Put_Checker_Dialog() {
     } else {
         wk::Dlg_Put_Combo(Layout_List, std::clamp(j.Format, 0, 2) + 1);
         Set_Field_States(false);
-        wk::Dlg_Put_Text(N_Sigma_Field, Left_Adjusted(rt::Format_Text("(f4.2)", j.N_Sigma)));
+        wk::Dlg_Put_Text(N_Sigma_Field,
+                         std::string(quarnel::Trimmed_Both(rt::Format_Text("(f4.2)", j.N_Sigma))));
     }
-    wk::Dlg_Put_Text(Threshold_Field, Left_Adjusted(rt::Format_Text("(f8.2)", j.Threshold)));
+    wk::Dlg_Put_Text(Threshold_Field,
+                     std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.2)", j.Threshold))));
 }
 
 bool Get_Checker_Dialog() {
     Checker_Job_Record& j = Checker_Job;
-    const std::string code = quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Code_Field)), 40);
+    const std::string code =
+        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
     const std::string title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), 80);
     const std::string cell_text = quarnel::Fixed_Text(wk::Dlg_Get_Text(Cell_Field), 80);
     quarnel::Array<float, 1> reals(10);
@@ -207,7 +216,7 @@ bool Get_Checker_Dialog() {
     const std::optional<float> angle = real_of(wk::Dlg_Get_Text(Max_Angle_Field));
     const std::optional<float> fwhm = real_of(wk::Dlg_Get_Text(FWHM_Factor_Field));
     const std::string file =
-        quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Reflection_File_Field)), 256);
+        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Reflection_File_Field)), 256);
     const bool fields_read =
         lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
     if (!fields_read || file.empty()) {
@@ -253,7 +262,7 @@ void Choose_Reflection_File() {
     }
     j.Reflection_File = name;
     j.CIF_Selected = quarnel::Lower_Case(File_Extension(name)) == ".cif";
-    j.Code = quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Code_Field)), 40);
+    j.Code = quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
     if (j.Code.empty()) {
         j.Code = quarnel::Fixed_Text(Without_Extension(name), 40);
         wk::Dlg_Put_Text(Code_Field, j.Code);
@@ -303,7 +312,9 @@ void Choose_Reflection_File() {
                 quarnel::Report_Error("The wavelength item of " + name + " is not a number: " +
                                       std::string(Trimmed(wave)));
         }
-        wk::Dlg_Put_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.5)", j.Wavelength)));
+        wk::Dlg_Put_Text(
+            Wavelength_Field,
+            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f12.5)", j.Wavelength))));
         return;
     }
     std::string first = lines.empty() ? std::string() : lines[0].substr(0, 150);
@@ -316,20 +327,22 @@ void Choose_Reflection_File() {
         float lambda = 0.0f;
         if (rt::Read_List(first, lambda) == rt::IO_OK) {
             j.Wavelength = lambda;
-            wk::Dlg_Put_Text(Wavelength_Field, Left_Adjusted(rt::Format_Text("(f12.4)", lambda)));
+            wk::Dlg_Put_Text(
+                Wavelength_Field,
+                std::string(quarnel::Trimmed_Both(rt::Format_Text("(f12.4)", lambda))));
         }
     }
     const std::size_t cell = first.find("CELL:");
     if (cell != std::string::npos)
-        wk::Dlg_Put_Text(Cell_Field, Left_Adjusted(first.substr(cell + 5)));
+        wk::Dlg_Put_Text(Cell_Field, std::string(quarnel::Trimmed_Both(first.substr(cell + 5))));
     if (lines.size() >= 2) {
         const std::size_t spgr = lines[1].find("SPGr:");
         if (spgr != std::string::npos) {
-            const std::string rest = Left_Adjusted(lines[1].substr(spgr + 5));
+            const std::string rest(quarnel::Trimmed_Both(lines[1].substr(spgr + 5)));
             const std::size_t arrow = rest.find("<-");
             if (arrow != std::string::npos) {
                 const std::string symbol =
-                    quarnel::Fixed_Text(Left_Adjusted(rest.substr(0, arrow)), 40);
+                    quarnel::Fixed_Text(quarnel::Trimmed_Both(rest.substr(0, arrow)), 40);
                 if (!symbol.empty()) {
                     quarnel::Load_SpaceGroup_Table();
                     quarnel::SpaceGroup_Record group;

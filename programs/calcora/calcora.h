@@ -19,6 +19,7 @@
 #include "crystal/cell_core.h"
 #include "frontend/program_options.h"
 #include "numerics/array.h"
+#include "numerics/fixed_text.h"
 #include "symmetry/symmetry_record.h"
 
 namespace calcora {
@@ -87,7 +88,6 @@ void Pause();
 bool Read_Answer(std::string& answer, std::size_t width);
 // True when the answer holds only blanks.
 bool Is_Blank(std::string_view text);
-std::string Left_Adjust(std::string_view text);
 
 // The menu answer of two characters: "" for an empty answer (or end of input), else the answer
 // without leading blanks.
@@ -117,9 +117,11 @@ Answer Ask_Line(std::string_view prompt, std::array<T, N>& values, std::string_v
     if (!Read_Answer(line, 80) || Is_Blank(line)) return Answer::Exit;
     bool ok = false;
     if constexpr (std::is_same_v<T, int>)
-        ok = Parse_Integers(Left_Adjust(line), values);
+        ok = Parse_Integers(std::string(quarnel::Trimmed_Left(line, quarnel::Blanks_And_Tabs)),
+                            values);
     else
-        ok = Parse_Reals(Left_Adjust(line), values);
+        ok =
+            Parse_Reals(std::string(quarnel::Trimmed_Left(line, quarnel::Blanks_And_Tabs)), values);
     if (ok) return Answer::Read;
     Write_Line(error);
     Pause();

@@ -11,6 +11,7 @@
 #include "crystal/structure_checks.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -55,7 +56,8 @@ void Calc_Position_Multiplicity() {
             quarnel::Array<float, 1> reals(30);
             quarnel::Array<int, 1> integers(30);
             int count = 0;
-            quarnel::GETNUM(Left_Adjust(line), reals, integers, count);
+            quarnel::GETNUM(std::string(quarnel::Trimmed_Left(line, quarnel::Blanks_And_Tabs)),
+                            reals, integers, count);
             if (count != 3) continue;
             const Vec3 x{reals(1), reals(2), reals(3)};
             const int m = quarnel::Calc_Site_Multiplicity(x, spg);
@@ -75,7 +77,7 @@ void Load_Current_Structure() {
         Write_Prompt(" => Enter the full name of the file: ");
         std::string name;
         if (!Read_Answer(name, 256) || Is_Blank(name)) return;
-        name = Left_Adjust(name);
+        name = std::string(quarnel::Trimmed_Left(name, quarnel::Blanks_And_Tabs));
         std::string kind;
         if (name.find(".cif") != std::string::npos)
             kind = "CIF";

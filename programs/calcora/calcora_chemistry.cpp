@@ -1,5 +1,6 @@
 // The Chemical Information menu: elements of the library's table by symbol or atomic number.
 #include "calcora.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -48,7 +49,7 @@ void Lookup_Element() {
         Write_Prompt(" => Enter chemical symbol or atomic number of the Element: ");
         std::string answer;
         if (!Read_Answer(answer, 20) || Is_Blank(answer)) return;
-        answer = Left_Adjust(answer);
+        answer = std::string(quarnel::Trimmed_Left(answer, quarnel::Blanks_And_Tabs));
         quarnel::Array<float, 1> reals(20);
         quarnel::Array<int, 1> integers(20);
         int count = 0;

@@ -6,6 +6,7 @@
 #include "calcora.h"
 #include "frontend/console_io.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -70,16 +71,11 @@ bool Is_Blank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::string Left_Adjust(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 std::string Read_Menu_Option(std::string_view prompt, std::size_t width) {
     Write_Prompt(prompt);
     std::string answer;
     if (!Read_Answer(answer, width) || Is_Blank(answer)) return "";
-    return Left_Adjust(answer);
+    return std::string(quarnel::Trimmed_Left(answer, quarnel::Blanks_And_Tabs));
 }
 
 bool Read_Yes_No(std::string_view prompt) {
@@ -147,7 +143,8 @@ Group_Answer Read_Space_Group(quarnel::SpaceGroup_Record& spg, std::string_view 
     Write_Prompt(prompt);
     std::string answer;
     if (!Read_Answer(answer, width) || Is_Blank(answer)) return Group_Answer::Empty;
-    quarnel::Set_SpaceGroup(Left_Adjust(answer), spg);
+    quarnel::Set_SpaceGroup(std::string(quarnel::Trimmed_Left(answer, quarnel::Blanks_And_Tabs)),
+                            spg);
     if (quarnel::Symmetry_Error) {
         Write_Line(quarnel::Symmetry_Error_Text);
         Pause();

@@ -11,6 +11,7 @@
 #include "calcora.h"
 #include "crystal/cell_conversions.h"
 #include "numerics/algebra3d.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
@@ -59,7 +60,8 @@ Answer Ask_Tolerance(float& tolerance) {
     std::string line;
     if (!Read_Answer(line, 80) || Is_Blank(line)) return Answer::Exit;
     std::array<float, 1> v{1.0f};
-    if (!Parse_Reals(Left_Adjust(line), v)) v[0] = 1.0f;
+    if (!Parse_Reals(std::string(quarnel::Trimmed_Left(line, quarnel::Blanks_And_Tabs)), v))
+        v[0] = 1.0f;
     tolerance = std::fmax(1.0f, v[0]);
     return Answer::Read;
 }

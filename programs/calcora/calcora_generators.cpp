@@ -2,6 +2,7 @@
 // Hall symbol, the comparison of two groups and the symbols of the generators.
 #include "calcora.h"
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -26,8 +27,6 @@ void Title(std::string_view title, int blanks, int count) {
     Show_Title_Block(title, std::string(blanks, ' ') + std::string(count, '='), "     calcora ");
 }
 
-using quarnel::frontend::Trim;
-
 // The group of a tabulated symbol, number or Hall symbol, looked up in the table's rows: empty
 // (Number 0) when the text names none.
 void Group_From_Table(std::string_view answer, SpaceGroup_Record& spg) {
@@ -50,7 +49,7 @@ void Group_From_Table(std::string_view answer, SpaceGroup_Record& spg) {
         quarnel::Set_SpaceGroup(answer, spg, nullptr, std::nullopt, "HMS");
         return;
     }
-    const std::string hm = Trim(quarnel::Upper_Case(answer.substr(0, 12)));
+    const std::string hm(quarnel::Trimmed(quarnel::Upper_Case(answer.substr(0, 12))));
     for (int i = 1; i <= quarnel::SpaceGroup_Table_Rows; ++i)
         if (table(i).HM_Symbol == hm) {
             if (table(i).HM_Symbol.find(':') != std::string::npos)
@@ -59,7 +58,7 @@ void Group_From_Table(std::string_view answer, SpaceGroup_Record& spg) {
                 quarnel::Set_SpaceGroup(table(i).HM_Symbol, spg, nullptr, std::nullopt, "HMS");
             return;
         }
-    const std::string hall = Trim(quarnel::Upper_Case(answer.substr(0, 16)));
+    const std::string hall(quarnel::Trimmed(quarnel::Upper_Case(answer.substr(0, 16))));
     for (int i = 1; i <= quarnel::SpaceGroup_Table_Rows; ++i)
         if (quarnel::Upper_Case(table(i).Hall_Symbol) == hall) {
             quarnel::Set_SpaceGroup(table(i).Hall_Symbol, spg, nullptr, std::nullopt, "HAL");
@@ -130,7 +129,8 @@ void Show_Operator_Symbols() {
             Write_Line(" Generator: " + std::to_string(i) + "     : " +
                        rt::Format_Text("(a)", rt::Sized_Text(gen(i), 30)));
             quarnel::Get_Symmetry_Element_Text(gen(i), symbol, 80);
-            Write_Line("    Symbol:       " + Trim(normalised) + "   " + Trim(symbol));
+            Write_Line("    Symbol:       " + std::string(quarnel::Trimmed(normalised)) + "   " +
+                       std::string(quarnel::Trimmed(symbol)));
         }
         Write_Line(" ");
         Pause();
@@ -177,7 +177,8 @@ void Compare_Two_Groups() {
             Write_Prompt(" Space Group SET2 (HM/Hall/Num): ");
             std::string text;
             if (!Read_Answer(text, 80) || Is_Blank(text)) return;
-            Group_From_Table(Left_Adjust(text), spg2);
+            Group_From_Table(std::string(quarnel::Trimmed_Left(text, quarnel::Blanks_And_Tabs)),
+                             spg2);
             if (spg2.Multiplicity == 0) continue;
         }
         Write_Line(" ");

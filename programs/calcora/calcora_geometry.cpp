@@ -8,6 +8,7 @@
 #include "crystal/cell_files.h"
 #include "crystal/cell_reduction.h"
 #include "numerics/algebra3d.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -368,7 +369,8 @@ void Change_Cell_Basis() {
         Write_Prompt(" => Enter the transformation (<cr> for exit), e.g. 2a+b,c,-b: ");
         std::string line;
         if (!Read_Answer(line, 80) || Is_Blank(line)) return;
-        const std::string text = quarnel::Lower_Case(Left_Adjust(line));
+        const std::string text =
+            quarnel::Lower_Case(quarnel::Trimmed_Left(line, quarnel::Blanks_And_Tabs));
         quarnel::Mat3 m{};
         quarnel::Clear_Strings_Error();
         quarnel::Parse_Matrix_Symbol(text, m, {'a', 'b', 'c'});

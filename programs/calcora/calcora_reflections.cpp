@@ -12,6 +12,7 @@
 #include "crystal/reflection_generation.h"
 #include "crystal/reflection_listings.h"
 #include "crystal/reflection_records.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "symmetry/symmetry_report.h"
@@ -316,7 +317,7 @@ void Write_Unique_Reflections() {
         Write_Prompt(" Name of the output file: ");
         std::string name;
         if (!Read_Answer(name, 80)) return;
-        name = Left_Adjust(name);
+        name = std::string(quarnel::Trimmed_Left(name, quarnel::Blanks_And_Tabs));
         rt::Open_Options options;
         options.status = rt::File_Status::Replace;
         options.action = rt::File_Action::Write;

@@ -3,6 +3,7 @@
 // the tabulation conventions.
 #include "calcora.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -104,7 +105,7 @@ void List_Symmetry_Operators() {
         std::string where;
         Read_Answer(where, 20);
         quarnel::Set_Upper_Case(where);
-        where = Left_Adjust(where);
+        where = std::string(quarnel::Trimmed_Left(where, quarnel::Blanks_And_Tabs));
         int unit = rt::Console_Output_Unit;
         if (!where.empty() && where[0] == 'F') {
             rt::Open_Options options;
@@ -163,7 +164,8 @@ void Build_NonConventional_Group() {
         std::string text;
         if (!Read_Answer(text, 200) || Is_Blank(text)) return;
         quarnel::Array<std::string, 1> gen;
-        const int n = Split_Generator_List(Left_Adjust(text), 60, 10, gen);
+        const int n = Split_Generator_List(
+            std::string(quarnel::Trimmed_Left(text, quarnel::Blanks_And_Tabs)), 60, 10, gen);
         SpaceGroup_Record spg;
         if (!Build_From_Generators(gen, n, spg)) continue;
         quarnel::Print_SpaceGroup_Info(spg, std::nullopt, true);

@@ -5,6 +5,7 @@
 #include "densica.h"
 #include "densica_text.h"
 #include "frontend/file_names.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "scattering/scattering_tables_elements.h"
@@ -57,7 +58,7 @@ Outcome Failure(std::string_view message) {
 
 Outcome Titl(std::string work) {
     Cut_Word(work);
-    const std::string rest = Trimmed(work);
+    const std::string rest(quarnel::Trimmed_Both(work));
     State.Title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest;
     if (State.Title.size() > 80) State.Title.resize(80);
     State.Titl_Given = true;
@@ -138,7 +139,7 @@ Outcome Four(std::string work) {
     State.SF_List = rest.find("sflist") != std::string::npos;
     if (const std::size_t mem = rest.find("mem"); mem != std::string::npos) {
         State.Mem_Import = true;
-        State.Density_File = Trimmed(rest.substr(mem + 3));
+        State.Density_File = std::string(quarnel::Trimmed_Both(rest.substr(mem + 3)));
         if (!rt::File_Exists(State.Density_File))
             return Failure("File with Maximum Entropy Density doesn't exist!");
     }
@@ -166,7 +167,7 @@ Outcome Tran(std::string work) {
         std::string line;
         bool failed = false;
         if (!Next_Line(line, failed)) return Failure("Reading the Matrix...");
-        const std::vector<float> row = Numbers(Left_Adjusted(line));
+        const std::vector<float> row = Numbers(std::string(quarnel::Trimmed_Left(line)));
         if (row.size() != 3) return Failure("Invalid format for transformation U matrix");
         for (int j = 0; j < 3; ++j) State.U[i][j] = row[j];
     }
@@ -265,7 +266,7 @@ Outcome File(std::string work, std::string typed) {
     Cut_Word(typed);
     const std::string sub = Padded(Cut_Word(work), 4);
     Cut_Word(typed);
-    const std::string name = Trimmed(typed);
+    const std::string name(quarnel::Trimmed_Both(typed));
     Densica_State& s = State;
     if (sub == "bin ") {
         s.Binary_Requested = true;
@@ -392,13 +393,14 @@ void Read_Fourier_Commands() {
             if (failed) Fail("Reading instructions on Input File");
             break;
         }
-        const std::string typed = Left_Adjusted(line);
+        const std::string typed(quarnel::Trimmed_Left(line));
         if (typed.empty() || typed.front() == '!') continue;
         const Outcome o = Finite_Numbers(Lower_Case(typed)) ? Command(typed, Lower_Case(typed))
                                                             : Outcome::Failed_At_Once;
         if (o == Outcome::Failed || o == Outcome::Failed_At_Once)
             State.Reason += " (file " + State.Input_File + ", line " +
-                            std::to_string(State.Input_Line) + ": " + Trimmed(typed) + ")";
+                            std::to_string(State.Input_Line) + ": " +
+                            std::string(quarnel::Trimmed_Both(typed)) + ")";
         if (o == Outcome::Failed_At_Once) return;
         if (o != Outcome::Go_On) break;
     }

@@ -8,6 +8,7 @@
 #include "crystal/reflection_records.h"
 #include "densica.h"
 #include "densica_text.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -45,7 +46,8 @@ bool Read_Atom_File() {
             return false;
         }
         if (!Non_Finite_Word(rest).empty()) {
-            Fail("Not a finite number in the atom file " + State.Atom_File + ": " + Trimmed(line));
+            Fail("Not a finite number in the atom file " + State.Atom_File + ": " +
+                 std::string(quarnel::Trimmed_Both(line)));
             return false;
         }
         const std::vector<float> v = Numbers(rest);
@@ -85,7 +87,8 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         if (data_lines > 5 && line.find("Phase") != std::string::npos) break;
         ++data_lines;
         const std::string place = " in the Reflections File " + s.Reflection_File + ", line " +
-                                  std::to_string(line_number) + ": " + Trimmed(line);
+                                  std::to_string(line_number) + ": " +
+                                  std::string(quarnel::Trimmed_Both(line));
         if (!Non_Finite_Word(line).empty()) return failed("Not a finite number" + place);
         const std::vector<float> v = Numbers(line);
         if (v.size() < 5) {

@@ -13,6 +13,7 @@
 #include "geometry/geometry_listing.h"
 #include "maps/maps.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "symmetry/symmetry_orbits.h"
@@ -48,7 +49,7 @@ void Section(int unit, std::string_view title) {
     Line(unit, " !----");
     Line(unit, " !----  DENSICA  PROGRAM " + std::string(Version_Text));
     Line(unit, " !----     " + std::string(title));
-    Line(unit, " !----  " + Trimmed(State.Short_Title));
+    Line(unit, " !----  " + std::string(quarnel::Trimmed_Both(State.Short_Title)));
     Line(unit, " !----");
     Line(unit, " ");
 }
@@ -102,7 +103,8 @@ void Synthesis_Summary(int unit) {
 void Structure_Factor_List(int unit) {
     const Densica_State& s = State;
     Line(unit, "");
-    Line(unit, "  LIST OF HKL AND STRUCTURE FACTORS READ FROM " + Trimmed(s.Reflection_File));
+    Line(unit, "  LIST OF HKL AND STRUCTURE FACTORS READ FROM " +
+                   std::string(quarnel::Trimmed_Both(s.Reflection_File)));
     Line(unit, "  " + std::string(69, '=') + " ");
     Line(unit, "");
     Line(unit, "        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda");
@@ -201,7 +203,8 @@ void Search_Map_Peaks() {
     out.status = rt::File_Status::Replace;
     out.action = rt::File_Action::Write;
     if (rt::Open_Unit(Peaks_Unit, s.Peaks_File, out) != rt::IO_OK) {
-        quarnel::Report_Error("Opening the Peaks Information File: " + Trimmed(s.Peaks_File),
+        quarnel::Report_Error("Opening the Peaks Information File: " +
+                                  std::string(quarnel::Trimmed_Both(s.Peaks_File)),
                               Console_Unit);
         s.Stop = true;
         return;
@@ -235,7 +238,8 @@ void Write_Fourier_Report(int unit) {
     const Densica_State& s = State;
     Section(unit, "Files Information");
     auto file_line = [&](std::string_view label, const std::string& name, bool shown) {
-        if (shown) Line(unit, "       " + std::string(label) + Trimmed(name));
+        if (shown)
+            Line(unit, "       " + std::string(label) + std::string(quarnel::Trimmed_Both(name)));
     };
     file_line("  Input Data:  ", s.Input_File, rt::File_Exists(s.Input_File));
     file_line(" Output Data:  ", s.Output_File, rt::File_Exists(s.Output_File));
@@ -291,7 +295,8 @@ void Write_Binary_Map() {
     out.form = rt::File_Form::Unformatted;
     out.access = rt::File_Access::Stream;
     if (rt::Open_Unit(Binary_Unit, s.Binary_File, out) != rt::IO_OK)
-        return Fail("Opening the Binary File: " + Trimmed(s.Binary_File));
+        return Fail("Opening the Binary File: " +
+                    std::string(quarnel::Trimmed_Both(s.Binary_File)));
     const Column_Layout& c = s.Columns;
     const bool header = Write_Text_Field(s.Title, 80) && Write_Text_Field(Release, 5);
     if (header) {
@@ -322,7 +327,7 @@ void Write_Binary_Map() {
                                       list);
         quarnel::Write_Atom_List_Record(list, Binary_Unit);
     }
-    if (!ok) Fail("Writing the Binary File: " + Trimmed(s.Binary_File));
+    if (!ok) Fail("Writing the Binary File: " + std::string(quarnel::Trimmed_Both(s.Binary_File)));
 }
 
 }  // namespace densica

@@ -11,6 +11,7 @@
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -58,7 +59,7 @@ void Write_Banner(int unit) {
 }
 
 void Set_Short_Title() {
-    const std::string t = Trimmed(State.Title);
+    const std::string t(quarnel::Trimmed_Both(State.Title));
     if (t.size() >= 73) {
         State.Short_Title = t.substr(0, 72) + "... " + std::string(4, ' ');
     } else {
@@ -100,7 +101,8 @@ void Open_Files() {
     in.action = rt::File_Action::Read;
     in.position = rt::File_Position::Rewind;
     if (rt::Open_Unit(Input_Unit, State.Input_File, in) != rt::IO_OK) {
-        quarnel::Report_Error("Opening the Input Control File: " + Trimmed(State.Input_File),
+        quarnel::Report_Error("Opening the Input Control File: " +
+                                  std::string(quarnel::Trimmed_Both(State.Input_File)),
                               Console_Unit);
         State.Stop = true;
         return;
@@ -127,7 +129,8 @@ void Export_Results() {
                                s.Box[5], s.Code);
         // The grid file's header has the title alone to say what its values are.
         const std::string units = Map_Units().empty() ? "" : " [" + Map_Units() + "]";
-        const std::string title = Trimmed(s.Title).substr(0, 79 - units.size()) + units;
+        const std::string title =
+            std::string(quarnel::Trimmed_Both(s.Title)).substr(0, 79 - units.size()) + units;
         quarnel::Save_Grid_File(s.Rho, s.Cell, title, s.Code, "P");
     }
     if (s.Cell_Given && s.Spgr_Given && s.Group.Multiplicity > 0)
@@ -142,8 +145,8 @@ bool Take_Command_Line(const std::vector<std::string>& args, std::string& input,
         return false;
     }
     if (!args.empty()) {
-        input = Trimmed(args[0]);
-        if (args.size() == 2) output = Trimmed(args[1]);
+        input = std::string(quarnel::Trimmed_Both(args[0]));
+        if (args.size() == 2) output = std::string(quarnel::Trimmed_Both(args[1]));
         // An empty first argument ends the run as an empty answer to the prompt does.
         return !input.empty();
     }
@@ -152,12 +155,14 @@ bool Take_Command_Line(const std::vector<std::string>& args, std::string& input,
     rt::Flush_Unit(Console_Unit);
     std::string line;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
-    input = Trimmed(line.substr(0, std::min<std::size_t>(line.size(), File_Name_Length)));
+    input = std::string(quarnel::Trimmed_Both(
+        line.substr(0, std::min<std::size_t>(line.size(), File_Name_Length))));
     if (input.empty()) return false;
     rt::Write_Text(Console_Unit, " Output Data File (.out): ");
     rt::Flush_Unit(Console_Unit);
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
-    output = Trimmed(line.substr(0, std::min<std::size_t>(line.size(), File_Name_Length)));
+    output = std::string(quarnel::Trimmed_Both(
+        line.substr(0, std::min<std::size_t>(line.size(), File_Name_Length))));
     return !output.empty();
 }
 
@@ -182,10 +187,11 @@ void Inform(std::string_view message) {
 void Derive_File_Names(std::string_view input_name, std::string_view output_name) {
     Densica_State& s = State;
     // The input by its full name or its stem; the outputs take the stem of its file name.
-    const std::string input = fe::Job_File(Trimmed(input_name), {".inp"});
+    const std::string input =
+        fe::Job_File(std::string(quarnel::Trimmed_Both(input_name)), {".inp"});
     s.Code = fe::Without_Extension(input);
     s.Input_File = input;
-    const std::string output = Trimmed(output_name);
+    const std::string output(quarnel::Trimmed_Both(output_name));
     if (output.empty()) {
         s.Output_File = fe::With_Extension(input, ".fout");
     } else if (fe::File_Extension(output).empty()) {

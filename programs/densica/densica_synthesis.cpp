@@ -8,6 +8,7 @@
 #include "densica_text.h"
 #include "maps/maps.h"
 #include "numerics/fft_map.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -228,7 +229,8 @@ void Read_Mem_Density() {
         for (std::size_t c = 0; c < 8 && got < block.size(); ++c) {
             const std::string field = c * 10 < line.size() ? line.substr(c * 10, 10) : "";
             float v = 0.0f;
-            if (Trimmed(field).empty() || rt::Read_Formatted(field, "(e10.3)", v) != rt::IO_OK)
+            if (quarnel::Trimmed_Both(field).empty() ||
+                rt::Read_Formatted(field, "(e10.3)", v) != rt::IO_OK)
                 return failed(bad);
             block[got++] = v;
         }

@@ -14,16 +14,6 @@
 
 namespace densica::text {
 
-// The text without leading and trailing blanks.
-inline std::string Trimmed(std::string_view t) {
-    return quarnel::frontend::Left_Adjusted(t);
-}
-
-// The text without its leading blanks (trailing ones stay).
-inline std::string Left_Adjusted(std::string_view t) {
-    return quarnel::frontend::Without_Leading_Blanks(t);
-}
-
 // Letter case and fixed widths come from the library's text routines.
 using quarnel::Lower_Case;
 using quarnel::Padded;

@@ -200,10 +200,6 @@ inline Enlarged_List Enlarged;
 
 void Reset_Program_State();
 void Reset_Plot_State();
-// The text without leading and trailing blanks, and the name without the extension of its file
-// followed by a dot (the form the suite's programs give the names of their outputs; densica
-// names its listing and its map so).
-std::string Trim(const std::string& text);
 std::string Stem_With_Dot(const std::string& name);
 // Report_Error and Error_Flag.
 void Fail(const std::string& message);

@@ -10,6 +10,7 @@
 
 #include "densmap.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "scattering/scattering_tables_elements.h"
 #include "tables/spacegroup_tables.h"
 #include "winkit/winkit.h"
@@ -108,8 +109,9 @@ char First_Mode(const std::string& mode) {
 }
 
 std::string Start_Name() {
-    return Trim(Program.Work_Dir).empty() ? std::string()
-                                          : Trim(Program.Work_Dir) + Program.Path_Separator;
+    return quarnel::Trimmed_Both(Program.Work_Dir).empty()
+               ? std::string()
+               : std::string(quarnel::Trimmed_Both(Program.Work_Dir)) + Program.Path_Separator;
 }
 
 void Enable(std::initializer_list<int> ids, bool on) {
@@ -127,21 +129,23 @@ void Handle_Data_Files_Page(const std::string& mode) {
             winkit::Dlg_Put_Check(Binary_Field, false);
             return;
         case 'w':
-            winkit::Dlg_Put_Text(Code_Field, Trim(p.Job_Code));
+            winkit::Dlg_Put_Text(Code_Field, std::string(quarnel::Trimmed_Both(p.Job_Code)));
             winkit::Dlg_Put_Check(Binary_Field, Input.Binary_Output);
-            winkit::Dlg_Put_Text(Work_Field, Trim(p.Work_Dir));
-            winkit::Dlg_Put_Text(Listing_Field, Trim(p.Listing_File));
+            winkit::Dlg_Put_Text(Work_Field, std::string(quarnel::Trimmed_Both(p.Work_Dir)));
+            winkit::Dlg_Put_Text(Listing_Field, std::string(quarnel::Trimmed_Both(p.Listing_File)));
             return;
         case 'r':
-            p.Job_Code = Trim(winkit::Dlg_Get_Text(Code_Field));
-            p.Work_Dir = Trim(winkit::Dlg_Get_Text(Work_Field));
+            p.Job_Code = std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Code_Field)));
+            p.Work_Dir = std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Work_Field)));
             Input.Binary_Output = winkit::Dlg_Get_Check(Binary_Field);
-            p.Listing_File = Trim(winkit::Dlg_Get_Text(Listing_Field));
+            p.Listing_File =
+                std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Listing_Field)));
             if (p.Job_Code.empty()) Fail("Some fields are undefined on Data File Dialog");
             return;
         case 'b':
             // The record changes only on OK of the dialog.
-            if (const auto chosen = winkit::Directory_Dialog("Working Directory", Trim(p.Work_Dir)))
+            if (const auto chosen = winkit::Directory_Dialog(
+                    "Working Directory", std::string(quarnel::Trimmed_Both(p.Work_Dir))))
                 winkit::Dlg_Put_Text(Work_Field, *chosen);
             return;
         default:
@@ -230,10 +234,11 @@ void Handle_Space_Group_Page(const std::string& mode) {
             for (char& ch : in.Spgr_Symbol)
                 ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             std::string wanted = in.Spgr_Symbol.substr(0, quarnel::HM_Symbol_Length);
-            wanted = Trim(wanted);
+            wanted = std::string(quarnel::Trimmed_Both(wanted));
             int found = 0;
             for (int row = 1; row <= quarnel::SpaceGroup_Table_Rows && found == 0; ++row)
-                if (!wanted.empty() && Trim(quarnel::SpaceGroup_Table(row).HM_Symbol) == wanted)
+                if (!wanted.empty() &&
+                    quarnel::Trimmed_Both(quarnel::SpaceGroup_Table(row).HM_Symbol) == wanted)
                     found = row;
             if (found == 0) {
                 winkit::Dlg_Put_Combo(HM_List, 0);
@@ -275,11 +280,14 @@ void Handle_Space_Group_Page(const std::string& mode) {
             in.Spgr_Symbol.clear();
             if (winkit::Dlg_Get_Check(Number_Radio)) {
                 const int row = First_Row_Of_Number(reads.Integer(Number_Field));
-                if (row > 0) in.Spgr_Symbol = Trim(quarnel::SpaceGroup_Table(row).HM_Symbol);
+                if (row > 0)
+                    in.Spgr_Symbol = std::string(
+                        quarnel::Trimmed_Both(quarnel::SpaceGroup_Table(row).HM_Symbol));
             } else if (winkit::Dlg_Get_Check(HM_Radio) || winkit::Dlg_Get_Check(Hall_Radio)) {
                 const int row = winkit::Dlg_Get_Combo(HM_List);
                 if (row >= 1 && row <= quarnel::SpaceGroup_Table_Rows)
-                    in.Spgr_Symbol = Trim(quarnel::SpaceGroup_Table(row).HM_Symbol);
+                    in.Spgr_Symbol = std::string(
+                        quarnel::Trimmed_Both(quarnel::SpaceGroup_Table(row).HM_Symbol));
             }
             if (reads.error || in.Spgr_Symbol.empty())
                 Fail("The SpaceGroup Information is undefined");
@@ -374,9 +382,10 @@ void Handle_Atoms_Page(const std::string& mode) {
             Enable({Atom_File_Field, Atom_Browse, Atom_Count_Field, Atom_Grid}, false);
             return;
         case 'w': {
-            if (!Trim(p.Atom_File).empty()) {
+            if (!quarnel::Trimmed_Both(p.Atom_File).empty()) {
                 winkit::Dlg_Put_Check(Atom_File_Radio, true);
-                winkit::Dlg_Put_Text(Atom_File_Field, Trim(p.Atom_File));
+                winkit::Dlg_Put_Text(Atom_File_Field,
+                                     std::string(quarnel::Trimmed_Both(p.Atom_File)));
                 Enable({Atom_Count_Field, Atom_Grid}, false);
             } else if (in.Input_Atoms.Atom_Count > 0) {
                 winkit::Dlg_Put_Check(Atom_List_Radio, true);
@@ -427,7 +436,8 @@ void Handle_Atoms_Page(const std::string& mode) {
                 p.Atom_File.clear();
                 in.Input_Atoms.Atom_Count = 0;
             } else if (winkit::Dlg_Get_Check(Atom_File_Radio)) {
-                p.Atom_File = Trim(winkit::Dlg_Get_Text(Atom_File_Field));
+                p.Atom_File =
+                    std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Atom_File_Field)));
                 if (p.Atom_File.empty()) {
                     Fail("Some fields of the atoms information are undefined");
                     return;
@@ -459,8 +469,8 @@ void Handle_Atoms_Page(const std::string& mode) {
                     list.Atom_Count = n;
                     for (int row = 1; row <= n; ++row) {
                         auto& a = list.Atoms(row);
-                        const std::string label =
-                            Trim(winkit::Dlg_Grid_Get_Text(Atom_Grid, row, 1));
+                        const std::string label = std::string(
+                            quarnel::Trimmed_Both(winkit::Dlg_Grid_Get_Text(Atom_Grid, row, 1)));
                         a.Label = label.substr(0, std::min<std::size_t>(4, label.size()));
                         quarnel::Extract_Chem_Symbol(a.Label, a.Chem_Symbol);
                         for (int c = 0; c < 3; ++c) reads.Grid_Real(row, c + 2, a.Position(c + 1));
@@ -493,7 +503,8 @@ void Handle_Reflections_Page(const std::string& mode) {
             Reflection_Limits(false);
             return;
         case 'w':
-            winkit::Dlg_Put_Text(Reflection_Field, Trim(p.Reflection_File));
+            winkit::Dlg_Put_Text(Reflection_Field,
+                                 std::string(quarnel::Trimmed_Both(p.Reflection_File)));
             winkit::Dlg_Put_Real(Smin_Field, in.S_Min, "(f8.3)");
             winkit::Dlg_Put_Real(Smax_Field, in.S_Max, "(f8.3)");
             winkit::Dlg_Put_Real(Sigma_Field, in.Sigma_Cut, "(f8.3)");
@@ -502,7 +513,8 @@ void Handle_Reflections_Page(const std::string& mode) {
             return;
         case 'r': {
             Field_Reads reads;
-            p.Reflection_File = Trim(winkit::Dlg_Get_Text(Reflection_Field));
+            p.Reflection_File =
+                std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Reflection_Field)));
             if (p.Reflection_File.empty()) {
                 Fail("You need select a reflection file");
             } else {
@@ -544,7 +556,8 @@ void Handle_Peaks_Page(const std::string& mode) {
             } else {
                 winkit::Dlg_Put_Check(Peaks_Active_Field, true);
                 winkit::Dlg_Put_Integer(Peaks_Number_Field, in.Peaks_Number);
-                winkit::Dlg_Put_Text(Peaks_File_Field, Trim(Program.Job_Code) + ".pks");
+                winkit::Dlg_Put_Text(Peaks_File_Field,
+                                     std::string(quarnel::Trimmed_Both(Program.Job_Code)) + ".pks");
             }
             return;
         case 'r': {
@@ -794,7 +807,9 @@ void Run_Input_Dialog(int page) {
     h.opened = [&] {
         Resource_Values();
         for (Page_Handler handler : Page_Handlers) handler(edit ? "write" : "init");
-        if (edit) winkit::Dlg_Put_Text(Title_Field, Trim(Input.Input_Title));
+        if (edit)
+            winkit::Dlg_Put_Text(Title_Field,
+                                 std::string(quarnel::Trimmed_Both(Input.Input_Title)));
         if (page > 0 && Tab_Of(page) > 0) winkit::Dlg_Put_Tab(Tab_Control, Tab_Of(page));
     };
     h.button = [&](int id) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "densmap.h"
+#include "numerics/fixed_text.h"
 #include "numerics/strings_files.h"
 #include "symmetry/symmetry_algebra.h"
 
@@ -44,7 +45,7 @@ std::array<float, 3> Turn_About_View_Axes_Inverse(const std::array<float, 3>& v)
 }
 
 void Load_Enlarged_List() {
-    const std::string name = Trim(Program.Job_Code) + ".enl";
+    const std::string name = std::string(quarnel::Trimmed_Both(Program.Job_Code)) + ".enl";
     int lines = 0;
     quarnel::Count_File_Lines(name, lines);
     if (lines < 2) return;
@@ -60,7 +61,7 @@ void Load_Enlarged_List() {
     const auto& group = Map.space_group;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        const std::string t = Trim(line);
+        const std::string t(quarnel::Trimmed_Both(line));
         if (t.empty() || t[0] == '!') continue;
         auto bad = [&](const std::string& why) {
             Fail("Error in the file " + name + ", line " + std::to_string(number) + ": " + why);

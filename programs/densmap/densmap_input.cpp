@@ -9,6 +9,7 @@
 #include "densmap.h"
 #include "frontend/file_names.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
@@ -108,7 +109,7 @@ std::string Column_Form() {
                 form += code[1] == ' ' ? code : code + " ";
             }
     if (!any) return "h k l fo fc phase";
-    return Trim(form);
+    return std::string(quarnel::Trimmed_Both(form));
 }
 
 std::vector<std::string> Fourier_Input_Lines() {
@@ -128,7 +129,7 @@ std::vector<std::string> Fourier_Input_Lines() {
     add(" !---- Space Group ----!");
     add(" Spgr " + Padded(in.Spgr_Symbol, 20));
     add(" ");
-    if (!Trim(p.Atom_File).empty()) {
+    if (!quarnel::Trimmed_Both(p.Atom_File).empty()) {
         add(" !---- Atoms file ----!");
         add(" File atom " + Padded(p.Atom_File, 150));
         add(" ");
@@ -156,7 +157,7 @@ std::vector<std::string> Fourier_Input_Lines() {
         add(" Reflec Sigma " + rt::Format_Text("(f10.4)", in.Sigma_Cut));
     add(" ");
     add(" !---- Files Information ----!");
-    add(" File fou " + Trim(p.Reflection_File));
+    add(" File fou " + std::string(quarnel::Trimmed_Both(p.Reflection_File)));
     add(" File bin ");
     add(" Form " + Column_Form());
     add(" ");
@@ -187,19 +188,20 @@ void Write_Fourier_Input() {
     else
         proposed = p.Input_File;
     const auto chosen =
-        winkit::Open_File_Dialog({"Fourier Input File|*.inp|", Trim(proposed), "Save Input Data"});
+        winkit::Open_File_Dialog({"Fourier Input File|*.inp|",
+                                  std::string(quarnel::Trimmed_Both(proposed)), "Save Input Data"});
     if (!chosen) {
         p.Input_Cancelled = true;
         p.Input_Modified = false;
         return;
     }
-    p.Input_File = Trim(*chosen);
+    p.Input_File = std::string(quarnel::Trimmed_Both(*chosen));
     if (quarnel::frontend::File_Extension(p.Input_File).empty()) p.Input_File += ".inp";
-    if (Trim(p.Reflection_File).empty()) {
+    if (quarnel::Trimmed_Both(p.Reflection_File).empty()) {
         const auto fou = winkit::Open_File_Dialog(
             {"Fourier Reflections File|*.fou|", "", "Load Reflections File"});
         if (fou) {
-            p.Reflection_File = Trim(*fou);
+            p.Reflection_File = std::string(quarnel::Trimmed_Both(*fou));
             if (quarnel::frontend::File_Extension(p.Reflection_File).empty())
                 p.Reflection_File += ".fou";
         }
@@ -207,7 +209,7 @@ void Write_Fourier_Input() {
     std::string text;
     for (const std::string& line : Fourier_Input_Lines()) text += line + '\n';
     if (quarnel::runtime::Replace_File(p.Input_File, text) != quarnel::runtime::IO_OK)
-        Fail("Cannot write the input file " + Trim(p.Input_File));
+        Fail("Cannot write the input file " + std::string(quarnel::Trimmed_Both(p.Input_File)));
 }
 
 void Read_Fourier_Input(std::istream& in) {

@@ -9,6 +9,7 @@
 #include "maps/maps.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_graphics.h"
@@ -21,7 +22,7 @@ namespace rt = quarnel::runtime;
 namespace {
 
 bool Parse_Number(const std::string& text, float& value) {
-    const std::string t = Trim(text);
+    const std::string t(quarnel::Trimmed_Both(text));
     if (t.empty()) return false;
     char* end = nullptr;
     const float v = std::strtof(t.c_str(), &end);

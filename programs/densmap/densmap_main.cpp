@@ -11,11 +11,12 @@
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
-#include "winkit/winkit_services.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_print.h"
+#include "winkit/winkit_services.h"
 
 namespace densmap {
 
@@ -102,14 +103,15 @@ void Draw_Map_Banner() {
 }
 
 void Show_Map_Help() {
-    const std::string file = Trim(Program.Install_Dir).empty()
+    const std::string file = quarnel::Trimmed_Both(Program.Install_Dir).empty()
                                  ? std::string()
-                                 : Trim(Program.Install_Dir) + Program.Path_Separator + "Html" +
-                                       Program.Path_Separator + "densica.html";
+                                 : std::string(quarnel::Trimmed_Both(Program.Install_Dir)) +
+                                       Program.Path_Separator + "Html" + Program.Path_Separator +
+                                       "densica.html";
     if (!winkit::Help_File_Present(file, "densmap")) return;
     // The browser command of the settings file is a program and its options: split into
     // words and started without a shell, the help file as the last argument.
-    std::istringstream words(Trim(Program.Browser_Command));
+    std::istringstream words(std::string(quarnel::Trimmed_Both(Program.Browser_Command)));
     std::vector<std::string> command;
     for (std::string w; words >> w;) command.push_back(w);
     if (command.empty()) command.push_back("xdg-open");
@@ -129,7 +131,7 @@ void Show_Map_About() {
 void Check_Fourier_Argument() {
     Map_Program_State& p = Program;
     p.Error_Flag = false;
-    std::string code = Trim(p.Job_Code);
+    std::string code(quarnel::Trimmed_Both(p.Job_Code));
     const auto sep = code.rfind(p.Path_Separator);
     if (sep != std::string::npos) {
         p.Work_Dir = code.substr(0, sep);
@@ -138,9 +140,10 @@ void Check_Fourier_Argument() {
     // The file by its full name or its stem; only the file name's own extension counts.
     p.Input_File = quarnel::frontend::Job_File(code, {".inp", ".bin", ".asc", ".map"});
     p.Job_Code = quarnel::frontend::Without_Extension(p.Input_File);
-    const std::string full = Trim(p.Work_Dir).empty()
-                                 ? p.Input_File
-                                 : Trim(p.Work_Dir) + p.Path_Separator + p.Input_File;
+    const std::string full =
+        quarnel::Trimmed_Both(p.Work_Dir).empty()
+            ? p.Input_File
+            : std::string(quarnel::Trimmed_Both(p.Work_Dir)) + p.Path_Separator + p.Input_File;
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) {
         quarnel::Report_Error("Input Control File Not Found");
@@ -151,7 +154,8 @@ void Check_Fourier_Argument() {
         return;
     }
     // Files are opened by their names alone, in the directory of the file.
-    if (!Trim(p.Work_Dir).empty()) fs::current_path(Trim(p.Work_Dir), ec);
+    if (!quarnel::Trimmed_Both(p.Work_Dir).empty())
+        fs::current_path(std::string(quarnel::Trimmed_Both(p.Work_Dir)), ec);
     p.Work_Dir = fs::current_path(ec).string();
     const std::string ext = Lower(quarnel::frontend::File_Extension(p.Input_File));
     if (ext == ".inp") {
@@ -177,21 +181,24 @@ void New_Fourier_Input() {
     Draw_Map_Banner();
     if (p.Input_Cancelled) return;
     std::error_code ec;
-    if (!Trim(p.Work_Dir).empty()) fs::current_path(Trim(p.Work_Dir), ec);
-    const std::string code = Trim(p.Job_Code);
+    if (!quarnel::Trimmed_Both(p.Work_Dir).empty())
+        fs::current_path(std::string(quarnel::Trimmed_Both(p.Work_Dir)), ec);
+    const std::string code(quarnel::Trimmed_Both(p.Job_Code));
     // The code is the stem of the job: the dots it holds stay.
     p.Input_File = quarnel::frontend::Job_Code(code, {".inp"}) + ".inp";
     p.Map_Source = 0;
     Write_Fourier_Input();
     if (p.Error_Flag || p.Input_Cancelled) return;
-    winkit::Set_Status_Text(2, "File: " + Trim(p.Input_File));
+    winkit::Set_Status_Text(2, "File: " + std::string(quarnel::Trimmed_Both(p.Input_File)));
     Enable({Menu_Edit, Menu_Calculations, Cmd_Fourier_Program}, true);
 }
 
 void Open_Fourier_File() {
     Map_Program_State& p = Program;
-    const std::string start = Trim(p.Work_Dir).empty() ? std::string(1, p.Path_Separator)
-                                                       : Trim(p.Work_Dir) + p.Path_Separator;
+    const std::string start =
+        quarnel::Trimmed_Both(p.Work_Dir).empty()
+            ? std::string(1, p.Path_Separator)
+            : std::string(quarnel::Trimmed_Both(p.Work_Dir)) + p.Path_Separator;
     const auto chosen = winkit::Open_File_Dialog(
         {"Fourier Input File|*.inp;*.bin;*.asc;*.map|", start, "Load Input File"});
     if (!chosen) {
@@ -202,7 +209,7 @@ void Open_Fourier_File() {
     }
     Reset_Program_State();
     Reset_Plot_State();
-    p.Job_Code = Trim(*chosen);
+    p.Job_Code = std::string(quarnel::Trimmed_Both(*chosen));
     Check_Fourier_Argument();
     Draw_Map_Banner();
     if (p.Error_Flag) return;
@@ -212,18 +219,19 @@ void Open_Fourier_File() {
         Read_Fourier_Input(in);
         winkit::Set_Menu_Enabled(Cmd_Fourier_Program, true);
         winkit::Set_Menu_Enabled(Cmd_Plot, false);
-        winkit::Set_Status_Text(2, "File: " + Trim(p.Input_File));
+        winkit::Set_Status_Text(2, "File: " + std::string(quarnel::Trimmed_Both(p.Input_File)));
     } else {
         if (p.Map_Source == 2 || p.Map_Source == 3) {
-            if (!fs::is_regular_file(Trim(p.Text_Map_File)))
+            if (!fs::is_regular_file(std::string(quarnel::Trimmed_Both(p.Text_Map_File))))
                 return Fail(p.Map_Source == 2 ? "Error opening the ASC file"
                                               : "Error opening the MAP file");
             p.Binary_Map_File = Stem_With_Dot(p.Text_Map_File) + "bin";
             if (p.Map_Source == 3) Convert_Text_Map_To_Binary();
             if (p.Error_Flag) return;
         }
-        const std::string shown =
-            p.Map_Source == 1 ? Trim(p.Binary_Map_File) : Trim(p.Text_Map_File);
+        const std::string shown = p.Map_Source == 1
+                                      ? std::string(quarnel::Trimmed_Both(p.Binary_Map_File))
+                                      : std::string(quarnel::Trimmed_Both(p.Text_Map_File));
         Read_Binary_Map_File(p.Binary_Map_File);
         if (p.Error_Flag) return;
         winkit::Set_Menu_Enabled(Cmd_Fourier_Program, false);
@@ -381,7 +389,7 @@ int Main_Map_Front_End(int argc, char** argv) {
     Start_Map_Front_End();
     Map_Program_State& p = Program;
     if (argc > 1 && argv[1]) p.Job_Code = std::string(argv[1]).substr(0, 150);
-    if (Trim(p.Job_Code).empty()) {
+    if (quarnel::Trimmed_Both(p.Job_Code).empty()) {
         Remember_Map_Directory();
         Draw_Map_Banner();
     } else {

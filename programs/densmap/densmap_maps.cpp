@@ -13,6 +13,7 @@
 #include "formats/formats_loader.h"
 #include "maps/maps.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "winkit/winkit.h"
@@ -96,10 +97,10 @@ void Read_Map_Header(int unit) {
     ok = ok && Read_Values(unit, columns, 9) && Read_Values(unit, &list, 1) &&
          Read_Values(unit, dist, 3);
     if (!ok) return Fail("Error reading the binary file...(Files...)");
-    p.Input_File = Trim(names[0]);
-    p.Binary_Map_File = Trim(names[1]);
-    p.Reflection_File = Trim(names[2]);
-    p.Atom_File = Trim(names[3]);
+    p.Input_File = std::string(quarnel::Trimmed_Both(names[0]));
+    p.Binary_Map_File = std::string(quarnel::Trimmed_Both(names[1]));
+    p.Reflection_File = std::string(quarnel::Trimmed_Both(names[2]));
+    p.Atom_File = std::string(quarnel::Trimmed_Both(names[3]));
     std::copy(columns, columns + 9, in.Column_Positions.begin());
     in.List_Option = list;
     in.Dist_Min = dist[0], in.Dist_Max = dist[1], in.Angle_Dist_Max = dist[2];
@@ -175,7 +176,8 @@ void Read_Binary_Map_File(const std::string& name) {
     o.form = rt::File_Form::Unformatted;
     o.access = rt::File_Access::Stream;
     if (rt::Unit_Is_Open(Binary_Unit)) rt::Close_Unit(Binary_Unit);
-    if (Trim(name).empty() || rt::Open_Unit(Binary_Unit, Trim(name), o) != rt::IO_OK)
+    if (quarnel::Trimmed_Both(name).empty() ||
+        rt::Open_Unit(Binary_Unit, std::string(quarnel::Trimmed_Both(name)), o) != rt::IO_OK)
         return Fail("Error opening the binary file");
     Read_Map_Header(Binary_Unit);
     if (!Program.Error_Flag) Allocate_Map_Arrays();
@@ -185,7 +187,8 @@ void Read_Binary_Map_File(const std::string& name) {
 }
 
 void Open_Ascii_Map_File() {
-    if (!rt::File_Exists(Trim(Program.Text_Map_File))) Fail("Opening the Ascii File");
+    if (!rt::File_Exists(std::string(quarnel::Trimmed_Both(Program.Text_Map_File))))
+        Fail("Opening the Ascii File");
 }
 
 void Load_Binary_Map(bool run_calculator) {
@@ -277,7 +280,7 @@ void Convert_Text_Map_To_Binary() {
     Map_Program_State& p = Program;
     Fourier_Map_Input& in = Input;
     Fourier_Map_Record& m = Map;
-    const std::string name = Trim(p.Text_Map_File);
+    const std::string name(quarnel::Trimmed_Both(p.Text_Map_File));
     quarnel::Load_Crystal_Structure(name, m.cell, m.space_group, in.Input_Atoms, "qkf");
     if (quarnel::Format_Error) return Fail(quarnel::Format_Error_Text);
     std::ifstream text(name);
@@ -342,7 +345,8 @@ void Convert_Text_Map_To_Binary() {
     o.action = rt::File_Action::Write;
     o.form = rt::File_Form::Unformatted;
     o.access = rt::File_Access::Stream;
-    if (rt::Open_Unit(Binary_Unit, Trim(p.Binary_Map_File), o) != rt::IO_OK)
+    if (rt::Open_Unit(Binary_Unit, std::string(quarnel::Trimmed_Both(p.Binary_Map_File)), o) !=
+        rt::IO_OK)
         return Fail("Opening the Binary File");
     auto put_text = [](const std::string& t, std::size_t w) {
         const std::string f = Field(t, w);
@@ -376,7 +380,7 @@ void Convert_Text_Map_To_Binary() {
     if (!ok) {
         // A binary map cut short would load as a damaged map later: it is not left behind.
         std::error_code ec;
-        std::filesystem::remove(Trim(p.Binary_Map_File), ec);
+        std::filesystem::remove(std::string(quarnel::Trimmed_Both(p.Binary_Map_File)), ec);
         Fail("Writing the Binary File");
     }
 }
@@ -413,8 +417,9 @@ void Write_Section_Ascii() {
         default:
             break;
     }
-    if (rt::Replace_File(Trim(Program.Text_Map_File), out.str()) != rt::IO_OK)
-        Fail("Opening the Ascii File " + Trim(Program.Text_Map_File));
+    if (rt::Replace_File(std::string(quarnel::Trimmed_Both(Program.Text_Map_File)), out.str()) !=
+        rt::IO_OK)
+        Fail("Opening the Ascii File " + std::string(quarnel::Trimmed_Both(Program.Text_Map_File)));
 }
 
 }  // namespace densmap

@@ -8,6 +8,7 @@
 #include "maps/maps.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_words.h"
 #include "winkit/winkit.h"
@@ -55,7 +56,7 @@ float Periodic_Value(const std::array<float, 3>& f) {
 std::string Point_Text(const std::array<float, 3>& p) {
     std::string text;
     for (int i = 0; i < 3; ++i) text += (i ? "   " : "") + rt::Format_Text("(f12.4)", p[i]);
-    text = Trim(text);
+    text = std::string(quarnel::Trimmed_Both(text));
     return text.substr(0, 40);
 }
 
@@ -106,7 +107,8 @@ void Define_Plane_By_Three_Points() {
     const int ids[3] = {1095, 1096, 1097};
     const char* labels[3] = {"P1:", "P2:", "P3:"};
     for (int i = 0; i < 3; ++i) {
-        f.id = ids[i], f.text = labels[i], f.value = Trim(s.Plane_Point_Text[i]);
+        f.id = ids[i], f.text = labels[i],
+        f.value = std::string(quarnel::Trimmed_Both(s.Plane_Point_Text[i]));
         d.controls.push_back(f);
     }
     f.id = 1059, f.text = "Visualization radius:", f.value = "5.00";

@@ -10,6 +10,7 @@
 #include "densmap.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_colour.h"
@@ -100,7 +101,7 @@ int Layer_Axis() {
 }
 
 bool Parse_Real(const std::string& text, float& value) {
-    const std::string t = Trim(text);
+    const std::string t(quarnel::Trimmed_Both(text));
     if (t.empty()) return false;
     char* end = nullptr;
     const float v = std::strtof(t.c_str(), &end);
@@ -117,11 +118,13 @@ void Export(int id) {
     // The text export names its own file; the job's text map keeps its name.
     static std::string Text_Export_Name;
     std::string& name = id == Cmd_Ascii ? Text_Export_Name : stored;
-    if (Trim(name).empty())
-        name = Trim(p.Job_Code).empty() ? std::string("densmap.") + ext
-                                        : Trim(p.Job_Code) + "." + ext;
-    const auto chosen = winkit::Open_File_Dialog(
-        {std::string("Fourier Graphic File|*.") + ext + "|", Trim(name), "Graphics File"});
+    if (quarnel::Trimmed_Both(name).empty())
+        name = quarnel::Trimmed_Both(p.Job_Code).empty()
+                   ? std::string("densmap.") + ext
+                   : std::string(quarnel::Trimmed_Both(p.Job_Code)) + "." + ext;
+    const auto chosen =
+        winkit::Open_File_Dialog({std::string("Fourier Graphic File|*.") + ext + "|",
+                                  std::string(quarnel::Trimmed_Both(name)), "Graphics File"});
     if (!chosen) return;
     name = Export_File_Name(*chosen, ext);
     std::string message;
@@ -163,7 +166,7 @@ winkit::Graphics_Surface& Plot_Bitmap() {
 }
 
 std::string Export_File_Name(const std::string& chosen, const std::string& ext) {
-    std::string name = Trim(chosen);
+    std::string name(quarnel::Trimmed_Both(chosen));
     // Only the file's own name is cut at its first dot, never a directory above it.
     const auto slash = name.find_last_of("/\\");
     const auto start = slash == std::string::npos ? 0 : slash + 1;

@@ -5,6 +5,7 @@
 
 #include "densmap.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -21,11 +22,11 @@ void Run_Fourier_Program() {
     p.Map_Ready = false;
     if (p.Error_Flag || p.Input_Cancelled) return;
     // Without an input file densica would wait for a name on its console.
-    if (Trim(p.Input_File).empty()) return;
+    if (quarnel::Trimmed_Both(p.Input_File).empty()) return;
     winkit::Set_Status_Text(1, "Fourier Program is running...");
     // The kit's note shows the run and offers Cancel; the window stays live meanwhile.
     const winkit::Process_Result run =
-        winkit::Run_Process(Calculator_Program, {Trim(p.Input_File)});
+        winkit::Run_Process(Calculator_Program, {std::string(quarnel::Trimmed_Both(p.Input_File))});
     winkit::Set_Status_Text(1, " ");
     if (run.end == winkit::Process_End::Not_Started) {
         // The kit has said why the calculator could not be started.
@@ -43,7 +44,7 @@ void Run_Fourier_Program() {
         p.Input_Modified = false;
         p.Input_Cancelled = false;
     }
-    winkit::Set_Status_Text(2, "File: " + Trim(p.Input_File));
+    winkit::Set_Status_Text(2, "File: " + std::string(quarnel::Trimmed_Both(p.Input_File)));
 }
 
 void View_Fourier_Output() {
@@ -52,7 +53,7 @@ void View_Fourier_Output() {
     const auto names = Listing_Names(p.Input_File);
     p.Listing_File.clear();
     for (const std::string& n : names)
-        if (!Trim(p.Input_File).empty() && std::filesystem::is_regular_file(n)) {
+        if (!quarnel::Trimmed_Both(p.Input_File).empty() && std::filesystem::is_regular_file(n)) {
             p.Listing_File = n;
             break;
         }
@@ -60,7 +61,7 @@ void View_Fourier_Output() {
         const auto chosen = winkit::Open_File_Dialog(
             {"Fourier Output |*.out;*.fout|", "", "Load Output Fourier File"});
         if (!chosen) return;
-        p.Listing_File = Trim(*chosen);
+        p.Listing_File = std::string(quarnel::Trimmed_Both(*chosen));
     }
     std::ifstream in(p.Listing_File);
     std::stringstream text;

@@ -8,6 +8,7 @@
 #include "crystal/atom_cell.h"
 #include "densmap.h"
 #include "maps/maps.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_graphics.h"
@@ -118,7 +119,7 @@ std::string Fixed(float v, int w, int d) {
 }
 
 std::string Trimmed_Number(float v) {
-    return Trim(Fixed(v, 10, 2));
+    return std::string(quarnel::Trimmed_Both(Fixed(v, 10, 2)));
 }
 
 }  // namespace
@@ -556,7 +557,7 @@ void Draw_Section_View() {
         g.Set_Colour(Palette_Colour(120));
         g.Set_Alignment(winkit::Align_Left);
         g.Set_Font(101, 1, 0.012, 0.03);
-        g.Text(0.05, 0.94, Trim(Input.Input_Title));
+        g.Text(0.05, 0.94, std::string(quarnel::Trimmed_Both(Input.Input_Title)));
         g.Set_Font(101, 0, 0.009, 0.022);
         const double step = 0.8 / std::max(nc, 1);
         for (int i = 1; i <= nc; ++i) {
@@ -568,7 +569,7 @@ void Draw_Section_View() {
             g.Rectangle(0.85, y - 0.3 * step, 0.88, y + 0.3 * step);
             g.Set_Colour(Palette_Colour(120));
             g.Set_Alignment(winkit::Align_Right);
-            g.Text(0.98, y - 0.01, Trim(text));
+            g.Text(0.98, y - 0.01, std::string(quarnel::Trimmed_Both(text)));
         }
     }
     g.Set_Area(Plot.Plot_Area[0], Plot.Plot_Area[1], Plot.Plot_Area[2], Plot.Plot_Area[3]);
@@ -701,7 +702,7 @@ void Draw_Section_Atoms() {
     const double radius = area_width > 0 ? 15.0 * (units[2] - units[0]) / area_width : 0.0;
     const int n = std::min(s.Cell_Atoms.Atom_Count, s.Cell_Atoms.Atoms.extent(1));
     auto skipped = [&](const quarnel::Atom_Record& atom) {
-        std::string head = Trim(atom.Label).substr(0, 2);
+        std::string head = std::string(quarnel::Trimmed_Both(atom.Label)).substr(0, 2);
         for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return !s.Peaks_On && head == "PK";
     };
@@ -713,7 +714,7 @@ void Draw_Section_Atoms() {
         g.Set_Fill(false);
         g.Set_Colour(Palette_Colour(120));
         g.Set_Alignment(winkit::Align_Left);
-        g.Text(h, v, Trim(label));
+        g.Text(h, v, std::string(quarnel::Trimmed_Both(label)));
     };
     if (s.Plane_Mode) {
         // Atoms within 0.1 Å of the plane, in the plane's frame.

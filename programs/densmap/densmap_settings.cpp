@@ -7,6 +7,7 @@
 
 #include "densmap.h"
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
@@ -39,8 +40,6 @@ Line_Numbers Numbers_Of(const std::string& line) {
     return n;
 }
 
-using quarnel::frontend::Without_Leading_Blanks;
-
 }  // namespace
 
 std::string Settings_File_Path() {
@@ -59,7 +58,7 @@ void Load_Map_Settings() {
     auto data_line = [&]() {
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            line = Without_Leading_Blanks(line);
+            line = std::string(quarnel::Trimmed_Left(line));
             if (!line.empty() && line[0] != '!') return true;
         }
         return false;
@@ -75,7 +74,7 @@ void Load_Map_Settings() {
     if (s.Colour_Set >= 1 && s.Colour_Set <= 3) {
         for (int i = 0; i < 20; ++i) {
             if (!std::getline(in, line)) return;
-            const auto n = Numbers_Of(Without_Leading_Blanks(line));
+            const auto n = Numbers_Of(std::string(quarnel::Trimmed_Left(line)));
             auto value = [&](int k) { return n.count >= k ? n.integers(k) : 0; };
             if (s.Colour_Set == 3) {
                 const int rgb = value(1);
@@ -90,11 +89,11 @@ void Load_Map_Settings() {
         }
     }
     while (std::getline(in, line)) {
-        line = Without_Leading_Blanks(line);
+        line = std::string(quarnel::Trimmed_Left(line));
         if (line.compare(0, 4, "Brow") == 0) {
             const auto eq = line.find('=');
             if (eq != std::string::npos) {
-                std::string b = Without_Leading_Blanks(line.substr(eq + 1));
+                std::string b(quarnel::Trimmed_Left(line.substr(eq + 1)));
                 b.erase(b.find_last_not_of(' ') + 1);
                 Program.Browser_Command = b;
             }
@@ -136,7 +135,7 @@ void Remember_Map_Directory(const std::string& mode) {
     const std::string home = Environment("HOME");
     const std::string own = home + "/.densmap_dir";
     const std::string launcher = home + "/.mlds/tmld.set";
-    const std::string m = Without_Leading_Blanks(mode);
+    const std::string m(quarnel::Trimmed_Left(mode));
     std::error_code ec;
     if (!m.empty() && std::tolower(static_cast<unsigned char>(m[0])) == 'w') {
         rt::Replace_File(own, fs::current_path(ec).string() + '\n');
@@ -148,7 +147,7 @@ void Remember_Map_Directory(const std::string& mode) {
             if (line.find("LastD") == std::string::npos) continue;
             const auto eq = line.find('=');
             if (eq == std::string::npos) continue;
-            std::string dir = Without_Leading_Blanks(line.substr(eq + 1));
+            std::string dir(quarnel::Trimmed_Left(line.substr(eq + 1)));
             dir.erase(dir.find_last_not_of(" \r") + 1);
             if (dir.empty()) continue;
             Program.Work_Dir = dir;
@@ -158,7 +157,7 @@ void Remember_Map_Directory(const std::string& mode) {
         return;
     }
     if (std::ifstream in(own); in && std::getline(in, line)) {
-        line = Without_Leading_Blanks(line);
+        line = std::string(quarnel::Trimmed_Left(line));
         line.erase(line.find_last_not_of(" \r") + 1);
         if (line.empty()) return;
         Program.Work_Dir = line;

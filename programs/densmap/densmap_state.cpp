@@ -3,15 +3,12 @@
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 
 namespace densmap {
 
-std::string Trim(const std::string& text) {
-    return quarnel::frontend::Left_Adjusted(text);
-}
-
 std::string Stem_With_Dot(const std::string& name) {
-    return quarnel::frontend::Without_Extension(Trim(name)) + ".";
+    return quarnel::frontend::Without_Extension(std::string(quarnel::Trimmed_Both(name))) + ".";
 }
 
 void Fail(const std::string& message) {

@@ -25,8 +25,6 @@
 
 namespace difrago {
 
-using quarnel::frontend::Left_Adjusted;
-
 namespace rt = quarnel::runtime;
 namespace fs = std::filesystem;
 namespace wk = winkit;
@@ -145,7 +143,7 @@ std::vector<wk::Tool_Button> Tools() {
 template <class T>
 std::optional<T> number_of(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    const std::string t = Left_Adjusted(*text);
+    const std::string t(quarnel::Trimmed_Both(*text));
     if (t.empty() || t.find_first_of(" ,/*") != std::string::npos) return std::nullopt;
     T value{};
     if (rt::Read_List(t, value) != rt::IO_OK) return std::nullopt;
@@ -153,7 +151,7 @@ std::optional<T> number_of(const std::optional<std::string>& text) {
 }
 
 std::string real_text(float x, const char* format) {
-    return Left_Adjusted(rt::Format_Text(format, x));
+    return std::string(quarnel::Trimmed_Both(rt::Format_Text(format, x)));
 }
 
 void failed(std::string_view message) {
@@ -240,8 +238,8 @@ bool Collect_Job_Dialog() {
     Powder_Calc_Block& c = j.Calc;
     j.Command_State = 0;
     c.Title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), Job_Title_Length);
-    quarnel::Set_SpaceGroup(quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Group_Field)), 40),
-                            j.Group);
+    quarnel::Set_SpaceGroup(
+        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Group_Field)), 40), j.Group);
     quarnel::Vec3 lengths{}, angles{};
     for (int col = 1; col <= 6; ++col) {
         const auto v = number_of<float>(wk::Dlg_Grid_Cell(Cell_Grid, 1, col));
@@ -278,12 +276,12 @@ bool Collect_Job_Dialog() {
     quarnel::Allocate_Atom_List(count, atoms);
     for (int r = 1; r <= count; ++r) {
         quarnel::Atom_Record& a = atoms.Atoms(r);
-        a.Label =
-            quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Grid_Cell(Atom_Grid, r, 1).value_or("")),
-                                quarnel::Atom_Label_Length);
-        a.Chem_Symbol =
-            quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Grid_Cell(Atom_Grid, r, 2).value_or("")),
-                                quarnel::Chem_Symbol_Length);
+        a.Label = quarnel::Fixed_Text(
+            quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(Atom_Grid, r, 1).value_or("")),
+            quarnel::Atom_Label_Length);
+        a.Chem_Symbol = quarnel::Fixed_Text(
+            quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(Atom_Grid, r, 2).value_or("")),
+            quarnel::Chem_Symbol_Length);
         a.Scatt_Symbol = a.Chem_Symbol;
         float v[5];
         for (int col = 3; col <= 7; ++col) {
@@ -340,7 +338,7 @@ bool Collect_Job_Dialog() {
         return false;
     }
     c.Lorentz_Size = *ls, c.Gauss_Size = *gs;
-    j.Work_Directory = Left_Adjusted(wk::Dlg_Get_Text(Directory_Field));
+    j.Work_Directory = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Directory_Field)));
     if (!j.Work_Directory.empty()) {
         std::error_code ec;
         fs::current_path(j.Work_Directory, ec);
@@ -349,7 +347,7 @@ bool Collect_Job_Dialog() {
             return false;
         }
     }
-    j.Output_File = quarnel::Fixed_Text(Left_Adjusted(wk::Dlg_Get_Text(Output_Field)), 80);
+    j.Output_File = quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Output_Field)), 80);
     if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc";
     if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
     if (j.Supercell_On) j.Save_Atom_List = wk::Dlg_Get_Check(Atom_List_Check);

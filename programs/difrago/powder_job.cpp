@@ -19,8 +19,6 @@
 
 namespace difrago {
 
-using quarnel::frontend::Without_Leading_Blanks;
-
 namespace rt = quarnel::runtime;
 using quarnel::Trimmed;
 
@@ -98,7 +96,7 @@ void Read_Job_File() {
         for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
             // The keyword is the line's first word, whatever the blanks after it; its values
             // are the rest of the line.
-            const std::string line = Without_Leading_Blanks(columns(lines.Lines(i), 1, 256));
+            const std::string line(quarnel::Trimmed_Left(columns(lines.Lines(i), 1, 256)));
             const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
             const std::string key = quarnel::Upper_Case(line.substr(0, end));
             const std::string rest = line.substr(end);
@@ -107,7 +105,7 @@ void Read_Job_File() {
                 return rt::Read_List(columns(rest, 1, 80), items...) == rt::IO_OK;
             };
             if (key == "TITLE") {
-                c.Title = quarnel::Fixed_Text(Without_Leading_Blanks(rest), Job_Title_Length);
+                c.Title = quarnel::Fixed_Text(quarnel::Trimmed_Left(rest), Job_Title_Length);
             } else if (key == "SUPCEL") {
                 int n1 = 0, n2 = 0, n3 = 0;
                 std::string flag;
@@ -129,7 +127,7 @@ void Read_Job_File() {
             } else if (key == "BACKGD") {
                 if (!read(c.Background)) c.Background = 20.0f;
             } else if (key == "JOBTYPE" || key == "RADIATION") {
-                const std::string word = Without_Leading_Blanks(rest);
+                const std::string word(quarnel::Trimmed_Left(rest));
                 c.Radiation = !word.empty() && (word[0] == 'N' || word[0] == 'n') ? 1 : 0;
             } else if (key == "PATTERN") {
                 if (!read(c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max)) {
@@ -140,7 +138,7 @@ void Read_Job_File() {
                     c.Lorentz_Size = 4900.0f, c.Gauss_Size = 4900.0f;
                 }
             } else if (key == "POWFILE") {
-                j.Output_File = quarnel::Fixed_Text(Without_Leading_Blanks(rest), 80);
+                j.Output_File = quarnel::Fixed_Text(quarnel::Trimmed_Left(rest), 80);
                 if (j.Output_File.empty())
                     j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
             }

@@ -30,12 +30,6 @@ void Split_File_Name(Current_File& current, bool upper_type) {
     if (upper_type) current.type = quarnel::Upper_Case(current.type);
 }
 
-std::string Left_Justified(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    return std::string(Trimmed(s.substr(i)));
-}
-
 std::string With_Separator(std::string text, char separator) {
     if (!text.empty() && text.back() != separator) text += separator;
     return text;
@@ -44,8 +38,8 @@ std::string With_Separator(std::string text, char separator) {
 // The text after the first "=", left-justified; the whole line when it holds none.
 std::string Value_Of(std::string_view line, std::size_t width) {
     const auto eq = line.find('=');
-    if (eq == std::string_view::npos) return Fixed_Text(Left_Justified(line), width);
-    return Fixed_Text(Left_Justified(line.substr(eq + 1)), width);
+    if (eq == std::string_view::npos) return Fixed_Text(quarnel::Trimmed_Both(line), width);
+    return Fixed_Text(quarnel::Trimmed_Both(line.substr(eq + 1)), width);
 }
 
 void Change_Directory(const std::string& directory) {
@@ -117,7 +111,7 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
     std::istringstream in{std::string(text)};
     for (std::string raw; std::getline(in, raw);) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const std::string line = Left_Justified(std::string_view(raw).substr(0, 250));
+        const std::string line(quarnel::Trimmed_Both(std::string_view(raw).substr(0, 250)));
         if (line.empty() || line[0] == '!') continue;
         const std::string key = line.substr(0, 5);
         if (key == "r_den") s.r_densica = true;
@@ -151,10 +145,11 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
             External_Tool tool;
             const auto text_at = line.find("Text=");
             if (text_at != std::string::npos && text_at > eq) {
-                tool.command = Fixed_Text(Left_Justified(line.substr(eq + 1, text_at - eq - 1)), 80);
-                tool.label = Fixed_Text(Left_Justified(line.substr(text_at + 5)), 20);
+                tool.command =
+                    Fixed_Text(quarnel::Trimmed_Both(line.substr(eq + 1, text_at - eq - 1)), 80);
+                tool.label = Fixed_Text(quarnel::Trimmed_Both(line.substr(text_at + 5)), 20);
             } else {
-                const std::string v = Left_Justified(line.substr(eq + 1));
+                const std::string v(quarnel::Trimmed_Both(line.substr(eq + 1)));
                 tool.command = Fixed_Text(v, 80);
                 tool.label = Fixed_Text(v, 20);
             }
@@ -198,7 +193,7 @@ std::string Settings_Text(const Launcher_Settings& s, std::string_view last_dire
         line(" ");
     }
     line("! Last Working Directory");
-    line("  LastDirectory = " + Left_Justified(last_directory));
+    line("  LastDirectory = " + std::string(quarnel::Trimmed_Both(last_directory)));
     line(" ");
     return out;
 }
@@ -230,7 +225,7 @@ void Read_Command_Line_File(const Launcher_Settings& s, Current_File& current,
         const std::string& a = arguments.front();
         const auto cut = a.find_last_of(s.separator);
         if (cut != std::string::npos) {
-            current.working_directory = Left_Justified(a.substr(0, cut + 1));
+            current.working_directory = std::string(quarnel::Trimmed_Both(a.substr(0, cut + 1)));
             current.file_name = a.substr(cut + 1);
         } else {
             current.file_name = a;
@@ -252,7 +247,7 @@ std::string Shown_Directory(std::string_view d) {
 bool Take_Chosen_File(Current_File& current, std::string_view path, char separator) {
     const auto cut = path.find_last_of(separator);
     if (cut == std::string_view::npos) return false;
-    current.working_directory = Left_Justified(path.substr(0, cut + 1));
+    current.working_directory = std::string(quarnel::Trimmed_Both(path.substr(0, cut + 1)));
     current.file_name = std::string(path.substr(cut + 1));
     Split_File_Name(current, true);
     return true;

@@ -21,8 +21,6 @@ using quarnel::Trimmed;
 
 namespace {
 
-using quarnel::frontend::Left_Adjusted;
-
 bool Exists(const std::string& path) {
     std::error_code error;
     return fs::exists(path, error);
@@ -31,7 +29,7 @@ bool Exists(const std::string& path) {
 // A program setting: as written when it holds no double quote (a path may hold blanks),
 // otherwise the user's program and options in words.
 std::vector<std::string> Command_Words(std::string_view name) {
-    const std::string n = Left_Adjusted(name);
+    const std::string n(quarnel::Trimmed_Both(name));
     if (n.find('"') == std::string::npos) return {n};
     return Split_Words(n);
 }
@@ -67,7 +65,7 @@ std::vector<std::string> Split_Words(std::string_view text) {
 std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_view name,
                                      Start_Mode mode, std::vector<std::string> arguments,
                                      bool console) {
-    const std::string n = Left_Adjusted(name);
+    const std::string n(quarnel::Trimmed_Both(name));
     if (n.empty()) return std::nullopt;
     const bool own_command = n.find('"') != std::string::npos;
     std::vector<std::string> words = own_command ? Split_Words(n) : Command_Words(n);
@@ -104,15 +102,17 @@ std::optional<Launch> Program_Launch(const Launcher_Settings& s, std::string_vie
 }
 
 std::optional<Launch> Editor_Launch(const Launcher_Settings& s, std::string_view file) {
-    if (Left_Adjusted(s.editor).empty()) return std::nullopt;
-    auto l = Program_Launch(s, s.editor, Start_Detached, {Left_Adjusted(file)}, false);
+    if (quarnel::Trimmed_Both(s.editor).empty()) return std::nullopt;
+    auto l = Program_Launch(s, s.editor, Start_Detached, {std::string(quarnel::Trimmed_Both(file))},
+                            false);
     if (l) l->setting = "Editor in Settings";
     return l;
 }
 
 std::optional<Launch> Browser_Launch(const Launcher_Settings& s, std::string_view address) {
-    if (Left_Adjusted(s.browser).empty()) return std::nullopt;
-    auto l = Program_Launch(s, s.browser, Start_Detached, {Left_Adjusted(address)}, false);
+    if (quarnel::Trimmed_Both(s.browser).empty()) return std::nullopt;
+    auto l = Program_Launch(s, s.browser, Start_Detached,
+                            {std::string(quarnel::Trimmed_Both(address))}, false);
     if (l) l->setting = "Browser in Settings";
     return l;
 }
@@ -140,7 +140,7 @@ Data_Rule Refinement_Data_Rule(const std::string& code) {
 }
 
 bool Engine_Windowed(const Launcher_Settings& s) {
-    const std::string e = Left_Adjusted(s.engine);
+    const std::string e(quarnel::Trimmed_Both(s.engine));
     return !e.empty() && (e[0] == 'w' || e[0] == 'W');
 }
 
@@ -246,7 +246,7 @@ std::optional<Program_Command> Program_Of_Command(const Launcher_Settings& s,
     for (const auto& e : entries) {
         if (e.command != command) continue;
         std::vector<std::string> args;
-        const std::string code = Left_Adjusted(current.code);
+        const std::string code(quarnel::Trimmed_Both(current.code));
         if (!code.empty())
             for (const auto& ext : e.extensions)
                 if (Exists(code + ext)) {
@@ -324,7 +324,7 @@ Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, 
         case Viewer::VESTA: e = {s.vesta, {".vesta", ".cif", ".pgrid"}, ""}; break;
     }
     Viewer_Start v;
-    const std::string c = Left_Adjusted(code);
+    const std::string c(quarnel::Trimmed_Both(code));
     auto named = [&](std::optional<Launch> l) {
         if (l && viewer == Viewer::VESTA) l->setting = "VESTA in Settings";
         return l;
@@ -335,14 +335,14 @@ Viewer_Start Viewer_Launch(const Launcher_Settings& s, const std::string& code, 
             return v;
         }
     if (!menu_mode) return v;
-    if (!Left_Adjusted(e.program).empty()) v.error = e.missing;
+    if (!quarnel::Trimmed_Both(e.program).empty()) v.error = e.missing;
     v.launch = named(Program_Launch(s, e.program, Start_Detached, {}, false));
     return v;
 }
 
 std::vector<Launch> Follow_Up_Launches(const Launcher_Settings& s, const std::string& code) {
     std::vector<Launch> out;
-    const std::string c = Left_Adjusted(code);
+    const std::string c(quarnel::Trimmed_Both(code));
     if (c.empty()) return out;
     if (s.r_densica && Exists(c + ".inp"))
         out.push_back(*Program_Launch(s, "densica", Start_Hidden_Wait, {c + ".inp"}, false));
@@ -357,7 +357,7 @@ std::vector<Launch> Follow_Up_Launches(const Launcher_Settings& s, const std::st
 }
 
 std::optional<Launch> Script_Launch(const Launcher_Settings& s, std::string_view script) {
-    const std::string path = Left_Adjusted(script);
+    const std::string path(quarnel::Trimmed_Both(script));
     if (path.empty()) return std::nullopt;
     std::vector<std::string> words = Split_Words(s.prefix);
     Launch l;

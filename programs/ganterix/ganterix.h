@@ -244,7 +244,6 @@ std::string Fmt_F(double value, int width, int decimals);
 std::string Fmt_E(double value, int width, int decimals);
 std::string Blanks(int n);
 std::string Repeat(char c, int n);
-using quarnel::frontend::Trim;
 std::string Left_Adjust(const std::string& text);
 std::string Lower(const std::string& text);
 int Nint(float x);  // nearest integer, halves away from zero

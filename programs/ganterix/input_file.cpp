@@ -10,6 +10,7 @@
 
 #include "frontend/program_options.h"
 #include "ganterix.h"
+#include "numerics/fixed_text.h"
 
 namespace ganterix {
 
@@ -76,8 +77,8 @@ const Input_Number& Rule(const char* name) {
 }
 
 [[noreturn]] void Refuse(const std::string& what, int line) {
-    Stop_With(" ! " + what + ": line " + std::to_string(line) + " of the " + Trim(job.input_name) +
-              " file");
+    Stop_With(" ! " + what + ": line " + std::to_string(line) + " of the " +
+              std::string(quarnel::Trimmed(job.input_name)) + " file");
 }
 
 // The value of a number of the table read from `text` on input line `line`: a text that is no
@@ -151,14 +152,14 @@ void Check_Observations() {
                 break;
             case 3:
                 if (!(x > hw))
-                    Refuse("POSITION must be above half the wavelength (" + Trim(Fmt_F(hw, 12, 6)) +
-                               " A)",
+                    Refuse("POSITION must be above half the wavelength (" +
+                               std::string(quarnel::Trimmed(Fmt_F(hw, 12, 6))) + " A)",
                            line);
                 break;
             default:
                 if (!(x > 0 && x < 4 / (w * w)))
                     Refuse("POSITION must be above 0 and below 4/WAVE**2 (" +
-                               Trim(Fmt_F(4 / (w * w), 12, 6)) + " A**-2)",
+                               std::string(quarnel::Trimmed(Fmt_F(4 / (w * w), 12, 6))) + " A**-2)",
                            line);
                 break;
         }
@@ -253,7 +254,7 @@ bool Parse_Integer(const std::string& text, int& value) {
 
 void Get_Input_File_Name() {
     if (!command_arguments.empty()) {
-        std::string name = Trim(command_arguments[0].substr(0, 256));
+        std::string name = std::string(quarnel::Trimmed(command_arguments[0].substr(0, 256)));
         bool quoted = !name.empty() && (name.front() == '"' || name.back() == '"');
         if (quoted && name.size() >= 2) name = name.substr(1, name.size() - 2);
         // The input by its full name or its stem (the launcher's jobs are .gnx files).
@@ -265,7 +266,8 @@ void Get_Input_File_Name() {
     std::string line;
     if (!std::getline(std::cin, line)) line.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    job.input_name = Trim(line.substr(0, std::min<std::size_t>(256, line.size())));
+    job.input_name =
+        std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(256, line.size()))));
 }
 
 void Read_Indexing_Input(std::FILE* input) {
@@ -277,9 +279,9 @@ void Read_Indexing_Input(std::FILE* input) {
     job.line_counter = 2;
     if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     if (line.rfind("! INSTRM:", 0) == 0) {
-        std::string value = Trim(line.substr(line.find(':') + 1));
-        std::string field =
-            Trim(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size()))));
+        std::string value = std::string(quarnel::Trimmed(line.substr(line.find(':') + 1)));
+        std::string field = std::string(
+            quarnel::Trimmed(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size())))));
         int code = 0;
         if (!field.empty() && !Parse_Integer(field, code))
             Report_File_Error(job.input_name, job.line_counter);
@@ -417,8 +419,8 @@ void Read_Observation_Lines(std::FILE* input) {
     while (reader.Read(count, false)) {
         if (n == max_lines)
             Stop_With(" ! More than 150 observation lines: line " +
-                      std::to_string(reader.lines[0]) + " of the " + Trim(job.input_name) +
-                      " file");
+                      std::to_string(reader.lines[0]) + " of the " +
+                      std::string(quarnel::Trimmed(job.input_name)) + " file");
         ++n;
         observation_lines[n] = reader.lines[0];
         std::size_t i = 0;
@@ -503,7 +505,7 @@ void Sort_Observations() {
     job.n_search = std::min(job.n_search, job.n_read);
     if (job.n_search < 5 || job.n_read < 5)
         Stop_With(" ! At least 5 observation lines are needed (N and the lines of the " +
-                  Trim(job.input_name) + " file)");
+                  std::string(quarnel::Trimmed(job.input_name)) + " file)");
 }
 
 }  // namespace ganterix

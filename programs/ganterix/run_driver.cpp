@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "ganterix.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
 namespace ganterix {
@@ -174,7 +175,8 @@ void Run_Pass(const Indexing_Job& saved, int pass, int passes, float shift, bool
                                   ? "2-theta must be above 0 and below 180 degrees"
                                   : Line_Out_Of_Range(c);
             if (why != nullptr)
-                Fail_Run({" ! With the zero-point shift of " + Trim(Fmt_F(shift, 10, 4)) +
+                Fail_Run({" ! With the zero-point shift of " +
+                          std::string(quarnel::Trimmed(Fmt_F(shift, 10, 4))) +
                           " deg. 2-theta, line " + std::to_string(i) + ": " + why});
         }
     }
@@ -261,7 +263,7 @@ int Show_Condensed_Results() {
 // input gave them, the column titles and the rule.
 void Write_Results_Header(const std::string& stem) {
     ucp.Line(" GANTERIX CONDENSED RESULTS: ");
-    ucp.Line("   . input  file: " + Trim(job.input_name));
+    ucp.Line("   . input  file: " + std::string(quarnel::Trimmed(job.input_name)));
     ucp.Line("   . output file: " + stem + ".ind");
     ucp.Line("   . INSTRM:" + Fmt_I(job.instrument, 3));
     if (job.wave_given)
@@ -279,8 +281,8 @@ void Run() {
     Get_Input_File_Name();
     const std::string stem = Job_Stem();
     // A folder opens as a stream too, and would read as an empty file.
-    std::FILE* input = quarnel::runtime::File_Exists(Trim(job.input_name))
-                           ? std::fopen(Trim(job.input_name).c_str(), "rb")
+    std::FILE* input = quarnel::runtime::File_Exists(std::string(quarnel::Trimmed(job.input_name)))
+                           ? std::fopen(std::string(quarnel::Trimmed(job.input_name)).c_str(), "rb")
                            : nullptr;
     if (input == nullptr) Report_File_Error(job.input_name, 0);
     struct Closer {
@@ -291,7 +293,7 @@ void Run() {
     } closer{input};
     job.line_counter = 0;
     Print_Line("");
-    Print_Line(" . input file        : " + Trim(job.input_name));
+    Print_Line(" . input file        : " + std::string(quarnel::Trimmed(job.input_name)));
     Print_Line(" . output file       : " + stem + ".ind");
     Print_Line("");
     Print_Line(Repeat('-', 80));
@@ -402,7 +404,7 @@ void Write_References_Block() {
 }
 
 bool End_Of_Task() {
-    const std::string name = Trim(job.input_name);
+    const std::string name = std::string(quarnel::Trimmed(job.input_name));
     const std::size_t stem_length = Stem_Length(name);
     if (stem_length < name.size()) {
         // The three characters after the dot become "ord"; a longer extension keeps the rest.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ganterix.h"
+#include "numerics/fixed_text.h"
 
 namespace ganterix {
 
@@ -18,7 +19,7 @@ bool File_Exists(const std::string& name) {
 
 // The value text of a found line: after its first "=", up to its last non-blank character.
 bool Value_Text(const std::string& line, std::string& value) {
-    std::string trimmed = Trim(line);
+    std::string trimmed(quarnel::Trimmed(line));
     std::size_t eq = trimmed.find('=');
     if (eq == std::string::npos || eq + 1 >= trimmed.size()) return false;
     value = trimmed.substr(eq + 1);
@@ -59,7 +60,7 @@ void Read_Indexing_Settings() {
         return;
     }
     const char* home = std::getenv("MARLINDE");
-    std::string directory = home != nullptr ? Trim(home) : std::string();
+    std::string directory = home != nullptr ? std::string(quarnel::Trimmed(home)) : std::string();
     if (!directory.empty()) {
         // The installation directory and the name are joined with the platform's separator.
         if (directory.back() == '\\' || directory.back() == '/') directory.pop_back();
@@ -124,7 +125,8 @@ void Write_Indexing_Settings() {
     line(" ");
     line("[MARLINDE]");
     line(std::string("create_ZID_input_file=") + (settings.create_ZID_input_file ? "y" : "n"));
-    if (!Trim(settings.irf_file).empty()) line("irf_file=" + Trim(settings.irf_file));
+    if (!quarnel::Trimmed(settings.irf_file).empty())
+        line("irf_file=" + std::string(quarnel::Trimmed(settings.irf_file)));
     line(" ");
     line("[CRYSFIRE]");
     line(std::string("create_CRY_input_file=") + (settings.create_CRY_input_file ? "y" : "n"));
@@ -132,9 +134,9 @@ void Write_Indexing_Settings() {
     line("[EXPO]");
     if (settings.create_expo_input_file) {
         line("create_expo_input_file=y");
-        line("space_group=" + Trim(settings.space_group));
-        line("structure=" + Trim(settings.structure));
-        line("cell_content=" + Trim(settings.cell_content));
+        line("space_group=" + std::string(quarnel::Trimmed(settings.space_group)));
+        line("structure=" + std::string(quarnel::Trimmed(settings.structure)));
+        line("cell_content=" + std::string(quarnel::Trimmed(settings.cell_content)));
     } else {
         line("create_expo_input_file=n");
         line("!space_group=P 21 21 21");

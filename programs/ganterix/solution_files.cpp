@@ -11,6 +11,7 @@
 
 #include "frontend/file_names.h"
 #include "ganterix.h"
+#include "numerics/fixed_text.h"
 
 namespace ganterix {
 
@@ -61,7 +62,7 @@ std::string Number_Text(int n) {
 }
 
 std::string Base_Of(const std::string& file_name) {
-    return quarnel::frontend::Without_Extension(Trim(file_name));
+    return quarnel::frontend::Without_Extension(std::string(quarnel::Trimmed(file_name)));
 }
 
 // The solution lines of the condensed-results file, after its header (six lines, seven with
@@ -82,7 +83,8 @@ struct Results_Reader {
         if (instrument_line) {
             const std::size_t colon = line.find(':');
             if (colon == std::string::npos) Fail(0);
-            const std::string field = Trim(Left_Adjust(line.substr(colon + 1, 3)));
+            const std::string field =
+                std::string(quarnel::Trimmed(Left_Adjust(line.substr(colon + 1, 3))));
             int code = 0;
             if (!Parse_Integer(field, code)) Fail(line_number);
             job.instrument = code;
@@ -140,7 +142,9 @@ bool Ask_ZID_Question() {
 
 void Get_UVW_Parameters() {
     const char* tervisk = std::getenv("TERVISK");
-    std::string directory = tervisk != nullptr ? Trim(std::string(tervisk).substr(0, 256)) : "";
+    std::string directory = tervisk != nullptr
+                                ? std::string(quarnel::Trimmed(std::string(tervisk).substr(0, 256)))
+                                : "";
     if (!directory.empty()) {
         if (directory.back() == '\\' || directory.back() == '/') directory.pop_back();
         const std::string path = directory + platform_separator + "tervisk.set";
@@ -166,7 +170,7 @@ void Get_UVW_Parameters() {
     // The whole answer is read: a cut at 16 characters would silently drop W.
     std::string answer;
     if (!Read_Answer(answer)) return;
-    if (Trim(answer).empty()) {
+    if (std::string(quarnel::Trimmed(answer)).empty()) {
         user_uvw = {0.0f, 0.0f, 0.02f};
         uvw_found = true;
         return;
@@ -182,7 +186,7 @@ bool Ask_IRF_File_Name() {
     Prompt(" => Enter the name of the IRF file: ");
     std::string answer;
     if (!Read_Answer(answer)) return false;
-    settings.irf_file = Trim(answer);
+    settings.irf_file = std::string(quarnel::Trimmed(answer));
     Read_IRF_Parameters();
     return irf_read;
 }
@@ -205,7 +209,7 @@ bool Select_Instrument_Profile(Instrument_Profile& profile) {
     std::string answer;
     if (!Read_Answer(answer)) return false;
     int option = 1;
-    if (!Trim(answer).empty()) {
+    if (!std::string(quarnel::Trimmed(answer)).empty()) {
         const std::vector<std::string> items = Free_Format_Items(answer);
         if (items.empty() || !Parse_Integer(items[0], option)) return false;
     }
@@ -255,7 +259,8 @@ void Read_Background_Points(const std::string& stem) {
     while (Read_Text_Line(file, line)) {
         ++number;
         line = Left_Adjust(line);
-        if (Trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
+        if (std::string(quarnel::Trimmed(line)).empty() || line[0] == '!' || line[0] == '#')
+            continue;
         float point[2];
         if (!Read_Reals(line, point, 2)) {
             std::fclose(file);
@@ -290,21 +295,22 @@ void Ask_EXPO_Data() {
     std::string answer;
     Prompt(" => Name of the structure: ");
     Read_Answer(answer);
-    settings.structure = Trim(answer).empty() ? "expo structure" : answer;
-    Prompt(" => The current Space group is: " + Trim(solution.laue_symbol) +
-           "  accept it? (y/n): ");
+    settings.structure = std::string(quarnel::Trimmed(answer)).empty() ? "expo structure" : answer;
+    Prompt(" => The current Space group is: " +
+           std::string(quarnel::Trimmed(solution.laue_symbol)) + "  accept it? (y/n): ");
     Read_Answer(answer);
     answer = Left_Adjust(answer);
     if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) {
         Prompt(" => Space group: ");
         Read_Answer(answer);
-        settings.space_group = Trim(answer).empty() ? "P 21 21 21" : answer;
+        settings.space_group =
+            std::string(quarnel::Trimmed(answer)).empty() ? "P 21 21 21" : answer;
     } else {
         settings.space_group = solution.laue_symbol;
     }
     Prompt(" => Cell content: ");
     Read_Answer(answer);
-    settings.cell_content = Trim(answer).empty() ? "C4 O6 H9 N1" : answer;
+    settings.cell_content = std::string(quarnel::Trimmed(answer)).empty() ? "C4 O6 H9 N1" : answer;
 }
 
 }  // namespace
@@ -314,12 +320,12 @@ void Laue_Symbol_Of_System(const std::string& word, std::string& symbol) {
                                             {"Hexag.", "P 6/m m m"}, {"Orthorh.", "P m m m"},
                                             {"Monocl.", "P 2/m"},    {"Tricl.", "P -1"}};
     for (const auto& row : table)
-        if (Trim(word) == row[0]) symbol = row[1];
+        if (std::string(quarnel::Trimmed(word)) == row[0]) symbol = row[1];
 }
 
 void Read_IRF_Parameters() {
     irf_read = false;
-    std::FILE* file = std::fopen(Trim(settings.irf_file).c_str(), "rb");
+    std::FILE* file = std::fopen(std::string(quarnel::Trimmed(settings.irf_file)).c_str(), "rb");
     if (file == nullptr) return;
     IRF_Parameters_Record& p = irf;
     std::string line;
@@ -586,7 +592,9 @@ void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& pr
     Ask_EXPO_Data();
     const float wave = profile.kind == -1 ? irf.wave[0] : job.lambda1;
     std::string file;
-    auto line = [&](const std::string& text) { file += Trim(text) + "\n"; };
+    auto line = [&](const std::string& text) {
+        file += std::string(quarnel::Trimmed(text)) + "\n";
+    };
     line("%struct  " + settings.structure);
     line("%job     " + settings.structure);
     line("%init");
@@ -609,7 +617,7 @@ void Write_EXPO_Input(const std::string& file_name, const Instrument_Profile& pr
 void Ask_ZID_Creation(const std::string& stem) {
     if (!Ask_ZID_Question()) return;
     Instrument_Profile profile;
-    if (!Trim(settings.irf_file).empty()) {
+    if (!std::string(quarnel::Trimmed(settings.irf_file)).empty()) {
         profile.kind = -1;
         Read_IRF_Parameters();
     } else if (!Select_Instrument_Profile(profile)) {
@@ -637,7 +645,7 @@ void Ask_ZID_Creation(const std::string& stem) {
 
 void Write_Crysfire_Files(const std::string& base_name) {
     if (!settings.create_CRY_input_file) return;
-    const std::string base = Trim(base_name);
+    const std::string base = std::string(quarnel::Trimmed(base_name));
     const std::string summary_path = base + "_ganterix_cell.sum";
     std::string summary;
     std::string file_part, directory;
@@ -657,7 +665,7 @@ void Write_Crysfire_Files(const std::string& base_name) {
         if (items.size() > 11) Parse_Integer(items[11], n_lines);
         std::string code;
         for (const auto& row : codes)
-            if (Trim(solution.system) == row[0]) code = row[1];
+            if (std::string(quarnel::Trimmed(solution.system)) == row[0]) code = row[1];
         const std::string path = directory + Base_Of(file_part) + "_" + Number_Text(k) + ".cry";
         std::string cell;
         for (int i = 0; i < 6; ++i) cell += Fmt_F(solution.cell[i], 10, 4);

@@ -8,6 +8,7 @@
 
 #include "frontend/file_names.h"
 #include "ganterix.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
 namespace ganterix {
@@ -116,25 +117,25 @@ void Output_File::Write(const std::string& text) {
 }
 
 void Output_File::Line(const std::string& text) {
-    Write(Trim(text) + "\n");
+    Write(std::string(quarnel::Trimmed(text)) + "\n");
 }
 
 bool Write_Text_File(const std::string& name, const std::string& text) {
     namespace rt = quarnel::runtime;
-    if (rt::Replace_File(Trim(name), text) == rt::IO_OK) return true;
-    Print_Line(" ! ERROR WRITING THE " + Trim(name) + " FILE !");
+    if (rt::Replace_File(std::string(quarnel::Trimmed(name)), text) == rt::IO_OK) return true;
+    Print_Line(" ! ERROR WRITING THE " + std::string(quarnel::Trimmed(name)) + " FILE !");
     Print_Line(" => " + rt::IO_Message);
     return false;
 }
 
 void Print_Line(const std::string& text, std::size_t length) {
-    std::string line = Trim(text.substr(0, std::min(length, text.size())));
+    std::string line(quarnel::Trimmed(text.substr(0, std::min(length, text.size()))));
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
 }
 
 void Report_Search_Header(const std::string& name) {
-    std::string trimmed = Trim(name);
+    std::string trimmed(quarnel::Trimmed(name));
     Print_Line("");
     Print_Line(Blanks(18) + "SEARCH OF " + trimmed + " SOLUTION(S)");
     Print_Line("");
@@ -142,14 +143,14 @@ void Report_Search_Header(const std::string& name) {
 }
 
 void Report_System_Header(const std::string& name) {
-    std::string trimmed = Trim(name);
+    std::string trimmed(quarnel::Trimmed(name));
     Print_Line(Blanks(8) + trimmed + " SYSTEM");
     Print_Line(Blanks(8) + Repeat('-', static_cast<int>(trimmed.size()) + 7));
 }
 
 void Report_Search_Time(float t, const std::string& name) {
     Print_Line("");
-    Print_Line(Blanks(2) + "--- TIME FOR SEARCH DOWN TO " + Trim(name) +
+    Print_Line(Blanks(2) + "--- TIME FOR SEARCH DOWN TO " + std::string(quarnel::Trimmed(name)) +
                " SYMMETRY:" + Fmt_F(t, 10, 3) + " SEC.");
     Print_Line("");
 }
@@ -198,7 +199,7 @@ void Report_Cell_Volume(float v, int n, float m, float, float f, float mean, int
 // On Linux the forward slash separates too, so that the file part of a path is found there.
 void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
                              std::string& directory) {
-    std::string trimmed = Trim(path);
+    std::string trimmed(quarnel::Trimmed(path));
     std::size_t p = trimmed.find_last_of(platform_separator == "/" ? "\\/" : "\\");
     if (p == std::string::npos) {
         directory.clear();
@@ -210,7 +211,7 @@ void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
 }
 
 bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line) {
-    key = Lower(Trim(key));
+    key = Lower(std::string(quarnel::Trimmed(key)));
     char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
         std::string text = buffer;
@@ -241,23 +242,24 @@ void Report_File_Error(const std::string& file_name, int line_number,
                        const std::string* line_content) {
     std::string message;
     if (line_number != 0)
-        message = " ! ERROR READING THE " + Trim(file_name) + " FILE AT LINE " +
-                  Fmt_I(line_number, 2) + "!";
+        message = " ! ERROR READING THE " + std::string(quarnel::Trimmed(file_name)) +
+                  " FILE AT LINE " + Fmt_I(line_number, 2) + "!";
     else
-        message = " ! ERROR OPENING THE " + Trim(file_name) + " FILE !";
+        message = " ! ERROR OPENING THE " + std::string(quarnel::Trimmed(file_name)) + " FILE !";
     if (message.size() > 256) message.resize(256);
     Print_Line(message);
-    if (line_content != nullptr) Print_Line(" => Line content: " + Trim(*line_content));
+    if (line_content != nullptr)
+        Print_Line(" => Line content: " + std::string(quarnel::Trimmed(*line_content)));
     throw Program_Stop{failure_status};
 }
 
 // The stem ends before the extension of the file name: a dot in a directory name never cuts it.
 std::size_t Stem_Length(const std::string& name) {
-    return quarnel::frontend::Without_Extension(Trim(name)).size();
+    return quarnel::frontend::Without_Extension(std::string(quarnel::Trimmed(name))).size();
 }
 
 std::string Job_Stem() {
-    return quarnel::frontend::Without_Extension(Trim(job.input_name));
+    return quarnel::frontend::Without_Extension(std::string(quarnel::Trimmed(job.input_name)));
 }
 
 }  // namespace ganterix

@@ -19,15 +19,11 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Left(std::string_view s) {
-    const auto p = s.find_first_not_of(' ');
-    return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
-
 // The text from column `column` (1-based) on, leading blanks removed, cut to `length`.
 std::string From_Column(const std::string& line, std::size_t column, std::size_t length) {
     if (line.size() < column) return {};
-    return std::string(quarnel::Trimmed(Left(line.substr(column - 1)).substr(0, length)));
+    return std::string(quarnel::Trimmed(
+        std::string(quarnel::Trimmed_Left(line.substr(column - 1))).substr(0, length)));
 }
 
 std::string F(std::string_view format, float v) {
@@ -203,7 +199,7 @@ void Read_Irreps_Input() {
             if (!quarnel::Tables_Error) {
                 Line(u, " => The given space group " + J.group_symbol +
                             " is standard, IT generators will be used ");
-                J.generator_text = std::string(quarnel::Trimmed(Left(generators)));
+                J.generator_text = std::string(quarnel::Trimmed_Both(generators));
                 Line(u, " => List of space group generators: " + J.generator_text);
                 J.generators_known = true;
             }

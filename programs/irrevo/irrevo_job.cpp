@@ -19,10 +19,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Trimmed_Line(const std::string& line) {
-    return std::string(quarnel::Trimmed(line));
-}
-
 std::string Limit_Text() {
     return rt::List_Directed_Text(static_cast<int>(Max_Input_Value));
 }
@@ -99,7 +95,7 @@ bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::
     if (!Read_Triple(line, 6, k, "Error reading the propagation vector",
                      "A component of the propagation vector", why))
         return false;
-    const std::string t = Trimmed_Line(line);
+    const std::string t(quarnel::Trimmed(line));
     label = t.size() >= 2 ? t.substr(t.size() - 2) : " " + t;
     return true;
 }
@@ -223,7 +219,8 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
                 std::vector<float>& target = pass == 0 ? a : p;
                 const std::string body = values_line.size() >= 10 ? values_line.substr(9) : "";
                 if (body.empty() || rt::Read_List(body, target) != rt::IO_OK)
-                    return fail(" => Error reading " + Trimmed_Line(values_line), values_number);
+                    return fail(" => Error reading " + std::string(quarnel::Trimmed(values_line)),
+                                values_number);
                 for (float v : target)
                     if (!Usable(v))
                         return fail(Unusable(pass == 0 ? "An amplitude" : "A phase"),
@@ -248,7 +245,8 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
         if (why.rfind(" => ", 0) != 0) why = " => " + why;
         return why + "\n    line " + std::to_string(number) + " of " + std::string(file) +
                (number >= 1 && number <= static_cast<int>(lines.size())
-                    ? ": " + Trimmed_Line(lines[static_cast<std::size_t>(number - 1)])
+                    ? ": " +
+                          std::string(quarnel::Trimmed(lines[static_cast<std::size_t>(number - 1)]))
                     : std::string());
     };
     std::string message;
@@ -258,7 +256,8 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
         const std::string key = Input_Keyword(line);
         std::string why, label;
         if (key == "SPGR" || key == "GEN") {
-            const std::string text = line.size() > 5 ? Trimmed_Line(line.substr(5)) : "";
+            const std::string text =
+                line.size() > 5 ? std::string(quarnel::Trimmed(line.substr(5))) : "";
             if (text.empty())
                 message = refuse(
                     key == "SPGR" ? "SPGR without a space-group symbol" : "GEN without generators",

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "stacking_core.h"
@@ -65,11 +66,11 @@ void Write_Header(const Listing& out, std::string_view infile) {
     const std::string rule = " " + std::string(69, '-');
     out.line("");
     out.line(rule);
-    out.line(" Writing input data parameter read in file " + Trimmed(infile));
+    out.line(" Writing input data parameter read in file " + std::string(quarnel::Trimmed(infile)));
     out.line(rule);
     out.line("");
     out.line("TITLE:");
-    out.line(Trimmed(M.Title));
+    out.line(std::string(quarnel::Trimmed(M.Title)));
     out.put("(1x,a,i4)", Right_Aligned("Number of layers = ", 40), M.Layer_Type_Count);
     out.put("(1x,a,i4)", Right_Aligned("Number of unique layers = ", 40), M.Unique_Layer_Count);
     out.put("(1x,a,i4)", Right_Aligned("Number of different atom types = ", 40), Atom_Type_Count);

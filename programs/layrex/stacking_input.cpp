@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -49,7 +50,7 @@ bool Refuse(const std::string& message, int line) {
 bool Check_Input_Numbers() {
     const int first = std::max(Section_Line(2), 1);
     for (int i = first; i <= Input_Line_Count; ++i) {
-        const std::string line = Trimmed(Left_Adjusted(Input_Lines(i)));
+        const std::string line(quarnel::Trimmed_Both(Input_Lines(i)));
         if (line.empty() || line[0] == '!' || line[0] == '{') continue;
         std::size_t at = 0;
         while ((at = line.find_first_not_of(" ,/", at)) != std::string::npos) {
@@ -128,26 +129,29 @@ void Reset_Stacking_Program() {
 
 std::string Own_Case_After(int n, std::size_t skip) {
     const std::string text = Input_Line_Left(n);
-    return text.size() <= skip ? std::string() : Left_Adjusted(text.substr(skip));
+    return text.size() <= skip ? std::string()
+                               : std::string(quarnel::Trimmed_Left(text.substr(skip)));
 }
 
 std::string Own_Case_Rest(int n) {
     const std::string text = Input_Line_Left(n);
     const auto blank = text.find(' ');
-    return blank == std::string::npos ? std::string() : Left_Adjusted(text.substr(blank));
+    return blank == std::string::npos ? std::string()
+                                      : std::string(quarnel::Trimmed_Left(text.substr(blank)));
 }
 
 std::string Input_Line_Left(int n) {
     if (n < 1 || n > Input_Line_Count) return std::string();
-    return Trimmed(Left_Adjusted(Input_Lines(n)));
+    return std::string(quarnel::Trimmed_Both(Input_Lines(n)));
 }
 
 bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::string& rest) {
-    std::string line = quarnel::Upper_Case(Trimmed(Left_Adjusted(file_line)));
+    std::string line = quarnel::Upper_Case(quarnel::Trimmed_Both(file_line));
     if (line.empty() || line[0] == '!' || line[0] == '{') return false;
     const auto blank = line.find(' ');
     keyword = line.substr(0, std::min<std::size_t>(blank, 25));
-    rest = blank == std::string::npos ? std::string() : Left_Adjusted(line.substr(blank + 1));
+    rest = blank == std::string::npos ? std::string()
+                                      : std::string(quarnel::Trimmed_Left(line.substr(blank + 1)));
     return true;
 }
 
@@ -210,32 +214,34 @@ void Read_Real_Or_Fraction(std::string_view text, float& value) {
         const std::string num_text = t.substr(0, slash);
         const std::string den_text = t.substr(slash + 1);
         float numerator = 0, denominator = 0;
-        if (Trimmed(num_text).empty() || rt::Read_List(num_text, numerator) != rt::IO_OK) {
+        if (quarnel::Trimmed(num_text).empty() || rt::Read_List(num_text, numerator) != rt::IO_OK) {
             quarnel::Set_Strings_Error(" Error reading the numerator of a fraction! -> " +
                                        num_text);
             return;
         }
-        if (Trimmed(den_text).empty() || rt::Read_List(den_text, denominator) != rt::IO_OK) {
+        if (quarnel::Trimmed(den_text).empty() ||
+            rt::Read_List(den_text, denominator) != rt::IO_OK) {
             quarnel::Set_Strings_Error(" Error reading the denominator of a fraction! -> " +
-                                       Trimmed(den_text));
+                                       std::string(quarnel::Trimmed(den_text)));
             return;
         }
         // A zero denominator has no value: it is refused like an unreadable one.
         if (denominator == 0.0f) {
-            quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " + Trimmed(t));
+            quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " +
+                                       std::string(quarnel::Trimmed(t)));
             return;
         }
         // 1e30/1e-30 holds only finite parts, and no finite value.
         if (!std::isfinite(numerator / denominator)) {
             quarnel::Set_Strings_Error(" The fraction is beyond single precision! -> " +
-                                       Trimmed(t));
+                                       std::string(quarnel::Trimmed(t)));
             return;
         }
         value = numerator / denominator;
         return;
     }
     float v = 0;
-    if (Trimmed(t).empty() || rt::Read_List(t, v) != rt::IO_OK) {
+    if (quarnel::Trimmed(t).empty() || rt::Read_List(t, v) != rt::IO_OK) {
         quarnel::Set_Strings_Error(" Error reading a real number! ");
         return;
     }
@@ -249,7 +255,7 @@ void Find_Section_Lines() {
         const std::string key = Section_Keywords[s - 1];
         int found = 0;
         for (int i = from; i <= Input_Line_Count; ++i) {
-            const std::string line = quarnel::Upper_Case(Left_Adjusted(Input_Lines(i)));
+            const std::string line = quarnel::Upper_Case(quarnel::Trimmed_Left(Input_Lines(i)));
             if (line.compare(0, key.size(), key) == 0) {
                 found = i;
                 break;
@@ -265,7 +271,9 @@ void Load_Stacking_File(std::string_view file_name, bool& ok) {
     int count = 0;
     quarnel::Count_File_Lines(file_name, count);
     if (count <= 0) {
-        Set_Input_Error("ERROR :  The file " + Trimmed(file_name) + " contains nothing", 0);
+        Set_Input_Error(
+            "ERROR :  The file " + std::string(quarnel::Trimmed(file_name)) + " contains nothing",
+            0);
         ok = false;
         return;
     }
@@ -304,18 +312,19 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
     T.Trans_Code.fill(0.0f);
     T.Trans_Param.fill(0);
     T.Trans_Value.fill(0.0f);
-    Input_File_Name = Trimmed(file_name);
+    Input_File_Name = std::string(quarnel::Trimmed(file_name));
     Input_Error = false;
     Input_Error_Text.clear();
     Input_Error_Line = 0;
     Input_Error_Section.clear();
 
-    if (!rt::File_Exists(Trimmed(file_name))) {
-        Set_Input_Error("ERROR :  The file " + Trimmed(file_name) + " doesn't exist", 0);
+    if (!rt::File_Exists(std::string(quarnel::Trimmed(file_name)))) {
+        Set_Input_Error(
+            "ERROR :  The file " + std::string(quarnel::Trimmed(file_name)) + " doesn't exist", 0);
         ok = false;
         return;
     }
-    Load_Stacking_File(Trimmed(file_name), ok);
+    Load_Stacking_File(std::string(quarnel::Trimmed(file_name)), ok);
     if (!ok) return;
     Read_Stacking_Title(ok);
     if (!Check_Input_Numbers()) {

@@ -48,10 +48,6 @@ bool Build_Refined_List(int n);
 bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::string& rest);
 // File line n (blank beyond the file), with its leading blanks removed.
 std::string Input_Line_Left(int n);
-// The text without its leading blanks.
-inline std::string Left_Adjusted(std::string_view text) {
-    return quarnel::frontend::Without_Leading_Blanks(text);
-}
 // File line n in its own case after its first `skip` characters, or after its first word
 // (the keyword), left-adjusted.
 std::string Own_Case_After(int n, std::size_t skip);

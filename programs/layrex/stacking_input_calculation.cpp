@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "stacking_input.h"
 #include "stacking_setup.h"
@@ -283,14 +284,15 @@ void Read_Experimental_Section(bool& ok) {
                 S.Bgr_Hkl_File(P) = Cut(hkl, 20);
                 Write_Console(
                     " => The background pattern and hkl files have been successfully read: " +
-                    Trimmed(Cut(name, 20)) + " " + Trimmed(Cut(hkl, 20)));
+                    std::string(quarnel::Trimmed(Cut(name, 20))) + " " +
+                    std::string(quarnel::Trimmed(Cut(hkl, 20))));
             } else {
                 Write_Console(rt::Format_Text(
                     "(a,i3)", " => No hkl file was found for background pattern #", P));
                 if (rt::Read_List(text, name, scale, code) != rt::IO_OK)
                     return fail("ERROR reading background pattern instruction", i);
                 Write_Console(" => The background pattern file has been successfully read: " +
-                              Trimmed(Cut(name, 20)));
+                              std::string(quarnel::Trimmed(Cut(name, 20))));
             }
             S.Bgr_Pattern_File(P) = Cut(name, 20);
             S.Bgr_Pattern_Scale(P) = scale;

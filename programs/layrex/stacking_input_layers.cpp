@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
@@ -106,11 +107,12 @@ void Read_Layer_Section(bool& ok) {
             int count = 0;
             const auto words = Line_Words(rest, count);
             if (quarnel::Strings_Error)
-                return fail_printed(Trimmed(quarnel::Strings_Error_Text), i);
+                return fail_printed(std::string(quarnel::Trimmed(quarnel::Strings_Error_Text)), i);
             if (count < 7)
                 return fail_printed(
                     " => ERROR reading atomic parameters. Parameter missing in atom " +
-                        Trimmed(words(2)) + " from layer " + rt::Format_Text("(i3)", d),
+                        std::string(quarnel::Trimmed(words(2))) + " from layer " +
+                        rt::Format_Text("(i3)", d),
                     i);
             std::string label = words(1).substr(0, std::min<std::size_t>(words(1).size(), 4));
             S.Atom_Name(j, d) = label;
@@ -123,12 +125,13 @@ void Read_Layer_Section(bool& ok) {
             for (int c = 1; c <= 3; ++c) {
                 Read_Real_Or_Fraction(words(c + 2), S.Atom_Pos(c, j, d));
                 if (quarnel::Strings_Error)
-                    return fail_printed(Trimmed(quarnel::Strings_Error_Text), i);
+                    return fail_printed(std::string(quarnel::Trimmed(quarnel::Strings_Error_Text)),
+                                        i);
                 T.Atom_Value(c, j, d) = S.Atom_Pos(c, j, d);
             }
             Read_Real_Or_Fraction(words(7), S.Atom_Occ(j, d));
             if (quarnel::Strings_Error)
-                return fail_printed(Trimmed(quarnel::Strings_Error_Text), i);
+                return fail_printed(std::string(quarnel::Trimmed(quarnel::Strings_Error_Text)), i);
             if (S.Atom_Occ(j, d) < 0.0f || S.Atom_Occ(j, d) > 1.0f)
                 return fail("ERROR reading atomic parameters. Occupation must be between 0 and 1",
                             i);

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "stacking_input.h"
 #include "stacking_setup.h"
@@ -158,12 +159,13 @@ void Read_Structural_Section(bool& ok) {
             std::string symbol = Own_Case_After(i, 4);
             symbol = symbol.substr(0, std::min<std::size_t>(symbol.size(), 20));
             if (const auto bang = symbol.find('!'); bang != std::string::npos)
-                symbol = Trimmed(symbol.substr(0, bang));
+                symbol = std::string(quarnel::Trimmed(symbol.substr(0, bang)));
             R.Aver_SpG_Symbol = symbol;
             quarnel::Clear_Symmetry_Error();
             quarnel::Set_SpaceGroup(symbol, R.Aver_SpG);
             if (quarnel::Symmetry_Error)
-                return fail("Error in space group symbol: " + Trimmed(symbol), i);
+                return fail("Error in space group symbol: " + std::string(quarnel::Trimmed(symbol)),
+                            i);
             R.SpG_Given = true;
         } else if (key == "AVERCELL") {
             std::vector<float> v(6, 0.0f);
@@ -274,7 +276,7 @@ void Read_Structural_Section(bool& ok) {
             ++i;
             lwidth = true;
         } else {
-            Write_Console(" => WARNING! Unknown keyword: " + Trimmed(key));
+            Write_Console(" => WARNING! Unknown keyword: " + std::string(quarnel::Trimmed(key)));
         }
     }
     if (!cell || !symm || !nlayers || !lwidth)

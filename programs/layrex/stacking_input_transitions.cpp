@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
@@ -24,7 +25,7 @@ void Read_Transitions_Section(bool& ok) {
 
     auto fail_printed = [&](const char* what, int line) {
         Write_Console(what);
-        Write_Console(Trimmed(quarnel::Strings_Error_Text));
+        Write_Console(std::string(quarnel::Trimmed(quarnel::Strings_Error_Text)));
         Note_Failing_Line(line);
         ok = false;
     };
@@ -73,7 +74,8 @@ void Read_Transitions_Section(bool& ok) {
             // such a chain are no probabilities at all.
             const float alpha = S.Trans_Alpha(q, p);
             if (!(alpha >= 0.0f && alpha <= 1.0f)) {
-                Set_Input_Error("ERROR: the probability " + Trimmed(words(1)) +
+                Set_Input_Error("ERROR: the probability " +
+                                    std::string(quarnel::Trimmed(words(1))) +
                                     " of the transition from layer " + std::to_string(p) +
                                     " to layer " + std::to_string(q) + " lies outside 0 to 1",
                                 L);

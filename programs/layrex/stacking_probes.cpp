@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "stacking_core.h"
@@ -121,7 +122,7 @@ void Streak_Probe(std::string_view input_name, std::string& file_name, bool& ok)
         Make_Output_Filename(input_name, file_name, ".str", ok, true);
         if (!ok) return;
     } else {
-        file_name = Trimmed(M.Run_Output_Base) + ".str";
+        file_name = std::string(quarnel::Trimmed(M.Run_Output_Base)) + ".str";
     }
     if (std::filesystem::exists(file_name)) {
         Write_Console(" Problems opening output file " + Padded(file_name, 31));

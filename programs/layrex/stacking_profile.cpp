@@ -8,6 +8,7 @@
 #include "crystal/cell_core.h"
 #include "crystal/reflection_generation.h"
 #include "crystal/reflection_records.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -133,11 +134,11 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
     std::vector<Phase> phases{{static_cast<int>(Average_Bragg_List.size()), 0}};
     if (S.Bgr_Patterns)
         for (int j = 1; j <= S.N_Bgr_Patterns; ++j)
-            if (!Trimmed(S.Bgr_Hkl_File(j)).empty() && Bkg_Hkl_Count.size() >= j)
+            if (!quarnel::Trimmed(S.Bgr_Hkl_File(j)).empty() && Bkg_Hkl_Count.size() >= j)
                 phases.push_back({Bkg_Hkl_Count(j), j});
     const int np = static_cast<int>(phases.size());
 
-    rt::Write_Line(unit, Trimmed(pattern.title));
+    rt::Write_Line(unit, quarnel::Trimmed(pattern.title));
     rt::Write_Line(unit, rt::Format_Text("(i3,i7,5f12.5,i5)", np, m, S.Lambda1, S.Lambda2, 0.0f,
                                          0.0f, 0.0f, 0));
     auto counts_line = [&](int from, int to, bool last) {

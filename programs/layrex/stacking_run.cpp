@@ -11,6 +11,7 @@
 #include "lsq/lsq_drivers.h"
 #include "lsq/lsq_reports.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/random_discrete.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
@@ -58,12 +59,12 @@ void Read_Observed_Data() {
     auto& C = Calculation;
     const auto& S = Stacking_Model;
     const auto& E = Experimental;
-    Write_Console(" => Reading Pattern file=" + Trimmed(E.Pattern_File));
+    Write_Console(" => Reading Pattern file=" + std::string(quarnel::Trimmed(E.Pattern_File)));
     quarnel::Clear_DiffPattern_Error();
-    quarnel::Read_Pattern_File(Trimmed(E.Pattern_File), Observed_Pattern,
-                               Trimmed(E.Pattern_Format));
+    quarnel::Read_Pattern_File(std::string(quarnel::Trimmed(E.Pattern_File)), Observed_Pattern,
+                               std::string(quarnel::Trimmed(E.Pattern_Format)));
     if (quarnel::DiffPattern_Error) {
-        Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
+        Write_Console(std::string(quarnel::Trimmed(quarnel::DiffPattern_Error_Text)));
     } else if (K.th2_min <= 1.0e-7 && K.th2_max <= 1.0e-7 && K.d_theta <= 1.0e-7) {
         C.th2_min_deg = Observed_Pattern.xmin;
         C.th2_max_deg = Observed_Pattern.xmax;
@@ -75,10 +76,12 @@ void Read_Observed_Data() {
         K.d_theta = 0.017453292519943295 * 0.5 * C.step_deg;
     }
     if (S.Bgr_Interpolation) {
-        Write_Console(" => Reading Background file=" + Trimmed(E.Bgr_File));
+        Write_Console(" => Reading Background file=" + std::string(quarnel::Trimmed(E.Bgr_File)));
         quarnel::Clear_DiffPattern_Error();
-        quarnel::Read_Background_Points(Trimmed(E.Bgr_File), E.Bgr_Mode, Observed_Pattern);
-        if (quarnel::DiffPattern_Error) Write_Console(Trimmed(quarnel::DiffPattern_Error_Text));
+        quarnel::Read_Background_Points(std::string(quarnel::Trimmed(E.Bgr_File)), E.Bgr_Mode,
+                                        Observed_Pattern);
+        if (quarnel::DiffPattern_Error)
+            Write_Console(std::string(quarnel::Trimmed(quarnel::DiffPattern_Error_Text)));
     }
 }
 
@@ -90,13 +93,14 @@ bool Calculation_Is_Possible() {
     double two_theta = 0.0;
     if (!Spread_Is_Real(two_theta)) {
         const auto kind = Stacking_Core_Data.Broadening_Kind;
-        Refuse_Input_Keyword(2,
-                             kind == Broadening_Pseudo_Voigt ? "PSEUDO-VOIGT"
-                             : kind == Broadening_Gaussian   ? "GAUSSIAN"
-                                                             : "LORENTZIAN",
-                             "ERROR: the profile's spread is complex at 2theta = " +
-                                 Left_Adjusted(rt::Format_Text("(f10.3)", two_theta)) +
-                                 ": U, V and W give a negative squared width");
+        Refuse_Input_Keyword(
+            2,
+            kind == Broadening_Pseudo_Voigt ? "PSEUDO-VOIGT"
+            : kind == Broadening_Gaussian   ? "GAUSSIAN"
+                                            : "LORENTZIAN",
+            "ERROR: the profile's spread is complex at 2theta = " +
+                std::string(quarnel::Trimmed_Left(rt::Format_Text("(f10.3)", two_theta))) +
+                ": U, V and W give a negative squared width");
         return false;
     }
     if (std::string why; !Streak_Work_Bounded(why)) {
@@ -188,7 +192,8 @@ std::string Unreadable_Refined_Model() {
         for (int to = 1; to <= K.Layer_Type_Count; ++to) sum += K.Transition_Probability(to, from);
         if (std::abs(sum - 1.0) > 1.0e-4)
             return "the probabilities of the transitions from layer " + std::to_string(from) +
-                   " sum to " + Left_Adjusted(rt::Format_Text("(f10.6)", sum)) +
+                   " sum to " +
+                   std::string(quarnel::Trimmed_Left(rt::Format_Text("(f10.6)", sum))) +
                    " (refine them with codes that keep the sum at 1)";
     }
     return {};
@@ -221,15 +226,16 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
     const quarnel::LM_State_Vector shown = Reported_State(LM_State_Data);
     quarnel::Write_LM_Final_Info(chi2, rt::Console_Output_Unit, LM_Conditions_Data, shown);
     quarnel::Write_LM_Final_Info(chi2, Listing_Unit, LM_Conditions_Data, shown);
-    Write_Console(" => " + Trimmed(info));
+    Write_Console(" => " + std::string(quarnel::Trimmed(info)));
     // A fit that could not start, diverged or ended on values that are no numbers leaves the
     // input file as it is.
     bool finite = std::isfinite(chi2);
     for (int p = 1; p <= LM_State_Data.npar; ++p)
         finite = finite && std::isfinite(LM_State_Data.value(p));
     if (quarnel::LSQ_Error || !finite || chi2 >= quarnel::LM_Big_Chi2)
-        return Refinement_Failure("the least-squares fit failed: " +
-                                  Trimmed(quarnel::LSQ_Error ? quarnel::LSQ_Error_Text : info));
+        return Refinement_Failure(
+            "the least-squares fit failed: " +
+            std::string(quarnel::Trimmed(quarnel::LSQ_Error ? quarnel::LSQ_Error_Text : info)));
     Apply_Final_Shifts(LM_State_Data);
     if (const std::string why = Unreadable_Refined_Model(); !why.empty())
         return Refinement_Failure("the refined model cannot be written as an input that runs: " +
@@ -319,7 +325,7 @@ int Run_Layrex(const std::vector<std::string>& args) {
                        " => Enter the complete name of the structure input file: ");
         rt::Flush_Unit(rt::Console_Output_Unit);
         if (rt::Read_Line(rt::Console_Input_Unit, input_name) != rt::IO_OK) input_name.clear();
-        input_name = Trimmed(input_name);
+        input_name = std::string(quarnel::Trimmed(input_name));
         const auto first = input_name.find_first_not_of(' ');
         input_name = first == std::string::npos ? std::string() : input_name.substr(first);
     }
@@ -358,7 +364,8 @@ int Run_Layrex(const std::vector<std::string>& args) {
 
     // An input that cannot be read stops the run before any output is made.
     if (Input_Error) {
-        Write_Console(" => ERROR in " + Trimmed(input_name) + ": " + Trimmed(Input_Error_Text));
+        Write_Console(" => ERROR in " + std::string(quarnel::Trimmed(input_name)) + ": " +
+                      std::string(quarnel::Trimmed(Input_Error_Text)));
         return End_Run(false, start, false);
     }
     if (!read_ok) return End_Run(false, start, false);
@@ -366,7 +373,8 @@ int Run_Layrex(const std::vector<std::string>& args) {
     // Calculations the model cannot make are refused with the input, before any output.
     Copy_Model_To_Core(Stacking_Model);
     if (!Calculation_Is_Possible()) {
-        Write_Console(" => ERROR in " + Trimmed(input_name) + ": " + Trimmed(Input_Error_Text));
+        Write_Console(" => ERROR in " + std::string(quarnel::Trimmed(input_name)) + ": " +
+                      std::string(quarnel::Trimmed(Input_Error_Text)));
         return End_Run(false, start, false);
     }
 

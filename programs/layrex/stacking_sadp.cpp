@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/file_names.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "stacking_core.h"
@@ -49,8 +50,9 @@ void Make_Output_Filename(std::string_view input_name, std::string& output_name,
                           std::string_view extension, bool& ok, std::optional<bool> replace) {
     ok = false;
     // The base is the input without the extension of the file's own name.
-    const std::string base = quarnel::frontend::Without_Extension(Trimmed(input_name));
-    const std::string ext = Trimmed(extension);
+    const std::string base =
+        quarnel::frontend::Without_Extension(std::string(quarnel::Trimmed(input_name)));
+    const std::string ext(quarnel::Trimmed(extension));
     if (replace.value_or(false)) {
         output_name = base + ext;
         ok = true;
@@ -252,7 +254,7 @@ void Make_SADP(std::string_view input_name, std::string& output_name, bool& ok) 
         Make_Output_Filename(input_name, output_name, ".sadp", ok, true);
         if (!ok) return;
     } else {
-        output_name = Trimmed(M.Run_Output_Base) + ".sadp";
+        output_name = std::string(quarnel::Trimmed(M.Run_Output_Base)) + ".sadp";
     }
     Write_Console("");
     Write_Console(" File will be saved in unsigned 16-bit format.");

@@ -28,10 +28,6 @@ void Scale_Atom_Positions();
 // Characters before the first blank; the text without trailing blanks when it has none.
 int Get_Word_Length(std::string_view text);
 std::string First_Word(std::string_view text);
-// The text without trailing blanks; the text padded with blanks to at least `width`.
-inline std::string Trimmed(std::string_view text) {
-    return quarnel::frontend::Trim(text);
-}
 std::string Padded(std::string text, std::size_t width);
 
 }  // namespace layrex

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_files.h"
@@ -100,7 +101,7 @@ bool Read_Background_Patterns() {
     std::vector<int> counts(static_cast<std::size_t>(P) + 1, 0);
     bool any_hkl = false;
     for (int j = 1; j <= P; ++j) {
-        const std::string hkl = Trimmed(S.Bgr_Hkl_File(j));
+        const std::string hkl(quarnel::Trimmed(S.Bgr_Hkl_File(j)));
         if (hkl.empty()) continue;
         any_hkl = true;
         quarnel::Count_File_Lines(hkl, counts[j]);
@@ -119,7 +120,7 @@ bool Read_Background_Patterns() {
     in.status = rt::File_Status::Old;
     in.action = rt::File_Action::Read;
     for (int j = 1; j <= P; ++j) {
-        const std::string file = Trimmed(S.Bgr_Pattern_File(j));
+        const std::string file(quarnel::Trimmed(S.Bgr_Pattern_File(j)));
         const int unit = rt::First_Free_Unit();
         if (unit < 0 || rt::Open_Unit(unit, file, in) != rt::IO_OK) {
             Write_Console(" => ERROR: the background pattern file " + file + " cannot be opened");
@@ -145,7 +146,7 @@ bool Read_Background_Patterns() {
         }
         for (int i = 1; i <= rows; ++i) Background_Pattern_Matrix(i, j) = values[i - 1];
 
-        const std::string hkl = Trimmed(S.Bgr_Hkl_File(j));
+        const std::string hkl(quarnel::Trimmed(S.Bgr_Hkl_File(j)));
         if (hkl.empty()) continue;
         if (counts[j] < 3) {
             Write_Console(" => ERROR: the hkl file " + hkl + " of background pattern " +
@@ -179,7 +180,7 @@ bool Read_Background_Patterns() {
 }
 
 bool Copy_Restart_Input(std::string_view code) {
-    const std::string base = Trimmed(code);
+    const std::string base(quarnel::Trimmed(code));
     const std::string source = base + "_new.lrx";
     const std::string target = base + ".lrx";
     rt::Open_Options in;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "stacking_input.h"
@@ -110,7 +111,7 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
     if (R.SpG_Given) {
         line("");
         line("!    Average Space Group (for Bragg positions in PRF file) ");
-        line("SpGR " + Trimmed(R.Aver_SpG_Symbol));
+        line("SpGR " + std::string(quarnel::Trimmed(R.Aver_SpG_Symbol)));
         line("");
     }
     // The commands are kept whether or not they mention SEQ.
@@ -118,7 +119,7 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
         line("");
         line("!    Vistrel commands ");
         line("");
-        for (const auto& c : R.QVS_Commands) line("QVS_CMD  " + Trimmed(c));
+        for (const auto& c : R.QVS_Commands) line("QVS_CMD  " + std::string(quarnel::Trimmed(c)));
         line(" ");
     }
     line("!         a            b            c          gamma ");
@@ -303,15 +304,15 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
     line(" BgrNum " + rt::Format_Text("(i2)", S.N_Bgr_Patterns));
     if (S.Bgr_Patterns) {
         bool hkl = false;
-        for (const auto& h : S.Bgr_Hkl_File) hkl = hkl || !Trimmed(h).empty();
+        for (const auto& h : S.Bgr_Hkl_File) hkl = hkl || !quarnel::Trimmed(h).empty();
         line(hkl ? "!Pattern file           Filename      Scale factor     code        hkl-file"
                  : "!Pattern file           Filename      Scale factor     code");
         for (int k = 1; k <= S.N_Bgr_Patterns; ++k) {
-            const std::string name = Trimmed(S.Bgr_Pattern_File(k));
+            const std::string name(quarnel::Trimmed(S.Bgr_Pattern_File(k)));
             line(" BgrPatt    " + std::string(name.size() < 20 ? 20 - name.size() : 0, ' ') + name +
                  rt::Format_Text("(e18.5)", S.Bgr_Pattern_Scale(k)) +
                  code("(f10.2)", 17 + chebyshev + k) + std::string(4, ' ') +
-                 Trimmed(S.Bgr_Hkl_File(k)));
+                 std::string(quarnel::Trimmed(S.Bgr_Hkl_File(k))));
         }
     }
     return true;

@@ -27,10 +27,6 @@ using quarnel::Trimmed;
 
 namespace {
 
-using quarnel::frontend::Without_Leading_Blanks;
-
-using quarnel::frontend::Left_Adjusted;
-
 // Sets the error flag and reports the message, once.
 bool Fail(std::string_view message) {
     Input.Error = true;
@@ -68,7 +64,7 @@ std::string Keyword_Text(const Array<std::string, 1>& lines, int n, std::string_
     std::string text;
     int start = 1;
     quarnel::Find_Keyword_Text(lines, start, n, key, text);
-    return std::string(Trimmed(Without_Leading_Blanks(text)));
+    return std::string(quarnel::Trimmed_Both(text));
 }
 
 // The lines of a side file (80 characters each), with the messages of a missing or empty file.
@@ -93,7 +89,7 @@ constexpr const char* Reflection_Missing = "Reflection file not found. Please ch
 
 void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
     auto prepared = [](const std::string& line) {
-        std::string s = quarnel::Lower_Case(Without_Leading_Blanks(line));
+        std::string s = quarnel::Lower_Case(quarnel::Trimmed_Left(line));
         return quarnel::Fixed_Text(s, 80);
     };
     int i = 1;
@@ -108,11 +104,12 @@ void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
     for (++i; i <= n; ++i) {
         const std::string s = prepared(lines(i));
         if (s.empty() || s[0] == '!' || s[0] == '#') continue;
-        const std::string as_read = Without_Leading_Blanks(lines(i));
+        const std::string as_read(quarnel::Trimmed_Left(lines(i)));
         const std::string columns = as_read.size() > 12 ? as_read.substr(12, 68) : std::string();
         if (s.starts_with("name_inst")) {
             d.Name = quarnel::Fixed_Text(
-                Without_Leading_Blanks(as_read.size() > 9 ? as_read.substr(9) : ""), 12);
+                std::string(quarnel::Trimmed_Left(as_read.size() > 9 ? as_read.substr(9) : "")),
+                12);
         } else if (s.starts_with("nh_nv_pixels")) {
             if (rt::Read_List(columns, d.Pixels_H, d.Pixels_V) != rt::IO_OK) {
                 d.Pixels_H = 640;
@@ -169,13 +166,15 @@ bool Calculate_Structure_Factors(bool from_file_five) {
             Init_SF_Single_HKL(Input.Atoms, mode, Input.Wavelength);
         else
             Init_SF_Single_HKL(Input.Atoms, mode);
-        if (StructureFactor_Error) return !Fail(Left_Adjusted(StructureFactor_Error_Text));
+        if (StructureFactor_Error)
+            return !Fail(std::string(quarnel::Trimmed_Both(StructureFactor_Error_Text)));
         for (int i = 1; i <= Input.Reflections.Count; ++i) {
             auto& r = Input.Reflections.Reflections(i);
             float value = 0.0f;
             Calc_SF_Single_HKL("S", mode, r.Hkl, r.Sinthl * r.Sinthl, Input.Atoms,
                                Input.Space_Group, value);
-            if (StructureFactor_Error) return !Fail(Left_Adjusted(StructureFactor_Error_Text));
+            if (StructureFactor_Error)
+                return !Fail(std::string(quarnel::Trimmed_Both(StructureFactor_Error_Text)));
             r.Fc = value;
         }
         return true;
@@ -184,13 +183,15 @@ bool Calculate_Structure_Factors(bool from_file_five) {
     int n = 0;
     Gen_Reflection_List_Limits(Input.Cells[0], Input.Space_Group, 0.0001f, 0.5f / Input.D_Min, n,
                                Input.Reflections);
-    if (Reflections_Error) return !Fail(Left_Adjusted(Reflections_Error_Text));
+    if (Reflections_Error) return !Fail(std::string(quarnel::Trimmed_Both(Reflections_Error_Text)));
     Input.Reflections.Count = n;
     if (n == 0) return true;
     Init_SF_Tables(Input.Reflections, Input.Atoms, Input.Space_Group, mode);
-    if (StructureFactor_Error) return !Fail(Left_Adjusted(StructureFactor_Error_Text));
+    if (StructureFactor_Error)
+        return !Fail(std::string(quarnel::Trimmed_Both(StructureFactor_Error_Text)));
     Calc_SF_Reflection_List(Input.Atoms, Input.Space_Group, Input.Reflections, mode);
-    if (StructureFactor_Error) return !Fail(Left_Adjusted(StructureFactor_Error_Text));
+    if (StructureFactor_Error)
+        return !Fail(std::string(quarnel::Trimmed_Both(StructureFactor_Error_Text)));
     return true;
 }
 
@@ -292,14 +293,14 @@ bool Read_Input_File() {
                              "-----  Output screen of the program lucerno  -----",
                              "-------------------------------------------------", ""})
         Write_Listing(line);
-    const std::string name = Left_Adjusted(Input.Input_File);
+    const std::string name(quarnel::Trimmed_Both(Input.Input_File));
     if (name.empty()) return Fail("");
 
     File_Lines file;
     Load_Crystal_Structure(name, Input.Cells[0], Input.Space_Group, Input.Atoms, "QKF",
                            std::nullopt, nullptr, &file);
     const bool structure_failed = Format_Error;
-    const std::string structure_message = Left_Adjusted(Format_Error_Text);
+    const std::string structure_message(quarnel::Trimmed_Both(Format_Error_Text));
     const Array<std::string, 1>& lines = file.Lines;
     const int n = file.Number_Of_Lines;
 
@@ -316,8 +317,8 @@ bool Read_Input_File() {
                                Vec3{{v.reals(4), v.reals(5), v.reals(6)}},
                                Input.Cells[Input.Cell_Count - 1]);
             if (Metrics_Error)
-                return Fail(Left_Adjusted(Metrics_Error_Text) + " in CELL line " +
-                            std::to_string(hit));
+                return Fail(std::string(quarnel::Trimmed_Both(Metrics_Error_Text)) +
+                            " in CELL line " + std::to_string(hit));
         }
         if (hit >= n) break;
         from = hit + 1;
@@ -328,7 +329,7 @@ bool Read_Input_File() {
     if (structure_failed) return Fail(structure_message + " (" + name + ")");
     Input.Title = Fixed_Text(Keyword_Text(lines, n, "TITLE"), 80);
 
-    if (Left_Adjusted(Input.Space_Group.Laue_Class).empty())
+    if (quarnel::Trimmed_Both(Input.Space_Group.Laue_Class).empty())
         Input.Laue_Class = Fixed_Text(Keyword_Text(lines, n, "LAUE"), 5);
     Input.Radiation = Fixed_Text(Lower_Case(Keyword_Text(lines, n, "RADIATION")), 10);
 
@@ -464,7 +465,7 @@ void Read_Input_ED(int unit) {
     bool ended = false;
     while (!ended && rt::Read_Line(unit, raw) == rt::IO_OK) {
         const std::string line = quarnel::Fixed_Text(raw, 132);
-        const std::string t = quarnel::Lower_Case(Without_Leading_Blanks(line));
+        const std::string t = quarnel::Lower_Case(quarnel::Trimmed_Left(line));
         if (Trimmed(t).empty() || t[0] == '!' || t[0] == '#') continue;
         const auto blank = t.find(' ');
         const std::string key = t.substr(0, blank);

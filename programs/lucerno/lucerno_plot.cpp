@@ -17,12 +17,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Left_Adjusted_Trimmed(std::string_view s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(quarnel::Trimmed(s.substr(a)));
-}
-
 // The plane reflections that exist, as the list holds them.
 int Plane_Count() {
     return std::min(Plane_Points.List.Count, Plane_Points.XYZ.allocated() ? Plane_Points.XYZ.ubound(1) : 0);
@@ -292,11 +286,13 @@ void Draw_Plot() {
     const int v = View.View_Direction;
     if (v >= 1 && v <= 3) {
         const std::string layer =
-            Left_Adjusted_Trimmed(rt::Format_Text("(i4)", View.Layer[v - 1]));
+            std::string(quarnel::Trimmed_Both(rt::Format_Text("(i4)", View.Layer[v - 1])));
         Plane_Label = std::string(v == 1 ? "H= " : v == 2 ? "K= " : "L= ") + layer;
     } else if (v == 4) {
         const IVec3& z = View.User_Zone_Axis.uvw;
-        Plane_Label = "View [uvw]= " + Left_Adjusted_Trimmed(rt::Format_Text("(3i4)", z(1), z(2), z(3)));
+        Plane_Label =
+            "View [uvw]= " +
+            std::string(quarnel::Trimmed_Both(rt::Format_Text("(3i4)", z(1), z(2), z(3))));
     }
     Write_Info_Inplot(Plane_Label);
     Show_Surface();

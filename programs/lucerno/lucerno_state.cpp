@@ -19,8 +19,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-using quarnel::frontend::Left_Adjusted;
-
 std::string Environment(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
@@ -84,13 +82,13 @@ std::string Settings_Path(bool for_writing) {
     std::string path;
     if (Files.OS_Tag == "WIND") {
         const std::string name = for_writing ? "lucr.set" : "Lucr.set";
-        path = Left_Adjusted(Files.Install_Dir).empty()
+        path = quarnel::Trimmed_Both(Files.Install_Dir).empty()
                    ? name
-                   : Left_Adjusted(Files.Install_Dir) + sep + name;
+                   : std::string(quarnel::Trimmed_Both(Files.Install_Dir)) + sep + name;
     } else {
         path = Environment("HOME") + sep + ".mlds" + sep + "lucr.set";
     }
-    return Left_Adjusted(path.substr(0, 512));
+    return std::string(quarnel::Trimmed_Both(path.substr(0, 512)));
 }
 
 void Load_Settings_Lucr() {
@@ -108,12 +106,14 @@ void Load_Settings_Lucr() {
     std::ifstream in(path);
     for (std::string line; in && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string t = Left_Adjusted(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+        const std::string t(
+            quarnel::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 80))));
         if (t.empty() || t[0] == '!') continue;
         if (quarnel::Lower_Case(t.substr(0, 5)) != "lastd") continue;
         const std::string raw = line.substr(0, std::min<std::size_t>(line.size(), 80));
         const auto eq = raw.find('=');
-        Files.Last_Dir = Left_Adjusted(eq == std::string::npos ? raw : raw.substr(eq + 1));
+        Files.Last_Dir =
+            std::string(quarnel::Trimmed_Both(eq == std::string::npos ? raw : raw.substr(eq + 1)));
         if (!Files.Last_Dir.empty()) fs::current_path(Files.Last_Dir, ec);
     }
 }
@@ -129,7 +129,7 @@ void Save_Settings_Lucr() {
     // A settings file that cannot be written stays as it was; the next start finds it.
     rt::Replace_File(path, "! Last Working Directory \n  LastDirectory = " +
                                std::string(quarnel::Trimmed(Files.Last_Dir)) + "\n   \n");
-    if (!Left_Adjusted(Files.Startup_Dir).empty()) fs::current_path(Files.Startup_Dir, ec);
+    if (!quarnel::Trimmed_Both(Files.Startup_Dir).empty()) fs::current_path(Files.Startup_Dir, ec);
 }
 
 void Select_File() {
@@ -169,8 +169,9 @@ void Write_Cell_Statusbar(const quarnel::Cell_Type& cell) {
 }
 
 void Write_Spgr_Statusbar(const quarnel::SpaceGroup_Record& group) {
-    std::string text = Left_Adjusted(quarnel::Fixed_Text(group.HM_Symbol, 20));
-    if (text.empty()) text = Left_Adjusted(quarnel::Fixed_Text(group.Hall_Symbol, 16));
+    std::string text(quarnel::Trimmed_Both(quarnel::Fixed_Text(group.HM_Symbol, 20)));
+    if (text.empty())
+        text = std::string(quarnel::Trimmed_Both(quarnel::Fixed_Text(group.Hall_Symbol, 16)));
     if (text.empty()) text = "Unknown";
     winkit::Set_Status_Text(4, text);
 }
@@ -179,7 +180,7 @@ void Write_HKL_Statusbar(const IVec3& hkl) {
     std::string text;
     for (int i = 1; i <= 3; ++i) {
         if (i > 1) text += "  ";
-        text += Left_Adjusted(rt::Format_Text("(i5)", hkl(i)));
+        text += std::string(quarnel::Trimmed_Both(rt::Format_Text("(i5)", hkl(i))));
     }
     winkit::Set_Status_Text(6, text);
 }

@@ -22,15 +22,6 @@ using engine::Write_Message;
 
 namespace {
 
-std::string left_adjusted(std::string_view s) {
-    const auto start = s.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string() : std::string(s.substr(start));
-}
-
-std::string trimmed(std::string_view s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 // A prompt on the console, whatever Message_Unit holds, and the line typed after it; an ended
 // input gives a blank answer.
 std::string ask(std::string_view prompt, std::size_t length) {
@@ -53,7 +44,8 @@ void join_arguments() {
     for (int i = 1; i <= rt::Command_Argument_Count(); ++i) {
         std::string arg = without_line_end(quarnel::Fixed_Text(rt::Get_Command_Argument(i), 512));
         if (arg.find(' ') != std::string::npos) arg = '"' + arg + '"';
-        Command_Line = left_adjusted(trimmed(Command_Line) + " " + arg);
+        Command_Line = std::string(
+            quarnel::Trimmed_Left(std::string(quarnel::Trimmed(Command_Line)) + " " + arg));
     }
     quarnel::Set_Text(Command_Line, Command_Line, Command_Line_Length);
 }
@@ -72,7 +64,7 @@ std::string quoted(std::string& line) {
         return {};
     }
     std::string text = line.substr(open + 1, close - open - 1);
-    line = left_adjusted(line.substr(close + 1));
+    line = std::string(quarnel::Trimmed_Left(line.substr(close + 1)));
     return text;
 }
 
@@ -96,22 +88,22 @@ Job_Names job_from_command_line(std::string& rest) {
         job.data = line.find('"') != std::string::npos ? quoted(line) : first_word(line);
     } else {
         job.code = first_word(line);
-        line = left_adjusted(line);
+        line = std::string(quarnel::Trimmed_Left(line));
         job.data = first_word(line);
     }
-    rest = left_adjusted(line);
+    rest = std::string(quarnel::Trimmed_Left(line));
     job.code = job.code.substr(0, Extension_Position(job.code));
-    if (trimmed(job.data).empty()) job.data = job.code;
+    if (quarnel::Trimmed(job.data).empty()) job.data = job.code;
     const std::size_t dot = Extension_Position(job.data);
     job.extension = quarnel::Fixed_Text(job.data.substr(std::min(dot, job.data.size())),
                                         engine::Data_File_Extension_Length);
-    job.data = trimmed(job.data.substr(0, dot));
+    job.data = std::string(quarnel::Trimmed(job.data.substr(0, dot)));
     return job;
 }
 
 // Messages go to the log from here on; the banner opens it.
 void start_log(const Job_Names& job, const std::string& rest) {
-    Log_File_Name = trimmed(rest) + ".log";
+    Log_File_Name = std::string(quarnel::Trimmed(rest)) + ".log";
     Write_Banner();
     Write_Message("                       ZID file: " + job.code + ".zid");
     Write_Message("                       DAT file: " + job.data +
@@ -141,9 +133,9 @@ void list_job_files() {
     const int patterns =
         std::clamp(engine::Dimensions.Number_of_Patterns, 1, engine::Max_File_Patterns);
     for (int i = 1; i <= patterns; ++i)
-        Write_Message("            - " + trimmed(engine::Run_File_Names(i)) +
-                      trimmed(engine::Data_File_Extensions(i)));
-    Write_Message(" => ZID  File  : " + trimmed(engine::Run_File_Names(0)));
+        Write_Message("            - " + std::string(quarnel::Trimmed(engine::Run_File_Names(i))) +
+                      std::string(quarnel::Trimmed(engine::Data_File_Extensions(i))));
+    Write_Message(" => ZID  File  : " + std::string(quarnel::Trimmed(engine::Run_File_Names(0))));
 }
 
 void start_sequential_mode() {
@@ -241,7 +233,7 @@ int Run_Console_Main() {
         join_arguments();
         engine::Message_Unit = rt::Console_Output_Unit;
         engine::Operating_System_Tag = engine::Build_Operating_System_Tag();
-        const bool interactive = trimmed(Command_Line).empty();
+        const bool interactive = quarnel::Trimmed(Command_Line).empty();
         if (!interactive && is_sequential_word(Command_Line)) {
             start_sequential_mode();
             const std::string arguments = Command_Line.size() > 4 ? Command_Line.substr(4) : "";
@@ -262,7 +254,7 @@ int Run_Console_Main() {
                 Write_Banner();
                 job.code = ask("  ==> Give the code of the files (xx for xx.zid): ",
                                engine::Run_File_Name_Length);
-                if (trimmed(job.code).empty())
+                if (quarnel::Trimmed(job.code).empty())
                     engine::Show_Stop_Warning("  No input file has been provided! ", 1);
             }
             set_job(job);

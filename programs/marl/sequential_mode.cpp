@@ -33,15 +33,6 @@ void log(std::string_view line) {
     rt::Write_Line(engine::Log_File_Unit, line);
 }
 
-std::string trimmed(std::string_view s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
-std::string left_adjusted(std::string_view s) {
-    const auto start = s.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string() : std::string(s.substr(start));
-}
-
 // An answer typed after a prompt that stays on its line; nothing when the input has ended.
 std::optional<std::string> ask(std::string_view prompt) {
     rt::Write_Text(Screen, prompt);
@@ -84,7 +75,7 @@ class Argument_Text {
         const auto blank = text_.find(' ');
         if (blank == std::string::npos) return false;
         word = text_.substr(0, blank);
-        text_ = left_adjusted(text_.substr(blank));
+        text_ = std::string(quarnel::Trimmed_Left(text_.substr(blank)));
         return true;
     }
     void drop_word() {
@@ -95,7 +86,8 @@ class Argument_Text {
     bool blank() const { return quarnel::Trimmed(text_).empty(); }
     char first() const { return text_.empty() ? ' ' : text_[0]; }
     void drop_first() {
-        text_ = left_adjusted(text_.substr(std::min<std::size_t>(1, text_.size())));
+        text_ = std::string(
+            quarnel::Trimmed_Left(text_.substr(std::min<std::size_t>(1, text_.size()))));
     }
     const std::string& text() const { return text_; }
 
@@ -104,7 +96,7 @@ class Argument_Text {
 };
 
 bool command_line_error(const Argument_Text& t) {
-    screen("  ==> Error in command line! cmd_line=" + trimmed(t.text()));
+    screen("  ==> Error in command line! cmd_line=" + std::string(quarnel::Trimmed(t.text())));
     return false;
 }
 
@@ -139,7 +131,8 @@ bool settings_from_arguments(std::string_view arguments, Series& series) {
         engine::Sequential_File_Number = 0;
     const auto temp = t.text().find("-temp");
     if (temp != std::string::npos) {
-        engine::Temperature_File_Name = trimmed(left_adjusted(t.text().substr(temp + 5)));
+        engine::Temperature_File_Name =
+            std::string(quarnel::Trimmed_Both(t.text().substr(temp + 5)));
         engine::Temperature_File_Switch = true;
     }
     return true;
@@ -152,24 +145,25 @@ std::optional<int> ask_number(std::string_view prompt) {
         if (!answer) return std::nullopt;
         int value = 0;
         if (rt::Read_List(*answer, value) == rt::IO_OK) return value;
-        screen(" => Not a whole number: " + trimmed(*answer));
+        screen(" => Not a whole number: " + std::string(quarnel::Trimmed(*answer)));
     }
 }
 
 bool settings_from_console(Series& series) {
     const auto code = ask("  ==> Code of the starting *.zid file (xx for xx.zid): ");
-    if (!code || trimmed(*code).empty()) {
+    if (!code || quarnel::Trimmed(*code).empty()) {
         screen("  No input file has been provided! ");
         return false;
     }
-    const std::string job = trimmed(left_adjusted(*code));
+    const std::string job(quarnel::Trimmed_Both(*code));
     quarnel::Set_Text(engine::Run_File_Names(0), job, engine::Run_File_Name_Length);
     screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
     std::string shown = job;
     if (shown.size() < 17) shown.resize(17, ' ');
     const auto data = ask("                               (<cr> =" + shown + "): ");
     if (!data) return false;
-    const std::string data_code = trimmed(*data).empty() ? job : trimmed(left_adjusted(*data));
+    const std::string data_code =
+        quarnel::Trimmed(*data).empty() ? job : std::string(quarnel::Trimmed_Both(*data));
     quarnel::Set_Text(engine::Run_File_Names(1), data_code, engine::Run_File_Name_Length);
     // The prompt speaks of yynnn.dat: the data code is split as in the argument text.
     split_data_code(data_code, series);
@@ -244,7 +238,7 @@ void keep_starting_control_file(const std::string& job) {
 // The width of zero-padded numbers that names an existing file of number m: 0 for natural
 // numbering, -1 when no numbering fits.
 int choose_number_width(int m, const std::string& extension) {
-    const std::string base = trimmed(Data_Code_Base);
+    const std::string base(quarnel::Trimmed(Data_Code_Base));
     if (rt::File_Exists(base + engine::Sequential_Number_Text(m, 0) + extension) ||
         engine::Multi_Pattern_Sequence)
         return 0;
@@ -263,13 +257,13 @@ void write_progress_line(const std::string& data_file) {
     } else {
         line = quarnel::Padded("      ## Marlinde processing " + data_file, 59) + ": Chi2 = ";
     }
-    screen(trimmed(line + chi2_text()));
+    screen(std::string(quarnel::Trimmed(line + chi2_text())));
 }
 
 void run_series(const Series& series, const std::string& job, int width) {
     const int step = series.last >= series.first ? 1 : -1;
     const std::int64_t count = std::abs(static_cast<std::int64_t>(series.last) - series.first) + 1;
-    const std::string base = trimmed(Data_Code_Base);
+    const std::string base(quarnel::Trimmed(Data_Code_Base));
     for (std::int64_t k = 0; k < count; ++k) {
         const int n = static_cast<int>(series.first + k * step);
         const std::string data = base + engine::Sequential_Number_Text(n, width);
@@ -313,7 +307,7 @@ bool Run_Sequential_Mode(std::string_view arguments) {
                              ? settings_from_console(series)
                              : settings_from_arguments(arguments, series);
     if (!settled) return false;
-    const std::string job = trimmed(engine::Run_File_Names(0));
+    const std::string job(quarnel::Trimmed(engine::Run_File_Names(0)));
 
     if (rt::Open_Unit(engine::Log_File_Unit, job + ".log",
                       {rt::File_Status::Unknown, rt::File_Action::Write}) != rt::IO_OK) {

@@ -9,6 +9,7 @@
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "modusel.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -30,7 +31,6 @@ void Both(std::string_view line) {
 namespace {
 
 namespace fe = quarnel::frontend;
-using fe::Trim;
 
 // The line of the input file that a reading error concerns; 0 for the file as a whole.
 std::size_t Error_Line = 0;
@@ -58,14 +58,15 @@ bool Fail(std::string_view message) {
 bool Finite(const float* v, std::size_t n, const std::string& kw, const std::string& rest) {
     for (std::size_t i = 0; i < n; ++i)
         if (!std::isfinite(v[i]))
-            return Fail(" => The values of " + kw + " must be finite numbers: " + Trim(rest));
+            return Fail(" => The values of " + kw +
+                        " must be finite numbers: " + std::string(quarnel::Trimmed(rest)));
     return true;
 }
 
 // A number beyond the range of its item is refused, where an unreadable one takes the default.
 bool Beyond_Range(int status, const std::string& kw, const std::string& rest) {
     if (status != rt::IO_Error_Overflow) return false;
-    Fail(" => A value of " + kw + " is out of range: " + Trim(rest));
+    Fail(" => A value of " + kw + " is out of range: " + std::string(quarnel::Trimmed(rest)));
     return true;
 }
 
@@ -75,9 +76,11 @@ bool Beyond_Range(int status, const std::string& kw, const std::string& rest) {
 bool Read_Lattice_Type(const std::string& value, std::size_t line) {
     static constexpr std::string_view letters = "PRFICAB";
     const std::size_t first = value.find_first_not_of(' ');
-    const std::string symbol =
-        first == std::string::npos ? std::string() : Trim(value.substr(first));
-    const std::string where = ", line " + std::to_string(line) + " of " + Trim(Input_File_Name);
+    const std::string symbol = first == std::string::npos
+                                   ? std::string()
+                                   : std::string(quarnel::Trimmed(value.substr(first)));
+    const std::string where =
+        ", line " + std::to_string(line) + " of " + std::string(quarnel::Trimmed(Input_File_Name));
     const std::size_t letter = symbol.size() == 1
                                    ? letters.find(static_cast<char>(std::toupper(symbol[0])))
                                    : letters.npos;
@@ -93,7 +96,9 @@ bool Read_Lattice_Type(const std::string& value, std::size_t line) {
         group.Lattice_Type.empty() ? std::string_view::npos : letters.find(group.Lattice_Type[0]);
     if (quarnel::Symmetry_Error || t == std::string_view::npos)
         return Fail(" => The space group " + symbol + " of SPGR cannot be read" + where +
-                    (quarnel::Symmetry_Error ? ":" + Trim(quarnel::Symmetry_Error_Text) : ""));
+                    (quarnel::Symmetry_Error
+                         ? ":" + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text))
+                         : ""));
     Input.Lattice_Type = static_cast<int>(t) + 1;
     return true;
 }
@@ -168,12 +173,15 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
             // The value lines were reversed for an order that ends with the largest S.
             const std::size_t read_as = reversed ? v.size() - i : i + 1;
             Error_Line = at + read_as + 1;
-            return Fail(" => Value " + std::to_string(read_as) + " of " + kw +
-                        " gives no position d* that can be compared (d* = " +
-                        Trim(rt::Format_Text("(g14.6)", in.S[i])) + ", with " +
-                        (in.TOF ? "dtt1 = " + Trim(rt::Format_Text("(g14.6)", in.Dtt1))
-                                : "lambda = " + Trim(rt::Format_Text("(g14.6)", in.Lambda))) +
-                        ")");
+            return Fail(
+                " => Value " + std::to_string(read_as) + " of " + kw +
+                " gives no position d* that can be compared (d* = " +
+                std::string(quarnel::Trimmed(rt::Format_Text("(g14.6)", in.S[i]))) + ", with " +
+                (in.TOF ? "dtt1 = " +
+                              std::string(quarnel::Trimmed(rt::Format_Text("(g14.6)", in.Dtt1)))
+                        : "lambda = " + std::string(quarnel::Trimmed(
+                                            rt::Format_Text("(g14.6)", in.Lambda)))) +
+                ")");
         }
     }
     return true;
@@ -193,7 +201,7 @@ bool Interpret(const std::vector<std::string>& lines) {
         const std::string rest =
             blank == std::string::npos ? std::string() : line.substr(blank + 1);
         if (kw == "TITLE") {
-            in.Title = Trim(rest);
+            in.Title = std::string(quarnel::Trimmed(rest));
         } else if (kw == "SPGR") {
             // Hall symbols are read in their own letter case.
             const std::string own = lines[i].substr(lines[i].find_first_not_of(' '));
@@ -208,7 +216,8 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (!Finite(c.data(), c.size(), kw, rest)) return false;
             std::copy(c.begin(), c.end(), in.Cell.begin());
             if (!Possible_Cell(in.Cell))
-                return Fail(" => The cell parameters span no volume: " + Trim(rest));
+                return Fail(" => The cell parameters span no volume: " +
+                            std::string(quarnel::Trimmed(rest)));
             in.Cell_Given = true;
         } else if (kw == "CWTOL" || kw == "TOFTOL") {
             const bool cw = kw == "CWTOL";
@@ -224,7 +233,8 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (!Finite(values, 2, kw, rest)) return false;
             if (!(a > 0.0f) || !(t > 0.0f))
                 return Fail(" => The " + std::string(cw ? "wavelength" : "dtt1") +
-                            " and the tolerance of " + kw + " must be positive: " + Trim(rest));
+                            " and the tolerance of " + kw +
+                            " must be positive: " + std::string(quarnel::Trimmed(rest)));
             (cw ? in.Lambda : in.Dtt1) = a;
             in.Tolerance = t;
             in.CW = cw;
@@ -257,8 +267,8 @@ bool Interpret(const std::vector<std::string>& lines) {
             // The grid's points are counted in an int.
             const double points = (d[0] + 1.0) * (d[1] + 1.0) * (d[2] + 1.0);
             if (points > static_cast<double>(Max_Grid_Points))
-                return Fail(" => The grid of K_DIV " + Trim(rest) + " has more than " +
-                            std::to_string(Max_Grid_Points) + " points");
+                return Fail(" => The grid of K_DIV " + std::string(quarnel::Trimmed(rest)) +
+                            " has more than " + std::to_string(Max_Grid_Points) + " points");
             std::copy(d.begin(), d.end(), in.K_Div.begin());
         } else if (kw == "LONG-OUTPUT") {
             in.Long_Output = true;
@@ -354,19 +364,22 @@ bool Read_Satellite_File() {
     Error_Line = 0;
     const std::string& name = Input_File_Name;
     if (!rt::File_Exists(name) || rt::Directory_Exists(name))
-        return Fail(" => Warning! ... File: " + Trim(name) + ", not found! ");
+        return Fail(" => Warning! ... File: " + std::string(quarnel::Trimmed(name)) +
+                    ", not found! ");
     const int unit = rt::First_Free_Unit();
     rt::Open_Options o;
     o.status = rt::File_Status::Old;
     o.action = rt::File_Action::Read;
     if (unit < 0 || rt::Open_Unit(unit, name, o) != rt::IO_OK)
-        return Fail(" => Warning! ... File: " + Trim(name) + ", not found! ");
+        return Fail(" => Warning! ... File: " + std::string(quarnel::Trimmed(name)) +
+                    ", not found! ");
     std::vector<std::string> lines;
     std::string line;
     while (rt::Read_Line(unit, line) == rt::IO_OK)
         lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 132)));
     rt::Close_Unit(unit);
-    if (lines.empty()) return Fail(" => The file " + Trim(name) + " contains nothing");
+    if (lines.empty())
+        return Fail(" => The file " + std::string(quarnel::Trimmed(name)) + " contains nothing");
     if (!Interpret(lines)) return false;
     if (!Input.Cell_Given) return Fail(" => No unit cell parameters have been provided!");
     if (!Input.List_Given)
@@ -386,7 +399,8 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
                       "   *******************************************",
                       "   Marlinde Suite: propagation-vector search from satellite positions"},
                      2, 1);
-    const std::string arg = args.empty() ? std::string() : fe::Left_Adjusted(args.front());
+    const std::string arg =
+        args.empty() ? std::string() : std::string(quarnel::Trimmed_Both(args.front()));
     if (!arg.empty()) {
         Input_File_Name = fe::Job_File(arg, {".sat"});
         Result_File_Name = fe::With_Extension(Input_File_Name, ".kup");
@@ -405,7 +419,8 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
     o.action = rt::File_Action::Write;
     // The result file is made only for an input that could be read.
     if (!Read_Satellite_File()) {
-        Console_Line(" => Some errors have been found in " + Trim(Input_File_Name) +
+        Console_Line(" => Some errors have been found in " +
+                     std::string(quarnel::Trimmed(Input_File_Name)) +
                      (Error_Line > 0 ? ", line " + std::to_string(Error_Line) : std::string()));
         status = 1;
     } else if (rt::Open_Unit(Result_Unit, Result_File_Name, o) != rt::IO_OK) {

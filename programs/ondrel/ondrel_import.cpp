@@ -46,11 +46,6 @@ constexpr float Eight_Pi_Squared = 78.956825f;
 const char* const Not_Found = "The required input file wasn't found";
 const char* const No_Lines = "No lines could be read";
 
-std::string_view left_adjusted(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view() : text.substr(first);
-}
-
 // The file's lines, cut to `width` characters; false when it has none.
 bool read_lines(const std::string& path, std::size_t width, Array<std::string, 1>& lines, int& n) {
     n = 0;
@@ -307,7 +302,7 @@ bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& messag
     int start = 1;
     std::string text;
     quarnel::Find_Keyword_Text(lines, start, n, "title", text, '!');
-    const std::string title(quarnel::Trimmed(left_adjusted(text)));
+    const std::string title(quarnel::Trimmed_Both(text));
     Array<float, 1> reals(20);
     Array<int, 1> integers(20);
     int count = 0;
@@ -323,7 +318,7 @@ bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& messag
     for (int k = 1; k <= 6; ++k) cell(k) = reals(k);
     start = 1;
     quarnel::Find_Keyword_Text(lines, start, n, "spgr", text, '!');
-    const std::string symbol(quarnel::Trimmed(left_adjusted(text)));
+    const std::string symbol(quarnel::Trimmed_Both(text));
     struct Atom_Line {
         std::string label, symbol;
         std::vector<float> values;
@@ -337,13 +332,13 @@ bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& messag
             quarnel::Upper_Case(lines(at)).find("ATOM") == std::string::npos)
             break;
         start = at + 1;
-        std::string rest(left_adjusted(text));
+        std::string rest(quarnel::Trimmed_Left(text));
         std::string label, chemical;
         quarnel::Cut_First_Word(rest, nullptr, &label);
-        rest = std::string(left_adjusted(rest));
+        rest = std::string(quarnel::Trimmed_Left(rest));
         quarnel::Cut_First_Word(rest, nullptr, &chemical);
         int numbers = 0;
-        quarnel::GETNUM(quarnel::Trimmed(left_adjusted(rest)), reals, integers, numbers);
+        quarnel::GETNUM(quarnel::Trimmed_Both(rest), reals, integers, numbers);
         if (numbers < 3) continue;
         Atom_Line a{label.substr(0, std::min(label.size(), Label_Length)),
                     chemical.substr(0, std::min<std::size_t>(2, chemical.size())),

@@ -20,15 +20,10 @@ namespace {
 constexpr std::size_t Tool_Text_Length = 20;
 constexpr std::size_t Argument_Length = 250;
 
-std::string without_leading_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 std::string setting_value(std::string_view line) {
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return std::string(quarnel::Trimmed(line));
-    return std::string(quarnel::Trimmed(without_leading_blanks(line.substr(equals + 1))));
+    return std::string(quarnel::Trimmed_Both(line.substr(equals + 1)));
 }
 
 std::string cut(std::string_view text, std::size_t length) {
@@ -46,8 +41,9 @@ void read_tool_line(std::string_view line, Editor_Tool& tool) {
     }
     const std::string_view command =
         text > equals ? line.substr(equals + 1, text - equals - 1) : std::string_view();
-    tool.command_line = std::string(quarnel::Trimmed(without_leading_blanks(command)));
-    tool.menu_text = cut(without_leading_blanks(line.substr(text + 5)), Tool_Text_Length);
+    tool.command_line = std::string(quarnel::Trimmed_Both(command));
+    tool.menu_text =
+        cut(std::string(quarnel::Trimmed_Left(line.substr(text + 5))), Tool_Text_Length);
 }
 
 }  // namespace
@@ -82,7 +78,7 @@ void Read_Editor_Settings() {
         std::string raw;
         while (std::getline(file, raw)) {
             if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            const std::string line = without_leading_blanks(raw.substr(0, Setting_Length));
+            const std::string line(quarnel::Trimmed_Left(raw.substr(0, Setting_Length)));
             if (line.empty() || line[0] == '!') continue;
             const std::string key = line.substr(0, 5);
             if (key == "Edito") {
@@ -113,21 +109,20 @@ bool Write_Editor_Settings(std::string* message) {
     const std::string path = Settings_File_Path();
     if (s.os_tag == "UNIX") fs::create_directories(fs::path(path).parent_path(), ec);
     quarnel::runtime::Whole_File file(path);
-    auto trimmed = [](const std::string& t) { return std::string(quarnel::Trimmed(t)); };
     file << "! External ASCII Editor for ondrel\n"
-         << "  Editor = " << trimmed(s.external_editor) << "\n \n"
+         << "  Editor = " << quarnel::Trimmed(s.external_editor) << "\n \n"
          << "! Executable Marlinde program\n"
-         << "  Marlinde = " << trimmed(s.engine_program) << "\n \n";
+         << "  Marlinde = " << quarnel::Trimmed(s.engine_program) << "\n \n";
     if (s.os_tag == "UNIX")
         file << "! Browser for Linux version\n"
-             << "  Browser = " << trimmed(s.browser) << "\n \n";
+             << "  Browser = " << quarnel::Trimmed(s.browser) << "\n \n";
     file << "! Last Directory Worked\n"
-         << "  LastDirectory = " << trimmed(s.last_directory) << "\n \n"
+         << "  LastDirectory = " << quarnel::Trimmed(s.last_directory) << "\n \n"
          << "! External Programs\n";
     for (int k = 1; k <= s.tool_count; ++k) {
         const Editor_Tool& tool = s.tools[std::size_t(k - 1)];
-        file << "  Tools Defined = " << trimmed(tool.command_line)
-             << " Text= " << trimmed(tool.menu_text) << "\n";
+        file << "  Tools Defined = " << quarnel::Trimmed(tool.command_line)
+             << " Text= " << quarnel::Trimmed(tool.menu_text) << "\n";
     }
     file << " \n";
     if (!file.Close()) {

@@ -7,6 +7,7 @@
 #include <complex>
 
 #include "numerics/fft.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "numerics/math_sort.h"
 #include "numerics/runtime_format.h"
@@ -102,8 +103,9 @@ void Set_Radiation_Weights() {
                     t.Kind_Index(i, j) = k;
                     if (j != i) t.Kind_Index(j, i) = k;
                     const float wj = Scattering_Weight(radiation, atoms.Atoms(j).Chem_Symbol);
-                    std::string label =
-                        Trim(atoms.Atoms(i).Label) + "-" + Trim(atoms.Atoms(j).Label);
+                    std::string label = std::string(quarnel::Trimmed_Both(atoms.Atoms(i).Label)) +
+                                        "-" +
+                                        std::string(quarnel::Trimmed_Both(atoms.Atoms(j).Label));
                     if (label.size() > 20) label.resize(20);
                     t.Kind_Labels[static_cast<std::size_t>(k - 1)] = label;
                     t.Atom_Weights[static_cast<std::size_t>(k - 1)] = {wi, wj};

@@ -2,6 +2,7 @@
 // number group multiplying the element group before it.
 #include <cstdlib>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
@@ -24,7 +25,7 @@ float Read_Count(const std::string& text) {
 // Entries of one element group, at most `capacity`; the group text is consumed.
 void Element_Group(std::string& text, std::size_t capacity, std::vector<std::string>& symbols,
                    std::vector<std::string>& count_texts) {
-    std::string rest = Trim(text);
+    std::string rest(quarnel::Trimmed_Both(text));
     while (!rest.empty() && symbols.size() < capacity) {
         const char c = rest[0];
         if (Is_Digit(c) || c == '.') {
@@ -51,14 +52,14 @@ void Element_Group(std::string& text, std::size_t capacity, std::vector<std::str
 void Split_At_Delimiters(std::string_view input, std::string_view delimiters,
                          std::vector<std::string>& words) {
     words.clear();
-    std::string work(input.substr(0, Trimmed_Length(input)));
+    std::string work(input.substr(0, quarnel::Trimmed(input).size()));
     Compact_Text(work);
-    while (Trimmed_Length(work) > 0) {
+    while (quarnel::Trimmed(work).size() > 0) {
         Left_Adjust(work);
         Compact_Text(work);
         std::string word;
         std::size_t next = std::string::npos;
-        const std::size_t len = Trimmed_Length(work);
+        const std::size_t len = quarnel::Trimmed(work).size();
         for (std::size_t i = 0; i < len; ++i) {
             const char c = work[i];
             if (c == '\\' && i + 1 < len) {
@@ -83,7 +84,7 @@ void Split_At_Delimiters(std::string_view input, std::string_view delimiters,
                 cleaned += word[i];
             }
         }
-        cleaned = Trim(cleaned);
+        cleaned = std::string(quarnel::Trimmed_Both(cleaned));
         if (cleaned.size() > Group_Length) cleaned.resize(Group_Length);
         words.push_back(cleaned);
     }

@@ -9,6 +9,7 @@
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
@@ -35,7 +36,7 @@ void Refuse_Number(std::string_view word, const std::string& key_copy) {
     quarnel::Set_Format_Error(
         " => The value " + std::string(word) + " in line " + std::to_string(Keyword_Line) +
         " of file " + Input_Name +
-        " is not a finite number in range: " + quarnel::frontend::Trim(key_copy));
+        " is not a finite number in range: " + std::string(quarnel::Trimmed(key_copy)));
 }
 
 // Keyword lines are compared on their first 140 characters.
@@ -59,7 +60,7 @@ std::string Text_Value(std::string_view line, std::size_t length) {
     if (first == std::string_view::npos) return {};
     const std::size_t blank = line.find(' ', first);
     if (blank == std::string_view::npos) return {};
-    std::string t = Trim(line.substr(blank));
+    std::string t(quarnel::Trimmed_Both(line.substr(blank)));
     if (t.size() > length) t.resize(length);
     return t;
 }
@@ -140,7 +141,8 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
             return quarnel::Set_Format_Error(
                 " => The range of PDF_RANGE in line " + std::to_string(Keyword_Line) + " of file " +
                 Input_Name + " holds more points than the largest curve, " +
-                std::to_string(static_cast<long>(Max_PDF_Points)) + ": " + Trim(key_copy));
+                std::to_string(static_cast<long>(Max_PDF_Points)) + ": " +
+                std::string(quarnel::Trimmed_Both(key_copy)));
         p.Num_Points = static_cast<int>(points);
         Report(" => PDF pattern range (Rmin,step,Rmax) is: " +
                rt::Format_Text("(3f8.3)", p.Rmin, p.Rstep, p.Rmax));
@@ -224,7 +226,7 @@ void Displacements_To_U(quarnel::Atom_List_Record& atoms, const quarnel::Cell_Ty
         quarnel::Atom_Record& a = atoms.Atoms(i);
         if (a.Thermal_Type == "isotr") {
             if (a.Biso <= 0.001f) {
-                Console_Line(" => Warning! Atom " + Trim(a.Label) +
+                Console_Line(" => Warning! Atom " + std::string(quarnel::Trimmed_Both(a.Label)) +
                              " has a zero or negative Biso -> changed to Biso=0.1");
                 a.Biso = 0.1f;
             }
@@ -291,8 +293,8 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
                                     &job.Keyword_Lines);
     // A structure the library cannot read would give a curve of nothing.
     if (quarnel::Format_Error) {
-        quarnel::Set_Format_Error(" => The structure of " + phase_name +
-                                  " cannot be read: " + Trim(quarnel::Format_Error_Text));
+        quarnel::Set_Format_Error(" => The structure of " + phase_name + " cannot be read: " +
+                                  std::string(quarnel::Trimmed_Both(quarnel::Format_Error_Text)));
         return false;
     }
     if (atoms.Atom_Count < 1 || group.Multiplicity < 1) {
@@ -339,8 +341,9 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     Report(" ");
     Report(" ==============> Phase " + rt::Format_Text("(i2)", j) + " :");
     Report(" ");
-    const std::string concentration = " => Concentration of the phase '" + Trim(phase.Title) +
-                                      "' is " + F("(f5.2)", phase.Concentration);
+    const std::string concentration = " => Concentration of the phase '" +
+                                      std::string(quarnel::Trimmed_Both(phase.Title)) + "' is " +
+                                      F("(f5.2)", phase.Concentration);
     Report(concentration);
     Console_Line(concentration);
     quarnel::Print_Cell_Metrics(cell, job.Report_Unit);
@@ -349,13 +352,17 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     if (job.List_Super_Cell) List_Super_Cell_Atoms(super_cell);
 
     const int multiplicity = group.Multiplicity;
-    if (!Trim(phase.Formula).empty()) {
-        Console_Line(" => The formula you've entered is: " + Trim(phase.Formula));
-        Report(" => The formula you've entered is: " + Trim(phase.Formula));
+    if (!quarnel::Trimmed_Both(phase.Formula).empty()) {
+        Console_Line(" => The formula you've entered is: " +
+                     std::string(quarnel::Trimmed_Both(phase.Formula)));
+        Report(" => The formula you've entered is: " +
+               std::string(quarnel::Trimmed_Both(phase.Formula)));
     } else {
         phase.Formula = Formula_From_Atoms(atoms, multiplicity);
-        Console_Line(" => The calculated formula is: " + Trim(phase.Formula));
-        Report(" => The calculated formula is: " + Trim(phase.Formula));
+        Console_Line(" => The calculated formula is: " +
+                     std::string(quarnel::Trimmed_Both(phase.Formula)));
+        Report(" => The calculated formula is: " +
+               std::string(quarnel::Trimmed_Both(phase.Formula)));
     }
     Formula_Species species;
     if (!Parse_Chemical_Formula(phase.Formula, species) || species.Symbols.empty()) {
@@ -420,7 +427,7 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     job = PDF_Job{};
     Reader_Message.clear();
     quarnel::Clear_Format_Error();
-    const std::string file_name = Trim(code) + ".qkf";
+    const std::string file_name = std::string(quarnel::Trimmed_Both(code)) + ".qkf";
     Input_Name = file_name;
     quarnel::Load_File_Lines(file_name, job.Keyword_Lines);
     if (quarnel::Format_Error) return;
@@ -453,8 +460,8 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     job.Num_Patterns = patterns;
     job.Num_Phases = phases;
 
-    Report(" => Initial information taken from '" + Trim(code) + "." + Lower_Case_Unquoted(kind) +
-           "' file");
+    Report(" => Initial information taken from '" + std::string(quarnel::Trimmed_Both(code)) + "." +
+           Lower_Case_Unquoted(kind) + "' file");
     const std::string np =
         " => The number of patterns found in the file: " + rt::Format_Text("(i2)", patterns);
     const std::string nf =
@@ -521,7 +528,8 @@ void Generate_Super_Cell(const quarnel::Atom_List_Record& atoms,
                                {a.Aniso(5), a.Aniso(6), a.Aniso(3)}};
         for (int k = 1; k <= mult; ++k) {
             Entry e;
-            e.label = Trim(a.Label) + "_" + rt::Format_Text("(i3.3)", k);
+            e.label =
+                std::string(quarnel::Trimmed_Both(a.Label)) + "_" + rt::Format_Text("(i3.3)", k);
             if (e.label.size() > 12) e.label.resize(12);
             e.symbol = a.Chem_Symbol;
             e.scatt = a.Scatt_Symbol;
@@ -608,7 +616,8 @@ std::string Formula_From_Atoms(const quarnel::Atom_List_Record& atoms, int multi
     }
     std::string formula;
     for (std::size_t k = 0; k < symbols.size(); ++k)
-        formula += Trim(symbols[k]) + Trim(rt::Format_Text("(f10.3)", amounts[k]));
+        formula += std::string(quarnel::Trimmed_Both(symbols[k])) +
+                   std::string(quarnel::Trimmed_Both(rt::Format_Text("(f10.3)", amounts[k])));
     return formula;
 }
 

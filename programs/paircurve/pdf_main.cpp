@@ -6,6 +6,7 @@
 #include "formats/formats_core.h"
 #include "frontend/console_io.h"
 #include "frontend/program_options.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -64,9 +65,9 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
         std::string line;
         if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) line.clear();
         code = line.substr(0, std::min<std::size_t>(line.size(), 140));
-        if (Trim(code).empty()) return Abort_Run(" => No input file provided!");
+        if (quarnel::Trimmed_Both(code).empty()) return Abort_Run(" => No input file provided!");
     }
-    code = Trim(code);
+    code = std::string(quarnel::Trimmed_Both(code));
     const std::string input = code + ".qkf";
     if (!rt::File_Exists(input)) return Abort_Run(" =>  File: " + input + " doesn't exist!");
     Input_File_Name = input;
@@ -84,8 +85,9 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     Read_PDF_Input(code, "QKF");
     if (quarnel::Format_Error) {
         // The messages may span lines (the species check): each is written as it stands.
-        return Abort_Run(Reader_Message.empty() ? Trim(quarnel::Format_Error_Text)
-                                                : Reader_Message);
+        return Abort_Run(Reader_Message.empty()
+                             ? std::string(quarnel::Trimmed_Both(quarnel::Format_Error_Text))
+                             : Reader_Message);
     }
     rt::Write_Line(6, " => Initializing and allocating resources...");
     Set_Radiation_Weights();
@@ -116,7 +118,7 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     phase.Pairs_File = base + "_pairs.lst";
     // A phase without a super-cell has no neighbours: its curve would be 0/0.
     if (Job.Phase_Super_Cell_Atoms[0].Atom_Count < 1)
-        return Abort_Run(" => Phase 1 (" + Trim(phase.Title) +
+        return Abort_Run(" => Phase 1 (" + std::string(quarnel::Trimmed_Both(phase.Title)) +
                          ") has no usable SUPCEL line: its super-cell holds no atom");
 
     if (!Compute_PDF_Curve(1, 1, pattern))
@@ -124,8 +126,8 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
             " => The pairs of phase 1 reach across more lattice translations than "
             "the program can go through (a cell edge far longer than the others?)");
     pattern.Gobs = pattern.Gcalc;
-    rt::Write_Line(
-        6, " => Writing Files: " + Trim(phase.Pairs_File) + ", " + base + ".xys, " + base + ".prf");
+    rt::Write_Line(6, " => Writing Files: " + std::string(quarnel::Trimmed_Both(phase.Pairs_File)) +
+                          ", " + base + ".xys, " + base + ".prf");
     Write_Pairs_List(1, 1, Pair_Table, phase.Pairs_File);
     Write_PDF_Curve_File(&pattern, base + ".xys");
     Write_PDF_Prf_File(pattern, base);

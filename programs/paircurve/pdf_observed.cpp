@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_files.h"
@@ -49,7 +50,7 @@ void Warning(std::string_view text) {
 
 void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& done) {
     done = false;
-    const std::string name = Trim(pattern.Observed_File);
+    const std::string name(quarnel::Trimmed_Both(pattern.Observed_File));
     const int unit = Open_Existing(name);
     if (unit < 0) return;
     std::string line;
@@ -123,7 +124,7 @@ void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& do
 
 void Read_Observed_PDF_Columns(PDF_Pattern& pattern, bool& status) {
     status = false;
-    const std::string name = Trim(pattern.Observed_File);
+    const std::string name(quarnel::Trimmed_Both(pattern.Observed_File));
     const int total = Count_Lines(name);
     rt::Write_Line(6, " => Number of lines read in the file '" + name +
                           "' :" + rt::Format_Text("(i6)", total));
@@ -156,7 +157,7 @@ void Read_Observed_PDF_Columns(PDF_Pattern& pattern, bool& status) {
         const int read = three
                              ? rt::Read_List(line, pattern.R[i], pattern.Gobs[i], pattern.Sigma[i])
                              : rt::Read_List(line, pattern.R[i], pattern.Gobs[i]);
-        if (read != rt::IO_OK || Trim(line).empty()) break;
+        if (read != rt::IO_OK || quarnel::Trimmed_Both(line).empty()) break;
         ++k;
     }
     pattern.Num_Points = k;
@@ -185,7 +186,7 @@ void Read_Data_Table(std::string_view file_name, quarnel::Array<float, 2>& table
     const char separator = separator_text && !separator_text->empty() ? (*separator_text)[0] : ' ';
     std::string marks = "_;!#";
     if (comment_mark && !comment_mark->empty()) marks += (*comment_mark)[0];
-    const std::string name = Trim(file_name);
+    const std::string name(quarnel::Trimmed_Both(file_name));
     const int unit = Open_Existing(name);
     if (unit < 0) {
         shape = {0, 0};
@@ -209,9 +210,9 @@ void Read_Data_Table(std::string_view file_name, quarnel::Array<float, 2>& table
         l.resize(100, ' ');
         Remove_White_Space(l);
         ++read;
-        const bool is_blank = Trimmed_Length(l) == 0;
+        const bool is_blank = quarnel::Trimmed(l).size() == 0;
         if (is_blank) ++blank;
-        if (is_comment(Trim(l))) ++comment;
+        if (is_comment(std::string(quarnel::Trimmed_Both(l)))) ++comment;
         if (is_blank) {
             if (read == blank + comment) {
                 ++leading;
@@ -233,7 +234,7 @@ void Read_Data_Table(std::string_view file_name, quarnel::Array<float, 2>& table
     };
     auto next_split = [&](std::string& l) {
         const std::size_t p = l.find(separator);
-        const std::size_t len = Trimmed_Length(l);
+        const std::size_t len = quarnel::Trimmed(l).size();
         if (p != std::string::npos && p > 0 && p + 1 < len + 1 && p < len) {
             l = l.substr(p + 1);
             return true;

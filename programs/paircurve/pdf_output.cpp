@@ -71,16 +71,20 @@ void Write_Pairs_List(int pattern, int phase_index, const Pairs_PDF& pairs,
                       std::optional<std::string_view> file_name) {
     const PDF_Phase& phase = Job.Phases[static_cast<std::size_t>(phase_index - 1)];
     const Pair_Kind_Table& kinds = Job.Kinds(pattern, phase_index);
-    const int unit = Create(Trim(file_name ? *file_name : phase.Pairs_File));
+    const int unit =
+        Create(std::string(quarnel::Trimmed_Both(file_name ? *file_name : phase.Pairs_File)));
     if (unit < 0) return;
     std::string text;
     auto line = [&](const std::string& l) { text += l + "\n"; };
-    line("# List of generated pairs for given compound of formula: " + Trim(phase.Formula));
+    line("# List of generated pairs for given compound of formula: " +
+         std::string(quarnel::Trimmed_Both(phase.Formula)));
     line("# Number of different kind of pairs: " + rt::Format_Text("(i5)", pairs.Num_Kinds));
     line("# Number of distances for each kind: ");
     for (int k = 1; k <= pairs.Num_Kinds; ++k)
-        line(rt::Format_Text("(i8)", pairs.Kinds[static_cast<std::size_t>(k - 1)].Num_Distances) +
-             "      " + Trim(kinds.Kind_Labels[static_cast<std::size_t>(k - 1)]));
+        line(
+            rt::Format_Text("(i8)", pairs.Kinds[static_cast<std::size_t>(k - 1)].Num_Distances) +
+            "      " +
+            std::string(quarnel::Trimmed_Both(kinds.Kind_Labels[static_cast<std::size_t>(k - 1)])));
     for (int k = 1; k <= pairs.Num_Kinds; ++k) {
         const Pair_Kind_Entry& e = pairs.Kinds[static_cast<std::size_t>(k - 1)];
         line("# Label      bi          bj           amp");
@@ -89,7 +93,7 @@ void Write_Pairs_List(int pattern, int phase_index, const Pairs_PDF& pairs,
         const auto& w = kinds.Atom_Weights[static_cast<std::size_t>(k - 1)];
         Place(l, 11, rt::Format_Text("(2f12.6)", w[0], w[1]));
         Place(l, 36, rt::Format_Text("(f12.6)", kinds.Amplitude[static_cast<std::size_t>(k - 1)]));
-        line(l.substr(0, Trimmed_Length(l)));
+        line(l.substr(0, quarnel::Trimmed(l).size()));
         line("#   Num   Rij         fwhm        mult");
         for (int m = 1; m <= e.Num_Distances; ++m) {
             std::string row = rt::Format_Text("(i6)", m);
@@ -109,14 +113,17 @@ void Write_PDF_Curve_File(const PDF_Pattern* pattern, std::optional<std::string_
     if (pattern == nullptr) return;
     std::string name;
     if (file_name) {
-        name = Trim(*file_name);
+        name = std::string(quarnel::Trimmed_Both(*file_name));
     } else {
-        name = quarnel::frontend::Without_Extension(Trim(pattern->Observed_File)) + "_gr.dat";
+        name = quarnel::frontend::Without_Extension(
+                   std::string(quarnel::Trimmed_Both(pattern->Observed_File))) +
+               "_gr.dat";
     }
     const int unit = Create(name);
     if (unit < 0) return;
     std::string text =
-        "XYDATA\nTITLE Calculated PDF(r) for '" + Trim(Current_Phase.Formula) +
+        "XYDATA\nTITLE Calculated PDF(r) for '" +
+        std::string(quarnel::Trimmed_Both(Current_Phase.Formula)) +
         "'\n# R           Gcalc(R)\nNPOINTS: " + rt::Format_Text("(i6)", pattern->Num_Points) +
         "\nLegend_X    Distance\nLegend_Y      G(R)";
     for (int k = 1; k <= pattern->Num_Points; ++k) {
@@ -130,16 +137,18 @@ void Write_PDF_Curve_File(const PDF_Pattern* pattern, std::optional<std::string_
 }
 
 void Write_PDF_Prf_File(const PDF_Pattern& pattern, std::string_view file_name) {
-    std::string name = Trim(file_name);
+    std::string name(quarnel::Trimmed_Both(file_name));
     if (name.find(".prf") == std::string::npos) name += ".prf";
     const int unit = Create(name);
     if (unit < 0) return;
     // No observed curve is read: the observed column holds the calculated one, and says so.
-    std::string text = "Title: Observed-Calculated PDF(r) for " + Trim(pattern.Observed_File) +
+    std::string text = "Title: Observed-Calculated PDF(r) for " +
+                       std::string(quarnel::Trimmed_Both(pattern.Observed_File)) +
                        "\n# R           Gobs(R)=Gcalc Sigma(Gobs)    Gcalc(R)";
     for (int i = 1; i <= Job.Num_Phases; ++i) {
         const PDF_Phase& f = Job.Phases[static_cast<std::size_t>(i - 1)];
-        text += "\nPairs file for phase '" + Trim(f.Title) + "' : " + Trim(f.Pairs_File);
+        text += "\nPairs file for phase '" + std::string(quarnel::Trimmed_Both(f.Title)) +
+                "' : " + std::string(quarnel::Trimmed_Both(f.Pairs_File));
     }
     text += "\nNPOINTS: " + rt::Format_Text("(i6)", pattern.Num_Points) +
             "\nLegend_X    Distance(Angstroms)\nLegend_Y      G(R)";
@@ -169,10 +178,10 @@ std::string Directive(const std::string& key_copy, std::initializer_list<std::st
     std::string t = Lower_Case_Unquoted(key_copy);
     t.resize(132, ' ');
     for (const std::string_view w : words) Delete_Substring(t, w);
-    const std::size_t len = Trimmed_Length(t);
+    const std::size_t len = quarnel::Trimmed(t).size();
     if (len == 4 || len == 5) return {};
     Compact_Text(t);
-    return Trim(t);
+    return std::string(quarnel::Trimmed_Both(t));
 }
 
 }  // namespace
@@ -197,7 +206,7 @@ void Write_PDF_QKF() {
             if (key_copy.empty() || key_copy[0] == '!') continue;
             const std::string key = key_of(key_copy);
             if (key == "TITLE") {
-                out("TITLE  " + Trim(p.Title));
+                out("TITLE  " + std::string(quarnel::Trimmed_Both(p.Title)));
             } else if (key == "SCALE_FACTOR" || key == "DAMP" || key == "BROAD" || key == "QMAX") {
                 const float v = key == "SCALE_FACTOR" ? p.Scalef
                                 : key == "DAMP"       ? p.Qdamp
@@ -207,7 +216,7 @@ void Write_PDF_QKF() {
             } else if (key == "PDF_RANGE") {
                 out("PDF_RANGE  " + rt::Format_Text("(3f6.2)", p.Rmin, p.Rstep, p.Rmax));
             } else if (key == "JOBTYPE" || key == "PDFGETFILE" || key == "PDFFORMAT") {
-                out(line.substr(0, Trimmed_Length(line)));
+                out(line.substr(0, quarnel::Trimmed(line).size()));
             } else if (key == "GVARY" || key == "GFIX") {
                 const std::string d = Directive(key_copy, {"xfract", "delta1", "delta2", "cell"});
                 if (!d.empty()) out(d);
@@ -224,7 +233,8 @@ void Write_PDF_QKF() {
             rt::Format_Text("(f12.6)", f.Concentration));
         quarnel::Write_QKF(unit, job.Phase_Cells[static_cast<std::size_t>(j - 1)],
                            job.Phase_Space_Groups[static_cast<std::size_t>(j - 1)],
-                           job.Phase_Atoms[static_cast<std::size_t>(j - 1)], Trim(f.Title));
+                           job.Phase_Atoms[static_cast<std::size_t>(j - 1)],
+                           std::string(quarnel::Trimmed_Both(f.Title)));
         for (int i = job.Phase_Block_Start[static_cast<std::size_t>(j - 1)];
              i < job.Phase_Block_Start[static_cast<std::size_t>(j)]; ++i) {
             const std::string& line = job.Keyword_Lines.Lines(i);
@@ -234,12 +244,12 @@ void Write_PDF_QKF() {
             if (key == "DELTAS") {
                 out("DELTAS  " + rt::Format_Text("(2f12.6)", f.Delta1, f.Delta2));
             } else if (key == "CHEM_FORM") {
-                out("CHEM_FORM  " + Trim(f.Formula));
+                out("CHEM_FORM  " + std::string(quarnel::Trimmed_Both(f.Formula)));
             } else if (key == "DNS") {
                 out("DNS  " + rt::Format_Text("(f12.6)", f.Density));
             } else if (key == "SUPCEL" || key == "PAIRFILE" || key == "SRATIO" || key == "RCUT" ||
                        key == "VARY" || key == "FIX") {
-                out(line.substr(0, Trimmed_Length(line)));
+                out(line.substr(0, quarnel::Trimmed(line).size()));
             } else if (key == "GVARY" || key == "GFIX") {
                 const std::string d = Directive(key_copy, {"scalef", "qdamp", "qbroad"});
                 if (!d.empty()) out(d);
@@ -261,7 +271,7 @@ void Write_PDF_QKF() {
         if (Passed_Over(key_copy)) continue;
         const std::string key = key_of(key_copy);
         if (std::find(std::begin(owned), std::end(owned), key) != std::end(owned)) continue;
-        out(line.substr(0, Trimmed_Length(line)));
+        out(line.substr(0, quarnel::Trimmed(line).size()));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -21,11 +22,6 @@ void Store(std::string& text, std::string value, std::size_t length) {
 
 }  // namespace
 
-std::size_t Trimmed_Length(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? 0 : last + 1;
-}
-
 void Left_Adjust(std::string& text) {
     const std::size_t n = text.size();
     const std::size_t first = text.find_first_not_of(' ');
@@ -43,7 +39,7 @@ std::string Key_Copy(std::string_view line, std::size_t length) {
 void Compact_Text(std::string& text) {
     const std::size_t n = text.size();
     Left_Adjust(text);
-    const std::size_t len = Trimmed_Length(text);
+    const std::size_t len = quarnel::Trimmed(text).size();
     std::string out;
     bool in_run = false;
     for (std::size_t i = 0; i < len; ++i) {
@@ -95,28 +91,28 @@ void Insert_Text(std::string& text, std::string_view insertion, int position) {
     const std::size_t n = text.size();
     if (position < 1 || static_cast<std::size_t>(position) > n) return;
     const std::size_t at = static_cast<std::size_t>(position - 1);
-    const std::size_t l = Trimmed_Length(insertion);
+    const std::size_t l = quarnel::Trimmed(insertion).size();
     Store(text, text.substr(0, at) + std::string(insertion.substr(0, l)) + text.substr(at), n);
 }
 
 void Delete_Substring(std::string& text, std::string_view substring) {
     const std::size_t n = text.size();
     const std::size_t at = text.find(substring);
-    const std::size_t l = Trimmed_Length(substring);
+    const std::size_t l = quarnel::Trimmed(substring).size();
     if (at == std::string::npos || l == 0) return;
     Store(text, text.substr(0, at) + text.substr(at + l), n);
 }
 
 void Delete_All_Substrings(std::string& text, std::string_view substring) {
     // A substring of blanks deletes nothing: nothing to repeat.
-    if (Trimmed_Length(substring) == 0) return;
+    if (quarnel::Trimmed(substring).size() == 0) return;
     while (text.find(substring) != std::string::npos) Delete_Substring(text, substring);
 }
 
 namespace {
 
 std::string Case_Unquoted(std::string_view text, bool upper) {
-    std::string out(text.substr(0, Trimmed_Length(text)));
+    std::string out(text.substr(0, quarnel::Trimmed(text).size()));
     char quote = 0;
     for (char& c : out) {
         if (quote != 0) {
@@ -143,7 +139,7 @@ std::string Lower_Case_Unquoted(std::string_view text) {
 }
 
 void Find_Matching_Delimiter(std::string_view text, int position, int& result) {
-    const int len = static_cast<int>(Trimmed_Length(text));
+    const int len = static_cast<int>(quarnel::Trimmed(text).size());
     const char c = position >= 1 && position <= static_cast<int>(text.size())
                        ? text[static_cast<std::size_t>(position - 1)]
                        : ' ';
@@ -175,7 +171,7 @@ void Split_At_First_Delimiter(std::string& text, std::string_view delimiters, st
     if (separator) *separator = ' ';
     Left_Adjust(text);
     Compact_Text(text);
-    const std::size_t len = Trimmed_Length(text);
+    const std::size_t len = quarnel::Trimmed(text).size();
     if (len == 0) return;
     const std::size_t before_length = before.size();
     std::string part;
@@ -243,7 +239,7 @@ int Read_Significant_Line(int unit, std::string& line) {
         if (bang == 0) continue;
         if (bang != std::string::npos)
             line.replace(bang, std::string::npos, line.size() - bang, ' ');
-        if (Trimmed_Length(line) > 0) return 0;
+        if (quarnel::Trimmed(line).size() > 0) return 0;
     }
 }
 
@@ -259,7 +255,7 @@ namespace {
 
 // The first free-format value of the text as a double; the read status.
 int Read_First_Value(std::string_view text, double& value) {
-    const std::size_t len = Trimmed_Length(text);
+    const std::size_t len = quarnel::Trimmed(text).size();
     if (text.find_first_of("eE") != std::string_view::npos &&
         (len == 0 || !Is_Digit(text[len - 1])))
         return Text_Status_Exponent;
@@ -306,7 +302,7 @@ int Text_To_Int32(std::string_view text, std::int32_t& value) {
 namespace {
 
 std::string Edit_Format(std::string_view format) {
-    std::string f = "(" + Trim(format) + ")";
+    std::string f = "(" + std::string(quarnel::Trimmed_Both(format)) + ")";
     if (f.size() > 80) f.resize(80);
     return f;
 }
@@ -323,8 +319,8 @@ void Write_Name_Value(int unit, std::string_view name, T value, std::string_view
     std::string number(32, ' ');
     Number_To_Text(value, number, format);
     Trim_Zeros(number);
-    rt::Write_Line(unit,
-                   " " + std::string(name.substr(0, Trimmed_Length(name))) + " = " + Trim(number));
+    rt::Write_Line(unit, " " + std::string(name.substr(0, quarnel::Trimmed(name).size())) + " = " +
+                             std::string(quarnel::Trimmed_Both(number)));
 }
 
 }  // namespace
@@ -365,7 +361,7 @@ void Trim_Zeros(std::string& number) {
         mantissa = number.substr(0, e);
         exponent = number.substr(e, 10);
     }
-    mantissa = mantissa.substr(0, Trimmed_Length(mantissa));
+    mantissa = mantissa.substr(0, quarnel::Trimmed(mantissa).size());
     if (mantissa.find('.') != std::string::npos &&
         mantissa.find_first_not_of("0.+- ") != std::string::npos) {
         std::size_t i = mantissa.size();
@@ -376,7 +372,7 @@ void Trim_Zeros(std::string& number) {
             mantissa = mantissa.substr(0, i);
         }
     }
-    Store(number, mantissa + exponent.substr(0, Trimmed_Length(exponent)),
+    Store(number, mantissa + exponent.substr(0, quarnel::Trimmed(exponent).size()),
           std::max(n, mantissa.size() + exponent.size()));
 }
 

@@ -8,14 +8,10 @@
 #include <string_view>
 
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 
 namespace paircurve {
 
-std::size_t Trimmed_Length(std::string_view text);
-// The text without leading and trailing blanks.
-inline std::string Trim(std::string_view text) {
-    return quarnel::frontend::Left_Adjusted(text);
-}
 // Leading blanks moved to the end.
 void Left_Adjust(std::string& text);
 

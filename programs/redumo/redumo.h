@@ -222,8 +222,6 @@ bool Next_Control_Line(int unit, std::string& line);
 void Check_Finite(const float* values, int n, std::string_view where);
 // Where a value of the control file's current line was read, for the messages.
 std::string Control_Place(std::string_view item);
-using quarnel::frontend::Left_Adjusted;
-using quarnel::frontend::Trim;
 Vec3 Mat_Vec(const Mat3& m, const Vec3& v);
 Mat3 Mat_Mul(const Mat3& a, const Mat3& b);
 Vec3 Rounded(const Vec3& h);

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "crystal/reflection_records.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -24,7 +25,8 @@ bool Next_Line(std::string& line) {
 }
 
 std::string Reflection_Place(int line) {
-    return "file " + Trim(State.Settings.Input_File_Name) + ", line " + std::to_string(line);
+    return "file " + std::string(quarnel::Trimmed(State.Settings.Input_File_Name)) + ", line " +
+           std::to_string(line);
 }
 
 // A line that cannot be read ends the list; one that holds a number beyond what its field can
@@ -32,7 +34,7 @@ std::string Reflection_Place(int line) {
 bool Read_Ok(int status) {
     if (status == rt::IO_Error_Overflow)
         Stop(" => A number is out of range in " + Reflection_Place(State.Reflection_Line) + ": " +
-             Trim(State.Last_Line));
+             std::string(quarnel::Trimmed(State.Last_Line)));
     return status == rt::IO_OK;
 }
 
@@ -42,7 +44,8 @@ void Check_Finite_Observation(const Observation& o, int line) {
                             o.Angle[0], o.Angle[1], o.Angle[2], o.Angle[3],  o.Lambda,
                             o.Twotheta, o.Absorpt,  o.Tbar};
     Check_Finite(values, static_cast<int>(std::size(values)),
-                 "the reflection of " + Reflection_Place(line) + ": " + Trim(State.Last_Line));
+                 "the reflection of " + Reflection_Place(line) + ": " +
+                     std::string(quarnel::Trimmed(State.Last_Line)));
 }
 
 // The indices of an observation, as treated, fit the integrated-intensity file.
@@ -50,9 +53,10 @@ void Check_Observation(const Observation& o, int line) {
     Check_Finite_Observation(o, line);
     for (int i = 1; i <= 3; ++i)
         if (std::abs(o.H(i)) > static_cast<float>(Max_Index))
-            Stop(" => The indices of the reflection in " + Reflection_Place(line) +
-                 " are beyond +/-" + std::to_string(Max_Index) + ": " +
-                 Trim(rt::Format_Text("(3g14.6)", o.H(1), o.H(2), o.H(3))));
+            Stop(
+                " => The indices of the reflection in " + Reflection_Place(line) +
+                " are beyond +/-" + std::to_string(Max_Index) + ": " +
+                std::string(quarnel::Trimmed(rt::Format_Text("(3g14.6)", o.H(1), o.H(2), o.H(3)))));
 }
 
 void Check_Cell_And_Wavelength(bool need_wave) {
@@ -250,13 +254,14 @@ void Read_Int_File() {
     std::string line;
     if (!Next_Line(line)) return;
     if (!Next_Line(line)) return;
-    State.File_Format = Trim(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+    State.File_Format =
+        std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(line.size(), 132))));
     if (!Next_Line(line)) return;
     float wave = 0.0f;
     if (Read_Ok(rt::Read_List(line, wave))) {
         if (!std::isfinite(wave) || wave <= 0.0f)
             Stop(" => The wavelength in " + Reflection_Place(State.Reflection_Line) +
-                 " is not a positive number: " + Trim(line));
+                 " is not a positive number: " + std::string(quarnel::Trimmed(line)));
         s.Wavelength = wave;
     }
     const bool recompute = s.Cell_Given && s.Wavelength_Given;
@@ -287,7 +292,8 @@ void Read_Sxd_File() {
         }
     }
     if (!found) return;
-    State.File_Format = Trim(line.substr(0, std::min<std::size_t>(line.size(), 50)));
+    State.File_Format =
+        std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(line.size(), 50))));
     if (!Next_Line(line)) return;
     rt::Write_Line(Int_Unit, line);
     if (s.K_Given) {

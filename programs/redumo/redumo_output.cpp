@@ -7,6 +7,7 @@
 
 #include "crystal/reflection_asu.h"
 #include "crystal/reflection_equivalence.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "rawdata/sxtal_geometry_detector.h"
@@ -90,7 +91,8 @@ void Format_Lines() {
         case 7:
             lines = {
                 " Data from SXD in format adequate for Marlinde",
-                " Format of the reflections file => " + Trim(State.File_Format),
+                " Format of the reflections file => " +
+                    std::string(quarnel::Trimmed(State.File_Format)),
                 s.K_Given
                     ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
                     : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "};
@@ -116,7 +118,7 @@ void Format_Lines() {
 
 // The read format of code 7 with a text item for the dubious text.
 std::string Sxd_Format() {
-    std::string f = Trim(State.File_Format);
+    std::string f(quarnel::Trimmed(State.File_Format));
     const std::size_t close = f.rfind(')');
     if (close != std::string::npos) f = f.substr(0, close) + ",a)";
     return f;
@@ -267,7 +269,9 @@ void Write_Twinned() {
             std::string line =
                 rt::Format_Text("(a,i3,a,3f6.2)", "                Domain:", d, "    -> ",
                                 hkl[d - 1](1), hkl[d - 1](2), hkl[d - 1](3));
-            if (flags[d - 1] == -1) line += " Forbidden in " + Trim(State.Twin.Twin_SpG_Symbol);
+            if (flags[d - 1] == -1)
+                line +=
+                    " Forbidden in " + std::string(quarnel::Trimmed(State.Twin.Twin_SpG_Symbol));
             rt::Write_Line(Reject_Unit, line);
         }
     }
@@ -330,9 +334,10 @@ void Write_Listing_Head() {
     Listing("       ===============================");
     Listing("          Marlinde Suite, version of 30-5-2006");
     Listing("       ");
-    Listing(s.Control_File_Mode ? " Control file: " + Trim(s.Control_File_Name)
-                                : " Control file: interactive");
-    Listing(" Input   file: " + Trim(s.Input_File_Name));
+    Listing(s.Control_File_Mode
+                ? " Control file: " + std::string(quarnel::Trimmed(s.Control_File_Name))
+                : " Control file: interactive");
+    Listing(" Input   file: " + std::string(quarnel::Trimmed(s.Input_File_Name)));
     Listing(" Output  file: " + State.Out_Name);
     Listing(" Reflex  file: " + State.Int_Name);
     Listing(" Reject  file: " + State.Rej_Name);

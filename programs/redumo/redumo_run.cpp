@@ -9,6 +9,7 @@
 #include "crystal/kvector.h"
 #include "frontend/console_io.h"
 #include "frontend/program_options.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -97,10 +98,11 @@ void Answer_Reals(float* values, int n) {
         const int st = rt::Read_List(text, tmp);
         if (st == rt::IO_OK) {
             for (int i = 0; i < n; ++i) values[i] = tmp[static_cast<std::size_t>(i)];
-            Check_Finite(values, n, "the answer " + Trim(text));
+            Check_Finite(values, n, "the answer " + std::string(quarnel::Trimmed(text)));
             return;
         }
-        if (st != rt::IO_End) Stop(" => Error reading the answer: " + Trim(text));
+        if (st != rt::IO_End)
+            Stop(" => Error reading the answer: " + std::string(quarnel::Trimmed(text)));
     }
 }
 
@@ -110,7 +112,7 @@ bool First_Is_Yes(std::string_view answer) {
 
 void Read_Keyword_Error(std::string_view keyword, std::string_view line) {
     Stop(" => Error reading the value of " + std::string(keyword) + " in file " +
-         State.Settings.Control_File_Name + ", line: " + Trim(line));
+         State.Settings.Control_File_Name + ", line: " + std::string(quarnel::Trimmed(line)));
 }
 
 // The values of a keyword, each a finite number.
@@ -118,17 +120,18 @@ template <class V>
 void Keyword_Values(std::string_view keyword, std::string_view line, std::size_t column, V& v) {
     if (rt::Read_List(From_Column(line, column), v) != rt::IO_OK) Read_Keyword_Error(keyword, line);
     if constexpr (std::is_same_v<V, float>)
-        Check_Finite(&v, 1, Control_Place(keyword) + ": " + Trim(line));
+        Check_Finite(&v, 1, Control_Place(keyword) + ": " + std::string(quarnel::Trimmed(line)));
     else if constexpr (!std::is_same_v<V, int>)
         Check_Finite(v.data(), static_cast<int>(v.size()),
-                     Control_Place(keyword) + ": " + Trim(line));
+                     Control_Place(keyword) + ": " + std::string(quarnel::Trimmed(line)));
 }
 
 // A value that has no meaning at or below zero (or below it, `zero_allowed`).
 void Check_Positive(std::string_view keyword, std::string_view line, float v, bool zero_allowed) {
     if (v > 0.0f || (zero_allowed && v == 0.0f)) return;
     Stop(" => The value of " + Control_Place(keyword) + " must be " +
-         (zero_allowed ? "zero or positive: " : "positive: ") + Trim(line));
+         (zero_allowed ? "zero or positive: " : "positive: ") +
+         std::string(quarnel::Trimmed(line)));
 }
 
 }  // namespace
@@ -137,10 +140,10 @@ void Read_Control_File() {
     Reduction_Settings& s = State.Settings;
     std::string line;
     if (!Next_Control_Line(Control_Unit, line)) line.clear();
-    s.Input_File_Name = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
+    s.Input_File_Name = std::string(quarnel::Trimmed_Both(From_Column(line, 7))).substr(0, 256);
     Console_Line(" => Name of the input file: " + s.Input_File_Name);
     if (!Next_Control_Line(Control_Unit, line)) line.clear();
-    s.Output_Code = Left_Adjusted(From_Column(line, 7)).substr(0, 256);
+    s.Output_Code = std::string(quarnel::Trimmed_Both(From_Column(line, 7))).substr(0, 256);
     Console_Line(" => Code of the output file: " + s.Output_Code);
 
     while (Next_Control_Line(Control_Unit, line)) {
@@ -153,9 +156,10 @@ void Read_Control_File() {
             std::vector<float> k(3);
             if (rt::Read_List(From_Column(line, 6), k) != rt::IO_OK) {
                 Console_Line(" => Error reading the propagation vector");
-                Stop(" => " + Control_Place("KVEC") + ": " + Trim(line));
+                Stop(" => " + Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
             }
-            Check_Finite(k.data(), 3, Control_Place("KVEC") + ": " + Trim(line));
+            Check_Finite(k.data(), 3,
+                         Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
             s.K = {{k[0], k[1], k[2]}};
             s.K_Given = true;
         } else if (key == "TRANS") {
@@ -172,8 +176,9 @@ void Read_Control_File() {
         } else if (key == "STATI") {
             s.Statistics = true;
         } else if (key == "SPGR ") {
-            s.Space_Group_Symbol = Left_Adjusted(From_Column(line, 6)).substr(0, 20);
-            s.Space_Group_Symbol = Trim(s.Space_Group_Symbol);
+            s.Space_Group_Symbol =
+                std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 20);
+            s.Space_Group_Symbol = std::string(quarnel::Trimmed(s.Space_Group_Symbol));
         } else if (key == "EPSIL") {
             Keyword_Values("EPSIL", line, 6, s.Epsilon);
             Check_Positive("EPSIL", line, s.Epsilon, true);
@@ -216,7 +221,7 @@ void Run_Dialogue() {
     Console_Line(" => Give the name of the input file: ");
     s.Input_File_Name = Answer().substr(0, 256);
     Console_Line(" => Give the code of the output file (xx for xx.out,xx.int): ");
-    s.Output_Code = Left_Adjusted(Answer().substr(0, 256));
+    s.Output_Code = std::string(quarnel::Trimmed_Both(Answer().substr(0, 256)));
     Console_Line(" => Is there a propagation vector?:");
     if (First_Is_Yes(Answer())) {
         Console_Line(" => Give the propagation vector: ");
@@ -257,8 +262,8 @@ void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbo
     quarnel::Clear_Symmetry_Error();
     quarnel::Set_SpaceGroup(symbol, spg);
     if (quarnel::Symmetry_Error || spg.Multiplicity <= 0) {
-        const std::string text = " => The space group '" + symbol +
-                                 "' cannot be built: " + Trim(quarnel::Symmetry_Error_Text);
+        const std::string text = " => The space group '" + symbol + "' cannot be built: " +
+                                 std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         Listing(text);
         Stop(text);
     }
@@ -266,7 +271,7 @@ void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbo
 
 void Open_Outputs() {
     const Reduction_Settings& s = State.Settings;
-    const std::string code = Trim(s.Output_Code);
+    const std::string code(quarnel::Trimmed(s.Output_Code));
     State.Out_Name = code + ".out";
     State.Int_Name = code + ".int";
     State.Rej_Name = code + ".rej";
@@ -290,7 +295,7 @@ void Run() {
         o.status = rt::File_Status::Old;
         o.action = rt::File_Action::Read;
         if (rt::Open_Unit(Control_Unit, s.Control_File_Name, o) != rt::IO_OK)
-            Stop(" => File: " + Trim(s.Control_File_Name) + " not found!");
+            Stop(" => File: " + std::string(quarnel::Trimmed(s.Control_File_Name)) + " not found!");
         std::string line;
         if (!Next_Control_Line(Control_Unit, line)) line.clear();
         s.Title = line.substr(0, std::min<std::size_t>(line.size(), 132));
@@ -315,11 +320,11 @@ void Run() {
         rt::Open_Options o;
         o.status = rt::File_Status::Old;
         o.action = rt::File_Action::Read;
-        if (Trim(s.Input_File_Name).empty())
+        if (quarnel::Trimmed(s.Input_File_Name).empty())
             Stop(" => No reflection file is named" +
                  (s.Control_File_Mode ? " in " + s.Control_File_Name : std::string()));
         if (rt::Open_Unit(Reflection_Unit, s.Input_File_Name, o) != rt::IO_OK)
-            Stop(" => File: " + Trim(s.Input_File_Name) + " not found!" +
+            Stop(" => File: " + std::string(quarnel::Trimmed(s.Input_File_Name)) + " not found!" +
                  (s.Control_File_Mode ? " (named in " + s.Control_File_Name + ")" : std::string()));
     }
     // 7. Outputs.
@@ -329,7 +334,8 @@ void Run() {
     Console_Line(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
     if (State.Obs.N < 3) {
         Console_Line(" => The number of reflections is TOO LOW! ... there is a problem!");
-        Stop(" => Last read line: " + Trim(State.Last_Line) + " (" + Trim(s.Input_File_Name) + ")");
+        Stop(" => Last read line: " + std::string(quarnel::Trimmed(State.Last_Line)) + " (" +
+             std::string(quarnel::Trimmed(s.Input_File_Name)) + ")");
     }
     // 9. Order.
     Order_Observations();
@@ -340,7 +346,8 @@ void Run() {
     if (!s.Control_File_Mode) {
         rt::Write_Text(rt::Console_Output_Unit,
                        " => Give the symbol (H-M,Hall,number) of the space group: ");
-        s.Space_Group_Symbol = Trim(Left_Adjusted(Answer()).substr(0, 20));
+        s.Space_Group_Symbol = std::string(
+            quarnel::Trimmed(std::string(quarnel::Trimmed_Both(Answer())).substr(0, 20)));
     }
     Listing("");
     Listing(" => Input Space Group Symbol: " + s.Space_Group_Symbol);
@@ -372,7 +379,7 @@ void Run() {
         quarnel::Build_K_Little_Group(s.K, State.Spg, State.Gk);
         if (quarnel::Kvector_Error || State.Gk.Nk < 1)
             Stop(" => The group of the propagation vector cannot be built: " +
-                 Trim(quarnel::Kvector_Error_Text));
+                 std::string(quarnel::Trimmed(quarnel::Kvector_Error_Text)));
         quarnel::Print_K_Group_Info(State.Gk, Listing_Unit);
     }
     // 15-18.
@@ -395,7 +402,8 @@ void Run() {
 int Main_Data_Reduction(const std::vector<std::string>& args) {
     State = Run_State{};
     Reduction_Settings& s = State.Settings;
-    const std::string code = args.empty() ? std::string() : Left_Adjusted(args.front());
+    const std::string code =
+        args.empty() ? std::string() : std::string(quarnel::Trimmed_Both(args.front()));
     if (!code.empty()) {
         s.Control_File_Mode = true;
         s.Control_File_Name = fe::Job_File(code, {".red"});

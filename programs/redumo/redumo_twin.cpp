@@ -7,6 +7,7 @@
 #include "crystal/reflection_equivalence.h"
 #include "messages/messages.h"
 #include "numerics/algebra3d.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -55,7 +56,8 @@ void Read_Twin_Laws(int unit) {
     tw.N_Domains = 0;
     std::string line;
     while (Next_Control_Line(unit, line)) {
-        line = Left_Adjusted(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+        line = std::string(
+            quarnel::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 132))));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         const std::string key = line.substr(0, std::min<std::size_t>(line.size(), 8));
         const std::string value = line.size() > 8 ? line.substr(8) : std::string();
@@ -67,7 +69,7 @@ void Read_Twin_Laws(int unit) {
         float v[9];
         auto read = [&](const char* item, int n) {
             if (!Read_Reals(value, v, n)) fail(item);
-            Check_Finite(v, n, Control_Place(item) + ": " + Trim(line));
+            Check_Finite(v, n, Control_Place(item) + ": " + std::string(quarnel::Trimmed(line)));
         };
         if (key == "TWIN_nam") {
             tw.Name = value.substr(0, std::min<std::size_t>(value.size(), 80));
@@ -110,7 +112,7 @@ void Read_Twin_Laws(int unit) {
         } else if (key == "TWIN_mac") {
             tw.Instrument = value.substr(0, std::min<std::size_t>(value.size(), 6));
         } else if (key == "TWIN_spg") {
-            tw.Twin_SpG_Symbol = Left_Adjusted(value).substr(0, 20);
+            tw.Twin_SpG_Symbol = std::string(quarnel::Trimmed_Both(value)).substr(0, 20);
             tw.SpG_Given = true;
         } else if (key == "TWIN_end") {
             tw.Twin_Read = true;
@@ -128,7 +130,7 @@ void Write_Twin_Laws(int unit, const Cell_Type* cell) {
     line("    INFORMATION GIVEN IN THE TWIN-LAW COMMANDS");
     line("    ------------------------------------------");
     line("");
-    line(" => Name of the twin-law: " + Trim(tw.Name));
+    line(" => Name of the twin-law: " + std::string(quarnel::Trimmed(tw.Name)));
     if (tw.Type >= 1 && tw.Type <= 4)
         line(" => Type of the twin-law:  TWIN_typ=" + std::to_string(tw.Type) + " ");
     switch (tw.Type) {

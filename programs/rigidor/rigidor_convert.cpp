@@ -8,6 +8,7 @@
 #include "molecules/molecule_frames.h"
 #include "molecules/molecule_listing.h"
 #include "molecules/molecule_zmatrix.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "rigidor.h"
@@ -118,7 +119,7 @@ bool Convert_With_Frame(int i) {
         Convert([&] { quarnel::Zmatrix_to_Cartesian(mol, &s.Mol_Cartesian); }, 3, failed);
     }
     if (quarnel::Molecule_Error) {
-        const std::string text = quarnel::frontend::Trim(quarnel::Molecule_Error_Text);
+        const std::string text(quarnel::Trimmed(quarnel::Molecule_Error_Text));
         const std::string head = rt::Format_Text("(a,i2)", " => ERROR for Molecule #", i);
         Fragment("");
         Fragment(head);

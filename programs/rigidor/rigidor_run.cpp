@@ -12,6 +12,7 @@
 #include "geometry/geometry_core.h"
 #include "geometry/geometry_orientation.h"
 #include "molecules/molecule_blocks.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -28,11 +29,10 @@ constexpr std::size_t Name_Length = 150;
 constexpr std::size_t Line_Length = 132;
 
 using fe::Console_Line;
-using fe::Trim;
 
 std::string Ask(std::string_view prompt) {
     fe::Console_Prompt(prompt);
-    return Trim(fe::Console_Answer().value_or("").substr(0, Name_Length));
+    return std::string(quarnel::Trimmed(fe::Console_Answer().value_or("").substr(0, Name_Length)));
 }
 
 // Exactly the first n numbers of the text, separated by blanks or commas; false when fewer
@@ -78,7 +78,7 @@ int Locate_Line(const std::string& adjusted) {
 bool Refuse_Line(std::string_view reason, std::string_view line) {
     Console_Line(" => " + std::string(reason));
     Console_Line("    line " + std::to_string(Line_Number) + " of " + State.Input_File_Name + ": " +
-                 Trim(line));
+                 std::string(quarnel::Trimmed(line)));
     return false;
 }
 
@@ -104,7 +104,7 @@ bool Read_Molecules() {
         quarnel::Molecule_Record molecule;
         quarnel::Get_Molecule_From_Unit(Input_Unit, n <= Max_Molecules ? s.Molecules(n) : molecule);
         if (quarnel::Molecule_Error) {
-            const std::string text = Trim(quarnel::Molecule_Error_Text);
+            const std::string text(quarnel::Trimmed(quarnel::Molecule_Error_Text));
             s.Molecule_Count = n - 1;
             // No further head line: the list of molecules has ended.
             if (n > 1 && text.rfind("Molecule not found in file!", 0) == 0) return true;
@@ -141,7 +141,8 @@ bool Read_Molecules() {
                 s.XYZ_Frame_P3(n) = {p[6], p[7], p[8]};
                 s.XYZ_Frame_Given(n) = true;
                 s.XYZ_Frame_Line(n) = Line_Number;
-                s.XYZ_Frame_Text[static_cast<std::size_t>(n)] = Trim(adjusted);
+                s.XYZ_Frame_Text[static_cast<std::size_t>(n)] =
+                    std::string(quarnel::Trimmed(adjusted));
                 break;
             }
             if (lower.rfind("mole", 0) == 0) {
@@ -196,7 +197,8 @@ bool Read_Cell() {
         quarnel::Clear_Metrics_Error();
         quarnel::Setup_Cell_Metrics({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell, "A");
         if (quarnel::Metrics_Error)
-            return Refuse_Line("The cell line gives no cell: " + Trim(quarnel::Metrics_Error_Text),
+            return Refuse_Line("The cell line gives no cell: " +
+                                   std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text)),
                                adjusted);
         s.Crystal_Cell = cell;
         s.Cell_Given = true;
@@ -215,18 +217,18 @@ void Read_File_Names(const std::vector<std::string>& args) {
         s.Input_File_Name = Ask(" =>  Input Data File (.qkf ): ");
         s.Output_File_Name = Ask(" => Output Data File (.tpcr): ");
     } else if (args.size() <= 2) {
-        s.Input_File_Name = Trim(args[0]);
-        if (args.size() == 2) s.Output_File_Name = Trim(args[1]);
+        s.Input_File_Name = std::string(quarnel::Trimmed(args[0]));
+        if (args.size() == 2) s.Output_File_Name = std::string(quarnel::Trimmed(args[1]));
     } else {
         s.Input_Error = true;
         return;
     }
-    if (fe::Left_Adjusted(s.Input_File_Name).empty()) {
+    if (quarnel::Trimmed_Both(s.Input_File_Name).empty()) {
         s.Input_Error = true;
         return;
     }
     s.Input_File_Name = fe::Job_File(s.Input_File_Name, {".qkf"});
-    if (fe::Left_Adjusted(s.Output_File_Name).empty()) s.Output_File_Name = s.Input_File_Name;
+    if (quarnel::Trimmed_Both(s.Output_File_Name).empty()) s.Output_File_Name = s.Input_File_Name;
     s.Output_File_Name = fe::With_Extension(s.Output_File_Name, ".tpcr");
 }
 
@@ -310,7 +312,7 @@ int Main_Mol_To_Rigid_Body(const std::vector<std::string>& args) {
                         " => Number of molecules read: ", s.Molecule_Count);
     for (int i = 1; i <= s.Molecule_Count; ++i) {
         rt::Write_Formatted(rt::Console_Output_Unit, "(a,i2,a,a)", "        Name of molecule #", i,
-                            ": ", Trim(s.Molecules(i).Molecule_Name));
+                            ": ", std::string(quarnel::Trimmed(s.Molecules(i).Molecule_Name)));
         Console_Line("        Type of coordinates : " + s.Molecules(i).Coordinates_Type);
     }
     // A molecule that could not be converted gives no block: the run has failed, and its

@@ -7,6 +7,7 @@
 #include "frontend/console_io.h"
 #include "geometry/geometry_coordination.h"
 #include "geometry/geometry_core.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -49,8 +50,6 @@ const char* Final_Text_0 =
 const char* Final_Text_11 =
     "  => Cost(Powder_WProfile): Optimization of C11=Sum{w(yiobs-yicalc)^2/(N-P)}, with weight: ";
 
-using quarnel::frontend::Without_Leading_Blanks;
-
 std::string_view Cols(std::string_view s, std::size_t from) {
     return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
 }
@@ -64,7 +63,7 @@ void Fail(std::string_view text) {
 void Refuse(const File_Lines& lines, int i, std::string_view what) {
     Cost.error = true;
     Cost.error_text = " => " + std::string(what) + "\n    line " + std::to_string(i) + " of " +
-                      Job.code + ".qkf: " + quarnel::frontend::Trim(lines.Lines(i));
+                      Job.code + ".qkf: " + std::string(quarnel::Trimmed(lines.Lines(i)));
 }
 
 // One real of a directive: false when it is no number, not finite, or below `least` (or not
@@ -90,7 +89,8 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
 
     // Anti-bump relations, read from column 7 of the line as written.
     for (int i = 1; i <= nl; ++i) {
-        const std::string l = Without_Leading_Blanks(Lower_Case(lines.Lines(i))).substr(0, 132);
+        const std::string l =
+            std::string(quarnel::Trimmed_Left(Lower_Case(lines.Lines(i)))).substr(0, 132);
         if (!l.starts_with("damin ")) continue;
         float dmin = 0.0f;
         int power = 0;
@@ -121,7 +121,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
     bool coor_valid = false;
     float tolerance = 20.0f;
     for (int i = 1; i <= nl; ++i) {
-        std::string l = Lower_Case(Without_Leading_Blanks(lines.Lines(i)).substr(0, 132));
+        std::string l = Lower_Case(quarnel::Trimmed_Left(lines.Lines(i)).substr(0, 132));
         if (l.empty() || l[0] == '!' || l[0] == '#') continue;
         if (const auto bang = l.find('!'); bang != std::string::npos) l.resize(bang);
         const std::string_view k =

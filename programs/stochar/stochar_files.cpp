@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -24,7 +25,6 @@ std::string Pad(std::string_view s, std::size_t n) {
     t.resize(n, ' ');
     return t;
 }
-using quarnel::frontend::Trim;
 
 // The viewer commands of a text: the pieces between the ";", leading blanks kept, each cut to
 // 30 characters.
@@ -42,8 +42,6 @@ std::vector<std::string> Split_Viewer_Commands(std::string_view text) {
     return commands;
 }
 
-using quarnel::frontend::Without_Leading_Blanks;
-
 }  // namespace
 
 void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
@@ -60,7 +58,7 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
     o.status = runtime::File_Status::Replace;
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) return;
     runtime::Write_Line(u, "TITLE  QVS-file generated with Write_QVS");
-    runtime::Write_Line(u, "SPACEG " + Trim(Job.group.HM_Symbol));
+    runtime::Write_Line(u, "SPACEG " + std::string(quarnel::Trimmed(Job.group.HM_Symbol)));
     runtime::Write_Line(u, Format_Text("(a,3f12.5,3f8.3)", "CELL ", Job.cell.Lengths(1),
                                        Job.cell.Lengths(2), Job.cell.Lengths(3), Job.cell.Angles(1),
                                        Job.cell.Angles(2), Job.cell.Angles(3)));
@@ -71,7 +69,7 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
                                            Pad(at.Scatt_Symbol, 4), at.Position(1), at.Position(2),
                                            at.Position(3), Pad(at.Info, 40)));
     }
-    for (const std::string& c : commands) runtime::Write_Line(u, Trim(c));
+    for (const std::string& c : commands) runtime::Write_Line(u, quarnel::Trimmed(c));
     runtime::Write_Line(u, "!");
     runtime::Close_Unit(u);
 }
@@ -80,7 +78,7 @@ void Write_Anneal_PRF(const std::string& code) {
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
-    const std::string file = Trim(code) + ".prf";
+    const std::string file = std::string(quarnel::Trimmed(code)) + ".prf";
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) {
         runtime::Write_Line(6, " => Error opening the file: " + file);
         return;
@@ -140,17 +138,18 @@ void Write_Anneal_VESTA() {
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;
     o.status = runtime::File_Status::Replace;
-    const std::string file = Trim(Job.code) + ".vesta";
+    const std::string file = std::string(quarnel::Trimmed(Job.code)) + ".vesta";
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) {
         runtime::Write_Line(6, " => Error opening the file: " + file);
         return;
     }
     auto w = [u](std::string_view line) { runtime::Write_Line(u, line); };
     for (const char* line : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) w(line);
-    w("  " + Trim(Job.cif_title.size() > 4 ? Job.cif_title.substr(4, 76) : ""));
+    w("  " +
+      std::string(quarnel::Trimmed(Job.cif_title.size() > 4 ? Job.cif_title.substr(4, 76) : "")));
     w(" ");
     w("IMPORT_STRUCTURE");
-    w(Trim(Job.code) + "_gen.cif");
+    w(std::string(quarnel::Trimmed(Job.code)) + "_gen.cif");
     for (const char* line : {" ", " ", "BOUND"}) w(line);
     const std::vector<std::string> commands =
         Job.qvs ? Split_Viewer_Commands(Job.qvs_commands) : std::vector<std::string>{};
@@ -161,27 +160,29 @@ void Write_Anneal_VESTA() {
         box = c.substr(at + 3);
         break;
     }
-    if (Trim(box).empty())
+    if (quarnel::Trimmed(box).empty())
         w("    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
     else
-        w(Trim(box));
+        w(std::string(quarnel::Trimmed(box)));
     w("  0   0   0   0  0");
     w("SBOND");
     std::vector<std::string> bonds, species;
     for (const std::string& c : commands) {
         const std::string up = Upper_Case(c);
         if (const auto at = up.find("CONN"); at != std::string::npos) {
-            bonds.push_back(Without_Leading_Blanks(c.size() > at + 4 ? c.substr(at + 4) : ""));
+            bonds.push_back(
+                std::string(quarnel::Trimmed_Left(c.size() > at + 4 ? c.substr(at + 4) : "")));
         } else if (const auto at = up.find("POLY"); at != std::string::npos) {
             species.push_back(
-                Without_Leading_Blanks(c.size() > at + 4 ? c.substr(at + 4) : "").substr(0, 2));
+                std::string(quarnel::Trimmed_Left(c.size() > at + 4 ? c.substr(at + 4) : ""))
+                    .substr(0, 2));
         }
     }
     for (std::size_t c = 0; c < bonds.size(); ++c) {
         const std::string sp = bonds[c].substr(0, std::min<std::size_t>(bonds[c].find(' '), 2));
         const bool poly = std::find(species.begin(), species.end(), sp) != species.end();
-        w(Format_Text("(i3,a,5i3)", static_cast<int>(c + 1), "  " + Trim(bonds[c]), 0, 1,
-                      poly ? 1 : 0, 0, 1));
+        w(Format_Text("(i3,a,5i3)", static_cast<int>(c + 1),
+                      "  " + std::string(quarnel::Trimmed(bonds[c])), 0, 1, poly ? 1 : 0, 0, 1));
     }
     for (const char* line :
          {"  0 0 0 0", " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0"})

@@ -18,6 +18,7 @@
 #include "frontend/console_io.h"
 #include "frontend/program_options.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -38,16 +39,13 @@ using runtime::Format_Text;
 namespace {
 
 namespace fe = quarnel::frontend;
-using fe::Trim;
-
-using quarnel::frontend::Without_Leading_Blanks;
 
 std::string_view Cols(std::string_view s, std::size_t from) {
     return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
 }
 
 void Console(std::string_view s) {
-    runtime::Write_Line(6, Trim(s));
+    runtime::Write_Line(6, quarnel::Trimmed(s));
 }
 void Listing(std::string_view s) {
     runtime::Write_Line(Listing_Unit, s);
@@ -57,7 +55,7 @@ void Listing(std::string_view s) {
 int Find_Key(std::string_view key, bool left_adjust = true) {
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
         std::string u = Upper_Case(Job.job_lines.Lines(i));
-        if (left_adjust) u = Without_Leading_Blanks(u);
+        if (left_adjust) u = std::string(quarnel::Trimmed_Left(u));
         if (u.starts_with(key)) return i;
     }
     return 0;
@@ -68,7 +66,7 @@ int Find_Key(std::string_view key, bool left_adjust = true) {
 std::string Name_From(int line, std::size_t col) {
     std::string l = Job.job_lines.Lines(line);
     if (const auto b = l.find('!'); b != std::string::npos) l.resize(b);
-    return Trim(Without_Leading_Blanks(Cols(l, col)));
+    return std::string(quarnel::Trimmed_Both(Cols(l, col)));
 }
 
 const char* Banner[] = {
@@ -100,7 +98,7 @@ void Reset_Run() {
 // message; 0 when there is none.
 std::string Job_Line_Text(int line) {
     return line >= 1 ? "line " + std::to_string(line) + " of " + Job.code +
-                           ".qkf: " + Trim(Job.job_lines.Lines(line))
+                           ".qkf: " + std::string(quarnel::Trimmed(Job.job_lines.Lines(line)))
                      : Job.code + ".qkf";
 }
 
@@ -117,7 +115,7 @@ bool Read_Observed_Profile() {
     std::string name;
     int key_line = 0;
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
-        const std::string u = Without_Leading_Blanks(Upper_Case(Job.job_lines.Lines(i)));
+        const std::string u(quarnel::Trimmed_Left(Upper_Case(Job.job_lines.Lines(i))));
         if (u.starts_with("PROFILE-OBS")) {
             name = Name_From(i, 12);
             key_line = i;
@@ -135,7 +133,7 @@ bool Read_Observed_Profile() {
     Read_Spr_File(name);
     if (Obs.error) {
         Console(" => Error reading powder profile file");
-        return Refuse(Trim(Obs.error_text), key_line);
+        return Refuse(std::string(quarnel::Trimmed(Obs.error_text)), key_line);
     }
     return true;
 }
@@ -230,7 +228,7 @@ bool Read_Observations(bool groups, bool profile) {
         Read_Observed_Reflections(name, Job.cell, Job.group, true, Obs.reflections);
     if (Obs.error) {
         Console(" => Error reading observations");
-        return Refuse(Trim(Obs.error_text), l);
+        return Refuse(std::string(quarnel::Trimmed(Obs.error_text)), l);
     }
     if (groups || profile) Cost.wavelength = Obs.wavelength;
     if (dmin > 0.001f) {
@@ -281,9 +279,9 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
     }
     if (Cost.active[2] || Cost.active[3] || Cost.active[4]) {
         if (const int l = Find_Key("RESTR_FILE")) {
-            std::string name = Without_Leading_Blanks(Job.job_lines.Lines(l));
+            std::string name(quarnel::Trimmed_Left(Job.job_lines.Lines(l)));
             if (const auto b = name.find('!'); b != std::string::npos) name.resize(b);
-            name = Trim(Without_Leading_Blanks(Cols(name, 12)));
+            name = std::string(quarnel::Trimmed_Both(Cols(name, 12)));
             Format_Error_State.Clear();
             Load_File_Lines(name, Job.restraint_lines);
             if (Format_Error) return Refuse(Format_Error_Text, l);
@@ -297,24 +295,24 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
     Clear_Code_Parser_Error();
     Read_Refinement_Directives(Job.job_lines, 1, Job.job_lines.Number_Of_Lines, Job.atoms,
                                Job.group);
-    if (Code_Parser_Error) return Refuse(Trim(Code_Parser_Error_Text));
+    if (Code_Parser_Error) return Refuse(std::string(quarnel::Trimmed(Code_Parser_Error_Text)));
     if (Job.restraint_file) {
         Read_Refinement_Directives(Job.restraint_lines, 1, Job.restraint_lines.Number_Of_Lines,
                                    Job.atoms, Job.group);
         if (Code_Parser_Error) {
-            Console(Trim(Code_Parser_Error_Text));
+            Console(std::string(quarnel::Trimmed(Code_Parser_Error_Text)));
             Console("    in the restraint file of " + Job.code + ".qkf");
             return false;
         }
     }
     if (const int l = Find_Key("QVS_CMD")) {
         std::string line = Job.job_lines.Lines(l);
-        const std::string adj = Without_Leading_Blanks(line);
+        const std::string adj(quarnel::Trimmed_Left(line));
         std::size_t end = line.size();
         if (const auto b = adj.find('!'); b != std::string::npos) end = std::min(end, b);
         Job.qvs = true;
         Job.qvs_commands =
-            Trim(Without_Leading_Blanks(end >= 9 ? line.substr(8, end - 8) : std::string()));
+            std::string(quarnel::Trimmed_Both(end >= 9 ? line.substr(8, end - 8) : std::string()));
     }
     Job.local_opt = Find_Key("LOCAL_OPT") != 0;
 
@@ -377,7 +375,7 @@ void Write_Listing_Head() {
 int Stop_After_Reading(std::string_view reason, std::string_view text) {
     for (const std::string_view line : {reason, text}) {
         Console(line);
-        Listing(Trim(line));
+        Listing(std::string(quarnel::Trimmed(line)));
     }
     runtime::Close_Unit(Listing_Unit);
     return Stop_After_Enter(1);
@@ -400,10 +398,10 @@ int Run(const std::vector<std::string>& args) {
         fe::Console_Prompt(" => Code of the file xx.qkf (give xx): ");
         const std::string line = fe::Console_Answer().value_or("");
         // No code, no run: it ends at once, leaving no file.
-        if (fe::Trim(line).empty()) return 1;
+        if (quarnel::Trimmed(line).empty()) return 1;
         code = fe::Job_Code(line, {".qkf"});
     }
-    code = Trim(code);
+    code = std::string(quarnel::Trimmed(code));
     Job.code = code;
 
     // The job is read and checked whole before any output is made: a job that cannot be run

@@ -21,7 +21,6 @@ namespace {
 Symmetry_Window_State state;
 
 using quarnel::Trimmed;
-using quarnel::frontend::Left_Adjusted;
 
 // Puts text at column `column` (from 1) of the line, padding with blanks; what stood from there
 // on is replaced.
@@ -63,7 +62,7 @@ int Listed_Operators(const SpaceGroup_Record& group, Operator_Choice choice) {
 }
 
 std::string Group_Setting_Text(const SpaceGroup_Record& group, std::string_view line_end) {
-    std::string text = "Setting: " + Left_Adjusted(group.Setting_Type);
+    std::string text = "Setting: " + std::string(quarnel::Trimmed_Both(group.Setting_Type));
     text += line_end;
     text += line_end;
     for (int k = 2; k <= group.Num_Lattice_Points; ++k) {
@@ -71,7 +70,7 @@ std::string Group_Setting_Text(const SpaceGroup_Record& group, std::string_view 
         quarnel::Format_Fraction_Vector_2Digit(group.Centring_Vectors(k), fractions, 90);
         Append_Line(text,
                     rt::Format_Text("(a,i3,a)", "   Lattice centring vector # ", k - 1, "   ") +
-                        Left_Adjusted(fractions),
+                        std::string(quarnel::Trimmed_Both(fractions)),
                     line_end);
     }
     return Cut(text);
@@ -89,7 +88,7 @@ std::string Operator_Symbols_Text(const SpaceGroup_Record& group, Operator_Choic
         if (ok) quarnel::Get_Symmetry_Element_Text(op, symbol, 80);
         std::string line = rt::Format_Text("(a,i4,a)", "SymmOp", i, ":");
         Place(line, 14, Trimmed(op));
-        Place(line, 45, "Symbol: " + Left_Adjusted(symbol));
+        Place(line, 45, "Symbol: " + std::string(quarnel::Trimmed_Both(symbol)));
         Print(line);
         if (i > 1) text += line_end;
         text += Trimmed(line);
@@ -146,7 +145,8 @@ std::string Wyckoff_Positions_Text(const SpaceGroup_Record& group, std::string_v
     const quarnel::Wyckoff_Record& w = group.Wyckoff_Info;
     if (w.Num_Sites <= 0) return std::string();
     static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
-    std::string text = "Special Wyckoff Positions for " + Left_Adjusted(group.HM_Symbol);
+    std::string text =
+        "Special Wyckoff Positions for " + std::string(quarnel::Trimmed_Both(group.HM_Symbol));
     text += end;
     Append_Line(text,
                 "    Multp    Site           Representative Coordinates (centring translations "

@@ -2,6 +2,7 @@
 
 #include "crystal/cell_reduction.h"
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_expr.h"
@@ -53,22 +54,23 @@ void Show_Group_Information() {
     const quarnel::SpaceGroup_Record& g = s.Current_Group;
     s.Choice = Current_Choice();
     wk::Dlg_Put_Text(Number_Field, std::to_string(g.Number));
-    wk::Dlg_Put_Text(HM_Field, quarnel::frontend::Left_Adjusted(g.HM_Symbol));
-    wk::Dlg_Put_Text(Hall_Field, quarnel::frontend::Left_Adjusted(g.Hall_Symbol));
-    wk::Dlg_Put_Text(General_Symbol_Field, quarnel::frontend::Left_Adjusted(g.Gen_Hall_Symbol));
-    wk::Dlg_Put_Text(System_Field, quarnel::frontend::Left_Adjusted(g.Crystal_System));
-    wk::Dlg_Put_Text(Laue_Field, quarnel::frontend::Left_Adjusted(g.Laue_Class));
-    wk::Dlg_Put_Text(Point_Group_Field, quarnel::frontend::Left_Adjusted(g.Point_Group));
-    wk::Dlg_Put_Text(Lattice_Field, quarnel::frontend::Left_Adjusted(g.Lattice_Type));
+    wk::Dlg_Put_Text(HM_Field, std::string(quarnel::Trimmed_Both(g.HM_Symbol)));
+    wk::Dlg_Put_Text(Hall_Field, std::string(quarnel::Trimmed_Both(g.Hall_Symbol)));
+    wk::Dlg_Put_Text(General_Symbol_Field, std::string(quarnel::Trimmed_Both(g.Gen_Hall_Symbol)));
+    wk::Dlg_Put_Text(System_Field, std::string(quarnel::Trimmed_Both(g.Crystal_System)));
+    wk::Dlg_Put_Text(Laue_Field, std::string(quarnel::Trimmed_Both(g.Laue_Class)));
+    wk::Dlg_Put_Text(Point_Group_Field, std::string(quarnel::Trimmed_Both(g.Point_Group)));
+    wk::Dlg_Put_Text(Lattice_Field, std::string(quarnel::Trimmed_Both(g.Lattice_Type)));
     wk::Dlg_Put_Text(Reduced_Field, std::to_string(g.Num_Reduced_Ops));
     wk::Dlg_Put_Text(Multiplicity_Field, std::to_string(g.Multiplicity));
-    wk::Dlg_Put_Text(Centre_Field, quarnel::frontend::Left_Adjusted(g.Centre_Text));
+    wk::Dlg_Put_Text(Centre_Field, std::string(quarnel::Trimmed_Both(g.Centre_Text)));
     const int n = std::min(Listed_Operators(g, s.Choice), g.Multiplicity);
     wk::Dlg_Grid_Rows(Operator_Grid, std::max(n, 6));
     for (int i = 1; i <= std::max(n, 6); ++i) {
         const bool used = i <= n;
         wk::Dlg_Grid_Row_Title(Operator_Grid, i, used ? rt::Format_Text("(i3)", i) : " ");
-        wk::Dlg_Grid_Put_Text(Operator_Grid, i, 1, used ? quarnel::frontend::Left_Adjusted(g.Operator_Texts(i)) : " ");
+        wk::Dlg_Grid_Put_Text(Operator_Grid, i, 1,
+                              used ? std::string(quarnel::Trimmed_Both(g.Operator_Texts(i))) : " ");
         wk::Dlg_Grid_Row_Editable(Operator_Grid, i, used);
     }
     Show_Report(Group_Setting_Text(g, s.Line_End));
@@ -81,7 +83,7 @@ enum class Setting_Object { Group, Cell };
 void Apply_Setting_Change(Setting_Object object) {
     Symmetry_Window_State& s = State();
     std::string text = Read_Field(Setting_Field, 90);
-    if (quarnel::frontend::Left_Adjusted(text).empty()) {
+    if (quarnel::Trimmed_Both(text).empty()) {
         text = "a,b,c;0,0,0";
         wk::Dlg_Put_Text(Setting_Field, text);
     }
@@ -116,7 +118,7 @@ void Apply_Setting_Change(Setting_Object object) {
 
 void Build_From_Symbol() {
     Symmetry_Window_State& s = State();
-    const std::string symbol = quarnel::frontend::Left_Adjusted(Read_Field(Symbol_Field, 40));
+    const std::string symbol(quarnel::Trimmed_Both(Read_Field(Symbol_Field, 40)));
     if (symbol.empty()) return;
     quarnel::Set_SpaceGroup(symbol, s.Current_Group);
     if (quarnel::Symmetry_Error) {
@@ -130,7 +132,7 @@ void Build_From_Symbol() {
 void Build_From_Generators() {
     Symmetry_Window_State& s = State();
     std::string text = Read_Field(Generators_Field, 512);
-    if (quarnel::frontend::Left_Adjusted(text).empty()) {
+    if (quarnel::Trimmed_Both(text).empty()) {
         Report_Info("You need introduce generators separed by \";\" !");
     } else {
         text.erase(0, text.find_first_not_of(' '));
@@ -140,7 +142,7 @@ void Build_From_Generators() {
             const auto cut = text.find(';');
             std::string part = cut == std::string::npos ? text : text.substr(0, cut);
             text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
-            if (cut == std::string::npos && quarnel::frontend::Left_Adjusted(part).empty()) break;
+            if (cut == std::string::npos && quarnel::Trimmed_Both(part).empty()) break;
             if (part.size() > 60) part.resize(60);
             generators(++n) = part;
         }
@@ -157,14 +159,14 @@ void Build_From_Generators() {
 void Cell_Metrics() {
     Symmetry_Window_State& s = State();
     const std::string axes = Read_Field(Axes_Field, 40);
-    if (quarnel::frontend::Left_Adjusted(axes).empty()) return;
+    if (quarnel::Trimmed_Both(axes).empty()) return;
     float a = 0, b = 0, c = 0;
     if (rt::Read_List(axes, a, b, c) != 0) {
         Report_Error("Bad unit cell parameters!");
         return;
     }
     const std::string angles = Read_Field(Angles_Field, 40);
-    if (quarnel::frontend::Left_Adjusted(angles).empty()) return;
+    if (quarnel::Trimmed_Both(angles).empty()) return;
     float alpha = 0, beta = 0, gamma = 0;
     if (rt::Read_List(angles, alpha, beta, gamma) != 0) {
         Report_Error("Bad unit cell angles!");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/tvsk_shell.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "plot/tvsk_graphics.h"
 #include "plot/tvsk_reflection_marks.h"
@@ -21,13 +22,6 @@ using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
 
 constexpr int Tree = 1319, Insert = 1324, Delete = 1322, Delete_All = 1323;
-
-std::string trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return s.substr(b, e - b);
-}
 
 bool confirmed(const std::string& question) {
     return winkit::WMessageBox(winkit::Buttons_OK_Cancel, winkit::Icon_Question, 1, question,
@@ -48,7 +42,7 @@ bool delete_selected() {
     if (p > st.nperfiles) return false;
     const Profile_Extras& e = st.Extras[static_cast<std::size_t>(p)];
     if (e.nexcl < 1 || j > e.nexcl) return false;
-    const std::string name = trimmed(e.filename);
+    const std::string name(quarnel::Trimmed_Both(e.filename, quarnel::Blanks_And_Nuls));
     const std::string question =
         j != 0 ? std::string("Do you want to delete the excluded region") + CR + "No " +
                      rt::Format_Text("(i3)", j) + " of profile: " + name + " ?"
@@ -67,7 +61,9 @@ void Fill_Excluded_Region_Tree() {
     for (int p = 1; p <= st.nperfiles; ++p) {
         const Profile_Extras& e = st.Extras[static_cast<std::size_t>(p)];
         const int node = Excluded_Node_Id(p);
-        winkit::Dlg_Tree_Insert(Tree, node, trimmed(e.filename), 0, false);
+        winkit::Dlg_Tree_Insert(
+            Tree, node, std::string(quarnel::Trimmed_Both(e.filename, quarnel::Blanks_And_Nuls)), 0,
+            false);
         if (e.nexcl < 1)
             winkit::Dlg_Tree_Insert(Tree, Excluded_Leaf_Id(p, 1), Excluded_Region_Text(p, 1), node,
                                     true);
@@ -111,7 +107,8 @@ void Admin_Excluded_Regions() {
                 Insert_Excluded_Region(0.0f, 0.0f, status, message);
                 winkit::Dlg_Select(110);
                 if (status != 0) {
-                    if (trimmed(message) != "Cancelled") Show_Error(message);
+                    if (quarnel::Trimmed_Both(message, quarnel::Blanks_And_Nuls) != "Cancelled")
+                        Show_Error(message);
                 } else {
                     changed();
                 }

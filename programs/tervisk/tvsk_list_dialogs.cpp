@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/tvsk_shell.h"
+#include "numerics/fixed_text.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_store.h"
 #include "scattering/scattering_tables_dispersion.h"
@@ -18,12 +19,6 @@ namespace {
 
 using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
-
-std::string trimmed(const std::string& s) {
-    std::size_t e = s.size();
-    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return s.substr(0, e);
-}
 
 std::string row_label(int i) {
     std::string t = std::to_string(i);
@@ -175,11 +170,15 @@ void Delete_Profiles_Dialog() {
         for (int i = 1; i <= rows; ++i) {
             const auto& p = st.Profiles[static_cast<std::size_t>(i)];
             const auto& e = st.Extras[static_cast<std::size_t>(i)];
-            winkit::Dlg_Grid_Put_Text(1220, i, 1, trimmed(e.filename));
+            winkit::Dlg_Grid_Put_Text(
+                1220, i, 1, std::string(quarnel::Trimmed(e.filename, quarnel::Blanks_And_Nuls)));
             winkit::Dlg_Grid_Put_Check(1220, i, 2, false);
-            winkit::Dlg_Grid_Put_Text(1220, i, 3, trimmed(e.kind));
-            winkit::Dlg_Grid_Put_Text(1220, i, 4, trimmed(p.scat_var));
-            winkit::Dlg_Grid_Put_Text(1220, i, 5, trimmed(p.title));
+            winkit::Dlg_Grid_Put_Text(
+                1220, i, 3, std::string(quarnel::Trimmed(e.kind, quarnel::Blanks_And_Nuls)));
+            winkit::Dlg_Grid_Put_Text(
+                1220, i, 4, std::string(quarnel::Trimmed(p.scat_var, quarnel::Blanks_And_Nuls)));
+            winkit::Dlg_Grid_Put_Text(
+                1220, i, 5, std::string(quarnel::Trimmed(p.title, quarnel::Blanks_And_Nuls)));
         }
     };
     h.button = [&](int id) {
@@ -195,7 +194,10 @@ void Delete_Profiles_Dialog() {
             if (winkit::Dlg_Grid_Get_Check(1220, i, 2)) {
                 marked[static_cast<std::size_t>(i)] = true;
                 ++count;
-                question += trimmed(st.Extras[static_cast<std::size_t>(i)].filename) + CR;
+                question +=
+                    std::string(quarnel::Trimmed(st.Extras[static_cast<std::size_t>(i)].filename,
+                                                 quarnel::Blanks_And_Nuls)) +
+                    CR;
             }
         if (count == 0) return true;
         question += std::string(1, CR) + "Are you sure?";
@@ -234,8 +236,12 @@ void Sort_Profiles_Dialog() {
     auto fill = [&] {
         for (int i = 1; i <= rows; ++i) {
             const auto& p = st.Profiles[static_cast<std::size_t>(i)];
-            winkit::Dlg_Grid_Put_Text(1290, i, 1, trimmed(st.Extras[static_cast<std::size_t>(i)].filename));
-            winkit::Dlg_Grid_Put_Text(1290, i, 2, trimmed(p.title));
+            winkit::Dlg_Grid_Put_Text(
+                1290, i, 1,
+                std::string(quarnel::Trimmed(st.Extras[static_cast<std::size_t>(i)].filename,
+                                             quarnel::Blanks_And_Nuls)));
+            winkit::Dlg_Grid_Put_Text(
+                1290, i, 2, std::string(quarnel::Trimmed(p.title, quarnel::Blanks_And_Nuls)));
             winkit::Dlg_Grid_Put_Real(1290, i, 3, p.tsample, "(f10.3)");
             winkit::Dlg_Grid_State(1290, i, 3, winkit::Cell_Read_Only);
             winkit::Dlg_Grid_Put_Real(1290, i, 4, i, "(f10.3)");
@@ -369,10 +375,13 @@ void ShowProfile_Config() {
     const bool prf = st.PRF_Loaded && st.ProfilePRFactive >= 1 && st.ProfilePRFactive <= rows;
     winkit::Dialog_Handlers h;
     h.opened = [&] {
-        winkit::Dlg_Put_Text(1032, prf ? "File PRF loaded : " +
-                                             trimmed(st.Extras[static_cast<std::size_t>(
-                                                         st.ProfilePRFactive)].filename) + " "
-                                       : "File PRF loaded : <<< none >>> ");
+        winkit::Dlg_Put_Text(
+            1032, prf ? "File PRF loaded : " +
+                            std::string(quarnel::Trimmed(
+                                st.Extras[static_cast<std::size_t>(st.ProfilePRFactive)].filename,
+                                quarnel::Blanks_And_Nuls)) +
+                            " "
+                      : "File PRF loaded : <<< none >>> ");
         winkit::Dlg_Enable(1032, prf);
         const bool flags[] = {st.Show_Ycalc, st.Show_Difference, st.Show_Reflections};
         const int boxes[] = {1040, 1042, 1044};
@@ -383,11 +392,15 @@ void ShowProfile_Config() {
         label_rows(1033, rows);
         for (int i = 1; i <= rows; ++i) {
             const auto& e = st.Extras[static_cast<std::size_t>(i)];
-            winkit::Dlg_Grid_Put_Text(1033, i, 1, trimmed(e.filename));
-            winkit::Dlg_Grid_Put_Text(1033, i, 2, trimmed(e.kind));
+            winkit::Dlg_Grid_Put_Text(
+                1033, i, 1, std::string(quarnel::Trimmed(e.filename, quarnel::Blanks_And_Nuls)));
+            winkit::Dlg_Grid_Put_Text(
+                1033, i, 2, std::string(quarnel::Trimmed(e.kind, quarnel::Blanks_And_Nuls)));
             winkit::Dlg_Grid_Put_Check(1033, i, 3, st.Profile_Selected[static_cast<std::size_t>(i)]);
-            winkit::Dlg_Grid_Put_Text(1033, i, 4,
-                                      trimmed(st.Profiles[static_cast<std::size_t>(i)].title));
+            winkit::Dlg_Grid_Put_Text(
+                1033, i, 4,
+                std::string(quarnel::Trimmed(st.Profiles[static_cast<std::size_t>(i)].title,
+                                             quarnel::Blanks_And_Nuls)));
         }
     };
     h.button = [&](int id) {
@@ -459,7 +472,8 @@ void Spectral_Lines_Settings() {
         bool undefined = false;
         const int slot[] = {1, 2, 4};  // K-alpha1, K-alpha2, K-beta in the wavelength record
         for (int r = 1; r <= 3; ++r) {
-            if (trimmed(winkit::Dlg_Grid_Get_Text(1713, r, 1)).empty()) {
+            if (quarnel::Trimmed(winkit::Dlg_Grid_Get_Text(1713, r, 1), quarnel::Blanks_And_Nuls)
+                    .empty()) {
                 undefined = true;
                 continue;
             }

@@ -62,7 +62,7 @@ bool is_directory(const std::string& d) {
 }
 
 bool read_int(const std::string& text, int& v) {
-    const std::string t = trimmed(left_adjusted(text));
+    const std::string t(quarnel::Trimmed_Both(text));
     if (t.empty()) return false;
     int value = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
@@ -320,11 +320,13 @@ void open_main_window() {
     winkit::Main_Window_Handlers h;
     h.command = [](int id) { ihand_winroot(id); };
     h.pane = [](winkit::Pane_Event e, double x, double y) {
-        if (e == winkit::Pane_Event::Resized && trimmed(Graph().Graph_Mode) != "none") Redraw_Graph();
+        if (e == winkit::Pane_Event::Resized && quarnel::Trimmed(Graph().Graph_Mode) != "none")
+            Redraw_Graph();
         if (e != winkit::Pane_Event::Resized) Main_Pane_Mouse(e, x, y);
     };
     h.close_request = [] { Close_Workbench(); };
-    const std::string title = trimmed(s.Program_Name) + " " + trimmed(s.Program_Version) + "-2012";
+    const std::string title = std::string(quarnel::Trimmed(s.Program_Name)) + " " +
+                              std::string(quarnel::Trimmed(s.Program_Version)) + "-2012";
     winkit::Open_Main_Window(s.Window_Width, s.Window_Height, title, menu, std::move(h));
     for (const auto& [id, buttons] : tool_bars()) {
         std::vector<Menu_Item> items;
@@ -366,7 +368,7 @@ void navigate(int command) {
         case 40137: x0 += w * 0.05f; x1 -= w * 0.05f; break;
         default: break;
     }
-    const std::string mode = trimmed(g.Graph_Mode);
+    const std::string mode(quarnel::Trimmed(g.Graph_Mode));
     if (mode == "single" || mode == "multi" || mode == "calculation") {
         Redraw_Graph();
         return;
@@ -407,20 +409,23 @@ int recent_slot(int command) {
 void Show_About_Box() {
     using K = winkit::Dialog_Control_Kind;
     const Workbench_Setup& s = Setup();
-    winkit::Dialog_Resource about{103, "About " + trimmed(s.Program_Name), {}};
+    winkit::Dialog_Resource about{
+        103, "About " + std::string(quarnel::Trimmed(s.Program_Name)), {}};
     about.controls = {
         winkit::Make_Control(1288, K::Picture, "tervisk", 0, 0, 3, 1),
         winkit::Make_Control(1230, K::Label, "", 0, 1),
         winkit::Make_Control(1231, K::Label, "", 1, 1),
-        winkit::Make_Control(
-            1232, K::Label,
-            "Powder diffraction workbench of the Marlinde Suite: " + trimmed(s.Title_Line1), 2, 1),
+        winkit::Make_Control(1232, K::Label,
+                             "Powder diffraction workbench of the Marlinde Suite: " +
+                                 std::string(quarnel::Trimmed(s.Title_Line1)),
+                             2, 1),
         winkit::Make_Control(1, K::Button, "OK", 3, 1),
     };
     winkit::Dialog_Handlers h;
     h.opened = [&s] {
-        winkit::Dlg_Put_Text(1230, trimmed(s.Program_Name));
-        winkit::Dlg_Put_Text(1231, trimmed(s.Program_Version) + " " + trimmed(s.Program_Date));
+        winkit::Dlg_Put_Text(1230, std::string(quarnel::Trimmed(s.Program_Name)));
+        winkit::Dlg_Put_Text(1231, std::string(quarnel::Trimmed(s.Program_Version)) + " " +
+                                       std::string(quarnel::Trimmed(s.Program_Date)));
     };
     winkit::Run_Dialog(about, std::move(h));
 }
@@ -448,9 +453,9 @@ void Refresh_Recent_Menu() {
     const int ids[] = {0, Cmd_Recent_1, Cmd_Recent_2, Cmd_Recent_3, Cmd_Recent_4, Cmd_Recent_5};
     for (int i = 1; i <= 5; ++i) {
         const std::string& e = Recent().Recent_Files[static_cast<std::size_t>(i)];
-        const bool empty = trimmed(e) == "-";
+        const bool empty = quarnel::Trimmed(e) == "-";
         recent_texts[static_cast<std::size_t>(i)] =
-            std::to_string(i) + (empty ? ". <Empty>" : ". " + trimmed(e));
+            std::to_string(i) + (empty ? ". <Empty>" : ". " + std::string(quarnel::Trimmed(e)));
         winkit::Set_Menu_Text(ids[i], recent_texts[static_cast<std::size_t>(i)]);
         winkit::Set_Menu_Enabled(ids[i], !empty);
     }
@@ -515,26 +520,29 @@ void Init_Workbench_Environment() {
     if (fs::exists(settings / "tmld.set", ec)) {
         if (!file_lines(settings / "tmld.set", lines)) return;
         for (std::string l : lines) {
-            l = left_adjusted(l.substr(0, 132));
+            l = std::string(quarnel::Trimmed_Left(l.substr(0, 132)));
             if (l.empty() || l[0] == '!') continue;
             if (quarnel::Upper_Case(l.substr(0, 5)) != "LASTD") continue;
             const std::size_t eq = l.find('=');
-            s.Last_Directory = eq == std::string::npos ? "" : trimmed(left_adjusted(l.substr(eq + 1)));
+            s.Last_Directory =
+                eq == std::string::npos ? "" : std::string(quarnel::Trimmed_Both(l.substr(eq + 1)));
             break;
         }
         if (!s.Last_Directory.empty()) fs::current_path(s.Last_Directory, ec);
     } else if (fs::exists(settings / "tervisk.dir", ec)) {
         if (!file_lines(settings / "tervisk.dir", lines)) return;
-        if (!lines.empty() && !trimmed(lines[0]).empty()) {
-            s.Last_Directory = trimmed(lines[0]).substr(0, 512);
+        if (!lines.empty() && !quarnel::Trimmed(lines[0]).empty()) {
+            s.Last_Directory = std::string(quarnel::Trimmed(lines[0])).substr(0, 512);
             fs::current_path(s.Last_Directory, ec);
         }
     }
     lines.clear();
     if (fs::exists(settings / "marlinde.dir", ec)) {
         if (!file_lines(settings / "marlinde.dir", lines)) return;
-        const std::string one = lines.empty() ? "" : trimmed(lines[0]).substr(0, 512);
-        const std::string two = lines.size() < 2 ? "" : trimmed(lines[1].substr(0, 132));
+        const std::string one =
+            lines.empty() ? "" : std::string(quarnel::Trimmed(lines[0])).substr(0, 512);
+        const std::string two =
+            lines.size() < 2 ? "" : std::string(quarnel::Trimmed(lines[1].substr(0, 132)));
         if (two.empty())
             s.Engine_Last_File.clear();
         else if (two.find('/') != std::string::npos)
@@ -553,7 +561,7 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
         if (!file.empty() && file[0] == '"') file[0] = ' ';
         const std::size_t last = file.find_last_not_of(' ');
         if (last != std::string::npos && file[last] == '"') file[last] = ' ';
-        file = trimmed(left_adjusted(file));
+        file = std::string(quarnel::Trimmed_Both(file));
     }
     init_configure();
     Workbench_Setup& s = Setup();
@@ -589,7 +597,8 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
     if (pref_failed)
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
                             std::string("ERROR: loading preferences file.") + CR +
-                                trimmed(pref_message) + CR + "Default preferences will be used",
+                                std::string(quarnel::Trimmed(pref_message)) + CR +
+                                "Default preferences will be used",
                             "Loading preferences file");
     if (!s.Preferences_Found)
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
@@ -610,7 +619,7 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
                             "ERROR: Unknown Data File format", "Tervisk-2006");
         return;
     }
-    const std::string ext = trimmed(quarnel::Lower_Case(extension.substr(1, 6)));
+    const std::string ext(quarnel::Trimmed(quarnel::Lower_Case(extension.substr(1, 6))));
     if (ext == "prf") {
         Open_Prf_File(file);
         Plot_ReMake();
@@ -635,7 +644,7 @@ void Close_Workbench() {
     s.Last_Directory = fs::current_path(ec).string();
     if (!s.Install_Directory.empty()) {
         quarnel::runtime::Replace_File((fs::path(s.Install_Directory) / "tervisk.dir").string(),
-                                       trimmed(s.Last_Directory) + '\n');
+                                       std::string(quarnel::Trimmed(s.Last_Directory)) + '\n');
     }
     Write_Recent_Files();
     winkit::Close_Main_Window();
@@ -673,7 +682,8 @@ void ihand_winroot(int command) {
             winkit::File_Dialog d;
             d.title = "Select PRF files to open";
             d.filter = "Input PRF File (*.prf)|*.prf|";
-            if (const auto name = winkit::Open_File_Dialog(d); name && !trimmed(*name).empty())
+            if (const auto name = winkit::Open_File_Dialog(d);
+                name && !quarnel::Trimmed(*name).empty())
                 Open_Prf_File(*name);
             Plot_ReMake();
             return;
@@ -748,7 +758,7 @@ void ihand_winroot(int command) {
                 Focus_Profile_Dialog(failed, message);
             else
                 Normalize_Profiles_Monitor(failed, message);
-            if (failed && trimmed(message) != "Cancelled") Show_Error(message);
+            if (failed && quarnel::Trimmed(message) != "Cancelled") Show_Error(message);
             if (!failed) {
                 if (command == 40036)
                     Redraw_Graph();
@@ -765,7 +775,7 @@ void ihand_winroot(int command) {
             int status = 0;
             std::string message;
             Insert_Excluded_Region(0.0f, 0.0f, status, message);
-            if (status != 0 && trimmed(message) != "Cancelled") Show_Error(message);
+            if (status != 0 && quarnel::Trimmed(message) != "Cancelled") Show_Error(message);
             if (status == 0) Redraw_Graph();
             return;
         }
@@ -793,7 +803,7 @@ void ihand_winroot(int command) {
                 Multiply_Shift_Profiles(failed, message);
             else
                 Apply_Efficiency_Correction(failed, message);
-            if (failed && trimmed(message) != "Cancelled") Show_Error(message);
+            if (failed && quarnel::Trimmed(message) != "Cancelled") Show_Error(message);
             if (!failed || command == 40162) {
                 if (st.nperfiles > 1 && command != 40162 && command != 40163) Set_Mode_Multi();
                 Plot_ReMake();

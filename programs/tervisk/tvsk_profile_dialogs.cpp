@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/tvsk_shell.h"
+#include "numerics/fixed_text.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_profile_tools.h"
 #include "profiles/tvsk_store.h"
@@ -16,12 +17,6 @@ namespace {
 
 using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
-
-std::string trimmed(const std::string& s) {
-    std::size_t e = s.size();
-    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return s.substr(0, e);
-}
 
 bool refused_kind(const Profile_Extras& e) { return Kind_Is(e, "PRF") || Kind_Is(e, "MONO"); }
 
@@ -121,8 +116,10 @@ void Sum_Profiles(int mode, bool& failed, std::string& message) {
         winkit::Dlg_Grid_Rows(1331, rows);
         for (int i = 1; i <= rows; ++i) {
             const Profile_Extras& e = st.Extras[i];
-            winkit::Dlg_Grid_Put_Text(1331, i, 1, trimmed(e.filename));
-            winkit::Dlg_Grid_Put_Text(1331, i, 2, trimmed(e.kind));
+            winkit::Dlg_Grid_Put_Text(
+                1331, i, 1, std::string(quarnel::Trimmed(e.filename, quarnel::Blanks_And_Nuls)));
+            winkit::Dlg_Grid_Put_Text(
+                1331, i, 2, std::string(quarnel::Trimmed(e.kind, quarnel::Blanks_And_Nuls)));
             winkit::Dlg_Grid_Put_Integer(1331, i, 3, st.Profiles[i].x.allocated()
                                                          ? st.Profiles[i].x.extent()
                                                          : 0);
@@ -219,7 +216,9 @@ void Multiply_Shift_Profiles(bool& failed, std::string& message) {
         winkit::Dlg_Put_Real(1666, 0.0, "(F12.4)");
         winkit::Dlg_Grid_Rows(1527, rows);
         for (int i = 1; i <= rows; ++i) {
-            winkit::Dlg_Grid_Put_Text(1527, i, 1, trimmed(st.Extras[i].filename));
+            winkit::Dlg_Grid_Put_Text(
+                1527, i, 1,
+                std::string(quarnel::Trimmed(st.Extras[i].filename, quarnel::Blanks_And_Nuls)));
             winkit::Dlg_Grid_Put_Check(1527, i, 2, false);
             winkit::Dlg_Grid_Put_Real(1527, i, 3, 0.0, "(F12.4)");
             winkit::Dlg_Grid_Put_Real(1527, i, 4, 1.0, "(F12.4)");
@@ -266,7 +265,9 @@ void Multiply_Shift_Profiles(bool& failed, std::string& message) {
                     if (!shift_ok || winkit::Dlg_Last_Error() != 0) {
                         // Nothing is applied while a ticked row holds a non-number.
                         Show_Error("The shift or multiplier of " +
-                                   trimmed(st.Extras[i].filename) + " is not a number");
+                                   std::string(quarnel::Trimmed(st.Extras[i].filename,
+                                                                quarnel::Blanks_And_Nuls)) +
+                                   " is not a number");
                         return false;
                     }
                 }
@@ -307,7 +308,7 @@ void Apply_Efficiency_Correction(bool& failed, std::string& message) {
     f.filter = "Input Efficiency File |*.eff;*.xy|";
     f.title = "Select Eff files to open";
     const auto name = winkit::Open_File_Dialog(f);
-    if (!name || trimmed(*name).empty()) return;
+    if (!name || quarnel::Trimmed(*name, quarnel::Blanks_And_Nuls).empty()) return;
     failed = Apply_Efficiency_File(*name, message);
 }
 

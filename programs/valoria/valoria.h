@@ -122,8 +122,6 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
                                 const quarnel::SpaceGroup_Record& group,
                                 const quarnel::Cell_Type& cell, int unit);
 
-using quarnel::frontend::Left_Adjusted;
-
 // The grouping of an ascending list of distances: each group starts at a distance and takes
 // the next ones while they lie within 0.001 of its first; (count, first distance) per group.
 std::vector<std::pair<int, float>> Group_Distances(const std::vector<float>& ascending);

@@ -78,7 +78,8 @@ void Print_Bond_Distributions(const quarnel::Atom_List_Record& atoms, float dmax
     std::vector<std::string> species;
     std::vector<int> species_of(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) {
-        const std::string symbol = quarnel::Upper_Case(Left_Adjusted(atoms.Atoms(i).Chem_Symbol));
+        const std::string symbol =
+            quarnel::Upper_Case(quarnel::Trimmed_Both(atoms.Atoms(i).Chem_Symbol));
         auto it = std::find(species.begin(), species.end(), symbol);
         if (it == species.end()) {
             if (static_cast<int>(species.size()) == Max_Species) {
@@ -153,7 +154,8 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
         const quarnel::Atom_Record& centre = config.Atom(i);
         const int sign = centre.Charge < 0.0f ? -1 : 1;
         const Vec3 xc = Times(cell.Cr_Orth_cel, centre.Position);
-        put(" Central Atom (Fract. & Cartesian Coord.): " + Left_Adjusted(centre.Label) + "     " +
+        put(" Central Atom (Fract. & Cartesian Coord.): " +
+            std::string(quarnel::Trimmed_Both(centre.Label)) + "     " +
             Vector_Text(centre.Position, fmt3) + "     " + Vector_Text(xc, fmt3));
         put(" Atoms around for which distances are calculated: " +
             rt::Format_Text("(i3)", coordination));
@@ -181,7 +183,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
             for (int r = 1; r <= 3; ++r) vertices(r, nv) = xv(r);
             std::string row = "   " + other.Label;
             Put_At(row, 10, Vector_Text(other.Position, fmt8));
-            Put_At(row, 38, Left_Adjusted(group.Operator_Texts(op)));
+            Put_At(row, 38, std::string(quarnel::Trimmed_Both(group.Operator_Texts(op))));
             Put_At(row, 57, Vector_Text(t, "(3f9.4)"));
             Put_At(row, 90,
                    Vector_Text(x, fmt8) + "     " + Vector_Text(xv, fmt8) + "     " +
@@ -195,7 +197,8 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
         quarnel::Calc_Polyhedron_Centroid(nv, vertices, centroid, barycentre);
         if (quarnel::Algebra3D_Error) {
             const std::string line =
-                std::string(9, ' ') + "=>" + Left_Adjusted(quarnel::Algebra3D_Error_Text);
+                std::string(9, ' ') + "=>" +
+                std::string(quarnel::Trimmed_Both(quarnel::Algebra3D_Error_Text));
             rt::Write_Line(Console_Unit, line);
             if (out != Console_Unit) put(line);
             continue;
@@ -219,7 +222,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
         const std::string f3 = "(f10.3)";
         put(" Centroid   coordinates: " + Vector_Text(Times(cell.Orth_Cr_cel, centroid), fmt3));
         put(" Baricenter coordinates: " + Vector_Text(Times(cell.Orth_Cr_cel, barycentre), fmt3));
-        put(" Average distance from Centroid: " + Left_Adjusted(average));
+        put(" Average distance from Centroid: " + std::string(quarnel::Trimmed_Both(average)));
         put(" Distance of the central atom to Centroid: " + rt::Format_Text(f3, dc));
         put(" Linear eccentricity: " + rt::Format_Text(f3, dc / dav));
         put(" Linear  asphericity: " + rt::Format_Text(f3, s / dav));

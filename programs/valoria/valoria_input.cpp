@@ -16,15 +16,11 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string Cut(std::string_view text, std::size_t length) {
-    return quarnel::Fixed_Text(text, length);
-}
-
 // From the character after the first blank of the line to its end, cut to 80 characters.
 std::string After_First_Blank(std::string_view line) {
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) return {};
-    return Cut(line.substr(blank + 1), 80);
+    return quarnel::Fixed_Text(line.substr(blank + 1), 80);
 }
 
 bool Starts(std::string_view upper, std::string_view key) {
@@ -81,7 +77,7 @@ bool Read_Map_Request(std::string_view upper, std::string& why) {
         s.test_ion = "    ";
         s.drmax = 4.0f;
     }
-    s.test_ion = Cut(quarnel::Upper_Case(s.test_ion), 4);
+    s.test_ion = quarnel::Fixed_Text(quarnel::Upper_Case(s.test_ion), 4);
     std::string symbol;
     quarnel::Extract_Chem_Symbol(s.test_ion, symbol);
     s.test_symbol = quarnel::Upper_Case(symbol.substr(0, std::min<std::size_t>(symbol.size(), 2)));
@@ -135,10 +131,10 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
     s.bvpar_lines.clear();
     s.bvelpar_lines.clear();
     s.qvs_commands.clear();
-    const std::string file = Cut(s.code, 256) + ".qkf";
+    const std::string file = quarnel::Fixed_Text(s.code, 256) + ".qkf";
     const auto refuse = [&](std::string_view what, int line_number) {
         error = " => " + std::string(what) + "\n    line " + std::to_string(line_number) + " of " +
-                file + ": " + quarnel::frontend::Trim(lines.Lines(line_number));
+                file + ": " + std::string(quarnel::Trimmed(lines.Lines(line_number)));
         return false;
     };
     auto add = [&](std::vector<std::string>& list, std::string entry, std::string_view key,
@@ -152,11 +148,11 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
         return true;
     };
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-        const std::string line = Cut(lines.Lines(i), 256);
+        const std::string line = quarnel::Fixed_Text(lines.Lines(i), 256);
         // The file's lines are 256 characters wide: a keyword may end where the text does.
         const std::string upper = quarnel::Upper_Case(line) + "    ";
         if (Starts(upper, "TITL")) {
-            s.title = Cut(From(upper, 6), 251);
+            s.title = quarnel::Fixed_Text(From(upper, 6), 251);
             if (s.title.empty()) s.title = " ";
         } else if (Starts(upper, "BVPAR")) {
             s.user_bvs = true;

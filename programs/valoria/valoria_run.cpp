@@ -63,7 +63,7 @@ bool Ask_For_Code(std::string& code) {
     std::string line;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
     code = line.substr(0, std::min<std::size_t>(line.size(), 256));
-    return !Left_Adjusted(code).empty();
+    return !quarnel::Trimmed_Both(code).empty();
 }
 
 // QKF_file.qkf from the structure of a CIF input.
@@ -136,7 +136,8 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
             const int ref = quarnel::Bv_Pair_Ref(i, j);
             const std::string reference =
                 ref >= 0 && ref < quarnel::Bv_Num_References
-                    ? Left_Adjusted(quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)])
+                    ? std::string(quarnel::Trimmed_Both(
+                          quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)]))
                     : std::string("Unknown");
             Listing(rt::Format_Text("('  Av. Coord.=',f9.5,'    R0  =',f9.5,'   R-cutoff =',f9.5)",
                                     quarnel::Bvel_Pair_Nc(i, j), quarnel::Bvel_Pair_R0(i, j),
@@ -192,7 +193,8 @@ bool Prepare_Bond_Valence(quarnel::Bv_Config_List_Record& config) {
     else
         quarnel::Build_Species_List(config, Structure.group.Multiplicity, s.tolerance);
     if (quarnel::BondValence_Error) {
-        Refuse_Job("    Species on list: " + Left_Adjusted(quarnel::BondValence_Error_Text));
+        Refuse_Job("    Species on list: " +
+                   std::string(quarnel::Trimmed_Both(quarnel::BondValence_Error_Text)));
         return false;
     }
     if (!charges) return true;
@@ -217,7 +219,8 @@ bool Prepare_Bond_Valence(quarnel::Bv_Config_List_Record& config) {
                                          Lines_Of(s.bvpar_lines));
     }
     if (quarnel::BondValence_Error) {
-        Refuse_Job("    Setting Table: " + Left_Adjusted(quarnel::BondValence_Error_Text));
+        Refuse_Job("    Setting Table: " +
+                   std::string(quarnel::Trimmed_Both(quarnel::BondValence_Error_Text)));
         return false;
     }
     return true;
@@ -232,7 +235,7 @@ bool Check_Job(const std::string& file) {
     auto refuse = [&](const std::string& message, int line) {
         Refuse_Job(message + "\n    " +
                    (line > 0 ? "line " + std::to_string(line) + " of " + file + ": " +
-                                   quarnel::frontend::Trim(Structure.lines.Lines(line))
+                                   std::string(quarnel::Trimmed(Structure.lines.Lines(line)))
                              : file));
         return false;
     };
@@ -245,12 +248,12 @@ bool Check_Job(const std::string& file) {
     quarnel::Clear_Geometry_Error();
     quarnel::Allocate_Coordination_Arrays(atoms, Structure.group.Multiplicity, s.dmax, slots);
     if (quarnel::Geometry_Error)
-        return refuse(" => " + Left_Adjusted(quarnel::Geometry_Error_Text) + " (dmax " +
-                          F(s.dmax, "(f0.3)") + ")",
+        return refuse(" => " + std::string(quarnel::Trimmed_Both(quarnel::Geometry_Error_Text)) +
+                          " (dmax " + F(s.dmax, "(f0.3)") + ")",
                       s.dmax_line);
     // A map line that could not be read falls back to a grid and a cutoff, but a map needs its
     // test ion.
-    if ((s.bvs_map || s.bvel_map) && Left_Adjusted(s.test_ion).empty())
+    if ((s.bvs_map || s.bvel_map) && quarnel::Trimmed_Both(s.test_ion).empty())
         return refuse(" => The map needs a test ion: MAP or BVEL Nx Ny Nz species Dmax [delta]",
                       s.map_line);
     if (s.bvs_map || s.bvel_map) {
@@ -272,7 +275,7 @@ bool Check_Job(const std::string& file) {
 // The run once the listing is open; the exit status.
 int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
     Valoria_Settings& s = Settings;
-    const std::string code = Left_Adjusted(s.code);
+    const std::string code(quarnel::Trimmed_Both(s.code));
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
     const bool map = s.bvs_map || s.bvel_map;
     int status = 0;
@@ -475,7 +478,7 @@ int Run_Valoria(const std::vector<std::string>& args) {
     if (args.empty() && !Ask_For_Code(s.code)) return 1;
     const double cpu_start = rt::Cpu_Time();
 
-    const std::string code = Left_Adjusted(s.code);
+    const std::string code(quarnel::Trimmed_Both(s.code));
     if (!code.empty() && rt::File_Exists(code + ".qkf")) {
         s.input_kind = Input_Kind::QKF;
     } else if (!code.empty() && rt::File_Exists(code + ".cif")) {
@@ -489,13 +492,14 @@ int Run_Valoria(const std::vector<std::string>& args) {
                                     Structure.atoms, qkf ? "QKF" : "CIF", std::nullopt, nullptr,
                                     &Structure.lines);
     if (quarnel::Format_Error) {
-        Console_Line(Left_Adjusted(quarnel::Format_Error_Text));
+        Console_Line(std::string(quarnel::Trimmed_Both(quarnel::Format_Error_Text)));
         Console_Line(" => Input file: " + code + (qkf ? ".qkf" : ".cif"));
         Console_Line("");
         Console_Line(Error_End);
         return 1;
     }
-    if (quarnel::Format_Warning) Console_Line(Left_Adjusted(quarnel::Format_Warning_Text));
+    if (quarnel::Format_Warning)
+        Console_Line(std::string(quarnel::Trimmed_Both(quarnel::Format_Warning_Text)));
     // The keywords write nothing; they are read before the listing is opened so that a job they
     // refuse leaves no files behind.
     if (qkf) {

@@ -28,7 +28,7 @@ std::string After_Key(const std::string& command, std::size_t key_at, std::size_
 }  // namespace
 
 void Write_BV_VESTA_Project(const Valoria_Settings& s, int atom_count) {
-    const std::string code = Left_Adjusted(s.code);
+    const std::string code(quarnel::Trimmed_Both(s.code));
     const int unit = rt::First_Free_Unit();
     rt::Open_Options out;
     out.status = rt::File_Status::Replace;
@@ -42,7 +42,7 @@ void Write_BV_VESTA_Project(const Valoria_Settings& s, int atom_count) {
     put("TITLE");
     // The stored title without its first four characters, as the program always wrote it.
     const std::string title = s.title.size() > 4 ? s.title.substr(4) : std::string();
-    put(quarnel::frontend::Trim("  " + title));
+    put(std::string(quarnel::Trimmed("  " + title)));
     put(" ");
     put("IMPORT_STRUCTURE");
     put(code + "_gen.cif");
@@ -59,7 +59,7 @@ void Write_BV_VESTA_Project(const Valoria_Settings& s, int atom_count) {
         bound = padded.substr(at + 3);
         break;
     }
-    bound = quarnel::frontend::Trim(bound);
+    bound = std::string(quarnel::Trimmed(bound));
     put(bound.empty() ? "    -0.1      1.1      -0.1      1.1      -0.1     1.1 " : bound);
     put("  0   0   0   0  0");
     put("SBOND");
@@ -79,16 +79,16 @@ void Write_BV_VESTA_Project(const Valoria_Settings& s, int atom_count) {
         } else if (const std::size_t p = upper.find("POLY"); p != std::string::npos) {
             if (polyhedra.size() >= bound_count) continue;
             std::string species = After_Key(padded, p, 4).substr(0, 2);
-            polyhedra.push_back(quarnel::frontend::Trim(species));
+            polyhedra.push_back(std::string(quarnel::Trimmed(species)));
         }
     }
     for (std::size_t i = 0; i < bonds.size(); ++i) {
         const std::string& entry = bonds[i];
-        const std::string first =
-            quarnel::frontend::Trim(entry.substr(0, std::min<std::size_t>(entry.find(' '), 2)));
+        const std::string first = std::string(
+            quarnel::Trimmed(entry.substr(0, std::min<std::size_t>(entry.find(' '), 2))));
         const bool h = std::find(polyhedra.begin(), polyhedra.end(), first) != polyhedra.end();
         put(rt::Format_Text("(i3)", static_cast<int>(i + 1)) + "  " +
-            quarnel::frontend::Trim(entry) + rt::Format_Text("(5i3)", 0, 1, h ? 1 : 0, 0, 1));
+            std::string(quarnel::Trimmed(entry)) + rt::Format_Text("(5i3)", 0, 1, h ? 1 : 0, 0, 1));
     }
     put("  0 0 0 0");
     put(" ");

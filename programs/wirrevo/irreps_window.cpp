@@ -8,6 +8,7 @@
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
@@ -27,11 +28,6 @@ Irreps_Job_Data job;
 
 constexpr const char* Smb_Filter = "irrevo Input File|*.smb|";
 
-// The text without leading and trailing blanks.
-std::string Trim(std::string_view s) {
-    return fe::Left_Adjusted(s);
-}
-
 void Report_Error(const std::string& text) {
     wk::WMessageBox(wk::Buttons_OK, wk::Icon_Stop, 1, text, "Error Message");
 }
@@ -42,7 +38,8 @@ std::string Real(float x) {
 
 // A grid cell read as one number; nothing when it is empty or not a number.
 std::optional<float> Cell_Number(int grid, int row, int column) {
-    const std::string text = Trim(wk::Dlg_Grid_Cell(grid, row, column).value_or(""));
+    const std::string text(
+        quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(grid, row, column).value_or("")));
     if (text.empty()) return std::nullopt;
     float x = 0;
     if (rt::Read_List(text, x) != 0) return std::nullopt;
@@ -51,7 +48,7 @@ std::optional<float> Cell_Number(int grid, int row, int column) {
 
 // The code and its directory from a chosen name: the name without the extension of the file.
 void Take_Chosen_Name(const std::string& chosen) {
-    job.Code_Path = fe::Without_Extension(Trim(chosen));
+    job.Code_Path = fe::Without_Extension(std::string(quarnel::Trimmed_Both(chosen)));
 }
 
 std::string Last_Part(const std::string& path) {
@@ -78,7 +75,7 @@ void Update_Atom_Grid() {
 
 void Write_Smb() {
     std::string message;
-    if (!Write_Smb_File(job, Trim(job.Codefil) + ".smb", message))
+    if (!Write_Smb_File(job, std::string(quarnel::Trimmed_Both(job.Codefil)) + ".smb", message))
         Report_Error(message);
     else if (!message.empty())
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "wirrevo");
@@ -107,13 +104,14 @@ void Open_Smb_File() {
 }
 
 void View_Irreps_File(const std::string& extension) {
-    std::string name = Trim(job.Codefil) + "." + extension;
+    std::string name = std::string(quarnel::Trimmed_Both(job.Codefil)) + "." + extension;
     if (name.size() > 80) name.resize(80);
     wk::View_Text_File("irrevo Text Editor", name);
 }
 
 void Run_Irreps_Program() {
-    const std::string name = Trim(job.Codefil.empty() ? job.Code_Path : job.Codefil);
+    const std::string name(
+        quarnel::Trimmed_Both(job.Codefil.empty() ? job.Code_Path : job.Codefil));
     // The code goes as one argument: no shell reads it.
     const wk::Process_Result run = wk::Run_Process("irrevo", {name});
     // A program that could not be started the kit has said already.
@@ -122,7 +120,7 @@ void Run_Irreps_Program() {
 }
 
 void Show_Irreps_Help() {
-    const std::string dir = Trim(job.Installation_Directory);
+    const std::string dir(quarnel::Trimmed_Both(job.Installation_Directory));
     const std::string s(1, job.Path_Separator);
     const std::string file = dir.empty() ? std::string()
                              : job.OS_Tag == "WIND" ? dir + s + "Help" + s + "irrevo.chm"
@@ -257,8 +255,8 @@ Irreps_Job_Data& Job() { return job; }
 
 void Get_Command_Code(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return;
-    const std::string a =
-        Trim(arguments.front().substr(0, std::min<std::size_t>(arguments.front().size(), 250)));
+    const std::string a = std::string(quarnel::Trimmed_Both(
+        arguments.front().substr(0, std::min<std::size_t>(arguments.front().size(), 250))));
     if (a.empty()) return;
     // The job by its .smb file's full name or its stem.
     job.Code_Path = fe::Without_Extension(fe::Job_File(a, {".smb"}));
@@ -271,17 +269,19 @@ void Validate_Irreps_Form() {
         Report_Error(text);
         job.Input_Invalid = true;
     };
-    job.Codefil = Trim(wk::Dlg_Get_Text(Code_Field));
+    job.Codefil = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)));
     if (job.Codefil.empty()) fail("Codefil isn't defined, please enter a code for files!");
     job.Working_Directory = wk::Dlg_Get_Text(Directory_Field);
-    if (!Trim(job.Working_Directory).empty()) {
+    if (!quarnel::Trimmed_Both(job.Working_Directory).empty()) {
         std::error_code error;
-        fs::current_path(Trim(job.Working_Directory), error);
-        if (error) fail("The working directory " + Trim(job.Working_Directory) + " cannot be used");
+        fs::current_path(std::string(quarnel::Trimmed_Both(job.Working_Directory)), error);
+        if (error)
+            fail("The working directory " +
+                 std::string(quarnel::Trimmed_Both(job.Working_Directory)) + " cannot be used");
     }
     job.Title = wk::Dlg_Get_Text(Title_Field);
     job.Space_Group_Text = wk::Dlg_Get_Text(Group_Field);
-    if (Trim(job.Space_Group_Text).empty()) fail("Space Group isn't defined");
+    if (quarnel::Trimmed_Both(job.Space_Group_Text).empty()) fail("Space Group isn't defined");
     bool k_ok = true;
     for (int c = 1; c <= 3; ++c) {
         const auto x = Cell_Number(K_Grid, 1, c);
@@ -290,7 +290,7 @@ void Validate_Irreps_Form() {
     }
     if (!k_ok) fail("K-Vector isn't defined");
     job.BZ_Label = wk::Dlg_Get_Text(Zone_Field);
-    if (Trim(job.BZ_Label).empty()) fail("Brillouin zone isn't defined");
+    if (quarnel::Trimmed_Both(job.BZ_Label).empty()) fail("Brillouin zone isn't defined");
     job.Polar = wk::Dlg_Get_Check(Polar_Radio) ? 1 : 0;
     job.Use_PIR_Database = wk::Dlg_Get_Check(Database_Check);
     job.Atoms_In_Cell = wk::Dlg_Get_Check(In_Cell_Check);
@@ -299,7 +299,9 @@ void Validate_Irreps_Form() {
     bool atoms_ok = true;
     for (int r = 1; r <= job.Atom_Count; ++r) {
         Irreps_Atom& a = job.Atoms[static_cast<std::size_t>(r - 1)];
-        a.label = Trim(wk::Dlg_Grid_Cell(Atom_Grid, r, 1).value_or("")).substr(0, 4);
+        a.label =
+            std::string(quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(Atom_Grid, r, 1).value_or("")))
+                .substr(0, 4);
         for (int c = 2; c <= 4; ++c) {
             const auto x = Cell_Number(Atom_Grid, r, c);
             if (x) a.x[static_cast<std::size_t>(c - 2)] = *x;
@@ -339,8 +341,8 @@ void Show_Irreps_Data() {
 }
 
 void Read_Smb_File() {
-    if (Trim(job.Code_Path).empty()) return;
-    const std::string name = Trim(job.Code_Path) + ".smb";
+    if (quarnel::Trimmed_Both(job.Code_Path).empty()) return;
+    const std::string name = std::string(quarnel::Trimmed_Both(job.Code_Path)) + ".smb";
     std::ifstream in(name);
     if (!in) {
         Report_Error("File does not exist: " + name);

@@ -18,7 +18,6 @@ namespace rt = quarnel::runtime;
 namespace {
 
 using quarnel::Padded;
-using quarnel::frontend::Left_Adjusted;
 
 std::string Coordinates(const std::array<float, 3>& x) {
     return rt::Format_Text("(3f9.5)", x[0], x[1], x[2]);
@@ -38,7 +37,8 @@ std::vector<float> Numbers(std::string_view text) {
 std::string Group_Name(const std::string& label) {
     const auto cut = label.find('_');
     // A label without "_" is its own group: an empty name could not be read back.
-    return Left_Adjusted(cut == std::string::npos ? label : label.substr(0, cut));
+    return std::string(
+        quarnel::Trimmed_Both(cut == std::string::npos ? label : label.substr(0, cut)));
 }
 
 }  // namespace
@@ -59,8 +59,8 @@ void Clear_Irreps_Data(Irreps_Job_Data& job) {
 }
 
 std::vector<std::string> Smb_Head_Lines(const Irreps_Job_Data& job) {
-    const std::string group = Left_Adjusted(job.Space_Group_Text);
-    return {"TITLE " + Left_Adjusted(job.Title),
+    const std::string group(quarnel::Trimmed_Both(job.Space_Group_Text));
+    return {"TITLE " + std::string(quarnel::Trimmed_Both(job.Title)),
             (group.find(',') != std::string::npos ? "GEN  " : "SPGR  ") + group};
 }
 
@@ -109,7 +109,8 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
     if (job.Use_PIR_Database) {
         bool ok = false;
         const std::string directory =
-            Left_Adjusted(job.Installation_Directory) + std::string(1, job.Path_Separator);
+            std::string(quarnel::Trimmed_Both(job.Installation_Directory)) +
+            std::string(1, job.Path_Separator);
         Write_Full_Group_IR(unit, directory, job.Space_Group_Text,
                             {job.K_Vector[0], job.K_Vector[1], job.K_Vector[2]},
                             job.Database_Loaded, ok);
@@ -167,7 +168,7 @@ void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
             job.Use_PIR_Database = true;
         } else if (key == "KVEC") {
             quarnel::Cut_First_Word(line);
-            std::string rest = Left_Adjusted(line);
+            std::string rest(quarnel::Trimmed_Both(line));
             const auto cut = rest.find_last_of(' ');
             const std::string label = cut == std::string::npos ? rest : rest.substr(cut + 1);
             const std::vector<float> k =
@@ -190,7 +191,8 @@ void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
             quarnel::Cut_First_Word(line);
             std::string name;
             quarnel::Cut_First_Word(line, nullptr, &name);
-            name = Left_Adjusted(name.substr(0, std::min<std::size_t>(name.size(), 4)));
+            name = std::string(
+                quarnel::Trimmed_Both(name.substr(0, std::min<std::size_t>(name.size(), 4))));
             quarnel::Array<float, 1> reals(40);
             quarnel::Array<int, 1> integers(40);
             int count = 0;

@@ -126,12 +126,13 @@ void draw_marks_and_exclusions(winkit::Graphics_Surface& canvas, int p) {
     const float h = l.y_offset / static_cast<float>(std::max(engine::Phase_Flags.Nph + 1, 4));
     const float zero = engine::Global_Params.Global_Param_Values(global_slot::Zero, p);
     for (int j = 1; j <= reflection_count(p); ++j) {
-        const float x = Reflection_Arrays.REFS(j, refs_column::Position, p);
+        const float x = Reflection_Arrays.REFS(j, refs_column::profile::Position, p);
         if (x <= l.x_min || x >= l.x_max) continue;
         const int k = engine::Decode_Reflection_Code(Reflection_Arrays.IREFS(j, p)).phase;
         if (k < 1 || k > engine::NPHT) continue;
         const float at =
-            x + zero + mark_shift(p, k, x, Reflection_Arrays.REFS(j, refs_column::D_Spacing, p));
+            x + zero +
+            mark_shift(p, k, x, Reflection_Arrays.REFS(j, refs_column::profile::D_Spacing, p));
         canvas.Segment(at, l.y_min - k * h, at, l.y_min - (k + 2) * h, winkit::Colour_Green, 1);
     }
     for (int r = 1; r <= excluded_count(p); ++r) {

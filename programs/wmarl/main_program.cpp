@@ -38,11 +38,6 @@ struct Drag_State {
 };
 Drag_State Drag;
 
-std::string left_adjusted(std::string_view s) {
-    const auto start = s.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string() : std::string(s.substr(start));
-}
-
 std::string current_directory() {
     std::error_code ec;
     const fs::path here = fs::current_path(ec);
@@ -85,7 +80,7 @@ void restore_work_directory() {
             rt::IO_OK;
         std::string line;
         if (Directory_File_Open && rt::Read_Line(Directory_Unit, line) == rt::IO_OK)
-            Work_Directory = With_Separator(left_adjusted(line));
+            Work_Directory = With_Separator(std::string(quarnel::Trimmed_Left(line)));
         rt::Close_Unit(Directory_Unit);
     } else {
         Directory_File_Open =
@@ -202,7 +197,7 @@ void scan_command_line_control_file() {
 }
 
 void start_from_control_file(const std::vector<std::string>& arguments) {
-    const std::string argument = std::string(quarnel::Trimmed(without_quotes(arguments[0])));
+    const std::string argument(quarnel::Trimmed(without_quotes(arguments[0])));
     // An absolute path stands for itself; anything else is taken in the working directory.
     const std::string path = fs::path(argument).is_absolute()
                                  ? argument
@@ -222,7 +217,7 @@ void start_from_control_file(const std::vector<std::string>& arguments) {
     if (!engine::Multi_Pattern_Sequence) {
         bool found = false;
         if (arguments.size() > 1) {
-            const std::string data = left_adjusted(without_quotes(arguments[1]));
+            const std::string data(quarnel::Trimmed_Left(without_quotes(arguments[1])));
             const auto data_dot = data.rfind('.');
             if (data_dot != std::string::npos) {
                 Set_Data_File_Name(data.substr(0, data_dot));
@@ -252,7 +247,8 @@ void start_sequential(const std::vector<std::string>& arguments) {
         if (!command.empty()) command += ' ';
         command += quarnel::Trimmed(arguments[i]);
     }
-    Sequential_Command = quarnel::Fixed_Text(left_adjusted(command), Sequential_Command_Length);
+    Sequential_Command =
+        quarnel::Fixed_Text(quarnel::Trimmed_Left(command), Sequential_Command_Length);
     engine::Sequential_Mode = 1;
     set_mode_marks(true);
     if (Sequential_Command.find("multi_pattern") != std::string::npos)

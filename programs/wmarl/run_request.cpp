@@ -22,11 +22,6 @@ constexpr int Request_Unit = 66;
 constexpr std::size_t Request_Line_Length = 256;
 bool unknown_request_reported = false;
 
-std::string left_adjusted(std::string_view s) {
-    const auto start = s.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string() : std::string(s.substr(start));
-}
-
 // The first line of the file; blank when it cannot be opened or read (a directory of that
 // name, a file held by another program) so that the run goes on.
 std::string first_line(const std::string& name) {
@@ -36,8 +31,8 @@ std::string first_line(const std::string& name) {
         return line;
     if (rt::Read_Line(Request_Unit, line) != rt::IO_OK) line.clear();
     rt::Close_Unit(Request_Unit);
-    return quarnel::Fixed_Text(left_adjusted(quarnel::Fixed_Text(line, Request_Line_Length)),
-                               Request_Line_Length);
+    return quarnel::Fixed_Text(
+        quarnel::Trimmed_Left(quarnel::Fixed_Text(line, Request_Line_Length)), Request_Line_Length);
 }
 
 }  // namespace

@@ -28,15 +28,6 @@ namespace {
 constexpr int Pane_Unit = 6;
 constexpr std::size_t Command_Length = 512;
 
-std::string left_adjusted(std::string_view s) {
-    const auto start = s.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string() : std::string(s.substr(start));
-}
-
-std::string trimmed(std::string_view s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 void log(std::string_view line) {
     rt::Write_Line(engine::Log_File_Unit, line);
 }
@@ -58,17 +49,17 @@ class Command_Text {
   public:
     explicit Command_Text(std::string_view text) : text_(text.substr(0, Command_Length)) {
         text_.resize(Command_Length, ' ');
-        text_ = left_adjusted(text_);
+        text_ = std::string(quarnel::Trimmed_Left(text_));
     }
     bool take_word(std::string& word) {
         const auto blank = text_.find(' ');
         if (blank == std::string::npos) return false;
         word = text_.substr(0, blank);
-        text_ = left_adjusted(text_.substr(blank));
+        text_ = std::string(quarnel::Trimmed_Left(text_.substr(blank)));
         return true;
     }
     char take_character() {
-        text_ = left_adjusted(text_);
+        text_ = std::string(quarnel::Trimmed_Left(text_));
         if (text_.empty()) return ' ';
         const char c = text_[0];
         text_ = text_.substr(1);
@@ -81,7 +72,8 @@ class Command_Text {
 };
 
 void command_error(const Command_Text& t) {
-    Write_Message("  ==> Error in command line! cmd_line=" + trimmed(t.rest()));
+    Write_Message("  ==> Error in command line! cmd_line=" +
+                  std::string(quarnel::Trimmed(t.rest())));
     engine::Show_Stop_Warning("Marlinde stopped!", 1);
 }
 
@@ -103,11 +95,12 @@ void settings_from_command(const std::string& command, Sequential_Settings& s) {
         *save = c == 'y' || c == 'Y';
     }
     const std::string rest = t.rest();
-    if (!trimmed(rest).empty() && rt::Read_List(rest, engine::Sequential_File_Number) != rt::IO_OK)
+    if (!quarnel::Trimmed(rest).empty() &&
+        rt::Read_List(rest, engine::Sequential_File_Number) != rt::IO_OK)
         engine::Sequential_File_Number = 0;
     const auto temp = rest.find("-temp");
     if (temp != std::string::npos) {
-        engine::Temperature_File_Name = trimmed(left_adjusted(rest.substr(temp + 5)));
+        engine::Temperature_File_Name = std::string(quarnel::Trimmed_Both(rest.substr(temp + 5)));
         engine::Temperature_File_Switch = true;
     }
 }
@@ -126,9 +119,9 @@ void write_log_head(const Sequential_Settings& s) {
     log("                     L O G   F I L E");
     log("");
     log("");
-    log(" => Analysis of data files of code: " + trimmed(s.data_code));
+    log(" => Analysis of data files of code: " + std::string(quarnel::Trimmed(s.data_code)));
     log(rt::Format_Text("('    between  numbers ',i4,' and ',i4)", s.first, s.last));
-    log(" => The code of the starting *.zid file is:" + trimmed(s.job));
+    log(" => The code of the starting *.zid file is:" + std::string(quarnel::Trimmed(s.job)));
 }
 
 void write_pane_banner() {
@@ -170,11 +163,13 @@ std::string chi2_outcome() {
 // existing first file.
 int number_width(const Sequential_Settings& s, const std::string& command) {
     const int b = std::min(s.first, s.last);
-    const std::string first_name = trimmed(s.data_code) + engine::Sequential_Number_Text(b, 0);
+    const std::string first_name =
+        std::string(quarnel::Trimmed(s.data_code)) + engine::Sequential_Number_Text(b, 0);
     if (engine::Multi_Pattern_Sequence || rt::File_Exists(first_name + s.extension)) return 0;
-    const int width = engine::Padded_Number_Width(trimmed(s.data_code), b, s.extension);
+    const int width =
+        engine::Padded_Number_Width(std::string(quarnel::Trimmed(s.data_code)), b, s.extension);
     if (width > 0) return width;
-    Write_Message("  Command line: " + trimmed(command));
+    Write_Message("  Command line: " + std::string(quarnel::Trimmed(command)));
     Write_Message("  Initial file name: " + first_name + s.extension);
     Show_Error_Box("Abnormal end... Illegal format of data files' names!: " + first_name);
     return -1;
@@ -184,7 +179,7 @@ void run_series(const Sequential_Settings& s, const std::string& command) {
     const int direction = s.last < s.first ? -1 : 1;
     const std::int64_t steps =
         (static_cast<std::int64_t>(s.last) - s.first + direction) / direction;
-    const std::string job = trimmed(s.job);
+    const std::string job(quarnel::Trimmed(s.job));
     const int width = number_width(s, command);
     if (width < 0) return;
 
@@ -203,7 +198,8 @@ void run_series(const Sequential_Settings& s, const std::string& command) {
 
     for (std::int64_t k = 0; k < steps; ++k) {
         const int n = static_cast<int>(s.first + k * direction);
-        const std::string data = trimmed(s.data_code) + engine::Sequential_Number_Text(n, width);
+        const std::string data =
+            std::string(quarnel::Trimmed(s.data_code)) + engine::Sequential_Number_Text(n, width);
         Set_Data_File_Name(data);
         Set_Data_File_Ext(s.extension);
         if (!engine::Multi_Pattern_Sequence && !rt::File_Exists(data + s.extension)) continue;
@@ -236,7 +232,8 @@ void write_end(const Sequential_Settings& s) {
     if (engine::Sequential_File_Number > 0) {
         engine::Write_Message_Num(" Number of processed files: ", engine::Sequential_File_Number,
                                   0.0f, 1);
-        Write_Message(" => Normal end...Details in " + trimmed(s.job) + ".log file");
+        Write_Message(" => Normal end...Details in " + std::string(quarnel::Trimmed(s.job)) +
+                      ".log file");
     } else {
         Write_Message(" WARNING!: No file processed! Check the input code for data files! ");
     }
@@ -283,7 +280,7 @@ bool Sequential_Options_Dialog(Sequential_Settings& settings) {
     settings = {};
     if (!winkit::Run_Form(dialog)) return false;
     auto text = [&dialog](int id) {
-        return trimmed(left_adjusted(winkit::Find_Control(dialog, id)->value));
+        return std::string(quarnel::Trimmed_Both(winkit::Find_Control(dialog, id)->value));
     };
     auto checked = [&dialog](int id) { return winkit::Find_Control(dialog, id)->checked; };
     settings.job = text(1007);
@@ -303,7 +300,7 @@ void Run_Sequential_Mode(const std::string& command) {
     Sequential_Failures = 0;
     Sequential_Settings s;
     try {
-        if (!trimmed(command).empty()) {
+        if (!quarnel::Trimmed(command).empty()) {
             settings_from_command(command, s);
         } else {
             if (!Sequential_Options_Dialog(s)) {
@@ -319,20 +316,21 @@ void Run_Sequential_Mode(const std::string& command) {
         // A malformed command text ends the series before any run; the window stays usable.
         return;
     }
-    if (trimmed(s.job).empty()) return;
+    if (quarnel::Trimmed(s.job).empty()) return;
     if (s.extension[0] != '.')
         s.extension = quarnel::Fixed_Text("." + s.extension, engine::Data_File_Extension_Length);
 
-    if (rt::Open_Unit(engine::Log_File_Unit, trimmed(s.job) + ".log",
+    if (rt::Open_Unit(engine::Log_File_Unit, std::string(quarnel::Trimmed(s.job)) + ".log",
                       {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK) {
-        Show_Error_Box("! Error opening the log file " + trimmed(s.job) + ".log !");
+        Show_Error_Box("! Error opening the log file " + std::string(quarnel::Trimmed(s.job)) +
+                       ".log !");
         return;
     }
     engine::Message_Unit = engine::Log_File_Unit;
     write_log_head(s);
     engine::Message_Unit = Pane_Unit;
     write_pane_banner();
-    run_series(s, trimmed(command));
+    run_series(s, std::string(quarnel::Trimmed(command)));
     write_end(s);
     rt::Close_Unit(engine::Log_File_Unit);
 }

@@ -19,17 +19,13 @@ using quarnel::Trimmed;
 
 namespace {
 
-std::string Left(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    return std::string(Trimmed(s.substr(i)));
-}
 std::string From_Column(const std::string& line, std::size_t column) {
     return column - 1 < line.size() ? line.substr(column - 1) : std::string();
 }
 std::string After_First_Blank(const std::string& line) {
     const auto b = line.find(' ');
-    return b == std::string::npos ? std::string() : Left(line.substr(b + 1));
+    return b == std::string::npos ? std::string()
+                                  : std::string(quarnel::Trimmed_Both(line.substr(b + 1)));
 }
 
 // Free-format reading of n reals; false on a reading error.
@@ -85,7 +81,7 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
     auto next = [&in](std::string& line) {
         if (!std::getline(in, line)) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = Left(line.substr(0, 132));
+        line = std::string(quarnel::Trimmed_Both(line.substr(0, 132)));
         return true;
     };
     for (std::string line; next(line);) {
@@ -93,7 +89,8 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         std::string key = line.substr(0, 5);
         key.resize(5, ' ');
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (key == "TITLE") s.title = Left(From_Column(line, 6)).substr(0, 80);
+        if (key == "TITLE")
+            s.title = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 80);
         else if (key == "INPFI") s.reflection_file = After_First_Blank(line).substr(0, 256);
         else if (key == "OUTFI") s.output_code = After_First_Blank(line).substr(0, 256);
         else if (key == "KVEC ") {
@@ -108,7 +105,8 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         } else if (key == "SCALE") {
             Read_Reals(From_Column(line, 7), &s.scale, 1);
             s.scale_given = true;
-        } else if (key == "SPGR ") s.space_group = Left(From_Column(line, 6)).substr(0, 60);
+        } else if (key == "SPGR ")
+            s.space_group = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 60);
         else if (key == "EPSIL") {
             Read_Reals(From_Column(line, 7), &s.epsilon, 1);
             s.epsilon_given = true;
@@ -134,15 +132,17 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                 if (t.empty() || t[0] == '!' || t[0] == '#') continue;
                 const std::string word = t.substr(0, 8);
                 const auto bang = t.find('!');
-                const std::string value =
-                    Left(From_Column(bang == std::string::npos ? t : t.substr(0, bang), 9));
+                const std::string value = std::string(quarnel::Trimmed_Both(
+                    From_Column(bang == std::string::npos ? t : t.substr(0, bang), 9)));
                 auto nine = [&](Matrix9& m, const char* item) {
                     if (Read_Reals(value, m.data(), 9)) return true;
                     message = std::string("Error reading the TWIN law file, item: ") + item;
                     return false;
                 };
                 // Left-adjusted (unlike the column rule), or every save would add a blank in front.
-                if (word == "TWIN_nam") s.twin_name = Left(From_Column(t, 9)).substr(0, 80);
+                if (word == "TWIN_nam")
+                    s.twin_name =
+                        std::string(quarnel::Trimmed_Both(From_Column(t, 9))).substr(0, 80);
                 else if (word == "TWIN_typ") {
                     double v = 0;
                     if (!Read_Reals(value, &v, 1) || v != static_cast<int>(v)) {
@@ -225,12 +225,14 @@ void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fie
                           : std::string();
     f.space_group = s.space_group;
     const double one = 1.0;
-    f.wavelength = Left(Numbers("(f12.5)", s.wavelength_given ? &s.wavelength : &one, 1));
+    f.wavelength = std::string(
+        quarnel::Trimmed_Both(Numbers("(f12.5)", s.wavelength_given ? &s.wavelength : &one, 1)));
     f.reflection_file = s.reflection_file;
     f.format_item = s.format + 1;
     f.transformation = s.t_given ? Matrix_Text(s.t, "(f12.4)") : std::string();
     f.friedel = s.friedel;
-    f.scale = Left(rt::Format_Text("(g12.4)", static_cast<float>(s.scale_given ? s.scale : 1.0)));
+    f.scale = std::string(quarnel::Trimmed_Both(
+        rt::Format_Text("(g12.4)", static_cast<float>(s.scale_given ? s.scale : 1.0))));
     f.k_vector = s.k_given ? std::string(Trimmed(Numbers("(f10.4)", s.k.data(), 3))) : std::string();
     if (!s.domain_average) f.average = false;
     else if (s.k_given) f.average = true;
@@ -255,7 +257,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     auto matrix = [&v](Matrix9& m) {
         for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     };
-    code = Left(f.code).substr(0, 40);
+    code = std::string(quarnel::Trimmed_Both(f.code)).substr(0, 40);
     s.title = std::string(Trimmed(f.title)).substr(0, 80);
     s.powder = f.powder;
     if (Field_Numbers(f.cell, v) != 6) {
@@ -265,9 +267,9 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     }
     for (int i = 0; i < 6; ++i) s.cell[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     s.cell_given = true;
-    s.space_group = Left(f.space_group).substr(0, 60);
+    s.space_group = std::string(quarnel::Trimmed_Both(f.space_group)).substr(0, 60);
     s.wavelength_given = Valid_Real(f.wavelength, s.wavelength);
-    s.reflection_file = Left(f.reflection_file).substr(0, 256);
+    s.reflection_file = std::string(quarnel::Trimmed_Both(f.reflection_file)).substr(0, 256);
     s.format = f.format_item - 1;
     if (Trimmed(f.transformation).empty()) {
         s.t_given = false;
@@ -299,7 +301,8 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     s.twin_name = std::string(Trimmed(f.twin_name)).substr(0, 80);
     s.twin_machine = std::string(Trimmed(f.twin_machine)).substr(0, 20);
     s.twin_spg_given = !Trimmed(f.twin_spg).empty();
-    s.twin_spg = s.twin_spg_given ? Left(f.twin_spg).substr(0, 40) : std::string();
+    s.twin_spg = s.twin_spg_given ? std::string(quarnel::Trimmed_Both(f.twin_spg)).substr(0, 40)
+                                  : std::string();
     s.twin_type = f.twin_type_item;
     s.domains.assign(static_cast<std::size_t>(std::max(0, f.domain_count)), Matrix9{});
     for (int i = 0; i < f.domain_count; ++i) {

@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using quarnel::frontend::Trim;
-
-using quarnel::frontend::Without_Leading_Blanks;
-
-std::string Cut(std::string_view s, std::size_t n) {
-    return quarnel::Fixed_Text(s, n);
-}
-
 std::string From(std::string_view s, std::size_t column) {
     return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();
 }
@@ -38,8 +30,9 @@ using quarnel::Padded;
 
 std::string After_First_Blank(std::string_view s) {
     const std::size_t blank = s.find(' ');
-    return blank == std::string_view::npos ? std::string()
-                                           : Without_Leading_Blanks(s.substr(blank + 1));
+    return blank == std::string_view::npos
+               ? std::string()
+               : std::string(quarnel::Trimmed_Left(s.substr(blank + 1)));
 }
 
 }  // namespace
@@ -55,25 +48,25 @@ void Reset_BV_Job() {
 }
 
 void Take_Job_Name(const std::string& file_name) {
-    BV_Job.Job_Path = Cut(quarnel::frontend::Without_Extension(file_name), 150);
+    BV_Job.Job_Path = quarnel::Fixed_Text(quarnel::frontend::Without_Extension(file_name), 150);
     BV_Job.Code = quarnel::frontend::File_Name_Part(BV_Job.Job_Path);
 }
 
 bool Read_BV_Job_Lines(std::string& message) {
     BV_Job_Record& j = BV_Job;
     message.clear();
-    if (Trim(j.Job_Path).empty()) return true;
-    if (!rt::File_Exists(Trim(j.Job_Path) + ".qkf")) {
+    if (quarnel::Trimmed(j.Job_Path).empty()) return true;
+    if (!rt::File_Exists(std::string(quarnel::Trimmed(j.Job_Path)) + ".qkf")) {
         message = "Operation Cancelled: File does not exist";
         return false;
     }
     j.Lines = quarnel::File_Lines{};
     j.Atoms = quarnel::Atom_List_Record{};
-    quarnel::Load_Crystal_Structure(Trim(j.Code) + ".qkf", j.Cell, j.Group, j.Atoms, "QKF",
-                                    std::nullopt, nullptr, &j.Lines);
+    quarnel::Load_Crystal_Structure(std::string(quarnel::Trimmed(j.Code)) + ".qkf", j.Cell, j.Group,
+                                    j.Atoms, "QKF", std::nullopt, nullptr, &j.Lines);
     if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
-        message = !Trim(quarnel::Format_Error_Text).empty()
-                      ? Trim(quarnel::Format_Error_Text)
+        message = !quarnel::Trimmed(quarnel::Format_Error_Text).empty()
+                      ? std::string(quarnel::Trimmed(quarnel::Format_Error_Text))
                       : "The number of atoms is zero!, Check the CIF file ";
         j.Atom_Count = std::max(j.Atoms.Atom_Count, 0);
         j.Atom_Lines.assign(static_cast<std::size_t>(j.Atom_Count), std::string());
@@ -84,22 +77,24 @@ bool Read_BV_Job_Lines(std::string& message) {
     std::vector<std::string> params, commands;
     std::size_t atoms = 0;
     for (int i = 1; i <= j.Lines.Number_Of_Lines; ++i) {
-        const std::string line = Without_Leading_Blanks(Trim(j.Lines.Lines(i)));
+        const std::string line(quarnel::Trimmed_Left(quarnel::Trimmed(j.Lines.Lines(i))));
         const std::string key = quarnel::Upper_Case(Padded(line, 140));
         const std::string head = key.substr(0, 4);
         if (head == "TITL") {
-            j.Title = Cut(Without_Leading_Blanks(From(line, 6)), 80);
+            j.Title = quarnel::Fixed_Text(quarnel::Trimmed_Left(From(line, 6)), 80);
         } else if (head == "CELL") {
-            j.Cell_Text = Trim(Without_Leading_Blanks(From(key, 5)));
+            j.Cell_Text = std::string(quarnel::Trimmed_Both(From(key, 5)));
         } else if (head == "SPGR") {
-            j.Space_Group = Trim(Without_Leading_Blanks(From(line, 6)));
+            j.Space_Group = std::string(quarnel::Trimmed_Both(From(line, 6)));
         } else if (head == "ATOM") {
             if (atoms < j.Atom_Lines.size())
-                j.Atom_Lines[atoms++] = Cut(Without_Leading_Blanks(From(line, 5)), 130);
+                j.Atom_Lines[atoms++] =
+                    quarnel::Fixed_Text(quarnel::Trimmed_Left(From(line, 5)), 130);
         } else if (head == "BVPA") {
-            params.push_back(Cut(After_First_Blank(Trim(key)), 80));
+            params.push_back(
+                quarnel::Fixed_Text(After_First_Blank(std::string(quarnel::Trimmed(key))), 80));
         } else if (head == "QVS_") {
-            commands.push_back(Cut(After_First_Blank(line), 80));
+            commands.push_back(quarnel::Fixed_Text(After_First_Blank(line), 80));
         } else if (head == "DMAX") {
             float dmax = 0.0f, dangl = 0.0f;
             if (rt::Read_List(From(key, 5), dmax, dangl) != rt::IO_OK) dmax = 3.2f, dangl = 0.0f;
@@ -116,20 +111,20 @@ bool Read_BV_Job_Lines(std::string& message) {
             j.Soft_BVS = true;
         } else if (head == "MAP ") {
             j.Map_Kind = 1;
-            j.Map_Text = Trim(Without_Leading_Blanks(From(line, 5)));
+            j.Map_Text = std::string(quarnel::Trimmed_Both(From(line, 5)));
         } else if (head == "OUTM") {
             j.Ascii_Map_Output = key.find("DENS") != std::string::npos ? 3 : 2;
         } else if (head == "BVEL") {
             j.Map_Kind = 2;
-            j.Map_Text = Trim(Without_Leading_Blanks(From(line, 6)));
+            j.Map_Text = std::string(quarnel::Trimmed_Both(From(line, 6)));
         }
     }
     // The form holds 15 entries of each list: a longer list is cut there, and said so.
     for (auto [list, key] : {std::pair{&params, "BVPARM"}, std::pair{&commands, "QVS_CMD"}})
         if (list->size() > Max_List_Entries) {
             list->resize(Max_List_Entries);
-            message = "More than 15 " + std::string(key) + " lines in " + Trim(j.Code) +
-                      ".qkf: only the first 15 are kept";
+            message = "More than 15 " + std::string(key) + " lines in " +
+                      std::string(quarnel::Trimmed(j.Code)) + ".qkf: only the first 15 are kept";
         }
     j.BV_Param_Lines = params;
     j.BV_Param_Count = static_cast<int>(params.size());
@@ -142,13 +137,15 @@ std::vector<std::string> BV_Job_File_Lines() {
     const BV_Job_Record& j = BV_Job;
     std::vector<std::string> out;
     auto entry = [](const std::vector<std::string>& list, int i) {
-        return i < static_cast<int>(list.size()) ? Trim(list[std::size_t(i)]) : std::string();
+        return i < static_cast<int>(list.size())
+                   ? std::string(quarnel::Trimmed(list[std::size_t(i)]))
+                   : std::string();
     };
-    out.push_back(Trim("Title " + j.Title));
+    out.push_back(std::string(quarnel::Trimmed("Title " + j.Title)));
     out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
-    out.push_back(Trim("Cell  " + j.Cell_Text));
+    out.push_back(std::string(quarnel::Trimmed("Cell  " + j.Cell_Text)));
     out.push_back("!     Space Group");
-    out.push_back(Trim("Spgr  " + j.Space_Group));
+    out.push_back(std::string(quarnel::Trimmed("Spgr  " + j.Space_Group)));
     if (j.Atom_Count > 0) {
         out.push_back(
             "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
@@ -164,13 +161,13 @@ std::vector<std::string> BV_Job_File_Lines() {
         out.push_back(
             "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the "
             "map and used for fractional volume estimation");
-        out.push_back(Trim("MAP " + j.Map_Text));
+        out.push_back(std::string(quarnel::Trimmed("MAP " + j.Map_Text)));
     } else if (j.Map_Kind == 2) {
         if (j.Soft_BVS) out.push_back("SOFTBVS");
         out.push_back(
             "!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for "
             "fractional volume estimation");
-        out.push_back(Trim("BVEL " + j.Map_Text));
+        out.push_back(std::string(quarnel::Trimmed("BVEL " + j.Map_Text)));
     }
     if (j.Ascii_Map_Output == 2) out.push_back("OUTMAP");
     if (j.Ascii_Map_Output == 3) out.push_back("OUTMAP DENS");
@@ -192,7 +189,7 @@ bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& 
 }
 
 bool Write_BV_Job_File(std::string& message) {
-    const std::string name = Trim(BV_Job.Code) + ".qkf";
+    const std::string name = std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf";
     message.clear();
     if (Write_Lines_Whole(name, BV_Job_File_Lines())) return true;
     message = "The file " + name + " cannot be written";
@@ -200,7 +197,7 @@ bool Write_BV_Job_File(std::string& message) {
 }
 
 std::string Imported_Job_File(const std::string& chosen) {
-    const std::string path = Cut(quarnel::frontend::Without_Extension(chosen), 150);
+    const std::string path = quarnel::Fixed_Text(quarnel::frontend::Without_Extension(chosen), 150);
     return quarnel::frontend::File_Name_Part(path) + "_qkf.qkf";
 }
 
@@ -219,7 +216,7 @@ std::string Missing_Charges_Notice(const std::string& qkf) {
     int count = 0;
     for (int i = 1; i <= atoms.Atom_Count; ++i)
         if (std::fabs(atoms.Atoms(i).Charge) <= 0.001f) {
-            missing += (count++ ? ", " : "") + Trim(atoms.Atoms(i).Label);
+            missing += (count++ ? ", " : "") + std::string(quarnel::Trimmed(atoms.Atoms(i).Label));
         }
     if (count == 0) return {};
     return "The CIF file gives no ionic charge for " + missing + " (" + std::to_string(count) +
@@ -237,12 +234,12 @@ bool Import_BV_CIF_File(const std::string& chosen, std::string& message) {
     BV_Job_Record& j = BV_Job;
     message.clear();
     Take_Job_Name(chosen);
-    const std::string code = Trim(j.Code);
+    const std::string code(quarnel::Trimmed(j.Code));
     j.Atoms = quarnel::Atom_List_Record{};
     quarnel::Load_Crystal_Structure(code + ".cif", j.Cell, j.Group, j.Atoms, "CIF");
     if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
-        message = !Trim(quarnel::Format_Error_Text).empty()
-                      ? Trim(quarnel::Format_Error_Text)
+        message = !quarnel::Trimmed(quarnel::Format_Error_Text).empty()
+                      ? std::string(quarnel::Trimmed(quarnel::Format_Error_Text))
                       : "The number of atoms is zero!, Check the CIF file ";
         return false;
     }

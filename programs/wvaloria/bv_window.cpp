@@ -169,7 +169,7 @@ bool Collect_Grid(int grid, int count, std::vector<std::string>& lines, std::siz
 
 void Help() {
     const BV_Program_Settings& s = BV_Settings;
-    if (quarnel::frontend::Left_Adjusted(s.Install_Directory).empty()) {
+    if (quarnel::Trimmed_Both(s.Install_Directory).empty()) {
         wk::Help_File_Present("", Program_Title);
         return;
     }
@@ -214,7 +214,7 @@ void Read_VESTA_Path() {
     BV_Program_Settings& s = BV_Settings;
     const std::string sep(1, s.Path_Separator);
     if (s.OS_Tag == "WIND") {
-        s.Settings_Path = quarnel::frontend::Left_Adjusted(s.Install_Directory).empty()
+        s.Settings_Path = quarnel::Trimmed_Both(s.Install_Directory).empty()
                               ? "tmld.set"
                               : s.Install_Directory + sep + "tmld.set";
     } else {
@@ -224,20 +224,20 @@ void Read_VESTA_Path() {
     s.VESTA_Path.clear();
     std::ifstream in(s.Settings_Path);
     for (std::string line; std::getline(in, line);) {
-        line = quarnel::frontend::Left_Adjusted(
-            line.substr(0, std::min<std::size_t>(line.size(), 150)));
+        line = std::string(
+            quarnel::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 150))));
         if (line.empty() || line[0] == '!') continue;
         if (line.rfind("VESTA", 0) != 0) continue;
         const std::size_t eq = line.find('=');
         if (eq != std::string::npos)
-            s.VESTA_Path = quarnel::frontend::Left_Adjusted(line.substr(eq + 1));
+            s.VESTA_Path = std::string(quarnel::Trimmed_Both(line.substr(eq + 1)));
         break;
     }
 }
 
 void Show_BV_Job_Dialog() {
     const BV_Job_Record& j = BV_Job;
-    wk::Dlg_Put_Text(Code_Field, quarnel::frontend::Left_Adjusted(j.Code));
+    wk::Dlg_Put_Text(Code_Field, std::string(quarnel::Trimmed_Both(j.Code)));
     std::error_code ec;
     wk::Dlg_Put_Text(Directory_Field, fs::current_path(ec).string());
     wk::Dlg_Put_Text(Title_Field, j.Title);
@@ -269,15 +269,15 @@ void Collect_BV_Job_Dialog() {
         Error_Box(text);
         j.Check_Failed = true;
     };
-    j.Code = quarnel::frontend::Left_Adjusted(wk::Dlg_Get_Text(Code_Field)).substr(0, 150);
+    j.Code = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field))).substr(0, 150);
     if (j.Code.empty()) fail("Codefil is not defined");
-    j.Working_Directory = quarnel::frontend::Left_Adjusted(wk::Dlg_Get_Text(Directory_Field));
+    j.Working_Directory = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Directory_Field)));
     if (!j.Working_Directory.empty()) {
         std::error_code ec;
         fs::current_path(j.Working_Directory, ec);
     }
     j.Title = wk::Dlg_Get_Text(Title_Field).substr(0, 80);
-    j.Space_Group = quarnel::frontend::Left_Adjusted(wk::Dlg_Get_Text(Group_Field));
+    j.Space_Group = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Group_Field)));
     if (j.Space_Group.empty()) fail("Space Group is not defined");
     j.Cell_Text = wk::Dlg_Get_Text(Cell_Field).substr(0, 130);
     j.Tolerance_Text = wk::Dlg_Get_Text(Tolerance_Field).substr(0, 130);
@@ -328,7 +328,7 @@ void Resize_BV_Job_Grid(int field) {
 }
 
 void Read_BV_Job_File() {
-    if (quarnel::frontend::Left_Adjusted(BV_Job.Job_Path).empty()) return;
+    if (quarnel::Trimmed_Both(BV_Job.Job_Path).empty()) return;
     std::string message;
     const bool ok = Read_BV_Job_Lines(message);
     if (!ok) Error_Box(message);
@@ -373,7 +373,7 @@ void Import_BV_CIF() {
 
 void View_BV_Text_File(const std::string& extension, const std::string& name) {
     std::string file =
-        name.empty() ? quarnel::frontend::Left_Adjusted(BV_Job.Code) + "." + extension : name;
+        name.empty() ? std::string(quarnel::Trimmed_Both(BV_Job.Code)) + "." + extension : name;
     file = file.substr(0, std::min<std::size_t>(file.size(), 80));
     if (!rt::File_Exists(file)) {
         quarnel::Report_Info("The file " + file + " does not exist!");
@@ -391,7 +391,7 @@ std::string Failure_Reason(const wk::Process_Result& run) {
     std::istringstream output(run.output);
     for (std::string line; std::getline(output, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::string(quarnel::Trimmed(quarnel::frontend::Left_Adjusted(line))));
+        lines.push_back(std::string(quarnel::Trimmed_Both(line)));
     }
     std::size_t end = 0;
     while (end < lines.size() && lines[end].find("finished in error") == std::string::npos) ++end;
@@ -407,7 +407,7 @@ std::string Failure_Reason(const wk::Process_Result& run) {
 }  // namespace
 
 void Run_BV_Console_Program(const std::string& program) {
-    const std::string code = quarnel::frontend::Left_Adjusted(BV_Job.Code).substr(0, 80);
+    const std::string code = std::string(quarnel::Trimmed_Both(BV_Job.Code)).substr(0, 80);
     wk::Set_Dialog_Status_Text(1, "valoria Program is running...");
     // The code reaches the program as its one argument, whatever characters it holds; the
     // kit's note shows the run and offers Cancel.
@@ -422,14 +422,14 @@ void Run_BV_Console_Program(const std::string& program) {
 }
 
 void Start_BV_VESTA() {
-    const std::string project = quarnel::frontend::Left_Adjusted(BV_Job.Code) + "_str.vesta";
+    const std::string project = std::string(quarnel::Trimmed_Both(BV_Job.Code)) + "_str.vesta";
     if (!rt::File_Exists(project)) {
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
                         "The file: " + project + " does not exist!", "Info_Message");
         return;
     }
     // The user's setting names one program, quoted or not; the project is its one argument.
-    std::string path = quarnel::frontend::Left_Adjusted(BV_Settings.VESTA_Path);
+    std::string path(quarnel::Trimmed_Both(BV_Settings.VESTA_Path));
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
         path = path.substr(1, path.size() - 2);
     wk::Start_Process(path, {project}, wk::Process_Mode::Shown_No_Wait);
@@ -444,12 +444,12 @@ void BV_Command(int id) {
         case Open_Command:
             Reset_BV_Job();
             Select_BV_Job_File();
-            if (!quarnel::frontend::Left_Adjusted(BV_Job.Code).empty()) Read_BV_Job_File();
+            if (!quarnel::Trimmed_Both(BV_Job.Code).empty()) Read_BV_Job_File();
             break;
         case Import_Command:
             Reset_BV_Job();
             Import_BV_CIF();
-            if (!quarnel::frontend::Left_Adjusted(BV_Job.Code).empty()) Read_BV_Job_File();
+            if (!quarnel::Trimmed_Both(BV_Job.Code).empty()) Read_BV_Job_File();
             break;
         case Save_Command: {
             Collect_BV_Job_Dialog();
@@ -476,7 +476,7 @@ void BV_Command(int id) {
             break;
         }
         case Vesta_Command:
-            if (!quarnel::frontend::Left_Adjusted(BV_Settings.VESTA_Path).empty())
+            if (!quarnel::Trimmed_Both(BV_Settings.VESTA_Path).empty())
                 Start_BV_VESTA();
             else
                 wk::WMessageBox(wk::Buttons_OK, wk::Icon_Information, 1,
@@ -492,7 +492,7 @@ void BV_Command(int id) {
             View_BV_Text_File("", "QRNL_Restraints.tpcr");
             break;
         case Summary_Command:
-            View_BV_Text_File("", quarnel::frontend::Left_Adjusted(BV_Job.Code) + "_sum.bvs");
+            View_BV_Text_File("", std::string(quarnel::Trimmed_Both(BV_Job.Code)) + "_sum.bvs");
             break;
         case Edit_Input_Tool:
             View_BV_Text_File("qkf");

@@ -856,7 +856,7 @@ TEST(Independent_Readers, Gemmi_And_Numpy_Read_What_Was_Written) {
         } else if (key == "symbol" || key == "pdb_symbol") {
             std::string rest;
             std::getline(w, rest);
-            EXPECT_EQ(formats_detail::Left_Adjusted(rest), "P 1 21/c 1");
+            EXPECT_EQ(Trimmed_Both(rest), "P 1 21/c 1");
         } else if (key == "ops") {
             int n;
             w >> n;

@@ -5,17 +5,12 @@
 #include <map>
 #include <sstream>
 
+#include "numerics/fixed_text.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace quarnel::refcodes_test {
 
 namespace {
-
-std::string Strip(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 std::vector<std::vector<double>> Read_Map(const std::string& text, int rows, int cols) {
     std::istringstream in(text);
@@ -35,7 +30,8 @@ std::vector<Site_Row> Read_Site_Rows() {
         if (line.empty() || line[0] == '#') continue;
         std::vector<std::string> f;
         std::istringstream fields(line);
-        for (std::string part; std::getline(fields, part, '|');) f.push_back(Strip(part));
+        for (std::string part; std::getline(fields, part, '|');)
+            f.push_back(std::string(Trimmed_Both(part)));
         if (f.size() != 8) continue;
         Site_Row r;
         r.key = f[0];

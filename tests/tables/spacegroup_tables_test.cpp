@@ -546,17 +546,13 @@ TEST(GeneratorLookup, SuccessAfterFailureKeepsTheMessage) {
 
 // ---- Generator table contents
 
-std::string Trim_Blanks(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    return a == std::string_view::npos ? std::string() : std::string(Trimmed(s.substr(a)));
-}
-
 std::vector<std::string> Generators_Of(int n) {
     std::vector<std::string> out;
     std::string_view text = std::string_view(IT_Generator_Table(n)).substr(12);
     for (std::size_t p = 0;;) {
         std::size_t q = text.find(';', p);
-        out.push_back(Trim_Blanks(text.substr(p, q == std::string_view::npos ? q : q - p)));
+        out.push_back(
+            std::string(Trimmed_Both(text.substr(p, q == std::string_view::npos ? q : q - p))));
         if (q == std::string_view::npos) return out;
         p = q + 1;
     }

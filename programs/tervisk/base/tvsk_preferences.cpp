@@ -149,18 +149,20 @@ bool Write_Preferences(const std::string& where, std::string& message) {
     quarnel::runtime::Whole_File out(Preferences_File_Name(where));
     const Workbench_Setup& s = Setup();
     out << "<<<<< Preferences setting file (do not edit and modify) >>>>>\n";
-    out << trimmed(s.Program_Name) << ' ' << trimmed(s.Program_Version) << ' '
-        << trimmed(s.Program_Date) << '\n';
+    out << std::string(quarnel::Trimmed(s.Program_Name)) << ' '
+        << std::string(quarnel::Trimmed(s.Program_Version)) << ' '
+        << std::string(quarnel::Trimmed(s.Program_Date)) << '\n';
     out << "<-- Main window Preferences -->\n";
     out << ints({p.MainWin_Width, p.MainWin_Height}, 5) << ints({p.Title_Background, p.Title_Foreground}, 10)
         << logicals({p.MainWin_Flag}) << '\n';
     out << "<-- Environment Preferences -->\n";
     out << logicals({p.Always_Save_Context, p.Use_Internal_Editor}) << '\n';
-    out << trimmed(p.Suite_Path) << '\n';
+    out << std::string(quarnel::Trimmed(p.Suite_Path)) << '\n';
     for (const std::string* t : {&p.Text_Editor, &p.Web_Browser, &p.PDF_Reader, &p.CIF_Viewer,
                                  &p.PS_Viewer, &p.Compressor})
         out << padded(*t, 200) << '\n';
-    out << trimmed(p.Engine_Exe) << '\n' << trimmed(p.Console_Prefix) << '\n';
+    out << std::string(quarnel::Trimmed(p.Engine_Exe)) << '\n'
+        << std::string(quarnel::Trimmed(p.Console_Prefix)) << '\n';
     out << "<-- Profile Data Preferences -->\n";
     for (int k = 1; k <= 12; ++k) {
         const Curve_Style& c = p.Curve[static_cast<std::size_t>(k)];
@@ -241,7 +243,7 @@ bool Read_Preferences(const std::string& file, std::string& message) {
     };
     Plot_Preferences& p = Pref();
     auto text_of = [&](std::string& field, std::size_t length) {
-        field = trimmed(line.substr(0, length));
+        field = std::string(quarnel::Trimmed(line.substr(0, length)));
         if (field.empty() && !line.empty()) field = " ";
     };
     if (!get()) return fail("Error reading line 1 of header");
@@ -263,23 +265,23 @@ bool Read_Preferences(const std::string& file, std::string& message) {
         if (!(f.logical(p.Always_Save_Context) && f.logical(p.Use_Internal_Editor))) return fail(env_error);
     }
     if (!get()) return fail(env_error);
-    p.Suite_Path = trimmed(line.substr(0, 512));
+    p.Suite_Path = std::string(quarnel::Trimmed(line.substr(0, 512)));
     for (std::string* t : {&p.Text_Editor, &p.Web_Browser, &p.PDF_Reader, &p.CIF_Viewer,
                            &p.PS_Viewer, &p.Compressor}) {
         if (!get()) return fail(env_error);
-        *t = trimmed(line.substr(0, 200));
+        *t = std::string(quarnel::Trimmed(line.substr(0, 200)));
     }
     // Files of older versions lack the engine and console-prefix lines.
     if (!get()) return fail(env_error);
     if (line.find("marl") != std::string::npos)
-        p.Engine_Exe = trimmed(line).substr(0, 30);
+        p.Engine_Exe = std::string(quarnel::Trimmed(line)).substr(0, 30);
     else
         --next;
     if (!get()) return fail(env_error);
     if (line.find('<') != std::string::npos)
         --next;
-    else if (!trimmed(line).empty())
-        p.Console_Prefix = trimmed(line).substr(0, 30);
+    else if (!quarnel::Trimmed(line).empty())
+        p.Console_Prefix = std::string(quarnel::Trimmed(line)).substr(0, 30);
     if (!get()) return fail("Error reading title section profiles data");
     for (int k = 1; k <= 12; ++k) {
         Curve_Style& c = p.Curve[static_cast<std::size_t>(k)];

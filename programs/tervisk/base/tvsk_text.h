@@ -10,13 +10,4 @@
 
 namespace tervisk {
 
-// The text without its trailing blanks, and without its leading blanks (trailing ones kept):
-// the front end's.
-inline std::string trimmed(std::string_view s) {
-    return quarnel::frontend::Trim(s);
-}
-inline std::string left_adjusted(std::string_view s) {
-    return quarnel::frontend::Without_Leading_Blanks(s);
-}
-
 }  // namespace tervisk

@@ -17,6 +17,7 @@
 #include "fitting/tvsk_pik_file.h"
 #include "fitting/tvsk_tof_fit.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "patterns/diffraction_patterns.h"
 #include "plot/tvsk_graphics.h"
@@ -34,10 +35,7 @@ using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
 
 std::string lower_trimmed(const std::string& s) {
-    std::string t = s;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    const std::size_t b = t.find_first_not_of(' ');
-    t = b == std::string::npos ? std::string() : t.substr(b);
+    std::string t(quarnel::Trimmed_Both(s));
     for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t;
 }
@@ -306,7 +304,7 @@ std::string I4_Left(int i) {
 // so that the box says which of the values typed to mend.
 bool Read_Cell(int grid, int row, int col, const char* name, float& v, std::string& fault) {
     if (Get_Value(grid, row, col, v)) return true;
-    const std::string typed = trimmed(left_adjusted(winkit::Dlg_Grid_Get_Text(grid, row, col)));
+    const std::string typed(quarnel::Trimmed_Both(winkit::Dlg_Grid_Get_Text(grid, row, col)));
     fault = std::string(name) +
             (typed.empty() ? ": no number is given" : ": \"" + typed + "\" is not a number");
     return false;
@@ -720,7 +718,8 @@ bool Edit_TOF_Fit() {
         float dtt = t.Fit_Dtt1;
         winkit::Dlg_Get_Real(1631, dtt);
         if (winkit::Dlg_Last_Error() != 0 || !std::isfinite(dtt)) {
-            fault = "d to TOF Coeff: \"" + trimmed(left_adjusted(winkit::Dlg_Get_Text(1631))) +
+            fault = "d to TOF Coeff: \"" +
+                    std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(1631))) +
                     "\" is not a number";
             return refuse(" Error in the d to TOF coefficient!");
         }

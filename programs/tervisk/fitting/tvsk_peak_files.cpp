@@ -10,6 +10,7 @@
 #include "fitting/tvsk_peak_search.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "profiles/tvsk_fitting.h"
@@ -30,11 +31,10 @@ namespace {
 using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
 
-using quarnel::frontend::Left_Adjusted;
-
 std::string Data_File_Path() {
     const Profile_Extras& e = Store().Extras[1];
-    return Left_Adjusted(e.filepath) + Opening().Path_Separator + Left_Adjusted(e.filename);
+    return std::string(quarnel::Trimmed_Both(e.filepath)) + Opening().Path_Separator +
+           std::string(quarnel::Trimmed_Both(e.filename));
 }
 
 // The name from a save dialog, the overwrite question answered; nothing when cancelled.
@@ -45,14 +45,14 @@ std::optional<std::string> Ask_File(const std::string& initial, const std::strin
     d.filter = filter;
     d.title = title;
     const auto name = winkit::Save_File_Dialog(d);
-    if (!name || Left_Adjusted(*name).empty()) return std::nullopt;
+    if (!name || quarnel::Trimmed_Both(*name).empty()) return std::nullopt;
     if (rt::File_Exists(*name)) {
         winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
                             std::string("The file exist,") + CR + "Do you want overwrite it?",
                             "Over Write this file?");
         if (winkit::Last_Box_Result() != winkit::Result_Yes_Or_OK) return std::nullopt;
     }
-    return Left_Adjusted(*name);
+    return std::string(quarnel::Trimmed_Both(*name));
 }
 
 std::string Date_Stamp() {
@@ -64,7 +64,7 @@ std::string Date_Stamp() {
 }
 
 std::string With_Extension(const std::string& name, const std::string& ext) {
-    return quarnel::frontend::With_Extension(Left_Adjusted(name), ext);
+    return quarnel::frontend::With_Extension(std::string(quarnel::Trimmed_Both(name)), ext);
 }
 
 struct Wave {
@@ -159,7 +159,7 @@ bool Write_Lines(const std::string& path, const std::vector<std::string>& lines)
 }  // namespace
 
 int Instrument_Code(const std::string& instrument) {
-    const std::string t = Left_Adjusted(instrument);
+    const std::string t(quarnel::Trimmed_Both(instrument));
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
     const std::size_t digits = i;
@@ -183,7 +183,8 @@ void Write_Background_File(bool& failed, std::string& message) {
     }
     std::vector<std::string> lines;
     lines.push_back("! Data file : " + Data_File_Path());
-    lines.push_back("! Format    : " + Left_Adjusted(Store().Profiles[1].instrument));
+    lines.push_back("! Format    : " +
+                    std::string(quarnel::Trimmed_Both(Store().Profiles[1].instrument)));
     lines.push_back("! Position      Background_value");
     for (int i = 1; i <= n; ++i) {
         const Background_Point& b = Fitting().Background_Points[static_cast<std::size_t>(i)];
@@ -214,7 +215,7 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
     }
     const Diffraction_Pattern& p = s.Profiles[1];
     const Profile_Extras& e = s.Extras[1];
-    const std::string title = Left_Adjusted(p.title.substr(0, 180));
+    const std::string title(quarnel::Trimmed_Both(p.title.substr(0, 180)));
     std::vector<std::string> lines;
     std::string fail_text = "Unable to write peaks data file!";
     std::optional<std::string> name;
@@ -222,7 +223,7 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         name = Ask_File("peak.aps", "Peaks data file (*.*)|*.*|", "Save Peaks Data File");
         if (!name) return void(message = "Cancelled");
         lines = {"! Data file : " + Data_File_Path(),
-                 "! Format    : " + Left_Adjusted(p.instrument),
+                 "! Format    : " + std::string(quarnel::Trimmed_Both(p.instrument)),
                  "! peak_position   peak_intensity    peak_background"};
         for (int i = 1; i <= n; ++i) lines.push_back(Peak_Line(i));
     } else if (format == "moduselFormat") {
@@ -232,9 +233,9 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         if (ce != std::string::npos) {
             cell = sg != std::string::npos && sg > ce ? p.title.substr(ce + 5, sg - ce - 5)
                                                       : p.title.substr(ce + 5, 60);
-            shown = Left_Adjusted(p.title.substr(0, ce));
+            shown = std::string(quarnel::Trimmed_Both(p.title.substr(0, ce)));
         }
-        const std::string var = Left_Adjusted(p.scat_var);
+        const std::string var(quarnel::Trimmed_Both(p.scat_var));
         std::vector<Field> f = {
             {1565, "Title", shown},
             {1566, "Lattice type", lattice},
@@ -252,24 +253,24 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         if (!name) return void(message = "Cancelled");
         fail_text = "Unable to write Satellites data file!";
         lines = {"! Input file for MODUSEL",
-                 "! created by Tervisk-2006:" + Left_Adjusted(Date_Stamp()),
+                 "! created by Tervisk-2006:" + std::string(quarnel::Trimmed_Both(Date_Stamp())),
                  "! Data file : " + Data_File_Path(),
-                 "TITLE " + Left_Adjusted(Value(f, 1565)),
-                 "SPGR    " + Left_Adjusted(Value(f, 1566)),
-                 "CELL    " + Left_Adjusted(Value(f, 1567))};
+                 "TITLE " + std::string(quarnel::Trimmed_Both(Value(f, 1565))),
+                 "SPGR    " + std::string(quarnel::Trimmed_Both(Value(f, 1566))),
+                 "CELL    " + std::string(quarnel::Trimmed_Both(Value(f, 1567)))};
         lines.push_back(On(c, 1571) ? "SHORT-OUTPUT" : On(c, 1572) ? "LONG-OUTPUT" : "NO-OUTPUT");
         if (On(c, 1574)) lines.push_back("K_COMMENSURATE");
         // The search reads the wavelength (or dtt1) first and the tolerance second.
         if (var == "2theta")
-            lines.push_back("CWTOL " + Left_Adjusted(Value(f, 1575)) + "  " +
-                            Left_Adjusted(Value(f, 1568)));
+            lines.push_back("CWTOL " + std::string(quarnel::Trimmed_Both(Value(f, 1575))) + "  " +
+                            std::string(quarnel::Trimmed_Both(Value(f, 1568))));
         else if (var == "TOF")
-            lines.push_back("TOFTOL " + Left_Adjusted(Value(f, 1575)) + "  " +
-                            Left_Adjusted(Value(f, 1568)));
-        lines.push_back("K_RANGE " + Left_Adjusted(Value(f, 1569)));
-        lines.push_back("K_DIV   " + Left_Adjusted(Value(f, 1570)));
+            lines.push_back("TOFTOL " + std::string(quarnel::Trimmed_Both(Value(f, 1575))) + "  " +
+                            std::string(quarnel::Trimmed_Both(Value(f, 1568))));
+        lines.push_back("K_RANGE " + std::string(quarnel::Trimmed_Both(Value(f, 1569))));
+        lines.push_back("K_DIV   " + std::string(quarnel::Trimmed_Both(Value(f, 1570))));
         lines.push_back("! peak_position  peak_intensity  peak_background");
-        const std::string xs = Left_Adjusted(XSpace().xspace);
+        const std::string xs(quarnel::Trimmed_Both(XSpace().xspace));
         const char* key = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
                           : xs == "TOF"                  ? "TOF_LIST  "
                           : xs == "d-space"              ? "D_LIST  "
@@ -312,11 +313,11 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         auto r = [&f](int id) { return Real_Of(Value(f, id), 0.0f); };
         int nimp = 0;
         if (rt::Read_List(Value(f, 1403), nimp) != rt::IO_OK) nimp = 0;
-        const std::string t30 = Left_Adjusted(Value(f, 1386)).substr(0, 30);
+        const std::string t30 = std::string(quarnel::Trimmed_Both(Value(f, 1386))).substr(0, 30);
         lines = {
             "# Input file for WGANTERIX06",
-            "# created by Tervisk-2006:" + Left_Adjusted(Date_Stamp()),
-            "! DATA FILE: " + Left_Adjusted(e.filename),
+            "# created by Tervisk-2006:" + std::string(quarnel::Trimmed_Both(Date_Stamp())),
+            "! DATA FILE: " + std::string(quarnel::Trimmed_Both(e.filename)),
             // The indexing program reads the instrument as an integer code.
             "! INSTRM:" + rt::Format_Text("(i3)", Instrument_Code(p.instrument)),
             rt::Format_Text("(a,3(1x,f8.5))", "! WAVE: ", w.l1, w.l2, w.ratio), " " + t30,
@@ -345,7 +346,7 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         if (!Run_Parameter_Dialog(167, "Input parameters for ITO", f, c)) return void(message = "Cancelled");
         name = Ask_File(With_Extension(e.filename, ".ito"), "Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File");
         if (!name) return void(message = "Cancelled");
-        std::string t = Left_Adjusted(Value(f, 1594)).substr(0, 30);
+        std::string t = std::string(quarnel::Trimmed_Both(Value(f, 1594))).substr(0, 30);
         if (t.empty()) t = "ITO input parameters";
         const float wave = Real_Of(Value(f, 1598), 0.0f);
         lines = {t};
@@ -372,7 +373,7 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         if (!Run_Parameter_Dialog(168, "Input parameters for TREOR", f, c)) return void(message = "Cancelled");
         name = Ask_File(With_Extension(e.filename, ".inp"), "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File");
         if (!name) return void(message = "Cancelled");
-        std::string t = Left_Adjusted(Value(f, 1603)).substr(0, 30);
+        std::string t = std::string(quarnel::Trimmed_Both(Value(f, 1603))).substr(0, 30);
         if (t.empty()) t = "Treor input parameters";
         int choice = 3;
         for (int k = 0; k < 3; ++k)
@@ -419,7 +420,7 @@ bool Peak_File_Command(int command) {
     } else {
         return false;
     }
-    if (failed && Left_Adjusted(message) != "Cancelled") Show_Error(message);
+    if (failed && quarnel::Trimmed_Both(message) != "Cancelled") Show_Error(message);
     if (!failed) Shell_Set_Status(1, "File written: " + message);
     // The indexing and propagation-vector programs are offered the file just written.
     if (!failed && command != 40002 && command != 40010 && !written.empty())

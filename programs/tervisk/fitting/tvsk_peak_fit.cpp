@@ -176,9 +176,7 @@ std::string Value_Sigma_Text(int parameter, float scale, int length) {
                                 undetermined ? std::nanf("") : v.sigma(parameter) * scale, text,
                                 length);
     if (undetermined) text = std::string(quarnel::Trimmed(text)) + "(undetermined)";
-    const std::size_t b = text.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return text.substr(b, text.find_last_not_of(' ') - b + 1);
+    return std::string(quarnel::Trimmed_Both(text));
 }
 
 void Fit_Residuals(Point_Model model, int m, int n, quarnel::Array<float, 1>& x,

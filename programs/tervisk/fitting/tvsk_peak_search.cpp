@@ -7,6 +7,7 @@
 
 #include "frontend/console_io.h"
 #include "numerics/array.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_format.h"
@@ -31,8 +32,6 @@ namespace {
 
 const char* const Too_Few_Background =
     " The number of determined background points is too low, peak search impossible!";
-
-using quarnel::frontend::Trim;
 
 // The candidate lists, shared by the steps of one search.
 struct Candidates {
@@ -298,8 +297,8 @@ bool Write_Search_File(const char* name, const char* column_line,
                        std::string_view open_text, std::string_view write_text) {
     (void)open_text;
     rt::Whole_File out(name);
-    out << "! Data file: " << Trim(profile.file_name) << '\n';
-    out << "! Format:    " << Trim(profile.instrument) << '\n';
+    out << "! Data file: " << std::string(quarnel::Trimmed(profile.file_name)) << '\n';
+    out << "! Format:    " << std::string(quarnel::Trimmed(profile.instrument)) << '\n';
     out << column_line << '\n';
     const std::size_t n = columns.front()->size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -330,7 +329,7 @@ void Find_Peaks_And_Background(const quarnel::Diffraction_Pattern& profile, floa
                                float x_high, std::string_view mode, Search_Result& result) {
     Search_State().Search_Error = false;
     const Search_Conditions sc = Search_Settings();
-    const std::string how = Trim(mode);
+    const std::string how(quarnel::Trimmed(mode));
     const bool satellites = how == "satellites", background_only = how == "background";
 
     const int N = std::min({profile.npts, profile.x.size(), profile.y.size()});

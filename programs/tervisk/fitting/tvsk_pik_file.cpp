@@ -6,6 +6,7 @@
 #include "base/tvsk_shell.h"
 #include "fitting/tvsk_peak_fit.h"
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "profiles/tvsk_fitting.h"
@@ -18,8 +19,6 @@ namespace rt = quarnel::runtime;
 namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-using quarnel::frontend::Left_Adjusted;
 
 // One physical line, without its line end, cut to 150 characters; false at the end.
 bool Raw_Line(std::FILE* f, std::string& line) {
@@ -75,7 +74,7 @@ bool Read_PIK_Line(std::FILE* file, std::string& line) {
 void Read_PIK_File(const std::string& file_name, bool& error) {
     File f(std::fopen(file_name.c_str(), "rb"), &std::fclose);
     if (!f) {
-        Fail("ERROR opening the file: " + Left_Adjusted(file_name), error);
+        Fail("ERROR opening the file: " + std::string(quarnel::Trimmed_Both(file_name)), error);
         return;
     }
     Fitting_Tables& t = Fitting();
@@ -86,7 +85,7 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         Fail("  => Error in pik input file at reading TITLE !", error);
         return;
     }
-    d.Fit_Title = Left_Adjusted(line).substr(0, 150);
+    d.Fit_Title = std::string(quarnel::Trimmed_Both(line)).substr(0, 150);
     std::string variant;
     Raw_Line(f.get(), variant);
     const bool cw = variant.find("Ang_init") != std::string::npos;
@@ -142,14 +141,17 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         float v = 0;
         int code = 0;
         if (!Read_Values(f.get(), line, v, code)) {
-            Fail(" => Error at reading Ka2/Ka1 ratio: " + Left_Adjusted(line), error);
+            Fail(" => Error at reading Ka2/Ka1 ratio: " + std::string(quarnel::Trimmed_Both(line)),
+                 error);
             return;
         }
         t.Fit_Ka_Ratio = v;
         t.Fit_Ka_Ratio_Flag = code;
         for (int i = 1; i <= 2; ++i) {
             if (!Read_Values(f.get(), line, v, code)) {
-                Fail(" => Error at reading asymmetry parameter: " + Left_Adjusted(line), error);
+                Fail(" => Error at reading asymmetry parameter: " +
+                         std::string(quarnel::Trimmed_Both(line)),
+                     error);
                 return;
             }
             t.Fit_Asym_Params[static_cast<std::size_t>(i)] = v;
@@ -160,7 +162,9 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         float v = 0;
         int code = 0;
         if (!Read_Values(f.get(), line, v, code)) {
-            Fail(" => Error at reading global parameter: " + Left_Adjusted(line), error);
+            Fail(" => Error at reading global parameter: " +
+                     std::string(quarnel::Trimmed_Both(line)),
+                 error);
             return;
         }
         t.Fit_Global_Params[i] = v;
@@ -170,7 +174,9 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         float x = 0, y = 0;
         int code = 0;
         if (!Read_Values(f.get(), line, x, y, code)) {
-            Fail(" => Error at reading background parameter: " + Left_Adjusted(line), error);
+            Fail(" => Error at reading background parameter: " +
+                     std::string(quarnel::Trimmed_Both(line)),
+                 error);
             return;
         }
         t.Background_Points[static_cast<std::size_t>(i)] = {x, y};
@@ -205,7 +211,8 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
             }
         }
         if (!ok) {
-            Fail(" => Error at reading peak parameter: " + Left_Adjusted(line), error);
+            Fail(" => Error at reading peak parameter: " + std::string(quarnel::Trimmed_Both(line)),
+                 error);
             return;
         }
         p.Active = 1;
@@ -229,7 +236,7 @@ void Write_PIK(bool cw, float chi2, const std::string& data_file, const std::str
     const Vector_Layout lay = cw ? Vector_Layout{9, 4} : Vector_Layout{6, 6};
     const int nbac = d.N_Fit_Background;
     const int npeaks = std::max(0, (v.npar - lay.globals - nbac) / lay.per_peak);
-    std::string out = Left_Adjusted(title) + "\n";
+    std::string out = std::string(quarnel::Trimmed_Both(title)) + "\n";
     const auto& c = d.Fit_Conditions;
     const int percent = static_cast<int>(std::lround(c.percent));
     if (cw) {

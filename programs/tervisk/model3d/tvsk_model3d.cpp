@@ -35,10 +35,7 @@ Model3D_State& Model3D() {
 namespace {
 
 std::string label_of(float v) {
-    const std::string t = rt::Format_Text("(f20.1)", v);
-    const auto a = t.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+    return std::string(quarnel::Trimmed_Both(rt::Format_Text("(f20.1)", v)));
 }
 
 int trunc_int(float v) { return static_cast<int>(v); }
@@ -88,7 +85,7 @@ std::vector<std::string> Model3D_Labels() {
     if (npts < 1 || npat < 1) return out;
     for (int k = 0; k <= 4; ++k)
         out.push_back(label_of(g.Grid_X(1) + static_cast<float>(k) / 4.0f * (g.Grid_X(npts) - g.Grid_X(1))));
-    out.push_back(trimmed(XSpace().XAxis_Title));
+    out.push_back(std::string(quarnel::Trimmed(XSpace().XAxis_Title)));
     const bool inner = Store().nperfiles > 4;
     // Back to front: the first pattern, the quarter, the half, three quarters, the last.
     const int at[5] = {1, npat / 4, npat / 2, 3 * npat / 4, npat};
@@ -96,7 +93,7 @@ std::vector<std::string> Model3D_Labels() {
         const bool shown = k == 0 || k == 4 || inner;
         out.push_back(shown && at[k] >= 1 ? label_of(g.Grid_Y(at[k])) : "");
     }
-    out.push_back(trimmed(g.Grid_Y_Title));
+    out.push_back(std::string(quarnel::Trimmed(g.Grid_Y_Title)));
     return out;
 }
 
@@ -280,11 +277,11 @@ bool Set_Model3D_Scale(const std::array<float, 3>& scale, std::string& message) 
 }
 
 std::string Model3D_Save_Name(const std::string& chosen) {
-    return quarnel::frontend::With_Extension(trimmed(chosen), ".obj");
+    return quarnel::frontend::With_Extension(std::string(quarnel::Trimmed(chosen)), ".obj");
 }
 
 bool Save_Model3D(const std::string& chosen, std::string& message) {
-    if (trimmed(chosen).empty()) {
+    if (quarnel::Trimmed(chosen).empty()) {
         message = "Incorrect Filename ";
         return false;
     }
@@ -293,15 +290,17 @@ bool Save_Model3D(const std::string& chosen, std::string& message) {
 
 std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typed,
                                std::string& message) {
-    const std::string tag = trimmed(os_tag);
+    const std::string tag(quarnel::Trimmed(os_tag));
     if (tag == "LINU" || tag == "MACO") {
-        if (trimmed(typed).empty()) {
+        if (quarnel::Trimmed(typed).empty()) {
             message = "Incorrect Filename ";
             return "";
         }
-        return trimmed(typed);
+        return std::string(quarnel::Trimmed(typed));
     }
-    if (tag == "WIND") return trimmed(typed).empty() ? "filename.ps" : trimmed(typed);
+    if (tag == "WIND")
+        return quarnel::Trimmed(typed).empty() ? "filename.ps"
+                                               : std::string(quarnel::Trimmed(typed));
     message = "Error detecting the Operating System";
     return "";
 }
@@ -767,7 +766,9 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
     }
     s.Set_Alignment(winkit::Align_Right);
     s.Set_Colour(255 << 16);
-    s.Text(0.99, 0.02, trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version));
+    s.Text(0.99, 0.02,
+           std::string(quarnel::Trimmed(Setup().Program_Name)) + " " +
+               std::string(quarnel::Trimmed(Setup().Program_Version)));
 }
 
 void Model3D_Window_Command(int command) {
@@ -784,9 +785,10 @@ void Model3D_Window_Command(int command) {
         case 40078: info_dialog(); return;
         case 40066: {
             winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
-                                trimmed(Setup().Program_Name) + std::string(1, CR) +
-                                    trimmed(Setup().Program_Version) + "  " +
-                                    trimmed(Setup().Program_Date),
+                                std::string(quarnel::Trimmed(Setup().Program_Name)) +
+                                    std::string(1, CR) +
+                                    std::string(quarnel::Trimmed(Setup().Program_Version)) + "  " +
+                                    std::string(quarnel::Trimmed(Setup().Program_Date)),
                                 "About...");
             return;
         }
@@ -808,10 +810,11 @@ void Model3D_Main() {
     std::string message;
     Build_Pattern_Grid(g.Plot_Xmin, g.Plot_Xmax, g.First_Pattern, g.Last_Pattern, failed, message);
     if (failed) {
-        Show_Error("ERROR: " + trimmed(message));
+        Show_Error("ERROR: " + std::string(quarnel::Trimmed(message)));
         return;
     }
-    const std::string title = trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version);
+    const std::string title = std::string(quarnel::Trimmed(Setup().Program_Name)) + " " +
+                              std::string(quarnel::Trimmed(Setup().Program_Version));
     winkit::Model_Window_Handlers h;
     h.command = [](int id) { Model3D_Window_Command(id); };
     h.press = [](int button, double x, double y) {

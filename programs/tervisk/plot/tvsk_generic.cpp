@@ -14,6 +14,7 @@
 #include "base/tvsk_text.h"
 #include "frontend/file_names.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
 #include "numerics/strings_words.h"
@@ -96,7 +97,7 @@ std::string keyword_text(const Array<std::string, 1>& lines, int n, const char* 
     int line = 1;
     std::string text;
     quarnel::Find_Keyword_Text(lines, line, n, key, text, '!');
-    return trimmed(text);
+    return std::string(quarnel::Trimmed(text));
 }
 
 void allocate(int rows, int cols) {
@@ -130,10 +131,10 @@ bool result_line(const std::string& raw, std::string& name, std::string& value, 
     std::string line = raw;
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (line.size() >= 42) {
-        const std::string number = trimmed(left_adjusted(line.substr(0, 6)));
-        const std::string v = trimmed(left_adjusted(line.substr(line.size() - 36, 18)));
-        const std::string e = trimmed(left_adjusted(line.substr(line.size() - 18)));
-        const std::string n = trimmed(left_adjusted(line.substr(6, line.size() - 42)));
+        const std::string number(quarnel::Trimmed_Both(line.substr(0, 6)));
+        const std::string v(quarnel::Trimmed_Both(line.substr(line.size() - 36, 18)));
+        const std::string e(quarnel::Trimmed_Both(line.substr(line.size() - 18)));
+        const std::string n(quarnel::Trimmed_Both(line.substr(6, line.size() - 42)));
         float x = 0;
         bool digits = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
         if (digits && !n.empty() && n.find(' ') == std::string::npos && to_real(v, x) && to_real(e, x)) {
@@ -181,12 +182,13 @@ int Read_GDF_File(const std::string& file_name) {
     if (nplots < 1) return refuse("Number of plots to draw is zero!");
     g.Gen_Legend_X = keyword_text(lines, n, "LEGEND_X").substr(0, 132);
     g.Gen_Legend_Y = keyword_text(lines, n, "LEGEND_Y").substr(0, 132);
-    const std::string type = trimmed(lower(left_adjusted(keyword_text(lines, n, "PLOT_TYPE").substr(0, 7))));
+    const std::string type(quarnel::Trimmed(lower(
+        std::string(quarnel::Trimmed_Left(keyword_text(lines, n, "PLOT_TYPE").substr(0, 7))))));
     if (!type.empty()) g.Gen_Plot_Type = type.substr(0, 5);
     // Blocks: "{/" opens one, "/}" closes the last opened.
     std::vector<std::pair<int, int>> blocks;
     for (int i = 1; i <= n; ++i) {
-        const std::string l = left_adjusted(lines(i));
+        const std::string l(quarnel::Trimmed_Left(lines(i)));
         if (l.rfind("{/", 0) == 0) {
             if (static_cast<int>(blocks.size()) == Max_Generic_Curves)
                 return refuse("More than 40 curves in " + file_name + " (line " + std::to_string(i) + ")");
@@ -220,11 +222,12 @@ int Read_GDF_File(const std::string& file_name) {
         const int first = blocks[static_cast<std::size_t>(c - 1)].first;
         const int last = blocks[static_cast<std::size_t>(c - 1)].second;
         // The name: what follows the opening line's first word.
-        std::string open = left_adjusted(lines(first)).substr(2);
-        std::string rest = left_adjusted(open);
+        std::string open = std::string(quarnel::Trimmed_Left(lines(first))).substr(2);
+        std::string rest(quarnel::Trimmed_Left(open));
         const std::size_t blank = open.find(' ');
-        rest = blank == std::string::npos || open.empty() || open[0] == ' ' ? trimmed(left_adjusted(open))
-                                                                             : trimmed(left_adjusted(open.substr(blank)));
+        rest = blank == std::string::npos || open.empty() || open[0] == ' '
+                   ? std::string(quarnel::Trimmed_Both(open))
+                   : std::string(quarnel::Trimmed_Both(open.substr(blank)));
         g.Gen_Label[static_cast<std::size_t>(c)] = rest.substr(0, 40);
         int np = 0, at = 0;
         if (!one_number(lines, first + 1, last - 1, "N_POINTS", np, &at) || np < 0)
@@ -245,9 +248,9 @@ int Read_GDF_File(const std::string& file_name) {
             } else {
                 int count = 0;
                 quarnel::Clear_Strings_Error();
-                quarnel::GETNUM(trimmed(left_adjusted(l)), reals, integers, count);
+                quarnel::GETNUM(std::string(quarnel::Trimmed_Both(l)), reals, integers, count);
                 quarnel::Clear_Strings_Error();
-                if (count < 1 || trimmed(l).empty()) return refuse("Error reading data!");
+                if (count < 1 || quarnel::Trimmed(l).empty()) return refuse("Error reading data!");
                 g.Gen_X(i, c) = reals(1);
                 if (count > 1) g.Gen_Y(i, c) = reals(2);
                 if (count > 2) g.Gen_Sigma(i, c) = reals(3);
@@ -255,7 +258,7 @@ int Read_GDF_File(const std::string& file_name) {
         }
         for (int i = first + 1; i <= last - 1; ++i) {
             if (i > at && i <= at + np) continue;
-            std::string o = lower(left_adjusted(lines(i)).substr(0, 7));
+            std::string o = lower(std::string(quarnel::Trimmed_Left(lines(i))).substr(0, 7));
             while (!o.empty() && o.back() == ' ') o.pop_back();
             const auto k = static_cast<std::size_t>(c);
             if (o == "marker") g.Gen_Marker[k] = true;
@@ -333,8 +336,8 @@ bool sequential_dialog() {
     h.opened = [&] {
         winkit::Dlg_Put_Check(1638, true);
         winkit::Dlg_Put_Text(1635, g.Gen_Title);
-        if (!trimmed(g.Gen_Legend_X).empty()) winkit::Dlg_Put_Text(1636, g.Gen_Legend_X);
-        if (!trimmed(g.Gen_Legend_Y).empty()) winkit::Dlg_Put_Text(1637, g.Gen_Legend_Y);
+        if (!quarnel::Trimmed(g.Gen_Legend_X).empty()) winkit::Dlg_Put_Text(1636, g.Gen_Legend_X);
+        if (!quarnel::Trimmed(g.Gen_Legend_Y).empty()) winkit::Dlg_Put_Text(1637, g.Gen_Legend_Y);
         for (int id : {1633, 1634}) {
             winkit::Dlg_Grid_Rows(id, rows);
             const int cols = id == 1633 ? 2 : 5;
@@ -411,15 +414,18 @@ int Read_SEQ_File(const std::string& file_name, bool new_file) {
         s = Sequential_Lists{};
         if (!load_lines(file_name, s.Lines, s.NLines)) return refuse("No lines could be read");
         for (int i = 1; i <= s.NLines; ++i)
-            if (lower(left_adjusted(s.Lines(i)).substr(0, 7)) == "new_ref") s.Seq_Blocks.push_back(i);
+            if (lower(std::string(quarnel::Trimmed_Left(s.Lines(i))).substr(0, 7)) == "new_ref")
+                s.Seq_Blocks.push_back(i);
         s.Seq_NBlocks = static_cast<int>(s.Seq_Blocks.size());
         if (s.Seq_NBlocks == 0) return refuse("No Sequential Blocks was found!");
         const int b = s.Seq_Blocks[0];
         const int e = s.Seq_NBlocks > 1 ? s.Seq_Blocks[1] - 1 : s.NLines;
-        if (trimmed(g.Gen_Title).empty()) {
-            std::string t = left_adjusted(s.Lines(b));
+        if (quarnel::Trimmed(g.Gen_Title).empty()) {
+            std::string t(quarnel::Trimmed_Left(s.Lines(b)));
             const std::size_t blank = t.find(' ');
-            g.Gen_Title = blank == std::string::npos ? "" : trimmed(left_adjusted(t.substr(blank)));
+            g.Gen_Title = blank == std::string::npos
+                              ? ""
+                              : std::string(quarnel::Trimmed_Both(t.substr(blank)));
         }
         int npar = 0, npatt = 0, nphase = 0;
         if (!one_number(s.Lines, b, e, "NUMPAR", npar) || npar < 0)
@@ -567,8 +573,9 @@ void title_page(Graphics_Surface& s, double x) {
     s.Set_Area(0, 0, 1, 1);
     s.Set_Units(0, 0, 1, 1);
     const Text_Setting& t = Pref().G2D_Text[1];
-    if (t.Position != 1 && !trimmed(g.Gen_Title).empty())
-        text_within_window(s, t, x, 0.9, winkit::Align_Centre, trimmed(g.Gen_Title));
+    if (t.Position != 1 && !quarnel::Trimmed(g.Gen_Title).empty())
+        text_within_window(s, t, x, 0.9, winkit::Align_Centre,
+                           std::string(quarnel::Trimmed(g.Gen_Title)));
 }
 
 // The smallest and largest x and y of the first n curves, `count(j)` points of curve j; the unit
@@ -604,7 +611,7 @@ void frame(Graphics_Surface& s, float xmin, float xmax, float ymin, float ymax, 
     s.Set_Units(0, 0, 1, 1);
     const double x1 = area[0], y1 = area[1], x2 = area[2], y2 = area[3];
     auto justified = [&](const Text_Setting& t, const std::string& text, double y) {
-        if (t.Position == 1 || trimmed(text).empty()) return;
+        if (t.Position == 1 || quarnel::Trimmed(text).empty()) return;
         const int j = t.Position == 2   ? winkit::Align_Left
                       : t.Position == 4 ? winkit::Align_Right
                                         : winkit::Align_Centre;
@@ -612,16 +619,16 @@ void frame(Graphics_Surface& s, float xmin, float xmax, float ymin, float ymax, 
                            j == winkit::Align_Left    ? x1
                            : j == winkit::Align_Right ? x2
                                                       : (x1 + x2) / 2,
-                           y, j, trimmed(text));
+                           y, j, std::string(quarnel::Trimmed(text)));
     };
     const Generic_Store& g = Generic();
     justified(p.G2D_Text[1], g.Gen_Title, y2 + 0.06);
     if (labels) {
         justified(p.G2D_Text[2], g.Gen_Legend_X, y1 - 0.11);
-        if (p.G2D_Text[3].Position != 1 && !trimmed(g.Gen_Legend_Y).empty()) {
+        if (p.G2D_Text[3].Position != 1 && !quarnel::Trimmed(g.Gen_Legend_Y).empty()) {
             text_look(s, p.G2D_Text[3]);
             s.Set_Alignment(winkit::Align_Left);
-            s.Text(0.01, y2 + 0.02, trimmed(g.Gen_Legend_Y));
+            s.Text(0.01, y2 + 0.02, std::string(quarnel::Trimmed(g.Gen_Legend_Y)));
         }
     }
     s.Set_Colour(winkit::Colour_Black);
@@ -697,7 +704,8 @@ void legend(Graphics_Surface& s, bool lines, const std::array<double, 4>& area) 
         text_look(s, t, false);
         s.Set_Colour(winkit::Colour_Black);
         s.Set_Alignment(winkit::Align_Left);
-        s.Text(0.88, y - 0.005, trimmed(g.Gen_Label[static_cast<std::size_t>(j)]));
+        s.Text(0.88, y - 0.005,
+               std::string(quarnel::Trimmed(g.Gen_Label[static_cast<std::size_t>(j)])));
     }
     s.Set_Area(area[0], area[1], area[2], area[3]);
     s.Set_Units(keep[0], keep[1], keep[2], keep[3]);
@@ -896,7 +904,8 @@ void Draw_Pie_Chart() {
             std::ostringstream o;
             o.setf(std::ios::fixed);
             o.precision(1);
-            o << trimmed(g.Gen_Label[static_cast<std::size_t>(i)]) << " (" << 100.0 * share << "%)";
+            o << std::string(quarnel::Trimmed(g.Gen_Label[static_cast<std::size_t>(i)])) << " ("
+              << 100.0 * share << "%)";
             s.Text(1.1 * std::cos(mid), 1.1 * std::sin(mid), o.str());
         }
         start = end;
@@ -927,11 +936,13 @@ void Draw_Generic_Title_Screen() {
     s.Set_Colour(winkit::Colour_Blue);
     s.Set_Alignment(winkit::Align_Centre);
     s.Set_Font(101, 1, 0.05, 0.07);
-    s.Text(0.5, 0.6, trimmed(w.Program_Name));
+    s.Text(0.5, 0.6, std::string(quarnel::Trimmed(w.Program_Name)));
     s.Set_Font(101, 3, 0.02, 0.04);
     s.Text(0.5, 0.5, "Generic Graphics Mode");
     s.Set_Font(101, 1, 0.015, 0.03);
-    s.Text(0.5, 0.2, trimmed(w.Program_Version) + "  " + trimmed(w.Program_Date));
+    s.Text(0.5, 0.2,
+           std::string(quarnel::Trimmed(w.Program_Version)) + "  " +
+               std::string(quarnel::Trimmed(w.Program_Date)));
     s.Set_Font(101, 0);
     show();
 }
@@ -957,8 +968,8 @@ int Open_Generic_File() {
     d.title = "Generic Data Files";
     d.initial = fs::current_path(ec).string() + Setup().Separator + ".gdf";
     const auto name = winkit::Open_File_Dialog(d);
-    if (!name || trimmed(*name).empty()) return 1;
-    g.Gen_File_Name = trimmed(*name).substr(0, 255);
+    if (!name || quarnel::Trimmed(*name).empty()) return 1;
+    g.Gen_File_Name = std::string(quarnel::Trimmed(*name)).substr(0, 255);
     return read_generic_file(g.Gen_File_Name, true);
 }
 
@@ -967,8 +978,8 @@ void Export_Generic_Plot(const std::string& kind) {
     d.filter = "Graphic Plot File|*.ps; *.emf|";
     d.title = "Export Graphics Files";
     const auto chosen = winkit::Save_File_Dialog(d);
-    if (!chosen || trimmed(*chosen).empty()) return;
-    std::string name = trimmed(*chosen);
+    if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
+    std::string name(quarnel::Trimmed(*chosen));
     // The kit writes SVG where the enhanced metafile was asked for.
     const std::string ext = kind == "ps" ? "ps" : "svg";
     name = quarnel::frontend::With_Extension(name, "." + ext);
@@ -1041,7 +1052,7 @@ void Generic_Graphics_Command(int command, int& status) {
             return;
         case 40198: {
             int result = 1;
-            if (trimmed(g.Gen_File_Name).empty()) {
+            if (quarnel::Trimmed(g.Gen_File_Name).empty()) {
                 result = Open_Generic_File();
             } else {
                 result = read_generic_file(g.Gen_File_Name, false);

@@ -174,7 +174,7 @@ void Set_Calculation_Mode(int mode) {
             break;
         case 3:
             on = {40139, 40148, 40144, 40145, 40002};
-            if (trimmed(before) != "multi") on.push_back(40159);
+            if (quarnel::Trimmed(before) != "multi") on.push_back(40159);
             break;
         default: break;
     }
@@ -218,7 +218,7 @@ void offer_xspace_commands() {
         Shell_Set_Enabled(Cmd_XSpace_TOF, false);
         return;
     }
-    const std::string v = trimmed(s.Profiles[1].scat_var);
+    const std::string v(quarnel::Trimmed(s.Profiles[1].scat_var));
     Shell_Set_Enabled(Cmd_XSpace_2theta, v == "2theta");
     Shell_Set_Enabled(Cmd_XSpace_TOF, v == "TOF");
 }
@@ -226,7 +226,7 @@ void offer_xspace_commands() {
 }  // namespace
 
 void Set_Mode_Single(bool keep_fitting) {
-    if (trimmed(Graph().Graph_Mode) != "single") show_tool_bars(30102, true);
+    if (quarnel::Trimmed(Graph().Graph_Mode) != "single") show_tool_bars(30102, true);
     set_mode("single");
     if (!keep_fitting) Clear_Fitting_Data();
     apply_mode_table(1);
@@ -234,7 +234,7 @@ void Set_Mode_Single(bool keep_fitting) {
 }
 
 void Set_Mode_Multi() {
-    if (trimmed(Graph().Graph_Mode) != "multi") show_tool_bars(30103, true);
+    if (quarnel::Trimmed(Graph().Graph_Mode) != "multi") show_tool_bars(30103, true);
     set_mode("multi");
     apply_mode_table(2);
     offer_xspace_commands();
@@ -301,7 +301,7 @@ void Calc_Profiles_Limits() {
 void Plot_ReMake() {
     Graph_State& g = Graph();
     Profile_Store& s = Store();
-    const std::string mode = trimmed(g.Graph_Mode);
+    const std::string mode(quarnel::Trimmed(g.Graph_Mode));
     if (mode != "none" && mode != "single" && mode != "multi")
         fault("Fault /tvsk_graphics/Plot_ReMake/02 mode invalid for this subroutine");
     if (s.nperfiles == 0) {
@@ -326,7 +326,7 @@ void Plot_ReMake() {
     Shell_Set_Enabled(Cmd_Open_Prf, true);
     s.PRF_Loaded = false;
     for (int i = 1; i <= s.nperfiles; ++i) {
-        const std::string k = trimmed(s.Extras[i].kind);
+        const std::string k(quarnel::Trimmed(s.Extras[i].kind));
         if (k == "PRF" || k == "MONO") {
             s.ProfilePRFactive = i;
             s.PRF_Loaded = true;
@@ -350,7 +350,7 @@ void Plot_ReMake() {
     XSpace_State& x = XSpace();
     x.MixedScatVar = false;
     for (int i = 1; i <= s.nperfiles; ++i)
-        if (trimmed(s.Profiles[i].scat_var) != trimmed(s.Profiles[1].scat_var)) {
+        if (quarnel::Trimmed(s.Profiles[i].scat_var) != quarnel::Trimmed(s.Profiles[1].scat_var)) {
             x.MixedScatVar = true;
             break;
         }
@@ -389,7 +389,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
         const auto& p = s.Profiles[i];
         const auto& e = s.Extras[i];
         const Curve_Style& c = pr.Curve[static_cast<std::size_t>((i - 1) % 12 + 1)];
-        const bool mono = trimmed(e.kind.substr(0, 10)) == "MONO";
+        const bool mono = quarnel::Trimmed(e.kind.substr(0, 10)) == "MONO";
         if (p.npts < 1 || !p.x.allocated() || !p.y.allocated()) continue;
         pic.Marker_Series(p.x.data(), p.y.data(), p.npts, c.Marker_Colour, c.Marker_Type,
                           c.Marker_Size);
@@ -432,9 +432,11 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
         const std::size_t q = title.find("CELL:");
         if (q != std::string::npos) title.resize(q);
         if (n < 2)
-            title = trimmed(pr.Title_Single).size() >= 5 ? trimmed(pr.Title_Single) : trimmed(title);
+            title = std::string(quarnel::Trimmed(pr.Title_Single)).size() >= 5
+                        ? std::string(quarnel::Trimmed(pr.Title_Single))
+                        : std::string(quarnel::Trimmed(title));
         else
-            title = trimmed(pr.Title_Multi);
+            title = std::string(quarnel::Trimmed(pr.Title_Multi));
         const double x = Justify_Of(tt.Position) == 'L'   ? a[0] * ux
                          : Justify_Of(tt.Position) == 'R' ? a[2] * ux
                                                           : 0.5 * (a[0] + a[2]) * ux;
@@ -449,21 +451,22 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
     XSpace_State& xs = XSpace();
     const Text_Setting& ty = pr.G2D_Text[3];
     if (ty.Position != 1) {
-        if (s.nperfiles >= 1 && !trimmed(s.Profiles[1].legend_y).empty() && !s.PRF_Loaded)
+        if (s.nperfiles >= 1 && !quarnel::Trimmed(s.Profiles[1].legend_y).empty() && !s.PRF_Loaded)
             xs.YAxis_Title = s.Profiles[1].legend_y;
         winkit::Text_Look l = Text_Look_Of(ty, 'C');
         const int pos = ty.Position;  // 2..4 top, 5..7 centre, 8..10 bottom
         const double y = pos <= 4 ? a[3] * uy : pos <= 7 ? 0.5 * (a[1] + a[3]) * uy : a[1] * uy;
         const int turn = (pos - 2) % 3;  // vertical, rotated one way, rotated the other
         l.angle = turn == 0 ? 0.0 : turn == 1 ? -90.0 : 90.0;
-        pic.Text(trimmed(xs.YAxis_Title), 0.06 * ux, y, l);
+        pic.Text(std::string(quarnel::Trimmed(xs.YAxis_Title)), 0.06 * ux, y, l);
     }
     const Text_Setting& tx = pr.G2D_Text[2];
     if (tx.Position != 1) {
         const double x = Justify_Of(tx.Position) == 'L'   ? a[0] * ux
                          : Justify_Of(tx.Position) == 'R' ? a[2] * ux
                                                           : 0.5 * (a[0] + a[2]) * ux;
-        pic.Text(trimmed(xs.XAxis_Title), x, 0.06 * uy, Text_Look_Of(tx, Justify_Of(tx.Position)));
+        pic.Text(std::string(quarnel::Trimmed(xs.XAxis_Title)), x, 0.06 * uy,
+                 Text_Look_Of(tx, Justify_Of(tx.Position)));
     }
     if (s.PRF_Loaded) {
         const int p = s.ProfilePRFactive;
@@ -471,7 +474,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
         if (n < p) fault("Fault /tvsk_graphics/plot_graph2d/035");
         const auto& pf = s.Profiles[p];
         const auto& e = s.Extras[p];
-        const bool mono = trimmed(e.kind.substr(0, 10)) == "MONO";
+        const bool mono = quarnel::Trimmed(e.kind.substr(0, 10)) == "MONO";
         if (s.Show_Ycalc && pf.ycalc.allocated() && pf.npts > 0) {
             if (mono)
                 pic.Marker_Series(pf.x.data(), pf.ycalc.data(), pf.npts, pr.PRF_Calc_Colour,
@@ -499,7 +502,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
                 RGB(0, 0, 191),    RGB(234, 234, 0),  RGB(255, 62, 62), RGB(255, 0, 0),
                 RGB(249, 87, 9),   RGB(206, 86, 0),   RGB(28, 209, 67), RGB(179, 21, 0),
                 RGB(7, 178, 1),    RGB(41, 130, 0),   RGB(75, 46, 10)};
-            const bool distance = trimmed(pf.scat_var) == "Distance";
+            const bool distance = quarnel::Trimmed(pf.scat_var) == "Distance";
             for (int r = 1; r <= e.nrefl; ++r) {
                 const int f = std::clamp((*e.refl_phase)(r), 1, Max_Prf_Phases);
                 const float at = (*e.refl_pos)(r);
@@ -533,7 +536,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax) {
             pic.Units_Line(x, y, x + 0.03 * ux, y, c.Line_Colour, 1);
             winkit::Text_Look l = Text_Look_Of(tl, 'L');
             l.colour = c.Line_Colour;
-            pic.Text(trimmed(s.Extras[m].filename), x + 0.035 * ux, y, l);
+            pic.Text(std::string(quarnel::Trimmed(s.Extras[m].filename)), x + 0.035 * ux, y, l);
         }
     }
     Show_Graph_Bitmap();
@@ -555,10 +558,12 @@ void Draw_Title_Screen() {
         pic.Text(t, 0.5 * w, y * h, l);
     };
     const Workbench_Setup& ws = Setup();
-    text(trimmed(ws.Program_Name), 2, 0.07, 0.6);
-    text(trimmed(ws.Title_Line1), 6, 0.04, 0.5);
-    text(trimmed(ws.Title_Line2), 6, 0.04, 0.45);
-    text(trimmed(ws.Program_Version) + "  " + trimmed(ws.Program_Date), 2, 0.03, 0.2);
+    text(std::string(quarnel::Trimmed(ws.Program_Name)), 2, 0.07, 0.6);
+    text(std::string(quarnel::Trimmed(ws.Title_Line1)), 6, 0.04, 0.5);
+    text(std::string(quarnel::Trimmed(ws.Title_Line2)), 6, 0.04, 0.45);
+    text(std::string(quarnel::Trimmed(ws.Program_Version)) + "  " +
+             std::string(quarnel::Trimmed(ws.Program_Date)),
+         2, 0.03, 0.2);
     Show_Graph_Bitmap();
 }
 
@@ -578,7 +583,7 @@ int Phase_Tick_Colour(int phase, int first) {
 
 void Redraw_Graph() {
     Graph_State& g = Graph();
-    const std::string mode = trimmed(g.Graph_Mode);
+    const std::string mode(quarnel::Trimmed(g.Graph_Mode));
     if (mode == "none" || Store().nperfiles == 0) {
         Draw_Title_Screen();
         return;

@@ -22,11 +22,12 @@ constexpr int Format_Buttons[6] = {1020, 1021, 1022, 1023, 1024, 1285};
 }  // namespace
 
 std::string Signature_Text() {
-    return trimmed(Setup().Program_Name) + " " + trimmed(Setup().Program_Version);
+    return std::string(quarnel::Trimmed(Setup().Program_Name)) + " " +
+           std::string(quarnel::Trimmed(Setup().Program_Version));
 }
 
 bool Write_Graph_File(int format, const std::string& path, std::string& message) {
-    if (trimmed(path).empty()) {
+    if (quarnel::Trimmed(path).empty()) {
         message = "Incorrect Filename";
         return false;
     }
@@ -59,7 +60,7 @@ bool Write_Graph_File(int format, const std::string& path, std::string& message)
 }
 
 void Print_Graph() {
-    const std::string tag = trimmed(Setup().OS_Tag);
+    const std::string tag(quarnel::Trimmed(Setup().OS_Tag));
     if (tag != "LINU" && tag != "MACO" && tag != "WIND") {
         Show_Error("Error detecting the Operating System");
         return;
@@ -78,7 +79,8 @@ void Print_Graph() {
               g.Units_YMin + 0.02 * (g.Units_YMax - g.Units_YMin), Signature_Text());
     // The print job, and the PDF file offered, are named after the first profile's file.
     const Profile_Store& st = Store();
-    const std::string file = st.nperfiles >= 1 ? trimmed(st.Extras[1].filename) : std::string();
+    const std::string file =
+        st.nperfiles >= 1 ? std::string(quarnel::Trimmed(st.Extras[1].filename)) : std::string();
     const std::string stem = quarnel::frontend::Without_Extension(file);
     winkit::Print_Graphics(page, stem.empty() ? std::string("tervisk-2006") : stem);
 }
@@ -101,7 +103,7 @@ void Export_Graph() {
     winkit::Dialog_Handlers h;
     h.opened = [] {
         winkit::Dlg_Put_Check(1020, true);
-        if (trimmed(Setup().OS_Tag) != "WIND") winkit::Dlg_Enable(1285, false);
+        if (quarnel::Trimmed(Setup().OS_Tag) != "WIND") winkit::Dlg_Enable(1285, false);
     };
     // "Cancel" keeps the format then selected: the file dialog decides whether to go on.
     h.button = [&](int b) {

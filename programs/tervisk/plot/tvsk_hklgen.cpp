@@ -52,8 +52,8 @@ std::string crystal_system_of(const std::string& symbol, std::string* hm = nullp
     quarnel::SpaceGroup_Record g;
     quarnel::Set_SpaceGroup(symbol, g);
     if (quarnel::Symmetry_Error) return "";
-    if (hm) *hm = trimmed(g.HM_Symbol);
-    return trimmed(g.Crystal_System);
+    if (hm) *hm = std::string(quarnel::Trimmed(g.HM_Symbol));
+    return std::string(quarnel::Trimmed(g.Crystal_System));
 }
 
 constexpr const char* Real_Format = "(f10.3)";
@@ -68,7 +68,7 @@ void Select_HKLGen_SpaceGroup(bool& failed, std::string& message) {
     failed = true;
     HKLGen_State& st = HKLGen();
     Profile_Store& s = Store();
-    const std::string space = trimmed(XSpace().xspace);
+    const std::string space(quarnel::Trimmed(XSpace().xspace));
     const bool theta = space == "2theta", tof = space == "TOF";
     if (!theta && !tof && space != "d-space" && space != "q-space" && space != "s-space") {
         message = "xspace not permitted for this operation";
@@ -94,7 +94,7 @@ void Select_HKLGen_SpaceGroup(bool& failed, std::string& message) {
     winkit::Dialog_Handlers h;
     h.opened = [&] {
         winkit::Dlg_Put_Text(1424, st.HKLGen_SpaceGroup);
-        const std::string var = trimmed(p1.scat_var);
+        const std::string var(quarnel::Trimmed(p1.scat_var));
         const bool show_tof = tof || (!theta && var == "TOF");
         if (show_tof) {
             winkit::Dlg_Put_Real(1422, p1.wavelengths(1), "(f10.4)");
@@ -136,7 +136,7 @@ void Select_HKLGen_SpaceGroup(bool& failed, std::string& message) {
         p1.wavelengths(1) = dtt1;
         p1.wavelengths(2) = dtt2;
     }
-    symbol = trimmed(symbol);
+    symbol = std::string(quarnel::Trimmed(symbol));
     if (symbol.empty()) {
         message = "Empty SPGR field";
         return;
@@ -159,7 +159,7 @@ void Generate_HKLGen_Reflections(const std::array<float, 6>& typed, bool& failed
     HKLGen_State& st = HKLGen();
     Profile_Store& s = Store();
     const Graph_State& g = Graph();
-    const std::string space = trimmed(XSpace().xspace);
+    const std::string space(quarnel::Trimmed(XSpace().xspace));
     const Diffraction_Pattern& p1 = s.Profiles[1];
     const float lambda = p1.wavelengths(1), dtt1 = p1.wavelengths(1), dtt2 = p1.wavelengths(2);
     const float x1 = g.Plot_Xmin, x2 = g.Plot_Xmax;
@@ -229,9 +229,10 @@ void Generate_HKLGen_Reflections(const std::array<float, 6>& typed, bool& failed
         }
     quarnel::SpaceGroup_Record group;
     quarnel::Set_SpaceGroup(st.HKLGen_SpaceGroup, group);
-    st.HKLGen_CrystalSys = quarnel::Symmetry_Error ? "" : trimmed(group.Crystal_System);
+    st.HKLGen_CrystalSys =
+        quarnel::Symmetry_Error ? "" : std::string(quarnel::Trimmed(group.Crystal_System));
     if (quarnel::Symmetry_Error) {
-        message = trimmed(quarnel::Symmetry_Error_Text);
+        message = std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         return;
     }
     quarnel::Cell_Type cell;
@@ -369,8 +370,8 @@ void Set_HKLGen_CrystalSystem() {
     winkit::Dlg_Enable(HKLGen_Start, true);
     winkit::Dlg_Enable(HKLGen_Change, true);
     winkit::Dlg_Enable(HKLGen_Stop, false);
-    winkit::Dlg_Put_Text(1439, trimmed(st.HKLGen_SpaceGroup));
-    winkit::Dlg_Put_Text(1440, trimmed(sys));
+    winkit::Dlg_Put_Text(1439, std::string(quarnel::Trimmed(st.HKLGen_SpaceGroup)));
+    winkit::Dlg_Put_Text(1440, std::string(quarnel::Trimmed(sys)));
     for (const HKLGen_Controls& k : HKLGen_Dialog_Controls()) {
         winkit::Dlg_Enable(k.slider, false);
         winkit::Dlg_Set_Read_Only(k.fine, true);
@@ -467,7 +468,7 @@ void ihand_dlghklgen_button(int button) {
             std::string message;
             Select_HKLGen_SpaceGroup(failed, message);
             if (failed) {
-                if (trimmed(message) != "Cancelled") Show_Error(message);
+                if (quarnel::Trimmed(message) != "Cancelled") Show_Error(message);
                 return;
             }
             Set_HKLGen_CrystalSystem();
@@ -530,7 +531,7 @@ void HKLGen_Command() {
     std::string message;
     Select_HKLGen_SpaceGroup(failed, message);
     if (failed) {
-        if (trimmed(message) != "Cancelled") Show_Error(message);
+        if (quarnel::Trimmed(message) != "Cancelled") Show_Error(message);
         return;
     }
     if (st.HKLGen_Open && winkit::Dlg_Open(HKLGen_Dialog)) return;

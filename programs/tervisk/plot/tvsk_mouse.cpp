@@ -36,13 +36,9 @@ Calculation_Click& calculation_click() {
     static Calculation_Click c;
     return c;
 }
-std::string trim_right(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 template <class T>
 std::string field(const char* format, T v) {
-    return trim_right(rt::Format_Text(format, v));
+    return std::string(quarnel::Trimmed(rt::Format_Text(format, v)));
 }
 
 // Graphics units to the plot units of a frame whose data run a..b across and c..d up.
@@ -239,7 +235,7 @@ void Show_Refl_Clipboard(const std::vector<int>& list) {
         if (r < 1 || r > e.refl_pos->extent()) continue;
         std::string label;
         if (e.refl_label && static_cast<std::size_t>(r - 1) < e.refl_label->size())
-            label = trim_right((*e.refl_label)[static_cast<std::size_t>(r - 1)]);
+            label = std::string(quarnel::Trimmed((*e.refl_label)[static_cast<std::size_t>(r - 1)]));
         block = field("(i4)", static_cast<int>(i)) + ") " +
                 rt::Format_Text("(f10.4)", (*e.refl_pos)(r)) + label + "\r\n" + block;
         if (block.size() > Block_Limit) block.resize(Block_Limit);
@@ -254,7 +250,7 @@ void MouseMovement_Graph2D(winkit::Pane_Event event, float gx, float gy) {
     Graph_State& g = Graph();
     Profile_Store& s = Store();
     const Plot_Preferences& pr = Pref();
-    const std::string mode = trimmed(g.Graph_Mode);
+    const std::string mode(quarnel::Trimmed(g.Graph_Mode));
     const bool calculation = mode == "calculation";
     switch (event) {
         case E::Left_Press: {
@@ -353,7 +349,7 @@ void MouseMovement_Graph2D(winkit::Pane_Event event, float gx, float gy) {
         case E::Left_Release: {
             if (m.band != 1) return;
             m.band = 0;
-            winkit::Enable_Pane_Tracking(trimmed(g.Graph_Mode) != "none");
+            winkit::Enable_Pane_Tracking(quarnel::Trimmed(g.Graph_Mode) != "none");
             hide_band();
             if (m.spectral_enabled) {
                 Refresh_Graph();
@@ -423,7 +419,7 @@ int temperature_index(float p) {
 }
 
 void contour_error(const std::string& message) {
-    Show_Error("ERROR: " + trimmed(message));
+    Show_Error("ERROR: " + std::string(quarnel::Trimmed(message)));
 }
 
 }  // namespace
@@ -557,7 +553,7 @@ void MouseMovement_graph3d(winkit::Pane_Event event, float gx, float gy) {
             Shell_Set_Status(4, " Elevation : " + field("(f8.2)", v.View_Elevation));
             m.last_x = gx;
             m.last_y = gy;
-            if (trimmed(g.Graph_Mode) == "graph3d")
+            if (quarnel::Trimmed(g.Graph_Mode) == "graph3d")
                 Plot_Graph3D(Store().nperfiles, g.Xmin_All, g.Xmax_All, g.Ymin_All, g.Ymax_All,
                              v.View_Rotation, v.View_Elevation);
             else
@@ -572,7 +568,7 @@ void Main_Pane_Mouse(winkit::Pane_Event event, double fx, double fy) {
     const Graph_State& g = Graph();
     const float gx = static_cast<float>(fx * g.Units_XMax);
     const float gy = static_cast<float>(fy * g.Units_YMax);
-    const std::string mode = trimmed(g.Graph_Mode);
+    const std::string mode(quarnel::Trimmed(g.Graph_Mode));
     if (Move_Mode_Mouse(event, gx, gy)) return;
     if (((mode == "single" || mode == "multi") && g.MoveMode == 0) || mode == "calculation")
         MouseMovement_Graph2D(event, gx, gy);

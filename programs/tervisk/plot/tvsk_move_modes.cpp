@@ -8,6 +8,7 @@
 #include "base/tvsk_preferences.h"
 #include "base/tvsk_shell.h"
 #include "frontend/console_io.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "plot/tvsk_graphics.h"
 #include "plot/tvsk_mouse.h"
@@ -31,14 +32,8 @@ constexpr std::size_t Message_Limit = 500;
 constexpr float Band_Left = 180, Band_Right = 1020, Band_Bottom = 120, Band_Top = 680;
 constexpr int Yellow = RGB(255, 255, 0);
 
-using quarnel::frontend::Left_Adjusted;
-std::string trimmed_end(const std::string& s) {
-    std::size_t e = s.size();
-    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return s.substr(0, e);
-}
 std::string number(const char* format, float v) {
-    return Left_Adjusted(rt::Format_Text(format, v));
+    return std::string(quarnel::Trimmed_Both(rt::Format_Text(format, v)));
 }
 
 bool selected_at(const std::vector<bool>& s, int i) {
@@ -114,7 +109,9 @@ std::string selected_names(const std::vector<bool>& selected) {
     const Profile_Store& st = Store();
     for (int i = 1; i <= st.nperfiles; ++i)
         if (selected_at(selected, i))
-            t += Left_Adjusted(st.Extras[static_cast<std::size_t>(i)].filename) + CR;
+            t += std::string(
+                     quarnel::Trimmed_Both(st.Extras[static_cast<std::size_t>(i)].filename)) +
+                 CR;
     return t;
 }
 
@@ -131,7 +128,7 @@ struct Selection_Dialog {
 };
 
 bool selectable(int i) {
-    const std::string kind = Left_Adjusted(Store().Extras[static_cast<std::size_t>(i)].kind);
+    const std::string kind(quarnel::Trimmed_Both(Store().Extras[static_cast<std::size_t>(i)].kind));
     return kind != "PRF" && kind != "MONO";
 }
 
@@ -173,7 +170,8 @@ void run_selection(const Selection_Dialog& s, bool& manual, std::vector<bool>& s
         for (int i = 1; i <= rows; ++i) {
             const Profile_Extras& e = st.Extras[static_cast<std::size_t>(i)];
             winkit::Dlg_Grid_Row_Title(s.grid, i, rt::Format_Text("(i4)", i));
-            winkit::Dlg_Grid_Put_Text(s.grid, i, 1, trimmed_end(e.filename));
+            winkit::Dlg_Grid_Put_Text(
+                s.grid, i, 1, std::string(quarnel::Trimmed(e.filename, quarnel::Blanks_And_Nuls)));
             winkit::Dlg_Grid_Put_Text(s.grid, i, 2, e.kind.substr(0, std::min<std::size_t>(10, e.kind.size())));
             winkit::Dlg_Grid_Put_Check(s.grid, i, 3, false);
             if (!selectable(i)) winkit::Dlg_Grid_State(s.grid, i, 3, winkit::Cell_Disabled);
@@ -709,14 +707,16 @@ void MouseMovement_SelExclReg(E event, float gx, float gy) {
                         e.excl_max[static_cast<std::size_t>(e.nexcl)] = std::max(x0, x1);
                     }
                 } else {
-                    Show_Error("Profile No " + trimmed_end(e.filename) +
+                    Show_Error("Profile No " +
+                               std::string(quarnel::Trimmed(e.filename, quarnel::Blanks_And_Nuls)) +
                                "has too much number of Excluded Regions");
                 }
             } else if (st.nperfiles > 1) {
                 int status = 0;
                 std::string message;
                 Insert_Excluded_Region(x0, x1, status, message);
-                if (status != 0 && Left_Adjusted(message) != "Cancelled") Show_Error(message);
+                if (status != 0 && quarnel::Trimmed_Both(message) != "Cancelled")
+                    Show_Error(message);
             }
             if (Pref().Ignore_Excl_At_Sides)
                 Plot_ReMake();
@@ -779,9 +779,12 @@ void MouseMovement_OffsetAlign(E event, float gx, float gy) {
             const std::vector<bool>& sel = Move_Selection();
             const std::string text = std::string("The following profiles will be shift to") + CR +
                                      "the relative position: " +
-                                     trimmed_end(rt::Format_Text("(f8.3)", dx)) + " , " +
-                                     trimmed_end(rt::Format_Text("(f8.1)", dy)) + CR +
-                                     selected_names(sel);
+                                     std::string(quarnel::Trimmed(rt::Format_Text("(f8.3)", dx),
+                                                                  quarnel::Blanks_And_Nuls)) +
+                                     " , " +
+                                     std::string(quarnel::Trimmed(rt::Format_Text("(f8.1)", dy),
+                                                                  quarnel::Blanks_And_Nuls)) +
+                                     CR + selected_names(sel);
             if (confirm(text)) Offset_Profiles(sel, dx, dy);
             Redraw_Graph();
             return;
@@ -816,7 +819,7 @@ void MouseMovement_ScaleY(E event, float gx, float gy) {
 
 bool Move_Mode_Mouse(E event, float gx, float gy) {
     const Graph_State& g = Graph();
-    const std::string mode = Left_Adjusted(g.Graph_Mode);
+    const std::string mode(quarnel::Trimmed_Both(g.Graph_Mode));
     if (g.MoveMode == 0 || (mode != "single" && mode != "multi")) return false;
     switch (g.MoveMode) {
         case 1: MouseMovement_DragPlot(event, gx, gy); break;
@@ -852,7 +855,7 @@ bool Move_Mode_Command(int command) {
             bool failed = false;
             std::string message;
             Shift_Profiles(failed, message);
-            if (failed && Left_Adjusted(message) != "Cancelled") Show_Error(message);
+            if (failed && quarnel::Trimmed_Both(message) != "Cancelled") Show_Error(message);
             if (!failed) Plot_ReMake();
             return true;
         }
@@ -869,7 +872,7 @@ bool Move_Mode_Command(int command) {
             else
                 Scale_Y_Profiles(manual, sel, failed, message);
             if (failed) {
-                if (Left_Adjusted(message) != "Cancelled") Show_Error(message);
+                if (quarnel::Trimmed_Both(message) != "Cancelled") Show_Error(message);
                 return true;
             }
             if (manual) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/tvsk_preferences.h"
+#include "numerics/fixed_text.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_store.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -21,12 +22,6 @@ using winkit::Make_Control;
 constexpr int Play = 1348, Pause = 1349, First = 1350, End = 1351, Step = 1354;
 constexpr int Speed = 1347, Auto_Repeat = 1353, Reverse = 1355;
 constexpr int Profile_Label = 1315, Title_Label = 1352, Progress = 1221;
-
-std::string trimmed(const std::string& s) {
-    std::size_t e = s.size();
-    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return s.substr(0, e);
-}
 
 winkit::Dialog_Resource playing_resource(int n) {
     winkit::Dialog_Resource d{147, "Playing control", {}};
@@ -88,8 +83,12 @@ void Play_Profiles() {
         if (static_cast<std::size_t>(k) < st.Profile_Selected.size())
             st.Profile_Selected[static_cast<std::size_t>(k)] = true;
         winkit::Dlg_Put_Integer(Progress, k);
-        winkit::Dlg_Put_Text(Profile_Label, trimmed(st.Extras[static_cast<std::size_t>(k)].filename));
-        winkit::Dlg_Put_Text(Title_Label, trimmed(st.Profiles[static_cast<std::size_t>(k)].title));
+        winkit::Dlg_Put_Text(Profile_Label, std::string(quarnel::Trimmed(
+                                                st.Extras[static_cast<std::size_t>(k)].filename,
+                                                quarnel::Blanks_And_Nuls)));
+        winkit::Dlg_Put_Text(Title_Label, std::string(quarnel::Trimmed(
+                                              st.Profiles[static_cast<std::size_t>(k)].title,
+                                              quarnel::Blanks_And_Nuls)));
         Redraw_Graph();
     };
     auto pause = [&] {

@@ -71,7 +71,7 @@ Field edit(int id, const std::string& label, const std::string& text) {
     c.id = id;
     c.kind = Kind::Edit;
     c.label = label;
-    c.text = trimmed(text);
+    c.text = std::string(quarnel::Trimmed(text));
     return c;
 }
 Field integer(int id, const std::string& label, int v, int lo, int hi) {
@@ -220,7 +220,7 @@ std::vector<Page> pages_of(const Plot_Preferences& p) {
         label(1240, "Profile # :",
               loaded ? std::to_string((st.ProfilePRFactive - 1) % 12 + 1) : std::string("---")),
         label(1241, "Filename :",
-              loaded ? trimmed(st.Extras[st.ProfilePRFactive].filename)
+              loaded ? std::string(quarnel::Trimmed(st.Extras[st.ProfilePRFactive].filename))
                      : "--- No file PRF loaded --"),
         colour(1256, "Reflexions colour", p.PRF_Refl_Colour),
         choice(1253, "Reflexions pitch", Pitches, p.PRF_Refl_Pitch),
@@ -442,7 +442,7 @@ void apply() {
     const int w = v(1701), h = v(1702);
     if (w >= 100 && w <= 99999) p.MainWin_Width = w;
     if (h >= 100 && h <= 99999) p.MainWin_Height = h;
-    if (trimmed(Graph().Graph_Mode) != "graph_2dcontour") {
+    if (quarnel::Trimmed(Graph().Graph_Mode) != "graph_2dcontour") {
         Calc_Profiles_Limits();
         Redraw_Graph();
     }
@@ -550,7 +550,8 @@ void load_local() {
     if (!Read_Preferences(file.string(), message)) {
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Stop, 1,
                             "ERROR: Reading local preferences file." + std::string(1, CR) +
-                                trimmed(message) + "The preferences default will be restore",
+                                std::string(quarnel::Trimmed(message)) +
+                                "The preferences default will be restore",
                             "Loading preferences file");
         Set_Default_Preferences();
     }
@@ -563,7 +564,7 @@ void load_local() {
 
 int Preferences_First_Page(bool quick_view_open) {
     if (quick_view_open) return 6;
-    const std::string mode = trimmed(Graph().Graph_Mode);
+    const std::string mode(quarnel::Trimmed(Graph().Graph_Mode));
     if (mode == "none") return 0;
     if (mode == "single" || mode == "multi") return Store().PRF_Loaded ? 5 : 1;
     if (mode == "graph2dcontour" || mode == "graph_2dcontour") return 7;
@@ -574,7 +575,7 @@ int Preferences_First_Page(bool quick_view_open) {
 
 void Edit_Preferences() {
     const std::vector<Page> pages = pages_of(Pref());
-    const std::string mode = trimmed(Graph().Graph_Mode);
+    const std::string mode(quarnel::Trimmed(Graph().Graph_Mode));
     const bool no_profiles = mode == "graph2dcontour" || mode == "graph_2dcontour" ||
                              mode == "graph3d" || mode == "graph3dsurf";
     winkit::Dialog_Handlers h;

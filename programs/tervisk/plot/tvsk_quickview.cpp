@@ -8,6 +8,7 @@
 #include "base/tvsk_setup.h"
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "plot/tvsk_graphics.h"
@@ -32,11 +33,6 @@ namespace {
 
 constexpr int Cmd_Directory = 40127, Cmd_Previous = 40103, Cmd_Next = 40131, Cmd_To_Main = 40126,
               Cmd_Close = 40114, Cmd_Quick_View = 40030;
-
-std::string left_trimmed(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : trimmed(s.substr(a));
-}
 
 void enable(int id, bool on) { winkit::Set_Menu_Window_Enabled(Quick_View().Window, id, on); }
 void status(int part, const std::string& text) { winkit::Set_Menu_Window_Status(Quick_View().Window, part, text); }
@@ -71,8 +67,10 @@ void show_file() {
     std::string message;
     Read_PRF_File(path_of(name), q.Profile, q.Extras, message);
     q.Current_File = path_of(name);
-    status(1, trimmed(q.Extras.filepath) + Setup().Separator + trimmed(q.Extras.filename));
-    status(2, "( " + std::to_string(q.Index) + " / " + left_trimmed(q.Count_Text) + " )");
+    status(1, std::string(quarnel::Trimmed(q.Extras.filepath)) + Setup().Separator +
+                  std::string(quarnel::Trimmed(q.Extras.filename)));
+    status(2, "( " + std::to_string(q.Index) + " / " +
+                  std::string(quarnel::Trimmed_Both(q.Count_Text)) + " )");
     const Diffraction_Pattern& p = q.Profile;
     const float span = p.ymax - p.ymin;
     q.Full_View = {p.xmin, p.xmax, p.ymin - 0.2f * span, p.ymax};
@@ -84,8 +82,8 @@ void choose_directory() {
     Quick_View_State& q = Quick_View();
     q.Directory.clear();
     const auto chosen = winkit::Directory_Dialog("Select Directory to Search");
-    if (!chosen || trimmed(*chosen).empty()) return;
-    q.Directory = trimmed(*chosen).substr(0, 250);
+    if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
+    q.Directory = std::string(quarnel::Trimmed(*chosen)).substr(0, 250);
     while (q.Directory.size() > 1 && q.Directory.back() == Setup().Separator) q.Directory.pop_back();
     q.Files.clear();
     q.Current_File.clear();
@@ -140,7 +138,7 @@ void choose_directory() {
 void copy_to_main() {
     Quick_View_State& q = Quick_View();
     Profile_Store& st = Store();
-    const std::string mode = trimmed(Graph().Graph_Mode);
+    const std::string mode(quarnel::Trimmed(Graph().Graph_Mode));
     if (mode != "single" && mode != "multi" && mode != "none") {
         winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1,
                             std::string("Unable to add profile to main") + CR +
@@ -164,9 +162,9 @@ void copy_to_main() {
             Show_Error("Fault /tvsk_win_qvprf/ihand_winqvprf/20");
             return;
         }
-        const std::string question = std::string("The main window contain a PRF profile:") + CR + CR +
-                                     trimmed(st.Extras[k].filename) + CR + CR +
-                                     "Do you want overwrite this profile?";
+        const std::string question = std::string("The main window contain a PRF profile:") + CR +
+                                     CR + std::string(quarnel::Trimmed(st.Extras[k].filename)) +
+                                     CR + CR + "Do you want overwrite this profile?";
         if (winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 2, question, "Warning") ==
             winkit::Result_Yes_Or_OK) {
             Copy_Profile(p, st.Profiles[k]);
@@ -216,8 +214,11 @@ void mouse(winkit::Pane_Event e, double fx, double fy) {
             const auto& v = q.Last_View;
             q.Read_Out = x >= v[0] && x <= v[1] && y >= v[2] && y <= v[3];
             if (q.Read_Out) {
-                status(3, trimmed("X= " + left_trimmed(rt::Format_Text("(f12.4)", static_cast<float>(x)))));
-                status(4, "Y= " + left_trimmed(rt::Format_Text("(f12.1)", static_cast<float>(y))));
+                status(3, std::string(quarnel::Trimmed(
+                              "X= " + std::string(quarnel::Trimmed_Both(
+                                          rt::Format_Text("(f12.4)", static_cast<float>(x)))))));
+                status(4, "Y= " + std::string(quarnel::Trimmed_Both(
+                                      rt::Format_Text("(f12.1)", static_cast<float>(y)))));
             } else {
                 status(3, "");
                 status(4, "");
@@ -289,7 +290,8 @@ void Draw_Quick_View_Plot(float xmin, float xmax, float ymin, float ymax) {
             const double x2 = a[0] * ux + (std::min(e.excl_max[j], xmax) - xmin) / (xmax - xmin) * (a[2] - a[0]) * ux;
             if (x2 > x1) pic.Fill_Rectangle(x1, a[1] * uy, x2, a[3] * uy, pr.QV_Excluded_Colour);
         }
-    const bool mono = trimmed(e.kind.substr(0, std::min<std::size_t>(10, e.kind.size()))) == "MONO";
+    const bool mono =
+        quarnel::Trimmed(e.kind.substr(0, std::min<std::size_t>(10, e.kind.size()))) == "MONO";
     const float span = p.ymax - p.ymin;
     const float offset = p.ymin - 0.14f * span;
     if (p.npts > 0 && p.x.allocated() && p.y.allocated()) {
@@ -333,7 +335,7 @@ void Draw_Quick_View_Plot(float xmin, float xmax, float ymin, float ymax) {
     sy.colour = pr.G2D_Scale[2].Colour;
     sy.size = pr.G2D_Scale[2].Size;
     pic.Y_Scale(sy);
-    const std::string var = trimmed(p.scat_var);
+    const std::string var(quarnel::Trimmed(p.scat_var));
     std::string xt, yt;
     if (var == "2theta") xt = "2Theta", yt = "Intensity (arb. units)";
     else if (var == "TOF") xt = "TOF (usec)", yt = "Intensity (arb. units)";

@@ -149,7 +149,7 @@ void Refresh_Graph() {
     if (!w) w = std::make_unique<winkit::Graphics_Surface>(1, 1, g.Units_XMax, g.Units_YMax);
     w->Copy_From(*g.Graph_Bitmap);
     const Profile_Store& s = Store();
-    if (trimmed(g.Graph_Mode) == "calculation") Calculation_Overlay(*overlay());
+    if (quarnel::Trimmed(g.Graph_Mode) == "calculation") Calculation_Overlay(*overlay());
     if (g.CalcMode == 4 && s.HKLGen_Count > 0) {
         winkit::Graphics_Surface& p = *overlay();
         const auto& r = HKLGen().HKLGen_Refl;

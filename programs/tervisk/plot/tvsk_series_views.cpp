@@ -48,7 +48,7 @@ void Build_Pattern_Grid(float xlow, float xhigh, int first, int last, bool& fail
                         std::string& message) {
     failed = true;
     const Profile_Store& s = Store();
-    const std::string space = trimmed(XSpace().xspace);
+    const std::string space(quarnel::Trimmed(XSpace().xspace));
     if (space != "2theta" && space != "TOF" && space != "mono") {
         message = "Graphic type not permitted in present xspace";
         return;
@@ -309,8 +309,8 @@ void Plot_Graph3D(int nsets, float xmin, float xmax, float zmin, float zmax, flo
     r.axis2_max = xmax;
     r.zmin = zmin;
     r.zmax = zmax;
-    r.main_title = trimmed(pr.G3D_Title);
-    r.x_title = trimmed(XSpace().XAxis_Title);
+    r.main_title = std::string(quarnel::Trimmed(pr.G3D_Title));
+    r.x_title = std::string(quarnel::Trimmed(XSpace().XAxis_Title));
     r.y_title = "Patterns";
     const Projection proj(r.rotation, r.elevation);
     draw_main_title(pic, r.main_title, Black, 2);
@@ -414,9 +414,9 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
     pic.Set_Data_Units(0, g.Units_XMax, 0, g.Units_YMax);
     const Pattern_Grid& gr = Grid();
     const int nx = gr.Grid_X.extent(), ny = gr.Grid_Y.extent();
-    r.main_title = trimmed(pr.Surf_Title);
-    r.x_title = trimmed(XSpace().XAxis_Title);
-    r.y_title = trimmed(gr.Grid_Y_Title);
+    r.main_title = std::string(quarnel::Trimmed(pr.Surf_Title));
+    r.x_title = std::string(quarnel::Trimmed(XSpace().XAxis_Title));
+    r.y_title = std::string(quarnel::Trimmed(gr.Grid_Y_Title));
     draw_main_title(pic, r.main_title, Blue, 3);
     if (nx < 2 || ny < 2) {
         Show_Graph_Bitmap();
@@ -646,13 +646,13 @@ void Plot_Graph2DContour(int /*nsets*/, float xmin, float xmax, int first, int l
     }
     const Text_Setting& tt = pr.G2D_Text[1];
     if (tt.Position != 1) {
-        r.main_title = trimmed(pr.Contour_Title);
+        r.main_title = std::string(quarnel::Trimmed(pr.Contour_Title));
         const char j = Justify_Of(tt.Position);
         const double x = j == 'L' ? fx1 : j == 'R' ? fx2 : 0.5 * (fx1 + fx2);
         pic.Text(r.main_title, x, fy2 + (type == 5 ? 60 : 40), Text_Look_Of(tt, j));
     }
     const Text_Setting& tx = pr.G2D_Text[2];
-    r.x_title = trimmed(XSpace().XAxis_Title);
+    r.x_title = std::string(quarnel::Trimmed(XSpace().XAxis_Title));
     if (tx.Position != 1) {
         const char j = Justify_Of(tx.Position);
         const double x = j == 'L' ? fx1 : j == 'R' ? fx2 : 0.5 * (fx1 + fx2);
@@ -688,7 +688,7 @@ bool build_grid(float xlow, float xhigh, int first, int last) {
     bool failed = true;
     std::string message;
     Build_Pattern_Grid(xlow, xhigh, first, last, failed, message);
-    if (failed) Show_Error("ERROR: " + trimmed(message));
+    if (failed) Show_Error("ERROR: " + std::string(quarnel::Trimmed(message)));
     return !failed;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/tvsk_shell.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "profiles/tvsk_store.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -14,11 +15,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string trimmed_end(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 std::string Excluded_Region_Text(int p, int j) {
@@ -27,8 +23,13 @@ std::string Excluded_Region_Text(int p, int j) {
     // Region 100 does not fit two columns: it takes three rather than show asterisks.
     const std::string number = rt::Format_Text(j < 100 ? "(i2)" : "(i3)", j);
     return "(" + number + ") " +
-           trimmed_end(rt::Format_Text("(f12.4)", e.excl_min[static_cast<std::size_t>(j)])) +
-           " /" + trimmed_end(rt::Format_Text("(f12.4)", e.excl_max[static_cast<std::size_t>(j)]));
+           std::string(
+               quarnel::Trimmed(rt::Format_Text("(f12.4)", e.excl_min[static_cast<std::size_t>(j)]),
+                                quarnel::Blanks_And_Nuls)) +
+           " /" +
+           std::string(
+               quarnel::Trimmed(rt::Format_Text("(f12.4)", e.excl_max[static_cast<std::size_t>(j)]),
+                                quarnel::Blanks_And_Nuls));
 }
 
 int Add_Excluded_Region(float a, float b, const std::vector<bool>& ticked, std::string& message) {
@@ -108,7 +109,8 @@ void Insert_Excluded_Region(float a, float b, int& status, std::string& message)
         for (int p = 1; p <= rows; ++p) {
             const Profile_Extras& e = st.Extras[static_cast<std::size_t>(p)];
             winkit::Dlg_Grid_Row_Title(1228, p, rt::Format_Text("(i4)", p));
-            winkit::Dlg_Grid_Put_Text(1228, p, 1, trimmed_end(e.filename));
+            winkit::Dlg_Grid_Put_Text(
+                1228, p, 1, std::string(quarnel::Trimmed(e.filename, quarnel::Blanks_And_Nuls)));
             winkit::Dlg_Grid_Put_Text(1228, p, 2, e.kind.substr(0, std::min<std::size_t>(10, e.kind.size())));
             winkit::Dlg_Grid_Put_Check(1228, p, 3, false);
         }

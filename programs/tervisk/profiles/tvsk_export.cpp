@@ -8,6 +8,7 @@
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "frontend/file_names.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/math_splines.h"
 #include "numerics/runtime_format.h"
@@ -38,8 +39,8 @@ std::optional<std::string> ask_name(const std::string& filter, const std::string
     d.title = "Export Pattern File";
     d.filter = filter;
     auto name = winkit::Save_File_Dialog(d);
-    if (!name || trimmed(*name).empty()) return std::nullopt;
-    std::string n = trimmed(*name).substr(0, 255);
+    if (!name || quarnel::Trimmed(*name).empty()) return std::nullopt;
+    std::string n = std::string(quarnel::Trimmed(*name)).substr(0, 255);
     // Only a dot in the file's own name counts, not one in a directory.
     if (quarnel::frontend::File_Extension(n).empty()) n += extension;
     std::error_code ec;
@@ -101,7 +102,8 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
         // A value the field cannot hold would be written as asterisks, which no reader takes.
         if (f.find('*') != std::string::npos || f.size() != 8) {
             std::string v = rt::Format_Text("(G14.6)", grid[i]);
-            v = trimmed(v.substr(std::min(v.find_first_not_of(' '), v.size())));
+            v = std::string(
+                quarnel::Trimmed(v.substr(std::min(v.find_first_not_of(' '), v.size()))));
             message = "The intensity " + v +
                       " does not fit the fields of a free-format file: " + name + " is not written";
             return false;
@@ -111,7 +113,7 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
     }
     rt::Whole_File out(name);
     out << rt::Format_Text("(3(1X,F14.6))", p.xmin, step, p.xmax) << "  "
-        << trimmed(p.title).substr(0, 180) << '\n'
+        << std::string(quarnel::Trimmed(p.title)).substr(0, 180) << '\n'
         << body;
     if (!out.Close()) {
         message = "Unable to write Free Format Pattern File!";
@@ -123,11 +125,11 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
 bool Write_XYS_Pattern(const Diffraction_Pattern& p, const std::string& name, float xmin,
                        float xmax, float a, float b, std::string& message) {
     rt::Whole_File out(name);
-    const std::string var = trimmed(p.scat_var).substr(0, 20);
+    const std::string var = std::string(quarnel::Trimmed(p.scat_var)).substr(0, 20);
     out << "XYDATA\n"
-        << "TITLE: " << trimmed(p.title) << '\n'
+        << "TITLE: " << std::string(quarnel::Trimmed(p.title)) << '\n'
         << "! File saved from Tervisk-2006\n"
-        << "! File name: " << trimmed(name) << '\n'
+        << "! File name: " << std::string(quarnel::Trimmed(name)) << '\n'
         << "! Scattering variable: " << var << '\n'
         << "! " << var << "     Intensity\n";
     for (int i = 1; i <= p.npts; ++i) {
@@ -170,7 +172,8 @@ void Write_XYS_File() {
         f.id = id;
         f.text = label;
         f.value = rt::Format_Text("(F12.4)", v);
-        f.value = trimmed(f.value.substr(std::min(f.value.find_first_not_of(' '), f.value.size())));
+        f.value = std::string(quarnel::Trimmed(
+            f.value.substr(std::min(f.value.find_first_not_of(' '), f.value.size()))));
         return f;
     };
     winkit::Dialog_Control group;
@@ -184,7 +187,7 @@ void Write_XYS_File() {
         int k = 0;
         bool good = true;
         for (int id : {1674, 1681, 1685, 1686}) {
-            const std::string t = trimmed(winkit::Find_Control(d, id)->value);
+            const std::string t(quarnel::Trimmed(winkit::Find_Control(d, id)->value));
             char* end = nullptr;
             values[k] = std::strtof(t.c_str(), &end);
             if (t.empty() || *end != '\0') {

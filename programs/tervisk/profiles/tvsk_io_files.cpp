@@ -87,7 +87,8 @@ bool finish_entry(int n, const std::string& kind, const std::string& format) {
         st.nperfiles = n - 1;
         return false;
     }
-    Add_Recent_File(trimmed(Opening().Open_Directory) + "/" + trimmed(Opening().Open_File_Name));
+    Add_Recent_File(std::string(quarnel::Trimmed(Opening().Open_Directory)) + "/" +
+                    std::string(quarnel::Trimmed(Opening().Open_File_Name)));
     Refresh_Recent_Menu();
     return true;
 }
@@ -145,16 +146,16 @@ void Take_GSAS_Instrument_Wavelengths(const std::string& data_file, Diffraction_
     std::string named;
     constexpr int bank = 1;
     for (const std::string& line : text_lines(data_file)) {
-        const std::string l = left_adjusted(line);
+        const std::string l(quarnel::Trimmed_Left(line));
         if (begins_without_case(l, "BANK")) break;
         if (!named.empty() || !begins_without_case(l, "INSTRUMENT PARAMETER")) continue;
         std::string rest = l.substr(std::string("Instrument parameter").size());
         const std::size_t colon = rest.find(':');
         if (colon != std::string::npos)
             rest = rest.substr(colon + 1);
-        else if (begins_without_case(left_adjusted(rest), "FILE "))
-            rest = left_adjusted(rest).substr(5);
-        named = trimmed(left_adjusted(rest));
+        else if (begins_without_case(std::string(quarnel::Trimmed_Left(rest)), "FILE "))
+            rest = std::string(quarnel::Trimmed_Left(rest)).substr(5);
+        named = std::string(quarnel::Trimmed_Both(rest));
     }
     if (named.empty()) return;
     // Named from the folder of the data file, or as written on another computer: the file of
@@ -172,7 +173,7 @@ void Take_GSAS_Instrument_Wavelengths(const std::string& data_file, Diffraction_
         // its type in five columns and the K-alpha2/K-alpha1 ratio in columns 68 to 77.
         for (const std::string& line : text_lines(place.string())) {
             if (line.size() < 13 || line.compare(0, 3, "INS") != 0 ||
-                trimmed(left_adjusted(line.substr(6, 6))) != "ICONS")
+                quarnel::Trimmed_Both(line.substr(6, 6)) != "ICONS")
                 continue;
             int n = 0;
             if (!read_field(line, 3, 3, n) || n != bank) continue;
@@ -225,7 +226,7 @@ void Open_Pattern_Files(const std::string& name) {
     Open_State& o = Opening();
     const int m = st.nperfiles;
     std::vector<std::string> names;
-    if (trimmed(name).empty()) {
+    if (quarnel::Trimmed(name).empty()) {
         winkit::File_Dialog d;
         d.title = "Select data files to open";
         // Data files come under many names (GSAS banks as .raw or .gsas, say): every file can
@@ -237,7 +238,7 @@ void Open_Pattern_Files(const std::string& name) {
         if (!chosen || chosen->empty()) return;
         names = *chosen;
     } else {
-        names.push_back(trimmed(name));
+        names.push_back(std::string(quarnel::Trimmed(name)));
     }
     // One directory for the call, that of the names chosen; a bare name is in the current one.
     std::string dir, last;
@@ -259,7 +260,8 @@ void Open_Pattern_Files(const std::string& name) {
         std::string d_ignored, file;
         split_name(*it, d_ignored, file);
         o.Open_File_Name = file.substr(0, 200);
-        const std::string full = trimmed(o.Open_Directory) + "/" + trimmed(o.Open_File_Name);
+        const std::string full = std::string(quarnel::Trimmed(o.Open_Directory)) + "/" +
+                                 std::string(quarnel::Trimmed(o.Open_File_Name));
         if (st.nperfiles + 1 > Max_Profiles) {
             Show_Error(Max_Message);
             break;
@@ -274,8 +276,8 @@ void Open_Pattern_Files(const std::string& name) {
                 Take_GSAS_Instrument_Wavelengths(full, p);
             std::string failure;
             if (quarnel::DiffPattern_Error)
-                failure = "ERROR in file: " + trimmed(o.Open_File_Name) + CR +
-                          trimmed(quarnel::DiffPattern_Error_Text);
+                failure = "ERROR in file: " + std::string(quarnel::Trimmed(o.Open_File_Name)) + CR +
+                          std::string(quarnel::Trimmed(quarnel::DiffPattern_Error_Text));
             else
                 failure = invalid_pattern(p, o.Open_File_Name, false);
             if (!failure.empty()) {
@@ -295,8 +297,8 @@ void Open_Pattern_Files(const std::string& name) {
             int count = 7;
             quarnel::Read_Multiple_Patterns(full, banks, count, std::string_view("ISIS"));
             if (quarnel::DiffPattern_Error) {
-                Show_Error("ERROR in file: " + trimmed(o.Open_File_Name) + CR +
-                           trimmed(quarnel::DiffPattern_Error_Text));
+                Show_Error("ERROR in file: " + std::string(quarnel::Trimmed(o.Open_File_Name)) +
+                           CR + std::string(quarnel::Trimmed(quarnel::DiffPattern_Error_Text)));
                 continue;
             }
             bool full_list = false;
@@ -331,8 +333,8 @@ void Write_Buffer_File() {
     d.title = "Save Buffer Data File";
     d.filter = "Buffer Data File (*.buf)|*.buf|";
     const auto chosen = winkit::Save_File_Dialog(d);
-    if (!chosen || trimmed(*chosen).empty()) return;
-    std::string name = trimmed(*chosen);
+    if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
+    std::string name(quarnel::Trimmed(*chosen));
     if (fs::path(name).extension().empty()) name += ".buf";
     std::error_code ec;
     if (fs::exists(name, ec) &&
@@ -343,22 +345,23 @@ void Write_Buffer_File() {
     quarnel::runtime::Whole_File out(name);
     const Profile_Store& st = Store();
     for (int i = 1; i <= st.nperfiles; ++i)
-        if (trimmed(st.Extras[i].kind) == "DATA")
-            out << trimmed(st.Extras[i].filepath) << '/' << trimmed(st.Extras[i].filename) << '\n';
+        if (quarnel::Trimmed(st.Extras[i].kind) == "DATA")
+            out << std::string(quarnel::Trimmed(st.Extras[i].filepath)) << '/'
+                << std::string(quarnel::Trimmed(st.Extras[i].filename)) << '\n';
     if (!out.Close()) Show_Error("Unable to write buffer file!");
 }
 
 void Read_Buffer_File(const std::string& name_in) {
     Profile_Store& st = Store();
     Open_State& o = Opening();
-    std::string name = trimmed(name_in);
+    std::string name(quarnel::Trimmed(name_in));
     if (name.empty()) {
         winkit::File_Dialog d;
         d.title = "Load Buffer Data File";
         d.filter = "Buffer Data File (*.buf)|*.buf|";
         const auto chosen = winkit::Open_File_Dialog(d);
-        if (!chosen || trimmed(*chosen).empty()) return;
-        name = trimmed(*chosen);
+        if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
+        name = std::string(quarnel::Trimmed(*chosen));
     }
     const int m = st.nperfiles;
     std::error_code ec;
@@ -397,7 +400,7 @@ void Read_Buffer_File(const std::string& name_in) {
     for (std::size_t k = first; k < lines.size(); ++k) {
         const std::size_t lead = lines[k].find_first_not_of(' ');
         if (lead == std::string::npos) break;  // a blank line ends the list
-        const std::string line = trimmed(lines[k].substr(lead));
+        const std::string line(quarnel::Trimmed(lines[k].substr(lead)));
         const int n = st.nperfiles + 1;
         if (n > Max_Profiles) {
             Show_Error(Max_Message);
@@ -414,7 +417,8 @@ void Read_Buffer_File(const std::string& name_in) {
         if (code == 10 && !quarnel::DiffPattern_Error) Take_GSAS_Instrument_Wavelengths(full, p);
         if (quarnel::DiffPattern_Error) {
             // The profiles loaded before and the files of this buffer already read stay.
-            Show_Error("ERROR Opening file: " + full + CR + trimmed(quarnel::DiffPattern_Error_Text));
+            Show_Error("ERROR Opening file: " + full + CR +
+                       std::string(quarnel::Trimmed(quarnel::DiffPattern_Error_Text)));
             st.nperfiles = n - 1;
             break;
         }
@@ -439,7 +443,7 @@ void Read_Buffer_File(const std::string& name_in) {
 
 void Open_Prf_File(const std::string& name_in) {
     Profile_Store& st = Store();
-    std::string name = trimmed(name_in).substr(0, 250);
+    std::string name = std::string(quarnel::Trimmed(name_in)).substr(0, 250);
     if (name.size() >= 2 && name.find('\0') == name.size() - 2) name.resize(name.size() - 2);
     if (name.find('\0') != std::string::npos) {
         Show_Error("Trying to select more than one file!");
@@ -460,7 +464,8 @@ void Open_Prf_File(const std::string& name_in) {
     Set_Axis_Titles(st.Profiles[n].scat_var, true);
     if (st.PRF_Loaded && st.ProfilePRFactive >= 1 && st.ProfilePRFactive < n) {
         std::string question = "The main window contain a PRF profile:";
-        question += std::string(2, CR) + trimmed(st.Extras[st.ProfilePRFactive].filename) +
+        question += std::string(2, CR) +
+                    std::string(quarnel::Trimmed(st.Extras[st.ProfilePRFactive].filename)) +
                     std::string(2, CR) + "Do you want overwrite this profile?";
         if (winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
                                 question.substr(0, 250), "Warning") == winkit::Result_Yes_Or_OK) {
@@ -476,7 +481,7 @@ void Open_Prf_File(const std::string& name_in) {
 
 void Open_Recent_File(int slot) {
     if (slot < 1 || slot > 5) return;
-    const std::string name = trimmed(Recent().Recent_Files[static_cast<std::size_t>(slot)]);
+    const std::string name(quarnel::Trimmed(Recent().Recent_Files[static_cast<std::size_t>(slot)]));
     if (name.empty() || name == "-") return;
     const std::string ext = quarnel::Upper_Case(quarnel::frontend::File_Extension(name));
     if (ext == ".BUF")
@@ -496,10 +501,10 @@ Recent_List& Recent() {
 
 void Add_Recent_File(const std::string& name_in) {
     auto& r = Recent().Recent_Files;
-    const std::string name = trimmed(name_in).substr(0, 200);
+    const std::string name = std::string(quarnel::Trimmed(name_in)).substr(0, 200);
     int k = 0;
     for (int i = 1; i <= 5; ++i)
-        if (trimmed(r[static_cast<std::size_t>(i)]) == name) k = i;
+        if (quarnel::Trimmed(r[static_cast<std::size_t>(i)]) == name) k = i;
     if (k == 1) return;
     if (k >= 2) {
         r[static_cast<std::size_t>(k)] = r[1];
@@ -512,22 +517,25 @@ void Add_Recent_File(const std::string& name_in) {
 
 void Write_Recent_Files() {
     const Recent_List& r = Recent();
-    quarnel::runtime::Whole_File out(
-        (fs::path(trimmed(r.Start_Directory)) / trimmed(r.Recent_List_File)).string());
+    quarnel::runtime::Whole_File out((fs::path(std::string(quarnel::Trimmed(r.Start_Directory))) /
+                                      std::string(quarnel::Trimmed(r.Recent_List_File)))
+                                         .string());
     for (int i = 1; i <= 5; ++i)
-        out << trimmed(r.Recent_Files[static_cast<std::size_t>(i)]) << '\n';
+        out << std::string(quarnel::Trimmed(r.Recent_Files[static_cast<std::size_t>(i)])) << '\n';
     // A list that cannot be written stays as it was: the next start reads the old one.
     out.Close();
 }
 
 void Read_Recent_Files() {
     Recent_List& r = Recent();
-    std::ifstream in(fs::path(trimmed(r.Start_Directory)) / trimmed(r.Recent_List_File));
+    std::ifstream in(fs::path(std::string(quarnel::Trimmed(r.Start_Directory))) /
+                     std::string(quarnel::Trimmed(r.Recent_List_File)));
     if (!in) return;
     std::string line;
     for (int i = 1; i <= 5 && std::getline(in, line); ++i) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        r.Recent_Files[static_cast<std::size_t>(i)] = trimmed(line).substr(0, 200);
+        r.Recent_Files[static_cast<std::size_t>(i)] =
+            std::string(quarnel::Trimmed(line)).substr(0, 200);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "base/tvsk_shell.h"
 #include "frontend/program_options.h"
 #include "numerics/array.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_words.h"
 
@@ -35,11 +36,6 @@ bool Next_Line(std::FILE* f, std::string& line) {
     for (char& ch : line)
         if (ch == '\t') ch = ' ';
     return any;
-}
-
-std::string Left(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 std::string Upper(std::string s) {
@@ -70,7 +66,7 @@ bool Read_Reals(const std::string& text, std::array<float, N>& out, std::size_t 
 }
 
 std::string First_Word(const std::string& text) {
-    const std::string t = Left(text);
+    const std::string t(quarnel::Trimmed_Left(text));
     const std::size_t e = t.find(' ');
     return e == std::string::npos ? t : t.substr(0, e);
 }
@@ -94,7 +90,7 @@ void Load_IRF_File(const std::string& name, int& error) {
         error = 1;
         return;
     }
-    r.Title = Left(line).substr(0, 150);
+    r.Title = std::string(quarnel::Trimmed_Left(line)).substr(0, 150);
     if (const std::size_t at = r.Title.find("ireso"); at != std::string::npos) {
         std::string rest = r.Title.substr(at);
         quarnel::Cut_First_Word(rest);
@@ -105,7 +101,7 @@ void Load_IRF_File(const std::string& name, int& error) {
         if (n == 1) r.IRESO = ints(1);
     }
     while (Next_Line(f.get(), line)) {
-        line = Left(line);
+        line = std::string(quarnel::Trimmed_Left(line));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
         if (const std::size_t b = key.find(' '); b != std::string::npos) key = key.substr(0, b);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/tvsk_shell.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 
@@ -48,12 +49,6 @@ class Line_Source {
     std::size_t pos_ = 0;
 };
 
-std::string_view trim_blanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::string_view field_of(std::string_view line, std::size_t at, std::size_t width) {
     if (at >= line.size()) return {};
     return line.substr(at, width);
@@ -62,7 +57,7 @@ std::string_view field_of(std::string_view line, std::size_t at, std::size_t wid
 // A fixed-width real: blanks read as 0; without a decimal point the last `decimals` digits
 // are the decimals.
 bool parse_real(std::string_view f, int decimals, float& v) {
-    f = trim_blanks(f);
+    f = quarnel::Trimmed_Both(f, quarnel::Blanks_And_Tabs);
     if (f.empty()) {
         v = 0.0f;
         return true;
@@ -77,7 +72,7 @@ bool parse_real(std::string_view f, int decimals, float& v) {
 }
 
 bool parse_int(std::string_view f, int& v) {
-    f = trim_blanks(f);
+    f = quarnel::Trimmed_Both(f, quarnel::Blanks_And_Tabs);
     if (f.empty()) {
         v = 0;
         return true;
@@ -454,7 +449,8 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
         if (!in.next(line)) return false;
         if (line.find("Pairs") == std::string_view::npos) break;
         const std::size_t c = line.rfind(':');
-        std::string name(trim_blanks(c == std::string_view::npos ? line : line.substr(c + 1)));
+        std::string name(quarnel::Trimmed_Both(
+            c == std::string_view::npos ? line : line.substr(c + 1), quarnel::Blanks_And_Tabs));
         if (names.size() >= 16) {
             msg = "ERROR: more than 16 pair-list files";
             return false;
@@ -519,7 +515,7 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
                 msg = "ERROR: reading pair-list file " + names[k];
                 return false;
             }
-            const std::string_view t = trim_blanks(title);
+            const std::string_view t = quarnel::Trimmed_Both(title, quarnel::Blanks_And_Tabs);
             const std::string word(t.substr(0, t.find(' ')));
             for (int r = 0; r < per_group[static_cast<std::size_t>(g)]; ++r) {
                 Pair pr{0.0f, 0, static_cast<int>(k) + 1, g + 1, word};
@@ -565,7 +561,7 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
 // Column layouts
 
 int column_gaps(std::string_view line) {
-    line = trim_blanks(line);
+    line = quarnel::Trimmed_Both(line, quarnel::Blanks_And_Tabs);
     int gaps = 0;
     for (std::size_t i = 1; i < line.size(); ++i)
         if (line[i] != ' ' && line[i - 1] == ' ') ++gaps;

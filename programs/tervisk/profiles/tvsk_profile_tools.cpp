@@ -11,6 +11,7 @@
 
 #include "base/tvsk_shell.h"
 #include "numerics/fft.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -21,12 +22,6 @@ namespace rt = quarnel::runtime;
 namespace {
 
 const std::string Max_Message = "The maximum number of profiles has been attained!";
-
-std::string trimmed(std::string_view s) {
-    std::size_t e = s.size();
-    while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return std::string(s.substr(0, e));
-}
 
 bool has_points(const Array<float, 1>& a, int n) { return a.allocated() && a.extent() >= n; }
 
@@ -85,8 +80,9 @@ bool write_efficiency_file(const std::vector<float>& shift, const std::vector<fl
 }  // namespace
 
 bool Kind_Is(const Profile_Extras& e, std::string_view name) {
-    return trimmed(std::string_view(e.kind).substr(0, std::min<std::size_t>(10, e.kind.size()))) ==
-           name;
+    return quarnel::Trimmed(
+               std::string_view(e.kind).substr(0, std::min<std::size_t>(10, e.kind.size())),
+               quarnel::Blanks_And_Nuls) == name;
 }
 
 // --- Smoothing
@@ -171,10 +167,12 @@ void run_smoothing(Smoother kind, const Smoothing_Request& r) {
             if (accepts(kind, s.Extras[k])) {
                 smooth(kind, s.Profiles[k], r.window);
             } else {
-                Show_Error("Profile " + trimmed(s.Extras[k].filename) + CR +
-                           (kind == Smoother::Polynomial
-                                ? "is of PRF type. It will be ignored"
-                                : "is not of DATA type. It will be ignored"));
+                Show_Error(
+                    "Profile " +
+                    std::string(quarnel::Trimmed(s.Extras[k].filename, quarnel::Blanks_And_Nuls)) +
+                    CR +
+                    (kind == Smoother::Polynomial ? "is of PRF type. It will be ignored"
+                                                  : "is not of DATA type. It will be ignored"));
             }
         }
         return;
@@ -329,8 +327,10 @@ bool Subtract_Profile_Pair(int a, int b, std::string& message) {
         message = "Size of selected profiles must be the same";
         return true;
     }
-    const std::string title = "Difference of profiles: " + trimmed(s.Extras[a].filename) + " - " +
-                              trimmed(s.Extras[b].filename);
+    const std::string title =
+        "Difference of profiles: " +
+        std::string(quarnel::Trimmed(s.Extras[a].filename, quarnel::Blanks_And_Nuls)) + " - " +
+        std::string(quarnel::Trimmed(s.Extras[b].filename, quarnel::Blanks_And_Nuls));
     if (!append_copy(a, "DIFF", title, "<difference>")) {
         message = Max_Message;
         return true;
@@ -344,7 +344,9 @@ bool Subtract_Profile_Pair(int a, int b, std::string& message) {
 }
 
 std::string Difference_List_Entry(int i) {
-    std::string e = rt::Format_Text("(i5,a)", i, ". ") + trimmed(Store().Extras[i].filename);
+    std::string e =
+        rt::Format_Text("(i5,a)", i, ". ") +
+        std::string(quarnel::Trimmed(Store().Extras[i].filename, quarnel::Blanks_And_Nuls));
     e.resize(std::min<std::size_t>(e.size(), 20));
     return e;
 }
@@ -416,7 +418,8 @@ bool Read_Efficiency_File(const std::string& path, int n, std::vector<float>& sh
     eff.assign(shift.size(), 1.0f);
     std::ifstream in(path);
     if (!in) {
-        message = "ERROR opening the file " + trimmed(path);
+        message = "ERROR opening the file " +
+                  std::string(quarnel::Trimmed(path, quarnel::Blanks_And_Nuls));
         return false;
     }
     Free_Reader reader(in);
@@ -526,7 +529,10 @@ bool Copy_First_Profile() {
         Show_Error("There is no profile to copy!");
         return false;
     }
-    if (!append_copy(1, "COPY", "Copy of " + trimmed(s.Extras[1].filename), "<copy>")) {
+    if (!append_copy(1, "COPY",
+                     "Copy of " + std::string(quarnel::Trimmed(s.Extras[1].filename,
+                                                               quarnel::Blanks_And_Nuls)),
+                     "<copy>")) {
         Show_Error(Max_Message);
         return false;
     }

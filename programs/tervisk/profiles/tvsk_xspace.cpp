@@ -53,13 +53,15 @@ std::string unknown_message(const std::string& v) {
 
 bool check_lambda(const Diffraction_Pattern& p, const Profile_Extras& e, std::string& message) {
     if (p.wavelengths(1) > 0.0f) return false;
-    message = "lambda<=0 - Value incorrect for " + trimmed(e.filename) + CR + "Operation cancelled.";
+    message = "lambda<=0 - Value incorrect for " + std::string(quarnel::Trimmed(e.filename)) + CR +
+              "Operation cancelled.";
     return true;
 }
 
 bool check_dtt1(const Diffraction_Pattern& p, const Profile_Extras& e, std::string& message) {
     if (p.wavelengths(1) > 0.0f) return false;
-    message = "vtt1 <= 0 - Value incorrect for " + trimmed(e.filename) + CR + "Operation cancelled.";
+    message = "vtt1 <= 0 - Value incorrect for " + std::string(quarnel::Trimmed(e.filename)) + CR +
+              "Operation cancelled.";
     return true;
 }
 
@@ -88,7 +90,7 @@ bool ask_constants(Diffraction_Pattern& p, const Profile_Extras& e, bool tof) {
         f.value = std::move(value);
         d.controls.push_back(std::move(f));
     };
-    field(1315, "Filename :", trimmed(e.filename));
+    field(1315, "Filename :", std::string(quarnel::Trimmed(e.filename)));
     if (tof) {
         field(1316, "dtt1 :", real_text(p.wavelengths(1), 4));
         field(1317, "dtt2 :", real_text(p.wavelengths(2), 4));
@@ -150,7 +152,7 @@ bool admit_derived(Diffraction_Pattern& p, Profile_Extras& e, const std::string&
 
 void delete_region(Profile_Extras& e, int k) {
     Show_Error("The excluded region No. " + rt::Format_Text("(i3)", k) + " of" + CR +
-               trimmed(e.filename) + " contains an invalid value." + CR +
+               std::string(quarnel::Trimmed(e.filename)) + " contains an invalid value." + CR +
                "This excluded region will be deleted");
     for (int j = k; j < e.nexcl; ++j) {
         e.excl_min[j] = e.excl_min[j + 1];
@@ -275,8 +277,8 @@ void Convert_Q_To_S(Diffraction_Pattern& p, Profile_Extras& e) {
 
 bool Check_XSpace_Compatibility(Diffraction_Pattern& profile, Profile_Extras& extras,
                                 std::string& message) {
-    const std::string var = trimmed(profile.scat_var);
-    const std::string present = trimmed(XSpace().xspace);
+    const std::string var(quarnel::Trimmed(profile.scat_var));
+    const std::string present(quarnel::Trimmed(XSpace().xspace));
     const Var_Kind kind = kind_of(var);
     auto accept = [&] {
         message = "noerror";
@@ -354,7 +356,7 @@ bool Check_XSpace_Compatibility(Diffraction_Pattern& profile, Profile_Extras& ex
 
 void Set_Axis_Titles(const std::string& name, bool prf_marker) {
     XSpace_State& s = XSpace();
-    s.xspace = trimmed(name);
+    s.xspace = std::string(quarnel::Trimmed(name));
     for (int c : {Cmd_XSpace_2theta, Cmd_XSpace_TOF}) Shell_Set_Checked(c, false);
     for (int c : {Cmd_XSpace_D, Cmd_XSpace_Q, Cmd_XSpace_S}) {
         Shell_Set_Checked(c, false);
@@ -446,12 +448,15 @@ bool constants_grid(bool dtt) {
         if (dtt) winkit::Dlg_Put_Text(fields[1].first, "0.0000");
         winkit::Dlg_Grid_Rows(Grid, files);
         for (int i = 1; i <= files; ++i) {
-            winkit::Dlg_Grid_Put_Text(Grid, i, 1, trimmed(st.Extras[i].filename));
+            winkit::Dlg_Grid_Put_Text(Grid, i, 1,
+                                      std::string(quarnel::Trimmed(st.Extras[i].filename)));
             winkit::Dlg_Grid_State(Grid, i, 1, winkit::Cell_Read_Only);
-            winkit::Dlg_Grid_Put_Text(Grid, i, 2,
-                                      left_adjusted(real_text(st.Profiles[i].wavelengths(1), 4)));
-            winkit::Dlg_Grid_Put_Text(Grid, i, 3,
-                                      left_adjusted(real_text(st.Profiles[i].wavelengths(2), 4)));
+            winkit::Dlg_Grid_Put_Text(
+                Grid, i, 2,
+                std::string(quarnel::Trimmed_Left(real_text(st.Profiles[i].wavelengths(1), 4))));
+            winkit::Dlg_Grid_Put_Text(
+                Grid, i, 3,
+                std::string(quarnel::Trimmed_Left(real_text(st.Profiles[i].wavelengths(2), 4))));
         }
     };
     h.button = [&](int id) {
@@ -494,7 +499,7 @@ bool check_all(bool dtt, std::string& message) {
     for (int i = 1; i <= st.nperfiles; ++i)
         if (!(st.Profiles[i].wavelengths(1) > 0.0f)) {
             refused = true;
-            message += trimmed(st.Extras[i].filename) + CR;
+            message += std::string(quarnel::Trimmed(st.Extras[i].filename)) + CR;
         }
     return refused;
 }
@@ -506,8 +511,8 @@ bool Change_Wavelength() { return constants_grid(false); }
 bool Change_Dtt1Dtt2() { return constants_grid(true); }
 
 bool Convert_XSpace(const std::string& target_text, std::string& message) {
-    const std::string target = trimmed(target_text);
-    const std::string present = trimmed(XSpace().xspace);
+    const std::string target(quarnel::Trimmed(target_text));
+    const std::string present(quarnel::Trimmed(XSpace().xspace));
     Profile_Store& st = Store();
     if (target == present) {
         message = "Same xspace...";

@@ -11,6 +11,7 @@
 #include "base/tvsk_text.h"
 #include "maps/maps.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/math_sort.h"
 #include "numerics/strings_core.h"
 #include "plot/tvsk_series_views.h"
@@ -170,20 +171,21 @@ bool Read_Detector_Numors(int first, int last, const std::function<void(int)>& p
     quarnel::Create_Sxtal_Numor_List(count, 0, 0, 0, d.Detector_Numors);
     int k = 0;
     bool failed = false;
-    std::string dir = trimmed(d.Detector_Data_Directory);
+    std::string dir(quarnel::Trimmed(d.Detector_Data_Directory));
     if (!dir.empty() && dir.back() != '/') dir += '/';
     for (std::size_t e = 0; e < d.Directory_Files.size() && k < count; ++e) {
         const int n = d.Directory_Numbers[e];
         if (n < 1 || n < first || n > last) continue;
         ++k;
-        if (trimmed(d.Detector_Instrument) == "P6V")
+        if (quarnel::Trimmed(d.Detector_Instrument) == "P6V")
             Load_P6V_Numor(dir + d.Directory_Files[e], d.Detector_Numors(k));
         else
-            quarnel::Load_Sxtal_Numor(dir + d.Directory_Files[e], trimmed(d.Detector_Instrument),
+            quarnel::Load_Sxtal_Numor(dir + d.Directory_Files[e],
+                                      std::string(quarnel::Trimmed(d.Detector_Instrument)),
                                       d.Detector_Numors(k));
         if (progress) progress(k);
         if (quarnel::Instrm_Data_Error) {
-            quarnel::Report_Info(trimmed(quarnel::Instrm_Data_Error_Text));
+            quarnel::Report_Info(std::string(quarnel::Trimmed(quarnel::Instrm_Data_Error_Text)));
             failed = true;
             break;
         }

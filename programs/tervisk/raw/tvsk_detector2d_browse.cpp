@@ -13,6 +13,7 @@
 #include "base/tvsk_preferences.h"
 #include "base/tvsk_text.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "plot/tvsk_graphics.h"
 #include "plot/tvsk_pref_dialog.h"
@@ -32,11 +33,6 @@ namespace {
 
 using K = winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
-
-std::string trailing_trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::string padded(std::string s, std::size_t n) {
     s.resize(n, ' ');
@@ -112,7 +108,7 @@ std::string Reflection_Line(const quarnel::Sxtal_Numor_Record& numor) {
         for (float v : numor.hkl_min) line += fitted_int(std::llround(static_cast<double>(v)), 4);
         line += ")";
     }
-    return trailing_trimmed(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+    return std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(line.size(), 132))));
 }
 
 std::array<float, 4> Frame_Angles(const quarnel::Sxtal_Numor_Record& numor, int frame) {
@@ -164,16 +160,17 @@ void Show_Numor_Info() {
     if (!current_ok()) return;
     Detector2D_State& d = Detector2D();
     const auto& numor = d.Detector_Numors(d.Current_Numor);
-    winkit::Dlg_Put_Text(1587, trailing_trimmed(numor.header));
-    winkit::Dlg_Put_Text(1588, trailing_trimmed(numor.title));
+    winkit::Dlg_Put_Text(1587, std::string(quarnel::Trimmed(numor.header)));
+    winkit::Dlg_Put_Text(1588, std::string(quarnel::Trimmed(numor.title)));
     winkit::Dlg_Put_Text(1641, Reflection_Line(numor));
-    winkit::Dlg_Put_Text(1589, trimmed(Angles_Text(Frame_Angles(numor, d.Current_Frame))));
+    winkit::Dlg_Put_Text(
+        1589, std::string(quarnel::Trimmed(Angles_Text(Frame_Angles(numor, d.Current_Frame)))));
     // In the reciprocal view the frame buttons step through the cuts of the grid.
     const Reciprocal_State& rv = Reciprocal();
     winkit::Dlg_Put_Integer(1596, rv.Reciprocal_View && rv.Volume_Built ? Reciprocal_Axis_Count()
                                                                          : numor.n_frames);
     winkit::Dlg_Put_Real(1591, numor.wavelength, "");
-    winkit::Dlg_Put_Text(1590, trailing_trimmed(numor.scan_type));
+    winkit::Dlg_Put_Text(1590, std::string(quarnel::Trimmed(numor.scan_type)));
     if (Detector2D_View().Instrument_Geometry_Known) Set_Numor_Geometry(numor);
 }
 
@@ -193,7 +190,8 @@ void Update_Frame_Controls() {
     // A cut of the reciprocal grid is not a frame: it has no angles of its own.
     if (!current_ok() || (Reciprocal().Reciprocal_View && Reciprocal().Volume_Built)) return;
     const auto& numor = d.Detector_Numors(d.Current_Numor);
-    winkit::Dlg_Put_Text(1589, trimmed(Angles_Text(Frame_Angles(numor, d.Current_Frame))));
+    winkit::Dlg_Put_Text(
+        1589, std::string(quarnel::Trimmed(Angles_Text(Frame_Angles(numor, d.Current_Frame)))));
 }
 
 const winkit::Graphics_Surface* Cross_Section_Picture() {
@@ -482,9 +480,9 @@ void open_preferences() {
 // range is proposed unless it is to be kept.
 void scan_directory(bool keep) {
     Detector2D_State& d = Detector2D();
-    if (trimmed(d.Detector_Data_Directory).empty()) return;
+    if (quarnel::Trimmed(d.Detector_Data_Directory).empty()) return;
     int lo = 0, hi = 0;
-    Scan_Numor_Directory(trimmed(d.Detector_Data_Directory), lo, hi);
+    Scan_Numor_Directory(std::string(quarnel::Trimmed(d.Detector_Data_Directory)), lo, hi);
     winkit::Dlg_Put_Integer(1580, lo);
     winkit::Dlg_Put_Integer(1581, hi);
     if (hi < 1 || keep) return;
@@ -527,11 +525,13 @@ void search_numor() {
     quarnel::Clear_Instrm_Data_Error();
     winkit::Set_Busy_Cursor(true);
     if (year >= 0)
-        quarnel::Locate_Numor_File(numor, trimmed(d.Detector_Instrument), path, year, cycle);
+        quarnel::Locate_Numor_File(numor, std::string(quarnel::Trimmed(d.Detector_Instrument)),
+                                   path, year, cycle);
     else
-        quarnel::Locate_Numor_File(numor, trimmed(d.Detector_Instrument), path);
+        quarnel::Locate_Numor_File(numor, std::string(quarnel::Trimmed(d.Detector_Instrument)),
+                                   path);
     winkit::Set_Busy_Cursor(false);
-    if (trimmed(path).empty()) {
+    if (quarnel::Trimmed(path).empty()) {
         quarnel::Clear_Instrm_Data_Error();
         quarnel::Report_Error("Given Numor not found! Please check it!");
         winkit::Dlg_Put_Integer(1620, 1);
@@ -543,7 +543,7 @@ void search_numor() {
     d.Detector_Data_Directory =
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     quarnel::Set_Instrument_Work_Dir(d.Detector_Data_Directory);
-    winkit::Dlg_Put_Text(1579, trimmed(d.Detector_Data_Directory));
+    winkit::Dlg_Put_Text(1579, std::string(quarnel::Trimmed(d.Detector_Data_Directory)));
     winkit::Set_Busy_Cursor(true);
     scan_directory(true);
     winkit::Set_Busy_Cursor(false);
@@ -560,10 +560,10 @@ void choose_instrument_file() {
     quarnel::Clear_Instrm_Data_Error();
     quarnel::Read_Current_Instrm(*file);
     if (!quarnel::Instrm_Data_Error) {
-        winkit::Dlg_Put_Text(1657, trimmed(*file));
+        winkit::Dlg_Put_Text(1657, std::string(quarnel::Trimmed(*file)));
         return;
     }
-    quarnel::Report_Error(trimmed(quarnel::Instrm_Data_Error_Text));
+    quarnel::Report_Error(std::string(quarnel::Trimmed(quarnel::Instrm_Data_Error_Text)));
     quarnel::Clear_Instrm_Data_Error();
 }
 

@@ -14,6 +14,7 @@
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "messages/messages.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
@@ -41,12 +42,6 @@ using winkit::Dialog_Control_Kind;
 using winkit::Make_Control;
 
 namespace {
-
-// A field left-adjusted and trimmed, as a number's field is put on a command line.
-std::string adjusted(const std::string& s) {
-    const std::size_t a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : trimmed(s.substr(a));
-}
 
 const std::string Max_Message = "The maximum number of profiles has been attained!";
 
@@ -109,7 +104,7 @@ std::string left_int(int value, int width) {
     std::snprintf(buf, sizeof buf, "%*d", width, value);
     std::string s = buf;
     if (static_cast<int>(s.size()) > width) s = std::string(static_cast<std::size_t>(width), '*');
-    return adjusted(s);
+    return std::string(quarnel::Trimmed_Both(s));
 }
 
 std::string left_real(float value, int width, int decimals) {
@@ -117,7 +112,7 @@ std::string left_real(float value, int width, int decimals) {
     std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, static_cast<double>(value));
     std::string s = buf;
     if (static_cast<int>(s.size()) > width) s = std::string(static_cast<std::size_t>(width), '*');
-    return adjusted(s);
+    return std::string(quarnel::Trimmed_Both(s));
 }
 
 // A compressed numor is expanded in a directory of its own inside the temporary directory,
@@ -143,7 +138,7 @@ void remove_expanded(Expanded_Numor& x) {
 // expanded file is not there afterwards.
 bool expand_numor(const std::string& source, Expanded_Numor& x) {
     Numor_State& s = Numors();
-    if (trimmed(quarnel::Temp_Dir).empty()) {
+    if (quarnel::Trimmed(quarnel::Temp_Dir).empty()) {
         quarnel::Report_Info("No temporary directory was found in your system");
         return false;
     }
@@ -177,7 +172,8 @@ bool expand_numor(const std::string& source, Expanded_Numor& x) {
     const int status = c.program.empty() ? -1 : Start_Command(c, true);
     if (status != 0 || !fs::is_regular_file(x.path, ec) || expanded == name) {
         Show_Error("ERROR Opening file: " + source + CR +
-                   "The compressed numor could not be expanded by: " + trimmed(Pref().Compressor));
+                   "The compressed numor could not be expanded by: " +
+                   std::string(quarnel::Trimmed(Pref().Compressor)));
         remove_expanded(x);
         return false;
     }
@@ -214,10 +210,10 @@ Step import_numor(Import_Run& run, const std::string& path, bool compressed,
     }
     s.Numor_Full_Path = read_path;
     quarnel::Powder_Numor_Record numor;
-    quarnel::Load_Powder_Numor(read_path, trimmed(s.Numor_Instrument), numor);
+    quarnel::Load_Powder_Numor(read_path, std::string(quarnel::Trimmed(s.Numor_Instrument)), numor);
     remove_expanded(x);
     if (quarnel::Instrm_Data_Error) {
-        Show_Error(trimmed(quarnel::Instrm_Data_Error_Text));
+        Show_Error(std::string(quarnel::Trimmed(quarnel::Instrm_Data_Error_Text)));
         return Step::Stop;
     }
     Diffraction_Pattern p;
@@ -225,7 +221,8 @@ Step import_numor(Import_Run& run, const std::string& path, bool compressed,
     list(1) = std::move(numor);
     quarnel::Sum_Active_Numors(list, 1, Array<bool, 1>{true}, p);
     if (quarnel::Instrm_Data_Error) {
-        Show_Error("ERROR Opening file: " + path + CR + trimmed(quarnel::Instrm_Data_Error_Text));
+        Show_Error("ERROR Opening file: " + path + CR +
+                   std::string(quarnel::Trimmed(quarnel::Instrm_Data_Error_Text)));
         return Step::Next;
     }
     if (const std::string failure = invalid_pattern(p, path); !failure.empty()) {
@@ -259,7 +256,7 @@ Step import_numor(Import_Run& run, const std::string& path, bool compressed,
     st.Profile_Has_Calc[static_cast<std::size_t>(n)] = false;
     std::string message;
     if (Check_XSpace_Compatibility(q, e, message)) {
-        Show_Error(trimmed(message));
+        Show_Error(std::string(quarnel::Trimmed(message)));
         st.nperfiles = n - 1;
         return Step::Next;
     }
@@ -291,7 +288,7 @@ bool pick_numors(std::vector<std::string>& files) {
     files = *chosen;
     std::string instrument = Instrument_From_Path(files.front());
     if (instrument.empty()) instrument = Select_Numor_Instrument().substr(0, 4);
-    if (trimmed(instrument).empty()) return false;
+    if (quarnel::Trimmed(instrument).empty()) return false;
     Numors().Numor_Instrument = instrument;
     return true;
 }
@@ -306,15 +303,15 @@ Numor_State& Numors() {
 std::string Numbrex_Command_Line(const std::string& instrument, const std::string& data_dir,
                                  int first, int last, const Numbrex_Options& o) {
     Numor_State& s = Numors();
-    s.Numbrex_Dir_Field = "\"" + trimmed(data_dir) + "\"";
+    s.Numbrex_Dir_Field = "\"" + std::string(quarnel::Trimmed(data_dir)) + "\"";
     char buf[40];
     std::snprintf(buf, sizeof buf, "%8d%8d", first, last);
-    s.Numbrex_Numbers = adjusted(buf);
-    std::string c = "-ins " + trimmed(instrument) + " -dir " + s.Numbrex_Dir_Field + " -num " +
-                    s.Numbrex_Numbers;
+    s.Numbrex_Numbers = std::string(quarnel::Trimmed_Both(buf));
+    std::string c = "-ins " + std::string(quarnel::Trimmed(instrument)) + " -dir " +
+                    s.Numbrex_Dir_Field + " -num " + s.Numbrex_Numbers;
     if (o.monitor > 99.0f) c += " -nor " + left_real(o.monitor, 12, 2);
     c += o.xy_sigma ? " -fmt 1" : " -fmt 2";
-    if (o.prepend_code) c += " -cod \"" + trimmed(o.code_file) + "\"";
+    if (o.prepend_code) c += " -cod \"" + std::string(quarnel::Trimmed(o.code_file)) + "\"";
     if (o.append_temperature) c += " -lab T";
     if (o.summing == 2) c += " -add N " + left_int(o.block, 4);
     else if (o.summing == 4) c += " -add T " + left_real(o.delta_t, 8, 3);
@@ -340,7 +337,8 @@ std::string Instrument_From_Path(const std::string& path) {
                            std::all_of(parts[k].begin(), parts[k].end(),
                                        [](char ch) { return ch >= '0' && ch <= '9'; }) &&
                            read_integer(parts[k], number) && number > 0;
-        if (six == "data" || six == "data-1" || cycle) return trimmed(parts[k + 1].substr(0, 4));
+        if (six == "data" || six == "data-1" || cycle)
+            return std::string(quarnel::Trimmed(parts[k + 1].substr(0, 4)));
     }
     return {};
 }
@@ -556,16 +554,19 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
             winkit::Dlg_Get_Real(1672, o.delta_t);
             // NORKA keeps its whole name on the command line; the readers take four letters.
             const std::string command = Numbrex_Command_Line(name, data_dir, lo, hi, o);
-            s.Numbrex_File = trimmed(winkit::Dlg_Get_Text(1670)).substr(0, 40);
+            s.Numbrex_File =
+                std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1670))).substr(0, 40);
             if (s.Numbrex_File.empty()) s.Numbrex_File = "numbrex.inp";
-            const std::string file = trimmed(s.Numbrex_Dir).empty()
-                                         ? s.Numbrex_File
-                                         : trimmed(s.Numbrex_Dir) + "/" + s.Numbrex_File;
+            const std::string file =
+                quarnel::Trimmed(s.Numbrex_Dir).empty()
+                    ? s.Numbrex_File
+                    : std::string(quarnel::Trimmed(s.Numbrex_Dir)) + "/" + s.Numbrex_File;
             const bool written =
                 quarnel::runtime::Replace_File(file, command + '\n') == quarnel::runtime::IO_OK;
             std::string text = "Input File for Numbrex: " + file + " has been created " + CR;
-            if (!trimmed(s.Numbrex_Dir).empty())
-                text += "The directory to store data files is: " + trimmed(s.Numbrex_Dir) + CR;
+            if (!quarnel::Trimmed(s.Numbrex_Dir).empty())
+                text += "The directory to store data files is: " +
+                        std::string(quarnel::Trimmed(s.Numbrex_Dir)) + CR;
             text += "The written command line is: " + command;
             if (!written) text = "Input File for Numbrex: " + file + " could not be written";
             quarnel::Report_Info(text);
@@ -590,14 +591,15 @@ void Open_Instrument_Numors() {
     int first = 999999, last = 0;
     bool compressed = false, save_only = false;
     Edit_Numor_Import(instrument, dir, first, last, compressed, save_only);
-    if (trimmed(instrument).empty() || save_only) return;
+    if (quarnel::Trimmed(instrument).empty() || save_only) return;
     s.Numor_Instrument = instrument.substr(0, 4);
     s.Numor_Data_Dir = dir;
     Import_Run run;
     for (int k = first; k <= last; ++k) {
         s.Numor_Work_Name = quarnel::Numor_Six_Digits(k) + (compressed ? ".Z" : "");
-        const std::string path =
-            trimmed(s.Numor_Data_Dir) + Opening().Path_Separator + trimmed(s.Numor_Work_Name);
+        const std::string path = std::string(quarnel::Trimmed(s.Numor_Data_Dir)) +
+                                 Opening().Path_Separator +
+                                 std::string(quarnel::Trimmed(s.Numor_Work_Name));
         s.Numor_File_Name = s.Numor_Work_Name;
         if (import_numor(run, path, compressed, path, path) == Step::Stop) break;
     }
@@ -630,7 +632,7 @@ void View_Numor_Header() {
         Show_Error("ERROR Opening file: " + listing);
         return;
     }
-    const std::string name4 = trimmed(s.Numor_Instrument);
+    const std::string name4(quarnel::Trimmed(s.Numor_Instrument));
     for (const std::string& path : files) {
         const bool powder =
             name4 == "M3T" || name4 == "X52" || name4 == "S9" || name4 == "K7R" || name4 == "P6V";
@@ -650,12 +652,14 @@ void View_Numor_Header() {
         if (powder) {
             quarnel::Powder_Numor_Record r;
             quarnel::Load_Powder_Numor(read_path, name4, r, true);
-            if (quarnel::Instrm_Data_Error) Show_Error(trimmed(quarnel::Instrm_Data_Error_Text));
+            if (quarnel::Instrm_Data_Error)
+                Show_Error(std::string(quarnel::Trimmed(quarnel::Instrm_Data_Error_Text)));
             else quarnel::Write_Powder_Numor_Header(r, unit);
         } else {
             quarnel::Sxtal_Numor_Record r;
             quarnel::Load_Sxtal_Numor(read_path, name4, r, true);
-            if (quarnel::Instrm_Data_Error) Show_Error(trimmed(quarnel::Instrm_Data_Error_Text));
+            if (quarnel::Instrm_Data_Error)
+                Show_Error(std::string(quarnel::Trimmed(quarnel::Instrm_Data_Error_Text)));
             else quarnel::Write_Sxtal_Numor_Header(r, unit);
         }
         remove_expanded(x);

@@ -4,6 +4,7 @@
 
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
+#include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "patterns/diffraction_patterns.h"
 #include "plot/tvsk_graphics.h"
@@ -42,7 +43,8 @@ void Read_Raw_TwoAxis_File(const std::string& name, int ndet, int& count, bool& 
         const int j = m + k;
         Diffraction_Pattern& p = st.Profiles[j];
         p = std::move(cells[static_cast<std::size_t>(k - 1)]);
-        p.title = "Detector No. " + std::to_string(j) + " of " + trimmed(file);
+        p.title =
+            "Detector No. " + std::to_string(j) + " of " + std::string(quarnel::Trimmed(file));
         Profile_Extras& e = st.Extras[j];
         Clear_Profile_Extra(e);
         e.filename = file;
@@ -57,7 +59,7 @@ void Read_Raw_TwoAxis_File(const std::string& name, int ndet, int& count, bool& 
 
 void Open_Raw_Data_File(const std::string& given) {
     Profile_Store& st = Store();
-    std::string name = trimmed(given);
+    std::string name(quarnel::Trimmed(given));
     if (!name.empty() && name.back() == '\0') name.pop_back();
     if (name.find('\0') != std::string::npos) {
         Show_Error("Trying to select more than one file!");
@@ -91,7 +93,7 @@ bool Raw_Data_Command(int command) {
     winkit::File_Dialog d;
     d.title = "Select RawData file to open";
     d.filter = "Input RawData File (*.5k9,*.b78,*.5k9o)|*.5k9;*.b78|";
-    if (const auto name = winkit::Open_File_Dialog(d); name && !trimmed(*name).empty())
+    if (const auto name = winkit::Open_File_Dialog(d); name && !quarnel::Trimmed(*name).empty())
         Open_Raw_Data_File(*name);
     Plot_ReMake();
     return true;

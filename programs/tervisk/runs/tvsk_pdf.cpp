@@ -14,6 +14,7 @@
 #include "formats/formats_qkf.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/file_names.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -68,19 +69,19 @@ void fill_structure_panels() {
         const quarnel::Atom_Record& a = s.atoms.Atoms(i);
         std::string chem = a.Chem_Symbol.substr(0, 2);
         chem.resize(2, ' ');
-        s.atoms_text += "Atom " + trimmed(a.Label) + "  " + chem + "  ";
+        s.atoms_text += "Atom " + std::string(quarnel::Trimmed(a.Label)) + "  " + chem + "  ";
         for (int k = 0; k < 3; ++k) s.atoms_text += fixed(static_cast<float>(a.Position(k + 1)), 9, 5);
         s.atoms_text += fixed(a.Biso, 9, 5) + fixed(a.Occ, 9, 5) + crlf;
-        if (trimmed(a.Thermal_Type) == "aniso") {
+        if (quarnel::Trimmed(a.Thermal_Type) == "aniso") {
             const std::string kind = a.Aniso_Type == "u_ij" ? "U_ij" : a.Aniso_Type == "b_ij" ? "B_ij" : "beta";
             s.atoms_text += kind + "    ";
             for (int k = 0; k < 6; ++k) s.atoms_text += fixed(static_cast<float>(a.Aniso(k + 1)), 12, 6);
             s.atoms_text += crlf;
         }
     }
-    winkit::Dlg_Put_Text(1709, trimmed(s.cell_text));
-    winkit::Dlg_Put_Text(1373, trimmed(s.group_text));
-    winkit::Dlg_Put_Text(1687, trimmed(s.atoms_text));
+    winkit::Dlg_Put_Text(1709, std::string(quarnel::Trimmed(s.cell_text)));
+    winkit::Dlg_Put_Text(1373, std::string(quarnel::Trimmed(s.group_text)));
+    winkit::Dlg_Put_Text(1687, std::string(quarnel::Trimmed(s.atoms_text)));
 }
 
 struct Import_Button {
@@ -104,15 +105,15 @@ void import_structure(const Import_Button& b) {
     d.filter = b.filter;
     d.initial = s.import_name;
     const auto chosen = winkit::Open_File_Dialog(d);
-    if (!chosen || trimmed(*chosen).empty()) return;
-    s.import_name = trimmed(*chosen).substr(0, 512);
+    if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
+    s.import_name = std::string(quarnel::Trimmed(*chosen)).substr(0, 512);
     quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
     quarnel::Atom_List_Record atoms;
     quarnel::Load_Crystal_Structure(s.import_name, cell, group, atoms, b.mode);
     if (quarnel::Format_Error || atoms.Atom_Count < 1) {
-        if (quarnel::Format_Error && !trimmed(quarnel::Format_Error_Text).empty())
-            Show_Error(trimmed(quarnel::Format_Error_Text));
+        if (quarnel::Format_Error && !quarnel::Trimmed(quarnel::Format_Error_Text).empty())
+            Show_Error(std::string(quarnel::Trimmed(quarnel::Format_Error_Text)));
         else
             Show_Error(std::string("The number of atoms is zero!, Check the ") + b.kind + " file");
         return;
@@ -134,7 +135,7 @@ std::vector<std::string> panel_lines(const std::string& text) {
         std::string l = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
         if (!l.empty() && l.back() == '\r') l.pop_back();
         l = l.substr(0, 132);
-        if (!trimmed(l).empty()) lines.push_back(l);
+        if (!quarnel::Trimmed(l).empty()) lines.push_back(l);
         if (lf == std::string::npos) break;
         start = lf + 1;
     }
@@ -156,20 +157,22 @@ bool structure_from_panels(std::string& message) {
     quarnel::Metrics_Error_State.Clear();
     quarnel::Setup_Cell_Metrics(lengths, angles, cell);
     if (quarnel::Metrics_Error) {
-        message = "Wrong cell parameters: " + trimmed(quarnel::Metrics_Error_Text);
+        message =
+            "Wrong cell parameters: " + std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text));
         return false;
     }
     quarnel::SpaceGroup_Record group;
     quarnel::Symmetry_Error_State.Clear();
-    quarnel::Set_SpaceGroup(trimmed(s.group_text), group);
-    if (quarnel::Symmetry_Error || trimmed(s.group_text).empty()) {
-        message = "Wrong space group \"" + trimmed(s.group_text) + "\": " + trimmed(quarnel::Symmetry_Error_Text);
+    quarnel::Set_SpaceGroup(std::string(quarnel::Trimmed(s.group_text)), group);
+    if (quarnel::Symmetry_Error || quarnel::Trimmed(s.group_text).empty()) {
+        message = "Wrong space group \"" + std::string(quarnel::Trimmed(s.group_text)) +
+                  "\": " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         return false;
     }
     const std::vector<std::string> lines = panel_lines(s.atoms_text);
     int count = 0;
     for (const std::string& l : lines)
-        if (quarnel::Upper_Case(left_adjusted(l).substr(0, 4)) == "ATOM") ++count;
+        if (quarnel::Upper_Case(quarnel::Trimmed_Left(l).substr(0, 4)) == "ATOM") ++count;
     quarnel::Atom_List_Record atoms;
     int alloc = 0;
     quarnel::Allocate_Atom_List(count, atoms, &alloc);
@@ -199,7 +202,8 @@ bool write_qkf(const std::string& name, bool imported, std::string& message) {
         message = "Unable to write the QKF file " + name;
         return false;
     }
-    rt::Write_Line(unit, imported ? "Title   QKF-file imported from file:" + trimmed(s.import_name)
+    rt::Write_Line(unit, imported ? "Title   QKF-file imported from file:" +
+                                        std::string(quarnel::Trimmed(s.import_name))
                                   : std::string("Title   QKF-file created by Tervisk-2006:"));
     quarnel::Clear_Format_Error();
     quarnel::Write_QKF(unit, s.cell, s.group, s.atoms);
@@ -213,7 +217,7 @@ bool write_qkf(const std::string& name, bool imported, std::string& message) {
     rt::Write_Line(unit, std::string("JOBTYPE ") + (s.radiation == 2 ? "X-rays" : "Neutrons"));
     rt::Close_Unit(unit);
     if (quarnel::Format_Error) {
-        message = trimmed(quarnel::Format_Error_Text);
+        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
         return false;
     }
     return true;
@@ -263,12 +267,15 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
     Pdf_Dialog_State& s = state();
     winkit::Dialog_Handlers h;
     h.opened = [&] {
-        const bool saved_before = !trimmed(s.cell_text).empty() && !trimmed(s.group_text).empty() &&
-                                  !trimmed(s.atoms_text).empty();
+        const bool saved_before = !quarnel::Trimmed(s.cell_text).empty() &&
+                                  !quarnel::Trimmed(s.group_text).empty() &&
+                                  !quarnel::Trimmed(s.atoms_text).empty();
         static const char* defaults[8] = {"0.5000", "20.0000", "0.0100", "30.0000", "0.0200", "0.0120", "0.1000", "0.2000"};
         if (saved_before) {
             fill_structure_panels();
-            for (int i = 0; i < 8; ++i) winkit::Dlg_Put_Real(Parameter_Fields[i], s.parameters[static_cast<std::size_t>(i)], "(F10.4)");
+            for (int i = 0; i < 8; ++i)
+                winkit::Dlg_Put_Real(Parameter_Fields[i], s.parameters[static_cast<std::size_t>(i)],
+                                     "(F10.4)");
             winkit::Dlg_Put_Text(1707, s.output_name);
         } else {
             for (int i = 0; i < 8; ++i) winkit::Dlg_Put_Text(Parameter_Fields[i], defaults[i]);
@@ -294,7 +301,7 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
             }
             s.parameters[static_cast<std::size_t>(i)] = v;
         }
-        s.output_name = trimmed(winkit::Dlg_Get_Text(1707)).substr(0, 132);
+        s.output_name = std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1707))).substr(0, 132);
         s.radiation = winkit::Dlg_Get_Check(1701) ? 2 : 1;
         s.cell_text = winkit::Dlg_Get_Text(1709).substr(0, 132);
         s.group_text = winkit::Dlg_Get_Text(1373).substr(0, 132);
@@ -334,12 +341,12 @@ void Run_PDF_Program(std::string name, std::function<void(int status)> done) {
         }
         name = name.substr(sep + 1);
     }
-    if (quarnel::frontend::File_Extension(name).empty() || trimmed(name).empty()) {
+    if (quarnel::frontend::File_Extension(name).empty() || quarnel::Trimmed(name).empty()) {
         Show_Error("The QKF file " + name + " has no extension: no PRF file to read after the run");
         return fail();
     }
     const std::string prf = quarnel::frontend::With_Extension(name, ".prf");
-    Started_Command c{Program_Path(11), {trimmed(name)}};
+    Started_Command c{Program_Path(11), {std::string(quarnel::Trimmed(name))}};
     Run_And_Load(With_Prefix(Command_Prefix_Setting(), c), {prf}, std::move(done));
 }
 
@@ -354,8 +361,8 @@ bool Pair_Distribution_Command(int command) {
         d.title = "Run paircurve program";
         d.filter = "Select a QKF file (*.qkf)|*.qkf|";
         const auto chosen = winkit::Open_File_Dialog(d);
-        if (!chosen || trimmed(*chosen).empty()) return true;
-        name = trimmed(*chosen);
+        if (!chosen || quarnel::Trimmed(*chosen).empty()) return true;
+        name = std::string(quarnel::Trimmed(*chosen));
     } else {
         return false;
     }

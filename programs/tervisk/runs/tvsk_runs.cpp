@@ -13,6 +13,7 @@
 #include "base/tvsk_text.h"
 #include "frontend/file_names.h"
 #include "messages/messages_window.h"
+#include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_prf.h"
@@ -45,7 +46,8 @@ std::string directory_of(const std::string& name) {
 
 // The settings the preferences dialog edits win over the start-up configuration.
 std::string setting(const std::string& preference, const std::string& configured) {
-    return trimmed(preference).empty() ? trimmed(configured) : trimmed(preference);
+    return quarnel::Trimmed(preference).empty() ? std::string(quarnel::Trimmed(configured))
+                                                : std::string(quarnel::Trimmed(preference));
 }
 std::string engine_entry() { return setting(Pref().Engine_Exe, Setup().Program_Table[0]); }
 std::string command_prefix() { return setting(Pref().Console_Prefix, Setup().Command_Prefix); }
@@ -66,14 +68,14 @@ Started_Command tool_on(const std::string& tool_setting, const std::string& file
     if (words.empty()) return c;
     c.program = words.front();
     c.arguments.assign(words.begin() + 1, words.end());
-    if (!trimmed(file).empty()) c.arguments.push_back(trimmed(file));
+    if (!quarnel::Trimmed(file).empty()) c.arguments.push_back(std::string(quarnel::Trimmed(file)));
     return c;
 }
 
 Started_Command program_on(int program, const std::string& file) {
     Started_Command c;
     c.program = Program_Path(program);
-    if (!trimmed(file).empty()) c.arguments.push_back(trimmed(file));
+    if (!quarnel::Trimmed(file).empty()) c.arguments.push_back(std::string(quarnel::Trimmed(file)));
     return c;
 }
 
@@ -103,7 +105,8 @@ std::string help_path(const std::string& file) {
 void show_help(const std::string& viewer, const std::string& setting, const std::string& file,
                bool text) {
     const std::string path = install_directory().empty() ? std::string() : help_path(file);
-    if (!winkit::Help_File_Present(path, trimmed(Setup().Program_Name))) return;
+    if (!winkit::Help_File_Present(path, std::string(quarnel::Trimmed(Setup().Program_Name))))
+        return;
     if (!(text && Pref().Use_Internal_Editor) && start(tool_on(viewer, path), false, setting) != -1)
         return;
     if (text)
@@ -119,8 +122,8 @@ std::optional<std::string> choose(const std::string& title, const std::string& f
     d.filter = filter;
     d.initial = initial;
     auto name = winkit::Open_File_Dialog(d);
-    if (!name || trimmed(*name).empty()) return std::nullopt;
-    return trimmed(*name);
+    if (!name || quarnel::Trimmed(*name).empty()) return std::nullopt;
+    return std::string(quarnel::Trimmed(*name));
 }
 
 // Copies the chosen file over "ito_inp.dat" of the working directory; false (with a message)
@@ -277,13 +280,14 @@ Started_Command With_Prefix(const std::string& prefix, Started_Command command) 
 }
 
 std::string Program_Path(int table_index) {
-    const std::string entry = trimmed(Setup().Program_Table[static_cast<std::size_t>(table_index)]);
+    const std::string entry(
+        quarnel::Trimmed(Setup().Program_Table[static_cast<std::size_t>(table_index)]));
     const std::string dir = install_directory();
     return dir.empty() ? entry : dir + Setup().Separator + entry;
 }
 
 std::string Job_File_With_Extension(const std::string& extension) {
-    const std::string path = trimmed(Setup().Engine_Last_File);
+    const std::string path(quarnel::Trimmed(Setup().Engine_Last_File));
     if (path.empty() || quarnel::frontend::File_Extension(path).empty()) return {};
     const std::string name = quarnel::frontend::With_Extension(path, extension);
     return exists(name) ? name : std::string();
@@ -322,7 +326,7 @@ void Run_Engine_On_ZID(std::function<void(int status)> done) {
     };
     Workbench_Setup& s = Setup();
     const auto chosen = choose("Marlinde Program", "Input ZID File|*.zid;*.new|",
-                               trimmed(s.Engine_Last_File).substr(0, 256));
+                               std::string(quarnel::Trimmed(s.Engine_Last_File)).substr(0, 256));
     if (!chosen) return fail();
     std::string control = *chosen;
     const bool data_needed = needs_data_file(control);
@@ -476,7 +480,9 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
                    return sep == std::string::npos ? p : p.substr(sep + 1);
                })};
     if (!winkit::Run_Form(d)) return;
-    auto value = [&](int id) { return trimmed(left_adjusted(winkit::Find_Control(d, id)->value)); };
+    auto value = [&](int id) {
+        return std::string(quarnel::Trimmed_Both(winkit::Find_Control(d, id)->value));
+    };
     auto six = [](int n) {
         std::string t = std::to_string(n);
         return t.size() < 6 ? std::string(6 - t.size(), ' ') + t : t;
@@ -529,7 +535,7 @@ void run_sequential() {
     int status = -1;
     Sequential_Run_Dialog(text, words, status, message);
     if (status != 0) {
-        if (trimmed(message) != "Cancelled") Show_Error(message);
+        if (quarnel::Trimmed(message) != "Cancelled") Show_Error(message);
         return;
     }
     Started_Command c;
@@ -570,7 +576,7 @@ void edit_text(const std::string& file) {
 bool Launch_Command(int command) {
     Workbench_Setup& s = Setup();
     const Plot_Preferences& p = Pref();
-    const std::string last = trimmed(s.Engine_Last_File);
+    const std::string last(quarnel::Trimmed(s.Engine_Last_File));
     switch (command) {
         case 40135: run_marlinde(); return true;
         case 40161: run_sequential(); return true;
@@ -676,14 +682,15 @@ void Offer_Program_Run(int command, const std::string& written_file) {
         if (winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1, o.question,
                                 o.title) != winkit::Result_Yes_Or_OK)
             return;
-        const std::string bare = trimmed(Setup().Program_Table[static_cast<std::size_t>(o.program)]);
+        const std::string bare(
+            quarnel::Trimmed(Setup().Program_Table[static_cast<std::size_t>(o.program)]));
         if (command == 40177) {
             start(With_Prefix(command_prefix(), program_on(o.program, written_file)), o.wait,
                   Prefix_Setting);
         } else if (command == 40160) {
             if (copy_to_ito_input(written_file)) start({bare, {"ito_inp.dat"}}, o.wait);
         } else {
-            start({bare, {trimmed(written_file)}}, o.wait);
+            start({bare, {std::string(quarnel::Trimmed(written_file))}}, o.wait);
         }
         return;
     }

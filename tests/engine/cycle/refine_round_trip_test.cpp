@@ -138,9 +138,9 @@ class Refine : public cycle_test::Cycle_Job {
         auto& r = Reflection_Arrays;
         for (int k = 1; k <= 3; ++k) {
             r.IREFS(k, 1) = 134217728 + (128 + k) * 65536 + 128 * 256 + 128;
-            r.REFS(k, refs_column::FWHM, 1) = std::sqrt(Truth.W);
-            r.REFS(k, refs_column::Position, 1) = Positions[k - 1];
-            r.REFS(k, refs_column::Intensity_Factor, 1) = 1.0f;
+            r.REFS(k, refs_column::profile::FWHM, 1) = std::sqrt(Truth.W);
+            r.REFS(k, refs_column::profile::Position, 1) = Positions[k - 1];
+            r.REFS(k, refs_column::profile::Intensity_Factor, 1) = 1.0f;
             r.FF(k, 1) = Intensities[k - 1];
             r.CORR(k, 1) = 1.0f;
         }

@@ -131,9 +131,9 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
         Run_File_Names(0) = Run_File_Names(1) = "peak";
         auto& r = Reflection_Arrays;
         r.IREFS(1, 1) = 134217728 + 129 * 65536 + 128 * 256 + 128;
-        r.REFS(1, refs_column::FWHM, 1) = Peak_Width;
-        r.REFS(1, refs_column::Position, 1) = Peak_Position;
-        r.REFS(1, refs_column::Intensity_Factor, 1) = 1.0f;
+        r.REFS(1, refs_column::profile::FWHM, 1) = Peak_Width;
+        r.REFS(1, refs_column::profile::Position, 1) = Peak_Position;
+        r.REFS(1, refs_column::profile::Intensity_Factor, 1) = 1.0f;
         r.FF(1, 1) = 1.0f;
         r.CORR(1, 1) = 1.0f;
         // Counts of the true model with a deterministic scatter of about one standard deviation,

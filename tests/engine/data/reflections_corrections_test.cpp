@@ -149,7 +149,7 @@ TEST_F(Corrections, UnavailableModelsStopTheRun) {
 TEST_F(Corrections, TimeOfFlightAbsorptionSeriesMeetsTheClosedForm) {
     Pattern_Block.Iabscor(1) = 1;
     Global_Params.Global_Param_Values(9, 1) = 1.0f;
-    Reflection_Arrays.REFS(1, refs_column::D_Spacing, 1) = 1.0f;  // lambda = 1
+    Reflection_Arrays.REFS(1, refs_column::profile::D_Spacing, 1) = 1.0f;  // lambda = 1
     Set(41, 0.0f);
     Set(42, 0.001f);  // x at the switch: the series
     const float series = TOF(At_Angle(0.2));
@@ -251,7 +251,7 @@ TEST_F(Corrections, DerivativesAgreeWithFiniteDifferences) {
 
     // Time-of-flight absorption of each code, and extinction.
     Global_Params.Global_Param_Values(9, 1) = 1.6f;
-    Reflection_Arrays.REFS(1, refs_column::D_Spacing, 1) = 1.2f;
+    Reflection_Arrays.REFS(1, refs_column::profile::D_Spacing, 1) = 1.2f;
     Reflection_Arrays.FF(1, 1) = 400.0f;
     Pattern_Block.Phase_Volume(1, 1, 1) = 125.0f;
     auto& k = Run_Controls.Cylinder_Abs_Coeffs;

@@ -28,7 +28,9 @@ class Reformed_Factors_Test : public data_test::Job_Test {
         pb.Sent0(1) = 0.0f;
         Reflection_Arrays.Intensity_Weight(1, 1) = 3.0f;
     }
-    static float Column_3() { return Reflection_Arrays.REFS(1, refs_column::Intensity_Factor, 1); }
+    static float Column_3() {
+        return Reflection_Arrays.REFS(1, refs_column::profile::Intensity_Factor, 1);
+    }
 };
 
 // X-rays with a monochromator (Cthm 0.8): LP = (1 + C cos^2 2theta) / (2 sin^2 theta cos theta),
@@ -77,15 +79,47 @@ TEST_F(Reformed_Factors_Test, EnergyAndTimeOfFlightFactorsAndTheirChanges) {
     EXPECT_NEAR(f.ln_LP_t, 2.0e-4 / g, 1.0e-3 * 2.0e-4 / g);
 }
 
-// An entry whose weight is 0 keeps column 3 as the list was built (the intensities a reflection
-// file gives a phase of fixed intensities), and nothing of it changes with the place.
+// An entry whose weight is 0 keeps column 3 as the list built it (the intensities a reflection
+// file gives a phase of fixed intensities hold the factor of the positions they were measured
+// at) wherever the cycles move it, and nothing of the factor changes with the place. Built with
+// the weight 3 at 2theta 40 degrees, X-rays with a monochromator (Cthm 0.8): 3 LP(40) with LP =
+// (1 + C cos^2 2theta) / (2 sin^2 theta cos theta); energy dispersive at d = 1.5: 3 d^2.
 TEST_F(Reformed_Factors_Test, EntryOfWeightZeroKeepsItsFactor) {
-    Pattern_Block.Uni(1) = 0;
-    Reflection_Arrays.Intensity_Weight(1, 1) = 0.0f;
-    Reflection_Arrays.REFS(1, refs_column::Intensity_Factor, 1) = 7.5f;
-    const Reformed_Factors f = Reform_CW_Factors(1, 1, 1, 1, 0.4f, 45.8366f, true);
-    EXPECT_EQ(Column_3(), 7.5f);
-    EXPECT_EQ(f.ln_LP, 0.0f);
+    auto& pb = Pattern_Block;
+    auto& weight = Reflection_Arrays.Intensity_Weight(1, 1);
+    const auto LP = [](double two_theta) {
+        const double th = two_theta * Pi / 360.0, C = 0.8;
+        const double s = std::sin(th), c2 = std::cos(2.0 * th);
+        return (1.0 + C * c2 * c2) / (2.0 * s * s * std::cos(th));
+    };
+    const auto reform_at = [](double two_theta) {
+        return Reform_CW_Factors(1, 1, 1, 1, static_cast<float>(two_theta * Pi / 360.0),
+                                 static_cast<float>(two_theta), true);
+    };
+    pb.Uni(1) = 0;
+    pb.Job(1) = 0;
+    pb.Cthm(1) = 0.8f;
+    reform_at(40.0);
+    const double kept = 3.0 * LP(40.0);
+    ASSERT_NEAR(Column_3(), kept, 1.0e-5 * kept);
+    weight = 0.0f;
+    for (const double two_theta : {40.0, 41.5, 75.0, 140.0}) {
+        const Reformed_Factors f = reform_at(two_theta);
+        EXPECT_NEAR(Column_3(), kept, 1.0e-5 * kept) << two_theta;
+        EXPECT_EQ(f.ln_LP, 0.0f) << two_theta;
+    }
+    // With its weight back the factor follows the place again.
+    weight = 3.0f;
+    reform_at(75.0);
+    EXPECT_NEAR(Column_3(), 3.0 * LP(75.0), 1.0e-5 * 3.0 * LP(75.0));
+
+    pb.Uni(1) = 2;
+    Reform_Energy_Factors(1, 1, 1, 1, 1.5f, 47.4f, true);
+    ASSERT_NEAR(Column_3(), 3.0 * 1.5 * 1.5, 1.0e-5);
+    weight = 0.0f;
+    const Reformed_Factors e = Reform_Energy_Factors(1, 1, 1, 1, 2.1f, 33.857f, true);
+    EXPECT_NEAR(Column_3(), 3.0 * 1.5 * 1.5, 1.0e-5);
+    EXPECT_EQ(e.ln_LP, 0.0f);
 }
 
 // A resolution file's widths follow the reflection: constant wavelength (Res 1) GGI = U tan^2 +

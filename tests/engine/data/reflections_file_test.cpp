@@ -90,7 +90,9 @@ TEST_F(ReflectionFile, IndicesAndMultiplicitiesWithTheHeaderAndListing) {
     const int hkl[3][4] = {{1, 0, 0, 6}, {1, 1, 0, 12}, {2, 1, 0, 24}};
     for (int i = 1; i <= 3; ++i) {
         const int* e = hkl[i - 1];
-        EXPECT_NEAR(r.REFS(i, refs_column::Position, 1), two_theta(e[0], e[1], e[2]), 1.0e-3) << i;
+        EXPECT_NEAR(r.REFS(i, refs_column::profile::Position, 1), two_theta(e[0], e[1], e[2]),
+                    1.0e-3)
+            << i;
         EXPECT_EQ(r.MLT(i, 1), e[3]);
         EXPECT_EQ(r.IHKL(i, 1), 0);
     }
@@ -115,8 +117,8 @@ TEST_F(ReflectionFile, DoubletEntriesAndTheValuesRecordsCarry) {
     ASSERT_TRUE(two_theta(4, 0, 0) < 100.0 && two_theta(4, 0, 0, 1.6) > 101.0);
     ASSERT_EQ(Pattern_Block.Phase_Refl_Count(1, 1), 3);
     const auto& r = Reflection_Arrays;
-    EXPECT_NEAR(r.REFS(1, refs_column::Position, 1), two_theta(1, 0, 0), 1.0e-3);
-    EXPECT_NEAR(r.REFS(2, refs_column::Position, 1), two_theta(1, 0, 0, 1.6), 1.0e-3);
+    EXPECT_NEAR(r.REFS(1, refs_column::profile::Position, 1), two_theta(1, 0, 0), 1.0e-3);
+    EXPECT_NEAR(r.REFS(2, refs_column::profile::Position, 1), two_theta(1, 0, 0, 1.6), 1.0e-3);
     EXPECT_EQ(r.IREFS(2, 1) - r.IREFS(1, 1), 1 << 24);
     EXPECT_FLOAT_EQ(r.FF(1, 1), 2500.0f);
     EXPECT_FLOAT_EQ(r.FF(3, 1), 1600.0f);
@@ -125,7 +127,7 @@ TEST_F(ReflectionFile, DoubletEntriesAndTheValuesRecordsCarry) {
     Phase_Flags.Jbt(1) = 2;
     Pattern_Block.Lambda(2, 1) = 1.5f;
     Read_Reflection_File(1, Dimensions.MaxREFLX, 1);
-    const float LP = r.REFS(1, refs_column::Intensity_Factor, 1);
+    const float LP = r.REFS(1, refs_column::profile::Intensity_Factor, 1);
     EXPECT_NEAR(r.FF(1, 1), 50.0f / (6.0f * LP * 2.0f * r.CORR(1, 1)), 1.0e-4f * r.FF(1, 1));
     // Irf 3: the structure-factor parts.
     Pattern_Block.Irf(1, 1) = 3;
@@ -149,7 +151,7 @@ TEST_F(ReflectionFile, PropagationVectorsInTheHeader) {
     // Sorted: (1 0 0) at d = 4 before (1 0 1/2) at d = 3.58.
     EXPECT_EQ(r.IHKL(1, 1), 0);
     EXPECT_EQ(r.IHKL(2, 1), 1);
-    EXPECT_NEAR(r.REFS(2, refs_column::Position, 1),
+    EXPECT_NEAR(r.REFS(2, refs_column::profile::Position, 1),
                 2.0 * std::asin(1.5 * std::sqrt(1.25) / 8.0) * 180.0 / Pi, 1e-3);
 
     // A vector that differs from the phase's is a warning; a wrong count stops the run.
@@ -201,7 +203,7 @@ TEST_F(ReflectionFile, TimeOfFlightLowerLimit) {
     File("t.hkl", "title\nsecond\n 8 2 0 24\n 8 4 0 24\n 1 0 0 6\n");
     Read_Reflection_File(1, Dimensions.MaxREFLX, 1);
     ASSERT_EQ(pb.Phase_Refl_Count(1, 1), 2);
-    EXPECT_NEAR(Reflection_Arrays.REFS(1, refs_column::Position, 1),
+    EXPECT_NEAR(Reflection_Arrays.REFS(1, refs_column::profile::Position, 1),
                 10000.0 * 4.0 / std::sqrt(68.0), 0.05);
 }
 

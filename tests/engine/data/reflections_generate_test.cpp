@@ -34,8 +34,9 @@ std::vector<Entry> entries(int count) {
         int phase = c >> 27;
         if (r.IREFS(i, 1) < 0) phase += 8;
         out.push_back({((c >> 16) & 255) - 128, ((c >> 8) & 255) - 128, (c & 255) - 128,
-                       (c >> 24) & 7, phase, r.MLT(i, 1), r.REFS(i, refs_column::Position, 1),
-                       r.REFS(i, refs_column::FWHM, 1)});
+                       (c >> 24) & 7, phase, r.MLT(i, 1),
+                       r.REFS(i, refs_column::profile::Position, 1),
+                       r.REFS(i, refs_column::profile::FWHM, 1)});
     }
     return out;
 }

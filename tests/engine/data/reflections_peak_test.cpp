@@ -73,10 +73,10 @@ TEST_F(PeakSetup, PackedCodesLayersAndSpecialReflections) {
     ASSERT_TRUE(Set(2, 0, 0, 6, 5));
     ASSERT_TRUE(Set(2, 0, 0, 4, 6));
     ASSERT_TRUE(Set(1, 0, 0, 4, 7));
-    EXPECT_FLOAT_EQ(r.REFS(5, refs_column::Intensity_Factor, 1),
-                    3.0f * r.REFS(4, refs_column::Intensity_Factor, 1));
-    EXPECT_FLOAT_EQ(r.REFS(6, refs_column::Intensity_Factor, 1),
-                    r.REFS(7, refs_column::Intensity_Factor, 1));
+    EXPECT_FLOAT_EQ(r.REFS(5, refs_column::profile::Intensity_Factor, 1),
+                    3.0f * r.REFS(4, refs_column::profile::Intensity_Factor, 1));
+    EXPECT_FLOAT_EQ(r.REFS(6, refs_column::profile::Intensity_Factor, 1),
+                    r.REFS(7, refs_column::profile::Intensity_Factor, 1));
     EXPECT_FLOAT_EQ(r.HALFG(5, 1), r.HALFG(4, 1));
     ASSERT_TRUE(Set(2, 1, 0, 1, 8));
     ASSERT_TRUE(Set(1, 1, 0, 1, 9));
@@ -109,19 +109,20 @@ TEST_F(PeakSetup, WidthsPositionsAndFixedLorentzianWidth) {
     EXPECT_FLOAT_EQ(r.HALFG(1, 1), 0.1f);
     const float s = 0.5f * std::sqrt(2.0f / 16.0f);
     const float tt = 2.0f * std::asin(1.5f * s) * 180.0f / 3.14159265f;
-    EXPECT_NEAR(r.REFS(1, refs_column::Position, 1), tt, 1.0e-4f);
-    EXPECT_NEAR(r.REFS(1, refs_column::Sin2_Theta, 1), 1.5f * 1.5f * s * s, 1.0e-7f);
+    EXPECT_NEAR(r.REFS(1, refs_column::profile::Position, 1), tt, 1.0e-4f);
+    // Until the first cycle a constant-wavelength entry holds sin^2 theta in the d column.
+    EXPECT_NEAR(r.REFS(1, refs_column::profile::D_Spacing, 1), 1.5f * 1.5f * s * s, 1.0e-7f);
     // A Lorentzian width that comes out negative is fixed to 1.0e-10, and the listing says so.
     Phase_Pattern_Params.Phase_Param_Values(1, 16, 1) = -0.05f;
     ASSERT_TRUE(Set(1, 1, 1, 0, 2));
     EXPECT_FLOAT_EQ(r.HALFL(2, 1), 1.0e-10f);
-    EXPECT_TRUE(std::isfinite(r.REFS(2, refs_column::FWHM, 1)));
-    EXPECT_NEAR(r.REFS(2, refs_column::FWHM, 1), 0.1f, 1.0e-6f);
+    EXPECT_TRUE(std::isfinite(r.REFS(2, refs_column::profile::FWHM, 1)));
+    EXPECT_NEAR(r.REFS(2, refs_column::profile::FWHM, 1), 0.1f, 1.0e-6f);
     const std::vector<std::string> lines = listing.lines();
     ASSERT_EQ(lines.size(), 1u);
     // (a,f8.3,a,i4,a)
     char angle[16];
-    std::snprintf(angle, sizeof angle, "%8.3f", r.REFS(2, refs_column::Position, 1));
+    std::snprintf(angle, sizeof angle, "%8.3f", r.REFS(2, refs_column::profile::Position, 1));
     EXPECT_EQ(lines[0], std::string(" => Lorentzian FWHM <0 at 2theta: ") + angle +
                             " for phase no.    1  Fixing to HL=1.0e-10");
     // A wavelength that cannot reach the reflection gives no place.

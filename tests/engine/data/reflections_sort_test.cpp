@@ -19,7 +19,7 @@ class ReflectionSort : public data_test::Job_Test {
     void Fill(const std::vector<float>& keys) {
         auto& r = Reflection_Arrays;
         for (int i = 1; i <= static_cast<int>(keys.size()); ++i) {
-            r.REFS(i, refs_column::Position, 1) = keys[i - 1];
+            r.REFS(i, refs_column::profile::Position, 1) = keys[i - 1];
             for (int c : {1, 3, 4, 5, 6}) r.REFS(i, c, 1) = 1000.0f * c + i;
             r.IREFS(i, 1) = i;
             r.MLT(i, 1) = i + 1;
@@ -36,7 +36,7 @@ class ReflectionSort : public data_test::Job_Test {
     void Expect_Entry(int at, int from, float key) {
         auto& r = Reflection_Arrays;
         ASSERT_EQ(r.IREFS(at, 1), from) << "entry " << at;
-        EXPECT_EQ(r.REFS(at, refs_column::Position, 1), key);
+        EXPECT_EQ(r.REFS(at, refs_column::profile::Position, 1), key);
         for (int c : {1, 3, 4, 5, 6}) EXPECT_EQ(r.REFS(at, c, 1), 1000.0f * c + from);
         EXPECT_EQ(r.MLT(at, 1), from + 1);
         EXPECT_EQ(r.ICOD(at, 1), from + 2);

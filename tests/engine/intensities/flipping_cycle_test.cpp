@@ -75,7 +75,7 @@ class Flipping_Cycle : public Structure_Job {
             // q = sin^2(alpha) of 0.3 keeps every ratio away from a vanishing I-.
             Reflection_Arrays.GAM(i, 1) = 0.3f;
             Reflection_Arrays.SIGM(i, 1) = 0.01f;
-            Reflection_Arrays.REFS(i, refs_column::Sin_Theta_Lambda, 1) =
+            Reflection_Arrays.REFS(i, refs_column::flipping::Sin_Theta_Lambda, 1) =
                 std::sqrt(S2_Of(1, V(r[0], r[1], r[2])));
         }
     }

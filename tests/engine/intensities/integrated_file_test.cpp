@@ -172,7 +172,7 @@ TEST_F(Int_Reader, AFormatWithTooFewRealsIsCompletedAndItsBlankColumnsAreTheExtr
                             "(3i4,2f13.4,i3,3f8.0)"),
               std::string::npos);
     const int i = Dimensions.MaxREFLX;
-    EXPECT_EQ(Reflection_Arrays.REFS(i, refs_column::Path_Factor, 1), 0.0f);
+    EXPECT_EQ(Reflection_Arrays.REFS(i, refs_column::integrated::Path_Factor, 1), 0.0f);
     EXPECT_EQ(Reflection_Arrays.extraSXinfo(i, 1), std::string(24, ' ') + "note");
 }
 
@@ -218,7 +218,7 @@ TEST_F(Int_Reader, PowderClustersKeepEveryLineWithItsMultiplicity) {
     EXPECT_EQ(Code(1), 1);
     EXPECT_EQ(Code(2), 1);
     EXPECT_EQ(Reflection_Arrays.MLT(Slot(1), 1), 2);
-    EXPECT_EQ(Reflection_Arrays.REFS(Slot(2), refs_column::Cluster_Correction, 1), 1.0f);
+    EXPECT_EQ(Reflection_Arrays.REFS(Slot(2), refs_column::cluster::Correction, 1), 1.0f);
     EXPECT_EQ(Int_Data(1, 1).iPow, -2);
 }
 
@@ -237,14 +237,16 @@ TEST_F(Int_Reader, PropagationVectorsTheirCountAndTheirValues) {
     EXPECT_FLOAT_EQ(d.SumF2_Sat, 18.0f);
     EXPECT_EQ(Reflection_Arrays.IHKL(Slot(2), 1), 1);
     // The satellite 1 0 0 + (1/2 0 0) of a = 4: sin(theta)/lambda = 1.5 / 8.
-    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(Slot(2), refs_column::Sin_Theta_Lambda, 1), 0.1875f);
+    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(Slot(2), refs_column::integrated::Sin_Theta_Lambda, 1),
+                    0.1875f);
     // A sigma of 0 becomes 0.001 with propagation vectors.
     EXPECT_FLOAT_EQ(Sigma(3), 0.001f);
     // A vector other than the control file's is reported, the control file's kept.
     ASSERT_EQ(Run(j, {Int_Text(format, Header + "\n  1\n  1  0.4 0.0 0.0", lines)}), "");
     EXPECT_NE(console.text().find(" Difference between read and supplied K-vectors: "),
               std::string::npos);
-    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(Slot(2), refs_column::Sin_Theta_Lambda, 1), 0.1875f);
+    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(Slot(2), refs_column::integrated::Sin_Theta_Lambda, 1),
+                    0.1875f);
     EXPECT_EQ(Run(j, {Int_Text(format, Header + "\n  2\n  1  0.5 0.0 0.0", lines)}),
               " Wrong number of k-vectors!!");
 }

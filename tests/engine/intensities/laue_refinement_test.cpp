@@ -236,7 +236,7 @@ TEST_F(Laue_Refinement, TwinDomainsTakeTheRestOfTheFractionsAndRefineBack) {
         ASSERT_GT(ra.FF(j, 1), 0.0f);
         const double I = 2.0 * fraction[d] * ra.FF(j, 1) * ra.CORR(j, 1);
         sets[d - 1] += laue_test::Obs(h, k, l, I, 0.03 * I + 0.2, ra.BETI(j, 1),
-                                      ra.REFS(j, refs_column::Wavelength, 1));
+                                      ra.REFS(j, refs_column::set::Wavelength, 1));
     }
     Run(laue_test::Replace_All(Twin_Zid("  1.8000  0.4500  0.3300", "    1.00    1.00    1.00"),
                                "   1  0.01", "  20  0.01"),

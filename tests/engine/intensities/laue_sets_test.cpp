@@ -69,11 +69,11 @@ TEST_F(Laue_Sets, ReaderStoresEveryLineWithItsSetCodeAndWindow) {
         EXPECT_EQ(ra.ICOD(i, 1), e.code) << m;
         EXPECT_EQ(ra.FOBS(i, 1), e.F) << m;
         EXPECT_EQ(ra.SIGM(i, 1), e.sigma) << m;
-        EXPECT_FLOAT_EQ(ra.REFS(i, refs_column::Wavelength, 1), e.lambda) << m;
+        EXPECT_FLOAT_EQ(ra.REFS(i, refs_column::set::Wavelength, 1), e.lambda) << m;
         const double d = laue_test::D_Spacing(e.h, e.k, e.l);
-        EXPECT_NEAR(ra.REFS(i, refs_column::Sin_Theta_Lambda, 1), 0.5 / d, 1e-5) << m;
-        EXPECT_NEAR(ra.REFS(i, refs_column::Inv_Sin2_Theta, 1), 4 * (d / e.lambda) * (d / e.lambda),
-                    1e-3)
+        EXPECT_NEAR(ra.REFS(i, refs_column::set::Sin_Theta_Lambda, 1), 0.5 / d, 1e-5) << m;
+        EXPECT_NEAR(ra.REFS(i, refs_column::set::Inv_Sin2_Theta, 1),
+                    4 * (d / e.lambda) * (d / e.lambda), 1e-3)
             << m;
     }
     EXPECT_EQ(ra.BETI(Slot(1), 1), 30.0f);
@@ -191,7 +191,7 @@ class Laue_Correction : public Laue_Sets {
     // CORR of observation 1 at wavelength lambda.
     float Corr(float lambda = 1.2f, float F = F2) {
         const quarnel::Vec3 H{{1.0f, 0.0f, 1.0f}};
-        const float s = Reflection_Arrays.REFS(i(), refs_column::Sin_Theta_Lambda, 1);
+        const float s = Reflection_Arrays.REFS(i(), refs_column::set::Sin_Theta_Lambda, 1);
         for (int k = 1; k <= 40; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
         last_slope = Calc_Laue_Extinction(1, i(), 1, H, s, lambda, F, 1);
         return Reflection_Arrays.CORR(i(), 1);
@@ -218,7 +218,7 @@ TEST_F(Laue_Correction, MonochromaticSetsGiveTheExtinctionAlone) {
 }
 
 TEST_F(Laue_Correction, ObliquityAtSixtyDegreesDoublesTheCorrection) {
-    const float base = Reflection_Arrays.REFS(i(), refs_column::Inv_Sin2_Theta, 1);
+    const float base = Reflection_Arrays.REFS(i(), refs_column::set::Inv_Sin2_Theta, 1);
     Reflection_Arrays.BETI(i(), 1) = 0.0f;
     EXPECT_NEAR(Corr(), base, 1e-5f * base);
     Reflection_Arrays.BETI(i(), 1) = 60.0f;
@@ -235,7 +235,7 @@ TEST_F(Laue_Correction, ChebyshevSpectrumIsOneAtTheNormalWavelength) {
     pb.Lambda_max(1) = 3.2f;
     pb.Lambda_norm(1) = 1.5f;
     for (int j = 1; j <= 3; ++j) Global_Params.Global_Param_Values(Laue_Flux_Slot(j), 1) = 0.3f * j;
-    const float base = Reflection_Arrays.REFS(i(), refs_column::Inv_Sin2_Theta, 1);
+    const float base = Reflection_Arrays.REFS(i(), refs_column::set::Inv_Sin2_Theta, 1);
     EXPECT_NEAR(Corr(1.5f), base, 1e-5f * base);
     // T_2(x) = 2 x^2 - 1, less its value at the normal wavelength.
     for (float lambda : {0.8f, 1.1f, 2.0f, 3.2f}) {
@@ -258,7 +258,7 @@ TEST_F(Laue_Correction, TabulatedSpectrumEndPointsAndBeyond) {
         pb.Bkg_Pos(k, 1) = x[k - 1];
         Global_Params.Global_Param_Values(Laue_Flux_Slot(k), 1) = y[k - 1];
     }
-    const float base = Reflection_Arrays.REFS(i(), refs_column::Inv_Sin2_Theta, 1);
+    const float base = Reflection_Arrays.REFS(i(), refs_column::set::Inv_Sin2_Theta, 1);
     EXPECT_NEAR(Corr(0.8f) / base, 0.5f, 1e-5f);
     EXPECT_NEAR(Corr(2.4f) / base, 0.7f, 1e-5f);
     EXPECT_NEAR(Corr(1.4f) / base, 1.1f, 1e-5f);
@@ -287,7 +287,7 @@ TEST_F(Laue_Correction, OutsideTheChebyshevRangeAndAtNinetyDegreesDefinedWithAWa
     pb.Inc_Spect(1) = 0;
     const float c = Corr(1.2f);
     EXPECT_TRUE(std::isfinite(c));
-    EXPECT_NEAR(c, Reflection_Arrays.REFS(i(), refs_column::Inv_Sin2_Theta, 1), 1e-5f * c);
+    EXPECT_NEAR(c, Reflection_Arrays.REFS(i(), refs_column::set::Inv_Sin2_Theta, 1), 1e-5f * c);
     EXPECT_TRUE(Extinction_Warning);
     Write_Message(Extinction_Warning_Text);
     EXPECT_NE(console.text().find("Detector angle of 90 degrees"), std::string::npos);
@@ -620,12 +620,12 @@ TEST_F(Laue_Sets, FixedSpectrumEndPointsAndBeyond) {
     pb.Det_Eff(1) = 2;
     Phase_Flags.Ext_Model(1) = 0;
     const int i = Slot(1);
-    const float base = Reflection_Arrays.REFS(i, refs_column::Inv_Sin2_Theta, 1);
+    const float base = Reflection_Arrays.REFS(i, refs_column::set::Inv_Sin2_Theta, 1);
     const quarnel::Vec3 H{{1.0f, 0.0f, 1.0f}};
     const auto flux = [&](float lambda) {
         Calc_Laue_Extinction(1, i, 1, H,
-                             Reflection_Arrays.REFS(i, refs_column::Sin_Theta_Lambda, 1), lambda,
-                             40.0f, 1);
+                             Reflection_Arrays.REFS(i, refs_column::set::Sin_Theta_Lambda, 1),
+                             lambda, 40.0f, 1);
         return Reflection_Arrays.CORR(i, 1) / base;
     };
     Extinction_Warning = false;

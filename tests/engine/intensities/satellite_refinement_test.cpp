@@ -113,7 +113,8 @@ TEST_F(Satellite_Refinement, ADisplacedMomentRefinesBack) {
         Unpack_Integrated_Code(Reflection_Arrays.IREFS(i, 1), h, kk, l);
         const double s =
             0.5 * std::sqrt((h + 0.5) * (h + 0.5) / 16.0 + kk * kk / 25.0 + l * l / 36.0);
-        EXPECT_NEAR(Reflection_Arrays.REFS(i, refs_column::Sin_Theta_Lambda, 1), s, 1e-6);
+        EXPECT_NEAR(Reflection_Arrays.REFS(i, refs_column::integrated::Sin_Theta_Lambda, 1), s,
+                    1e-6);
     }
     const std::vector<float> F2 = Calculated(blank.size());
     float strongest = 0.0f;

@@ -33,9 +33,9 @@ class Extinction : public ::testing::Test {
         Phase_Flags.Nph = 1;
         Pattern_Block.Jtyp(1, 1) = 1;
         Reflection_Arrays.FF(1, 1) = 250.0f;
-        Reflection_Arrays.REFS(1, refs_column::Path_Factor, 1) = 0.02f;
-        Reflection_Arrays.REFS(1, refs_column::Extinction_A, 1) = 0.3f;
-        Reflection_Arrays.REFS(1, refs_column::Extinction_B, 1) = 0.6f;
+        Reflection_Arrays.REFS(1, refs_column::integrated::Path_Factor, 1) = 0.02f;
+        Reflection_Arrays.REFS(1, refs_column::integrated::Extinction_A, 1) = 0.3f;
+        Reflection_Arrays.REFS(1, refs_column::integrated::Extinction_B, 1) = 0.6f;
         Extinction_Warning = false;
         Extinction_Warning_Text.clear();
     }
@@ -94,7 +94,7 @@ TEST_F(Extinction, BaseFactorAndTheCasesWithoutAModel) {
         Phase_Flags.Ext_Model(1) = c.model;
         Pattern_Block.Jtyp(1, 1) = c.jtyp;
         Pattern_Block.iPow(1, 1) = c.ipow;
-        Reflection_Arrays.REFS(1, refs_column::TOF_Factor, 1) = c.refs6;
+        Reflection_Arrays.REFS(1, refs_column::integrated::TOF_Factor, 1) = c.refs6;
         Phase_Flags.Eff_Moment(1) = c.eff_moment;
         Phase_Flags.Nvk_Sign(1) = c.sign;
         Reflection_Arrays.IHKL(1, 1) = c.ivk;
@@ -171,10 +171,10 @@ TEST_F(Extinction, BeckerCoppensFollowsItsFormulaAndLimits) {
         Pattern_Block.Jtyp(1, 1) = 1;
         EXPECT_NEAR(Corr(), BC_Closed(F2, 0.02, lambda / sin_2t, 0.3, 0.6, r, g, model == 2), 1e-6);
         Pattern_Block.Jtyp(1, 1) = -1;
-        Reflection_Arrays.REFS(1, refs_column::TOF_Factor, 1) = 0.8f;
+        Reflection_Arrays.REFS(1, refs_column::integrated::TOF_Factor, 1) = 0.8f;
         const double L = (lambda / sin_t) * (lambda / sin_t);
         EXPECT_NEAR(Corr(), 0.8 * BC_Closed(F2, 0.02, L, 0.3, 0.6, r, g, model == 2), 1e-6);
-        Reflection_Arrays.REFS(1, refs_column::TOF_Factor, 1) = 0.0f;
+        Reflection_Arrays.REFS(1, refs_column::integrated::TOF_Factor, 1) = 0.0f;
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(Extinction, FactorDerivativesEqualDifferences) {
 // DERIV(p) CORR is the derivative of FF CORR, for every model and a base factor other than 1.
 TEST_F(Extinction, CorrectionDerivativesEqualDifferences) {
     Pattern_Block.Jtyp(1, 1) = -1;
-    Reflection_Arrays.REFS(1, refs_column::TOF_Factor, 1) = 0.8f;
+    Reflection_Arrays.REFS(1, refs_column::integrated::TOF_Factor, 1) = 0.8f;
     Run_Controls.Num_Refined_Params = 6;
     for (int k = 1; k <= 6; ++k) Phase_Pattern_Params.Phase_Param_Numbers(1, 12 + k, 1) = k;
     const float start[6] = {0.9f, 0.7f, 0.2f, 0.05f, -0.02f, 0.01f};

@@ -433,7 +433,7 @@ TEST_F(Chi_Square_Cost, IntegratedIntensitiesForEveryWeightingScheme) {
                 if (ra.ICOD(i, 1) == 0 || ra.FOBS(i, 1) < 0) continue;
                 const double Fo = ra.FOBS(i, 1), sig = ra.SIGM(i, 1);
                 const double Ic = Sc * ra.CORR(i, 1) * ra.FF(i, 1);
-                const double s = ra.REFS(i, engine::refs_column::Sin_Theta_Lambda, 1);
+                const double s = ra.REFS(i, engine::refs_column::integrated::Sin_Theta_Lambda, 1);
                 sum_ic += Ic;
                 sum_fo += Fo;
                 double V = sig * sig, q = 1;

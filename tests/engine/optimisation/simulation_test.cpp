@@ -83,8 +83,8 @@ TEST_F(Simulation, TheReflectionCountIsTheBruteForceCountOfTheLaueClass) {
             EXPECT_EQ(ra.IHKL(i, 1), 0);
             EXPECT_FLOAT_EQ(ra.SIGM(i, 1), 0.1f);
             if (i < top) {
-                EXPECT_GE(ra.REFS(i, refs_column::Sin_Theta_Lambda, 1),
-                          ra.REFS(i + 1, refs_column::Sin_Theta_Lambda, 1));
+                EXPECT_GE(ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, 1),
+                          ra.REFS(i + 1, refs_column::integrated::Sin_Theta_Lambda, 1));
             }
         }
     }

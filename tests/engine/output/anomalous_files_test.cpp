@@ -301,7 +301,7 @@ std::vector<float> Point_By_Point_Profile(int R, int Q) {
                 Set_Up_Reflection_Peak(R, n, h, pb.AsyLim(R), pb.Npr(R) == 10);
             const float intensity =
                 Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Scale, R) *
-                ra.REFS(h, refs_column::Intensity_Factor, R) * ra.CORR(h, R) * ra.FF(m, Q);
+                ra.REFS(h, refs_column::profile::Intensity_Factor, R) * ra.CORR(h, R) * ra.FF(m, Q);
             sum += static_cast<double>(intensity) *
                    Reflection_Peak_Value(peak, Point_Arrays.TXV(i, R), true);
         }
@@ -357,9 +357,10 @@ TEST(Anomalous_Profile, SummedByReflectionItIsThePointByPointSum) {
             par(phase_slot::Asy2) = 0.01f;
         }
         for (int X = 1; X <= Reflections; ++X) {
-            ra.REFS(X, refs_column::FWHM, p) = 0.05f + 0.0007f * static_cast<float>(X % 9);
-            ra.REFS(X, refs_column::Position, p) = 10.5f + 0.12f * static_cast<float>(X);
-            ra.REFS(X, refs_column::Intensity_Factor, p) = 1.0f + static_cast<float>(X % 4);
+            ra.REFS(X, refs_column::profile::FWHM, p) = 0.05f + 0.0007f * static_cast<float>(X % 9);
+            ra.REFS(X, refs_column::profile::Position, p) = 10.5f + 0.12f * static_cast<float>(X);
+            ra.REFS(X, refs_column::profile::Intensity_Factor, p) =
+                1.0f + static_cast<float>(X % 4);
             ra.CORR(X, p) = 0.8f + 0.01f * static_cast<float>(X % 7);
             ra.FF(X, p) = 50.0f + static_cast<float>(X % 13) * 7.5f + 3.0f * static_cast<float>(p);
         }
@@ -376,8 +377,8 @@ TEST(Anomalous_Profile, SummedByReflectionItIsThePointByPointSum) {
         pa.TXV(i, 1) = x;
         int first = 0, last = 0;
         for (int X = 1; X <= Reflections; ++X) {
-            const float reach = 9.0f * ra.REFS(X, refs_column::FWHM, 1);
-            if (std::fabs(x - ra.REFS(X, refs_column::Position, 1)) > reach) continue;
+            const float reach = 9.0f * ra.REFS(X, refs_column::profile::FWHM, 1);
+            if (std::fabs(x - ra.REFS(X, refs_column::profile::Position, 1)) > reach) continue;
             if (first == 0) first = X;
             last = X;
         }

@@ -106,10 +106,10 @@ class Bragg_Intensities : public ::testing::Test {
             const Reflection& r = refl[j];
             ++pb.Phase_Refl_Count(r.phase, 1);
             ra.IREFS(X, 1) = Code(r.phase, r.kind, r.h, r.k, r.l);
-            ra.REFS(X, refs_column::FWHM, 1) = r.H;
-            ra.REFS(X, refs_column::Position, 1) = r.pos;
-            ra.REFS(X, refs_column::Intensity_Factor, 1) = 2.0f;  // intensity factor
-            ra.REFS(X, refs_column::D_Spacing, 1) = 1.5f;
+            ra.REFS(X, refs_column::profile::FWHM, 1) = r.H;
+            ra.REFS(X, refs_column::profile::Position, 1) = r.pos;
+            ra.REFS(X, refs_column::profile::Intensity_Factor, 1) = 2.0f;  // intensity factor
+            ra.REFS(X, refs_column::profile::D_Spacing, 1) = 1.5f;
             ra.MLT(X, 1) = 4;
             ra.FF(X, 1) = r.ff;
             ra.CORR(X, 1) = 1.0f;
@@ -308,7 +308,7 @@ TEST_F(Bragg_Intensities, WeightFractionsByHillAndHoward) {
 // A scale of 0 or an intensity factor of 0: finite numbers, the warning, the run goes on.
 TEST_F(Bragg_Intensities, ZeroScaleGivesFiniteValues) {
     Build({{1, 1, 1, 0, 0, 20.0f, 0.3f, 50.0f}}, 1, 0.0f, 1.0);
-    Reflection_Arrays.REFS(1, refs_column::Intensity_Factor, 1) = 0.0f;
+    Reflection_Arrays.REFS(1, refs_column::profile::Intensity_Factor, 1) = 0.0f;
     End_Run_Tables t;
     t.Reset(1);
     Write_Phase_Block(1, 1, t);

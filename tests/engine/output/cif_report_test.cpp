@@ -505,7 +505,7 @@ TEST_F(Garnet_Cif, PowderProfileCases) {
     int listed = 0;
     const float zero = Global_Params.Global_Param_Values(global_slot::Zero, 1);
     for (int r = 1; r <= pb.Phase_Refl_Count(1, 1); ++r) {
-        const float t = ra.REFS(r, refs_column::Position, 1);
+        const float t = ra.REFS(r, refs_column::profile::Position, 1);
         if ((t < 30.0f || t > 40.0f) && t >= pb.Thmin(1) - zero && t <= pb.Thmax(1) - zero)
             ++listed;
     }

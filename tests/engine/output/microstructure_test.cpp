@@ -114,10 +114,10 @@ class Microstructure : public ::testing::Test {
             const int X = static_cast<int>(j) + 1;
             const Peak& r = peaks[j];
             ra.IREFS(X, 1) = Code(1, 1, r.h, r.k, r.l);
-            ra.REFS(X, refs_column::FWHM, 1) = 0.12f;
-            ra.REFS(X, refs_column::Position, 1) = r.two_theta;
-            ra.REFS(X, refs_column::Intensity_Factor, 1) = 2.0f;
-            ra.REFS(X, refs_column::D_Spacing, 1) =
+            ra.REFS(X, refs_column::profile::FWHM, 1) = 0.12f;
+            ra.REFS(X, refs_column::profile::Position, 1) = r.two_theta;
+            ra.REFS(X, refs_column::profile::Intensity_Factor, 1) = 2.0f;
+            ra.REFS(X, refs_column::profile::D_Spacing, 1) =
                 static_cast<float>(Lambda / (2.0 * std::sin(r.two_theta * Pi / 360.0)));
             ra.MLT(X, 1) = 6;
             ra.FF(X, 1) = 40.0f;
@@ -209,7 +209,8 @@ TEST_F(Microstructure, BreadthColumnsFollowFromTheWidths) {
         const double q = std::cos(p.two_theta * Pi / 360.0) / Lambda * 1000.0;
         const double bG = std::sqrt(double(p.HGo) * p.HGo - double(p.HGi) * p.HGi) * kg * q;
         const double bL = (double(p.HLo) - p.HLi) * kl * q;
-        EXPECT_NEAR(v[0], 1.0 / Reflection_Arrays.REFS(int(j) + 1, refs_column::D_Spacing, 1),
+        EXPECT_NEAR(v[0],
+                    1.0 / Reflection_Arrays.REFS(int(j) + 1, refs_column::profile::D_Spacing, 1),
                     1.0e-4);
         EXPECT_NEAR(v[5], bG, 1.0e-4 + 1.0e-5 * bG);
         EXPECT_NEAR(v[6], bL, 1.0e-4 + 1.0e-5 * bL);
@@ -394,7 +395,7 @@ TEST_F(Microstructure, PointContributionsIntegrateToTheIntensityTerm) {
     Build({{1, 0, 0, 21.5f}});
     Pattern_Block.Phase_Npr(1, 1) = 5;
     Set(phase_slot::Shape1, 0.0f);
-    Reflection_Arrays.REFS(1, refs_column::FWHM, 1) = 0.1f;
+    Reflection_Arrays.REFS(1, refs_column::profile::FWHM, 1) = 0.1f;
     Reflection_Arrays.CORR(1, 1) = 1.5f;
     for (int i = 1; i <= 300; ++i) Point_Arrays.TXV(i, 1) = 20.0f + 0.01f * (i - 1);
     double sum = 0.0;

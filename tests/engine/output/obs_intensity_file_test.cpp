@@ -96,9 +96,10 @@ class Obs_Files : public ::testing::Test {
         auto& ra = Reflection_Arrays;
         for (int X = 1; X <= 5; ++X) {
             ra.IREFS(X, 1) = 134217728 + 16777216 + (X + 128) * 65536 + 128 * 256 + 128;
-            ra.REFS(X, refs_column::FWHM, 1) = Widths[static_cast<std::size_t>(X - 1)];
-            ra.REFS(X, refs_column::Position, 1) = Positions[static_cast<std::size_t>(X - 1)];
-            ra.REFS(X, refs_column::D_Spacing, 1) = 3.0f - 0.1f * X;
+            ra.REFS(X, refs_column::profile::FWHM, 1) = Widths[static_cast<std::size_t>(X - 1)];
+            ra.REFS(X, refs_column::profile::Position, 1) =
+                Positions[static_cast<std::size_t>(X - 1)];
+            ra.REFS(X, refs_column::profile::D_Spacing, 1) = 3.0f - 0.1f * X;
             ra.MLT(X, 1) = 6;
             ra.ASFA(X, 1) = 1.5f;
             ra.BSFA(X, 1) = 0.0f;

@@ -118,7 +118,7 @@ class Prf_File : public ::testing::Test {
         const float positions[] = {17.85f, 20.62f, 29.27f};
         for (int j = 1; j <= 3; ++j) {
             ra.IREFS(j, 1) = codes[j - 1];
-            ra.REFS(j, refs_column::Position, 1) = positions[j - 1];
+            ra.REFS(j, refs_column::profile::Position, 1) = positions[j - 1];
         }
     }
 

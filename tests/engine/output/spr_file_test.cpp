@@ -189,7 +189,7 @@ TEST_F(Spr_File, ReadsBackAndItsContributionsRebuildThePhaseProfile) {
         EXPECT_NEAR(p.v[2], std::max(0.0f, pa.Y(p.i, 1) - pa.BK(p.i, 1)), 2.0e-3);
         EXPECT_NEAR(p.v[4], pa.TXV(p.i, 1), 1.0e-3);
         if (nc > 0) {
-            EXPECT_NEAR(p.v[5], ra.REFS(p.nref1, refs_column::Position, 1), 1.0e-3);
+            EXPECT_NEAR(p.v[5], ra.REFS(p.nref1, refs_column::profile::Position, 1), 1.0e-3);
         }
     }
     EXPECT_TRUE(seventeen);
@@ -356,7 +356,8 @@ TEST_F(Spr_File, WithASecondWavelengthTheRanksCountTheFirstWavelengthsReflection
     // A point's first contribution sits where its rank's reflection does.
     for (const Spr_Line& p : points) {
         if (p.nref2 < p.nref1) continue;
-        EXPECT_NEAR(p.v[5], Reflection_Arrays.REFS(ranked[p.nref1 - 1], refs_column::Position, 1),
+        EXPECT_NEAR(p.v[5],
+                    Reflection_Arrays.REFS(ranked[p.nref1 - 1], refs_column::profile::Position, 1),
                     1.0e-3)
             << "point " << p.k;
     }

@@ -17,6 +17,7 @@
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/storage/soft_constraints.h"
+#include "numerics/fixed_text.h"
 #include "reports_test_support.h"
 #include "support/console_files.h"
 
@@ -158,11 +159,6 @@ TEST_F(Cycle_Report_Sections, DeviationThatIsNotANumberFillsItsFieldWithAsterisk
     EXPECT_NE(row->find("  0.510(***)  1.000(  0)"), std::string::npos) << *row;
 }
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // A rigid-body atom with angles in degrees: the angle rows under its atom row, and the phase's
 // conditions in the parameter file.
 TEST_F(Cycle_Report_Sections, RigidBodyAtomListsItsOrientationAngles) {
@@ -180,19 +176,21 @@ TEST_F(Cycle_Report_Sections, RigidBodyAtomListsItsOrientationAngles) {
     const Lines out = listing.lines();
     const auto table = index_of(out, " => New parameters, shifts, and standard deviations");
     ASSERT_GT(table, 0);
-    EXPECT_EQ(trimmed(out[table + 3]), "          Thet7     dP7     sT7     Phi8     dP8     sP8");
+    EXPECT_EQ(quarnel::Trimmed(out[table + 3]),
+              "          Thet7     dP7     sT7     Phi8     dP8     sP8");
     const auto row = std::find_if(out.begin() + table, out.end(),
                                   [](const std::string& l) { return l.rfind(" Fe1 ", 0) == 0; }) -
                      out.begin();
     ASSERT_LT(row + 1, static_cast<std::ptrdiff_t>(out.size()));
-    EXPECT_EQ(trimmed(out[row + 1]), "           29.221   0.573   0.057   57.296   0.000   0.000");
+    EXPECT_EQ(quarnel::Trimmed(out[row + 1]),
+              "           29.221   0.573   0.057   57.296   0.000   0.000");
     const Lines sum = summary.lines();
     const auto head = index_of(sum, "            Thet7   sT7    Phi8   sP8");
     ASSERT_GT(head, 0);
     EXPECT_EQ(
         sum[head - 1],
         "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
-    EXPECT_EQ(trimmed(sum[head + 2]), "          29.221(  57)   57.296(   0)");
+    EXPECT_EQ(quarnel::Trimmed(sum[head + 2]), "          29.221(  57)   57.296(   0)");
     const Lines records = rpa.lines();
     EXPECT_NE(index_of(records, "COND    4   0   1   2"), -1);
 }

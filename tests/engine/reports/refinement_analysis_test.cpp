@@ -69,9 +69,9 @@ class Refinement_Analysis : public reports_test::Report_Test {
         const float pos[2] = {11.0f, 12.5f};
         for (int r = 1; r <= 2; ++r) {
             Reflection_Arrays.IREFS(r, 1) = code;
-            Reflection_Arrays.REFS(r, refs_column::FWHM, 1) = 0.2f;
-            Reflection_Arrays.REFS(r, refs_column::Position, 1) = pos[r - 1];
-            Reflection_Arrays.REFS(r, refs_column::D_Spacing, 1) = 8.0f;
+            Reflection_Arrays.REFS(r, refs_column::profile::FWHM, 1) = 0.2f;
+            Reflection_Arrays.REFS(r, refs_column::profile::Position, 1) = pos[r - 1];
+            Reflection_Arrays.REFS(r, refs_column::profile::D_Spacing, 1) = 8.0f;
         }
         for (int m = 1; m <= 40; ++m) {
             Point_Arrays.TXV(m, 1) = 10.0f + 0.1f * (m - 1);

@@ -202,7 +202,7 @@ TEST_F(Phase_Scattering, LorentzFactorsTakeTheMultiplicityAfterTheList) {
     Pattern_Block.Ratio_Negative(1) = 1;
     Set_Up_Phase_Scattering(1);
     EXPECT_EQ(Listing()[2], Row_1);
-    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(1, refs_column::Intensity_Factor, 1), 15.0f);
+    EXPECT_FLOAT_EQ(Reflection_Arrays.REFS(1, refs_column::profile::Intensity_Factor, 1), 15.0f);
     EXPECT_FLOAT_EQ(Pattern_Block.Work_U(1, 1), 0.01f);
     EXPECT_FLOAT_EQ(Pattern_Block.Work_U(2, 1), 0.02f);
     EXPECT_FLOAT_EQ(Run_Controls.Work_Metric(2, 3), 0.3f);

@@ -80,8 +80,8 @@ TEST_F(Flipping_Ratio, NoMagneticScatteringGivesOne) {
     // A given nuclear structure factor stands whatever the atoms say.
     Reflection_Arrays.ICOD(1, 1) = 1;
     Flip_Nuclear_Given = true;
-    Reflection_Arrays.REFS(1, refs_column::Nuclear_Re, 1) = 2.0f;
-    Reflection_Arrays.REFS(1, refs_column::Nuclear_Im, 1) = 0.0f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Nuclear_Re, 1) = 2.0f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Nuclear_Im, 1) = 0.0f;
     R(V(1, 1, 0));
     EXPECT_EQ(Reflection_Arrays.GGI(1, 1), 2.0f);
 }
@@ -89,9 +89,9 @@ TEST_F(Flipping_Ratio, NoMagneticScatteringGivesOne) {
 // The mosaic models take each intensity's Becker-Coppens factor, with L = lambda / sin(2 theta)
 // and the constants x0, A, B of the reflection.
 TEST_F(Flipping_Ratio, MosaicModelsTakeTheBeckerCoppensFactors) {
-    Reflection_Arrays.REFS(1, refs_column::Path_Factor, 1) = 0.3f;
-    Reflection_Arrays.REFS(1, refs_column::Extinction_A, 1) = 0.3f;
-    Reflection_Arrays.REFS(1, refs_column::Extinction_B, 1) = 0.6f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Path_Factor, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Extinction_A, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Extinction_B, 1) = 0.6f;
     Reflection_Arrays.GAM(1, 1) = 0.8f;
     Phase_Pattern_Params.Phase_Param_Values(1, 13, 1) = 0.85f;
     Phase_Pattern_Params.Phase_Param_Values(1, 14, 1) = 0.9f;
@@ -127,9 +127,9 @@ TEST_F(Flipping_Ratio, MosaicModelsTakeTheBeckerCoppensFactors) {
 
 TEST_F(Flipping_Ratio, DerivativesEqualDifferences) {
     // The constants of the mosaic models: x0, A, B.
-    Reflection_Arrays.REFS(1, refs_column::Path_Factor, 1) = 0.3f;
-    Reflection_Arrays.REFS(1, refs_column::Extinction_A, 1) = 0.3f;
-    Reflection_Arrays.REFS(1, refs_column::Extinction_B, 1) = 0.6f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Path_Factor, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Extinction_A, 1) = 0.3f;
+    Reflection_Arrays.REFS(1, refs_column::flipping::Extinction_B, 1) = 0.6f;
     for (int model : {0, 1, 2, 3, 4}) {
         Phase_Flags.Ext_Model(1) = model;
         Flip_Polarisation_Plus = 0.95f;

@@ -52,8 +52,8 @@ class Magnetic_Files : public Structure_Job {
     }
     void Reflection(int i, int h, int k, int l, float pos, float ff, float obs, int mlt) {
         Reflection_Arrays.IREFS(i, 1) = Code(h, k, l, 1);
-        Reflection_Arrays.REFS(i, refs_column::Position, 1) = pos;
-        Reflection_Arrays.REFS(i, refs_column::D_Spacing, 1) =
+        Reflection_Arrays.REFS(i, refs_column::profile::Position, 1) = pos;
+        Reflection_Arrays.REFS(i, refs_column::profile::D_Spacing, 1) =
             4.0f / std::sqrt(float(h * h + k * k + l * l));
         Reflection_Arrays.FF(i, 1) = ff;
         Reflection_Arrays.BSFA(i, 1) = obs;

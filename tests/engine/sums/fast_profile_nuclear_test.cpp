@@ -53,7 +53,7 @@ class FastNuclearPath : public data_test::Job_Test {
             Reflection_Arrays.IREFS(j, 1) =
                 (l + 128) + 256 * (k + 128) + 65536 * (h + 128) + (1 << 24) + (1 << 27);
             Reflection_Arrays.FF(j, 1) = 100.0f * j;
-            Reflection_Arrays.REFS(j, refs_column::Intensity_Factor, 1) =
+            Reflection_Arrays.REFS(j, refs_column::profile::Intensity_Factor, 1) =
                 2.0f + j;  // intensity factors
             Reflection_Arrays.MLT(j, 1) = 6;
         }
@@ -84,8 +84,8 @@ class FastNuclearPath : public data_test::Job_Test {
         for (int i = 1; i <= Points; ++i) {
             int first = 0, last = 0;
             for (int j = 1; j <= 4; ++j) {
-                if (std::fabs(X(i) - r.REFS(j, refs_column::Position, 1)) <=
-                    Pattern_Block.Wdt(1) * r.REFS(j, refs_column::FWHM, 1)) {
+                if (std::fabs(X(i) - r.REFS(j, refs_column::profile::Position, 1)) <=
+                    Pattern_Block.Wdt(1) * r.REFS(j, refs_column::profile::FWHM, 1)) {
                     if (first == 0) first = j;
                     last = j;
                 }
@@ -115,14 +115,15 @@ TEST_F(FastNuclearPath, ProfileCarriesTheIntensities) {
     for (int i = 1; i <= Points; ++i) sum += Point_Arrays.YC(i, 1) * 0.05;
     double expect = 0.0;
     for (int j = 1; j <= 4; ++j) {
-        expect += 0.5 * Reflection_Arrays.REFS(j, refs_column::Intensity_Factor, 1) * 100.0 * j *
-                  Reflection_Arrays.CORR(j, 1);
+        expect += 0.5 * Reflection_Arrays.REFS(j, refs_column::profile::Intensity_Factor, 1) *
+                  100.0 * j * Reflection_Arrays.CORR(j, 1);
         // 2theta of hkl on a = 4 A.
     }
     EXPECT_NEAR(sum, expect, 1.0e-3 * expect);
     const double tt110 = 2.0 * std::asin(1.5 * std::sqrt(2.0) / 8.0) * 180.0 / Pi;
-    EXPECT_NEAR(Reflection_Arrays.REFS(1, refs_column::Position, 1), tt110, 1.0e-3);
-    EXPECT_NEAR(Reflection_Arrays.REFS(1, refs_column::D_Spacing, 1), 4.0 / std::sqrt(2.0), 1.0e-5);
+    EXPECT_NEAR(Reflection_Arrays.REFS(1, refs_column::profile::Position, 1), tt110, 1.0e-3);
+    EXPECT_NEAR(Reflection_Arrays.REFS(1, refs_column::profile::D_Spacing, 1), 4.0 / std::sqrt(2.0),
+                1.0e-5);
 }
 
 // Every derivative of the calculated intensity of a point against central differences of the
@@ -177,8 +178,8 @@ TEST_F(FastNuclearPath, DerivativesAgreeWithFiniteDifferences) {
             v(1, 36, 1) = asym ? 0.02f : 0.0f, v(1, 37, 1) = asym ? -0.01f : 0.0f;
             v(1, 41, 1) = 0.03f, v(1, 42, 1) = 0.04f;
             Walk();
-            const float tt = Reflection_Arrays.REFS(2, refs_column::Position, 1),
-                        H = Reflection_Arrays.REFS(2, refs_column::FWHM, 1);
+            const float tt = Reflection_Arrays.REFS(2, refs_column::profile::Position, 1),
+                        H = Reflection_Arrays.REFS(2, refs_column::profile::FWHM, 1);
             for (float offset : {-1.3f, -0.5f, 0.6f, 1.8f}) {
                 Probe = static_cast<int>(std::lround((tt + offset * H - 20.0f) / 0.05f)) + 1;
                 Walk();
@@ -222,8 +223,8 @@ TEST_F(FastNuclearPath, SharedNumberTakesTheSumOfItsTerms) {
         Pattern_Block.Phase_Npr(1, 1) = npr;
         v(1, 17, 1) = 0.4f;
         Walk();
-        const float tt = Reflection_Arrays.REFS(2, refs_column::Position, 1),
-                    H = Reflection_Arrays.REFS(2, refs_column::FWHM, 1);
+        const float tt = Reflection_Arrays.REFS(2, refs_column::profile::Position, 1),
+                    H = Reflection_Arrays.REFS(2, refs_column::profile::FWHM, 1);
         std::vector<test::Derivative_Row> rows;
         for (float offset : {-1.3f, 0.6f}) {
             Probe = static_cast<int>(std::lround((tt + offset * H - 20.0f) / 0.05f)) + 1;
@@ -264,8 +265,8 @@ TEST_F(FastNuclearPath, ReflectionsWithDifferentParametersAtOnePoint) {
     Pattern_Block.Wdt(1) = 20.0f;
     Walk();
     // Halfway between (200) and (210), both within their windows.
-    const float x = (Reflection_Arrays.REFS(3, refs_column::Position, 1) +
-                     Reflection_Arrays.REFS(4, refs_column::Position, 1)) /
+    const float x = (Reflection_Arrays.REFS(3, refs_column::profile::Position, 1) +
+                     Reflection_Arrays.REFS(4, refs_column::profile::Position, 1)) /
                     2.0f;
     Pattern_Block.AsyLim(1) = x;
     Probe = static_cast<int>(std::lround((x - 20.0f) / 0.05f)) + 1;

@@ -88,7 +88,7 @@ class Profile_CW : public cycle_test::Cycle_Job {
         for (int j = 1; j <= 5; ++j) {
             ra.IREFS(j, 1) =
                 Pack_Reflection_Code(hkl[j - 1][0], hkl[j - 1][1], hkl[j - 1][2], 1, 1);
-            ra.REFS(j, refs_column::Intensity_Factor, 1) = 1.0f + 0.1f * j;
+            ra.REFS(j, refs_column::profile::Intensity_Factor, 1) = 1.0f + 0.1f * j;
             ra.FF(j, 1) = 200.0f * j;
         }
         pb.Phase_Refl_Count(1, 1) = 5;

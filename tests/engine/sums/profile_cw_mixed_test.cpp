@@ -40,7 +40,7 @@ class Mixed_Codes : public Profile_CW {
             const int* m = hkl[(j - 1) / 2];
             const int phase = j % 2 == 1 ? 2 : 1;
             ra.IREFS(j, 1) = Pack_Reflection_Code(m[0], m[1], m[2], 1, phase);
-            ra.REFS(j, refs_column::Intensity_Factor, 1) = 1.0f + 0.1f * j;
+            ra.REFS(j, refs_column::profile::Intensity_Factor, 1) = 1.0f + 0.1f * j;
             ra.FF(j, 1) = 150.0f * j;
         }
         pb.Phase_Refl_Count(1, 1) = pb.Phase_Refl_Count(2, 1) = 5;

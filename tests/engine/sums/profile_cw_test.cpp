@@ -153,7 +153,8 @@ TEST_F(Profile_CW, DerivativesOfManyOverlappingReflectionsAgreeWithCentralDiffer
             for (int j = 1; j <= 12; ++j) {
                 const int* m = hkl[j - 1];
                 Reflection_Arrays.IREFS(j, 1) = Pack_Reflection_Code(m[0], m[1], m[2], 1, 1);
-                Reflection_Arrays.REFS(j, refs_column::Intensity_Factor, 1) = 1.0f + 0.05f * j;
+                Reflection_Arrays.REFS(j, refs_column::profile::Intensity_Factor, 1) =
+                    1.0f + 0.05f * j;
                 Reflection_Arrays.FF(j, 1) = 150.0f + 40.0f * j;
             }
             Pattern_Block.Phase_Refl_Count(1, 1) = 12;
@@ -281,7 +282,7 @@ TEST_F(Peak_CW, NegativeSquaredGaussianWidthIsFixedWithItsMessage) {
     EXPECT_EQ(fg, -1);
     EXPECT_EQ(fl, 0);
     EXPECT_EQ(Reflection_Arrays.HALFG(1, 1), 1.0e-10f);
-    EXPECT_EQ(Reflection_Arrays.REFS(1, refs_column::FWHM, 1), 1.0e-10f);
+    EXPECT_EQ(Reflection_Arrays.REFS(1, refs_column::profile::FWHM, 1), 1.0e-10f);
     const auto lines = Listing();
     ASSERT_FALSE(lines.empty());
     const std::string& l = lines.back();
@@ -294,7 +295,7 @@ TEST_F(Peak_CW, ReflectionBeyondTheWavelengthLeavesItsValuesAndContributesNothin
     Make_Pattern(5);
     Prepare_Cycle();
     int fg = 0, fl = 0;
-    const int i = Point_Near(Reflection_Arrays.REFS(4, refs_column::Position, 1));
+    const int i = Point_Near(Reflection_Arrays.REFS(4, refs_column::profile::Position, 1));
     Point_Range(i);
     Calc_CW_Profile(i, 1, Point_Arrays.TXV(i, 1));
     const float with = Point_Arrays.YC(i, 1);
@@ -302,10 +303,10 @@ TEST_F(Peak_CW, ReflectionBeyondTheWavelengthLeavesItsValuesAndContributesNothin
     // reflection's old terms to the profile sum.
     auto& ra = Reflection_Arrays;
     ra.IREFS(4, 1) = Pack_Reflection_Code(9, 9, 9, 1, 1);
-    ra.REFS(4, refs_column::FWHM, 1) = 77.0f;
+    ra.REFS(4, refs_column::profile::FWHM, 1) = 77.0f;
     ra.FF(4, 1) = 88.0f;
     Calc_CW_Peak_Params(4, 1, fg, fl);
-    EXPECT_EQ(ra.REFS(4, refs_column::FWHM, 1), 77.0f);
+    EXPECT_EQ(ra.REFS(4, refs_column::profile::FWHM, 1), 77.0f);
     EXPECT_EQ(ra.FF(4, 1), 88.0f);
     Calc_CW_Profile(i, 1, Point_Arrays.TXV(i, 1));
     EXPECT_GT(with, 100.0f);
@@ -380,9 +381,9 @@ TEST_F(Peak_CW, SecondWavelengthTakesLambda2AndItsOwnWidths) {
     int fg = 0, fl = 0;
     Calc_CW_Peak_Params(2, 1, fg, fl);
     const double d = 4.2 / std::sqrt(2.0);
-    EXPECT_NEAR(ra.REFS(2, refs_column::Position, 1),
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::Position, 1),
                 2.0 * std::asin(1.5444 / (2.0 * d)) * 57.29578, 2e-4);
-    EXPECT_NEAR(ra.REFS(2, refs_column::D_Spacing, 1), d, 1e-5);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::D_Spacing, 1), d, 1e-5);
     EXPECT_NEAR(ra.HALFG(2, 1), 0.3, 1e-6);
 }
 
@@ -390,7 +391,7 @@ TEST_F(Peak_CW, PointAddsItsWeightedShareToTheNormalEquations) {
     Make_Pattern(7);
     Refine({Scale, U, Zero});
     Prepare_Cycle();
-    const int i = Point_Near(Reflection_Arrays.REFS(2, refs_column::Position, 1) + 0.05f);
+    const int i = Point_Near(Reflection_Arrays.REFS(2, refs_column::profile::Position, 1) + 0.05f);
     auto& pa = Point_Arrays;
     auto& P = Parameter_Arrays;
     for (int iwg : {0, 1, 2}) {
@@ -447,8 +448,8 @@ TEST_F(Peak_CW, NegativeLorentzianWidthIsFixedWithItsMessage) {
     EXPECT_EQ(fl, -1);
     EXPECT_EQ(Reflection_Arrays.HALFL(2, 1), 1.0e-10f);
     // The total width is then the Gaussian one.
-    EXPECT_NEAR(Reflection_Arrays.REFS(2, refs_column::FWHM, 1), Reflection_Arrays.HALFG(2, 1),
-                1e-6);
+    EXPECT_NEAR(Reflection_Arrays.REFS(2, refs_column::profile::FWHM, 1),
+                Reflection_Arrays.HALFG(2, 1), 1e-6);
     const std::string l = Listing().back();
     EXPECT_EQ(l.rfind(" => Lorentzian FWHM < 0 at 2theta: ", 0), 0u) << l;
     EXPECT_NE(l.find(" -> Fixing to HL=1.0e-10"), std::string::npos);

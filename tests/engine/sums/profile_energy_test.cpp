@@ -205,8 +205,8 @@ TEST_F(Peak_Energy, NegativeSquaredWidthsAreFixedWithTheirMessages) {
     EXPECT_EQ(ra.HALFG(2, 1), 1.0e-10f);
     EXPECT_EQ(ra.HALFL(2, 1), 1.0e-10f);
     // The TCH routine takes the fixed widths.
-    EXPECT_GT(ra.REFS(2, refs_column::FWHM, 1), 0.0f);
-    EXPECT_LT(ra.REFS(2, refs_column::FWHM, 1), 1.0e-9f);
+    EXPECT_GT(ra.REFS(2, refs_column::profile::FWHM, 1), 0.0f);
+    EXPECT_LT(ra.REFS(2, refs_column::profile::FWHM, 1), 1.0e-9f);
     const auto lines = Listing();
     ASSERT_GE(lines.size(), 2u);
     const std::string& g = lines[lines.size() - 2];
@@ -244,11 +244,11 @@ TEST_F(Peak_Energy, PseudoVoigtWidthAndMixingByHand) {
     Calc_Energy_Peak_Params(3, 1, fg, fl);
     const auto& ra = Reflection_Arrays;
     const double d = 4.2 / std::sqrt(3.0), E0 = Dtt1 / d;
-    EXPECT_NEAR(ra.REFS(3, refs_column::Position, 1), E0, 1e-4);
-    EXPECT_NEAR(ra.REFS(3, refs_column::D_Spacing, 1), d, 1e-6);
+    EXPECT_NEAR(ra.REFS(3, refs_column::profile::Position, 1), E0, 1e-4);
+    EXPECT_NEAR(ra.REFS(3, refs_column::profile::D_Spacing, 1), d, 1e-6);
     const double HG2 = 0.02 + 0.005 + 0.002 * E0 + 1.0e-4 * E0 * E0;
     EXPECT_NEAR(ra.HALFG(3, 1), std::sqrt(HG2), 1e-6);
-    EXPECT_FLOAT_EQ(ra.REFS(3, refs_column::FWHM, 1), ra.HALFG(3, 1));
+    EXPECT_FLOAT_EQ(ra.REFS(3, refs_column::profile::FWHM, 1), ra.HALFG(3, 1));
     EXPECT_NEAR(profile::Energy_Slots.terms(profile::Overlap_Slot(3)).eta, 0.3 + 0.005 * E0, 1e-6);
 }
 
@@ -263,7 +263,7 @@ TEST_F(Peak_Energy, SplitWidthsAndPearsonExponentByHand) {
     Calc_Energy_Peak_Params(2, 1, fg, fl);
     const double HG2 = 0.02 + 0.005 + 0.002 * E0 + 1.0e-4 * E0 * E0;
     const double HR2 = 0.03 + 0.005 + 0.001 * E0 + 2.0e-4 * E0 * E0;
-    EXPECT_NEAR(ra.REFS(2, refs_column::FWHM, 1), std::sqrt(HG2), 1e-6);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::FWHM, 1), std::sqrt(HG2), 1e-6);
     EXPECT_NEAR(ra.HALFL(2, 1), std::sqrt(HR2), 1e-6);
     EXPECT_NEAR(st.eta, 0.3 + 0.005 * E0, 1e-6);
     EXPECT_NEAR(st.eta_right, 0.4 + 0.004 * E0, 1e-6);
@@ -273,23 +273,23 @@ TEST_F(Peak_Energy, SplitWidthsAndPearsonExponentByHand) {
     Calc_Energy_Peak_Params(2, 1, fg, fl);
     EXPECT_EQ(ra.HALFL(2, 1), 1.0e-10f);
     EXPECT_TRUE(st.hr_fixed);
-    EXPECT_NEAR(ra.REFS(2, refs_column::FWHM, 1), std::sqrt(HG2), 1e-6);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::FWHM, 1), std::sqrt(HG2), 1e-6);
     EXPECT_EQ(Listing().size(), lines);
     Make(6);
     Calc_Energy_Peak_Params(2, 1, fg, fl);
     EXPECT_NEAR(st.eta, 1.2 + 100.0 * 0.1 / E0 + 10000.0 * 0.02 / (E0 * E0), 1e-5);
-    EXPECT_NEAR(ra.REFS(2, refs_column::FWHM, 1), std::sqrt(HG2), 1e-6);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::FWHM, 1), std::sqrt(HG2), 1e-6);
 }
 
 TEST_F(Peak_Energy, PhaseWithoutPartInThePatternLeavesItsValues) {
     auto& ra = Reflection_Arrays;
     Pattern_Block.Phase_Contribution(1, 1) = 0;
-    ra.REFS(2, refs_column::FWHM, 1) = 77.0f;
+    ra.REFS(2, refs_column::profile::FWHM, 1) = 77.0f;
     ra.FF(2, 1) = 88.0f;
     Parameter_Arrays.DERIV(1) = 5.0f;
     int fg = 0, fl = 0;
     Calc_Energy_Peak_Params(2, 1, fg, fl);
-    EXPECT_EQ(ra.REFS(2, refs_column::FWHM, 1), 77.0f);
+    EXPECT_EQ(ra.REFS(2, refs_column::profile::FWHM, 1), 77.0f);
     EXPECT_EQ(ra.FF(2, 1), 88.0f);
     EXPECT_EQ(Parameter_Arrays.DERIV(1), 0.0f);
 }

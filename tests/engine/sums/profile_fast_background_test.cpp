@@ -29,7 +29,7 @@ class Fast_Background : public profile_test::Profile_CW {
         for (int j = 6; j <= 15; ++j) {
             const int code = ra.IREFS(j <= 10 ? j - 5 : j - 10, 1);
             ra.IREFS(j, 1) = j <= 10 ? code + (1 << 24) : code;
-            ra.REFS(j, refs_column::Intensity_Factor, 1) = 1.0f + 0.05f * j;
+            ra.REFS(j, refs_column::profile::Intensity_Factor, 1) = 1.0f + 0.05f * j;
             ra.FF(j, 1) = 50.0f * j;
         }
         Pattern_Block.Phase_Refl_Count(1, 1) = reflections_ = 15;

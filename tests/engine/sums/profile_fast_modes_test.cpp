@@ -125,8 +125,8 @@ TEST_F(PV_Mode, SpecialReflectionMovesAndBroadensAlone) {
     const auto before = Pattern_In(11);
     std::vector<float> position(6), width(6);
     for (int r = 1; r <= 5; ++r) {
-        position[r] = Reflection_Arrays.REFS(r, refs_column::Position, 1);
-        width[r] = Reflection_Arrays.REFS(r, refs_column::FWHM, 1);
+        position[r] = Reflection_Arrays.REFS(r, refs_column::profile::Position, 1);
+        width[r] = Reflection_Arrays.REFS(r, refs_column::profile::FWHM, 1);
     }
     auto& v = Phase_Pattern_Params.Phase_Param_Values;
     Reflection_Arrays.SPEC_REF(3, 1) = true;
@@ -139,12 +139,12 @@ TEST_F(PV_Mode, SpecialReflectionMovesAndBroadensAlone) {
     Pattern_In(11);
     for (int r = 1; r <= 5; ++r) {
         if (r == 3) {
-            EXPECT_NEAR(Reflection_Arrays.REFS(r, refs_column::Position, 1), position[r] + 0.05f,
-                        1.0e-4f);
-            EXPECT_GT(Reflection_Arrays.REFS(r, refs_column::FWHM, 1), width[r] + 0.02f);
+            EXPECT_NEAR(Reflection_Arrays.REFS(r, refs_column::profile::Position, 1),
+                        position[r] + 0.05f, 1.0e-4f);
+            EXPECT_GT(Reflection_Arrays.REFS(r, refs_column::profile::FWHM, 1), width[r] + 0.02f);
         } else {
-            EXPECT_EQ(Reflection_Arrays.REFS(r, refs_column::Position, 1), position[r]);
-            EXPECT_EQ(Reflection_Arrays.REFS(r, refs_column::FWHM, 1), width[r]);
+            EXPECT_EQ(Reflection_Arrays.REFS(r, refs_column::profile::Position, 1), position[r]);
+            EXPECT_EQ(Reflection_Arrays.REFS(r, refs_column::profile::FWHM, 1), width[r]);
         }
     }
     EXPECT_NE(before, Pattern_In(11));

@@ -129,7 +129,7 @@ class PV_Phases : public profile_test::Profile_CW {
             ++j;
             ra.IREFS(j, 1) = Pack_Reflection_Code(r.h, r.k, r.l, 1, 1);
             ra.IHKL(j, 1) = r.ivk;
-            ra.REFS(j, refs_column::Intensity_Factor, 1) = 1.0f + 0.1f * j;
+            ra.REFS(j, refs_column::profile::Intensity_Factor, 1) = 1.0f + 0.1f * j;
             ra.FF(j, 1) = 0.0f;
         }
         Pattern_Block.Phase_Refl_Count(1, 1) = reflections_ = j;
@@ -298,10 +298,11 @@ TEST_F(PV_Phases, SatellitesLieAtTheirRealIndicesAndRefineTheirVector) {
     for (int j = 1; j <= reflections_; ++j) {
         const Vec3 x = Indices(j);
         const double d = A_Cell / std::sqrt(x(1) * x(1) + x(2) * x(2) + x(3) * x(3));
-        EXPECT_NEAR(Reflection_Arrays.REFS(j, refs_column::Position, 1),
+        EXPECT_NEAR(Reflection_Arrays.REFS(j, refs_column::profile::Position, 1),
                     2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / M_PI, 2.0e-4)
             << j;
-        EXPECT_NEAR(Reflection_Arrays.REFS(j, refs_column::D_Spacing, 1), d, 1.0e-5 * d) << j;
+        EXPECT_NEAR(Reflection_Arrays.REFS(j, refs_column::profile::D_Spacing, 1), d, 1.0e-5 * d)
+            << j;
     }
 }
 

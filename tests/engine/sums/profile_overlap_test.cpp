@@ -45,8 +45,8 @@ class Overlap : public Profile_CW {
         const float x = Point_Arrays.TXV(i, 1), step = pb.Step(1);
         int first = 0, last = 0;
         for (int j = 1; j <= 5; ++j) {
-            const float P = ra.REFS(j, refs_column::Position, 1),
-                        H = ra.REFS(j, refs_column::FWHM, 1);
+            const float P = ra.REFS(j, refs_column::profile::Position, 1),
+                        H = ra.REFS(j, refs_column::profile::FWHM, 1);
             const auto g = [](int s) { return Global_Params.Global_Param_Values(s, 1); };
             const auto v = [](int s) { return Phase_Pattern_Params.Phase_Param_Values(1, s, 1); };
             const float z = g(1) + v(95) + (g(3) + v(97)) * std::sin(P * 0.017453292f) +
@@ -82,7 +82,7 @@ TEST_F(Overlap, RangesEqualABruteForceScanOfThePeakWindows) {
 TEST_F(Overlap, FirstPointWithReflectionsIsWidenedToReflectionOne) {
     Make(2.0f);
     // Reflection 1 lies out of the pattern: the first point reached starts at 2, widened to 1.
-    Reflection_Arrays.REFS(1, refs_column::Position, 1) = 5.0f;
+    Reflection_Arrays.REFS(1, refs_column::profile::Position, 1) = 5.0f;
     Set_Contributing_Reflections(1, Points);
     const int maxr = Dimensions.MaxREFLX;
     int i = 1;
@@ -138,7 +138,8 @@ TEST_F(Overlap, MaxOverlIsAcceptedAndOneMoreStopsTheRun) {
 TEST_F(Overlap, ChecksThatStopTheRun) {
     // No reflection reaches the pattern (all below its first point).
     Make(2.0f);
-    for (int j = 1; j <= 5; ++j) Reflection_Arrays.REFS(j, refs_column::Position, 1) = 1.0f + j;
+    for (int j = 1; j <= 5; ++j)
+        Reflection_Arrays.REFS(j, refs_column::profile::Position, 1) = 1.0f + j;
     EXPECT_EQ(Stop_Message(), " NO REFLECTIONS FOUND -> Check your input data");
     // Asy1 refined while the first reflection lies beyond the asymmetry limit.
     Make(2.0f);
@@ -176,7 +177,7 @@ TEST_F(Overlap, ReflectionAndPointListings) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(h * 100 + k * 10 + l, 111);
     EXPECT_EQ(phase, 1);
-    EXPECT_NEAR(tt, Reflection_Arrays.REFS(3, refs_column::Position, 1), 1e-3);
+    EXPECT_NEAR(tt, Reflection_Arrays.REFS(3, refs_column::profile::Position, 1), 1e-3);
     EXPECT_EQ(lines[6].rfind(" Pattern from ", 0), 0u) << lines[6];
     EXPECT_NE(lines[6].find(" in steps of "), std::string::npos);
     EXPECT_NE(lines[6].find("  2theta  "), std::string::npos);

@@ -308,7 +308,7 @@ TEST_F(Peak_TOF, NegativeVarianceIsFixedWithItsMessageAndLeavesTheEquationsFinit
     EXPECT_EQ(fl, 0);
     const auto& ra = Reflection_Arrays;
     EXPECT_EQ(ra.HALFG(2, 1), 1.0e-10f);
-    EXPECT_NEAR(ra.REFS(2, refs_column::FWHM, 1), 2.35482e-5f, 1e-10f);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::FWHM, 1), 2.35482e-5f, 1e-10f);
     EXPECT_EQ(ra.GAM(2, 1), 0.0f);
     const std::string l = Listing().back();
     EXPECT_EQ(l.rfind(" => Square of Gaussian-FWHM <0 :", 0), 0u) << l;
@@ -327,7 +327,7 @@ TEST_F(Peak_TOF, NegativeLorentzianWidthIsFixedWithItsMessage) {
     EXPECT_EQ(fl, -1);
     EXPECT_EQ(Reflection_Arrays.HALFL(2, 1), 1.0e-10f);
     // Without a Lorentzian part the total width is the Gaussian one.
-    EXPECT_NEAR(Reflection_Arrays.REFS(2, refs_column::FWHM, 1),
+    EXPECT_NEAR(Reflection_Arrays.REFS(2, refs_column::profile::FWHM, 1),
                 2.35482f * std::sqrt(Reflection_Arrays.HALFG(2, 1)), 1e-3f);
     const std::string l = Listing().back();
     EXPECT_EQ(l.rfind(" => Lorentzian-FWHM <0 :", 0), 0u) << l;
@@ -344,7 +344,8 @@ TEST_F(Peak_TOF, SmallLorentzianWidthGivesAPureGaussian) {
     const auto& ra = Reflection_Arrays;
     EXPECT_NEAR(ra.HALFL(1, 1), 0.0008f, 1e-9f);
     EXPECT_EQ(ra.GAM(1, 1), 0.0f);
-    EXPECT_FLOAT_EQ(ra.REFS(1, refs_column::FWHM, 1), 2.35482f * std::sqrt(ra.HALFG(1, 1)));
+    EXPECT_FLOAT_EQ(ra.REFS(1, refs_column::profile::FWHM, 1),
+                    2.35482f * std::sqrt(ra.HALFG(1, 1)));
 }
 
 // The position, widths and decay constants of code 9 by hand for 2 0 0 (d = 2.1).
@@ -353,12 +354,12 @@ TEST_F(Peak_TOF, PeakParametersOfBackToBackExponentials) {
     Calc_TOF_Peak_Params(2, 1, fg, fl);
     const auto& ra = Reflection_Arrays;
     const double d = 2.1;
-    EXPECT_NEAR(ra.REFS(2, refs_column::D_Spacing, 1), d, 1e-6);
-    EXPECT_NEAR(ra.REFS(2, refs_column::Position, 1), Dtt1 * d, 1e-3);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::D_Spacing, 1), d, 1e-6);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::Position, 1), Dtt1 * d, 1e-3);
     EXPECT_NEAR(ra.HALFG(2, 1), 40.0 + 60.0 * d * d + (5.0 + 1.0) * d * d * d * d, 1e-2);
     EXPECT_NEAR(ra.HALFL(2, 1), 1.0 + (3.0 + 0.5) * d + 0.3 * d * d, 1e-4);
-    EXPECT_NEAR(ra.REFS(2, refs_column::Alpha, 1), 0.05 + 0.05 / d, 1e-6);
-    EXPECT_NEAR(ra.REFS(2, refs_column::Beta, 1), 0.02 + 0.005 / (d * d * d * d), 1e-7);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::Alpha, 1), 0.05 + 0.05 / d, 1e-6);
+    EXPECT_NEAR(ra.REFS(2, refs_column::profile::Beta, 1), 0.02 + 0.005 / (d * d * d * d), 1e-7);
     // The position coefficients carry -dT/dp: Zero -I, Dtt2 -I d^2.
     Refine({Zero, Dtt2_});
     Calc_TOF_Peak_Params(2, 1, fg, fl);
@@ -376,9 +377,10 @@ TEST_F(Peak_TOF, CrossoverWithoutWidthTakesTheMeanOfBothRegimes) {
     Calc_TOF_Peak_Params(4, 1, fg, fl);
     const double d = 4.2 / std::sqrt(2.0);
     const double Te = 4.0 + Dtt1 * d, Tt = 6.0 + 1990.0 * d - 3.0 / d;
-    EXPECT_NEAR(Reflection_Arrays.REFS(4, refs_column::Position, 1), 0.5 * (Te + Tt), 1e-3);
+    EXPECT_NEAR(Reflection_Arrays.REFS(4, refs_column::profile::Position, 1), 0.5 * (Te + Tt),
+                1e-3);
     const double alpha = 1.0 / (0.5 * (10.0 + 2.0 * d) + 0.5 * (14.0 - 1.0 / d));
-    EXPECT_NEAR(Reflection_Arrays.REFS(4, refs_column::Alpha, 1), alpha, 1e-6);
+    EXPECT_NEAR(Reflection_Arrays.REFS(4, refs_column::profile::Alpha, 1), alpha, 1e-6);
 }
 
 TEST_F(Peak_TOF, LayerBroadeningOnlyOffTheLayerAxis) {
@@ -415,9 +417,10 @@ TEST_F(Peak_TOF, ProfileCodeOutsideTheTimeOfFlightSetStopsTheRun) {
 // take the terms of the reflection that held the slot before.
 TEST_F(Peak_TOF, ReflectionWithoutItsPhaseContributesNothing) {
     Prepare_Cycle();
-    const int i = static_cast<int>(
-                      (Reflection_Arrays.REFS(2, refs_column::Position, 1) + 4.0f - T0) / T_Step) +
-                  1;
+    const int i =
+        static_cast<int>(
+            (Reflection_Arrays.REFS(2, refs_column::profile::Position, 1) + 4.0f - T0) / T_Step) +
+        1;
     const int kr = Point_Arrays.KR(i, 1), maxr = Dimensions.MaxREFLX;
     Pattern_Block.First_Refl_At_Point(1) = kr % maxr;
     Pattern_Block.Last_Refl_At_Point(1) = (kr / maxr) % maxr;
@@ -463,14 +466,16 @@ TEST_F(Peak_TOF, ContributingRangesEqualABruteForceScanOfTheWindows) {
             const float x = Point_Arrays.TXV(i, 1);
             int first = 0, last = 0;
             for (int j = 1; j <= 5; ++j) {
-                const float d = ra.REFS(j, refs_column::D_Spacing, 1),
-                            H = ra.REFS(j, refs_column::FWHM, 1);
-                const float P = ra.REFS(j, refs_column::Position, 1);
+                const float d = ra.REFS(j, refs_column::profile::D_Spacing, 1),
+                            H = ra.REFS(j, refs_column::profile::FWHM, 1);
+                const float P = ra.REFS(j, refs_column::profile::Position, 1);
                 const float T = code == 10 ? P : zero + P + Dtt2 * d * d;
                 const float lo =
-                    T - 3.0f * (H + 1.3862944f / ra.REFS(j, refs_column::Alpha, 1)) - T_Step / 2.0f;
+                    T - 3.0f * (H + 1.3862944f / ra.REFS(j, refs_column::profile::Alpha, 1)) -
+                    T_Step / 2.0f;
                 const float hi =
-                    T + 3.0f * (H + 1.3862944f / ra.REFS(j, refs_column::Beta, 1)) + T_Step / 2.0f;
+                    T + 3.0f * (H + 1.3862944f / ra.REFS(j, refs_column::profile::Beta, 1)) +
+                    T_Step / 2.0f;
                 if (x >= lo && x < hi) {
                     if (first == 0) first = j;
                     last = j;

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "densmap_test_support.h"
+#include "numerics/fixed_text.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST_F(Densmap_Test, BinaryMapLoadsFieldByField) {
     const auto& in = densmap::Input;
     const auto& m = densmap::Map;
     const auto& p = densmap::Program;
-    EXPECT_EQ(densmap::Trim(in.Input_Title), "A test map");
+    EXPECT_EQ(std::string(quarnel::Trimmed_Both(in.Input_Title)), "A test map");
     EXPECT_EQ(m.version, "03.99");
     EXPECT_FLOAT_EQ(m.cell.Lengths(2), 6.0f);
     EXPECT_FLOAT_EQ(m.cell.Angles(2), 104.5f);
@@ -227,7 +228,7 @@ TEST_F(Densmap_Test, TextMapsConvertIntoBinaryMaps) {
     ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
     const auto& in = densmap::Input;
     const auto& m = densmap::Map;
-    EXPECT_EQ(densmap::Trim(in.Input_Title), "SiO2 test map");
+    EXPECT_EQ(std::string(quarnel::Trimmed_Both(in.Input_Title)), "SiO2 test map");
     EXPECT_EQ(in.Map_Kind, 1);
     EXPECT_EQ(in.F000, 0.0f);
     EXPECT_EQ(in.Scale_Factor, 1.0f);

@@ -9,7 +9,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "difrago_window.h"
 #include "powder_job.h"
@@ -371,8 +375,126 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
 
 namespace {
 
-// Every command of the window: none answers that it is not there.
+// Every command of the window does what its text says, each checked by its effect on a job
+// built from the template (a command the table does not know fails the test); then the walk
+// through every menu from the start finds none that answers that it is not there or changes
+// nothing.
 TEST_F(Powder_Window_Test, Every_Menu_Command_Does_What_It_Says) {
+    const fs::path work = dir / "work", job = work / "SrTiO3_Template.qkf";
+    std::vector<std::string> printed, help;
+    wk::Set_Print_Responder([&](const std::string& path) {
+        printed.push_back(path);
+        return true;
+    });
+    wk::Set_Help_File_Responder([&](const std::string& path) { help.push_back(path); });
+    fs::create_directories(dir / "install" / "Html");
+    Write_File(dir / "install" / "Html" / "difrago.html", "<html></html>\n");
+    const char* marlinde = std::getenv("MARLINDE");
+    const std::string saved_marlinde = marlinde ? marlinde : "";
+    setenv("MARLINDE", (dir / "install").c_str(), 1);
+    auto title_line = [](const fs::path& file) {
+        const auto lines = File_Lines(file);
+        return lines.empty() ? std::string() : lines[0];
+    };
+    struct Effect {
+        const char* path;
+        std::function<void()> before;  // the user's answers and edits
+        std::function<void()> check;
+    };
+    const std::vector<Effect> effects = {
+        {"File > New", [] {},
+         [&] {
+             EXPECT_TRUE(wk::Dlg_Enabled(Title_Field));
+             EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
+             EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
+         }},
+        {"File > Template", [&] { save_choices.push_back(job.string()); },
+         [&] {
+             EXPECT_TRUE(fs::exists(job));
+             EXPECT_EQ(fs::current_path(), work);
+             EXPECT_EQ(wk::Dlg_Get_Text(Title_Field),
+                       "Powder diffraction pattern calculation for SrTiO3");
+             EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Field), 3);
+         }},
+        {"File > Save", [] { wk::Dlg_Put_Text(Title_Field, "Saved by Save"); },
+         [&] { EXPECT_EQ(title_line(job), "Title  Saved by Save"); }},
+        {"File > Save as ...",
+         [&] {
+             wk::Dlg_Put_Text(Title_Field, "Saved by Save as");
+             save_choices.push_back((work / "copy.qkf").string());
+         },
+         [&] {
+             EXPECT_EQ(title_line(work / "copy.qkf"), "Title  Saved by Save as");
+             EXPECT_EQ(title_line(job), "Title  Saved by Save");
+             EXPECT_EQ(Powder_Job.Code, "");
+         }},
+        {"File > Open", [&] { open_choices.push_back(job.string()); },
+         [&] {
+             EXPECT_EQ(Powder_Job.Code, "SrTiO3_Template");
+             EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "Saved by Save");
+         }},
+        {"File > Print", [] { wk::Dlg_Put_Text(Title_Field, "Printed"); },
+         [&] {
+             ASSERT_EQ(printed.size(), 1u);
+             EXPECT_EQ(fs::absolute(printed[0]), job);
+             EXPECT_EQ(title_line(job), "Title  Printed");
+         }},
+        {"Pattern Calculation", [] {},
+         [&] {
+             EXPECT_TRUE(fs::exists(work / "SrTiO3_Template_powcalc.dat"));
+             EXPECT_TRUE(fs::exists(work / "SrTiO3_Template.powder"));
+             const auto args = Workbench_Arguments();
+             ASSERT_EQ(args.size(), 2u);
+             EXPECT_EQ(args[1], "SrTiO3_Template_powcalc.dat");
+         }},
+        {"View Results", [] {},
+         [&] {
+             ASSERT_EQ(viewed.size(), 1u);
+             EXPECT_EQ(viewed[0], "SrTiO3_Template.powder");
+         }},
+        {"Help > About", [] {},
+         [&] {
+             ASSERT_EQ(boxes.size(), 1u);
+             EXPECT_EQ(boxes[0].title, "About...");
+             EXPECT_EQ(boxes[0].text.rfind("difrago, the powder-pattern calculator", 0), 0u);
+         }},
+        {"Help > Manual", [] {},
+         [&] {
+             ASSERT_EQ(help.size(), 1u);
+             EXPECT_EQ(fs::path(help[0]), dir / "install" / "Html" / "difrago.html");
+         }},
+        {"File > Close", [] { wk::Dlg_Put_Text(Title_Field, "Closed"); },
+         [&] {
+             EXPECT_EQ(title_line(job), "Title  Closed");
+             EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
+             EXPECT_FALSE(wk::Dlg_Enabled(Title_Field));
+         }},
+        {"File > Exit", [] {}, [] { EXPECT_FALSE(wk::Dialog_Window_Open()); }},
+    };
+    std::set<std::string> checked;
+    for (const Effect& e : effects) {
+        SCOPED_TRACE(e.path);
+        checked.insert(e.path);
+        const auto commands = wk::List_Window_Commands();
+        std::size_t at = commands.size();
+        for (std::size_t i = 0; i < commands.size(); ++i)
+            if (commands[i].path == e.path) at = i;
+        ASSERT_LT(at, commands.size());
+        e.before();
+        boxes.clear();
+        ASSERT_TRUE(wk::Trigger_Listed_Command(at));
+        if (std::string(e.path) != "Help > About") {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        }
+        e.check();
+    }
+    setenv("MARLINDE", saved_marlinde.c_str(), 1);
+    if (!marlinde) unsetenv("MARLINDE");
+
+    Powder_Job = Powder_Job_Record{};
+    Open_Powder_Window();
+    for (const auto& c : wk::List_Window_Commands())
+        EXPECT_TRUE(checked.count(c.path)) << c.path << " has no check of what it does";
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
     EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);

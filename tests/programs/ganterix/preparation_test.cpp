@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ganterix_test_support.h"
+#include "numerics/fixed_text.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(Reading, HeaderLinesValuesAndOrder) {
     EXPECT_FLOAT_EQ(job.lambda1, 1.54056f);
     EXPECT_FLOAT_EQ(job.lambda2, 1.54439f);
     EXPECT_FLOAT_EQ(job.ratio, 0.5f);
-    EXPECT_EQ(ganterix::Trim(job.title), "title line");
+    EXPECT_EQ(std::string(quarnel::Trimmed(job.title)), "title line");
     EXPECT_FLOAT_EQ(job.wavelength, 1.540598f);
     EXPECT_FLOAT_EQ(job.a_max, 25);
     EXPECT_FLOAT_EQ(job.v_max_input, 2500);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lrx_job.h"
+#include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 
 namespace layrex_test {
@@ -14,7 +15,7 @@ using console_test::Scratch_Directory;
 
 // The reader's stored message for a job, "" when it reads.
 std::string Error_Of(const Lrx_Job& job) {
-    return Read_Job(job) ? std::string() : Trimmed(Input_Error_Text);
+    return Read_Job(job) ? std::string() : std::string(quarnel::Trimmed(Input_Error_Text));
 }
 
 struct Message_Case {
@@ -97,7 +98,8 @@ TEST(Lrx_Reader, Real_Or_Fraction) {
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(quarnel::Strings_Error, c.error != nullptr) << c.text;
         if (c.error) {
-            EXPECT_EQ(Trimmed(quarnel::Strings_Error_Text), c.error) << c.text;
+            EXPECT_EQ(std::string(quarnel::Trimmed(quarnel::Strings_Error_Text)), c.error)
+                << c.text;
         }
     }
     EXPECT_EQ(Get_Word_Length("CELL 2.5"), 4);
@@ -351,7 +353,7 @@ TEST(Lrx_Reader, Layer_Section) {
         Console_Capture printed;
         job.layer = "LAYER 1\nLSYM NONE\n" + c.atom + "\n 0 0 0 0 0\n";
         EXPECT_FALSE(Read_Job(job)) << c.atom;
-        EXPECT_EQ(Trimmed(Input_Error_Text), "") << c.atom;
+        EXPECT_EQ(std::string(quarnel::Trimmed(Input_Error_Text)), "") << c.atom;
         EXPECT_TRUE(Has_Line(printed.lines(), c.line)) << c.atom;
         EXPECT_EQ(printed.lines().back(), " => Section LAYER, line 16 of job.lrx") << c.atom;
     }
@@ -539,7 +541,7 @@ TEST(Lrx_Reader, Transitions_Section) {
     EXPECT_FALSE(Read_Job(job));
     EXPECT_FALSE(
         Has_Line(console.lines(), " => Stacking probabilities from LAYER   1 do not sum  1."));
-    EXPECT_EQ(Trimmed(Input_Error_Text),
+    EXPECT_EQ(std::string(quarnel::Trimmed(Input_Error_Text)),
               "ERROR: the CALCULATION section is missing: no line begins "
               "with CALCULATION after the TRANSITIONS line");
 }

@@ -25,10 +25,6 @@ void Reset() {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 void stop_on_error() {
     if (engine::Engine_Error) engine::Show_Stop_Warning(engine::Engine_Error_Text, 1);
 }
@@ -55,7 +51,7 @@ void write_result(int nopf, int pattern, int phase, int unit, const std::string&
 }
 
 void ask_for_data_file() {
-    const std::string code = trimmed(engine::Run_File_Names(0));
+    const std::string code(quarnel::Trimmed(engine::Run_File_Names(0)));
     engine::Write_Message("==> Give the name of data file (yy for yy.dat)  ");
     engine::Write_Message("                           (yy.uxd, or yy.acq)  ");
     engine::Write_Message("                 (<cr> =" + code + "): ");
@@ -85,7 +81,7 @@ void Run_Job(int mode, std::optional<int>) {
     stop_on_error();
     Open_Run_File(2, 1, 1);
     stop_on_error();
-    rt::Write_Line(7, " => ZID file code: " + trimmed(Run_File_Names(0)));
+    rt::Write_Line(7, " => ZID file code: " + std::string(quarnel::Trimmed(Run_File_Names(0))));
     Write_Message(" => Reading control file *.ZID ...");
     std::vector<std::string> control = read_unit(1);
     rt::Close_Unit(1);
@@ -112,7 +108,7 @@ void Run_Job(int mode, std::optional<int>) {
             Run_File_Names(i) = data_names.at(i - 1).first;
             Data_File_Extensions(i) = data_names.at(i - 1).second;
         }
-    } else if (trimmed(Run_File_Names(1)).empty()) {
+    } else if (quarnel::Trimmed(Run_File_Names(1)).empty()) {
         ask_for_data_file();
     }
     if (patterns > 1) Open_Run_File(1000, 1, 1);
@@ -128,15 +124,16 @@ void Run_Job(int mode, std::optional<int>) {
             if (key == "chi2") words >> Pattern_Block.Pattern_Chi2(i);
         }
         rt::Close_Unit(4);
-        const std::string data = trimmed(Run_File_Names(i)) + trimmed(Data_File_Extensions(i));
+        const std::string data = std::string(quarnel::Trimmed(Run_File_Names(i))) +
+                                 std::string(quarnel::Trimmed(Data_File_Extensions(i)));
         if (i == 1) Data_Files.push_back(data);
         rt::Write_Line(7, " => Data file: " + data);
         write_result(11, i, 1, 17, "prf of " + data);
         for (int p = 1; p <= phases; ++p)
             write_result(10, i, p, 16, "hkl " + std::to_string(p) + " of " + data);
     }
-    const std::string code = trimmed(Run_File_Names(0));
-    const std::string data = trimmed(Run_File_Names(1));
+    const std::string code(quarnel::Trimmed(Run_File_Names(0)));
+    const std::string data(quarnel::Trimmed(Run_File_Names(1)));
     for (int p = 1; p <= phases; ++p) {
         const std::string ph = std::to_string(p);
         write_result(24, 1, p, 29, "mic " + ph + " of " + data);
@@ -157,7 +154,7 @@ void Run_Job(int mode, std::optional<int>) {
             zid << line << "\n";
         }
     }
-    zid << "refined " << trimmed(Run_File_Names(1)) << "\n";
+    zid << "refined " << std::string(quarnel::Trimmed(Run_File_Names(1))) << "\n";
     ++Runs;
     Write_Cpu_Time(2);
     rt::Close_Unit(7);

@@ -9,6 +9,7 @@
 
 #include "engine/setup/param_names.h"
 #include "numerics/findfmt.h"
+#include "numerics/fixed_text.h"
 #include "ondrel_codewords.h"
 #include "ondrel_test_support.h"
 
@@ -34,10 +35,9 @@ std::string factor_text(const std::string& label) {
     return s;
 }
 
-std::string trimmed(std::string s) {
-    s = s.substr(0, s.find("Factor:"));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+// The text before its "Factor:", without the blanks before that.
+std::string before_factor(const std::string& s) {
+    return std::string(quarnel::Trimmed(std::string_view(s).substr(0, s.find("Factor:"))));
 }
 
 struct Job_Item {
@@ -103,7 +103,7 @@ Groups shared_groups(int kind) {
 Groups tree_groups(int tree) {
     std::map<int, std::set<std::string>> by_relation;
     for (const winkit::Tree_Entry& e : winkit::Dlg_Tree_Items(tree))
-        by_relation[e.parent == 0 ? e.item : e.parent].insert(trimmed(e.text));
+        by_relation[e.parent == 0 ? e.item : e.parent].insert(before_factor(e.text));
     Groups groups;
     for (const auto& [r, names] : by_relation) groups.insert(names);
     return groups;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
@@ -704,7 +705,7 @@ TEST(Paircurve_Super_Cell, PMinusOneImagesAndRotatedU) {
 TEST(Paircurve_Strings, EditingAndConversions) {
     std::string t = "  x\t  y   ";
     Compact_Text(t);
-    EXPECT_EQ(Trim(t), "x y");
+    EXPECT_EQ(std::string(quarnel::Trimmed_Both(t)), "x y");
     t = "abcdef";
     Shift_Text(t, 2);
     EXPECT_EQ(t, "  abcd");
@@ -716,9 +717,9 @@ TEST(Paircurve_Strings, EditingAndConversions) {
     EXPECT_EQ(t, "abXYcd");
     t = "a cell b cell";
     Delete_Substring(t, "cell");
-    EXPECT_EQ(Trim(t), "a  b cell");
+    EXPECT_EQ(std::string(quarnel::Trimmed_Both(t)), "a  b cell");
     Delete_All_Substrings(t, "cell");
-    EXPECT_EQ(Trim(t), "a  b");
+    EXPECT_EQ(std::string(quarnel::Trimmed_Both(t)), "a  b");
     EXPECT_EQ(Lower_Case_Unquoted("ABC 'DEF' G   "), "abc 'DEF' g");
     int pos = 0;
     Find_Matching_Delimiter("f(a(b)c)", 2, pos);
@@ -728,8 +729,8 @@ TEST(Paircurve_Strings, EditingAndConversions) {
     std::string text = "alpha, beta", before(20, ' ');
     char sep = 0;
     Split_At_First_Delimiter(text, ", ", before, &sep);
-    EXPECT_EQ(Trim(before), "alpha");
-    EXPECT_EQ(Trim(text), "beta");
+    EXPECT_EQ(std::string(quarnel::Trimmed_Both(before)), "alpha");
+    EXPECT_EQ(std::string(quarnel::Trimmed_Both(text)), "beta");
     EXPECT_EQ(sep, ',');
     std::int32_t i = 0;
     EXPECT_EQ(Text_To_Int32("1.5e", i), Text_Status_Exponent);
@@ -745,7 +746,7 @@ TEST(Paircurve_Strings, EditingAndConversions) {
                                                           {"100", "100"}}) {
         std::string n = in;
         Trim_Zeros(n);
-        EXPECT_EQ(Trim(n), out) << in;
+        EXPECT_EQ(std::string(quarnel::Trimmed_Both(n)), out) << in;
     }
 }
 

@@ -29,10 +29,6 @@ namespace {
 constexpr int Points = 400;
 constexpr int Reflections = 12;
 
-std::string trimmed(const std::string& s) {
-    return std::string(quarnel::Trimmed(s));
-}
-
 void say(const std::string& text) {
     if (Before_Message) Before_Message(text);
     engine::Write_Message(text);
@@ -102,9 +98,9 @@ void fill_pattern(const Job& job) {
         pb.Phase_Refl_Count(k, 1) = Reflections / job.phases;
         for (int j = 0; j < Reflections / job.phases; ++j) {
             ++r;
-            engine::Reflection_Arrays.REFS(r, engine::refs_column::Position, 1) =
+            engine::Reflection_Arrays.REFS(r, engine::refs_column::profile::Position, 1) =
                 15.0f + 6.0f * r + k;
-            engine::Reflection_Arrays.REFS(r, engine::refs_column::D_Spacing, 1) = 2.0f;
+            engine::Reflection_Arrays.REFS(r, engine::refs_column::profile::D_Spacing, 1) = 2.0f;
             engine::Reflection_Arrays.IREFS(r, 1) = k * (1 << 27);
         }
     }
@@ -113,7 +109,8 @@ void fill_pattern(const Job& job) {
         float peaks = 0.0f;
         for (int j = 1; j <= r; ++j) {
             const float d =
-                (x - engine::Reflection_Arrays.REFS(j, engine::refs_column::Position, 1)) / 0.4f;
+                (x - engine::Reflection_Arrays.REFS(j, engine::refs_column::profile::Position, 1)) /
+                0.4f;
             peaks += 800.0f * std::exp(-d * d);
         }
         Point_Arrays.TXV(i, 1) = x;
@@ -186,7 +183,8 @@ void Run_Job(int mode, std::optional<int>) {
     stop_on_error();
     const std::vector<std::string> data = read_unit(4);
     rt::Close_Unit(4);
-    Data_Files.push_back(trimmed(Run_File_Names(1)) + trimmed(Data_File_Extensions(1)));
+    Data_Files.push_back(std::string(quarnel::Trimmed(Run_File_Names(1))) +
+                         std::string(quarnel::Trimmed(Data_File_Extensions(1))));
     read_keys(data, job);
     if (job.fail) Show_Stop_Warning(*job.fail, 1);
     rt::Write_Line(7, " => Data file: " + Data_Files.back());

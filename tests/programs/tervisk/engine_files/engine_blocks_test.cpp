@@ -90,7 +90,7 @@ class Engine_Blocks : public ::testing::Test {
                 ++j;
                 Reflection_Arrays.IREFS(j, 1) =
                     Engine_Code(p % 2 ? -128 : 127, r, -p, 1 + r, p);
-                Reflection_Arrays.REFS(j, engine::refs_column::Position, 1) =
+                Reflection_Arrays.REFS(j, engine::refs_column::profile::Position, 1) =
                     pb.Thmin(1) + pb.Step(1) * static_cast<float>(j);
                 Reflection_Arrays.IHKL(j, 1) = p == 1 ? 1 : 0;
             }
@@ -142,7 +142,7 @@ TEST_F(Engine_Blocks, PhasesOfEveryCountReadAsWritten) {
             EXPECT_EQ(f.l, -phase);
             EXPECT_EQ(f.wavelength, 1 + r);
             EXPECT_EQ((*e.refl_ivk)(j), phase == 1 ? 1 : 0);
-            const float t = Reflection_Arrays.REFS(j, engine::refs_column::Position, 1);
+            const float t = Reflection_Arrays.REFS(j, engine::refs_column::profile::Position, 1);
             EXPECT_NEAR((*e.refl_pos)(j) + tv::Zero_Shift(t, z, c, s, false), t, 6e-4f);
         }
         ASSERT_EQ(e.nexcl, 1);
@@ -199,7 +199,7 @@ TEST_F(Engine_Blocks, TimeOfFlightIsCorrectedByItsZeroAlone) {
     for (int i = 1; i <= Points; ++i)
         EXPECT_NEAR(p.x(i), 5000.0f + 4.0f * static_cast<float>(i - 1) - zero, 1e-3f);
     EXPECT_NEAR((*e.refl_pos)(1),
-                Reflection_Arrays.REFS(1, engine::refs_column::Position, 1) - zero, 1e-3f);
+                Reflection_Arrays.REFS(1, engine::refs_column::profile::Position, 1) - zero, 1e-3f);
     EXPECT_NEAR(e.excl_min[1], 5000.0f - zero, 1e-2f);
     // Energy dispersive: the same correction, its own variable.
     Job(1, 2);

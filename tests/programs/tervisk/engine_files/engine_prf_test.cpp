@@ -66,7 +66,7 @@ int intensity_decimals(float m) {
 float written_position(int j, int phase) {
     const auto& g = Global_Params;
     const auto& v = Phase_Pattern_Params.Phase_Param_Values;
-    const float r2 = Reflection_Arrays.REFS(j, engine::refs_column::Position, 1);
+    const float r2 = Reflection_Arrays.REFS(j, engine::refs_column::profile::Position, 1);
     const float tt = r2 / 57.2958f;
     const float c = Pattern_Block.Job_Ilo_Flag(1) ? std::cos(tt) : std::cos(0.5f * tt);
     return r2 + g.Global_Param_Values(global_slot::Zero, 1) + v(phase, phase_slot::phZero, 1) +
