@@ -106,12 +106,13 @@ class Sub_Box_Candidates {
     // The lists of sub-box `number` as level `level` of the candidate lists.
     void Write_Level(int level, int number) const;
 
+    // Kept small: every level copies the entries its sub-box keeps.
     struct Entry {
         Hkl t;
-        std::array<Q_Int, 6> factor{};     // of A..F in Q: h^2, k^2, l^2, hk, kl, hl
-        Q_Int base_min = 0, base_max = 0;  // the terms of the parameters that do not vary
-        Q_Int obs = 0, err = 0;
         int line = 0;
+        std::array<std::int32_t, 6> factor{};  // of A..F in Q: h^2, k^2, l^2, hk, kl, hl
+        std::int32_t obs = 0, err = 0;
+        Q_Int base_min = 0, base_max = 0;  // the terms of the parameters that do not vary
         std::uint64_t fits = 0;  // the sub-boxes in which the triple meets the line's window
     };
     const std::vector<Entry>& Entries() const { return entries_; }
