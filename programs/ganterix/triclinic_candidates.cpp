@@ -61,6 +61,7 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
         }
         count_[i] = static_cast<int>(entries_.size()) - first_[i];
     }
+    size_ = entries_.size();
     Finish(shape);
 }
 
@@ -69,16 +70,19 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
 void Sub_Box_Candidates::Begin(const Sub_Box_Candidates& parent, int number,
                                const Sub_Box_Shape& shape) {
     lines_ = job.n_lines;
-    entries_.clear();
     parent_unindexed_ = parent.Unindexed(number);
+    // Room for all the parent's entries, of which the first size_ are the box's.
+    if (entries_.size() < parent.size_) entries_.resize(parent.size_);
+    Entry* out = entries_.data();
+    int kept = 0;
     for (int i = 1; i <= lines_; ++i) {
-        first_[i] = static_cast<int>(entries_.size());
-        for (int e = parent.first_[i]; e < parent.first_[i] + parent.count_[i]; ++e) {
-            const Entry& entry = parent.entries_[static_cast<std::size_t>(e)];
-            if ((entry.fits >> number & 1) != 0) entries_.push_back(entry);
-        }
-        count_[i] = static_cast<int>(entries_.size()) - first_[i];
+        first_[i] = kept;
+        const Entry* in = parent.entries_.data() + parent.first_[i];
+        for (int e = 0; e < parent.count_[i]; ++e)
+            if ((in[e].fits >> number & 1) != 0) out[kept++] = in[e];
+        count_[i] = kept - first_[i];
     }
+    size_ = static_cast<std::size_t>(kept);
     Finish(shape);
 }
 
@@ -286,6 +290,9 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
         }
         if (passed_ == 0) return;
     }
+    neighbours_ = 0;
+    for (int i = 1; i <= job.n_search - 1; ++i)
+        neighbours_ |= any_[i] & ~several_[i] & any_[i + 1] & ~several_[i + 1];
 }
 
 int Sub_Box_Candidates::Unindexed(int number) const {
@@ -303,6 +310,8 @@ const Hkl& Sub_Box_Candidates::Single(int line, int number) const {
 
 bool Sub_Box_Candidates::Passes(int number) const {
     if ((passed_ >> number & 1) == 0) return false;
+    // Most sub-boxes have no two neighbouring lines with one candidate each.
+    if ((neighbours_ >> number & 1) == 0) return true;
     // Neighbour_Test on the sub-box's lists.
     const int unindexed = Unindexed(number);
     int x = 0;

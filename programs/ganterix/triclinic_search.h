@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "ganterix.h"
@@ -115,7 +116,7 @@ class Sub_Box_Candidates {
         Q_Int base_min = 0, base_max = 0;  // the terms of the parameters that do not vary
         std::uint64_t fits = 0;  // the sub-boxes in which the triple meets the line's window
     };
-    const std::vector<Entry>& Entries() const { return entries_; }
+    std::span<const Entry> Entries() const { return {entries_.data(), size_}; }
     int First(int line) const { return first_[line]; }
     int Count(int line) const { return count_[line]; }
 
@@ -127,10 +128,12 @@ class Sub_Box_Candidates {
     const Hkl& Single(int line, int number) const;
 
     std::vector<Entry> entries_;
+    std::size_t size_ = 0;
     Line_Array<int> first_{}, count_{};
     Line_Array<std::uint64_t> any_{}, several_{};  // sub-boxes with a candidate, with two
     std::array<std::uint64_t, 6> failed_{};        // per sub-box, the count of lines without one
     std::uint64_t passed_ = 0;
+    std::uint64_t neighbours_ = 0;  // sub-boxes with two neighbouring lines of one candidate
     int lines_ = 0, parent_unindexed_ = 0;
     std::array<int, max_lines> order_{};  // the lines, those that failed last first
     int order_lines_ = 0;
