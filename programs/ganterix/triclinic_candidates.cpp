@@ -308,10 +308,7 @@ const Hkl& Sub_Box_Candidates::Single(int line, int number) const {
     return entries_[static_cast<std::size_t>(e)].t;
 }
 
-bool Sub_Box_Candidates::Passes(int number) const {
-    if ((passed_ >> number & 1) == 0) return false;
-    // Most sub-boxes have no two neighbouring lines with one candidate each.
-    if ((neighbours_ >> number & 1) == 0) return true;
+bool Sub_Box_Candidates::Neighbours_Pass(int number) const {
     // Neighbour_Test on the sub-box's lists.
     const int unindexed = Unindexed(number);
     int x = 0;

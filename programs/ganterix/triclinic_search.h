@@ -100,7 +100,12 @@ class Sub_Box_Candidates {
     void Begin(const Sub_Box_Candidates& parent, int number, const Sub_Box_Shape& shape);
     // The candidate test (fewer unindexed lines than allowed) and the neighbour test of
     // sub-box `number`.
-    bool Passes(int number) const;
+    // Inline: the descent asks it of every sub-box it visits, and most fail the first test or
+    // have no two neighbouring lines with one candidate each.
+    bool Passes(int number) const {
+        if ((passed_ >> number & 1) == 0) return false;
+        return (neighbours_ >> number & 1) == 0 || Neighbours_Pass(number);
+    }
     int Unindexed(int number) const;
     // The sub-boxes that pass the candidate test.
     std::uint64_t Passed() const { return passed_; }
@@ -122,6 +127,7 @@ class Sub_Box_Candidates {
 
   private:
     void Finish(const Sub_Box_Shape& shape);
+    bool Neighbours_Pass(int number) const;
     std::uint64_t Below_Allowed(std::uint64_t all) const;
     // The sub-boxes among `alive` whose Q range of the triple meets its line's window.
     std::uint64_t Fits(const Entry& e, const Sub_Box_Shape& shape, std::uint64_t alive) const;
