@@ -148,6 +148,22 @@ tri::Sub_Box_Shape Random_Shape(const tri::Tri_Box& box, Random_Job& random, int
     return shape;
 }
 
+// Sub-box `number` of `kept` against the plain rule's `want`: whether it passes and, when it
+// does, its count of lines without a candidate and its lists written as level `level`. True
+// when both pass.
+bool Agrees(const tri::Sub_Box_Candidates& kept, int number, const Plain_Result& want, int level,
+            unsigned seed) {
+    const bool passes = kept.Passes(number);
+    EXPECT_EQ(passes, want.passes) << "seed " << seed << " sub-box " << number;
+    if (!passes || !want.passes) return false;
+    EXPECT_EQ(kept.Unindexed(number), want.unindexed) << "seed " << seed;
+    kept.Write_Level(level, number);
+    for (int i = 1; i <= ganterix::job.n_lines; ++i)
+        EXPECT_EQ(ganterix::candidates.list[level][i], want.lists[static_cast<std::size_t>(i)])
+            << "seed " << seed << " line " << i;
+    return true;
+}
+
 TEST(Sub_Box_Candidates, AgreeWithThePlainRuleOnEverySubBox) {
     int compared = 0, passed = 0, compared_below = 0, passed_below = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
@@ -163,34 +179,18 @@ TEST(Sub_Box_Candidates, AgreeWithThePlainRuleOnEverySubBox) {
         tri::Sub_Box_Candidates kept;
         kept.Begin(1, box, shape);
         for (int number = 0; number < 1 << shape.bits; ++number) {
-            const Plain_Result want = Plain(Sub_Box(box, shape, number), 1);
-            ASSERT_EQ(kept.Passes(number), want.passes) << "seed " << seed << " sub-box " << number;
             ++compared;
-            if (!want.passes) continue;
+            if (!Agrees(kept, number, Plain(Sub_Box(box, shape, number), 1), 2, seed)) continue;
             ++passed;
-            EXPECT_EQ(kept.Unindexed(number), want.unindexed) << seed;
-            kept.Write_Level(2, number);
-            for (int i = 1; i <= lines; ++i)
-                EXPECT_EQ(ganterix::candidates.list[2][i], want.lists[static_cast<std::size_t>(i)])
-                    << "seed " << seed << " line " << i;
             // One level further down, from what the sub-box kept: the same rule on its halves.
             const tri::Tri_Box sub = Sub_Box(box, shape, number);
             const tri::Sub_Box_Shape below = Random_Shape(sub, random, 3, &shape);
             tri::Sub_Box_Candidates child;
             child.Begin(kept, number, below);
             for (int inner = 0; inner < 1 << below.bits; ++inner) {
-                const Plain_Result deeper = Plain(Sub_Box(sub, below, inner), 2);
-                ASSERT_EQ(child.Passes(inner), deeper.passes)
-                    << "seed " << seed << " sub-box " << number << "." << inner;
                 ++compared_below;
-                if (!deeper.passes) continue;
-                ++passed_below;
-                EXPECT_EQ(child.Unindexed(inner), deeper.unindexed) << seed;
-                child.Write_Level(3, inner);
-                for (int i = 1; i <= lines; ++i)
-                    EXPECT_EQ(ganterix::candidates.list[3][i],
-                              deeper.lists[static_cast<std::size_t>(i)])
-                        << "seed " << seed << " line " << i;
+                if (Agrees(child, inner, Plain(Sub_Box(sub, below, inner), 2), 3, seed))
+                    ++passed_below;
             }
         }
     }
