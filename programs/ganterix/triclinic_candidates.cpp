@@ -20,7 +20,8 @@ Q_Int Max_Term(Q_Int x, Q_Int lo, Q_Int hi) {
 
 // A triple fits a line on a box when Q_min - iq_err <= iq_obs <= Q_max + iq_err.
 bool Meets(const Sub_Box_Candidates::Entry& e, Q_Int q_min, Q_Int q_max) {
-    return e.obs >= q_min - e.err && e.obs <= q_max + e.err;
+    const Q_Int obs = e.obs, err = e.err;
+    return obs >= q_min - err && obs <= q_max + err;
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
         for (const Hkl& t : candidates.list[list_level][i]) {
             Entry e;
             e.t = t;
-            const Q_Int h = t.h, k = t.k, l = t.l;
+            const std::int32_t h = t.h, k = t.k, l = t.l;
             e.factor = {h * h, k * k, l * l, h * k, k * l, h * l};
             for (int p = 0; p < 6; ++p) {
                 if (shape.varying[p]) continue;
@@ -60,6 +61,7 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
         }
         count_[i] = static_cast<int>(entries_.size()) - first_[i];
     }
+    size_ = entries_.size();
     Finish(shape);
 }
 
@@ -68,59 +70,66 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
 void Sub_Box_Candidates::Begin(const Sub_Box_Candidates& parent, int number,
                                const Sub_Box_Shape& shape) {
     lines_ = job.n_lines;
-    entries_.clear();
     parent_unindexed_ = parent.Unindexed(number);
+    // Room for all the parent's entries, of which the first size_ are the box's.
+    if (entries_.size() < parent.size_) entries_.resize(parent.size_);
+    Entry* out = entries_.data();
+    int kept = 0;
     for (int i = 1; i <= lines_; ++i) {
-        first_[i] = static_cast<int>(entries_.size());
-        for (int e = parent.first_[i]; e < parent.first_[i] + parent.count_[i]; ++e) {
-            const Entry& entry = parent.entries_[static_cast<std::size_t>(e)];
-            if ((entry.fits >> number & 1) != 0) entries_.push_back(entry);
-        }
-        count_[i] = static_cast<int>(entries_.size()) - first_[i];
+        first_[i] = kept;
+        const Entry* in = parent.entries_.data() + parent.first_[i];
+        for (int e = 0; e < parent.count_[i]; ++e)
+            if ((in[e].fits >> number & 1) != 0) out[kept++] = in[e];
+        count_[i] = kept - first_[i];
     }
+    size_ = static_cast<std::size_t>(kept);
     Finish(shape);
 }
 
 namespace {
 
 // The sums over the subsets of the k terms d (subset c takes d[t] when bit t of c is set), plus
-// extra[c] when given.
+// extra[c & low] when given: the derived parameters' terms, which depend only on the low bits.
 template <int K>
-void Subset_Sums(const Q_Int* d, const Q_Int* extra, Q_Int* sum) {
+void Subset_Sums(const Q_Int* d, const Q_Int* extra, int low, Q_Int* sum) {
     sum[0] = 0;
     for (int t = 0; t < K; ++t)
         for (int c = 0; c < 1 << t; ++c) sum[c + (1 << t)] = sum[c] + d[t];
     if (extra != nullptr)
-        for (int c = 0; c < 1 << K; ++c) sum[c] += extra[c];
+        for (int c = 0; c < 1 << K; ++c) sum[c] += extra[c & low];
 }
 
 // The subsets whose sum is at most `limit`, or with `at_least` at least it.
 template <int K>
-std::uint64_t Subsets_Within(const Q_Int* d, const Q_Int* extra, Q_Int limit, bool at_least) {
+std::uint64_t Subsets_Within(const Q_Int* d, const Q_Int* extra, int low, Q_Int limit,
+                             bool at_least) {
     std::array<Q_Int, 1 << K> sum;
-    Subset_Sums<K>(d, extra, sum.data());
+    Subset_Sums<K>(d, extra, low, sum.data());
     std::uint64_t mask = 0;
-    for (int c = 0; c < 1 << K; ++c)
-        mask |= static_cast<std::uint64_t>(at_least ? sum[c] >= limit : sum[c] <= limit) << c;
+    if (at_least)
+        for (int c = 0; c < 1 << K; ++c) mask |= static_cast<std::uint64_t>(sum[c] >= limit) << c;
+    else
+        for (int c = 0; c < 1 << K; ++c) mask |= static_cast<std::uint64_t>(sum[c] <= limit) << c;
     return mask;
 }
 
-std::uint64_t Subsets(int k, const Q_Int* d, const Q_Int* extra, Q_Int limit, bool at_least) {
+std::uint64_t Subsets(int k, const Q_Int* d, const Q_Int* extra, int low, Q_Int limit,
+                      bool at_least) {
     switch (k) {
         case 0:
-            return Subsets_Within<0>(d, extra, limit, at_least);
+            return Subsets_Within<0>(d, extra, low, limit, at_least);
         case 1:
-            return Subsets_Within<1>(d, extra, limit, at_least);
+            return Subsets_Within<1>(d, extra, low, limit, at_least);
         case 2:
-            return Subsets_Within<2>(d, extra, limit, at_least);
+            return Subsets_Within<2>(d, extra, low, limit, at_least);
         case 3:
-            return Subsets_Within<3>(d, extra, limit, at_least);
+            return Subsets_Within<3>(d, extra, low, limit, at_least);
         case 4:
-            return Subsets_Within<4>(d, extra, limit, at_least);
+            return Subsets_Within<4>(d, extra, low, limit, at_least);
         case 5:
-            return Subsets_Within<5>(d, extra, limit, at_least);
+            return Subsets_Within<5>(d, extra, low, limit, at_least);
         default:
-            return Subsets_Within<6>(d, extra, limit, at_least);
+            return Subsets_Within<6>(d, extra, low, limit, at_least);
     }
 }
 
@@ -184,51 +193,43 @@ std::uint64_t Sub_Box_Candidates::Fits(const Entry& e, const Sub_Box_Shape& shap
         (d_min[t] < 0 ? min_down : min_up) += d_min[t];
         (d_max[t] < 0 ? max_down : max_up) += d_max[t];
     }
-    // The derived parameters' terms, by the combination of the halves of A, B and C.
-    std::array<Q_Int, 64> extra_min, extra_max;
+    // The derived parameters' terms, by the combination of the halves of A, B and C; their
+    // least and greatest sums bound the shifts of all the sub-boxes.
+    const int n = 1 << shape.derivation_bits;
+    std::array<Q_Int, 8> extra_min{}, extra_max{};
     bool derived = false;
     for (int p = 0; p < 6; ++p) {
         const Q_Int x = e.factor[p];
         if (!shape.derived[p] || x == 0) continue;
-        const int n = 1 << shape.derivation_bits;
-        std::array<Q_Int, 8> a, b;
-        for (int s = 0; s < n; ++s) {
-            a[static_cast<std::size_t>(s)] =
-                Min_Term(x, shape.derived_lo[p][static_cast<std::size_t>(s)],
-                         shape.derived_hi[p][static_cast<std::size_t>(s)]);
-            b[static_cast<std::size_t>(s)] =
-                Max_Term(x, shape.derived_lo[p][static_cast<std::size_t>(s)],
-                         shape.derived_hi[p][static_cast<std::size_t>(s)]);
-        }
-        moves = true;
-        const int low = n - 1;
-        for (int c = 0; c < 1 << k; ++c) {
-            const Q_Int add_min = a[static_cast<std::size_t>(c & low)];
-            const Q_Int add_max = b[static_cast<std::size_t>(c & low)];
-            extra_min[static_cast<std::size_t>(c)] =
-                (derived ? extra_min[static_cast<std::size_t>(c)] : 0) + add_min;
-            extra_max[static_cast<std::size_t>(c)] =
-                (derived ? extra_max[static_cast<std::size_t>(c)] : 0) + add_max;
-        }
         derived = true;
-        const auto [a_lo, a_hi] = std::minmax_element(a.begin(), a.begin() + n);
-        const auto [b_lo, b_hi] = std::minmax_element(b.begin(), b.begin() + n);
+        for (int s = 0; s < n; ++s) {
+            const Q_Int lo = shape.derived_lo[p][static_cast<std::size_t>(s)];
+            const Q_Int hi = shape.derived_hi[p][static_cast<std::size_t>(s)];
+            extra_min[static_cast<std::size_t>(s)] += Min_Term(x, lo, hi);
+            extra_max[static_cast<std::size_t>(s)] += Max_Term(x, lo, hi);
+        }
+    }
+    if (derived) {
+        moves = true;
+        const auto [a_lo, a_hi] = std::minmax_element(extra_min.begin(), extra_min.begin() + n);
+        const auto [b_lo, b_hi] = std::minmax_element(extra_max.begin(), extra_max.begin() + n);
         min_down += *a_lo;
         min_up += *a_hi;
         max_down += *b_lo;
         max_up += *b_hi;
     }
     // Q_min <= iq_obs + iq_err and Q_max >= iq_obs - iq_err.
-    const Q_Int below = e.obs + e.err - q_min, above = e.obs - e.err - q_max;
+    const Q_Int obs = e.obs, err = e.err;
+    const Q_Int below = obs + err - q_min, above = obs - err - q_max;
     if (min_down > below || max_up < above) return 0;
     if (!moves) return alive;
     const Q_Int* extra_lo = derived ? extra_min.data() : nullptr;
     const Q_Int* extra_hi = derived ? extra_max.data() : nullptr;
     const std::uint64_t first =
-        min_up <= below ? all : Subsets(k, d_min.data(), extra_lo, below, false);
+        min_up <= below ? all : Subsets(k, d_min.data(), extra_lo, n - 1, below, false);
     if ((first & alive) == 0) return 0;
     const std::uint64_t second =
-        max_down >= above ? all : Subsets(k, d_max.data(), extra_hi, above, true);
+        max_down >= above ? all : Subsets(k, d_max.data(), extra_hi, n - 1, above, true);
     return first & second & alive;
 }
 
@@ -289,6 +290,9 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
         }
         if (passed_ == 0) return;
     }
+    neighbours_ = 0;
+    for (int i = 1; i <= job.n_search - 1; ++i)
+        neighbours_ |= any_[i] & ~several_[i] & any_[i + 1] & ~several_[i + 1];
 }
 
 int Sub_Box_Candidates::Unindexed(int number) const {
@@ -304,8 +308,7 @@ const Hkl& Sub_Box_Candidates::Single(int line, int number) const {
     return entries_[static_cast<std::size_t>(e)].t;
 }
 
-bool Sub_Box_Candidates::Passes(int number) const {
-    if ((passed_ >> number & 1) == 0) return false;
+bool Sub_Box_Candidates::Neighbours_Pass(int number) const {
     // Neighbour_Test on the sub-box's lists.
     const int unindexed = Unindexed(number);
     int x = 0;

@@ -485,7 +485,10 @@ struct Descent {
         Sub_Box_Shape& shape = shapes[level];
         const Tri_Box& parent = box[level - 1];
         const float w = Half_Step(level - 1);
-        shape = Sub_Box_Shape{};
+        // Only what the halved and derived parameters read is set: a shape is made for every
+        // box that passes, and clearing the whole of it each time is a cost of its own.
+        shape.bits = 0;
+        shape.derivation_bits = 0;
         int abc = 0;
         bool any_derived = false;
         for (int p = 0; p < 6; ++p) {

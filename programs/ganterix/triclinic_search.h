@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "ganterix.h"
@@ -99,37 +100,46 @@ class Sub_Box_Candidates {
     void Begin(const Sub_Box_Candidates& parent, int number, const Sub_Box_Shape& shape);
     // The candidate test (fewer unindexed lines than allowed) and the neighbour test of
     // sub-box `number`.
-    bool Passes(int number) const;
+    // Inline: the descent asks it of every sub-box it visits, and most fail the first test or
+    // have no two neighbouring lines with one candidate each.
+    bool Passes(int number) const {
+        if ((passed_ >> number & 1) == 0) return false;
+        return (neighbours_ >> number & 1) == 0 || Neighbours_Pass(number);
+    }
     int Unindexed(int number) const;
     // The sub-boxes that pass the candidate test.
     std::uint64_t Passed() const { return passed_; }
     // The lists of sub-box `number` as level `level` of the candidate lists.
     void Write_Level(int level, int number) const;
 
+    // Kept small: every level copies the entries its sub-box keeps.
     struct Entry {
         Hkl t;
-        std::array<Q_Int, 6> factor{};     // of A..F in Q: h^2, k^2, l^2, hk, kl, hl
-        Q_Int base_min = 0, base_max = 0;  // the terms of the parameters that do not vary
-        Q_Int obs = 0, err = 0;
         int line = 0;
+        std::array<std::int32_t, 6> factor{};  // of A..F in Q: h^2, k^2, l^2, hk, kl, hl
+        std::int32_t obs = 0, err = 0;
+        Q_Int base_min = 0, base_max = 0;  // the terms of the parameters that do not vary
         std::uint64_t fits = 0;  // the sub-boxes in which the triple meets the line's window
     };
-    const std::vector<Entry>& Entries() const { return entries_; }
+    std::span<const Entry> Entries() const { return {entries_.data(), size_}; }
     int First(int line) const { return first_[line]; }
     int Count(int line) const { return count_[line]; }
 
   private:
     void Finish(const Sub_Box_Shape& shape);
+    bool Neighbours_Pass(int number) const;
     std::uint64_t Below_Allowed(std::uint64_t all) const;
     // The sub-boxes among `alive` whose Q range of the triple meets its line's window.
     std::uint64_t Fits(const Entry& e, const Sub_Box_Shape& shape, std::uint64_t alive) const;
     const Hkl& Single(int line, int number) const;
 
     std::vector<Entry> entries_;
+    std::size_t size_ = 0;
     Line_Array<int> first_{}, count_{};
     Line_Array<std::uint64_t> any_{}, several_{};  // sub-boxes with a candidate, with two
     std::array<std::uint64_t, 6> failed_{};        // per sub-box, the count of lines without one
     std::uint64_t passed_ = 0;
+    std::uint64_t neighbours_ = 0;  // sub-boxes with two neighbouring lines of one candidate
     int lines_ = 0, parent_unindexed_ = 0;
     std::array<int, max_lines> order_{};  // the lines, those that failed last first
     int order_lines_ = 0;

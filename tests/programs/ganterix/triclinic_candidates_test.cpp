@@ -115,58 +115,90 @@ tri::Tri_Box Sub_Box(const tri::Tri_Box& box, const tri::Sub_Box_Shape& shape, i
     return b;
 }
 
+// The halves of the halved parameters of `box` (those `like` halves, or drawn), and random
+// intervals by the halves of A, B and C for up to `derive` parameters beyond them (those `like`
+// derives, or the first ones not halved).
+tri::Sub_Box_Shape Random_Shape(const tri::Tri_Box& box, Random_Job& random, int derive,
+                                const tri::Sub_Box_Shape* like) {
+    tri::Sub_Box_Shape shape;
+    shape.bit.fill(-1);
+    for (int p = 0; p < 6; ++p) {
+        if (like != nullptr ? like->bit[p] < 0 : random.Uniform(0, 2) == 0) continue;
+        shape.varying[p] = true;
+        shape.param[static_cast<std::size_t>(shape.bits)] = p;
+        shape.bit[p] = shape.bits++;
+        const Q_Int mid = (box.ilo[p] + box.ihi[p]) / 2;
+        shape.lo[p] = {box.ilo[p], mid + random.Uniform(-1, 1)};
+        shape.hi[p] = {mid + random.Uniform(-1, 1), box.ihi[p] + random.Uniform(-1, 1)};
+    }
+    int abc = 0;
+    for (int p = 0; p <= 2; ++p) abc += shape.bit[p] >= 0 ? 1 : 0;
+    for (int p = 3; p < 6 && derive > 0; ++p) {
+        if (like != nullptr ? !like->derived[p] : shape.bit[p] >= 0) continue;
+        --derive;
+        shape.derived[p] = shape.varying[p] = true;
+        shape.derivation_bits = abc;
+        for (int s = 0; s < 1 << abc; ++s) {
+            shape.derived_lo[p][static_cast<std::size_t>(s)] =
+                box.ilo[p] + random.Uniform(-20000, 20000);
+            shape.derived_hi[p][static_cast<std::size_t>(s)] =
+                shape.derived_lo[p][static_cast<std::size_t>(s)] + random.Uniform(0, 40000);
+        }
+    }
+    return shape;
+}
+
+// Sub-box `number` of `kept` against the plain rule's `want`: whether it passes and, when it
+// does, its count of lines without a candidate and its lists written as level `level`. True
+// when both pass.
+bool Agrees(const tri::Sub_Box_Candidates& kept, int number, const Plain_Result& want, int level,
+            unsigned seed) {
+    const bool passes = kept.Passes(number);
+    EXPECT_EQ(passes, want.passes) << "seed " << seed << " sub-box " << number;
+    if (!passes || !want.passes) return false;
+    EXPECT_EQ(kept.Unindexed(number), want.unindexed) << "seed " << seed;
+    kept.Write_Level(level, number);
+    for (int i = 1; i <= ganterix::job.n_lines; ++i)
+        EXPECT_EQ(ganterix::candidates.list[level][i], want.lists[static_cast<std::size_t>(i)])
+            << "seed " << seed << " line " << i;
+    return true;
+}
+
 TEST(Sub_Box_Candidates, AgreeWithThePlainRuleOnEverySubBox) {
-    int compared = 0, passed = 0;
+    int compared = 0, passed = 0, compared_below = 0, passed_below = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         Random_Job random(seed);
         const int lines = random.Uniform(6, 12);
         const tri::Tri_Box box = random.Set_Up(lines, random.Uniform(1, 3));
-        // Halved parameters, and one derived from the halves of A, B and C now and then.
-        tri::Sub_Box_Shape shape;
-        shape.bit.fill(-1);
-        for (int p = 0; p < 6; ++p) {
-            if (random.Uniform(0, 2) == 0) continue;
-            shape.varying[p] = true;
-            shape.param[static_cast<std::size_t>(shape.bits)] = p;
-            shape.bit[p] = shape.bits++;
-            const Q_Int mid = (box.ilo[p] + box.ihi[p]) / 2;
-            shape.lo[p] = {box.ilo[p], mid + random.Uniform(-1, 1)};
-            shape.hi[p] = {mid + random.Uniform(-1, 1), box.ihi[p] + random.Uniform(-1, 1)};
-        }
-        int abc = 0;
-        for (int p = 0; p <= 2; ++p) abc += shape.bit[p] >= 0 ? 1 : 0;
-        if (seed % 3 == 0) {
-            for (int p = 3; p < 6; ++p) {
-                if (shape.bit[p] >= 0) continue;
-                shape.derived[p] = shape.varying[p] = true;
-                shape.derivation_bits = abc;
-                for (int s = 0; s < 1 << abc; ++s) {
-                    shape.derived_lo[p][static_cast<std::size_t>(s)] =
-                        box.ilo[p] + random.Uniform(-20000, 20000);
-                    shape.derived_hi[p][static_cast<std::size_t>(s)] =
-                        shape.derived_lo[p][static_cast<std::size_t>(s)] + random.Uniform(0, 40000);
-                }
-                break;
-            }
-        }
+        // Halved parameters, and one or two derived from the halves of A, B and C now and then.
+        const tri::Sub_Box_Shape shape = Random_Shape(box, random,
+                                                      seed % 6 == 0   ? 2
+                                                      : seed % 3 == 0 ? 1
+                                                                      : 0,
+                                                      nullptr);
         tri::Sub_Box_Candidates kept;
         kept.Begin(1, box, shape);
         for (int number = 0; number < 1 << shape.bits; ++number) {
-            const Plain_Result want = Plain(Sub_Box(box, shape, number), 1);
-            ASSERT_EQ(kept.Passes(number), want.passes) << "seed " << seed << " sub-box " << number;
             ++compared;
-            if (!want.passes) continue;
+            if (!Agrees(kept, number, Plain(Sub_Box(box, shape, number), 1), 2, seed)) continue;
             ++passed;
-            EXPECT_EQ(kept.Unindexed(number), want.unindexed) << seed;
-            kept.Write_Level(2, number);
-            for (int i = 1; i <= lines; ++i)
-                EXPECT_EQ(ganterix::candidates.list[2][i], want.lists[static_cast<std::size_t>(i)])
-                    << "seed " << seed << " line " << i;
+            // One level further down, from what the sub-box kept: the same rule on its halves.
+            const tri::Tri_Box sub = Sub_Box(box, shape, number);
+            const tri::Sub_Box_Shape below = Random_Shape(sub, random, 3, &shape);
+            tri::Sub_Box_Candidates child;
+            child.Begin(kept, number, below);
+            for (int inner = 0; inner < 1 << below.bits; ++inner) {
+                ++compared_below;
+                if (Agrees(child, inner, Plain(Sub_Box(sub, below, inner), 2), 3, seed))
+                    ++passed_below;
+            }
         }
     }
-    // Both outcomes were met often.
+    // Both outcomes were met often, at both levels.
     EXPECT_GT(passed, 100);
     EXPECT_GT(compared - passed, 100);
+    EXPECT_GT(passed_below, 100);
+    EXPECT_GT(compared_below - passed_below, 100);
 }
 
 TEST(Final_Candidates, AgreeWithThePlainRuleOnEveryCombination) {
