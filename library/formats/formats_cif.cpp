@@ -399,13 +399,11 @@ void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
     static constexpr const char* names[6] = {"_cell_length_a",   "_cell_length_b",
                                              "_cell_length_c",   "_cell_angle_alpha",
                                              "_cell_angle_beta", "_cell_angle_gamma"};
-    // Only a refusal of this cell's own numbers stops it: an error the caller left set does not.
-    const bool earlier = Format_Error;
     for (int k = 0; k < 6; ++k) {
         const Item* item = block.Find(names[k]);
         float value = 0.0f, sigma = 0.0f;
         if (!Item_Number(block, item, false, value, sigma)) {
-            if (Format_Error && !earlier) return;
+            if (Format_Error) return;
             continue;
         }
         cell(k + 1) = value;
@@ -675,6 +673,7 @@ bool Build_Block_Group(const Block& block, SpaceGroup_Record& group) {
 
 void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int& count,
                    Atom_List_Record& atoms) {
+    Clear_Format_Error();
     formats_detail::Reset_Atom_List(atoms);
     count = 0;
     const Block block = Parse_Block(lines, first, last);
@@ -690,6 +689,7 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
 void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cell,
                        SpaceGroup_Record& group, Atom_List_Record& atoms,
                        std::optional<std::string_view> frame, std::optional<int> block) {
+    Clear_Format_Error();
     formats_detail::Reset_Atom_List(atoms);
     Reset_SpaceGroup(group);
     Format_Warning_State.Clear();
@@ -743,12 +743,14 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
 
 void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6& cell,
                   Vec6* std_cell) {
+    Clear_Format_Error();
     Vec6 sigmas;
     Read_Cell(Parse_Block(lines, first, last), cell, sigmas, first);
     if (std_cell) *std_cell = sigmas;
 }
 
 void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, std::string& name) {
+    Clear_Format_Error();
     const Block block = Parse_Block(lines, first, last);
     name.clear();
     const Item* item = block.Find({"_chemical_name_common", "_chemical_name_systematic"});
@@ -759,6 +761,7 @@ void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, 
 
 void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, int& count,
                      Array<std::string, 1>& species, Array<float, 1>* counts) {
+    Clear_Format_Error();
     count = 0;
     species.fill(std::string());
     if (counts) counts->fill(0.0f);
@@ -813,6 +816,7 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
 
 void Get_CIF_Hall(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                   std::size_t width) {
+    Clear_Format_Error();
     const Symbol_Value s = Hall_Symbol_Of(Parse_Block(lines, first, last), width);
     symbol = s.text;
     if (s.line > 0) first = s.line;
@@ -820,12 +824,14 @@ void Get_CIF_Hall(const Array<std::string, 1>& lines, int& first, int last, std:
 
 void Get_CIF_HM(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                 std::size_t width) {
+    Clear_Format_Error();
     const Symbol_Value s = HM_Symbol_Of(Parse_Block(lines, first, last), width);
     symbol = s.text;
     if (s.line > 0) first = s.line;
 }
 
 void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, float& wavelength) {
+    Clear_Format_Error();
     wavelength = 0.71073f;
     const Block block = Parse_Block(lines, first, last);
     const Item* item = block.Find("_diffrn_radiation_wavelength");
@@ -837,6 +843,7 @@ void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, floa
 
 void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, int& count,
                     Array<std::string, 1>& operators, std::size_t width) {
+    Clear_Format_Error();
     operators.fill(std::string());
     count = 0;
     const Operator_List ops = Operators_Of(Parse_Block(lines, first, last));
@@ -849,6 +856,7 @@ void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, in
 }
 
 void Get_CIF_Title(const Array<std::string, 1>& lines, int& first, int last, std::string& title) {
+    Clear_Format_Error();
     title.clear();
     const Block block = Parse_Block(lines, first, last);
     const Item* item = block.Find({"_publ_section_title"});
@@ -859,6 +867,7 @@ void Get_CIF_Title(const Array<std::string, 1>& lines, int& first, int last, std
 }
 
 void Get_CIF_Z(const Array<std::string, 1>& lines, int& first, int last, int& z) {
+    Clear_Format_Error();
     z = 0;
     const Block block = Parse_Block(lines, first, last);
     const Item* item = block.Find("_cell_formula_units_Z");

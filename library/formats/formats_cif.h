@@ -8,7 +8,9 @@
 // data block, whatever blank lines or comments it holds, and loops may stand in any order.
 // Data names are compared without regard to case, and those written with a dot between
 // category and object (_cell.length_a, _atom_site.fract_x) as their underscore forms; bare "?"
-// and "." are no values. Line arrays are numbered from 1.
+// and "." are no values. Line arrays are numbered from 1. Each reader starts with the module's
+// error cleared, as the other structure readers do: an error an earlier reading left set does
+// not stop it.
 #pragma once
 
 #include <optional>
