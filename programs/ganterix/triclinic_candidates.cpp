@@ -2,6 +2,9 @@
 // levels 2 to 7, and the final level's combinations one by one, the failing ones found out
 // early.
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "triclinic_search.h"
 
@@ -133,6 +136,92 @@ std::uint64_t Subsets(int k, const Q_Int* d, const Q_Int* extra, int low, Q_Int 
     }
 }
 
+// Subsets_Within for k >= 2 in 32-bit integers, four subsets at a time: the lanes take bits 0
+// and 1 of the subset, the group its higher bits. The terms, the extras (less extra[0]) and
+// the limit (less extra[0]) must lie well inside 32 bits.
+template <int K>
+std::uint64_t Subsets_Narrow(const std::int32_t* d, const std::int32_t* extra, int low,
+                             std::int32_t limit, bool at_least) {
+    static_assert(K >= 2 && K <= 6);
+    constexpr int groups = 1 << (K - 2);
+    std::array<std::int32_t, groups> high{};
+    for (int t = 2; t < K; ++t)
+        for (int g = 0; g < 1 << (t - 2); ++g) high[g + (1 << (t - 2))] = high[g] + d[t];
+    // The extras by c & low, for c = 4 g + lane: the same for every even group, and for every
+    // odd one.
+    std::array<std::int32_t, 4> even{}, odd{};
+    if (extra != nullptr)
+        for (int lane = 0; lane < 4; ++lane) {
+            even[lane] = extra[lane & low];
+            odd[lane] = extra[(4 + lane) & low];
+        }
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i base = _mm_setr_epi32(0, d[0], d[1], d[0] + d[1]);
+    const __m128i base_even = _mm_add_epi32(base, _mm_loadu_si128(
+                                                      reinterpret_cast<const __m128i*>(even.data())));
+    const __m128i base_odd = _mm_add_epi32(base, _mm_loadu_si128(
+                                                     reinterpret_cast<const __m128i*>(odd.data())));
+    const __m128i bound = _mm_set1_epi32(limit);
+    for (int g = 0; g < groups; ++g) {
+        const __m128i sum = _mm_add_epi32((g & 1) != 0 ? base_odd : base_even,
+                                          _mm_set1_epi32(high[static_cast<std::size_t>(g)]));
+        // At most the limit: not above it; at least: the limit not above the sum.
+        const __m128i outside =
+            at_least ? _mm_cmpgt_epi32(bound, sum) : _mm_cmpgt_epi32(sum, bound);
+        const int bits = ~_mm_movemask_ps(_mm_castsi128_ps(outside)) & 0xF;
+        mask |= static_cast<std::uint64_t>(bits) << (4 * g);
+    }
+#else
+    const std::array<std::int32_t, 4> base = {0, d[0], d[1], d[0] + d[1]};
+    for (int g = 0; g < groups; ++g)
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::int32_t sum = base[lane] + ((g & 1) != 0 ? odd : even)[lane] +
+                                     high[static_cast<std::size_t>(g)];
+            const bool inside = at_least ? sum >= limit : sum <= limit;
+            mask |= static_cast<std::uint64_t>(inside) << (4 * g + lane);
+        }
+#endif
+    return mask;
+}
+
+// Subsets in 32 bits when the terms allow it (k >= 2), else in 64.
+std::uint64_t Subsets_Of(int k, const Q_Int* d, const Q_Int* extra, int low, Q_Int limit,
+                         bool at_least) {
+    constexpr Q_Int narrow = Q_Int{1} << 26;
+    auto fits = [](Q_Int v) { return v > -narrow && v < narrow; };
+    bool ok = k >= 2;
+    std::array<std::int32_t, 6> d32{};
+    for (int t = 0; t < k && ok; ++t) {
+        ok = fits(d[t]);
+        d32[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(d[t]);
+    }
+    std::array<std::int32_t, 8> extra32{};
+    const Q_Int e0 = extra != nullptr ? extra[0] : 0;
+    if (extra != nullptr)
+        for (int s = 0; s <= low && ok; ++s) {
+            ok = fits(extra[s] - e0);
+            extra32[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(extra[s] - e0);
+        }
+    if (!ok) return Subsets(k, d, extra, low, limit, at_least);
+    // The sums lie within +-2^29: a limit beyond +-2^30 compares as the bound does.
+    const Q_Int bound = std::clamp<Q_Int>(limit - e0, -(Q_Int{1} << 30), Q_Int{1} << 30);
+    const std::int32_t* x = extra != nullptr ? extra32.data() : nullptr;
+    const std::int32_t l = static_cast<std::int32_t>(bound);
+    switch (k) {
+        case 2:
+            return Subsets_Narrow<2>(d32.data(), x, low, l, at_least);
+        case 3:
+            return Subsets_Narrow<3>(d32.data(), x, low, l, at_least);
+        case 4:
+            return Subsets_Narrow<4>(d32.data(), x, low, l, at_least);
+        case 5:
+            return Subsets_Narrow<5>(d32.data(), x, low, l, at_least);
+        default:
+            return Subsets_Narrow<6>(d32.data(), x, low, l, at_least);
+    }
+}
+
 }  // namespace
 
 // The sub-boxes whose Q range of the triple meets its line's window, Q_min - iq_err <= iq_obs
@@ -226,10 +315,10 @@ std::uint64_t Sub_Box_Candidates::Fits(const Entry& e, const Sub_Box_Shape& shap
     const Q_Int* extra_lo = derived ? extra_min.data() : nullptr;
     const Q_Int* extra_hi = derived ? extra_max.data() : nullptr;
     const std::uint64_t first =
-        min_up <= below ? all : Subsets(k, d_min.data(), extra_lo, n - 1, below, false);
+        min_up <= below ? all : Subsets_Of(k, d_min.data(), extra_lo, n - 1, below, false);
     if ((first & alive) == 0) return 0;
     const std::uint64_t second =
-        max_down >= above ? all : Subsets(k, d_max.data(), extra_hi, n - 1, above, true);
+        max_down >= above ? all : Subsets_Of(k, d_max.data(), extra_hi, n - 1, above, true);
     return first & second & alive;
 }
 
@@ -423,6 +512,71 @@ bool Final_Candidates::May_Pass(const Box_Bounds& bounds) {
         if (member && !possible && ++failed == needed) return false;
     }
     return true;
+}
+
+std::uint64_t Final_Candidates::Passing_Pieces(const Tri_Box& box, int p,
+                                               std::span<const Q_Int> lo,
+                                               std::span<const Q_Int> hi) {
+    const int pieces = static_cast<int>(lo.size());
+    const std::uint64_t all =
+        pieces == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << pieces) - 1;
+    const int allowed = job.unindexed_limit - parent_unindexed_;
+    if (allowed <= 0) return 0;
+    if (allowed > 63) return all;
+    const auto& entries = level7_->Entries();
+    // Per piece, the count of lines left without a candidate, in binary (one word per bit);
+    // the lines that failed last go first.
+    std::array<std::uint64_t, 7> failed{};
+    std::uint64_t passing = all;
+    for (int k = 0; k < lines_; ++k) {
+        const int i = order_[static_cast<std::size_t>(k)];
+        const int end = level7_->First(i) + level7_->Count(i);
+        std::uint64_t any = 0;
+        bool member = false;
+        for (int e = level7_->First(i); e < end && (passing & ~any) != 0; ++e) {
+            if ((entries[static_cast<std::size_t>(e)].fits >> number_ & 1) == 0) continue;
+            member = true;
+            const Sub_Box_Candidates::Entry& b = Base(e);
+            Q_Int q_min = b.base_min, q_max = b.base_max;
+            for (int n = 0; n < n_split_; ++n) {
+                const int q = split_[static_cast<std::size_t>(n)];
+                if (q == p) continue;
+                q_min += Min_Term(b.factor[q], box.ilo[q], box.ihi[q]);
+                q_max += Max_Term(b.factor[q], box.ilo[q], box.ihi[q]);
+            }
+            const Q_Int x = b.factor[p];
+            for (int j = 0; j < pieces; ++j) {
+                const std::size_t u = static_cast<std::size_t>(j);
+                const bool meets = Meets(b, q_min + Min_Term(x, lo[u], hi[u]),
+                                         q_max + Max_Term(x, lo[u], hi[u]));
+                any |= static_cast<std::uint64_t>(meets) << j;
+            }
+        }
+        const std::uint64_t carry_in = passing & ~any;
+        if (!member || carry_in == 0) continue;
+        std::uint64_t carry = carry_in;
+        for (std::uint64_t& digit : failed) {
+            const std::uint64_t next = digit & carry;
+            digit ^= carry;
+            carry = next;
+        }
+        // The pieces whose count has reached the lines allowed.
+        std::uint64_t at_least = 0, equal = all;
+        for (int d = static_cast<int>(failed.size()) - 1; d >= 0; --d) {
+            const std::uint64_t digit = failed[static_cast<std::size_t>(d)];
+            if ((allowed >> d & 1) != 0) {
+                equal &= digit;
+            } else {
+                at_least |= equal & digit;
+                equal &= ~digit;
+            }
+        }
+        const std::uint64_t before = passing;
+        passing &= ~(at_least | equal);
+        if (passing != before) Fail_First(k);
+        if (passing == 0) return 0;
+    }
+    return passing;
 }
 
 bool Final_Candidates::Passes(const Tri_Box& box) {

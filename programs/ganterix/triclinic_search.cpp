@@ -469,6 +469,9 @@ struct Descent {
     // The pieces of the final level.
     Box_Bounds pieces{};
     std::array<bool, 6> split{};
+    // The last split parameter, whose pieces are tested all at once, and their integer ends.
+    int last_split = -1;
+    std::array<Q_Int, 64> last_lo{}, last_hi{};
 
     void Set_Derivations() {
         if (search.relation_d == Relation::d_from_a) derived_in[D] = A;
@@ -774,6 +777,22 @@ struct Descent {
             const float first = Piece_Lo(b7.lo[p], 0, w), last = Piece_Lo(b7.lo[p], n[p], w);
             pieces[p] = Piece_Bounds(first, first + w, last, last + w);
         }
+        last_split = -1;
+        for (int p = 0; p < 6; ++p)
+            if (split[p]) last_split = p;
+        if (last_split >= 0 && n[last_split] < 64) {
+            // The same ends as the loop over the pieces sets.
+            Tri_Box piece = b7;
+            for (int j = 0; j <= n[last_split]; ++j) {
+                piece.lo[last_split] = Piece_Lo(b7.lo[last_split], j, w);
+                piece.hi[last_split] = piece.lo[last_split] + w;
+                Set_Scaled(piece, last_split);
+                last_lo[static_cast<std::size_t>(j)] = piece.ilo[last_split];
+                last_hi[static_cast<std::size_t>(j)] = piece.ihi[last_split];
+            }
+        } else {
+            last_split = -1;
+        }
         final_candidates.Begin(sub_boxes[7], number[7], b7, split);
         Final_Loop(0, n);
     }
@@ -786,21 +805,47 @@ struct Descent {
         return bounds;
     }
 
+    // The combination in box[8]: handed off when it passes.
+    void Final_Combination() {
+        Tri_Box& b = box[8];
+        Final_Candidates& s = final_candidates;
+        if (!s.Passes(b)) return;
+        ++search.iterations[8];
+        s.Write_Level(8);
+        std::array<float, 6> centre;
+        for (int q = 0; q < 6; ++q) centre[q] = 0.5f * (b.lo[q] + b.hi[q]);
+        Hand_Off(centre);
+    }
+
     void Final_Loop(int p, const std::array<int, 6>& n) {
         Tri_Box& b = box[8];
         Final_Candidates& s = final_candidates;
         if (p == 6) {
-            if (s.Passes(b)) {
-                ++search.iterations[8];
-                s.Write_Level(8);
-                std::array<float, 6> centre;
-                for (int q = 0; q < 6; ++q) centre[q] = 0.5f * (b.lo[q] + b.hi[q]);
-                Hand_Off(centre);
-            }
+            Final_Combination();
             return;
         }
         const Tri_Box& b7 = box[7];
         const float w = Half_Step(6);
+        if (p == last_split) {
+            // The parameters after it keep the level-7 box's intervals; of its pieces only
+            // those that pass the candidate test are tried, in their order.
+            for (int q = p + 1; q < 6; ++q) {
+                b.lo[q] = b7.lo[q];
+                b.hi[q] = b7.hi[q];
+                Set_Scaled(b, q);
+            }
+            const std::size_t count = static_cast<std::size_t>(n[p]) + 1;
+            for (std::uint64_t rest = s.Passing_Pieces(b, p, {last_lo.data(), count},
+                                                       {last_hi.data(), count});
+                 rest != 0; rest &= rest - 1) {
+                const int j = __builtin_ctzll(rest);
+                b.lo[p] = Piece_Lo(b7.lo[p], j, w);
+                b.hi[p] = b.lo[p] + w;
+                Set_Scaled(b, p);
+                Final_Combination();
+            }
+            return;
+        }
         if (!split[p]) {
             b.lo[p] = b7.lo[p];
             b.hi[p] = b7.hi[p];

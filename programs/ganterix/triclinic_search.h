@@ -156,6 +156,11 @@ class Final_Candidates {
                const std::array<bool, 6>& split);
     // False only when no combination within the bounds can pass the candidate test.
     bool May_Pass(const Box_Bounds& bounds);
+    // The pieces (at most 64) of split parameter p that pass the candidate test, the other
+    // parameters as in `box`: piece j has the integer ends lo[j], hi[j]. Each triple meets its
+    // line's window on a run of pieces, so a line is looked at once for all of them.
+    std::uint64_t Passing_Pieces(const Tri_Box& box, int p, std::span<const Q_Int> lo,
+                                 std::span<const Q_Int> hi);
     // The candidate test and the neighbour test of the combination `box`; when it passes, its
     // lists are kept for Write_Level.
     bool Passes(const Tri_Box& box);
