@@ -51,7 +51,10 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
             Entry e;
             e.t = t;
             const std::int32_t h = t.h, k = t.k, l = t.l;
-            e.factor = {h * h, k * k, l * l, h * k, k * l, h * l};
+            const std::array<std::int32_t, 6> factor = {h * h, k * k, l * l, h * k, k * l, h * l};
+            for (int p = 0; p < 6; ++p)
+                e.factor[static_cast<std::size_t>(p)] =
+                    static_cast<std::int16_t>(factor[static_cast<std::size_t>(p)]);
             for (int p = 0; p < 6; ++p) {
                 if (shape.varying[p]) continue;
                 e.base_min += Min_Term(e.factor[p], box.ilo[p], box.ihi[p]);
@@ -59,7 +62,6 @@ void Sub_Box_Candidates::Begin(int list_level, const Tri_Box& box, const Sub_Box
             }
             e.obs = job.iq_obs[i];
             e.err = job.iq_err[i];
-            e.line = i;
             entries_.push_back(e);
         }
         count_[i] = static_cast<int>(entries_.size()) - first_[i];
@@ -185,142 +187,205 @@ std::uint64_t Subsets_Narrow(const std::int32_t* d, const std::int32_t* extra, i
     return mask;
 }
 
-// Subsets in 32 bits when the terms allow it (k >= 2), else in 64.
-std::uint64_t Subsets_Of(int k, const Q_Int* d, const Q_Int* extra, int low, Q_Int limit,
-                         bool at_least) {
-    constexpr Q_Int narrow = Q_Int{1} << 26;
-    auto fits = [](Q_Int v) { return v > -narrow && v < narrow; };
-    bool ok = k >= 2;
-    std::array<std::int32_t, 6> d32{};
-    for (int t = 0; t < k && ok; ++t) {
-        ok = fits(d[t]);
-        d32[static_cast<std::size_t>(t)] = static_cast<std::int32_t>(d[t]);
-    }
-    std::array<std::int32_t, 8> extra32{};
-    const Q_Int e0 = extra != nullptr ? extra[0] : 0;
-    if (extra != nullptr)
-        for (int s = 0; s <= low && ok; ++s) {
-            ok = fits(extra[s] - e0);
-            extra32[static_cast<std::size_t>(s)] = static_cast<std::int32_t>(extra[s] - e0);
-        }
-    if (!ok) return Subsets(k, d, extra, low, limit, at_least);
-    // The sums lie within +-2^29: a limit beyond +-2^30 compares as the bound does.
-    const Q_Int bound = std::clamp<Q_Int>(limit - e0, -(Q_Int{1} << 30), Q_Int{1} << 30);
-    const std::int32_t* x = extra != nullptr ? extra32.data() : nullptr;
-    const std::int32_t l = static_cast<std::int32_t>(bound);
-    switch (k) {
-        case 2:
-            return Subsets_Narrow<2>(d32.data(), x, low, l, at_least);
-        case 3:
-            return Subsets_Narrow<3>(d32.data(), x, low, l, at_least);
-        case 4:
-            return Subsets_Narrow<4>(d32.data(), x, low, l, at_least);
-        case 5:
-            return Subsets_Narrow<5>(d32.data(), x, low, l, at_least);
-        default:
-            return Subsets_Narrow<6>(d32.data(), x, low, l, at_least);
-    }
-}
-
 }  // namespace
 
-// The sub-boxes whose Q range of the triple meets its line's window, Q_min - iq_err <= iq_obs
-// <= Q_max + iq_err: each of Q_min and Q_max is the sub-box 0's plus, for each halved parameter
-// whose second half the sub-box takes, that half's change (and the derived parameters'
-// changes). Each of the two conditions is settled at once when it holds, or fails, in every
-// sub-box.
+// The sub-boxes among a few (three at most) alive whose Q range of the triple meets its line's
+// window, Q_min - iq_err <= iq_obs <= Q_max + iq_err, tested one by one.
 std::uint64_t Sub_Box_Candidates::Fits(const Entry& e, const Sub_Box_Shape& shape,
                                        std::uint64_t alive) const {
-    const int k = shape.bits;
-    // A few sub-boxes (three at most) are tested one by one.
-    std::uint64_t fourth = alive & (alive - 1);
-    fourth &= fourth - 1;
-    fourth &= fourth - 1;
-    if (fourth == 0) {
-        const int low = (1 << shape.derivation_bits) - 1;
-        std::uint64_t fits = 0;
-        for (std::uint64_t rest = alive; rest != 0; rest &= rest - 1) {
-            const int c = __builtin_ctzll(rest);
-            Q_Int q_min = e.base_min, q_max = e.base_max;
-            for (int p = 0; p < 6; ++p) {
-                const Q_Int x = e.factor[p];
-                if (x == 0 || !shape.varying[p]) continue;
-                Q_Int lo, hi;
-                if (shape.derived[p]) {
-                    lo = shape.derived_lo[p][static_cast<std::size_t>(c & low)];
-                    hi = shape.derived_hi[p][static_cast<std::size_t>(c & low)];
-                } else {
-                    const int j = c >> shape.bit[p] & 1;
-                    lo = shape.lo[p][static_cast<std::size_t>(j)];
-                    hi = shape.hi[p][static_cast<std::size_t>(j)];
-                }
-                q_min += Min_Term(x, lo, hi);
-                q_max += Max_Term(x, lo, hi);
+    const int low = (1 << shape.derivation_bits) - 1;
+    std::uint64_t fits = 0;
+    for (std::uint64_t rest = alive; rest != 0; rest &= rest - 1) {
+        const int c = __builtin_ctzll(rest);
+        Q_Int q_min = e.base_min, q_max = e.base_max;
+        for (int p = 0; p < 6; ++p) {
+            const Q_Int x = e.factor[p];
+            if (x == 0 || !shape.varying[p]) continue;
+            Q_Int lo, hi;
+            if (shape.derived[p]) {
+                lo = shape.derived_lo[p][static_cast<std::size_t>(c & low)];
+                hi = shape.derived_hi[p][static_cast<std::size_t>(c & low)];
+            } else {
+                const int j = c >> shape.bit[p] & 1;
+                lo = shape.lo[p][static_cast<std::size_t>(j)];
+                hi = shape.hi[p][static_cast<std::size_t>(j)];
             }
-            if (Meets(e, q_min, q_max)) fits |= std::uint64_t{1} << c;
+            q_min += Min_Term(x, lo, hi);
+            q_max += Max_Term(x, lo, hi);
         }
-        return fits;
+        if (Meets(e, q_min, q_max)) fits |= std::uint64_t{1} << c;
     }
-    const std::uint64_t all = (std::uint64_t{2} << ((1 << k) - 1)) - 1;
+    return fits;
+}
+
+namespace {
+
+// A shape as the fast test of the triples reads it: per halved parameter (in the order of the
+// bits) the first half's ends and the second half's shift of each end; per derived parameter
+// its intervals by the combination of the halves of A, B and C.
+struct Prepared_Shape {
+    int k = 0, n = 1, derived = 0;
+    std::array<int, 6> param{};
+    std::array<Q_Int, 6> lo0{}, hi0{}, dlo{}, dhi{};
+    std::array<int, 6> derived_param{};
+    const Sub_Box_Shape* shape = nullptr;
+};
+
+Prepared_Shape Prepare(const Sub_Box_Shape& shape) {
+    Prepared_Shape s;
+    s.shape = &shape;
+    s.k = shape.bits;
+    for (int t = 0; t < s.k; ++t) {
+        const int p = shape.param[static_cast<std::size_t>(t)];
+        const std::size_t u = static_cast<std::size_t>(t);
+        s.param[u] = p;
+        s.lo0[u] = shape.lo[p][0];
+        s.hi0[u] = shape.hi[p][0];
+        s.dlo[u] = shape.lo[p][1] - shape.lo[p][0];
+        s.dhi[u] = shape.hi[p][1] - shape.hi[p][0];
+    }
+    s.n = 1 << shape.derivation_bits;
+    for (int p = 0; p < 6; ++p)
+        if (shape.derived[p]) s.derived_param[static_cast<std::size_t>(s.derived++)] = p;
+    return s;
+}
+
+// The sub-boxes among `alive` (more than three) whose Q range of the triple meets its line's
+// window, for K halved parameters: each of Q_min and Q_max is the sub-box 0's plus, for each
+// halved parameter whose second half the sub-box takes, that half's change (and the derived
+// parameters' changes). Each of the two conditions is settled at once when it holds, or fails,
+// in every sub-box; else the subsets' sums are compared, in 32 bits when the spread of the
+// terms allows.
+template <int K, bool Derived>
+std::uint64_t Fits_Many(const Sub_Box_Candidates::Entry& e, const Prepared_Shape& s,
+                        std::uint64_t alive) {
+    const std::uint64_t all = (std::uint64_t{2} << ((1 << K) - 1)) - 1;
     std::array<Q_Int, 6> d_min{}, d_max{};
     Q_Int q_min = e.base_min, q_max = e.base_max;
     Q_Int min_down = 0, min_up = 0, max_down = 0, max_up = 0;
     bool moves = false;
-    for (int t = 0; t < k; ++t) {
-        const int p = shape.param[t];
-        const Q_Int x = e.factor[p];
-        if (x == 0) continue;
-        moves = true;
-        const Q_Int a0 = Min_Term(x, shape.lo[p][0], shape.hi[p][0]);
-        const Q_Int a1 = Min_Term(x, shape.lo[p][1], shape.hi[p][1]);
-        const Q_Int b0 = Max_Term(x, shape.lo[p][0], shape.hi[p][0]);
-        const Q_Int b1 = Max_Term(x, shape.lo[p][1], shape.hi[p][1]);
-        q_min += a0;
-        q_max += b0;
-        d_min[t] = a1 - a0;
-        d_max[t] = b1 - b0;
-        (d_min[t] < 0 ? min_down : min_up) += d_min[t];
-        (d_max[t] < 0 ? max_down : max_up) += d_max[t];
+    for (int t = 0; t < K; ++t) {
+        const std::size_t u = static_cast<std::size_t>(t);
+        const Q_Int x = e.factor[static_cast<std::size_t>(s.param[u])];
+        const bool up = x >= 0;
+        q_min += x * (up ? s.lo0[u] : s.hi0[u]);
+        q_max += x * (up ? s.hi0[u] : s.lo0[u]);
+        const Q_Int a = x * (up ? s.dlo[u] : s.dhi[u]);
+        const Q_Int b = x * (up ? s.dhi[u] : s.dlo[u]);
+        d_min[u] = a;
+        d_max[u] = b;
+        min_up += up ? a : 0;
+        min_down += up ? 0 : a;
+        max_up += up ? b : 0;
+        max_down += up ? 0 : b;
+        moves = moves || x != 0;
     }
-    // The derived parameters' terms, by the combination of the halves of A, B and C; their
-    // least and greatest sums bound the shifts of all the sub-boxes.
-    const int n = 1 << shape.derivation_bits;
     std::array<Q_Int, 8> extra_min{}, extra_max{};
     bool derived = false;
-    for (int p = 0; p < 6; ++p) {
-        const Q_Int x = e.factor[p];
-        if (!shape.derived[p] || x == 0) continue;
-        derived = true;
-        for (int s = 0; s < n; ++s) {
-            const Q_Int lo = shape.derived_lo[p][static_cast<std::size_t>(s)];
-            const Q_Int hi = shape.derived_hi[p][static_cast<std::size_t>(s)];
-            extra_min[static_cast<std::size_t>(s)] += Min_Term(x, lo, hi);
-            extra_max[static_cast<std::size_t>(s)] += Max_Term(x, lo, hi);
+    Q_Int extra_spread = 0;
+    if constexpr (Derived) {
+        const Sub_Box_Shape& shape = *s.shape;
+        for (int j = 0; j < s.derived; ++j) {
+            const int p = s.derived_param[static_cast<std::size_t>(j)];
+            const Q_Int x = e.factor[static_cast<std::size_t>(p)];
+            if (x == 0) continue;
+            derived = true;
+            // The ends that the sign of the index product picks, once for all combinations.
+            const auto& for_min = x >= 0 ? shape.derived_lo[p] : shape.derived_hi[p];
+            const auto& for_max = x >= 0 ? shape.derived_hi[p] : shape.derived_lo[p];
+            for (int c = 0; c < s.n; ++c) {
+                extra_min[static_cast<std::size_t>(c)] += x * for_min[static_cast<std::size_t>(c)];
+                extra_max[static_cast<std::size_t>(c)] += x * for_max[static_cast<std::size_t>(c)];
+            }
+        }
+        if (derived) {
+            moves = true;
+            Q_Int a_lo = extra_min[0], a_hi = extra_min[0], b_lo = extra_max[0], b_hi = extra_max[0];
+            for (int c = 1; c < s.n; ++c) {
+                a_lo = std::min(a_lo, extra_min[static_cast<std::size_t>(c)]);
+                a_hi = std::max(a_hi, extra_min[static_cast<std::size_t>(c)]);
+                b_lo = std::min(b_lo, extra_max[static_cast<std::size_t>(c)]);
+                b_hi = std::max(b_hi, extra_max[static_cast<std::size_t>(c)]);
+            }
+            min_down += a_lo;
+            min_up += a_hi;
+            max_down += b_lo;
+            max_up += b_hi;
+            extra_spread = std::max(a_hi - a_lo, b_hi - b_lo);
         }
     }
-    if (derived) {
-        moves = true;
-        const auto [a_lo, a_hi] = std::minmax_element(extra_min.begin(), extra_min.begin() + n);
-        const auto [b_lo, b_hi] = std::minmax_element(extra_max.begin(), extra_max.begin() + n);
-        min_down += *a_lo;
-        min_up += *a_hi;
-        max_down += *b_lo;
-        max_up += *b_hi;
-    }
-    // Q_min <= iq_obs + iq_err and Q_max >= iq_obs - iq_err.
     const Q_Int obs = e.obs, err = e.err;
     const Q_Int below = obs + err - q_min, above = obs - err - q_max;
     if (min_down > below || max_up < above) return 0;
     if (!moves) return alive;
-    const Q_Int* extra_lo = derived ? extra_min.data() : nullptr;
-    const Q_Int* extra_hi = derived ? extra_max.data() : nullptr;
-    const std::uint64_t first =
-        min_up <= below ? all : Subsets_Of(k, d_min.data(), extra_lo, n - 1, below, false);
+    // Every subset's sum, less extra[0], lies within the spread of the terms.
+    constexpr Q_Int narrow = Q_Int{1} << 28;
+    const bool small = K >= 2 && min_up - min_down < narrow && max_up - max_down < narrow &&
+                       extra_spread < narrow;
+    auto subsets = [&](const std::array<Q_Int, 6>& d, const std::array<Q_Int, 8>& extra,
+                       Q_Int limit, bool at_least) -> std::uint64_t {
+        if constexpr (K >= 2) {
+            if (small) {
+                std::array<std::int32_t, 6> d32{};
+                for (int t = 0; t < K; ++t)
+                    d32[static_cast<std::size_t>(t)] =
+                        static_cast<std::int32_t>(d[static_cast<std::size_t>(t)]);
+                std::array<std::int32_t, 8> extra32{};
+                const Q_Int e0 = derived ? extra[0] : 0;
+                if (derived)
+                    for (int c = 0; c < s.n; ++c)
+                        extra32[static_cast<std::size_t>(c)] =
+                            static_cast<std::int32_t>(extra[static_cast<std::size_t>(c)] - e0);
+                const Q_Int bound = std::clamp<Q_Int>(limit - e0, -(Q_Int{1} << 30), Q_Int{1} << 30);
+                return Subsets_Narrow<K>(d32.data(), derived ? extra32.data() : nullptr, s.n - 1,
+                                         static_cast<std::int32_t>(bound), at_least);
+            }
+        }
+        return Subsets(K, d.data(), derived ? extra.data() : nullptr, s.n - 1, limit, at_least);
+    };
+    const std::uint64_t first = min_up <= below ? all : subsets(d_min, extra_min, below, false);
     if ((first & alive) == 0) return 0;
-    const std::uint64_t second =
-        max_down >= above ? all : Subsets_Of(k, d_max.data(), extra_hi, n - 1, above, true);
+    const std::uint64_t second = max_down >= above ? all : subsets(d_max, extra_max, above, true);
     return first & second & alive;
 }
+
+using Fits_Function = std::uint64_t (*)(const Sub_Box_Candidates::Entry&, const Prepared_Shape&,
+                                        std::uint64_t);
+
+template <int K>
+Fits_Function Fits_For(bool derived) {
+    return derived ? &Fits_Many<K, true> : &Fits_Many<K, false>;
+}
+
+Fits_Function Pick_Fits(const Prepared_Shape& s) {
+    const bool derived = s.derived > 0;
+    switch (s.k) {
+        case 0:
+            return Fits_For<0>(derived);
+        case 1:
+            return Fits_For<1>(derived);
+        case 2:
+            return Fits_For<2>(derived);
+        case 3:
+            return Fits_For<3>(derived);
+        case 4:
+            return Fits_For<4>(derived);
+        case 5:
+            return Fits_For<5>(derived);
+        default:
+            return Fits_For<6>(derived);
+    }
+}
+
+// At most three bits set.
+bool Few(std::uint64_t alive) {
+    std::uint64_t fourth = alive & (alive - 1);
+    fourth &= fourth - 1;
+    fourth &= fourth - 1;
+    return fourth == 0;
+}
+
+}  // namespace
 
 // The sub-boxes whose count of lines without a candidate stays below the lines still allowed.
 std::uint64_t Sub_Box_Candidates::Below_Allowed(std::uint64_t all) const {
@@ -349,6 +414,8 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
         order_lines_ = lines_;
         for (int k = 0; k < lines_; ++k) order_[static_cast<std::size_t>(k)] = k + 1;
     }
+    const Prepared_Shape prepared = Prepare(shape);
+    const Fits_Function fits = Pick_Fits(prepared);
     // Only the sub-boxes that can still pass are worked out for the lines that follow.
     passed_ = all;
     for (int k = 0; k < lines_; ++k) {
@@ -356,7 +423,7 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
         std::uint64_t any = 0, several = 0;
         for (int e = first_[i]; e < first_[i] + count_[i]; ++e) {
             Entry& entry = entries_[static_cast<std::size_t>(e)];
-            entry.fits = Fits(entry, shape, passed_);
+            entry.fits = Few(passed_) ? Fits(entry, shape, passed_) : fits(entry, prepared, passed_);
             several |= any & entry.fits;
             any |= entry.fits;
         }

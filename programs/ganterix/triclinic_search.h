@@ -115,8 +115,8 @@ class Sub_Box_Candidates {
     // Kept small: every level copies the entries its sub-box keeps.
     struct Entry {
         Hkl t;
-        int line = 0;
-        std::array<std::int32_t, 6> factor{};  // of A..F in Q: h^2, k^2, l^2, hk, kl, hl
+        // Of A..F in Q: h^2, k^2, l^2, hk, kl, hl (the indices of the search stay below 9).
+        std::array<std::int16_t, 6> factor{};
         std::int32_t obs = 0, err = 0;
         Q_Int base_min = 0, base_max = 0;  // the terms of the parameters that do not vary
         std::uint64_t fits = 0;  // the sub-boxes in which the triple meets the line's window
@@ -129,7 +129,8 @@ class Sub_Box_Candidates {
     void Finish(const Sub_Box_Shape& shape);
     bool Neighbours_Pass(int number) const;
     std::uint64_t Below_Allowed(std::uint64_t all) const;
-    // The sub-boxes among `alive` whose Q range of the triple meets its line's window.
+    // The sub-boxes among `alive` (three at most) whose Q range of the triple meets its line's
+    // window.
     std::uint64_t Fits(const Entry& e, const Sub_Box_Shape& shape, std::uint64_t alive) const;
     const Hkl& Single(int line, int number) const;
 
