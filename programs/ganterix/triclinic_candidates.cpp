@@ -387,21 +387,38 @@ bool Few(std::uint64_t alive) {
 
 }  // namespace
 
-// The sub-boxes whose count of lines without a candidate stays below the lines still allowed.
-std::uint64_t Sub_Box_Candidates::Below_Allowed(std::uint64_t all) const {
-    const int allowed = job.unindexed_limit - parent_unindexed_;
-    if (allowed > 63) return all;
+namespace {
+
+// The sub-boxes among `all` whose count, in binary in `digits` (one word per bit), stays
+// below `allowed`.
+template <std::size_t N>
+std::uint64_t Below(const std::array<std::uint64_t, N>& digits, int allowed, std::uint64_t all) {
+    if (allowed >= 1 << N) return all;
+    if (allowed <= 0) return 0;
     std::uint64_t at_least = 0, equal = all;
-    for (int k = static_cast<int>(failed_.size()) - 1; k >= 0; --k) {
+    for (int k = static_cast<int>(N) - 1; k >= 0; --k) {
+        const std::uint64_t digit = digits[static_cast<std::size_t>(k)];
         if ((allowed >> k & 1) != 0) {
-            equal &= failed_[static_cast<std::size_t>(k)];
+            equal &= digit;
         } else {
-            at_least |= equal & failed_[static_cast<std::size_t>(k)];
-            equal &= ~failed_[static_cast<std::size_t>(k)];
+            at_least |= equal & digit;
+            equal &= ~digit;
         }
     }
     return ~(at_least | equal) & all;
 }
+
+// Adds 1 to the counts of the sub-boxes in `carry`.
+template <std::size_t N>
+void Add_One(std::array<std::uint64_t, N>& digits, std::uint64_t carry) {
+    for (std::uint64_t& digit : digits) {
+        const std::uint64_t next = digit & carry;
+        digit ^= carry;
+        carry = next;
+    }
+}
+
+}  // namespace
 
 // The triples' sub-boxes, each line's sub-boxes with one candidate and with two, and per
 // sub-box the count of lines left without a candidate (in binary, one word per bit). The lines
@@ -410,6 +427,7 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
     const int n = 1 << shape.bits;
     const std::uint64_t all = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
     failed_.fill(0);
+    passes_ = 0;
     if (order_lines_ != lines_) {
         order_lines_ = lines_;
         for (int k = 0; k < lines_; ++k) order_[static_cast<std::size_t>(k)] = k + 1;
@@ -431,14 +449,9 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
         several_[i] = several;
         // Lines without candidates are counted in the parent's unindexed lines.
         if (count_[i] == 0 || (passed_ & ~any) == 0) continue;
-        std::uint64_t carry = passed_ & ~any;
-        for (std::uint64_t& digit : failed_) {
-            const std::uint64_t next = digit & carry;
-            digit ^= carry;
-            carry = next;
-        }
+        Add_One(failed_, passed_ & ~any);
         const std::uint64_t before = passed_;
-        passed_ = Below_Allowed(passed_);
+        passed_ = Below(failed_, job.unindexed_limit - parent_unindexed_, passed_);
         if (passed_ != before) {
             for (int j = k; j > 0; --j)
                 order_[static_cast<std::size_t>(j)] = order_[static_cast<std::size_t>(j - 1)];
@@ -446,9 +459,7 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
         }
         if (passed_ == 0) return;
     }
-    neighbours_ = 0;
-    for (int i = 1; i <= job.n_search - 1; ++i)
-        neighbours_ |= any_[i] & ~several_[i] & any_[i + 1] & ~several_[i + 1];
+    passes_ = Neighbours_Pass();
 }
 
 int Sub_Box_Candidates::Unindexed(int number) const {
@@ -458,24 +469,39 @@ int Sub_Box_Candidates::Unindexed(int number) const {
     return parent_unindexed_ + failed;
 }
 
-const Hkl& Sub_Box_Candidates::Single(int line, int number) const {
-    int e = first_[line];
-    while ((entries_[static_cast<std::size_t>(e)].fits >> number & 1) == 0) ++e;
-    return entries_[static_cast<std::size_t>(e)].t;
-}
-
-bool Sub_Box_Candidates::Neighbours_Pass(int number) const {
-    // Neighbour_Test on the sub-box's lists.
-    const int unindexed = Unindexed(number);
-    int x = 0;
+// Neighbour_Test on the lists of every sub-box that passes the candidate test: a pair of
+// neighbouring lines whose one candidate each is the same triple counts as one more line
+// without a candidate, and the sub-box fails once the count reaches the lines allowed.
+std::uint64_t Sub_Box_Candidates::Neighbours_Pass() const {
+    std::array<std::uint64_t, 8> pairs{};
+    bool any_pair = false;
     for (int i = 1; i <= job.n_search - 1; ++i) {
-        const std::uint64_t one_here = any_[i] & ~several_[i];
-        const std::uint64_t one_next = any_[i + 1] & ~several_[i + 1];
-        if (((one_here & one_next) >> number & 1) == 0) continue;
-        if (Single(i, number) == Single(i + 1, number) && unindexed + ++x == job.unindexed_limit)
-            return false;
+        const std::uint64_t one = any_[i] & ~several_[i] & any_[i + 1] & ~several_[i + 1] & passed_;
+        if (one == 0) continue;
+        // In a sub-box of `one` each line has a single entry with its bit.
+        std::uint64_t same = 0;
+        for (int e = first_[i]; e < first_[i] + count_[i]; ++e) {
+            const Entry& a = entries_[static_cast<std::size_t>(e)];
+            if ((a.fits & one) == 0) continue;
+            for (int f = first_[i + 1]; f < first_[i + 1] + count_[i + 1]; ++f) {
+                const Entry& b = entries_[static_cast<std::size_t>(f)];
+                if ((a.fits & b.fits & one) != 0 && a.t == b.t) same |= a.fits & b.fits & one;
+            }
+        }
+        if (same == 0) continue;
+        any_pair = true;
+        Add_One(pairs, same);
     }
-    return true;
+    if (!any_pair) return passed_;
+    // The pairs added to the lines without a candidate, digit by digit.
+    std::array<std::uint64_t, 8> sum{};
+    std::uint64_t carry = 0;
+    for (std::size_t k = 0; k < sum.size(); ++k) {
+        const std::uint64_t a = k < failed_.size() ? failed_[k] : 0, b = pairs[k];
+        sum[k] = a ^ b ^ carry;
+        carry = (a & b) | (carry & (a ^ b));
+    }
+    return Below(sum, job.unindexed_limit - parent_unindexed_, passed_);
 }
 
 void Sub_Box_Candidates::Write_Level(int level, int number) const {

@@ -99,13 +99,8 @@ class Sub_Box_Candidates {
     void Begin(int list_level, const Tri_Box& box, const Sub_Box_Shape& shape);
     void Begin(const Sub_Box_Candidates& parent, int number, const Sub_Box_Shape& shape);
     // The candidate test (fewer unindexed lines than allowed) and the neighbour test of
-    // sub-box `number`.
-    // Inline: the descent asks it of every sub-box it visits, and most fail the first test or
-    // have no two neighbouring lines with one candidate each.
-    bool Passes(int number) const {
-        if ((passed_ >> number & 1) == 0) return false;
-        return (neighbours_ >> number & 1) == 0 || Neighbours_Pass(number);
-    }
+    // sub-box `number`, both worked out for every sub-box at once.
+    bool Passes(int number) const { return (passes_ >> number & 1) != 0; }
     int Unindexed(int number) const;
     // The sub-boxes that pass the candidate test.
     std::uint64_t Passed() const { return passed_; }
@@ -127,12 +122,10 @@ class Sub_Box_Candidates {
 
   private:
     void Finish(const Sub_Box_Shape& shape);
-    bool Neighbours_Pass(int number) const;
-    std::uint64_t Below_Allowed(std::uint64_t all) const;
+    std::uint64_t Neighbours_Pass() const;
     // The sub-boxes among `alive` (three at most) whose Q range of the triple meets its line's
     // window.
     std::uint64_t Fits(const Entry& e, const Sub_Box_Shape& shape, std::uint64_t alive) const;
-    const Hkl& Single(int line, int number) const;
 
     std::vector<Entry> entries_;
     std::size_t size_ = 0;
@@ -140,7 +133,7 @@ class Sub_Box_Candidates {
     Line_Array<std::uint64_t> any_{}, several_{};  // sub-boxes with a candidate, with two
     std::array<std::uint64_t, 6> failed_{};        // per sub-box, the count of lines without one
     std::uint64_t passed_ = 0;
-    std::uint64_t neighbours_ = 0;  // sub-boxes with two neighbouring lines of one candidate
+    std::uint64_t passes_ = 0;  // those that pass the neighbour test too
     int lines_ = 0, parent_unindexed_ = 0;
     std::array<int, max_lines> order_{};  // the lines, those that failed last first
     int order_lines_ = 0;
