@@ -638,12 +638,18 @@ std::uint64_t Final_Candidates::Passing_Pieces(const Tri_Box& box, int p,
                 q_max += Max_Term(b.factor[q], box.ilo[q], box.ihi[q]);
             }
             const Q_Int x = b.factor[p];
+            // Q_min - iq_err <= iq_obs <= Q_max + iq_err on each piece, the ends picked by the
+            // sign of the index product once for all pieces.
+            const std::span<const Q_Int> for_min = x >= 0 ? lo : hi, for_max = x >= 0 ? hi : lo;
+            const Q_Int top = static_cast<Q_Int>(b.obs) + b.err - q_min;
+            const Q_Int bottom = static_cast<Q_Int>(b.obs) - b.err - q_max;
+            std::uint64_t meets = 0;
             for (int j = 0; j < pieces; ++j) {
                 const std::size_t u = static_cast<std::size_t>(j);
-                const bool meets = Meets(b, q_min + Min_Term(x, lo[u], hi[u]),
-                                         q_max + Max_Term(x, lo[u], hi[u]));
-                any |= static_cast<std::uint64_t>(meets) << j;
+                const bool in = x * for_min[u] <= top && x * for_max[u] >= bottom;
+                meets |= static_cast<std::uint64_t>(in) << j;
             }
+            any |= meets;
         }
         const std::uint64_t carry_in = passing & ~any;
         if (!member || carry_in == 0) continue;
