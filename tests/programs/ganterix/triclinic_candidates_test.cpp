@@ -250,4 +250,58 @@ TEST(Final_Candidates, AgreeWithThePlainRuleOnEveryCombination) {
     EXPECT_GT(bounded, 100);
 }
 
+// The pieces of the last split parameter that pass the candidate test, all at once: each is
+// the set of pieces on which fewer lines than allowed lose every triple, by the plain rule.
+TEST(Final_Candidates, PassingPiecesAreThoseWithFewerUnindexedLinesThanAllowed) {
+    int pieces_seen = 0, pieces_passing = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        Random_Job random(seed);
+        const int lines = random.Uniform(6, 12);
+        const tri::Tri_Box box = random.Set_Up(lines, random.Uniform(1, 3));
+        tri::Sub_Box_Shape whole;
+        whole.bit.fill(-1);
+        tri::Sub_Box_Candidates level7;
+        level7.Begin(1, box, whole);
+        if (!level7.Passes(0)) continue;
+        level7.Write_Level(7, 0);
+        std::array<bool, 6> split{};
+        int last = -1;
+        for (int p = 0; p < 6; ++p) {
+            split[p] = random.Uniform(0, 1) == 0;
+            if (split[p]) last = p;
+        }
+        if (last < 0) continue;
+        tri::Final_Candidates final_level;
+        final_level.Begin(level7, 0, box, split);
+        // The other split parameters on a piece of their own; the last cut into up to 64
+        // pieces that overlap a little, as truncated float ends do.
+        tri::Tri_Box piece = box;
+        for (int p = 0; p < last; ++p) {
+            if (!split[p]) continue;
+            const Q_Int width = std::max<Q_Int>(1, (box.ihi[p] - box.ilo[p]) / 3);
+            piece.ilo[p] = box.ilo[p] + width * random.Uniform(0, 2);
+            piece.ihi[p] = piece.ilo[p] + width;
+        }
+        const int count = random.Uniform(1, 64);
+        const Q_Int width = std::max<Q_Int>(1, (box.ihi[last] - box.ilo[last]) / count);
+        std::vector<Q_Int> lo(static_cast<std::size_t>(count)), hi(lo.size());
+        for (int j = 0; j < count; ++j) {
+            lo[static_cast<std::size_t>(j)] = box.ilo[last] + width * j;
+            hi[static_cast<std::size_t>(j)] = lo[static_cast<std::size_t>(j)] + width + 1;
+        }
+        const std::uint64_t passing = final_level.Passing_Pieces(piece, last, lo, hi);
+        for (int j = 0; j < count; ++j) {
+            piece.ilo[last] = lo[static_cast<std::size_t>(j)];
+            piece.ihi[last] = hi[static_cast<std::size_t>(j)];
+            const Plain_Result want = Plain(piece, 7);
+            const bool counted = want.unindexed < ganterix::job.unindexed_limit;
+            ASSERT_EQ((passing >> j & 1) != 0, counted) << "seed " << seed << " piece " << j;
+            ++pieces_seen;
+            pieces_passing += counted ? 1 : 0;
+        }
+    }
+    EXPECT_GT(pieces_passing, 100);
+    EXPECT_GT(pieces_seen - pieces_passing, 100);
+}
+
 }  // namespace
