@@ -139,8 +139,8 @@ std::uint64_t Subsets(int k, const Q_Int* d, const Q_Int* extra, int low, Q_Int 
 }
 
 // Subsets_Within for k >= 2 in 32-bit integers, four subsets at a time: the lanes take bits 0
-// and 1 of the subset, the group its higher bits. The terms, the extras (less extra[0]) and
-// the limit (less extra[0]) must lie well inside 32 bits.
+// and 1 of the subset, the group its higher bits. The terms, the extras and the sums must lie
+// well inside 32 bits.
 template <int K>
 std::uint64_t Subsets_Narrow(const std::int32_t* d, const std::int32_t* extra, int low,
                              std::int32_t limit, bool at_least) {
@@ -189,8 +189,9 @@ std::uint64_t Subsets_Narrow(const std::int32_t* d, const std::int32_t* extra, i
 
 }  // namespace
 
-// The sub-boxes among a few (three at most) alive whose Q range of the triple meets its line's
-// window, Q_min - iq_err <= iq_obs <= Q_max + iq_err, tested one by one.
+// The sub-boxes among `alive` whose Q range of the triple meets its line's window, Q_min -
+// iq_err <= iq_obs <= Q_max + iq_err, tested one by one: for a few, or for a shape whose
+// derived intervals move too far for the fast test.
 std::uint64_t Sub_Box_Candidates::Fits(const Entry& e, const Sub_Box_Shape& shape,
                                        std::uint64_t alive) const {
     const int low = (1 << shape.derivation_bits) - 1;
@@ -227,13 +228,16 @@ struct Prepared_Shape {
     int k = 0, n = 1, derived = 0;
     std::array<int, 6> param{};
     std::array<Q_Int, 6> lo0{}, hi0{}, dlo{}, dhi{};
+    // Per derived parameter, the ends of combination 0 and the other combinations' shifts
+    // from them; `narrow` when every shift is small enough for the 32-bit sums.
     std::array<int, 6> derived_param{};
-    const Sub_Box_Shape* shape = nullptr;
+    std::array<Q_Int, 6> derived_lo0{}, derived_hi0{};
+    std::array<std::array<std::int32_t, 8>, 6> derived_dlo{}, derived_dhi{};
+    bool narrow = true;
 };
 
 Prepared_Shape Prepare(const Sub_Box_Shape& shape) {
     Prepared_Shape s;
-    s.shape = &shape;
     s.k = shape.bits;
     for (int t = 0; t < s.k; ++t) {
         const int p = shape.param[static_cast<std::size_t>(t)];
@@ -245,17 +249,33 @@ Prepared_Shape Prepare(const Sub_Box_Shape& shape) {
         s.dhi[u] = shape.hi[p][1] - shape.hi[p][0];
     }
     s.n = 1 << shape.derivation_bits;
-    for (int p = 0; p < 6; ++p)
-        if (shape.derived[p]) s.derived_param[static_cast<std::size_t>(s.derived++)] = p;
+    constexpr Q_Int shift_limit = Q_Int{1} << 20;  // times an index product of at most 64
+    for (int p = 0; p < 6; ++p) {
+        if (!shape.derived[p]) continue;
+        const std::size_t j = static_cast<std::size_t>(s.derived++);
+        s.derived_param[j] = p;
+        s.derived_lo0[j] = shape.derived_lo[p][0];
+        s.derived_hi0[j] = shape.derived_hi[p][0];
+        for (int c = 0; c < s.n; ++c) {
+            const std::size_t u = static_cast<std::size_t>(c);
+            const Q_Int lo = shape.derived_lo[p][u] - s.derived_lo0[j];
+            const Q_Int hi = shape.derived_hi[p][u] - s.derived_hi0[j];
+            s.narrow = s.narrow && lo > -shift_limit && lo < shift_limit && hi > -shift_limit &&
+                       hi < shift_limit;
+            s.derived_dlo[j][u] = static_cast<std::int32_t>(lo);
+            s.derived_dhi[j][u] = static_cast<std::int32_t>(hi);
+        }
+    }
     return s;
 }
 
 // The sub-boxes among `alive` (more than three) whose Q range of the triple meets its line's
 // window, for K halved parameters: each of Q_min and Q_max is the sub-box 0's plus, for each
-// halved parameter whose second half the sub-box takes, that half's change (and the derived
-// parameters' changes). Each of the two conditions is settled at once when it holds, or fails,
-// in every sub-box; else the subsets' sums are compared, in 32 bits when the spread of the
-// terms allows.
+// halved parameter whose second half the sub-box takes, that half's change, plus the derived
+// parameters' change from combination 0 of the halves of A, B and C. Each of the two
+// conditions is settled at once when it holds, or fails, in every sub-box; else the subsets'
+// sums are compared, in 32 bits when the spread of the terms allows. The shape's derived
+// shifts must be narrow.
 template <int K, bool Derived>
 std::uint64_t Fits_Many(const Sub_Box_Candidates::Entry& e, const Prepared_Shape& s,
                         std::uint64_t alive) {
@@ -280,27 +300,31 @@ std::uint64_t Fits_Many(const Sub_Box_Candidates::Entry& e, const Prepared_Shape
         max_down += up ? 0 : b;
         moves = moves || x != 0;
     }
-    std::array<Q_Int, 8> extra_min{}, extra_max{};
+    // The derived parameters' shifts by combination (0 for combination 0), each under 2^28.
+    std::array<std::int32_t, 8> extra_min{}, extra_max{};
     bool derived = false;
     Q_Int extra_spread = 0;
     if constexpr (Derived) {
-        const Sub_Box_Shape& shape = *s.shape;
         for (int j = 0; j < s.derived; ++j) {
-            const int p = s.derived_param[static_cast<std::size_t>(j)];
-            const Q_Int x = e.factor[static_cast<std::size_t>(p)];
+            const std::size_t u = static_cast<std::size_t>(j);
+            const Q_Int x = e.factor[static_cast<std::size_t>(s.derived_param[u])];
             if (x == 0) continue;
             derived = true;
             // The ends that the sign of the index product picks, once for all combinations.
-            const auto& for_min = x >= 0 ? shape.derived_lo[p] : shape.derived_hi[p];
-            const auto& for_max = x >= 0 ? shape.derived_hi[p] : shape.derived_lo[p];
-            for (int c = 0; c < s.n; ++c) {
-                extra_min[static_cast<std::size_t>(c)] += x * for_min[static_cast<std::size_t>(c)];
-                extra_max[static_cast<std::size_t>(c)] += x * for_max[static_cast<std::size_t>(c)];
+            const bool up = x >= 0;
+            q_min += x * (up ? s.derived_lo0[u] : s.derived_hi0[u]);
+            q_max += x * (up ? s.derived_hi0[u] : s.derived_lo0[u]);
+            const auto& for_min = up ? s.derived_dlo[u] : s.derived_dhi[u];
+            const auto& for_max = up ? s.derived_dhi[u] : s.derived_dlo[u];
+            const std::int32_t x32 = static_cast<std::int32_t>(x);
+            for (int c = 1; c < s.n; ++c) {
+                extra_min[static_cast<std::size_t>(c)] += x32 * for_min[static_cast<std::size_t>(c)];
+                extra_max[static_cast<std::size_t>(c)] += x32 * for_max[static_cast<std::size_t>(c)];
             }
         }
         if (derived) {
             moves = true;
-            Q_Int a_lo = extra_min[0], a_hi = extra_min[0], b_lo = extra_max[0], b_hi = extra_max[0];
+            std::int32_t a_lo = 0, a_hi = 0, b_lo = 0, b_hi = 0;
             for (int c = 1; c < s.n; ++c) {
                 a_lo = std::min(a_lo, extra_min[static_cast<std::size_t>(c)]);
                 a_hi = std::max(a_hi, extra_min[static_cast<std::size_t>(c)]);
@@ -311,41 +335,42 @@ std::uint64_t Fits_Many(const Sub_Box_Candidates::Entry& e, const Prepared_Shape
             min_up += a_hi;
             max_down += b_lo;
             max_up += b_hi;
-            extra_spread = std::max(a_hi - a_lo, b_hi - b_lo);
+            extra_spread = std::max<Q_Int>(a_hi - a_lo, b_hi - b_lo);
         }
     }
     const Q_Int obs = e.obs, err = e.err;
     const Q_Int below = obs + err - q_min, above = obs - err - q_max;
     if (min_down > below || max_up < above) return 0;
     if (!moves) return alive;
-    // Every subset's sum, less extra[0], lies within the spread of the terms.
+    // Every subset's sum lies within the spread of the terms.
     constexpr Q_Int narrow = Q_Int{1} << 28;
     const bool small = K >= 2 && min_up - min_down < narrow && max_up - max_down < narrow &&
                        extra_spread < narrow;
-    auto subsets = [&](const std::array<Q_Int, 6>& d, const std::array<Q_Int, 8>& extra,
-                       Q_Int limit, bool at_least) -> std::uint64_t {
+    const std::int32_t* extra_lo = derived ? extra_min.data() : nullptr;
+    const std::int32_t* extra_hi = derived ? extra_max.data() : nullptr;
+    auto subsets = [&](const std::array<Q_Int, 6>& d, const std::int32_t* extra, Q_Int limit,
+                       bool at_least) -> std::uint64_t {
         if constexpr (K >= 2) {
             if (small) {
                 std::array<std::int32_t, 6> d32{};
                 for (int t = 0; t < K; ++t)
                     d32[static_cast<std::size_t>(t)] =
                         static_cast<std::int32_t>(d[static_cast<std::size_t>(t)]);
-                std::array<std::int32_t, 8> extra32{};
-                const Q_Int e0 = derived ? extra[0] : 0;
-                if (derived)
-                    for (int c = 0; c < s.n; ++c)
-                        extra32[static_cast<std::size_t>(c)] =
-                            static_cast<std::int32_t>(extra[static_cast<std::size_t>(c)] - e0);
-                const Q_Int bound = std::clamp<Q_Int>(limit - e0, -(Q_Int{1} << 30), Q_Int{1} << 30);
-                return Subsets_Narrow<K>(d32.data(), derived ? extra32.data() : nullptr, s.n - 1,
+                const Q_Int bound = std::clamp<Q_Int>(limit, -(Q_Int{1} << 30), Q_Int{1} << 30);
+                return Subsets_Narrow<K>(d32.data(), extra, s.n - 1,
                                          static_cast<std::int32_t>(bound), at_least);
             }
         }
-        return Subsets(K, d.data(), derived ? extra.data() : nullptr, s.n - 1, limit, at_least);
+        std::array<Q_Int, 8> wide{};
+        if (extra != nullptr)
+            for (int c = 0; c < s.n; ++c)
+                wide[static_cast<std::size_t>(c)] = extra[static_cast<std::size_t>(c)];
+        return Subsets(K, d.data(), extra != nullptr ? wide.data() : nullptr, s.n - 1, limit,
+                       at_least);
     };
-    const std::uint64_t first = min_up <= below ? all : subsets(d_min, extra_min, below, false);
+    const std::uint64_t first = min_up <= below ? all : subsets(d_min, extra_lo, below, false);
     if ((first & alive) == 0) return 0;
-    const std::uint64_t second = max_down >= above ? all : subsets(d_max, extra_max, above, true);
+    const std::uint64_t second = max_down >= above ? all : subsets(d_max, extra_hi, above, true);
     return first & second & alive;
 }
 
@@ -357,8 +382,10 @@ Fits_Function Fits_For(bool derived) {
     return derived ? &Fits_Many<K, true> : &Fits_Many<K, false>;
 }
 
+// The fast test for the shape; none when its derived shifts are too wide for it.
 Fits_Function Pick_Fits(const Prepared_Shape& s) {
     const bool derived = s.derived > 0;
+    if (!s.narrow) return nullptr;
     switch (s.k) {
         case 0:
             return Fits_For<0>(derived);
@@ -441,7 +468,8 @@ void Sub_Box_Candidates::Finish(const Sub_Box_Shape& shape) {
         std::uint64_t any = 0, several = 0;
         for (int e = first_[i]; e < first_[i] + count_[i]; ++e) {
             Entry& entry = entries_[static_cast<std::size_t>(e)];
-            entry.fits = Few(passed_) ? Fits(entry, shape, passed_) : fits(entry, prepared, passed_);
+            entry.fits = fits == nullptr || Few(passed_) ? Fits(entry, shape, passed_)
+                                                         : fits(entry, prepared, passed_);
             several |= any & entry.fits;
             any |= entry.fits;
         }

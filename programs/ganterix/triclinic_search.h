@@ -123,8 +123,8 @@ class Sub_Box_Candidates {
   private:
     void Finish(const Sub_Box_Shape& shape);
     std::uint64_t Neighbours_Pass() const;
-    // The sub-boxes among `alive` (three at most) whose Q range of the triple meets its line's
-    // window.
+    // The sub-boxes among `alive` whose Q range of the triple meets its line's window, one by
+    // one.
     std::uint64_t Fits(const Entry& e, const Sub_Box_Shape& shape, std::uint64_t alive) const;
 
     std::vector<Entry> entries_;
