@@ -20,6 +20,7 @@
 #include "numerics/strings_files.h"
 #include "numerics/strings_words.h"
 #include "ondrel.h"
+#include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_hallderive.h"
 #include "symmetry/symmetry_orbits.h"
@@ -230,28 +231,55 @@ bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message)
     quarnel::Vec6 cell{};
     first = 1;
     quarnel::Get_CIF_Cell(lines, first, n, cell);
-    quarnel::SpaceGroup_Record group;
+    if (quarnel::Format_Error) {
+        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
+        return false;
+    }
+    // The symmetry operators, where the file lists them, are the group: they fix its setting
+    // and origin, which a symbol written without its origin choice does not. The symbol names
+    // the group where it builds just those operators, and gives it where there are none or
+    // they do not form a group.
     std::string symbol;
     first = 1;
     quarnel::Get_CIF_HM(lines, first, n, symbol, 40);
-    quarnel::Clear_Symmetry_Error();
     if (quarnel::Trimmed(symbol).empty()) {
         first = 1;
         quarnel::Get_CIF_Hall(lines, first, n, symbol, 40);
     }
-    if (!quarnel::Trimmed(symbol).empty()) {
-        quarnel::Set_SpaceGroup(quarnel::Trimmed(symbol), group);
-    } else {
-        Array<std::string, 1> ops(quarnel::CIF_Max_Operators);
-        int count = 0;
-        first = 1;
-        quarnel::Get_CIF_Symops(lines, first, n, count, ops, 40);
-        if (count == 0) {
-            message = "The CIF file gives no space group";
+    quarnel::SpaceGroup_Record group;
+    Array<std::string, 1> ops(quarnel::CIF_Max_Operators);
+    int operators = 0;
+    first = 1;
+    quarnel::Get_CIF_Symops(lines, first, n, operators, ops, 40);
+    if (quarnel::Format_Error) {
+        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
+        return false;
+    }
+    bool built = false;
+    if (operators > 0) {
+        quarnel::Clear_Symmetry_Error();
+        quarnel::Set_SpaceGroup("", group, &ops, operators, "gen");
+        built = !quarnel::Symmetry_Error && group.Multiplicity > 0;
+        if (built) quarnel::Derive_Hall_Symbol(group);
+        if (built && !quarnel::Trimmed(symbol).empty()) {
+            quarnel::SpaceGroup_Record named;
+            quarnel::Clear_Symmetry_Error();
+            quarnel::Set_SpaceGroup(quarnel::Trimmed(symbol), named);
+            if (!quarnel::Symmetry_Error && named.Multiplicity > 0 &&
+                quarnel::Same_Operator_Set(named, group))
+                group = named;
+            quarnel::Clear_Symmetry_Error();
+        }
+    }
+    if (!built) {
+        if (quarnel::Trimmed(symbol).empty()) {
+            message = operators > 0 ? "The symmetry operators of the CIF file do not form a "
+                                      "space group"
+                                    : "The CIF file gives no space group";
             return false;
         }
-        quarnel::Set_SpaceGroup("", group, &ops, count, "gen");
-        if (!quarnel::Symmetry_Error) quarnel::Derive_Hall_Symbol(group);
+        quarnel::Clear_Symmetry_Error();
+        quarnel::Set_SpaceGroup(quarnel::Trimmed(symbol), group);
     }
     if (quarnel::Symmetry_Error || group.Multiplicity <= 0) {
         message = "The space group of the CIF file cannot be built: " +

@@ -7,8 +7,11 @@
 #include <sstream>
 
 #include "engine/storage/atom_slots.h"
+#include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "ondrel_test_support.h"
+#include "symmetry/symmetry_construct.h"
+#include "symmetry/symmetry_orbits.h"
 
 namespace {
 
@@ -165,6 +168,38 @@ TEST_F(Import, SmallCifsTypesSitesAndAnisotropicAtoms) {
     EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Occ), 0.5f);
     EXPECT_EQ(Atom_Arrays.N_t(2), 2);
     EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Biso), 0.0f);
+}
+
+// Silicon written in origin choice 1 with the symbol "F d -3 m", which names origin 2: the
+// listed operators are the group, so Si at 0,0,0 is on the eight-fold site 8a of the 192
+// positions (16c in origin 2 would make its occupancy twice as large). The group kept builds
+// the same site again from the job's own symbol, as the engine reads the job.
+TEST_F(Import, CifOperatorsFixTheOriginThatItsSymbolLeavesOpen) {
+    fs::copy_file(fs::path(SOURCE_DIR) / "tests/formats/data/silicon_origin_1.cif", "si.cif");
+    ASSERT_TRUE(Import_File("si.cif", "cif")) << message;
+    ASSERT_EQ(Phase_Flags.Nat(1), 1);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, slot::X), 0.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, slot::Occ), 8.0f / 192.0f);
+    quarnel::SpaceGroup_Record kept;
+    quarnel::Set_SpaceGroup(quarnel::Trimmed(Phase_Flags.Space_Group_Symbol(1)), kept);
+    ASSERT_EQ(kept.Multiplicity, 192) << Phase_Flags.Space_Group_Symbol(1);
+    EXPECT_EQ(quarnel::Calc_Site_Multiplicity(quarnel::Vec3{{0.0f, 0.0f, 0.0f}}, kept), 8)
+        << Phase_Flags.Space_Group_Symbol(1);
+}
+
+// A cell length that is not a number is refused with its line, and the job stays.
+TEST_F(Import, CifCellThatIsNotANumberIsRefused) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    Write_File("bad_cell.cif",
+               "data_x\n_cell_length_a 1e400\n_cell_length_b 5\n_cell_length_c 5\n"
+               "_symmetry_space_group_name_H-M 'P m -3 m'\n"
+               "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\nA 0 0 0\n");
+    EXPECT_FALSE(Import_File("bad_cell.cif", "cif"));
+    EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+    EXPECT_EQ(Job_Code(), "garnet");
+    EXPECT_EQ(Phase_Flags.Nat(1), 6);
 }
 
 TEST_F(Import, AsciiKeywordsAndAtomLines) {
