@@ -412,10 +412,6 @@ bool Few(std::uint64_t alive) {
     return fourth == 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The sub-boxes among `all` whose count, in binary in `digits` (one word per bit), stays
 // below `allowed`.
 template <std::size_t N>
@@ -679,27 +675,10 @@ std::uint64_t Final_Candidates::Passing_Pieces(const Tri_Box& box, int p,
             }
             any |= meets;
         }
-        const std::uint64_t carry_in = passing & ~any;
-        if (!member || carry_in == 0) continue;
-        std::uint64_t carry = carry_in;
-        for (std::uint64_t& digit : failed) {
-            const std::uint64_t next = digit & carry;
-            digit ^= carry;
-            carry = next;
-        }
-        // The pieces whose count has reached the lines allowed.
-        std::uint64_t at_least = 0, equal = all;
-        for (int d = static_cast<int>(failed.size()) - 1; d >= 0; --d) {
-            const std::uint64_t digit = failed[static_cast<std::size_t>(d)];
-            if ((allowed >> d & 1) != 0) {
-                equal &= digit;
-            } else {
-                at_least |= equal & digit;
-                equal &= ~digit;
-            }
-        }
+        if (!member || (passing & ~any) == 0) continue;
+        Add_One(failed, passing & ~any);
         const std::uint64_t before = passing;
-        passing &= ~(at_least | equal);
+        passing = Below(failed, allowed, passing);
         if (passing != before) Fail_First(k);
         if (passing == 0) return 0;
     }
