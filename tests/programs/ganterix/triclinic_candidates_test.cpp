@@ -201,19 +201,25 @@ TEST(Sub_Box_Candidates, AgreeWithThePlainRuleOnEverySubBox) {
     EXPECT_GT(compared_below - passed_below, 100);
 }
 
+// The level-7 lists of `box`: every triple of level 1, one sub-box, nothing halved; false when
+// the box does not pass.
+bool Level7_Lists(const tri::Tri_Box& box, tri::Sub_Box_Candidates& level7) {
+    tri::Sub_Box_Shape whole;
+    whole.bit.fill(-1);
+    level7.Begin(1, box, whole);
+    if (!level7.Passes(0)) return false;
+    level7.Write_Level(7, 0);
+    return true;
+}
+
 TEST(Final_Candidates, AgreeWithThePlainRuleOnEveryCombination) {
     int compared = 0, passed = 0, bounded = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         Random_Job random(seed);
         const int lines = random.Uniform(6, 12);
         const tri::Tri_Box box = random.Set_Up(lines, random.Uniform(1, 3));
-        // The level-7 lists: every triple of level 1, one sub-box, nothing halved.
-        tri::Sub_Box_Shape whole;
-        whole.bit.fill(-1);
         tri::Sub_Box_Candidates level7;
-        level7.Begin(1, box, whole);
-        if (!level7.Passes(0)) continue;
-        level7.Write_Level(7, 0);
+        if (!Level7_Lists(box, level7)) continue;
         std::array<bool, 6> split{};
         for (int p = 0; p < 6; ++p) split[p] = random.Uniform(0, 1) == 0;
         tri::Final_Candidates final_level;
@@ -258,12 +264,8 @@ TEST(Final_Candidates, PassingPiecesAreThoseWithFewerUnindexedLinesThanAllowed) 
         Random_Job random(seed);
         const int lines = random.Uniform(6, 12);
         const tri::Tri_Box box = random.Set_Up(lines, random.Uniform(1, 3));
-        tri::Sub_Box_Shape whole;
-        whole.bit.fill(-1);
         tri::Sub_Box_Candidates level7;
-        level7.Begin(1, box, whole);
-        if (!level7.Passes(0)) continue;
-        level7.Write_Level(7, 0);
+        if (!Level7_Lists(box, level7)) continue;
         std::array<bool, 6> split{};
         int last = -1;
         for (int p = 0; p < 6; ++p) {
