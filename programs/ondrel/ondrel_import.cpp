@@ -115,6 +115,13 @@ void set_position(int i, const std::string& label, const std::string& type,
     Atom_Arrays.N_t(i) = 0;
 }
 
+// Whether the library's reader just refused the file; its message is then the reason.
+bool refused_by_reader(std::string& message) {
+    if (!quarnel::Format_Error) return false;
+    message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
+    return true;
+}
+
 bool too_many_atoms(int count, std::string& message) {
     if (count <= engine::NATS) return false;
     message = "The structure has " + std::to_string(count) + " atoms; the editor holds at most " +
@@ -191,10 +198,7 @@ bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& messag
     quarnel::Atom_List_Record atoms;
     quarnel::Format_Error = false;
     quarnel::Get_SHELX_Atoms(lines, start, n, n_free, free, species, cell_type, atoms);
-    if (quarnel::Format_Error) {
-        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
-        return false;
-    }
+    if (refused_by_reader(message)) return false;
     if (too_many_atoms(atoms.Atom_Count, message)) return false;
 
     Reset_To_One_Phase_Job();
@@ -231,10 +235,7 @@ bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message)
     quarnel::Vec6 cell{};
     first = 1;
     quarnel::Get_CIF_Cell(lines, first, n, cell);
-    if (quarnel::Format_Error) {
-        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
-        return false;
-    }
+    if (refused_by_reader(message)) return false;
     // The symmetry operators, where the file lists them, are the group: they fix its setting
     // and origin, which a symbol written without its origin choice does not. The symbol names
     // the group where it builds just those operators, and gives it where there are none or
@@ -251,10 +252,7 @@ bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message)
     int operators = 0;
     first = 1;
     quarnel::Get_CIF_Symops(lines, first, n, operators, ops, 40);
-    if (quarnel::Format_Error) {
-        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
-        return false;
-    }
+    if (refused_by_reader(message)) return false;
     bool built = false;
     if (operators > 0) {
         quarnel::Clear_Symmetry_Error();
@@ -291,10 +289,7 @@ bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message)
     first = 1;
     quarnel::Format_Error = false;
     quarnel::Get_CIF_Atoms(lines, first, n, count, atoms);
-    if (quarnel::Format_Error) {
-        message = std::string(quarnel::Trimmed(quarnel::Format_Error_Text));
-        return false;
-    }
+    if (refused_by_reader(message)) return false;
     if (too_many_atoms(atoms.Atom_Count, message)) return false;
     const quarnel::Cell_Type cell_type = cell_record(cell);
 
