@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "engine/sums/profile_overlap.h"
 #include "engine/sums/profile_point.h"
 #include "engine/sums/profile_tof.h"
+#include "engine/sums/point_background.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -41,6 +43,13 @@ namespace {
 
 bool refined(int p) {
     return Pattern_Block.Pattern_Flags(p) != 0;
+}
+
+// The denominator of a profile pattern's chi-square: its points with Bragg contributions less its
+// share of the parameters; a pattern with no more Bragg points than that counts with one.
+int pattern_dof(int p, int n) {
+    const int patterns = std::max(Dimensions.Number_of_Patterns, 1);
+    return std::max(Pattern_Block.Bragg_Points(p) - n / patterns, 1);
 }
 
 // The point loop of one profile pattern; the peak parameters of each reflection are computed
@@ -165,38 +174,78 @@ void restore_windows(const Peak_Windows& w) {
     }
 }
 
-// The report of this cycle lists the best accepted point: the model back there, no shift, its
-// covariance.
+// The weighted squared residual of every point of the refined profile patterns, as the cycle's
+// sum takes it (a point of an excluded region, whose KR is the marker, counts 0), with the
+// windows of the points.
+void keep_residuals(Point_Residuals& r) {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    const int maxr = Dimensions.MaxREFLX;
+    keep_windows(r.windows);
+    r.residual.clear();
+    r.residual.reserve(r.windows.kr.size());
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        const double weight = pb.W_PAT(p);
+        for (int i = 1; i <= std::min(pb.NPTS(p), pa.KR.extent(1)); ++i) {
+            double residual = 0.0;
+            if (pa.KR(i, p) != maxr) {
+                const double v = pa.VAR(i, p), w = v > 0.0 ? 1.0 / v : 0.0;
+                const double r = pa.Y(i, p) - (Get_Point_Background(i, p) + pa.YC(i, p));
+                residual = weight * w * r * r;
+            }
+            r.residual.push_back(residual);
+        }
+    }
+}
+
+// The sums of two points on the same terms: over the points whose peak windows are the same at
+// both, or over all points when the reflections were sorted into another order between them.
+struct Judged {
+    double now = 0.0, then = 0.0;
+};
+Judged judged_sums(const Point_Residuals& now, const Point_Residuals& then) {
+    Judged j;
+    const bool comparable = now.windows.order == then.windows.order &&
+                            now.residual.size() == then.residual.size() &&
+                            now.windows.kr.size() == now.residual.size() &&
+                            then.windows.kr.size() == then.residual.size();
+    if (!comparable) {
+        for (const double r : now.residual) j.now += r;
+        for (const double r : then.residual) j.then += r;
+        return j;
+    }
+
+    for (std::size_t k = 0; k < now.residual.size(); ++k) {
+        if (now.windows.kr[k] != then.windows.kr[k]) continue;
+        j.now += now.residual[k];
+        j.then += then.residual[k];
+    }
+    return j;
+}
+
+// The report of this cycle lists the accepted point, the best one: the model back there, no
+// shift, its covariance.
 void go_to_best(int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
-    Restore_Model_Snapshot(m.best_model);
-    if (Run_Controls.Ias == 1) restore_windows(m.best_windows);
+    Restore_Model_Snapshot(m.accepted_model);
+    if (Run_Controls.Ias == 1) restore_windows(m.accepted_residuals.windows);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
-    restore_matrix(n, m.best_covariance);
+    restore_matrix(n, m.covariance);
     m.going_back = m.back_to_best = true;
 }
 
-// The listing's line of a run that goes back from an accepted point above the best one.
-void above_best_line(float sum, const Cycle_Memory& m) {
-    rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
-                        m.best_sum, " of the best accepted point: back to that point");
-}
-
-// The listing's line of a refused point: the sum against the best accepted point's, which is
-// the bar, or the parameter that lost its derivatives.
-void refusal_line(float sum, const Cycle_Memory& m, const std::vector<int>& lost,
-                  const std::string& then) {
+// The listing's line of a refused point: its sum against the accepted point's, which is the bar,
+// on the same terms, or the parameter that lost its derivatives.
+void refusal_line(const Judged& judged, const std::vector<int>& lost, const std::string& then) {
     const auto& pa = Parameter_Arrays;
     if (!lost.empty())
         rt::Write_Formatted(7, "(a,i5,a,a,a,a)", " => No derivative of parameter no.:", lost[0],
                             " ->", std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
                             " since the last accepted point: ", then);
-    else if (m.accepted_is_best)
-        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
-                            m.accepted_sum, " of the last accepted point: ", then);
     else
-        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,a)", " => Sum{w(yobs-ycal)**2}:", sum, " above",
-                            m.best_sum, " of the best accepted point: ", then);
+        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,a)", " => Sum{w(yobs-ycal)**2}:", judged.now,
+                            " above", judged.then, " of the last accepted point: ", then);
 }
 
 // s' N s and 2 g.s - s' N s, the fall of the sum that the equations (N, g) predict for step s.
@@ -216,31 +265,71 @@ double predicted_fall(const std::vector<float>& normal, const std::vector<float>
 
 // The factor and the step bound after a point was accepted (run_cycles.h): `sum` the point's,
 // `before` that of the accepted point it was reached from.
-void after_acceptance(float sum, float before, int cycle, int n, Cycle_Memory& m) {
+void after_acceptance(double sum, double before, int n, Cycle_Memory& m) {
     m.marquardt = m.marquardt * 0.1f >= Marquardt_Start ? m.marquardt * 0.1f : 0.0f;
     const bool plain = std::isinf(m.bound) && !m.shortened;
     // A step that held the parameters which lost their derivatives says nothing of the length
     // that the others may take.
     const bool held = std::exchange(m.held, false);
-    if ((plain || held) && sum <= before) return;
     const double length = Scaled_Length(m.normal, m.taken, n);
-    if (sum > before) {
-        // A rise within the tolerance: the step went past the minimum along its line. Once is
-        // the noise of the windows or of the last digits; again soon after, the cycles go to and
-        // fro between two points.
-        const bool again = m.last_rise > 0 && cycle - m.last_rise <= Alternation_Cycles;
-        m.last_rise = cycle;
-        if (!again) return;
-        m.ruled = true;
+    if (held) return;
+    const double foretold = predicted_fall(m.normal, m.vector, m.taken, n), gain = before - sum;
+    if (!(gain > 0.0)) {
+        // The step brought none of the fall its equations foretold (a parameter held at a limit
+        // whose derivatives say it acts): they hold only nearer, and shorter steps follow.
         m.bound = std::min(m.bound, 0.5 * length);
         return;
     }
-    const double foretold = predicted_fall(m.normal, m.vector, m.taken, n);
-    if (!(static_cast<double>(before) - sum >= Good_Gain * foretold)) return;
+    if (plain || !(gain >= Good_Gain * foretold)) return;
     if (!m.bounded)
         m.bound = std::numeric_limits<double>::infinity();
     else
         m.bound = 2.0 * std::max(m.bound, length);
+}
+
+// The widths (FWHM) of every reflection of the refined profile patterns, in their order, as the
+// last calculation left them.
+void keep_window_widths(Window_Widths& w) {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    w.order.clear();
+    w.fwhm.clear();
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        int count = 0;
+        for (int ph = 1; ph <= Phase_Flags.Nph; ++ph) count += pb.Phase_Refl_Count(ph, p);
+        count = std::clamp(count, 0, std::min(Dimensions.MaxREFLX, ra.IREFS.extent(1)));
+        for (int j = 1; j <= count; ++j) {
+            w.order.push_back(ra.IREFS(j, p));
+            w.fwhm.push_back(ra.REFS(j, refs_column::profile::FWHM, p));
+        }
+    }
+}
+
+// Whether some width moved by more than `change` of itself since the windows were made (or the
+// reflections are in another order).
+bool widths_moved(const Window_Widths& then, const Window_Widths& now, float change) {
+    if (then.order != now.order || then.fwhm.size() != now.fwhm.size()) return true;
+    for (std::size_t k = 0; k < now.fwhm.size(); ++k)
+        if (!(std::fabs(now.fwhm[k] - then.fwhm[k]) <= change * then.fwhm[k])) return true;
+    return false;
+}
+
+// The windows that the step rule keeps (run_cycles.h): made again from the widths of the last
+// calculation, for the cycles after, where a width moved by more than Window_Width_Follow (Ias 1)
+// or Window_Width_Change (Ias 0) of itself since they were made. True when they were made again.
+bool renew_moved_windows(Cycle_Memory& m) {
+    const auto& rc = Run_Controls;
+    const auto& pb = Pattern_Block;
+    if (rc.Cry != 0 || !m.check_steps || !m.compare_chi2) return false;
+    Window_Widths now;
+    keep_window_widths(now);
+    const float change = rc.Ias == 1 ? Window_Width_Follow : Window_Width_Change;
+    if (!widths_moved(m.window_widths, now, change)) return false;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        if (refined(p) && !pb.Int_Flag(p)) Set_Contributing_Reflections(p, pb.NPTS(p));
+    m.window_widths = std::move(now);
+    return true;
 }
 
 // The step rule (run_cycles.h). True when the cycle's point is refused, or when the last cycle
@@ -256,47 +345,69 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         if (m.acting[j - 1] && !(pa.RJAC(j, j) >= 1.0e-30f)) lost.push_back(j);
     // A point whose chi-square is not finite is never accepted after the first.
     const bool finite = std::isfinite(chi2) && std::isfinite(sum);
-    const float rise = Run_Controls.Ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
-    const bool rose = !finite || (m.compare_chi2 && !(sum <= m.best_sum * (1.0f + rise)));
+    Point_Residuals now;
+    keep_residuals(now);
+    const Judged judged = first ? Judged{sum, sum} : judged_sums(now, m.accepted_residuals);
+    // The point that the step of the accepted point reached, which its equations foretold to
+    // lower the sum by at most Minimum_Fall of it: where it fell there by less than Minimum_Gain
+    // of that, or rose by at most Minimum_Fall, the equations foretell a fall that no step gives,
+    // the accepted point is a minimum, and the cycles end there. A step that brings what it
+    // foretold, however little, shows no minimum: the shift test ends such runs. The fall is the larger of that over
+    // the points whose windows are the same at both and that over all points: windows that still
+    // follow the widths (Ias 1) lower the sum where they moved, and a run that gains there has
+    // not ended either.
+    const auto total = [](const Point_Residuals& r) {
+        return std::accumulate(r.residual.begin(), r.residual.end(), 0.0);
+    };
+    const double all_now = total(now), all_then = total(m.accepted_residuals);
+    const double fall =
+        std::max((judged.then - judged.now) / judged.then, (all_then - all_now) / all_then);
+    if (std::exchange(m.probing, false) && finite && lost.empty() && m.compare_chi2 &&
+        fall >= -Minimum_Fall && fall <= Minimum_Gain * m.foretold) {
+        m.minimum_shown = true;
+        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,es9.2,a)",
+                            " => Sum{w(yobs-ycal)**2} after the step of the best point:",
+                            judged.now, " for", judged.then, " (foretold fall", m.foretold,
+                            " of it): the best point is a minimum");
+        Write_Message(" The sum cannot fall further: the best accepted point is a minimum");
+        m.best_sums.push_back(m.accepted_sum);
+        go_to_best(n, m);
+        return true;
+    }
+    // Over the same points a sum within Window_Noise of the accepted one is no worse where the sum
+    // over all points fell: the windows that a point's widths give lower it where they moved.
+    // Every point so accepted lowers the sum over all points, so that no run rides a band.
+    const bool same = judged.now <= judged.then * (1.0 + Window_Noise);
+    const bool rose = !finite || (m.compare_chi2 && !(judged.now <= judged.then) &&
+                                  !(same && all_now < all_then));
     // A step that lowered the sum by an order of magnitude is not given up for a parameter that
     // lost its derivatives on the way: that parameter is held at the new point instead.
-    if (!lost.empty() && !rose && m.compare_chi2 && sum <= Lost_Derivative_Gain * m.accepted_sum) {
+    if (!lost.empty() && !rose && m.compare_chi2 &&
+        judged.now <= Lost_Derivative_Gain * judged.then) {
         rt::Write_Formatted(7, "(a,i5,a,a,a,g12.5,a,g12.5,a)",
                             " => No derivative of parameter no.:", lost[0], " ->",
                             std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
-                            " at a point whose Sum{w(yobs-ycal)**2}", sum, " is below",
-                            m.accepted_sum, " of the last accepted point: accepted, held there");
+                            " at a point whose Sum{w(yobs-ycal)**2}", judged.now, " is below",
+                            judged.then, " of the last accepted point: accepted, held there");
         lost.clear();
     }
     const bool last = cycle >= Run_Controls.NCY;
     if (first || (lost.empty() && !rose)) {
-        const float before = m.accepted_sum;
         m.accepted = true;
         m.accepted_sum = sum;
-        if (!first) after_acceptance(sum, before, cycle, n, m);
+        if (!first) after_acceptance(judged.now, judged.then, n, m);
         m.acting.resize(static_cast<std::size_t>(n));
         for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
         Take_Model_Snapshot(m.accepted_model);
-        if (Run_Controls.Ias == 1) keep_windows(m.accepted_windows);
-        m.accepted_is_best = first || !(sum > m.best_sum);
-        if (m.accepted_is_best) {
-            m.best_sum = sum;
-            m.best_chi2 = chi2;
-            m.best_model = m.accepted_model;
-            m.best_windows = m.accepted_windows;
-        }
-        m.best_sums.push_back(m.best_sum);
-        if (m.accepted_is_best || !last) return false;
-        above_best_line(sum, m);
-        Write_Message(" Last cycle: back to the best accepted point");
-        go_to_best(n, m);
-        return true;
+        m.accepted_residuals = std::move(now);
+        m.best_sums.push_back(m.accepted_sum);
+        if (!last) renew_moved_windows(m);
+        return false;
     }
     m.going_back = true;
-    m.last_refusal = cycle;
-    m.best_sums.push_back(m.best_sum);
+    m.best_sums.push_back(m.accepted_sum);
     if (last) {
-        refusal_line(sum, m, lost, "back to the best accepted point");
+        refusal_line(judged, lost, "back to the best accepted point");
         Write_Message(" Step not accepted: back to the best accepted point");
         go_to_best(n, m);
         return true;
@@ -305,13 +416,12 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
     double slope = 0.0;
     for (std::size_t k = 0; k < taken.size(); ++k) slope += 2.0 * m.vector[k] * taken[k];
     std::vector<double> step(taken.size());
-    const std::string from = m.accepted_is_best ? "it" : "the last accepted point";
     if (!rose) {
         // Only derivatives lost: the step took those parameters out of the range where they act.
         // They are held at their accepted values, the others solved again from that point, and
         // the steps after it are bounded by half the refused one, so that the next ones do not
         // leave that range again in one stride.
-        m.ruled = m.held = true;
+        m.held = true;
         m.bound = std::min(m.bound, 0.5 * Scaled_Length(m.normal, taken, n));
         std::vector<float> normal = m.normal, g = m.vector;
         for (const int i : lost) {
@@ -321,7 +431,7 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         }
         if (!Marquardt_Step(normal, g, n, m.marquardt, step))
             std::fill(step.begin(), step.end(), 0.0);
-        refusal_line(sum, m, lost, "held there, the others solved again from " + from);
+        refusal_line(judged, lost, "held there, the others solved again from it");
         for (const int i : lost)
             Write_Message(" Step not accepted: " + std::string{quarnel::Trimmed(pa.NAMPAR(i))} +
                           " held at its last accepted value");
@@ -329,18 +439,17 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         // The sum rose: the step is solved again with a larger Marquardt factor and bounded by
         // the minimum of the parabola through the sum at the accepted point, its slope along the
         // step taken and the sum that step reached (a tenth to a half of it).
-        m.ruled = true;
         double part = 0.1;
-        const double curvature = static_cast<double>(sum) - m.accepted_sum + slope;
+        const double curvature = judged.now - judged.then + slope;
         if (finite && slope > 0.0 && curvature > 0.0)
             part = std::clamp(slope / (2.0 * curvature), 0.1, 0.5);
         m.marquardt = m.marquardt > 0.0f ? 10.0f * m.marquardt : Marquardt_Start;
         m.bound = std::min(m.bound, part * Scaled_Length(m.normal, taken, n));
         if (!Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
             std::fill(step.begin(), step.end(), 0.0);
-        refusal_line(sum, m, lost,
-                     rt::Format_Text("(a,a,a,es9.2)", "solved again from ", from,
-                                     ", Marquardt factor", m.marquardt));
+        refusal_line(judged, lost,
+                     rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor",
+                                     m.marquardt));
         Write_Message(" Step not accepted: solved again from the last accepted point");
     }
     const double length = Scaled_Length(m.normal, step, n);
@@ -348,14 +457,14 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
     if (m.bounded)
         for (double& x : step) x *= m.bound / length;
     m.shortened = true;
-    // The report applies the new step to the accepted point; the damping of oscillations compares
-    // the next step with it.
+    // The report applies the new step to the accepted point.
     Restore_Model_Snapshot(m.accepted_model);
-    // The new point is judged in the windows of the accepted one, as its bar was.
-    if (Run_Controls.Ias == 1) restore_windows(m.accepted_windows);
+    // The windows stay those the refused point was calculated in: they change only where an
+    // accepted point's widths moved (renew_moved_windows), and the points are judged over the
+    // points whose windows agree.
     for (int j = 1; j <= n; ++j) {
         const auto k = static_cast<std::size_t>(j - 1);
-        m.previous_shifts(j) = pa.VX(j) = static_cast<float>(step[k]);
+        pa.VX(j) = static_cast<float>(step[k]);
         m.taken[k] = pa.VX(j);
     }
     restore_matrix(n, m.covariance);
@@ -389,7 +498,6 @@ int hold_parameters(int n, std::vector<int>& held) {
 float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code) {
     auto& rc = Run_Controls;
     const auto& pb = Pattern_Block;
-    const int patterns = std::max(Dimensions.Number_of_Patterns, 1);
     rc.Weighted_SumSq_Total = 0.0f;
     float chi2 = 0.0f;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
@@ -408,10 +516,7 @@ float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code) {
         Calc_Scor_Factor(p, cycle, end_code);
         const float sum = Pattern_Reliability[p].All.Residual;
         rc.Weighted_SumSq_Total += w * sum;
-        // A pattern with no more Bragg points than its share of the parameters counts with a
-        // denominator of one.
-        const int dof = std::max(pb.Bragg_Points(p) - n / patterns, 1);
-        chi2 += w * sum / static_cast<float>(dof);
+        chi2 += w * sum / static_cast<float>(pattern_dof(p, n));
     }
     rc.Global_Chi2 = chi2;
     return chi2;
@@ -499,6 +604,20 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     keep_matrix(n, memory.covariance);
     memory.gauss_newton.assign(pa.VX.data(), pa.VX.data() + n);
     memory.bounded = false;
+    // The plain step of the best point, where its equations foretell almost no fall, is taken as
+    // it is: the sum it reaches tells whether the best point is a minimum (run_cycles.h).
+    const double sum = std::max(static_cast<double>(memory.accepted_sum), 1.0e-30);
+    double plain_fall = 0.0;
+    for (int j = 1; j <= n; ++j)
+        plain_fall += static_cast<double>(memory.vector[j - 1]) * memory.gauss_newton[j - 1];
+    if (memory.compare_chi2 && plain_fall > 0.0 &&
+        plain_fall <= Minimum_Fall * sum) {
+        memory.probing = true;
+        memory.foretold = plain_fall / sum;
+        memory.shortened = false;
+        memory.taken.assign(pa.VX.data(), pa.VX.data() + n);
+        return true;
+    }
     memory.shortened = memory.marquardt > 0.0f;
     if (memory.shortened || !std::isinf(memory.bound)) {
         std::vector<double> step(pa.VX.data(), pa.VX.data() + n);
@@ -512,29 +631,16 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         memory.shortened = memory.shortened || memory.bounded;
         for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(step[j - 1]);
     }
-    Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
+    // The rule's refusals and bound take the place of the halving of oscillating shifts, which
+    // would turn the step away from the one its equations and the bound chose.
     memory.taken.assign(pa.VX.data(), pa.VX.data() + n);
-    if (memory.accepted_is_best) memory.best_covariance = memory.covariance;
+    // A shortened step of the accepted point that foretells almost no fall tells as much, while
+    // its plain step foretells no more than Minimum_Plain_Fall.
+    memory.foretold = predicted_fall(memory.normal, memory.vector, memory.taken, n) / sum;
+    memory.probing = memory.compare_chi2 && memory.foretold > 0.0 &&
+                     memory.foretold <= Minimum_Fall && plain_fall <= Minimum_Plain_Fall * sum;
     return true;
 }
-
-namespace {
-
-// The rule's test of a sum that no longer falls (run_cycles.h), for shifts that cannot become
-// small.
-bool sum_settled(int cycle, const Cycle_Memory& m) {
-    if (!m.check_steps || !m.compare_chi2 || !(m.ruled || m.shortened || m.negative_widths))
-        return false;
-    // Cycles that go back and forth between refusals have not settled, they are stuck.
-    if (m.last_refusal > 0 && cycle - m.last_refusal <= Settled_Cycles) return false;
-    if (!(m.best_chi2 <= Chi2_Far)) return false;
-    const auto k = m.best_sums.size();
-    if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
-    const float before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
-    return before - m.best_sums.back() <= Settled_Fall * m.best_sums.back();
-}
-
-}  // namespace
 
 bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     const auto& rc = Run_Controls;
@@ -553,9 +659,10 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
         // of where it leads.
         if (n >= 1 && cycle < 2) return false;
         memory.tested = true;
-        // While the rule shortens the steps, convergence is that of the plain step.
-        const bool plain = memory.check_steps && memory.shortened &&
-                           static_cast<int>(memory.gauss_newton.size()) >= n;
+        // With the rule, convergence is that of the plain step of the best accepted point,
+        // whatever step the cycle takes from it.
+        const bool plain =
+            memory.check_steps && static_cast<int>(memory.gauss_newton.size()) >= n;
         quarnel::Array<float, 1> shifts(std::max(n, 1));
         std::copy_n(plain ? memory.gauss_newton.data() : Parameter_Arrays.VX.data(), n,
                     shifts.data());
@@ -564,16 +671,12 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
         const float eps = chi2 > Chi2_Far ? rc.Eps * std::sqrt(Chi2_Far / chi2) : rc.Eps;
         const Shift_Ratio r = Largest_Shift_Ratio(Parameter_Arrays.RJAC, shifts, n, eps);
         memory.last_ratio = r;
-        if (std::fabs(r.ratio) <= 1.0f) return true;
-        Write_Message(" Conv. not yet reached -> [Max] Shift(" +
-                      std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(r.parameter))} +
-                      ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", r.ratio) + " abs> 1");
-        if (!sum_settled(cycle, memory)) return false;
-        const std::string line = rt::Format_Text(
-            "(a,i2,a,es9.2,a)", "Sum{w(yobs-ycal)**2} of the best point settled: in the last",
-            Settled_Cycles, " cycles it fell by less than", Settled_Fall, " of itself");
-        Write_Message(" " + line);
-        rt::Write_Formatted(7, "(/,a)", " => " + line);
+        if (std::fabs(r.ratio) > 1.0f) {
+            Write_Message(" Conv. not yet reached -> [Max] Shift(" +
+                          std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(r.parameter))} +
+                          ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", r.ratio) + " abs> 1");
+            return false;
+        }
         return true;
     }
     memory.tested = true;
@@ -639,8 +742,22 @@ void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, in
     if (Run_Controls.Integrated_Data_Present) integrated_step(n);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
-    restore_matrix(n, m.best_covariance);
+    restore_matrix(n, m.covariance);
     Write_Cycle_Report(cycle, status);
+}
+
+// A refinement that converged in windows made for other widths than its own has found the minimum
+// of peaks cut to those: where its widths moved since (renew_moved_windows), the cycles go on in
+// the windows of its widths. True when the windows were renewed.
+bool windows_renewed(int cycle, Cycle_Memory& m) {
+    if (cycle >= Run_Controls.NCY || !renew_moved_windows(m)) return false;
+    const std::string line =
+        "Converged in peak windows made for other widths: the cycles go on in the windows of its "
+        "widths";
+    Write_Message(" " + line);
+    rt::Write_Formatted(7, "(/,a)", " => " + line);
+    m.minimum_shown = m.back_to_best = m.going_back = m.probing = false;
+    return true;
 }
 
 // A run that used its cycles without converging says so, with the last figure of the test.
@@ -661,22 +778,55 @@ void not_converged_line(const Cycle_Memory& m) {
 // of 1 and has stalled there (its best sum fell by less than Stalled_Fall of itself in its last
 // Settled_Cycles cycles) has no fit to give: it says so and ends as a failure. A shorter run
 // cannot tell a stalled refinement from one on its way, and ends as asked.
-bool far_from_fit(const Cycle_Memory& m) {
-    const float chi2 = Run_Controls.Global_Chi2;
-    if (chi2 <= Chi2_Far) return false;
-    const auto k = m.best_sums.size();
-    if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
-    const float before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
-    if (before - m.best_sums.back() > Stalled_Fall * m.best_sums.back()) return false;
-    const std::string line =
-        rt::Format_Text("(a,es10.3,a,i4,a)", "The refinement ends far from a fit: Chi2 =", chi2,
-                        ", more than", static_cast<int>(Chi2_Far), " times its expected value");
+void far_from_fit_lines(const std::string& line) {
     Write_Message(" " + line);
     Write_Message(" The control file is left as it was");
     for (int unit : {7, 8})
         rt::Write_Formatted(unit, "(a,/,a)", " => " + line,
                             " => The control file is left as it was");
+}
+
+// Whether the best sum fell by less than Stalled_Fall of itself in the last Settled_Cycles cycles.
+bool stalled(const Cycle_Memory& m) {
+    const auto k = m.best_sums.size();
+    if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
+    const float before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
+    return !(before - m.best_sums.back() > Stalled_Fall * m.best_sums.back());
+}
+
+bool far_from_fit(const Cycle_Memory& m) {
+    const float chi2 = Run_Controls.Global_Chi2;
+    if (chi2 <= Chi2_Far || !stalled(m)) return false;
+    far_from_fit_lines(rt::Format_Text("(a,es10.3,a,i4,a)",
+                                       "The refinement ends far from a fit: Chi2 =", chi2,
+                                       ", more than", static_cast<int>(Chi2_Far),
+                                       " times its expected value"));
     return true;
+}
+
+// A run that converged, or used its cycles and stalled, at a point that explains almost nothing of
+// a profile pattern has no fit to give either: its phases take less than Explained_Far of the
+// weighted counts above the
+// background, 1 - Sum{w(y-ycal)**2} / Sum{w(y-bkg)**2} (1 - Rwp**2 of the background-corrected
+// R-factors), while the pattern's chi-square is above Chi2_Misfit, so that what is left is no
+// noise. A pattern of noise alone, with nothing to explain, fits at a chi-square near 1; a run
+// that refines nothing is a calculation, not a fit.
+bool explains_little(int n) {
+    const auto& pb = Pattern_Block;
+    if (Run_Controls.Cry != 0) return false;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        const auto& f = Pattern_Reliability[p].All;
+        const double chi2 = f.Residual / pattern_dof(p, n);
+        const double explained = f.SumwYnetSQ > 0.0f ? 1.0 - f.Residual / f.SumwYnetSQ : 0.0;
+        if (!(chi2 > Chi2_Misfit) || explained >= Explained_Far) continue;
+        far_from_fit_lines(rt::Format_Text(
+            "(a,f6.1,a,i3,a,es10.3,a)", "The refinement ends far from a fit: the phases explain",
+            100.0 * std::max(explained, 0.0), " % of the counts above the background of pattern",
+            p, " (Chi2 =", chi2, ")"));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -712,8 +862,10 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(head);
         for (int p = 1; p <= patterns; ++p)
             if (refined(p)) Write_Message(lines[p]);
-        Calculate_Profile_Patterns(c, n, negative_widths, !memory.going_back);
-        memory.negative_widths = negative_widths;
+        // With the rule the windows of Ias 1 follow the widths where they moved (at an accepted
+        // point), so that the points of the cycles are judged in the same windows meanwhile.
+        Calculate_Profile_Patterns(c, n, negative_widths, !memory.going_back && !memory.compare_chi2);
+        if (c == 1) keep_window_widths(memory.window_widths);
         if (rc.Integrated_Data_Present) integrated_step(n);
         if (simulation) break;
 
@@ -733,7 +885,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             stopped = true;
             // A point not yet accepted, or one above the best, is not where the run ends.
             if (memory.check_steps && !memory.back_to_best &&
-                (memory.going_back || !memory.accepted_is_best)) {
+                memory.going_back) {
                 go_to_best(n, memory);
                 Write_Cycle_Report(c, Cycle_Back_Code);
             }
@@ -741,21 +893,17 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             break;
         }
         if (memory.back_to_best) {
-            finish_at_best(c, n, memory, negative_widths);
+            if (memory.minimum_shown && windows_renewed(c, memory)) continue;
+            // Where the point showed the best one a minimum, the run has converged there.
+            converged = memory.minimum_shown;
+            if (converged) rc.Current_Cycle = rc.NCY;
+            finish_at_best(c, n, memory, negative_widths, converged ? Cycle_End_Code : 0);
             break;
         }
         if (!memory.going_back && Test_Convergence(c, n, memory)) {
+            if (windows_renewed(c, memory)) continue;
             converged = true;
             rc.Current_Cycle = rc.NCY;
-            // Converged at a point the tolerance accepted above the best one: the run still
-            // ends at the best.
-            if (memory.check_steps && !memory.accepted_is_best) {
-                above_best_line(memory.accepted_sum, memory);
-                go_to_best(n, memory);
-                Write_Cycle_Report(c, Cycle_Back_Code);
-                finish_at_best(c, n, memory, negative_widths, Cycle_End_Code);
-                break;
-            }
             for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
             if (rc.Cry == 0) Calc_Global_Chi2(c, n, false, Cycle_End_Code);
             Write_Cycle_Report(c, Cycle_End_Code);
@@ -780,6 +928,11 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             abnormal_end = Abnormal_Far_From_Fit;
             return;
         }
+    }
+    // A run cut short on its way to a fit ends as asked.
+    if (ran && !stopped && n >= 1 && (converged || stalled(memory)) && explains_little(n)) {
+        abnormal_end = Abnormal_Far_From_Fit;
+        return;
     }
     Write_Message(" Normal end, final calculations and writing...");
 }

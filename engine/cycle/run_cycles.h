@@ -22,9 +22,11 @@ inline Profile_Routines (*Profile_Routine_Choice)(int pat) = nullptr;
 inline bool Step_Rule_On = true;
 
 // `abnormal_end` becomes 1 when the cycles give up (an unrecoverable divergence, a singular
-// matrix) and Abnormal_Far_From_Fit when they used their cycles without converging and stalled
-// far from a fit (a chi-square above Chi2_Far whose best sum fell by less than Stalled_Fall of
-// itself in the last Settled_Cycles cycles); `n` is the number of refined parameters.
+// matrix) and Abnormal_Far_From_Fit when they end far from a fit: converged or stalled, at a point
+// whose phases explain almost nothing of a pattern (Explained_Far, Chi2_Misfit below), or after
+// all their cycles without converging, stalled at a chi-square above Chi2_Far (a best sum that
+// fell by less than Stalled_Fall of itself in the last Settled_Cycles cycles); `n` is the number
+// of refined parameters.
 inline constexpr int Abnormal_Far_From_Fit = 2;
 void Run_Refinement_Cycles(int& abnormal_end, int n);
 
@@ -47,102 +49,141 @@ void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool ne
 // with Bragg contributions, whose count follows the peak windows.
 //
 // The bar. A point is refused when its chi-square or sum is not finite or, with `compare_chi2`,
-// when its sum is above that of the best accepted point by more than Chi2_Rise
-// (Chi2_Rise_Moving_Windows with Ias 1: the peak windows of a cycle follow the widths of the cycle
-// before, so that the sum at the same parameters moves with them a little; a cycle that goes back
-// judges its point in the windows of the accepted one). The bar is the best point's, never the
-// last accepted one's, so that accepted rises cannot chain: the accepted sum stays within the
-// tolerance of the best in total. A point is refused too when a parameter that had derivatives at
-// the accepted point has none there (the step took it out of the range where it acts, as a
-// Gaussian width fixed at zero), unless its sum is below Lost_Derivative_Gain times the accepted
-// one: such a point is accepted and the parameter held there. Every other point is accepted.
+// when its sum is above that of the accepted point, which is the best point the cycles reached:
+// no point is accepted above it. Two points are judged on the same terms: their sums are taken
+// over the points whose peak windows (KR) are the same at both (with Ias 1 the windows follow the
+// widths, and a point's sum moves with them even where the parameters do not); a point within
+// Window_Noise of the accepted one there whose sum over all points fell is accepted too (the
+// windows its widths give lowered the sum where they moved). A point is refused
+// too when a parameter that had derivatives at the accepted point has none there (the step took
+// it out of the range where it acts, as a Gaussian width fixed at zero), unless its sum is below
+// Lost_Derivative_Gain times the accepted one: such a point is accepted and the parameter held
+// there. Every other point is accepted.
 //
-// The step from an accepted point is that of its normal equations, with the Marquardt factor on
+// The step from the accepted point is that of its normal equations, with the Marquardt factor on
 // their diagonal (each diagonal term times 1 + factor) while it is not 0 and no longer, in the
 // scale of the matrix's diagonal, than the step bound while there is one. A refused rise raises
 // the factor (to Marquardt_Start, then tenfold) and bounds the step by the refused one times the
 // place of the minimum of the parabola through the two sums with the slope of the sum at the
 // accepted point along the refused step (a tenth to a half; a tenth when it is not finite); the
 // equations kept at the accepted point are solved again so. An accepted point lowers the factor
-// tenfold (to 0 below Marquardt_Start) and, where the sum fell as its equations foretold (at
-// least Good_Gain of the fall they predict), doubles the bound, or drops it when the step was
-// inside it; an accepted point that rose, Alternation_Cycles or fewer cycles after another
-// accepted rise, halves the bound below its step, which ends an alternation between two points.
-// Without a refusal or an accepted rise the cycles stay plain. A point that only lost derivatives
-// has those parameters held at their accepted values and the others solved again from the accepted
-// point, the steps after it bounded by half the refused one. The cycle reports the point with the
-// accepted point's covariance and moves to the accepted point plus the new step: the model goes
-// back to the accepted point's values (Model_Snapshot) and the report applies the step. In the last
-// cycle a refused point, or an accepted one above the best accepted point, has the report go back
-// to the best accepted point instead (`back_to_best`), where the cycles end. `going_back` tells the
-// caller that the cycle's point was refused.
+// tenfold (to 0 below Marquardt_Start); where the sum did not fall at all (a parameter held at a
+// limit whose derivatives say it acts), the bound becomes half the step, and where it fell by at
+// least Good_Gain of the fall its equations foretold, the bound doubles, or goes when the step was
+// inside it. The shifts are not halved where they turn, as the plain cycles halve them: the
+// refusals and the bound take that place. Without a refusal or a step that brings nothing the
+// cycles take the plain steps. A point that only lost derivatives has those parameters held at
+// their accepted values and the others solved again from the accepted point, the steps after it
+// bounded by half the refused one. The cycle reports the point with the accepted point's
+// covariance and moves to the accepted point plus the new step: the model goes back to the
+// accepted point's values (Model_Snapshot) and the report applies the step. In the last cycle a
+// refused point has the report go back to the accepted point instead (`back_to_best`), where the
+// cycles end. `going_back` tells the caller that the cycle's point was refused.
 //
-// Convergence (Test_Convergence) is tested only at a point that a step reached and the rule
-// accepted, never in the first cycle of parameters that are refined. The shift test judges the
-// step the cycle takes or, where the rule shortened it, the plain Gauss-Newton step of the
-// accepted point; its standard deviations are scaled by the chi-square up to Chi2_Far only, so
+// The windows of the first cycle serve the cycles after it, made again from the widths of an
+// accepted point where a width moved since they were made by more than Window_Width_Follow of
+// itself with Ias 1 (they follow the widths) or Window_Width_Change with Ias 0 (a start far from
+// its widths does not end fitting peaks cut to the widths it started with), also when the
+// refinement converged: the cycles then go on in the new windows. Between two renewals every point
+// is judged in the same windows.
+//
+// Convergence means a minimum. It is tested only at an accepted point, one that a step reached
+// (never in the first cycle of parameters that are refined, never at a refused point). The shift
+// test judges the plain Gauss-Newton step of that point, undamped and unshortened, whatever step
+// the cycle takes; its standard deviations are scaled by the chi-square up to Chi2_Far only, so
 // that a chi-square far above its expected 1 does not make every shift look small. Where the
-// shifts cannot become small (the rule has refused or shortened steps, or widths went negative),
-// the refinement has converged too when the best sum fell by no more than Settled_Fall of itself
-// over the last Settled_Cycles cycles, none of them refused, while the best chi-square is within
-// Chi2_Far. The peak
-// windows of the profile patterns (KR) and the order of their reflections, kept with a point when
-// the windows follow the widths (Ias 1).
+// shifts do not become small (derivatives that foretell a fall no step gives, a width at its
+// limit), the point is shown a minimum as least-squares libraries show it: the step the cycle
+// takes foretells a fall of at most Minimum_Fall of the sum (the plain step is taken as it is
+// where it foretells that little; a shortened one tells only while the plain step foretells at
+// most Minimum_Plain_Fall: far from it, a short step that brings nothing says only that the
+// equations do not hold so far), and the sum the next point has, judged on the same terms, fell
+// by less than Minimum_Gain of what that step foretold, or rose by at most Minimum_Fall of it
+// (`probing`, then `minimum_shown`): the refinement has converged at the accepted point, where the
+// cycles end. A step that brings what it foretold shows no minimum, however little that is (the
+// shift test ends such runs); a sum that merely stops falling is no convergence.
+//
+// The peak windows of the profile patterns (KR) and the order of their reflections.
 struct Peak_Windows {
     std::vector<int> kr, order;
+};
+
+// Each point's weighted squared residual w (yobs - ycal)^2 times its pattern's weight, with its
+// peak window code (KR) and the order of the reflections, pattern after pattern: what two points
+// are judged by.
+struct Point_Residuals {
+    Peak_Windows windows;
+    std::vector<double> residual;
+};
+
+// The widths (FWHM) of the reflections in their order (IREFS), that fixed windows were made for.
+struct Window_Widths {
+    std::vector<int> order;
+    std::vector<float> fwhm;
 };
 
 struct Cycle_Memory {
     float first_chi2 = 0.0f;
     float reference_chi2 = 1.0e38f;
+    // The previous shifts of the plain cycles' damping (the rule leaves that damping out).
     quarnel::Array<float, 1> previous_shifts{1};
     bool check_steps = false, compare_chi2 = false;
     bool going_back = false, back_to_best = false;
     float marquardt = 0.0f;
     // The bound of the step's length in the scale of the matrix's diagonal (none while it is
-    // infinite), whether the step taken from the accepted point met it or was shortened by the
-    // Marquardt factor, and whether the rule has refused a point or seen an accepted rise.
+    // infinite), and whether the step taken from the accepted point met it or was shortened by
+    // the Marquardt factor.
     double bound = std::numeric_limits<double>::infinity();
     // `held` tells that the step was solved again with parameters held for lost derivatives.
-    bool bounded = false, shortened = false, ruled = false, held = false;
-    // The cycles of the last accepted rise and of the last refused point (0 for none).
-    int last_rise = 0, last_refusal = 0;
-    // Whether the last calculated pattern met negative squared widths (set by the cycles).
-    bool negative_widths = false;
-    // The accepted point (none before the first): its sum, which parameters had derivatives
-    // there, its normal matrix (n by n by columns) and vector as they were solved, its covariance
-    // (RJAC after the solution, by columns), the step of Gauss-Newton from it (the convergence
-    // test reads it while the rule shortens the step taken), its model and the step
-    // the report took from it (VX).
+    bool bounded = false, shortened = false, held = false;
+    // The step taken from the accepted point foretells a fall within Minimum_Fall (`foretold`,
+    // relative to the sum); `minimum_shown` once the point it reached showed the accepted point a
+    // minimum.
+    bool probing = false, minimum_shown = false;
+    double foretold = 0.0;
+    // The accepted point, the best the cycles reached (none before the first): its sum, which
+    // parameters had derivatives there, its normal matrix (n by n by columns) and vector as they
+    // were solved, its covariance (RJAC after the solution, by columns), the step of Gauss-Newton
+    // from it (the convergence test reads it), its model, its points' residuals with their
+    // windows, and the step the report took from it (VX); its sum after each cycle's judgement.
     bool accepted = false;
     float accepted_sum = 0.0f;
     std::vector<char> acting;
     std::vector<float> normal, vector, covariance, gauss_newton;
     Model_Snapshot accepted_model;
-    Peak_Windows accepted_windows;
+    Point_Residuals accepted_residuals;
     std::vector<double> taken;
-    // The best accepted point, the one of the lowest sum: sum, chi-square, covariance and model;
-    // and its sum after each cycle's judgement.
-    bool accepted_is_best = false;
-    float best_sum = 0.0f, best_chi2 = 0.0f;
     std::vector<float> best_sums;
-    std::vector<float> best_covariance;
-    Model_Snapshot best_model;
-    Peak_Windows best_windows;
+    // With Ias 0, the widths the windows in use were made for.
+    Window_Widths window_widths;
     // The last convergence test: the largest ratio of shift to Eps sigma with its parameter, or
     // with the shift test off the change of the chi-square.
     bool tested = false;
     Shift_Ratio last_ratio;
     float last_chi2_change = 0.0f;
 };
-inline constexpr float Chi2_Rise = 0.01f, Chi2_Rise_Moving_Windows = 0.05f;
 inline constexpr float Marquardt_Start = 1.0e-4f;
 inline constexpr float Lost_Derivative_Gain = 0.1f;
 inline constexpr double Good_Gain = 0.75;
-inline constexpr int Alternation_Cycles = 4;
 inline constexpr float Chi2_Far = 100.0f;
+// A fall of the sum, relative to the sum, that shows no minimum (Minimum_Fall); the plain step
+// foretells at most Minimum_Plain_Fall where a shortened one may show a minimum.
+inline constexpr double Minimum_Fall = 1.0e-4, Minimum_Plain_Fall = 1.0e-2, Minimum_Gain = 0.25;
+// Two sums over the same points whose windows were made for other widths (Ias 1) that agree to
+// this part of themselves are the same sum: the sums over all points decide between them.
+inline constexpr double Window_Noise = 1.0e-4;
+// A run that did not converge has stalled when its best sum fell by less than Stalled_Fall of
+// itself in its last Settled_Cycles cycles.
 inline constexpr int Settled_Cycles = 3;
-inline constexpr float Settled_Fall = 1.0e-4f, Stalled_Fall = 0.1f;
+inline constexpr float Stalled_Fall = 0.1f;
+// A run ends far from a fit, converged or stalled, when its phases explain less than Explained_Far of
+// the weighted counts above the background of a pattern, 1 - Sum{w(y-ycal)**2}/Sum{w(y-bkg)**2},
+// while that pattern's chi-square is above Chi2_Misfit (the misfit is no noise).
+inline constexpr float Explained_Far = 0.5f, Chi2_Misfit = 10.0f;
+// The windows of a refinement whose sum is judged are made again at an accepted point where a
+// width moved by more than this part of itself since they were made: Window_Width_Follow with
+// Ias 1 (they follow the widths), Window_Width_Change with Ias 0 (a start far from its widths).
+inline constexpr float Window_Width_Follow = 0.01f, Window_Width_Change = 0.1f;
 bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end);
 
 // The global chi-square of the cycle from the patterns' sums (Global_Chi2 and
@@ -152,8 +193,8 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end);
 float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code = 0);
 
 // After the cycle report: true when the refinement has converged (the shift test, or with it
-// off a settled chi-square; with the step rule as its comment above says). A Dum = 2 divergence
-// stops the run.
+// off a settled chi-square; with the step rule only at the best accepted point, as its comment
+// above says). A Dum = 2 divergence stops the run.
 bool Test_Convergence(int cycle, int n, Cycle_Memory& memory);
 
 }  // namespace engine

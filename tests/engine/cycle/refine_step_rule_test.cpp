@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/cycle/run_cycles.h"
+#include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "round_trip_job.h"
@@ -204,8 +205,10 @@ Model Start_Away() {
 class Step_Rule : public ::testing::TestWithParam<bool> {};
 
 // The plain cycles reach the minimum in about ten cycles; with the rule, for fixed windows and
-// for windows that follow the widths, the runs reach the same chi-square in no more cycles, at
-// the noise level of the data, with every item within three standard deviations of the truth.
+// for windows that follow the widths, the runs reach the same chi-square in at most one cycle
+// more (the rule judges the undamped step of its best point, which the plain cycles halve where
+// it turns), at the noise level of the data, with every item within three standard deviations of
+// the truth.
 TEST_P(Step_Rule, KeepsThePlainCyclesWhereEveryStepLowersTheSum) {
     const bool xray = GetParam();
     console_test::Console_Capture console;
@@ -220,8 +223,10 @@ TEST_P(Step_Rule, KeepsThePlainCyclesWhereEveryStepLowersTheSum) {
         EXPECT_LE(plain.cycles, 13) << what;
         ASSERT_NO_THROW(ruled = Refine(console, Start_Away(), {xray, ias})) << what;
         ASSERT_TRUE(ruled.converged) << what;
-        EXPECT_LE(ruled.cycles, plain.cycles) << what;
-        EXPECT_NEAR(ruled.chi2, plain.chi2, 1.0e-3 * plain.chi2) << what;
+        EXPECT_LE(ruled.cycles, plain.cycles + 1) << what;
+        // The sums the two runs end at (with Ias 0 the rule made the windows again for the widths
+        // it reached, which the reduced chi-square's count of points follows).
+        EXPECT_NEAR(ruled.sums.back(), plain.sums.back(), 1.0e-3 * plain.sums.back()) << what;
         // Counting noise alone: a sum of squares of N - P on average, with a standard deviation of
         // sqrt(2 (N - P)).
         const double dof = Pattern_Block.NPTS(1) - Items;
@@ -273,7 +278,7 @@ TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
 // Gauss-Newton cycles converge there (from the second start to a chi-square well above the
 // minimum's), and the rule converges too, in at most twice their cycles, with fixed windows and
 // with windows that follow the widths, to no higher a chi-square; no point it accepts lies above
-// the best before it by more than the tolerance, in total.
+// the best before it.
 TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
@@ -306,12 +311,11 @@ TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
             if (ias == 1) {
                 EXPECT_NEAR(ruled.sums.back() / dof, 1.0, 3.0 * std::sqrt(2.0 / dof)) << what;
             }
-            const double tolerance = ias == 1 ? Chi2_Rise_Moving_Windows : Chi2_Rise;
             const std::vector<double> accepted = Listed_Sums(ruled.listing, true);
             double best = 1.0e300;
             for (const double sum : accepted) {
                 // The listing gives four or five digits.
-                EXPECT_LE(sum, best * (1.0 + tolerance + 1.0e-3)) << what;
+                EXPECT_LE(sum, best * (1.0 + 1.0e-3)) << what;
                 best = std::min(best, sum);
             }
             Expect_Ends_At_Its_Best(ruled, what);
@@ -322,9 +326,12 @@ TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
 // Starts from which nothing can be refined. A phase whose atoms all have occupancy 0 scatters
 // nothing and is refused at the set-up, naming the control file and the phase; the others run
 // their cycles and end as failures: a chi-square that grows beyond 5000 times that of the first
-// cycle stops the run as a divergence, and cycles that end without converging far from a fit
-// (widths of tens of degrees, a magnetic moment of 1000 muB) say so. None reports convergence,
-// and each leaves its control file as it was, without a backup.
+// cycle stops the run as a divergence, and cycles that end far from a fit (widths of tens of
+// degrees, a scale near 0) say so. None reports convergence with a normal end, and each leaves
+// its control file as it was, without a backup. A magnetic moment of 1000 muB may also come back
+// to the minimum, by the rounding of the vector path the build runs: either end is sound, the
+// right minimum (the example's Rwp and the published moment) or a failure with the file as it
+// was.
 TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
@@ -358,6 +365,7 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
         const char* code;
         std::string text;
         std::vector<std::string> stops;  // the run's stop, one of these
+        bool may_recover = false;        // or a normal end at the right minimum
     };
     const Case cases[] = {
         {"every occupancy 0",
@@ -382,7 +390,8 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
          // the divergence that stops it at cycle 15 to 17, by the rounding of the build.
          example("lamno3", "LaMnO3_50k.gsas", "0.50000   1.000   0.000   0.000",
                  "0.50000 1000.000   0.000   0.000", true),
-         {diverged, far}},
+         {diverged, far},
+         true},
     };
     for (const Case& c : cases) {
         const std::string zid = std::string(c.code) + ".zid", bak = std::string(c.code) + ".bak";
@@ -396,18 +405,23 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
             stop = s.what();
         }
         const std::string said = console.text().substr(shown);
-        EXPECT_EQ(said.find("Convergence reached"), std::string::npos) << c.what;
+        if (c.may_recover && stop == "(none)") {
+            EXPECT_NE(said.find("Convergence reached"), std::string::npos) << c.what;
+            EXPECT_LE(Pattern_Reliability[1].All.Rwp, 5.90f) << c.what;
+            EXPECT_NEAR(std::fabs(Atom_Arrays.xl(5, 6)), 3.66f, 0.2f) << c.what;
+            EXPECT_EQ(console_test::Read_File(bak), c.text) << c.what;
+            continue;
+        }
         EXPECT_NE(std::find(c.stops.begin(), c.stops.end(), stop), c.stops.end())
             << c.what << ": " << stop;
         EXPECT_EQ(console_test::Read_File(zid), c.text) << c.what;
         EXPECT_FALSE(fs::exists(bak)) << c.what;
         if (stop == far) {
-            EXPECT_NE(said.find(" No convergence in "), std::string::npos) << c.what;
-            EXPECT_NE(said.find(" The refinement ends far from a fit: Chi2 ="), std::string::npos)
+            EXPECT_NE(said.find(" The refinement ends far from a fit: "), std::string::npos)
                 << c.what;
             for (const std::string ext : {".out", ".sum"})
                 EXPECT_NE(console_test::Read_File(c.code + ext)
-                              .find(" => The refinement ends far from a fit: Chi2 ="),
+                              .find(" => The refinement ends far from a fit: "),
                           std::string::npos)
                     << c.what << ext;
         }

@@ -234,52 +234,52 @@ TEST_F(Step_Rule_Cycles, TwoRefusalsInARowRaiseTheFactorTenfoldAndBoundTheStepAg
     EXPECT_NE(refusals[1].find("Marquardt factor 1.00E-03"), std::string::npos) << refusals[1];
 }
 
-// The bar of a point is the best accepted sum times 1.01, also after a point accepted above the
-// best (here 1005 after 1000): 1012, below 1.01 times the accepted 1005, is refused and the step
-// solved again from the accepted point, no more than half as long as the refused one; 1009 is
-// accepted; where the best is also the accepted point, 1012 is refused as ever.
-TEST_F(Step_Rule_Cycles, PointAboveTheBestByMoreThanTheToleranceIsRefused) {
+// The bar of a point is the accepted one's sum, the best the cycles reached: a point above it by
+// a millionth is refused and the step solved again from the accepted point, no more than half as
+// long as the refused one, the same way; a point at the same sum or below it is accepted, and the
+// plain step from it follows.
+TEST_F(Step_Rule_Cycles, PointAboveTheAcceptedOneIsRefused) {
     struct Case {
-        double second, third;
+        double second;
         bool refused;
     };
-    for (const Case& c :
-         {Case{1005.0, 1012.0, true}, Case{1005.0, 1009.0, false}, Case{995.0, 1012.0, true}}) {
-        const std::string what = std::to_string(c.second) + ", " + std::to_string(c.third);
+    for (const Case& c : {Case{1000.001, true}, Case{1000.0, false}, Case{999.0, false}}) {
+        const std::string what = std::to_string(c.second);
         SetUp();
         Settings.scale_factor = 0.8;  // steps a quarter past the minimum: the cycles go on
-        Settings.sums = {1000.0, c.second, c.third};
+        Settings.sums = {1000.0, c.second};
         Run_Controls.Eps = 1.0e-4f;
-        Run_Controls.NCY = 5;
+        Run_Controls.NCY = 4;
         Refine_From({440.0, True_Background}, false);
-        ASSERT_GE(Path.size(), 4u) << what;
-        EXPECT_EQ(Listed(" => Sum{w(yobs-ycal)**2}:"), c.refused) << what;
-        const double refused = Path[2].scale - Path[1].scale, next = Path[3].scale - Path[1].scale;
+        ASSERT_GE(Path.size(), 3u) << what;
+        EXPECT_EQ(Listed(" of the last accepted point: solved again from it"), c.refused) << what;
+        const double refused = Path[1].scale - Path[0].scale, next = Path[2].scale - Path[0].scale;
         if (c.refused) {
             EXPECT_LE(std::fabs(next), 0.5 * std::fabs(refused) * (1.0 + 1.0e-5)) << what;
             EXPECT_GT(next * refused, 0.0) << what << ": the same way";
         } else {
-            // The plain step from the third point, a quarter past the minimum again.
+            // The plain step from the second point, a quarter past the minimum again.
             const double best = Best_Scale(True_Background);
-            EXPECT_NEAR(Path[3].scale - best, -0.25 * (Path[2].scale - best), 1.0e-3) << what;
+            EXPECT_NEAR(Path[2].scale - best, -0.25 * (Path[1].scale - best), 1.0e-3) << what;
         }
     }
 }
 
-// Convergence met at a point accepted above the best one (its weights make its sum 0.5 % above
-// that of the start, the best point, though it is the minimum): the run ends at the best point,
-// calculated once more, with its parameters and its own sum.
-TEST_F(Step_Rule_Cycles, ConvergenceAboveTheBestPointEndsAtTheBestPoint) {
-    const Point start{440.0, True_Background};
-    Settings.sums = {0.0, 1.005 * Sum_Of(start)};
+// A start at the minimum whose second point is made 10 % worse by its weights: that point is
+// refused, and the refinement cannot converge there, though the step kept from the first point
+// is small; it converges at the next point, solved again from the first.
+TEST_F(Step_Rule_Cycles, RefusedPointIsNotTestedForConvergence) {
+    const Point start{Best_Scale(True_Background), True_Background};
+    Settings.sums = {0.0, 1.1 * Sum_Of(start)};
     Refine_From(start, false);
     EXPECT_EQ(abnormal_, 0);
-    EXPECT_NE(Console().find("Convergence reached at this CYCLE"), std::string::npos);
-    ASSERT_EQ(Path.size(), 3u) << "two cycles and the pass at the best point";
-    EXPECT_NEAR(Path[1].scale, Best_Scale(True_Background), 1.0e-4);
-    EXPECT_TRUE(Listed(" of the best accepted point: back to that point"));
-    EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
-    EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Sum_Of(start), 1.0e-5 * Sum_Of(start));
+    EXPECT_TRUE(Listed(" of the last accepted point: solved again from it"));
+    const std::string console = Console();
+    EXPECT_EQ(console.find("Convergence reached at this CYCLE !!!!: CYCLE No.       2"),
+              std::string::npos);
+    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos);
+    ASSERT_GE(Path.size(), 3u);
+    EXPECT_NEAR(Current().scale, Best_Scale(True_Background), 1.0e-3);
 }
 
 // A step that lowers the sum by far more than tenfold but takes the background below 0, where
@@ -325,43 +325,52 @@ TEST_F(Step_Rule_Cycles, ShiftTestTakesTheChiSquareUpTo100) {
         Parameter_Arrays.NAMPAR(1) = "Scale";
         Parameter_Arrays.RJAC(1, 1) = std::max(c.chi2, 1.0f);
         Parameter_Arrays.VX(1) = c.shift;
+        // The test reads the plain step of the best accepted point, not the step the cycle took.
+        Parameter_Arrays.VX(1) = 100.0f * c.shift;
         Cycle_Memory memory;
         memory.check_steps = true;
+        memory.accepted = true;
+        memory.gauss_newton = {c.shift};
         EXPECT_EQ(Test_Convergence(c.cycle, 1, memory), c.converged)
             << c.cycle << ", " << c.chi2 << ", " << c.shift;
     }
 }
 
+// A start at the minimum: the plain step foretells almost no fall, is taken as it is, and the
+// point it reaches (its weights make its sum a little higher, within Minimum_Fall of the start's)
+// shows the start a minimum, where the run converges and ends. Where the point brings the fall
+// its equations foretold, however small, the run goes on and converges by the shift test.
+TEST_F(Step_Rule_Cycles, PlainStepThatBringsNoFallShowsTheAcceptedPointAMinimum) {
+    const Point start{Best_Scale(True_Background), True_Background};
+    Run_Controls.Eps = 1.0e-6f;  // the shift test alone would want more cycles
+    Settings.sums = {0.0, (1.0 + 0.5 * Minimum_Fall) * Sum_Of(start)};
+    Refine_From(start, false);
+    EXPECT_EQ(abnormal_, 0);
+    EXPECT_TRUE(Listed(" => Sum{w(yobs-ycal)**2} after the step of the best point:"));
+    EXPECT_NE(Console().find(" The sum cannot fall further: the best accepted point is a minimum"),
+              std::string::npos);
+    EXPECT_NE(Console().find("Convergence reached at this CYCLE !!!!: CYCLE No.       2"),
+              std::string::npos);
+    ASSERT_EQ(Path.size(), 3u) << "two cycles and the pass at the accepted point";
+    EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
+    EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Sum_Of(start), 1.0e-5 * Sum_Of(start));
+}
+
 // The background held at a floor of 25 above its true 20, its derivative reported as if it
-// acted: each step lowers it by some 5 without changing the pattern, so that its shift never
-// becomes small while the scale converges (to that of the joint fit, which the equations give).
-// Where that is reported as a negative width, the sum that no longer falls ends the run as
-// converged (the sum of three cycles before, less than 1e-4 of it above); where nothing tells, the
-// run uses its cycles.
-TEST_F(Step_Rule_Cycles, SumThatSettlesEndsARunWhoseShiftsCannotBecomeSmall) {
-    bool again = false;
-    for (const bool flagged : {true, false}) {
-        if (std::exchange(again, true)) {
-            TearDown();
-            SetUp();
-        }
-        Settings.floor = 25.0;
-        Settings.flag_floor = flagged;
-        Run_Controls.NCY = 12;
-        Refine_From({440.0, 25.0}, true);
-        EXPECT_EQ(abnormal_, 0) << flagged;
-        const std::string console = Console();
-        EXPECT_EQ(console.find("Convergence reached at this CYCLE") != std::string::npos, flagged);
-        EXPECT_EQ(Listed(" => Sum{w(yobs-ycal)**2} of the best point settled:"), flagged);
-        if (flagged) {
-            EXPECT_LE(Path.size(), 8u);
-        } else {
-            EXPECT_NE(console.find(" No convergence in  12 cycles"), std::string::npos);
-        }
-        // The normal equations take the background for acting: the scale of the joint fit.
-        const double joint = Joint_Fit().scale;
-        EXPECT_NEAR(Current().scale, joint, 1.0e-3 * joint) << flagged;
-    }
+// acted: each step lowers it by some 5 without changing the pattern, so that its plain step
+// foretells the fall of the joint fit, some tens of per cent of the sum, which no step gives. That
+// point is no minimum its equations can show, and the run never says it converged there: it uses
+// its cycles, says so, and ends at its best point, no higher than the start.
+TEST_F(Step_Rule_Cycles, EquationsThatForetellAFallNoStepGivesShowNoMinimum) {
+    Settings.floor = 25.0;
+    Run_Controls.NCY = 20;
+    const Point start{440.0, 25.0};
+    Refine_From(start, true);
+    EXPECT_EQ(abnormal_, 0);
+    const std::string console = Console();
+    EXPECT_EQ(console.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_NE(console.find(" No convergence in  20 cycles"), std::string::npos);
+    EXPECT_LE(Sum_Of(Current()), Sum_Of(start));
 }
 
 }  // namespace
