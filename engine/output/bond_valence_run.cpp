@@ -193,6 +193,8 @@ void Run_Bond_Valence_Phase(int n) {
     if (bvs) {
         quarnel::Clear_BondValence_Error();
         quarnel::Allocate_Bv_Config_List(atoms.Atom_Count, config);
+        // The phase's QKF file holds the control file's occupancies, at the control file's scale.
+        config.Scaled_Occupancies = true;
         for (int i = 1; i <= atoms.Atom_Count; ++i) config.Atom(i) = atoms.Atoms(i);
         quarnel::Build_Species_List(config, group.Multiplicity, pf.Bvs_Tolerance(n));
         if (!quarnel::BondValence_Error) quarnel::Set_Bvs_Pair_Params(config);

@@ -96,7 +96,8 @@ void Split_Species_Key(std::string_view key, std::string& symbol, int& charge) {
 }
 
 // Bond-valence occupancies and the occupancy-weighted cell content: with the general
-// multiplicity, each site's chemical occupancy by the rule of Occupancy_Normaliser; false (with
+// multiplicity, each site's chemical occupancy (by the rule of Occupancy_Normaliser for a list of
+// the control-file convention); false (with
 // the error) for an atom without a site multiplicity to scale by.
 bool Set_Bv_Occupancies(Bv_Config_List_Record& config, std::optional<int> multiplicity) {
     float f = 1.0f;
@@ -111,7 +112,8 @@ bool Set_Bv_Occupancies(Bv_Config_List_Record& config, std::optional<int> multip
             }
             sites.push_back({a.Position, a.Occ, a.Mult});
         }
-        f = 1.0f / Occupancy_Normaliser(sites, static_cast<float>(*multiplicity));
+        if (config.Scaled_Occupancies)
+            f = 1.0f / Occupancy_Normaliser(sites, static_cast<float>(*multiplicity));
     }
     config.N_Atoms_UCell = 0.0f;
     for (int i = 1; i <= config.Num_Atoms; ++i) {

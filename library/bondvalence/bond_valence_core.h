@@ -48,11 +48,12 @@ struct Bv_Config_List_Record {
     int N_Species = 0;  // N_Cations + N_Anions
     int N_Anions = 0;
     int N_Cations = 0;
-    float Tolerance = 20.0f;        // percent on the sum of the radii of a bonded pair
-    float N_Atoms_UCell = 0.0f;     // sum over the atoms of Mult x bond-valence occupancy
-    Array<std::string, 1> Species;  // N_Species keys of 4 characters
-    Array<float, 1> Radius;         // N_Species radii, angstrom
-    Array<Atom_Record, 1> Atom;     // Num_Atoms atoms, filled by the caller
+    float Tolerance = 20.0f;          // percent on the sum of the radii of a bonded pair
+    float N_Atoms_UCell = 0.0f;       // sum over the atoms of Mult x bond-valence occupancy
+    Array<std::string, 1> Species;    // N_Species keys of 4 characters
+    Array<float, 1> Radius;           // N_Species radii, angstrom
+    Array<Atom_Record, 1> Atom;       // Num_Atoms atoms, filled by the caller
+    bool Scaled_Occupancies = false;  // as the atom list's, set by the caller
 };
 
 // Sets the counts and the tolerance, allocates Atom with max(n, 0) records when it is not
@@ -65,10 +66,10 @@ void Free_Bv_Config_List(Bv_Config_List_Record& config);
 // occupancy. `non_ionic_radii` and `ion_table` stand for flags whose presence alone counts:
 // neither gives ionic radii (anions from Bv_Anion_Radius), the first alone covalent radii,
 // both the radii of the ion-properties table. With `multiplicity`, the general multiplicity, the
-// occupancy of an atom is its site's chemical occupancy by the rule of Occupancy_Normaliser
-// (crystal/atom_cell.h); without it, the stored occupancy. Errors: an atom whose charge rounds to
-// zero or beyond nine, a zero site multiplicity with `multiplicity` given, and more than
-// Bv_Max_Species species (then no atom keeps a species index).
+// occupancy of an atom is its site's chemical occupancy, by the rule of Occupancy_Normaliser
+// (crystal/atom_cell.h) where the list has Scaled_Occupancies; without it, the stored occupancy.
+// Errors: an atom whose charge rounds to zero or beyond nine, a zero site multiplicity with
+// `multiplicity` given, and more than Bv_Max_Species species (then no atom keeps a species index).
 void Build_Species_List(Bv_Config_List_Record& config, std::optional<int> multiplicity = {},
                         std::optional<float> tolerance = {}, bool non_ionic_radii = false,
                         bool ion_table = false);

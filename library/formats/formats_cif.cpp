@@ -593,8 +593,8 @@ std::string Quoted(std::string_view text) {
 // The group of the block: its operators, checked against its symbol (Hermann-Mauguin, else
 // Hall) with a warning where they disagree; without operators the Hermann-Mauguin symbol, and
 // the Hall symbol where that cannot be read.
-bool Build_Block_Group(const Block& block, SpaceGroup_Record& group) {
-    const Symbol_Value hm = HM_Symbol_Of(block, Symbol_Width);
+bool Build_Block_Group(const Block& block, const Vec6& cell, SpaceGroup_Record& group) {
+    Symbol_Value hm = HM_Symbol_Of(block, Symbol_Width);
     const Symbol_Value hall = Hall_Symbol_Of(block, Symbol_Width);
     const Operator_List ops = Operators_Of(block);
     for (const Token& t : ops.texts)
@@ -606,6 +606,10 @@ bool Build_Block_Group(const Block& block, SpaceGroup_Record& group) {
             return false;
         }
     const int n = static_cast<int>(ops.texts.size());
+    const Vec3 lengths{{cell(1), cell(2), cell(3)}}, angles{{cell(4), cell(5), cell(6)}};
+    // Without operators the symbol must say its axes; with them it is only compared with them.
+    if (!formats_detail::Choose_Rhombohedral_Axes(hm.text, lengths, angles, hm.line, n == 0))
+        return false;
     if (n > CIF_Max_Operators) {
         Set_Format_Error(" => More than 192 symmetry operators in this block");
         return false;
@@ -635,7 +639,7 @@ bool Build_Block_Group(const Block& block, SpaceGroup_Record& group) {
             const std::string reason(Trimmed_Both(Symmetry_Error_Text));
             Reset_SpaceGroup(group);
             std::string ignored;
-            for (const Symbol_Value* s : {&hm, &hall}) {
+            for (const Symbol_Value* s : {static_cast<const Symbol_Value*>(&hm), &hall}) {
                 if (s->text.empty() || !Build_From_Symbol(*s, group, ignored)) continue;
                 Format_Warning_State.Set("line " + std::to_string(ops.line) +
                                          ": the symmetry operators do not form a space group, " +
@@ -648,7 +652,7 @@ bool Build_Block_Group(const Block& block, SpaceGroup_Record& group) {
         }
     }
     // The symbol, where the file gives one, must name the same operators.
-    for (const Symbol_Value* s : {&hm, &hall}) {
+    for (const Symbol_Value* s : {static_cast<const Symbol_Value*>(&hm), &hall}) {
         if (s->text.empty()) continue;
         SpaceGroup_Record named;
         std::string reason;
@@ -724,7 +728,7 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     Read_Atoms(parsed, read, end_line);
     if (Format_Error) return;
     Store_Atoms(read, atoms);
-    if (!Build_Block_Group(parsed, group)) return;
+    if (!Build_Block_Group(parsed, values, group)) return;
 
     for (int a = 1; a <= atoms.Atom_Count; ++a) {
         Atom_Record& atom = atoms.Atoms(a);

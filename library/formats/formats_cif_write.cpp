@@ -145,7 +145,7 @@ void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& 
         const Atom_Record& a = atoms.Atoms(i);
         sites.push_back({a.Position, a.Occ, a.Mult});
     }
-    const float scale = Occupancy_Normaliser(sites, general);
+    const float scale = atoms.Scaled_Occupancies ? Occupancy_Normaliser(sites, general) : 1.0f;
     for (int i = 1; i <= n; ++i) {
         const Atom_Record& a = atoms.Atoms(i);
         // Without multiplicities the ratio M/m is unknown: the occupancy stands as given.

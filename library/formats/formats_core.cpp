@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "crystal/cell_conversions.h"
 #include "numerics/fixed_text.h"
@@ -37,7 +38,12 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines) {
     // The strings module's state belongs to the caller: a failure here is ours to report.
     Scoped_Restore keep(Strings_Error_State);
     Read_File_Lines(name, count, read);
-    for (int i = 1; i <= count; ++i) Set_Text(read(i), read(i), File_Line_Width);
+    for (int i = 1; i <= count; ++i)
+        if (read(i).size() > static_cast<std::size_t>(File_Line_Width)) {
+            Set_Format_Error(" => " + name + ", line " + std::to_string(i) + ": longer than " +
+                             std::to_string(File_Line_Width) + " characters");
+            return;
+        }
     lines.Lines = std::move(read);
     lines.Number_Of_Lines = count;
 }
@@ -167,6 +173,7 @@ Array<std::string, 1> Copy_Lines(const Array<std::string, 1>& source, int count,
 void Reset_Atom_List(Atom_List_Record& atoms) {
     Free_Atom_List(atoms);
     atoms.Atom_Count = 0;
+    atoms.Scaled_Occupancies = false;
 }
 
 bool Is_Title_Line(std::string_view line) {
@@ -204,6 +211,36 @@ bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
                                                : "\"" + std::string(Trimmed(symbol)) + "\"";
     Set_Format_Error(" => The space group " + what +
                      " could not be built: " + std::string(Trimmed_Both(Symmetry_Error_Text)));
+    return false;
+}
+
+namespace {
+
+bool Nearly_Equal(float x, float y) {
+    return std::fabs(x - y) <= 1.0e-5f * std::max(std::fabs(x), std::fabs(y));
+}
+
+}  // namespace
+
+bool Choose_Rhombohedral_Axes(std::string& symbol, const Vec3& lengths, const Vec3& angles,
+                              int symbol_line, bool refuse) {
+    const std::string_view text = Trimmed_Both(symbol);
+    if (text.empty() || std::toupper(static_cast<unsigned char>(text[0])) != 'R' ||
+        text.find(':') != std::string_view::npos)
+        return true;
+    const bool a_eq_b = Nearly_Equal(lengths(1), lengths(2));
+    if (a_eq_b && Nearly_Equal(angles(1), 90.0f) && Nearly_Equal(angles(2), 90.0f) &&
+        Nearly_Equal(angles(3), 120.0f))
+        return true;
+    if (a_eq_b && Nearly_Equal(lengths(2), lengths(3)) && Nearly_Equal(angles(1), angles(2)) &&
+        Nearly_Equal(angles(2), angles(3)) && !Nearly_Equal(angles(1), 90.0f)) {
+        symbol = std::string(text) + ":R";
+        return true;
+    }
+    if (!refuse) return true;
+    Set_Format_Error(" => line " + std::to_string(symbol_line) + ": \"" + std::string(text) +
+                     "\" needs rhombohedral axes (a=b=c, alpha=beta=gamma) or hexagonal ones (a=b, "
+                     "gamma=120); the cell is neither");
     return false;
 }
 

@@ -33,18 +33,21 @@ inline bool& Format_Warning = Format_Warning_State.Flag;
 inline std::string& Format_Warning_Text = Format_Warning_State.Text;  // up to 150 characters
 
 // Width of the lines of a File_Lines record, and of the work lines every reader receives from
-// the structure loader.
-constexpr int File_Line_Width = 256;
-constexpr int Reader_Line_Width = 132;
+// the structure loader: a line is read whole up to the longest line CIF allows (2048 characters;
+// a loop may hold several rows on one line), and a longer one refuses the file, as cutting it
+// would drop values without a word.
+constexpr int File_Line_Width = 2048;
+constexpr int Reader_Line_Width = File_Line_Width;
 
-// A text file in memory: Lines(1..Number_Of_Lines), each cut to File_Line_Width characters.
+// A text file in memory: Lines(1..Number_Of_Lines), each at most File_Line_Width characters.
 struct File_Lines {
     int Number_Of_Lines = 0;
     Array<std::string, 1> Lines;
 };
 
 // Reads the whole file into the record (reset first). A missing or empty file gives
-// "The file <name> contains nothing" and an empty record; the error state is not cleared.
+// "The file <name> contains nothing" and an empty record; a line longer than File_Line_Width
+// refuses the file with its number, and leaves the record empty. The error state is not cleared.
 void Load_File_Lines(std::string_view file_name, File_Lines& lines);
 
 namespace formats_detail {
@@ -107,6 +110,13 @@ void Convert_Aniso_To_Beta(Atom_Record& atom, const Cell_Type& cell);
 bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
                          const Array<std::string, 1>* texts = nullptr, int count = 0,
                          std::string_view mode = {});
+// The axes of a rhombohedral symbol written without its suffix (R -3 c, R3), chosen by the cell
+// as the symbol alone cannot say: ":R" is appended on rhombohedral axes (a = b = c, alpha = beta
+// = gamma other than 90), the symbol stays on hexagonal axes (a = b, alpha = beta = 90, gamma =
+// 120). Any other symbol is left alone. A cell of neither kind: false, with the module's error
+// naming the symbol and its line, when `refuse` is set; the symbol unchanged otherwise.
+bool Choose_Rhombohedral_Axes(std::string& symbol, const Vec3& lengths, const Vec3& angles,
+                              int symbol_line, bool refuse = true);
 // Builds the group of the symbol, which stands on line `symbol_line`. When it cannot be built
 // and the file gives operator texts (count above 0, read as `mode` says), the warning names the
 // line, the symbol and why ("line 7: the space group ... cannot be read, ..."), and the group

@@ -1,6 +1,7 @@
 #include "formats/formats_loader.h"
 
 #include "formats/formats_cif.h"
+#include "formats/formats_kinds.h"
 #include "formats/formats_qkf.h"
 #include "formats/formats_shelx.h"
 #include "formats/formats_zid.h"
@@ -20,6 +21,15 @@ void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGr
     Reset_SpaceGroup(group);
     Clear_Format_Error();
     Format_Warning_State.Clear();
+    // Without a mode the file is a QKF file; a mode no kind has is refused before anything is
+    // read, as reading the file as another kind would give a wrong structure without a word.
+    const Structure_File_Kind* kind =
+        mode ? Structure_Kind_By_Mode(*mode) : Structure_Kind_By_Mode("QKF");
+    if (kind == nullptr) {
+        Set_Format_Error(" => " + std::string(Trimmed(file_name)) + ": the mode \"" +
+                         std::string(Trimmed_Both(*mode)) + "\" names no kind of structure file");
+        return;
+    }
 
     Array<std::string, 1> work;
     if (file_lines && file_lines->Number_Of_Lines > 0 && file_lines->Lines.size() > 0) {
@@ -38,17 +48,22 @@ void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGr
     }
     const int n = work.size();
 
-    const std::string code = Lower_Case(Fixed_Text(mode.value_or(""), 3));
     const Scoped_Restore reading(formats_detail::Reading_File);
     formats_detail::Reading_File = Trimmed(file_name);
-    if (code == "cif")
-        Get_CIF_Structure(work, n, cell, group, atoms, frame, phase);
-    else if (code == "zid")
-        Get_ZID_Structure(work, n, cell, group, atoms, frame, phase);
-    else if (code == "shx")
-        Get_SHELX_Structure(work, n, cell, group, atoms, frame);
-    else
-        Get_QKF_Structure(work, n, cell, group, atoms, frame, phase, job);
+    switch (kind->Kind) {
+        case Structure_Kind::CIF:
+            Get_CIF_Structure(work, n, cell, group, atoms, frame, phase);
+            break;
+        case Structure_Kind::Control_File_Phase:
+            Get_ZID_Structure(work, n, cell, group, atoms, frame, phase);
+            break;
+        case Structure_Kind::SHELX:
+            Get_SHELX_Structure(work, n, cell, group, atoms, frame);
+            break;
+        case Structure_Kind::QKF:
+            Get_QKF_Structure(work, n, cell, group, atoms, frame, phase, job);
+            break;
+    }
     if (Format_Warning)
         Format_Warning_State.Set(" => " + std::string(Trimmed(file_name)) + ", " +
                                  Format_Warning_Text);

@@ -14,12 +14,13 @@
 
 namespace quarnel {
 
-// The first three letters of the mode choose the reader, without regard to case: "cif",
-// "zid" (control-file phase), "shx" (SHELX); anything else, or no mode, the QKF reader. The
-// readers see lines of at most 132 characters. A File_Lines record that holds lines is read
-// in place of the file; an empty one is filled with the file's lines (256 characters wide), so
-// that further calls on it do not read the file again. Failures are in Format_Error, which is
-// cleared at the start of every call.
+// The mode chooses the reader by the table of structure-file kinds (formats_kinds.h), from its
+// first three letters in any case: "cif", "zid" (control-file phase), "shx" (SHELX), "qkf", the
+// QKF reader also without a mode. A mode the table does not hold is refused, naming it. The
+// readers see every line whole (a line beyond File_Line_Width refuses the file). A File_Lines
+// record that holds lines is read in place of the file; an empty one is filled with the file's
+// lines, so that further calls on it do not read the file again. Failures are in Format_Error,
+// which is cleared at the start of every call.
 void Load_Crystal_Structure(std::string_view file_name, Cell_Type& cell, SpaceGroup_Record& group,
                             Atom_List_Record& atoms,
                             std::optional<std::string_view> mode = std::nullopt,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "formats/formats_kinds.h"
 #include "formats/formats_loader.h"
 #include "geometry/geometry_orientation.h"
 #include "molecules/molecule_blocks.h"
@@ -117,8 +118,8 @@ void Load_Molecular_Crystal(std::string_view file_name, Molecular_Crystal_Record
     Atom_List_Record atoms;
     Load_Crystal_Structure(file_name, crystal.Cell, crystal.Space_Group, atoms, mode, phase, job,
                            &source, frame);
-    const std::string code = Lower_Case(Fixed_Text(mode.value_or(""), 3));
-    const bool qkf = code != "cif" && code != "zid" && code != "shx";
+    const Structure_File_Kind* kind = Structure_Kind_By_Mode(mode.value_or("QKF"));
+    const bool qkf = kind && kind->Kind == Structure_Kind::QKF;
     if (qkf && source.Number_Of_Lines > 0) {
         const bool failed = Format_Error;
         const std::string text = Format_Error_Text;

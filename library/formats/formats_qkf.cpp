@@ -420,6 +420,8 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     std::string symbol;
     int symbol_line = 0;
     if (!Search_Symbol(range, "spgr", symbol, 20, symbol_line)) return;
+    if (!formats_detail::Choose_Rhombohedral_Axes(symbol, cell.Lengths, cell.Angles, symbol_line))
+        return;
     // The generators, else the operators, of the block: the group when no symbol is given, and
     // in place of a symbol that cannot be read.
     Array<std::string, 1> texts(QKF_Max_Symmetry_Lines);

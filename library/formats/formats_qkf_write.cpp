@@ -1,6 +1,7 @@
 #include "formats/formats_qkf_write.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -8,9 +9,12 @@
 
 #include "crystal/cell_conversions.h"
 #include "formats/formats_core.h"
+#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_format.h"
+#include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_texts.h"
 
@@ -40,11 +44,55 @@ class Unit_Writer {
     bool failed_ = false;
 };
 
+// Whether the text reads back as one number with the value and the uncertainty, within the
+// rounding of the reading itself (a unit or two in the last place of a single-precision value).
+bool Reads_Back(std::string_view text, float value, float sigma) {
+    Array<float, 1> values(2), sigmas(2);
+    int count = 0;
+    const Scoped_Restore keep(Strings_Error_State);
+    Get_Numbers_With_Sigma(text, values, sigmas, count);
+    return count == 1 && std::fabs(values(1) - value) <= 1.0e-6f * std::fabs(value) &&
+           std::fabs(sigmas(1) - sigma) <= 1.0e-5f * std::fabs(sigma);
+}
+
+// The decimals of the shortest fixed-point text that reads back as the value.
+int Shortest_Decimals(float value) {
+    char text[96];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    const std::string_view digits(text, static_cast<std::size_t>(end - text));
+    const std::size_t dot = digits.find('.');
+    return dot == std::string_view::npos ? 0 : static_cast<int>(digits.size() - dot - 1);
+}
+
+// The value(sigma) text that reads back as both: the usual rounding of the value to its
+// uncertainty where that loses nothing, else the value with as many decimals as it and its
+// uncertainty were read with (14.26920510(15), 10.233(25)), never a field of asterisks.
+std::string Value_Sigma_Text(float value, float sigma) {
+    std::string text;
+    Format_Value_Sigma(value, sigma, text, 30);
+    const bool no_sigma = !(std::fabs(sigma) >= 1.0e-7f);
+    if (text.find('*') == std::string::npos && Reads_Back(text, value, no_sigma ? 0.0f : sigma))
+        return text;
+    if (!std::isfinite(value)) return text;
+    const int d = no_sigma ? Shortest_Decimals(value)
+                           : std::max(Shortest_Decimals(value), Shortest_Decimals(sigma));
+    char digits[400];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                   std::chars_format::fixed, d)
+                         .ptr;
+    text.assign(digits, end);
+    if (!no_sigma)
+        text += "(" +
+                std::to_string(
+                    std::llround(std::fabs(static_cast<double>(sigma)) * std::pow(10.0, d))) +
+                ")";
+    return text.front() == '-' ? text : " " + text;
+}
+
 // The value(sigma) text in a column of `width`; a text that fills or overflows the column is
 // kept whole with a blank after it, so that the next value stays a separate word.
 std::string Value_Column(float value, float sigma, int width) {
-    std::string text;
-    Format_Value_Sigma(value, sigma, text, 30);
+    const std::string text = Value_Sigma_Text(value, sigma);
     if (static_cast<int>(text.size()) >= width) return text + ' ';
     return Padded(text, static_cast<std::size_t>(width));
 }

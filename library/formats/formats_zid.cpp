@@ -190,6 +190,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         return;
     }
     Allocate_Atom_List(nat, atoms);
+    atoms.Scaled_Occupancies = true;
 
     int header = 0;
     for (int i = first; i <= last && header == 0; ++i)

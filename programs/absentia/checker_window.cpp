@@ -9,6 +9,7 @@
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "formats/formats_core.h"
+#include "formats/formats_kinds.h"
 #include "formats/formats_loader.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
@@ -261,7 +262,8 @@ void Choose_Reflection_File() {
         fs::current_path(whole.substr(0, whole.size() - name.size()), ec);
     }
     j.Reflection_File = name;
-    j.CIF_Selected = quarnel::Lower_Case(File_Extension(name)) == ".cif";
+    const quarnel::Structure_File_Kind* kind = quarnel::Structure_Kind_Of_File(name);
+    j.CIF_Selected = kind && kind->Kind == quarnel::Structure_Kind::CIF;
     j.Code = quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
     if (j.Code.empty()) {
         j.Code = quarnel::Fixed_Text(Without_Extension(name), 40);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "formats/formats_core.h"
+#include "formats/formats_kinds.h"
 #include "formats/formats_loader.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
@@ -65,14 +66,14 @@ void Read_Job_File() {
     // The structure by its full name or its stem (the CIF first, as the program looks).
     const std::string given(Trimmed(j.Input_File));
     const std::string name = quarnel::frontend::Job_File(given, {".cif", ".qkf"});
-    const std::string ext = quarnel::Lower_Case(quarnel::frontend::File_Extension(name));
+    const quarnel::Structure_File_Kind* kind = quarnel::Structure_Kind_Of_File(name);
     if (quarnel::frontend::File_Extension(given).empty() && !rt::File_Exists(name)) {
         fail("Extention file unknown!");
         return;
     }
-    if (ext == ".cif") {
+    if (kind && kind->Kind == quarnel::Structure_Kind::CIF) {
         cif = true;
-    } else if (ext != ".qkf") {
+    } else if (!kind || kind->Kind != quarnel::Structure_Kind::QKF) {
         fail("Extention file unknown!");
         return;
     }
@@ -95,12 +96,13 @@ void Read_Job_File() {
     if (!cif) {
         for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
             // The keyword is the line's first word, whatever the blanks after it; its values
-            // are the rest of the line.
+            // are the rest of the line. Keywords stand anywhere in the file, before the atoms
+            // or after them.
             const std::string line(quarnel::Trimmed_Left(columns(lines.Lines(i), 1, 256)));
             const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
             const std::string key = quarnel::Upper_Case(line.substr(0, end));
             const std::string rest = line.substr(end);
-            if (key.starts_with("ATOM")) break;
+            if (key.starts_with("ATOM")) continue;
             auto read = [&](auto&... items) {
                 return rt::Read_List(columns(rest, 1, 80), items...) == rt::IO_OK;
             };

@@ -14,6 +14,7 @@
 #include "engine/storage/job_defaults.h"
 #include "formats/formats_cif.h"
 #include "formats/formats_core.h"
+#include "formats/formats_loader.h"
 #include "formats/formats_shelx.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
@@ -228,75 +229,26 @@ bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& messag
 
 // ----- CIF
 
-bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message) {
-    int first = 1;
-    std::string title;
-    quarnel::Get_CIF_Title(lines, first, n, title);
-    quarnel::Vec6 cell{};
-    first = 1;
-    quarnel::Get_CIF_Cell(lines, first, n, cell);
-    if (refused_by_reader(message)) return false;
-    // The symmetry operators, where the file lists them, are the group: they fix its setting
-    // and origin, which a symbol written without its origin choice does not. The symbol names
-    // the group where it builds just those operators, and gives it where there are none or
-    // they do not form a group.
-    std::string symbol;
-    first = 1;
-    quarnel::Get_CIF_HM(lines, first, n, symbol, 40);
-    if (quarnel::Trimmed(symbol).empty()) {
-        first = 1;
-        quarnel::Get_CIF_Hall(lines, first, n, symbol, 40);
-    }
+// The structure through the library's whole-structure reader, which reads the block once and
+// holds the one rule that chooses the group (the file's operators, else its Hermann-Mauguin
+// symbol, else its Hall symbol, an R symbol on the axes of the cell): the editor imports what
+// every other program of the suite reads from the same file.
+bool import_cif(const std::string& path, std::string& message) {
+    quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
-    Array<std::string, 1> ops(quarnel::CIF_Max_Operators);
-    int operators = 0;
-    first = 1;
-    quarnel::Get_CIF_Symops(lines, first, n, operators, ops, 40);
-    if (refused_by_reader(message)) return false;
-    bool built = false;
-    if (operators > 0) {
-        quarnel::Clear_Symmetry_Error();
-        quarnel::Set_SpaceGroup("", group, &ops, operators, "gen");
-        built = !quarnel::Symmetry_Error && group.Multiplicity > 0;
-        if (built) quarnel::Derive_Hall_Symbol(group);
-        if (built && !quarnel::Trimmed(symbol).empty()) {
-            quarnel::SpaceGroup_Record named;
-            quarnel::Clear_Symmetry_Error();
-            quarnel::Set_SpaceGroup(quarnel::Trimmed(symbol), named);
-            if (!quarnel::Symmetry_Error && named.Multiplicity > 0 &&
-                quarnel::Same_Operator_Set(named, group))
-                group = named;
-            quarnel::Clear_Symmetry_Error();
-        }
-    }
-    if (!built) {
-        if (quarnel::Trimmed(symbol).empty()) {
-            message = operators > 0 ? "The symmetry operators of the CIF file do not form a "
-                                      "space group"
-                                    : "The CIF file gives no space group";
-            return false;
-        }
-        quarnel::Clear_Symmetry_Error();
-        quarnel::Set_SpaceGroup(quarnel::Trimmed(symbol), group);
-    }
-    if (quarnel::Symmetry_Error || group.Multiplicity <= 0) {
-        message = "The space group of the CIF file cannot be built: " +
-                  std::string(quarnel::Trimmed(symbol));
-        return false;
-    }
     quarnel::Atom_List_Record atoms;
-    int count = 0;
-    first = 1;
-    quarnel::Format_Error = false;
-    quarnel::Get_CIF_Atoms(lines, first, n, count, atoms);
+    quarnel::File_Lines lines;
+    quarnel::Load_Crystal_Structure(path, cell, group, atoms, "CIF", std::nullopt, nullptr, &lines);
     if (refused_by_reader(message)) return false;
     if (too_many_atoms(atoms.Atom_Count, message)) return false;
-    const quarnel::Cell_Type cell_type = cell_record(cell);
+    int first = 1;
+    std::string title;
+    quarnel::Get_CIF_Title(lines.Lines, first, lines.Number_Of_Lines, title);
 
     Reset_To_One_Phase_Job();
     Phase_Flags.Phase_Name(1) = std::string(quarnel::Trimmed(title));
     set_title(std::string(quarnel::Trimmed(title)));
-    set_cell(cell_record(cell));
+    set_cell(cell);
     set_symbol(group.HM_Symbol);
     Phase_Flags.Nat(1) = atoms.Atom_Count;
     namespace slot = engine::atom_slot;
@@ -306,10 +258,11 @@ bool import_cif(const Array<std::string, 1>& lines, int n, std::string& message)
         for (char& ch : type)
             if (std::string_view("0123456789+-").find(ch) != std::string_view::npos) ch = ' ';
         set_position(i, a.Label, type, a.Position);
-        const float m = static_cast<float>(quarnel::Calc_Site_Multiplicity(a.Position, group));
-        Atom_Arrays.xl(i, slot::Occ) = m * a.Occ / static_cast<float>(group.Multiplicity);
+        // The reader's occupancy is the control file's: the chemical one times m / M.
+        Atom_Arrays.xl(i, slot::Occ) = a.Occ;
         if (quarnel::Trimmed(a.Thermal_Type) == "aniso") {
-            set_aniso(i, a, cell_type);
+            Atom_Arrays.N_t(i) = 2;
+            for (int k = 1; k <= 6; ++k) Atom_Arrays.xl(i, slot::B11 + k - 1) = a.Aniso(k);
             Atom_Arrays.xl(i, slot::Biso) = 0.0f;
         } else {
             Atom_Arrays.xl(i, slot::Biso) = a.Biso;
@@ -438,11 +391,11 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
     }
     Array<std::string, 1> lines(1);
     int n = 0;
-    if (!read_lines(path, kind == "cif" ? 132 : 80, lines, n)) {
+    if (!read_lines(path, 80, lines, n)) {
         message = No_Lines;
         return false;
     }
-    const bool done = kind == "cif"     ? import_cif(lines, n, message)
+    const bool done = kind == "cif"     ? import_cif(path, message)
                       : kind == "shelx" ? import_shelx(lines, n, message)
                                         : import_ascii(lines, n, message);
     if (!done) return false;

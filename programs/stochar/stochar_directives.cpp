@@ -241,6 +241,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
             return;
         }
         Allocate_Bv_Config_List(n, Cost.bv_config);
+        Cost.bv_config.Scaled_Occupancies = Job.atoms.Scaled_Occupancies;
         for (int a = 1; a <= n; ++a) Cost.bv_config.Atom(a) = Job.atoms.Atoms(a);
         Clear_BondValence_Error();
         Build_Species_List(Cost.bv_config, Job.group.Multiplicity, tolerance);

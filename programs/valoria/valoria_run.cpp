@@ -12,6 +12,7 @@
 #include "crystal/cell_files.h"
 #include "crystal/structure_checks.h"
 #include "formats/formats_cif_write.h"
+#include "formats/formats_kinds.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
@@ -175,6 +176,7 @@ bool Prepare_Bond_Valence(quarnel::Bv_Config_List_Record& config) {
     if (!(charges || s.bond_distributions || map)) return true;
     const int n = atoms.Atom_Count + (map ? 1 : 0);
     quarnel::Allocate_Bv_Config_List(n, config);
+    config.Scaled_Occupancies = atoms.Scaled_Occupancies;
     for (int i = 1; i <= atoms.Atom_Count; ++i) config.Atom(i) = atoms.Atoms(i);
     if (map) {
         quarnel::Atom_Record& ion = config.Atom(n);
@@ -399,12 +401,14 @@ int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
             summary_written = !quarnel::BondValence_Error;
         }
     } else {
-        reason = " => Bond-Valence calculations impossible: ionic charges must be provided!";
+        // Not a failure: the distances and the structure's CIF are what a structure without
+        // charges (an organic one) is run for.
+        const std::string note =
+            " => Bond-Valence calculations impossible: ionic charges must be provided!";
         Listing("");
-        Listing(reason);
+        Listing(note);
         Console_Line("");
-        Console_Line(reason);
-        status = 1;
+        Console_Line(note);
     }
 
     if (quarnel::BondValence_Error) {
@@ -488,9 +492,10 @@ int Run_Valoria(const std::vector<std::string>& args) {
         return 1;
     }
     const bool qkf = s.input_kind == Input_Kind::QKF;
-    quarnel::Load_Crystal_Structure(code + (qkf ? ".qkf" : ".cif"), Structure.cell, Structure.group,
-                                    Structure.atoms, qkf ? "QKF" : "CIF", std::nullopt, nullptr,
-                                    &Structure.lines);
+    const std::string input = code + (qkf ? ".qkf" : ".cif");
+    quarnel::Load_Crystal_Structure(input, Structure.cell, Structure.group, Structure.atoms,
+                                    quarnel::Structure_Kind_Of_File(input)->Mode, std::nullopt,
+                                    nullptr, &Structure.lines);
     if (quarnel::Format_Error) {
         Console_Line(std::string(quarnel::Trimmed_Both(quarnel::Format_Error_Text)));
         Console_Line(" => Input file: " + code + (qkf ? ".qkf" : ".cif"));

@@ -113,6 +113,30 @@ TEST(BvSpecies, OccupanciesOfTheSites) {
     EXPECT_FLOAT_EQ(without.N_Atoms_UCell, 4 * 0.5f + 2 * 0.125f + 8 * 0.9f);
 }
 
+// Sites all equally partial, as a split-site model or CaF2 with Ca and F at 0.5 gives them: the
+// chemical occupancies of a structure file stay as they are; only a list of the control-file
+// convention, which may be written at one scale throughout, is taken as that scale.
+TEST(BvSpecies, EquallyPartialSitesKeepTheirOccupancy) {
+    // F m -3 m, M = 192: Ca on 4a and F on 8c, each half occupied (0.5 m / M).
+    const std::vector<Ion> ions = {{"Ca1", "Ca", 2, 0, 0, 0, 4, 0.5f * 4 / 192},
+                                   {"F1", "F", -1, 0.25f, 0.25f, 0.25f, 8, 0.5f * 8 / 192}};
+    struct Case {
+        bool scaled;
+        float occupancy;
+    };
+    for (const Case c : {Case{false, 0.5f}, Case{true, 1.0f}}) {
+        SCOPED_TRACE(c.scaled);
+        Bv_Config_List_Record config = Make_Config(ions);
+        config.Scaled_Occupancies = c.scaled;
+        Clear_BondValence_Error();
+        Build_Species_List(config, 192);
+        ASSERT_FALSE(BondValence_Error) << BondValence_Error_Text;
+        EXPECT_FLOAT_EQ(config.Atom(1).Free_Values(1), c.occupancy);
+        EXPECT_FLOAT_EQ(config.Atom(2).Free_Values(1), c.occupancy);
+        EXPECT_FLOAT_EQ(config.N_Atoms_UCell, 12 * c.occupancy);
+    }
+}
+
 TEST(BvSpecies, RefusalsAndLifecycle) {
     Bv_Config_List_Record config =
         Make_Config({{"Na1", "Na", 1, 0, 0, 0}, {"Cl1", "Cl", -1, 0, 0, 0}});

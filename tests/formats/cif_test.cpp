@@ -448,6 +448,8 @@ std::vector<std::string> Symbol_Block(const std::string& item, const std::string
                                       const SpaceGroup_Record* ops) {
     std::vector<std::string> texts = {"data_x", "_cell_length_a 5.1", "_cell_length_b 5.1",
                                       "_cell_length_c 13.9", item + " '" + symbol + "'"};
+    // An R symbol on hexagonal axes, as the cell says.
+    if (symbol.starts_with("R")) texts.push_back("_cell_angle_gamma 120");
     if (ops) {
         texts.insert(texts.end(), {"loop_", "_space_group_symop_operation_xyz"});
         for (int k = 1; k <= ops->Multiplicity; ++k)

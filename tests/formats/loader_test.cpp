@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "formats/formats_kinds.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf.h"
 #include "formats_test_support.h"
 #include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
 
 using namespace quarnel;
 using formats_test::Scratch_File;
@@ -36,9 +38,8 @@ TEST(Structure_Loader, The_Mode_Chooses_The_Reader) {
                           {"zid", zid.Name(), "Y1"},
                           {"ZId", zid.Name(), "Y1"},
                           {"QKF", qkf.Name(), "Q1"},
-                          {"xyz", qkf.Name(), "Q1"},
-                          {std::nullopt, qkf.Name(), "Q1"},
-                          {"ci", qkf.Name(), "Q1"}};
+                          {"qkf", qkf.Name(), "Q1"},
+                          {std::nullopt, qkf.Name(), "Q1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode ? std::string(*c.mode) : "no mode");
         Cell_Type cell;
@@ -51,9 +52,29 @@ TEST(Structure_Loader, The_Mode_Chooses_The_Reader) {
     }
 }
 
+// A mode that names no kind of structure file is refused with the mode and the file, and
+// nothing is read: before, any such mode read the file as QKF without a word.
+TEST(Structure_Loader, A_Mode_Of_No_Kind_Is_Refused) {
+    Scratch_File qkf("loader_unknown.qkf",
+                     Text_Of({"cell 5.0 5.0 5.0 90 90 90", "spgr P m -3 m", "atom Q1 Fe 0 0 0"}));
+    for (std::string_view mode : {"xyz", "ci", "", "SHELX", "res"}) {
+        SCOPED_TRACE(std::string(mode));
+        Cell_Type cell;
+        SpaceGroup_Record group;
+        Atom_List_Record atoms;
+        Load_Crystal_Structure(qkf.Name(), cell, group, atoms, mode);
+        EXPECT_TRUE(Format_Error);
+        EXPECT_EQ(Format_Error_Text, (" => " + qkf.Name() + ": the mode \"" + std::string(mode) +
+                                      "\" names no kind of structure file")
+                                         .substr(0, 150));
+        EXPECT_EQ(atoms.Atom_Count, 0);
+        EXPECT_EQ(group.Multiplicity, 0);
+    }
+}
+
 TEST(Structure_Loader, File_Lines_Long_Lines_And_The_Error_State) {
-    // A 200-character line: the readers see its first 132 characters, so the number in
-    // columns 133 on is not part of the cell line.
+    // A 200-character line reaches the readers whole: the line is kept in the record as the
+    // file holds it, and the cell's first six numbers are read from it.
     std::string cell_line = "cell 5 5 5 90 90 90";
     cell_line.resize(132, ' ');
     cell_line += "91";
@@ -73,7 +94,7 @@ TEST(Structure_Loader, File_Lines_Long_Lines_And_The_Error_State) {
     }
     EXPECT_FLOAT_EQ(cell.Angles(3), 90.0f);
     ASSERT_EQ(lines.Number_Of_Lines, 9);
-    EXPECT_EQ(lines.Lines(2), std::string(Trimmed(cell_line.substr(0, 132))));
+    EXPECT_EQ(lines.Lines(2), cell_line);
     EXPECT_EQ(job.Num_Phases, 2);  // phase 1 runs to the next phase_ line, which it names too
 
     // The file is gone: the second phase comes from the lines.
@@ -121,14 +142,28 @@ TEST(Structure_Loader, A_Refused_Number_Names_The_File) {
               " => The number NaN in line 4 is not finite: atom O1 O 0.1 0.2 0.3 NaN");
 }
 
-TEST(File_Lines, Loading_Cuts_At_256_And_Keeps_The_Error) {
-    Scratch_File file("file_lines.txt", Text_Of({"one", std::string(300, 'a'), "three"}));
+// Lines are kept whole up to 2048 characters, the longest CIF allows; a longer line refuses the
+// file with its number rather than lose what stands beyond the cut.
+TEST(File_Lines, Loading_Keeps_Lines_Whole_And_Keeps_The_Error) {
+    {
+        Scratch_File longest("file_lines_2049.txt",
+                             Text_Of({"one", std::string(2048, 'b'), std::string(2049, 'c')}));
+        File_Lines lines;
+        Load_File_Lines(longest.Name(), lines);
+        EXPECT_TRUE(Format_Error);
+        EXPECT_EQ(
+            Format_Error_Text,
+            (" => " + longest.Name() + ", line 3: longer than 2048 characters").substr(0, 150));
+        EXPECT_EQ(lines.Number_Of_Lines, 0);
+        Clear_Format_Error();
+    }
+    Scratch_File file("file_lines.txt", Text_Of({"one", std::string(2048, 'a'), "three"}));
     File_Lines lines;
     Set_Format_Error("earlier failure");
     Load_File_Lines(file.Name(), lines);
     EXPECT_EQ(Format_Error_Text, "earlier failure");
     ASSERT_EQ(lines.Number_Of_Lines, 3);
-    EXPECT_EQ(lines.Lines(2), std::string(256, 'a'));
+    EXPECT_EQ(lines.Lines(2), std::string(2048, 'a'));
     EXPECT_EQ(lines.Lines(3), "three");
     Clear_Format_Error();
     EXPECT_FALSE(Format_Error);
@@ -138,6 +173,51 @@ TEST(File_Lines, Loading_Cuts_At_256_And_Keeps_The_Error) {
     Load_File_Lines(empty.Name(), lines);
     EXPECT_EQ(Format_Error_Text, "The file " + empty.Name() + " contains nothing");
     EXPECT_EQ(lines.Number_Of_Lines, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One table chooses every structure reader: by the extension of a file, in any case, and by the
+// loader's mode; a name of no kind is refused, with the name in the message.
+TEST(Structure_Kinds, Extensions_And_Modes_Choose_One_Kind) {
+    struct Case {
+        const char* name;
+        std::optional<Structure_Kind> kind;
+    };
+    const Case by_file[] = {
+        {"al2o3.cif", Structure_Kind::CIF},
+        {"dir.v2/AL2O3.CIF", Structure_Kind::CIF},
+        {"job.zid", Structure_Kind::Control_File_Phase},
+        {"sucrose.ins", Structure_Kind::SHELX},
+        {"sucrose.RES", Structure_Kind::SHELX},
+        {"rutile.qkf", Structure_Kind::QKF},
+        {"rutile.cif.bak", std::nullopt},
+        {"rutile", std::nullopt},
+        {"dir.cif/rutile", std::nullopt},
+        {"rutile.xyz", std::nullopt},
+    };
+    for (const Case& c : by_file) {
+        SCOPED_TRACE(c.name);
+        const Structure_File_Kind* kind = Structure_Kind_Of_File(c.name);
+        ASSERT_EQ(kind != nullptr, c.kind.has_value());
+        if (kind) {
+            EXPECT_EQ(kind->Kind, *c.kind);
+        }
+    }
+    for (const Structure_File_Kind& kind : Structure_File_Kinds()) {
+        SCOPED_TRACE(std::string(kind.Mode));
+        EXPECT_EQ(Structure_Kind_By_Mode(kind.Mode), &kind);
+        EXPECT_EQ(Structure_Kind_By_Mode(Lower_Case(kind.Mode)), &kind);
+        // Every extension of a row chooses that row, and no other row has it.
+        for (std::string_view e : kind.Extensions)
+            EXPECT_EQ(Structure_Kind_Of_File("x" + std::string(e)), &kind);
+    }
+    EXPECT_EQ(Structure_Kind_By_Mode("xyz"), nullptr);
+    EXPECT_EQ(Unknown_Structure_Kind("rutile.xyz"),
+              "rutile.xyz is no structure file (CIF .cif, control file .zid, SHELX .ins .res, "
+              "QKF .qkf)");
 }
 
 }  // namespace

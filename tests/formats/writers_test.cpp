@@ -237,7 +237,8 @@ TEST(QKF_Writer, Edge_Texts_And_Groups_Without_A_Symbol_Read_Back) {
     for (const std::string& line : lines)
         if (line.starts_with("Atom ") && fe_line.empty()) fe_line = line;
     EXPECT_NEAR(atoms.Atoms(1).Biso, 123.456789f, 1e-5) << fe_line;
-    EXPECT_NEAR(atoms.Atoms(1).Biso_Std, 0.000002f, 1e-8) << fe_line;
+    // The uncertainty keeps its two digits (21), which a rounding to one would lose.
+    EXPECT_NEAR(atoms.Atoms(1).Biso_Std, 0.0000021f, 1e-9) << fe_line;
     EXPECT_NEAR(atoms.Atoms(1).Position(1), -0.123456f, 1e-7);
     EXPECT_NEAR(atoms.Atoms(1).Position_Std(1), 0.0000012f, 1e-8);
     EXPECT_NEAR(atoms.Atoms(1).Position(2), -0.2f, 1e-6);
@@ -489,8 +490,8 @@ TEST(CIF_Writer, Blank_Titles_Symbols_And_Shared_First_Sites) {
 }
 
 // Each site's occupancy whatever the order of the atoms: Co4, half occupied (0.50 +- 0.02),
-// written first or last, and the others full; occupancies stored at twice m/M (every value
-// v = occ M / m = 2) are halved.
+// written first or last, and the others full; occupancies of a control file stored at twice m/M
+// (every value v = occ M / m = 2) are halved.
 TEST(CIF_Writer, Occupancies_Do_Not_Depend_On_The_Order_Of_The_Atoms) {
     struct Case {
         bool co_first;
@@ -498,6 +499,7 @@ TEST(CIF_Writer, Occupancies_Do_Not_Depend_On_The_Order_Of_The_Atoms) {
     };
     for (const Case c : {Case{false, 1.0f}, Case{true, 1.0f}, Case{false, 2.0f}}) {
         Structure s = Make_Structure();
+        s.atoms.Scaled_Occupancies = true;
         if (c.co_first) std::swap(s.atoms.Atoms(1), s.atoms.Atoms(4));
         for (int i = 1; i <= 4; ++i) {
             s.atoms.Atoms(i).Occ *= c.scale;

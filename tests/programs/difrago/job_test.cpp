@@ -42,7 +42,8 @@ TEST(Powder_Job_File, KeywordTable) {
     Powder_Job.Code = "abc";
     Read("a.qkf", "TITLE  A title\n" + Structure +
                       "JOBTYPE xrays\nLAMBDA 1.5406\nUVWX   0.1 -0.1 0.2 0.01\nPATTERN 5 0.025 90\n"
-                      "BACKGD 55\nSIZE_LG 1000 2000\nREFLIST\nRANDOMB 0.3\nPOWFILE  my.dat\n" + Atoms);
+                      "BACKGD 55\nSIZE_LG 1000 2000\nREFLIST\nRANDOMB 0.3\nPOWFILE  my.dat\n" +
+                      Atoms);
     ASSERT_EQ(Powder_Job.Command_State, 0);
     const Powder_Calc_Block& c = Powder_Job.Calc;
     EXPECT_EQ(c.Title, "A title");
@@ -117,16 +118,27 @@ TEST(Powder_Job_File, KeywordTable) {
              EXPECT_FLOAT_EQ(c.Lorentz_Size, 4900.0f);
              EXPECT_FLOAT_EQ(Powder_Job.Box_Side, 0.5f);
          }},
-        // Keywords after the first atom line are not read.
-        {"", [] {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keywords);
         Powder_Job.Supercell_On = false;
-        Read("b.qkf", Structure + r.keywords + Atoms + "LAMBDA 9.9\n");
+        Read("b.qkf", Structure + r.keywords + Atoms);
         ASSERT_EQ(Powder_Job.Command_State, 0);
-        EXPECT_NE(Powder_Job.Calc.Lambda, 9.9f);
         r.check();
+    }
+
+    // Keywords after the atom lines are read as before them: the file's X-rays and 1.5406 A,
+    // not what the job held.
+    for (const std::string& layout : {Structure + Atoms + "RADIATION X-RAYS\nWAVE 1.5406\n",
+                                      Structure + "RADIATION X-RAYS\n" + Atoms + "WAVE 1.5406\n"}) {
+        SCOPED_TRACE(layout);
+        Powder_Job.Calc.Radiation = 1;
+        Powder_Job.Calc.Lambda = 1.56f;
+        Read("c.qkf", layout);
+        ASSERT_EQ(Powder_Job.Command_State, 0);
+        EXPECT_EQ(Powder_Job.Calc.Radiation, 0);
+        EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
+        EXPECT_EQ(Powder_Job.Atoms.Atom_Count, 1);
     }
     EXPECT_TRUE(boxes.seen.empty());
 }

@@ -4,12 +4,18 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "engine/storage/atom_slots.h"
+#include "formats/formats_core.h"
+#include "formats/formats_loader.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "ondrel_test_support.h"
+#include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_orbits.h"
 
@@ -275,6 +281,77 @@ TEST_F(Import, ImportedJobSavedReadsBackTheStructure) {
     winkit::Trigger_Dialog_Command(40015);
     EXPECT_EQ(boxes, std::vector<std::string>{
                          "The job has changes that were not saved.\r\nSave them first?"});
+}
+
+}  // namespace
+
+namespace {
+
+// The editor imports a CIF through the library's whole-structure reader, the reader every other
+// program (valoria among them) loads it with: the same group, sites and occupancies, also where
+// the Hermann-Mauguin item is empty or names no group the library can build and the Hall symbol
+// gives it, and for an R symbol on rhombohedral axes.
+TEST_F(Import, CifGivesTheGroupSitesAndOccupanciesOfTheLibrarysReader) {
+    const std::string cell =
+        "_cell_length_a 4.7589\n_cell_length_b 4.7589\n"
+        "_cell_length_c 12.991\n_cell_angle_gamma 120\n";
+    const std::string atoms =
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+        "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+        "Al1 Al3+ 0 0 0.35216 1.0\nO1 O2- 0.30624 0 0.25 0.5\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        int multiplicity;
+    };
+    const Case cases[] = {
+        {"hall_only.cif",
+         "data_x\n" + cell + "_symmetry_space_group_name_Hall '-R 3 2\"c'\n" + atoms, 36},
+        {"empty_hm.cif",
+         "data_x\n" + cell +
+             "_symmetry_space_group_name_H-M ?\n_space_group_name_Hall '-R 3 2\"c'\n" + atoms,
+         36},
+        {"unbuildable_hm.cif",
+         "data_x\n" + cell +
+             "_symmetry_space_group_name_H-M 'R -3 c :X'\n"
+             "_symmetry_space_group_name_Hall '-R 3 2\"c'\n" +
+             atoms,
+         36},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    std::ifstream rhombohedral(fs::path(SOURCE_DIR) /
+                               "tests/formats/data/corundum_rhombohedral.cif");
+    all.push_back({"corundum_rhombohedral.cif",
+                   std::string(std::istreambuf_iterator<char>(rhombohedral), {}), 12});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
+        Write_File(c.name, c.text);
+        quarnel::Cell_Type read_cell;
+        quarnel::SpaceGroup_Record group;
+        quarnel::Atom_List_Record read;
+        quarnel::Load_Crystal_Structure(c.name, read_cell, group, read, "CIF");
+        ASSERT_FALSE(quarnel::Format_Error) << quarnel::Format_Error_Text;
+        ASSERT_EQ(group.Multiplicity, c.multiplicity);
+        ASSERT_TRUE(Import_File(c.name, "cif")) << message;
+        // The job's symbol builds the reader's group again, as the engine will read it.
+        quarnel::SpaceGroup_Record kept;
+        quarnel::Set_SpaceGroup(quarnel::Trimmed(Phase_Flags.Space_Group_Symbol(1)), kept);
+        EXPECT_TRUE(quarnel::Same_Operator_Set(kept, group)) << Phase_Flags.Space_Group_Symbol(1);
+        ASSERT_EQ(Phase_Flags.Nat(1), read.Atom_Count);
+        for (int i = 1; i <= read.Atom_Count; ++i) {
+            const quarnel::Atom_Record& a = read.Atoms(i);
+            EXPECT_EQ(quarnel::Trimmed(Atom_Arrays.Atom_Label(i)), quarnel::Trimmed(a.Label));
+            EXPECT_FLOAT_EQ(Atom_Arrays.xl(i, slot::X), a.Position(1));
+            EXPECT_FLOAT_EQ(Atom_Arrays.xl(i, slot::Y), a.Position(2));
+            EXPECT_FLOAT_EQ(Atom_Arrays.xl(i, slot::Z), a.Position(3));
+            EXPECT_FLOAT_EQ(Atom_Arrays.xl(i, slot::Occ), a.Occ);
+        }
+        // O1 is half occupied on its site in the files written here (full in the fixture):
+        // its share of m / M, for either axes.
+        const float m = static_cast<float>(read.Atoms(2).Mult);
+        const float o = c.multiplicity == 12 ? 1.0f : 0.5f;
+        EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Occ), o * m / float(c.multiplicity));
+    }
 }
 
 }  // namespace

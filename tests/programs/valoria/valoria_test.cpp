@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -470,21 +471,67 @@ TEST(Valoria_Run, CifInputWritesAKeywordFileAndListsDistances) {
         Has_Line(listing, " => Electro-neutrality satisfied (q <= 0.1), total charge:     0.0000"));
     EXPECT_TRUE(fs::exists("salt_sum.bvs"));
 
-    // Type symbols without charges give none: no sums, and the run ends as a failure.
+    // Type symbols without charges give none: no sums, the reason in the listing, and the run
+    // ends normally with its distances.
     Write_File("plain.cif",
                "data_plain\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
                "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
                "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
                "_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n");
     const Run_Result plain = Run_Program({"plain"});
-    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_TRUE(Contains(File_Lines("plain.bvs"), "Distances less than"));
     EXPECT_TRUE(
         Has_Line(File_Lines("plain.bvs"),
                  " => Bond-Valence calculations impossible: ionic charges must be provided!"));
     EXPECT_FALSE(fs::exists("plain_sum.bvs"));
 }
 
-TEST(Valoria_Run, MissingChargesEndTheRunAsAFailureWithoutAProject) {
+// CaF2 with every site half occupied, a split-site model: the CIF's occupancies are chemical,
+// so each bond-valence sum is half the full structure's (each neighbour counts by its
+// occupancy), where a list read as written at one scale would give the full sums.
+TEST(Valoria_Run, EquallyPartialSitesHalveTheBondValenceSums) {
+    console_test::Scratch_Directory dir;
+    const std::string head =
+        "data_caf2\n_cell_length_a 5.4626\n_cell_length_b 5.4626\n_cell_length_c 5.4626\n"
+        "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
+        "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "_atom_site_occupancy\n";
+    auto sums = [&](const char* code, const char* occupancy) {
+        Write_File(std::string(code) + ".cif", head + "Ca1 Ca2+ 0 0 0 " + occupancy +
+                                                   "\nF1 F1- 0.25 0.25 0.25 " + occupancy + "\n");
+        const Run_Result r = Run_Program({code});
+        EXPECT_EQ(r.status, 0);
+        std::map<std::string, double> bvs;
+        for (const std::string& line : File_Lines(std::string(code) + "_sum.bvs")) {
+            // "Ca1  8.00  2.3654(   0)  0.000  2.000  1.944(  0)": the sum is the last value
+            // with an uncertainty.
+            std::istringstream words(line);
+            std::string label, word, sum;
+            words >> label;
+            while (words >> word)
+                if (word.find('(') != std::string::npos) sum = word;
+            if ((label == "Ca1" || label == "F1") && !sum.empty())
+                bvs[label] = std::stod(sum.substr(0, sum.find('(')));
+        }
+        return bvs;
+    };
+    const std::map<std::string, double> full = sums("full", "1.0");
+    const std::map<std::string, double> half = sums("half", "0.5");
+    ASSERT_EQ(full.size(), 2u);
+    ASSERT_EQ(half.size(), 2u);
+    for (const auto& [label, sum] : full) {
+        SCOPED_TRACE(label);
+        EXPECT_GT(sum, 0.9);
+        // The sums are written with three decimals.
+        EXPECT_NEAR(half.at(label), 0.5 * sum, 0.0011);
+    }
+}
+
+// Without charges the run lists the distances and writes the structure's CIF, keeps the reason
+// in the listing and on the console, and ends normally; a map, which needs the charges, is
+// refused.
+TEST(Valoria_Run, MissingChargesEndTheRunNormallyWithDistancesAndTheCif) {
     console_test::Scratch_Directory dir;
     const std::string no_charge =
         "Title x\nCell 4.5937 4.5937 2.9587 90 90 90\nSpgr P 42/m n m\n"
@@ -492,13 +539,18 @@ TEST(Valoria_Run, MissingChargesEndTheRunAsAFailureWithoutAProject) {
     {
         Write_File("nq.qkf", no_charge + "DISTANCE\n");
         const Run_Result r = Run_Program({"nq"});
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, 0);
         const auto listing = File_Lines("nq.bvs");
         EXPECT_TRUE(Has_Line(
             listing, " => Bond-Valence calculations impossible: ionic charges must be provided!"));
+        EXPECT_TRUE(
+            Has_Line(r.console,
+                     " => Bond-Valence calculations impossible: ionic charges must be provided!"));
         EXPECT_FALSE(Contains(listing, "Weighted positive charge"));
         EXPECT_TRUE(Contains(listing, "Distances less than"));
-        EXPECT_TRUE(Has_Line(r.console, " => PROGRAM VALORIA finished in error!"));
+        EXPECT_TRUE(Has_Line(r.console, " => Normal End of: PROGRAM VALORIA "));
+        EXPECT_FALSE(Has_Line(r.console, " => PROGRAM VALORIA finished in error!"));
+        EXPECT_TRUE(Contains(File_Lines("nq_gen.cif"), "_atom_site_fract_x"));
         EXPECT_FALSE(Contains(r.console, "Summary of BVS"));
         EXPECT_FALSE(fs::exists("nq_sum.bvs"));
     }

@@ -680,7 +680,9 @@ TEST_F(View_3D_Test, Dynamic_Cell_Bars_Follow_The_Crystal_System) {
              Move_Bar(1060, 20);
              EXPECT_NEAR(lucerno::Input.Cells[0].Angles(1), 90.0, 1e-4);
          }},
-        {"4.0 4.0 6.0 90 90 90", "R -3",
+        // The axes named: an R symbol without them would take those of the cell, which has
+        // neither.
+        {"4.0 4.0 6.0 90 90 90", "R -3 :H",
          [] {
              EXPECT_EQ(Text_Of(1056), "90.000");
              EXPECT_FALSE(winkit::Dlg_Enabled(1058));
