@@ -6,11 +6,15 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "patterns/pattern_formats.h"
 
 namespace engine {
 
@@ -76,16 +80,24 @@ void fail_with(const std::string& message) {
     Engine_Error = true;
 }
 
+// The data file under its own extension, or under ".dat" when it has none, then under the other
+// extensions that the pattern formats' table has the engine look for; the extension that opened
+// is kept for the reader, which chooses a laboratory format by it.
 void open_data_file(int pattern, const std::string& data, const std::string& ext) {
-    const std::string first = ext.empty() ? ".dat" : ext;
-    for (const std::string& e :
-         {first, std::string(".uxd"), std::string(".acq"), std::string(".csv"), std::string(".udf"),
-          std::string(".jcp"), std::string(".xrdml")}) {
+    const auto searched = quarnel::Data_File_Search_Extensions();
+    std::vector<std::string> names{ext.empty() ? std::string(searched.front()) : ext};
+    names.insert(names.end(), searched.begin() + 1, searched.end());
+    for (const std::string& e : names) {
         if (is_pattern(pattern))
             quarnel::Set_Text(Data_File_Extensions(pattern), e, Data_File_Extension_Length);
         if (try_open(4, data + e, Old_Read)) return;
     }
-    fail_with(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" +
+    // "CODEFIL.DAT(UXD,ACQ,...)": the first extension, then the others in brackets.
+    auto word = [](std::string_view e) { return quarnel::Upper_Case(e.substr(1)); };
+    std::string tried = "CODEFIL." + word(searched.front()) + "(";
+    for (std::size_t k = 1; k < searched.size(); ++k)
+        tried += (k > 1 ? "," : "") + word(searched[k]);
+    fail_with(" ==> Error opening file " + tried + ") with CODEFIL=" +
               (data.empty() ? std::string(" ") : data) + " Unit:" + unit_text(4));
 }
 

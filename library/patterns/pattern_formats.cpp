@@ -54,6 +54,7 @@ constexpr Names XRDML_Extensions = {".XRDML", ".xrdml", ".Xrdml", ".XRdml",
                                     ".XRDml", ".XRDMl", ".xrdML"};
 constexpr Names Banks_Modes = {"ISIS"};
 constexpr Codes Banks_Codes = {14, -14};
+constexpr Names Data_File_Search = {".dat", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
 
 using enum Pattern_Labels;
 
@@ -208,6 +209,10 @@ std::string Mode_Extension(std::string_view file_name) {
 
 std::span<const Pattern_Format> Pattern_Formats() {
     return Formats;
+}
+
+std::span<const std::string_view> Data_File_Search_Extensions() {
+    return Data_File_Search;
 }
 
 bool Mode_Chosen_By_Extension(std::string_view mode) {

@@ -77,4 +77,10 @@ bool Code_Chosen_By_Extension(int code);
 // none or several formats have it.
 const Pattern_Format* Format_By_Extension(std::string_view extension);
 
+// The extensions under which the refinement engine looks for a pattern's data file named
+// without one, in the order it tries them, with their dot and in the spelling it tries:
+// ".dat" first, then those of the laboratory formats (and ".acq", which the instrument code
+// reads as it reads ".dat").
+std::span<const std::string_view> Data_File_Search_Extensions();
+
 }  // namespace quarnel

@@ -223,7 +223,7 @@ void Read_Stacking_Section(bool& ok) {
             float count = 0;
             if (rt::Read_List(line, word, count) != rt::IO_OK) count = 0;
             if (count == 0) return fail("ERROR :  Number of layers is missing", j);
-            if (count < 0 || count > Max_Sequence_Layers)
+            if (!(count >= 1.0f) || count > Max_Sequence_Layers)
                 return fail(
                     "ERROR: the number of layers of an explicit sequence must be between "
                     "1 and 5000",

@@ -619,12 +619,13 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
                             "ERROR: Unknown Data File format", "Tervisk-2006");
         return;
     }
-    const std::string ext(quarnel::Trimmed(quarnel::Lower_Case(extension.substr(1, 6))));
-    if (ext == "prf") {
+    // The extensions that the open dialog reads by themselves are those of the pattern formats'
+    // table: the command line takes the same, so that a file opens here as it opens there.
+    const std::string ext(quarnel::Trimmed(quarnel::Lower_Case(extension.substr(0, 7))));
+    if (ext == ".prf") {
         Open_Prf_File(file);
         Plot_ReMake();
-    } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext == "uxd" || ext == "xrdml" ||
-               ext == "csv" || ext == "xye" || ext == "udf") {
+    } else if (Is_Pattern_File_Extension(ext)) {
         Open_Pattern_Files(file);
         Plot_ReMake();
     }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "numerics/strings_core.h"
 #include "patterns/pattern_reading.h"
@@ -142,6 +144,74 @@ TEST(Pattern_Formats, ExtensionsAloneChooseInAnyCase) {
     // The workbench passes the first mode of the format as the reader's name.
     EXPECT_EQ(Format_By_Extension(".XRDML")->Modes.front(), "PANALYTICAL");
     EXPECT_EQ(Format_By_Extension(".sim")->Modes.back(), "FREEFORMAT");
+}
+
+// Every extension of the table in lower case, in upper case and in both, through the choices
+// that take any case: by the extension alone, and by a mode that several formats share.
+TEST(Pattern_Formats, EveryExtensionChoosesItsRowInEveryCase) {
+    auto spellings = [](std::string_view e) {
+        std::string lower = Lower_Case(e), upper = Upper_Case(e), mixed(e), other(e);
+        for (std::size_t k = 0; k < mixed.size(); ++k) {
+            mixed[k] = k % 2 ? upper[k] : lower[k];
+            other[k] = k % 2 ? lower[k] : upper[k];
+        }
+        return std::vector<std::string>{lower, upper, mixed, other};
+    };
+    for (const Pattern_Format& f : Pattern_Formats()) {
+        for (std::string_view e : f.Extensions) {
+            for (const std::string& spelling : spellings(e)) {
+                EXPECT_EQ(Format_By_Extension(spelling), &f) << spelling;
+                if (f.Modes.empty() || !Mode_Chosen_By_Extension(f.Modes.front())) continue;
+                EXPECT_EQ(Format_By_Mode(f.Modes.front(), "data.v2/scan" + spelling), &f)
+                    << spelling;
+            }
+        }
+    }
+}
+
+// The engine's search for a data file named without an extension: ".dat" first, and every other
+// extension but ".acq" (read as ".dat" is, by the instrument code) one of the table's, in the
+// lower case that the engine tries.
+TEST(Pattern_Formats, TheEngineLooksForTheTablesExtensions) {
+    const auto searched = Data_File_Search_Extensions();
+    ASSERT_FALSE(searched.empty());
+    EXPECT_EQ(searched.front(), ".dat");
+    for (std::string_view e : searched) {
+        EXPECT_EQ(std::string(e), Lower_Case(e));
+        if (e == ".dat" || e == ".acq")
+            EXPECT_EQ(Format_By_Extension(e), nullptr) << e;
+        else
+            EXPECT_NE(Format_By_Extension(e), nullptr) << e;
+    }
+}
+
+// The kind of data each format holds, as the formats are defined (the instruments' radiation
+// and geometry; GSAS's constant-wavelength files say no more than that): the kind goes into
+// the headers of exported patterns. Rows without a mode are read only by instrument code for a
+// refinement, which keeps its own kind of data, and carry none.
+TEST(Pattern_Formats, EveryRowHoldsTheDataKindOfItsFormat) {
+    const std::map<std::string, std::string> kind_of_format = {
+        {"DEFAULT", "unknown"},       {"K7ROLD", "neutrons_cw"},
+        {"M3T", "neutrons_cw"},       {"NLS", "xrays_cw"},
+        {"B73", "neutrons_cw"},       {"K7R", "neutrons_cw"},
+        {"DMC", "neutrons_cw"},       {"SOCABIM", "xrays_cw"},
+        {"XYSIGMA", "unknown"},       {"GSAS", "constant_wavelength"},
+        {"GSASTOF", "neutrons_tof"},  {"PANALYTICAL", "xrays_cw"},
+        {"TIMEVARIABLE", "xrays_cw"}, {"ISIS", "neutrons_tof"},
+    };
+    std::set<std::string> seen;
+    for (const Pattern_Format& f : Pattern_Formats()) {
+        if (f.Modes.empty()) {
+            EXPECT_TRUE(f.Data_Kind.empty()) << f.Label;
+            continue;
+        }
+        const std::string name(f.Modes.front());
+        seen.insert(name);
+        const auto kind = kind_of_format.find(name);
+        ASSERT_NE(kind, kind_of_format.end()) << name << ": a format without a known kind";
+        EXPECT_EQ(f.Data_Kind, kind->second) << name << " " << f.Label;
+    }
+    EXPECT_EQ(seen.size(), kind_of_format.size());
 }
 
 // What a new row must keep: a reader; its modes in upper case and its label seven characters

@@ -221,6 +221,10 @@ int Ask_Data_Format() {
     return 0;
 }
 
+bool Is_Pattern_File_Extension(const std::string& extension) {
+    return quarnel::Upper_Case(extension) == ".DAT" || Format_Code_Of_Extension(extension) != 0;
+}
+
 void Open_Pattern_Files(const std::string& name) {
     Profile_Store& st = Store();
     Open_State& o = Opening();

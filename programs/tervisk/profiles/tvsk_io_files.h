@@ -26,6 +26,9 @@ int Ask_Data_Format();
 
 // A blank name asks for one or several files.
 void Open_Pattern_Files(const std::string& name);
+// Whether a file of this extension (with its dot, any case) is a pattern file to open: one the
+// pattern formats' table chooses a reader for, or a ".dat" file, whose format is asked.
+bool Is_Pattern_File_Extension(const std::string& extension);
 // A GSAS pattern read without a wavelength takes it from the instrument parameter file that
 // its heading names ("Instrument parameter" and the file's name): the ICONS line of bank 1,
 // the bank read, gives lambda1, lambda2 (0 for one wavelength) and, seventh, the K-alpha2/K-alpha1

@@ -212,6 +212,80 @@ bool Level7_Lists(const tri::Tri_Box& box, tri::Sub_Box_Candidates& level7) {
     return true;
 }
 
+// The window of line i around the range of triple t on the box, `margin` wider on each side.
+void Window_Around(int i, const tri::Tri_Box& box, const Hkl& t, Q_Int margin) {
+    Q_Int lo = 0, hi = 0;
+    tri::Box_Q_Range(box, t, lo, hi);
+    ganterix::job.iq_obs[i] = static_cast<std::int32_t>((lo + hi) / 2);
+    ganterix::job.iq_err[i] = static_cast<std::int32_t>((hi - lo) / 2 + margin);
+}
+
+// Lines of one triple each on a fixed box, every window around its triple's range, so that
+// every triple stays; the lines `shared` and `shared` + 1 hold the same triple, the others
+// triples of their own. A pair of neighbours that hold one triple counts as one more line
+// without a candidate wherever it stands, the last pair of the searched lines included: in the
+// plain rule of the descent, in the sub-boxes' rule and in the final level's.
+TEST(Neighbour_Test, EveryPairOfNeighbourLinesCountsTheLastOneToo) {
+    const int lines = 6;
+    for (int shared = 0; shared < lines; ++shared) {
+        SCOPED_TRACE(testing::Message() << "lines " << shared << " and " << shared + 1);
+        const bool pair = shared >= 1;  // 0: no two lines hold one triple
+        ganterix::Reset_Run_State();
+        auto& job = ganterix::job;
+        job.n_search = job.n_lines = lines;
+        job.unindexed_limit = 1;
+        tri::Tri_Box box;
+        for (int p = 0; p < 6; ++p) {
+            box.ilo[p] = p < 3 ? 2000000 * (p + 1) : 100000 * p;
+            box.ihi[p] = box.ilo[p] + 20000;
+        }
+        for (int i = 1; i <= lines; ++i) {
+            const Hkl t = i == shared + 1 ? Hkl{1, shared, 1} : Hkl{1, i, 1};
+            ganterix::candidates.list[1][i] = {t};
+            Window_Around(i, box, t, 1000);
+        }
+        ganterix::candidates.unindexed[1] = 0;
+        const Plain_Result want = Plain(box, 1);
+        ASSERT_EQ(want.unindexed, 0);
+        EXPECT_EQ(want.passes, !pair);
+        for (int i = 1; i <= lines; ++i)
+            ganterix::candidates.list[2][i] = want.lists[static_cast<std::size_t>(i)];
+        ganterix::candidates.unindexed[2] = 0;
+        EXPECT_EQ(tri::Neighbour_Test(2), !pair);
+        tri::Sub_Box_Candidates kept;
+        tri::Sub_Box_Shape whole;
+        whole.bit.fill(-1);
+        kept.Begin(1, box, whole);
+        EXPECT_EQ(kept.Passes(0), !pair);
+
+        // The final level: one line more allowed, so that the box passes with its pair; on a
+        // piece of A on which another line loses its triple, the pair then fails the piece.
+        job.unindexed_limit = 2;
+        const int lost = shared >= 3 ? 1 : lines;
+        const Hkl along_a{1, 0, 0};
+        ganterix::candidates.list[1][lost] = {along_a};
+        tri::Tri_Box low_a = box;
+        low_a.ihi[0] = box.ilo[0] + 1000;
+        Window_Around(lost, low_a, along_a, 0);
+        tri::Tri_Box piece = box;
+        piece.ilo[0] = box.ilo[0] + 10000;
+        Q_Int lo = 0, hi = 0;
+        tri::Box_Q_Range(piece, along_a, lo, hi);
+        ASSERT_FALSE(ganterix::Fits_Window(lo, hi, lost));
+        ASSERT_TRUE(Plain(box, 1).passes);
+        tri::Sub_Box_Candidates level7;
+        ASSERT_TRUE(Level7_Lists(box, level7));
+        std::array<bool, 6> split{};
+        split[0] = true;
+        tri::Final_Candidates final_level;
+        final_level.Begin(level7, 0, box, split);
+        const Plain_Result on_piece = Plain(piece, 7);
+        EXPECT_EQ(on_piece.unindexed, 1);
+        EXPECT_EQ(on_piece.passes, !pair);
+        EXPECT_EQ(final_level.Passes(piece), !pair);
+    }
+}
+
 TEST(Final_Candidates, AgreeWithThePlainRuleOnEveryCombination) {
     int compared = 0, passed = 0, bounded = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {

@@ -458,6 +458,16 @@ TEST(Lrx_Reader, Stacking_Section) {
          "ERROR reading the refinement codes of the number of layers in the crystal"},
         {"SEQ backwards", sk, "STACKING\nEXPLICIT\nSEMIRANDOM 10\nSEQ 5 1 1 1\n",
          "ERROR: the SEQ line must give positions from 1 to 5000, the first not above the second"},
+        // A crystal holds at least one layer: a count below one is refused.
+        {"a crystal of half a layer", sk, "STACKING\nRECURSIVE\n 0.5\n 0\n",
+         "ERROR: the number of layers in the crystal must be at least 1"},
+        {"a crystal of no layer", sk, "STACKING\nRECURSIVE\n 0\n 0\n",
+         "ERROR: the number of layers in the crystal must be at least 1"},
+        {"a random sequence of half a layer", sk, "STACKING\nEXPLICIT\nRANDOM 0.5\n",
+         "ERROR: the number of layers of an explicit sequence must be between 1 and 5000"},
+        {"a semirandom sequence of fewer than none", sk,
+         "STACKING\nEXPLICIT\nSEMIRANDOM -2\nSEQ 1 5 1 2\n",
+         "ERROR: the number of layers of an explicit sequence must be between 1 and 5000"},
     });
 }
 

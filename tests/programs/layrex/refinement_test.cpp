@@ -117,6 +117,41 @@ TEST(Refinement, Simulated_Pattern_Refines_Back_To_Scale_And_Fault_Probability) 
     EXPECT_EQ(Refined_Name(2), "alpha0101");
 }
 
+// A shift that would take the number of layers in the crystal below one stops at one layer, in
+// the model that the next evaluation uses and in the state that the final list shows; a count
+// at or above one is taken as shifted.
+TEST(Refinement, The_Number_Of_Layers_Never_Goes_Below_One) {
+    auto& S = Stacking_Model;
+    const struct {
+        float value, multiplier, shift, expected;
+    } cases[] = {
+        {3.0f, 1.0f, -5.0f, 1.0f},  {3.0f, 1.0f, -2.0f, 1.0f},   {3.0f, 1.0f, -2.5f, 1.0f},
+        {3.0f, 1.0f, -1.5f, 1.5f},  {3.0f, -1.0f, 4.0f, 1.0f},   {3.0f, 2.0f, 1.0f, 5.0f},
+        {1.0f, 1.0f, -1e-3f, 1.0f}, {20.0f, 0.5f, -60.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " " << c.multiplier << " " << c.shift);
+        S.N_Refined = 1;
+        Refined_Target = {Refined_Target_Record{.kind = Refined_Target_Record::Global,
+                                                .slot = global_slot::Num_Layers}};
+        S.Refined_Param(1) = 1;
+        S.Refined_Mult(1) = c.multiplier;
+        S.Refined_Value(1) = c.value;
+        S.Param_Value(1) = 0.25f;
+        quarnel::LM_State_Vector state;
+        state.npar = 1;
+        state.value(1) = 0.25f + c.shift;
+        state.sigma(1) = 0.1f;
+        EXPECT_FLOAT_EQ(Reported_State(state).value(1), c.expected);
+        Apply_Final_Shifts(state);
+        EXPECT_FLOAT_EQ(S.Refined_Value(1), c.expected);
+        EXPECT_FLOAT_EQ(Stacking_Core_Data.l_cnt, c.expected);
+        EXPECT_GE(Bounded_Value(1, c.value + c.multiplier * c.shift), 1.0f);
+    }
+    S.N_Refined = 0;
+    Refined_Target.clear();
+}
+
 TEST(Refinement, Residuals_Chi2_R_And_Excluded_Limits) {
     Reset_Stacking_Program();
     quarnel::Diffraction_Pattern p;

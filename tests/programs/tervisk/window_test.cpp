@@ -67,6 +67,15 @@ TEST_F(Window, StartUpCases) {
                "   0.00000   0.00000\n    0    0\n10.0000 20.0000 30.0000\n 9.0000 19.0000 31.0000\n"
                "\n\n       0\n");
     Write_File("notes.txt", "x\n");
+    // Files of the formats whose extension alone chooses the reader, in the open dialog and on
+    // the command line alike, whatever the case of the extension.
+    Write_File("scan.jcp",
+               "title\n## FIRSTX= 10.0\n## LASTX= 10.08\n## DELTAX= 0.02\n## NPOINTS= 5\n"
+               "## XYDATA= X++<Y..Y>\n   10.000      100.0      101.0      102.0      103.0      "
+               "104.0\n## END=\n");
+    Write_File("free.sim", "10.0 0.1 11.0\n1 2 3 4 5 6 7 8 9 10 11\n");
+    Write_File("FREE.SIM", "10.0 0.1 11.0\n1 2 3 4 5 6 7 8 9 10 11\n");
+    Write_File("UPPER.XYE", tervisk_test::XY_Text(5, 10, 1));
     struct Case {
         std::vector<std::string> args;
         int width, height, profiles;
@@ -82,6 +91,10 @@ TEST_F(Window, StartUpCases) {
         {{"\"pattern.xy\""}, 800, 500, 1, no_pref},
         {{"run.PRF"}, 800, 500, 1, no_pref},
         {{"notes.txt"}, 800, 500, 0, no_pref},
+        {{"scan.jcp"}, 800, 500, 1, no_pref},
+        {{"free.sim"}, 800, 500, 1, no_pref},
+        {{"FREE.SIM"}, 800, 500, 1, no_pref},
+        {{"UPPER.XYE"}, 800, 500, 1, no_pref},
         {{"nodot"}, 800, 500, 0, "ERROR: Unknown Data File format"},
     };
     for (const Case& c : cases) {
@@ -90,6 +103,13 @@ TEST_F(Window, StartUpCases) {
         EXPECT_EQ(tervisk::Setup().Window_Width, c.width);
         EXPECT_EQ(tervisk::Setup().Window_Height, c.height);
         EXPECT_EQ(Store().nperfiles, c.profiles) << (c.args.empty() ? "" : c.args[0]);
+        // A pattern file is read whole, under its own name.
+        if (c.profiles == 1 && c.args[0] != "run.PRF") {
+            std::string name = c.args[0];
+            std::erase(name, '"');
+            EXPECT_EQ(Store().Extras[1].filename, name);
+            EXPECT_GE(Store().Profiles[1].npts, 5) << name;
+        }
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), c.box);
         EXPECT_EQ(winkit::Status_Text(5), c.profiles ? "single" : "none");

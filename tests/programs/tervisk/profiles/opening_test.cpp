@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "fitting/tvsk_peak_commands.h"
+#include "numerics/strings_core.h"
+#include "patterns/pattern_formats.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_fitting.h"
 #include "programs/tervisk/tervisk_test_support.h"
@@ -93,6 +95,24 @@ TEST_F(Opening_Files, ExtensionsOfKnownFormatsChooseTheirReader) {
     Open_Pattern_Files(Path("j.gsa"));
     EXPECT_EQ(format_questions, 1);
     EXPECT_EQ(Store().nperfiles, n);
+}
+
+// Every name of the format dialog is a mode of the pattern formats' table, so that the reader it
+// passes is the table's; a ".dat" file and the table's extensions open as pattern files, others
+// not.
+TEST_F(Opening_Files, FormatNamesAndExtensionsAreTheTables) {
+    for (int code = 1; code <= 14; ++code) {
+        const std::string name = Format_Names[static_cast<std::size_t>(code)];
+        EXPECT_NE(quarnel::Format_By_Mode(quarnel::Upper_Case(name)), nullptr) << name;
+    }
+    for (const quarnel::Pattern_Format& f : quarnel::Pattern_Formats())
+        for (std::string_view e : f.Extensions) {
+            EXPECT_TRUE(Is_Pattern_File_Extension(std::string(e))) << e;
+            EXPECT_TRUE(Is_Pattern_File_Extension(quarnel::Lower_Case(e))) << e;
+        }
+    for (const char* e : {".dat", ".DAT", ".Dat"}) EXPECT_TRUE(Is_Pattern_File_Extension(e)) << e;
+    for (const char* e : {".txt", ".prf", ".gsa", ".da", ".dat2", ""})
+        EXPECT_FALSE(Is_Pattern_File_Extension(e)) << e;
 }
 
 // The data files of other names (the GSAS banks garnet.raw and LaMnO3_50k.gsas of the
