@@ -70,12 +70,12 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
     s.twin_machine.clear();
     std::error_code error;
     if (!fs::exists(path, error)) {
-        message = "Cannot Found the Input redumo File!";
+        message = "Cannot Found the Input redumo File! " + path;
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        message = "Open procedure was impossible for the Input redumo File!";
+        message = "Open procedure was impossible for the Input redumo File! " + path;
         return false;
     }
     auto next = [&in](std::string& line) {

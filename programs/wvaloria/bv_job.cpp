@@ -56,8 +56,9 @@ bool Read_BV_Job_Lines(std::string& message) {
     BV_Job_Record& j = BV_Job;
     message.clear();
     if (quarnel::Trimmed(j.Job_Path).empty()) return true;
-    if (!rt::File_Exists(std::string(quarnel::Trimmed(j.Job_Path)) + ".qkf")) {
-        message = "Operation Cancelled: File does not exist";
+    const std::string file = std::string(quarnel::Trimmed(j.Job_Path)) + ".qkf";
+    if (!rt::File_Exists(file)) {
+        message = std::string(Missing_Job_File) + ": " + file;
         return false;
     }
     j.Lines = quarnel::File_Lines{};

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crystal/atom_records.h"
@@ -59,8 +60,11 @@ void Reset_BV_Job();
 // part of it after the last path separator.
 void Take_Job_Name(const std::string& file_name);
 
+// The start of the message of a job whose file is not there; the file's name follows it.
+inline constexpr std::string_view Missing_Job_File = "Operation Cancelled: File does not exist";
+
 // Reads <code>.qkf of the working directory into the job. False with the message when the
-// file <Job_Path>.qkf does not exist (the job unchanged), or when the loader fails or finds no
+// file <Job_Path>.qkf does not exist (the job unchanged; the message names the file), or when the loader fails or finds no
 // atoms (the job keeps its texts, its atoms are the loader's count of empty entries), and
 // when a list holds more than Max_List_Entries lines (the job is read with the first ones). A
 // blank Job_Path reads nothing and is no failure.

@@ -333,7 +333,7 @@ void Read_BV_Job_File() {
     const bool ok = Read_BV_Job_Lines(message);
     if (!ok) Error_Box(message);
     // A missing file changes nothing; a file the loader refused is shown as it stands.
-    if (ok || message != "Operation Cancelled: File does not exist") Show_BV_Job_Dialog();
+    if (ok || !message.starts_with(Missing_Job_File)) Show_BV_Job_Dialog();
 }
 
 void Save_BV_Job_File_As() {

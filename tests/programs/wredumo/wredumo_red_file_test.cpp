@@ -189,7 +189,7 @@ TEST(Red_File, Reading_Errors) {
     Red_Form_State s;
     std::string message;
     EXPECT_FALSE(Read_Red_File("missing.red", s, message));
-    EXPECT_EQ(message, "Cannot Found the Input redumo File!");
+    EXPECT_EQ(message, "Cannot Found the Input redumo File! missing.red");
 }
 
 TEST(Red_File, Form_Checks) {

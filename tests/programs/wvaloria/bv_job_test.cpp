@@ -99,7 +99,7 @@ TEST(BV_Job_Reader, MissingFilesAndFilesWithoutAtoms) {
     EXPECT_TRUE(wvaloria::Read_BV_Job_Lines(message));  // a new job reads nothing
     wvaloria::Take_Job_Name("absent.qkf");
     EXPECT_FALSE(wvaloria::Read_BV_Job_Lines(message));
-    EXPECT_EQ(message, "Operation Cancelled: File does not exist");
+    EXPECT_EQ(message, "Operation Cancelled: File does not exist: absent.qkf");
     EXPECT_EQ(BV_Job.Title, "kept");
     EXPECT_FALSE(Read("noatoms", "Title x\nCell 4 4 4 90 90 90\nSpgr P 1\n", message));
     EXPECT_EQ(message, "The number of atoms is zero!, Check the CIF file ");
