@@ -104,8 +104,20 @@ void Open_Smb_File() {
 }
 
 void View_Irreps_File(const std::string& extension) {
-    std::string name = std::string(quarnel::Trimmed_Both(job.Codefil)) + "." + extension;
+    const std::string code(quarnel::Trimmed_Both(job.Codefil));
+    if (code.empty()) {
+        Report_Error("There is no job yet, so no ." + extension +
+                     " file to show: open a .smb file or save the form first");
+        return;
+    }
+    std::string name = code + "." + extension;
     if (name.size() > 80) name.resize(80);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) {
+        Report_Error("The file " + name + " does not exist" +
+                     (extension == "smb" ? std::string() : ": irrevo has not written it"));
+        return;
+    }
     wk::View_Text_File("irrevo Text Editor", name);
 }
 

@@ -48,7 +48,9 @@ class Irreps_Window : public ::testing::Test {
             EXPECT_EQ(title, "irrevo Text Editor");
             viewed.push_back(path);
         });
-        window_test::Write_Argument_Recorder(dir / "my bin" / "irrevo", dir / "irrevo.args");
+        // The stand-in writes the report and the block file that irrevo would.
+        window_test::Write_Argument_Recorder(dir / "my bin" / "irrevo", dir / "irrevo.args",
+                                             "echo report > \"$1.zbk\"\necho block > \"$1.mld\"\n");
     }
     void TearDown() override {
         wk::Close_Dialog_Window();
@@ -156,6 +158,16 @@ TEST_F(Irreps_Window, AtomGridFollowsItsCount) {
 
 TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     Start_Irreps_Window({});
+    // Before a job there is nothing to show, and the viewers say so.
+    wk::Trigger_Dialog_Command(View_Results);
+    wk::Trigger_Dialog_Command(Edit_Input);
+    EXPECT_TRUE(viewed.empty());
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "There is no job yet, so no .zbk file to show: open a .smb file or save "
+                         "the form first");
+    EXPECT_EQ(errors[1], "There is no job yet, so no .smb file to show: open a .smb file or save "
+                         "the form first");
+    errors.clear();
     Fill_Job("mn site");
     wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_TRUE(errors.empty());
