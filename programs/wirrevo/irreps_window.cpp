@@ -168,11 +168,15 @@ void Command(int id) {
             Clear_Irreps_Data(job);
             Show_Irreps_Data();
             return;
-        case Open_Command:
+        case Open_Command: {
+            // A cancelled choice or a file that is missing or refused leaves the job that the
+            // form shows.
+            const Irreps_Job_Data kept = job;
             Clear_Irreps_Data(job);
             Open_Smb_File();
-            Read_Smb_File();
+            if (!Read_Smb_File()) job = kept;
             return;
+        }
         case View_Zbk:
         case View_Results:
             return View_Irreps_File("zbk");
@@ -352,13 +356,13 @@ void Show_Irreps_Data() {
     }
 }
 
-void Read_Smb_File() {
-    if (quarnel::Trimmed_Both(job.Code_Path).empty()) return;
+bool Read_Smb_File() {
+    if (quarnel::Trimmed_Both(job.Code_Path).empty()) return false;
     const std::string name = std::string(quarnel::Trimmed_Both(job.Code_Path)) + ".smb";
     std::ifstream in(name);
     if (!in) {
         Report_Error("File does not exist: " + name);
-        return;
+        return false;
     }
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
@@ -366,9 +370,14 @@ void Read_Smb_File() {
         lines.push_back(line);
     }
     std::vector<std::string> notes;
-    Read_Smb_Lines(job, lines, name, notes);
+    std::string refusal;
+    if (!Read_Smb_Lines(job, lines, name, notes, refusal)) {
+        Report_Error(refusal);
+        return false;
+    }
     for (const std::string& note : notes) Report_Error(note);
     Show_Irreps_Data();
+    return true;
 }
 
 void Start_Irreps_Window(const std::vector<std::string>& arguments) {

@@ -107,6 +107,58 @@ TEST_F(Irreps_Window, TheFileOfTheCommandLineIsShown) {
     EXPECT_FALSE(wk::Dlg_Enabled(Atom_Grid));
 }
 
+// A file whose KVEC, ATOM or sublattice lines lack their numbers is refused with the file, the
+// line and its text: on the command line the form stays empty, through Open it keeps the job it
+// showed.
+TEST_F(Irreps_Window, AGarbledFileIsNamedWithItsLine) {
+    std::ofstream("fe.smb") << "TITLE iron\nSPGR I m -3 m\nKVEC 0 0 1 H\nBASIR\nATOM Fe Fe 0 0 0\n";
+    struct Case {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"TITLE t\nKVEC 0.5 x 0 X\n",
+         "bad.smb, line 2: the KVEC line needs the three components of k and the label of its "
+         "point: KVEC 0.5 x 0 X"},
+        {"TITLE t\nKVEC 0.5 0 0\n",
+         "bad.smb, line 2: the KVEC line needs the three components of k and the label of its "
+         "point: KVEC 0.5 0 0"},
+        {"TITLE t\nKVEC 0 0 0 G\nATOM Mn Mn 0 0.5\n",
+         "bad.smb, line 3: the ATOM line needs a label, a second word and three coordinates: "
+         "ATOM Mn Mn 0 0.5"},
+        {"TITLE t\nSUBL Mn 2\nAt   0 0 0\nAt   0 q 0\n",
+         "bad.smb, line 4: an atom of the sublattice Mn needs three coordinates: At   0 q 0"},
+        {"TITLE t\nSUBL Mn 3\nAt   0 0 0\nAt   0 0.5 0\n",
+         "bad.smb, line 4: the sublattice Mn announces 3 atoms; the file ends after 2"},
+    };
+    std::deque<std::optional<std::string>> open_choices;
+    wk::Set_File_Dialog_Responder(
+        [&open_choices](const wk::File_Dialog&) { return window_test::Next_Choice(open_choices); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream("bad.smb") << c.text;
+        errors.clear();
+        Start_Irreps_Window({"bad"});
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.said);
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
+        EXPECT_EQ(Job().Atom_Count, 0);
+        wk::Close_Dialog_Window();
+
+        Start_Irreps_Window({"fe"});
+        open_choices.push_back((dir / "bad.smb").string());
+        errors.clear();
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "iron");
+        EXPECT_EQ(Job().Title, "iron");
+        EXPECT_EQ(Job().Atom_Count, 1);
+        EXPECT_EQ(Job().Codefil, "fe");
+        wk::Close_Dialog_Window();
+    }
+    wk::Set_File_Dialog_Responder(nullptr);
+}
+
 TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
     Start_Irreps_Window({});
     wk::Dlg_Put_Text(Group_Field, "P n m a");
