@@ -177,7 +177,7 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
     Write_File(dir / "bad.qkf", "SYST Z\nTITL kept\n");
     Start_Checker_Window({(dir / "bad.qkf").string()});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Illegal crystal system: Z");
+    EXPECT_EQ(boxes[0].text, "Illegal crystal system: Z (the file bad.qkf, line 1)");
     EXPECT_TRUE(wk::Dialog_Window_Open());
     EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "bad");
     EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");  // nothing of the bad file is taken
@@ -251,6 +251,44 @@ TEST_F(Checker_Window_Test, EveryButtonAnswers) {
         wk::Close_Dialog_Window();
     }
     unsetenv("MARLINDE");
+}
+
+}  // namespace
+
+namespace {
+
+// A keyword file on the command line that is missing or holds nothing of a job is named; the
+// dialog opens with the settings of a new job, the file as it was.
+TEST_F(Checker_Window_Test, AMissingOrGarbledKeywordFileIsNamed) {
+    struct Case {
+        const char* file;
+        const char* text;  // nullptr: no file
+        const char* said;
+    } cases[] = {
+        {"gone.qkf", nullptr, "Error opening the file: gone.qkf"},
+        {"junk.qkf", "%PDF-1.4\n\x01\x02\x03\n",
+         "The file junk.qkf holds no line of a job (TITL, FILE, SYST, CELL, ...); its line 1 "
+         "reads: %PDF-1.4"},
+        {"cut.qkf", "TITL t\nSYST m\nCELL 7.1 9.3",
+         "Unreadable value of CELL in the file cut.qkf, line 3: CELL 7.1 9.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.text) Write_File(dir / c.file, c.text);
+        boxes.clear();
+        Start_Checker_Window({c.file});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.said);
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
+        EXPECT_EQ(wk::Dlg_Get_Text(Cell_Field), "");
+        EXPECT_EQ(wk::Dlg_Get_Combo(System_List), 1);
+        if (c.text) {
+            EXPECT_EQ(Read_File(dir / c.file), c.text);
+        } else {
+            EXPECT_FALSE(fs::exists(dir / c.file));
+        }
+        wk::Close_Dialog_Window();
+    }
 }
 
 }  // namespace
