@@ -64,11 +64,12 @@ void Take_Job_Name(const std::string& file_name);
 inline constexpr std::string_view Missing_Job_File = "Operation Cancelled: File does not exist";
 
 // Reads <code>.qkf of the working directory into the job. False with the message when the
-// file <Job_Path>.qkf does not exist (the job unchanged; the message names the file), or when the loader fails or finds no
-// atoms (the job keeps its texts, its atoms are the loader's count of empty entries), and
-// when a list holds more than Max_List_Entries lines (the job is read with the first ones). A
-// blank Job_Path reads nothing and is no failure.
-bool Read_BV_Job_Lines(std::string& message);
+// file <Job_Path>.qkf does not exist (the message names the file), when the loader fails or
+// finds no atoms, or when a DMAX or TOL value cannot be read (the message names the file and
+// the line): the job is then as it was. False too when a list holds more than
+// Max_List_Entries lines: the job is read with the first ones. `taken` tells whether the job
+// was read. A blank Job_Path reads nothing and is no failure.
+bool Read_BV_Job_Lines(std::string& message, bool* taken = nullptr);
 
 // The lines of <code>.qkf as the job gives them.
 std::vector<std::string> BV_Job_File_Lines();
