@@ -985,6 +985,45 @@ int Dlg_Get_Combo(int id) {
     return c ? c->currentIndex() + 1 : 0;
 }
 
+std::vector<std::string> Dlg_Entered_Values() {
+    std::vector<std::string> values;
+    Live_Dialog* d = current();
+    if (!d) return values;
+    for (const auto& [id, widget] : d->controls) {
+        const std::string key = std::to_string(id) + ":";
+        if (auto* e = dynamic_cast<QLineEdit*>(widget)) {
+            values.push_back(key + e->text().toStdString());
+        } else if (auto* a = dynamic_cast<QPlainTextEdit*>(widget)) {
+            values.push_back(key + a->toPlainText().toStdString());
+        } else if (auto* c = dynamic_cast<QComboBox*>(widget)) {
+            values.push_back(key + std::to_string(c->currentIndex()));
+        } else if (auto* n = dynamic_cast<QSpinBox*>(widget)) {
+            values.push_back(key + std::to_string(n->value()));
+        } else if (auto* t = dynamic_cast<QSlider*>(widget)) {
+            values.push_back(key + std::to_string(t->value()));
+        } else if (auto* b = dynamic_cast<QAbstractButton*>(widget)) {
+            if (b->property(Colour_Property).isValid())
+                values.push_back(key + std::to_string(b->property(Colour_Property).toInt()));
+            else if (b->isCheckable())
+                values.push_back(key + (b->isChecked() ? "1" : "0"));
+        } else if (auto* g = dynamic_cast<QTableWidget*>(widget)) {
+            values.push_back(key + std::to_string(g->rowCount()));
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int k = 0; k < g->columnCount(); ++k) {
+                    std::string cell =
+                        key + std::to_string(r + 1) + "," + std::to_string(k + 1) + ":";
+                    if (const QTableWidgetItem* item = g->item(r, k))
+                        cell += item->text().toStdString() + "|" +
+                                std::to_string(static_cast<int>(item->checkState()));
+                    if (auto* combo = dynamic_cast<QComboBox*>(g->cellWidget(r, k)))
+                        cell += "|" + std::to_string(combo->currentIndex());
+                    values.push_back(cell);
+                }
+        }
+    }
+    return values;
+}
+
 void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items) {
     Quiet quiet(current());
     if (auto* c = control<QComboBox>(id)) {

@@ -200,6 +200,11 @@ int Dlg_Radio_Index(int first, int last);
 void Dlg_Put_Combo(int id, int option);  // options from 1
 int Dlg_Get_Combo(int id);
 void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items);
+// What can be entered in the current dialog, control by control (texts, numbers, checks,
+// choices and grid cells; not labels, tabs or push buttons), so that a program can tell
+// whether anything was changed between two moments, such as its opening and OK.
+std::vector<std::string> Dlg_Entered_Values();
+
 void Dlg_Enable(int id, bool enabled);
 bool Dlg_Enabled(int id);
 // A control shown and enabled that the user cannot change (the field state "read-only").
