@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -329,6 +330,13 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             area->setLineWrapMode(QPlainTextEdit::NoWrap);
             area->setMinimumHeight(160);
+            // Reports are read by their columns: the area shows whole lines of the width asked
+            // for, beside its vertical scroll bar, and scrolls what is longer.
+            const int characters = c.minimum > 0 ? c.minimum : 80;
+            area->setMinimumWidth(
+                QFontMetrics(area->font()).horizontalAdvance(QString(characters, '0')) +
+                2 * area->frameWidth() + area->document()->documentMargin() * 2 +
+                area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
             return area;
         }
         case Dialog_Control_Kind::Colour: {
@@ -1590,6 +1598,15 @@ std::string Dialog_Status_Text(int part) {
     if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
         return window->status[std::size_t(part - 1)]->text().toStdString();
     return {};
+}
+
+bool Dialog_Window_Shows_All() {
+    if (!window) return false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+    return scroll && scroll->horizontalScrollBar()->maximum() == 0 &&
+           scroll->verticalScrollBar()->maximum() == 0;
 }
 
 bool Save_Dialog_Window_Picture(const std::string& path) {

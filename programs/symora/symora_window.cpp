@@ -259,8 +259,13 @@ std::vector<wk::Dialog_Control> Controls() {
     add(Extinctions_Button, C::Button, "Systematic Extinctions", 16, 3);
     add(Orbit_Button, C::Button, "Orbit of an Atom", 17, 0);
     labelled(Point_Field, C::Edit, "(x, y, z)", 17, 1, 3);
-    add(0, C::Group, "Other Information", 18, 0, 6)->row_span = 2;
-    add(Report_Area, C::Text_Area, "", 19, 0, 6)->maximum = 65535;
+    // The reports stand beside the form, as high as it is, so that a long one (the Wyckoff
+    // table of a cubic group) scrolls inside the window instead of below its bottom.
+    add(0, C::Group, "Other Information", 0, 6)->row_span = 18;
+    wk::Dialog_Control* report = add(Report_Area, C::Text_Area, "", 1, 6);
+    report->row_span = 17;
+    report->maximum = 65535;
+    report->minimum = 90;  // the widest report line (the extinction conditions)
     return v;
 }
 

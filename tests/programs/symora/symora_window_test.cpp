@@ -270,6 +270,18 @@ TEST_F(Symmetry_Window, WyckoffOperatorSymbolAndExtinctionReports) {
 
 // Every button of the form, pressed before anything is entered, shows something or says why it
 // cannot: a report needs a group, the metrics a cell, a build a symbol.
+// The Wyckoff table of a group with many sites is shown in the window: the report area lies
+// inside it and scrolls its own text.
+TEST_F(Symmetry_Window, TheWyckoffTableIsShownInsideTheWindow) {
+    Build("230");
+    wk::Dlg_Press_Button(Wyckoff_Button);
+    EXPECT_EQ(Report_Lines().front(), "Special Wyckoff Positions for I a -3 d");
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "symora_wyckoff_ia-3d.png";
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
+    EXPECT_TRUE(wk::Dialog_Window_Shows_All());
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
+}
+
 TEST_F(Symmetry_Window, EveryButtonAnswersBeforeAnythingIsEntered) {
     wk::Dlg_Put_Text(Point_Field, "");
     const fs::path stand_ins = fs::path(TEST_OUTPUT_DIR) / "walk bin";
