@@ -30,13 +30,6 @@ bool holds_file(const fs::path& folder, std::string_view name) {
     return !folder.empty() && fs::is_regular_file(folder / std::string(name), ec);
 }
 
-bool runnable(const fs::path& file) {
-    std::error_code ec;
-    return fs::is_regular_file(file, ec) &&
-           (fs::status(file, ec).permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
-                                                  fs::perms::others_exec)) != fs::perms::none;
-}
-
 }  // namespace
 
 std::string File_Extension(std::string_view path) {
@@ -70,32 +63,11 @@ std::string Find_Program_Data_File(std::string_view name) {
 }
 
 std::string Find_Program_On_Path(std::string_view name) {
-    const std::string n(Trimmed(name));
-    if (n.empty()) return {};
-    if (n.find('/') != std::string::npos) return runnable(n) ? n : std::string();
-    const std::string path = runtime::Get_Environment("PATH");
-    for (std::size_t start = 0; start <= path.size();) {
-        std::size_t end = path.find(':', start);
-        if (end == std::string::npos) end = path.size();
-        const fs::path folder = path.substr(start, end - start);
-        // An empty entry is the working folder, as the system's own search takes it.
-        const fs::path file = (folder.empty() ? fs::path(".") : folder) / n;
-        if (runnable(file)) return file.string();
-        start = end + 1;
-    }
-    return {};
+    return runtime::Find_Program_On_Path(name);
 }
 
 std::string Find_Suite_Program(std::string_view name, const std::string& own_folder) {
-    const std::string n(Trimmed(name));
-    if (n.empty() || n.find('/') != std::string::npos) return Find_Program_On_Path(n);
-    if (!own_folder.empty()) {
-        fs::path own(own_folder);
-        if (own.filename().empty()) own = own.parent_path();
-        for (const fs::path& file : {own / n, own.parent_path() / n / n})
-            if (runnable(file)) return file.string();
-    }
-    return Find_Program_On_Path(n);
+    return runtime::Find_Suite_Program(name, own_folder);
 }
 
 }  // namespace quarnel::frontend

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "numerics/fixed_text.h"
+
 extern char** environ;
 
 namespace quarnel::runtime {
@@ -77,6 +79,48 @@ std::string Executable_Directory() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
+}
+
+namespace {
+
+bool runnable(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) &&
+           (fs::status(file, ec).permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
+                                                  fs::perms::others_exec)) != fs::perms::none;
+}
+
+}  // namespace
+
+std::string Find_Program_On_Path(std::string_view name) {
+    const std::string n(Trimmed(name));
+    if (n.empty()) return {};
+    if (n.find('/') != std::string::npos) return runnable(n) ? n : std::string();
+    const std::string path = Get_Environment("PATH");
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        const std::filesystem::path folder = path.substr(start, end - start);
+        // An empty entry is the working folder, as the system's own search takes it.
+        const std::filesystem::path file =
+            (folder.empty() ? std::filesystem::path(".") : folder) / n;
+        if (runnable(file)) return file.string();
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string Find_Suite_Program(std::string_view name, const std::string& own_folder) {
+    const std::string n(Trimmed(name));
+    if (n.empty() || n.find('/') != std::string::npos) return Find_Program_On_Path(n);
+    if (!own_folder.empty()) {
+        std::filesystem::path own(own_folder);
+        if (own.filename().empty()) own = own.parent_path();
+        for (const std::filesystem::path& file : {own / n, own.parent_path() / n / n})
+            if (runnable(file)) return file.string();
+    }
+    return Find_Program_On_Path(n);
 }
 
 void Set_Command_Line(int argc, const char* const* argv) {

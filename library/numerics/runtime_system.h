@@ -46,6 +46,15 @@ std::string Get_Command_Argument(int n);
 // The folder of the running program's executable; empty when the system does not tell.
 std::string Executable_Directory();
 
+// A program that can be run: a name with a folder is taken as it is, a bare name is looked for
+// in the folders of the search path (PATH). Empty when there is none.
+std::string Find_Program_On_Path(std::string_view name);
+// One of the suite's programs ("wredumo"), as another program of the suite finds it: in the
+// folder `own_folder` of the program that looks (the bin folder of an installation), in the
+// build's folder of that program (programs/<name>/<name> beside the folder of programs/<own>/),
+// then on the search path. Empty when none holds it.
+std::string Find_Suite_Program(std::string_view name, const std::string& own_folder);
+
 // Starting another program directly, without a shell: the arguments reach it as they are.
 enum class Start_Mode { Shown_No_Wait, Shown_Wait, Hidden_Wait };
 // Returns the program's exit code when waited for, 0 when started without waiting, and -1

@@ -60,6 +60,7 @@ char* application_argv[] = {application_name, nullptr};
 struct Text_Window {
     std::unique_ptr<QWidget> window;
     QPlainTextEdit* text = nullptr;
+    QLineEdit* input = nullptr;  // an output window's line to its program
 };
 std::map<int, Text_Window> text_windows;
 int next_text_window = 1;
@@ -365,8 +366,8 @@ int WMessageBox(int buttons, int icon, int default_button, std::string_view text
         dialog.setStandardButtons(QMessageBox::Ok);
     }
     const int pressed = dialog.exec();
-    last_box_result = pressed == QMessageBox::No || pressed == QMessageBox::Cancel ? Result_No
-                                                                                  : Result_Yes_Or_OK;
+    last_box_result =
+        pressed == QMessageBox::No || pressed == QMessageBox::Cancel ? Result_No : Result_Yes_Or_OK;
     return last_box_result;
 }
 
@@ -477,8 +478,8 @@ std::vector<Tool_Bar_Place> Main_Tool_Bar_Places() {
     for (QToolBar* bar : main_window->findChildren<QToolBar*>()) {
         if (bar->isHidden()) continue;
         const QRect r(bar->mapTo(main_window, QPoint(0, 0)), bar->size());
-        Tool_Bar_Place place{bar->windowTitle().toStdString(), r.left(), r.top(), r.right(),
-                             r.bottom(), {}};
+        Tool_Bar_Place place{
+            bar->windowTitle().toStdString(), r.left(), r.top(), r.right(), r.bottom(), {}};
         for (QAction* a : bar->actions()) {
             QWidget* button = bar->widgetForAction(a);
             if (a->isSeparator() || !button || !button->isVisible()) continue;
@@ -744,5 +745,44 @@ std::string Text_Window_Text(int handle) {
 void Close_Text_Window(int handle) {
     text_windows.erase(handle);
 }
+
+bool Enter_Text_Window_Line(int handle, std::string_view line) {
+    const auto it = text_windows.find(handle);
+    if (it == text_windows.end() || !it->second.input || !it->second.input->isEnabled())
+        return false;
+    it->second.input->setText(q(line));
+    emit it->second.input->returnPressed();
+    return true;
+}
+
+namespace detail {
+
+void Add_Text_Window_Input(int handle, std::function<void(const std::string&)> send) {
+    const auto it = text_windows.find(handle);
+    if (it == text_windows.end() || !it->second.text || it->second.input) return;
+    QWidget* window = it->second.window.get();
+    auto* input = new QLineEdit(window);
+    input->setPlaceholderText("Answer the program here and press Return");
+    window->layout()->addWidget(input);
+    QPlainTextEdit* text = it->second.text;
+    QObject::connect(input, &QLineEdit::returnPressed, input, [input, text, send] {
+        const QString line = input->text();
+        input->clear();
+        // The answer stands after its prompt, as a terminal echoes it.
+        QTextCursor cursor(text->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(line + "\n");
+        send(line.toStdString());
+    });
+    it->second.input = input;
+    input->setFocus();
+}
+
+void End_Text_Window_Input(int handle) {
+    const auto it = text_windows.find(handle);
+    if (it != text_windows.end() && it->second.input) it->second.input->setEnabled(false);
+}
+
+}  // namespace detail
 
 }  // namespace winkit

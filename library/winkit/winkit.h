@@ -212,6 +212,9 @@ std::string Text_Window_Text(int handle);
 // Replaces the whole text of the window's text view (a viewer showing a file anew).
 void Set_Text_Window_Text(int handle, std::string_view text);
 void Close_Text_Window(int handle);
+// The line of a text window that has an input line (an output window's), entered as the user
+// types it and presses Return; false when the window has none or it takes no input any more.
+bool Enter_Text_Window_Line(int handle, std::string_view line);
 
 // ---------------------------------------------------------------------------------------------
 // Colours are red + 256 green + 65536 blue.
@@ -225,8 +228,15 @@ constexpr int Colour_White = 16777215;
 // ---------------------------------------------------------------------------------------------
 // Processes, without a shell: the program and its arguments reach the system as they are.
 //
+// A program named without a folder ("densica") is one of the suite's when it is found beside
+// the running program (an installation's bin folder) or in the build's folder of it
+// (programs/<name>/<name>), else it is looked for on the search path: every start below finds
+// its program through Suite_Program, so a program run from its build folder or its
+// installation starts the others without a PATH that names them.
+//
 // Every child the kit starts reads an empty standard input, so that a program that asks
-// something at its end cannot wait for an answer nobody gives. The children the kit waits for or
+// something at its end cannot wait for an answer nobody gives; only a child shown in an output
+// window reads what the user types there. The children the kit waits for or
 // watches also get MARLINDE_NO_PAUSE=1 (the suite's console programs then end without their
 // closing prompt), and their output is read as it comes, so a child never stops on a full pipe.
 
@@ -235,6 +245,10 @@ constexpr int Colour_White = 16777215;
 // titled "Program not started" names the program and the system's reason and, where the caller
 // passes `setting` (what the user finds in the program's settings, "Prefix in Settings"), the
 // setting that named the program. Callers need not say it again.
+
+// The program a start runs for `program`: as the comment above finds it, or the name as given
+// when it is nowhere (its start then fails with the system's reason).
+std::string Suite_Program(const std::string& program);
 
 enum class Process_Mode { Shown_No_Wait = 0, Shown_Wait = 1, Hidden_Wait = 2 };
 // The waited modes wait as Run_Process does; returns the exit status of a program that ended by
@@ -276,8 +290,10 @@ bool Start_Watched_Process(const std::string& program, const std::vector<std::st
 // A console program started beside the windows as Start_Watched_Process does, its output shown
 // as it comes in a window of its own (titled with the program's name and "(output)") that says
 // at the end how the program ended and stays until the user closes it; closing it while the
-// program runs ends the program. Returns the window's handle (a text window: Text_Window_Text
-// reads it), 0 when the program could not be started.
+// program runs ends the program. The window's input line below the output is the program's
+// standard input: a line entered there (Return) is shown in the output and sent to the program,
+// so its prompts can be answered as in a terminal. Returns the window's handle (a text window:
+// Text_Window_Text reads it), 0 when the program could not be started.
 int Start_Output_Window_Process(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::string& directory, Process_Ended ended = {},

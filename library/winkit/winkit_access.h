@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct Graphics_Surface::Painted {
 namespace winkit::detail {
 
 QMainWindow* Main_Window_Widget();
+// A line below a text window's text whose entries (Return) are shown in the text and handed to
+// `send`; End_Text_Window_Input greys it once nothing takes them any more.
+void Add_Text_Window_Input(int handle, std::function<void(const std::string&)> send);
+void End_Text_Window_Input(int handle);
 // The main window whose client area is a resource dialog, when one is open.
 QMainWindow* Dialog_Window_Widget();
 // The action of a command (its menu item's); a command without one gets a new action with the

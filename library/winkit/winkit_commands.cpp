@@ -3,14 +3,16 @@
 
 #include "winkit_commands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolBar>
 #include <QWidget>
 #include <algorithm>
@@ -24,6 +26,7 @@ namespace {
 // Each listed command with the menus above it (their own actions), which must be enabled too.
 struct Listed {
     QPointer<QAction> action;
+    QPointer<QAbstractButton> button;  // a push button of a form, in place of an action
     std::vector<QPointer<QAction>> above;
     QPointer<QWidget> window;  // closed or gone: the command is no more
 };
@@ -54,7 +57,7 @@ struct Lister {
         bool enabled = a->isEnabled();
         for (const auto& m : above) enabled = enabled && m->isEnabled();
         out.push_back({window, path, enabled, a->isCheckable(), a->isChecked()});
-        listed.push_back({a, above, widget});
+        listed.push_back({a, nullptr, above, widget});
     }
 
     void Item(QAction* a, const std::string& path) {
@@ -69,7 +72,7 @@ struct Lister {
 
 }  // namespace
 
-std::vector<Window_Command> List_Window_Commands() {
+std::vector<Window_Command> List_Window_Commands(bool push_buttons) {
     std::vector<Window_Command> out;
     listed.clear();
     // Windows and bars shown by the last command take their state first.
@@ -89,14 +92,26 @@ std::vector<Window_Command> List_Window_Commands() {
                 lister.Add(a, "Tool bar > " + shown_text(text));
             }
         }
+        if (!push_buttons) continue;
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (b->window() != w || !b->isVisible()) continue;
+            out.push_back({lister.window, "Button > " + shown_text(b->text()), b->isEnabled(),
+                           b->isCheckable(), b->isChecked()});
+            listed.push_back({nullptr, b, {}, w});
+        }
     }
     return out;
 }
 
 bool Trigger_Listed_Command(std::size_t index) {
-    if (index >= listed.size() || !listed[index].action || !listed[index].window ||
-        !listed[index].window->isVisible())
+    if (index >= listed.size() || !listed[index].window || !listed[index].window->isVisible())
         return false;
+    if (QAbstractButton* b = listed[index].button) {
+        if (!b->isEnabled() || !b->isVisible()) return false;
+        b->click();
+        return true;
+    }
+    if (!listed[index].action) return false;
     QAction* a = listed[index].action;
     if (!a->isEnabled()) return false;
     for (const auto& m : listed[index].above)
@@ -112,8 +127,9 @@ std::uint64_t Shown_Windows_Digest() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible()) continue;
         const QImage image = w->grab().toImage();
-        shown.emplace_back(qHash(w->windowTitle()),
-                           qHashBits(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
+        shown.emplace_back(
+            qHash(w->windowTitle()),
+            qHashBits(image.constBits(), static_cast<std::size_t>(image.sizeInBytes())));
     }
     std::sort(shown.begin(), shown.end());
     std::uint64_t digest = 1469598103934665603ull;

@@ -23,8 +23,9 @@ struct Window_Command {
 
 // The commands of the windows shown now, window by window, each window's menus in the order
 // shown, then its tool-bar buttons that no menu holds. Separators, hidden items and the popups
-// themselves are left out.
-std::vector<Window_Command> List_Window_Commands();
+// themselves are left out. With `push_buttons`, the push buttons of the windows' forms follow
+// ("Button > " and the button's text), for windows whose commands are buttons.
+std::vector<Window_Command> List_Window_Commands(bool push_buttons = false);
 // Runs the command at `index` of the last listing as if the user had chosen it; false (and
 // nothing runs) when it is disabled now or its window or item has gone since.
 bool Trigger_Listed_Command(std::size_t index);

@@ -487,6 +487,21 @@ void Graphics_Surface::Set_Font(int family, int style, double width, double heig
     if (height > 0) char_height_ = height;
 }
 
+namespace {
+QFont font_of(const Drawn_Shape& s, double pixel_height);
+}  // namespace
+
+double Graphics_Surface::Text_Width(std::string_view text) const {
+    if (width_ <= 0 || height_ <= 0) return 0.0;
+    Drawn_Shape s;
+    s.font_family = font_family_;
+    s.font_style = font_style_;
+    const QFont font = font_of(s, char_height_ * (area_[3] - area_[1]) * height_);
+    const double w = QFontMetricsF(font).horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return std::min(w, 0.98 * width_) / width_;
+}
+
 void Graphics_Surface::Text(double x, double y, std::string_view text) {
     Drawn_Shape s = start(Shape_Kind::Text);
     s.x1 = x, s.y1 = y;

@@ -235,6 +235,9 @@ class Graphics_Surface {
     // Character width and height as fractions of the graphics area; a zero keeps the size.
     void Set_Font(int family, int style, double width = 0, double height = 0);
     void Text(double x, double y, std::string_view text);
+    // The width a text takes in the current font, as a fraction of the surface's width, as it
+    // is painted at the surface's size (texts wider than the picture are set smaller).
+    double Text_Width(std::string_view text) const;
 
     // ---- Plotting, in drawing units and data units
 

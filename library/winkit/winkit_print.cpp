@@ -134,17 +134,26 @@ bool Print_Graphics(const Graphics_Surface& picture, std::string_view title) {
     return false;
 }
 
+Page_Place Place_On_Page(double w, double h, double page_width, double page_height) {
+    Page_Place p;
+    p.scale = std::min(page_width / w, page_height / h);
+    p.width = w * p.scale;
+    p.height = h * p.scale;
+    p.left = (page_width - p.width) / 2;
+    p.top = (page_height - p.height) / 2;
+    return p;
+}
+
 bool Print_Picture(const Graphics_Surface& picture, std::string_view title, std::string& message) {
     const double w = picture.Width(), h = picture.Height();
     return print(title, message, w >= h, [&](QPagedPaintDevice& page) {
         QPainter painter;
         if (!painter.begin(&page)) return false;
-        const double scale = std::min(page.width() / w, page.height() / h);
-        const double pw = w * scale, ph = h * scale;
-        painter.translate((page.width() - pw) / 2, (page.height() - ph) / 2);
-        painter.setClipRect(QRectF(0, 0, pw, ph));
-        detail::Paint_Shapes(painter, picture.Record(), picture.Background(), pw, ph,
-                             std::max(1.0, scale), nullptr);
+        const Page_Place at = Place_On_Page(w, h, page.width(), page.height());
+        painter.translate(at.left, at.top);
+        painter.setClipRect(QRectF(0, 0, at.width, at.height));
+        detail::Paint_Shapes(painter, picture.Record(), picture.Background(), at.width, at.height,
+                             std::max(1.0, at.scale), nullptr);
         return painter.end();
     });
 }

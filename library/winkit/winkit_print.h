@@ -40,4 +40,12 @@ bool Print_Picture(const Graphics_Surface& picture, std::string_view title, std:
 // winkit_resource_dialog.h says a failure in a box).
 bool Print_Text(const std::string& path, std::string& message);
 
+// Where a picture of w by h stands on a page of page_width by page_height (device units): as
+// large as the page holds with its shape kept, centred; `scale` takes the picture's units to the
+// page's.
+struct Page_Place {
+    double left = 0, top = 0, width = 0, height = 0, scale = 0;
+};
+Page_Place Place_On_Page(double w, double h, double page_width, double page_height);
+
 }  // namespace winkit

@@ -21,7 +21,9 @@
 #include <cstring>
 #include <memory>
 
+#include "numerics/runtime_system.h"
 #include "winkit.h"
+#include "winkit_access.h"
 
 namespace winkit {
 
@@ -177,8 +179,10 @@ void finish(Child* c, int code, QProcess::ExitStatus status) {
     c->ended = true;
     c->ticks->stop();
     if (c->note) c->note->hide();
-    if (c->output_window)
+    if (c->output_window) {
+        detail::End_Text_Window_Input(c->output_window);
         Append_Text_Window(c->output_window, "\n" + Process_Report(c->program, r) + "\n");
+    }
     children.erase(std::find(children.begin(), children.end(), c));
 }
 
@@ -186,7 +190,8 @@ void finish(Child* c, int code, QProcess::ExitStatus status) {
 int starts = 0, started = 0;
 
 std::unique_ptr<Child> start(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::string& directory, Process_Result& failed) {
+                             const std::string& directory, Process_Result& failed,
+                             bool takes_input = false) {
     ++starts;
     auto c = std::make_unique<Child>();
     c->program = program;
@@ -194,9 +199,9 @@ std::unique_ptr<Child> start(const std::string& program, const std::vector<std::
     QProcess& p = *c->process;
     QStringList args;
     for (const auto& a : arguments) args << q(a);
-    p.setProgram(q(program));
+    p.setProgram(q(Suite_Program(program)));
     p.setArguments(args);
-    p.setStandardInputFile(QProcess::nullDevice());
+    if (!takes_input) p.setStandardInputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("MARLINDE_NO_PAUSE", "1");
@@ -304,9 +309,9 @@ void watch(Child* c, Process_Ended ended) {
 // and told to `ended` at once.
 Child* start_beside(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& directory, const Process_Ended& ended,
-                    const std::string& setting) {
+                    const std::string& setting, bool takes_input = false) {
     Process_Result failed;
-    std::unique_ptr<Child> owned = start(program, arguments, directory, failed);
+    std::unique_ptr<Child> owned = start(program, arguments, directory, failed, takes_input);
     if (owned) return owned.release();
     Report_Not_Started(program, failed.reason, setting);
     if (ended) ended(failed);
@@ -331,10 +336,16 @@ int Start_Output_Window_Process(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::string& directory, Process_Ended ended,
                                 const std::string& setting) {
-    Child* c = start_beside(program, arguments, directory, ended, setting);
+    Child* c = start_beside(program, arguments, directory, ended, setting, true);
     if (!c) return 0;
     c->decoder = std::make_unique<QStringDecoder>(QStringConverter::Utf8);
     c->output_window = Open_Text_Window(shown_name(program) + " (output)", 720, 440, true, true);
+    // The window may outlive its program, which then hears nothing more.
+    QPointer<QProcess> process = c->process.get();
+    detail::Add_Text_Window_Input(c->output_window, [process](const std::string& line) {
+        if (!process || process->state() != QProcess::Running) return;
+        process->write(QByteArray::fromStdString(line + "\n"));
+    });
     watch(c, std::move(ended));
     return c->output_window;
 }
@@ -371,6 +382,12 @@ void Set_Process_Responder(Process_Responder r) {
     responder = std::move(r);
 }
 
+std::string Suite_Program(const std::string& program) {
+    const std::string found =
+        quarnel::runtime::Find_Suite_Program(program, quarnel::runtime::Executable_Directory());
+    return found.empty() ? program : found;
+}
+
 int Start_Process(const std::string& program, const std::vector<std::string>& arguments,
                   Process_Mode mode, const std::string& setting) {
     if (mode != Process_Mode::Shown_No_Wait) {
@@ -381,7 +398,7 @@ int Start_Process(const std::string& program, const std::vector<std::string>& ar
     QProcess process;
     QStringList args;
     for (const auto& a : arguments) args << q(a);
-    process.setProgram(q(program));
+    process.setProgram(q(Suite_Program(program)));
     process.setArguments(args);
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached()) {

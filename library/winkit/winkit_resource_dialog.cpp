@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -329,6 +330,13 @@ QWidget* make_control(Live_Dialog* d, const Dialog_Control& c, QWidget* parent) 
             area->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             area->setLineWrapMode(QPlainTextEdit::NoWrap);
             area->setMinimumHeight(160);
+            // Reports are read by their columns: the area shows whole lines of the width asked
+            // for, beside its vertical scroll bar, and scrolls what is longer.
+            const int characters = c.minimum > 0 ? c.minimum : 80;
+            area->setMinimumWidth(
+                QFontMetrics(area->font()).horizontalAdvance(QString(characters, '0')) +
+                2 * area->frameWidth() + area->document()->documentMargin() * 2 +
+                area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
             return area;
         }
         case Dialog_Control_Kind::Colour: {
@@ -985,6 +993,45 @@ int Dlg_Get_Combo(int id) {
     return c ? c->currentIndex() + 1 : 0;
 }
 
+std::vector<std::string> Dlg_Entered_Values() {
+    std::vector<std::string> values;
+    Live_Dialog* d = current();
+    if (!d) return values;
+    for (const auto& [id, widget] : d->controls) {
+        const std::string key = std::to_string(id) + ":";
+        if (auto* e = dynamic_cast<QLineEdit*>(widget)) {
+            values.push_back(key + e->text().toStdString());
+        } else if (auto* a = dynamic_cast<QPlainTextEdit*>(widget)) {
+            values.push_back(key + a->toPlainText().toStdString());
+        } else if (auto* c = dynamic_cast<QComboBox*>(widget)) {
+            values.push_back(key + std::to_string(c->currentIndex()));
+        } else if (auto* n = dynamic_cast<QSpinBox*>(widget)) {
+            values.push_back(key + std::to_string(n->value()));
+        } else if (auto* t = dynamic_cast<QSlider*>(widget)) {
+            values.push_back(key + std::to_string(t->value()));
+        } else if (auto* b = dynamic_cast<QAbstractButton*>(widget)) {
+            if (b->property(Colour_Property).isValid())
+                values.push_back(key + std::to_string(b->property(Colour_Property).toInt()));
+            else if (b->isCheckable())
+                values.push_back(key + (b->isChecked() ? "1" : "0"));
+        } else if (auto* g = dynamic_cast<QTableWidget*>(widget)) {
+            values.push_back(key + std::to_string(g->rowCount()));
+            for (int r = 0; r < g->rowCount(); ++r)
+                for (int k = 0; k < g->columnCount(); ++k) {
+                    std::string cell =
+                        key + std::to_string(r + 1) + "," + std::to_string(k + 1) + ":";
+                    if (const QTableWidgetItem* item = g->item(r, k))
+                        cell += item->text().toStdString() + "|" +
+                                std::to_string(static_cast<int>(item->checkState()));
+                    if (auto* combo = dynamic_cast<QComboBox*>(g->cellWidget(r, k)))
+                        cell += "|" + std::to_string(combo->currentIndex());
+                    values.push_back(cell);
+                }
+        }
+    }
+    return values;
+}
+
 void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items) {
     Quiet quiet(current());
     if (auto* c = control<QComboBox>(id)) {
@@ -1551,6 +1598,15 @@ std::string Dialog_Status_Text(int part) {
     if (window && part >= 1 && part <= static_cast<int>(window->status.size()))
         return window->status[std::size_t(part - 1)]->text().toStdString();
     return {};
+}
+
+bool Dialog_Window_Shows_All() {
+    if (!window) return false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto* scroll = qobject_cast<QScrollArea*>(window->centralWidget());
+    return scroll && scroll->horizontalScrollBar()->maximum() == 0 &&
+           scroll->verticalScrollBar()->maximum() == 0;
 }
 
 bool Save_Dialog_Window_Picture(const std::string& path) {

@@ -75,7 +75,8 @@ struct Dialog_Control {
     int row = 0, column = 0, row_span = 1, column_span = 1;
     int group = 0;                          // Radio: buttons of one group exclude each other
     // Integer, Track_Bar, Progress: the range; Edit: a maximum below the default limits the
-    // characters.
+    // characters; Text_Area: the maximum limits the characters, and lines of `minimum`
+    // characters (80 when 0) are shown whole.
     int minimum = 0, maximum = 2147483647;
     std::vector<std::string> items;         // Combo entries; Tabs page titles
     std::vector<Grid_Column> columns;       // Grid (none: one column headed by the text)
@@ -200,6 +201,11 @@ int Dlg_Radio_Index(int first, int last);
 void Dlg_Put_Combo(int id, int option);  // options from 1
 int Dlg_Get_Combo(int id);
 void Dlg_Set_Combo_Items(int id, const std::vector<std::string>& items);
+// What can be entered in the current dialog, control by control (texts, numbers, checks,
+// choices and grid cells; not labels, tabs or push buttons), so that a program can tell
+// whether anything was changed between two moments, such as its opening and OK.
+std::vector<std::string> Dlg_Entered_Values();
+
 void Dlg_Enable(int id, bool enabled);
 bool Dlg_Enabled(int id);
 // A control shown and enabled that the user cannot change (the field state "read-only").
@@ -320,6 +326,8 @@ std::string Dialog_Menu_Text(int id);
 void Insert_Dialog_Menu_Item(int beside, int id, std::string_view text);
 void Set_Dialog_Status_Text(int part, std::string_view text);
 std::string Dialog_Status_Text(int part);
+// Whether the window shows its whole dialog, nothing of it scrolled out of view.
+bool Dialog_Window_Shows_All();
 bool Save_Dialog_Window_Picture(const std::string& path);
 
 // ---------------------------------------------------------------------------------------------

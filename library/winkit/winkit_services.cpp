@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
@@ -169,18 +170,22 @@ void Set_Help_File_Responder(Help_File_Responder responder) {
 }
 
 void Open_Help_File(const std::string& path) {
-    if (help_file_responder) return help_file_responder(path);
-    const auto dot = path.find_last_of('.');
+    // A viewer runs in a folder of its own and opens no name relative to ours, and one handed a
+    // file that is not there shows nothing: the user hears of a missing file here instead.
+    if (!Help_File_Present(path, "Help")) return;
+    const std::string full = QFileInfo(text_of(path)).absoluteFilePath().toStdString();
+    if (help_file_responder) return help_file_responder(full);
+    const auto dot = full.find_last_of('.');
     if (dot != std::string::npos) {
         const auto it = help_programs.find(
-            QString::fromStdString(path.substr(dot + 1)).toLower().toStdString());
+            QString::fromStdString(full.substr(dot + 1)).toLower().toStdString());
         if (it != help_programs.end()) {
-            Start_Process(it->second.program, {path}, Process_Mode::Shown_No_Wait,
+            Start_Process(it->second.program, {full}, Process_Mode::Shown_No_Wait,
                           it->second.setting);
             return;
         }
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(text_of(path)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(text_of(full)));
 }
 
 }  // namespace winkit

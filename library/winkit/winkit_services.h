@@ -33,12 +33,14 @@ void View_Text_File(std::string_view title, const std::string& path);
 using Text_View_Responder = std::function<void(std::string_view title, const std::string& path)>;
 void Set_Text_View_Responder(Text_View_Responder responder);
 
-// Opens a help file with the system's viewer.
+// Opens a help file with the system's viewer, by its full name; a file that is not there is
+// said as Help_File_Present says it (in a box titled "Help") and nothing is opened.
 void Open_Help_File(const std::string& path);
 // Whether the help file is there to be opened: where it is not, or no folder is known (an empty
 // path), a box titled `title` says so, naming the file, and the answer is false.
 bool Help_File_Present(const std::string& path, std::string_view title);
-// With a responder, help files are not opened: the responder sees each path.
+// With a responder, help files are not opened: the responder sees the full name of each file
+// that is there.
 using Help_File_Responder = std::function<void(const std::string& path)>;
 void Set_Help_File_Responder(Help_File_Responder responder);
 // The program that shows help documents of a kind (an extension such as "pdf"), started with

@@ -65,6 +65,14 @@ bool Read_Checker_Keywords(const std::string& file_name) {
         return false;
     }
     Checker_Job_Record job = Checker_Job;
+    const std::string file(Trimmed(file_name));
+    auto at_line = [&](std::size_t n) {
+        return " (the file " + file + ", line " + std::to_string(n + 1) + ")";
+    };
+    // A file with no line of the job's keys is not a job: taking it would show the defaults as
+    // if they had been read.
+    bool keyed = false;
+    std::size_t system_line = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string line = lines[n].substr(0, 132);
         const std::string key = quarnel::Upper_Case(line.substr(0, 4));
@@ -84,6 +92,10 @@ bool Read_Checker_Keywords(const std::string& file_name) {
             x = v;
             return true;
         };
+        static constexpr std::string_view keys[] = {"TITL", "FILE", "SYST", "CENT",
+                                                     "THRE", "NSIG", "HKL_", "LAMB",
+                                                     "WAVE", "CELL", "POWD", "ANGM", "DFWH"};
+        if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys)) keyed = true;
         if (key == "TITL") {
             job.Title = quarnel::Fixed_Text(quarnel::Trimmed_Both(from_column(line, 6)), 80);
         } else if (key == "FILE") {
@@ -91,6 +103,7 @@ bool Read_Checker_Keywords(const std::string& file_name) {
                 without_directory(std::string(quarnel::Trimmed_Both(from_column(line, 6))));
         } else if (key == "SYST") {
             job.Crystal_System = first_letter();
+            system_line = n;
         } else if (key == "CENT") {
             job.Check_Centred = first_letter() == 'N' ? 'N' : 'Y';
         } else if (key == "THRE") {
@@ -118,13 +131,22 @@ bool Read_Checker_Keywords(const std::string& file_name) {
             if (!one_real(job.FWHM_Factor)) return bad_value();
         }
     }
+    if (!keyed) {
+        quarnel::Report_Error(
+            "The file " + file + " holds no line of a job (TITL, FILE, SYST, CELL, ...)" +
+            (lines.empty() ? std::string(": it is empty")
+                           : "; its line 1 reads: " +
+                                 std::string(Trimmed(lines[0].substr(0, 80)))));
+        return false;
+    }
     if (job.Crystal_System == ' ') {
-        quarnel::Show_Warning_Box("Crystallographic system was undefined!");
+        quarnel::Show_Warning_Box("Crystallographic system was undefined!" + at_line(system_line));
         return false;
     }
     job.Crystal_System = quarnel::Upper_Case(std::string(1, job.Crystal_System))[0];
     if (Crystal_System_Letters.find(job.Crystal_System) == std::string_view::npos) {
-        quarnel::Show_Warning_Box(std::string("Illegal crystal system: ") + job.Crystal_System);
+        quarnel::Show_Warning_Box(std::string("Illegal crystal system: ") + job.Crystal_System +
+                                  at_line(system_line));
         return false;
     }
     if (job.Check_Centred == ' ') job.Check_Centred = 'Y';

@@ -363,11 +363,14 @@ void Run_Checker() {
 
 void Show_Checker_Help() {
     const Checker_Program_Settings& p = Checker_Settings;
-    if (Trimmed(p.Install_Directory).empty()) return;
-    const std::string sep(1, p.Separator);
-    const std::string base = std::string(Trimmed(p.Install_Directory)) + sep;
-    wk::Open_Help_File(p.OS_Tag == "WIND" ? base + "Help" + sep + "absentia.chm"
-                                          : base + "Html" + sep + "absentia.html");
+    std::string file;
+    if (!Trimmed(p.Install_Directory).empty()) {
+        const std::string sep(1, p.Separator);
+        const std::string base = std::string(Trimmed(p.Install_Directory)) + sep;
+        file = p.OS_Tag == "WIND" ? base + "Help" + sep + "absentia.chm"
+                                  : base + "Html" + sep + "absentia.html";
+    }
+    if (wk::Help_File_Present(file, "absentia")) wk::Open_Help_File(file);
 }
 
 void Exit_Checker() {

@@ -146,7 +146,7 @@ void Check_Fourier_Argument() {
             : std::string(quarnel::Trimmed_Both(p.Work_Dir)) + p.Path_Separator + p.Input_File;
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) {
-        quarnel::Report_Error("Input Control File Not Found");
+        quarnel::Report_Error("Input Control File Not Found: " + full);
         p.Input_File.clear();
         p.Job_Code.clear();
         p.Work_Dir = fs::current_path(ec).string();

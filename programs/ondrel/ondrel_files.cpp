@@ -336,7 +336,7 @@ bool Load_Job() {
     if (quarnel::Trimmed(Job_Code()).empty()) return false;
     const std::string path = Job_Code() + ".zid";
     if (!fs::exists(path)) {
-        quarnel::Report_Error("The required input file wasn't found");
+        quarnel::Report_Error("The required input file wasn't found: " + path);
         Job_Code().clear();
         if (kept.held) restore_job(kept);
         return false;

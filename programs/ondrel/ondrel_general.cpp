@@ -226,6 +226,9 @@ void Edit_SA_Options() {
 
 void Edit_General() {
     auto& rc = Run_Controls;
+    // OK with nothing entered stores nothing, as Cancel: the job stays unmodified, and values
+    // shown rounded are not taken back rounded.
+    std::vector<std::string> entered;
     auto opening = [&] {
         winkit::Dlg_Enable(1040, false);
         winkit::Dlg_Put_Check(1001, true);
@@ -253,6 +256,7 @@ void Edit_General() {
                 break;
         }
         if (rc.Opt_Flag) winkit::Dlg_Put_Check(1038, true);
+        entered = winkit::Dlg_Entered_Values();
     };
     winkit::Dialog_Handlers handlers;
     handlers.changed = [](int id) {
@@ -274,6 +278,7 @@ void Edit_General() {
             default:
                 return false;
         }
+        if (winkit::Dlg_Entered_Values() == entered) return true;
         std::string buffer = winkit::Dlg_Get_Text(1023);
         buffer = std::string(
             quarnel::Trimmed(buffer.substr(0, std::min(buffer.size(), Title_Field_Length))));

@@ -546,7 +546,9 @@ void Phase_Output_Page(char mode, int grid = 0, int column = 0, int row = 0) {
 }  // namespace
 
 void Edit_Output_Options() {
-    auto opening = [] {
+    // OK with nothing entered stores nothing, as Cancel: the job stays unmodified.
+    std::vector<std::string> entered;
+    auto opening = [&entered] {
         winkit::Dlg_Put_Combo(1016, Run_Controls.Zid == 1 ? 1 : 2);
         if (npatt() > 1)
             winkit::Dlg_Enable(1299, false);
@@ -564,6 +566,7 @@ void Edit_Output_Options() {
         winkit::Dlg_Enable(1522, atoms);
         winkit::Dlg_Enable(1513, some_phase_has_jbt2());
         Phase_Output_Page('F');
+        entered = winkit::Dlg_Entered_Values();
     };
     winkit::Dialog_Handlers handlers;
     handlers.changed = [](int id) {
@@ -581,7 +584,7 @@ void Edit_Output_Options() {
         if (id == 1513 || id == 1522 || id == 1523 || id == 1524)
             Phase_Output_Page('M', id, column, row);
     };
-    handlers.button = [](int button) {
+    handlers.button = [&entered](int button) {
         if (button == 9) {
             static const char* const pages[] = {
                 "dialog_outputgeneral.htm", "dialog_outputpattern.htm", "dialog_outputphase.htm"};
@@ -592,6 +595,7 @@ void Edit_Output_Options() {
         }
         if (button == 2) return true;
         if (button != 1) return false;
+        if (winkit::Dlg_Entered_Values() == entered) return true;
         Run_Controls.Rpa = 0;
         General_Output_Page('S');
         Pattern_Output_Page('S');

@@ -333,6 +333,9 @@ winkit::Dialog_Resource phases_resource() {
 
 void Edit_Phases() {
     int p = 0;
+    // What the page shows of phase p: OK with nothing entered stores nothing, as Cancel, so the
+    // job stays unmodified and the ATZ shown rounded is not taken back rounded.
+    std::vector<std::string> entered;
     auto show = [&] {
         int& nph = Phase_Flags.Nph;
         const bool any = p != 0;
@@ -354,6 +357,7 @@ void Edit_Phases() {
         winkit::Dlg_Put_Check(automatic ? 1205 : 1206, true);
         winkit::Dlg_Put_Real(1268, automatic ? 0.0 : Phase_Flags.ATZ(p), "(f8.2)");
         winkit::Dlg_Enable(1268, !automatic);
+        entered = winkit::Dlg_Entered_Values();
     };
     auto opening = [&] {
         p = Phase_Flags.Nph > 0 ? 1 : 0;
@@ -423,7 +427,7 @@ void Edit_Phases() {
             case 2:
                 return true;
             case 1: {
-                if (p == 0) return true;
+                if (p == 0 || winkit::Dlg_Entered_Values() == entered) return true;
                 float atz = 0.0f;
                 if (winkit::Dlg_Get_Check(1206)) {
                     atz = Phase_Flags.ATZ(p);

@@ -117,6 +117,9 @@ std::vector<std::string> variable_list() {
 struct Restraints_State {
     std::vector<std::string> variables;
     int phase = 1;
+    // What the dialog shows, taken when it opens and when another phase is shown: OK with
+    // nothing entered stores nothing, as Cancel, so the job stays unmodified.
+    std::vector<std::string> entered;
 
     int entry_of_number(int n) const {
         const std::string name = Parameter_Name(n);
@@ -611,6 +614,7 @@ void switch_phase(Restraints_State& s) {
     }
     s.phase = q;
     open_phase_tabs(s);
+    s.entered = winkit::Dlg_Entered_Values();
 }
 
 }  // namespace
@@ -632,6 +636,7 @@ void Edit_Restraints() {
         open_linear(s);
         open_phase_tabs(s);
         winkit::Dlg_Put_Tab(Restraint_Tabs, Limits_Tab);
+        s.entered = winkit::Dlg_Entered_Values();
     };
     handlers.changed = [&s](int control) {
         switch (control) {
@@ -664,6 +669,7 @@ void Edit_Restraints() {
     handlers.button = [&s](int button) {
         switch (button) {
             case 1:
+                if (winkit::Dlg_Entered_Values() == s.entered) return true;
                 if (!counts_fit()) return false;
                 Job_Modified = true;
                 return store_limits(s) && store_linear(s) && store_phase_tabs(s.phase);

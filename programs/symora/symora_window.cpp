@@ -119,7 +119,12 @@ void Apply_Setting_Change(Setting_Object object) {
 void Build_From_Symbol() {
     Symmetry_Window_State& s = State();
     const std::string symbol(quarnel::Trimmed_Both(Read_Field(Symbol_Field, 40)));
-    if (symbol.empty()) return;
+    if (symbol.empty()) {
+        Report_Info(
+            "Enter a space group first: its Hermann-Mauguin or Hall symbol, or its "
+            "number, in the field Space Group");
+        return;
+    }
     quarnel::Set_SpaceGroup(symbol, s.Current_Group);
     if (quarnel::Symmetry_Error) {
         Report_Error(quarnel::Symmetry_Error_Text);
@@ -156,17 +161,30 @@ void Build_From_Generators() {
     Show_Group_Information();
 }
 
+// The reports of a group need one: before the first build the record holds no operator.
+bool Group_Built() {
+    if (State().Current_Group.Multiplicity > 0) return true;
+    Report_Info(
+        "There is no space group yet: enter one in the field Space Group and press Go!, "
+        "or give its generators");
+    return false;
+}
+
 void Cell_Metrics() {
     Symmetry_Window_State& s = State();
     const std::string axes = Read_Field(Axes_Field, 40);
-    if (quarnel::Trimmed_Both(axes).empty()) return;
+    const std::string angles = Read_Field(Angles_Field, 40);
+    if (quarnel::Trimmed_Both(axes).empty() || quarnel::Trimmed_Both(angles).empty()) {
+        Report_Info(
+            "Enter the cell first: the axes a b c in the field Cell axes and the angles "
+            "alpha beta gamma in the field Cell angles");
+        return;
+    }
     float a = 0, b = 0, c = 0;
     if (rt::Read_List(axes, a, b, c) != 0) {
         Report_Error("Bad unit cell parameters!");
         return;
     }
-    const std::string angles = Read_Field(Angles_Field, 40);
-    if (quarnel::Trimmed_Both(angles).empty()) return;
     float alpha = 0, beta = 0, gamma = 0;
     if (rt::Read_List(angles, alpha, beta, gamma) != 0) {
         Report_Error("Bad unit cell angles!");
@@ -189,6 +207,7 @@ void Orbit() {
         Report_Error("The coordinates in (x,y,z)-field are not correct!");
         return;
     }
+    if (!Group_Built()) return;
     Symmetry_Window_State& s = State();
     Show_Report(Atom_Orbit_Text(s.Current_Group, quarnel::Vec3{x, y, z}, s.Line_End));
 }
@@ -240,8 +259,13 @@ std::vector<wk::Dialog_Control> Controls() {
     add(Extinctions_Button, C::Button, "Systematic Extinctions", 16, 3);
     add(Orbit_Button, C::Button, "Orbit of an Atom", 17, 0);
     labelled(Point_Field, C::Edit, "(x, y, z)", 17, 1, 3);
-    add(0, C::Group, "Other Information", 18, 0, 6)->row_span = 2;
-    add(Report_Area, C::Text_Area, "", 19, 0, 6)->maximum = 65535;
+    // The reports stand beside the form, as high as it is, so that a long one (the Wyckoff
+    // table of a cubic group) scrolls inside the window instead of below its bottom.
+    add(0, C::Group, "Other Information", 0, 6)->row_span = 18;
+    wk::Dialog_Control* report = add(Report_Area, C::Text_Area, "", 1, 6);
+    report->row_span = 17;
+    report->maximum = 65535;
+    report->minimum = 90;  // the widest report line (the extinction conditions)
     return v;
 }
 
@@ -260,13 +284,14 @@ void Handle_Symmetry_Button(int id) {
             Cell_Metrics();
             break;
         case Symbols_Button:
-            Show_Report(Operator_Symbols_Text(s.Current_Group, Current_Choice(), s.Line_End));
+            if (Group_Built())
+                Show_Report(Operator_Symbols_Text(s.Current_Group, Current_Choice(), s.Line_End));
             break;
         case Wyckoff_Button:
-            Show_Report(Wyckoff_Positions_Text(s.Current_Group, s.Line_End));
+            if (Group_Built()) Show_Report(Wyckoff_Positions_Text(s.Current_Group, s.Line_End));
             break;
         case Extinctions_Button:
-            Show_Report(Extinction_Conditions_Text(s.Current_Group, s.Line_End));
+            if (Group_Built()) Show_Report(Extinction_Conditions_Text(s.Current_Group, s.Line_End));
             break;
         case Orbit_Button:
             Orbit();

@@ -104,8 +104,20 @@ void Open_Smb_File() {
 }
 
 void View_Irreps_File(const std::string& extension) {
-    std::string name = std::string(quarnel::Trimmed_Both(job.Codefil)) + "." + extension;
+    const std::string code(quarnel::Trimmed_Both(job.Codefil));
+    if (code.empty()) {
+        Report_Error("There is no job yet, so no ." + extension +
+                     " file to show: open a .smb file or save the form first");
+        return;
+    }
+    std::string name = code + "." + extension;
     if (name.size() > 80) name.resize(80);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) {
+        Report_Error("The file " + name + " does not exist" +
+                     (extension == "smb" ? std::string() : ": irrevo has not written it"));
+        return;
+    }
     wk::View_Text_File("irrevo Text Editor", name);
 }
 
@@ -156,11 +168,15 @@ void Command(int id) {
             Clear_Irreps_Data(job);
             Show_Irreps_Data();
             return;
-        case Open_Command:
+        case Open_Command: {
+            // A cancelled choice or a file that is missing or refused leaves the job that the
+            // form shows.
+            const Irreps_Job_Data kept = job;
             Clear_Irreps_Data(job);
             Open_Smb_File();
-            Read_Smb_File();
+            if (!Read_Smb_File()) job = kept;
             return;
+        }
         case View_Zbk:
         case View_Results:
             return View_Irreps_File("zbk");
@@ -340,13 +356,13 @@ void Show_Irreps_Data() {
     }
 }
 
-void Read_Smb_File() {
-    if (quarnel::Trimmed_Both(job.Code_Path).empty()) return;
+bool Read_Smb_File() {
+    if (quarnel::Trimmed_Both(job.Code_Path).empty()) return false;
     const std::string name = std::string(quarnel::Trimmed_Both(job.Code_Path)) + ".smb";
     std::ifstream in(name);
     if (!in) {
         Report_Error("File does not exist: " + name);
-        return;
+        return false;
     }
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
@@ -354,9 +370,14 @@ void Read_Smb_File() {
         lines.push_back(line);
     }
     std::vector<std::string> notes;
-    Read_Smb_Lines(job, lines, name, notes);
+    std::string refusal;
+    if (!Read_Smb_Lines(job, lines, name, notes, refusal)) {
+        Report_Error(refusal);
+        return false;
+    }
     for (const std::string& note : notes) Report_Error(note);
     Show_Irreps_Data();
+    return true;
 }
 
 void Start_Irreps_Window(const std::vector<std::string>& arguments) {

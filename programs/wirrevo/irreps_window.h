@@ -29,7 +29,9 @@ void Get_Command_Code(const std::vector<std::string>& arguments);
 void Start_Irreps_Window(const std::vector<std::string>& arguments);
 void Validate_Irreps_Form();
 void Show_Irreps_Data();
-void Read_Smb_File();
+// Reads <Code_Path>.smb into the job and shows it; false, with the reason shown and the job as
+// it was, when there is no code, the file is missing or it is refused.
+bool Read_Smb_File();
 int Main_Irreps_Window(int argc, char** argv);
 
 }  // namespace wirrevo

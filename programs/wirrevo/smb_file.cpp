@@ -132,12 +132,19 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
     return true;
 }
 
-void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
-                    std::string_view file_name, std::vector<std::string>& notes) {
+bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines,
+                    std::string_view file_name, std::vector<std::string>& notes,
+                    std::string& refusal) {
+    // Read into a copy, so that a refused file leaves the job as it was.
+    Irreps_Job_Data job = kept;
     job.Atom_Count = 0;
     job.Use_PIR_Database = false;
     const std::string file(file_name);
     auto where = [&](std::size_t i) { return file + ", line " + std::to_string(i + 1); };
+    auto refuse = [&](std::size_t i, const std::string& why) {
+        refusal = where(i) + ": " + why + ": " + std::string(quarnel::Trimmed_Both(lines[i]));
+        return false;
+    };
     bool told_full = false;
     auto add_atom = [&](const std::string& label, const std::vector<float>& x, std::size_t i) {
         if (job.Atom_Count >= Max_Irreps_Atoms) {
@@ -173,8 +180,11 @@ void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
             const std::string label = cut == std::string::npos ? rest : rest.substr(cut + 1);
             const std::vector<float> k =
                 Numbers(cut == std::string::npos ? std::string() : rest.substr(0, cut));
+            if (k.size() != 3)
+                return refuse(i, "the KVEC line needs the three components of k and the label "
+                                 "of its point");
             job.BZ_Label = label.substr(0, std::min<std::size_t>(label.size(), 2));
-            if (k.size() == 3) job.K_Vector = {k[0], k[1], k[2]};
+            job.K_Vector = {k[0], k[1], k[2]};
         } else if (key == "BASI") {
             job.Polar = line.find("AXIAL") != std::string::npos ? 0 : 1;
             job.Atoms_In_Cell = line.find("CEL") != std::string::npos;
@@ -185,7 +195,10 @@ void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
             quarnel::Cut_First_Word(line, nullptr, &label);
             quarnel::Cut_First_Word(line, nullptr, &skipped);
             const std::vector<float> x = Numbers(line);
-            if (x.size() == 3) add_atom(label, x, i);
+            if (x.size() != 3)
+                return refuse(i, "the ATOM line needs a label, a second word and three "
+                                 "coordinates");
+            add_atom(label, x, i);
         } else if (key == "SUBL") {
             job.Explicit_Sublattices = true;
             quarnel::Cut_First_Word(line);
@@ -200,24 +213,24 @@ void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
             const int n = count >= 1 ? std::max(integers(1), 0) : 0;
             for (int m = 1; m <= n; ++m) {
                 if (i + 1 >= lines.size()) {
-                    notes.push_back(where(i) + ": the sublattice " + name + " announces " +
-                                    std::to_string(n) + " atoms; the file ends after " +
-                                    std::to_string(m - 1));
-                    break;
+                    refusal = where(i) + ": the sublattice " + name + " announces " +
+                              std::to_string(n) + " atoms; the file ends after " +
+                              std::to_string(m - 1);
+                    return false;
                 }
                 ++i;
                 const std::string& at = lines[i];
                 const std::vector<float> x =
                     Numbers(at.size() > 4 ? std::string_view(at).substr(4, 76) : std::string_view());
-                if (x.size() != 3) {
-                    notes.push_back(where(i) + ": an atom of the sublattice " + name +
-                                    " without three coordinates is skipped");
-                    continue;
-                }
+                if (x.size() != 3)
+                    return refuse(i, "an atom of the sublattice " + name +
+                                         " needs three coordinates");
                 add_atom(name + "_" + std::to_string(m), x, i);
             }
         }
     }
+    kept = job;
+    return true;
 }
 
 }  // namespace wirrevo

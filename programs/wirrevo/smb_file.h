@@ -48,10 +48,12 @@ std::vector<std::string> Smb_Tail_Lines(const Irreps_Job_Data& job);
 bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message);
 
 // Reads the lines of a file into the job. Problems that do not stop the reading (more atoms
-// than the store holds, an atom line of a sublattice without three numbers, a sublattice that
-// announces more atom lines than follow) are collected in `notes`, each naming the file and
-// line.
-void Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
-                    std::string_view file_name, std::vector<std::string>& notes);
+// than the store holds, a label cut to four characters) are collected in `notes`, each naming
+// the file and line. A KVEC, ATOM or sublattice atom line without its three numbers, or a
+// sublattice that announces more atom lines than follow, refuses the file: false, with the
+// file, the line and its text in `refusal`, and the job as it was.
+bool Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
+                    std::string_view file_name, std::vector<std::string>& notes,
+                    std::string& refusal);
 
 }  // namespace wirrevo

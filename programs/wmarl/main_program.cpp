@@ -212,6 +212,10 @@ void start_from_control_file(const std::vector<std::string>& arguments) {
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     const bool zid = ext == "zid" || ext == "ZID" || ext == "Zid" || ext == "ZId";
     Set_Job_Code(zid ? name.substr(0, dot) : name);
+    // A control file whose head cannot be read is named with its line, and neither a data
+    // file is asked for nor a run started; a missing one is said below and by the run.
+    const std::string control = Job_Code() + ".zid";
+    if (rt::File_Exists(control) && !Scan_Control_File(control)) return;
     scan_command_line_control_file();
 
     if (!engine::Multi_Pattern_Sequence) {

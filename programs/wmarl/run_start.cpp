@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/control/zid_lines.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/run_controls.h"
@@ -61,35 +62,46 @@ bool replace_control_file(const std::string& from, const std::string& to) {
     return true;
 }
 
-// The head of the control file: the multi-pattern form and the Job value of the first pattern.
-void scan_control_file(const std::string& name) {
+}  // namespace
+
+bool Scan_Control_File(const std::string& name) {
     engine::Multi_Pattern_Sequence = false;
     Job_Value.reset();
     if (rt::Open_Unit(Control_Unit, name, {rt::File_Status::Old, rt::File_Action::Read}) !=
         rt::IO_OK) {
         Show_Error_Box("! error opening the " + name + " file !");
-        return;
+        return true;
     }
     const std::string reading_error = "! Error reading the " + name + " file !";
     std::string line;
-    if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) Show_Error_Box(reading_error);
+    int number = 1;
+    if (rt::Read_Line(Control_Unit, line) != rt::IO_OK)
+        Show_Error_Box(reading_error + " Its title line (line 1) cannot be read.");
     for (;;) {
         if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) {
-            Show_Error_Box(reading_error);
+            Show_Error_Box(reading_error + " It ends after line " + std::to_string(number) +
+                           ", before the record that begins with the Job number.");
             break;
         }
+        ++number;
         const std::string head = line.substr(0, 5);
         if (head == "NPATT") engine::Multi_Pattern_Sequence = true;
-        if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
+        // Blank and "#" lines are comments to the engine's reader, as "!" lines are.
+        if (engine::zid::Comment_Line(line) || head == "NPATT" || head == "W_PAT") continue;
         int job = 0;
         if (rt::Read_List(line, job) == rt::IO_OK)
             Job_Value = job;
         else
-            Show_Error_Box(reading_error);
+            Show_Error_Box(reading_error + " Line " + std::to_string(number) +
+                           " does not begin with the Job number: " +
+                           std::string(quarnel::Trimmed_Both(line)));
         break;
     }
     rt::Close_Unit(Control_Unit);
+    return Job_Value.has_value();
 }
+
+namespace {
 
 bool calculated_pattern() {
     return Job_Value && (*Job_Value == 2 || *Job_Value == 3 || *Job_Value == -3);
@@ -160,8 +172,11 @@ bool Select_ZID_File() {
     if (!chosen) return true;
     std::string name, directory;
     Split_Path(*chosen, name, directory);
-    Work_Directory = quarnel::Fixed_Text(directory, Directory_Length);
+    const std::string kept_directory = Work_Directory;
+    const bool kept_multi = engine::Multi_Pattern_Sequence;
     std::error_code ec;
+    const fs::path kept_folder = fs::current_path(ec);
+    Work_Directory = quarnel::Fixed_Text(directory, Directory_Length);
     if (!directory.empty()) fs::current_path(directory, ec);
     if (ec) {
         Show_Error_Box("! The directory " + directory + " cannot be entered !");
@@ -176,7 +191,14 @@ bool Select_ZID_File() {
             name = zid;
         }
     }
-    scan_control_file(name);
+    // A control file whose head cannot be read has been named with its line: the job loaded
+    // before stays the one that runs, and no data file is asked for.
+    if (!Scan_Control_File(name) && file_exists(name)) {
+        Work_Directory = kept_directory;
+        engine::Multi_Pattern_Sequence = kept_multi;
+        if (!kept_folder.empty()) fs::current_path(kept_folder, ec);
+        return true;
+    }
     Set_Job_Code(
         name.substr(0, name.rfind('.') == std::string::npos ? name.size() : name.rfind('.')));
     if (calculated_pattern() || engine::Multi_Pattern_Sequence) {

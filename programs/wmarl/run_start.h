@@ -12,7 +12,13 @@ namespace wmarl {
 // The Job value of the control file's first data line, when it could be read.
 inline std::optional<int> Job_Value;
 
-// Returns true when the user cancelled the control-file or the data-file dialog.
+// Scans the head of the control file: the multi-pattern form and the Job value. False, with
+// the file and the line shown, when the file was opened but its head cannot be read; a file
+// that cannot be opened is said in a box and gives true, since the data-file search and the
+// run's own report follow as for a missing file.
+bool Scan_Control_File(const std::string& name);
+// Returns true when the user cancelled the control-file or the data-file dialog, or when the
+// head of the chosen control file cannot be read (said with its line).
 bool Select_ZID_File();
 // Tries the usual data files of the job code, else asks; true when the dialog was cancelled.
 bool Discover_Data_File();

@@ -70,21 +70,32 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
     s.twin_machine.clear();
     std::error_code error;
     if (!fs::exists(path, error)) {
-        message = "Cannot Found the Input redumo File!";
+        message = "Cannot Found the Input redumo File! " + path;
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        message = "Open procedure was impossible for the Input redumo File!";
+        message = "Open procedure was impossible for the Input redumo File! " + path;
         return false;
     }
-    auto next = [&in](std::string& line) {
+    int number = 0;
+    auto next = [&in, &number](std::string& line) {
         if (!std::getline(in, line)) return false;
+        ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         line = std::string(quarnel::Trimmed_Both(line.substr(0, 132)));
         return true;
     };
-    for (std::string line; next(line);) {
+    // Where the file fails, as every message of the reading names it.
+    std::string line;
+    auto place = [&](const std::string& text) {
+        return "the file " + path + ", line " + std::to_string(number) + ": " + text;
+    };
+    auto unreadable = [&](const std::string& key) {
+        message = "Unreadable value of " + std::string(Trimmed(key)) + " in " + place(line);
+        return false;
+    };
+    while (next(line)) {
         if (line.empty() || line[0] == '!') continue;
         std::string key = line.substr(0, 5);
         key.resize(5, ' ');
@@ -95,33 +106,36 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         else if (key == "OUTFI") s.output_code = After_First_Blank(line).substr(0, 256);
         else if (key == "KVEC ") {
             if (!Read_Reals(From_Column(line, 6), s.k.data(), 3)) {
-                message = "Error reading the propagation vector!";
+                message = "Error reading the propagation vector! In " + place(line);
                 return false;
             }
             s.k_given = true;
         } else if (key == "TRANS") {
-            Read_Reals(After_First_Blank(line), s.t.data(), 9);
+            if (!Read_Reals(After_First_Blank(line), s.t.data(), 9)) return unreadable(key);
             s.t_given = true;
         } else if (key == "SCALE") {
-            Read_Reals(From_Column(line, 7), &s.scale, 1);
+            if (!Read_Reals(From_Column(line, 7), &s.scale, 1)) return unreadable(key);
             s.scale_given = true;
         } else if (key == "SPGR ")
             s.space_group = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 60);
         else if (key == "EPSIL") {
-            Read_Reals(From_Column(line, 7), &s.epsilon, 1);
+            if (!Read_Reals(From_Column(line, 7), &s.epsilon, 1)) return unreadable(key);
             s.epsilon_given = true;
         } else if (key == "NFRDL") s.friedel = false;
         else if (key == "CELL ") {
-            Read_Reals(From_Column(line, 6), s.cell.data(), 6);
+            if (!Read_Reals(From_Column(line, 6), s.cell.data(), 6)) return unreadable(key);
             s.cell_given = true;
         } else if (key == "WAVE ") {
-            Read_Reals(From_Column(line, 6), &s.wavelength, 1);
+            if (!Read_Reals(From_Column(line, 6), &s.wavelength, 1)) return unreadable(key);
             s.wavelength_given = true;
         } else if (key == "HKL_T") {
             double f = 0;
-            Read_Reals(From_Column(line, 6), &f, 1);
+            if (!Read_Reals(From_Column(line, 6), &f, 1) || f != static_cast<int>(f))
+                return unreadable(key);
             s.format = static_cast<int>(f);
-        } else if (key == "WARN ") Read_Reals(From_Column(line, 7), &s.warn, 1);
+        } else if (key == "WARN ") {
+            if (!Read_Reals(From_Column(line, 7), &s.warn, 1)) return unreadable(key);
+        }
         else if (key == "POWDE") s.powder = true;
         else if (key == "DOMAI") s.domain_average = true;
         else if (key == "TWIN ") {
@@ -136,7 +150,8 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                     From_Column(bang == std::string::npos ? t : t.substr(0, bang), 9)));
                 auto nine = [&](Matrix9& m, const char* item) {
                     if (Read_Reals(value, m.data(), 9)) return true;
-                    message = std::string("Error reading the TWIN law file, item: ") + item;
+                    message = std::string("Error reading the TWIN law file, item: ") + item +
+                              " (" + place(t) + ")";
                     return false;
                 };
                 // Left-adjusted (unlike the column rule), or every save would add a blank in front.
@@ -146,12 +161,12 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                 else if (word == "TWIN_typ") {
                     double v = 0;
                     if (!Read_Reals(value, &v, 1) || v != static_cast<int>(v)) {
-                        message = "Error reading the TWIN law file, item: TWIN_typ";
+                        message = "Error reading the TWIN law file, item: TWIN_typ (" + place(t) + ")";
                         return false;
                     }
                     s.twin_type = static_cast<int>(v);
                     if (s.twin_type < 1 || s.twin_type > 3) {
-                        message = "Illegal TWIN_typ: It should be 1,2 or 3!";
+                        message = "Illegal TWIN_typ: It should be 1,2 or 3! (" + place(t) + ")";
                         return false;
                     }
                 } else if (word == "TWIN_trf") {

@@ -52,14 +52,20 @@ void Take_Job_Name(const std::string& file_name) {
     BV_Job.Code = quarnel::frontend::File_Name_Part(BV_Job.Job_Path);
 }
 
-bool Read_BV_Job_Lines(std::string& message) {
-    BV_Job_Record& j = BV_Job;
+bool Read_BV_Job_Lines(std::string& message, bool* taken) {
+    if (taken) *taken = false;
     message.clear();
-    if (quarnel::Trimmed(j.Job_Path).empty()) return true;
-    if (!rt::File_Exists(std::string(quarnel::Trimmed(j.Job_Path)) + ".qkf")) {
-        message = "Operation Cancelled: File does not exist";
+    if (quarnel::Trimmed(BV_Job.Job_Path).empty()) {
+        if (taken) *taken = true;
+        return true;
+    }
+    const std::string file = std::string(quarnel::Trimmed(BV_Job.Job_Path)) + ".qkf";
+    if (!rt::File_Exists(file)) {
+        message = std::string(Missing_Job_File) + ": " + file;
         return false;
     }
+    // Read into a copy: a file that is refused leaves the job as it was.
+    BV_Job_Record j = BV_Job;
     j.Lines = quarnel::File_Lines{};
     j.Atoms = quarnel::Atom_List_Record{};
     quarnel::Load_Crystal_Structure(std::string(quarnel::Trimmed(j.Code)) + ".qkf", j.Cell, j.Group,
@@ -68,16 +74,20 @@ bool Read_BV_Job_Lines(std::string& message) {
         message = !quarnel::Trimmed(quarnel::Format_Error_Text).empty()
                       ? std::string(quarnel::Trimmed(quarnel::Format_Error_Text))
                       : "The number of atoms is zero!, Check the CIF file ";
-        j.Atom_Count = std::max(j.Atoms.Atom_Count, 0);
-        j.Atom_Lines.assign(static_cast<std::size_t>(j.Atom_Count), std::string());
         return false;
     }
     j.Atom_Count = j.Atoms.Atom_Count;
     j.Atom_Lines.assign(static_cast<std::size_t>(j.Atom_Count), std::string());
     std::vector<std::string> params, commands;
     std::size_t atoms = 0;
+    const std::string read_file = std::string(quarnel::Trimmed(j.Code)) + ".qkf";
     for (int i = 1; i <= j.Lines.Number_Of_Lines; ++i) {
         const std::string line(quarnel::Trimmed_Left(quarnel::Trimmed(j.Lines.Lines(i))));
+        auto unreadable = [&](const char* key) {
+            message = std::string("Unreadable value of ") + key + " in the file " + read_file +
+                      ", line " + std::to_string(i) + ": " + line;
+            return false;
+        };
         const std::string key = quarnel::Upper_Case(Padded(line, 140));
         const std::string head = key.substr(0, 4);
         if (head == "TITL") {
@@ -97,11 +107,11 @@ bool Read_BV_Job_Lines(std::string& message) {
             commands.push_back(quarnel::Fixed_Text(After_First_Blank(line), 80));
         } else if (head == "DMAX") {
             float dmax = 0.0f, dangl = 0.0f;
-            if (rt::Read_List(From(key, 5), dmax, dangl) != rt::IO_OK) dmax = 3.2f, dangl = 0.0f;
+            if (rt::Read_List(From(key, 5), dmax, dangl) != rt::IO_OK) return unreadable("DMAX");
             j.Dmax_Text = rt::Format_Text("(2f6.3)", dmax, dangl);
         } else if (head == "TOL ") {
             float tol = 0.0f;
-            if (rt::Read_List(From(key, 4), tol) != rt::IO_OK) tol = 20.0f;
+            if (rt::Read_List(From(key, 4), tol) != rt::IO_OK) return unreadable("TOL");
             j.Tolerance_Text = rt::Format_Text("(f8.3)", tol);
         } else if (head == "DIST") {
             j.Distances_Output = true;
@@ -130,6 +140,8 @@ bool Read_BV_Job_Lines(std::string& message) {
     j.BV_Param_Count = static_cast<int>(params.size());
     j.QVS_Command_Lines = commands;
     j.QVS_Command_Count = static_cast<int>(commands.size());
+    BV_Job = j;
+    if (taken) *taken = true;
     return message.empty();
 }
 

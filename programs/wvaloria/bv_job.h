@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "crystal/atom_records.h"
@@ -59,12 +60,16 @@ void Reset_BV_Job();
 // part of it after the last path separator.
 void Take_Job_Name(const std::string& file_name);
 
+// The start of the message of a job whose file is not there; the file's name follows it.
+inline constexpr std::string_view Missing_Job_File = "Operation Cancelled: File does not exist";
+
 // Reads <code>.qkf of the working directory into the job. False with the message when the
-// file <Job_Path>.qkf does not exist (the job unchanged), or when the loader fails or finds no
-// atoms (the job keeps its texts, its atoms are the loader's count of empty entries), and
-// when a list holds more than Max_List_Entries lines (the job is read with the first ones). A
-// blank Job_Path reads nothing and is no failure.
-bool Read_BV_Job_Lines(std::string& message);
+// file <Job_Path>.qkf does not exist (the message names the file), when the loader fails or
+// finds no atoms, or when a DMAX or TOL value cannot be read (the message names the file and
+// the line): the job is then as it was. False too when a list holds more than
+// Max_List_Entries lines: the job is read with the first ones. `taken` tells whether the job
+// was read. A blank Job_Path reads nothing and is no failure.
+bool Read_BV_Job_Lines(std::string& message, bool* taken = nullptr);
 
 // The lines of <code>.qkf as the job gives them.
 std::vector<std::string> BV_Job_File_Lines();

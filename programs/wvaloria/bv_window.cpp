@@ -327,13 +327,15 @@ void Resize_BV_Job_Grid(int field) {
                                                             : Label("Qvs #", i, 2));
 }
 
-void Read_BV_Job_File() {
-    if (quarnel::Trimmed_Both(BV_Job.Job_Path).empty()) return;
+bool Read_BV_Job_File() {
+    if (quarnel::Trimmed_Both(BV_Job.Job_Path).empty()) return false;
     std::string message;
-    const bool ok = Read_BV_Job_Lines(message);
+    bool taken = false;
+    const bool ok = Read_BV_Job_Lines(message, &taken);
     if (!ok) Error_Box(message);
-    // A missing file changes nothing; a file the loader refused is shown as it stands.
-    if (ok || message != "Operation Cancelled: File does not exist") Show_BV_Job_Dialog();
+    // A file that is missing or refused changes nothing: the form shows what it showed.
+    if (taken) Show_BV_Job_Dialog();
+    return taken;
 }
 
 void Save_BV_Job_File_As() {
@@ -372,8 +374,13 @@ void Import_BV_CIF() {
 }
 
 void View_BV_Text_File(const std::string& extension, const std::string& name) {
-    std::string file =
-        name.empty() ? std::string(quarnel::Trimmed_Both(BV_Job.Code)) + "." + extension : name;
+    const std::string code(quarnel::Trimmed_Both(BV_Job.Code));
+    if (code.empty() && name.empty()) {
+        quarnel::Report_Info("There is no job yet, so no ." + extension +
+                             " file to show: open a job or save the form first");
+        return;
+    }
+    std::string file = name.empty() ? code + "." + extension : name;
     file = file.substr(0, std::min<std::size_t>(file.size(), 80));
     if (!rt::File_Exists(file)) {
         quarnel::Report_Info("The file " + file + " does not exist!");
@@ -441,11 +448,15 @@ void BV_Command(int id) {
             Reset_BV_Job();
             Show_BV_Job_Dialog();
             break;
-        case Open_Command:
+        case Open_Command: {
+            // A cancelled choice, or a file that is missing or refused, keeps the job that the
+            // form shows.
+            const BV_Job_Record kept = BV_Job;
             Reset_BV_Job();
             Select_BV_Job_File();
-            if (!quarnel::Trimmed_Both(BV_Job.Code).empty()) Read_BV_Job_File();
+            if (quarnel::Trimmed_Both(BV_Job.Code).empty() || !Read_BV_Job_File()) BV_Job = kept;
             break;
+        }
         case Import_Command:
             Reset_BV_Job();
             Import_BV_CIF();
@@ -492,7 +503,11 @@ void BV_Command(int id) {
             View_BV_Text_File("", "QRNL_Restraints.tpcr");
             break;
         case Summary_Command:
-            View_BV_Text_File("", std::string(quarnel::Trimmed_Both(BV_Job.Code)) + "_sum.bvs");
+            if (quarnel::Trimmed_Both(BV_Job.Code).empty())
+                quarnel::Report_Info("There is no job yet, so no summary file (<code>_sum.bvs) "
+                                     "to show: open a job or save the form first");
+            else
+                View_BV_Text_File("", std::string(quarnel::Trimmed_Both(BV_Job.Code)) + "_sum.bvs");
             break;
         case Edit_Input_Tool:
             View_BV_Text_File("qkf");

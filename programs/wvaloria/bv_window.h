@@ -79,10 +79,13 @@ void Read_VESTA_Path();
 void Show_BV_Job_Dialog();
 void Collect_BV_Job_Dialog();
 void Resize_BV_Job_Grid(int field);
-// Reads the job's file and shows it, with the message of a failure in a box.
-void Read_BV_Job_File();
+// Reads the job's file and shows it, with the message of a failure in a box; false, the form
+// and the job as they were, when there is no file name or the file is missing or refused.
+bool Read_BV_Job_File();
 void Save_BV_Job_File_As();
 void Import_BV_CIF();
+// Shows <code>.<extension>, or the file `name`, in the viewer; says which file is missing, or
+// that there is no job yet to name one.
 void View_BV_Text_File(const std::string& extension, const std::string& name = "");
 void Run_BV_Console_Program(const std::string& program);
 void Start_BV_VESTA();

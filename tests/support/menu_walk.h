@@ -109,8 +109,16 @@ inline void Answer_Cautiously() {
         if (seconds > 5) wk::Cancel_Process();
     });
     wk::Set_Help_File_Responder([](const std::string& path) {
-        ++State_Of_Walk().answers;
-        State_Of_Walk().walk.help.push_back(path);
+        auto& s = State_Of_Walk();
+        s.walk.help.push_back(path);
+        // Only a file that is there, by a name that any viewer opens, shows the user anything.
+        std::error_code error;
+        if (std::filesystem::path(path).is_absolute() &&
+            std::filesystem::is_regular_file(path, error))
+            ++s.answers;
+        else
+            s.walk.missing.push_back(s.current + ": opens the help file " + path +
+                                     ", which no viewer can show");
     });
 }
 
@@ -131,13 +139,13 @@ inline std::string Folder_Signature(const std::filesystem::path& folder) {
 }
 
 // All that a command may change that one can see or find, as one text.
-inline std::string Walk_Signature() {
+inline std::string Walk_Signature(bool push_buttons = false) {
     namespace wk = winkit;
     std::string out =
         std::to_string(wk::Shown_Windows_Digest()) + " " + std::to_string(State_Of_Walk().answers) +
         " " + std::to_string(wk::Processes_Started()) + " " + std::to_string(wk::Timer_Period()) +
         " " + std::to_string(wk::Model_Timer_Running()) + "\n";
-    for (const auto& c : wk::List_Window_Commands())
+    for (const auto& c : wk::List_Window_Commands(push_buttons))
         out += c.window + ": " + c.path + (c.enabled ? " +" : " -") + (c.checked ? "x" : "") + "\n";
     std::error_code error;
     out += Folder_Signature(std::filesystem::current_path(error));
@@ -149,11 +157,12 @@ inline std::string Walk_Signature() {
 }
 
 // Runs every enabled command of the windows shown (and of those they open) once, leaving out
-// the commands whose path holds one of `leave_out` (the ones that end the program, say).
+// the commands whose path holds one of `leave_out` (the ones that end the program, say); with
+// `push_buttons`, the buttons of the windows' forms too (windows whose commands are buttons).
 // Other programs cannot start: the search path holds only the folder `stand_ins` (the test may
 // put stand-in programs there).
 inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
-                            const std::filesystem::path& stand_ins) {
+                            const std::filesystem::path& stand_ins, bool push_buttons = false) {
     namespace wk = winkit;
     auto& state = State_Of_Walk();
     state = Walk_State{};
@@ -163,8 +172,8 @@ inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
     setenv("PATH", stand_ins.c_str(), 1);
     std::set<std::string> done;
     for (int step = 0; step < 5000; ++step) {
-        const std::string before = Walk_Signature();
-        const auto commands = wk::List_Window_Commands();
+        const std::string before = Walk_Signature(push_buttons);
+        const auto commands = wk::List_Window_Commands(push_buttons);
         bool ran = false;
         for (std::size_t i = 0; i < commands.size() && !ran; ++i) {
             const auto& c = commands[i];
@@ -179,7 +188,7 @@ inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
             ran = wk::Trigger_Listed_Command(i);
             wk::Process_Events();
             wk::Wait_For_Processes();
-            if (ran && Walk_Signature() == before) state.walk.idle.push_back(key);
+            if (ran && Walk_Signature(push_buttons) == before) state.walk.idle.push_back(key);
         }
         if (!ran) break;
     }

@@ -147,6 +147,46 @@ TEST_F(Printing, AFileThatCannotBeWrittenIsSaidAndLeavesNothing) {
     EXPECT_EQ(message, "The file no.such/plot.pdf could not be written");
 }
 
+// A PDF whose pages cannot take the place of the file (a folder of that name) is said, and its
+// pages written beside it are taken away again.
+TEST_F(Printing, APdfThatCannotTakeItsPlaceLeavesNoPartFile) {
+    fs::create_directories(dir / "plot.pdf" / "inside");
+    answer("PDF file", "plot.pdf");
+    std::string message;
+    EXPECT_FALSE(wk::Print_Picture(picture, "garnet plot", message));
+    EXPECT_EQ(message, "The file plot.pdf could not be written");
+    EXPECT_FALSE(fs::exists(dir / "plot.pdf.part"));
+    EXPECT_TRUE(fs::is_directory(dir / "plot.pdf" / "inside"));
+}
+
+// A picture stands on the page as large as the page holds it, its shape kept, centred, and never
+// past an edge: A4 at 300 dpi is 2480 by 3508 dots.
+TEST(Page_Places, APictureFillsThePageWithoutPassingIt) {
+    struct Case {
+        const char* name;
+        double w, h, page_w, page_h;
+        double left, top, width, height;
+    };
+    const Case cases[] = {
+        {"wide on a portrait page", 800, 400, 2480, 3508, 0, 1134, 2480, 1240},
+        {"tall on a portrait page", 300, 900, 2480, 3508, 655.333333, 0, 1169.333333, 3508},
+        {"wide on a landscape page", 1000, 500, 3508, 2480, 0, 363, 3508, 1754},
+        {"the page's own shape", 248, 350.8, 2480, 3508, 0, 0, 2480, 3508},
+        {"a small picture is enlarged", 10, 10, 2480, 3508, 0, 514, 2480, 2480},
+    };
+    for (const Case& c : cases) {
+        const wk::Page_Place p = wk::Place_On_Page(c.w, c.h, c.page_w, c.page_h);
+        EXPECT_NEAR(p.left, c.left, 1e-3) << c.name;
+        EXPECT_NEAR(p.top, c.top, 1e-3) << c.name;
+        EXPECT_NEAR(p.width, c.width, 1e-3) << c.name;
+        EXPECT_NEAR(p.height, c.height, 1e-3) << c.name;
+        EXPECT_NEAR(p.scale * c.w, p.width, 1e-6) << c.name;
+        EXPECT_NEAR(p.scale * c.h, p.height, 1e-6) << c.name;
+        EXPECT_LE(p.left + p.width, c.page_w + 1e-6) << c.name;
+        EXPECT_LE(p.top + p.height, c.page_h + 1e-6) << c.name;
+    }
+}
+
 TEST_F(Printing, ATextFileGoesThroughTheSameDialog) {
     std::ofstream("job.red") << "Title line of the job\n  1  2  3\n";
     answer("PDF file", "listing.pdf");

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -219,6 +220,74 @@ TEST_F(Processes_From_A_Window, AnOutputWindowShowsWhatTheProgramWrites) {
               0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("layrex could not be started"), std::string::npos);
+}
+
+// A program named without a folder is taken from beside the running program before the search
+// path; a name with a folder is taken as it is, and one found nowhere is left for its start to
+// refuse.
+TEST_F(Processes_From_A_Window, ProgramsAreFoundBesideTheRunningOneFirst) {
+    const fs::path own = fs::path(TEST_OUTPUT_DIR);
+    // Beside this test program, which runs twice at once (in order and shuffled).
+    const std::string child = "kit-lookup-child-" + std::to_string(getpid());
+    const fs::path on_path = dir / "path bin";
+    fs::create_directories(on_path);
+    for (const fs::path& folder : {own, on_path}) {
+        std::ofstream(folder / child) << "#!/bin/sh\necho \"from $0\"\n";
+        fs::permissions(folder / child, fs::perms::owner_all);
+    }
+    std::ofstream(on_path / "kit-lookup-other") << "#!/bin/sh\necho other\n";
+    fs::permissions(on_path / "kit-lookup-other", fs::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", on_path.c_str(), 1);
+    EXPECT_EQ(wk::Suite_Program(child), (own / child).string());
+    EXPECT_EQ(wk::Suite_Program("kit-lookup-other"), (on_path / "kit-lookup-other").string());
+    EXPECT_EQ(wk::Suite_Program("kit-lookup-nowhere"), "kit-lookup-nowhere");
+    const std::string given = (on_path / child).string();
+    EXPECT_EQ(wk::Suite_Program(given), given);
+    const wk::Process_Result r = wk::Run_Process(child, {}, dir.string());
+    setenv("PATH", old_path.c_str(), 1);
+    fs::remove(own / child);
+    EXPECT_EQ(r.end, wk::Process_End::Finished);
+    EXPECT_EQ(r.last_message, "from " + (own / child).string());
+}
+
+// The output window's input line is the program's standard input: a prompt is answered there
+// as in a terminal, the answer standing after it; once the program has ended it takes no more.
+TEST_F(Processes_From_A_Window, AnOutputWindowTakesTheProgramsAnswers) {
+    const std::string child =
+        script("ganterix",
+               "printf 'Name of the input file: '\nread name\necho \"reading $name\"\n"
+               "read second\necho \"then $second\"\n");
+    std::vector<wk::Process_Result> ended;
+    const int window = wk::Start_Output_Window_Process(
+        child, {}, dir.string(), [&ended](const wk::Process_Result& r) { ended.push_back(r); });
+    ASSERT_NE(window, 0);
+    int answered = 0;
+    wk::Set_Process_Responder([window, &answered](double seconds) {
+        const std::string shown = wk::Text_Window_Text(window);
+        if (answered == 0 && shown.find("file: ") != std::string::npos) {
+            EXPECT_TRUE(wk::Enter_Text_Window_Line(window, "job v2.gnx"));
+            ++answered;
+        } else if (answered == 1 && shown.find("reading") != std::string::npos) {
+            EXPECT_TRUE(wk::Enter_Text_Window_Line(window, "more"));
+            ++answered;
+        } else if (seconds > 20) {
+            wk::Cancel_Process();
+        }
+    });
+    wk::Wait_For_Processes();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].end, wk::Process_End::Finished);
+    EXPECT_EQ(wk::Text_Window_Text(window),
+              "Name of the input file: job v2.gnx\nreading job v2.gnx\nmore\nthen more\n\n"
+              "ganterix finished: then more\n");
+    EXPECT_FALSE(wk::Enter_Text_Window_Line(window, "too late"));
+    wk::Close_Text_Window(window);
+    // Other children still read an empty input: one that asks is not left waiting.
+    const std::string asks = script("asks", "read answer\necho \"got [$answer]\"\n");
+    const wk::Process_Result r = wk::Run_Process(asks, {}, dir.string());
+    EXPECT_EQ(r.end, wk::Process_End::Finished);
+    EXPECT_EQ(r.last_message, "got []");
 }
 
 // Every way of starting a child says so when the program cannot be started, naming it and,

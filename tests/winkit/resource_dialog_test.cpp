@@ -102,6 +102,43 @@ TEST_F(Resource_Dialog, FieldsRadiosAndGridCells) {
     EXPECT_EQ(changes, std::vector<int>{14});
 }
 
+// The entered values tell any change of a field, a radio, a grid's rows or any of its cells
+// (text, check or choice) from another moment, and nothing else: labels and tabs do not count,
+// and putting back what was there is no change.
+TEST_F(Resource_Dialog, EnteredValuesTellEveryChange) {
+    const std::vector<std::function<void()>> changes = {
+        [] { Dlg_Put_Text(10, "2.51"); },
+        [] { Dlg_Put_Check(12, true); },
+        [] { Dlg_Grid_Rows(14, 3); },
+        [] { Dlg_Grid_Put_Text(14, 2, 1, "y"); },
+        [] { Dlg_Grid_Put_Check(14, 1, 2, true); },
+        [] { Dlg_Grid_Put_Combo(14, 2, 3, 1); },
+    };
+    for (std::size_t k = 0; k <= changes.size(); ++k) {
+        SCOPED_TRACE(k);
+        scripts[501] = [&] {
+            Dlg_Put_Text(10, "2.5");
+            Dlg_Put_Check(11, true);
+            Dlg_Put_Check(13, true);
+            Dlg_Grid_Rows(14, 2);
+            Dlg_Grid_Put_Combo(14, 2, 3, 2);
+            const std::vector<std::string> opened = Dlg_Entered_Values();
+            EXPECT_FALSE(opened.empty());
+            Dlg_Put_Text(20, "a new button text");
+            Dlg_Put_Text(10, "2.5");
+            Dlg_Grid_Put_Combo(14, 2, 3, 2);
+            if (k == changes.size())
+                EXPECT_EQ(Dlg_Entered_Values(), opened);
+            else {
+                changes[k]();
+                EXPECT_NE(Dlg_Entered_Values(), opened);
+            }
+            Dlg_Press_Button(2);
+        };
+        Run_Dialog(form(501), {});
+    }
+}
+
 TEST_F(Resource_Dialog, NestedDialogsAndOneLeftOpen) {
     int nested_result = 0;
     scripts[500] = [&] {

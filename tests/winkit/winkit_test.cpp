@@ -45,6 +45,38 @@ TEST(Plot_Frame, DataUnitsMapOntoThePlotArea) {
     EXPECT_DOUBLE_EQ(y, 25.0);
 }
 
+// The width the kit gives for a text is the width it paints: the ink of a painted text lies
+// within it and fills it but for the side bearings; a font twice as high is about twice as wide.
+TEST(Texts, TheMeasuredWidthIsThePaintedOne) {
+    winkit::Graphics_Surface canvas(800, 600);
+    canvas.Fill_Surface(winkit::Colour_White);
+    canvas.Set_Area(0, 0, 1, 1);
+    canvas.Set_Units(0, 0, 1, 1);
+    canvas.Set_Font(102, 0, 0.012, 0.05);
+    canvas.Set_Colour(0);
+    canvas.Set_Alignment(winkit::Align_Left);
+    const std::string text = "88888.8";
+    const double measured = canvas.Text_Width(text) * 800.0;
+    canvas.Text(0.1, 0.5, text);
+    const winkit::Pixel_Buffer image = canvas.Pixels();
+    int first = 800, last = -1;
+    for (int x = 0; x < 800; ++x)
+        for (int y = 0; y < 600; ++y)
+            if ((image.At(x, y) & 255) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    ASSERT_GE(last, first);
+    const double ink = last - first + 1;
+    EXPECT_LE(ink, measured + 1.0);
+    EXPECT_GE(ink, 0.85 * measured - 2.0);
+    EXPECT_GE(first, 79);  // the text starts at its point, a tenth of the width in
+    canvas.Set_Font(102, 0, 0.024, 0.1);
+    EXPECT_NEAR(canvas.Text_Width(text) * 800.0, 2.0 * measured, 0.1 * measured);
+    EXPECT_EQ(canvas.Text_Width(""), 0.0);
+    EXPECT_LE(canvas.Text_Width(std::string(400, 'W')), 0.98);
+}
+
 TEST(Plot_Frame, ColoursAreRedPlusGreenAndBlueSteps) {
     winkit::Graphics_Surface canvas(50, 50, 1.0, 1.0);
     canvas.Set_Plot_Area(0.0, 0.0, 1.0, 1.0);

@@ -629,47 +629,73 @@ void colour_command(int& colour) {
     }
 }
 
-// The surface as quadrilateral cells, at most about 120 by 120 of them: enough for the eye,
-// few enough to turn smoothly.
+// The surface as every render method draws it: at most about 120 nodes along the points and
+// along the patterns, enough for the eye and few enough to turn smoothly. A node that stands
+// for several grid points takes the highest of them (each point goes to its nearest node), so
+// that a peak narrower than a cell keeps its height, and the lines of the wireframe and the
+// cells of the other methods show one surface.
 struct Cell_Grid {
-    int npts = 0, step_i = 1, step_j = 1;
-    std::vector<std::array<std::size_t, 4>> cells;  // the grid points of each cell's corners
+    int ni = 0, nj = 0;  // nodes along the points and along the patterns
+    std::vector<float> x, y, z;  // node (i, j), from 0, at (j * ni + i)
+    std::vector<std::array<std::size_t, 4>> cells;  // the nodes of each cell's corners
 };
+
+// The grid points 1..n taken as nodes, about every n / 120: the first and the last always.
+std::vector<int> node_points(int n) {
+    const int step = std::max(1, (n - 1) / 120);
+    std::vector<int> nodes;
+    for (int i = 1; i < n; i += step) nodes.push_back(i);
+    if (nodes.empty() || nodes.back() != n) nodes.push_back(n);
+    return nodes;
+}
+
 Cell_Grid cell_grid() {
+    const Model3D_State& m = Model3D();
     Cell_Grid g;
-    g.npts = Grid().Grid_Z.extent(1);
-    const int npat = Grid().Grid_Z.extent(2);
-    g.step_i = std::max(1, (g.npts - 1) / 120), g.step_j = std::max(1, (npat - 1) / 120);
-    auto at = [&g](int i, int j) { return static_cast<std::size_t>((j - 1) * g.npts + i - 1); };
-    for (int j = 1; j + g.step_j <= npat; j += g.step_j)
-        for (int i = 1; i + g.step_i <= g.npts; i += g.step_i)
-            g.cells.push_back({at(i, j), at(i + g.step_i, j), at(i + g.step_i, j + g.step_j),
-                               at(i, j + g.step_j)});
+    const int npts = Grid().Grid_Z.extent(1), npat = Grid().Grid_Z.extent(2);
+    if (npts < 2 || npat < 2 || m.Y.size() != static_cast<std::size_t>(npts) * npat) return g;
+    const std::vector<int> ni = node_points(npts), nj = node_points(npat);
+    g.ni = static_cast<int>(ni.size()), g.nj = static_cast<int>(nj.size());
+    auto at = [npts](int i, int j) { return static_cast<std::size_t>((j - 1) * npts + i - 1); };
+    // The grid points a node stands for: from halfway to the node before to halfway to the next.
+    auto reach = [](const std::vector<int>& nodes, std::size_t k, int& first, int& last) {
+        first = k == 0 ? nodes[k] : (nodes[k - 1] + nodes[k]) / 2 + 1;
+        last = k + 1 == nodes.size() ? nodes[k] : (nodes[k] + nodes[k + 1]) / 2;
+    };
+    for (std::size_t b = 0; b < nj.size(); ++b)
+        for (std::size_t a = 0; a < ni.size(); ++a) {
+            int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
+            reach(ni, a, i1, i2);
+            reach(nj, b, j1, j2);
+            float top = m.Y[at(ni[a], nj[b])];
+            for (int j = j1; j <= j2; ++j)
+                for (int i = i1; i <= i2; ++i) top = std::max(top, m.Y[at(i, j)]);
+            g.x.push_back(m.X[at(ni[a], nj[b])]);
+            g.y.push_back(top);
+            g.z.push_back(m.Z[at(ni[a], nj[b])]);
+        }
+    auto node = [&g](int a, int b) { return static_cast<std::size_t>(b * g.ni + a); };
+    for (int b = 0; b + 1 < g.nj; ++b)
+        for (int a = 0; a + 1 < g.ni; ++a)
+            g.cells.push_back({node(a, b), node(a + 1, b), node(a + 1, b + 1), node(a, b + 1)});
     return g;
 }
 
 // The lit renderings by the kit's painter: the cells far to near in the model's colour lit
 // from the light, one shade a cell (flat), blended from the corners' lights (Gouraud) or lit
 // at every pixel (Phong); either side of the surface is lit.
-void Paint_Lit_Cells(winkit::Graphics_Surface& s, const View& w) {
+void Paint_Lit_Cells(winkit::Graphics_Surface& s, const View& w, const Cell_Grid& g) {
     const Model3D_State& m = Model3D();
-    const Cell_Grid g = cell_grid();
-    // The cells' corners numbered from 1, as the model numbers its vertices.
-    std::vector<int> number(m.X.size(), 0);
-    std::vector<float> x, y, z;
-    for (const auto& c : g.cells)
-        for (std::size_t p : c)
-            if (number[p] == 0) {
-                x.push_back(m.X[p]), y.push_back(m.Y[p]), z.push_back(m.Z[p]);
-                number[p] = static_cast<int>(x.size());
-            }
+    const int nodes = static_cast<int>(g.x.size());
     winkit::Model3D cells;
-    cells.Begin(static_cast<int>(x.size()), static_cast<int>(g.cells.size()), 1);
-    cells.Set_Vertices(x.data(), y.data(), z.data(), static_cast<int>(x.size()));
+    cells.Begin(nodes, static_cast<int>(g.cells.size()), 1);
+    cells.Set_Vertices(g.x.data(), g.y.data(), g.z.data(), nodes);
     cells.Define_Material(1, m.Model3D_Colour);
     cells.Use_Material(1);
+    // The model numbers its vertices from 1.
     for (const auto& c : g.cells) {
-        const int corners[4] = {number[c[0]], number[c[1]], number[c[2]], number[c[3]]};
+        const int corners[4] = {static_cast<int>(c[0]) + 1, static_cast<int>(c[1]) + 1,
+                                static_cast<int>(c[2]) + 1, static_cast<int>(c[3]) + 1};
         cells.Facet(corners, 4);
     }
     const winkit::Model3D_Shading shading =
@@ -683,22 +709,22 @@ void Paint_Lit_Cells(winkit::Graphics_Surface& s, const View& w) {
 
 // The unlit renderings: the cells painted far to near, so that nearer cells cover what lies
 // behind them, outlined on the window's colour (hidden lines) or filled in the model's colour.
-void Draw_Model3D_Cells(winkit::Graphics_Surface& s, const View& w) {
+void Draw_Model3D_Cells(winkit::Graphics_Surface& s, const View& w, const Cell_Grid& g) {
     const Model3D_State& m = Model3D();
     struct Cell {
         double depth;
         std::array<double, 4> u, v;
     };
     std::vector<Cell> cells;
-    for (const auto& q : cell_grid().cells) {
+    for (const auto& q : g.cells) {
         Cell c{};
         bool seen = true;
         double cx = 0, cy = 0, cz = 0;
         for (int k = 0; k < 4 && seen; ++k) {
             const std::size_t p = q[static_cast<std::size_t>(k)];
-            seen = w.project(m.X[p], m.Y[p], m.Z[p], c.u[static_cast<std::size_t>(k)],
+            seen = w.project(g.x[p], g.y[p], g.z[p], c.u[static_cast<std::size_t>(k)],
                              c.v[static_cast<std::size_t>(k)]);
-            cx += m.X[p] / 4, cy += m.Y[p] / 4, cz += m.Z[p] / 4;
+            cx += g.x[p] / 4, cy += g.y[p] / 4, cz += g.z[p] / 4;
         }
         if (!seen) continue;
         c.depth = w.depth(cx, cy, cz);
@@ -717,6 +743,59 @@ void Draw_Model3D_Cells(winkit::Graphics_Surface& s, const View& w) {
     }
 }
 
+// The labels and titles of the model, upright on the screen at the places where the model
+// lays them on the floor. Seen at a slant those places lie closer on the screen than the texts
+// are long or high, so a text that would cover one drawn before it (the numbers first, then
+// the titles) moves away from the box along its own axis (+z for the points' labels and
+// title, -x for the patterns') until it stands apart.
+void Draw_Model3D_Labels(winkit::Graphics_Surface& s, const View& w) {
+    const Model3D_State& m = Model3D();
+    const std::vector<winkit::Model3D_Text>& texts = m.Model.Texts();
+    struct Box {
+        double left, right, bottom, top;
+    };
+    std::vector<Box> taken;
+    const double height = 0.03, gap = 0.25 * height;
+    auto box_of = [&](double u, double v, double width, int justification) {
+        const double left = justification == 2 ? u - width : u - width / 2;
+        return Box{left, left + width, v - height / 2, v + height / 2};
+    };
+    auto apart = [&](const Box& b) {
+        for (const Box& t : taken)
+            if (b.left < t.right + gap && t.left < b.right + gap && b.bottom < t.top + gap &&
+                t.bottom < b.top + gap)
+                return false;
+        return true;
+    };
+    // The numbers (the five of the points, the five of the patterns), then the two titles.
+    const std::size_t order[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 5, 11};
+    for (std::size_t k : order) {
+        if (k >= texts.size() || texts[k].text.empty()) continue;
+        const winkit::Model3D_Text& t = texts[k];
+        double u, v;
+        if (!w.project(t.at[0], t.at[1], t.at[2], u, v)) continue;
+        // The screen's way out of the box along the text's axis, one step a fifth of a line.
+        const std::array<double, 3> out = k <= 5 ? std::array<double, 3>{0, 0, 0.1}
+                                                 : std::array<double, 3>{-0.1, 0, 0};
+        double u2, v2;
+        double du = 0, dv = -1;
+        if (w.project(t.at[0] + out[0], t.at[1] + out[1], t.at[2] + out[2], u2, v2) &&
+            std::hypot(u2 - u, v2 - v) > 1e-9) {
+            du = (u2 - u) / std::hypot(u2 - u, v2 - v);
+            dv = (v2 - v) / std::hypot(u2 - u, v2 - v);
+        }
+        const double width = s.Text_Width(t.text);
+        Box b = box_of(u, v, width, t.justification);
+        for (int step = 0; step < 60 && !apart(b); ++step) {
+            u += du * 0.2 * height, v += dv * 0.2 * height;
+            b = box_of(u, v, width, t.justification);
+        }
+        taken.push_back(b);
+        s.Set_Alignment(t.justification == 2 ? winkit::Align_Right : winkit::Align_Centre);
+        s.Text(u, v, t.text);
+    }
+}
+
 }  // namespace
 
 void Draw_Model3D(winkit::Graphics_Surface& s) {
@@ -731,24 +810,26 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
         double u1, v1, u2, v2;
         if (w.project(x1, y1, z1, u1, v1) && w.project(x2, y2, z2, u2, v2)) s.Line(u1, v1, u2, v2);
     };
-    auto at = [&](int i, int j) { return static_cast<std::size_t>((j - 1) * npts + i - 1); };
-    const int step_i = std::max(1, (npts - 1) / 200), step_j = std::max(1, (npat - 1) / 200);
+    const Cell_Grid g = cell_grid();
+    auto at = [&g](int a, int b) { return static_cast<std::size_t>(b * g.ni + a); };
     if (m.Model3D_Render_Method >= Render_Lit_Flat) {
-        Paint_Lit_Cells(s, w);
+        Paint_Lit_Cells(s, w, g);
     } else if (m.Model3D_Render_Method != Render_Wireframe) {
-        Draw_Model3D_Cells(s, w);
+        Draw_Model3D_Cells(s, w, g);
     } else {
+        // The rows of the surface along the points, and some of its columns across the
+        // patterns in the edge colour.
         s.Set_Colour(m.Model3D_Colour);
-        for (int j = 1; j <= npat; j += step_j)
-            for (int i = 1; i + step_i <= npts; i += step_i) {
-                const auto a = at(i, j), b = at(i + step_i, j);
-                line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
+        for (int b = 0; b < g.nj; ++b)
+            for (int a = 0; a + 1 < g.ni; ++a) {
+                const auto p = at(a, b), q = at(a + 1, b);
+                line(g.x[p], g.y[p], g.z[p], g.x[q], g.y[q], g.z[q]);
             }
         s.Set_Colour(m.Model3D_Edge_Colour);
-        for (int i = 1; i <= npts; i += std::max(step_i, (npts - 1) / 40 + 1))
-            for (int j = 1; j + step_j <= npat; j += step_j) {
-                const auto a = at(i, j), b = at(i, j + step_j);
-                line(m.X[a], m.Y[a], m.Z[a], m.X[b], m.Y[b], m.Z[b]);
+        for (int a = 0; a < g.ni; a += (g.ni - 1) / 40 + 1)
+            for (int b = 0; b + 1 < g.nj; ++b) {
+                const auto p = at(a, b), q = at(a, b + 1);
+                line(g.x[p], g.y[p], g.z[p], g.x[q], g.y[q], g.z[q]);
             }
     }
     // The rods and the labels on the floor.
@@ -758,12 +839,7 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
     line(-lx / 2, y0, 0.55 * lz, lx / 2, y0, 0.55 * lz);
     line(-0.55 * lx, y0, -lz / 2, -0.55 * lx, y0, lz / 2);
     s.Set_Font(102, 0, 0.012, 0.03);
-    for (const winkit::Model3D_Text& t : m.Model.Texts()) {
-        double u, v;
-        if (t.text.empty() || !w.project(t.at[0], t.at[1], t.at[2], u, v)) continue;
-        s.Set_Alignment(t.justification == 2 ? winkit::Align_Right : winkit::Align_Centre);
-        s.Text(u, v, t.text);
-    }
+    Draw_Model3D_Labels(s, w);
     s.Set_Alignment(winkit::Align_Right);
     s.Set_Colour(255 << 16);
     s.Text(0.99, 0.02,

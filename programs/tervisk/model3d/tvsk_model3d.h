@@ -92,8 +92,9 @@ std::string Model3D_Print_Name(const std::string& os_tag, const std::string& typ
                                std::string& message);
 
 // The model seen from the observer, in perspective, on a drawing surface in the render method:
-// the surface's rows and columns (at most about 200 of each) or its cells (at most about 120
-// by 120), the rods and the labels.
+// one surface of at most about 120 by 120 nodes, each as high as the highest grid point it
+// stands for, drawn as its rows and columns or as its cells; the rods; and the labels, moved
+// apart where they would cover each other.
 void Draw_Model3D(winkit::Graphics_Surface& surface);
 // The command "OpenGL 3D model": the grid of the plot window's profiles, then the model in a
 // window of its own (menu 30002) that the mouse turns and tilts, drawn in perspective by the

@@ -11,6 +11,7 @@
 #include "checker_window.h"
 #include "messages/messages_window.h"
 #include "support/console_files.h"
+#include "support/menu_walk.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
@@ -90,8 +91,9 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     ASSERT_TRUE(fs::exists(dir / "data" / "mono.spg"));
     const std::string report = Read_File(dir / "data" / "mono.spg");
-    EXPECT_NE(report.find("        14                   P 1 21/c 1            -P 2ybc            1.20"),
-              std::string::npos);
+    EXPECT_NE(
+        report.find("        14                   P 1 21/c 1            -P 2ybc            1.20"),
+        std::string::npos);
     EXPECT_NE(report.find("Check centred cells?: N"), std::string::npos);
     const std::string info = Info_Text();
     EXPECT_NE(info.find(" => LIST OF POSSIBLE SPACE GROUPS, a total of   8 groups are possible"),
@@ -118,9 +120,11 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
 TEST_F(Checker_Window_Test, BrowsePrefillsFromTheFileHeader) {
     Start_Checker_Window({});
     EXPECT_TRUE(wk::Dlg_Get_Check(Centred_Check));
-    // Help without an installation directory does nothing.
+    // Help without an installation directory says that the help is not installed.
     wk::Dlg_Press_Button(Help_Button);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("The help files are not installed", 0), 0u) << boxes[0].text;
+    boxes.clear();
     EXPECT_EQ(wk::Dlg_Get_Combo(Layout_List), 1);
     // Cancelled: nothing changes.
     wk::Dlg_Press_Button(Browse_Button);
@@ -173,7 +177,7 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
     Write_File(dir / "bad.qkf", "SYST Z\nTITL kept\n");
     Start_Checker_Window({(dir / "bad.qkf").string()});
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Illegal crystal system: Z");
+    EXPECT_EQ(boxes[0].text, "Illegal crystal system: Z (the file bad.qkf, line 1)");
     EXPECT_TRUE(wk::Dialog_Window_Open());
     EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "bad");
     EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");  // nothing of the bad file is taken
@@ -220,6 +224,71 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(fs::exists(dir / "bad.spg"));
     Exit_Checker();
+}
+
+// Every button of the dialog but Exit, pressed on a new job, shows something or says why not;
+// Help names the help file that is not installed, or says that no installation is known.
+TEST_F(Checker_Window_Test, EveryButtonAnswers) {
+    for (const char* installation : {"", "installed here"}) {
+        SCOPED_TRACE(installation);
+        if (*installation)
+            setenv("MARLINDE", (dir / installation).c_str(), 1);
+        else
+            unsetenv("MARLINDE");
+        Start_Checker_Window({});
+        const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin", true);
+        EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+        const auto idle = window_test::Idle_Commands(walk, {});
+        EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
+        const std::string ran = window_test::Joined(walk.run);
+        for (const char* button : {"Button > Run", "Button > Help", "Button > Browse..."})
+            EXPECT_NE(ran.find(button), std::string::npos) << button << "\n" << ran;
+        const std::string said = window_test::Joined(walk.boxes);
+        const std::string help = *installation ? "The help file " + (dir / installation).string() +
+                                                     "/Html/absentia.html is not installed"
+                                               : std::string("The help files are not installed");
+        EXPECT_NE(said.find(help), std::string::npos) << said;
+        wk::Close_Dialog_Window();
+    }
+    unsetenv("MARLINDE");
+}
+
+}  // namespace
+
+namespace {
+
+// A keyword file on the command line that is missing or holds nothing of a job is named; the
+// dialog opens with the settings of a new job, the file as it was.
+TEST_F(Checker_Window_Test, AMissingOrGarbledKeywordFileIsNamed) {
+    struct Case {
+        const char* file;
+        const char* text;  // nullptr: no file
+        const char* said;
+    } cases[] = {
+        {"gone.qkf", nullptr, "Error opening the file: gone.qkf"},
+        {"junk.qkf", "%PDF-1.4\n\x01\x02\x03\n",
+         "The file junk.qkf holds no line of a job (TITL, FILE, SYST, CELL, ...); its line 1 "
+         "reads: %PDF-1.4"},
+        {"cut.qkf", "TITL t\nSYST m\nCELL 7.1 9.3",
+         "Unreadable value of CELL in the file cut.qkf, line 3: CELL 7.1 9.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.text) Write_File(dir / c.file, c.text);
+        boxes.clear();
+        Start_Checker_Window({c.file});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.said);
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
+        EXPECT_EQ(wk::Dlg_Get_Text(Cell_Field), "");
+        EXPECT_EQ(wk::Dlg_Get_Combo(System_List), 1);
+        if (c.text) {
+            EXPECT_EQ(Read_File(dir / c.file), c.text);
+        } else {
+            EXPECT_FALSE(fs::exists(dir / c.file));
+        }
+        wk::Close_Dialog_Window();
+    }
 }
 
 }  // namespace

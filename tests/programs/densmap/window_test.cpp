@@ -86,7 +86,7 @@ TEST_F(Densmap_Test, CommandLineFiles) {
     };
     Write_File("notes.txt", "x");
     Write_File("a.b.inp", "x");
-    for (const Case& c : {Case{"absent", "Input Control File Not Found"},
+    for (const Case& c : {Case{"absent", "Input Control File Not Found: absent.inp"},
                           Case{"notes.txt", "Input file type is unknown"}}) {
         SCOPED_TRACE(c.name);
         boxes.clear();
@@ -229,8 +229,8 @@ TEST_F(Densmap_Test, HelpSaysWhenItIsNotInstalled) {
     densmap::Program.Install_Dir = dir.string();
     densmap::Show_Map_Help();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "The help file " + (dir / "Html" / "densica.html").string() +
-                                 " is not installed");
+    EXPECT_EQ(boxes[1].text,
+              "The help file " + (dir / "Html" / "densica.html").string() + " is not installed");
     EXPECT_FALSE(std::filesystem::exists(dir / "no-browser.args"));
     boxes.clear();
     winkit::Trigger_Menu_Command(densmap::Cmd_About);

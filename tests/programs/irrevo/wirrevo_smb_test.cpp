@@ -66,8 +66,10 @@ TEST(WirrevoSmb, LinesReadBackAndTheCasesOfHandWrittenFiles) {
     written.Polar = 0;
     Irreps_Job_Data job;
     std::vector<std::string> notes;
-    wirrevo::Read_Smb_Lines(job, Lines(written), "job.smb", notes);
+    std::string refusal;
+    EXPECT_TRUE(wirrevo::Read_Smb_Lines(job, Lines(written), "job.smb", notes, refusal));
     EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(refusal.empty());
     EXPECT_EQ(job.Title, "test job");
     EXPECT_EQ(job.Space_Group_Text, "P 4/m m m");
     EXPECT_EQ(job.BZ_Label, "X");
@@ -80,35 +82,50 @@ TEST(WirrevoSmb, LinesReadBackAndTheCasesOfHandWrittenFiles) {
     EXPECT_EQ(job.Atoms[2].label, "O_1");
     EXPECT_EQ(job.Atoms[2].x, c);
 
+    // Lines without their numbers refuse the file, naming it and the line; the job stays as it
+    // was (polar 9, k (9, 9, 9)).
     struct Case {
         std::vector<std::string> lines;
         int atoms, polar;
         std::array<float, 3> k;
         std::size_t notes;
+        const char* refused;  // the start of the refusal, or nullptr
     } cases[] = {
-        // two numbers: no atom; the key without regard to case, "AXIAL" with it
-        {{"atom Cu1 Cu 0.1 0.2", "basir axial"}, 0, 1, {9, 9, 9}, 0},
+        // two numbers
+        {{"basir axial", "atom Cu1 Cu 0.1 0.2"}, 0, 9, {9, 9, 9}, 0, "hand.smb, line 2: the ATOM"},
         // a KVEC line without a label loses its last number to the label
-        {{"KVEC 0.5 0 0"}, 0, 9, {9, 9, 9}, 0},
-        {{"KVEC 0.5 0 0 X", "  BASIR AXIAL", "FULL_GROUP_IR"}, 0, 0, {0.5f, 0, 0}, 0},
+        {{"KVEC 0.5 0 0"}, 0, 9, {9, 9, 9}, 0, "hand.smb, line 1: the KVEC"},
+        {{"KVEC 0.5 0 0 X", "  BASIR AXIAL", "FULL_GROUP_IR"}, 0, 0, {0.5f, 0, 0}, 0, nullptr},
+        // the key without regard to case, "AXIAL" with it
+        {{"basir axial"}, 0, 1, {9, 9, 9}, 0, nullptr},
         // more atoms than the store holds: ten kept, one note
-        {std::vector<std::string>(12, "ATOM Fe Fe 0 0 0"), 10, 9, {9, 9, 9}, 1},
-        // a sublattice announcing more atoms than follow, and one without three coordinates
-        {{"SUBL Mn 3", "At   0 0 0", "At   0.5 0.5"}, 1, 9, {9, 9, 9}, 2},
-        {{"SUBL Mn 3", "At   0 0 0"}, 1, 9, {9, 9, 9}, 1},
+        {std::vector<std::string>(12, "ATOM Fe Fe 0 0 0"), 10, 9, {9, 9, 9}, 1, nullptr},
+        // a sublattice with an atom line without three coordinates, or announcing more atoms
+        // than follow
+        {{"SUBL Mn 3", "At   0 0 0", "At   0.5 0.5"}, 0, 9, {9, 9, 9}, 0,
+         "hand.smb, line 3: an atom of the sublattice Mn needs three coordinates"},
+        {{"SUBL Mn 3", "At   0 0 0"}, 0, 9, {9, 9, 9}, 0,
+         "hand.smb, line 2: the sublattice Mn announces 3 atoms; the file ends after 1"},
         // a label of the sublattice longer than four characters is cut, with a note
-        {{"SUBL Mn2 1", "At   0 0 0"}, 1, 9, {9, 9, 9}, 1},
+        {{"SUBL Mn2 1", "At   0 0 0"}, 1, 9, {9, 9, 9}, 1, nullptr},
     };
     for (const Case& t : cases) {
+        SCOPED_TRACE(t.lines[0]);
         Irreps_Job_Data j;
         j.Polar = 9;
         j.K_Vector = {9, 9, 9};
         std::vector<std::string> n;
-        wirrevo::Read_Smb_Lines(j, t.lines, "hand.smb", n);
-        EXPECT_EQ(j.Atom_Count, t.atoms) << t.lines[0];
-        EXPECT_EQ(j.Polar, t.polar) << t.lines[0];
-        EXPECT_EQ(j.K_Vector, t.k) << t.lines[0];
-        ASSERT_EQ(n.size(), t.notes) << t.lines[0];
+        std::string why;
+        EXPECT_EQ(wirrevo::Read_Smb_Lines(j, t.lines, "hand.smb", n, why), t.refused == nullptr);
+        if (t.refused) {
+            EXPECT_TRUE(why.starts_with(t.refused)) << why;
+        } else {
+            EXPECT_TRUE(why.empty()) << why;
+        }
+        EXPECT_EQ(j.Atom_Count, t.atoms);
+        EXPECT_EQ(j.Polar, t.polar);
+        EXPECT_EQ(j.K_Vector, t.k);
+        ASSERT_EQ(n.size(), t.refused ? 0u : t.notes);
         for (const std::string& note : n) EXPECT_TRUE(note.starts_with("hand.smb, line ")) << note;
     }
 }

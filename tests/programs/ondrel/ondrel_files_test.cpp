@@ -57,7 +57,7 @@ TEST_F(Files, StartUpWithoutAFileAndWithAMissingOne) {
     EXPECT_EQ(winkit::Dialog_Status_Text(1), " ");
     winkit::Close_Dialog_Window();
     Start({"absent.zid"});
-    EXPECT_EQ(boxes, std::vector<std::string>{"The required input file wasn't found"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"The required input file wasn't found: absent.zid"});
     EXPECT_EQ(Job_Code(), "");
 }
 

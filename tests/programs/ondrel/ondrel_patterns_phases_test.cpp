@@ -170,7 +170,16 @@ TEST_F(Dialogs, GeneralTitleAndAnnealingOptions) {
         winkit::Dlg_Press_Button(1);
     };
     Editor_Button(1002);
-    EXPECT_EQ(Run_Controls.Job_Title, "COMM  My title");
+    // OK with nothing entered stores nothing.
+    EXPECT_EQ(Run_Controls.Job_Title, "COMM My title");
+    EXPECT_FALSE(Job_Modified);
+    scripts[General_Dialog] = [] {
+        winkit::Dlg_Put_Text(1023, "New title");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1002);
+    EXPECT_EQ(Run_Controls.Job_Title, "COMM New title");
+    EXPECT_TRUE(Job_Modified);
     Run_Controls.Cry = 3;
     Run_Controls.NAlgor = 1;
     Run_Controls.Annealing_Seeds(1) = -5;
@@ -400,5 +409,53 @@ TEST_F(Dialogs, EditsReachTheEngine) {
     EXPECT_NE(listing.find("=> Generate file *.PRF for plot"), std::string::npos);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// OK on the General, Phases, Box/Restraints and Output pages with nothing entered leaves the
+// job as it was, not "(modified)", and its values as read (none taken back from a rounded
+// field); one change on the page marks it modified.
+TEST_F(Dialogs, OkWithNothingEnteredLeavesTheJobUnmodified) {
+    struct Page {
+        const char* name;
+        int button, dialog;
+        std::function<void()> edit;
+    };
+    const Page pages[] = {
+        {"General", 1002, General_Dialog,
+         [] { winkit::Dlg_Put_Check(1038, !winkit::Dlg_Get_Check(1038)); }},
+        {"Phases", 1005, Phases_Dialog, [] { winkit::Dlg_Put_Text(1239, "renamed"); }},
+        {"Box/Restraints", 1006, 139,
+         [] { winkit::Dlg_User_Integer(1214, winkit::Dlg_Get_Integer(1214) + 1); }},
+        {"Output", 1008, Output_Dialog,
+         [] { winkit::Dlg_Put_Check(1018, !winkit::Dlg_Get_Check(1018)); }},
+    };
+    for (const Page& page : pages) {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(page.name) + (edited ? " edited" : " as shown"));
+            Open("garnet");
+            ASSERT_FALSE(Job_Modified);
+            Phase_Flags.ATZ(1) = 123.4567f;  // shown as 123.46
+            const std::string title = Run_Controls.Job_Title;
+            bool shown = false;
+            scripts[page.dialog] = [&] {
+                shown = true;
+                if (edited) page.edit();
+                winkit::Dlg_Press_Button(1);
+            };
+            Editor_Button(page.button);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(Job_Modified, edited);
+            EXPECT_EQ(winkit::Dialog_Status_Text(1), edited ? "garnet (modified)" : "garnet");
+            if (!edited) {
+                EXPECT_EQ(Phase_Flags.ATZ(1), 123.4567f);
+                EXPECT_EQ(Run_Controls.Job_Title, title);
+            }
+            scripts.erase(page.dialog);
+        }
+    }
+}
 
 }  // namespace

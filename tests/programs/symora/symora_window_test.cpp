@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/menu_walk.h"
 #include "symora.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -64,15 +65,19 @@ class Symmetry_Window : public ::testing::Test {
 };
 
 TEST_F(Symmetry_Window, GroupsFromSymbolsAndNumbersFillTheFormAndTheGrid) {
+    // Without a symbol the build says what it needs and the form stays as it was.
     Build("");
     EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Enter a space group first", 0), 0u) << boxes[0].text;
+    boxes.clear();
     Build("P 21/c");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(wk::Dlg_Get_Text(Number_Field), "14");
     EXPECT_EQ(wk::Dlg_Get_Text(Multiplicity_Field), "4");
     EXPECT_EQ(wk::Dlg_Get_Text(Lattice_Field), "P");
-    EXPECT_EQ(Grid_Operators(), (std::set<std::string>{"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z",
-                                                       "x,-y+1/2,z+1/2"}));
+    EXPECT_EQ(Grid_Operators(),
+              (std::set<std::string>{"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}));
     ASSERT_EQ(wk::Dlg_Grid_Row_Count(Operator_Grid), 6);
     EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Operator_Grid, 1), "  1");
     EXPECT_EQ(wk::Dlg_Grid_Get_Row_Title(Operator_Grid, 5), " ");
@@ -193,8 +198,14 @@ TEST_F(Symmetry_Window, OrbitListsTheImagesOfTheCentringToo) {
         images.insert({static_cast<int>(x * 10 + 0.5), static_cast<int>(y * 10 + 0.5),
                        static_cast<int>(z * 10 + 0.5)});
     }
-    EXPECT_EQ(images, (std::set<std::vector<int>>{{1, 2, 3}, {9, 8, 3}, {9, 2, 7}, {1, 8, 7},
-                                                  {6, 7, 8}, {4, 3, 8}, {4, 7, 2}, {6, 3, 2}}));
+    EXPECT_EQ(images, (std::set<std::vector<int>>{{1, 2, 3},
+                                                  {9, 8, 3},
+                                                  {9, 2, 7},
+                                                  {1, 8, 7},
+                                                  {6, 7, 8},
+                                                  {4, 3, 8},
+                                                  {4, 7, 2},
+                                                  {6, 3, 2}}));
     EXPECT_EQ(Report_Lines()[0], "  Equivalent positions of the atom provided in Orbit of an Atom");
     EXPECT_TRUE(Has_Line("  1:   0.100000  0.200000  0.300000"));
 }
@@ -203,17 +214,22 @@ TEST_F(Symmetry_Window, OrbitListsTheImagesOfTheCentringToo) {
 // 0,1/2,0; 2d 1/2,0,1/2 and 1/2,1/2,0. The symbols: the identity 1, the inversion at the origin,
 // the screw axis along b and the c glide.
 TEST_F(Symmetry_Window, WyckoffOperatorSymbolAndExtinctionReports) {
+    // Before a group is built the report says what is missing and the area is left alone.
     wk::Dlg_Put_Text(Report_Area, "old");
     wk::Dlg_Press_Button(Wyckoff_Button);
-    EXPECT_EQ(wk::Dlg_Get_Text(Report_Area), "");
+    EXPECT_EQ(wk::Dlg_Get_Text(Report_Area), "old");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("There is no space group yet", 0), 0u) << boxes[0].text;
+    boxes.clear();
     Build("P 21/c");
     wk::Dlg_Press_Button(Wyckoff_Button);
     const auto lines = Report_Lines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2].substr(14, 1), "d");  // listed from the last site
     EXPECT_EQ(lines[0], "Special Wyckoff Positions for P 21/c");
-    EXPECT_EQ(lines[1], "    Multp    Site           Representative Coordinates (centring "
-                        "translations excluded)");
+    EXPECT_EQ(lines[1],
+              "    Multp    Site           Representative Coordinates (centring "
+              "translations excluded)");
     auto site = [&](char letter) {
         for (const std::string& l : lines)
             if (l.size() > 14 && l[14] == letter && l.substr(4, 3) == "  2") return l;
@@ -250,6 +266,39 @@ TEST_F(Symmetry_Window, WyckoffOperatorSymbolAndExtinctionReports) {
 
     wk::Dlg_Press_Button(Extinctions_Button);
     EXPECT_FALSE(Report_Lines().empty());
+}
+
+// Every button of the form, pressed before anything is entered, shows something or says why it
+// cannot: a report needs a group, the metrics a cell, a build a symbol.
+// The Wyckoff table of a group with many sites is shown in the window: the report area lies
+// inside it and scrolls its own text.
+TEST_F(Symmetry_Window, TheWyckoffTableIsShownInsideTheWindow) {
+    Build("230");
+    wk::Dlg_Press_Button(Wyckoff_Button);
+    EXPECT_EQ(Report_Lines().front(), "Special Wyckoff Positions for I a -3 d");
+    const fs::path shot = fs::path(TEST_OUTPUT_DIR) / "symora_wyckoff_ia-3d.png";
+    EXPECT_TRUE(wk::Save_Dialog_Window_Picture(shot.string()));
+    EXPECT_TRUE(wk::Dialog_Window_Shows_All());
+    for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
+}
+
+TEST_F(Symmetry_Window, EveryButtonAnswersBeforeAnythingIsEntered) {
+    wk::Dlg_Put_Text(Point_Field, "");
+    const fs::path stand_ins = fs::path(TEST_OUTPUT_DIR) / "walk bin";
+    const auto walk = window_test::Walk_Menus({}, stand_ins, true);
+    EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    const auto idle = window_test::Idle_Commands(walk, {});
+    EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
+    const std::string ran = window_test::Joined(walk.run);
+    for (const char* button : {"Button > Go!", "Button > Metrics Data", "Button > Symbol Operators",
+                               "Button > Wyckoff positions", "Button > Systematic Extinctions",
+                               "Button > Orbit of an Atom"})
+        EXPECT_NE(ran.find(button), std::string::npos) << button << "\n" << ran;
+    // Each said what it needs.
+    const std::string said = window_test::Joined(walk.boxes);
+    for (const char* need : {"Enter a space group first", "There is no space group yet",
+                             "Enter the cell first", "You need introduce generators"})
+        EXPECT_NE(said.find(need), std::string::npos) << need << "\n" << said;
 }
 
 }  // namespace

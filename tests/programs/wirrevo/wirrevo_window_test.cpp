@@ -48,7 +48,9 @@ class Irreps_Window : public ::testing::Test {
             EXPECT_EQ(title, "irrevo Text Editor");
             viewed.push_back(path);
         });
-        window_test::Write_Argument_Recorder(dir / "my bin" / "irrevo", dir / "irrevo.args");
+        // The stand-in writes the report and the block file that irrevo would.
+        window_test::Write_Argument_Recorder(dir / "my bin" / "irrevo", dir / "irrevo.args",
+                                             "echo report > \"$1.zbk\"\necho block > \"$1.mld\"\n");
     }
     void TearDown() override {
         wk::Close_Dialog_Window();
@@ -105,6 +107,58 @@ TEST_F(Irreps_Window, TheFileOfTheCommandLineIsShown) {
     EXPECT_FALSE(wk::Dlg_Enabled(Atom_Grid));
 }
 
+// A file whose KVEC, ATOM or sublattice lines lack their numbers is refused with the file, the
+// line and its text: on the command line the form stays empty, through Open it keeps the job it
+// showed.
+TEST_F(Irreps_Window, AGarbledFileIsNamedWithItsLine) {
+    std::ofstream("fe.smb") << "TITLE iron\nSPGR I m -3 m\nKVEC 0 0 1 H\nBASIR\nATOM Fe Fe 0 0 0\n";
+    struct Case {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"TITLE t\nKVEC 0.5 x 0 X\n",
+         "bad.smb, line 2: the KVEC line needs the three components of k and the label of its "
+         "point: KVEC 0.5 x 0 X"},
+        {"TITLE t\nKVEC 0.5 0 0\n",
+         "bad.smb, line 2: the KVEC line needs the three components of k and the label of its "
+         "point: KVEC 0.5 0 0"},
+        {"TITLE t\nKVEC 0 0 0 G\nATOM Mn Mn 0 0.5\n",
+         "bad.smb, line 3: the ATOM line needs a label, a second word and three coordinates: "
+         "ATOM Mn Mn 0 0.5"},
+        {"TITLE t\nSUBL Mn 2\nAt   0 0 0\nAt   0 q 0\n",
+         "bad.smb, line 4: an atom of the sublattice Mn needs three coordinates: At   0 q 0"},
+        {"TITLE t\nSUBL Mn 3\nAt   0 0 0\nAt   0 0.5 0\n",
+         "bad.smb, line 4: the sublattice Mn announces 3 atoms; the file ends after 2"},
+    };
+    std::deque<std::optional<std::string>> open_choices;
+    wk::Set_File_Dialog_Responder(
+        [&open_choices](const wk::File_Dialog&) { return window_test::Next_Choice(open_choices); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream("bad.smb") << c.text;
+        errors.clear();
+        Start_Irreps_Window({"bad"});
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.said);
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
+        EXPECT_EQ(Job().Atom_Count, 0);
+        wk::Close_Dialog_Window();
+
+        Start_Irreps_Window({"fe"});
+        open_choices.push_back((dir / "bad.smb").string());
+        errors.clear();
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.said), std::string::npos) << errors[0];
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "iron");
+        EXPECT_EQ(Job().Title, "iron");
+        EXPECT_EQ(Job().Atom_Count, 1);
+        EXPECT_EQ(Job().Codefil, "fe");
+        wk::Close_Dialog_Window();
+    }
+    wk::Set_File_Dialog_Responder(nullptr);
+}
+
 TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
     Start_Irreps_Window({});
     wk::Dlg_Put_Text(Group_Field, "P n m a");
@@ -156,6 +210,16 @@ TEST_F(Irreps_Window, AtomGridFollowsItsCount) {
 
 TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     Start_Irreps_Window({});
+    // Before a job there is nothing to show, and the viewers say so.
+    wk::Trigger_Dialog_Command(View_Results);
+    wk::Trigger_Dialog_Command(Edit_Input);
+    EXPECT_TRUE(viewed.empty());
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "There is no job yet, so no .zbk file to show: open a .smb file or save "
+                         "the form first");
+    EXPECT_EQ(errors[1], "There is no job yet, so no .smb file to show: open a .smb file or save "
+                         "the form first");
+    errors.clear();
     Fill_Job("mn site");
     wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_TRUE(errors.empty());

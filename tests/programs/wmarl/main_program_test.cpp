@@ -142,6 +142,47 @@ TEST_F(Main_Program, AMissingCommandLineControlFileIsReported) {
     EXPECT_TRUE(winkit::Main_Window_Open());
 }
 
+// A control file whose head cannot be read, named on the command line or chosen with Load, is
+// named with the line that fails; no data file is asked for and no run starts.
+TEST_F(Main_Program, AGarbledControlFileIsNamedWithItsLine) {
+    struct Case {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"title\n! comment\n\n\xff\x01garbage 7\n", "Line 4 does not begin with the Job number"},
+        {"title\n! only comments\n# here\n", "It ends after line 3, before the record"},
+        {"title\nNPATT 2 1 1\nW_PAT 1 1\nNph 1\n", "Line 4 does not begin with the Job number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write("g.zid", c.text);
+        boxes.clear();
+        dialogs.clear();
+        const int runs = stand_in::Runs;
+        wmarl::Start_Up({"g.zid"});
+        EXPECT_EQ(boxes_with(std::string("! Error reading the g.zid file ! ") + c.said), 1);
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_EQ(stand_in::Runs, runs);
+        EXPECT_FALSE(wmarl::Loaded);
+        EXPECT_TRUE(winkit::Main_Window_Open());
+        // Loaded over a job that ran, the refused file leaves that job the one that runs.
+        job("mno");
+        choices.push_back((dir / "mno.zid").string());
+        wmarl::Handle_Command(wmarl::Menu_Load);
+        ASSERT_EQ(stand_in::Runs, runs + 1);
+        boxes.clear();
+        dialogs.clear();
+        choices.push_back((dir / "g.zid").string());
+        wmarl::Handle_Command(wmarl::Menu_Load);
+        EXPECT_EQ(boxes_with(std::string("! Error reading the g.zid file ! ") + c.said), 1);
+        EXPECT_EQ(dialogs.size(), 1u);  // the control file's dialog only
+        EXPECT_EQ(stand_in::Runs, runs + 1);
+        EXPECT_EQ(wmarl::Job_Code(), "mno");
+        EXPECT_FALSE(engine::Multi_Pattern_Sequence);
+        winkit::Close_Main_Window();
+    }
+}
+
 TEST_F(Main_Program, AFatalStopEndsTheRunAndLeavesTheWindowUsable) {
     job("bad", "cycles 2\nfail  => Error in the data file: line 3\n");
     open_window();

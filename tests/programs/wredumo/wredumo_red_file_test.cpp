@@ -172,12 +172,28 @@ TEST(Red_File, Reading_Errors) {
         const char* text;
         const char* message;
     };
+    // Each message names the file and the line (the title is line 1).
     const Case cases[] = {
-        {"KVEC 0 0 x\n", "Error reading the propagation vector!"},
-        {"TWIN\nTWIN_typ 4\nTWIN_end\n", "Illegal TWIN_typ: It should be 1,2 or 3!"},
-        {"TWIN\nTWIN_typ two\n", "Error reading the TWIN law file, item: TWIN_typ"},
-        {"TWIN\nTWIN_mat 1 0 0 0 1\n", "Error reading the TWIN law file, item: TWIN_mat"},
-        {"TWIN\nTWIN_ubm 1 0 0 0 1 0 0 0 q\n", "Error reading the TWIN law file, item: TWIN_ubm"},
+        {"KVEC 0 0 x\n", "Error reading the propagation vector! In the file bad.red, line 2: KVEC 0 0 x"},
+        {"TWIN\nTWIN_typ 4\nTWIN_end\n",
+         "Illegal TWIN_typ: It should be 1,2 or 3! (the file bad.red, line 3: TWIN_typ 4)"},
+        {"TWIN\nTWIN_typ two\n",
+         "Error reading the TWIN law file, item: TWIN_typ (the file bad.red, line 3: TWIN_typ two)"},
+        {"TWIN\nTWIN_mat 1 0 0 0 1\n",
+         "Error reading the TWIN law file, item: TWIN_mat (the file bad.red, line 3: TWIN_mat 1 0 0 0 1)"},
+        {"TWIN\nTWIN_ubm 1 0 0 0 1 0 0 0 q\n",
+         "Error reading the TWIN law file, item: TWIN_ubm (the file bad.red, line 3: TWIN_ubm 1 0 0 0 1 0 0 0 q)"},
+        // Numbers that the form would otherwise show as defaults, without a word.
+        {"! c\nCELL 4.0 4.0 six 90 90 90\n",
+         "Unreadable value of CELL in the file bad.red, line 3: CELL 4.0 4.0 six 90 90 90"},
+        {"CELL 4.0 4.0 6.5 90", "Unreadable value of CELL in the file bad.red, line 2: CELL 4.0 4.0 6.5 90"},
+        {"WAVE\n", "Unreadable value of WAVE in the file bad.red, line 2: WAVE"},
+        {"HKL_T 2.5\n", "Unreadable value of HKL_T in the file bad.red, line 2: HKL_T 2.5"},
+        {"TRANSF 1 0 0 0 1 0 0 0\n",
+         "Unreadable value of TRANS in the file bad.red, line 2: TRANSF 1 0 0 0 1 0 0 0"},
+        {"SCALE x\n", "Unreadable value of SCALE in the file bad.red, line 2: SCALE x"},
+        {"EPSIL 0.0.2\n", "Unreadable value of EPSIL in the file bad.red, line 2: EPSIL 0.0.2"},
+        {"WARN  a.3\n", "Unreadable value of WARN in the file bad.red, line 2: WARN  a.3"},
     };
     for (const auto& k : cases) {
         Write_File("bad.red", std::string("TITLE t\n") + k.text);
@@ -189,7 +205,7 @@ TEST(Red_File, Reading_Errors) {
     Red_Form_State s;
     std::string message;
     EXPECT_FALSE(Read_Red_File("missing.red", s, message));
-    EXPECT_EQ(message, "Cannot Found the Input redumo File!");
+    EXPECT_EQ(message, "Cannot Found the Input redumo File! missing.red");
 }
 
 TEST(Red_File, Form_Checks) {

@@ -49,9 +49,7 @@ TEST(BV_Job_Reader, KeywordLinesIntoTheJob) {
                     BV_Job.QVS_Command_Count == 1 &&
                     BV_Job.QVS_Command_Lines[0] == "conn Fe O 0 2.4";
          }},
-        {"DMAX 2.5\n", [] { return BV_Job.Dmax_Text == " 3.200 0.000"; }},
         {"DMAX 2.5,1.75\n", [] { return BV_Job.Dmax_Text == " 2.500 1.750"; }},
-        {"TOL\n", [] { return BV_Job.Tolerance_Text == "  20.000"; }},
         {"TOL 12.5\n", [] { return BV_Job.Tolerance_Text == "  12.500"; }},
         {"TOLX 3\nMAPS 1 1 1\n",
          [] { return BV_Job.Tolerance_Text == "   30.00" && BV_Job.Map_Kind == 0; }},
@@ -78,6 +76,43 @@ TEST(BV_Job_Reader, KeywordLinesIntoTheJob) {
     }
 }
 
+// A DMAX or TOL value that cannot be read whole, or a structure the loader refuses, refuses the
+// file with its message (the file and line for the job's own keywords); the job read before
+// stays as it was.
+TEST(BV_Job_Reader, GarbledFilesLeaveTheJobAsItWas) {
+    console_test::Scratch_Directory dir;
+    struct Case {
+        const char* lines;
+        const char* message;  // nullptr: the loader's own message, not blank
+    } cases[] = {
+        {"DMAX 2.5\n", "Unreadable value of DMAX in the file bad.qkf, line 6: DMAX 2.5"},
+        {"DMAX 2.5 two\n", "Unreadable value of DMAX in the file bad.qkf, line 6: DMAX 2.5 two"},
+        {"TOL\n", "Unreadable value of TOL in the file bad.qkf, line 6: TOL"},
+        {"DISTANCE\nTOL 1e\n", "Unreadable value of TOL in the file bad.qkf, line 7: TOL 1e"},
+        {"Atom Zr1 Zr+4 0 0\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string message;
+        ASSERT_TRUE(Read("rutile", Structure, message)) << message;
+        Write_File("bad.qkf", std::string(Structure) + c.lines);
+        wvaloria::Take_Job_Name("bad.qkf");
+        bool taken = true;
+        EXPECT_FALSE(wvaloria::Read_BV_Job_Lines(message, &taken));
+        EXPECT_FALSE(taken);
+        if (c.message)
+            EXPECT_EQ(message, c.message);
+        else
+            EXPECT_FALSE(message.empty());
+        EXPECT_EQ(BV_Job.Atom_Count, 2);
+        EXPECT_EQ(BV_Job.Atom_Lines.size(), 2u);
+        EXPECT_EQ(BV_Job.Atoms.Atom_Count, 2);
+        EXPECT_EQ(BV_Job.Title, "rutile job");
+        EXPECT_EQ(BV_Job.Dmax_Text, "  3.200  0.000");
+        EXPECT_FALSE(BV_Job.Distances_Output);
+    }
+}
+
 TEST(BV_Job_Reader, ListsLongerThanTheFormAreCutWithAMessage) {
     console_test::Scratch_Directory dir;
     std::string lines = Structure;
@@ -88,6 +123,9 @@ TEST(BV_Job_Reader, ListsLongerThanTheFormAreCutWithAMessage) {
     EXPECT_EQ(BV_Job.QVS_Command_Count, 15);
     EXPECT_EQ(BV_Job.QVS_Command_Lines.back(), "conn Ti O 0 15");
     EXPECT_EQ(BV_Job.Title, "rutile job");
+    bool taken = false;
+    EXPECT_FALSE(wvaloria::Read_BV_Job_Lines(message, &taken));
+    EXPECT_TRUE(taken);  // read, with the first 15
 }
 
 TEST(BV_Job_Reader, MissingFilesAndFilesWithoutAtoms) {
@@ -99,11 +137,12 @@ TEST(BV_Job_Reader, MissingFilesAndFilesWithoutAtoms) {
     EXPECT_TRUE(wvaloria::Read_BV_Job_Lines(message));  // a new job reads nothing
     wvaloria::Take_Job_Name("absent.qkf");
     EXPECT_FALSE(wvaloria::Read_BV_Job_Lines(message));
-    EXPECT_EQ(message, "Operation Cancelled: File does not exist");
+    EXPECT_EQ(message, "Operation Cancelled: File does not exist: absent.qkf");
     EXPECT_EQ(BV_Job.Title, "kept");
     EXPECT_FALSE(Read("noatoms", "Title x\nCell 4 4 4 90 90 90\nSpgr P 1\n", message));
     EXPECT_EQ(message, "The number of atoms is zero!, Check the CIF file ");
     EXPECT_EQ(BV_Job.Atom_Count, 0);
+    EXPECT_TRUE(BV_Job.Title.empty());  // the refused file's title is not taken
 }
 
 TEST(BV_Job_Writer, LinesOfEachMapKind) {

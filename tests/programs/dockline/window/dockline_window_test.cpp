@@ -434,6 +434,9 @@ TEST_F(Launcher_Window, Tool_Bar_Rows_Fill_The_Window) {
 
 TEST_F(Launcher_Window, Every_Menu_Command_Does_What_It_Says) {
     write(dir / "jobs" / "job.zid", "TITLE one\n");
+    // One manual is there; the others are said to be missing.
+    fs::create_directories(dir / "jobs" / "Html");
+    write(dir / "jobs" / "Html" / "ondrel.html", "<html></html>\n");
     Start_Launcher({"job.zid"}, System_Environment());
     const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
@@ -447,7 +450,12 @@ TEST_F(Launcher_Window, Every_Menu_Command_Does_What_It_Says) {
     for (const char* path : {"Programs > Tervisk", "Help > Manuals > PDF Files > Marlinde",
                              "Tool bar > Run GANTERIX", "Programs > lucerno", "Settings"})
         EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
-    EXPECT_FALSE(walk.help.empty());
+    EXPECT_EQ(walk.help,
+              std::vector<std::string>{(dir / "jobs" / "Html" / "ondrel.html").string()});
+    EXPECT_NE(window_test::Joined(walk.boxes)
+                  .find("The help file Docs/tervisk_news.htm is not installed"),
+              std::string::npos)
+        << window_test::Joined(walk.boxes);
     EXPECT_TRUE(wk::Main_Window_Open());
 }
 
@@ -513,12 +521,24 @@ TEST_F(Launcher_Window, Save_Settings_Browse_And_The_PDF_Viewer) {
     wk::Trigger_Menu_Command(Command_Settings);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().title, "Information Message");
-    EXPECT_EQ(boxes.back().text, " Preferences have been saved in " + (dir / ".mlds" / "tmld.set").string() +
-                                     " setting file");
+    EXPECT_EQ(boxes.back().text, " Preferences have been saved in " +
+                                     (dir / ".mlds" / "tmld.set").string() + " setting file");
     EXPECT_EQ(Settings().vesta, "/opt/VESTA/VESTA");
     EXPECT_EQ(Settings().editor, "/opt/ed/ed");
-    wk::Trigger_Menu_Command(40095);  // the workbench's PDF manual
-    EXPECT_EQ(Received("pdfview"), (Words{Settings().documents_directory + "tervisk.pdf"}));
+    // The workbench's PDF manual: not there, it is said; there, the viewer gets its full name,
+    // which it opens from whatever folder it runs in.
+    boxes.clear();
+    wk::Trigger_Menu_Command(40095);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The help file " + Settings().documents_directory + "tervisk.pdf is not installed");
+    EXPECT_EQ(Received("pdfview", 300), std::nullopt);
+    fs::create_directories(fs::current_path() / Settings().documents_directory);
+    write(fs::current_path() / Settings().documents_directory / "tervisk.pdf", "%PDF-1.4\n");
+    wk::Trigger_Menu_Command(40095);
+    EXPECT_EQ(
+        Received("pdfview"),
+        (Words{(fs::current_path() / Settings().documents_directory / "tervisk.pdf").string()}));
     wk::Set_Help_Document_Program("pdf", "");
 }
 

@@ -19,6 +19,7 @@
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
+#include "winkit/winkit_view3d.h"
 
 namespace {
 
@@ -559,6 +560,92 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     EXPECT_EQ(Model3D_Window_Handle(), 0);
     winkit::Set_Dialog_Responder(nullptr);
     winkit::Set_Save_Dialog_Responder(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The highest point of the surface as a render method draws it (fractions of the picture):
+// the wireframe's rows, the cells' outlines or fills, or the lit cells' corners.
+double Surface_Top(const winkit::Graphics_Surface& s, int colour) {
+    double top = -1e9;
+    for (const auto& shape : s.Record()) {
+        if (shape.kind == winkit::Shape_Kind::Line && shape.colour == colour)
+            top = std::max({top, shape.fy1, shape.fy2});
+        if (shape.kind == winkit::Shape_Kind::Polygon || shape.kind == winkit::Shape_Kind::Shaded)
+            for (const auto& p : shape.fpoints) top = std::max(top, p[1]);
+    }
+    return top;
+}
+
+// A time-of-flight series of 2000 points and eight patterns with peaks one point wide, as the
+// model window shows it: every render method draws the same surface, with the peaks at their
+// height, and no two texts of the picture cover each other.
+TEST_F(Model_3D, EveryRenderMethodShowsTheSamePeaksAndTheLabelsStandApart) {
+    XSpace().XAxis_Title = "TOF (\xc2\xb5sec)";
+    const float x0 = 1866.9f, dx = (87789.3f - 1866.9f) / 1999.0f;
+    const int peak = 1001;  // between the nodes of any even spacing of about 120
+    std::map<int, double> tops[2];
+    for (int with_peak = 0; with_peak <= 1; ++with_peak) {
+        Grid_Of(2000, 8, x0, dx, [&](int i, int k) {
+            return 10.0f + (with_peak && i == peak && k == 5 ? 1000.0f : 0.0f) +
+                   (i == 400 ? 300.0f : 0.0f);
+        });
+        Model3D_Open_State();
+        winkit::Graphics_Surface s(800, 600);
+        for (int method : {Render_Wireframe, Render_Hidden_Lines, Render_Solid, Render_Lit_Flat,
+                           Render_Lit_Gouraud, Render_Lit_Phong}) {
+            SCOPED_TRACE(method);
+            Model3D().Model3D_Render_Method = method;
+            Draw_Model3D(s);
+            tops[with_peak][method] = Surface_Top(s, Model3D().Model3D_Colour);
+            if (!with_peak) continue;
+            EXPECT_TRUE(s.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_model3d_tof_" +
+                                       std::to_string(method) + ".png"));
+            struct Box {
+                std::string text;
+                double left, right, bottom, top;
+            };
+            std::vector<Box> boxes;
+            std::set<std::string> texts;
+            for (const auto& t : s.Record()) {
+                if (t.kind != winkit::Shape_Kind::Text) continue;
+                const double w = s.Text_Width(t.text);
+                const double left = t.alignment == winkit::Align_Right    ? t.fx1 - w
+                                    : t.alignment == winkit::Align_Centre ? t.fx1 - w / 2
+                                                                          : t.fx1;
+                boxes.push_back({t.text, left, left + w, t.fy1 - t.char_height / 2,
+                                 t.fy1 + t.char_height / 2});
+                texts.insert(t.text);
+            }
+            for (const char* label : {"1866.9", "87789.3", "TOF (\xc2\xb5sec)", "1.0", "8.0"})
+                EXPECT_TRUE(texts.count(label)) << label;
+            for (std::size_t a = 0; a < boxes.size(); ++a)
+                for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                    const Box &p = boxes[a], &q = boxes[b];
+                    EXPECT_FALSE(p.left < q.right && q.left < p.right && p.bottom < q.top &&
+                                 q.bottom < p.top)
+                        << "\"" << p.text << "\" covers \"" << q.text << "\"";
+                }
+        }
+    }
+    // Where the highest grid point of the last grid (the one-point peak) stands in the
+    // picture, seen as the window sees the model; its node lies a few points beside it.
+    const Model3D_State& m = Model3D();
+    winkit::Viewpoint3D view;
+    view.eye = {m.Observer_Position[0], m.Observer_Position[1], m.Observer_Position[2]};
+    view.field_of_view = 2.0 * std::atan(1.0 / 4.4) * 180.0 / 3.14159265358979;
+    double highest = -1e9;
+    for (std::size_t p = 0; p < m.X.size(); ++p)
+        highest = std::max(highest,
+                           winkit::Project_Point3D(view, 800.0 / 600.0, {m.X[p], m.Y[p], m.Z[p]}).fy);
+    for (int method = Render_Wireframe; method <= Render_Lit_Phong; ++method) {
+        SCOPED_TRACE(method);
+        EXPECT_NEAR(tops[1][method], tops[1][Render_Wireframe], 1e-9);
+        EXPECT_NEAR(tops[0][method], tops[0][Render_Wireframe], 1e-9);
+        EXPECT_NEAR(tops[1][method], highest, 0.005);
+    }
 }
 
 }  // namespace

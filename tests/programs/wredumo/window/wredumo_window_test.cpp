@@ -133,7 +133,8 @@ TEST_F(Red_Window, Bad_File_From_The_Menu_Keeps_The_Form) {
     open_choices.push_back((dir / "bad.red").string());
     wk::Trigger_Dialog_Command(Open_Command);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Illegal TWIN_typ: It should be 1,2 or 3!");
+    EXPECT_EQ(boxes[0].text, "Illegal TWIN_typ: It should be 1,2 or 3! (the file bad.red, line 3: "
+                             "TWIN_typ 4)");
     EXPECT_TRUE(wk::Dialog_Window_Open());
     EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "tw");
     EXPECT_EQ(Current_Code(), "tw");
@@ -148,6 +149,22 @@ TEST_F(Red_Window, Bad_File_From_The_Menu_Keeps_The_Form) {
     // After New the viewers look for files named by the extension only.
     wk::Trigger_Dialog_Command(View_Out);
     EXPECT_EQ(boxes.back().text, "The file .out does not exist!");
+}
+
+// A control file with a number that cannot be read, named on the command line, is refused with
+// its file and line; the form stays as a new job shows it, the file as it was.
+TEST_F(Red_Window, A_Garbled_File_Is_Named_With_Its_Line) {
+    const std::string text = "TITLE x\nINPFIL x.int\nOUTFIL x_out\nCELL 4 4 6.5 ninety 90 90\n";
+    std::ofstream(dir / "x.red") << text;
+    Start_Red_Window({"x"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Unreadable value of CELL in the file x.red, line 4: CELL 4 4 6.5 ninety 90 90");
+    EXPECT_TRUE(wk::Dialog_Window_Open());
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "");
+    EXPECT_EQ(wk::Dlg_Get_Text(Cell_Field), "");
+    EXPECT_EQ(Form_State().output_code, "");
+    EXPECT_EQ(Read_File(dir / "x.red"), text);
 }
 
 TEST_F(Red_Window, Domain_Count_Changes_The_Grid) {

@@ -13,6 +13,7 @@
 
 #include "bv_job.h"
 #include "bv_window.h"
+#include "support/console_files.h"
 #include "support/menu_walk.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace wk = winkit;
 using namespace wvaloria;
+using console_test::Read_File;
 
 class Window_Test : public ::testing::Test {
   protected:
@@ -138,6 +140,61 @@ TEST_F(Window_Test, StartUpNewAndOpen) {
     Start_BV_Window({"rutile.qkf"});
     EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "rutile");
     EXPECT_TRUE(wk::Dlg_Get_Check(Bvs_Radio));
+}
+
+// A job file that is missing or refused, on the command line or through Open, is named; the
+// form keeps what it showed. The viewers without a job say that there is none to name a file.
+TEST_F(Window_Test, MissingAndGarbledFilesAreNamedAndTheFormIsKept) {
+    Start_BV_Window({});
+    wk::Trigger_Dialog_Command(Results_Tool);
+    wk::Trigger_Dialog_Command(Summary_Command);
+    wk::Trigger_Dialog_Command(Edit_Input_Tool);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text,
+              "There is no job yet, so no .bvs file to show: open a job or save the form first");
+    EXPECT_EQ(boxes[1].text, "There is no job yet, so no summary file (<code>_sum.bvs) to show: "
+                             "open a job or save the form first");
+    EXPECT_EQ(boxes[2].text,
+              "There is no job yet, so no .qkf file to show: open a job or save the form first");
+    EXPECT_TRUE(viewed.empty());
+    wk::Close_Dialog_Window();
+    boxes.clear();
+
+    const std::string garbled = std::string(Job_Text) + "DMAX 2.8 two\n";
+    write("bad.qkf", garbled);
+    for (const char* start : {"gone", "bad"}) {
+        SCOPED_TRACE(start);
+        boxes.clear();
+        Start_BV_Window({start});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, std::string(start) == "gone"
+                                     ? "Operation Cancelled: File does not exist: gone.qkf"
+                                     : "Unreadable value of DMAX in the file bad.qkf, line 10: "
+                                       "DMAX 2.8 two");
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");
+        EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Field), 0);
+        wk::Close_Dialog_Window();
+    }
+    write("rutile.qkf", Job_Text);
+    Start_BV_Window({"rutile"});
+    boxes.clear();
+    for (const char* chosen : {"bad.qkf", "gone.qkf"}) {
+        SCOPED_TRACE(chosen);
+        open_choices.push_back((dir / chosen).string());
+        wk::Trigger_Dialog_Command(Open_Command);
+        EXPECT_EQ(boxes.size(), 1u);
+        boxes.clear();
+        EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "rutile");
+        EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "rutile job");
+        EXPECT_EQ(wk::Dlg_Get_Integer(Atom_Count_Field), 2);
+        EXPECT_EQ(wvaloria::BV_Job.Code, "rutile");
+        EXPECT_EQ(wvaloria::BV_Job.Atom_Count, 2);
+    }
+    EXPECT_EQ(Read_File(dir / "bad.qkf"), garbled);
+    // The job's own files are named where they are missing.
+    wk::Trigger_Dialog_Command(Results_Tool);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The file rutile.bvs does not exist!");
 }
 
 TEST_F(Window_Test, ChecksAndGridsBeforeSaving) {
