@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,10 +35,12 @@ struct Process_Result {
 // Runs the program with its console input closed (at its end, no terminal), or reading the file
 // `typed`, in `folder`; as an unprivileged user when `unprivileged` and the test runs as root,
 // so that a folder's permissions hold for it. A program that has not ended after 20 seconds is
-// killed.
+// killed. A `file_size_limit` (bytes) is the program's limit on the size of the files it
+// writes (ulimit -f), with the signal that enforces it left as a shell leaves it.
 Process_Result Run_Process(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& folder, bool unprivileged = false,
-                           bool no_display = false, const fs::path& typed = {}) {
+                           bool no_display = false, const fs::path& typed = {},
+                           rlim_t file_size_limit = 0) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {};
     const pid_t pid = ::fork();
@@ -51,6 +55,13 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
         if (no_display)
             for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
                 ::unsetenv(name);
+        if (file_size_limit > 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = file_size_limit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -363,6 +374,67 @@ TEST_F(Console_Programs, OutputLostOnAFullDeviceFailsTheRun) {
         EXPECT_TRUE(Has(r.output, "full/" + p.listing)) << r.output;
         EXPECT_TRUE(fs::is_symlink(Root() / "full" / p.listing));
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+// A process number that no process has: a child that has ended and been reaped.
+pid_t Ended_Process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// The hidden temporaries in a folder (names beginning with a dot).
+std::vector<std::string> Hidden_Files(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().front() == '.') names.push_back(e.path().filename());
+    return names;
+}
+
+// What a killed run leaves, a temporary beside each output it was writing, is gone after the
+// next run of the job, which is complete; nothing else hidden stays.
+TEST_F(Console_Programs, AKilledRunsTemporariesGoAtTheNextRun) {
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        const fs::path folder = Root() / "k.1";
+        fs::remove_all(folder);
+        Write_Job(p, folder, "k.1");
+        const auto inputs = Snapshot(folder);
+        const std::string job = std::string("k.1/job") + p.extension;
+        ASSERT_EQ(Run_Process(p.path, {job}, Root()).status, 0);
+        const std::string killed = std::to_string(Ended_Process());
+        std::vector<std::string> left;
+        for (const auto& [name, content] : Snapshot(folder))
+            if (inputs.count(name) == 0 && content != "folder" && name.find('/') == std::string::npos) {
+                left.push_back("." + name + "." + killed + ".Ab12Cd");
+                console_test::Write_File(folder / left.back(), "cut by the kill");
+            }
+        ASSERT_FALSE(left.empty());
+        const Process_Result r = Run_Process(p.path, {job}, Root());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(Hidden_Files(folder), std::vector<std::string>{}) << r.output;
+    }
+}
+
+// A file-size limit that the first output passes: the run ends with status 1, not by the
+// signal, naming a file of the job's folder; the listing of the run before stays as it was and
+// no temporary is left.
+TEST_F(Console_Programs, AFileSizeLimitFailsTheRunNamingTheFile) {
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        const fs::path folder = Root() / "limited";
+        fs::remove_all(folder);
+        Write_Job(p, folder, "limited");
+        console_test::Write_File(folder / p.listing, "the listing of the run before\n");
+        const Process_Result r = Run_Process(p.path, {std::string("limited/job") + p.extension},
+                                             Root(), false, false, {}, 100);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, "limited/")) << r.output;
+        EXPECT_TRUE(Has(r.output, "rror")) << r.output;
+        EXPECT_EQ(console_test::Read_File(folder / p.listing), "the listing of the run before\n");
+        EXPECT_EQ(Hidden_Files(folder), std::vector<std::string>{});
     }
 }
 
