@@ -499,6 +499,10 @@ bool commit_open(Unit& u) {
         return false;
     }
     if (u.write_failed) return false;
+    // A file that no file stood for is the unit's own from here on, as one it made in place:
+    // should it not be completed, it is taken away, leaving things as they were.
+    struct stat before {};
+    const bool made = ::lstat(u.target.c_str(), &before) != 0 && errno == ENOENT;
     std::error_code ec;
     fs::rename(u.temporary, u.target, ec);
     if (ec) {
@@ -507,6 +511,12 @@ bool commit_open(Unit& u) {
         return false;
     }
     u.temporary.clear();
+    struct stat st {};
+    if (made && ::fstat(fileno(u.fp), &st) == 0) {
+        u.created = true;
+        u.created_device = st.st_dev;
+        u.created_inode = st.st_ino;
+    }
     return true;
 }
 

@@ -790,9 +790,10 @@ TEST_F(Held_Outputs, ReplacingAFileTakesItsLeftTemporariesAway) {
 }
 
 // A process whose file-size limit a write passes is not ended by the signal: the write fails,
-// the file is named among the lost outputs and the old one stays.
+// the file is named among the lost outputs and the old one stays; a held output that took its
+// place where no file stood, and fails after the commit, is taken away again.
 TEST_F(Units, AWritePastTheFileSizeLimitFailsAsAWrite) {
-    const std::string p = path("job.out");
+    const std::string p = path("job.out"), made = path("job.sum");
     Write_All(p, "old\n");
     const pid_t child = ::fork();
     if (child == 0) {
@@ -807,7 +808,15 @@ TEST_F(Units, AWritePastTheFileSizeLimitFailsAsAWrite) {
         for (int i = 0; i < 100; ++i) rt::Write_Line(7, std::string(100, 'x'));
         const bool failed = rt::Close_Unit(7) != rt::IO_OK &&
                             rt::Failed_Output_Files() == std::vector<std::string>{p};
-        ::_exit(failed ? 0 : 3);
+        rt::Hold_Outputs();
+        if (rt::Open_Unit(8, made, {rt::File_Status::Replace, rt::File_Action::Write}) !=
+                rt::IO_OK ||
+            rt::Commit_Outputs() != rt::IO_OK)
+            ::_exit(4);
+        for (int i = 0; i < 100; ++i) rt::Write_Line(8, std::string(100, 'x'));
+        const bool taken_away = rt::Close_Unit(8) != rt::IO_OK &&
+                                rt::Failed_Output_Files() == std::vector<std::string>{p, made};
+        ::_exit(!failed ? 3 : !taken_away ? 5 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
