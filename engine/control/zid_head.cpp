@@ -279,11 +279,22 @@ std::string data_file_given() {
 bool Read_Data_File_Names() {
     if (Run_Controls.Single_Pattern_Form) return true;
     const bool from_sequence = Sequential_Mode == 1 && !Multi_Pattern_Sequence;
+    // A blank line here is the name left blank, not a comment: taking the next record for the
+    // name would look for a file no one meant.
+    const auto marked_comment = [](std::string_view l) {
+        return !l.empty() && (l[0] == '!' || l[0] == '#');
+    };
     for (int t = 1; t <= npatt(); ++t) {
         std::string line;
-        const Line_Status status = Read_Own_Line_Skipping(line, Line_Length, true, false);
+        const Line_Status status =
+            Read_Own_Line_Skipping(line, Line_Length, true, false, marked_comment);
         if (status != Line_Status::Ok) {
             Report_Own_Line_Failure(status, "the data file name of pattern#" + I_Field(t, 3));
+            return false;
+        }
+        if (!from_sequence && Blank_Or_Hash_Line(line)) {
+            Set_Error(" The data file name of pattern#" + I_Field(t, 3) + " is blank",
+                      Line_Number_Line(quarnel::FindFMT_Line_Number));
             return false;
         }
         std::string& name = Run_File_Names(t);

@@ -22,6 +22,7 @@
 #include "symmetry/symmetry_lattice.h"
 #include "symmetry/symmetry_magnetic.h"
 #include "symmetry/symmetry_pointgroup.h"
+#include "symmetry/symmetry_record.h"
 #include "symmetry/symmetry_reference.h"
 #include "symmetry/symmetry_texts.h"
 
@@ -87,10 +88,48 @@ float phase_of(std::string_view text) {
     return phase;
 }
 
-void read_moment_text(std::string_view text, IMat3& matrix, float& phase) {
+// A translation or a phase beyond this many cells or cycles belongs to no operator, and the
+// structure factors turn the phases they give into whole turns held in an int.
+constexpr float Max_Operator_Shift = 1000.0f;
+
+bool usable_shift(float v) {
+    return std::isfinite(v) && std::fabs(v) <= Max_Operator_Shift;
+}
+
+bool refused_shift(const Block& b, std::string_view what, std::string_view line) {
+    Set_Error(" " + std::string(what) +
+                  " of the operator is not a finite number of at most 1000 in magnitude: " +
+                  std::string(quarnel::Trimmed(line)),
+              "  for phase: " + phase_field(b.n));
+    return true;
+}
+
+// The operator text just parsed could not be read whole (the parser's error state), or gave a
+// translation no operator has: a garbled operator must not stand as the zeros it reads as.
+bool operator_refused(const Block& b, std::string_view line, const Vec3& translation) {
+    if (quarnel::Symmetry_Error) {
+        Set_Error(" Error in the symmetry operator: " + std::string(quarnel::Trimmed(line)),
+                  "  for phase: " + phase_field(b.n));
+        return true;
+    }
+    for (int i = 1; i <= 3; ++i)
+        if (!usable_shift(translation(i))) return refused_shift(b, "A translation", line);
+    return false;
+}
+
+// The moment part of an operator; false, with the error set, when it cannot be read whole or
+// its phase is no usable number.
+bool read_moment_text(const Block& b, std::string_view text, IMat3& matrix, float& phase) {
     int time_reversal = 0;
     quarnel::Parse_Magnetic_Operator_Text(quarnel::Lower_Case(text), matrix, time_reversal);
+    if (quarnel::Symmetry_Error) {
+        Set_Error(" Error in the moment part of the operator: " +
+                      std::string(quarnel::Trimmed(text)),
+                  "  for phase: " + phase_field(b.n));
+        return false;
+    }
     phase = phase_of(text);
+    return usable_shift(phase) || !refused_shift(b, "The phase", text);
 }
 
 IMat3 times(int s, const IMat3& m) {
@@ -217,10 +256,17 @@ bool read_matrix_records(Block& b, int r, IMat3& rotation, Vec3& translation) {
                      rotation(2, 1), rotation(2, 2), rotation(2, 3), translation(2), rotation(3, 1),
                      rotation(3, 2), rotation(3, 3), translation(3)))
         return false;
+    for (int i = 1; i <= 3; ++i)
+        if (!usable_shift(translation(i)))
+            return !refused_shift(b, "A translation",
+                                  quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", translation(i))));
     quarnel::Format_Operator_Text(rotation, translation, b.texts(r), Operator_Length);
-    auto read_matrix = [](IMat3& m, float& phase) {
+    auto read_matrix = [&b](IMat3& m, float& phase) {
         return Read_Record("IIIIIIIIIF", m(1, 1), m(1, 2), m(1, 3), m(2, 1), m(2, 2), m(2, 3),
-                           m(3, 1), m(3, 2), m(3, 3), phase);
+                           m(3, 1), m(3, 2), m(3, 3), phase) &&
+               (usable_shift(phase) ||
+                !refused_shift(b, "The phase",
+                               quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", phase))));
     };
     for (int j = 1; j <= pf.DepMat(n); ++j)
         if (!read_matrix(b.disp(j), pf.Disp_Op_Phase(n, j, r))) return false;
@@ -257,21 +303,25 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
         const std::size_t comma = word.rfind(',');
         const std::string op = comma == std::string::npos ? word : word.substr(0, comma);
         b.texts(r) = quarnel::Fixed_Text(op, Operator_Length);
+        quarnel::Clear_Symmetry_Error();
         quarnel::Parse_Operator_Text(op, 1, rotation, &translation);
         int t = 0;
         if (comma == std::string::npos ||
             rt::Read_List(std::string_view(word).substr(comma + 1), t) != rt::IO_OK)
             return time_inversion_failure(b, line);
+        if (operator_refused(b, line, translation)) return false;
         from_time_inversion(t);
     } else {
         b.texts(r) = quarnel::Fixed_Text(words(2), Operator_Length);
+        quarnel::Clear_Symmetry_Error();
         quarnel::Parse_Operator_Text(words(2), 1, rotation, &translation);
+        if (operator_refused(b, line, translation)) return false;
         std::string third = words(3);
         float phase = 0.0f;
         const bool u_form = third.find_first_of("uU") != std::string::npos;
         const bool m_form = !u_form && (Contains(third, "mx") || Contains(third, "MX"));
         if (!b.numeric_time_inversion && u_form) {
-            read_moment_text(third + ",0.0", moment, phase);
+            if (!read_moment_text(b, third + ",0.0", moment, phase)) return false;
         } else if (!b.numeric_time_inversion && m_form) {
             for (char& c : third) {
                 if (c == 'm' || c == 'M') c = ' ';
@@ -279,7 +329,8 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
                 if (c == 'y' || c == 'Y') c = 'v';
                 if (c == 'z' || c == 'Z') c = 'w';
             }
-            read_moment_text(quarnel::Remove_Blanks(third) + ",0.0", moment, phase);
+            if (!read_moment_text(b, quarnel::Remove_Blanks(third) + ",0.0", moment, phase))
+                return false;
         } else {
             b.numeric_time_inversion = true;
             int t = 0;
@@ -333,14 +384,14 @@ bool read_moment_lines(Block& b, int r) {
             if (!keep_line(b, line)) return false;
             if (!Comment_Line(line)) break;
         }
-        read_moment_text(line, b.disp(j), pf.Disp_Op_Phase(n, j, r));
+        if (!read_moment_text(b, line, b.disp(j), pf.Disp_Op_Phase(n, j, r))) return false;
     }
     for (int j = 1; j <= pf.MagMat(n); ++j) {
         if (own_line_failed(Read_Own_Line_Skipping(line, Line_Length, false, true), b,
                             "the magnetic lines"))
             return false;
         if (!keep_line(b, line)) return false;
-        read_moment_text(line, b.mag(j), pf.Mag_Op_Phase(n, j, r));
+        if (!read_moment_text(b, line, b.mag(j), pf.Mag_Op_Phase(n, j, r))) return false;
     }
     return true;
 }
@@ -355,7 +406,9 @@ bool read_operator_line(Block& b, int r, IMat3& rotation, Vec3& translation) {
     if (b.isy == 2) return read_shubnikov_line(b, r, line, rotation, translation);
     b.texts(r) = quarnel::Fixed_Text(
         line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{}, Operator_Length);
+    quarnel::Clear_Symmetry_Error();
     quarnel::Parse_Operator_Text(line, 6, rotation, &translation);
+    if (operator_refused(b, line, translation)) return false;
     return b.basis ? read_basis_lines(b, r) : read_moment_lines(b, r);
 }
 

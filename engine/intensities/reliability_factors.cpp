@@ -5,6 +5,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/point_background.h"
+#include "engine/sums/profile_common.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 
@@ -30,12 +31,6 @@ struct Sums {
     }
 };
 
-struct Abscissa {
-    int n;
-    int size() const { return Pattern_Block.NPTS(n); }
-    float operator()(int i) const { return Point_Arrays.TXV(i, n); }
-};
-
 // The point ranges of the excluded regions of pattern p.
 struct Excluded_Ranges {
     int count = 0;
@@ -44,15 +39,10 @@ struct Excluded_Ranges {
         const auto& pb = Pattern_Block;
         const int npts = pb.NPTS(p);
         count = std::clamp(pb.Nex(p), 0, IEXCL);
+        // A limit far beyond the pattern (2147483647) is its end, not an overflowed index.
         for (int k = 0; k < count; ++k) {
-            const float low = pb.Excl_Low(k + 1, p), high = pb.Excl_High(k + 1, p);
-            if (pb.Constant_Step(p) != 0 && pb.Step(p) != 0.0f) {
-                lo[k] = static_cast<int>((low - pb.Thmin(p)) / pb.Step(p) + 1.5f);
-                hi[k] = static_cast<int>((high - pb.Thmin(p)) / pb.Step(p) + 1.5f);
-            } else {
-                lo[k] = quarnel::Find_Bracket_Index(Abscissa{p}, npts, low);
-                hi[k] = quarnel::Find_Bracket_Index(Abscissa{p}, npts, high);
-            }
+            lo[k] = profile::Point_Index_Of(p, npts, pb.Excl_Low(k + 1, p));
+            hi[k] = profile::Point_Index_Of(p, npts, pb.Excl_High(k + 1, p));
         }
     }
     bool excluded(int i) const {

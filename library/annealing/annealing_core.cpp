@@ -139,7 +139,7 @@ void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c) 
         Set_Annealing_Error(" => No Simulated Annealing conditions in input file ");
         return;
     }
-    bool temparm = false, algor = false, failed = false;
+    bool temparm = false, algor = false, failed = false, seed_refused = false;
     for (int i = start + 1; i <= lines.Number_Of_Lines && !failed; ++i) {
         const std::string& stored = lines.Lines(i);
         const std::string key = Upper_Case(std::string_view(stored).substr(0, 80));
@@ -168,12 +168,21 @@ void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c) 
             else
                 algor = true;
         } else if (k7 == "SEEDVAL") {
-            if (runtime::Read_List(From_Column(key, 8), c.seed) != 0) c.seed = 0;
+            // A seed that cannot be read must not fall back to the clock: the run could not
+            // be repeated, and nothing would say so.
+            if (runtime::Read_List(From_Column(key, 8), c.seed) != 0) {
+                c.seed = 0;
+                Set_Annealing_Error(
+                    " => The seed is not a whole number of at most 10 digits (Error in line: "
+                    "SEEDVAL seed)");
+                seed_refused = failed = true;
+            }
         } else if (k7 == "INITCON") {
             const std::string word(Trimmed_Left(From_Column(key, 8)));
             if (!word.starts_with("RAN")) c.initconf = 1;
         }
     }
+    if (seed_refused) return;
     if (!(temparm && algor)) {
         if (!temparm)
             Set_Annealing_Error(
@@ -292,7 +301,8 @@ void Write_Annealing_Conditions(int unit, const Annealing_Conditions& c) {
     if (c.seed == 0)
         w(" => Random Seed selected from system clock ");
     else
-        w(Format_Text("(a,i8)", " =>     Initial Seed selected by user: ", c.seed));
+        w(Format_Text(c.seed >= -9999999 && c.seed <= 9999999 ? "(a,i8)" : "(a,i11)",
+                      " =>     Initial Seed selected by user: ", c.seed));
     w(c.initconf == 0 ? " =>    Initial random configuration "
                       : " =>    Initial configuration as given  ");
 }

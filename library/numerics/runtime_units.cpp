@@ -223,12 +223,41 @@ std::FILE* open_special(const std::string& target, const char* mode) {
     return fp;
 }
 
+pid_t temporary_owner(const std::string& name, const std::string& stem);
+bool process_gone(pid_t pid);
+
+// The temporaries that killed runs left of this very file, taken away before it is written
+// anew, so that they do not pile up beside it whatever program wrote them. Once per file and
+// process: a folder is listed only when one of its files is first replaced.
+void remove_left_temporaries_of(const fs::path& target) {
+    static std::vector<std::string> swept;
+    if (std::find(swept.begin(), swept.end(), target.string()) != swept.end()) return;
+    swept.push_back(target.string());
+    const std::string file = target.filename().string().substr(0, 200);
+    if (file.empty()) return;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = temporary_owner(name, file);
+        // The owner's number follows the file's name directly: job.out's sweep leaves
+        // job.out.bak's temporaries to that file.
+        if (owner == 0 || name.compare(1 + file.size(), 1, ".") != 0 ||
+            name.find('.', file.size() + 2) != name.size() - 7 || owner == ::getpid() ||
+            !process_gone(owner))
+            continue;
+        std::error_code kind;
+        if (fs::is_regular_file(fs::symlink_status(it->path(), kind))) fs::remove(it->path(), kind);
+    }
+}
+
 // The temporary beside the target, with the permissions the target has, or those a new file
 // gets under the umask. Its name carries the process number, so that a later run can tell the
 // temporaries of a killed process from those of a live one. Sets u.temporary; null with errno
 // set on failure.
 std::FILE* open_temporary(Unit& u, const char* mode) {
     const fs::path target(u.target);
+    remove_left_temporaries_of(target);
     // Room for the suffix within the longest file name a directory takes.
     std::string name = "." + target.filename().string().substr(0, 200) + "." +
                        std::to_string(::getpid()) + ".XXXXXX";
@@ -341,10 +370,25 @@ std::FILE* open_held(Unit& u, const Open_Options& options, const char* mode) {
     return fp;
 }
 
+// A write beyond the process's file-size limit (ulimit -f) would end the process by SIGXFSZ,
+// naming nothing and leaving its temporaries; ignored, it fails as a write to a full disk does,
+// and the file is named like every lost output. A handler the program set stays.
+void take_file_size_limit_as_write_error() {
+    struct sigaction now {};
+    if (::sigaction(SIGXFSZ, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
+        now.sa_handler != SIG_DFL)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 // Opens the unit's file as the options ask, through a temporary where it is replaced whole;
 // `used` learns the action the file was opened for. Null, with errno set, on failure.
 std::FILE* open_file(Unit& u, Open_Options& used, bool exists) {
     const Open_Options options = used;
+    if (options.action != File_Action::Read) take_file_size_limit_as_write_error();
     const char* output_mode = options.action == File_Action::Write ? "wb" : "w+b";
     if (options.action != File_Action::Read && is_special_file(u.target))
         return open_special(u.target, output_mode);
@@ -455,6 +499,10 @@ bool commit_open(Unit& u) {
         return false;
     }
     if (u.write_failed) return false;
+    // A file that no file stood for is the unit's own from here on, as one it made in place:
+    // should it not be completed, it is taken away, leaving things as they were.
+    struct stat before {};
+    const bool made = ::lstat(u.target.c_str(), &before) != 0 && errno == ENOENT;
     std::error_code ec;
     fs::rename(u.temporary, u.target, ec);
     if (ec) {
@@ -463,6 +511,12 @@ bool commit_open(Unit& u) {
         return false;
     }
     u.temporary.clear();
+    struct stat st {};
+    if (made && ::fstat(fileno(u.fp), &st) == 0) {
+        u.created = true;
+        u.created_device = st.st_dev;
+        u.created_inode = st.st_ino;
+    }
     return true;
 }
 

@@ -70,7 +70,10 @@ struct Open_Options {
 inline std::string IO_Message;
 
 // Connects `unit` to the file at `path`. A unit already open is closed first. A scratch file
-// gets a temporary name and is deleted when closed; `path` is then ignored.
+// gets a temporary name and is deleted when closed; `path` is then ignored. A file replaced
+// through a temporary first loses the temporaries of it that killed runs left (their process
+// is gone), whatever program wrote them. From the first output on, a write beyond the
+// process's file-size limit fails as one to a full disk does instead of ending the process.
 int Open_Unit(int unit, std::string_view path, const Open_Options& options = {});
 // Disconnects the unit, deleting the file when asked (and always for scratch files). Only
 // files are deleted: a device or a link named as the unit's file stays.

@@ -62,6 +62,12 @@ bool Read_Atom_File() {
     return true;
 }
 
+// The column of the layout that lies furthest along the line, and at least the fifth: a line
+// must hold every number its layout takes.
+int Last_Column(const Column_Layout& c) {
+    return std::max({5, c.h, c.k, c.l, c.fo, c.fc, c.si, c.ph, c.a, c.b});
+}
+
 float Column(const std::vector<float>& v, int column) {
     return column >= 1 && column <= static_cast<int>(v.size()) ? v[column - 1] : 0.0f;
 }
@@ -91,10 +97,20 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
                                   std::string(quarnel::Trimmed_Both(line));
         if (!Non_Finite_Word(line).empty()) return failed("Not a finite number" + place);
         const std::vector<float> v = Numbers(line);
-        if (v.size() < 5) {
+        // A heading begins with a word; a line that begins with a number is a reflection, and
+        // one that cannot be read whole would give a map of other data than the file's.
+        if (v.empty()) {
             if (++short_lines > 3) return failed("In the Reflections File...");
             continue;
         }
+        if (static_cast<int>(v.size()) < Word_Count(line) && v.size() < Max_Line_Numbers)
+            return failed("A word that is not a number" + place);
+        const int n = static_cast<int>(v.size());
+        const bool end_mark = n >= std::max({c.h, c.k, c.l}) && Column(v, c.h) == 0.0f &&
+                              Column(v, c.k) == 0.0f && Column(v, c.l) == 0.0f;
+        if (end_mark) break;
+        if (n < Last_Column(c))
+            return failed("Fewer numbers than the columns of the reflection" + place);
         for (const int column : {c.h, c.k, c.l})
             if (std::abs(Column(v, column)) > static_cast<float>(Max_Index))
                 return failed("An index beyond +/-" + std::to_string(Max_Index) + place);

@@ -19,10 +19,13 @@ using quarnel::Lower_Case;
 using quarnel::Padded;
 using quarnel::Upper_Case;
 
+// The most numbers one line gives.
+inline constexpr std::size_t Max_Line_Numbers = 20;
+
 // The numbers of the text up to its first word that is not a number.
 inline std::vector<float> Numbers(std::string_view t) {
-    quarnel::Array<float, 1> reals(20);
-    quarnel::Array<int, 1> integers(20);
+    quarnel::Array<float, 1> reals(static_cast<int>(Max_Line_Numbers));
+    quarnel::Array<int, 1> integers(static_cast<int>(Max_Line_Numbers));
     int n = 0;
     quarnel::GETNUM(t, reals, integers, n);
     std::vector<float> v;
@@ -38,6 +41,16 @@ inline std::string Non_Finite_Word(std::string_view t) {
          quarnel::Cut_First_Word(rest, nullptr, &word))
         if (quarnel::Not_Finite_Number(word)) return word;
     return {};
+}
+
+// The number of blank-delimited words of the text.
+inline int Word_Count(std::string_view t) {
+    std::string rest(t), word;
+    int n = 0;
+    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
+         quarnel::Cut_First_Word(rest, nullptr, &word))
+        ++n;
+    return n;
 }
 
 // Cuts the first word off the text (the text is left-adjusted afterwards) and returns it.

@@ -243,6 +243,11 @@ bool Interpret(const std::vector<std::string>& lines) {
             int n = 10;
             const int st = rt::Read_List(rest, n);
             if (Beyond_Range(st, kw, rest)) return false;
+            // A value that is there but no count (NaN, 1e39, a word) is refused: taking the
+            // default for it would list another number of solutions than asked for.
+            if (st > 0)
+                return Fail(" => The number of solutions NSOL must be a whole number: " +
+                            std::string(quarnel::Trimmed(rest)));
             if (st != rt::IO_OK) n = 10;
             if (n < 1 || n > Max_Solutions)
                 return Fail(" => The number of solutions NSOL must be between 1 and 6000");

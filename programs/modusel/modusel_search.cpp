@@ -135,7 +135,9 @@ void Remember_Best() {
 void Report() {
     const Satellite_Search_Input& in = Input;
     Search_State& s = Search;
-    if (s.Accepted == 0) {
+    // A tolerance wide enough accepts trials whose R-factor is above every place of the
+    // solution list: none is kept, and there is no best solution to list.
+    if (s.Accepted == 0 || s.Best.Counts.empty()) {
         Both(" => No solution found within the given tolerance: Error <" +
              rt::Format_Text("(f12.4)", in.Tolerance));
         return;

@@ -29,13 +29,33 @@ std::string Reflection_Place(int line) {
            std::to_string(line);
 }
 
-// A line that cannot be read ends the list; one that holds a number beyond what its field can
-// hold is refused, so that the list does not end there unnoticed.
+std::string Last_Line_Text() {
+    return std::string(quarnel::Trimmed(State.Last_Line));
+}
+
+// A line that cannot be read in its layout (a word where a number belongs, a number beyond
+// what its field can hold) is refused with its place: ending the list there would drop it and
+// every reflection after it unnoticed.
 bool Read_Ok(int status) {
     if (status == rt::IO_Error_Overflow)
         Stop(" => A number is out of range in " + Reflection_Place(State.Reflection_Line) + ": " +
-             std::string(quarnel::Trimmed(State.Last_Line)));
+             Last_Line_Text());
+    if (status > 0)
+        Stop(" => The line cannot be read as a reflection in " +
+             Reflection_Place(State.Reflection_Line) + ": " + Last_Line_Text());
     return status == rt::IO_OK;
+}
+
+// The number of values of a free-format text: words separated by blanks or commas.
+int Free_Value_Count(std::string_view text) {
+    int n = 0;
+    bool in_value = false;
+    for (const char ch : text) {
+        const bool separator = ch == ' ' || ch == ',' || ch == '\t';
+        if (!separator && !in_value) ++n;
+        in_value = !separator;
+    }
+    return n;
 }
 
 // Every value of an observation is a finite number.
@@ -110,22 +130,34 @@ void Limit_Intensity(Observation& o, bool small_limits) {
     }
 }
 
-// The free-format list: five numbers that may run over lines.
+// The free-format list: five numbers that may run over lines. An observation that the end of
+// the file cuts short, or one that ends inside a later line, leaving numbers of that line
+// unread, is refused with its lines: either way reflections of the file would be lost.
 bool Read_Free_Observation(Observation& o) {
     std::string text, line;
     if (!Next_Line(line)) return false;
+    const int first = State.Reflection_Line;
     text = line;
     for (;;) {
         std::vector<float> v(5);
         const int st = rt::Read_List(text, v);
-        if (st == rt::IO_Error_Overflow) Read_Ok(st);
+        Read_Ok(st);
         if (st == rt::IO_OK) {
+            if (State.Reflection_Line > first && Free_Value_Count(text) > 5)
+                Stop(" => The reflection that begins in " + Reflection_Place(first) +
+                     " ends inside line " + std::to_string(State.Reflection_Line) +
+                     ", whose other numbers would be lost: " + Last_Line_Text());
             o.H = {{v[0], v[1], v[2]}};
             o.Intensity = v[3];
             o.Sigma = v[4];
             return true;
         }
-        if (st != rt::IO_End || !Next_Line(line)) return false;
+        if (!Next_Line(line)) {
+            if (Free_Value_Count(text) == 0) return false;
+            Stop(" => The reflection that begins in " + Reflection_Place(first) +
+                 " is cut short by the end of the file: " +
+                 std::string(quarnel::Trimmed_Both(text)));
+        }
         text += ' ' + line;
     }
 }

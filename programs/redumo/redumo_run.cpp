@@ -112,7 +112,8 @@ bool First_Is_Yes(std::string_view answer) {
 
 void Read_Keyword_Error(std::string_view keyword, std::string_view line) {
     Stop(" => Error reading the value of " + std::string(keyword) + " in file " +
-         State.Settings.Control_File_Name + ", line: " + std::string(quarnel::Trimmed(line)));
+         State.Settings.Control_File_Name + ", line " + std::to_string(State.Control_Line) +
+         ": " + std::string(quarnel::Trimmed(line)));
 }
 
 // The values of a keyword, each a finite number.
@@ -191,7 +192,7 @@ void Read_Control_File() {
             quarnel::Clear_Metrics_Error();
             quarnel::Setup_Cell_Metrics({{c[0], c[1], c[2]}}, {{c[3], c[4], c[5]}}, s.Cell);
             if (quarnel::Metrics_Error)
-                Stop(" => Error in the cell of file " + s.Control_File_Name + ":" +
+                Stop(" => Error in the cell of " + Control_Place("CELL") + ":" +
                      quarnel::Metrics_Error_Text);
             s.Cell_Given = true;
         } else if (key == "WAVE ") {

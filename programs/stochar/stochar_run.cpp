@@ -333,6 +333,7 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
         const std::string& text = Annealing_Error_Text;
         const int line = text.find("TemParM") != std::string::npos   ? Annealing_Line("TEMPARM")
                          : text.find("Algor_T") != std::string::npos ? Annealing_Line("ALGOR_T")
+                         : text.find("SEEDVAL") != std::string::npos ? Annealing_Line("SEEDVAL")
                                                                      : 0;
         return Refuse(text, line);
     }

@@ -78,12 +78,42 @@ TEST(AnnealingConditions, KeysAndFailures) {
     EXPECT_EQ(cond.seed, 17);
     EXPECT_EQ(cond.initconf, 1);  // a later RAN word does not undo it
 
-    Set_Annealing_Conditions(Lines_Of({"SIM_ANN", "THRESHOLD 0.5", "THRESHO x", "SEEDVAL abc",
+    Set_Annealing_Conditions(Lines_Of({"SIM_ANN", "THRESHOLD 0.5", "THRESHO x", "SEEDVAL 0",
                                        "TEMPARM 1 0.9 1", "ALGOR_T 0 1 2 0 0.1"}),
                              cond);
+    EXPECT_FALSE(Annealing_Error);
     EXPECT_FLOAT_EQ(cond.threshold, 25.0f);
     EXPECT_EQ(cond.seed, 0);
     EXPECT_EQ(cond.initconf, 0);
+}
+
+// A seed that cannot be read, or that no integer holds, is refused: taken from the clock, the
+// run could not be repeated. The largest seed an integer holds is taken.
+TEST(AnnealingConditions, ASeedThatCannotBeReadIsRefused) {
+    const std::string refused =
+        " => The seed is not a whole number of at most 10 digits (Error in line: SEEDVAL seed)";
+    const struct {
+        const char* line;
+        int seed;  // 0: refused
+    } cases[] = {
+        {"SEEDVAL abc", 0},         {"SEEDVAL 2147483648", 0}, {"SEEDVAL 99999999999", 0},
+        {"SEEDVAL", 0},             {"SEEDVAL 2147483647", 2147483647},
+        {"SEEDVAL -17", -17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Annealing_Error_State.Clear();
+        Annealing_Conditions cond;
+        Set_Annealing_Conditions(
+            Lines_Of({"SIM_ANN", "TEMPARM 1 0.9 1", c.line, "ALGOR_T 0 1 2 0 0.1"}), cond);
+        EXPECT_EQ(Annealing_Error, c.seed == 0);
+        if (c.seed == 0) {
+            EXPECT_EQ(Annealing_Error_Text, refused);
+        } else {
+            EXPECT_EQ(cond.seed, c.seed);
+        }
+    }
+    Annealing_Error_State.Clear();
 }
 
 TEST(AnnealingConditions, ListingOfSeedAndConfigurations) {
@@ -107,6 +137,20 @@ TEST(AnnealingConditions, ListingOfSeedAndConfigurations) {
     EXPECT_EQ(lines[12], " => Number of paralell configurations:        3");
     EXPECT_EQ(lines[13], " =>   Cost threshold for good configs:    1.500");
     EXPECT_EQ(lines[14], " =>     Initial Seed selected by user:       17");
+    // A seed wider than its field is printed whole, so that the run can be repeated from it.
+    for (const int seed : {2147483647, -2147483647 - 1}) {
+        c.seed = seed;
+        ASSERT_EQ(runtime::Open_Unit(41, name, o), runtime::IO_OK);
+        Write_Annealing_Conditions(41, c);
+        runtime::Close_Unit(41);
+        std::ifstream in(name);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        EXPECT_NE(text.find(" =>     Initial Seed selected by user: " +
+                            std::string(11 - std::to_string(seed).size(), ' ') +
+                            std::to_string(seed) + "\n"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST(AnnealingState, SetUpAndChecks) {

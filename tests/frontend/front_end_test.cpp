@@ -239,6 +239,27 @@ TEST(Front_End_Console, ExitStatusOfTheSuite) {
     rt::Clear_Failed_Output_Files();
 }
 
+// A complete run whose held output cannot take its place at the end (its temporary is gone):
+// the status is 1, the file is named on the error output and the old file stays.
+TEST(Front_End_Console, AnOutputThatCannotTakeItsPlaceFailsTheRun) {
+    console_test::Scratch_Directory dir;
+    fs::create_directory("a.b");
+    console_test::Write_File("a.b/job.out", "old listing\n");
+    rt::Clear_Failed_Output_Files();
+    fe::Hold_Run_Outputs("a.b/job");
+    ASSERT_EQ(rt::Open_Unit(30, "a.b/job.out", {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    rt::Write_Line(30, "listing");
+    ASSERT_EQ(rt::Close_Unit(30), rt::IO_OK);
+    for (const auto& e : fs::directory_iterator("a.b"))
+        if (e.path().filename() != "job.out") fs::remove(e.path());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fe::End_Program(true), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " => Error writing file: a.b/job.out\n");
+    EXPECT_EQ(console_test::Read_File("a.b/job.out"), "old listing\n");
+    rt::Clear_Failed_Output_Files();
+}
+
 // A run that holds its outputs: a complete one brings them all into place, a failed one leaves
 // the folder as it was but for a listing it committed alone; a killed run's temporaries go at
 // the start of the next run of the job.

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,10 +36,12 @@ struct Process_Result {
 // Runs the program with its console input closed (at its end, no terminal), or reading the file
 // `typed`, in `folder`; as an unprivileged user when `unprivileged` and the test runs as root,
 // so that a folder's permissions hold for it. A program that has not ended after 20 seconds is
-// killed.
+// killed. A `file_size_limit` (bytes) is the program's limit on the size of the files it
+// writes (ulimit -f), with the signal that enforces it left as a shell leaves it.
 Process_Result Run_Process(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& folder, bool unprivileged = false,
-                           bool no_display = false, const fs::path& typed = {}) {
+                           bool no_display = false, const fs::path& typed = {},
+                           rlim_t file_size_limit = 0) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return {};
     const pid_t pid = ::fork();
@@ -51,6 +56,13 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
         if (no_display)
             for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
                 ::unsetenv(name);
+        if (file_size_limit > 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = file_size_limit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -363,6 +375,152 @@ TEST_F(Console_Programs, OutputLostOnAFullDeviceFailsTheRun) {
         EXPECT_TRUE(Has(r.output, "full/" + p.listing)) << r.output;
         EXPECT_TRUE(fs::is_symlink(Root() / "full" / p.listing));
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+}
+
+// A data line that cannot be read whole, after a complete run of the job: short of its numbers,
+// a word among them, the last line cut short, garbage after the last. The run ends with status
+// 1 naming the file and the line, and every file but the edited input is as the good run left
+// it. (Keyword files take a line that is no keyword as a comment: they have no garbage case.)
+TEST_F(Console_Programs, DataLinesNotReadWholeStopTheRunNamingFileAndLine) {
+    struct Edit {
+        const char* what;
+        std::string from, to;  // the first `from` of the file becomes `to`; empty: `to` added
+        std::string named;     // what the program says, naming the file and the line
+    };
+    struct Data_Lines {
+        const char* program;
+        std::string file;  // the edited file in the job's folder
+        std::vector<Edit> edits;
+    };
+    const std::string fou = "1 0 0 10 7 0\n0 1 0 5 4 0\n";
+    const std::string hkl_last = "   0   0   1   20.00    2.00\n";
+    const std::string atom = "ATOM Fe Fe 0.1 0.2 0.3\n";
+    const std::string cell = "CELL 5 5 5 90 90 90\n";
+    const std::string layer_atom = "ATOM  CU  1   0.0  0.0  0.0   0.5   1.0";
+    const std::vector<Data_Lines> programs = {
+        {"densica",
+         "job.fou",
+         {{"short", fou, "1 0 0 10 7 0\n0 1 0 5\n", "d.1/job.fou, line 2: 0 1 0 5"},
+          {"word", fou, "1 0 0 10 7 0\n0 1 0 5 x 0\n", "d.1/job.fou, line 2: 0 1 0 5 x 0"},
+          {"cut", fou, "1 0 0 10 7 0\n0 1 0 5 4", "d.1/job.fou, line 2: 0 1 0 5 4"},
+          {"garbage", "", "12 x y %% ::\n", "d.1/job.fou, line 3: 12 x y %% ::"}}},
+        {"redumo",
+         "job.hkl",
+         {{"short", "   0   1   0   50.00    5.00\n", "   0   1   0   50.00\n",
+           "d.1/job.hkl, line 3 ends inside line 4"},
+          {"word", hkl_last, "   0   0   1   2x.00    2.00\n", "d.1/job.hkl, line 5"},
+          {"cut", hkl_last, "   0   0   1   20.00", "d.1/job.hkl, line 5 is cut short"},
+          {"garbage", "", "12 x y %% ::\n", "d.1/job.hkl, line 6: 12 x y %% ::"}}},
+        {"irrevo",
+         "job.smb",
+         {{"short", atom, "ATOM Fe Fe 0.1 0.2\n", "line 3 of d.1/job.smb"},
+          {"word", atom, "ATOM Fe Fe 0.1 x 0.3\n", "line 3 of d.1/job.smb"},
+          {"cut", atom, "ATOM Fe Fe 0.1 0.", "line 3 of d.1/job.smb"}}},
+        {"modusel",
+         "job.sat",
+         {{"short", cell, "CELL 5 5 5 90 90\n", "d.1/job.sat, line 1"},
+          {"word", cell, "CELL 5 5 x 90 90 90\n", "d.1/job.sat, line 1"}}},
+        {"ganterix",
+         "job.gnx",
+         {{"word", "   40.9358\n", "   40.9x58\n", "d.1/job.gnx FILE AT LINE  7"},
+          {"short", "0.08 10.0 0 0.0 1 !", "0.08 10.0 0 0.0 !", "d.1/job.gnx FILE AT LINE  5"}}},
+        {"layrex",
+         "job.lrx",
+         {{"short", layer_atom, "ATOM  CU  1   0.0  0.0  0.0   0.5", "of d.1/job.lrx"},
+          {"word", layer_atom, "ATOM  CU  1   0.0  x  0.0   0.5   1.0", "of d.1/job.lrx"}}},
+    };
+    for (const Data_Lines& d : programs) {
+        SCOPED_TRACE(d.program);
+        const auto all = Programs();
+        const auto p = std::find_if(all.begin(), all.end(), [&](const Console_Program& c) {
+            return std::string(c.name) == d.program;
+        });
+        ASSERT_NE(p, all.end());
+        const fs::path folder = Root() / "d.1";
+        fs::remove_all(folder);
+        Write_Job(*p, folder, "d.1");
+        const std::string job = std::string("d.1/job") + p->extension;
+        ASSERT_EQ(Run_Process(p->path, {job}, Root()).status, 0);
+        const std::string original = console_test::Read_File(folder / d.file);
+        for (const Edit& e : d.edits) {
+            SCOPED_TRACE(e.what);
+            std::string text = original;
+            if (e.from.empty()) {
+                text += e.to;
+            } else {
+                const std::size_t at = text.find(e.from);
+                ASSERT_NE(at, std::string::npos) << e.from;
+                text.replace(at, e.from.size(), e.to);
+            }
+            console_test::Write_File(folder / d.file, text);
+            auto before = Snapshot(folder);
+            const Process_Result r = Run_Process(p->path, {job}, Root());
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_TRUE(Has(r.output, e.named)) << e.named << "\n" << r.output;
+            EXPECT_EQ(Snapshot(folder), before) << r.output;
+        }
+    }
+}
+
+// A process number that no process has: a child that has ended and been reaped.
+pid_t Ended_Process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// The hidden temporaries in a folder (names beginning with a dot).
+std::vector<std::string> Hidden_Files(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().front() == '.') names.push_back(e.path().filename());
+    return names;
+}
+
+// What a killed run leaves, a temporary beside each output it was writing, is gone after the
+// next run of the job, which is complete; nothing else hidden stays.
+TEST_F(Console_Programs, AKilledRunsTemporariesGoAtTheNextRun) {
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        const fs::path folder = Root() / "k.1";
+        fs::remove_all(folder);
+        Write_Job(p, folder, "k.1");
+        const auto inputs = Snapshot(folder);
+        const std::string job = std::string("k.1/job") + p.extension;
+        ASSERT_EQ(Run_Process(p.path, {job}, Root()).status, 0);
+        const std::string killed = std::to_string(Ended_Process());
+        std::vector<std::string> left;
+        for (const auto& [name, content] : Snapshot(folder))
+            if (inputs.count(name) == 0 && content != "folder" && name.find('/') == std::string::npos) {
+                left.push_back("." + name + "." + killed + ".Ab12Cd");
+                console_test::Write_File(folder / left.back(), "cut by the kill");
+            }
+        ASSERT_FALSE(left.empty());
+        const Process_Result r = Run_Process(p.path, {job}, Root());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(Hidden_Files(folder), std::vector<std::string>{}) << r.output;
+    }
+}
+
+// A file-size limit that the first output passes: the run ends with status 1, not by the
+// signal, naming a file of the job's folder; the listing of the run before stays as it was and
+// no temporary is left.
+TEST_F(Console_Programs, AFileSizeLimitFailsTheRunNamingTheFile) {
+    for (const Console_Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        const fs::path folder = Root() / "limited";
+        fs::remove_all(folder);
+        Write_Job(p, folder, "limited");
+        console_test::Write_File(folder / p.listing, "the listing of the run before\n");
+        const Process_Result r = Run_Process(p.path, {std::string("limited/job") + p.extension},
+                                             Root(), false, false, {}, 100);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Has(r.output, "limited/")) << r.output;
+        EXPECT_TRUE(Has(r.output, "rror")) << r.output;
+        EXPECT_EQ(console_test::Read_File(folder / p.listing), "the listing of the run before\n");
+        EXPECT_EQ(Hidden_Files(folder), std::vector<std::string>{});
     }
 }
 

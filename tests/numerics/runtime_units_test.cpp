@@ -697,6 +697,135 @@ TEST_F(Held_Outputs, LeftTemporariesOfEndedProcessesGo) {
     EXPECT_EQ(rt::Remove_Left_Temporaries(job), 0);
 }
 
+// A held output that cannot take its place at the commit, whether its unit is still open,
+// closed, or it was written whole, and whether all outputs or that one alone are committed:
+// the commit reports the failure, the old file stays byte for byte, the file is named among
+// the lost outputs and no temporary is left; the other output still takes its place.
+TEST_F(Held_Outputs, ACommitThatCannotPlaceAFileSaysSo) {
+    enum class Way { Open, Closed, Whole };
+    const struct {
+        const char* what;
+        Way way;
+        bool all;
+    } cases[] = {
+        {"open, all committed", Way::Open, true},    {"open, alone", Way::Open, false},
+        {"closed, all committed", Way::Closed, true}, {"closed, alone", Way::Closed, false},
+        {"whole, all committed", Way::Whole, true},   {"whole, alone", Way::Whole, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write_All(path("job.out"), "old listing\n");
+        Write_All(path("job.sum"), "old summary\n");
+        rt::Clear_Failed_Output_Files();
+        rt::Hold_Outputs();
+        ASSERT_EQ(rt::Replace_File(path("job.sum"), "summary\n"), rt::IO_OK);
+        const std::set<std::string> with_summary = Names(dir);
+        if (c.way == Way::Whole) {
+            ASSERT_EQ(rt::Replace_File(path("job.out"), "listing\n"), rt::IO_OK);
+        } else {
+            ASSERT_EQ(
+                rt::Open_Unit(7, path("job.out"), {rt::File_Status::Replace, rt::File_Action::Write}),
+                rt::IO_OK);
+            rt::Write_Line(7, "listing");
+            if (c.way == Way::Closed) {
+                ASSERT_EQ(rt::Close_Unit(7), rt::IO_OK);
+            }
+        }
+        // The listing's temporary is taken away, so it cannot be brought into place.
+        for (const std::string& n : Names(dir))
+            if (with_summary.count(n) == 0) fs::remove(dir / n);
+        if (c.all) {
+            EXPECT_NE(rt::Commit_Outputs(), rt::IO_OK);
+            EXPECT_EQ(Read_All(path("job.sum")), "summary\n");
+        } else {
+            EXPECT_NE(rt::Commit_Output(path("job.out")), rt::IO_OK);
+            rt::Discard_Outputs();
+            EXPECT_EQ(Read_All(path("job.sum")), "old summary\n");
+        }
+        rt::Close_All_Units();
+        EXPECT_EQ(Read_All(path("job.out")), "old listing\n");
+        EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{path("job.out")});
+        EXPECT_EQ(Names(dir), (std::set<std::string>{"job.out", "job.sum"}));
+        rt::Clear_Failed_Output_Files();
+    }
+}
+
+// A file written anew loses the temporaries that killed runs left of it, whatever the job:
+// those of this file alone, and only those whose process is gone.
+TEST_F(Held_Outputs, ReplacingAFileTakesItsLeftTemporariesAway) {
+    const std::string dead = std::to_string(Ended_Process());
+    const std::string live = std::to_string(::getppid());
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        // Each file is swept once per process: the held case writes another one.
+        const std::string file = held ? "held.dat" : "result.dat";
+        const struct {
+            std::string name;
+            bool removed;
+        } cases[] = {
+            {"." + file + "." + dead + ".a1B2c3", true},
+            {"." + file + "." + live + ".a1B2c3", false},
+            {"." + file + ".bak." + dead + ".a1B2c3", false},
+            {"." + file.substr(0, file.size() - 1) + "." + dead + ".a1B2c3", false},
+            {".other.dat." + dead + ".a1B2c3", false},
+        };
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write_All(path(file.c_str()), "old\n");
+        for (const auto& c : cases) Write_All(path(c.name.c_str()), "x");
+        if (held) rt::Hold_Outputs();
+        ASSERT_EQ(
+            rt::Open_Unit(7, path(file.c_str()), {rt::File_Status::Replace, rt::File_Action::Write}),
+            rt::IO_OK);
+        rt::Write_Line(7, "new");
+        ASSERT_EQ(rt::Close_Unit(7), rt::IO_OK);
+        if (held) {
+            ASSERT_EQ(rt::Commit_Outputs(), rt::IO_OK);
+        }
+        EXPECT_EQ(Read_All(path(file.c_str())), "new\n");
+        for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    }
+}
+
+// A process whose file-size limit a write passes is not ended by the signal: the write fails,
+// the file is named among the lost outputs and the old one stays; a held output that took its
+// place where no file stood, and fails after the commit, is taken away again.
+TEST_F(Units, AWritePastTheFileSizeLimitFailsAsAWrite) {
+    const std::string p = path("job.out"), made = path("job.sum");
+    Write_All(p, "old\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit low{};
+        ::getrlimit(RLIMIT_FSIZE, &low);
+        low.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &low);
+        rt::Clear_Failed_Output_Files();
+        if (rt::Open_Unit(7, p, {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK)
+            ::_exit(2);
+        for (int i = 0; i < 100; ++i) rt::Write_Line(7, std::string(100, 'x'));
+        const bool failed = rt::Close_Unit(7) != rt::IO_OK &&
+                            rt::Failed_Output_Files() == std::vector<std::string>{p};
+        rt::Hold_Outputs();
+        if (rt::Open_Unit(8, made, {rt::File_Status::Replace, rt::File_Action::Write}) !=
+                rt::IO_OK ||
+            rt::Commit_Outputs() != rt::IO_OK)
+            ::_exit(4);
+        for (int i = 0; i < 100; ++i) rt::Write_Line(8, std::string(100, 'x'));
+        const bool taken_away = rt::Close_Unit(8) != rt::IO_OK &&
+                                rt::Failed_Output_Files() == std::vector<std::string>{p, made};
+        ::_exit(!failed ? 3 : !taken_away ? 5 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Read_All(p), "old\n");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"job.out"});
+}
+
 // The run time's own temporaries carry its process number, so the sweep can tell them.
 TEST_F(Held_Outputs, TemporariesCarryTheProcessNumber) {
     rt::Hold_Outputs();

@@ -104,16 +104,15 @@ TEST(Read_ZID_File_Data_Names, BlankNameAndANameThatDiffersFromTheCommandLine) {
     while (at < lines.size() && lines[at] != "garnet.raw\n") ++at;
     ASSERT_LT(at, lines.size());
 
-    // A blank line is a comment line: without the name, the next data line (the global output
-    // flags, after their header) is taken for it, and refused where it stands.
+    // A name left blank is refused where it stands: the next data line (the global output
+    // flags, after their header) is not taken for it.
     auto blank = lines;
     blank[at] = "   \n";
     ASSERT_EQ(blank[at + 2], "   0   1   0   0   0   0\n");
     const auto messages = Read_Job(Joined(blank, blank.size()));
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[0],
-              " The data file: 0   1   0   0   0   0.int does not exist! -> Pattern#  1");
-    EXPECT_EQ(messages.back(), " => job.zid, line " + std::to_string(at + 3) +
+    EXPECT_EQ(messages[0], " The data file name of pattern#  1 is blank");
+    EXPECT_EQ(messages.back(), " => job.zid, line " + std::to_string(at + 1) +
                                    ", while reading the data-file names");
 
     // The front end set another data file: the control file's is used, and the run says so.

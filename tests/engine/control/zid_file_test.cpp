@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -754,6 +756,39 @@ TEST(Read_ZID_File_Errors, MessagesOfTheReader) {
         EXPECT_EQ(quarnel::FindFMT_Error_Code, c.code) << c.text.substr(0, 200);
         EXPECT_EQ(zid_test::Reader_Messages_Before_Place(), c.lines) << c.text.substr(0, 200);
     }
+}
+
+// A data file name left blank is refused with its line, for the first pattern and a later
+// one: the next record is not taken for the name. Comment lines before the name still are.
+TEST(Read_ZID_File_Errors, ABlankDataFileNameIsRefusedWithItsLine) {
+    const std::string multi = Fixture("multi_cw_tof.zid");
+    const std::size_t names = multi.find("cw.xy\ntof\n");
+    ASSERT_NE(names, std::string::npos);
+    const int first_line = static_cast<int>(std::count(multi.begin(), multi.begin() + names, '\n')) + 1;
+    const struct {
+        std::string replaced;
+        int pattern, line;
+    } cases[] = {
+        {"\ntof\n", 1, first_line},
+        {"   \ntof\n", 1, first_line},
+        {"cw.xy\n\ntof\n", 2, first_line + 1},
+        {"! the data files\n# and a note\n\ntof\n", 1, first_line + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replaced);
+        Job job(Edited(multi, "cw.xy\ntof\n", c.replaced));
+        job.Read();
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+        const std::string line = std::to_string(c.line);
+        EXPECT_EQ(zid_test::Reader_Messages_Before_Place(),
+                  (std::vector<std::string>{
+                      " The data file name of pattern#  " + std::to_string(c.pattern) + " is blank",
+                      " => Please check your input file at line: " +
+                          std::string(6 - line.size(), ' ') + line + " !"}));
+    }
+    Job commented(Edited(multi, "cw.xy\ntof\n", "! the data files\ncw.xy\n# pattern 2\ntof\n"));
+    commented.Read();
+    Expect_Read();
 }
 
 TEST(Read_ZID_File_Errors, TheRunStopsWithTheReadersLines) {

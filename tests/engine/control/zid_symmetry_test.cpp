@@ -426,6 +426,53 @@ TEST(Symmetry_Time_Reversal, SignsOnTheOperatorsOfTheGroup) {
 // ---------------------------------------------------------------------------------------------
 // Errors and limits of the block
 
+// An operator the parser cannot read whole, or a translation or phase beyond any cell's (the
+// structure factor turns them into whole turns of an int), is refused with its text: read as
+// zeros, a garbled operator would refine another structure. Shifts up to the limit are taken.
+TEST(Symmetry_Errors, GarbledOperatorsAndShiftsBeyondAnyCellAreRefused) {
+    const std::string phase = "  for phase:  1";
+    const std::string beyond = " of the operator is not a finite number of at most 1000 in magnitude: ";
+    const struct {
+        int jbt, isy;
+        std::string block;  // after the flag record
+        std::string first;  // the first message line; empty: read
+    } cases[] = {
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,-y+Q/2,z\nMSYM u,v,w,0.0\n",
+         " Error in the symmetry operator: SYMM x,-y+Q/2,z"},
+        {0, -1, "P 1\n1 1 1 0\nSYMM x,y,\n", " Error in the symmetry operator: SYMM x,y,"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,q,0.0\n",
+         " Error in the moment part of the operator: MSYM u,v,q,0.0"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,1e9\n",
+         " The phase" + beyond + "MSYM u,v,w,1e9"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,-2147483648\n",
+         " The phase" + beyond + "MSYM u,v,w,-2147483648"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,NaN\n",
+         " The phase" + beyond + "MSYM u,v,w,NaN"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z+2147483648\nMSYM u,v,w,0.0\n",
+         " A translation" + beyond + "SYMM x,y,z+2147483648"},
+        {1, 1, "P 1\n1 1 1 1\n1 0 0 0.0  0 1 0 1e9  0 0 1 0.0\n1 0 0  0 1 0  0 0 1  0.0\n",
+         " A translation" + beyond + "0.100000E+10"},
+        {1, 1, "P 1\n1 1 1 1\n1 0 0 0.0  0 1 0 0.0  0 0 1 0.0\n1 0 0  0 1 0  0 0 1  -1e9\n",
+         " The phase" + beyond + "-0.100000E+10"},
+        {1, 2, "P 1\n1 1 1 0\nSHUB x,y+Q,z,+1\n",
+         " Error in the symmetry operator: SHUB x,y+Q,z,+1"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y+1/2,z\nMSYM u,v,w,1000\n", ""},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z-1000\nMSYM -u,v,-w,-0.5\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        Control_File file("ph\n" + Flags(c.jbt, c.isy) + c.block);
+        zid_test::Fresh_Job();
+        Read_Phase();
+        if (c.first.empty()) {
+            EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+            continue;
+        }
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+        EXPECT_EQ(Reader_Messages(), (std::vector<std::string>{c.first, phase}));
+    }
+}
+
 TEST(Symmetry_Errors, MessagesAndLimits) {
     struct Case {
         std::string block;  // after the flag record

@@ -587,6 +587,40 @@ TEST_F(Pattern_Reader, XySigmaNumbersAreNamedByTheirOwnLine) {
     }
 }
 
+// A count or sigma of a GSAS bank that single precision cannot hold is refused with the file
+// and its line, as every reader refuses one, rather than taken as a count of 1 (or infinity).
+TEST_F(Pattern_Reader, GsasNumbersBeyondTheRangeOfRealsAreNamedByTheirLine) {
+    // Standard data: ten groups of a counter and a count a record; sigma data: five groups of a
+    // count and its sigma.
+    std::string std_line, esd_line;
+    for (int g = 0; g < 10; ++g) std_line += " 1   100";
+    for (int g = 0; g < 5; ++g) esd_line += "     100      10";
+    const std::string std_bank = "t\nBANK 1 12 2 CONST 1000 2 0 0\n" + std_line + "\n";
+    const std::string esd_bank = "t\nBANK 1 7 2 CONST 1000 2 0 0 ESD\n" + esd_line + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    for (const Case& c : {
+             Case{"std_huge.gsa", std_bank + " 1   100 1 1e400\n"},
+             Case{"std_negative.gsa", std_bank + " 1 -4e38 1   100\n"},
+             Case{"esd_count.gsa", esd_bank + "     100      10 -3.5e38      10\n"},
+             Case{"esd_sigma.gsa", esd_bank + "     100      10     100   1e400\n"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Prepare(1);
+        const std::filesystem::path file = Write_Scratch(c.name, c.text);
+        Name_Data_File(1, file, 12);
+        const std::string stop = Stop_Message([] { Read_Pattern_Data(1); });
+        EXPECT_FALSE(stop.empty());
+        EXPECT_NE(Console().find(" => A number of the data line is beyond the range of real numbers"),
+                  std::string::npos)
+            << Console();
+        EXPECT_NE(Console().find("Data file: " + file.string() + ", line: 4\n"), std::string::npos)
+            << Console();
+    }
+}
+
 TEST_F(Pattern_Reader, CountLineItemsCountsBlankSeparatedItems) {
     EXPECT_EQ(Count_Line_Items(""), 1);
     EXPECT_EQ(Count_Line_Items("   7"), 1);

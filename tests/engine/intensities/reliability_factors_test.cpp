@@ -112,6 +112,31 @@ TEST_F(Reliability, SumsOverAllAndBraggPointsFollowTheirFormulas) {
     EXPECT_NEAR(f.Bragg.N_Sigma_GoF, (bres - 1.0) * std::sqrt(0.5), 1.0e-3);
 }
 
+// An excluded region whose upper limit lies far beyond the pattern (the largest integer, as a
+// control file may give it) excludes up to the pattern's end: the same sums as a limit just
+// past the last point, where an index of the limit would overflow.
+TEST_F(Reliability, ALimitFarBeyondThePatternIsItsEnd) {
+    for (const int constant_step : {1, 0}) {
+        SCOPED_TRACE(constant_step);
+        Pattern_Block.Constant_Step(1) = constant_step;
+        Pattern_Block.Excl_High(1, 1) = 15.4f;
+        Calc_Reliability_Factors(1, 1, 0);
+        const Point_Set_Factors near_end = Pattern_Reliability[1].All;
+        for (const float far : {2147483647.0f, 1.0e30f}) {
+            Pattern_Block.Excl_High(1, 1) = far;
+            Calc_Reliability_Factors(1, 1, 0);
+            const Point_Set_Factors& f = Pattern_Reliability[1].All;
+            EXPECT_EQ(f.SumYobs, near_end.SumYobs) << far;
+            EXPECT_EQ(f.SumYdif, near_end.SumYdif) << far;
+            EXPECT_EQ(f.Residual, near_end.Residual) << far;
+        }
+        // By hand, by the constant step: points 1 to 5.
+        if (constant_step == 1) {
+            EXPECT_FLOAT_EQ(near_end.SumYobs, 110 + 150 + 300 + 180 + 95);
+        }
+    }
+}
+
 TEST_F(Reliability, ScorOfTheFinalPassFollowsTheRunsOfResiduals) {
     Run_Controls.NCY = 1;
     rt::Open_Unit(7, "/dev/null", {rt::File_Status::Unknown, rt::File_Action::Write});

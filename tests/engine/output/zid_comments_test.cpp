@@ -174,10 +174,10 @@ std::size_t Line_After(const std::string& text, const std::string& start, int of
     return lines.size();
 }
 
-// A comment line ("!", "#" or blank) anywhere a record is expected is read as a comment: the
-// job is the one read without it. The writer puts it back where it stood, after the line that
-// stood before it, in the text it writes for the job without the comment; written again from
-// that file, the text is the same, byte for byte.
+// A comment line ("!", "#" or blank; before a data-file name "!" or "#" alone) anywhere a
+// record is expected is read as a comment: the job is the one read without it. The writer puts
+// it back where it stood, after the line that stood before it, in the text it writes for the
+// job without the comment; written again from that file, the text is the same, byte for byte.
 class Zid_Comment_Places : public Zid_Comments,
                            public ::testing::WithParamInterface<std::string> {};
 
@@ -187,6 +187,9 @@ TEST_P(Zid_Comment_Places, CommentLinesAnywhereAreReadAsCommentsAndKeptWhereThey
         const char* what;
         std::string start;  // the comment follows the line `offset` lines after the first that
         int offset;         // begins with `start`
+        // A blank line is a comment there too; before a data-file name it is the name left
+        // blank, which the reader refuses (tested with the reader).
+        bool blank = true;
     };
     const std::vector<Place> places = {
         {"garnet.zid", "after the title", "", 0},
@@ -194,7 +197,7 @@ TEST_P(Zid_Comment_Places, CommentLinesAnywhereAreReadAsCommentsAndKeptWhereThey
         {"garnet.zid", "between NPATT and W_PAT", "NPATT", 0},
         {"garnet.zid", "after W_PAT", "W_PAT", 0},
         {"garnet.zid", "between a header and its record", "!Nph Dum", 0},
-        {"garnet.zid", "before the data-file name", "!File names", 0},
+        {"garnet.zid", "before the data-file name", "!File names", 0, false},
         {"garnet.zid", "after the data-file name", "garnet.raw", 0},
         {"garnet.zid", "before the output flags of the pattern", "!Ipr Ppl", 0},
         {"garnet.zid", "before the instrument record", "! Lambda1", 0},
@@ -205,7 +208,7 @@ TEST_P(Zid_Comment_Places, CommentLinesAnywhereAreReadAsCommentsAndKeptWhereThey
         {"garnet.zid", "among the profile records", "!       U         V", 0},
         {"garnet.zid", "at the end", "", -1},
         {"multi_cw_tof.zid", "between the job records of two patterns", "!Job Npr", 1},
-        {"multi_cw_tof.zid", "between the data-file names", "cw.xy", 0},
+        {"multi_cw_tof.zid", "between the data-file names", "cw.xy", 0, false},
         {"multi_cw_tof.zid", "between the output flags of two patterns", "!Ipr Ppl", 1},
         {"multi_cw_tof.zid", "between the instrument records", "! Lambda1", 1},
         {"multi_cw_tof.zid", "between the ranges", "!     Thmin", 1},
@@ -228,6 +231,7 @@ TEST_P(Zid_Comment_Places, CommentLinesAnywhereAreReadAsCommentsAndKeptWhereThey
     for (const Place& place : places) {
         if (place.fixture != fixture) continue;
         for (const std::string& comment : comments) {
+            if (comment.empty() && !place.blank) continue;
             SCOPED_TRACE(std::string(place.what) + ": \"" + comment + "\"");
             const std::string with =
                 Inserted(text, Line_After(text, place.start, place.offset), comment);

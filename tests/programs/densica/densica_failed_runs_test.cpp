@@ -90,6 +90,51 @@ TEST(Densica_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
         EXPECT_EQ(Read_File(output), before.at(output)) << output;
 }
 
+// A reflection line that cannot be read whole (a word among its numbers, fewer numbers than
+// its columns, a last line cut short, garbage after the last) stops the run at the reading
+// with status 1, naming the file and the line, and leaves every output of the good run before
+// byte for byte; headings, comments and the 0 0 0 line that ends the list are still read as
+// such.
+TEST(Densica_Failed_Runs, ReflectionLinesNotReadWholeAreRefusedWithTheirLine) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    ASSERT_EQ(Run_Map(Good_Inp, Good_Fou), 0);
+    const struct {
+        const char* what;
+        std::string fou;
+        const char* message;  // null: the run is complete
+    } cases[] = {
+        {"a word in a number", "1 0 0 7 x 7 0\n" + Good_Fou,
+         "A word that is not a number in the Reflections File job.fou, line 1: 1 0 0 7 x 7 0"},
+        {"four numbers", "1 0 0 4 4 0\n0 1 0 10\n0 0 1 2 2 45\n",
+         "Fewer numbers than the columns of the reflection in the Reflections File job.fou, "
+         "line 2: 0 1 0 10"},
+        {"three numbers", Good_Fou.substr(0, 25) + "1 0 0\n" + Good_Fou.substr(25),
+         "Fewer numbers than the columns of the reflection in the Reflections File job.fou, "
+         "line 3: 1 0 0"},
+        {"five numbers for six columns", Good_Fou + "1 1 1 2 2\n",
+         "Fewer numbers than the columns of the reflection in the Reflections File job.fou, "
+         "line 5: 1 1 1 2 2"},
+        {"a last line cut", Good_Fou + "1 1 1 2",
+         "Fewer numbers than the columns of the reflection in the Reflections File job.fou, "
+         "line 5: 1 1 1 2"},
+        {"garbage after the last", "! comment\n" + Good_Fou + "12 x y %% ::\n",
+         "A word that is not a number in the Reflections File job.fou, line 6: 12 x y %% ::"},
+        {"headings and an end line", "h k l fo fc ph\n" + Good_Fou + "0 0 0\nnot read\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = Folder_Files();
+        std::string console;
+        EXPECT_EQ(Run_Map(Good_Inp, c.fou, &console), c.message ? 1 : 0) << console;
+        if (!c.message) continue;
+        EXPECT_NE(console.find(std::string(" => Message Error: ") + c.message), std::string::npos)
+            << console;
+        auto after = Folder_Files();
+        after["job.fou"] = before.at("job.fou");
+        EXPECT_EQ(Changed(before, after), "");
+    }
+}
+
 // Every numeric directive and reflection column, with each value that no run can use: each run
 // stops at the reading with status 1 and writes nothing.
 TEST(Densica_Failed_Runs, NumbersThatCannotBeUsedAreRefusedAtReading) {

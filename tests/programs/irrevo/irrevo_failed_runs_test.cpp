@@ -2,6 +2,7 @@
 // input of irrevo ends with status 1, its message on the console, and the report and block file
 // of the good run as they were; every number of the input that cannot be used is refused at
 // once, naming its line, and makes no file.
+#include <algorithm>
 #include <sstream>
 
 #include "irrevo_test_support.h"
@@ -117,13 +118,18 @@ TEST(IrrevoFailedRuns, NumbersThatCannotBeUsedAreRefused) {
         values.insert(values.end(), f.also.begin(), f.also.end());
         for (const auto& v : values) {
             std::string smb = f.smb;
-            smb.replace(smb.find("{}"), 2, v);
+            const std::size_t at = smb.find("{}");
+            smb.replace(at, 2, v);
+            // The line named is the one that holds the value.
+            const std::string place =
+                "line " + std::to_string(std::count(smb.begin(), smb.begin() + at, '\n') + 1) +
+                " of job.smb";
             SCOPED_TRACE(smb);
             std::string console;
             const failed_runs::Stopwatch clock;
             EXPECT_EQ(Run_Job(smb, "job", &console), 1);
             EXPECT_LT(clock.seconds(), 1.0);
-            EXPECT_TRUE(Contains(console, "line ") && Contains(console, "of job.smb")) << console;
+            EXPECT_TRUE(Contains(console, place)) << place << "\n" << console;
             EXPECT_EQ(Snapshot().size(), 1u) << console;  // job.smb alone
         }
     }

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,8 @@ class Marl_Runs : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
+    // The limit on the size of the files marl writes (ulimit -f), in bytes; 0 for none.
+    rlim_t file_size_limit_ = 0;
 
     // Runs marl with `args` in the test's folder. With a signal, sends it once the output shows
     // `after`. With `typed`, the console input is a pipe that holds it and stays open until
@@ -116,6 +119,13 @@ class Marl_Runs : public ::testing::Test {
             // The program starts with the signals handled as a shell leaves them.
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGXFSZ, SIG_DFL);
+            if (file_size_limit_ > 0) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = file_size_limit_;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             sigset_t all;
             sigemptyset(&all);
             ::sigprocmask(SIG_SETMASK, &all, nullptr);
@@ -540,6 +550,30 @@ TEST_F(Marl_Runs, AFailedRunLeavesTheEarlierOutputs) {
 // Ctrl-C or SIGTERM while marl asks for the data file of a single-pattern job ends the run as
 // a signal during a run does: the status 130 or 143, the reason on the console, the lock gone,
 // the earlier listing and summary as they were and no temporary left.
+// Outputs that a file-size limit cuts short: the run ends with status 1, not by the signal,
+// naming each of them; the listing of the run before stays, a file that the run made is taken
+// away again rather than left cut, and no temporary remains.
+TEST_F(Marl_Runs, AFileSizeLimitFailsTheRunNamingTheFiles) {
+    Write_File(dir_ / "garnet.zid", zid_);
+    Write_File(dir_ / "garnet.raw", raw_);
+    Write_File(dir_ / "garnet.out", "the listing of the run before\n");
+    file_size_limit_ = 4096;
+    const Outcome o = Run_Marl({"garnet"});
+    EXPECT_EQ(o.status, 1) << o.output;
+    for (const char* name : {"garnet.out", "garnet.sum"})
+        EXPECT_NE(o.output.find(std::string(" => Error writing file: ") + name), std::string::npos)
+            << name << "\n"
+            << o.output;
+    EXPECT_EQ(Read_File(dir_ / "garnet.out"), "the listing of the run before\n");
+    EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid_);
+    EXPECT_FALSE(fs::exists(dir_ / "garnet.sum"));
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+        EXPECT_LE(fs::file_size(e.path()), std::max<std::uintmax_t>(4096, raw_.size()))
+            << e.path();
+    }
+}
+
 TEST_F(Marl_Runs, ASignalAtThePromptEndsTheRunLeavingNothingBehind) {
     std::string single = zid_;
     for (const char* line : {"NPATT", "W_PAT"}) {

@@ -56,6 +56,25 @@ TEST(Modusel_Failed_Runs, BadInputAfterAGoodRunLeavesTheResultFileAsItWas) {
     }
 }
 
+// A tolerance so wide that every trial is accepted above the R-factors the solution list
+// keeps: the run completes, saying that no solution was found, where it used to crash.
+TEST(Modusel_Failed_Runs, AToleranceBeyondEveryPeakCompletesTheRun) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    std::string sat = console_test::Read_File(std::string(TEST_DATA_DIR) + "/kp.sat");
+    const std::size_t at = sat.find("CWTOL 1.5406 0.2");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* tolerance : {"100", "1000"}) {
+        SCOPED_TRACE(tolerance);
+        Write_File("x.sat", sat.substr(0, at) + "CWTOL 1.5406 " + tolerance +
+                                sat.substr(at + std::string("CWTOL 1.5406 0.2").size()));
+        std::string console;
+        EXPECT_EQ(Run_Modusel("x", &console), 0) << console;
+        EXPECT_NE(console.find(" => No solution found within the given tolerance"),
+                  std::string::npos)
+            << console;
+    }
+}
+
 // Every numeric keyword and the lists, with each value that no run can use. Each run ends at
 // the reading with status 1, names the file and line, and makes no result file.
 TEST(Modusel_Failed_Runs, NumbersThatCannotBeUsedAreRefusedAtReading) {
@@ -73,8 +92,7 @@ TEST(Modusel_Failed_Runs, NumbersThatCannotBeUsedAreRefusedAtReading) {
         {"CWTOL 1.5406 @", {not_finite, not_positive}},
         {"TOFTOL @ 20", {not_finite, not_positive}},
         {"TOFTOL 6000 @", {not_finite, not_positive}},
-        // An NSOL that cannot be read takes its default of 10.
-        {"NSOL @", {beyond_int, not_positive}},
+        {"NSOL @", {not_finite, beyond_int, not_positive, {"1e39", "ten", "2.5"}}},
         {"HARMONIC @", {not_finite, beyond_int}},
         {"K_RANGE 0 1 0 @ 0 1", {not_finite}},
         {"K_DIV 10 @ 10", {not_finite, beyond_int, not_positive}},

@@ -3,6 +3,7 @@
 // range in any keyword or column, ends with status 1 and leaves the three outputs byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,6 +74,48 @@ TEST(Redumo_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
     for (const Bad_Job& c : cases) Expect_Untouched(c);
 }
 
+// A reflection line that cannot be read whole, after a good run: short of its numbers (the
+// observation would run into the next line and leave numbers of it unread), a word among its
+// numbers, a last line cut short, garbage after the last, in the free format and in a fixed
+// one. Each stops the run with status 1, naming the file and the line, and leaves the three
+// outputs byte for byte. An observation that runs over lines and ends with a line is read.
+TEST(Redumo_Failed_Runs, ReflectionLinesNotReadWholeAreRefusedWithTheirLine) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    Write_File("x.red", Control("x.hkl", "x", Good_Keywords));
+    Write_File("x.hkl", Good_Data);
+    ASSERT_EQ(Run_Redumo({"x"}, "").status, 0);
+    const std::string shelx = Good_Keywords + "HKL_T 0\n";
+    const std::string fixed = "   1   0   0  100.00   10.00\n  -1   0   0  140.00   10.00\n"
+                              "   0   1   0   50.00    5.00\n   0   0   1   30.00    3.00\n";
+    const Bad_Job cases[] = {
+        {"without sigma", Good_Keywords,
+         "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50\n0 0 1 30 3\n1 1 0 20 2\n",
+         "The reflection that begins in file x.hkl, line 3 ends inside line 4, whose other "
+         "numbers would be lost: 0 0 1 30 3"},
+        {"two numbers", Good_Keywords,
+         "1 0 0 100 10\n-1 0 0 140 10\n0 1\n0 0 1 30 3\n1 1 0 20 2\n",
+         "The reflection that begins in file x.hkl, line 3 ends inside line 4"},
+        {"a word in a number", Good_Keywords, Good_Data + "1 1 1 2x 1\n",
+         "The line cannot be read as a reflection in file x.hkl, line 6: 1 1 1 2x 1"},
+        {"a last line cut", Good_Keywords, Good_Data + "1 1 1 2",
+         "The reflection that begins in file x.hkl, line 6 is cut short by the end of the file: "
+         "1 1 1 2"},
+        {"garbage after the last", Good_Keywords, Good_Data + "12 x y %% ::\n",
+         "The line cannot be read as a reflection in file x.hkl, line 6: 12 x y %% ::"},
+        {"garbage after the last, fixed columns", shelx, fixed + "  12   x   y\n",
+         "The line cannot be read as a reflection in file x.hkl, line 5:   12   x   y"},
+        {"a word in a number, fixed columns", shelx,
+         fixed.substr(0, 29) + "   0   1   0   5x.00    5.00\n" + fixed.substr(29),
+         "The line cannot be read as a reflection in file x.hkl, line 2:    0   1   0   5x.00"},
+    };
+    for (const Bad_Job& c : cases) Expect_Untouched(c);
+    Write_File("x.red", Control("x.hkl", "x", Good_Keywords));
+    Write_File("x.hkl", "1 0 0\n100 10\n-1 0 0 140\n10\n" + Good_Data.substr(27));
+    const Run_Result r = Run_Redumo({"x"}, "");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_TRUE(Has(r.console, "Total number of reflections read:      5")) << r.console;
+}
+
 // Every numeric keyword of the control file and every column of a reflection, with each value
 // that no run can use: not finite, beyond the range of its field, and zero or negative where
 // those mean nothing. Each run stops at once and writes nothing.
@@ -107,14 +150,22 @@ TEST(Redumo_Failed_Runs, NumbersThatCannotBeUsedAreRefusedAtReading) {
     const std::vector<std::string> beyond_int = {"2147483648", "-2147483649"};
 
     console_test::Scratch_Directory dir("try.v2/job.d");
-    auto expect_refused = [](const std::string& keywords, const std::string& data,
-                             const std::string& label) {
-        Write_File("x.red", Control("x.hkl", "x", keywords));
+    // The line named is the one that holds the value: the last of the control file, or the
+    // reflection after the five good ones.
+    auto line_count = [](const std::string& text) {
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    };
+    auto expect_refused = [&](const std::string& keywords, const std::string& data,
+                              const std::string& label) {
+        const std::string control = Control("x.hkl", "x", keywords);
+        Write_File("x.red", control);
         Write_File("x.hkl", data);
+        const std::string place = keywords == Good_Keywords
+                                      ? "file x.hkl, line " + std::to_string(line_count(data))
+                                      : "file x.red, line " + std::to_string(line_count(control));
         const Run_Result r = Run_Redumo({"x"}, "");
         EXPECT_EQ(r.status, 1) << label << "\n" << r.console;
-        EXPECT_TRUE(Has(r.console, "x.red") || Has(r.console, "x.hkl")) << label << "\n"
-                                                                        << r.console;
+        EXPECT_TRUE(Has(r.console, place)) << label << ": " << place << "\n" << r.console;
         for (const char* output : {"x.out", "x.int", "x.rej"})
             EXPECT_FALSE(std::filesystem::exists(output)) << label << " " << output;
     };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -587,12 +589,24 @@ TEST_F(Stochar, BadInputLeavesTheOutputsOfAGoodRun) {
              Anneal_Block(1),
          "line 11 of job.qkf: wave -1.5406"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.job.substr(c.job.size() > 80 ? c.job.size() - 80 : 0));
-        Write_File("job.qkf", c.job);
+    // A seed that cannot be read is refused with its line, never replaced by the clock's.
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& c : cases) all.emplace_back(c.job, c.console_line);
+    for (const char* seed : {"abc", "2147483648", "99999999999"}) {
+        const std::string job = Structure(true) + "opti dis-restr\nDFIX 1.9 0.1 P1 O1\n" + vary +
+                                "SIM_ANN\nTEMPARM 1 0.9 2\nALGOR_T 0 1 4 0 0.01\n";
+        const int line = static_cast<int>(std::count(job.begin(), job.end(), '\n')) + 1;
+        all.emplace_back(job + "SEEDVAL " + seed + "\n",
+                         " => The seed is not a whole number of at most 10 digits (Error in line: "
+                         "SEEDVAL seed)\n    line " +
+                             std::to_string(line) + " of job.qkf: SEEDVAL " + seed);
+    }
+    for (const auto& c : all) {
+        SCOPED_TRACE(c.first.substr(c.first.size() > 80 ? c.first.size() - 80 : 0));
+        Write_File("job.qkf", c.first);
         console_test::Console_Capture cap("");  // no Enter at all: the end of input ends the wait
         EXPECT_EQ(Run("job"), 1);
-        EXPECT_NE(cap.text().find(c.console_line), std::string::npos) << cap.text();
+        EXPECT_NE(cap.text().find(c.second), std::string::npos) << cap.text();
         EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
     }
     // A job that does not exist makes nothing either.
