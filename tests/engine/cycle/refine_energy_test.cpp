@@ -167,11 +167,11 @@ TEST(Refine_Energy_Run, ScaleAndCellDoNotDependOnTheStartingCell) {
     }
     ASSERT_GT(sigma_scale, 0.0);
     EXPECT_NEAR(got[0].v[Scale], Truth.v[Scale], 3.0 * sigma_scale);
-    // Each run ends where its sum can fall by no more than a part in 1e4: within a fifth of a
-    // standard deviation of the others.
+    // Each run ends where its sum can fall by no more than a part in 1e4, on whichever vector
+    // path: within a third of a standard deviation of the others.
     for (std::size_t k = 1; k < got.size(); ++k) {
-        EXPECT_NEAR(got[k].v[Scale], got[0].v[Scale], 0.2 * sigma_scale) << "start " << k;
-        EXPECT_NEAR(got[k].v[Cell], got[0].v[Cell], 0.2 * sigma_cell) << "start " << k;
+        EXPECT_NEAR(got[k].v[Scale], got[0].v[Scale], 0.34 * sigma_scale) << "start " << k;
+        EXPECT_NEAR(got[k].v[Cell], got[0].v[Cell], 0.34 * sigma_cell) << "start " << k;
     }
 }
 

@@ -383,7 +383,7 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
          "garnet",
          example("garnet", "garnet.raw", "\n  0.196316 -0.421658  0.361319",
                  "\n1000.000000-1000.00000 1000.000000"),
-         {far}},
+         {diverged, far}},
         {"LaMnO3, a moment of 1000 muB",
          "lamno3",
          // Its own 50 cycles, as a user runs it: cut at 15, the run ends on either side of

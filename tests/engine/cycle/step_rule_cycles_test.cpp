@@ -373,4 +373,55 @@ TEST_F(Step_Rule_Cycles, EquationsThatForetellAFallNoStepGivesShowNoMinimum) {
     EXPECT_LE(Sum_Of(Current()), Sum_Of(start));
 }
 
+// A run that uses its cycles without converging (the background held at its floor, as above)
+// with sums made by its weights: it ends far from a fit where it stalled (its best sum fell by less
+// than a tenth of itself in its last three cycles) at a chi-square above 100, and ends as asked
+// where the sum still falls faster or the chi-square is below 100.
+TEST_F(Step_Rule_Cycles, RunThatStalledFarAboveItsExpectedChiSquareEndsFarFromAFit) {
+    // The chi-square of a sum: the model's count of points with Bragg contributions.
+    Settings.floor = 25.0;
+    Run_Controls.NCY = 1;
+    Refine_From({440.0, 25.0}, true);
+    const double per_sum = Run_Controls.Global_Chi2 / Run_Controls.Weighted_SumSq_Total;
+    struct Case {
+        double chi2, fall;  // the first cycle's chi-square, the fall of each cycle's sum
+        bool far;
+    };
+    const Case cases[] = {
+        {300.0, 0.01, true},   // stalled at 300
+        {300.0, 0.06, false},  // still falling: 17 % in three cycles
+        {80.0, 0.0, false},    // stalled below 100
+        {150.0, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.chi2) + ", " + std::to_string(c.fall);
+        TearDown();
+        SetUp();
+        Settings.floor = 25.0;
+        Run_Controls.NCY = 8;
+        for (int k = 0; k < 12; ++k)
+            Settings.sums.push_back(c.chi2 / per_sum * std::pow(1.0 - c.fall, k));
+        Refine_From({440.0, 25.0}, true);
+        EXPECT_EQ(Console().find("Convergence reached"), std::string::npos) << what;
+        EXPECT_EQ(abnormal_, c.far ? Abnormal_Far_From_Fit : 0) << what;
+        EXPECT_EQ(Listed(" => The refinement ends far from a fit: Chi2 ="), c.far) << what;
+    }
+}
+
+// Two refusals bound the step; an accepted step that met the bound and brought what its equations
+// foretold doubles it, no more: the step after it is at most twice the one before (the plain
+// step, fifty times too long, is never taken again at once).
+TEST_F(Step_Rule_Cycles, GoodStepDoublesTheBoundItCarried) {
+    Settings.scale_factor = 0.02;
+    Run_Controls.Eps = 1.0e-6f;
+    Run_Controls.NCY = 6;
+    Refine_From({440.0, True_Background}, false);
+    ASSERT_GE(Path.size(), 6u);
+    // Points 1 and 2 were refused, 3 accepted half-way to the minimum (the test above).
+    const double third = Path[3].scale - Path[0].scale, fourth = Path[4].scale - Path[3].scale;
+    EXPECT_LT(Sum_Of(Path[3]), Sum_Of(Path[0]));
+    EXPECT_LE(std::fabs(fourth), 2.0 * std::fabs(third) * (1.0 + 1.0e-5));
+    EXPECT_GT(std::fabs(fourth), 0.0);
+}
+
 }  // namespace

@@ -1,0 +1,257 @@
+// Convergence as a user meets it, through whole runs of real jobs: each example and the PbSO4
+// laboratory X-ray job converge at their Rwp or lower, and a second run started from the control
+// file the first one wrote finds nothing lower; the same jobs run on every vector path of the
+// processor end at the same Rwp and values. Fits that cannot be had never end with "Convergence
+// reached" and a normal end.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/cycle/run_job.h"
+#include "engine/intensities/reliability_factors.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/data_model.h"
+#include "numerics/vector_path.h"
+#include "support/console_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+struct Job {
+    const char* folder;
+    const char* code;
+    const char* data;
+    float rwp;  // the job's Rwp (per cent, not corrected for background) to reach
+};
+
+// The jobs and the Rwp each reached when its refinement was checked against its reference.
+const Job Jobs[] = {
+    {"garnet", "garnet", "garnet.raw", 4.37f},   {"fap", "fap", "FAP.XRA", 9.21f},
+    {"fap", "fap_rigid", "FAP.XRA", 9.22f},      {"fap", "fap_tls", "FAP.XRA", 9.22f},
+    {"fap", "fap_zmatrix", "FAP.XRA", 9.22f},    {"lamno3", "lamno3", "LaMnO3_50k.gsas", 5.89f},
+    {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f},
+};
+
+struct Outcome {
+    bool converged = false, minimum = false;  // converged; shown a minimum where shifts stay large
+    std::string stop;  // the run's stop, empty after a normal end
+    float rwp = 0.0f, chi2 = 0.0f;
+    std::vector<float> values, sigmas;  // the refined parameters and their standard deviations
+};
+
+// The job copied into the current folder, its control file edited by `edit` (from, to).
+void Copy_Job(const Job& job, const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+    const fs::path from = fs::path(EXAMPLES_DIR) / job.folder;
+    fs::copy_file(from / job.data, job.data, fs::copy_options::overwrite_existing);
+    std::string text = console_test::Read_File(from / (std::string(job.code) + ".zid"));
+    for (const auto& [a, b] : edits) {
+        ASSERT_NE(text.find(a), std::string::npos) << job.code << ": " << a;
+        text.replace(text.find(a), a.size(), b);
+    }
+    console_test::Write_File(std::string(job.code) + ".zid", text);
+    fs::remove(std::string(job.code) + ".new");
+}
+
+// The control file a run wrote becomes the one of the next run: in place (Zid 1) or beside it.
+void Take_Written_File(const std::string& code) {
+    if (fs::exists(code + ".new"))
+        fs::copy_file(code + ".new", code + ".zid", fs::copy_options::overwrite_existing);
+}
+
+// One run of the job in the current folder; the Rwp is that of the summary's R-factors not
+// corrected for background.
+Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
+    const std::size_t shown = console.text().size();
+    Outcome r;
+    Run_File_Names(0) = job.code;
+    Engine_Error = false;
+    try {
+        Run_Job(0);
+    } catch (const Run_Stop& s) {
+        r.stop = s.what();
+    }
+    r.converged = console.text().find("Convergence reached at this CYCLE", shown) !=
+                  std::string::npos;
+    r.minimum = console.text().find(" The sum cannot fall further", shown) != std::string::npos;
+    r.rwp = Pattern_Reliability[1].All.Rwp;
+    r.chi2 = Run_Controls.Global_Chi2;
+    for (int j = 1; j <= Run_Controls.Num_Refined_Params; ++j) {
+        r.values.push_back(Parameter_Arrays.VALX(j));
+        r.sigmas.push_back(Parameter_Arrays.SVALX(j));
+    }
+    return r;
+}
+
+// Every job converges at its Rwp or lower, and a second run from the file the first one wrote
+// lowers the chi-square by less than 0.5 %: the first run ended at its minimum. PbSO4 does so with
+// the peak windows following the widths (Ias 1, as shipped) and with the windows of the first
+// cycle kept (Ias 0), from widths a tenth to a third of their refined ones.
+TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingLower) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<Job, std::vector<std::pair<std::string, std::string>>>> cases;
+    for (const Job& job : Jobs) cases.push_back({job, {}});
+    cases.push_back({Jobs[6], {{"\n   1   0   1   0   0   0   0\n", "\n   1   0   0   0   0   0   0\n"}}});
+    for (const auto& [job, edits] : cases) {
+        const std::string what = std::string(job.code) + (edits.empty() ? "" : ", Ias 0");
+        Copy_Job(job, edits);
+        const Outcome first = Run_Here(console, job);
+        ASSERT_EQ(first.stop, "") << what;
+        EXPECT_TRUE(first.converged) << what;
+        // The listing's Rwp, to the two decimals the summary prints.
+        EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
+        Take_Written_File(job.code);
+        const Outcome second = Run_Here(console, job);
+        ASSERT_EQ(second.stop, "") << what;
+        EXPECT_GE(second.chi2, first.chi2 * (1.0f - 0.005f)) << what;
+    }
+}
+
+// The garnet pattern with its counts edited, field by field of its STD records (eight columns: the
+// counter number in three, the count in five): `edit` takes the field's index and count and
+// gives the new count.
+template <class Edit>
+void Edit_Garnet_Counts(Edit edit) {
+    const fs::path from = fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw";
+    const std::string text = console_test::Read_File(from);
+    std::string out;
+    std::size_t at = 0, line = 0, field = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(at, end - at);
+        if (++line > 2) {
+            for (std::size_t f = 0; f + 8 <= row.size() || (f < row.size() && row[f] != '\r');
+                 f += 8) {
+                if (f + 8 > row.size()) break;
+                const int count = std::stoi(row.substr(f + 3, 5));
+                char cell[6];
+                std::snprintf(cell, sizeof cell, "%5d", edit(field++, count));
+                row.replace(f + 3, 5, cell);
+            }
+        }
+        out += row;
+        if (end < text.size()) out += '\n';
+        at = end + 1;
+    }
+    console_test::Write_File("garnet.raw", out);
+}
+
+// Fits that cannot be had: a pattern whose counts are 0 but for a tenth of its points, its
+// strongest counts overwritten with values near 99 990 on all its records or on some (a corrupted
+// file), and LaMnO3 with its cell or its wavelength 2 % off. None ends with "Convergence reached"
+// and a normal end; the first three end far from a fit, status 1, their control file as it was.
+TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const std::string far = " The refinement ended far from a fit: no results were written";
+    // The garnet pattern's 58 strongest counts, strongest first.
+    std::vector<std::pair<int, int>> counts;
+    Edit_Garnet_Counts([&](std::size_t i, int c) {
+        counts.push_back({c, static_cast<int>(i)});
+        return c;
+    });
+    std::sort(counts.rbegin(), counts.rend());
+    counts.resize(58);
+    const auto strongest = [&](std::size_t i, bool some) {
+        for (std::size_t k = 0; k < counts.size(); ++k)
+            if (counts[k].second == static_cast<int>(i) && (!some || (i / 10) % 3 == 0))
+                return 99990 - static_cast<int>(k);
+        return -1;
+    };
+    struct Case {
+        const char* what;
+        int kind;  // 0: zero counts, 1: strongest on all records, 2: on some, 3: lamno3 edited
+        const char* from = "";
+        const char* to = "";
+        int times = 1;  // the records edited (a cell for each of the two phases)
+    };
+    const Case cases[] = {
+        {"counts 0 but for a tenth of the points", 0},
+        {"the strongest counts overwritten", 1},
+        {"the strongest counts overwritten on some records", 2},
+        {"cell 2 % long", 3, "  5.732700  7.673810  5.535440", "  5.847354  7.827286  5.646149", 2},
+        {"cell 2 % short", 3, "  5.732700  7.673810  5.535440", "  5.618046  7.520334  5.424731", 2},
+        {"wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106"},
+        {"wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494"},
+    };
+    for (const Case& c : cases) {
+        const Job& job = c.kind == 3 ? Jobs[5] : Jobs[0];
+        if (c.kind == 3) {
+            // 8 of the job's 50 cycles: such a fit's widths grow, and with them its peak windows.
+            std::vector<std::pair<std::string, std::string>> edits(
+                static_cast<std::size_t>(c.times), {c.from, c.to});
+            edits.push_back({"\n  50  0.10", "\n   8  0.10"});
+            Copy_Job(job, edits);
+        } else {
+            Copy_Job(job);
+            Edit_Garnet_Counts([&](std::size_t i, int count) {
+                if (c.kind == 0) return i % 10 == 0 ? count : 0;
+                const int s = strongest(i, c.kind == 2);
+                return s > 0 ? s : count;
+            });
+        }
+        const std::string zid = std::string(job.code) + ".zid";
+        const std::string before = console_test::Read_File(zid);
+        fs::remove(std::string(job.code) + ".bak");
+        const Outcome r = Run_Here(console, job);
+        EXPECT_FALSE(r.converged && r.stop.empty()) << c.what;
+        if (c.kind == 3) continue;
+        EXPECT_EQ(r.stop, far) << c.what;
+        EXPECT_EQ(console_test::Read_File(zid), before) << c.what;
+        EXPECT_FALSE(fs::exists(std::string(job.code) + ".bak")) << c.what;
+    }
+}
+
+// The jobs run once on each vector path the processor has: the same Rwp to the digits the summary
+// prints. Runs that end by the shift test on both paths end with every refined value within a
+// tenth of its standard deviation of the widest path's; a run shown a minimum where its shifts
+// stay large ends on the flat bottom the fall test allows, its chi-square within 0.5 % of the
+// other's (the second-run test's measure of one minimum), its values within half a standard
+// deviation (a few of them for PbSO4, whose widths' derivatives foretell falls no step gives
+// along U, V and W).
+TEST(Refine_Convergence, EveryVectorPathEndsAtTheSameFit) {
+    using quarnel::detail::Vector_Path;
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const int widest = static_cast<int>(quarnel::detail::Widest_Vector_Path());
+    const Vector_Path chosen = quarnel::detail::Vector_Path_Limit;
+    for (const Job& job : Jobs) {
+        std::vector<Outcome> runs;
+        for (int path = widest; path >= 0; --path) {
+            quarnel::detail::Vector_Path_Limit = static_cast<Vector_Path>(path);
+            Copy_Job(job);
+            runs.push_back(Run_Here(console, job));
+        }
+        quarnel::detail::Vector_Path_Limit = chosen;
+        const Outcome& top = runs.front();
+        ASSERT_EQ(top.stop, "") << job.code;
+        const bool flat_widths = std::string(job.code) == "pbso4_x";
+        for (std::size_t k = 1; k < runs.size(); ++k) {
+            const Outcome& r = runs[k];
+            const std::string what = std::string(job.code) + ", path " + std::to_string(widest - k);
+            ASSERT_EQ(r.stop, "") << what;
+            EXPECT_TRUE(r.converged && top.converged) << what;
+            EXPECT_EQ(std::lround(100.0f * r.rwp), std::lround(100.0f * top.rwp)) << what;
+            const bool by_shifts = !r.minimum && !top.minimum;
+            if (!by_shifts) {
+                EXPECT_NEAR(r.chi2, top.chi2, 0.005f * top.chi2) << what;
+            }
+            const float part = by_shifts ? 0.1f : flat_widths ? 3.0f : 0.5f;
+            ASSERT_EQ(r.values.size(), top.values.size()) << what;
+            for (std::size_t j = 0; j < r.values.size(); ++j)
+                EXPECT_LE(std::fabs(r.values[j] - top.values[j]), part * top.sigmas[j] + 1.0e-6f)
+                    << what << ", parameter " << j + 1 << (by_shifts ? "" : " (a minimum)");
+        }
+    }
+}
+
+}  // namespace
