@@ -278,7 +278,7 @@ TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
 // Gauss-Newton cycles converge there (from the second start to a chi-square well above the
 // minimum's), and the rule converges too, in at most twice their cycles, with fixed windows and
 // with windows that follow the widths, to no higher a chi-square; no point it accepts lies above
-// the best before it.
+// the best before it, and a second run from the control file it wrote finds nothing lower.
 TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
@@ -319,6 +319,16 @@ TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
                 best = std::min(best, sum);
             }
             Expect_Ends_At_Its_Best(ruled, what);
+            // A second run from the control file the first one rewrote finds nothing lower: the
+            // first ended at its minimum.
+            const std::size_t shown = console.text().size();
+            ASSERT_NO_THROW(Run_Code("fit")) << what;
+            EXPECT_NE(console.text().find("Convergence reached at this CYCLE", shown),
+                      std::string::npos)
+                << what << ", second run";
+            const std::vector<double> again = Listed_Sums(console_test::Read_File("fit.out"));
+            ASSERT_FALSE(again.empty()) << what;
+            EXPECT_GE(again.back(), ruled.sums.back() * (1.0 - 2.0e-3)) << what << ", second run";
         }
     }
 }
