@@ -77,6 +77,13 @@ void Refuse_Number(std::string_view word, int line, std::string_view text, bool 
     Set_Format_Error(" => " + Number_Refusal_Text(word, place, text, integer));
 }
 
+void Refuse_Word(std::string_view word, int line, std::string_view text) {
+    std::string m = " => The word " + std::string(word);
+    if (line > 0) m += " in line " + std::to_string(line);
+    if (!Reading_File.empty()) m += (line > 0 ? " of " : " in ") + Reading_File;
+    Set_Format_Error(m + " is not a number: " + std::string(Trimmed_Both(text)));
+}
+
 bool Refused_Not_Finite(int line, std::string_view text) {
     if (Strings_Non_Finite_Word.empty()) return false;
     // The keyword searches read their numbers in lower case: the word is named as the line

@@ -74,6 +74,9 @@ inline std::string Reading_File;
 // field) through the module's error, naming the line by its number (0 when the reader does not
 // know it) and file, and by its text.
 void Refuse_Number(std::string_view word, int line, std::string_view text, bool integer = false);
+// Refuses a word that stands where the line's layout has a number, as Refuse_Number names the
+// place: the number after it would otherwise take its default without a word.
+void Refuse_Word(std::string_view word, int line, std::string_view text);
 // After a line's numbers were read (GETNUM, Get_Numbers_With_Sigma or a keyword search that
 // reads them): true, with the number refused as Refuse_Number does, when the reading stopped at
 // a number that is not finite.

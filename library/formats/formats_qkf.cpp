@@ -212,13 +212,54 @@ void Get_QKF_Transform(const Array<std::string, 1>& lines, int first, int last, 
 
 namespace {
 
+// The first word of the text that is not a number (with or without its uncertainty in
+// brackets); empty when every word is one. A word beginning with "!" or "#" opens a comment, which
+// files written by hand put after the numbers.
+std::string First_Word_Not_A_Number(std::string_view text) {
+    const Scoped_Restore keep(Strings_Error_State);
+    const Scoped_Restore keep_word(Strings_Non_Finite_Word);
+    Sigma_Numbers one;
+    std::string rest(text), word;
+    for (Cut_First_Word(rest, nullptr, &word); !word.empty();
+         Cut_First_Word(rest, nullptr, &word)) {
+        if (word.front() == '!' || word.front() == '#') break;
+        Get_Numbers_With_Sigma(word, one.values, one.sigmas, one.count);
+        if (Strings_Error) return word;
+    }
+    return {};
+}
+
+// The numbers of a data line read whole: false, with the module's error naming the line, when a
+// word stands among them (the numbers after it would take their defaults) or one is not finite.
+bool Read_Line_Numbers(std::string_view text, Sigma_Numbers& numbers, int number,
+                       std::string_view whole) {
+    Get_Numbers_With_Sigma(text, numbers.values, numbers.sigmas, numbers.count);
+    if (formats_detail::Refused_Not_Finite(number, whole)) return false;
+    const std::string word = First_Word_Not_A_Number(text);
+    if (word.empty()) return true;
+    formats_detail::Refuse_Word(word, number, whole);
+    return false;
+}
+
+// A line of the file that holds fewer numbers than its layout needs is refused with its place:
+// read as part of a list it would otherwise be left out without a word.
+void Name_Short_Line(int number, std::string_view whole) {
+    if (number <= 0) return;
+    std::string place = " in line " + std::to_string(number);
+    if (!formats_detail::Reading_File.empty()) place += " of " + formats_detail::Reading_File;
+    Set_Format_Error(std::string(Trimmed(Format_Error_Text)) + place + ": " +
+                     std::string(Trimmed_Both(whole)));
+}
+
 // Get_Atom_Line with the number of the line (0 when unknown) for a refusal of its numbers;
-// true when a number that is not finite was refused.
+// true when the line was refused: a number that is not finite, a word among the numbers, or,
+// on a numbered line, too few numbers.
 bool Read_Atom_Line(std::string& line, Atom_Record& atom, int number) {
     Clear_Format_Error();
     Init_Atom_Site(atom);
     const std::string whole = line;
-    if (const auto hash = line.find('#'); hash != std::string::npos)
+    const auto hash = line.find('#');
+    if (hash != std::string::npos)
         Set_Text(atom.Info, std::string_view(line).substr(hash + 1), Atom_Info_Length);
     std::string word;
     Cut_First_Word(line, nullptr, &word);
@@ -233,18 +274,22 @@ bool Read_Atom_Line(std::string& line, Atom_Record& atom, int number) {
     atom.Chem_Symbol = formats_detail::Chemical_Symbol_Of(species, "0123456789+-");
     Set_Text(atom.Scatt_Symbol, species, Scatt_Symbol_Length);
 
+    // The info after the "#" is no number; a "#" within the label or species leaves none.
+    std::string_view numbers_text = line;
+    if (const auto note = numbers_text.find('#'); note != std::string_view::npos)
+        numbers_text = numbers_text.substr(0, note);
+    else if (hash != std::string::npos)
+        numbers_text = {};
     Sigma_Numbers numbers;
-    Get_Numbers_With_Sigma(Fixed_Text(line, Reader_Line_Width), numbers.values, numbers.sigmas,
-                           numbers.count);
-    if (formats_detail::Refused_Not_Finite(number, whole)) return true;
+    if (!Read_Line_Numbers(Fixed_Text(numbers_text, Reader_Line_Width), numbers, number, whole))
+        return true;
     const int n = std::min(numbers.count, 10);
-    if (n == 0) {
-        Set_Format_Error("Error reading parameters of atom:" + atom.Label);
-        return false;
-    }
     if (n < 3) {
-        Set_Format_Error("Error reading Coordinates of atom:" + atom.Label);
-        return false;
+        Set_Format_Error(
+            (n == 0 ? "Error reading parameters of atom:" : "Error reading Coordinates of atom:") +
+            atom.Label);
+        Name_Short_Line(number, whole);
+        return number > 0;
     }
     for (int i = 1; i <= 3; ++i) {
         atom.Position(i) = numbers.values(i);
@@ -273,12 +318,12 @@ bool Read_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view 
     std::string rest(line);
     Cut_First_Word(rest);
     Sigma_Numbers numbers;
-    Get_Numbers_With_Sigma(rest, numbers.values, numbers.sigmas, numbers.count);
-    if (formats_detail::Refused_Not_Finite(number, line)) return true;
+    if (!Read_Line_Numbers(rest, numbers, number, line)) return true;
     if (numbers.count != 6) {
         Set_Format_Error("  Error reading the anisotropic thermal parameters of atom:" +
                          atom.Label);
-        return false;
+        Name_Short_Line(number, line);
+        return number > 0;
     }
     for (int i = 1; i <= 6; ++i) {
         atom.Aniso(i) = numbers.values(i);
@@ -300,9 +345,9 @@ void Get_Aniso_Line(std::string_view line, Atom_Record& atom, std::string_view u
 
 namespace {
 
-// Walks the ATOM lines of the range; `store` receives each atom read without error. A number
-// that is not finite ends the walk with its refusal: the atom is no atom left out, and the
-// lines after it would clear the error.
+// Walks the ATOM lines of the range; `store` receives each atom read without error. A line
+// that cannot be read whole ends the walk with its refusal: the atom is no atom left out, and
+// the lines after it would clear the error.
 template <class Store>
 void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bool aniso,
                      Store store) {
@@ -321,7 +366,8 @@ void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bo
                                : next == "BETA" ? "beta"
                                                 : nullptr;
             if (type) {
-                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(i + 1))), atom, type, i + 1)) return;
+                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(i + 1))), atom, type, i + 1))
+                    return;
                 if (Format_Error) continue;
             }
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/formats_loader.h"
 #include "formats/formats_qkf.h"
 #include "formats_test_support.h"
 #include "symmetry/symmetry_construct.h"
@@ -122,13 +123,20 @@ TEST(QKF_Atoms, Anisotropic_Lines_And_Dropped_Atoms) {
     Atom_List_Record atoms;
     Allocate_Atom_List(3, atoms);
     Get_QKF_Atoms(lines, 1, 5, atoms);
-    ASSERT_EQ(atoms.Atom_Count, 2);
+    // The short U_IJ line of C2 is refused with its line: C2 is not left out without a word,
+    // and the walk ends there.
+    EXPECT_EQ(Format_Error_Text,
+              "  Error reading the anisotropic thermal parameters of atom:C2 in line 4: "
+              "U_IJ 0.01 0.02 0.03 0.001 0.002");
+    ASSERT_EQ(atoms.Atom_Count, 1);
     EXPECT_EQ(atoms.Atoms(1).Label, "C1");
     EXPECT_EQ(atoms.Atoms(1).Aniso_Type, "u_ij");
     EXPECT_EQ(atoms.Atoms(1).Thermal_Type, "aniso");
     EXPECT_FLOAT_EQ(atoms.Atoms(1).Aniso(6), 0.003f);
-    EXPECT_EQ(atoms.Atoms(2).Label, "C3");
-    EXPECT_EQ(atoms.Atoms(2).Thermal_Type, "isotr");
+    Get_QKF_Atoms(lines, 5, 5, atoms);
+    ASSERT_EQ(atoms.Atom_Count, 1);
+    EXPECT_EQ(atoms.Atoms(1).Label, "C3");
+    EXPECT_EQ(atoms.Atoms(1).Thermal_Type, "isotr");
 
     Atom_Position_List_Record list;
     list.Labels.resize(3);
@@ -239,7 +247,8 @@ TEST(QKF_Structure, Symmetry_Lines_Missing_Symbol_And_Failing_Atoms) {
     Get_QKF_Structure(Lines_Of({"cell 6 7 8 90 97 90", "spgr P 21/c", "atom Cu1 Cu 0 0 0",
                                 "atom Cl1 Cl 0.1 0.2"}),
                       4, cell, group, atoms);
-    EXPECT_EQ(Format_Error_Text, "Error reading Coordinates of atom:Cl1");
+    EXPECT_EQ(Format_Error_Text,
+              "Error reading Coordinates of atom:Cl1 in line 4: atom Cl1 Cl 0.1 0.2");
     ASSERT_EQ(atoms.Atom_Count, 1);
     EXPECT_EQ(atoms.Atoms(1).Mult, 0);
 
@@ -418,6 +427,65 @@ TEST(QKF_Items, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
     Atom_Record atom;
     Get_Atom_Line(noted, atom);
     EXPECT_FALSE(Format_Error) << Format_Error_Text;
+}
+
+// An atom or anisotropic line of a structure file that cannot be read whole is refused with the
+// file and the line, its number and text, even when good atoms follow it: a word where a number
+// stands, or fewer numbers than the line needs. Numbers the line may leave out are no fault, and
+// a comment after the numbers ends them.
+TEST(QKF_Structure, Atom_Lines_Not_Read_Whole_Are_Refused_With_File_And_Line) {
+    const std::string head = "Title rock salt\ncell 5.64 5.64 5.64 90 90 90\nspgr P 1\n";
+    const std::string chlorine = "Atom Cl1 Cl-1 0.5 0.5 0.5 0.7 1.0\n";
+    const std::string word = " => The word ";
+    const std::string coordinates = "Error reading Coordinates of atom:Na1";
+    const std::string parameters = "Error reading parameters of atom:Na1";
+    const std::string aniso = "  Error reading the anisotropic thermal parameters of atom:Na1";
+    struct Case {
+        const char* what;
+        std::string lines;               // from line 4 on, before the chlorine atom
+        std::string before, line;        // the refusal: before the file's name and after it; empty
+                                         // when the structure is read
+        float x = 0, biso = 0, occ = 0;  // of the first atom, when read
+    };
+    const Case cases[] = {
+        {"word in x", "Atom Na1 Na+1 x 0 0 0.5 1.0\n", word + "x in line 4 of ",
+         " is not a number: Atom Na1 Na+1 x 0 0 0.5 1.0"},
+        {"word in B", "Atom Na1 Na+1 0 0 0 x 0.02\n", word + "x in line 4 of ",
+         " is not a number: Atom Na1 Na+1 0 0 0 x 0.02"},
+        {"word in occupancy", "Atom Na1 Na+1 0 0 0 0.5 full\n", word + "full in line 4 of ",
+         " is not a number: Atom Na1 Na+1 0 0 0 0.5 full"},
+        {"word in an uncertainty", "Atom Na1 Na+1 0 0 0 0.5(x) 1.0\n",
+         word + "0.5(x) in line 4 of ", " is not a number: Atom Na1 Na+1 0 0 0 0.5(x) 1.0"},
+        {"cut", "Atom Na1 Na+1 0 0.\n", coordinates + " in line 4 of ", ": Atom Na1 Na+1 0 0."},
+        {"no numbers", "Atom Na1 Na+1\n", parameters + " in line 4 of ", ": Atom Na1 Na+1"},
+        {"word in U", "Atom Na1 Na+1 0 0 0 0.5 1.0\nU_ij 0.01 0.01 x 0 0 0\n",
+         word + "x in line 5 of ", " is not a number: U_ij 0.01 0.01 x 0 0 0"},
+        {"cut U", "Atom Na1 Na+1 0 0 0 0.5 1.0\nU_ij 0.01 0.01 0.01 0 0\n",
+         aniso + " in line 5 of ", ": U_ij 0.01 0.01 0.01 0 0"},
+        {"optional numbers absent", "Atom Na1 Na+1 0.125 0 0\n", "", "", 0.125f, 0.0f, 1.0f},
+        {"note after the numbers", "Atom Na1 Na+1 0.25 0 0 0.5 # x y\n", "", "", 0.25f, 0.5f, 1.0f},
+        {"comment after the numbers", "Atom Na1 Na+1 0.25 0 0 0.5 0.5 ! x y\n", "", "", 0.25f, 0.5f,
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        formats_test::Scratch_File file("qkf_atom_lines.qkf", head + c.lines + chlorine);
+        Cell_Type cell;
+        SpaceGroup_Record group;
+        Atom_List_Record atoms;
+        Load_Crystal_Structure(file.Name(), cell, group, atoms);
+        if (!c.before.empty()) {
+            EXPECT_TRUE(Format_Error);
+            EXPECT_EQ(Format_Error_Text, c.before + file.Name() + c.line);
+            continue;
+        }
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        ASSERT_EQ(atoms.Atom_Count, 2);
+        EXPECT_FLOAT_EQ(atoms.Atoms(1).Position(1), c.x);
+        EXPECT_FLOAT_EQ(atoms.Atoms(1).Biso, c.biso);
+        EXPECT_FLOAT_EQ(atoms.Atoms(1).Occ, c.occ);
+        EXPECT_FLOAT_EQ(atoms.Atoms(2).Biso, 0.7f);
+    }
 }
 
 TEST(QKF_Structure, More_Blocks_Than_The_Table_Holds) {

@@ -398,6 +398,9 @@ TEST_F(Console_Programs, DataLinesNotReadWholeStopTheRunNamingFileAndLine) {
     const std::string atom = "ATOM Fe Fe 0.1 0.2 0.3\n";
     const std::string cell = "CELL 5 5 5 90 90 90\n";
     const std::string layer_atom = "ATOM  CU  1   0.0  0.0  0.0   0.5   1.0";
+    const std::string sodium = "Atom Na1 Na+1 0 0 0 0.5 0.0208333\n";
+    const std::string phosphorus = "Atom P1 P 0.4184 0.3547 0.297 0.31 1.0\n";
+    const std::string nickel = "ATOM Ni1 Ni 0 0 0 0.3 1.0\n";
     const std::vector<Data_Lines> programs = {
         {"densica",
          "job.fou",
@@ -429,6 +432,21 @@ TEST_F(Console_Programs, DataLinesNotReadWholeStopTheRunNamingFileAndLine) {
          "job.lrx",
          {{"short", layer_atom, "ATOM  CU  1   0.0  0.0  0.0   0.5", "of d.1/job.lrx"},
           {"word", layer_atom, "ATOM  CU  1   0.0  x  0.0   0.5   1.0", "of d.1/job.lrx"}}},
+        {"valoria",
+         "job.qkf",
+         {{"short", sodium, "Atom Na1 Na+1 0 0\n", "line 4 of d.1/job.qkf: Atom Na1 Na+1 0 0"},
+          {"word", sodium, "Atom Na1 Na+1 0 0 0 x 0.02\n",
+           "line 4 of d.1/job.qkf is not a number: Atom Na1 Na+1 0 0 0 x 0.02"}}},
+        {"stochar",
+         "job.qkf",
+         {{"short", phosphorus, "Atom P1 P 0.4184 0.3547\n", "line 4 of d.1/job.qkf"},
+          {"word", phosphorus, "Atom P1 P 0.4184 0.3547 0.297 B 1.0\n",
+           "line 4 of d.1/job.qkf is not a number"}}},
+        {"paircurve",
+         "job.qkf",
+         {{"short", nickel, "ATOM Ni1 Ni 0\n", "line 7 of d.1/job.qkf: ATOM Ni1 Ni 0"},
+          {"word", nickel, "ATOM Ni1 Ni 0 0 0 0.3 one\n",
+           "line 7 of d.1/job.qkf is not a number: ATOM Ni1 Ni 0 0 0 0.3 one"}}},
     };
     for (const Data_Lines& d : programs) {
         SCOPED_TRACE(d.program);
@@ -493,7 +511,8 @@ TEST_F(Console_Programs, AKilledRunsTemporariesGoAtTheNextRun) {
         const std::string killed = std::to_string(Ended_Process());
         std::vector<std::string> left;
         for (const auto& [name, content] : Snapshot(folder))
-            if (inputs.count(name) == 0 && content != "folder" && name.find('/') == std::string::npos) {
+            if (inputs.count(name) == 0 && content != "folder" &&
+                name.find('/') == std::string::npos) {
                 left.push_back("." + name + "." + killed + ".Ab12Cd");
                 console_test::Write_File(folder / left.back(), "cut by the kill");
             }
