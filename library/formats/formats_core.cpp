@@ -78,10 +78,9 @@ void Refuse_Number(std::string_view word, int line, std::string_view text, bool 
 }
 
 void Refuse_Word(std::string_view word, int line, std::string_view text) {
-    std::string m = " => The word " + std::string(word);
-    if (line > 0) m += " in line " + std::to_string(line);
-    if (!Reading_File.empty()) m += (line > 0 ? " of " : " in ") + Reading_File;
-    Set_Format_Error(m + " is not a number: " + std::string(Trimmed_Both(text)));
+    std::string place = line > 0 ? "line " + std::to_string(line) : std::string();
+    if (!Reading_File.empty()) place += (place.empty() ? "" : " of ") + Reading_File;
+    Set_Format_Error(" => " + Word_Refusal_Text(word, place, text));
 }
 
 bool Refused_Not_Finite(int line, std::string_view text) {

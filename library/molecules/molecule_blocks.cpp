@@ -282,6 +282,15 @@ class Block_Reader {
             mol_.Atom_Conn(k, i) = k + 3 <= count ? numbers_.ints(k + 3) : 0;
         mol_.Biso(i) = count >= 7 ? numbers_.reals(7) : 0.5f;
         mol_.Occ(i) = count >= 8 ? numbers_.reals(8) : 1.0f;
+        // A word among the numbers would leave the numbers after it at their defaults; the atom is
+        // refused after it is stored, as a faulty Z-matrix atom is.
+        std::string unread = rest, word;
+        for (int w = 0; w <= count; ++w) Cut_First_Word(unread, nullptr, &word);
+        if (!word.empty()) {
+            Fail(Word_Refusal_Text(
+                word, line_number_ > 0 ? "line " + std::to_string(line_number_) : "", line_text_));
+            return false;
+        }
 
         const int n1 = mol_.Atom_Conn(1, i), n2 = mol_.Atom_Conn(2, i), n3 = mol_.Atom_Conn(3, i);
         const bool valid = Connectivity_Is_Valid(i, n1, n2, n3);

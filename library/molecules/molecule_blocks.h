@@ -5,8 +5,9 @@
 // The readers clear the molecule error state at entry; a failure sets it and returns at once,
 // leaving in the record what was read before the faulty line (see the message list in the
 // source). The unit is left after the last line read. A number that is not finite, where a
-// shorter count of numbers would fill in a default, and a connectivity beyond an integer are
-// refused naming the line: by its number when the lines are in memory, by its text always.
+// shorter count of numbers would fill in a default, a word among the numbers of an atom row and
+// a connectivity beyond an integer are refused naming the line: by its number when the lines
+// are in memory, by its text always.
 #pragma once
 
 #include "crystal/atom_records.h"

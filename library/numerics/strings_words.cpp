@@ -306,6 +306,13 @@ std::string Number_Refusal_Text(std::string_view word, std::string_view place,
     return m + std::string(Trimmed_Both(text));
 }
 
+std::string Word_Refusal_Text(std::string_view word, std::string_view place,
+                              std::string_view text) {
+    std::string m = "The word " + std::string(word);
+    if (!place.empty()) m += " in " + std::string(place);
+    return m + " is not a number: " + std::string(Trimmed_Both(text));
+}
+
 void Find_Separators(std::string_view text, char separator, Array<int, 1>& positions, int& count) {
     count = 0;
     std::string_view t = Trimmed(text);

@@ -60,6 +60,9 @@ inline std::string Strings_Non_Finite_Word;
 // field: ". The line's text comes last, where a cut of the message shortens it.
 std::string Number_Refusal_Text(std::string_view word, std::string_view place,
                                 std::string_view text, bool integer = false);
+// The message of a reader that refuses a word standing where its line has a number: "The word x
+// in line 7 of job.qkf is not a number: " followed by the text of the line, as above.
+std::string Word_Refusal_Text(std::string_view word, std::string_view place, std::string_view text);
 
 // True when GETNUM's integer image of a number holds its largest magnitude, 2147483647: the
 // digits before the point reach beyond what a 32-bit integer field takes (the image itself

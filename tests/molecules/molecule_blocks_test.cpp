@@ -270,7 +270,8 @@ TEST(MoleculeBlocks, AtomFillFromZeroToEightNumbers) {
         EXPECT_EQ(m.Connectivity_Set, count < 4) << count;
     }
     Molecule_Record m;
-    Read({"MOLE 1 a C", "X1 C 1 2 3 x 5"}, m);
+    EXPECT_EQ(Read({"MOLE 1 a C", "X1 C 1 2 3 x 5"}, m),
+              "The word x in line 2 is not a number: X1 C 1 2 3 x 5");
     EXPECT_FLOAT_EQ(m.Atom_Coordinates(3, 1), 3.0f);
     EXPECT_EQ(m.Atom_Conn(1, 1), 0);
     Read({"MOLE 1 a C", ""}, m);
@@ -481,6 +482,41 @@ TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
         Get_Molecule_From_Unit(in.unit(), m);
     }
     EXPECT_EQ(Molecule_Error_Text, "The number Inf is not finite: H2 H 0.96 104.5 Inf 1 2 0");
+}
+
+// A word where an atom row has a number is refused with the row, by its number when the lines
+// are in memory: the numbers after it would take their defaults. Rows that leave numbers out,
+// or end in a comment or VARY, are read.
+TEST(MoleculeBlocks, WordsAmongTheNumbersOfAnAtomRowAreRefused) {
+    struct Case {
+        std::string row, word;  // the word refused; empty: the row is read
+    };
+    const Case cases[] = {
+        {"C2 C 0.5 x 0.5", "x"},
+        {"C2 C 0.5 0.5 0.5 1 0 0 B 1.0", "B"},
+        {"C2 C 0.5 0.5 0.5 1 0 0 1.2 full", "full"},
+        {"C2 C 0.5 0.5 0.5 1 0 0 1.2 1.0(1)", "1.0(1)"},
+        {"C2 C 0.5 0.5 0.5", ""},
+        {"C2 C 0.5 0.5 0.5 1 0 0 1.2 1.0 ! a note", ""},
+        {"C2 C 0.5 0.5 0.5 VARY", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::vector<std::string> texts = {"MOLE 2 pair C", "C1 C 0 0 0", c.row, "1 1 1"};
+        Molecule_Record m;
+        int current = 1;
+        Get_Molecule_From_Lines(As_Lines(texts), current, int(texts.size()), m);
+        const std::string row = c.row.substr(0, c.row.find(" !"));
+        if (c.word.empty()) {
+            EXPECT_FALSE(Molecule_Error) << Molecule_Error_Text;
+            EXPECT_FLOAT_EQ(m.Atom_Coordinates(2, 2), 0.5f);
+            continue;
+        }
+        EXPECT_EQ(Molecule_Error_Text, "The word " + c.word + " in line 3 is not a number: " + row);
+        Input_Unit in(35, texts);
+        Get_Molecule_From_Unit(in.unit(), m);
+        EXPECT_EQ(Molecule_Error_Text, "The word " + c.word + " is not a number: " + row);
+    }
 }
 
 // The free atoms' count, atom and codes lines refuse a number that is not finite (and a count
