@@ -25,12 +25,12 @@
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/fast_profile_pv.h"
+#include "engine/sums/point_background.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_overlap.h"
 #include "engine/sums/profile_point.h"
 #include "engine/sums/profile_tof.h"
-#include "engine/sums/point_background.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -352,10 +352,10 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
     // lower the sum by at most Minimum_Fall of it: where it fell there by less than Minimum_Gain
     // of that, or rose by at most Minimum_Fall, the equations foretell a fall that no step gives,
     // the accepted point is a minimum, and the cycles end there. A step that brings what it
-    // foretold, however little, shows no minimum: the shift test ends such runs. The fall is the larger of that over
-    // the points whose windows are the same at both and that over all points: windows that still
-    // follow the widths (Ias 1) lower the sum where they moved, and a run that gains there has
-    // not ended either.
+    // foretold, however little, shows no minimum: the shift test ends such runs. The fall is the
+    // larger of that over the points whose windows are the same at both and that over all points:
+    // windows that still follow the widths (Ias 1) lower the sum where they moved, and a run that
+    // gains there has not ended either.
     const auto total = [](const Point_Residuals& r) {
         return std::accumulate(r.residual.begin(), r.residual.end(), 0.0);
     };
@@ -365,10 +365,10 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
     if (std::exchange(m.probing, false) && finite && lost.empty() && m.compare_chi2 &&
         fall >= -Minimum_Fall && fall <= Minimum_Gain * m.foretold) {
         m.minimum_shown = true;
-        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,es9.2,a)",
-                            " => Sum{w(yobs-ycal)**2} after the step of the best point:",
-                            judged.now, " for", judged.then, " (foretold fall", m.foretold,
-                            " of it): the best point is a minimum");
+        rt::Write_Formatted(
+            7, "(a,g12.5,a,g12.5,a,es9.2,a)",
+            " => Sum{w(yobs-ycal)**2} after the step of the best point:", judged.now, " for",
+            judged.then, " (foretold fall", m.foretold, " of it): the best point is a minimum");
         Write_Message(" The sum cannot fall further: the best accepted point is a minimum");
         m.best_sums.push_back(m.accepted_sum);
         go_to_best(n, m);
@@ -447,9 +447,9 @@ bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
         m.bound = std::min(m.bound, part * Scaled_Length(m.normal, taken, n));
         if (!Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
             std::fill(step.begin(), step.end(), 0.0);
-        refusal_line(judged, lost,
-                     rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor",
-                                     m.marquardt));
+        refusal_line(
+            judged, lost,
+            rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
         Write_Message(" Step not accepted: solved again from the last accepted point");
     }
     const double length = Scaled_Length(m.normal, step, n);
@@ -610,8 +610,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     double plain_fall = 0.0;
     for (int j = 1; j <= n; ++j)
         plain_fall += static_cast<double>(memory.vector[j - 1]) * memory.gauss_newton[j - 1];
-    if (memory.compare_chi2 && plain_fall > 0.0 &&
-        plain_fall <= Minimum_Fall * sum) {
+    if (memory.compare_chi2 && plain_fall > 0.0 && plain_fall <= Minimum_Fall * sum) {
         memory.probing = true;
         memory.foretold = plain_fall / sum;
         memory.shortened = false;
@@ -661,8 +660,7 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
         memory.tested = true;
         // With the rule, convergence is that of the plain step of the best accepted point,
         // whatever step the cycle takes from it.
-        const bool plain =
-            memory.check_steps && static_cast<int>(memory.gauss_newton.size()) >= n;
+        const bool plain = memory.check_steps && static_cast<int>(memory.gauss_newton.size()) >= n;
         quarnel::Array<float, 1> shifts(std::max(n, 1));
         std::copy_n(plain ? memory.gauss_newton.data() : Parameter_Arrays.VX.data(), n,
                     shifts.data());
@@ -797,11 +795,32 @@ bool stalled(const Cycle_Memory& m) {
 bool far_from_fit(const Cycle_Memory& m) {
     const float chi2 = Run_Controls.Global_Chi2;
     if (chi2 <= Chi2_Far || !stalled(m)) return false;
-    far_from_fit_lines(rt::Format_Text("(a,es10.3,a,i4,a)",
-                                       "The refinement ends far from a fit: Chi2 =", chi2,
-                                       ", more than", static_cast<int>(Chi2_Far),
-                                       " times its expected value"));
+    far_from_fit_lines(
+        rt::Format_Text("(a,es10.3,a,i4,a)", "The refinement ends far from a fit: Chi2 =", chi2,
+                        ", more than", static_cast<int>(Chi2_Far), " times its expected value"));
     return true;
+}
+
+// The scales (slot 1) of every phase in every refined profile pattern it contributes to.
+std::vector<float> phase_scales() {
+    const auto& pb = Pattern_Block;
+    std::vector<float> s;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        for (int ph = 1; ph <= Phase_Flags.Nph; ++ph)
+            if (pb.Phase_Contribution(ph, p) == 1)
+                s.push_back(Phase_Pattern_Params.Phase_Param_Values(ph, 1, p));
+    }
+    return s;
+}
+
+// Whether some phase's scale fell below Scale_Fall of its start.
+bool scale_fallen(const std::vector<float>& start) {
+    const std::vector<float> now = phase_scales();
+    if (now.size() != start.size()) return false;
+    for (std::size_t k = 0; k < now.size(); ++k)
+        if (start[k] > 0.0f && std::fabs(now[k]) < Scale_Fall * start[k]) return true;
+    return false;
 }
 
 // A run that converged, or used its cycles and stalled, at a point that explains almost nothing of
@@ -813,7 +832,7 @@ bool far_from_fit(const Cycle_Memory& m) {
 // that refines nothing is a calculation, not a fit.
 bool explains_little(int n) {
     const auto& pb = Pattern_Block;
-    if (Run_Controls.Cry != 0) return false;
+    if (Run_Controls.Cry != 0 || n < 1) return false;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (!refined(p) || pb.Int_Flag(p)) continue;
         const auto& f = Pattern_Reliability[p].All;
@@ -822,8 +841,8 @@ bool explains_little(int n) {
         if (!(chi2 > Chi2_Misfit) || explained >= Explained_Far) continue;
         far_from_fit_lines(rt::Format_Text(
             "(a,f6.1,a,i3,a,es10.3,a)", "The refinement ends far from a fit: the phases explain",
-            100.0 * std::max(explained, 0.0), " % of the counts above the background of pattern",
-            p, " (Chi2 =", chi2, ")"));
+            100.0 * std::max(explained, 0.0), " % of the counts above the background of pattern", p,
+            " (Chi2 =", chi2, ")"));
         return true;
     }
     return false;
@@ -850,6 +869,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     memory.check_steps = Step_Rule_On;
     memory.compare_chi2 = chi2_is_minimised();
     bool negative_widths = false, converged = false, stopped = false, ran = false;
+    const std::vector<float> start_scales = phase_scales();
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
     for (int c = 1; c <= rc.NCY; ++c) {
@@ -864,7 +884,8 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             if (refined(p)) Write_Message(lines[p]);
         // With the rule the windows of Ias 1 follow the widths where they moved (at an accepted
         // point), so that the points of the cycles are judged in the same windows meanwhile.
-        Calculate_Profile_Patterns(c, n, negative_widths, !memory.going_back && !memory.compare_chi2);
+        Calculate_Profile_Patterns(c, n, negative_widths,
+                                   !memory.going_back && !memory.compare_chi2);
         if (c == 1) keep_window_widths(memory.window_widths);
         if (rc.Integrated_Data_Present) integrated_step(n);
         if (simulation) break;
@@ -884,8 +905,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             Write_Message(" The program proceeds with final calculations");
             stopped = true;
             // A point not yet accepted, or one above the best, is not where the run ends.
-            if (memory.check_steps && !memory.back_to_best &&
-                memory.going_back) {
+            if (memory.check_steps && !memory.back_to_best && memory.going_back) {
                 go_to_best(n, memory);
                 Write_Cycle_Report(c, Cycle_Back_Code);
             }
@@ -929,8 +949,10 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             return;
         }
     }
-    // A run cut short on its way to a fit ends as asked.
-    if (ran && !stopped && n >= 1 && (converged || stalled(memory)) && explains_little(n)) {
+    // A run cut short on its way to a fit ends as asked, unless a phase's scale has fallen by
+    // Scale_Fall on the way: the phases give up explaining the pattern.
+    if (ran && !stopped && memory.check_steps &&
+        (converged || stalled(memory) || scale_fallen(start_scales)) && explains_little(n)) {
         abnormal_end = Abnormal_Far_From_Fit;
         return;
     }

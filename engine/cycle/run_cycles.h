@@ -176,10 +176,14 @@ inline constexpr double Window_Noise = 1.0e-4;
 // itself in its last Settled_Cycles cycles.
 inline constexpr int Settled_Cycles = 3;
 inline constexpr float Stalled_Fall = 0.1f;
-// A run ends far from a fit, converged or stalled, when its phases explain less than Explained_Far of
-// the weighted counts above the background of a pattern, 1 - Sum{w(y-ycal)**2}/Sum{w(y-bkg)**2},
-// while that pattern's chi-square is above Chi2_Misfit (the misfit is no noise).
+// A run of the rule ends far from a fit, converged or stalled, when its phases explain less than
+// Explained_Far of the weighted counts above the background of a pattern, 1 -
+// Sum{w(y-ycal)**2}/Sum{w(y-bkg)**2}, while that pattern's chi-square is above Chi2_Misfit (the
+// misfit is no noise).
 inline constexpr float Explained_Far = 0.5f, Chi2_Misfit = 10.0f;
+// A run still on its way ends far from a fit there too where a phase's scale fell below this part
+// of its start: the phases gave up explaining the pattern.
+inline constexpr float Scale_Fall = 1.0e-4f;
 // The windows of a refinement whose sum is judged are made again at an accepted point where a
 // width moved by more than this part of itself since they were made: Window_Width_Follow with
 // Ias 1 (they follow the widths), Window_Width_Change with Ias 0 (a start far from its widths).

@@ -34,15 +34,15 @@ struct Job {
 
 // The jobs and the Rwp each reached when its refinement was checked against its reference.
 const Job Jobs[] = {
-    {"garnet", "garnet", "garnet.raw", 4.37f},   {"fap", "fap", "FAP.XRA", 9.21f},
-    {"fap", "fap_rigid", "FAP.XRA", 9.22f},      {"fap", "fap_tls", "FAP.XRA", 9.22f},
-    {"fap", "fap_zmatrix", "FAP.XRA", 9.22f},    {"lamno3", "lamno3", "LaMnO3_50k.gsas", 5.89f},
+    {"garnet", "garnet", "garnet.raw", 4.37f}, {"fap", "fap", "FAP.XRA", 9.21f},
+    {"fap", "fap_rigid", "FAP.XRA", 9.22f},    {"fap", "fap_tls", "FAP.XRA", 9.22f},
+    {"fap", "fap_zmatrix", "FAP.XRA", 9.22f},  {"lamno3", "lamno3", "LaMnO3_50k.gsas", 5.89f},
     {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f},
 };
 
 struct Outcome {
     bool converged = false, minimum = false;  // converged; shown a minimum where shifts stay large
-    std::string stop;  // the run's stop, empty after a normal end
+    std::string stop;                         // the run's stop, empty after a normal end
     float rwp = 0.0f, chi2 = 0.0f;
     std::vector<float> values, sigmas;  // the refined parameters and their standard deviations
 };
@@ -78,8 +78,8 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     } catch (const Run_Stop& s) {
         r.stop = s.what();
     }
-    r.converged = console.text().find("Convergence reached at this CYCLE", shown) !=
-                  std::string::npos;
+    r.converged =
+        console.text().find("Convergence reached at this CYCLE", shown) != std::string::npos;
     r.minimum = console.text().find(" The sum cannot fall further", shown) != std::string::npos;
     r.rwp = Pattern_Reliability[1].All.Rwp;
     r.chi2 = Run_Controls.Global_Chi2;
@@ -99,7 +99,8 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<Job, std::vector<std::pair<std::string, std::string>>>> cases;
     for (const Job& job : Jobs) cases.push_back({job, {}});
-    cases.push_back({Jobs[6], {{"\n   1   0   1   0   0   0   0\n", "\n   1   0   0   0   0   0   0\n"}}});
+    cases.push_back(
+        {Jobs[6], {{"\n   1   0   1   0   0   0   0\n", "\n   1   0   0   0   0   0   0\n"}}});
     for (const auto& [job, edits] : cases) {
         const std::string what = std::string(job.code) + (edits.empty() ? "" : ", Ias 0");
         Copy_Job(job, edits);
@@ -179,7 +180,8 @@ TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
         {"the strongest counts overwritten", 1},
         {"the strongest counts overwritten on some records", 2},
         {"cell 2 % long", 3, "  5.732700  7.673810  5.535440", "  5.847354  7.827286  5.646149", 2},
-        {"cell 2 % short", 3, "  5.732700  7.673810  5.535440", "  5.618046  7.520334  5.424731", 2},
+        {"cell 2 % short", 3, "  5.732700  7.673810  5.535440", "  5.618046  7.520334  5.424731",
+         2},
         {"wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106"},
         {"wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494"},
     };
