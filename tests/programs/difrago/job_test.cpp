@@ -218,7 +218,8 @@ TEST(Powder_Job_File, UnusableValuesAreRefusedWithTheirLine) {
         EXPECT_FALSE(j.Supercell_On);
         EXPECT_EQ(j.Atoms.Atom_Count, 1);
         std::size_t files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path())) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::current_path())) {
             EXPECT_TRUE(entry.path().filename() == "good.qkf" ||
                         entry.path().filename() == "bad.qkf")
                 << entry.path();
