@@ -66,12 +66,13 @@ bool finite(const T& x) {
         return true;
 }
 
-// The loader's message with the file it read, and for a cell it could not read, the Cell line
-// (or that there is none): without them a user cannot tell which file or line to mend.
-std::string loader_message(const std::string& file, const quarnel::File_Lines& lines) {
+// The loader's message with the file it read, and for a keyword file's cell it could not read,
+// the Cell line (or that there is none): without them a user cannot tell what to mend.
+std::string loader_message(const std::string& file, const quarnel::File_Lines& lines, bool cif) {
     std::string message(quarnel::Trimmed_Both(quarnel::Format_Error_Text));
     if (message.find(file) != std::string::npos) return message;
-    if (message.find("Cell") == std::string::npos) return message + " (the file " + file + ")";
+    if (cif || message.find("Cell") == std::string::npos)
+        return message + " (the file " + file + ")";
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
         const std::string line(quarnel::Trimmed_Both(lines.Lines(i)));
         if (quarnel::Upper_Case(line.substr(0, 4)) == "CELL")
@@ -114,7 +115,7 @@ void Read_Job_File() {
     quarnel::Load_Crystal_Structure(j.Input_File, j.Cell, j.Group, j.Atoms, cif ? "CIF" : "QKF",
                                     std::nullopt, nullptr, &lines);
     if (quarnel::Format_Error) {
-        fail(loader_message(name, lines));
+        fail(loader_message(name, lines, cif));
         return;
     }
     if (quarnel::Format_Warning) quarnel::Report_Info(quarnel::Format_Warning_Text);

@@ -391,6 +391,10 @@ TEST(Powder_Job_File, ExtensionsAndFilesThatCannotBeUsed) {
             EXPECT_EQ(boxes.seen[0].text, r.message);
         }
         EXPECT_FALSE(boxes.seen[0].text.empty());
+        // The loader's refusal names the file it read.
+        if (r.message.empty()) {
+            EXPECT_NE(boxes.seen[0].text.find(r.name), std::string::npos) << boxes.seen[0].text;
+        }
         EXPECT_FLOAT_EQ(Powder_Job.Cell.Lengths(1), kept.Lengths(1));  // the job as it was
     }
     Powder_Job.Input_File = "";
