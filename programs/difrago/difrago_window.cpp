@@ -179,6 +179,21 @@ void enter_folder_of(const std::string& path) {
 
 bool job_open = false;
 
+// A job file that is refused leaves the job, its name and the current directory as they were,
+// so that the form still shows the job held and a later Save does not write it over the
+// refused file.
+void Read_Or_Keep(const Powder_Job_Record& kept, const std::string& folder) {
+    Read_Job_File();
+    if (Powder_Job.Command_State == 0) {
+        Show_Job_Dialog();
+        return;
+    }
+    Powder_Job = kept;
+    Powder_Job.Command_State = 1;
+    std::error_code ec;
+    if (!folder.empty()) fs::current_path(folder, ec);
+}
+
 void Exit_Program() {
     wk::Close_Dialog_Window();
     wk::Quit_Event_Loop();
@@ -516,12 +531,12 @@ void Dispatch_Menu_Command(int command) {
                 if (j.Command_State == 0) Show_Job_Dialog();
             }
             break;
-        case Open_Command:
-            if (Choose_Job_File()) {
-                Read_Job_File();
-                if (j.Command_State == 0) Show_Job_Dialog();
-            }
+        case Open_Command: {
+            const Powder_Job_Record kept = j;
+            const std::string folder = current_directory();
+            if (Choose_Job_File()) Read_Or_Keep(kept, folder);
             break;
+        }
         case Close_Command:
             if (Collect_Job_Dialog() && Write_Job_File()) {
                 Reset_Job();
@@ -596,12 +611,13 @@ void Open_Command_Line_Job(const std::string& argument) {
         quarnel::Report_Error("The file " + argument + " does not exist!");
         return;
     }
+    const Powder_Job_Record kept = j;
+    const std::string folder = current_directory();
     enter_folder_of(name);
     j.Input_File = after_last_separator(argument);
     j.Code = quarnel::frontend::Without_Extension(after_last_separator(name));
-    Read_Job_File();
-    if (j.Command_State == 0) Show_Job_Dialog();
     // A file that cannot be read leaves the window as it starts, without a job.
+    Read_Or_Keep(kept, folder);
     j.Command_State = 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <type_traits>
 
 #include "formats/formats_core.h"
 #include "formats/formats_kinds.h"
@@ -54,14 +56,45 @@ void Set_Default_Job() {
     Powder_Job.Command_State = 0;
 }
 
+namespace {
+
+template <class T>
+bool finite(const T& x) {
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(x);
+    else
+        return true;
+}
+
+// The loader's message with the file it read, and for a keyword file's cell it could not read,
+// the Cell line (or that there is none): without them a user cannot tell what to mend.
+std::string loader_message(const std::string& file, const quarnel::File_Lines& lines, bool cif) {
+    std::string message(quarnel::Trimmed_Both(quarnel::Format_Error_Text));
+    if (message.find(file) != std::string::npos) return message;
+    if (cif || message.find("Cell") == std::string::npos)
+        return message + " (the file " + file + ")";
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::string line(quarnel::Trimmed_Both(lines.Lines(i)));
+        if (quarnel::Upper_Case(line.substr(0, 4)) == "CELL")
+            return message + " (the file " + file + ", line " + std::to_string(i) + ": " + line +
+                   ")";
+    }
+    if (lines.Number_Of_Lines < 1) return message + " (the file " + file + " is empty)";
+    return message + " (the file " + file + " holds no Cell line; its line 1 reads: " +
+           std::string(quarnel::Trimmed_Both(lines.Lines(1))).substr(0, 80) + ")";
+}
+
+}  // namespace
+
 void Read_Job_File() {
-    Powder_Job_Record& j = Powder_Job;
-    Powder_Calc_Block& c = j.Calc;
-    j.Command_State = 0;
-    if (Trimmed(j.Input_File).empty()) {
-        j.Command_State = -1;
+    Powder_Job.Command_State = 0;
+    if (Trimmed(Powder_Job.Input_File).empty()) {
+        Powder_Job.Command_State = -1;
         return;
     }
+    // The file is read into a copy: a file that fails leaves the job as it was.
+    Powder_Job_Record j = Powder_Job;
+    Powder_Calc_Block& c = j.Calc;
     bool cif = false;
     // The structure by its full name or its stem (the CIF first, as the program looks).
     const std::string given(Trimmed(j.Input_File));
@@ -78,21 +111,14 @@ void Read_Job_File() {
         return;
     }
     j.Input_File = name;
-    // The structure is read into copies, so that a file that fails leaves the job as it was.
-    quarnel::Cell_Type cell;
-    quarnel::SpaceGroup_Record group;
-    quarnel::Atom_List_Record atoms;
     quarnel::File_Lines lines;
-    quarnel::Load_Crystal_Structure(j.Input_File, cell, group, atoms, cif ? "CIF" : "QKF",
-                                    std::nullopt, nullptr, cif ? nullptr : &lines);
+    quarnel::Load_Crystal_Structure(j.Input_File, j.Cell, j.Group, j.Atoms, cif ? "CIF" : "QKF",
+                                    std::nullopt, nullptr, &lines);
     if (quarnel::Format_Error) {
-        fail(quarnel::Format_Error_Text);
+        fail(loader_message(name, lines, cif));
         return;
     }
     if (quarnel::Format_Warning) quarnel::Report_Info(quarnel::Format_Warning_Text);
-    j.Cell = cell;
-    j.Group = group;
-    j.Atoms = atoms;
     if (!cif) {
         for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
             // The keyword is the line's first word, whatever the blanks after it; its values
@@ -103,42 +129,65 @@ void Read_Job_File() {
             const std::string key = quarnel::Upper_Case(line.substr(0, end));
             const std::string rest = line.substr(end);
             if (key.starts_with("ATOM")) continue;
-            auto read = [&](auto&... items) {
-                return rt::Read_List(columns(rest, 1, 80), items...) == rt::IO_OK;
+            // A value that cannot be read refuses the file: taking a default in its place
+            // would calculate another job than the file's without a word.
+            const std::string place = " in the file " + name + ", line " + std::to_string(i) +
+                                      ": " + std::string(quarnel::Trimmed_Both(line));
+            auto unreadable = [&] { fail("Unreadable value of " + key + place); };
+            auto out_of_range = [&](std::string_view rule) {
+                fail("The value of " + key + " is out of range (" + std::string(rule) + ")" +
+                     place);
             };
+            // Items start as values no field takes, so that a null value (",", "/") is refused
+            // too rather than read as the item's start.
+            auto read = [&](auto&... items) {
+                return rt::Read_List(columns(rest, 1, 80), items...) == rt::IO_OK &&
+                       (finite(items) && ...);
+            };
+            constexpr float unset = std::numeric_limits<float>::quiet_NaN();
             if (key == "TITLE") {
                 c.Title = quarnel::Fixed_Text(quarnel::Trimmed_Left(rest), Job_Title_Length);
             } else if (key == "SUPCEL") {
                 int n1 = 0, n2 = 0, n3 = 0;
                 std::string flag;
-                if (read(n1, n2, n3, flag)) {
-                    j.Supercell_On = true;
-                    j.Supercell_Dims = quarnel::IVec3{n1, n2, n3};
-                    if (flag.starts_with("Y")) j.Save_Atom_List = true;
-                }
+                if (!read(n1, n2, n3, flag) || flag.empty()) return unreadable();
+                if (n1 < 1 || n2 < 1 || n3 < 1) return out_of_range("each count at least 1");
+                j.Supercell_On = true;
+                j.Supercell_Dims = quarnel::IVec3{n1, n2, n3};
+                if (flag.starts_with("Y")) j.Save_Atom_List = true;
             } else if (key == "UVWX") {
-                if (!read(c.U, c.V, c.W, c.X)) {
-                    c.U = 0.02f, c.V = -0.02f, c.W = 0.12f, c.X = 0.0015f;
-                }
+                float u = unset, v = unset, w = unset, x = unset;
+                if (!read(u, v, w, x)) return unreadable();
+                c.U = u, c.V = v, c.W = w, c.X = x;
             } else if (key == "REFLIST") {
                 j.Save_Reflection_List = true;
             } else if (key == "RANDOMB") {
-                if (!read(j.Box_Side)) j.Box_Side = 0.5f;
+                float box = unset;
+                if (!read(box)) return unreadable();
+                j.Box_Side = box;
             } else if (key == "LAMBDA" || key == "WAVE") {
-                if (!read(c.Lambda)) c.Lambda = 1.56f;
+                float lambda = unset;
+                if (!read(lambda)) return unreadable();
+                if (!(lambda > 0.0f)) return out_of_range("above 0");
+                c.Lambda = lambda;
             } else if (key == "BACKGD") {
-                if (!read(c.Background)) c.Background = 20.0f;
+                float background = unset;
+                if (!read(background)) return unreadable();
+                c.Background = background;
             } else if (key == "JOBTYPE" || key == "RADIATION") {
                 const std::string word(quarnel::Trimmed_Left(rest));
                 c.Radiation = !word.empty() && (word[0] == 'N' || word[0] == 'n') ? 1 : 0;
             } else if (key == "PATTERN") {
-                if (!read(c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max)) {
-                    c.Two_Theta_Min = 1.0f, c.Two_Theta_Step = 0.05f, c.Two_Theta_Max = 140.0f;
-                }
+                float first = unset, step = unset, last = unset;
+                if (!read(first, step, last)) return unreadable();
+                if (!(step > 0.0f) || !(last > first))
+                    return out_of_range("a step above 0 and the last angle above the first");
+                c.Two_Theta_Min = first, c.Two_Theta_Step = step, c.Two_Theta_Max = last;
             } else if (key == "SIZE_LG") {
-                if (!read(c.Lorentz_Size, c.Gauss_Size)) {
-                    c.Lorentz_Size = 4900.0f, c.Gauss_Size = 4900.0f;
-                }
+                float lorentz = unset, gauss = unset;
+                if (!read(lorentz, gauss)) return unreadable();
+                if (!(lorentz > 0.0f) || !(gauss > 0.0f)) return out_of_range("both above 0");
+                c.Lorentz_Size = lorentz, c.Gauss_Size = gauss;
             } else if (key == "POWFILE") {
                 j.Output_File = quarnel::Fixed_Text(quarnel::Trimmed_Left(rest), 80);
                 if (j.Output_File.empty())
@@ -146,6 +195,8 @@ void Read_Job_File() {
             }
         }
     }
+    j.Command_State = 0;
+    Powder_Job = std::move(j);
     Update_Stl_Max();
 }
 

@@ -60,7 +60,11 @@ void Update_Stl_Max();
 
 // Reads the job named by Input_File (".cif" then ".qkf" tried for a name without extension):
 // the structure through the library's loader, and for a keyword file the program's own
-// keywords. A failure shows its message and sets Command_State to 1.
+// keywords. A failure shows its message, sets Command_State to 1 and leaves the job as it was:
+// a file that cannot be used, the loader's refusal (named with the file), or a keyword whose
+// value cannot be read whole, is not finite or is out of its range (a wavelength, a step or a
+// size not above 0, a last angle not above the first, a supercell count below 1), named with
+// the file, the line and its text.
 void Read_Job_File();
 // Writes the job as a keyword file at the path; false (with its message shown) when the file
 // cannot be written.

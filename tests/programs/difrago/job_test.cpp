@@ -2,6 +2,10 @@
 // back, the template, the choice between .cif and .qkf, and files that cannot be used.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
 #include "powder_job.h"
 #include "support/console_files.h"
 #include "winkit/winkit.h"
@@ -98,25 +102,23 @@ TEST(Powder_Job_File, KeywordTable) {
              EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
          }},
         {"POWFILE\n", [] { EXPECT_EQ(Powder_Job.Output_File, "abc_powcalc.dat"); }},
-        // Three numbers without the flag: not read, the supercell stays off.
-        {"SUPCEL 2 2 2\n", [] { EXPECT_FALSE(Powder_Job.Supercell_On); }},
         {"SUPCEL 2 3 4 y\n",
          [] {
              EXPECT_TRUE(Powder_Job.Supercell_On);
              EXPECT_EQ(Powder_Job.Supercell_Dims, (quarnel::IVec3{2, 3, 4}));
              EXPECT_FALSE(Powder_Job.Save_Atom_List);
          }},
-        // Unreadable values take the reader's defaults.
-        {"UVWX   a b c d\nLAMBDA x\nPATTERN 1 2\nBACKGD ?\nSIZE_LG 5\nRANDOMB z\n",
+        // Values as they read before: a word after the numbers, commas between them, a value
+        // in exponent form, a flag other than Y.
+        {"LAMBDA 1.5406 A\nUVWX 0.1,-0.1,0.2,0.01\nSIZE_LG 1.5e3 2000\nSUPCEL 1 1 2 N\n",
          [] {
              const Powder_Calc_Block& c = Powder_Job.Calc;
-             EXPECT_FLOAT_EQ(c.U, 0.02f);
-             EXPECT_FLOAT_EQ(c.X, 0.0015f);
-             EXPECT_FLOAT_EQ(c.Lambda, 1.56f);
-             EXPECT_FLOAT_EQ(c.Two_Theta_Max, 140.0f);
-             EXPECT_FLOAT_EQ(c.Background, 20.0f);
-             EXPECT_FLOAT_EQ(c.Lorentz_Size, 4900.0f);
-             EXPECT_FLOAT_EQ(Powder_Job.Box_Side, 0.5f);
+             EXPECT_FLOAT_EQ(c.Lambda, 1.5406f);
+             EXPECT_FLOAT_EQ(c.V, -0.1f);
+             EXPECT_FLOAT_EQ(c.X, 0.01f);
+             EXPECT_FLOAT_EQ(c.Lorentz_Size, 1500.0f);
+             EXPECT_TRUE(Powder_Job.Supercell_On);
+             EXPECT_EQ(Powder_Job.Supercell_Dims, (quarnel::IVec3{1, 1, 2}));
          }},
     };
     for (const Row& r : rows) {
@@ -141,6 +143,156 @@ TEST(Powder_Job_File, KeywordTable) {
         EXPECT_EQ(Powder_Job.Atoms.Atom_Count, 1);
     }
     EXPECT_TRUE(boxes.seen.empty());
+}
+
+// A keyword whose value cannot be read whole, is not finite or is out of its range refuses the
+// file, naming it, the line (counted from 1, atom lines included) and its text; the job stays as
+// it was and nothing is written.
+TEST(Powder_Job_File, UnusableValuesAreRefusedWithTheirLine) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Read("good.qkf", "TITLE  Kept\n" + Structure + "JOBTYPE X-rays\nLAMBDA 0.7093\n" + Atoms);
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    struct Row {
+        std::string text;
+        const char* message;
+    };
+    const std::string unreadable = "Unreadable value of ";
+    const std::string range = "The value of ";
+    const Row rows[] = {
+        // Line 3 before the atoms, line 4 after them.
+        {Structure + "LAMBDA x\n" + Atoms, "LAMBDA in the file bad.qkf, line 3: LAMBDA x"},
+        {Structure + Atoms + "WAVE 1.54abc\n", "WAVE in the file bad.qkf, line 4: WAVE 1.54abc"},
+        {Structure + Atoms + "WAVE\n", "WAVE in the file bad.qkf, line 4: WAVE"},
+        {Structure + "LAMBDA ,\n" + Atoms, "LAMBDA in the file bad.qkf, line 3: LAMBDA ,"},
+        {Structure + "UVWX 0.1 -0.1 0.2\n" + Atoms,
+         "UVWX in the file bad.qkf, line 3: UVWX 0.1 -0.1 0.2"},
+        {Structure + "UVWX 0.1 nan 0.2 0.01\n" + Atoms,
+         "UVWX in the file bad.qkf, line 3: UVWX 0.1 nan 0.2 0.01"},
+        {Structure + "PATTERN 1 2\n" + Atoms, "PATTERN in the file bad.qkf, line 3: PATTERN 1 2"},
+        {"\n" + Structure + Atoms + "BACKGD ?\n", "BACKGD in the file bad.qkf, line 5: BACKGD ?"},
+        {Structure + Atoms + "BACKGD -Infinity\n",
+         "BACKGD in the file bad.qkf, line 4: BACKGD -Infinity"},
+        {Structure + "SIZE_LG 5\n" + Atoms, "SIZE_LG in the file bad.qkf, line 3: SIZE_LG 5"},
+        {Structure + "RANDOMB z\n" + Atoms, "RANDOMB in the file bad.qkf, line 3: RANDOMB z"},
+        {Structure + "LAMBDA NaN\n" + Atoms, "LAMBDA in the file bad.qkf, line 3: LAMBDA NaN"},
+        {Structure + "WAVE Inf\n" + Atoms, "WAVE in the file bad.qkf, line 3: WAVE Inf"},
+        {Structure + "LAMBDA 1e39\n" + Atoms, "LAMBDA in the file bad.qkf, line 3: LAMBDA 1e39"},
+        // Three numbers without the flag would leave the supercell off without a word.
+        {Structure + "SUPCEL 2 2 2\n" + Atoms, "SUPCEL in the file bad.qkf, line 3: SUPCEL 2 2 2"},
+        {Structure + "SUPCEL 2 two 2 Y\n" + Atoms,
+         "SUPCEL in the file bad.qkf, line 3: SUPCEL 2 two 2 Y"},
+    };
+    const Row ranges[] = {
+        {Structure + Atoms + "LAMBDA -1.5406\n",
+         "LAMBDA is out of range (above 0) in the file bad.qkf, line 4: LAMBDA -1.5406"},
+        {Structure + "WAVE 0\n" + Atoms,
+         "WAVE is out of range (above 0) in the file bad.qkf, line 3: WAVE 0"},
+        {Structure + "PATTERN 5 0 90\n" + Atoms,
+         "PATTERN is out of range (a step above 0 and the last angle above the first) in the "
+         "file bad.qkf, line 3: PATTERN 5 0 90"},
+        {Structure + "PATTERN 90 0.01 5\n" + Atoms,
+         "PATTERN is out of range (a step above 0 and the last angle above the first) in the "
+         "file bad.qkf, line 3: PATTERN 90 0.01 5"},
+        {Structure + "SIZE_LG 1000 0\n" + Atoms,
+         "SIZE_LG is out of range (both above 0) in the file bad.qkf, line 3: SIZE_LG 1000 0"},
+        {Structure + "SUPCEL 0 2 2 Y\n" + Atoms,
+         "SUPCEL is out of range (each count at least 1) in the file bad.qkf, line 3: "
+         "SUPCEL 0 2 2 Y"},
+    };
+    auto refused = [&](const Row& r, const std::string& lead) {
+        SCOPED_TRACE(r.text);
+        boxes.seen.clear();
+        Read("bad.qkf", r.text);
+        EXPECT_EQ(Powder_Job.Command_State, 1);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, lead + r.message);
+        const Powder_Job_Record& j = Powder_Job;
+        EXPECT_EQ(j.Calc.Title, "Kept");
+        EXPECT_EQ(j.Calc.Radiation, 0);
+        EXPECT_FLOAT_EQ(j.Calc.Lambda, 0.7093f);
+        EXPECT_FLOAT_EQ(j.Calc.U, 0.02f);
+        EXPECT_FLOAT_EQ(j.Calc.Two_Theta_Max, 140.0f);
+        EXPECT_FALSE(j.Supercell_On);
+        EXPECT_EQ(j.Atoms.Atom_Count, 1);
+        std::size_t files = 0;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::current_path())) {
+            EXPECT_TRUE(entry.path().filename() == "good.qkf" ||
+                        entry.path().filename() == "bad.qkf")
+                << entry.path();
+            ++files;
+        }
+        EXPECT_EQ(files, 2u);
+    };
+    for (const Row& r : rows) refused(r, unreadable);
+    for (const Row& r : ranges) refused(r, range);
+}
+
+// The wavelength and radiation given after the atoms are the ones the pattern is calculated
+// with: the 100 peak of a cubic cell of 3.9 A stands where Bragg's law puts it for 1.5406 A.
+TEST(Powder_Job_File, WavelengthAfterTheAtomsPlacesThePeaks) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Powder_Job.Code = "bragg";
+    Powder_Job.Output_File = "bragg_powcalc.dat";
+    Read("bragg.qkf", Structure + Atoms + "RADIATION X-RAYS\nWAVE 1.5406\nPATTERN 10 0.01 40\n");
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    EXPECT_EQ(Powder_Job.Calc.Radiation, 0);
+    ASSERT_TRUE(Calculate_Powder_Pattern()) << boxes.seen.front().text;
+    const quarnel::Diffraction_Pattern& p = Powder_Job.Pattern;
+    // 2 asin(lambda / 2d), d = a for 100: asin(1.5406 / 7.8) = 11.39155 degrees; the reader's
+    // default of 1.56 A would put it at 23.0739.
+    const double expected = 2.0 * std::asin(1.5406 / 7.8) * 180.0 / M_PI;
+    int top = 0;
+    for (int i = 1; i <= p.npts; ++i)
+        if (p.x(i) > 20.0f && p.x(i) < 26.0f && (top == 0 || p.ycalc(i) > p.ycalc(top))) top = i;
+    ASSERT_GT(top, 0);
+    // The peak is symmetric: its highest point is one of the two grid points around 2theta.
+    EXPECT_NEAR(p.x(top), expected, 0.01);
+    EXPECT_NEAR(expected, 22.7831, 1e-3);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+// A structure the loader refuses is named with its file, and for the cell with its line.
+TEST(Powder_Job_File, GarbledStructuresAreNamedWithTheirFileAndLine) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Read("good.qkf", Structure + "LAMBDA 0.7093\n" + Atoms);
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    struct Row {
+        std::string name, text, message;
+    };
+    const Row rows[] = {
+        {"cut.qkf", "Cell 3.9 3.9\nSpgr P m -3 m\n" + Atoms,
+         "Bad Cell Parameters... (the file cut.qkf, line 1: Cell 3.9 3.9)"},
+        {"junk.qkf", "PK\x03\x04 not a job\nmore junk\n",
+         "Bad Cell Parameters... (the file junk.qkf holds no Cell line; its line 1 reads: "
+         "PK\x03\x04 not a job)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        boxes.seen.clear();
+        Read(r.name, r.text);
+        EXPECT_EQ(Powder_Job.Command_State, 1);
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].text, r.message);
+        EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 0.7093f);
+        EXPECT_FLOAT_EQ(Powder_Job.Cell.Lengths(1), 3.9f);
+    }
+    // A refusal that names its place keeps its own words, with the file.
+    boxes.seen.clear();
+    Read("atom.qkf", Structure + "Atom Sr Sr 0.5 half 0.5 0.44 1.0\n");
+    EXPECT_EQ(Powder_Job.Command_State, 1);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].text.find("atom.qkf"), std::string::npos) << boxes.seen[0].text;
+    EXPECT_NE(boxes.seen[0].text.find("line 3"), std::string::npos) << boxes.seen[0].text;
 }
 
 TEST(Powder_Job_File, WrittenJobReadsBack) {
@@ -239,6 +391,10 @@ TEST(Powder_Job_File, ExtensionsAndFilesThatCannotBeUsed) {
             EXPECT_EQ(boxes.seen[0].text, r.message);
         }
         EXPECT_FALSE(boxes.seen[0].text.empty());
+        // The loader's refusal names the file it read.
+        if (r.message.empty()) {
+            EXPECT_NE(boxes.seen[0].text.find(r.name), std::string::npos) << boxes.seen[0].text;
+        }
         EXPECT_FLOAT_EQ(Powder_Job.Cell.Lengths(1), kept.Lengths(1));  // the job as it was
     }
     Powder_Job.Input_File = "";

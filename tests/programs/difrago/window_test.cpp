@@ -133,6 +133,117 @@ TEST_F(Powder_Window_Test, TheCommandLineOpensTheJobWithItsSettings) {
     }
 }
 
+// What the form shows: every field and grid cell of the job, the radio buttons and whether a
+// job is open.
+std::vector<std::string> Form_Texts() {
+    std::vector<std::string> t;
+    for (int id : {Title_Field, Group_Field, Lambda_Field, Background_Field, Lorentz_Field,
+                   Gauss_Field, Directory_Field, Output_Field, Box_Side_Field})
+        t.push_back(wk::Dlg_Get_Text(id));
+    const std::pair<int, int> grids[] = {
+        {Cell_Grid, 6}, {Resolution_Grid, 4}, {Range_Grid, 3}, {Tile_Grid, 3}};
+    for (const auto& [grid, columns] : grids)
+        for (int c = 1; c <= columns; ++c)
+            t.push_back(wk::Dlg_Grid_Cell(grid, 1, c).value_or("(none)"));
+    const int atoms = wk::Dlg_Get_Integer(Atom_Count_Field);
+    t.push_back(std::to_string(atoms));
+    for (int r = 1; r <= atoms; ++r)
+        for (int c = 1; c <= 7; ++c)
+            t.push_back(wk::Dlg_Grid_Cell(Atom_Grid, r, c).value_or("(none)"));
+    for (int id : {Xray_Radio, Neutron_Radio, Supercell_Check, Reflection_List_Check})
+        t.push_back(wk::Dlg_Get_Check(id) ? "on" : "off");
+    t.push_back(wk::Dialog_Menu_Enabled(Calculate_Command) ? "job" : "no job");
+    return t;
+}
+
+// A garbled file, chosen through Open or named on the command line, is refused with its file
+// and line; the form, the job's name and the folder stay as they were, so that a Save writes
+// the job shown to its own file and leaves the refused one alone. A missing file is named.
+TEST_F(Powder_Window_Test, AGarbledFileIsRefusedWithItsLineAndTheFormIsKept) {
+    const std::string good =
+        "TITLE  Strontium titanate\nCell 3.905 3.905 3.905 90 90 90\nSpgr P m -3 m\n"
+        "JOBTYPE X-rays\nLAMBDA 0.7093\nAtom Sr Sr 0.5 0.5 0.5 0.44 1.0\n"
+        "Atom Ti Ti 0 0 0 0.34 1.0\n";
+    Write_File(dir / "work" / "good.qkf", good);
+    fs::create_directories(dir / "other.v1");
+    const std::string bad_wave =
+        "Cell 4 4 4 90 90 90\nSpgr P m -3 m\n"
+        "Atom O O 0 0 0 0.5 1.0\nWAVE -1.5406\n";
+    const std::string bad_cell = "Cell 4 4 four 90 90 90\nSpgr P m -3 m\nAtom O O 0 0 0 0.5 1\n";
+    const std::string short_cell = "Title  x\nCell 4 4\nSpgr P m -3 m\nAtom O O 0 0 0 0.5 1\n";
+    Write_File(dir / "other.v1" / "wave.qkf", bad_wave);
+    Write_File(dir / "other.v1" / "cell.qkf", bad_cell);
+    Write_File(dir / "other.v1" / "short.qkf", short_cell);
+    open_choices.push_back((dir / "work" / "good.qkf").string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    ASSERT_EQ(wk::Dlg_Get_Text(Lambda_Field), "0.70930");
+    const std::vector<std::string> shown = Form_Texts();
+    struct Row {
+        const char* file;
+        std::string message;  // empty: the loader's own words, naming the file and line 1
+    };
+    const Row rows[] = {
+        {"wave.qkf",
+         "The value of WAVE is out of range (above 0) in the file wave.qkf, line 4: "
+         "WAVE -1.5406"},
+        {"cell.qkf", ""},
+        {"short.qkf", "Bad Cell Parameters... (the file short.qkf, line 2: Cell 4 4)"},
+        {"none.qkf", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        boxes.clear();
+        open_choices.push_back((dir / "other.v1" / r.file).string());
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        if (!r.message.empty()) {
+            EXPECT_EQ(boxes[0].text, r.message);
+        } else {
+            EXPECT_NE(boxes[0].text.find(r.file), std::string::npos) << boxes[0].text;
+        }
+        if (std::string(r.file) == "cell.qkf") {
+            EXPECT_NE(boxes[0].text.find("line 1"), std::string::npos) << boxes[0].text;
+        }
+        EXPECT_EQ(Form_Texts(), shown);
+        EXPECT_EQ(Powder_Job.Code, "good");
+        EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 0.7093f);
+        EXPECT_EQ(fs::current_path(), dir / "work");
+    }
+    boxes.clear();
+    wk::Trigger_Dialog_Command(Save_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_NE(Read_File(dir / "work" / "good.qkf").find("Lambda      0.70930"), std::string::npos);
+    EXPECT_EQ(Read_File(dir / "other.v1" / "wave.qkf"), bad_wave);
+    EXPECT_EQ(Read_File(dir / "other.v1" / "cell.qkf"), bad_cell);
+    EXPECT_EQ(Read_File(dir / "other.v1" / "short.qkf"), short_cell);
+    EXPECT_FALSE(fs::exists(dir / "other.v1" / "none.qkf"));
+
+    // On the command line the window stays as it starts, without a job, in its folder.
+    wk::Close_Dialog_Window();
+    Powder_Job = Powder_Job_Record{};
+    Open_Powder_Window();
+    fs::current_path(dir);
+    const std::vector<std::string> empty = Form_Texts();
+    const std::pair<const char*, std::string> named[] = {
+        {"other.v1/wave.qkf",
+         "The value of WAVE is out of range (above 0) in the file wave.qkf, "
+         "line 4: WAVE -1.5406"},
+        {"other.v1/short", "Bad Cell Parameters... (the file short.qkf, line 2: Cell 4 4)"},
+        {"other.v1/none.qkf", "The file other.v1/none.qkf does not exist!"},
+    };
+    for (const auto& [argument, message] : named) {
+        SCOPED_TRACE(argument);
+        boxes.clear();
+        Open_Command_Line_Job(argument);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, message);
+        EXPECT_EQ(Form_Texts(), empty);
+        EXPECT_EQ(Powder_Job.Code, "");
+        EXPECT_EQ(fs::current_path(), dir);
+    }
+}
+
 TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
     EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
     EXPECT_FALSE(wk::Dialog_Menu_Enabled(Save_Command));
