@@ -341,13 +341,13 @@ class Block_Reader {
 
 }  // namespace
 
-void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol) {
+void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number) {
     Block_Reader reader(
-        [Unit](std::string& line, int& number) {
+        [Unit, Line_Number](std::string& line, int& number) {
             std::string raw;
             if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
             line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Block_Line_Length)));
-            number = 0;
+            number = Line_Number ? ++*Line_Number : 0;
             return true;
         },
         Mol);

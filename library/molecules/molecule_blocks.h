@@ -7,7 +7,7 @@
 // source). The unit is left after the last line read. A number that is not finite, where a
 // shorter count of numbers would fill in a default, a word among the numbers of an atom row and
 // a connectivity beyond an integer are refused naming the line: by its number when the lines
-// are in memory, by its text always.
+// are in memory or counted, by its text always.
 #pragma once
 
 #include "crystal/atom_records.h"
@@ -17,8 +17,10 @@
 namespace quarnel {
 
 // Reads the next block from the unit's current position. No block before the end of the
-// unit: "Molecule not found in file! " and an empty molecule.
-void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol);
+// unit: "Molecule not found in file! " and an empty molecule. A unit does not number its lines:
+// a caller that counts them passes Line_Number, on entry the number of lines it has read from
+// the unit, on return the number of the last line read; the refusals then name lines by number.
+void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number = nullptr);
 
 // Reads a block from Lines(Current_Line..Last_Line): Current_Line is the first line examined.
 // On return it is the number of the last line read (after a complete block the last atom line

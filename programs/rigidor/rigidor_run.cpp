@@ -55,23 +55,9 @@ bool Read_Numbers(std::string_view text, std::span<float> values) {
     return true;
 }
 
-// The number (from 1) of the line last read from the input by Next_Line, for messages.
+// The number (from 1) of the line of the input read last, by Next_Line or the molecule reader,
+// for messages.
 int Line_Number = 0;
-
-// The input's lines, left-adjusted, to find the number of a line the molecule reader passed
-// over; and where the search goes on from.
-std::vector<std::string> Input_Lines;
-std::size_t Located = 0;
-
-// The number of the first line from the last one found on that reads as `adjusted`.
-int Locate_Line(const std::string& adjusted) {
-    for (std::size_t i = Located; i < Input_Lines.size(); ++i)
-        if (Input_Lines[i] == adjusted) {
-            Located = i + 1;
-            return static_cast<int>(i) + 1;
-        }
-    return 0;
-}
 
 // A line of the input that the run cannot use: the reason on the console with the line, and
 // the reading stops.
@@ -102,7 +88,8 @@ bool Read_Molecules() {
     for (int n = 1; n <= Max_Molecules + 1; ++n) {
         s.Molecule_Count = n;
         quarnel::Molecule_Record molecule;
-        quarnel::Get_Molecule_From_Unit(Input_Unit, n <= Max_Molecules ? s.Molecules(n) : molecule);
+        quarnel::Get_Molecule_From_Unit(Input_Unit, n <= Max_Molecules ? s.Molecules(n) : molecule,
+                                        &Line_Number);
         if (quarnel::Molecule_Error) {
             const std::string text(quarnel::Trimmed(quarnel::Molecule_Error_Text));
             s.Molecule_Count = n - 1;
@@ -125,7 +112,6 @@ bool Read_Molecules() {
         while (Next_Line(adjusted, lower)) {
             if (lower.rfind("xyz_frame", 0) == 0) {
                 std::array<float, 9> p{};
-                Line_Number = Locate_Line(adjusted);
                 if (!Read_Numbers(adjusted.substr(9), p))
                     return Refuse_Line(
                         "The xyz_frame line needs nine finite numbers: the points P1, P2 and P3",
@@ -147,6 +133,7 @@ bool Read_Molecules() {
             }
             if (lower.rfind("mole", 0) == 0) {
                 rt::Backspace_Unit(Input_Unit);
+                --Line_Number;
                 break;
             }
         }
@@ -242,11 +229,6 @@ bool Read_Input_File() {
                      " cannot be opened: " + rt::IO_Message);
         return false;
     }
-    Line_Number = 0;
-    Input_Lines.clear();
-    Located = 0;
-    for (std::string adjusted, lower; Next_Line(adjusted, lower);) Input_Lines.push_back(adjusted);
-    rt::Rewind_Unit(Input_Unit);
     Line_Number = 0;
     const bool read = Read_Molecules() && Read_Cell();
     rt::Close_Unit(Input_Unit);

@@ -167,6 +167,24 @@ void View(const std::string& name) {
     wk::View_Text_File("redumo Text Editor", n);
 }
 
+// The job's file <job>.<extension> in the viewer; with no job named there is no file to look
+// for, and a name made of the extension alone would send the user after a file nobody writes.
+void View_Job_File(const std::string& job, const std::string& extension) {
+    const std::string named(quarnel::Trimmed_Both(job));
+    if (named.empty()) {
+        Info("There is no job yet, so no ." + extension +
+             " file to show: open a .red file or save the form first");
+        return;
+    }
+    View(named + "." + extension);
+}
+
+// redumo names its outputs by the output code of the control file read last; a form saved
+// after New wrote its code as that line, so the code names the outputs until a file is read.
+void View_Output(const std::string& extension) {
+    View_Job_File(Trimmed(state.output_code).empty() ? code : state.output_code, extension);
+}
+
 // Reads a control file; a bad one leaves the window, the store and the form as they were.
 bool Open_File(const std::string& name) {
     const std::string keep_code = code, keep_file = file_name, keep_dir = working_directory;
@@ -222,7 +240,7 @@ void Run_Redumo() {
         if (run.end == wk::Process_End::Not_Started || run.end == wk::Process_End::Cancelled)
             return;
     }
-    View(state.output_code + ".out");
+    View_Output("out");
 }
 
 void Command(int id) {
@@ -249,10 +267,10 @@ void Command(int id) {
         case Exit_Command:
             return wk::Close_Dialog_Window();
         case Run_Command: return Run_Redumo();
-        case View_Out: return View(state.output_code + ".out");
-        case View_Red: return View(code + ".red");
-        case View_Int: return View(state.output_code + ".int");
-        case View_Rej: return View(state.output_code + ".rej");
+        case View_Out: return View_Output("out");
+        case View_Red: return View_Job_File(code, "red");
+        case View_Int: return View_Output("int");
+        case View_Rej: return View_Output("rej");
         case Manual_Command: {
             const char* m = std::getenv("MARLINDE");
             const std::string file = m && *m ? std::string(m) + "/Html/redumo.html" : "";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "molecule_test_support.h"
+#include "numerics/runtime_units.h"
 #include "support/number_fields.h"
 
 namespace {
@@ -517,6 +519,37 @@ TEST(MoleculeBlocks, WordsAmongTheNumbersOfAnAtomRowAreRefused) {
         Get_Molecule_From_Unit(in.unit(), m);
         EXPECT_EQ(Molecule_Error_Text, "The word " + c.word + " is not a number: " + row);
     }
+}
+
+// A caller that counts the lines of its unit gets them counted on through the blocks, and the
+// refusals of a unit's lines name them by number, as those of lines in memory do.
+TEST(MoleculeBlocks, CountedUnitLinesAreNamedByNumber) {
+    const std::vector<std::string> lines = {"TITLE two blocks", "CELL 5 5 5 90 90 90",
+                                            "MOLE 2 pair C",    "C1 C 0 0 0",
+                                            "! between",        "C2 C 1.5 0 0",
+                                            "MOLE 2 bad C",     "C1 C 0 0 0",
+                                            "C2 C 1.5 Inf 0",   "MOLE 1 word C",
+                                            "C1 C 0 zero 0"};
+    auto number_of = [&](const std::string& text) {
+        return int(std::find(lines.begin(), lines.end(), text) - lines.begin()) + 1;
+    };
+    Input_Unit in(37, lines);
+    std::string read;
+    int counted = 0;
+    for (int k = 0; k < 2; ++k, ++counted) runtime::Read_Line(in.unit(), read);
+    Molecule_Record m;
+    Get_Molecule_From_Unit(in.unit(), m, &counted);
+    ASSERT_FALSE(Molecule_Error) << Molecule_Error_Text;
+    EXPECT_EQ(counted, number_of("C2 C 1.5 0 0"));
+    Get_Molecule_From_Unit(in.unit(), m, &counted);
+    EXPECT_EQ(Molecule_Error_Text, "The number Inf in line " +
+                                       std::to_string(number_of("C2 C 1.5 Inf 0")) +
+                                       " is not finite: C2 C 1.5 Inf 0");
+    Get_Molecule_From_Unit(in.unit(), m, &counted);
+    EXPECT_EQ(Molecule_Error_Text, "The word zero in line " +
+                                       std::to_string(number_of("C1 C 0 zero 0")) +
+                                       " is not a number: C1 C 0 zero 0");
+    EXPECT_EQ(counted, int(lines.size()));
 }
 
 // The free atoms' count, atom and codes lines refuse a number that is not finite (and a count

@@ -4,6 +4,7 @@
 // is refused at once and makes no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,36 @@ TEST(Rigidor_Failed_Runs, BadInputLeavesTheFragmentOfAGoodRun) {
         EXPECT_EQ(Run_Job(console), 1);
         EXPECT_NE(console.find(c.message), std::string::npos) << console;
         EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
+    }
+}
+
+// A word among the numbers of a molecule's atom row stops the run with the file, the row's line
+// and its text, whichever molecule it is in: the lines the molecule reader takes, the frame
+// lines and the head lines stepped back over all count.
+TEST(Rigidor_Failed_Runs, AWordInAnAtomRowIsNamedWithItsLine) {
+    failed_runs::Dotted_Folder folder;
+    const std::string good = Fixture();
+    const struct {
+        std::string row, bad, word, molecule;
+    } cases[] = {
+        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 x 0.28 0 0 0 1.2 1.0", "x", ""},
+        {"H3 H -0.24 0.93 0.0", "H3 H -0.24 0.93 zero", "zero", "molecule 2 of "},
+        {"A2 C 0.2 0.1 0.1", "A2 C 0.2 B 0.1", "B", "molecule 4 of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        const std::size_t at = good.find(c.row);
+        ASSERT_NE(at, std::string::npos);
+        const auto line = 1 + std::count(good.begin(), good.begin() + static_cast<long>(at), '\n');
+        console_test::Write_File("job.qkf", Replaced(good, c.row, c.bad));
+        std::string console;
+        EXPECT_EQ(Run_Job(console), 1);
+        EXPECT_NE(console.find("  Error in read_molecule: The word " + c.word + " in line " +
+                               std::to_string(line) + " is not a number: " + c.bad + " (" +
+                               c.molecule + "job.qkf)"),
+                  std::string::npos)
+            << console;
+        EXPECT_EQ(failed_runs::Snapshot().size(), 1u);
     }
 }
 

@@ -146,9 +146,69 @@ TEST_F(Red_Window, Bad_File_From_The_Menu_Keeps_The_Form) {
     wk::Trigger_Dialog_Command(Run_Command);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(fs::exists(dir / "redumo.args"));
-    // After New the viewers look for files named by the extension only.
-    wk::Trigger_Dialog_Command(View_Out);
-    EXPECT_EQ(boxes.back().text, "The file .out does not exist!");
+}
+
+// With no job named the viewers say so, never looking for a file named by its extension alone;
+// once a job is named, a missing file is named in full, and a file that is there is shown.
+TEST_F(Red_Window, Viewers_Name_What_Is_Missing) {
+    const struct {
+        int command;
+        std::string extension;
+    } viewers[] = {{View_Out, "out"}, {View_Red, "red"}, {View_Int, "int"}, {View_Rej, "rej"}};
+    auto answers = [&] {
+        std::vector<std::string> texts;
+        for (const auto& v : viewers) {
+            boxes.clear();
+            wk::Trigger_Dialog_Command(v.command);
+            EXPECT_LE(boxes.size(), 1u) << v.extension;
+            texts.push_back(boxes.empty() ? std::string() : boxes.back().text);
+        }
+        return texts;
+    };
+    auto no_job = [](const std::string& extension) {
+        return "There is no job yet, so no ." + extension +
+               " file to show: open a .red file or save the form first";
+    };
+    // A file named by the extension alone is there, so a viewer that looked for it would show it.
+    for (const auto& v : viewers) std::ofstream(dir / ("." + v.extension)) << "stray\n";
+
+    Start_Red_Window({});
+    std::vector<std::string> expected;
+    for (const auto& v : viewers) expected.push_back(no_job(v.extension));
+    EXPECT_EQ(answers(), expected);
+    std::ofstream(dir / "tw.red") << Twin_File;
+    open_choices.push_back((dir / "tw.red").string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    wk::Trigger_Dialog_Command(New_Command);
+    EXPECT_EQ(answers(), expected);
+
+    // A job read: its outputs are named by its output code, its input by its code.
+    open_choices.push_back((dir / "tw.red").string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    EXPECT_EQ(answers(), (std::vector<std::string>{"The file tw_out.out does not exist!", "",
+                                                   "The file tw_out.int does not exist!",
+                                                   "The file tw_out.rej does not exist!"}));
+    EXPECT_EQ(viewed, (std::vector<std::string>{"tw.red"}));
+
+    // A form saved after New wrote its code as the output code: that code names the outputs.
+    wk::Trigger_Dialog_Command(New_Command);
+    wk::Dlg_Put_Text(Code_Field, "fresh");
+    wk::Dlg_Put_Text(Cell_Field, "4 4 6.5 90 90 90");
+    wk::Dlg_Put_Text(Group_Field, "P 1");
+    wk::Dlg_Put_Text(File_Field, "fresh.hkl");
+    wk::Dlg_User_Change(File_Field);
+    save_choices.push_back((dir / "fresh.red").string());
+    boxes.clear();
+    wk::Trigger_Dialog_Command(Save_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_NE(Read_File(dir / "fresh.red").find("OUTFIL fresh\n"), std::string::npos);
+    fs::remove(dir / "fresh.red");
+    viewed.clear();
+    EXPECT_EQ(answers(), (std::vector<std::string>{"The file fresh.out does not exist!",
+                                                   "The file fresh.red does not exist!",
+                                                   "The file fresh.int does not exist!",
+                                                   "The file fresh.rej does not exist!"}));
+    EXPECT_TRUE(viewed.empty());
 }
 
 // A control file with a number that cannot be read, named on the command line, is refused with
