@@ -179,8 +179,8 @@ void View_Job_File(const std::string& job, const std::string& extension) {
     View(named + "." + extension);
 }
 
-// redumo names its outputs by the output code of the control file read last; a form saved
-// after New wrote its code as that line, so the code names the outputs until a file is read.
+// redumo names its outputs by the output code of the control file read or saved last (a save
+// writes the code as that line).
 void View_Output(const std::string& extension) {
     View_Job_File(Trimmed(state.output_code).empty() ? code : state.output_code, extension);
 }
@@ -224,7 +224,14 @@ void Save() {
     if (!chosen) return;
     Take_Name(*chosen);
     Show_Status();
-    if (!Write_Red_File(file_name, state, code, message)) Error(message);
+    if (!Write_Red_File(file_name, state, code, message)) {
+        Error(message);
+        return;
+    }
+    // The file now names its outputs by the code (its OUTFIL line), and redumo, run on it,
+    // writes them so: the viewers must show those, not an earlier job's of the output code read
+    // last.
+    state.output_code = std::string(Trimmed(code));
 }
 
 void Run_Redumo() {

@@ -118,12 +118,14 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
     EXPECT_EQ(saved.substr(0, 50), "TITLE Twinned crystal\nINPFIL tw.int\nOUTFIL tw2\nCEL");
     EXPECT_NE(saved.find("TWIN_mat       0.0000      1.0000"), std::string::npos);
 
-    // Run: redumo gets the code as its one argument; the listing of the output code is shown.
-    std::ofstream(dir / "job dir" / "tw_out.out") << "listing\n";
+    // Run: redumo gets the code as its one argument; the saved file names its outputs by that
+    // code, so its listing is shown and not the one an earlier run of tw.red left.
+    std::ofstream(dir / "job dir" / "tw_out.out") << "listing of tw.red\n";
+    std::ofstream(dir / "job dir" / "tw2.out") << "listing of tw2.red\n";
     wk::Trigger_Dialog_Command(Run_Command);
     EXPECT_EQ(Read_File(dir / "redumo.args"), "1\ntw2\n");
     ASSERT_EQ(viewed.size(), 1u);
-    EXPECT_EQ(viewed[0], "tw_out.out");
+    EXPECT_EQ(viewed[0], "tw2.out");
 }
 
 TEST_F(Red_Window, Bad_File_From_The_Menu_Keeps_The_Form) {
