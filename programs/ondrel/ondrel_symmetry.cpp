@@ -397,7 +397,7 @@ void Edit_Phase_Symmetry(int p, int kind) {
         Job_Modified = true;
         return true;
     };
-    Run_Opened_Dialog(symmetry_resource(), handlers, opening);
+    Run_Storing_Dialog(symmetry_resource(), handlers, opening);
 }
 
 }  // namespace ondrel
