@@ -656,8 +656,12 @@ void Edit_Pattern_Geometry(int c) {
                 winkit::Dlg_Enable(1105, id != 1108);
             }
         if (id == 1114 && Run_Controls.Cry == 0) {
+            // The geometry is the job's at once, also when the dialog is then cancelled.
             const int option = winkit::Dlg_Get_Combo(1114);
-            if (option >= 1) Pattern_Block.Ilo(c) = Geometry_Codes[std::size_t(option - 1)];
+            if (option >= 1 && Pattern_Block.Ilo(c) != Geometry_Codes[std::size_t(option - 1)]) {
+                Pattern_Block.Ilo(c) = Geometry_Codes[std::size_t(option - 1)];
+                Job_Modified = true;
+            }
             winkit::Dlg_Put_Text(1184, option == 5 ? "Polarisation factor (Synchrotron):"
                                                    : "Fraction of mosaic-crystal(transmission):");
         }

@@ -387,4 +387,45 @@ TEST_F(Stored_On_The_Way, PatternWeight) {
     }
 }
 
+// What the geometry dialog and the background-points page store at once stays through a Cancel
+// and marks the job modified when it changed the job: the geometry chosen, the points a
+// background file brings.
+TEST_F(Stored_On_The_Way, GeometryChosenThenCancelled) {
+    for (const bool other : {false, true}) {
+        SCOPED_TRACE(other ? "another geometry" : "the same geometry");
+        Open("garnet");
+        ASSERT_EQ(engine::Pattern_Block.Ilo(1), 0);
+        scripts[302] = [other] {
+            winkit::Dlg_Put_Combo(1114, other ? 4 : 1);  // transmission (2) or as it was
+            winkit::Dlg_User_Change(1114);
+            winkit::Dlg_Press_Button(2);
+        };
+        scripts[Patterns_Dialog] = [] {
+            winkit::Dlg_Press_Button(1039);
+            winkit::Dlg_Press_Button(2);
+        };
+        Editor_Button(1004);
+        EXPECT_EQ(Job_Modified, other);
+        EXPECT_EQ(engine::Pattern_Block.Ilo(1), other ? 2 : 0);
+        winkit::Close_Dialog_Window();
+    }
+}
+
+TEST_F(Stored_On_The_Way, BackgroundFileReadThenCancelled) {
+    Open("fap");
+    console_test::Write_File(scratch_.path() / "points.bgr", "20.0 100.0\n40.0 50.0\n");
+    open_names = {(scratch_.path() / "points.bgr").string()};
+    scripts[127] = [] {
+        winkit::Dlg_Press_Button(1506);
+        winkit::Dlg_Press_Button(2);
+    };
+    scripts[Refinement] = [] {
+        winkit::Dlg_Press_Button(1125);
+        winkit::Dlg_Press_Button(2);
+    };
+    Editor_Button(1030);
+    EXPECT_TRUE(Job_Modified);
+    EXPECT_EQ(engine::Pattern_Block.Bkg_Pos(2, 1), 40.0f);
+}
+
 }  // namespace
