@@ -24,6 +24,7 @@
 #include "numerics/fixed_text.h"
 #include "ondrel.h"
 #include "ondrel_codewords.h"
+#include "ondrel_dialogs.h"
 #include "ondrel_pages.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -770,7 +771,8 @@ struct Nuclear_Page : Phase_Atoms {
 
 void Edit_Nuclear_Atoms(int phase) {
     Nuclear_Page page = Nuclear_Page::for_phase(phase);
-    winkit::Run_Dialog(nuclear_resource(phase), atom_page_handlers(page, "dialog_refphaatm1.htm"));
+    winkit::Run_Dialog(nuclear_resource(phase),
+                       Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm1.htm")));
 }
 
 // ----- magnetic atoms (178)
@@ -930,7 +932,8 @@ void Edit_Magnetic_Atoms(int phase) {
     Magnetic_Page page;
     page.set_phase(phase);
     page.basis = Phase_Flags.Isy(phase) == -2;
-    winkit::Run_Dialog(magnetic_resource(phase), atom_page_handlers(page, "dialog_refphaatm2.htm"));
+    winkit::Run_Dialog(magnetic_resource(phase),
+                       Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm2.htm")));
 }
 
 // ----- rigid-body atoms (167)
@@ -975,6 +978,7 @@ struct Atom_Record {
     std::array<int, engine::NAT_P + 1> number{};
     int n_t = 0, in = 0, fin = 0, spc = 0, mag = 0, vek = 0;
     std::string comment;
+    bool operator==(const Atom_Record&) const = default;
 };
 
 Atom_Record take_atom(int a) {
@@ -989,6 +993,39 @@ Atom_Record take_atom(int a) {
     r.mag = aa.Mag(a), r.vek = aa.Vek(a);
     r.comment = aa.Atom_Comment(a);
     return r;
+}
+
+// Every atom of the job with its label and type, and the phases' atom counts: what the rigid
+// page's OK may change. The centre and orientation of a block are the job's on its first atom;
+// those the further atoms carry are not kept, as the control file does not hold them.
+struct Job_Atoms {
+    std::vector<int> counts;
+    std::vector<Atom_Record> atoms;
+    std::vector<std::string> labels, types;
+    bool operator==(const Job_Atoms&) const = default;
+};
+
+Job_Atoms take_job_atoms(const std::vector<int>& block_followers) {
+    Job_Atoms j;
+    int total = 0;
+    for (int p = 1; p <= std::clamp(Phase_Flags.Nph, 0, engine::NPHT); ++p) {
+        j.counts.push_back(Phase_Flags.Nat(p));
+        total += std::max(Phase_Flags.Nat(p), 0);
+    }
+    for (int a = 1; a <= std::min(total, engine::NATS); ++a) {
+        j.atoms.push_back(take_atom(a));
+        j.labels.push_back(Atom_Arrays.Atom_Label(a));
+        j.types.push_back(Atom_Arrays.Atom_Type(a));
+    }
+    for (int a : block_followers) {
+        if (a < 1 || a > int(j.atoms.size())) continue;
+        Atom_Record& r = j.atoms[std::size_t(a - 1)];
+        for (int s : Block_Slots) {
+            r.value[std::size_t(s)] = r.code[std::size_t(s)] = 0.0f;
+            r.number[std::size_t(s)] = 0;
+        }
+    }
+    return j;
 }
 
 void put_atom(int a, const Atom_Record& r) {
@@ -1010,6 +1047,15 @@ struct Rigid_Page : Phase_Atoms {
     std::vector<std::vector<int>> block_atoms;
     // Working lists: one entry per block.
     std::vector<int> counts;
+    // The atoms after the first of each block, as the page found them and as OK wrote them.
+    std::vector<int> stored_followers;
+
+    std::vector<int> shown_followers() const {
+        std::vector<int> followers;
+        for (const auto& block : block_atoms)
+            for (std::size_t j = 1; j < block.size(); ++j) followers.push_back(block[j]);
+        return followers;
+    }
 
     bool z_matrix() const { return winkit::Dlg_Get_Check(Z_Matrix); }
 
@@ -1193,6 +1239,7 @@ struct Rigid_Page : Phase_Atoms {
             for (int j = 1; j <= sizes[std::size_t(b - 1)]; ++j) {
                 ++row;
                 const int a = atom(++Phase_Flags.Nat(phase));
+                if (j > 1) stored_followers.push_back(a);
                 if (!ok) continue;
                 put_atom(a, std::size_t(j) <= sources.size() ? sources[std::size_t(j - 1)]
                                                              : Atom_Record{});
@@ -1247,8 +1294,20 @@ void Edit_Rigid_Body_Atoms(int phase) {
     internal->columns.push_back({"N", winkit::Cell_Kind::Text, {}});
     add_refine_buttons(d, 8, false);
     add_closing_buttons(d, 9);
-    winkit::Run_Dialog(
-        d, atom_page_handlers(page, "dialog_refphaatm3.htm", {Free_Count, Block_Count}));
+    winkit::Dialog_Handlers handlers =
+        atom_page_handlers(page, "dialog_refphaatm3.htm", {Free_Count, Block_Count});
+    // OK stores at every press: it writes the free atoms first and gives every atom of a block
+    // the block's centre and orientation, also where nothing was entered; the job is marked
+    // modified only when its atoms changed.
+    handlers.button = [&page, others = std::move(handlers.button)](int id) {
+        if (id != 1) return others(id);
+        const Job_Atoms before = take_job_atoms(page.shown_followers());
+        page.stored_followers.clear();
+        if (!page.store()) return false;
+        if (!(take_job_atoms(page.stored_followers) == before)) Job_Modified = true;
+        return true;
+    };
+    winkit::Run_Dialog(d, std::move(handlers));
 }
 
 // ----- conical magnetic atoms (183)
@@ -1322,7 +1381,7 @@ void Edit_Conical_Atoms(int phase) {
         Job_Modified = true;
         return page.store();
     };
-    winkit::Run_Dialog(d, std::move(handlers));
+    winkit::Run_Dialog(d, Unchanged_OK_As_Cancel(std::move(handlers)));
 }
 
 // ----- symmetry-mode atoms (115)
@@ -1571,7 +1630,7 @@ void Edit_Mode_Atoms(int phase) {
         }
     };
     handlers.changed = [&page](int control) { page.changed(control); };
-    winkit::Run_Dialog(d, std::move(handlers));
+    winkit::Run_Dialog(d, Unchanged_OK_As_Cancel(std::move(handlers)));
 }
 
 // ----- nuclear-and-magnetic (185) and modulated (189) atoms
@@ -1861,8 +1920,9 @@ void run_fourier_page(int phase, bool modulated) {
     }
     add_refine_buttons(d, 6, true);
     add_closing_buttons(d, 7);
-    winkit::Run_Dialog(
-        d, atom_page_handlers(page, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm"));
+    winkit::Run_Dialog(d,
+                       Unchanged_OK_As_Cancel(atom_page_handlers(
+                           page, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm")));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "engine/storage/data_model.h"
+#include "numerics/fixed_text.h"
 #include "ondrel.h"
+#include "ondrel_dialogs.h"
 
 namespace ondrel {
 
@@ -57,6 +59,15 @@ void put_real(int grid, int column, int row, float value, std::string_view forma
     const std::string text = winkit::Dlg_Grid_Get_Text(grid, row, column);
     if (!text.empty() && text.find_first_not_of("* ") == std::string::npos)
         winkit::Dlg_Grid_Put_Real(grid, row, column, value, "(g15.7)");
+}
+
+// The cell shows `value` as put_real put it in `format`: the user left it alone.
+bool shows_value(int grid, int row, int column, float value, std::string_view format) {
+    const std::string text(quarnel::Trimmed_Both(winkit::Dlg_Grid_Get_Text(grid, row, column)));
+    const std::string put = Shown_Real_Text(value, format);
+    if (text == put) return true;
+    return put.find_first_not_of('*') == std::string::npos &&
+           text == Shown_Real_Text(value, "(g15.7)");
 }
 
 void colour_cell(int grid, int column, int row, std::string_view state) {
@@ -158,15 +169,30 @@ void Fill_Code_Items(const Code_Items& items) {
     }
 }
 
+bool Read_Real_Cell(int grid, int row, int column, float& value, std::string_view format) {
+    float read = value;
+    winkit::Dlg_Grid_Get_Real(grid, row, column, read);
+    if (winkit::Dlg_Last_Error() != 0) return false;
+    if (!shows_value(grid, row, column, value, format)) value = read;
+    return true;
+}
+
 bool Read_Code_Items(const Code_Items& items) {
     for (const Code_Item& item : items) {
-        float value = *item.value;
-        winkit::Dlg_Grid_Get_Real(item.grid, item.row, item.column, value);
-        if (winkit::Dlg_Last_Error() != 0) return false;
-        *item.value = value;
+        if (!Read_Real_Cell(item.grid, item.row, item.column, *item.value, item.format))
+            return false;
         if (item.code) Get_Refine_Check(item.grid, item.column + 1, item.row, *item.code);
     }
     return true;
+}
+
+std::vector<float> Phase_Pattern_Slots(int phase, int pattern) {
+    std::vector<float> slots;
+    for (int s = 1; s <= engine::MPAR; ++s) {
+        slots.push_back(Phase_Pattern_Params.Phase_Param_Values(phase, s, pattern));
+        slots.push_back(Phase_Pattern_Params.Phase_Param_Codes(phase, s, pattern));
+    }
+    return slots;
 }
 
 void Show_Code_Items_As(const Code_Items& items, bool refined, std::string_view format) {
@@ -199,10 +225,13 @@ int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame) {
     handlers.opened = frame.opening;
     handlers.button = [&frame](int button) {
         switch (button) {
-            case 1:
+            case 1: {
+                const std::vector<float> before =
+                    frame.stored ? frame.stored() : std::vector<float>{};
                 if (frame.store && !frame.store()) return false;
-                Job_Modified = true;
+                if (!frame.stored || frame.stored() != before) Job_Modified = true;
                 return true;
+            }
             case 2:
                 return true;
             case 9:
@@ -240,7 +269,8 @@ int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame) {
         }
         if (frame.changed) frame.changed(control);
     };
-    return winkit::Run_Dialog(resource, std::move(handlers));
+    if (frame.stored) return winkit::Run_Dialog(resource, std::move(handlers));
+    return winkit::Run_Dialog(resource, Unchanged_OK_As_Cancel(std::move(handlers)));
 }
 
 }  // namespace ondrel

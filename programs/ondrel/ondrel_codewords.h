@@ -66,18 +66,25 @@ std::vector<winkit::Grid_Column> Coded_Columns(const std::vector<std::string>& l
 
 void Fill_Code_Items(const Code_Items& items);
 // Reads every value and box into the job; false at the first cell that holds no number (the
-// items before it are stored).
+// items before it are stored). A cell that still shows its value as the page put it keeps every
+// digit of it.
 bool Read_Code_Items(const Code_Items& items);
+// The number in a grid cell into `value`, unless the cell still shows `value` in `format` (as
+// the page put it), which then keeps every digit; false when the cell holds no number.
+bool Read_Real_Cell(int grid, int row, int column, float& value, std::string_view format);
+// The values and codewords of every slot of a phase in a pattern, as the job holds them.
+std::vector<float> Phase_Pattern_Slots(int phase, int pattern);
 // "Refine All" / "Fix All": the value cells shown again as "refin" or "fixed" where they hold a
 // number; the codewords follow the boxes at OK.
 void Show_Code_Items_As(const Code_Items& items, bool refined, std::string_view format = "");
 
 // A parameter page run from the Refinement dialog with a loop of its own: `opening` fills it;
 // at OK `store` reads it back and returns false (after showing its message) to keep the page
-// open; Cancel stores nothing. Clicks in the grids of `coded_grids` redraw the boxes' value
-// cells (group width 2, the format of the grid's first item); `changed` sees every other change;
-// 1342 "Refine All" and 1343 "Fix All" redraw the items `items` returns (the page's coded
-// items as they stand). Returns the button that closed the page.
+// open; Cancel stores nothing, and so does OK with nothing entered unless the page gives
+// `stored`. Clicks in the grids of `coded_grids` redraw the boxes' value cells (group width 2,
+// the format of the grid's first item); `changed` sees every other change; 1342 "Refine All"
+// and 1343 "Fix All" redraw the items `items` returns (the page's coded items as they stand).
+// Returns the button that closed the page.
 struct Page_Frame {
     std::string help_page;
     std::vector<int> coded_grids;
@@ -89,6 +96,10 @@ struct Page_Frame {
     bool show_stored = false;
     // The format of a value cell redrawn after a click on its box; empty: its item's format.
     std::string click_format;
+    // What the page stores of the job, for a page that stores at every OK because it shows some
+    // of the job in the form OK gives it (a model code the page has no entry for shown as the
+    // one it stores): OK marks the job modified only when this changed.
+    std::function<std::vector<float>()> stored;
 };
 int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame);
 

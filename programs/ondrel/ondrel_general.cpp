@@ -221,7 +221,7 @@ void Edit_SA_Options() {
         Job_Modified = true;
         return true;
     };
-    Run_Opened_Dialog(annealing_resource(), handlers, opening);
+    Run_Storing_Dialog(annealing_resource(), handlers, opening);
 }
 
 void Edit_General() {

@@ -111,7 +111,8 @@ winkit::Dialog_Resource micro_resource() {
 
 struct Micro {
     int f = 1, p = 1;
-    // The codes of Str1..Str3 the page showed: the held codes start from them.
+    // The values and codes of Str1..Str3 the page showed: the held ones start from them.
+    float strain_values[3] = {0, 0, 0};
     float strain_codes[3] = {0, 0, 0};
 };
 
@@ -151,10 +152,10 @@ void fill_strain(Micro& m) {
     const int str = Phase_Flags.Str(m.f), model = Phase_Flags.Strain_Model(m.f);
     const bool own = str == 0 || str == 3 || (str == 1 && model == 0);
     for (int k = 0; k < 3; ++k) {
-        const float v = own ? value(m, 18 + k) : 0.0f;
+        m.strain_values[k] = own ? value(m, 18 + k) : 0.0f;
         m.strain_codes[k] = own ? code(m, 18 + k) : 0.0f;
-        Put_Code_Cell(Strain_Grid, 2 * k + 1, 1, v, Get_Codeword_State(m.strain_codes[k]),
-                      "(f10.5)");
+        Put_Code_Cell(Strain_Grid, 2 * k + 1, 1, m.strain_values[k],
+                      Get_Codeword_State(m.strain_codes[k]), "(f10.5)");
     }
     if ((model != 0 || str == 1 || str == 3) && Pattern_Block.Phase_Npr(m.f, m.p) >= 7)
         Fill_Code_Items(pairs(m, Mixing_Grid, 33, 1));
@@ -270,11 +271,10 @@ bool fail(const char* message) {
     return false;
 }
 
-bool read_vector(int grid, engine::Member<float, 2>& vector, int f) {
+bool read_vector(int grid, engine::Member<float, 2>& vector, int f, std::string_view format) {
     for (int k = 1; k <= 3; ++k) {
         float v = vector(f, k);
-        winkit::Dlg_Grid_Get_Real(grid, 1, k, v);
-        if (winkit::Dlg_Last_Error() != 0) return false;
+        if (!Read_Real_Cell(grid, 1, k, v, format)) return false;
         vector(f, k) = v;
     }
     return true;
@@ -287,10 +287,10 @@ bool store(Micro& m) {
     const int str = Phase_Flags.Str(f);
     float held[3], held_codes[3];
     for (int k = 0; k < 3; ++k) {
-        held[k] = 0.0f;
+        held[k] = m.strain_values[k];
         held_codes[k] = m.strain_codes[k];
-        winkit::Dlg_Grid_Get_Real(Strain_Grid, 1, 2 * k + 1, held[k]);
-        if (winkit::Dlg_Last_Error() != 0) return fail("Undefined Values parameters");
+        if (!Read_Real_Cell(Strain_Grid, 1, 2 * k + 1, held[k], "(f10.5)"))
+            return fail("Undefined Values parameters");
         Get_Refine_Check(Strain_Grid, 2 * k + 2, 1, held_codes[k]);
     }
     if (winkit::Dlg_Enabled(Mixing_Grid) && !Read_Code_Items(pairs(m, Mixing_Grid, 33, 1)))
@@ -302,7 +302,7 @@ bool store(Micro& m) {
             break;
         case 2:
             strain = 7;
-            if (!read_vector(Axial_Grid, Phase_Flags.Strain_Axial_Vector, f))
+            if (!read_vector(Axial_Grid, Phase_Flags.Strain_Axial_Vector, f, "(f8.4)"))
                 return fail("Axial vector is undefined");
             break;
         case 3:
@@ -339,7 +339,7 @@ bool store(Micro& m) {
             break;
         case 2:
             size = 1;
-            if (!read_vector(Platelet_Grid, Phase_Flags.Platelet_Vector, f))
+            if (!read_vector(Platelet_Grid, Phase_Flags.Platelet_Vector, f, "(f14.5)"))
                 return fail("Platelets vector is undefined");
             break;
         case 3: {
@@ -355,10 +355,7 @@ bool store(Micro& m) {
                     if (ok) Phase_Flags.Size_Condition_Values(f, c, r) = float(n[c - 1]);
                 }
                 float v = value(m, 50 + r);
-                if (ok) {
-                    winkit::Dlg_Grid_Get_Real(Rules_Grid, r, 6, v);
-                    ok = winkit::Dlg_Last_Error() == 0;
-                }
+                if (ok) ok = Read_Real_Cell(Rules_Grid, r, 6, v, "(f14.5)");
                 if (!ok) break;
                 value(m, 50 + r) = v;
                 Get_Refine_Check(Rules_Grid, 7, r, code(m, 50 + r));
@@ -495,6 +492,22 @@ void Edit_Size_Strain(int phase, int pattern) {
         }
     };
     frame.store = [&m] { return store(m); };
+    // A model the lists have no entry for is stored as the entry shown, also at an OK with
+    // nothing entered.
+    frame.stored = [&m] {
+        std::vector<float> v = Phase_Pattern_Slots(m.f, m.p);
+        const int f = m.f;
+        for (int code :
+             {Phase_Flags.Str(f), Phase_Flags.Strain_Model(f), Phase_Flags.Size_Model(f)})
+            v.push_back(float(code));
+        for (int k = 1; k <= 3; ++k) {
+            v.push_back(Phase_Flags.Strain_Axial_Vector(f, k));
+            v.push_back(Phase_Flags.Platelet_Vector(f, k));
+        }
+        for (int r = 1; r <= Max_Rules; ++r)
+            for (int c = 1; c <= 5; ++c) v.push_back(Phase_Flags.Size_Condition_Values(f, c, r));
+        return v;
+    };
     Run_Page(resource, frame);
 }
 

@@ -136,11 +136,18 @@ int Import_Background_File(const std::string& path, int p) {
         if (count == 3) codes = true;
     }
     // The job holds no more points than its limit: the rest of a longer file is not stored.
+    // The points are the job's at once, also when the page is then cancelled: a point read
+    // over another marks the job modified.
     const int stored = std::min<int>(static_cast<int>(points.size()), engine::IBACP);
+    auto put = [](float& target, float value) {
+        if (target != value) Job_Modified = true;
+        target = value;
+    };
     for (int r = 1; r <= stored; ++r) {
-        Pattern_Block.Bkg_Pos(r, p) = points[std::size_t(r - 1)].position;
-        global_value(engine::Background_Slot(r - 1), p) = points[std::size_t(r - 1)].intensity;
-        global_code(engine::Background_Slot(r - 1), p) = points[std::size_t(r - 1)].code;
+        const Point& point = points[std::size_t(r - 1)];
+        put(Pattern_Block.Bkg_Pos(r, p), point.position);
+        put(global_value(engine::Background_Slot(r - 1), p), point.intensity);
+        put(global_code(engine::Background_Slot(r - 1), p), point.code);
     }
     return codes ? -stored : stored;
 }

@@ -181,7 +181,7 @@ void Edit_Pattern_Background(int c) {
         Job_Modified = true;
         return true;
     };
-    Run_Opened_Dialog(d, handlers, opening);
+    Run_Storing_Dialog(d, handlers, opening);
 }
 
 // ----- excluded regions (119)
@@ -254,7 +254,7 @@ void Edit_Excluded_Regions(int c) {
         Job_Modified = true;
         return true;
     };
-    Run_Opened_Dialog(d, handlers, opening);
+    Run_Storing_Dialog(d, handlers, opening);
 }
 
 // ----- data file, wavelengths, range and peak shape (300)
@@ -521,7 +521,7 @@ void Edit_Pattern_Data(int c) {
         Job_Modified = true;
         return true;
     };
-    Run_Opened_Dialog(d, handlers, opening);
+    Run_Storing_Dialog(d, handlers, opening);
 }
 
 // ----- geometry, resolution file and corrections (302)
@@ -656,8 +656,12 @@ void Edit_Pattern_Geometry(int c) {
                 winkit::Dlg_Enable(1105, id != 1108);
             }
         if (id == 1114 && Run_Controls.Cry == 0) {
+            // The geometry is the job's at once, also when the dialog is then cancelled.
             const int option = winkit::Dlg_Get_Combo(1114);
-            if (option >= 1) Pattern_Block.Ilo(c) = Geometry_Codes[std::size_t(option - 1)];
+            if (option >= 1 && Pattern_Block.Ilo(c) != Geometry_Codes[std::size_t(option - 1)]) {
+                Pattern_Block.Ilo(c) = Geometry_Codes[std::size_t(option - 1)];
+                Job_Modified = true;
+            }
             winkit::Dlg_Put_Text(1184, option == 5 ? "Polarisation factor (Synchrotron):"
                                                    : "Fraction of mosaic-crystal(transmission):");
         }
@@ -745,7 +749,7 @@ void Edit_Pattern_Geometry(int c) {
         if (uni != 0) Pattern_Block.Iabscor(c) = std::max(winkit::Dlg_Get_Combo(1109) - 1, 0);
         return true;
     };
-    Run_Opened_Dialog(d, handlers, opening);
+    Run_Storing_Dialog(d, handlers, opening);
 }
 
 // ----- user-given scattering sets (122)
@@ -933,7 +937,7 @@ void Edit_Scattering_Sets(int c) {
         Job_Modified = true;
         return true;
     };
-    Run_Opened_Dialog(d, handlers, opening);
+    Run_Storing_Dialog(d, handlers, opening);
 }
 
 // ----- the Patterns dialog (107)
@@ -979,12 +983,16 @@ void Edit_Patterns() {
         for (int id : ids) winkit::Dlg_Enable(id, on);
     };
     // The weight field goes to the pattern that was current before any move; a field that is no
-    // number in [0, 1] leaves the weight as it was.
+    // number in [0, 1] leaves the weight as it was, and so does one that still shows the weight
+    // (with fewer digits than it may have). A new weight marks the job modified.
     auto store_weight = [&] {
         if (c == 0 || !winkit::Dlg_Enabled(1132)) return;
         float w = Pattern_Block.W_PAT(c);
-        winkit::Dlg_Get_Real(1132, w);
-        if (winkit::Dlg_Last_Error() == 0 && w >= 0.0f && w <= 1.0f) Pattern_Block.W_PAT(c) = w;
+        if (!Read_Real_Field(1132, w, "(f6.4)") || w < 0.0f || w > 1.0f ||
+            w == Pattern_Block.W_PAT(c))
+            return;
+        Pattern_Block.W_PAT(c) = w;
+        Job_Modified = true;
     };
     auto opening = [&] {
         for (int k : {1057, 1021, 1012, 1013, 1014, 1056}) winkit::Dlg_Set_Colour(k, 128 * 65536);

@@ -207,8 +207,7 @@ void Edit_Hkl_Shifts(int phase, int pattern) {
                 mods = -1;
                 for (int k = 1; k <= 3; ++k) {
                     float v = Phase_Flags.Shift_Axis(m.f, k);
-                    winkit::Dlg_Grid_Get_Real(Axis_Grid, 1, k, v);
-                    if (winkit::Dlg_Last_Error() != 0)
+                    if (!Read_Real_Cell(Axis_Grid, 1, k, v, "(f8.4)"))
                         return fail("Some cells are undefined in axis vector");
                     Phase_Flags.Shift_Axis(m.f, k) = v;
                 }
@@ -224,10 +223,7 @@ void Edit_Hkl_Shifts(int phase, int pattern) {
                         if (ok) Phase_Flags.Shift_Conditions(m.f, c, r) = n[c - 1];
                     }
                     float v = m.value(63 + r);
-                    if (ok) {
-                        winkit::Dlg_Grid_Get_Real(Rules_Grid, r, 6, v);
-                        ok = winkit::Dlg_Last_Error() == 0;
-                    }
+                    if (ok) ok = Read_Real_Cell(Rules_Grid, r, 6, v, "(f12.5)");
                     if (!ok) break;
                     m.value(63 + r) = v;
                     Get_Refine_Check(Rules_Grid, 7, r, m.code(63 + r));
@@ -249,6 +245,18 @@ void Edit_Hkl_Shifts(int phase, int pattern) {
             }
         }
         return true;
+    };
+    // The model follows the sub-tab in front, which is stored also at an OK with nothing entered
+    // (an axis code of 1 as -1).
+    frame.stored = [m] {
+        std::vector<float> v = Phase_Pattern_Slots(m.f, m.p);
+        v.push_back(float(Phase_Flags.Sol(m.f)));
+        v.push_back(float(Phase_Flags.ModS(m.f)));
+        for (int k = 1; k <= 3; ++k) v.push_back(Phase_Flags.Shift_Axis(m.f, k));
+        for (int r = 1; r <= Max_Rules; ++r)
+            for (int c = 1; c <= 5; ++c)
+                v.push_back(float(Phase_Flags.Shift_Conditions(m.f, c, r)));
+        return v;
     };
     Run_Page(d, frame);
 }

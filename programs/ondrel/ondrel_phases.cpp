@@ -1,6 +1,8 @@
 // The Phases dialog (101): stepping through the phases, adding and deleting them, name, kind
 // and weight coefficient of each, and the contribution of a phase to each pattern (168).
 
+#include <array>
+
 #include "engine/storage/data_model.h"
 #include "engine/storage/phase_table.h"
 #include "messages/messages.h"
@@ -149,13 +151,25 @@ void Read_Contribution_Page(int p, int j) {
     Phase_Flags.More(p) = 1;
     auto real = [j](int control, float& target) {
         float v = target;
-        winkit::Dlg_Get_Real(id(control, j), v);
-        if (winkit::Dlg_Last_Error() == 0) target = v;
+        if (Read_Real_Field(id(control, j), v, "(f7.3)")) target = v;
     };
     real(1309, Pattern_Block.Brind(p, j));
     if (Pattern_Block.Irf(p, j) == 4) real(1313, Pattern_Block.Rmua(p, j));
     real(1314, Pattern_Block.Rmub(p, j));
     real(1315, Pattern_Block.Rmuc(p, j));
+}
+
+// What a contribution page stores of phase p in pattern j.
+std::array<float, 9> contribution_values(int p, int j) {
+    return {float(Pattern_Block.Phase_Contribution(p, j)),
+            float(Pattern_Block.Jtyp(p, j)),
+            float(Pattern_Block.Phase_Npr(p, j)),
+            float(Pattern_Block.Irf(p, j)),
+            float(Phase_Flags.More(p)),
+            Pattern_Block.Brind(p, j),
+            Pattern_Block.Rmua(p, j),
+            Pattern_Block.Rmub(p, j),
+            Pattern_Block.Rmuc(p, j)};
 }
 
 winkit::Dialog_Resource contribution_resource(int p) {
@@ -225,18 +239,30 @@ winkit::Dialog_Resource contribution_resource(int p) {
 
 void Edit_Phase_Contributions(int p) {
     int page = 1;
+    // What the pages show, taken when they are filled and again after a change of page, when
+    // every page shows what the job holds: OK with nothing entered since stores nothing, as
+    // Cancel, so the job stays unmodified and no value shown rounded is taken back.
+    std::vector<std::string> entered;
     auto opening = [&] {
         const int shown = std::min(npatt(), Contribution_Pages);
         for (int j = shown + 1; j <= Contribution_Pages; ++j)
             winkit::Dlg_Enable(id(1300, j), false);
         for (int j = 1; j <= shown; ++j) Show_Contribution_Page(p, j);
+        entered = winkit::Dlg_Entered_Values();
     };
     winkit::Dialog_Handlers handlers;
     handlers.changed = [&](int control) {
         if (control == 1170) {
-            if (page <= npatt()) Read_Contribution_Page(p, page);
+            // The page left is stored, and stays stored through a Cancel: the job is modified
+            // when it changed.
+            if (page <= npatt()) {
+                const auto before = contribution_values(p, page);
+                Read_Contribution_Page(p, page);
+                if (contribution_values(p, page) != before) Job_Modified = true;
+            }
             page = winkit::Dlg_Get_Tab(1170);
             if (page <= npatt()) Show_Contribution_Page(p, page);
+            entered = winkit::Dlg_Entered_Values();
             return;
         }
         const int j = (control - 1300) / 1000 + 1;
@@ -287,6 +313,7 @@ void Edit_Phase_Contributions(int p) {
             return false;
         }
         if (button == 1) {
+            if (winkit::Dlg_Entered_Values() == entered) return true;
             for (int j = 1; j <= std::min(npatt(), Contribution_Pages); ++j)
                 Read_Contribution_Page(p, j);
             Job_Modified = true;

@@ -118,8 +118,11 @@ struct Restraints_State {
     std::vector<std::string> variables;
     int phase = 1;
     // What the dialog shows, taken when it opens and when another phase is shown: OK with
-    // nothing entered stores nothing, as Cancel, so the job stays unmodified.
+    // nothing entered stores nothing, as Cancel, so the job stays unmodified. Something entered
+    // before another phase was shown (the limits, or restraints the user chose not to store) is
+    // stored by OK, as is everything then.
     std::vector<std::string> entered;
+    bool entered_before = false;
 
     int entry_of_number(int n) const {
         const std::string name = Parameter_Name(n);
@@ -600,12 +603,18 @@ void switch_phase(Restraints_State& s) {
     int q = s.phase;
     winkit::Dlg_Get_Integer(Phase_Field, q);
     if (winkit::Dlg_Last_Error() != 0 || q < 1 || q > Phase_Flags.Nph || q == s.phase) return;
+    // Whether anything was entered since this phase was shown, the phase field aside: a Yes
+    // with nothing entered has nothing to store.
+    winkit::Dlg_Put_Integer(Phase_Field, s.phase);
+    const bool entered = winkit::Dlg_Entered_Values() != s.entered;
+    winkit::Dlg_Put_Integer(Phase_Field, q);
+    if (entered) s.entered_before = true;
     const int answer =
         winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,
                             "Store the soft restraints of phase " + std::to_string(s.phase) +
                                 " before phase " + std::to_string(q) + " is shown?",
                             "Restraints Information");
-    if (answer == winkit::Result_Yes_Or_OK) {
+    if (answer == winkit::Result_Yes_Or_OK && entered) {
         if (!counts_fit() || !store_phase_tabs(s.phase)) {
             winkit::Dlg_Put_Integer(Phase_Field, s.phase);
             return;
@@ -669,7 +678,7 @@ void Edit_Restraints() {
     handlers.button = [&s](int button) {
         switch (button) {
             case 1:
-                if (winkit::Dlg_Entered_Values() == s.entered) return true;
+                if (!s.entered_before && winkit::Dlg_Entered_Values() == s.entered) return true;
                 if (!counts_fit()) return false;
                 Job_Modified = true;
                 return store_limits(s) && store_linear(s) && store_phase_tabs(s.phase);

@@ -397,7 +397,12 @@ void Edit_Phase_Symmetry(int p, int kind) {
         Job_Modified = true;
         return true;
     };
-    Run_Opened_Dialog(symmetry_resource(), handlers, opening);
+    // Shown for a kind the phase does not have yet, the dialog stores what it shows for that kind
+    // at every OK; for the phase's own kind an OK with nothing entered stores nothing.
+    if (kind == Phase_Flags.Jbt(p))
+        Run_Storing_Dialog(symmetry_resource(), handlers, opening);
+    else
+        Run_Opened_Dialog(symmetry_resource(), handlers, opening);
 }
 
 }  // namespace ondrel

@@ -340,6 +340,42 @@ TEST_F(Restraints_Dialog, PhaseFieldShowsAnotherPhase) {
     EXPECT_EQ(Phase_Flags.Dis(2), 0);
 }
 
+// A range limit entered before another phase is shown is stored by OK, whatever the answer to
+// the question, and a Yes with nothing entered stores nothing and leaves the job unmodified.
+TEST_F(Restraints_Dialog, LimitEnteredBeforeAnotherPhaseIsShown) {
+    for (const int answer : {1, 2}) {
+        SCOPED_TRACE(answer == 1 ? "Yes" : "No");
+        Open("lamno3");
+        int x_entry = 0;
+        answers = {answer};
+        Work([&] {
+            x_entry = Entry_Named("X_La1");
+            ASSERT_GT(x_entry, 1);
+            Set(Limits_Count, 1);
+            winkit::Dlg_Grid_Put_Combo(Limits_Grid, 1, 1, x_entry);
+            winkit::Dlg_Grid_Put_Text(Limits_Grid, 1, 2, "0.01");
+            winkit::Dlg_Grid_Put_Text(Limits_Grid, 1, 3, "0.09");
+            winkit::Dlg_Grid_Put_Text(Limits_Grid, 1, 4, "0.0");
+            Set(1507, 2);
+            winkit::Dlg_Press_Button(1);
+        });
+        EXPECT_TRUE(Job_Modified);
+        EXPECT_EQ(Run_Controls.Nre, 1);
+        winkit::Close_Dialog_Window();
+    }
+}
+
+TEST_F(Restraints_Dialog, AnotherPhaseShownWithNothingEntered) {
+    Open("lamno3");
+    answers = {1};
+    Work([] {
+        Set(1507, 2);
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_EQ(boxes.size(), 1u);  // the question
+    EXPECT_FALSE(Job_Modified);
+}
+
 // A relation whose parameter is no longer refined opens with the blank entry; in a job of two
 // phases only an equal name matches.
 TEST_F(Restraints_Dialog, RelationOfAParameterNoLongerRefined) {
