@@ -2,10 +2,12 @@
 #include "difrago_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "frontend/console_io.h"
@@ -147,6 +149,9 @@ std::optional<T> number_of(const std::optional<std::string>& text) {
     if (t.empty() || t.find_first_of(" ,/*") != std::string::npos) return std::nullopt;
     T value{};
     if (rt::Read_List(t, value) != rt::IO_OK) return std::nullopt;
+    // NaN, Inf or a number beyond a real's range would calculate nothing a user could use.
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 
