@@ -202,7 +202,7 @@ void BM_Cycle_Synthetic_Solve_Cycle(benchmark::State& state) {
     const int n = Set_Up_Synthetic();
     Cycle_Memory memory;
     memory.previous_shifts = quarnel::Array<float, 1>(n);
-    memory.check_steps = memory.compare_chi2 = true;
+    memory.check_steps = memory.compare_sums = true;
     bool negative = false;
     int abnormal = 0;
     for (auto _ : state) {

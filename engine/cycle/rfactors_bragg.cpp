@@ -118,15 +118,20 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
                     excluded |=
                         T >= pb.Excl_Low(k, n) - w.left && T <= pb.Excl_High(k, n) + w.right;
                 if (excluded) continue;
-                const int first = std::max(1, std::min(point_index(n, T - w.left), npts));
-                const int last = std::min(point_index(n, T + w.right), npts);
+                // The points of the reflection's window, as the profile sums took them.
+                const bool tof = w.peak.time_of_flight;
+                const float low = tof ? T - w.left : w.peak.low,
+                            high = tof ? T + w.right : w.peak.high;
+                if (!(low <= high)) continue;
+                const int first = std::max(1, std::min(point_index(n, low), npts));
+                const int last = std::min(point_index(n, high), npts);
                 double P = 0, Q = 0;
                 for (int i = first; i <= last; ++i) {
                     const int kr = pa.KR(i, n);
                     if (kr == 0 || kr == maxr) continue;
                     const float x = pa.TXV(i, n), delta = x - T;
                     const float W = w.peak.code == 11 && delta > 0.0f ? w.peak.H_Right : w.peak.H;
-                    if (!(W > 0.0f) || delta * delta > wdt2 * W * W) continue;
+                    if (!(W > 0.0f) || (tof && delta * delta > wdt2 * W * W)) continue;
                     const float omega = Reflection_Peak_Value(w.peak, x, true);
                     // The last point takes the interval of the one before it.
                     const float step = i < npts ? pa.TXV(i + 1, n) - x : x - pa.TXV(i - 1, n);

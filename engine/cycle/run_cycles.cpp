@@ -146,109 +146,21 @@ void restore_matrix(int n, const std::vector<float>& kept) {
 }
 
 // The peak windows of every refined profile pattern (KR) with the order of its reflections.
-void keep_windows(Peak_Windows& w) {
+Peak_Windows windows_now() {
     const auto& pb = Pattern_Block;
     const auto& kr = Point_Arrays.KR;
     const auto& order = Reflection_Arrays.IREFS;
-    w.kr.clear();
-    w.order.clear();
+    Peak_Windows w;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (!refined(p) || pb.Int_Flag(p)) continue;
         for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)); ++i) w.kr.push_back(kr(i, p));
         for (int j = 1; j <= std::min(Dimensions.MaxREFLX, order.extent(1)); ++j)
             w.order.push_back(order(j, p));
     }
+    return w;
 }
 
-// The windows back, unless the reflections were sorted into another order since.
-void restore_windows(const Peak_Windows& w) {
-    Peak_Windows now;
-    keep_windows(now);
-    if (now.order != w.order || now.kr.size() != w.kr.size()) return;
-    const auto& pb = Pattern_Block;
-    auto& kr = Point_Arrays.KR;
-    std::size_t k = 0;
-    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
-        if (!refined(p) || pb.Int_Flag(p)) continue;
-        for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)); ++i) kr(i, p) = w.kr[k++];
-    }
-}
-
-// The weighted squared residual of every point of the refined profile patterns, as the cycle's
-// sum takes it (a point of an excluded region, whose KR is the marker, counts 0), with the
-// windows of the points.
-void keep_residuals(Point_Residuals& r) {
-    const auto& pb = Pattern_Block;
-    const auto& pa = Point_Arrays;
-    const int maxr = Dimensions.MaxREFLX;
-    keep_windows(r.windows);
-    r.residual.clear();
-    r.residual.reserve(r.windows.kr.size());
-    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
-        if (!refined(p) || pb.Int_Flag(p)) continue;
-        const double weight = pb.W_PAT(p);
-        for (int i = 1; i <= std::min(pb.NPTS(p), pa.KR.extent(1)); ++i) {
-            double residual = 0.0;
-            if (pa.KR(i, p) != maxr) {
-                const double v = pa.VAR(i, p), w = v > 0.0 ? 1.0 / v : 0.0;
-                const double r = pa.Y(i, p) - (Get_Point_Background(i, p) + pa.YC(i, p));
-                residual = weight * w * r * r;
-            }
-            r.residual.push_back(residual);
-        }
-    }
-}
-
-// The sums of two points on the same terms: over the points whose peak windows are the same at
-// both, or over all points when the reflections were sorted into another order between them.
-struct Judged {
-    double now = 0.0, then = 0.0;
-};
-Judged judged_sums(const Point_Residuals& now, const Point_Residuals& then) {
-    Judged j;
-    const bool comparable = now.windows.order == then.windows.order &&
-                            now.residual.size() == then.residual.size() &&
-                            now.windows.kr.size() == now.residual.size() &&
-                            then.windows.kr.size() == then.residual.size();
-    if (!comparable) {
-        for (const double r : now.residual) j.now += r;
-        for (const double r : then.residual) j.then += r;
-        return j;
-    }
-
-    for (std::size_t k = 0; k < now.residual.size(); ++k) {
-        if (now.windows.kr[k] != then.windows.kr[k]) continue;
-        j.now += now.residual[k];
-        j.then += then.residual[k];
-    }
-    return j;
-}
-
-// The report of this cycle lists the accepted point, the best one: the model back there, no
-// shift, its covariance.
-void go_to_best(int n, Cycle_Memory& m) {
-    auto& pa = Parameter_Arrays;
-    Restore_Model_Snapshot(m.accepted_model);
-    if (Run_Controls.Ias == 1) restore_windows(m.accepted_residuals.windows);
-    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
-    restore_matrix(n, m.covariance);
-    m.going_back = m.back_to_best = true;
-}
-
-// The listing's line of a refused point: its sum against the accepted point's, which is the bar,
-// on the same terms, or the parameter that lost its derivatives.
-void refusal_line(const Judged& judged, const std::vector<int>& lost, const std::string& then) {
-    const auto& pa = Parameter_Arrays;
-    if (!lost.empty())
-        rt::Write_Formatted(7, "(a,i5,a,a,a,a)", " => No derivative of parameter no.:", lost[0],
-                            " ->", std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
-                            " since the last accepted point: ", then);
-    else
-        rt::Write_Formatted(7, "(a,g12.5,a,g12.5,a,a)", " => Sum{w(yobs-ycal)**2}:", judged.now,
-                            " above", judged.then, " of the last accepted point: ", then);
-}
-
-// s' N s and 2 g.s - s' N s, the fall of the sum that the equations (N, g) predict for step s.
+// s' N s and 2 g.s - s' N s, the fall of the sum that the equations (N, g) foretell for step s.
 double predicted_fall(const std::vector<float>& normal, const std::vector<float>& g,
                       const std::vector<double>& s, int n) {
     double gs = 0.0, sns = 0.0;
@@ -263,37 +175,12 @@ double predicted_fall(const std::vector<float>& normal, const std::vector<float>
     return 2.0 * gs - sns;
 }
 
-// The factor and the step bound after a point was accepted (run_cycles.h): `sum` the point's,
-// `before` that of the accepted point it was reached from.
-void after_acceptance(double sum, double before, int n, Cycle_Memory& m) {
-    m.marquardt = m.marquardt * 0.1f >= Marquardt_Start ? m.marquardt * 0.1f : 0.0f;
-    const bool plain = std::isinf(m.bound) && !m.shortened;
-    // A step that held the parameters which lost their derivatives says nothing of the length
-    // that the others may take.
-    const bool held = std::exchange(m.held, false);
-    const double length = Scaled_Length(m.normal, m.taken, n);
-    if (held) return;
-    const double foretold = predicted_fall(m.normal, m.vector, m.taken, n), gain = before - sum;
-    if (!(gain > 0.0)) {
-        // The step brought none of the fall its equations foretold (a parameter held at a limit
-        // whose derivatives say it acts): they hold only nearer, and shorter steps follow.
-        m.bound = std::min(m.bound, 0.5 * length);
-        return;
-    }
-    if (plain || !(gain >= Good_Gain * foretold)) return;
-    if (!m.bounded)
-        m.bound = std::numeric_limits<double>::infinity();
-    else
-        m.bound = 2.0 * std::max(m.bound, length);
-}
-
 // The widths (FWHM) of every reflection of the refined profile patterns, in their order, as the
 // last calculation left them.
-void keep_window_widths(Window_Widths& w) {
+Window_Widths window_widths_now() {
     const auto& pb = Pattern_Block;
     const auto& ra = Reflection_Arrays;
-    w.order.clear();
-    w.fwhm.clear();
+    Window_Widths w;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (!refined(p) || pb.Int_Flag(p)) continue;
         int count = 0;
@@ -304,6 +191,7 @@ void keep_window_widths(Window_Widths& w) {
             w.fwhm.push_back(ra.REFS(j, refs_column::profile::FWHM, p));
         }
     }
+    return w;
 }
 
 // Whether some width moved by more than `change` of itself since the windows were made (or the
@@ -315,159 +203,134 @@ bool widths_moved(const Window_Widths& then, const Window_Widths& now, float cha
     return false;
 }
 
-// The windows that the step rule keeps (run_cycles.h): made again from the widths of the last
-// calculation, for the cycles after, where a width moved by more than Window_Width_Follow (Ias 1)
-// or Window_Width_Change (Ias 0) of itself since they were made. True when they were made again.
-bool renew_moved_windows(Cycle_Memory& m) {
-    const auto& rc = Run_Controls;
+void make_windows() {
     const auto& pb = Pattern_Block;
-    if (rc.Cry != 0 || !m.check_steps || !m.compare_chi2) return false;
-    Window_Widths now;
-    keep_window_widths(now);
-    const float change = rc.Ias == 1 ? Window_Width_Follow : Window_Width_Change;
-    if (!widths_moved(m.window_widths, now, change)) return false;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
         if (refined(p) && !pb.Int_Flag(p)) Set_Contributing_Reflections(p, pb.NPTS(p));
-    m.window_widths = std::move(now);
-    return true;
 }
 
-// The step rule (run_cycles.h). True when the cycle's point is refused, or when the last cycle
-// goes back to the best accepted point: VX and RJAC are then set for the report.
-bool refuse_point(float chi2, float sum, int cycle, int n, Cycle_Memory& m) {
+// The report of this cycle lists the accepted point: the model back there, no shift, its
+// covariance; the cycles end there.
+void go_to_best(int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
-    m.going_back = m.back_to_best = false;
+    Restore_Model_Snapshot(m.accepted_model);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+    restore_matrix(n, m.covariance);
+    m.going_back = m.back_to_best = true;
+}
+
+// The listing's line of a refused point: its sum against the accepted point's, or the parameter
+// that lost its derivatives.
+void refusal_line(double sum, double accepted, int lost, const std::string& then) {
+    const auto& pa = Parameter_Arrays;
+    if (lost != 0)
+        rt::Write_Formatted(7, "(a,i5,a,a,a,a)", " => No derivative of parameter no.:", lost, " ->",
+                            std::string{quarnel::Trimmed(pa.NAMPAR(lost))},
+                            " since the last accepted point: ", then);
+    else
+        rt::Write_Formatted(7, "(a,g14.7,a,g14.7,a,a)", " => Sum{w(yobs-ycal)**2}:", sum,
+                            " not below", accepted, " of the last accepted point: ", then);
+}
+
+// The first parameter that had derivatives at the accepted point and has none at this one (0 for
+// none).
+int lost_derivative(int n, const Cycle_Memory& m) {
+    const auto& pa = Parameter_Arrays;
+    for (int j = 1; j <= std::min(n, static_cast<int>(m.acting.size())); ++j)
+        if (m.acting[j - 1] && !(pa.RJAC(j, j) >= 1.0e-30f)) return j;
+    return 0;
+}
+
+// The point just calculated becomes the accepted one. Its windows are made for it (run_cycles.h);
+// where they changed, it is calculated once more in them, so that its sum and equations are
+// those of its windows. Returns its sum.
+double accept_point(int cycle, int n, Cycle_Memory& m, double sum) {
+    const auto& rc = Run_Controls;
+    auto& pa = Parameter_Arrays;
+    m.marquardt = m.marquardt * 0.1 >= Marquardt_Start ? m.marquardt * 0.1 : 0.0;
+    const Window_Widths widths = window_widths_now();
+    const bool renew = m.compare_sums && rc.Cry == 0 &&
+                       (rc.Ias == 1 || widths_moved(m.window_widths, widths, Window_Width_Change));
+    if (renew) {
+        const Peak_Windows before = Current_Peak_Windows();
+        make_windows();
+        m.window_widths = widths;
+        if (Current_Peak_Windows() != before) {
+            bool negative = false;
+            Write_Message(" Calculation in the peak windows of the accepted point...");
+            Calculate_Patterns(cycle, n, false, negative);
+            if (rc.Integrated_Data_Present) integrated_step(n);
+            Calc_Global_Chi2(cycle, n, true);
+            sum = Weighted_Sum_Of_Squares();
+        }
+    }
+    m.accepted = true;
+    m.accepted_sum = sum;
+    m.acting.resize(static_cast<std::size_t>(n));
+    for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
+    Take_Model_Snapshot(m.accepted_model);
+    m.best_sums.push_back(sum);
+    return sum;
+}
+
+// The step rule (run_cycles.h), after the point of the cycle was calculated. True when the point
+// is refused (VX and RJAC are then set for the report: a new step from the accepted point, or
+// none where the cycles end there).
+bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
+    auto& pa = Parameter_Arrays;
+    m.going_back = m.back_to_best = m.at_point = false;
     if (!m.check_steps) return false;
-    m.taken.resize(static_cast<std::size_t>(n), 0.0);
-    const bool first = !m.accepted;
-    std::vector<int> lost;
-    for (int j = 1; j <= std::min(n, static_cast<int>(m.acting.size())) && !first; ++j)
-        if (m.acting[j - 1] && !(pa.RJAC(j, j) >= 1.0e-30f)) lost.push_back(j);
-    // A point whose chi-square is not finite is never accepted after the first.
+    const double sum = Weighted_Sum_Of_Squares();
     const bool finite = std::isfinite(chi2) && std::isfinite(sum);
-    Point_Residuals now;
-    keep_residuals(now);
-    const Judged judged = first ? Judged{sum, sum} : judged_sums(now, m.accepted_residuals);
-    // The point that the step of the accepted point reached, which its equations foretold to
-    // lower the sum by at most Minimum_Fall of it: where it fell there by less than Minimum_Gain
-    // of that, or rose by at most Minimum_Fall, the equations foretell a fall that no step gives,
-    // the accepted point is a minimum, and the cycles end there. A step that brings what it
-    // foretold, however little, shows no minimum: the shift test ends such runs. The fall is the
-    // larger of that over the points whose windows are the same at both and that over all points:
-    // windows that still follow the widths (Ias 1) lower the sum where they moved, and a run that
-    // gains there has not ended either.
-    const auto total = [](const Point_Residuals& r) {
-        return std::accumulate(r.residual.begin(), r.residual.end(), 0.0);
-    };
-    const double all_now = total(now), all_then = total(m.accepted_residuals);
-    const double fall =
-        std::max((judged.then - judged.now) / judged.then, (all_then - all_now) / all_then);
-    if (std::exchange(m.probing, false) && finite && lost.empty() && m.compare_chi2 &&
-        fall >= -Minimum_Fall && fall <= Minimum_Gain * m.foretold) {
-        m.minimum_shown = true;
-        rt::Write_Formatted(
-            7, "(a,g12.5,a,g12.5,a,es9.2,a)",
-            " => Sum{w(yobs-ycal)**2} after the step of the best point:", judged.now, " for",
-            judged.then, " (foretold fall", m.foretold, " of it): the best point is a minimum");
-        Write_Message(" The sum cannot fall further: the best accepted point is a minimum");
-        m.best_sums.push_back(m.accepted_sum);
-        go_to_best(n, m);
-        return true;
-    }
-    // Over the same points a sum within Window_Noise of the accepted one is no worse where the sum
-    // over all points fell: the windows that a point's widths give lower it where they moved.
-    // Every point so accepted lowers the sum over all points, so that no run rides a band.
-    const bool same = judged.now <= judged.then * (1.0 + Window_Noise);
-    const bool rose = !finite || (m.compare_chi2 && !(judged.now <= judged.then) &&
-                                  !(same && all_now < all_then));
-    // A step that lowered the sum by an order of magnitude is not given up for a parameter that
-    // lost its derivatives on the way: that parameter is held at the new point instead.
-    if (!lost.empty() && !rose && m.compare_chi2 &&
-        judged.now <= Lost_Derivative_Gain * judged.then) {
-        rt::Write_Formatted(7, "(a,i5,a,a,a,g12.5,a,g12.5,a)",
-                            " => No derivative of parameter no.:", lost[0], " ->",
-                            std::string{quarnel::Trimmed(pa.NAMPAR(lost[0]))},
-                            " at a point whose Sum{w(yobs-ycal)**2}", judged.now, " is below",
-                            judged.then, " of the last accepted point: accepted, held there");
-        lost.clear();
-    }
-    const bool last = cycle >= Run_Controls.NCY;
-    if (first || (lost.empty() && !rose)) {
-        m.accepted = true;
-        m.accepted_sum = sum;
-        if (!first) after_acceptance(judged.now, judged.then, n, m);
-        m.acting.resize(static_cast<std::size_t>(n));
-        for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
-        Take_Model_Snapshot(m.accepted_model);
-        m.accepted_residuals = std::move(now);
-        m.best_sums.push_back(m.accepted_sum);
-        if (!last) renew_moved_windows(m);
+    if (!m.accepted) {
+        accept_point(cycle, n, m, sum);
         return false;
     }
-    m.going_back = true;
+    const int lost = lost_derivative(n, m);
+    const bool lower = finite && lost == 0 && (!m.compare_sums || sum < m.accepted_sum);
+    // A minimum, as least-squares libraries show it: the step taken from the accepted point
+    // foretold a fall of at most Minimum_Fall of the sum, and brought a change of the sum as small
+    // (a fall not above twice what was foretold), while its Gauss-Newton step foretells no more
+    // than Minimum_Plain_Fall.
+    const double change = (m.accepted_sum - sum) / m.accepted_sum;
+    if (m.compare_sums && finite && lost == 0 && m.plain_fall <= Minimum_Plain_Fall &&
+        m.foretold <= Minimum_Fall && std::fabs(change) <= Minimum_Fall &&
+        change <= 2.0 * m.foretold) {
+        m.end = Rule_End::Minimum;
+        rt::Write_Formatted(7, "(a,g14.7,a,g14.7,a,es9.2,a)", " => Sum{w(yobs-ycal)**2}:", sum,
+                            " against", m.accepted_sum,
+                            " of the last accepted point, whose step foretold a fall of",
+                            m.foretold, " of it: a minimum");
+        Write_Message(" The sum cannot fall further: the best point is a minimum");
+    }
+    if (lower) {
+        accept_point(cycle, n, m, sum);
+        return false;
+    }
     m.best_sums.push_back(m.accepted_sum);
-    if (last) {
-        refusal_line(judged, lost, "back to the best accepted point");
+    if (m.end == Rule_End::Minimum || cycle >= Run_Controls.NCY) {
+        refusal_line(sum, m.accepted_sum, lost, "back to the best accepted point");
         Write_Message(" Step not accepted: back to the best accepted point");
         go_to_best(n, m);
         return true;
     }
-    const std::vector<double>& taken = m.taken;
-    double slope = 0.0;
-    for (std::size_t k = 0; k < taken.size(); ++k) slope += 2.0 * m.vector[k] * taken[k];
-    std::vector<double> step(taken.size());
-    if (!rose) {
-        // Only derivatives lost: the step took those parameters out of the range where they act.
-        // They are held at their accepted values, the others solved again from that point, and
-        // the steps after it are bounded by half the refused one, so that the next ones do not
-        // leave that range again in one stride.
-        m.held = true;
-        m.bound = std::min(m.bound, 0.5 * Scaled_Length(m.normal, taken, n));
-        std::vector<float> normal = m.normal, g = m.vector;
-        for (const int i : lost) {
-            for (int j = 1; j <= n; ++j) normal[at(i, j, n)] = normal[at(j, i, n)] = 0.0f;
-            normal[at(i, i, n)] = 1.0f;
-            g[static_cast<std::size_t>(i - 1)] = 0.0f;
-        }
-        if (!Marquardt_Step(normal, g, n, m.marquardt, step))
-            std::fill(step.begin(), step.end(), 0.0);
-        refusal_line(judged, lost, "held there, the others solved again from it");
-        for (const int i : lost)
-            Write_Message(" Step not accepted: " + std::string{quarnel::Trimmed(pa.NAMPAR(i))} +
-                          " held at its last accepted value");
-    } else {
-        // The sum rose: the step is solved again with a larger Marquardt factor and bounded by
-        // the minimum of the parabola through the sum at the accepted point, its slope along the
-        // step taken and the sum that step reached (a tenth to a half of it).
-        double part = 0.1;
-        const double curvature = judged.now - judged.then + slope;
-        if (finite && slope > 0.0 && curvature > 0.0)
-            part = std::clamp(slope / (2.0 * curvature), 0.1, 0.5);
-        m.marquardt = m.marquardt > 0.0f ? 10.0f * m.marquardt : Marquardt_Start;
-        m.bound = std::min(m.bound, part * Scaled_Length(m.normal, taken, n));
-        if (!Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
-            std::fill(step.begin(), step.end(), 0.0);
-        refusal_line(
-            judged, lost,
-            rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
-        Write_Message(" Step not accepted: solved again from the last accepted point");
-    }
-    const double length = Scaled_Length(m.normal, step, n);
-    m.bounded = length > m.bound;
-    if (m.bounded)
-        for (double& x : step) x *= m.bound / length;
-    m.shortened = true;
-    // The report applies the new step to the accepted point.
+    // The step of the kept equations with a larger factor: shorter, and turned towards the
+    // steepest descent.
+    m.marquardt = m.marquardt > 0.0 ? 10.0 * m.marquardt : Marquardt_Start;
+    std::vector<double> step;
+    if (!Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
+        step.assign(static_cast<std::size_t>(n), 0.0);
+    m.foretold = predicted_fall(m.normal, m.vector, step, n) / m.accepted_sum;
+    refusal_line(
+        sum, m.accepted_sum, lost,
+        rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
+    Write_Message(" Step not accepted: solved again from the last accepted point");
+    // The report applies the new step to the accepted point, in its windows.
     Restore_Model_Snapshot(m.accepted_model);
-    // The windows stay those the refused point was calculated in: they change only where an
-    // accepted point's widths moved (renew_moved_windows), and the points are judged over the
-    // points whose windows agree.
-    for (int j = 1; j <= n; ++j) {
-        const auto k = static_cast<std::size_t>(j - 1);
-        pa.VX(j) = static_cast<float>(step[k]);
-        m.taken[k] = pa.VX(j);
-    }
+    for (int j = 1; j <= n; ++j)
+        pa.VX(j) = static_cast<float>(step[static_cast<std::size_t>(j - 1)]);
     restore_matrix(n, m.covariance);
+    m.going_back = true;
     return true;
 }
 
@@ -493,7 +356,59 @@ int hold_parameters(int n, std::vector<int>& held) {
     return 0;
 }
 
+// The step from the accepted point, once its equations are solved (VX holds their Gauss-Newton
+// step, RJAC their covariance): the Gauss-Newton step damped where it oscillates while there is
+// no Marquardt factor, the step of the kept equations with it otherwise; none where the cycles end
+// at the point.
+void take_step(int n, Cycle_Memory& m) {
+    auto& pa = Parameter_Arrays;
+    keep_matrix(n, m.covariance);
+    m.gauss_newton.assign(pa.VX.data(), pa.VX.data() + n);
+    double fall = 0.0;
+    for (int j = 1; j <= n; ++j)
+        fall += static_cast<double>(m.vector[j - 1]) * m.gauss_newton[j - 1];
+    m.plain_fall = fall / std::max(m.accepted_sum, 1.0e-300);
+    if (m.end == Rule_End::Minimum) {
+        // The point is where the cycles end: it is reported as it was calculated.
+        for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+        m.at_point = true;
+        return;
+    }
+    std::vector<double> step;
+    if (m.marquardt > 0.0 && Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
+        for (int j = 1; j <= n; ++j)
+            pa.VX(j) = static_cast<float>(step[static_cast<std::size_t>(j - 1)]);
+    else if (m.marquardt == 0.0)
+        Damp_Oscillating_Shifts(pa.VX, m.previous_shifts, n);
+    step.assign(pa.VX.data(), pa.VX.data() + n);
+    m.foretold = predicted_fall(m.normal, m.vector, step, n) / std::max(m.accepted_sum, 1.0e-300);
+}
+
 }  // namespace
+
+double Weighted_Sum_Of_Squares() {
+    const auto& pb = Pattern_Block;
+    const auto& pa = Point_Arrays;
+    const int maxr = Dimensions.MaxREFLX;
+    double total = 0.0;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        double sum = 0.0;
+        for (int i = 1; i <= std::min(pb.NPTS(p), pa.KR.extent(1)); ++i) {
+            if (pa.KR(i, p) == maxr) continue;
+            const double v = pa.VAR(i, p);
+            if (!(v > 0.0)) continue;
+            const double r = pa.Y(i, p) - (Get_Point_Background(i, p) + pa.YC(i, p));
+            sum += r * r / v;
+        }
+        total += static_cast<double>(pb.W_PAT(p)) * sum;
+    }
+    return total;
+}
+
+Peak_Windows Current_Peak_Windows() {
+    return windows_now();
+}
 
 float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code) {
     auto& rc = Run_Controls;
@@ -525,13 +440,15 @@ float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code) {
 bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     auto& rc = Run_Controls;
     auto& pa = Parameter_Arrays;
-    const float chi2 = Calc_Global_Chi2(cycle, n, true);
+    float chi2 = Calc_Global_Chi2(cycle, n, true);
     if (cycle == 1) {
         if (rc.Previous_Chi2 < 1.0e-4f) rc.Previous_Chi2 = chi2;
         memory.first_chi2 = chi2;
     }
-    // A chi-square that grew this far ends the refinement whatever the step rule would try.
-    if (cycle != 1 && chi2 > 5000.0f * memory.first_chi2) {
+    // A chi-square that grew this far ends the refinement, unless the step rule judges the point:
+    // it refuses it and goes on from the accepted point.
+    const bool judged = memory.check_steps && memory.compare_sums && memory.accepted;
+    if (cycle != 1 && chi2 > 5000.0f * memory.first_chi2 && !judged) {
         rt::Write_Formatted(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
                             "  -> Please, fix some parameters in order to determine the origin of "
                             "divergence",
@@ -547,7 +464,9 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         abnormal_end = 1;
         return false;
     }
-    if (refuse_point(chi2, rc.Weighted_SumSq_Total, cycle, n, memory)) return true;
+    if (refuse_point(chi2, cycle, n, memory)) return true;
+    // The point may have been calculated once more in its own windows.
+    chi2 = rc.Global_Chi2;
     if (rc.Soft_Constraints_Present) Apply_Distance_Angle_Restraints(rc.Global_Chi2);
     if (rc.Mat == 3)
         dump_matrix(
@@ -567,7 +486,11 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         }
     }
     if (rc.Mat == 3) dump_matrix(n, " => LSQ matrix and vector before inversion at cycle:", cycle);
-    if (n < 1) return true;
+    if (n < 1) {
+        // Nothing is refined: the report lists the point as it was calculated.
+        memory.at_point = true;
+        return true;
+    }
 
     Symmetrise_Normal_Matrix(pa.RJAC, n);
     std::vector<int> held;
@@ -601,43 +524,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
         return true;
     }
-    keep_matrix(n, memory.covariance);
-    memory.gauss_newton.assign(pa.VX.data(), pa.VX.data() + n);
-    memory.bounded = false;
-    // The plain step of the best point, where its equations foretell almost no fall, is taken as
-    // it is: the sum it reaches tells whether the best point is a minimum (run_cycles.h).
-    const double sum = std::max(static_cast<double>(memory.accepted_sum), 1.0e-30);
-    double plain_fall = 0.0;
-    for (int j = 1; j <= n; ++j)
-        plain_fall += static_cast<double>(memory.vector[j - 1]) * memory.gauss_newton[j - 1];
-    if (memory.compare_chi2 && plain_fall > 0.0 && plain_fall <= Minimum_Fall * sum) {
-        memory.probing = true;
-        memory.foretold = plain_fall / sum;
-        memory.shortened = false;
-        memory.taken.assign(pa.VX.data(), pa.VX.data() + n);
-        return true;
-    }
-    memory.shortened = memory.marquardt > 0.0f;
-    if (memory.shortened || !std::isinf(memory.bound)) {
-        std::vector<double> step(pa.VX.data(), pa.VX.data() + n);
-        if (memory.marquardt > 0.0f &&
-            !Marquardt_Step(memory.normal, memory.vector, n, memory.marquardt, step))
-            step.assign(pa.VX.data(), pa.VX.data() + n);
-        const double length = Scaled_Length(memory.normal, step, n);
-        memory.bounded = length > memory.bound;
-        if (memory.bounded)
-            for (double& x : step) x *= memory.bound / length;
-        memory.shortened = memory.shortened || memory.bounded;
-        for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(step[j - 1]);
-    }
-    // The rule's refusals and bound take the place of the halving of oscillating shifts, which
-    // would turn the step away from the one its equations and the bound chose.
-    memory.taken.assign(pa.VX.data(), pa.VX.data() + n);
-    // A shortened step of the accepted point that foretells almost no fall tells as much, while
-    // its plain step foretells no more than Minimum_Plain_Fall.
-    memory.foretold = predicted_fall(memory.normal, memory.vector, memory.taken, n) / sum;
-    memory.probing = memory.compare_chi2 && memory.foretold > 0.0 &&
-                     memory.foretold <= Minimum_Fall && plain_fall <= Minimum_Plain_Fall * sum;
+    take_step(n, memory);
     return true;
 }
 
@@ -686,57 +573,57 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     return true;
 }
 
-void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool new_windows) {
+void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths) {
     const auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
     auto& pa = Parameter_Arrays;
     const int patterns = Dimensions.Number_of_Patterns;
-    const int c = cycle;
-    for (int j = 1; j <= n; ++j) {
-        pa.VX(j) = 0.0f;
-        for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
-    }
-
-    if (rc.Cry == 0) {
-        for (int p = 1; p <= patterns; ++p)
-            if (refined(p) && !pb.Int_Flag(p) && ((rc.Ias == 1 && new_windows) || c == 1))
-                Set_Contributing_Reflections(p, pb.NPTS(p));
-        for (int p = 1; p <= patterns; ++p) {
-            if (!refined(p) || pb.Int_Flag(p)) continue;
-            pb.Contributing_Points(p) = pb.Bragg_Points(p) = 0;
-            pb.First_Refl_At_Point(p) = pb.Last_Refl_At_Point(p) = 0;
-            if (pb.Profile_All_Points(p)) Calc_Cycle_Background(p);
-        }
-        Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
-        for (int p = 1; p <= patterns; ++p) {
-            if (!refined(p) || pb.Int_Flag(p)) continue;
-            Write_Message_Num(" Calculation for pattern:", p, 0.0f, 1);
-            int gauss = 0, lorentz = 0;
-            calculate_pattern(p, gauss, lorentz);
-            width_warnings(p, gauss, lorentz, negative_widths);
-        }
-    }
-}
-
-namespace {
-
-// Each cycle, and the pass at the best point, prepares the phases afresh.
-void clear_phase_markers() {
+    // What a phase, a rigid group or an oriented object prepares once is prepared again for each
+    // calculation: a cycle may calculate two points, or one point twice.
     for (int ph = 1; ph <= NPHT; ++ph) {
         Phase_Flags.Phase_Prepared_Flag(ph) = 0;
         Phase_Flags.Modes_Prepared_Flag(ph) = 0;
     }
+    ++Run_Controls.Model_Calculation;
+    for (int j = 1; j <= n; ++j) {
+        pa.VX(j) = 0.0f;
+        for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
+    }
+    if (rc.Cry != 0) return;
+    for (int p = 1; p <= patterns; ++p)
+        if (refined(p) && !pb.Int_Flag(p) && make_windows)
+            Set_Contributing_Reflections(p, pb.NPTS(p));
+    for (int p = 1; p <= patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        pb.Contributing_Points(p) = pb.Bragg_Points(p) = 0;
+        pb.First_Refl_At_Point(p) = pb.Last_Refl_At_Point(p) = 0;
+        if (pb.Profile_All_Points(p)) Calc_Cycle_Background(p);
+    }
+    Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
+    for (int p = 1; p <= patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        Write_Message_Num(" Calculation for pattern:", p, 0.0f, 1);
+        int gauss = 0, lorentz = 0;
+        calculate_pattern(p, gauss, lorentz);
+        width_warnings(p, gauss, lorentz, negative_widths);
+    }
 }
 
-// The cycles end at the best accepted point, which the report of the last cycle has reached:
-// it is calculated once more, so that the final report and the end of the run list and write
-// what belongs to it, and reported with no shift and its own covariance.
+void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool new_windows) {
+    Calculate_Patterns(cycle, n, (Run_Controls.Ias == 1 && new_windows) || cycle == 1,
+                       negative_widths);
+}
+
+namespace {
+
+// The cycles end at the accepted point, which the report of the last cycle has reached: it is
+// calculated once more in its windows, so that the final report and the end of the run list and
+// write what belongs to it, and reported with no shift and its own covariance.
 void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int status = 0) {
     auto& pa = Parameter_Arrays;
-    clear_phase_markers();
     Write_Message(" Calculation at the best accepted point...");
-    // In the windows the best point was judged in (go_to_best put them back).
-    Calculate_Profile_Patterns(cycle, n, negative_widths, false);
+    Restore_Model_Snapshot(m.accepted_model);
+    Calculate_Patterns(cycle, n, false, negative_widths);
     if (Run_Controls.Integrated_Data_Present) integrated_step(n);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
@@ -744,24 +631,48 @@ void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, in
     Write_Cycle_Report(cycle, status);
 }
 
-// A refinement that converged in windows made for other widths than its own has found the minimum
-// of peaks cut to those: where its widths moved since (renew_moved_windows), the cycles go on in
-// the windows of its widths. True when the windows were renewed.
-bool windows_renewed(int cycle, Cycle_Memory& m) {
-    if (cycle >= Run_Controls.NCY || !renew_moved_windows(m)) return false;
-    const std::string line =
-        "Converged in peak windows made for other widths: the cycles go on in the windows of its "
-        "widths";
-    Write_Message(" " + line);
-    rt::Write_Formatted(7, "(/,a)", " => " + line);
-    m.minimum_shown = m.back_to_best = m.going_back = m.probing = false;
-    return true;
+// The cycles end at the accepted point, or at the point the last step reached from it where that
+// point's sum is below it: the point where they end is calculated, so that what the final report
+// and the end of the run list and write belongs to it; it is reported with no shift and the
+// accepted point's covariance.
+void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int status) {
+    auto& pa = Parameter_Arrays;
+    if (m.back_to_best) {
+        finish_at_best(cycle, n, m, negative_widths, status);
+        return;
+    }
+    if (m.at_point) {
+        if (status == Cycle_End_Code) {
+            Calc_Global_Chi2(cycle, n, false, Cycle_End_Code);
+            Write_Cycle_Report(cycle, Cycle_End_Code);
+        }
+        return;
+    }
+    Write_Message(" Calculation at the point of the last step...");
+    Calculate_Patterns(cycle, n, false, negative_widths);
+    if (Run_Controls.Integrated_Data_Present) integrated_step(n);
+    const float chi2 = Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    const double sum = Weighted_Sum_Of_Squares();
+    if (!(std::isfinite(chi2) && std::isfinite(sum) && sum < m.accepted_sum &&
+          lost_derivative(n, m) == 0)) {
+        go_to_best(n, m);
+        finish_at_best(cycle, n, m, negative_widths, status);
+        return;
+    }
+    accept_point(cycle, n, m, sum);
+    Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+    restore_matrix(n, m.covariance);
+    Write_Cycle_Report(cycle, status);
 }
 
-// A run that used its cycles without converging says so, with the last figure of the test.
+// A run that used its cycles without converging says so, with the last figure of the test; one
+// that could not move says that too.
 void not_converged_line(const Cycle_Memory& m) {
     const auto& rc = Run_Controls;
-    std::string line = rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
+    std::string line = m.end == Rule_End::Stuck
+                           ? std::string("No convergence: no step lowers the sum further")
+                           : rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
     if (m.tested && rc.Shift_Test_On)
         line += ": last [Max] Shift(" +
                 std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(m.last_ratio.parameter))} +
@@ -772,10 +683,6 @@ void not_converged_line(const Cycle_Memory& m) {
     for (int unit : {7, 8}) rt::Write_Formatted(unit, "(/,a)", " => " + line);
 }
 
-// A run that did not converge, ends at a chi-square more than Chi2_Far times its expected value
-// of 1 and has stalled there (its best sum fell by less than Stalled_Fall of itself in its last
-// Settled_Cycles cycles) has no fit to give: it says so and ends as a failure. A shorter run
-// cannot tell a stalled refinement from one on its way, and ends as asked.
 void far_from_fit_lines(const std::string& line) {
     Write_Message(" " + line);
     Write_Message(" The control file is left as it was");
@@ -788,49 +695,13 @@ void far_from_fit_lines(const std::string& line) {
 bool stalled(const Cycle_Memory& m) {
     const auto k = m.best_sums.size();
     if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
-    const float before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
+    const double before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
     return !(before - m.best_sums.back() > Stalled_Fall * m.best_sums.back());
 }
 
-bool far_from_fit(const Cycle_Memory& m) {
-    const float chi2 = Run_Controls.Global_Chi2;
-    if (chi2 <= Chi2_Far || !stalled(m)) return false;
-    far_from_fit_lines(
-        rt::Format_Text("(a,es10.3,a,i4,a)", "The refinement ends far from a fit: Chi2 =", chi2,
-                        ", more than", static_cast<int>(Chi2_Far), " times its expected value"));
-    return true;
-}
+}  // namespace
 
-// The scales (slot 1) of every phase in every refined profile pattern it contributes to.
-std::vector<float> phase_scales() {
-    const auto& pb = Pattern_Block;
-    std::vector<float> s;
-    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
-        if (!refined(p) || pb.Int_Flag(p)) continue;
-        for (int ph = 1; ph <= Phase_Flags.Nph; ++ph)
-            if (pb.Phase_Contribution(ph, p) == 1)
-                s.push_back(Phase_Pattern_Params.Phase_Param_Values(ph, 1, p));
-    }
-    return s;
-}
-
-// Whether some phase's scale fell below Scale_Fall of its start.
-bool scale_fallen(const std::vector<float>& start) {
-    const std::vector<float> now = phase_scales();
-    if (now.size() != start.size()) return false;
-    for (std::size_t k = 0; k < now.size(); ++k)
-        if (start[k] > 0.0f && std::fabs(now[k]) < Scale_Fall * start[k]) return true;
-    return false;
-}
-
-// A run that converged, or used its cycles and stalled, at a point that explains almost nothing of
-// a profile pattern has no fit to give either: its phases take less than Explained_Far of the
-// weighted counts above the
-// background, 1 - Sum{w(y-ycal)**2} / Sum{w(y-bkg)**2} (1 - Rwp**2 of the background-corrected
-// R-factors), while the pattern's chi-square is above Chi2_Misfit, so that what is left is no
-// noise. A pattern of noise alone, with nothing to explain, fits at a chi-square near 1; a run
-// that refines nothing is a calculation, not a fit.
-bool explains_little(int n) {
+bool Far_From_A_Fit(int n) {
     const auto& pb = Pattern_Block;
     if (Run_Controls.Cry != 0 || n < 1) return false;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
@@ -847,8 +718,6 @@ bool explains_little(int n) {
     }
     return false;
 }
-
-}  // namespace
 
 void Run_Refinement_Cycles(int& abnormal_end, int n) {
     auto& rc = Run_Controls;
@@ -867,14 +736,15 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     Cycle_Memory memory;
     memory.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
     memory.check_steps = Step_Rule_On;
-    memory.compare_chi2 = chi2_is_minimised();
+    memory.compare_sums = chi2_is_minimised();
+    // With the rule judging sums, the windows are made in the first cycle and then for each
+    // accepted point (Solve_Cycle), so that a trial is calculated in those of the accepted point.
+    const bool rule_windows = memory.check_steps && memory.compare_sums;
     bool negative_widths = false, converged = false, stopped = false, ran = false;
-    const std::vector<float> start_scales = phase_scales();
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
     for (int c = 1; c <= rc.NCY; ++c) {
         Check_Interrupt();
-        clear_phase_markers();
         rc.Current_Cycle = c;
         Write_Message("   ");
         Write_Message_Num(" ===================>>> CYCLE:", c, 0.0f, 1);
@@ -882,11 +752,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(head);
         for (int p = 1; p <= patterns; ++p)
             if (refined(p)) Write_Message(lines[p]);
-        // With the rule the windows of Ias 1 follow the widths where they moved (at an accepted
-        // point), so that the points of the cycles are judged in the same windows meanwhile.
-        Calculate_Profile_Patterns(c, n, negative_widths,
-                                   !memory.going_back && !memory.compare_chi2);
-        if (c == 1) keep_window_widths(memory.window_widths);
+        Calculate_Patterns(c, n, c == 1 || (!rule_windows && rc.Ias == 1), negative_widths);
         if (rc.Integrated_Data_Present) integrated_step(n);
         if (simulation) break;
 
@@ -894,7 +760,10 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         if (!Solve_Cycle(c, n, memory, abnormal_end)) return;
         ran = true;
         Write_Message_Num(" Writing results for cycle", c, 0.0f, 1);
-        Write_Cycle_Report(c, memory.back_to_best ? Cycle_Back_Code : 0);
+        // With the rule, the point the last cycle's step reaches is calculated after its report,
+        // which is then the report of a cycle, not the final one.
+        const bool last = c >= rc.NCY;
+        Write_Cycle_Report(c, memory.back_to_best || (rule_windows && last) ? Cycle_Back_Code : 0);
 
         const int ls2 = pb.Ls2(1);
         if (ls2 == 5) Write_Cycle_QVS_Files();
@@ -904,31 +773,47 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             Write_Message_Num(" Termination forced by user at cycle", c, 0.0f, 1);
             Write_Message(" The program proceeds with final calculations");
             stopped = true;
-            // A point not yet accepted, or one above the best, is not where the run ends.
-            if (memory.check_steps && !memory.back_to_best && memory.going_back) {
-                go_to_best(n, memory);
-                Write_Cycle_Report(c, Cycle_Back_Code);
-            }
-            if (memory.back_to_best) finish_at_best(c, n, memory, negative_widths);
+            if (rule_windows && memory.accepted) end_cycles(c, n, memory, negative_widths, 0);
             break;
         }
-        if (memory.back_to_best) {
-            if (memory.minimum_shown && windows_renewed(c, memory)) continue;
-            // Where the point showed the best one a minimum, the run has converged there.
-            converged = memory.minimum_shown;
-            if (converged) rc.Current_Cycle = rc.NCY;
-            finish_at_best(c, n, memory, negative_widths, converged ? Cycle_End_Code : 0);
-            break;
+        // A refused point whose new step changes nothing: the run cannot move from the accepted
+        // point. That point's sum would change by nothing: where the step foretold no more than
+        // Minimum_Fall it is a minimum, as a step that brings nothing shows it.
+        if (memory.going_back && !memory.back_to_best &&
+            Model_Equals_Snapshot(memory.accepted_model)) {
+            const bool minimum =
+                memory.plain_fall <= Minimum_Plain_Fall && memory.foretold <= Minimum_Fall;
+            memory.end = minimum ? Rule_End::Minimum : Rule_End::Stuck;
+            const std::string line =
+                minimum
+                    ? "No step of the accepted point changes it: the accepted point is a minimum"
+                    : "No step of the accepted point changes it: the cycles end there";
+            Write_Message(" " + line);
+            rt::Write_Formatted(7, "(/,a)", " => " + line);
+            memory.back_to_best = true;
         }
-        if (!memory.going_back && Test_Convergence(c, n, memory)) {
-            if (windows_renewed(c, memory)) continue;
-            converged = true;
+        // The cycles end: converged (a minimum shown, or the shift test of the accepted point),
+        // unable to move, or in their last cycle.
+        bool converged_now = memory.end == Rule_End::Minimum;
+        if (!memory.going_back && !converged_now && Test_Convergence(c, n, memory))
+            converged_now = true;
+        if (!converged_now && memory.end == Rule_End::None && !last) continue;
+        converged = converged_now;
+        if (converged) {
             rc.Current_Cycle = rc.NCY;
+            if (memory.end == Rule_End::None) memory.end = Rule_End::Converged;
+        } else if (memory.end == Rule_End::None) {
+            memory.end = Rule_End::Last_Cycle;
+        }
+        const int status = converged ? Cycle_End_Code : 0;
+        if (rule_windows || memory.back_to_best) {
+            end_cycles(c, n, memory, negative_widths, status);
+        } else if (converged) {
             for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
             if (rc.Cry == 0) Calc_Global_Chi2(c, n, false, Cycle_End_Code);
             Write_Cycle_Report(c, Cycle_End_Code);
-            break;
         }
+        break;
     }
 
     const int ls2 = pb.Ls2(1);
@@ -942,17 +827,11 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
         Write_Message(" Restart, eventually, with new values of half-width parameters ...");
     }
-    if (ran && !converged && !stopped) {
-        not_converged_line(memory);
-        if (far_from_fit(memory)) {
-            abnormal_end = Abnormal_Far_From_Fit;
-            return;
-        }
-    }
-    // A run cut short on its way to a fit ends as asked, unless a phase's scale has fallen by
-    // Scale_Fall on the way: the phases give up explaining the pattern.
+    if (ran && !converged && !stopped) not_converged_line(memory);
+    // A run that converged, could not move or used its cycles stalled, at a point that explains
+    // too little of a pattern, has no fit to give.
     if (ran && !stopped && memory.check_steps &&
-        (converged || stalled(memory) || scale_fallen(start_scales)) && explains_little(n)) {
+        (converged || memory.end == Rule_End::Stuck || stalled(memory)) && Far_From_A_Fit(n)) {
         abnormal_end = Abnormal_Far_From_Fit;
         return;
     }

@@ -69,6 +69,8 @@ void Sort_Reflections(int n, int max_passes, int phase) {
         permute(*a, start, idx, n, f);
     }
     for (auto* a : {&r.IREFS, &r.MLT, &r.ICOD, &r.IHKL}) permute(*a, start, idx, n, i32);
+    // The windows were made for the order that was: they are made again for this one.
+    Forget_Reflection_Windows(n);
     permute(r.SPEC_REF, start, idx, n, flags);
     permute(r.extraSXinfo, start, idx, n, s);
     permute(r.Code_ph, start, idx, n, i8);

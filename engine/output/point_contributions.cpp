@@ -10,6 +10,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/profile_functions.h"
+#include "engine/sums/profile_overlap.h"
 #include "numerics/vector_lanes.h"
 #include "numerics/vector_path.h"
 
@@ -151,6 +152,12 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
               (g(global_slot::SyCos) + par(phase_slot::phSyCos)) * c +
               (g(global_slot::SySin) + par(phase_slot::phSySin)) * std::sin(t);
     }
+    // The window of the profile sums: the one they were calculated in.
+    const float wdt = pb.Wdt(p);
+    const Reflection_Window w =
+        Window_Of_Reflection(k, p, r.T, wdt * r.H, wdt * (r.code == 11 ? r.H_Right : r.H));
+    r.low = w.Low;
+    r.high = w.High;
     return r;
 }
 
@@ -195,8 +202,10 @@ void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* val
     }
     if (!r.asym) {
         // Without asymmetry the cut is a selection.
-        pv_peak_values(r.T, r.H, r.eta, cut ? r.wdt2 : std::numeric_limits<float>::infinity(), x,
-                       value, count);
+        pv_peak_values(r.T, r.H, r.eta, std::numeric_limits<float>::infinity(), x, value, count);
+        if (cut)
+            for (int i = 0; i < count; ++i)
+                if (!(r.low <= x[i] && x[i] <= r.high)) value[i] = 0.0f;
         return;
     }
     thread_local std::vector<float> work;
@@ -208,8 +217,9 @@ void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* val
     }
     Calc_PV_Shapes(r.eta, u, value, count);
     for (int i = 0; i < count; ++i)
-        value[i] =
-            cut && u[i] > r.wdt2 ? 0.0f : value[i] / r.H * Reflection_Asymmetry(r, x[i] - r.T);
+        value[i] = cut && !(r.low <= x[i] && x[i] <= r.high)
+                       ? 0.0f
+                       : value[i] / r.H * Reflection_Asymmetry(r, x[i] - r.T);
 }
 
 bool Points_At_Constant_Step(int p) {

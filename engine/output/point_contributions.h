@@ -27,6 +27,8 @@ struct Reflection_Peak {
     // and Asym2 / tan theta + Asym4 / tan 2theta
     float asym_a = 0.0f, asym_b = 0.0f;
     float wdt2 = 0.0f;  // the pattern's Wdt, squared
+    // The reflection's window, as the profile sums were calculated in it (Window_Of_Reflection).
+    float low = 0.0f, high = 0.0f;
     bool asym = false;
     bool time_of_flight = false;
     bool lorentz = false;  // time of flight: the shape has a Lorentzian part (HALFL above 0.001)
@@ -46,18 +48,18 @@ float Reflection_Asymmetry(const Reflection_Peak& r, float delta);
 float Reflection_Shape_Value(const Reflection_Peak& r, float x, float delta, float u);
 
 // Omega x A of the reflection at abscissa x: the normalised shape and the asymmetry factor.
-// With `cut` the reflection gives 0 beyond Wdt widths ((Delta/W)^2 > Wdt^2, W the width of the
-// side x lies on), as the profile sums of constant-wavelength and energy-dispersive patterns cut
-// it; a time-of-flight peak keeps its exponential tails over the whole range of reflections of
-// the point, as the time-of-flight sum does. The pseudo-Voigt (code 5) needs nothing of the
-// profile state: its value is that of Calc_Profile_Function without the derivative it also
-// forms.
+// With `cut` the reflection gives 0 outside its window (low to high: Wdt widths of the side x lies
+// on, as the windows of the calculation were made), as the profile sums of constant-wavelength
+// and energy-dispersive patterns cut it; a time-of-flight peak keeps its exponential tails over the
+// whole range of reflections of the point, as the time-of-flight sum does. The pseudo-Voigt (code
+// 5) needs nothing of the profile state: its value is that of Calc_Profile_Function without the
+// derivative it also forms.
 inline float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
     const float delta = x - r.T;
     const float W = r.code == 11 && delta > 0.0f ? r.H_Right : r.H;
     if (!(W > 0.0f)) return 0.0f;
     const float u = (delta / W) * (delta / W);
-    if (cut && !r.time_of_flight && u > r.wdt2) return 0.0f;
+    if (cut && !r.time_of_flight && !(r.low <= x && x <= r.high)) return 0.0f;
     const float a = r.asym ? Reflection_Asymmetry(r, delta) : 1.0f;
     if (r.code == 5) return Calc_PV_Shape(r.eta, u) / r.H * a;
     return Reflection_Shape_Value(r, x, delta, u) * a;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "numerics/vector_lanes.h"
 #include "numerics/vector_path.h"
@@ -368,24 +369,33 @@ Symmetric_Value symmetric_one(float delta, float eta, float H) {
 const Axial_Asym_State_Block& geometry(float x0, float asym1, float asym2, bool comb) {
     auto& cache = Axial_Asym_Cache;
     // The convention is part of the geometry: the same arguments read in the other convention
-    // give another peak.
+    // give another peak. Only the same arguments give the same geometry: a near one would make
+    // the profile depend on which peaks were calculated before it.
     auto same = [&](const Axial_Geometry_Key& g) {
-        return g.Valid && std::fabs(x0 - g.X0) <= 1.0e-6f &&
-               std::fabs(asym1 - g.Asym1) <= 1.0e-6f && std::fabs(asym2 - g.Asym2) <= 1.0e-6f &&
-               g.Combined == comb;
+        return g.Valid && x0 == g.X0 && asym1 == g.Asym1 && asym2 == g.Asym2 && g.Combined == comb;
     };
-    if (!same(cache.Key[cache.Current])) {
-        int k = 0;
-        while (k < Axial_Geometry_Slots && !same(cache.Key[k])) ++k;
-        if (k == Axial_Geometry_Slots) {
-            k = cache.Next;
-            cache.Next = (k + 1) % Axial_Geometry_Slots;
-            setup_geometry(cache.Slot[k], x0, asym1, asym2, comb);
-            cache.Key[k] = {x0, asym1, asym2, comb, true};
-        }
-        cache.Current = k;
+    ++cache.Clock;
+    if (same(cache.Key[cache.Current])) {
+        cache.Key[cache.Current].Used = cache.Clock;
+        return cache.Slot[cache.Current];
     }
-    return cache.Slot[cache.Current];
+    std::uint32_t bits;
+    std::memcpy(&bits, &x0, sizeof bits);
+    const int set = static_cast<int>((bits * 2654435761u) >> 26) % Axial_Geometry_Sets;
+    const int first = set * Axial_Geometry_Ways;
+    int k = first, oldest = first;
+    while (k < first + Axial_Geometry_Ways && !same(cache.Key[k])) {
+        if (cache.Key[k].Used < cache.Key[oldest].Used) oldest = k;
+        ++k;
+    }
+    if (k == first + Axial_Geometry_Ways) {
+        k = oldest;
+        setup_geometry(cache.Slot[k], x0, asym1, asym2, comb);
+        cache.Key[k] = {x0, asym1, asym2, comb, true, 0};
+    }
+    cache.Key[k].Used = cache.Clock;
+    cache.Current = k;
+    return cache.Slot[k];
 }
 
 // The asymmetric profile of a peak with an asymmetric geometry.

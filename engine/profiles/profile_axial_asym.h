@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "numerics/array.h"
 
@@ -70,21 +71,26 @@ struct Axial_Asym_State_Block {
     std::array<std::array<float, Axial_Node_Capacity>, 3> Node_Shift{};
 };
 
-// The saved geometries: a call whose peak position and asymmetry arguments (and convention)
-// match a saved one within 1.0e-6 uses it; otherwise the oldest slot is set up afresh. Results do
-// not depend on the cache, only the cost does; the slots let the overlapping reflections of a
-// point keep their set-ups while the cycle walks the points.
-inline constexpr int Axial_Geometry_Slots = 16;
+// The saved geometries: a call whose peak position and asymmetry arguments (and convention) are
+// those of a saved one, exactly, uses it; otherwise the least recently used slot of the set its
+// position falls in is set up afresh. Results do not depend on the cache, only the cost does; the
+// slots let the overlapping reflections of a point keep their set-ups while the cycle walks the
+// points, where many reflections overlap too (the slots of one set are as many as the reflections
+// of a point that fall into it).
+inline constexpr int Axial_Geometry_Sets = 64, Axial_Geometry_Ways = 4;
+inline constexpr int Axial_Geometry_Slots = Axial_Geometry_Sets * Axial_Geometry_Ways;
 struct Axial_Geometry_Key {
     float X0 = 0.0f, Asym1 = 0.0f, Asym2 = 0.0f;
     bool Combined = false, Valid = false;
+    std::uint32_t Used = 0;  // when the slot was last used
 };
 struct Axial_Asym_Cache_Block {
     std::array<Axial_Asym_State_Block, Axial_Geometry_Slots> Slot{};
-    // The keys of the slots side by side, for the search (the slots are large).
+    // The keys of the slots side by side, for the search (the slots are large); the ways of set
+    // s are the slots s * Axial_Geometry_Ways onwards.
     std::array<Axial_Geometry_Key, Axial_Geometry_Slots> Key{};
     int Current = 0;  // the slot of the last call
-    int Next = 0;     // the slot to set up next
+    std::uint32_t Clock = 0;
 };
 inline Axial_Asym_Cache_Block Axial_Asym_Cache;
 

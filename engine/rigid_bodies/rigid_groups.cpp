@@ -36,104 +36,26 @@ struct Element {
     float mass;
 };
 constexpr Element Masses[] = {
-    {"H", 1.0f},
-    {"D", 2.0f},
-    {"LI", 6.94f},
-    {"BE", 9.01f},
-    {"B", 10.81f},
-    {"C", 12.01f},
-    {"N", 14.01f},
-    {"O", 16.0f},
-    {"F", 19.0f},
-    {"NA", 22.99f},
-    {"MG", 24.31f},
-    {"AL", 26.98f},
-    {"SI", 28.09f},
-    {"P", 30.97f},
-    {"S", 32.06f},
-    {"CL", 35.45f},
-    {"K", 39.1f},
-    {"CA", 40.08f},
-    {"SC", 44.96f},
-    {"TI", 47.9f},
-    {"V", 50.94f},
-    {"CR", 52.0f},
-    {"MN", 54.94f},
-    {"FE", 55.85f},
-    {"CO", 58.93f},
-    {"NI", 58.71f},
-    {"CU", 63.55f},
-    {"ZN", 65.38f},
-    {"GA", 69.74f},
-    {"GE", 72.59f},
-    {"AS", 74.92f},
-    {"SE", 78.96f},
-    {"BR", 79.9f},
-    {"RB", 85.47f},
-    {"SR", 87.62f},
-    {"Y", 88.91f},
-    {"ZR", 91.22f},
-    {"NB", 92.91f},
-    {"MO", 95.94f},
-    {"TC", 98.91f},
-    {"RU", 101.07f},
-    {"RH", 102.91f},
-    {"PD", 106.4f},
-    {"AG", 107.87f},
-    {"CD", 112.41f},
-    {"IN", 114.82f},
-    {"SN", 118.69f},
-    {"SB", 121.75f},
-    {"TE", 127.6f},
-    {"I", 126.9f},
-    {"CS", 132.91f},
-    {"BA", 137.33f},
-    {"LA", 138.91f},
-    {"HF", 178.49f},
-    {"TA", 180.95f},
-    {"W", 183.85f},
-    {"RE", 186.21f},
-    {"OS", 190.2f},
-    {"IR", 192.22f},
-    {"PT", 195.09f},
-    {"AU", 196.97f},
-    {"HG", 200.59f},
-    {"TL", 204.37f},
-    {"PB", 207.2f},
-    {"BI", 208.98f},
-    {"PO", 209.0f},
-    {"AT", 210.0f},
-    {"FR", 223.0f},
-    {"RA", 226.03f},
-    {"AC", 227.0f},
-    {"CE", 140.12f},
-    {"PR", 140.91f},
-    {"ND", 144.24f},
-    {"PM", 145.0f},
-    {"SM", 150.4f},
-    {"EU", 151.96f},
-    {"GD", 157.25f},
-    {"TB", 158.93f},
-    {"DY", 162.5f},
-    {"HO", 164.93f},
-    {"ER", 167.26f},
-    {"TM", 168.93f},
-    {"YB", 173.04f},
-    {"LU", 174.97f},
-    {"TH", 232.04f},
-    {"PA", 231.04f},
-    {"U", 238.03f},
-    {"NP", 237.05f},
-    {"PU", 244.0f},
-    {"AM", 243.0f},
-    {"CM", 247.0f},
-    {"BK", 247.0f},
-    {"CF", 251.0f},
-    {"ES", 254.0f},
-    {"FM", 257.0f},
-    {"MD", 258.0f},
-    {"NO", 259.0f},
-    {"LR", 260.0f}};
+    {"H", 1.0f},     {"D", 2.0f},     {"LI", 6.94f},   {"BE", 9.01f},   {"B", 10.81f},
+    {"C", 12.01f},   {"N", 14.01f},   {"O", 16.0f},    {"F", 19.0f},    {"NA", 22.99f},
+    {"MG", 24.31f},  {"AL", 26.98f},  {"SI", 28.09f},  {"P", 30.97f},   {"S", 32.06f},
+    {"CL", 35.45f},  {"K", 39.1f},    {"CA", 40.08f},  {"SC", 44.96f},  {"TI", 47.9f},
+    {"V", 50.94f},   {"CR", 52.0f},   {"MN", 54.94f},  {"FE", 55.85f},  {"CO", 58.93f},
+    {"NI", 58.71f},  {"CU", 63.55f},  {"ZN", 65.38f},  {"GA", 69.74f},  {"GE", 72.59f},
+    {"AS", 74.92f},  {"SE", 78.96f},  {"BR", 79.9f},   {"RB", 85.47f},  {"SR", 87.62f},
+    {"Y", 88.91f},   {"ZR", 91.22f},  {"NB", 92.91f},  {"MO", 95.94f},  {"TC", 98.91f},
+    {"RU", 101.07f}, {"RH", 102.91f}, {"PD", 106.4f},  {"AG", 107.87f}, {"CD", 112.41f},
+    {"IN", 114.82f}, {"SN", 118.69f}, {"SB", 121.75f}, {"TE", 127.6f},  {"I", 126.9f},
+    {"CS", 132.91f}, {"BA", 137.33f}, {"LA", 138.91f}, {"HF", 178.49f}, {"TA", 180.95f},
+    {"W", 183.85f},  {"RE", 186.21f}, {"OS", 190.2f},  {"IR", 192.22f}, {"PT", 195.09f},
+    {"AU", 196.97f}, {"HG", 200.59f}, {"TL", 204.37f}, {"PB", 207.2f},  {"BI", 208.98f},
+    {"PO", 209.0f},  {"AT", 210.0f},  {"FR", 223.0f},  {"RA", 226.03f}, {"AC", 227.0f},
+    {"CE", 140.12f}, {"PR", 140.91f}, {"ND", 144.24f}, {"PM", 145.0f},  {"SM", 150.4f},
+    {"EU", 151.96f}, {"GD", 157.25f}, {"TB", 158.93f}, {"DY", 162.5f},  {"HO", 164.93f},
+    {"ER", 167.26f}, {"TM", 168.93f}, {"YB", 173.04f}, {"LU", 174.97f}, {"TH", 232.04f},
+    {"PA", 231.04f}, {"U", 238.03f},  {"NP", 237.05f}, {"PU", 244.0f},  {"AM", 243.0f},
+    {"CM", 247.0f},  {"BK", 247.0f},  {"CF", 251.0f},  {"ES", 254.0f},  {"FM", 257.0f},
+    {"MD", 258.0f},  {"NO", 259.0f},  {"LR", 260.0f}};
 
 constexpr int TLS_Lanes = 24;
 // Two doubles side by side (one SSE register): the operator sums of the derivatives go in pairs.
@@ -158,7 +80,7 @@ struct Group_State {
     int count = 0;
     std::array<int, NPHT + 2> before{};
     std::array<int, NPHT + 2> ready{};
-    int ready_cycle = -1;
+    int ready_cycle = -1, ready_calculation = -1;
     // The phase's .ort file of atom and displacement lines is written (once a run).
     std::array<bool, NPHT + 2> ort_written{};
     std::vector<int> atom_group = std::vector<int>(NATS + 1, 0);
@@ -214,7 +136,8 @@ int TLS_Group(int gn) {
     if (gn <= 0) return 0;
     const Rigid_Group& g = state.groups[gn];
     if (g.Is_TLS) return gn;
-    if (std::abs(g.Option) == 2 && g.Ref_Group > 0 && state.groups[g.Ref_Group].Is_TLS) return g.Ref_Group;
+    if (std::abs(g.Option) == 2 && g.Ref_Group > 0 && state.groups[g.Ref_Group].Is_TLS)
+        return g.Ref_Group;
     return 0;
 }
 
@@ -224,7 +147,8 @@ void Main_Offset(int iat, double o[3]) {
     const int gn = state.atom_group[iat];
     const Rigid_Group& g = state.groups[gn];
     const bool satellite = gn > 0 && std::abs(g.Option) == 2 && g.Ref_Atom1 > 0;
-    for (int k = 0; k < 3; ++k) o[k] = state.cart[iat][k] + (satellite ? state.cart[g.Ref_Atom1][k] : 0.0);
+    for (int k = 0; k < 3; ++k)
+        o[k] = state.cart[iat][k] + (satellite ? state.cart[g.Ref_Atom1][k] : 0.0);
 }
 
 int Nint(double v) {
@@ -233,7 +157,8 @@ int Nint(double v) {
 
 void Mat_Mul(const double a[3][3], const double b[3][3], double c[3][3]) {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+        for (int j = 0; j < 3; ++j)
+            c[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
 void Rz(double a, double m[3][3], bool derivative) {
@@ -295,7 +220,6 @@ void Local_Vector(int kind, const double c[3], double l[3], double dl[3][3]) {
     std::copy(&d[0][0], &d[0][0] + 9, &dl[0][0]);
 }
 
-
 double Param(int iat, int slot) {
     return Atom_Arrays.xl(iat, slot);
 }
@@ -332,8 +256,10 @@ void TLS_Matrix(const double t[6], const double l[6], const double s[9], const d
 void TLS_Unit_Matrices(const double r[3], double dU[TLS_Block_Size][3][3]) {
     for (int p = 0; p < TLS_Block_Size; ++p) {
         double t[6] = {}, l[6] = {}, s[9] = {};
-        if (p < 6) t[p] = 1;
-        else if (p < 12) l[p - 6] = 1;
+        if (p < 6)
+            t[p] = 1;
+        else if (p < 12)
+            l[p - 6] = 1;
         else if (p != 13) {
             s[p - 12] = 1;
             if (p == 12 || p == 14) s[1] = -1;
@@ -407,7 +333,8 @@ void Write_Ort_File(int iph, int Nat, int offset) {
             for (int u = 0; u < 6; ++u) beta[u] = static_cast<float>(Param(a, atom_slot::B11 + u));
         } else {
             const double* u6 = state.tls_terms[a].U;
-            const double U[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+            const double U[3][3] = {
+                {u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
             double X[3][3];
             for (int i = 0; i < 3; ++i)
                 for (int k = 0; k < 3; ++k) {
@@ -468,16 +395,18 @@ void Reset_Rigid_Groups() {
     state.count = 0;
     state.before.fill(0);
     state.ready.fill(0);
-    state.ready_cycle = -1;
+    state.ready_cycle = state.ready_calculation = -1;
     state.ort_written.fill(false);
     std::fill(state.atom_group.begin(), state.atom_group.end(), 0);
     Reset_Rigid_Listing();
 }
 
 bool Rigid_Groups_Due(int iph) {
-    if (Run_Controls.Current_Cycle != state.ready_cycle) {
+    if (Run_Controls.Current_Cycle != state.ready_cycle ||
+        Run_Controls.Model_Calculation != state.ready_calculation) {
         state.ready.fill(0);
         state.ready_cycle = Run_Controls.Current_Cycle;
+        state.ready_calculation = Run_Controls.Model_Calculation;
     }
     return iph < 0 || iph >= static_cast<int>(state.ready.size()) || state.ready[iph] != 1;
 }
@@ -552,7 +481,8 @@ int Mark_Later_References(int first_group) {
     int later = 0;
     for (int gn = first_group + 1; gn <= state.count; ++gn) {
         Rigid_Group& g = state.groups[gn];
-        g.Ref2_Later = std::abs(g.Option) == 2 && g.Ref_Atom2 > 0 && state.atom_group[g.Ref_Atom2] >= gn;
+        g.Ref2_Later =
+            std::abs(g.Option) == 2 && g.Ref_Atom2 > 0 && state.atom_group[g.Ref_Atom2] >= gn;
         later += g.Ref2_Later ? 1 : 0;
     }
     return later;
@@ -570,7 +500,8 @@ void Settle_Later_References(int first_group, const std::function<void()>& place
     // 0 not seen, 1 on the path, 2 done: a satellite on the path again closes a circle.
     std::vector<int> mark(state.count + 1, 0);
     const std::function<bool(int)> circular = [&](int gn) {
-        if (gn <= first_group || gn > state.count || std::abs(state.groups[gn].Option) != 2) return false;
+        if (gn <= first_group || gn > state.count || std::abs(state.groups[gn].Option) != 2)
+            return false;
         if (mark[gn] != 0) return mark[gn] == 1;
         mark[gn] = 1;
         const Rigid_Group& g = state.groups[gn];
@@ -584,7 +515,9 @@ void Settle_Later_References(int first_group, const std::function<void()>& place
         if (circular(gn)) {
             char text[96];
             std::snprintf(text, sizeof text,
-                          " => The satellite group No%2d and the groups of its reference atoms place each other", gn);
+                          " => The satellite group No%2d and the groups of its reference atoms "
+                          "place each other",
+                          gn);
             Stop_Group(text, " Satellite groups that place each other");
         }
     std::vector<int> options(state.count + 1, 0);
@@ -641,7 +574,8 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
                 std::snprintf(text, sizeof text, " => Group No%2d unknown option", gn);
                 Stop_Group(text, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
             }
-            if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+            if (std::abs(opt) == 2)
+                Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
             if (std::abs(opt) == 3) Setup_Position_Frame(a, F, position_frame);
             g.Theta = Param(a, rigid_slot::Theta);
             g.Phi = Param(a, rigid_slot::Phi);
@@ -684,7 +618,8 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             for (int k = 0; k < 3; ++k) state.local_d[a][i][k] = dl[i][k];
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 3; ++k)
-                state.offset_d[a][i][k] = g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k];
+                state.offset_d[a][i][k] =
+                    g.Rot[i][0] * dl[0][k] + g.Rot[i][1] * dl[1][k] + g.Rot[i][2] * dl[2][k];
         for (int k = 0; k < 3; ++k) {
             state.local[a][k] = l[k];
             state.cart[a][k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
@@ -705,7 +640,8 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             }
             double o[3];
             Main_Offset(a, o);
-            for (int k = 0; k < 3; ++k) mg.Mass_Centre[k] = (mg.Mass_Centre[k] * mg.Mass + o[k] * m) / (mg.Mass + m);
+            for (int k = 0; k < 3; ++k)
+                mg.Mass_Centre[k] = (mg.Mass_Centre[k] * mg.Mass + o[k] * m) / (mg.Mass + m);
             mg.Mass += m;
         }
     }
@@ -716,7 +652,8 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
         state.mass_share[a] = 0.0;
         if (gn == 0) continue;
         const int mg = std::abs(state.groups[gn].Option) == 2 ? state.groups[gn].Ref_Group : gn;
-        if (state.groups[mg].IPG != 1 || state.groups[mg].Mass <= 0 || std::abs(state.groups[mg].Option) == 2)
+        if (state.groups[mg].IPG != 1 || state.groups[mg].Mass <= 0 ||
+            std::abs(state.groups[mg].Option) == 2)
             continue;
         const std::string type(quarnel::Trimmed(Atom_Arrays.Atom_Type(a)));
         state.mass_share[a] = Element_Mass(type) / state.groups[mg].Mass;
@@ -733,7 +670,8 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
         TLS_Unit_Matrices(r, dU);
         TLS_Offset_Matrices(g, r, dUr);
         const auto six = [](const double m[3][3], double* v) {
-            v[0] = m[0][0], v[1] = m[1][1], v[2] = m[2][2], v[3] = m[0][1], v[4] = m[0][2], v[5] = m[1][2];
+            v[0] = m[0][0], v[1] = m[1][1], v[2] = m[2][2], v[3] = m[0][1], v[4] = m[0][2],
+            v[5] = m[1][2];
         };
         six(U, t.U);
         for (int p = 0; p < TLS_Block_Size; ++p) {
@@ -811,7 +749,8 @@ void Place_Group_Atom(int iat, const double l[3]) {
     state.offset_d[iat] = {};
     for (int k = 0; k < 3; ++k) {
         double x = g.Origin[k];
-        for (int m = 0; m < 3; ++m) x += Phase_Flags.Phase_Orth_Cr(iph, k + 1, m + 1) * state.cart[iat][m];
+        for (int m = 0; m < 3; ++m)
+            x += Phase_Flags.Phase_Orth_Cr(iph, k + 1, m + 1) * state.cart[iat][m];
         Atom_Arrays.xl(iat, atom_slot::X + k) = static_cast<float>(x);
     }
 }
@@ -863,9 +802,11 @@ std::vector<std::array<double, 3>> extra, cart_grad;
 // The groups are set up at the first call of each cycle for the phase, and the phase's .ort
 // file written at the first call after that.
 void Set_Up_Groups_Of_Cycle(int ipat, int iph, int Nat, int offset) {
-    if (Run_Controls.Current_Cycle != state.ready_cycle) {
+    if (Run_Controls.Current_Cycle != state.ready_cycle ||
+        Run_Controls.Model_Calculation != state.ready_calculation) {
         state.ready.fill(0);
         state.ready_cycle = Run_Controls.Current_Cycle;
+        state.ready_calculation = Run_Controls.Model_Calculation;
     }
     if (state.ready[iph] != 1) Setup_Rigid_Groups(ipat, iph, Nat, offset);
     if (iph >= 1 && iph <= NPHT && !state.ort_written[iph]) Write_Ort_File(iph, Nat, offset);
@@ -1463,7 +1404,8 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
                 int gn = 0;
                 Rigid_Group& g = Open_Group(a, prefix, iph, gn);
                 const int opt = g.Option;
-                if (std::abs(opt) == 2) Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
+                if (std::abs(opt) == 2)
+                    Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
                 if (std::abs(opt) == 4) ++molecules;
                 g.Theta = Param(a, rigid_slot::Theta);
                 g.Phi = Param(a, rigid_slot::Phi);
@@ -1481,10 +1423,11 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
                                  Param(a, rigid_slot::Coord3)};
             double l[3], dl[3][3], w[3];
             Local_Vector(Atom_Arrays.Mag(a), c, l, dl);
-            for (int k = 0; k < 3; ++k) w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
             for (int k = 0; k < 3; ++k)
-                Atom_Arrays.xl(a, atom_slot::X + k) =
-                    static_cast<float>(g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
+                w[k] = g.Rot[k][0] * l[0] + g.Rot[k][1] * l[1] + g.Rot[k][2] * l[2];
+            for (int k = 0; k < 3; ++k)
+                Atom_Arrays.xl(a, atom_slot::X + k) = static_cast<float>(
+                    g.Origin[k] + M[k][0] * w[0] + M[k][1] * w[1] + M[k][2] * w[2]);
         }
     };
     place();

@@ -122,6 +122,7 @@ void Copy_Pattern(int source) {
         }
     }
     Copy_Run_File_Entries(source, n + 1);
+    Forget_Reflection_Windows();
     if (!Grow_Pattern_Arrays()) return;
     for (Run_Array_Base* a : Per_Pattern_Arrays()) a->copy_column(source, n + 1);
     if (Reflection_Arrays.Code_ph.is_allocated()) {
@@ -152,6 +153,7 @@ void Delete_Pattern(int p) {
         Reflection_Arrays.Code_ph.move_columns(p + 1, p, n - p);
     }
     Commit_Resize(arrays);
+    Forget_Reflection_Windows();
     Array_Memory_Total -= Pattern_Column_Bytes(n > 2);
 }
 

@@ -40,6 +40,7 @@ void Allocate_Refinement_Arrays() {
     Run_Array<float, 2>& weight = Reflection_Arrays.Intensity_Weight;
     if (!weight.is_allocated() && !weight.allocate(Allocation_Extents(weight)))
         Report_Allocation_Error(weight.name(), Array_Memory_Total);
+    Forget_Reflection_Windows();
 }
 
 void Allocate_SimAnneal_Array() {
@@ -58,6 +59,12 @@ void Deallocate_Refinement_Arrays() {
     }
     Release(Point_Arrays.WGHT);
     Reflection_Arrays.Intensity_Weight.release();
+    Forget_Reflection_Windows();
+}
+
+void Forget_Reflection_Windows(int pattern) {
+    for (int p = 0; p <= NPATT; ++p)
+        if (pattern == 0 || p == pattern) Reflection_Windows[static_cast<std::size_t>(p)].clear();
 }
 
 void Report_Allocation_Error(std::string_view name, std::int64_t total) {

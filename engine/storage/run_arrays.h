@@ -426,4 +426,17 @@ void Deallocate_Refinement_Arrays();
 // Writes the three failure lines, releases every array and stops the run (Run_Stop).
 void Report_Allocation_Error(std::string_view name, std::int64_t total);
 
+// The abscissae between which a reflection adds to the points of its pattern: its window as the
+// windows of the profile sums were made (Set_Contributing_Reflections), so that a calculation in
+// given windows is one function of the parameters (a window that moved with the reflection's
+// position and widths would make the sum jump wherever its edge crossed a point).
+struct Reflection_Window {
+    float Low = 0.0f, High = 0.0f;
+};
+// Of each pattern, by reflection (entry j - 1 for reflection j): empty while none was made.
+// Derived from the job, not a part of it: the arrays' allocation and release, the pattern
+// operations and a new order of the reflections forget them.
+inline std::array<std::vector<Reflection_Window>, NPATT + 1> Reflection_Windows;
+void Forget_Reflection_Windows(int pattern = 0);  // 0: of every pattern
+
 }  // namespace engine

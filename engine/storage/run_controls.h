@@ -101,8 +101,8 @@ struct Run_Controls_Parameters {
 
 // Reset by Reset_Run_Work_Values.
 struct Run_Controls_Work {
-    std::int32_t Shape_Points = 0;  // points of the numerical peak shapes, at most NPR
-    std::int32_t Shape_Count = 0;   // numerical peak shapes, at most INPR
+    std::int32_t Shape_Points = 0;       // points of the numerical peak shapes, at most NPR
+    std::int32_t Shape_Count = 0;        // numerical peak shapes, at most INPR
     quarnel::Vec<float, 6> Work_Cell{};  // the reader's current cell a, b, c, alpha, beta, gamma
     quarnel::Mat<float, 3> Work_Metric{};
     // kappa0 .. kappa9 of the time-of-flight cylinder absorption, set by Set_Cylinder_Absorption
@@ -114,6 +114,10 @@ struct Run_Controls_Work {
     float Weighted_SumSq_Total = 0.0f;
     float Condition_Number = 0.0f;
     float Linear_Restraint_Sum = 0.0f;
+    // The calculations of the model so far in the run: what is prepared once for a calculation
+    // (rigid groups, oriented objects) is prepared again when it changes, also within a cycle,
+    // which may calculate two points or one point twice.
+    std::int32_t Model_Calculation = 0;
     // Set by the run set-up: false when a phase is refined in profile matching with a fixed
     // scale (the refinement then stops on a settled chi-square, not on the shifts).
     bool Shift_Test_On = true;

@@ -37,7 +37,7 @@ struct Oriented_Object {
 };
 
 std::array<Oriented_Object, Max_Oriented_Objects + 1> objects;
-int cached_cycle = INT_MIN;
+int cached_cycle = INT_MIN, cached_calculation = INT_MIN;
 
 float FF(int iat, int n) {
     return Atom_Arrays.xl(iat, Form_Factor_Slot(n));
@@ -379,10 +379,12 @@ void Set_Object_Form_Factors(int ipat, int iph, int species, int iat, float s2,
         }
         return;
     }
-    // Oriented shapes, cached for the cycle.
-    if (Run_Controls.Current_Cycle != cached_cycle) {
+    // Oriented shapes, set up once for each calculation of the model.
+    if (Run_Controls.Current_Cycle != cached_cycle ||
+        Run_Controls.Model_Calculation != cached_calculation) {
         for (Oriented_Object& o : objects) o.set_up = false;
         cached_cycle = Run_Controls.Current_Cycle;
+        cached_calculation = Run_Controls.Model_Calculation;
     }
     if (iat < 1 || iat > Max_Oriented_Objects || !objects[iat].set_up) List_Object_Setup(iat);
     const Oriented_Object& o = objects[iat];

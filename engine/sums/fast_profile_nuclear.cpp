@@ -19,6 +19,7 @@
 #include "engine/sums/background_derivs.h"
 #include "engine/sums/point_background.h"
 #include "engine/sums/profile_fast_derivs.h"
+#include "engine/sums/profile_overlap.h"
 #include "numerics/runtime_format.h"
 #include "numerics/vector_lanes.h"
 #include "numerics/vector_path.h"
@@ -96,7 +97,7 @@ struct PV_Lanes {
     int ring = 0;    // MaxOVERL they are laid out for
     int stride = 0;  // 2 ring + PV_Batch_Lanes
     std::vector<std::int32_t> key, list, inside;
-    std::vector<float> T, inv_H, eta, b_a, b_b, q, inv_2HG, I;
+    std::vector<float> T, inv_H, eta, b_a, b_b, q, inv_2HG, I, low, high;
     std::vector<float> coeff;  // Lane_Entries rows of `stride`
     // What a point takes of its reflections, in the order of the reflections from its first.
     std::vector<float> t, width, mixing, position, fa, fb;
@@ -115,8 +116,8 @@ PV_Lanes& ring_lanes() {
     r.key.assign(n, 0);
     r.list.assign(n, 0);
     r.inside.assign(n, 0);
-    for (auto* v : {&r.T, &r.inv_H, &r.eta, &r.b_a, &r.b_b, &r.q, &r.inv_2HG, &r.I, &r.t, &r.width,
-                    &r.mixing, &r.position, &r.fa, &r.fb})
+    for (auto* v : {&r.T, &r.inv_H, &r.eta, &r.b_a, &r.b_b, &r.q, &r.inv_2HG, &r.I, &r.low, &r.high,
+                    &r.t, &r.width, &r.mixing, &r.position, &r.fa, &r.fb})
         v->assign(n, 0.0f);
     r.coeff.assign(n * Lane_Entries, 0.0f);
     return r;
@@ -162,6 +163,7 @@ void set_lanes(int slot, const Slot_Terms& st) {
         r.T[i] = st.T, r.inv_H[i] = st.inv_H, r.eta[i] = st.eta;
         r.b_a[i] = st.b_a, r.b_b[i] = st.b_b;
         r.q[i] = st.q_factor, r.inv_2HG[i] = st.inv_2HG, r.I[i] = st.I;
+        r.low[i] = st.low, r.high[i] = st.high;
         if (!in_lanes) continue;
         for (int k = 0; k < entries.count; ++k)
             r.coeff[static_cast<std::size_t>(k * r.stride) + i] =
@@ -185,12 +187,13 @@ struct PV_Point {
 }
 
 // What the path adds to the kernel's outputs for the m places from `place` on, the first holding
-// reflection key0 (keys go up by 128 from there): the places that hold the reflections asked for
-// and whose term is above 1e-10 of the peak take part, each term (the contribution over FF CORR)
-// is the kernel's value times q, and the relative derivative by the width becomes one by the
-// squared Gaussian width. The kernel's other outputs are read only where the term is not 0.
+// reflection key0 (keys go up by 128 from there): the places that hold the reflections asked for,
+// whose windows hold the point x and whose term is above 1e-10 of the peak take part, each term
+// (the contribution over FF CORR) is the kernel's value times q, and the relative derivative by the
+// width becomes one by the squared Gaussian width. The kernel's other outputs are read only where
+// the term is not 0.
 [[gnu::always_inline]] inline PV_Point pv_terms_Body(PV_Lanes& r, int place, int m,
-                                                     std::int32_t key0, bool refining) {
+                                                     std::int32_t key0, float x, bool refining) {
     using namespace quarnel::lanes;
     const Int8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
     Float8 sum{};
@@ -202,11 +205,14 @@ struct PV_Point {
     const std::int32_t *const key = r.key.data() + at, *const list = r.list.data() + at;
     const float *const inv_H = r.inv_H.data() + at, *const q = r.q.data() + at;
     const float *const inv_2HG = r.inv_2HG.data() + at, *const I = r.I.data() + at;
+    const float *const low = r.low.data() + at, *const high = r.high.data() + at;
+    const Float8 xs = splat(x);
     float *const terms = r.t.data(), *const width = r.width.data();
     for (int i = 0; i < m; i += Lanes) {
         const Int8 keys = load_ints(key + i), lists = load_ints(list + i);
         const Int8 lane = iota + i;
-        const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m);
+        const Int8 ours = (keys == (key0 + 128 * lane)) & (lane < m) & (load(low + i) <= xs) &
+                          (xs <= load(high + i));
         // The value is A P / H: P A above 1e-10 is the value above 1e-10 / H.
         const Float8 value = load(terms + i);
         const Int8 ok = ours & (value > 1.0e-10f * load(inv_H + i));
@@ -236,22 +242,21 @@ struct PV_Point {
 }
 
 QUARNEL_VECTOR_VARIANTS(PV_Point, pv_terms, pv_terms_Body,
-                        (PV_Lanes & r, int place, int m, std::int32_t key0, bool refining),
-                        (r, place, m, key0, refining))
+                        (PV_Lanes & r, int place, int m, std::int32_t key0, float x, bool refining),
+                        (r, place, m, key0, x, refining))
 
 // The m places from `place` on at a point of abscissa x: each reflection's term at the point and
 // the relative derivatives of that term by a squared width, the mixing and the peak position, and
 // the two Berar-Baldinozzi sensitivities, 0 where the reflection takes no part (the point beyond
 // its window, its term at or below 1e-10 of the peak). Returns the sum of the contributions and
 // which took part.
-PV_Point pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, float wdt2,
-                  bool refining) {
+PV_Point pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, bool refining) {
     const auto at = static_cast<std::size_t>(place);
     PV_Asym_Peaks peaks;
     peaks.Count = m;
     peaks.X = x;
-    // The kernel reads a window of 0 as none; a window of 0 keeps only a point on the peak.
-    peaks.Window2 = wdt2 > 0.0f ? wdt2 : std::numeric_limits<float>::denorm_min();
+    // The windows of the reflections decide which take part (pv_terms): the kernel cuts none.
+    peaks.Window2 = 0.0f;
     peaks.X0 = r.T.data() + at;
     peaks.Inv_H = r.inv_H.data() + at;
     peaks.Eta = r.eta.data() + at;
@@ -265,7 +270,7 @@ PV_Point pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, flo
     peaks.Asym_Fa = r.fa.data();
     peaks.Asym_Fb = r.fb.data();
     Calc_PV_Asym_Profiles(peaks);
-    return pv_terms(r, place, m, key0, refining);
+    return pv_terms(r, place, m, key0, x, refining);
 }
 
 // The sensitivities of class `term` over the point's reflections (scaled by `scale`); none for
@@ -474,6 +479,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.T = corrected_position(tt, n);
     st.H = H;
     st.HG = HG;
+    const Reflection_Window window =
+        Window_Of_Reflection(ir, n, st.T, pb.Wdt(n) * H, pb.Wdt(n) * H);
+    st.low = window.Low;
+    st.high = window.High;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
     st.inv_2HG = st.hg_fixed || !(HG > 0.0f) ? 0.0f : 0.5f / HG;
     st.eta = npr == 7 ? r.GAM(ir, n) : pv(p, phase_slot::Shape1, n) + X * tt;
@@ -584,7 +593,6 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     float total = 0.0f;
 
     const auto [first, last] = Reflections_At_Point(point, n);
-    const float wdt2 = pb.Wdt(n) * pb.Wdt(n);
     // Of more reflections than the ring has slots only the last ones still hold theirs.
     const int ring = std::max(Dimensions.MaxOVERL, 1);
     const int j0 = std::max({first, 1, last - ring + 1});
@@ -599,7 +607,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
     // The pseudo-Voigt reflections: every parameter takes its stored term times the reflection's
     // term, the width, mixing, position and asymmetry parameters times their factor on top.
     PV_Lanes& r = ring_lanes();
-    const PV_Point pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, wdt2, refining);
+    const PV_Point pv = pv_point(r, slot0 - 1, m, lane_key(j0, n), x, refining);
     total += pv.total;
     if (pv.last >= 0) {
         const auto place = static_cast<std::size_t>(slot0 - 1 + pv.last);
@@ -627,7 +635,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
             Profile_Work.Asym2 = st.a2;
             Profile_Work.Peak_Position = st.T;
             Profile_Work.Eta_In_Use(p, n) = st.eta;
-            if (z * z > wdt2) continue;
+            if (!(st.low <= x && x <= st.high)) continue;
             if (st.npr != 7 && st.npr != 12)
                 Show_Stop_Warning(" Illegal profile function request", 1);
             const Asym_Factor as = st.inside ? Calc_Asym_Factor(st, z) : Asym_Factor{};

@@ -21,6 +21,7 @@
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/profile_common.h"
 #include "engine/sums/profile_fast_derivs.h"
+#include "engine/sums/profile_overlap.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -147,6 +148,10 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
     st.H = H;
     st.HG = HG;
+    const Reflection_Window window =
+        Window_Of_Reflection(refl, pat, st.T, pb.Wdt(pat) * H, pb.Wdt(pat) * H);
+    st.low = window.Low;
+    st.high = window.High;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
     st.hg_fixed = widths.HG_fixed;
     st.hl_fixed = widths.HL_fixed;
@@ -248,7 +253,6 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
     float total = 0.0f;
     const int maxr = Dimensions.MaxREFLX;
     const auto [first, last] = Reflections_At_Point(point, pat);
-    const float wdt2 = pb.Wdt(pat) * pb.Wdt(pat);
     auto& w = Profile_Work;
     const int j0 = std::max(first, 1);
     int slot = profile::Overlap_Slot(j0);
@@ -258,8 +262,8 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
         if (st.refl != j || st.pat != pat) continue;
         const float H = st.H;
         if (!(H > 0.0f)) continue;
+        if (!(st.low <= x && x <= st.high)) continue;
         const float delta = x - st.T, z = delta / H;
-        if (z * z > wdt2) continue;
         w.Phase = st.phase;
         w.FWHM = H;
         w.Delta = delta;

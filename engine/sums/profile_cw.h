@@ -55,6 +55,8 @@ struct CW_Slot_Terms {
     float T = 0.0f;     // corrected peak position
     float dT_dP = 1.0f;
     float H = 0.0f, H_Right = 0.0f, HG = 0.0f;
+    // The reflection's window: it adds to the points from `low` to `high` (Window_Of_Reflection).
+    float low = 0.0f, high = 0.0f;
     float eta = 0.0f, eta_right = 0.0f;          // eta, or m (code 6)
     float deta_dP = 0.0f, deta_right_dP = 0.0f;  // through X (and Y for m)
     float deta_dH = 0.0f;                        // through LorStr
@@ -138,6 +140,8 @@ enum CW_Lane_Field {
     Lane_deta_dH,
     Lane_dHG2_dP,
     Lane_dlnLP_dP,
+    Lane_Low,
+    Lane_High,
     Lane_Fields
 };
 struct CW_Lane_Ring {

@@ -11,6 +11,7 @@
 #include "engine/sums/profile_common.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_functions.h"
+#include "engine/sums/profile_overlap.h"
 #include "engine/sums/slot_store.h"
 #include "numerics/runtime_format.h"
 
@@ -171,6 +172,8 @@ void Keep_CW_Lanes(int s) {
         put(Lane_deta_dH, st.deta_dH);
         put(Lane_dHG2_dP, st.dHG2_dP);
         put(Lane_dlnLP_dP, st.dlnLP_dP);
+        put(Lane_Low, st.low);
+        put(Lane_High, st.high);
         const auto i = static_cast<std::size_t>(place);
         Lane_Refl[i] = st.refl;
         Lane_PV_Refl[i] = st.code == 5 ? st.refl : 0;
@@ -459,6 +462,13 @@ void Keep_Point_Terms(CW_Peak& k, CW_Slot_Terms& st) {
     st.H = k.H;
     st.HG = k.HG;
     st.H_Right = Reflection_Arrays.HALFL(k.refl, pat);
+    {
+        const float wdt = Pattern_Block.Wdt(pat);
+        const Reflection_Window w = Window_Of_Reflection(k.refl, pat, st.T, wdt * st.H,
+                                                         wdt * (st.code == 11 ? st.H_Right : st.H));
+        st.low = w.Low;
+        st.high = w.High;
+    }
     st.tan_t = k.tan_t;
     st.tan_2t = Overlap_Arrays.TANN2(k.slot);
     st.sqrt_S = k.root_S;

@@ -253,27 +253,24 @@ struct Point_Factors {
     }
 };
 
-// Inside the window on both counts, with (Delta / H)^2 for the peak's half.
-inline bool in_window(const CW_Slot_Terms& st, float delta, float wdt2) {
-    const float reach = st.code == 11 ? std::max(st.H, st.H_Right) : st.H;
-    if (!(delta * delta <= wdt2 * reach * reach)) return false;
-    const float u = delta / (st.code == 11 && delta > 0.0f ? st.H_Right : st.H);
-    return u * u <= wdt2;
+// Inside the reflection's window (Window_Of_Reflection).
+inline bool in_window(const CW_Slot_Terms& st, float x) {
+    return st.low <= x && x <= st.high;
 }
 
 // Evaluates the axial-divergence peaks among the point's generic reflections (at x) that lie
 // inside their windows in one batch, where there are several, and notes for each generic
 // reflection its place in the batch.
 // The reflection at j from the first lies in slot s0 + j of the ring.
-void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generic, float x,
-                       float wdt2, int s0, int ring) {
+void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generic, float x, int s0,
+                       int ring) {
     Axial_Peaks& a = pf.axial;
     const auto slot_of = [s0, ring](int j) { return s0 + j > ring ? s0 + j - ring : s0 + j; };
     int n = 0;
     for (int t = 0; t < generic; ++t) {
         a.batch[static_cast<std::size_t>(t)] = -1;
         const CW_Slot_Terms& st = slots[slot_of(pf.generic[static_cast<std::size_t>(t)])];
-        if ((st.code == 7 || st.code == 12) && in_window(st, x - st.T, wdt2)) ++n;
+        if ((st.code == 7 || st.code == 12) && in_window(st, x)) ++n;
     }
     if (n < 2) return;
     if (!Axial_Tables_Ready) Init_Axial_Asym_Tables();
@@ -281,7 +278,7 @@ void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generi
     n = 0;
     for (int t = 0; t < generic; ++t) {
         const CW_Slot_Terms& st = slots[slot_of(pf.generic[static_cast<std::size_t>(t)])];
-        if (!(st.code == 7 || st.code == 12) || !in_window(st, x - st.T, wdt2)) continue;
+        if (!(st.code == 7 || st.code == 12) || !in_window(st, x)) continue;
         const auto i = static_cast<std::size_t>(n);
         a.eta[i] = st.eta, a.H[i] = st.H, a.a1[i] = st.SL, a.a2[i] = st.DL, a.x0[i] = st.T;
         a.use_asym[i] = st.asym;
@@ -346,8 +343,7 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
 
 [[gnu::always_inline]] inline float pseudo_voigt_lanes_Body(const CW_Lane_Ring& lr, int place,
                                                             int r0, int pat, int count, float x,
-                                                            float wdt2, bool refining, float* G,
-                                                            int gs) {
+                                                            bool refining, float* G, int gs) {
     using namespace quarnel::lanes;
     namespace pc = pv_constants;
     const Float8 zero{}, one = splat(1.0f);
@@ -367,8 +363,10 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
         const Float8 eta = field(Lane_Eta);
         const Float8 inv_H = one / H;
         const Float8 u = delta * inv_H, xh = u * u;
-        // Inside the window on both counts (as the scalar profile tests it).
-        const Int8 inside = valid & (delta * delta <= wdt2 * (H * H)) & (xh <= splat(wdt2));
+        // Inside the reflection's window (as the scalar profile tests it).
+        const Float8 xs = splat(x);
+        const Int8 inside = valid & (load(in + Lane_Low * lr.ld + j) <= xs) &
+                            (xs <= load(in + Lane_High * lr.ld + j));
         // exp(-4 ln 2 xh) = 2^-(4 xh), whose argument takes no rounding.
         const Float8 E = exp2_minus(4.0f * xh, 125.0f);
         const Float8 Lz = one / (one + 4.0f * xh);
@@ -437,8 +435,8 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
 
 QUARNEL_VECTOR_VARIANTS_FOR(float, pseudo_voigt_lanes, pseudo_voigt_lanes_Body,
                             (const CW_Lane_Ring& lr, int place, int r0, int pat, int count, float x,
-                             float wdt2, bool refining, float* G, int gs),
-                            (lr, place, r0, pat, count, x, wdt2, refining, G, gs), "avx2", "avx2")
+                             bool refining, float* G, int gs),
+                            (lr, place, r0, pat, count, x, refining, G, gs), "avx2", "avx2")
 
 // Whether all `count` reflections from r0 on, whose places in the lane ring run from `place`,
 // are held there, are pseudo-Voigt reflections and share the first one's layout (not 0): the
@@ -558,7 +556,6 @@ void Calc_CW_Profile(int point, int pat, float x) {
     const int maxr = Dimensions.MaxREFLX;
     const int first = std::max(pb.First_Refl_At_Point(pat), 0);
     const int last = std::min(pb.Last_Refl_At_Point(pat), maxr);
-    const float wdt2 = pb.Wdt(pat) * pb.Wdt(pat);
     float total = 0.0f;
     Sens_Table f{};
     // The slots' rows, looked up once for the point.
@@ -608,7 +605,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
         }
     }
     if (lanes > 0) {
-        total += pseudo_voigt_lanes(lr, place, r0, pat, count, x, wdt2, refining, G, gs);
+        total += pseudo_voigt_lanes(lr, place, r0, pat, count, x, refining, G, gs);
     } else if (refining) {
         // The reflections that the other codes do not take, and the places up to `padded`.
         for (int j = 0, t = 0; j < padded; ++j) {
@@ -621,7 +618,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
     }
     // The other profile codes one by one.
     const CW_Slot_Terms* slots = took > lanes || !shared ? &CW_Slot(0) : nullptr;
-    if (generic > 1) batch_axial_peaks(pf, slots, generic, x, wdt2, s0, ring);
+    if (generic > 1) batch_axial_peaks(pf, slots, generic, x, s0, ring);
     for (int t = 0; t < generic; ++t) {
         const int j = pf.generic[static_cast<std::size_t>(t)];
         const CW_Slot_Terms& st = slots[slot_of(j)];
@@ -629,28 +626,24 @@ void Calc_CW_Profile(int point, int pat, float x) {
         bool derivatives = false;
         float q = 0.0f;
         const float delta = x - st.T;
-        // Beyond its window on either side (the high-angle half of code 11 may be wider).
-        const float reach = st.code == 11 ? std::max(st.H, st.H_Right) : st.H;
-        if (delta * delta <= wdt2 * reach * reach) {
+        if (in_window(st, x)) {
             const float xh = prepare_peak(st, pat, delta);
-            if (xh <= wdt2) {
-                Asymmetry as;
-                if (st.asym) as = asymmetry(st, delta / st.H);
-                const float omega = generic > 1 ? profile_value(pf, t, st, pat, xh)
-                                                : Calc_Profile_Function(pat, st.code, xh, st.T);
-                q = omega * as.a * st.q_factor;
-                total += q * st.I;
-                derivatives =
-                    refining && !((st.code == 7 || st.code == 12) && !(omega * as.a > 1.0e-10f));
-                if (derivatives) {
-                    Shape_Derivatives e = shape_derivatives(st, pat, delta, xh, omega);
-                    if (st.asym && !as.held) {
-                        const float k = as.dA_dz / (as.a * st.H);
-                        e.eT += k;
-                        e.eH += k * delta / st.H;
-                    }
-                    sensitivities(st, e, as, f);
+            Asymmetry as;
+            if (st.asym) as = asymmetry(st, delta / st.H);
+            const float omega = generic > 1 ? profile_value(pf, t, st, pat, xh)
+                                            : Calc_Profile_Function(pat, st.code, xh, st.T);
+            q = omega * as.a * st.q_factor;
+            total += q * st.I;
+            derivatives =
+                refining && !((st.code == 7 || st.code == 12) && !(omega * as.a > 1.0e-10f));
+            if (derivatives) {
+                Shape_Derivatives e = shape_derivatives(st, pat, delta, xh, omega);
+                if (st.asym && !as.held) {
+                    const float k = as.dA_dz / (as.a * st.H);
+                    e.eT += k;
+                    e.eH += k * delta / st.H;
                 }
+                sensitivities(st, e, as, f);
             }
         }
         if (!refining) continue;

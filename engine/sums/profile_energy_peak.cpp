@@ -13,6 +13,7 @@
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_functions.h"
+#include "engine/sums/profile_overlap.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -155,6 +156,11 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     st.cell_share = dE_dq != 0.0f ? dE0_dq / dE_dq : 0.0f;
     st.I = I;
     st.q_factor = ra.REFS(refl, refs_column::profile::Intensity_Factor, pat) * v(phase_slot::Scale);
+    const float wdt = Pattern_Block.Wdt(pat);
+    const Reflection_Window window =
+        Window_Of_Reflection(refl, pat, st.T, wdt * st.H, wdt * (code == 11 ? st.H_Right : st.H));
+    st.low = window.Low;
+    st.high = window.High;
     st.refl = refl;
     if (nref == 0) return;
 

@@ -120,7 +120,6 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
     const bool refining = std::abs(pb.Job(pat)) <= 1 && nref > 0;
     const int first = std::max(pb.First_Refl_At_Point(pat), 0);
     const int last = std::min(pb.Last_Refl_At_Point(pat), Dimensions.MaxREFLX);
-    const float wdt2 = pb.Wdt(pat) * pb.Wdt(pat);
     float total = 0.0f;
     Energy_Factors f{};
     for (int r = std::max(first, 1); first > 0 && r <= last; ++r) {
@@ -130,9 +129,8 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
         const float H = st.H, delta = x - st.T;
         c.Refl_Phase = st.phase;
         const float Hs = prepare_shape(st, pat, delta);
-        if (!(Hs > 0.0f)) continue;
+        if (!(Hs > 0.0f) || !(st.low <= x && x <= st.high)) continue;
         const float u = (delta / Hs) * (delta / Hs);
-        if (u > wdt2) continue;
         c.H = H;
         c.TT_Peak = st.T;
         c.Delta = delta;

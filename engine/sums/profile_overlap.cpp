@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/data/reflections_sort.h"
@@ -135,6 +136,8 @@ void Set_Contributing_Reflections(int pat, int npoints) {
 
     const int uni = pb.Uni(pat);
     const float wdt = pb.Wdt(pat);
+    std::vector<Reflection_Window>& windows = Reflection_Windows[static_cast<std::size_t>(pat)];
+    windows.assign(static_cast<std::size_t>(n), {});
     for (int j = 1; j <= n; ++j) {
         const Reflection_Code c = Decode_Reflection(ra.IREFS(j, pat));
         const int p = std::clamp(c.phase, 1, NPHT);
@@ -170,6 +173,7 @@ void Set_Contributing_Reflections(int pat, int npoints) {
         const float low = P - wl + z, high = P + wr + z;
         const int a = std::clamp(point_index(pat, npoints, low), 1, std::max(npoints, 1));
         const int b = std::min(point_index(pat, npoints, high), npoints);
+        windows[static_cast<std::size_t>(j - 1)] = {low, high};
         for (int i = a; i <= b; ++i) {
             last[static_cast<std::size_t>(i)] = j;
             if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = j;
@@ -245,6 +249,14 @@ int profile::Point_Index_Of(int pat, int npoints, float t) {
         return static_cast<int>(u);
     }
     return quarnel::Find_Bracket_Index(Abscissa_Column{pat, npoints}, npoints, t);
+}
+
+Reflection_Window Window_Of_Reflection(int j, int pat, float T, float left, float right) {
+    if (pat >= 1 && pat <= NPATT && j >= 1) {
+        const auto& w = Reflection_Windows[static_cast<std::size_t>(pat)];
+        if (static_cast<std::size_t>(j) <= w.size()) return w[static_cast<std::size_t>(j - 1)];
+    }
+    return {T - left, T + right};
 }
 
 }  // namespace engine

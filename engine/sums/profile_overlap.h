@@ -4,11 +4,20 @@
 // into KR as last * MaxREFLX + first; MaxREFLX alone marks a point in an excluded region. The
 // same windows serve constant-wavelength, time-of-flight and energy-dispersive data.
 
+#include "engine/storage/run_arrays.h"
+
 namespace engine {
 
-// Fills KR(1 .. npoints, pat), writes the optional reflection and point listings, and stops
-// the run when a point needs more reflections than the overlap arrays hold, when no point has a
-// reflection, or when the asymmetry or preferred-orientation parameters cannot act.
+// Fills KR(1 .. npoints, pat) and the window of every reflection (Window_First_Point,
+// Window_Last_Point of Reflection_Arrays), writes the optional reflection and point listings, and
+// stops the run when a point needs more reflections than the overlap arrays hold, when no point has
+// a reflection, or when the asymmetry or preferred-orientation parameters cannot act.
 void Set_Contributing_Reflections(int pat, int npoints);
+
+// The window of reflection j of pattern `pat` (Reflection_Arrays.Windows) as
+// Set_Contributing_Reflections made it; where it made none, the window of the reflection as it is
+// now: from its position T, `left` below it to `right` above it (Wdt times the widths of its two
+// sides). A reflection adds to a point x only where Low <= x <= High.
+Reflection_Window Window_Of_Reflection(int j, int pat, float T, float left, float right);
 
 }  // namespace engine

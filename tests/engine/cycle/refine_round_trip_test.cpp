@@ -21,11 +21,13 @@
 #include "engine/storage/data_model.h"
 #include "engine/support/cycle_test_job.h"
 #include "model_profile_job.h"
+#include "numerics/runtime_format.h"
 #include "support/console_files.h"
 
 namespace {
 
 using namespace engine;
+namespace rt = quarnel::runtime;
 
 // The model: y(x) = scale sum_k I_k G(x - P_k - zero; H) + background, G the unit-area Gaussian
 // of FWHM H = sqrt(W). Scale is phase slot 1, W phase slot 5, the zero global slot 1 and the
@@ -428,10 +430,10 @@ std::size_t First_Rise() {
 }
 
 // From a zero point 0.25 off (almost a width) the plain step of some cycle raises the sum of
-// squares. The next point the cycles calculate is the accepted one plus the step of its own
-// normal equations with Marquardt's factor on the diagonal, no longer in the matrix's scale than
-// the minimum of the parabola through the two sums and the slope between them; the listing says
-// so, and the cycles still end on the true parameters.
+// squares. The points the cycles calculate after it are the accepted one plus the steps of its own
+// normal equations with Marquardt's factor on the diagonal (each diagonal term times 1 + factor),
+// the factor 1e-3 and ten times larger after each further refusal, until one lowers the sum; the
+// listing names each factor, and the cycles still end on the true parameters.
 TEST_F(Refine, StepThatRaisesTheSumIsSolvedAgainFromTheAcceptedPoint) {
     Set({1000.0f, 0.09f, 0.26f, 100.0f});
     Run_Controls.Eps = 0.01f;
@@ -441,37 +443,33 @@ TEST_F(Refine, StepThatRaisesTheSumIsSolvedAgainFromTheAcceptedPoint) {
     EXPECT_EQ(abnormal, 0);
     const std::size_t k = First_Rise();
     ASSERT_GT(k, 0u) << "no step raised the sum";
-    ASSERT_LT(k + 1, Path.size());
     const Model_Values& accepted = Path[k - 1];
     const Equations e = Equations_At(accepted);
-    std::array<double, 4> s = Damped_Solution(e, Marquardt_Start);
-    const auto a = As_Vector(accepted), taken_end = As_Vector(Path[k]);
-    double slope = 0.0, taken2 = 0.0, step2 = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        const double t = taken_end[i] - a[i];
-        slope += 2.0 * e.g[i] * t;
-        taken2 += e.N[i][i] * t * t;
-        step2 += e.N[i][i] * s[i] * s[i];
-    }
-    const double curvature = Chi2_Of(Path[k]) - Chi2_Of(accepted) + slope;
-    const double part = std::clamp(slope / (2.0 * curvature), 0.1, 0.5);
-    const double cap = part * std::sqrt(taken2) / std::sqrt(step2);
-    if (cap < 1.0)
-        for (double& x : s) x *= cap;
-    const auto next = As_Vector(Path[k + 1]);
+    const auto a = As_Vector(accepted);
     const double scale[4] = {Truth.scale, Truth.W, 1.0, Truth.bck};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(next[i], a[i] + s[i], 1.0e-4 * scale[i]) << "parameter " << i + 1;
-    EXPECT_LT(Chi2_Of(Path[k + 1]), Chi2_Of(accepted));
     const auto listing = Listing();
-    EXPECT_NE(std::find_if(listing.begin(), listing.end(),
-                           [](const std::string& l) {
-                               return l.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 &&
-                                      l.find(
-                                          "of the last accepted point: solved again from "
-                                          "it, Marquardt factor 1.00E-04") != std::string::npos;
-                           }),
-              listing.end());
+    double factor = Marquardt_Start;
+    std::size_t next = k + 1;
+    for (; next < Path.size(); ++next, factor *= 10.0) {
+        const std::array<double, 4> s = Damped_Solution(e, factor);
+        const auto x = As_Vector(Path[next]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(x[i], a[i] + s[i], 1.0e-4 * scale[i])
+                << "parameter " << i + 1 << ", factor " << factor;
+        const std::string named = rt::Format_Text("(a,es9.2)", "Marquardt factor", factor);
+        EXPECT_NE(std::find_if(listing.begin(), listing.end(),
+                               [&](const std::string& l) {
+                                   return l.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 &&
+                                          l.find(
+                                              "of the last accepted point: solved again from "
+                                              "it, " +
+                                              named) != std::string::npos;
+                               }),
+                  listing.end())
+            << named;
+        if (Chi2_Of(Path[next]) < Chi2_Of(accepted)) break;
+    }
+    ASSERT_LT(next, Path.size()) << "no step from the accepted point lowered the sum";
     const Model_Values m = Current();
     EXPECT_NEAR(m.scale, Truth.scale, 1.0e-4f * Truth.scale);
     EXPECT_NEAR(m.W, Truth.W, 1.0e-4f * Truth.W);

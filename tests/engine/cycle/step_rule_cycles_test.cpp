@@ -1,10 +1,10 @@
 // The step rule of the least-squares cycles, case by case, on a pattern of one Gaussian peak over
 // a flat background with a profile model of the test's own (chosen through the cycle loop's
-// hook): its scale and its background are linear, so that the sum of squares of every point is
-// known in closed form. The model can report the derivative of a parameter times a factor
-// (steps that overshoot by its inverse, as the steps of a curved model do) and can scale the
-// weights of one calculation (the sum of squares of that point alone moves, the steps do not),
-// so that each rule is met where it decides.
+// hook): its scale and its background are linear, so that the sum of squares of every point and
+// every step of the normal equations are known in closed form. The model can report the
+// derivative of a parameter times a factor (steps that overshoot by its inverse, as the steps of
+// a curved model do) and can scale the weights of one calculation (the sum of squares of that
+// point alone moves, the steps do not), so that each rule is met where it decides.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,12 @@
 #include "engine/storage/data_model.h"
 #include "engine/support/cycle_test_job.h"
 #include "model_profile_job.h"
+#include "numerics/runtime_format.h"
 
 namespace {
 
 using namespace engine;
+namespace rt = quarnel::runtime;
 
 constexpr int Points = 401;
 constexpr float Peak_Position = 25.0f, Peak_Width = 1.5f;
@@ -153,17 +155,21 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
         Cycle_Job::TearDown();
     }
 
-    // Refines the scale alone, or with the background, from the start given.
-    void Refine_From(const Point& start, bool background) {
-        Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1) = 1;
-        Phase_Pattern_Params.Phase_Param_Codes(1, 1, 1) = 1.0f;
-        Parameter_Arrays.NAMPAR(1) = "Scale";
-        if (background) {
-            Global_Params.Global_Param_Numbers(14, 1) = 2;
-            Global_Params.Global_Param_Codes(14, 1) = 1.0f;
-            Parameter_Arrays.NAMPAR(2) = "Bck_0";
+    // Refines the scale alone, or with the background, or the background alone (the scale held
+    // at its start), from the start given.
+    void Refine_From(const Point& start, bool background, bool scale = true) {
+        int n = 0;
+        if (scale) {
+            Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1) = ++n;
+            Phase_Pattern_Params.Phase_Param_Codes(1, 1, 1) = 1.0f;
+            Parameter_Arrays.NAMPAR(n) = "Scale";
         }
-        Run_Controls.Num_Refined_Params = background ? 2 : 1;
+        if (background) {
+            Global_Params.Global_Param_Numbers(14, 1) = ++n;
+            Global_Params.Global_Param_Codes(14, 1) = 1.0f;
+            Parameter_Arrays.NAMPAR(n) = "Bck_0";
+        }
+        Run_Controls.Num_Refined_Params = n;
         Phase_Pattern_Params.Phase_Param_Values(1, 1, 1) = static_cast<float>(start.scale);
         Global_Params.Global_Param_Values(14, 1) = static_cast<float>(start.background);
         abnormal_ = 0;
@@ -210,93 +216,210 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
     int abnormal_ = 0;
 };
 
-// Derivatives reported at a fiftieth: the plain step overshoots fiftyfold. Its point is refused,
-// the step solved again with the factor 1e-4 and bounded by a tenth of the refused one (the
-// parabola through the two sums asks for less); that point, still four times as far from the
-// minimum as the start, is refused too: the factor rises tenfold and the bound is a tenth of the
-// second step, so that the third point is s0 - 0.5 (s0 - s^), half-way to the minimum s^, and is
-// accepted.
-TEST_F(Step_Rule_Cycles, TwoRefusalsInARowRaiseTheFactorTenfoldAndBoundTheStepAgain) {
+// The factors the refusals of Refuse_And_Shorten take in turn.
+const double Factors[] = {0.0, 1.0e-3, 1.0e-2, 1.0e-1, 1.0, 10.0, 100.0};
+
+// Derivatives reported at a fiftieth: the Gauss-Newton step of the scale overshoots fiftyfold.
+// Each refused point has the kept equations of the start solved again with Marquardt's factor ten
+// times larger (from 1e-3): the step of one parameter is the Gauss-Newton step over 1 + factor,
+// each one shorter than the one refused before it, none tried twice, until a step less than twice
+// the way to the minimum lowers the sum (factor 100: 50 / 101 of the way) and is accepted.
+TEST_F(Step_Rule_Cycles, RefusalsRaiseTheFactorTenfoldUntilTheSumFalls) {
     Settings.scale_factor = 0.02;
-    Run_Controls.Eps = 1.0e-4f;
-    Run_Controls.NCY = 4;
-    const double s0 = 440.0;  // below the minimum: the overshoot keeps the scale positive
+    Run_Controls.Eps = 1.0e-6f;
+    Run_Controls.NCY = 9;
+    const double s0 = 440.0;
     Refine_From({s0, True_Background}, false);
-    ASSERT_GE(Path.size(), 4u);
-    const double best = Best_Scale(True_Background), e0 = s0 - best;
-    EXPECT_NEAR(Path[1].scale, s0 - 50.0 * e0, 1.0e-4 * std::fabs(50.0 * e0));
-    EXPECT_NEAR(Path[2].scale, s0 - 5.0 * e0, 1.0e-4 * std::fabs(5.0 * e0));
-    EXPECT_NEAR(Path[3].scale, s0 - 0.5 * e0, 1.0e-4 * std::fabs(e0));
-    EXPECT_LT(Sum_Of(Path[3]), Sum_Of(Path[0]));
+    ASSERT_GE(Path.size(), 8u);
+    const double e0 = Best_Scale(True_Background) - s0;
+    for (std::size_t k = 0; k < std::size(Factors); ++k)
+        EXPECT_NEAR(Path[k + 1].scale, s0 + 50.0 * e0 / (1.0 + Factors[k]),
+                    1.0e-4 * 50.0 * std::fabs(e0))
+            << "factor " << Factors[k];
+    for (std::size_t k = 1; k < std::size(Factors); ++k)
+        EXPECT_GT(Sum_Of(Path[k]), Sum_Of(Path[0])) << "factor " << Factors[k - 1];
+    EXPECT_LT(Sum_Of(Path[7]), Sum_Of(Path[0]));
     const auto refusals = Lines_With(" of the last accepted point: solved again from it");
-    ASSERT_EQ(refusals.size(), 2u);
-    EXPECT_NE(refusals[0].find("Marquardt factor 1.00E-04"), std::string::npos) << refusals[0];
-    EXPECT_NE(refusals[1].find("Marquardt factor 1.00E-03"), std::string::npos) << refusals[1];
+    ASSERT_GE(refusals.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+        const std::string factor = rt::Format_Text("(es9.2)", Factors[k + 1]);
+        EXPECT_NE(refusals[static_cast<std::size_t>(k)].find("Marquardt factor" + factor),
+                  std::string::npos)
+            << refusals[static_cast<std::size_t>(k)];
+    }
 }
 
-// The bar of a point is the accepted one's sum, the best the cycles reached: a point above it by
-// a millionth is refused and the step solved again from the accepted point, no more than half as
-// long as the refused one, the same way; a point at the same sum or below it is accepted, and the
-// plain step from it follows.
-TEST_F(Step_Rule_Cycles, PointAboveTheAcceptedOneIsRefused) {
+// After that acceptance (at factor 100) the factor falls tenfold: the next step is the
+// Gauss-Newton step of the accepted point over 1 + 10.
+TEST_F(Step_Rule_Cycles, AnAcceptedPointLowersTheFactorTenfold) {
+    Settings.scale_factor = 0.02;
+    Run_Controls.Eps = 1.0e-6f;
+    Run_Controls.NCY = 9;
+    Refine_From({440.0, True_Background}, false);
+    ASSERT_GE(Path.size(), 9u);
+    const double e7 = Best_Scale(True_Background) - Path[7].scale;
+    EXPECT_NEAR(Path[8].scale, Path[7].scale + 50.0 * e7 / 11.0, 1.0e-4 * 50.0 * std::fabs(e7));
+}
+
+// A trial is judged against the accepted point on the same function: a sum above it by a
+// millionth is refused and the step solved again from the accepted point with the factor 1e-3; a
+// sum below it by a millionth is accepted, and the Gauss-Newton step from it follows.
+TEST_F(Step_Rule_Cycles, TrialAboveTheAcceptedSumIsRefusedAndBelowItAccepted) {
     struct Case {
         double second;
         bool refused;
     };
-    for (const Case& c : {Case{1000.001, true}, Case{1000.0, false}, Case{999.0, false}}) {
+    for (const Case& c :
+         {Case{1000.0 * (1.0 + 1.0e-6), true}, Case{1000.0 * (1.0 - 1.0e-6), false}}) {
         const std::string what = std::to_string(c.second);
         SetUp();
         Settings.scale_factor = 0.8;  // steps a quarter past the minimum: the cycles go on
         Settings.sums = {1000.0, c.second};
-        Run_Controls.Eps = 1.0e-4f;
+        Run_Controls.Eps = 1.0e-6f;
         Run_Controls.NCY = 4;
         Refine_From({440.0, True_Background}, false);
         ASSERT_GE(Path.size(), 3u) << what;
         EXPECT_EQ(Listed(" of the last accepted point: solved again from it"), c.refused) << what;
-        const double refused = Path[1].scale - Path[0].scale, next = Path[2].scale - Path[0].scale;
+        const double best = Best_Scale(True_Background);
         if (c.refused) {
-            EXPECT_LE(std::fabs(next), 0.5 * std::fabs(refused) * (1.0 + 1.0e-5)) << what;
-            EXPECT_GT(next * refused, 0.0) << what << ": the same way";
+            const double refused = Path[1].scale - Path[0].scale;
+            EXPECT_NEAR(Path[2].scale - Path[0].scale, refused / (1.0 + 1.0e-3),
+                        1.0e-5 * std::fabs(refused))
+                << what;
         } else {
-            // The plain step from the second point, a quarter past the minimum again.
-            const double best = Best_Scale(True_Background);
+            // The Gauss-Newton step from the second point, a quarter past the minimum again.
             EXPECT_NEAR(Path[2].scale - best, -0.25 * (Path[1].scale - best), 1.0e-3) << what;
         }
     }
 }
 
-// A start at the minimum whose second point is made 10 % worse by its weights: that point is
-// refused, and the refinement cannot converge there, though the step kept from the first point
-// is small; it converges at the next point, solved again from the first.
-TEST_F(Step_Rule_Cycles, RefusedPointIsNotTestedForConvergence) {
-    const Point start{Best_Scale(True_Background), True_Background};
-    Settings.sums = {0.0, 1.1 * Sum_Of(start)};
-    Refine_From(start, false);
-    EXPECT_EQ(abnormal_, 0);
-    EXPECT_TRUE(Listed(" of the last accepted point: solved again from it"));
-    const std::string console = Console();
-    EXPECT_EQ(console.find("Convergence reached at this CYCLE !!!!: CYCLE No.       2"),
-              std::string::npos);
-    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos);
-    ASSERT_GE(Path.size(), 3u);
-    EXPECT_NEAR(Current().scale, Best_Scale(True_Background), 1.0e-3);
+// A start at the minimum: its Gauss-Newton step foretells almost no fall, and the point it reaches
+// (its weights make its sum a little higher) shows the start a minimum where that sum rose by at
+// most Minimum_Fall: the run converges at the second cycle and ends at the start, calculated once
+// more, its reported sum the start's. A rise of three times Minimum_Fall shows no minimum: the
+// point is refused, and the run converges where the step solved again from the start changes it
+// by nothing (its sum changed by nothing).
+TEST_F(Step_Rule_Cycles, AStepThatForetellsAndBringsAlmostNothingShowsAMinimum) {
+    struct Case {
+        double rise;
+        bool minimum_at_two;
+    };
+    for (const Case& c : {Case{0.5 * Minimum_Fall, true}, Case{3.0 * Minimum_Fall, false}}) {
+        const std::string what = std::to_string(c.rise);
+        SetUp();
+        const Point start{Best_Scale(True_Background), True_Background};
+        Run_Controls.Eps = 1.0e-9f;  // the shift test alone would want more cycles
+        Settings.sums = {0.0, (1.0 + c.rise) * Sum_Of(start)};
+        Refine_From(start, false);
+        EXPECT_EQ(abnormal_, 0) << what;
+        const std::string console = Console();
+        EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << what;
+        EXPECT_EQ(Listed(" of the last accepted point: solved again from it"), !c.minimum_at_two)
+            << what;
+        if (c.minimum_at_two) {
+            EXPECT_NE(console.find(" The sum cannot fall further: the best point is a minimum"),
+                      std::string::npos);
+            ASSERT_EQ(Path.size(), 3u) << "two cycles and the pass at the accepted point";
+            EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
+            EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Sum_Of(start), 1.0e-5 * Sum_Of(start));
+        }
+    }
 }
 
-// A step that lowers the sum by far more than tenfold but takes the background below 0, where
-// it stops acting (it counts as 0, without derivative): the point is accepted with the background
-// held there, and the scale goes on to its least-squares value for a background of 0.
-TEST_F(Step_Rule_Cycles, LostDerivativeDoesNotRefuseAPointThatLowersTheSumTenfold) {
+// The background held at a floor of 25 above its true 20, its derivative reported as if it
+// acted: its Gauss-Newton step foretells the fall of the joint fit, tens of per cent of the sum,
+// which no step gives. That point is no minimum: the run creeps on in shorter steps, each tried
+// once, uses its cycles, says so and ends at its best point, below the start.
+TEST_F(Step_Rule_Cycles, EquationsThatForetellAFallNoStepGivesShowNoMinimum) {
+    Settings.floor = 25.0;
+    Run_Controls.NCY = 20;
+    const Point start{440.0, 25.0};
+    Refine_From(start, true);
+    EXPECT_EQ(abnormal_, 0);
+    const std::string console = Console();
+    EXPECT_EQ(console.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_NE(console.find(" No convergence in  20 cycles"), std::string::npos);
+    EXPECT_LT(Sum_Of(Current()), Sum_Of(start));
+    // No trial twice (the last calculation is that of the point where the run ends).
+    for (std::size_t a = 1; a + 1 < Path.size(); ++a)
+        for (std::size_t b = a + 1; b + 1 < Path.size(); ++b)
+            EXPECT_FALSE(Path[a].scale == Path[b].scale && Path[a].background == Path[b].background)
+                << a << " " << b;
+}
+
+// A start at the minimum whose every later point is made a little worse by its weights: each is
+// refused, the step solved again with a larger factor, until the step the factor allows changes
+// nothing; the start is then a minimum (its step foretold no fall), where the run converges and
+// ends.
+TEST_F(Step_Rule_Cycles, AStepThatChangesNothingEndsTheCycles) {
+    const Point start{Best_Scale(True_Background) * (1.0 + 1.0e-7), True_Background};
+    Run_Controls.Eps = 1.0e-9f;
+    Run_Controls.NCY = 40;
+    Settings.sums.assign(40, 0.0);
+    for (std::size_t k = 1; k < Settings.sums.size(); ++k)
+        Settings.sums[k] = (1.0 + 3.0 * Minimum_Fall) * Sum_Of(start);
+    Refine_From(start, false);
+    EXPECT_EQ(abnormal_, 0);
+    const std::string console = Console();
+    EXPECT_NE(
+        console.find(" No step of the accepted point changes it: the accepted point is a minimum"),
+        std::string::npos);
+    EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_LT(Path.size(), 20u);
+    EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
+}
+
+// The background reaches below 0 in one step, where it counts as 0 without derivative: the point
+// is refused however low its sum, the step solved again with a larger factor until the background
+// stays where it acts; the run ends at the joint least-squares fit.
+TEST_F(Step_Rule_Cycles, AStepThatTakesAParameterOutOfItsRangeIsRefused) {
     Settings.clamp_background = true;
     Settings.background_factor = 0.5;  // the background's step is doubled: 60 -> -20
     const Point start{2000.0, 60.0};
+    Run_Controls.NCY = 30;
     Refine_From(start, true);
     ASSERT_GE(Path.size(), 3u);
     EXPECT_LT(Path[1].background, 0.0);
     EXPECT_LT(Sum_Of(Path[1]), 0.1 * Sum_Of(start));
-    EXPECT_TRUE(Listed(" of the last accepted point: accepted, held there"));
-    EXPECT_FALSE(Listed(" since the last accepted point"));
-    EXPECT_FLOAT_EQ(Path[2].background, Path[1].background);
-    EXPECT_NEAR(Current().scale, Best_Scale(0.0), 1.0e-3 * Best_Scale(0.0));
+    EXPECT_TRUE(
+        Listed(" => No derivative of parameter no.:    2 ->Bck_0 since the last accepted point"));
+    const Point best = Joint_Fit();
+    EXPECT_NEAR(Current().background, best.background, 1.0e-3 * best.background);
+    EXPECT_NEAR(Current().scale, best.scale, 1.0e-3 * best.scale);
+}
+
+// A trial whose chi-square is beyond 5000 times the first cycle's would end the plain cycles as a
+// divergence; the rule refuses it like any point above the accepted one and goes on from there.
+TEST_F(Step_Rule_Cycles, ADivergentTrialIsRefusedAndTheCyclesGoOn) {
+    const Point start{440.0, True_Background};
+    Settings.sums = {0.0, 1.0e4 * Sum_Of(start)};
+    Refine_From(start, false);
+    EXPECT_EQ(abnormal_, 0);
+    EXPECT_FALSE(Listed("Strong DIVERGENCE"));
+    EXPECT_TRUE(Listed(" of the last accepted point: solved again from it"));
+    EXPECT_NE(Console().find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_NEAR(Current().scale, Best_Scale(True_Background), 1.0e-3 * Best_Scale(True_Background));
+}
+
+// The last cycle's step is taken and its point calculated after the cycle's report: where its sum
+// is below the accepted point's the run ends there, where it is not (its weights make it higher)
+// the run ends at the accepted point, calculated once more. Either way the reported sum is that
+// of the point the run ends at.
+TEST_F(Step_Rule_Cycles, TheRunEndsAtTheBetterOfTheLastPointAndItsStep) {
+    for (const bool worse : {false, true}) {
+        SetUp();
+        Settings.scale_factor = 0.8;  // steps a quarter past the minimum: no convergence in 2
+        Run_Controls.Eps = 1.0e-9f;
+        Run_Controls.NCY = 2;
+        if (worse) Settings.sums = {0.0, 0.0, 1.0e6};
+        Refine_From({440.0, True_Background}, false);
+        EXPECT_EQ(abnormal_, 0) << worse;
+        EXPECT_NE(Console().find(" No convergence in   2 cycles"), std::string::npos) << worse;
+        ASSERT_EQ(Path.size(), worse ? 4u : 3u) << worse;
+        const Point end = worse ? Path[1] : Path[2];
+        EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(end.scale)) << worse;
+        EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Sum_Of(end), 1.0e-5 * Sum_Of(end)) << worse;
+    }
 }
 
 // The shift test by hand, one parameter of unscaled standard deviation 1 with Eps 0.1: the
@@ -324,8 +447,7 @@ TEST_F(Step_Rule_Cycles, ShiftTestTakesTheChiSquareUpTo100) {
         Run_Controls.Global_Chi2 = c.chi2;
         Parameter_Arrays.NAMPAR(1) = "Scale";
         Parameter_Arrays.RJAC(1, 1) = std::max(c.chi2, 1.0f);
-        Parameter_Arrays.VX(1) = c.shift;
-        // The test reads the plain step of the best accepted point, not the step the cycle took.
+        // The test reads the Gauss-Newton step of the accepted point, not the step the cycle took.
         Parameter_Arrays.VX(1) = 100.0f * c.shift;
         Cycle_Memory memory;
         memory.check_steps = true;
@@ -336,92 +458,40 @@ TEST_F(Step_Rule_Cycles, ShiftTestTakesTheChiSquareUpTo100) {
     }
 }
 
-// A start at the minimum: the plain step foretells almost no fall, is taken as it is, and the
-// point it reaches (its weights make its sum a little higher, within Minimum_Fall of the start's)
-// shows the start a minimum, where the run converges and ends. Where the point brings the fall
-// its equations foretold, however small, the run goes on and converges by the shift test.
-TEST_F(Step_Rule_Cycles, PlainStepThatBringsNoFallShowsTheAcceptedPointAMinimum) {
-    const Point start{Best_Scale(True_Background), True_Background};
-    Run_Controls.Eps = 1.0e-6f;  // the shift test alone would want more cycles
-    Settings.sums = {0.0, (1.0 + 0.5 * Minimum_Fall) * Sum_Of(start)};
-    Refine_From(start, false);
-    EXPECT_EQ(abnormal_, 0);
-    EXPECT_TRUE(Listed(" => Sum{w(yobs-ycal)**2} after the step of the best point:"));
-    EXPECT_NE(Console().find(" The sum cannot fall further: the best accepted point is a minimum"),
-              std::string::npos);
-    EXPECT_NE(Console().find("Convergence reached at this CYCLE !!!!: CYCLE No.       2"),
-              std::string::npos);
-    ASSERT_EQ(Path.size(), 3u) << "two cycles and the pass at the accepted point";
-    EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
-    EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Sum_Of(start), 1.0e-5 * Sum_Of(start));
-}
-
-// The background held at a floor of 25 above its true 20, its derivative reported as if it
-// acted: each step lowers it by some 5 without changing the pattern, so that its plain step
-// foretells the fall of the joint fit, some tens of per cent of the sum, which no step gives. That
-// point is no minimum its equations can show, and the run never says it converged there: it uses
-// its cycles, says so, and ends at its best point, no higher than the start.
-TEST_F(Step_Rule_Cycles, EquationsThatForetellAFallNoStepGivesShowNoMinimum) {
-    Settings.floor = 25.0;
-    Run_Controls.NCY = 20;
-    const Point start{440.0, 25.0};
-    Refine_From(start, true);
-    EXPECT_EQ(abnormal_, 0);
-    const std::string console = Console();
-    EXPECT_EQ(console.find("Convergence reached at this CYCLE"), std::string::npos);
-    EXPECT_NE(console.find(" No convergence in  20 cycles"), std::string::npos);
-    EXPECT_LE(Sum_Of(Current()), Sum_Of(start));
-}
-
-// A run that uses its cycles without converging (the background held at its floor, as above)
-// with sums made by its weights: it ends far from a fit where it stalled (its best sum fell by less
-// than a tenth of itself in its last three cycles) at a chi-square above 100, and ends as asked
-// where the sum still falls faster or the chi-square is below 100.
-TEST_F(Step_Rule_Cycles, RunThatStalledFarAboveItsExpectedChiSquareEndsFarFromAFit) {
-    // The chi-square of a sum: the model's count of points with Bragg contributions.
-    Settings.floor = 25.0;
-    Run_Controls.NCY = 1;
-    Refine_From({440.0, 25.0}, true);
-    const double per_sum = Run_Controls.Global_Chi2 / Run_Controls.Weighted_SumSq_Total;
+// Far from a fit is judged by what the phases explain. The background refined alone under a peak
+// whose scale is held at a part r of its least-squares value: the phase explains 1 - (1 - r)^2 of
+// the weighted counts above the background. With sigmas understated (their squares divided by a
+// factor), so that the chi-square is far above 1, a run that converged explaining less than three
+// quarters at a chi-square above 10 ends far from a fit (status 1, the reason listed); one that
+// explains more, or whose chi-square is at most 10, is written. The least-squares fit itself with
+// sigmas understated two-hundredfold (a chi-square near 200) explains nearly all and is written.
+TEST_F(Step_Rule_Cycles, FarFromAFitIsJudgedByWhatThePhasesExplain) {
     struct Case {
-        double chi2, fall;  // the first cycle's chi-square, the fall of each cycle's sum
+        double scale_part;   // of the least-squares scale, held; 1 refines the scale too
+        double understated;  // the sigmas divided by its square root
         bool far;
     };
     const Case cases[] = {
-        {300.0, 0.01, true},   // stalled at 300
-        {300.0, 0.06, false},  // still falling: 17 % in three cycles
-        {80.0, 0.0, false},    // stalled below 100
-        {150.0, 0.0, true},
+        {0.0, 10.0, true},    // the phase explains nothing
+        {0.4, 10.0, true},    // 64 %
+        {0.6, 10.0, false},   // 84 %
+        {0.4, 1.0, false},    // 64 %, but at a chi-square below 10
+        {1.0, 200.0, false},  // the fit, its chi-square near 200
     };
     for (const Case& c : cases) {
-        const std::string what = std::to_string(c.chi2) + ", " + std::to_string(c.fall);
-        TearDown();
+        const std::string what =
+            std::to_string(c.scale_part) + ", " + std::to_string(c.understated);
         SetUp();
-        Settings.floor = 25.0;
-        Run_Controls.NCY = 8;
-        for (int k = 0; k < 12; ++k)
-            Settings.sums.push_back(c.chi2 / per_sum * std::pow(1.0 - c.fall, k));
-        Refine_From({440.0, 25.0}, true);
-        EXPECT_EQ(Console().find("Convergence reached"), std::string::npos) << what;
+        for (double& v : Variance) v /= c.understated;
+        const double best = Best_Scale(True_Background);
+        Run_Controls.NCY = 20;
+        const bool fit = c.scale_part == 1.0;
+        Refine_From({fit ? 440.0 : c.scale_part * best, 30.0}, true, fit);
+        EXPECT_NE(Console().find("Convergence reached at this CYCLE"), std::string::npos) << what;
         EXPECT_EQ(abnormal_, c.far ? Abnormal_Far_From_Fit : 0) << what;
-        EXPECT_EQ(Listed(" => The refinement ends far from a fit: Chi2 ="), c.far) << what;
+        EXPECT_EQ(Listed(" => The refinement ends far from a fit: the phases explain"), c.far)
+            << what;
     }
-}
-
-// Two refusals bound the step; an accepted step that met the bound and brought what its equations
-// foretold doubles it, no more: the step after it is at most twice the one before (the plain
-// step, fifty times too long, is never taken again at once).
-TEST_F(Step_Rule_Cycles, GoodStepDoublesTheBoundItCarried) {
-    Settings.scale_factor = 0.02;
-    Run_Controls.Eps = 1.0e-6f;
-    Run_Controls.NCY = 6;
-    Refine_From({440.0, True_Background}, false);
-    ASSERT_GE(Path.size(), 6u);
-    // Points 1 and 2 were refused, 3 accepted half-way to the minimum (the test above).
-    const double third = Path[3].scale - Path[0].scale, fourth = Path[4].scale - Path[3].scale;
-    EXPECT_LT(Sum_Of(Path[3]), Sum_Of(Path[0]));
-    EXPECT_LE(std::fabs(fourth), 2.0 * std::fabs(third) * (1.0 + 1.0e-5));
-    EXPECT_GT(std::fabs(fourth), 0.0);
 }
 
 }  // namespace
