@@ -38,9 +38,8 @@ void Record(const std::string& what) {
     line += '\n';
     const int fd = ::open(file, O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0) return;
-    if (::write(fd, line.data(), line.size()) < 0) {
-        // Nothing to tell: the test finds the line missing.
-    }
+    // A line that cannot be written is one the test finds missing.
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
     ::close(fd);
 }
 
