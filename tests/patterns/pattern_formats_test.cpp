@@ -142,8 +142,14 @@ TEST(Pattern_Formats, ExtensionsAloneChooseInAnyCase) {
     for (const auto& c : cases)
         EXPECT_EQ(Reader_Of(Format_By_Extension(c.extension)), c.reader) << c.extension;
     // The workbench passes the first mode of the format as the reader's name.
-    EXPECT_EQ(Format_By_Extension(".XRDML")->Modes.front(), "PANALYTICAL");
-    EXPECT_EQ(Format_By_Extension(".sim")->Modes.back(), "FREEFORMAT");
+    const Pattern_Format* xrdml = Format_By_Extension(".XRDML");
+    const Pattern_Format* sim = Format_By_Extension(".sim");
+    ASSERT_NE(xrdml, nullptr);
+    ASSERT_NE(sim, nullptr);
+    ASSERT_FALSE(xrdml->Modes.empty());
+    ASSERT_FALSE(sim->Modes.empty());
+    EXPECT_EQ(xrdml->Modes.front(), "PANALYTICAL");
+    EXPECT_EQ(sim->Modes.back(), "FREEFORMAT");
 }
 
 // Every extension of the table in lower case, in upper case and in both, through the choices

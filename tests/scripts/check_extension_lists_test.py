@@ -20,8 +20,9 @@ TABLE = (
     'constexpr Names Data_File_Search = {".dat", ".uxd", ".csv"};\n'
 )
 
-# What a caller may do: ask the table, compare one extension alone, mention extensions in a
-# filter, a message or a comment; and what tests and other programs hold is not looked at.
+# What a caller may do: ask the table, compare one extension alone (in several spellings too),
+# mention extensions in a filter, a message or a comment; and what tests and other programs hold
+# is not looked at.
 TREE = {
     "library/patterns/pattern_formats.cpp": TABLE,
     "engine/io/open_run_file.cpp":
@@ -37,7 +38,8 @@ TREE = {
         '    filter = "Input Data File |*.dat;*.xy;*.xys;*.csv|";\n'
         "}\n",
     "programs/tervisk/profiles/tvsk_export.cpp":
-        'void export_xy() { ask_name("XY File (*.xys)|*.xys|", ".xys"); }\n',
+        'void export_xy() { ask_name("XY File (*.xys)|*.xys|", ".xys"); }\n'
+        'bool is_csv(const std::string& e) { return e == ".csv" || e == ".CSV" || e == "Csv"; }\n',
     "programs/dockline/launching.cpp":
         'void rule() { for (auto e : {".dat", ".xys", ".uxd"}) found(e); }\n',
     "tests/patterns/pattern_formats_test.cpp":
@@ -58,7 +60,7 @@ PLANTS = [
      2),
     ("programs/tervisk/profiles/tvsk_export.cpp",
      '/* ".xy" */ const auto pair = std::pair(".csv", "SIM");\n',
-     2),
+     3),
 ]
 
 

@@ -266,7 +266,7 @@ TEST_F(Job_Defaults, EachStepResetsItsOwnMembersOnly) {
                                {Reset_Phase_Pattern_Defaults, Reset_Step::Phase_Pattern},
                                {Reset_Parameters_And_Texts, Reset_Step::Parameters_Texts},
                                {Reset_Run_Work_Values, Reset_Step::Run_Work}};
-    // One member the Part puts in each step, and one it puts in another.
+    // One member that each step resets, and one that another step resets.
     const std::map<Reset_Step, const Fixed_Member*> witness = {
         {Reset_Step::General, &Pattern_Block.Ioc},
         {Reset_Step::Pattern, &Pattern_Block.Thmax},

@@ -1,6 +1,6 @@
 // The Reflections Menu against cctbx: absences, multiplicities, equivalents with their phase
 // shifts, and the unique list between two limits of sin(theta)/lambda, for the groups of the
-// reference file; the Part's layouts and exits.
+// reference file; the menu's listing layouts and its exits.
 #include <gtest/gtest.h>
 
 #include <cmath>

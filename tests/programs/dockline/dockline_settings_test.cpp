@@ -436,7 +436,7 @@ TEST(Launcher_Starts, Programs_Found_Beside_The_Launcher) {
          (root / "build.d/programs/layrex/layrex").string()},
         {"build.d/programs/dockline", "suite", 40053, true, (root / "suite/layrex").string()},
         {"build.d/programs/dockline", "", 40120, true, (root / "path.d/stochar").string()},
-        // Found nowhere: the name as the Parts give it, whose start then says so.
+        // Found nowhere: the bare name, whose start then says so.
         {"build.d/programs/dockline", "", 40007, false, "absentia"},
         {"build.d/programs/dockline", "/opt/suite", 40118, true, "/opt/suite/modusel"},
     };
