@@ -533,6 +533,9 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         if (Begins_With_No_Case(work(i), "atom")) ++atom_lines;
     if (atom_lines == 0) return;
     Allocate_Atom_List(atom_lines, atoms);
+    // An occupancy of a keyword file is occupancy x m / M; one written as 1.0 on a special
+    // position (a whole list at one scale) is read as the site's full occupancy.
+    atoms.Scaled_Occupancies = true;
     Get_QKF_Atoms(work, first, last, atoms);
     if (Format_Error) return;
     for (int k = 1; k <= atoms.Atom_Count; ++k) {

@@ -401,6 +401,10 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     }
     Get_SHELX_Atoms(lines, start, n, n_free, free_variables, species, cell, atoms);
     if (Format_Error) return;
+    // A site occupation factor is occupancy x m / M; refinement programs fix that of a special
+    // position themselves, so files give 1 (11.0) there as often as m / M: the list may stand
+    // at one scale.
+    atoms.Scaled_Occupancies = true;
     for (int a = 1; a <= atoms.Atom_Count; ++a) {
         Atom_Record& atom = atoms.Atoms(a);
         formats_detail::Site_Fraction(atom.Position, group, atom.Mult);
