@@ -24,12 +24,13 @@ void Set_Format_Error(std::string_view message) {
     Format_Error_State.Set(message);
 }
 
-void Load_File_Lines(std::string_view file_name, File_Lines& lines) {
+void Load_File_Lines(std::string_view file_name, File_Lines& lines,
+                     std::optional<std::string_view> stop) {
     lines.Number_Of_Lines = 0;
     lines.Lines.release();
     const std::string name(Trimmed(file_name));
     int count = 0;
-    Count_File_Lines(name, count);
+    Count_File_Lines(name, count, stop);
     if (count <= 0) {
         Set_Format_Error("The file " + name + " contains nothing");
         return;

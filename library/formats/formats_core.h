@@ -5,6 +5,7 @@
 // its failures through Format_Error and Format_Error_Text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,13 @@ struct File_Lines {
     Array<std::string, 1> Lines;
 };
 
-// Reads the whole file into the record (reset first). A missing or empty file gives
-// "The file <name> contains nothing" and an empty record; a line longer than File_Line_Width
-// refuses the file with its number, and leaves the record empty. The error state is not cleared.
-void Load_File_Lines(std::string_view file_name, File_Lines& lines);
+// Reads the whole file into the record (reset first), or, with a stop text, its lines before the
+// first that begins with it (in any case): the structure of a file whose data follow it (a text
+// map's DENSITY_MAP), whose lines are no structure lines. A missing or empty file gives "The
+// file <name> contains nothing" and an empty record; a line longer than File_Line_Width refuses
+// the file with its number, and leaves the record empty. The error state is not cleared.
+void Load_File_Lines(std::string_view file_name, File_Lines& lines,
+                     std::optional<std::string_view> stop = std::nullopt);
 
 namespace formats_detail {
 
