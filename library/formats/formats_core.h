@@ -120,8 +120,10 @@ bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
 // The axes of a rhombohedral symbol written without its suffix (R -3 c, R3), chosen by the cell
 // as the symbol alone cannot say: ":R" is appended on rhombohedral axes (a = b = c, alpha = beta
 // = gamma other than 90), the symbol stays on hexagonal axes (a = b, alpha = beta = 90, gamma =
-// 120). Any other symbol is left alone. A cell of neither kind: false, with the module's error
-// naming the symbol and its line, when `refuse` is set; the symbol unchanged otherwise.
+// 120). A symbol with its suffix (R -3 c :H, R 3 :R) must stand on the axes it names. Any other
+// symbol is left alone. A cell of neither kind, or of the kind the suffix does not name: false,
+// with the module's error naming the symbol and its line, when `refuse` is set; the symbol
+// unchanged otherwise.
 bool Choose_Rhombohedral_Axes(std::string& symbol, const Vec3& lengths, const Vec3& angles,
                               int symbol_line, bool refuse = true);
 // Builds the group of the symbol, which stands on line `symbol_line`. When it cannot be built

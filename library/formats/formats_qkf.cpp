@@ -23,6 +23,12 @@ std::string Line_Keyword(std::string_view line) {
     return Upper_Case(Fixed_Text(Trimmed_Both(line), 4));
 }
 
+// A line no keyword is taken from: blank, or a comment beginning with "!".
+bool Is_Blank_Or_Comment(std::string_view line) {
+    const std::string_view text = Trimmed_Both(line);
+    return text.empty() || text.front() == '!';
+}
+
 struct Sigma_Numbers {
     Array<float, 1> values{Array<float, 1>(12)};
     Array<float, 1> sigmas{Array<float, 1>(12)};
@@ -392,15 +398,17 @@ void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bo
         Atom_Record atom;
         if (Read_Atom_Line(line, atom, i)) return;
         if (Format_Error) continue;
-        if (aniso && i < lines.ubound()) {
-            const std::string next = Line_Keyword(lines(i + 1));
+        // The anisotropic line may stand after blank and comment lines, as any keyword may.
+        int j = i + 1;
+        while (aniso && j <= lines.ubound() && Is_Blank_Or_Comment(lines(j))) ++j;
+        if (aniso && j <= lines.ubound()) {
+            const std::string next = Line_Keyword(lines(j));
             const char* type = next == "U_IJ"   ? "u_ij"
                                : next == "B_IJ" ? "b_ij"
                                : next == "BETA" ? "beta"
                                                 : nullptr;
             if (type) {
-                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(i + 1))), atom, type, i + 1))
-                    return;
+                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(j))), atom, type, j)) return;
                 if (Format_Error) continue;
             }
         }
