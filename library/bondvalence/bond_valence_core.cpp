@@ -96,9 +96,9 @@ void Split_Species_Key(std::string_view key, std::string& symbol, int& charge) {
 }
 
 // Bond-valence occupancies and the occupancy-weighted cell content: with the general
-// multiplicity, each site's chemical occupancy (by the rule of Occupancy_Normaliser for a list of
-// the control-file convention); false (with
-// the error) for an atom without a site multiplicity to scale by.
+// multiplicity, each site's chemical occupancy (by the rule of Occupancy_Normaliser for a list
+// whose occupancies may stand at one scale, Scaled_Occupancies); false (with the error) for an
+// atom without a site multiplicity to scale by.
 bool Set_Bv_Occupancies(Bv_Config_List_Record& config, std::optional<int> multiplicity) {
     float f = 1.0f;
     if (multiplicity) {

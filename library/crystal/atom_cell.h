@@ -78,7 +78,8 @@ struct Site_Occupancy {
 // The factor q that divides the values v = occ M / m of a phase's atoms (occ when m or M is
 // unknown) into the chemical occupancies of their sites, for the unit-cell content, ATZ, the
 // bond-valence occupancies and every file that writes occupancies, where the atoms follow a
-// control file (a list of any other file is chemical as it stands). The values are chemical
+// control file, a QKF or a SHELX file (Scaled_Occupancies; a CIF's list is chemical as it
+// stands). The values are chemical
 // occupancies as they stand (q = 1), so that a partly occupied site keeps its own occupancy
 // wherever it stands in the list, unless they evidently use another scale:
 // - the first site's value exceeds 1, which no chemical occupancy can (occupancies given as m,

@@ -88,9 +88,10 @@ struct Atom_Record {
 struct Atom_List_Record {
     int Atom_Count = 0;  // atoms in use; may outlive the array (see Free_Atom_List)
     Array<Atom_Record, 1> Atoms;
-    // The occupancies follow a refinement control file, which may write a whole list at one
-    // scale (occupancy x m / M times a factor): Occupancy_Normaliser then finds that scale. The
-    // occupancies of every other file are chemical (times m / M) and are never rescaled.
+    // The occupancies follow a refinement control file, a keyword (QKF) file or a SHELX file,
+    // which may write a whole list at one scale (occupancy x m / M times a factor, 1.0 on special
+    // positions): Occupancy_Normaliser then finds that scale. Those of a CIF are chemical (times
+    // m / M) and are never rescaled.
     bool Scaled_Occupancies = false;
 };
 

@@ -233,24 +233,47 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
 // ---------------------------------------------------------------------------------------------
 // Values.
 
-// One number of a value such as 0.1234(5); "?", "." and words that are no number give 0. A
-// number that is not finite is refused with the module's error naming the value's line; false
-// then.
+// The text of a value read as a number: CIF writes a plus sign before some numbers (+0.25),
+// which the strings module's reader does not take.
+std::string_view Number_Text(const Token& token) {
+    std::string_view text = token.text;
+    if (text.size() > 1 && text.front() == '+') text.remove_prefix(1);
+    return text;
+}
+
+// The value as the line writes it, in its quotes where it has them.
+std::string Written_Value(const Token& token) {
+    return token.quoted ? "'" + token.text + "'" : token.text;
+}
+
+// One number of a value such as 0.1234(5); "?" and "." give 0. A value that is not one number
+// (0.7x2484(18), abc, 0.1.5), or a number that is not finite, is refused with the module's error
+// naming the value's line: a coordinate or a cell edge taken as 0 would move the atom or the cell
+// without a word. False then.
 bool Read_Sigma_Word(const Block& block, const Token& token, float& value, float& sigma) {
-    Array<float, 1> values(1), sigmas(1);
+    value = sigma = 0.0f;
+    if (Is_Null(token)) return true;
+    Array<float, 1> values(2), sigmas(2);
     int count = 0;
     Scoped_Restore keep(Strings_Error_State);
-    Get_Numbers_With_Sigma(Is_Null(token) ? std::string_view() : token.text, values, sigmas, count);
-    value = count >= 1 ? values(1) : 0.0f;
-    sigma = count >= 1 ? sigmas(1) : 0.0f;
-    return !formats_detail::Refused_Not_Finite(token.line, block.Line(token.line));
+    Get_Numbers_With_Sigma(Number_Text(token), values, sigmas, count);
+    if (formats_detail::Refused_Not_Finite(token.line, block.Line(token.line))) return false;
+    if (count != 1 || Strings_Error) {
+        formats_detail::Refuse_Word(Written_Value(token), token.line, block.Line(token.line));
+        return false;
+    }
+    value = values(1);
+    sigma = sigmas(1);
+    return true;
 }
 
 // The item's value when it is one number with an optional uncertainty in parentheses, or (with
 // Plain) one plain number. A number that is not finite is refused as Read_Sigma_Word refuses it
-// (false, with the module's error).
-bool Item_Number(const Block& block, const Item* item, bool plain, float& value, float& sigma) {
+// (false, with the module's error), and so, with Refuse_Words, is a value that is no number.
+bool Item_Number(const Block& block, const Item* item, bool plain, float& value, float& sigma,
+                 bool refuse_words = false) {
     if (item == nullptr || item->values != 1 || Is_Null(item->value)) return false;
+    if (refuse_words) return Read_Sigma_Word(block, item->value, value, sigma);
     const std::string& text = item->value.text;
     if (plain && text.find('(') != std::string::npos) return false;
     Array<float, 1> values(2), sigmas(2);
@@ -390,9 +413,9 @@ Operator_List Operators_Of(const Block& block) {
     return list;
 }
 
-// The cell values with their uncertainties: an item that is no single number leaves its
-// default (1, 1, 1, 90, 90, 90, uncertainties 0). Gamma_Line becomes the line of gamma's value
-// when it is read.
+// The cell values with their uncertainties: an item that is missing, "?" or more than one
+// value leaves its default (1, 1, 1, 90, 90, 90, uncertainties 0); a value that is no number is
+// refused. Gamma_Line becomes the line of gamma's value when it is read.
 void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
     cell = Vec6{{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f}};
     sigmas.v.fill(0.0f);
@@ -402,7 +425,7 @@ void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
     for (int k = 0; k < 6; ++k) {
         const Item* item = block.Find(names[k]);
         float value = 0.0f, sigma = 0.0f;
-        if (!Item_Number(block, item, false, value, sigma)) {
+        if (!Item_Number(block, item, false, value, sigma, true)) {
             if (Format_Error) return;
             continue;
         }

@@ -13,8 +13,8 @@ namespace quarnel {
 // Form code 2 and above: a short banner and one data block with the cell, the symmetry and the
 // atom sites (form 2 with the section title). The block is named "data_" and the title, its
 // blanks written as underscores ("data_?" for a blank title). Site occupancies are the sites'
-// chemical occupancies (by the rule of Occupancy_Normaliser, crystal/atom_cell.h, for a list of
-// the control-file convention, Scaled_Occupancies);
+// chemical occupancies (by the rule of Occupancy_Normaliser, crystal/atom_cell.h, for a list
+// whose occupancies may stand at one scale, Scaled_Occupancies);
 // U_iso_or_equiv of an anisotropic atom is its equivalent isotropic U. A file that cannot be
 // written raises Format_Error.
 void Write_CIF_Submission_Form(std::string_view file_name, int form_code, std::string_view title,

@@ -24,12 +24,13 @@ void Set_Format_Error(std::string_view message) {
     Format_Error_State.Set(message);
 }
 
-void Load_File_Lines(std::string_view file_name, File_Lines& lines) {
+void Load_File_Lines(std::string_view file_name, File_Lines& lines,
+                     std::optional<std::string_view> stop) {
     lines.Number_Of_Lines = 0;
     lines.Lines.release();
     const std::string name(Trimmed(file_name));
     int count = 0;
-    Count_File_Lines(name, count);
+    Count_File_Lines(name, count, stop);
     if (count <= 0) {
         Set_Format_Error("The file " + name + " contains nothing");
         return;
@@ -231,23 +232,38 @@ bool Nearly_Equal(float x, float y) {
 bool Choose_Rhombohedral_Axes(std::string& symbol, const Vec3& lengths, const Vec3& angles,
                               int symbol_line, bool refuse) {
     const std::string_view text = Trimmed_Both(symbol);
-    if (text.empty() || std::toupper(static_cast<unsigned char>(text[0])) != 'R' ||
-        text.find(':') != std::string_view::npos)
-        return true;
+    if (text.empty() || std::toupper(static_cast<unsigned char>(text[0])) != 'R') return true;
     const bool a_eq_b = Nearly_Equal(lengths(1), lengths(2));
-    if (a_eq_b && Nearly_Equal(angles(1), 90.0f) && Nearly_Equal(angles(2), 90.0f) &&
-        Nearly_Equal(angles(3), 120.0f))
+    const bool hexagonal = a_eq_b && Nearly_Equal(angles(1), 90.0f) &&
+                           Nearly_Equal(angles(2), 90.0f) && Nearly_Equal(angles(3), 120.0f);
+    const bool equal_axes = a_eq_b && Nearly_Equal(lengths(2), lengths(3)) &&
+                            Nearly_Equal(angles(1), angles(2)) &&
+                            Nearly_Equal(angles(2), angles(3));
+    auto refused = [&](std::string_view reason) {
+        if (!refuse) return true;
+        Set_Format_Error(" => line " + std::to_string(symbol_line) + ": \"" + std::string(text) +
+                         "\" " + std::string(reason));
+        return false;
+    };
+    // A suffix says the axes; a cell of the other axes would carry the other group's operators.
+    if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        const std::string axes = Upper_Case(Trimmed_Both(text.substr(colon + 1)));
+        if (axes == "H" && !hexagonal)
+            return refused(
+                "names hexagonal axes (a=b, alpha=beta=90, gamma=120); the cell has other axes");
+        if (axes == "R" && !equal_axes)
+            return refused(
+                "names rhombohedral axes (a=b=c, alpha=beta=gamma); the cell has other axes");
         return true;
-    if (a_eq_b && Nearly_Equal(lengths(2), lengths(3)) && Nearly_Equal(angles(1), angles(2)) &&
-        Nearly_Equal(angles(2), angles(3)) && !Nearly_Equal(angles(1), 90.0f)) {
+    }
+    if (hexagonal) return true;
+    if (equal_axes && !Nearly_Equal(angles(1), 90.0f)) {
         symbol = std::string(text) + ":R";
         return true;
     }
-    if (!refuse) return true;
-    Set_Format_Error(" => line " + std::to_string(symbol_line) + ": \"" + std::string(text) +
-                     "\" needs rhombohedral axes (a=b=c, alpha=beta=gamma) or hexagonal ones (a=b, "
-                     "gamma=120); the cell is neither");
-    return false;
+    return refused(
+        "needs rhombohedral axes (a=b=c, alpha=beta=gamma) or hexagonal ones (a=b, gamma=120); the "
+        "cell is neither");
 }
 
 bool Build_Group_Or_Operators(std::string_view symbol, int symbol_line, SpaceGroup_Record& group,

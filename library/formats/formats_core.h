@@ -5,6 +5,7 @@
 // its failures through Format_Error and Format_Error_Text.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,10 +46,13 @@ struct File_Lines {
     Array<std::string, 1> Lines;
 };
 
-// Reads the whole file into the record (reset first). A missing or empty file gives
-// "The file <name> contains nothing" and an empty record; a line longer than File_Line_Width
-// refuses the file with its number, and leaves the record empty. The error state is not cleared.
-void Load_File_Lines(std::string_view file_name, File_Lines& lines);
+// Reads the whole file into the record (reset first), or, with a stop text, its lines before the
+// first that begins with it (in any case): the structure of a file whose data follow it (a text
+// map's DENSITY_MAP), whose lines are no structure lines. A missing or empty file gives "The
+// file <name> contains nothing" and an empty record; a line longer than File_Line_Width refuses
+// the file with its number, and leaves the record empty. The error state is not cleared.
+void Load_File_Lines(std::string_view file_name, File_Lines& lines,
+                     std::optional<std::string_view> stop = std::nullopt);
 
 namespace formats_detail {
 
@@ -116,8 +120,10 @@ bool Build_Group_Checked(std::string_view symbol, SpaceGroup_Record& group,
 // The axes of a rhombohedral symbol written without its suffix (R -3 c, R3), chosen by the cell
 // as the symbol alone cannot say: ":R" is appended on rhombohedral axes (a = b = c, alpha = beta
 // = gamma other than 90), the symbol stays on hexagonal axes (a = b, alpha = beta = 90, gamma =
-// 120). Any other symbol is left alone. A cell of neither kind: false, with the module's error
-// naming the symbol and its line, when `refuse` is set; the symbol unchanged otherwise.
+// 120). A symbol with its suffix (R -3 c :H, R 3 :R) must stand on the axes it names. Any other
+// symbol is left alone. A cell of neither kind, or of the kind the suffix does not name: false,
+// with the module's error naming the symbol and its line, when `refuse` is set; the symbol
+// unchanged otherwise.
 bool Choose_Rhombohedral_Axes(std::string& symbol, const Vec3& lengths, const Vec3& angles,
                               int symbol_line, bool refuse = true);
 // Builds the group of the symbol, which stands on line `symbol_line`. When it cannot be built

@@ -23,6 +23,12 @@ std::string Line_Keyword(std::string_view line) {
     return Upper_Case(Fixed_Text(Trimmed_Both(line), 4));
 }
 
+// A line no keyword is taken from: blank, or a comment beginning with "!".
+bool Is_Blank_Or_Comment(std::string_view line) {
+    const std::string_view text = Trimmed_Both(line);
+    return text.empty() || text.front() == '!';
+}
+
 struct Sigma_Numbers {
     Array<float, 1> values{Array<float, 1>(12)};
     Array<float, 1> sigmas{Array<float, 1>(12)};
@@ -45,6 +51,50 @@ struct Range_Search {
           last(last_line) {}
 };
 
+// The first word of the text that is not a number (with or without its uncertainty in
+// brackets), and its place among the words (from 1); empty when every word is one. A word
+// beginning with "!" or "#" opens a comment, which files written by hand put after the numbers.
+std::string First_Word_Not_A_Number(std::string_view text, int* place = nullptr) {
+    const Scoped_Restore keep(Strings_Error_State);
+    const Scoped_Restore keep_word(Strings_Non_Finite_Word);
+    Sigma_Numbers one;
+    std::string rest(text), word;
+    int k = 0;
+    for (Cut_First_Word(rest, nullptr, &word); !word.empty();
+         Cut_First_Word(rest, nullptr, &word)) {
+        if (word.front() == '!' || word.front() == '#') break;
+        ++k;
+        Get_Numbers_With_Sigma(word, one.values, one.sigmas, one.count);
+        if (!Strings_Error) continue;
+        if (place) *place = k;
+        return word;
+    }
+    return {};
+}
+
+// The word of the text that stands where its item takes one of its first `wanted` numbers and is
+// no number; empty when there is none (words after the item's numbers are no concern of it).
+std::string Word_Among_Numbers(std::string_view text, int wanted) {
+    int place = 0;
+    std::string word = First_Word_Not_A_Number(text, &place);
+    return place <= wanted ? word : std::string();
+}
+
+// After a keyword search that read numbers: true, with the module's error naming the keyword's
+// line, when a word stands where the item takes one of its `wanted` numbers (cell 5.64 5..64 ...,
+// 90x): the item would otherwise take its default, or the numbers before the word, or the
+// digits of the word before its fault, without a word.
+bool Refused_Keyword_Word(const Range_Search& range, std::string_view keyword, int wanted) {
+    int line = range.first;
+    std::string text;
+    Find_Keyword_Text(range.lines, line, range.last, keyword, text);
+    if (text.empty() || line < range.lines.lbound() || line > range.lines.ubound()) return false;
+    const std::string word = Word_Among_Numbers(text, wanted);
+    if (word.empty()) return false;
+    formats_detail::Refuse_Word(word, line, range.lines(line));
+    return true;
+}
+
 // After a keyword search that read numbers: true, with the module's error naming the keyword's
 // line, when the numbers stopped at one that is not finite.
 bool Refused_Keyword_Number(const Range_Search& range, std::string_view keyword,
@@ -56,22 +106,24 @@ bool Refused_Keyword_Number(const Range_Search& range, std::string_view keyword,
     return formats_detail::Refused_Not_Finite(line, range.lines(line));
 }
 
-// False, with the module's error, when the keyword's numbers hold one that is not finite.
-bool Search_Sigma(const Range_Search& range, std::string_view keyword, Sigma_Numbers& numbers) {
+// False, with the module's error, when the keyword's numbers hold one that is not finite, or a
+// word where the item takes one of its `wanted` numbers.
+bool Search_Sigma(const Range_Search& range, std::string_view keyword, int wanted,
+                  Sigma_Numbers& numbers) {
     int start = range.first;
     Find_Keyword_Values_Sigma(range.lines, start, range.last, keyword, numbers.values,
                               numbers.sigmas, numbers.count);
-    return !Refused_Keyword_Number(range, keyword);
+    return !Refused_Keyword_Number(range, keyword) && !Refused_Keyword_Word(range, keyword, wanted);
 }
 
-bool Search_Values(const Range_Search& range, std::string_view keyword, int capacity,
+bool Search_Values(const Range_Search& range, std::string_view keyword, int capacity, int wanted,
                    Array<float, 1>& reals, int& count, std::string* text = nullptr) {
     reals.resize(capacity);
     Array<int, 1> integers(capacity);
     int start = range.first;
     Find_Keyword_Values(range.lines, start, range.last, keyword, reals, integers, count,
                         std::nullopt, text);
-    return !Refused_Keyword_Number(range, keyword);
+    return !Refused_Keyword_Number(range, keyword) && !Refused_Keyword_Word(range, keyword, wanted);
 }
 
 void Search_Text(const Range_Search& range, std::string_view keyword, std::string& text,
@@ -119,6 +171,10 @@ void Get_Cell_Line(std::string& line, Vec6& cell) {
     int count = 0;
     GETNUM(line, reals, integers, count);
     if (formats_detail::Refused_Not_Finite(0, whole)) return;
+    if (const std::string bad = Word_Among_Numbers(line, 6); !bad.empty()) {
+        formats_detail::Refuse_Word(bad, 0, whole);
+        return;
+    }
     if (count != 6) {
         Set_Format_Error(" Error reading the Cell Parameters");
         return;
@@ -130,7 +186,7 @@ void Get_QKF_Cell(const Array<std::string, 1>& lines, int first, int last, Vec6&
     Clear_Format_Error();
     Array<float, 1> reals;
     int count = 0;
-    if (!Search_Values(Range_Search(lines, first, last), "cell", 10, reals, count)) return;
+    if (!Search_Values(Range_Search(lines, first, last), "cell", 10, 6, reals, count)) return;
     if (count != 6) {
         Set_Format_Error(" Bad Cell Parameters...");
         return;
@@ -146,7 +202,7 @@ void Get_QKF_Wave(const Array<std::string, 1>& lines, int first, int last, float
     ratio = 0.0f;
     Array<float, 1> reals;
     int count = 0;
-    if (!Search_Values(Range_Search(lines, first, last), "wave", 3, reals, count)) return;
+    if (!Search_Values(Range_Search(lines, first, last), "wave", 3, 3, reals, count)) return;
     if (count >= 1) lambda1 = reals(1);
     lambda2 = count >= 2 ? reals(2) : lambda1;
     if (count == 2) ratio = 0.5f;
@@ -160,7 +216,7 @@ void Get_QKF_Range(const Array<std::string, 1>& lines, int first, int last, floa
     maximum = 1.0f;
     Array<float, 1> reals;
     int count = 0;
-    if (!Search_Values(Range_Search(lines, first, last), "rngsl", 2, reals, count)) return;
+    if (!Search_Values(Range_Search(lines, first, last), "rngsl", 2, 2, reals, count)) return;
     if (count == 1) maximum = reals(1);
     if (count >= 2) {
         minimum = reals(1);
@@ -211,23 +267,6 @@ void Get_QKF_Transform(const Array<std::string, 1>& lines, int first, int last, 
 }
 
 namespace {
-
-// The first word of the text that is not a number (with or without its uncertainty in
-// brackets); empty when every word is one. A word beginning with "!" or "#" opens a comment, which
-// files written by hand put after the numbers.
-std::string First_Word_Not_A_Number(std::string_view text) {
-    const Scoped_Restore keep(Strings_Error_State);
-    const Scoped_Restore keep_word(Strings_Non_Finite_Word);
-    Sigma_Numbers one;
-    std::string rest(text), word;
-    for (Cut_First_Word(rest, nullptr, &word); !word.empty();
-         Cut_First_Word(rest, nullptr, &word)) {
-        if (word.front() == '!' || word.front() == '#') break;
-        Get_Numbers_With_Sigma(word, one.values, one.sigmas, one.count);
-        if (Strings_Error) return word;
-    }
-    return {};
-}
 
 // The numbers of a data line read whole: false, with the module's error naming the line, when a
 // word stands among them (the numbers after it would take their defaults) or one is not finite.
@@ -359,15 +398,17 @@ void Walk_Atom_Lines(const Array<std::string, 1>& lines, int first, int last, bo
         Atom_Record atom;
         if (Read_Atom_Line(line, atom, i)) return;
         if (Format_Error) continue;
-        if (aniso && i < lines.ubound()) {
-            const std::string next = Line_Keyword(lines(i + 1));
+        // The anisotropic line may stand after blank and comment lines, as any keyword may.
+        int j = i + 1;
+        while (aniso && j <= lines.ubound() && Is_Blank_Or_Comment(lines(j))) ++j;
+        if (aniso && j <= lines.ubound()) {
+            const std::string next = Line_Keyword(lines(j));
             const char* type = next == "U_IJ"   ? "u_ij"
                                : next == "B_IJ" ? "b_ij"
                                : next == "BETA" ? "beta"
                                                 : nullptr;
             if (type) {
-                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(i + 1))), atom, type, i + 1))
-                    return;
+                if (Read_Aniso_Line(std::string(Trimmed_Both(lines(j))), atom, type, j)) return;
                 if (Format_Error) continue;
             }
         }
@@ -407,7 +448,7 @@ void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last
                          std::optional<std::string_view> frame) {
     Clear_Format_Error();
     Sigma_Numbers numbers;
-    if (!Search_Sigma(Range_Search(lines, first, last), "cell", numbers)) return;
+    if (!Search_Sigma(Range_Search(lines, first, last), "cell", 6, numbers)) return;
     if (numbers.count != 6) {
         Set_Format_Error(" Bad Cell Parameters...");
         return;
@@ -500,6 +541,9 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         if (Begins_With_No_Case(work(i), "atom")) ++atom_lines;
     if (atom_lines == 0) return;
     Allocate_Atom_List(atom_lines, atoms);
+    // An occupancy of a keyword file is occupancy x m / M; one written as 1.0 on a special
+    // position (a whole list at one scale) is read as the site's full occupancy.
+    atoms.Scaled_Occupancies = true;
     Get_QKF_Atoms(work, first, last, atoms);
     if (Format_Error) return;
     for (int k = 1; k <= atoms.Atom_Count; ++k) {

@@ -64,16 +64,38 @@ int Shortest_Decimals(float value) {
     return dot == std::string_view::npos ? 0 : static_cast<int>(digits.size() - dot - 1);
 }
 
-// The value(sigma) text that reads back as both: the usual rounding of the value to its
-// uncertainty where that loses nothing, else the value with as many decimals as it and its
-// uncertainty were read with (14.26920510(15), 10.233(25)), never a field of asterisks.
+// The significant digits of the shortest text that reads back as the value.
+int Significant_Digits(float value) {
+    char text[64];
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    int digits = 0;
+    for (const char* c = text; c != end && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9') ++digits;
+    return digits;
+}
+
+// Whether the value (and its uncertainty) still holds the digits a file gave it: a number read
+// from a text keeps the few digits written, one computed from others (a beta from a U, an
+// uncertainty carried through a conversion, m/M) fills the digits of its precision.
+bool Holds_Written_Digits(float value, float sigma, bool no_sigma) {
+    if (no_sigma) return Significant_Digits(value) <= 7;
+    return Significant_Digits(sigma) <= 4 && Significant_Digits(value) <= 8;
+}
+
+// The value(sigma) text: the usual rounding of the value to its uncertainty (an uncertainty of
+// one or two digits, as CIF writers write it) where that reads back as the same numbers or the
+// value was computed; a value that keeps the digits it was read with is written with them
+// (14.26920510(15), 10.233(25)) where the usual rounding would lose them. Never a field of
+// asterisks.
 std::string Value_Sigma_Text(float value, float sigma) {
     std::string text;
     Format_Value_Sigma(value, sigma, text, 30);
     const bool no_sigma = !(std::fabs(sigma) >= 1.0e-7f);
-    if (text.find('*') == std::string::npos && Reads_Back(text, value, no_sigma ? 0.0f : sigma))
-        return text;
+    const bool usual = text.find('*') == std::string::npos;
+    if (usual && Reads_Back(text, value, no_sigma ? 0.0f : sigma)) return text;
     if (!std::isfinite(value)) return text;
+    if (usual && !Holds_Written_Digits(value, sigma, no_sigma)) return text;
     const int d = no_sigma ? Shortest_Decimals(value)
                            : std::max(Shortest_Decimals(value), Shortest_Decimals(sigma));
     char digits[400];
@@ -103,6 +125,15 @@ std::string Six_Values(const Vec6& values, const Vec6& sigmas) {
     return out;
 }
 
+// The label as one word, its blanks written as underscores: the reader takes the label's word
+// and the species after it ('Na 1' of a CIF would read back as label Na of species 1).
+std::string Label_Word(std::string_view label) {
+    std::string word(Trimmed_Both(label));
+    std::replace_if(
+        word.begin(), word.end(), [](char c) { return c == ' ' || c == '\t'; }, '_');
+    return word;
+}
+
 void Put_Atom_Block(const Array<Atom_Record, 1>& list, int n, Unit_Writer& write,
                     const Cell_Type* cell, bool note_empty = true) {
     const int count = std::min(n, list.size());
@@ -111,14 +142,15 @@ void Put_Atom_Block(const Array<Atom_Record, 1>& list, int n, Unit_Writer& write
         return;
     }
     int width = 4;
-    for (int i = 1; i <= count; ++i) width = std::max(width, Len_Trim(list(i).Label));
+    for (int i = 1; i <= count; ++i)
+        width = std::max(width, static_cast<int>(Label_Word(list(i).Label).size()));
     width = std::min(width, static_cast<int>(Atom_Label_Length));
     write("!     " + std::string(static_cast<std::size_t>(width - 3), ' ') +
           "Atom  Type     x/a           y/b           z/c           Biso          Occ           "
           "Spin    Charge    Info");
     for (int i = 1; i <= count; ++i) {
         const Atom_Record& atom = list(i);
-        std::string line = "Atom   " + Right_Field(Trimmed(atom.Label), width + 1) + "  " +
+        std::string line = "Atom   " + Right_Field(Label_Word(atom.Label), width + 1) + "  " +
                            Padded(atom.Chem_Symbol, 2) + "   ";
         for (int k = 1; k <= 3; ++k)
             line += Value_Column(atom.Position(k), atom.Position_Std(k), 14);

@@ -70,6 +70,12 @@ void Search_Text(const Array<std::string, 1>& lines, int& start, int end, std::s
     Find_Keyword_Text_Values(search, start, end, keyword, text);
 }
 
+// " of <file>" where the structure loader read one, for a message that names a line.
+std::string Place_Of_File() {
+    return formats_detail::Reading_File.empty() ? std::string()
+                                                : " of " + formats_detail::Reading_File;
+}
+
 // Exactly one number in the word.
 bool One_Number(std::string_view word, float& value) {
     Numbers numbers(2);
@@ -190,31 +196,54 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
     start = std::max(start, lines.lbound());
     end = std::min(end, lines.ubound());
     std::vector<Atom_Record> read;
-    Array<std::string, 1> words(15);
+    Array<std::string, 1> words(15), whole_words(15);
     for (int j = start; j <= end; ++j) {
         const std::string line = Fixed_Text(lines(j), 80);
         if (Trimmed(line).empty()) continue;
-        int n = 0;
+        int n = 0, n_whole = 0;
         {
             Scoped_Restore keep(Strings_Error_State);
             Split_Into_Words(line, words, n);
+            Split_Into_Words(lines(j), whole_words, n_whole);
         }
-        if (n < 5 || n > 9) continue;
+        // An anisotropic atom may stand on one line of twelve words, beyond the 80 columns that
+        // its continued form keeps to; left out, the atoms riding on it would ride on another.
+        const bool one_line = n_whole == 12;
+        if (one_line) {
+            words = whole_words;
+            n = n_whole;
+        }
+        if (n < 5 || (n > 9 && !one_line)) continue;
         if (Is_Instruction(words(1)) || Is_Peak_Label(Trimmed(words(1)))) continue;
-        const int numeric_last = n == 5 ? 5 : n == 6 ? 6 : n <= 8 ? 7 : 8;
-        Vec<float, 9> v{};
-        bool numbers_ok = true;
-        for (int k = 2; k <= numeric_last && numbers_ok; ++k)
-            numbers_ok = One_Number(words(k), v(k));
+        const int numeric_last = n == 5 ? 5 : n == 6 ? 6 : n <= 8 ? 7 : n == 9 ? 8 : 12;
+        Vec<float, 12> v{};
+        int bad = 0;
+        for (int k = 2; k <= numeric_last && bad == 0; ++k)
+            if (!One_Number(words(k), v(k))) bad = k;
         if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
-        if (!numbers_ok) continue;
+        // A line whose species is no number is no atom line; one that names its species and
+        // then holds a word where a number stands is an atom that cannot be read.
+        if (bad == 2) continue;
+        if (bad > 0) {
+            formats_detail::Refuse_Word(Trimmed(words(bad)), j, lines(j));
+            return;
+        }
         Numbers continuation(6);
         if (n == 9) {
             if (j >= end) continue;
             Scoped_Restore keep(Strings_Error_State);
             GETNUM(lines(j + 1), continuation.reals, continuation.integers, continuation.count);
             if (formats_detail::Refused_Not_Finite(j + 1, lines(j + 1))) return;
-            if (Strings_Error || continuation.count != 4) continue;
+            if (Strings_Error || continuation.count != 4) {
+                // After "=" the line goes on: a continuation that is not four numbers would
+                // leave the atom out, and the atoms riding on it would ride on another.
+                if (Trimmed(words(9)) != "=") continue;
+                Set_Format_Error(" => The continuation of atom " + std::string(Trimmed(words(1))) +
+                                 " in line " + std::to_string(j + 1) + Place_Of_File() +
+                                 " is not the four numbers U33 U23 U13 U12: " +
+                                 std::string(Trimmed_Both(lines(j + 1))));
+                return;
+            }
         }
         const bool in_list = v(2) >= 1.0f && v(2) < static_cast<float>(species.size() + 1);
         const int k = in_list ? static_cast<int>(v(2)) : 0;
@@ -234,15 +263,21 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
         atom.Occ = n >= 6 ? v(6) : 1.0f;
         atom.Thermal_Type = "isotr";
         atom.Uequiv = n >= 7 ? v(7) : 0.05f;
-        if (n == 9) {
+        if (n >= 9) {
+            // U11 U22 on the atom's line, U33 U23 U13 U12 after them or on the continuation.
+            const bool c = !one_line;
+            const float u33 = c ? continuation.reals(1) : v(9);
+            const float u23 = c ? continuation.reals(2) : v(10);
+            const float u13 = c ? continuation.reals(3) : v(11);
+            const float u12 = c ? continuation.reals(4) : v(12);
             atom.Uequiv = 0.0f;
             atom.Thermal_Type = "aniso";
             atom.Aniso(1) = v(7);
             atom.Aniso(2) = v(8);
-            atom.Aniso(3) = continuation.reals(1);
-            atom.Aniso(6) = continuation.reals(2);
-            atom.Aniso(5) = continuation.reals(3);
-            atom.Aniso(4) = continuation.reals(4);
+            atom.Aniso(3) = u33;
+            atom.Aniso(6) = u23;
+            atom.Aniso(5) = u13;
+            atom.Aniso(4) = u12;
         }
         read.push_back(atom);
     }
@@ -366,6 +401,10 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     }
     Get_SHELX_Atoms(lines, start, n, n_free, free_variables, species, cell, atoms);
     if (Format_Error) return;
+    // A site occupation factor is occupancy x m / M; refinement programs fix that of a special
+    // position themselves, so files give 1 (11.0) there as often as m / M: the list may stand
+    // at one scale.
+    atoms.Scaled_Occupancies = true;
     for (int a = 1; a <= atoms.Atom_Count; ++a) {
         Atom_Record& atom = atoms.Atoms(a);
         formats_detail::Site_Fraction(atom.Position, group, atom.Mult);

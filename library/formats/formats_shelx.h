@@ -6,7 +6,9 @@
 // without regard to case; comment lines ("!") and title lines (TITL) are never taken for
 // another instruction. Line arrays are numbered from 1. An instruction or atom line whose numbers
 // stop at one that is not finite (or a LATT beyond an integer) is refused with the module's
-// error naming the line; a line whose words are no numbers is no atom line.
+// error naming the line; a line whose species word is no number is no atom line, and an atom
+// line with a word where a number stands is refused naming it. An anisotropic atom is read from
+// its two lines (U11 U22 "=", then U33 U23 U13 U12) or from one line of twelve words.
 #pragma once
 
 #include <optional>

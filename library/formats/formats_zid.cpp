@@ -31,10 +31,20 @@ struct Line_Numbers {
     Array<int, 1> integers{Array<int, 1>(30)};
     int count = 0;
     std::string text;
+    std::string stopped_at;  // the word that is no number, at which the reading stopped
     void Read(std::string_view line) {
         Scoped_Restore keep(Strings_Error_State);
         text = line;
         GETNUM(text, reals, integers, count);
+        stopped_at.clear();
+        if (Strings_Error && Strings_Non_Finite_Word.empty() && count < reals.size())
+            stopped_at = Word(count + 1);
+    }
+    // True, with the module's error naming the line, when a word stands among its numbers.
+    bool Refused_Word(int line, std::string_view whole) const {
+        if (stopped_at.empty()) return false;
+        formats_detail::Refuse_Word(stopped_at, line, whole);
+        return true;
     }
     // The word that gave number k.
     std::string Word(int k) const {
@@ -143,6 +153,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         if (i == last || j > last) break;
         numbers.Read(Before_Comment(std::string(Trimmed_Both(lines(j)))));
         if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
+        if (numbers.count < 6 && numbers.Refused_Word(j, lines(j))) return;
         if (numbers.count != 6) {
             Set_Format_Error(" => Problems reading Cell Parameters on ZID file ");
             return;
@@ -178,6 +189,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
             if (!Is_Data_Line(lines(j))) continue;
             numbers.Read(Fixed_Text(std::string(Trimmed_Both(lines(j))), 5));
             if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
+            if (numbers.count == 0 && numbers.Refused_Word(j, lines(j))) return;
             nat = numbers.count >= 1 ? numbers.integers(1) : 0;
             break;
         }
@@ -211,6 +223,9 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         Cut_First_Word(text, nullptr, &type);
         numbers.Read(text);
         if (formats_detail::Refused_Not_Finite(i, lines(i))) return;
+        // An atom record, or the beta line of one, holds numbers only after its label and type:
+        // a word among them would leave the atom out, and the atoms after it one line off.
+        if (numbers.Refused_Word(i, lines(i))) return;
         if (numbers.count < 5) {
             --count;
             skip = true;
@@ -237,8 +252,9 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
                 return;
             }
             Line_Numbers betas;
-            betas.Read(lines(i + 2));
+            betas.Read(Before_Comment(std::string(Trimmed_Both(lines(i + 2)))));
             if (formats_detail::Refused_Not_Finite(i + 2, lines(i + 2))) return;
+            if (betas.count < 6 && betas.Refused_Word(i + 2, lines(i + 2))) return;
             if (betas.count < 6) {
                 Set_Format_Error(" => The beta line of atom " + label + " (line " +
                                  std::to_string(i + 2) + ") does not hold six numbers");

@@ -68,7 +68,11 @@ Word_Status Read_Number_Word(std::string_view w, float& real, int& integer) {
     long long image = 0;
     for (std::size_t i = start; i < end; ++i) {
         char c = w[i];
-        if (c == '.') continue;
+        // A second point (0.1.5, 1..5) makes no number: skipped, it would give another one.
+        if (c == '.') {
+            if (i != point) return Word_Status::Digit_Limits;
+            continue;
+        }
         if (c == '-') return Word_Status::Digit_Limits;
         int d = c - '0';
         if (d != 0) sum += static_cast<float>(d) * std::pow(10.0f, static_cast<float>(p));
@@ -136,7 +140,8 @@ bool Sigma_Word(std::string_view word, Array<float, 1>& values, Array<float, 1>&
     values(values.lbound() + count - 1) = value;
     if (i1 == npos) return true;
     float sigma = 0.0f;
-    if (!Read_One_Number(word.substr(i1 + 1, i2 - i1 - 1), sigma)) {
+    // Text after the bracket (0.5(2)x) leaves the word a number read in part: no number.
+    if (i2 + 1 < word.size() || !Read_One_Number(word.substr(i1 + 1, i2 - i1 - 1), sigma)) {
         if (Strings_Non_Finite_Word.empty()) Set_Strings_Error("Bad format");
         return false;
     }

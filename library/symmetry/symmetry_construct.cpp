@@ -10,7 +10,10 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "numerics/algebra3d.h"
@@ -148,18 +151,45 @@ int Find_HM_Entry(std::string_view S) {
     return Find_HM_Row(Trimmed(S.substr(0, std::min(S.size(), HM_Symbol_Length))));
 }
 
-// A symbol written without the table's blanks (Fm-3m, P2_1/c, R-3c:H) stands for the row it
-// writes. The work text becomes that row's symbol, with the text's own setting suffix, so that
-// every route reads it as it reads the spaced symbol.
+// The groups with a double glide plane e, by the symbols of the newer tables (C m c e for
+// C m c a), and the symbols that the space-group table keys the same settings by. A symbol
+// written for either setting of a pair that shares one (C m m e: C m m a and C m m b) stands
+// for the first, as other programs read it.
+constexpr std::pair<std::string_view, std::string_view> Double_Glide_Symbols[] = {
+    {"A E M 2", "A B M 2"}, {"B M E 2", "B M A 2"}, {"B 2 E M", "B 2 C M"}, {"C 2 M E", "C 2 M B"},
+    {"C M 2 E", "C M 2 A"}, {"A E 2 M", "A C 2 M"}, {"A E A 2", "A B A 2"}, {"B B E 2", "B B A 2"},
+    {"B 2 E B", "B 2 C B"}, {"C 2 C E", "C 2 C B"}, {"C C 2 E", "C C 2 A"}, {"A E 2 A", "A C 2 A"},
+    {"C M C E", "C M C A"}, {"C C M E", "C C M B"}, {"A E M A", "A B M A"}, {"A E A M", "A C A M"},
+    {"B B E M", "B B C M"}, {"B M E B", "B M A B"}, {"C M M E", "C M M A"}, {"A E M M", "A B M M"},
+    {"B M E M", "B M C M"}, {"C C C E", "C C C A"}, {"A E A A", "A B A A"}, {"B B E B", "B B C B"},
+};
+
+// The text with an e-glide symbol (spaced or not, with its setting suffix) written as the
+// table's symbol of the same setting; any other text unchanged.
+std::string Without_Double_Glide(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    const std::string_view base = std::string_view(text).substr(0, colon);
+    for (const auto& [e_symbol, table_symbol] : Double_Glide_Symbols)
+        if (HM_Symbol_Written_As(e_symbol, base))
+            return std::string(table_symbol) +
+                   (colon == std::string::npos ? std::string() : text.substr(colon));
+    return text;
+}
+
+// A symbol written without the table's blanks (Fm-3m, P2_1/c, R-3c:H), or with the e of a
+// double glide (C m c e, Cmce), stands for the row it writes. The work text becomes that row's
+// symbol, with the text's own setting suffix, so that every route reads it as it reads the
+// spaced symbol.
 int Find_Written_HM_Entry(Request& q) {
-    const std::size_t colon = q.S.find(':');
+    const std::string text = Without_Double_Glide(q.S);
+    const std::size_t colon = text.find(':');
     const int entry = colon == std::string::npos
-                          ? Find_Written_HM_Row(q.S)
-                          : Find_Setting_Row(q.S, colon, Find_Written_HM_Row);
+                          ? Find_Written_HM_Row(text)
+                          : Find_Setting_Row(text, colon, Find_Written_HM_Row);
     if (entry <= 0) return entry;
     const std::string& spaced = SpaceGroup_Table(entry).HM_Symbol;
     std::string S = spaced.substr(0, spaced.find(':'));
-    if (colon != std::string::npos) S += ":" + std::string(Trimmed_Both(q.S.substr(colon + 1)));
+    if (colon != std::string::npos) S += ":" + std::string(Trimmed_Both(text.substr(colon + 1)));
     q.S = S;
     q.Written = true;
     return entry;

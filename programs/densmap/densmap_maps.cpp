@@ -10,6 +10,7 @@
 #include "crystal/atom_files.h"
 #include "crystal/cell_files.h"
 #include "densmap.h"
+#include "formats/formats_core.h"
 #include "formats/formats_loader.h"
 #include "maps/maps.h"
 #include "messages/messages.h"
@@ -281,7 +282,14 @@ void Convert_Text_Map_To_Binary() {
     Fourier_Map_Input& in = Input;
     Fourier_Map_Record& m = Map;
     const std::string name(quarnel::Trimmed_Both(p.Text_Map_File));
-    quarnel::Load_Crystal_Structure(name, m.cell, m.space_group, in.Input_Atoms, "qkf");
+    // The structure stands before the density values, whose lines (any number of values each)
+    // are no keyword lines: only the lines before them are the structure reader's.
+    quarnel::File_Lines structure;
+    quarnel::Clear_Format_Error();
+    quarnel::Load_File_Lines(name, structure, "DENSITY_MAP");
+    if (!quarnel::Format_Error)
+        quarnel::Load_Crystal_Structure(name, m.cell, m.space_group, in.Input_Atoms, "qkf",
+                                        std::nullopt, nullptr, &structure);
     if (quarnel::Format_Error) return Fail(quarnel::Format_Error_Text);
     std::ifstream text(name);
     if (!text) return Fail("Opening the Ascii File");

@@ -83,6 +83,28 @@ void Write_QKF_From_CIF(const std::string& code) {
     Console_Line("    This file may be used to add instructions for VALORIA");
 }
 
+// The atoms whose occupancy puts more than one atom on each point of their site: occupancy x
+// M / m above 1 (M the general multiplicity, m the site's), beyond the rounding of five
+// decimals. A keyword file written with Occ 1.0 on special positions reads so: its sites are
+// then taken at the scale of its first one, which the user should know.
+std::vector<std::string> Crowded_Site_Warnings() {
+    std::vector<std::string> lines;
+    const quarnel::Atom_List_Record& atoms = Structure.atoms;
+    const int general = Structure.group.Multiplicity;
+    for (int i = 1; i <= atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = atoms.Atoms(i);
+        if (a.Mult < 1 || general < 1) continue;
+        const float ratio = static_cast<float>(general) / static_cast<float>(a.Mult);
+        const float per_point = a.Occ * ratio;
+        if (!(per_point - 1.0f > 0.5e-5f * ratio + 1.0e-6f)) continue;
+        lines.push_back(" => Warning: atom " + std::string(quarnel::Trimmed_Both(a.Label)) +
+                        " has occupancy " + F(a.Occ, "(f0.5)") + " on a site of multiplicity " +
+                        std::to_string(a.Mult) + " (of " + std::to_string(general) +
+                        "): " + F(per_point, "(f0.3)") + " atoms on each point of the site");
+    }
+    return lines;
+}
+
 // Whether every atom carries a charge.
 bool Charges_Present() {
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
@@ -301,6 +323,10 @@ int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
     quarnel::Print_Cell_Metrics(Structure.cell, Listing_Unit);
     quarnel::Print_SpaceGroup_Info(Structure.group, Listing_Unit, true);
     quarnel::Print_Atom_List(atoms, std::nullopt, Listing_Unit);
+    if (const std::vector<std::string> crowded = Crowded_Site_Warnings(); !crowded.empty()) {
+        Listing("");
+        for (const std::string& line : crowded) Listing(line);
+    }
 
     const bool charges = Check_Charges();
 
@@ -505,6 +531,7 @@ int Run_Valoria(const std::vector<std::string>& args) {
     }
     if (quarnel::Format_Warning)
         Console_Line(std::string(quarnel::Trimmed_Both(quarnel::Format_Warning_Text)));
+    for (const std::string& line : Crowded_Site_Warnings()) Console_Line(line);
     // The keywords write nothing; they are read before the listing is opened so that a job they
     // refuse leaves no files behind.
     if (qkf) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "bondvalence/bv_tables_ions.h"
 #include "bondvalence/bv_tables_params.h"
 #include "bv_test_support.h"
+#include "formats/formats_loader.h"
 #include "scattering/scattering_tables_elements.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -135,6 +139,58 @@ TEST(BvSpecies, EquallyPartialSitesKeepTheirOccupancy) {
         EXPECT_FLOAT_EQ(config.Atom(2).Free_Values(1), c.occupancy);
         EXPECT_FLOAT_EQ(config.N_Atoms_UCell, 12 * c.occupancy);
     }
+}
+
+// The bond-valence occupancies of structures read through the loader into one list, the
+// convention copied from the list as the programs copy it: a control-file phase written at
+// twice m / M throughout gives full sites (1, 8 atoms in the cell) also when the list held a
+// CIF before; a CIF of the same values read after it gives chemical occupancies of 2 (16 atoms).
+TEST(BvSpecies, OccupanciesFollowTheConventionOfTheFileRead) {
+    const std::string zid = test_support::Scratch_Path("bv_scaled_rock_salt.zid").string();
+    const std::string cif = test_support::Scratch_Path("bv_overfull_rock_salt.cif").string();
+    std::ofstream(zid) << "rock salt at twice the scale\n!Job Npr Nph Nba\n"
+                          "   0   5   1   0   0   0   0   0\n!  Data for PHASE number:   1\nNaCl\n"
+                          "!Nat Dis Ang Jbt\n   2   0   0   0\n"
+                          "F m -3 m                 <--Space group symbol\n"
+                          "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin\n"
+                          "Na1    NA+1    0.0  0.0  0.0  0.5   0.04166667   0   0   0    0\n"
+                          "                  0.00     0.00     0.00     0.00      0.00\n"
+                          "Cl1    CL-1    0.5  0.5  0.5  0.5   0.04166667   0   0   0    0\n"
+                          "                  0.00     0.00     0.00     0.00      0.00\n"
+                          "!     a          b         c        alpha      beta       gamma\n"
+                          "   5.64   5.64   5.64  90.0  90.0  90.0\n";
+    std::ofstream(cif) << "data_nacl\n_cell_length_a 5.64\n_cell_length_b 5.64\n"
+                          "_cell_length_c 5.64\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
+                          "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                          "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                          "Na1 Na1+ 0 0 0 2.0\nCl1 Cl1- 0.5 0.5 0.5 2.0\n";
+    const struct {
+        const std::string* file;
+        const char* mode;
+        float occupancy;
+    } reads[] = {{&cif, "CIF", 2.0f}, {&zid, "ZID", 1.0f}, {&cif, "CIF", 2.0f}};
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.mode);
+        Load_Crystal_Structure(*r.file, cell, group, atoms, r.mode);
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        Bv_Config_List_Record config;
+        Allocate_Bv_Config_List(atoms.Atom_Count, config);
+        config.Scaled_Occupancies = atoms.Scaled_Occupancies;
+        for (int i = 1; i <= atoms.Atom_Count; ++i) config.Atom(i) = atoms.Atoms(i);
+        // A control-file phase carries no charges: the engine gives them.
+        config.Atom(1).Charge = 1.0f;
+        config.Atom(2).Charge = -1.0f;
+        Clear_BondValence_Error();
+        Build_Species_List(config, group.Multiplicity);
+        ASSERT_FALSE(BondValence_Error) << BondValence_Error_Text;
+        for (int i = 1; i <= 2; ++i) EXPECT_FLOAT_EQ(config.Atom(i).Free_Values(1), r.occupancy);
+        EXPECT_FLOAT_EQ(config.N_Atoms_UCell, 8.0f * r.occupancy);
+    }
+    std::remove(zid.c_str());
+    std::remove(cif.c_str());
 }
 
 TEST(BvSpecies, RefusalsAndLifecycle) {

@@ -446,10 +446,16 @@ TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
 
 std::vector<std::string> Symbol_Block(const std::string& item, const std::string& symbol,
                                       const SpaceGroup_Record* ops) {
+    // An R symbol on the axes it names: rhombohedral ones for ":R", hexagonal ones otherwise.
+    const bool rhombohedral = symbol.starts_with("R") && symbol.ends_with(":R");
     std::vector<std::string> texts = {"data_x", "_cell_length_a 5.1", "_cell_length_b 5.1",
-                                      "_cell_length_c 13.9", item + " '" + symbol + "'"};
-    // An R symbol on hexagonal axes, as the cell says.
-    if (symbol.starts_with("R")) texts.push_back("_cell_angle_gamma 120");
+                                      rhombohedral ? "_cell_length_c 5.1" : "_cell_length_c 13.9",
+                                      item + " '" + symbol + "'"};
+    if (rhombohedral)
+        texts.insert(texts.end(),
+                     {"_cell_angle_alpha 55.3", "_cell_angle_beta 55.3", "_cell_angle_gamma 55.3"});
+    else if (symbol.starts_with("R"))
+        texts.push_back("_cell_angle_gamma 120");
     if (ops) {
         texts.insert(texts.end(), {"loop_", "_space_group_symop_operation_xyz"});
         for (int k = 1; k <= ops->Multiplicity; ++k)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -234,6 +235,62 @@ TEST(Field_Files, A_Loop_Line_Beyond_Column_132_Gives_Every_Row) {
     EXPECT_FLOAT_EQ(s.atoms.Atoms(2).Position(1), 0.3045f);
     EXPECT_EQ(s.atoms.Atoms(2).Mult, 4);
     EXPECT_EQ(s.atoms.Atoms(1).Mult, 2);
+}
+
+// The QKF written from a CIF with anisotropic atoms: values the CIF gave with their digits keep
+// them (7.1234(3), 0.12345(6)); values computed from them, the betas from the U's, B from Uiso and
+// the occupancies m/M, are written with an uncertainty of one or two digits, as CIF writers write
+// them, and the file reads back. Fe101's beta11 is 2 pi^2 U11 a*^2 with U11 = 0.0110(2) and
+// a* = 1 / (a sin beta): 0.0045680 +- 0.0000831, written 0.00457(8).
+TEST(Field_Files, Computed_Values_Are_Written_With_Short_Uncertainties) {
+    const Structure s = Load(Data_File("two_blocks.cif"), "CIF");
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    ASSERT_EQ(s.atoms.Atom_Count, 4);
+    const double pi = std::acos(-1.0);
+    const double a_star = 1.0 / (7.1234 * std::sin(104.567 * pi / 180.0));
+    EXPECT_NEAR(s.atoms.Atoms(2).Aniso(1), 2 * pi * pi * 0.0110 * a_star * a_star, 1e-8);
+
+    const std::string qkf = test_support::Scratch_Path("computed_su_written.qkf").string();
+    ASSERT_EQ(runtime::Open_Unit(35, qkf, {.status = runtime::File_Status::Replace}),
+              runtime::IO_OK);
+    Write_QKF(35, s.cell, s.group, s.atoms, "computed uncertainties");
+    runtime::Close_Unit(35);
+    std::ifstream in(qkf);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    for (const char* read : {"7.1234(3)", "104.567(8)", "0.12345(6)", "0.31234(6)", "0.07456(7)"})
+        EXPECT_NE(text.find(read), std::string::npos) << read << "\n" << text;
+    EXPECT_NE(text.find("Beta    0.00457(8) "), std::string::npos) << text;
+    // No uncertainty of more than two digits anywhere: every one of the file is computed but
+    // those the CIF gave, which have at most two.
+    for (std::size_t open = text.find('('); open != std::string::npos;
+         open = text.find('(', open + 1)) {
+        const std::size_t close = text.find(')', open);
+        ASSERT_NE(close, std::string::npos);
+        const std::string inside = text.substr(open + 1, close - open - 1);
+        if (inside.find_first_not_of("0123456789") != std::string::npos) continue;  // a comment
+        EXPECT_LE(inside.size(), 2u) << inside;
+    }
+
+    const Structure back = Load(qkf, "QKF");
+    std::remove(qkf.c_str());
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    ASSERT_EQ(back.atoms.Atom_Count, 4);
+    for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(back.cell.Lengths(i), s.cell.Lengths(i));
+    // A value written to its uncertainty u (u x 10^d between 2 and 20 for d decimals) is off by
+    // at most half a unit of its last decimal, u / 4.
+    for (int a = 1; a <= 4; ++a) {
+        const Atom_Record &want = s.atoms.Atoms(a), &got = back.atoms.Atoms(a);
+        SCOPED_TRACE(want.Label);
+        for (int i = 1; i <= 3; ++i) EXPECT_FLOAT_EQ(got.Position(i), want.Position(i));
+        EXPECT_NEAR(got.Occ, want.Occ, 0.5e-5);
+        EXPECT_EQ(got.Thermal_Type, want.Thermal_Type);
+        if (want.Thermal_Type != "aniso") {
+            EXPECT_NEAR(got.Biso, want.Biso, 0.25 * want.Biso_Std + 1e-6);
+            continue;
+        }
+        for (int k = 1; k <= 6; ++k)
+            EXPECT_NEAR(got.Aniso(k), want.Aniso(k), 0.25 * want.Aniso_Std(k) + 1e-9) << k;
+    }
 }
 
 }  // namespace

@@ -87,4 +87,10 @@ inline std::string Text_Of(std::initializer_list<std::string_view> lines) {
     return text;
 }
 
+inline std::string Text_Of(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
+}
+
 }  // namespace quarnel::formats_test

@@ -114,6 +114,20 @@ TEST(QKF_Items, Wave_Range_Spacegroup_And_Transform) {
     EXPECT_FLOAT_EQ(cell(6), 92.0f);
     Get_QKF_Cell(Lines_Of({"cell 5 6 7 90 91"}), 1, 1, cell);
     EXPECT_EQ(Format_Error_Text, " Bad Cell Parameters...");
+    // A word among the six numbers is refused with the line; one after them is no concern of
+    // the cell's.
+    Get_QKF_Cell(Lines_Of({"title x", "cell 5 6 7..5 90 91 92"}), 1, 2, cell);
+    EXPECT_EQ(Format_Error_Text,
+              " => The word 7..5 in line 2 is not a number: cell 5 6 7..5 90 91 92");
+    EXPECT_FLOAT_EQ(cell(3), 7.0f);
+    Get_QKF_Cell(Lines_Of({"cell 5 6 7 90 91 92 cubic"}), 1, 1, cell);
+    EXPECT_FALSE(Format_Error) << Format_Error_Text;
+    std::string line = "CELL 5 6 7 90 91 92x";
+    Get_Cell_Line(line, cell);
+    EXPECT_EQ(Format_Error_Text, " => The word 92x is not a number: CELL 5 6 7 90 91 92x");
+    line = "CELL 5 6 7 90 91 92 ! a note";
+    Get_Cell_Line(line, cell);
+    EXPECT_FALSE(Format_Error) << Format_Error_Text;
 }
 
 TEST(QKF_Atoms, Anisotropic_Lines_And_Dropped_Atoms) {

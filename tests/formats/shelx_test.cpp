@@ -75,7 +75,8 @@ TEST(SHELX_Atoms, Lines_That_Are_No_Atoms) {
                       "CL123456 3 0.1 0.2 0.3 11 0.02 1.23", "Q1 1 0.1 0.2 0.3 11 0.05 1.23",
                       "C3 1 0.1 0.2 0.3 11 0.02 0.03 ="}));
     ASSERT_FALSE(Format_Error) << Format_Error_Text;
-    ASSERT_EQ(r.atoms.Atom_Count, 2);
+    // C2 holds C1's tensor on one line of twelve words.
+    ASSERT_EQ(r.atoms.Atom_Count, 3);
     const Atom_Record& c1 = r.atoms.Atoms(1);
     EXPECT_EQ(c1.Label, "C1");
     EXPECT_EQ(c1.Thermal_Type, "aniso");
@@ -87,8 +88,13 @@ TEST(SHELX_Atoms, Lines_That_Are_No_Atoms) {
     EXPECT_NEAR(c1.Aniso(6), 2 * 9.8696044 * 0.001 / 42.0, 1e-8);
     EXPECT_NEAR(c1.Uequiv, 0.03, 1e-6);
     EXPECT_NEAR(c1.Biso, 0.03 * Eight_Pi2, 1e-5);
-    EXPECT_EQ(r.atoms.Atoms(2).Label, "CL12");
-    EXPECT_EQ(r.atoms.Atoms(2).Chem_Symbol, "O");
+    const Atom_Record& c2 = r.atoms.Atoms(2);
+    EXPECT_EQ(c2.Label, "C2");
+    EXPECT_EQ(c2.Thermal_Type, "aniso");
+    for (int k = 1; k <= 6; ++k) EXPECT_FLOAT_EQ(c2.Aniso(k), c1.Aniso(k)) << k;
+    EXPECT_FLOAT_EQ(c2.Biso, c1.Biso);
+    EXPECT_EQ(r.atoms.Atoms(3).Label, "CL12");
+    EXPECT_EQ(r.atoms.Atoms(3).Chem_Symbol, "O");
 
     Read bad(With_Head({"C1 1 0.1 0.2 0.3 11 0.02", "X1 4 0.1 0.2 0.3 11 0.02"}));
     EXPECT_TRUE(Format_Error);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "formats/formats_cif.h"
+#include "formats/formats_cif_write.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_zid.h"
 #include "formats_test_support.h"
@@ -269,6 +272,108 @@ TEST(ZID_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
                                                                      s.group, s.atoms);
                                                              }),
                                 formats_test::Format_Refusal);
+}
+
+// Rock salt in a control file whose occupancies stand at twice m / M (0.0416667 for sites of
+// multiplicity 4 of 192): the whole list at one scale, which the control-file convention allows.
+std::vector<std::string> Scaled_Rock_Salt() {
+    return {"rock salt at twice the scale",
+            "!Job Npr Nph Nba",
+            "   0   5   1   0   0   0   0   0",
+            "!  Data for PHASE number:   1",
+            "NaCl",
+            "!Nat Dis Ang Jbt",
+            "   2   0   0   0",
+            "F m -3 m                 <--Space group symbol",
+            "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes",
+            "Na1    NA+1    0.00000  0.00000  0.00000  0.50000   0.04166667   0   0   0    0",
+            "                  0.00     0.00     0.00     0.00      0.00",
+            "Cl1    CL-1    0.50000  0.50000  0.50000  0.50000   0.04166667   0   0   0    0",
+            "                  0.00     0.00     0.00     0.00      0.00",
+            "!     a          b         c        alpha      beta       gamma      #Cell Info",
+            "   5.640000   5.640000   5.640000  90.000000  90.000000  90.000000"};
+}
+
+// The same sites in a CIF, where occupancies are chemical: 2 stays 2.
+std::vector<std::string> Overfull_Rock_Salt_Cif() {
+    return {"data_nacl",
+            "_cell_length_a 5.64",
+            "_cell_length_b 5.64",
+            "_cell_length_c 5.64",
+            "_symmetry_space_group_name_H-M 'F m -3 m'",
+            "loop_",
+            "_atom_site_label",
+            "_atom_site_type_symbol",
+            "_atom_site_fract_x",
+            "_atom_site_fract_y",
+            "_atom_site_fract_z",
+            "_atom_site_occupancy",
+            "Na1 Na1+ 0 0 0 2.0",
+            "Cl1 Cl1- 0.5 0.5 0.5 2.0"};
+}
+
+// The occupancy convention belongs to the file read into the list, whatever the list held
+// before: a control-file phase (or a QKF or SHELX file) read into a list that held a CIF's atoms
+// is at its file's scale, and a CIF read into a list that held a control-file phase is chemical;
+// the CIF writer writes the chemical occupancy of each (1 for the scaled rock salt, 2 for the
+// CIF's).
+TEST(ZID_Structure, The_Occupancy_Convention_Is_That_Of_The_File_Read_Last) {
+    formats_test::Scratch_File zid("scaled_rock_salt.zid",
+                                   formats_test::Text_Of(Scaled_Rock_Salt()));
+    formats_test::Scratch_File cif("overfull_rock_salt.cif",
+                                   formats_test::Text_Of(Overfull_Rock_Salt_Cif()));
+    formats_test::Scratch_File qkf(
+        "scaled_rock_salt.qkf",
+        formats_test::Text_Of({"cell 5.64 5.64 5.64 90 90 90", "spgr F m -3 m",
+                               "atom Na1 Na+1 0 0 0 0.5 0.04166667",
+                               "atom Cl1 Cl-1 0.5 0.5 0.5 0.5 0.04166667"}));
+    const struct {
+        std::string file;
+        const char* mode;
+        bool scaled;
+        float chemical;  // the occupancy the CIF writer writes
+    } reads[] = {
+        {cif.Name(), "CIF", false, 2.0f},
+        {zid.Name(), "ZID", true, 1.0f},
+        {cif.Name(), "CIF", false, 2.0f},
+        {zid.Name(), "ZID", true, 1.0f},
+        {Data_File("sample.ins"), "SHX", true, 0.0f},
+        {cif.Name(), "CIF", false, 2.0f},
+        {qkf.Name(), "QKF", true, 1.0f},
+    };
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;  // one list for every read
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.file);
+        Load_Crystal_Structure(r.file, cell, group, atoms, r.mode);
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_EQ(atoms.Scaled_Occupancies, r.scaled);
+        if (r.chemical == 0.0f) continue;
+        ASSERT_EQ(atoms.Atom_Count, 2);
+        // Both files store the same value, twice m / M; the convention tells what it means.
+        EXPECT_NEAR(atoms.Atoms(1).Occ, 2.0f * 4.0f / 192.0f, 1e-6f);
+        const std::string written = test_support::Scratch_Path("convention_written.cif").string();
+        Write_CIF_Submission_Form(written, 2, "rock salt", cell, group, atoms);
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        Cell_Type back_cell;
+        SpaceGroup_Record back_group;
+        Atom_List_Record back;
+        Load_Crystal_Structure(written, back_cell, back_group, back, "CIF");
+        std::remove(written.c_str());
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        ASSERT_EQ(back.Atom_Count, 2);
+        for (int i = 1; i <= 2; ++i)
+            EXPECT_NEAR(back.Atoms(i).Occ, r.chemical * 4.0f / 192.0f, 1e-6f) << i;
+    }
+    // The atom-loop reader of the CIF items resets the convention too.
+    Load_Crystal_Structure(zid.Name(), cell, group, atoms, "ZID");
+    ASSERT_TRUE(atoms.Scaled_Occupancies);
+    const Array<std::string, 1> lines = Lines_Of(Overfull_Rock_Salt_Cif());
+    int first = 1, count = 0;
+    Get_CIF_Atoms(lines, first, lines.size(), count, atoms);
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(atoms.Scaled_Occupancies);
 }
 
 }  // namespace

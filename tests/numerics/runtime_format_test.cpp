@@ -690,6 +690,15 @@ TEST(ListInput, EndAndErrors) {
     EXPECT_EQ(z, std::complex<float>(3, 4));
     int none = 0;
     EXPECT_EQ(Read_List("1 2", none), 0);
+    // A number read in part is none: a second point, a letter, text after the digits.
+    for (const char* bad : {"0.1.5", "1..5", "90..5", "5.7327x", "0l.50000", "0.5(2)", "-", "."}) {
+        float f = 7;
+        x = 7;
+        EXPECT_EQ(Read_List(bad, f), rt::IO_Error_Value) << bad;
+        EXPECT_EQ(Read_List(bad, x), rt::IO_Error_Value) << bad;
+        EXPECT_EQ(f, 7) << bad;
+        EXPECT_EQ(x, 7) << bad;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

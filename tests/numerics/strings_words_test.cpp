@@ -134,10 +134,22 @@ TEST(StringsWords, GetnumErrorsKeepEarlierNumbers) {
         int count;
     };
     const std::vector<Case> cases = {
-        {"12 abc 5", Bad_Character, 1}, {"+1", Bad_Character, 0},   {"1.0D0", Bad_Character, 0},
-        {"1E2+", Bad_Character, 0},     {"1/2", Bad_Character, 0},  {"1\t2", Bad_Character, 0},
-        {"7 1-2", Digit_Limits, 1},     {"--5", Digit_Limits, 0},   {"1E2E3", Digit_Limits, 0},
-        {"1E2.5", Digit_Limits, 0},     {"1E+-2", Digit_Limits, 0},
+        {"12 abc 5", Bad_Character, 1},
+        {"+1", Bad_Character, 0},
+        {"1.0D0", Bad_Character, 0},
+        {"1E2+", Bad_Character, 0},
+        {"1/2", Bad_Character, 0},
+        {"1\t2", Bad_Character, 0},
+        {"7 1-2", Digit_Limits, 1},
+        {"--5", Digit_Limits, 0},
+        {"1E2E3", Digit_Limits, 0},
+        {"1E2.5", Digit_Limits, 0},
+        {"1E+-2", Digit_Limits, 0},
+        // A second point makes no number: skipped, it would read 0.15, 1.5 and 90.5.
+        {"0.25 0.1.5", Digit_Limits, 1},
+        {"1..5", Digit_Limits, 0},
+        {"90 90..5 90", Digit_Limits, 1},
+        {"-.5.", Digit_Limits, 0},
     };
     Array<float, 1> reals(4);
     Array<int, 1> ints(4);
@@ -240,8 +252,8 @@ TEST(StringsWords, NumbersWithSigma) {
     EXPECT_EQ(s(3), 0.0f);
     EXPECT_EQ(v(4), 0.0f);
 
-    // The uncertainty counts in units of the last decimal; text after ")" is ignored.
-    Get_Numbers_With_Sigma("-1.23(4) 12.(3) 5.4321(2)x", v, s, n);
+    // The uncertainty counts in units of the last decimal.
+    Get_Numbers_With_Sigma("-1.23(4) 12.(3) 5.4321(2)", v, s, n);
     EXPECT_FALSE(Strings_Error);
     ASSERT_EQ(n, 3);
     EXPECT_NEAR(v(1), -1.23f, 1e-6f);
@@ -275,7 +287,13 @@ TEST(StringsWords, NumbersWithSigmaErrors) {
         {"1.2(ab)", "Bad format", 1},
         {"abc", "Bad format", 0},
         {"(5)", "Bad format", 0},
-        {"1(2)3 4 5 6 7", "Dimension of the output arrays exceeded", 4},
+        {"1(2) 3 4 5 6", "Dimension of the output arrays exceeded", 4},
+        // A number read in part is none: text after the bracket, a second point.
+        {"5.4321(2)x", "Bad format", 1},
+        {"1(2)3", "Bad format", 1},
+        {"0.7x2484(18)", "Bad format", 0},
+        {"0.1.5(2)", "Bad format", 0},
+        {"1.5(1..2)", "Bad format", 1},
     };
     Array<float, 1> v(4), s(4);
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -76,6 +77,14 @@ bool Hall_Is_Centric(std::string_view hall) {
     while (words >> w)
         if (w.rfind("-1", 0) == 0) return true;
     return false;
+}
+
+// The symbol without its blanks (C m c e:1 as Cmce:1), as many programs write it.
+std::string Compact_Symbol(std::string_view symbol) {
+    std::string compact;
+    for (char c : symbol)
+        if (c != ' ') compact += c;
+    return compact;
 }
 
 SpaceGroup_Record Build(std::string_view text, std::optional<std::string_view> mode = {}) {
@@ -1053,6 +1062,53 @@ TEST(Set_SpaceGroup, BadOperatorTextsAndGeneratorsAreReported) {
     Set_SpaceGroup("P", g, &two, 3, "FIX");
     EXPECT_TRUE(Symmetry_Error);
     EXPECT_EQ(g.Multiplicity, 0);
+}
+
+// The groups of a double glide plane named by their e symbols (C m c e for C m c a, No. 64),
+// spaced or not, in every setting: each builds the operators that gemmi gives the same symbol
+// (double_glide_operators.txt, written by make_double_glide_operators.py) and names the table's
+// row of that setting. Without an origin choice, No. 68 takes the origin that C c c a takes.
+TEST(Set_SpaceGroup_Symbols, Double_Glide_Symbols_Build_The_Groups_Gemmi_Reads) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/double_glide_operators.txt");
+    std::vector<std::pair<std::string, Group>> reference;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("symbol ", 0) == 0) {
+            reference.push_back({line.substr(7), {}});
+        } else if (line.rfind("op ", 0) == 0) {
+            std::istringstream s(line.substr(3));
+            Op op;
+            for (int& w : op.w) s >> w;
+            for (int& t : op.t) {
+                double fraction = 0.0;
+                s >> fraction;
+                t = static_cast<int>(std::lround(24.0 * fraction)) % 24;
+            }
+            reference.back().second.insert(op);
+        }
+    }
+    ASSERT_EQ(reference.size(), 27u);
+    const std::map<std::string, std::string> table_symbol = {
+        {"A e m 2", "A B M 2"},   {"C m c e", "C M C A"}, {"C c m e", "C C M B"},
+        {"C m m e", "C M M A"},   {"B m e m", "B M C M"}, {"C c c e:1", "C C C A:1"},
+        {"C c c e:2", "C C C A"},
+    };
+    for (const auto& [symbol, group] : reference) {
+        SCOPED_TRACE(symbol);
+        for (const std::string& written : {symbol, Compact_Symbol(symbol)}) {
+            SCOPED_TRACE(written);
+            const SpaceGroup_Record g = Build(written);
+            ASSERT_FALSE(Symmetry_Error) << Symmetry_Error_Text;
+            EXPECT_EQ(Group_Of(g), group);
+            if (const auto it = table_symbol.find(symbol); it != table_symbol.end()) {
+                EXPECT_EQ(Upper_Case(Trimmed(g.HM_Symbol)), it->second);
+            }
+        }
+    }
+    EXPECT_EQ(Group_Of(Build("C c c e")), Group_Of(Build("C c c a")));
+    EXPECT_EQ(Group_Of(Build("Ccce")), Group_Of(Build("C c c a:2")));
+    // An e where the table has none names no group.
+    Build("P m m e");
+    EXPECT_TRUE(Symmetry_Error);
 }
 
 }  // namespace

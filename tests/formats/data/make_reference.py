@@ -1,5 +1,9 @@
 #!/usr/bin/python3
-"""Writes reference_values.txt: what two independent readers make of the test structures.
+"""Writes what two independent readers make of the test structures: reference_values.txt for the
+reader tests' structures, hand_made_reference.txt for the hand-made files of the field tests
+(groups named by their e-glide symbols, an R symbol whose axes suffix fits its cell or not, an
+anisotropic SHELX atom on one line, a keyword file's tensors after comment lines, labels with a
+blank).
 
 gemmi (Debian python3-gemmi) reads the CIF blocks and cctbx (python3-cctbx) the SHELX files.
 Run once, by hand, from this directory; the tests read the text it writes and need neither
@@ -10,7 +14,8 @@ package. Lines:
   atom <label> x y z occupancy biso b11 b22 b33 b12 b13 b23
 The occupancy is the site fraction m/M times the occupancy written for CIF, and cctbx's weight
 (occupancy times m/M) for SHELX; biso is 8 pi^2 Uiso (for CIF 0 with anisotropic displacements,
-for SHELX the equivalent of those; betas are 2 pi^2 U_ij a*_i a*_j).
+for SHELX the equivalent of those; betas are 2 pi^2 U_ij a*_i a*_j). A blank in a label is
+written as an underscore.
 """
 import math
 
@@ -73,7 +78,8 @@ def cif_blocks(name):
                     u.u11 * ar[0] ** 2, u.u22 * ar[1] ** 2, u.u33 * ar[2] ** 2,
                     u.u12 * ar[0] * ar[1], u.u13 * ar[0] * ar[2], u.u23 * ar[1] * ar[2])]
                 biso = 0.0
-            out.append("atom %s %.6f %.6f %.6f %.6f %.6f " % (site.label, f.x, f.y, f.z, occ, biso) +
+            label = site.label.replace(" ", "_")
+            out.append("atom %s %.6f %.6f %.6f %.6f %.6f " % (label, f.x, f.y, f.z, occ, biso) +
                        " ".join("%.8f" % b for b in betas))
 
 
@@ -97,8 +103,19 @@ def shelx_file(name):
                    " ".join("%.8f" % b for b in betas))
 
 
+def write(name):
+    with open(name, "w") as f:
+        f.write("\n".join(out) + "\n")
+    out.clear()
+
+
 cif_blocks("two_blocks.cif")
 shelx_file("sample.ins")
 shelx_file("sample.res")
-with open("reference_values.txt", "w") as f:
-    f.write("\n".join(out) + "\n")
+write("reference_values.txt")
+cif_blocks("double_glide.cif")
+cif_blocks("corundum_axes_suffix.cif")
+shelx_file("one_line_aniso.ins")
+cif_blocks("beta_after_comment.cif")
+cif_blocks("label_with_blank.cif")
+write("hand_made_reference.txt")

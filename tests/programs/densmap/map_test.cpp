@@ -5,6 +5,7 @@
 
 #include "densmap_test_support.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 
 namespace {
 
@@ -276,6 +277,58 @@ TEST_F(Densmap_Test, TextMapsConvertIntoBinaryMaps) {
         EXPECT_EQ(boxes.back().text, c.message);
         EXPECT_FALSE(fs::exists("bad.bin"));
     }
+}
+
+// The values of a text map stand any number a line: a map of 16 x 16 x 16 written 256 values a
+// line (lines of 2300 characters) converts to the binary map of the same map written 10 a line.
+// The limit of a line belongs to the structure before them, whose keyword lines are the structure
+// reader's: a longer one is refused with its number.
+TEST_F(Densmap_Test, TextMapsConvertAlikeWhateverTheLengthOfTheirValueLines) {
+    const std::string head =
+        "! Map of a test\nlong lines\nCELL 5.0 6.0 7.0 90.0 90.0 90.0\nSPGR P 1\n"
+        "ATOM Si1 Si 0.1 0.2 0.3 0.5 1.0\nGRID 16 16 16 0 15 0 15 0 15\nDENSITY_MAP\n";
+    auto written = [&](int per_line) {
+        std::string text = head;
+        for (int k = 0; k < 16 * 16 * 16; ++k) {
+            text += rt::Format_Text("(f9.4)", 0.25f * static_cast<float>(k % 97) - 3.0f);
+            if ((k + 1) % per_line == 0) text += "\n";
+        }
+        return text + "\n";
+    };
+    const std::string wide = written(256);
+    ASSERT_GT(wide.substr(wide.find("DENSITY_MAP")).find('\n', 20), 2048u);
+    Write_File("wide.map", wide);
+    Write_File("narrow.map", written(10));
+    for (const char* name : {"wide", "narrow"}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        densmap::Program.Error_Flag = false;
+        densmap::Program.Text_Map_File = std::string(name) + ".map";
+        densmap::Program.Binary_Map_File = std::string(name) + ".bin";
+        densmap::Convert_Text_Map_To_Binary();
+        ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    }
+    std::string a = Read_File("wide.bin"), b = Read_File("narrow.bin");
+    ASSERT_FALSE(a.empty());
+    // Equal but for the name each carries of itself.
+    const std::size_t at = a.find("wide.bin");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(b.substr(at, 10), "narrow.bin");
+    b.replace(at, 10, "wide.bin  ");
+    EXPECT_EQ(a, b);
+
+    Write_File("long_keyword.map", "! x\ntitle\nCELL 5 6 7 90 90 90 ! " + std::string(2100, 'x') +
+                                       "\nSPGR P 1\nGRID 1 1 1 0 0 0 0 0 0\nDENSITY_MAP\n1\n");
+    fs::remove("long_keyword.bin");
+    boxes.clear();
+    densmap::Program.Error_Flag = false;
+    densmap::Program.Text_Map_File = "long_keyword.map";
+    densmap::Program.Binary_Map_File = "long_keyword.bin";
+    densmap::Convert_Text_Map_To_Binary();
+    EXPECT_TRUE(densmap::Program.Error_Flag);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, " => long_keyword.map, line 3: longer than 2048 characters");
+    EXPECT_FALSE(fs::exists("long_keyword.bin"));
 }
 
 TEST_F(Densmap_Test, AsciiSectionExportOfA4By4By4Map) {

@@ -61,6 +61,57 @@ TEST(Valoria_Failed_Runs, BadInputLeavesTheOutputsOfAGoodRun) {
     }
 }
 
+// A number of the structure read in part, in a keyword file or a CIF (a second point, a letter, a
+// word, text after the uncertainty): status 1, the file and line named, every output of a good
+// run as it was. Before, the digits before the fault were taken (an atom moved off its site) or
+// the cell edge took its default of 1.
+TEST(Valoria_Failed_Runs, NumbersReadInPartAreRefusedWithTheirFileAndLine) {
+    failed_runs::Dotted_Folder folder;
+    const std::string cif_head =
+        "data_nacl\n_cell_length_a {a}\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
+        "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n"
+        "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+        "_atom_site_fract_z\n";
+    auto cif = [&](const std::string& a, const std::string& x) {
+        std::string text = cif_head;
+        text.replace(text.find("{a}"), 3, a);
+        return text + "Na1 Na1+ " + x + " 0 0\nCl1 Cl1- 0.5 0.5 0.5\n";
+    };
+    const struct {
+        const char* input;  // job.qkf or job.cif
+        std::string good, bad, said;
+    } cases[] = {
+        {"job.qkf", Rutile_Qkf("DISTANCE\n"), Rutile_Qkf("Atom Zr1 Zr+4 0.1.5 0 0 0.4 0.1\n"),
+         "The word 0.1.5 in line 6 of job.qkf is not a number"},
+        {"job.qkf", Rutile_Qkf("DISTANCE\n"),
+         "Title rutile\nCell 4.5937 4.5937 2.9587 90 90 90..5\nSpgr P 42/m n m\n"
+         "Atom Ti1 Ti+4 0 0 0 0.4 0.125\n",
+         "The word 90..5 in line 2 of job.qkf is not a number"},
+        {"job.cif", cif("5.6402", "0"), cif("5.6402", "0.7x2484(18)"),
+         "The word 0.7x2484(18) in line 12 of job.cif is not a number"},
+        {"job.cif", cif("5.6402", "0"), cif("5.6402", "0l.50000"),
+         "The word 0l.50000 in line 12 of job.cif is not a number"},
+        {"job.cif", cif("5.6402", "0"), cif("5.7327x", "0"),
+         "The word 5.7327x in line 2 of job.cif is not a number"},
+        {"job.cif", cif("5.6402", "0"), cif("abc", "0"),
+         "The word abc in line 2 of job.cif is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove(entry.path());
+        Write_File(c.input, c.good);
+        ASSERT_EQ(Run_Program({"job"}).status, 0);
+        const auto before = failed_runs::Snapshot();
+        ASSERT_GE(before.size(), 3u);
+        Write_File(c.input, c.bad);
+        const Run_Result r = Run_Program({"job"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Console_Has(r, c.said));
+        EXPECT_EQ(failed_runs::Changed_Outputs(before, c.input), std::vector<std::string>{});
+    }
+}
+
 // Every numeric field of valoria's own keywords, with a number that cannot be used in its place:
 // status 1 within a second, the line named, no file made. (Words that are no numbers fall back
 // to the defaults, and a TOL below 0.001 is 30, as the keywords are documented; a map line

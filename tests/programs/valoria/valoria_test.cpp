@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <iomanip>
 #include <map>
 #include <random>
 #include <sstream>
@@ -386,6 +387,69 @@ TEST(Valoria_Sums, PartlyOccupiedFirstSiteScalesNoOtherSite) {
     ASSERT_LT(d[3], 1.6);
     ASSERT_GT(d[4], 2.5);
     EXPECT_NEAR(first.at("S1"), hand, 5.001e-4);
+}
+
+// Keyword files written by hand with Occ 1.0 on special positions (calcora's nacl.qkf and
+// polar.qkf): occupancy x M / m puts 48 (rock salt) or 8 and 4 (the perovskite) atoms on each
+// point of a site, which a warning names for each atom; the sites are taken at the scale of the
+// first one, as a keyword file's occupancies are read. The sums of rock salt are then
+// 6 exp((2.15 - 2.82) / 0.37) for Na+ and Cl- (d = a / 2), and that of Ti in the perovskite the
+// sum over its six O, the four O2 of half the first site's scale.
+TEST(Valoria_Sums, FullOccupanciesWrittenOnSpecialPositionsGiveFullSitesAndAWarning) {
+    console_test::Scratch_Directory dir;
+    for (const char* name : {"nacl.qkf", "polar.qkf"})
+        fs::copy_file(fs::path(TEST_DATA_DIR) / ".." / "calcora" / name, name);
+    const struct {
+        const char* code;
+        std::vector<std::pair<std::string, std::string>> per_point;  // atom, "48.000 of 4 (192)"
+        std::map<std::string, double> occupancy;
+    } jobs[] = {
+        {"nacl",
+         {{"Na1", "4 (of 192): 48.000"}, {"Cl1", "4 (of 192): 48.000"}},
+         {{"Na1", 1.0}, {"Cl1", 1.0}}},
+        {"polar",
+         {{"Ba1", "1 (of 8): 8.000"},
+          {"Ti1", "1 (of 8): 8.000"},
+          {"O1", "1 (of 8): 8.000"},
+          {"O2", "2 (of 8): 4.000"}},
+         {{"Ba1", 1.0}, {"Ti1", 1.0}, {"O1", 1.0}, {"O2", 0.5}}},
+    };
+    std::map<std::string, std::map<std::string, double>> sums;
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.code);
+        const Run_Result r = Run_Program({job.code});
+        ASSERT_EQ(r.status, 0);
+        const auto listing = File_Lines(std::string(job.code) + ".bvs");
+        for (const auto& [atom, said] : job.per_point) {
+            const std::string warning = " => Warning: atom " + atom +
+                                        " has occupancy 1.00000 on a site of multiplicity " + said +
+                                        " atoms on each point of the site";
+            EXPECT_TRUE(Has_Line(r.console, warning)) << warning;
+            EXPECT_TRUE(Has_Line(listing, warning)) << warning;
+        }
+        for (const auto& [atom, occupancy] : job.occupancy) {
+            std::ostringstream line;
+            line << " => Bond-valence and coordination of atom: " << atom
+                 << std::string(4 - atom.size(), ' ') << " occupancy:  " << std::fixed
+                 << std::setprecision(3) << occupancy << "(  0)";
+            EXPECT_TRUE(Has_Line(listing, line.str())) << line.str();
+        }
+        sums[job.code] = Read_Listing(listing).sums;
+    }
+    const double na_cl = 6.0 * std::exp((2.15 - 2.82) / 0.37);
+    EXPECT_NEAR(sums["nacl"].at("Na1"), na_cl, 5.001e-4);
+    EXPECT_NEAR(sums["nacl"].at("Cl1"), na_cl, 5.001e-4);
+    // Ti at (1/2, 1/2, 0.52) of a = 4.0, c = 4.1: O1 at 0.52 c and 0.48 c, four O2 at
+    // sqrt(2^2 + (0.02 c)^2); d0 1.815 and b 0.37 of Ti4+ with O2-.
+    auto s = [](double d) { return std::exp((1.815 - d) / 0.37); };
+    const double ti = s(0.52 * 4.1) + s(0.48 * 4.1) + 4 * 0.5 * s(std::hypot(2.0, 0.02 * 4.1));
+    EXPECT_NEAR(sums["polar"].at("Ti1"), ti, 5.001e-4);
+
+    // Occupancies of m / M put one atom on each point: no warning.
+    Write_File("mm.qkf", NaCl_Qkf(""));
+    const Run_Result r = Run_Program({"mm"});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_FALSE(Contains(r.console, "Warning: atom"));
 }
 
 TEST(Valoria_Run, ListingSequenceAndConsoleOfASumsRun) {

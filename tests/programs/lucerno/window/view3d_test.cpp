@@ -680,9 +680,9 @@ TEST_F(View_3D_Test, Dynamic_Cell_Bars_Follow_The_Crystal_System) {
              Move_Bar(1060, 20);
              EXPECT_NEAR(lucerno::Input.Cells[0].Angles(1), 90.0, 1e-4);
          }},
-        // The axes named: an R symbol without them would take those of the cell, which has
-        // neither.
-        {"4.0 4.0 6.0 90 90 90", "R -3 :H",
+        // A trigonal group on hexagonal axes in a cell of other angles (an R symbol would be
+        // refused on it, whatever axes it named).
+        {"4.0 4.0 6.0 90 90 90", "P -3",
          [] {
              EXPECT_EQ(Text_Of(1056), "90.000");
              EXPECT_FALSE(winkit::Dlg_Enabled(1058));
