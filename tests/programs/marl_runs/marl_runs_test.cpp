@@ -643,6 +643,47 @@ TEST_F(Marl_Runs, UnderAFileSizeLimitEveryOutputIsTheEarlierOneOrWhollyNew) {
     }
 }
 
+// After a good run, the garnet phase given by operator lines whose constant is not read whole
+// or whose rotation is none of the reference rotations, or as a magnetic phase whose moment
+// line gives a phase that is not one number read whole: each run ends with status 1, naming the
+// control file and the line, and leaves every file of the folder byte for byte.
+TEST_F(Marl_Runs, OperatorsAndMagneticPhasesNotReadWholeAreRefusedWithTheirLine) {
+    Write_File(dir_ / "garnet.zid", zid_);
+    Write_File(dir_ / "garnet.raw", raw_);
+    ASSERT_EQ(Run_Marl({"garnet"}).status, 0);
+    const struct {
+        int jbt;
+        std::string head, bad, after = {};
+    } cases[] = {
+        {0, "2 1 1 0\nSYMM x,y,z\n", "SYMM 2x,-y,z+1/2"},
+        {1, "1 1 1 1\n", "SYMM 2x,-y,z+1/2", "MSYM u,v,w,0.0\n"},
+        {0, "2 1 1 0\nSYMM x,y,z\n", "SYMM -x+--/2,-y,z+1/2"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,0.5x"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,0..5"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,1e39"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,1e400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        std::string zid =
+            Edited(zid_, "   6   0   0   0   0   0   0      0.0000   0   0",
+                   "   6   0   0   " + std::to_string(c.jbt) + "  -1   0   0      0.0000   0   0");
+        const std::string symbol = "I a -3 d                 <--Space group symbol\n";
+        zid = Edited(zid, symbol, symbol + c.head + c.bad + "\n" + c.after);
+        Write_File(dir_ / "garnet.zid", zid);
+        const auto before = Folder_Files(dir_);
+        const Outcome o = Run_Marl({"garnet"});
+        EXPECT_EQ(o.status, 1) << o.output;
+        EXPECT_NE(o.output.find(c.bad.substr(5)), std::string::npos) << o.output;
+        EXPECT_NE(o.output.find(" => garnet.zid, line " + std::to_string(Line_Of(zid, c.bad)) +
+                                ", while reading "),
+                  std::string::npos)
+            << o.output;
+        EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
+        EXPECT_TRUE(Folder_Files(dir_) == before);
+    }
+}
+
 TEST_F(Marl_Runs, ASignalAtThePromptEndsTheRunLeavingNothingBehind) {
     std::string single = zid_;
     for (const char* line : {"NPATT", "W_PAT"}) {
