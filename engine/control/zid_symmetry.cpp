@@ -78,14 +78,16 @@ bool keep_line(Block& b, std::string_view line) {
     return true;
 }
 
-// The real after the last comma of a moment text such as -u,v,-w,0.25; 0 when none reads.
-float phase_of(std::string_view text) {
+// The real after the last comma of a moment text such as -u,v,-w,0.25, which the moment parser
+// has read. False when it is not one number read whole (0.5x, 0..5, 1e39): taken as 0, as it
+// once was, it would refine another structure.
+bool phase_of(std::string_view text, float& phase) {
+    phase = 0.0f;
     const std::size_t comma = text.rfind(',');
-    float phase = 0.0f;
-    if (comma == std::string_view::npos ||
-        rt::Read_List(text.substr(comma + 1), phase) != rt::IO_OK)
-        return 0.0f;
-    return phase;
+    const std::string_view word = quarnel::Trimmed_Both(
+        comma == std::string_view::npos ? text : text.substr(comma + 1), " \t");
+    return !word.empty() && word.find_first_of(" \t/") == std::string_view::npos &&
+           rt::Read_List(word, phase) == rt::IO_OK;
 }
 
 // A translation or a phase beyond this many cells or cycles belongs to no operator, and the
@@ -117,6 +119,23 @@ bool operator_refused(const Block& b, std::string_view line, const Vec3& transla
     return false;
 }
 
+// A given operator whose rotation is none of the reference rotations of the phase's axes (2x,
+// -y,z, or a hexagonal rotation in a cubic frame) is refused with its text: stored as rotation
+// 0, it would enter the structure factor as no operator at all.
+bool rotation_refused(const Block& b, int r, const IMat3& rotation) {
+    int number = 0;
+    quarnel::Find_Ref_Rotation(rotation, b.first_ref, b.last_ref, number);
+    if (number != 0) return false;
+    const std::string advice(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
+    quarnel::Clear_Symmetry_Error();
+    std::string text(quarnel::Trimmed(b.texts(r)));
+    if (text.empty()) quarnel::Format_Operator_Text(rotation, Vec3{}, text, Operator_Length);
+    Set_Error(" The rotation of the symmetry operator " + text +
+                  " is none of the crystallographic rotations  for phase: " + phase_field(b.n),
+              advice);
+    return true;
+}
+
 // The moment part of an operator; false, with the error set, when it cannot be read whole or
 // its phase is no usable number.
 bool read_moment_text(const Block& b, std::string_view text, IMat3& matrix, float& phase) {
@@ -128,8 +147,7 @@ bool read_moment_text(const Block& b, std::string_view text, IMat3& matrix, floa
                   "  for phase: " + phase_field(b.n));
         return false;
     }
-    phase = phase_of(text);
-    return usable_shift(phase) || !refused_shift(b, "The phase", text);
+    return (phase_of(text, phase) && usable_shift(phase)) || !refused_shift(b, "The phase", text);
 }
 
 IMat3 times(int s, const IMat3& m) {
@@ -261,6 +279,7 @@ bool read_matrix_records(Block& b, int r, IMat3& rotation, Vec3& translation) {
             return !refused_shift(b, "A translation",
                                   quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", translation(i))));
     quarnel::Format_Operator_Text(rotation, translation, b.texts(r), Operator_Length);
+    if (rotation_refused(b, r, rotation)) return false;
     auto read_matrix = [&b](IMat3& m, float& phase) {
         return Read_Record("IIIIIIIIIF", m(1, 1), m(1, 2), m(1, 3), m(2, 1), m(2, 2), m(2, 3),
                            m(3, 1), m(3, 2), m(3, 3), phase) &&
@@ -309,13 +328,15 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
         if (comma == std::string::npos ||
             rt::Read_List(std::string_view(word).substr(comma + 1), t) != rt::IO_OK)
             return time_inversion_failure(b, line);
-        if (operator_refused(b, line, translation)) return false;
+        if (operator_refused(b, line, translation) || rotation_refused(b, r, rotation))
+            return false;
         from_time_inversion(t);
     } else {
         b.texts(r) = quarnel::Fixed_Text(words(2), Operator_Length);
         quarnel::Clear_Symmetry_Error();
         quarnel::Parse_Operator_Text(words(2), 1, rotation, &translation);
-        if (operator_refused(b, line, translation)) return false;
+        if (operator_refused(b, line, translation) || rotation_refused(b, r, rotation))
+            return false;
         std::string third = words(3);
         float phase = 0.0f;
         const bool u_form = third.find_first_of("uU") != std::string::npos;
@@ -408,7 +429,7 @@ bool read_operator_line(Block& b, int r, IMat3& rotation, Vec3& translation) {
         line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{}, Operator_Length);
     quarnel::Clear_Symmetry_Error();
     quarnel::Parse_Operator_Text(line, 6, rotation, &translation);
-    if (operator_refused(b, line, translation)) return false;
+    if (operator_refused(b, line, translation) || rotation_refused(b, r, rotation)) return false;
     return b.basis ? read_basis_lines(b, r) : read_moment_lines(b, r);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/io/run_io.h"
+#include "numerics/runtime_units.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -24,6 +25,8 @@ namespace {
 
 int lock_descriptor = -1;
 std::string lock_name;
+// The run time's count of lost outputs when the lock was taken.
+std::size_t lost_before = 0;
 
 }  // namespace
 
@@ -45,22 +48,42 @@ bool Lock_Job(const std::string& code, std::string& lock_file, std::string& refu
                   " is held): this run stops";
         return false;
     }
+    // A folder that cannot take the few bytes of the process number (a full disk, a file-size
+    // limit, which must not end the process by its signal) cannot take the run's outputs either:
+    // the run stops before it writes anything, and the lock goes again.
+    quarnel::runtime::Take_File_Size_Limit_As_Write_Error();
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.data(), pid.size()) < 0) {
-        // The process number is a help for the user only.
+    if (::ftruncate(fd, 0) != 0 ||
+        ::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) {
+        const int reason = errno;
+        std::error_code ec;
+        std::filesystem::remove(lock_file, ec);
+        ::close(fd);
+        refusal = " => The lock file " + lock_file + " of the job cannot be written (" +
+                  std::strerror(reason) + "): this run stops";
+        return false;
     }
     lock_descriptor = fd;
     lock_name = lock_file;
+    lost_before = quarnel::runtime::Lost_Output_Count();
     return true;
 }
 
 void Unlock_Job() {
     if (lock_descriptor < 0) return;
+    if (const auto settle = Control_File_At_Run_End) {
+        Control_File_At_Run_End = nullptr;
+        settle(quarnel::runtime::Lost_Output_Count() == lost_before);
+    }
     std::error_code ec;
     std::filesystem::remove(lock_name, ec);
     ::close(lock_descriptor);
     lock_descriptor = -1;
     lock_name.clear();
+}
+
+bool Job_Is_Locked() {
+    return lock_descriptor >= 0;
 }
 
 #else
@@ -72,6 +95,10 @@ bool Lock_Job(const std::string& code, std::string& lock_file, std::string& refu
 }
 
 void Unlock_Job() {}
+
+bool Job_Is_Locked() {
+    return false;
+}
 
 #endif
 

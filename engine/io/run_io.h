@@ -183,8 +183,18 @@ void Report_Open_Error(int unit);
 // taken; false, with the message in `refusal`, when another run has the job or the lock file
 // cannot be made. `lock_file` receives the lock file's name.
 bool Lock_Job(const std::string& code, std::string& lock_file, std::string& refusal);
-// Gives the job free again and removes the lock file.
+// Gives the job free again and removes the lock file; first it settles the run's refined
+// control file, when the run left one waiting (Control_File_At_Run_End).
 void Unlock_Job();
+// Whether a run holds its job's lock now.
+bool Job_Is_Locked();
+// The refined control file of a run waits, written whole beside its place, until the run gives
+// its lock back: it takes its place (and the backups move) only when no output of the run was
+// lost since the lock was taken, so that a run whose listing, summary or any other file could
+// not be written completely leaves its control file and backups as they were. The control-file
+// writer sets this while a run holds the lock; Unlock_Job calls it once, with whether every
+// output was complete, and clears it.
+inline void (*Control_File_At_Run_End)(bool Outputs_Complete) = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 // Interruption: SIGINT (Ctrl-C) and SIGTERM end a console run cleanly (shared)

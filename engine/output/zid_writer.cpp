@@ -3,12 +3,19 @@
 
 #include "engine/output/zid_writer.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "engine/control/codes.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/output/zid_write_steps.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -80,21 +87,36 @@ bool shift_backups(const std::string& backup, int& older) {
     return true;
 }
 
-// Puts the text on disk under `target` through a temporary file beside it, keeping a file
-// already there as `backup` first (and the backups before it, numbered). A target that is a
-// symbolic link has the file it points to rewritten, so the link stays; the rewritten file
-// keeps its permissions. False, with the error state set, when anything fails; the control
-// file is then as it was.
-bool put_on_disk(const std::string& text, const std::string& target, const std::string& backup) {
+// The backups there will be once <backup> moves to <backup>1 (the listing names them before
+// they move, while the listing is still open): 0 when there is no <backup> to move.
+int backups_after_shift(const std::string& backup) {
     std::error_code ec;
-    const std::string file =
-        fs::is_symlink(target, ec) ? fs::weakly_canonical(target, ec).string() : target;
-    const std::string part = file + ".part";
+    if (!fs::is_regular_file(backup, ec)) return 0;
+    int older = 1;
+    while (older < Older_Backups && fs::is_regular_file(backup + std::to_string(older), ec))
+        ++older;
+    return older;
+}
+
+// The new control file, written whole as <file>.part beside the file it replaces, and, for one
+// that waits for the end of its run, the copy of the file it replaces that is to become the
+// backup, made beforehand so that the end of the run only renames.
+struct Control_File_Part {
+    std::string part, file, target, backup, backup_copy;
+};
+
+// Writes the text as <file>.part, `file` being the target or the file a symbolic link there
+// points to. False, with the error state set, when it cannot be written completely.
+bool write_part(const std::string& text, const std::string& target, Control_File_Part& p) {
+    std::error_code ec;
+    p.target = target;
+    p.file = fs::is_symlink(target, ec) ? fs::weakly_canonical(target, ec).string() : target;
+    p.part = p.file + ".part";
     const int unit = rt::First_Free_Unit();
     rt::Open_Options how;
     how.status = rt::File_Status::Replace;
     how.action = rt::File_Action::Write;
-    if (unit < 0 || rt::Open_Unit(unit, part, how) != rt::IO_OK) {
+    if (unit < 0 || rt::Open_Unit(unit, p.part, how) != rt::IO_OK) {
         set_error("Error opening file: " + target, rt::IO_Message);
         return false;
     }
@@ -102,37 +124,137 @@ bool put_on_disk(const std::string& text, const std::string& target, const std::
     const int closed = rt::Close_Unit(unit);
     if (written != rt::IO_OK || closed != rt::IO_OK) {
         set_error("Error writing file: " + target, rt::IO_Message);
-        fs::remove(part, ec);
+        fs::remove(p.part, ec);
         return false;
     }
-    bool kept = false;
+    return true;
+}
+
+void drop_part(const Control_File_Part& p) {
+    std::error_code ec;
+    fs::remove(p.part, ec);
+    if (!p.backup_copy.empty()) fs::remove(p.backup_copy, ec);
+}
+
+// Copies the file the part replaces beside the backup, under a hidden name of the run time's
+// temporaries (which the sweep after a killed run takes away). False, with the error state set,
+// when it cannot: the backup's name is held by a directory, or the disk takes no copy.
+bool prepare_backup_copy(Control_File_Part& p) {
+    std::error_code ec;
+    if (!fs::exists(p.file, ec)) return true;
+    const auto refuse = [&](const std::string& why) {
+        set_error("Error keeping a copy of " + p.target + " as " + p.backup, why);
+        drop_part(p);
+        return false;
+    };
+    if (fs::exists(p.backup, ec) && !fs::is_regular_file(p.backup, ec))
+        return refuse("The name is held by a directory or another kind of file");
+    const fs::path backup(p.backup);
+    std::string name = (backup.parent_path() / ("." + backup.filename().string() + "." +
+                                                std::to_string(::getpid()) + ".XXXXXX"))
+                           .string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return refuse(std::strerror(errno));
+    ::close(fd);
+    p.backup_copy = name;
+    fs::copy_file(p.file, p.backup_copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) return refuse(ec.message());
+    fs::permissions(p.backup_copy, fs::status(p.file, ec).permissions(), ec);
+    return true;
+}
+
+// Puts the part in the file's place, keeping a file already there as the backup first (and the
+// backups before it, numbered). The rewritten file keeps its permissions. False, with the error
+// state set, when anything fails; the control file is then as it was.
+bool place_part(const Control_File_Part& p) {
+    std::error_code ec;
     int older = 0;
-    if (fs::exists(file, ec)) {
-        fs::permissions(part, fs::status(file, ec).permissions(), ec);
-        if (!shift_backups(backup, older)) {
-            fs::remove(part, ec);
+    if (fs::exists(p.file, ec)) {
+        fs::permissions(p.part, fs::status(p.file, ec).permissions(), ec);
+        if (!shift_backups(p.backup, older)) {
+            drop_part(p);
             return false;
         }
-        fs::copy_file(file, backup, fs::copy_options::overwrite_existing, ec);
+        if (p.backup_copy.empty())
+            fs::copy_file(p.file, p.backup, fs::copy_options::overwrite_existing, ec);
+        else
+            fs::rename(p.backup_copy, p.backup, ec);
         if (ec) {
-            set_error("Error keeping a copy of " + target + " as " + backup, ec.message());
-            fs::remove(part, ec);
+            set_error("Error keeping a copy of " + p.target + " as " + p.backup, ec.message());
+            drop_part(p);
             return false;
         }
-        kept = true;
     }
-    fs::rename(part, file, ec);
+    fs::rename(p.part, p.file, ec);
     if (ec) {
-        set_error("Error writing file: " + target, ec.message());
-        fs::remove(part, ec);
+        set_error("Error writing file: " + p.target, ec.message());
+        drop_part(p);
         return false;
     }
-    if (kept && rt::Unit_Is_Open(Listing_Unit)) {
-        rt::Write_Line(Listing_Unit, " => The previous " + target + " is kept as: " + backup);
-        if (older > 0)
-            rt::Write_Line(Listing_Unit, " => Older copies are kept as: " + backup + "1 to " +
-                                             backup + std::to_string(older));
+    return true;
+}
+
+void list_backups(const Control_File_Part& p, bool kept, int older) {
+    if (!kept || !rt::Unit_Is_Open(Listing_Unit)) return;
+    rt::Write_Line(Listing_Unit, " => The previous " + p.target + " is kept as: " + p.backup);
+    if (older > 0)
+        rt::Write_Line(Listing_Unit, " => Older copies are kept as: " + p.backup + "1 to " +
+                                         p.backup + std::to_string(older));
+}
+
+// The control file a run wrote, waiting for the end of the run.
+Control_File_Part waiting;
+
+void settle_at_run_end(bool outputs_complete) {
+    const Control_File_Part p = std::move(waiting);
+    waiting = {};
+    if (!outputs_complete) {
+        drop_part(p);
+        Write_Message(" => The control file " + p.target +
+                      " is left as it was: an output of the run could not be written");
+        Control_File_Not_Written = p.target;
+        return;
     }
+    quarnel::FindFMT_Error_Code = 0;
+    if (place_part(p)) return;
+    const auto& m = quarnel::FindFMT_Messages;
+    Write_Message(" => The control file could not be written:");
+    for (int k = 1; k <= std::min(m.nlines, 5); ++k) Write_Message(m.lines(k));
+    quarnel::FindFMT_Error_Code = 0;
+    Control_File_Not_Written = p.target;
+}
+
+// Puts the text on disk under `target`: written whole beside it first, so that a failure
+// part-way leaves every old file as it was. Within a run (its job locked) the file takes its
+// place when the run ends, and only when every output of the run was written completely;
+// otherwise at once.
+bool put_on_disk(const std::string& text, const std::string& target, const std::string& backup) {
+    if (Job_Is_Locked()) {
+        if (const auto lost = rt::Failed_Output_Files(); !lost.empty()) {
+            std::string names;
+            for (const auto& name : lost) names += (names.empty() ? "" : ", ") + name;
+            set_error("The control file " + target +
+                          " is left as it was: an output of the run could not be written",
+                      "Not written completely: " + names);
+            return false;
+        }
+    }
+    Control_File_Part p;
+    p.backup = backup;
+    if (!write_part(text, target, p)) return false;
+    std::error_code ec;
+    const bool kept = fs::exists(p.file, ec);
+    if (Job_Is_Locked()) {
+        if (!prepare_backup_copy(p)) return false;
+        if (!waiting.part.empty() && waiting.part != p.part) drop_part(waiting);
+        waiting = p;
+        Control_File_At_Run_End = settle_at_run_end;
+        list_backups(p, kept, backups_after_shift(backup));
+        return true;
+    }
+    const int older = backups_after_shift(backup);
+    if (!place_part(p)) return false;
+    list_backups(p, kept, older);
     return true;
 }
 

@@ -82,7 +82,8 @@ bool Connectivity_Is_Valid(int i, int n1, int n2, int n3) {
 
 class Block_Reader {
   public:
-    Block_Reader(Line_Fetch fetch, Molecule_Record& mol) : fetch_(std::move(fetch)), mol_(mol) {}
+    Block_Reader(Line_Fetch fetch, Molecule_Record& mol, bool whole_coordinates = false)
+        : fetch_(std::move(fetch)), whole_coordinates_(whole_coordinates), mol_(mol) {}
 
     void Read(std::string_view not_found, std::string_view bad_keyword) {
         mol_ = Molecule_Record{};
@@ -291,6 +292,12 @@ class Block_Reader {
                 word, line_number_ > 0 ? "line " + std::to_string(line_number_) : "", line_text_));
             return false;
         }
+        if (whole_coordinates_ && count < 3) {
+            Fail("The atom" +
+                 (line_number_ > 0 ? " in line " + std::to_string(line_number_) : std::string()) +
+                 " lacks a coordinate: " + std::string(Trimmed(line_text_)));
+            return false;
+        }
 
         const int n1 = mol_.Atom_Conn(1, i), n2 = mol_.Atom_Conn(2, i), n3 = mol_.Atom_Conn(3, i);
         const bool valid = Connectivity_Is_Valid(i, n1, n2, n3);
@@ -332,6 +339,7 @@ class Block_Reader {
     }
 
     Line_Fetch fetch_;
+    bool whole_coordinates_ = false;
     int line_number_ = 0;    // of the line read last, 0 where the source does not number them
     std::string line_text_;  // the line read last, for the messages
     Molecule_Record& mol_;
@@ -341,7 +349,8 @@ class Block_Reader {
 
 }  // namespace
 
-void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number) {
+void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number,
+                            bool Whole_Coordinates) {
     Block_Reader reader(
         [Unit, Line_Number](std::string& line, int& number) {
             std::string raw;
@@ -350,7 +359,7 @@ void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number) {
             number = Line_Number ? ++*Line_Number : 0;
             return true;
         },
-        Mol);
+        Mol, Whole_Coordinates);
     reader.Read("Molecule not found in file! ",
                 "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ");
 }

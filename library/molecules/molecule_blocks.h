@@ -20,7 +20,11 @@ namespace quarnel {
 // unit: "Molecule not found in file! " and an empty molecule. A unit does not number its lines:
 // a caller that counts them passes Line_Number, on entry the number of lines it has read from
 // the unit, on return the number of the last line read; the refusals then name lines by number.
-void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number = nullptr);
+// With Whole_Coordinates, an atom line that gives fewer than its three coordinates (H2 H 0.96
+// 0.1) is refused naming its line, where the block's rules would place the atom with zeros for
+// the coordinates it lacks.
+void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number = nullptr,
+                            bool Whole_Coordinates = false);
 
 // Reads a block from Lines(Current_Line..Last_Line): Current_Line is the first line examined.
 // On return it is the number of the last line read (after a complete block the last atom line

@@ -39,6 +39,13 @@ struct Unit {
     // Opened while outputs are held: the temporary takes the target's place only when the
     // outputs are committed, never at a flush or at the closing.
     bool held = false;
+    // Once the new file stands in the target's place while the unit still writes it (after a
+    // flush or a commit), the earlier file is kept under this hidden name until the unit is
+    // complete, and put back should it not be: no output is left cut.
+    std::string kept;
+    // A file appended to in place: its length before the unit wrote, to which a unit that
+    // cannot complete cuts it back. -1 for every other file.
+    off_t appended_from = -1;
     Open_Options options;
     bool scratch = false;
     bool console = false;
@@ -54,11 +61,15 @@ std::vector<std::string>& failed_files() {
     return names;
 }
 
+// How many times a file was named lost since the program started; never cleared.
+std::size_t lost_outputs = 0;
+
 void record_failed_file(const std::string& path) {
     auto& names = failed_files();
     for (const auto& n : names)
         if (n == path) return;
     names.push_back(path);
+    ++lost_outputs;
 }
 
 // Outputs held until the program commits them: while `holding`, every file replaced whole is
@@ -350,6 +361,83 @@ bool copy_content(const std::string& from, std::FILE* to) {
     return ok;
 }
 
+// A second name for the file at the target, beside it and hidden as a temporary is (so that the
+// sweep of a killed run takes it away): a hard link, or where the folder's file system has none
+// a copy with the file's permissions. Empty, with errno set, when neither can be made.
+std::string keep_earlier(const std::string& target) {
+    const fs::path t(target);
+    const std::string templ_name =
+        "." + t.filename().string().substr(0, 200) + "." + std::to_string(::getpid()) + ".XXXXXX";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::string name = (t.parent_path() / templ_name).string();
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) return {};
+        ::close(fd);
+        ::unlink(name.c_str());
+        if (::link(target.c_str(), name.c_str()) == 0) return name;
+        if (errno == EEXIST) continue;
+        // No hard links here: a copy of the content keeps the earlier file.
+        std::FILE* out = std::fopen(name.c_str(), "wbx");
+        if (!out) return {};
+        struct stat st {};
+        const bool copied = copy_content(target, out) && std::fflush(out) == 0 &&
+                            ::stat(target.c_str(), &st) == 0 &&
+                            ::fchmod(fileno(out), st.st_mode & 07777) == 0;
+        const int saved = errno;
+        if (std::fclose(out) == 0 && copied) return name;
+        ::unlink(name.c_str());
+        errno = saved;
+        return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Puts the earlier file that `kept` holds back in the target's place, over what a unit that
+// could not complete left there. False, with errno set, when it cannot.
+bool restore_kept(const Unit& u) {
+    std::error_code ec;
+    fs::rename(u.kept, u.target, ec);
+    if (!ec) return true;
+    errno = ec.value();
+    return false;
+}
+
+// Gives a file appended to in place the length it had before the unit wrote. True when done.
+bool cut_back_appended(const Unit& u) {
+    return u.appended_from >= 0 && ::truncate(u.path.c_str(), u.appended_from) == 0;
+}
+
+// Brings the temporary of an open unit into the target's place, where the unit goes on writing
+// (a listing followed while a run goes, a file read by its name while its unit is open), the
+// earlier file kept until the unit completes. A file that no file stood for is the unit's own
+// from here on, as one it made in place: should it not be completed, it is taken away. Where the
+// earlier file cannot be kept meanwhile, the unit stays on its temporary, which takes its place
+// at the closing. False, with errno set, when the temporary cannot be moved.
+bool bring_into_place(Unit& u) {
+    struct stat before {};
+    const bool earlier = ::lstat(u.target.c_str(), &before) == 0;
+    if (earlier && !S_ISREG(before.st_mode)) return true;
+    std::string kept;
+    if (earlier && (kept = keep_earlier(u.target)).empty()) return true;
+    std::error_code ec;
+    fs::rename(u.temporary, u.target, ec);
+    if (ec) {
+        if (!kept.empty()) ::unlink(kept.c_str());
+        errno = ec.value();
+        return false;
+    }
+    u.temporary.clear();
+    u.kept = kept;
+    struct stat st {};
+    if (!earlier && ::fstat(fileno(u.fp), &st) == 0) {
+        u.created = true;
+        u.created_device = st.st_dev;
+        u.created_inode = st.st_ino;
+    }
+    return true;
+}
+
 // An output of a program that holds its outputs: always through a temporary, also where no
 // file stands yet, so that nothing appears before the program commits it.
 std::FILE* open_held(Unit& u, const Open_Options& options, const char* mode) {
@@ -370,10 +458,12 @@ std::FILE* open_held(Unit& u, const Open_Options& options, const char* mode) {
     return fp;
 }
 
+}  // namespace
+
 // A write beyond the process's file-size limit (ulimit -f) would end the process by SIGXFSZ,
 // naming nothing and leaving its temporaries; ignored, it fails as a write to a full disk does,
 // and the file is named like every lost output. A handler the program set stays.
-void take_file_size_limit_as_write_error() {
+void Take_File_Size_Limit_As_Write_Error() {
     struct sigaction now {};
     if (::sigaction(SIGXFSZ, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
         now.sa_handler != SIG_DFL)
@@ -384,11 +474,13 @@ void take_file_size_limit_as_write_error() {
     ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+namespace {
+
 // Opens the unit's file as the options ask, through a temporary where it is replaced whole;
 // `used` learns the action the file was opened for. Null, with errno set, on failure.
 std::FILE* open_file(Unit& u, Open_Options& used, bool exists) {
     const Open_Options options = used;
-    if (options.action != File_Action::Read) take_file_size_limit_as_write_error();
+    if (options.action != File_Action::Read) Take_File_Size_Limit_As_Write_Error();
     const char* output_mode = options.action == File_Action::Write ? "wb" : "w+b";
     if (options.action != File_Action::Read && is_special_file(u.target))
         return open_special(u.target, output_mode);
@@ -439,14 +531,30 @@ int finish_file(Unit& u, bool delete_file) {
         return fail(IO_Error_Write, "Cannot write " + u.path + " (" + std::strerror(reason) +
                                         "): the file is left as it was");
     }
+    const bool complete = closed && !u.write_failed;
+    // The earlier file, kept while the new one was written in its place, goes once the new one
+    // is complete (or the file is deleted), and comes back when it is not.
+    bool restored = false;
+    if (!u.kept.empty()) {
+        if (complete || delete_file)
+            ::unlink(u.kept.c_str());
+        else
+            restored = restore_kept(u);
+    }
     if (delete_file || u.scratch) return IO_OK;
-    if (!closed || u.write_failed) {
+    if (!complete) {
         record_failed_file(u.path);
         const int reason = u.write_failed ? u.failure : close_errno;
+        const std::string why = " (" + std::string(std::strerror(reason)) + ")";
+        if (restored || cut_back_appended(u))
+            return fail(IO_Error_Write,
+                        "Cannot write " + u.path + why + ": the file is left as it was");
+        if (!u.kept.empty())
+            return fail(IO_Error_Write,
+                        "Cannot write " + u.path + why + ": the earlier file is kept as " + u.kept);
         if (u.created) {
             remove_created(u);
-            return fail(IO_Error_Write, "Cannot write " + u.path + " (" + std::strerror(reason) +
-                                            "): the file is not made");
+            return fail(IO_Error_Write, "Cannot write " + u.path + why + ": the file is not made");
         }
         if (!closed)
             return fail(IO_Error_Write, "Cannot close " + u.path + ": " + std::strerror(reason));
@@ -462,13 +570,7 @@ int finish_file(Unit& u, bool delete_file) {
 int flush_file(Unit& u) {
     if (std::fflush(u.fp) != 0) return write_fail(u);
     if (u.held || u.temporary.empty() || u.write_failed || std::ferror(u.fp)) return IO_OK;
-    std::error_code ec;
-    fs::rename(u.temporary, u.target, ec);
-    if (ec) {
-        errno = ec.value();
-        return write_fail(u);
-    }
-    u.temporary.clear();
+    if (!bring_into_place(u)) return write_fail(u);
     return IO_OK;
 }
 
@@ -491,7 +593,8 @@ bool commit_pending(const Pending_File& f) {
     return false;
 }
 
-// Brings the temporary of an open held unit into place; the unit writes in place from then on.
+// Brings the temporary of an open held unit into place; the unit writes in place from then on,
+// or, where the earlier file cannot be kept meanwhile, on its temporary until it is closed.
 bool commit_open(Unit& u) {
     u.held = false;
     if (std::fflush(u.fp) != 0) {
@@ -499,25 +602,9 @@ bool commit_open(Unit& u) {
         return false;
     }
     if (u.write_failed) return false;
-    // A file that no file stood for is the unit's own from here on, as one it made in place:
-    // should it not be completed, it is taken away, leaving things as they were.
-    struct stat before {};
-    const bool made = ::lstat(u.target.c_str(), &before) != 0 && errno == ENOENT;
-    std::error_code ec;
-    fs::rename(u.temporary, u.target, ec);
-    if (ec) {
-        errno = ec.value();
-        write_fail(u);
-        return false;
-    }
-    u.temporary.clear();
-    struct stat st {};
-    if (made && ::fstat(fileno(u.fp), &st) == 0) {
-        u.created = true;
-        u.created_device = st.st_dev;
-        u.created_inode = st.st_ino;
-    }
-    return true;
+    if (bring_into_place(u)) return true;
+    write_fail(u);
+    return false;
 }
 
 // The process that a temporary's name gives, or 0 when the name is not one of a temporary
@@ -582,6 +669,7 @@ int Open_Unit(int unit, std::string_view path_view, const Open_Options& options)
     u.target = scratch ? path : followed_links(path).string();
     Open_Options used = options;
     std::FILE* fp = nullptr;
+    bool appended_in_place = false;
     const auto pending = scratch ? pending_files().end() : find_pending(u.target);
     if (pending != pending_files().end() && !replaced_whole(options)) {
         // A held output read again or added to: the run sees what it wrote, which stays held.
@@ -598,9 +686,16 @@ int Open_Unit(int unit, std::string_view path_view, const Open_Options& options)
         }
         fp = scratch ? std::fopen(path.c_str(), fopen_mode(options, exists))
                      : open_file(u, used, exists);
+        appended_in_place = !scratch && options.position == File_Position::Append &&
+                            used.action != File_Action::Read;
     }
     if (!fp) return fail(IO_Error_Open, "Cannot open file " + path + ": " + errno_text());
     if (options.position == File_Position::Append) std::fseek(fp, 0, SEEK_END);
+    // A file appended to in place can be given back its earlier length.
+    struct stat st {};
+    if (appended_in_place && u.temporary.empty() && ::fstat(fileno(fp), &st) == 0 &&
+        S_ISREG(st.st_mode))
+        u.appended_from = st.st_size;
     u.fp = fp;
     u.options = used;
     u.scratch = scratch;
@@ -652,6 +747,8 @@ int Abandon_Unit(int unit) {
     t.erase(it);
     std::fclose(u.fp);
     if (!u.temporary.empty()) settle_temporary(u, false);
+    if (!u.kept.empty()) restore_kept(u);
+    cut_back_appended(u);
     remove_created(u);
     if (u.scratch) {
         std::error_code ec;
@@ -1014,6 +1111,11 @@ std::vector<std::string> Failed_Output_Files() {
 
 void Clear_Failed_Output_Files() {
     failed_files().clear();
+}
+
+std::size_t Lost_Output_Count() {
+    Failed_Output_Files();
+    return lost_outputs;
 }
 
 bool Console_Pause_Wanted() {

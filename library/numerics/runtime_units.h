@@ -12,9 +12,13 @@
 // flush and the close intact; otherwise the temporary is dropped and the file is left as it
 // was. A flush of the unit (Flush_Unit, Failed_Output_Files) brings the file into place early
 // when everything written so far reached the disk; it is written in place from then on, so
-// that a file can be followed or read by its name while its unit stays open. A file that does
-// not exist yet is made at the opening, in place, and taken away again when it cannot be
-// written completely. Files of status old or unknown are read and written in place. A program
+// that a file can be followed or read by its name while its unit stays open, and the earlier
+// file is kept beside it under a hidden name until the unit is closed complete: a unit that
+// fails later (a full disk, the file-size limit) or is abandoned puts the earlier file back, so
+// that no output is ever left cut. A file that does not exist yet is made at the opening, in
+// place, and taken away again when it cannot be written completely; a file appended to in
+// place is cut back to its earlier length. Files of status old or unknown are read and written
+// in place. A program
 // may hold its outputs until its inputs are checked (Hold_Outputs, below): they are then all
 // written through temporaries that take their places only when committed. A symbolic link
 // keeps its place: the file it points to is replaced. Devices and pipes are written directly and
@@ -75,12 +79,17 @@ inline std::string IO_Message;
 // is gone), whatever program wrote them. From the first output on, a write beyond the
 // process's file-size limit fails as one to a full disk does instead of ending the process.
 int Open_Unit(int unit, std::string_view path, const Open_Options& options = {});
+// From here on a write beyond the process's file-size limit (ulimit -f) fails as a write to a
+// full disk does, instead of ending the process by SIGXFSZ; a handler of SIGXFSZ that the
+// program set stays. Opening a unit for output does it; a program that writes a file without a
+// unit first (a lock file) calls it before.
+void Take_File_Size_Limit_As_Write_Error();
 // Disconnects the unit, deleting the file when asked (and always for scratch files). Only
 // files are deleted: a device or a link named as the unit's file stays.
 int Close_Unit(int unit, bool delete_file = false);
-// Disconnects the unit and drops what was written through a temporary: the file stays as it
-// was before the unit was opened (a file updated in place, or already brought into place by a
-// flush, keeps what reached it).
+// Disconnects the unit and drops what it wrote: the file stays as it was before the unit was
+// opened (one brought into place by a flush or a commit gets the earlier file back, one
+// appended to its earlier length; only a file updated in place keeps what reached it).
 int Abandon_Unit(int unit);
 // Closes every open unit but the console ones, as at the end of a program.
 void Close_All_Units();
@@ -117,7 +126,8 @@ class Whole_File : public std::ostringstream {
 void Hold_Outputs();
 bool Outputs_Held();
 // The inputs are checked: every pending output takes its place, open ones go on being written
-// in place (to be followed by their names), and later outputs are written as usual. IO_OK, or
+// in place (to be followed by their names, the earlier file kept until they are complete), and
+// later outputs are written as usual. IO_OK, or
 // IO_Error_Write when an output could not take its place (it is then named among the lost
 // outputs and the old file is left as it was).
 int Commit_Outputs();
@@ -181,6 +191,10 @@ int Read_Stream(int unit, void* data, std::size_t bytes, std::size_t* got = null
 // "stdout" and "stderr".
 std::vector<std::string> Failed_Output_Files();
 void Clear_Failed_Output_Files();
+// How many outputs were named lost since the program started (open units flushed first, as
+// above); a clearing of the list does not lower it, so that a caller can tell whether anything
+// was lost since a moment of its own.
+std::size_t Lost_Output_Count();
 
 // Whether a wait for Enter at a program's end makes sense: only when the console input is a
 // terminal and the environment variable MARLINDE_NO_PAUSE is not set (windows set it for the

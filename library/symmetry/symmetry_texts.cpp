@@ -79,7 +79,10 @@ bool Fail_Wrong_Operator(std::string_view whole) {
 
 // Reads one component from pos up to and past its separator into row i of the rotation and
 // its constant term t. Returns false with the error state set on a character outside the
-// notation, a second constant or a fraction without denominator.
+// notation, or on a constant that is not read whole: a second constant, a fraction without
+// numerator or denominator, a point without digits, digits that run into a coefficient (12x,
+// 1.5x), two signs in a row or a sign that ends the component. Each of those would otherwise
+// stand as another operator than the one written, such as -x+--/2 read as -x.
 bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation, float& t,
                     bool& something_read, std::string_view whole) {
     enum class Part { None, Integer, Decimal, Denominator };
@@ -88,7 +91,8 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
     // Digits are gathered in double precision, which holds denominators of any length that a
     // text can carry without wrapping around.
     double value = 0.0, place = 0.1, denominator = 0.0;
-    bool number_closed = false;
+    bool number_closed = false, number_digits = false, denominator_digits = false;
+    char previous = ' ';
     for (; pos < s.size(); ++pos) {
         const char c = s[pos];
         if (c == ',' || c == '*') {
@@ -97,17 +101,28 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
         }
         if (c == ' ') continue;
         something_read = true;
+        const bool after_sign = previous == '+' || previous == '-';
+        const bool after_number = (previous >= '0' && previous <= '9' && part != Part::None) ||
+                                  previous == '.' || previous == '/';
+        previous = c;
         if (const int j = Coordinate_Column(c); j > 0) {
+            if (after_number) return Fail_Wrong_Operator(whole);
             rotation(i, j) = sign * multiplier;
             sign = 1, multiplier = 1;
             number_closed = part != Part::None;
         } else if (c == '+' || c == '-') {
+            const bool open_number =
+                part != Part::None &&
+                (!number_digits || (part == Part::Denominator && !denominator_digits));
+            if (after_sign || open_number) return Fail_Wrong_Operator(whole);
             sign = c == '-' ? -1 : 1;
             number_closed = part != Part::None;
         } else if (c >= '0' && c <= '9') {
             const int digit = c - '0';
             if (Next_Is_Coordinate(s, pos)) {
+                if (after_number) return Fail_Wrong_Operator(whole);
                 multiplier = digit;
+                previous = 'm';
                 continue;
             }
             if (number_closed) return Fail_Wrong_Operator(whole);
@@ -115,22 +130,29 @@ bool Read_Component(std::string_view s, std::size_t& pos, int i, IMat3& rotation
             if (part == Part::None) part = Part::Integer;
             if (part == Part::Integer) {
                 value = 10.0 * value + digit;
+                number_digits = true;
             } else if (part == Part::Decimal) {
                 value += digit * place;
                 place /= 10.0;
+                number_digits = true;
             } else {
                 denominator = 10.0 * denominator + digit;
+                denominator_digits = true;
             }
         } else if (c == '.' || c == '/') {
             const bool again = c == '.' ? part == Part::Decimal || part == Part::Denominator
                                         : part == Part::Denominator;
-            if (number_closed || again) return Fail_Wrong_Operator(whole);
+            if (number_closed || again || (c == '/' && !number_digits))
+                return Fail_Wrong_Operator(whole);
+            if (part == Part::None) number_sign = sign;
             part = c == '.' ? Part::Decimal : Part::Denominator;
         } else {
             Set_Symmetry_Error(std::string(" Invalid character... ") + c + " in operator string");
             return false;
         }
     }
+    if (previous == '+' || previous == '-' || previous == 'm') return Fail_Wrong_Operator(whole);
+    if (part != Part::None && !number_digits) return Fail_Wrong_Operator(whole);
     if (part == Part::Denominator) {
         if (denominator == 0.0) return Fail_Wrong_Operator(whole);
         value /= denominator;

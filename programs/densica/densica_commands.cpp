@@ -80,7 +80,10 @@ Outcome Cell(std::string work) {
 Outcome F000(std::string work) {
     Cut_Word(work);
     const std::vector<float> v = Numbers(work);
-    if (v.size() > 2) return Failure("F000 Parameters in Input File");
+    // A word among the values (a comment after "!" aside) would stop the numbers there and
+    // leave F000 at 0 without a word.
+    if (v.size() > 2 || static_cast<int>(v.size()) < Word_Count(work.substr(0, work.find('!'))))
+        return Failure("F000 Parameters in Input File");
     State.F000 = v.empty() ? 0.0f : v[0];
     if (v.size() == 2) State.Scale = v[1];
     return Outcome::Go_On;

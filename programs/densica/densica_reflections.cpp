@@ -68,6 +68,16 @@ int Last_Column(const Column_Layout& c) {
     return std::max({5, c.h, c.k, c.l, c.fo, c.fc, c.si, c.ph, c.a, c.b});
 }
 
+// A line that begins with a word but reads as a reflection after it (abc 0 1 3 2 0, -- 1 0 5 4
+// 0): a reflection whose first number is garbled, not a heading.
+bool Garbled_Reflection(std::string_view line, const Column_Layout& c) {
+    std::string rest(line);
+    Cut_Word(rest);
+    const std::vector<float> v = Numbers(rest);
+    return static_cast<int>(v.size()) == Word_Count(rest) &&
+           static_cast<int>(v.size()) >= Last_Column(c) - 1;
+}
+
 float Column(const std::vector<float>& v, int column) {
     return column >= 1 && column <= static_cast<int>(v.size()) ? v[column - 1] : 0.0f;
 }
@@ -97,10 +107,21 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
                                   std::string(quarnel::Trimmed_Both(line));
         if (!Non_Finite_Word(line).empty()) return failed("Not a finite number" + place);
         const std::vector<float> v = Numbers(line);
-        // A heading begins with a word; a line that begins with a number is a reflection, and
-        // one that cannot be read whole would give a map of other data than the file's.
+        // A heading begins with a word and stands before the first reflection; a line that
+        // begins with a number is a reflection, and one that cannot be read whole would give a
+        // map of other data than the file's.
         if (v.empty()) {
+            if (Garbled_Reflection(line, c))
+                return failed("A reflection whose first number cannot be read" + place);
+            const bool among = !s.Reflections.empty() && Word_Count(line) > 0;
+            // The head of the next phase block ends the first.
+            if (among && line.find("Phase") != std::string::npos) break;
             if (++short_lines > 3) return failed("In the Reflections File...");
+            if (among)
+                return failed(
+                    "A line of words among the reflections (headings stand before "
+                    "the first reflection)" +
+                    place);
             continue;
         }
         if (static_cast<int>(v.size()) < Word_Count(line) && v.size() < Max_Line_Numbers)

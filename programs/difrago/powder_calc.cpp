@@ -8,6 +8,7 @@
 #include "crystal/atom_listing.h"
 #include "crystal/cell_files.h"
 #include "crystal/reflection_generation.h"
+#include "crystal/structure_checks.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -105,8 +106,8 @@ void Sum_Pattern_Profiles(const Powder_Calc_Block& c,
                           const quarnel::Reflection_List_Record& reflections,
                           quarnel::Diffraction_Pattern& pattern) {
     pattern = quarnel::Diffraction_Pattern{};
-    const int npts =
-        static_cast<int>((c.Two_Theta_Max - c.Two_Theta_Min) / c.Two_Theta_Step + 1.02f);
+    const double points = Pattern_Point_Count(c);
+    const int npts = points >= 1.0 && points <= Max_Pattern_Points ? static_cast<int>(points) : 0;
     quarnel::Allocate_Pattern_Arrays(pattern, npts);
     pattern.title = quarnel::Fixed_Text(
         std::string(Trimmed(c.Title)) + " " +
@@ -225,6 +226,10 @@ bool Calculate_Powder_Pattern() {
         fail("The 2Theta range needs Thmax above Thmin and a positive step!");
         return false;
     }
+    if (!(Pattern_Point_Count(c) <= Max_Pattern_Points)) {
+        fail("The 2Theta range over its step gives more than 1000000 points!");
+        return false;
+    }
     if (!(c.Lambda > 0.0f)) {
         fail("The wavelength must be positive!");
         return false;
@@ -290,6 +295,13 @@ bool Calculate_Powder_Pattern() {
             return false;
         }
         for (int i = 1; i <= j.Atoms.Atom_Count; ++i) j.Work_Atoms.Atoms(i) = j.Atoms.Atoms(i);
+    }
+    // A coordinate no structure factor can take (the phases become whole turns of an int), from
+    // the job or from a supercell's random shifts.
+    if (const std::string fault = quarnel::Structure_Number_Fault(*cell, j.Work_Atoms);
+        !fault.empty()) {
+        fail(fault);
+        return false;
     }
     // The estimate divided by the group's multiplicity falls short for high symmetry, where
     // reflections on axes and planes have fewer equivalents, and a full list drops reflections

@@ -2,11 +2,16 @@
 // program's own keywords) and written, and the template job.
 #include "powder_job.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 #include <type_traits>
+#include <vector>
 
+#include "crystal/structure_checks.h"
 #include "formats/formats_core.h"
 #include "formats/formats_kinds.h"
 #include "formats/formats_loader.h"
@@ -84,7 +89,58 @@ std::string loader_message(const std::string& file, const quarnel::File_Lines& l
            std::string(quarnel::Trimmed_Both(lines.Lines(1))).substr(0, 80) + ")";
 }
 
+// The numbers that begin a value text, separated by blanks or commas as a free-format line
+// gives them, up to the first word that begins with a letter or "!" (a comment after the
+// values). False when a word that begins as a number does (a digit, a sign, a point) is no
+// finite number read whole.
+bool leading_numbers(std::string_view text, std::vector<float>& values) {
+    values.clear();
+    std::string s(text);
+    std::replace_if(
+        s.begin(), s.end(), [](char ch) { return ch == ',' || ch == '\t'; }, ' ');
+    std::istringstream words(s);
+    for (std::string w; words >> w;) {
+        const unsigned char first = static_cast<unsigned char>(w[0]);
+        if (!std::isdigit(first) && first != '+' && first != '-' && first != '.') break;
+        float x = std::numeric_limits<float>::quiet_NaN();
+        if (rt::Read_List(w, x) != rt::IO_OK || !std::isfinite(x)) return false;
+        values.push_back(x);
+    }
+    return true;
+}
+
+// Whether the values after the wavelength of a wavelength line are what instrument files give
+// there: a second wavelength (within a tenth of the first, as the two lines of a tube are) and
+// the ratio of their intensities (0 to 1), or the ratio alone. Anything else tells of a decimal
+// comma (LAMBDA 1,5406 is 1 and 5406) or of numbers run together, and the first value is then
+// no wavelength either.
+bool wavelength_extras_fit(const std::vector<float>& v) {
+    const auto ratio = [](float r) { return r >= 0.0f && r <= 1.0f; };
+    const auto second = [&](float l) { return std::fabs(l - v[0]) <= 0.1f * v[0]; };
+    if (v.size() == 1) return true;
+    if (v.size() == 2) return second(v[1]) || ratio(v[1]);
+    return v.size() == 3 && second(v[1]) && ratio(v[2]);
+}
+
+// The line of the atom with the label among the file's atom lines (keyword ATOM, the label its
+// second word), 0 when none is.
+int atom_line(const quarnel::File_Lines& lines, std::string_view label) {
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        std::istringstream words(lines.Lines(i));
+        std::string key, name;
+        words >> key >> name;
+        if (quarnel::Upper_Case(key).starts_with("ATOM") && name == quarnel::Trimmed(label))
+            return i;
+    }
+    return 0;
+}
+
 }  // namespace
+
+double Pattern_Point_Count(const Powder_Calc_Block& c) {
+    return std::floor((static_cast<double>(c.Two_Theta_Max) - c.Two_Theta_Min) / c.Two_Theta_Step +
+                      1.02);
+}
 
 void Read_Job_File() {
     Powder_Job.Command_State = 0;
@@ -116,6 +172,20 @@ void Read_Job_File() {
                                     std::nullopt, nullptr, &lines);
     if (quarnel::Format_Error) {
         fail(loader_message(name, lines, cif));
+        return;
+    }
+    // Numbers that the loader keeps but no calculation can use (a coordinate of 2147483648).
+    if (const std::string fault = quarnel::Structure_Number_Fault(j.Cell, j.Atoms);
+        !fault.empty()) {
+        int at = 0;
+        for (int i = 1; i <= j.Atoms.Atom_Count && at == 0 && !cif; ++i)
+            if (fault.starts_with("Atom " + j.Atoms.Atoms(i).Label + ":"))
+                at = atom_line(lines, j.Atoms.Atoms(i).Label);
+        fail(fault + " (the file " + name +
+             (at > 0 ? ", line " + std::to_string(at) + ": " +
+                           std::string(quarnel::Trimmed_Both(lines.Lines(at)))
+                     : std::string()) +
+             ")");
         return;
     }
     if (quarnel::Format_Warning) quarnel::Report_Info(quarnel::Format_Warning_Text);
@@ -166,10 +236,16 @@ void Read_Job_File() {
                 if (!read(box)) return unreadable();
                 j.Box_Side = box;
             } else if (key == "LAMBDA" || key == "WAVE") {
-                float lambda = unset;
-                if (!read(lambda)) return unreadable();
-                if (!(lambda > 0.0f)) return out_of_range("above 0");
-                c.Lambda = lambda;
+                std::vector<float> v;
+                if (!leading_numbers(columns(rest, 1, 80), v) || v.empty()) return unreadable();
+                if (!(v[0] > 0.0f)) return out_of_range("above 0");
+                if (!wavelength_extras_fit(v))
+                    return fail("The values of " + key +
+                                " after the wavelength are no second wavelength or ratio (a "
+                                "wavelength within a tenth of the first, a ratio from 0 to 1; a "
+                                "decimal comma reads as two values)" +
+                                place);
+                c.Lambda = v[0];
             } else if (key == "BACKGD") {
                 float background = unset;
                 if (!read(background)) return unreadable();
@@ -182,6 +258,11 @@ void Read_Job_File() {
                 if (!read(first, step, last)) return unreadable();
                 if (!(step > 0.0f) || !(last > first))
                     return out_of_range("a step above 0 and the last angle above the first");
+                Powder_Calc_Block range = c;
+                range.Two_Theta_Min = first, range.Two_Theta_Step = step,
+                range.Two_Theta_Max = last;
+                if (!(Pattern_Point_Count(range) <= Max_Pattern_Points))
+                    return out_of_range("a step that gives at most 1000000 points");
                 c.Two_Theta_Min = first, c.Two_Theta_Step = step, c.Two_Theta_Max = last;
             } else if (key == "SIZE_LG") {
                 float lorentz = unset, gauss = unset;

@@ -52,6 +52,14 @@ struct Powder_Job_Record {
 inline Powder_Job_Record Powder_Job;
 
 constexpr std::size_t Job_Title_Length = 140;
+// The most points a pattern takes: a 2theta range over a step that gives more (a step of 1e-7
+// degrees) would ask for more memory than the machine has, and no measured pattern comes near.
+constexpr double Max_Pattern_Points = 1.0e6;
+
+// The points of the range from Two_Theta_Min to Two_Theta_Max by Two_Theta_Step, in double
+// precision, so that a step too small for any pattern gives a count to refuse rather than an
+// overflow.
+double Pattern_Point_Count(const Powder_Calc_Block& calc);
 
 // The calculation block's defaults and blank file names.
 void Set_Default_Job();
@@ -61,9 +69,12 @@ void Update_Stl_Max();
 // Reads the job named by Input_File (".cif" then ".qkf" tried for a name without extension):
 // the structure through the library's loader, and for a keyword file the program's own
 // keywords. A failure shows its message, sets Command_State to 1 and leaves the job as it was:
-// a file that cannot be used, the loader's refusal (named with the file), or a keyword whose
+// a file that cannot be used, the loader's refusal (named with the file), an atom whose
+// numbers no calculation can use (a coordinate beyond 1000 in magnitude), or a keyword whose
 // value cannot be read whole, is not finite or is out of its range (a wavelength, a step or a
-// size not above 0, a last angle not above the first, a supercell count below 1), named with
+// size not above 0, a last angle not above the first, a range of more than Max_Pattern_Points
+// points, a supercell count below 1, a second value of a wavelength line that is neither a
+// second wavelength near the first nor an intensity ratio, as LAMBDA 1,5406 gives), named with
 // the file, the line and its text.
 void Read_Job_File();
 // Writes the job as a keyword file at the path; false (with its message shown) when the file

@@ -7,6 +7,7 @@
 
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/storage/engine_dimensions.h"
 #include "frontend/program_options.h"
 #include "numerics/fixed_text.h"
@@ -150,6 +151,10 @@ bool run_job_loop(bool interactive) {
     char answer = 's';
     while (answer == 's' || answer == 'S') {
         engine::Run_Job(0);
+        // The refined control file takes its place as the run gives its job free; one that
+        // could not take it makes the run a failure.
+        if (!engine::Control_File_Not_Written.empty())
+            throw engine::Run_Stop(" The refined control file was not written");
         list_job_files();
         if (!interactive) return false;
         rt::Write_Line(rt::Console_Output_Unit, " => Do you want to continue (<cr>=N)? ");

@@ -8,6 +8,9 @@
 #include "numerics/runtime_units.h"
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) must fail a write, the console's or the lock's too, rather
+    // than end the program by its signal before it can say which file it could not write.
+    quarnel::runtime::Take_File_Size_Limit_As_Write_Error();
     quarnel::runtime::Set_Command_Line(argc, argv);
     engine::Catch_Interrupt_Signals();
     int status = marl::Run_Console_Main();

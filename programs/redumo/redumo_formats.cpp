@@ -139,6 +139,10 @@ bool Read_Free_Observation(Observation& o) {
     const int first = State.Reflection_Line;
     text = line;
     for (;;) {
+        // A "/" ends a free-format record: the values after it would keep what they held.
+        if (line.find('/') != std::string::npos)
+            Stop(" => The line cannot be read as a reflection in " +
+                 Reflection_Place(State.Reflection_Line) + ": " + Last_Line_Text());
         std::vector<float> v(5);
         const int st = rt::Read_List(text, v);
         Read_Ok(st);

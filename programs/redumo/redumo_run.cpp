@@ -119,7 +119,10 @@ void Read_Keyword_Error(std::string_view keyword, std::string_view line) {
 // The values of a keyword, each a finite number.
 template <class V>
 void Keyword_Values(std::string_view keyword, std::string_view line, std::size_t column, V& v) {
-    if (rt::Read_List(From_Column(line, column), v) != rt::IO_OK) Read_Keyword_Error(keyword, line);
+    // A "/" ends a free-format record, leaving the values after it as they were.
+    const std::string values = From_Column(line, column);
+    if (values.find('/') != std::string::npos || rt::Read_List(values, v) != rt::IO_OK)
+        Read_Keyword_Error(keyword, line);
     if constexpr (std::is_same_v<V, float>)
         Check_Finite(&v, 1, Control_Place(keyword) + ": " + std::string(quarnel::Trimmed(line)));
     else if constexpr (!std::is_same_v<V, int>)
@@ -143,8 +146,15 @@ void Read_Control_File() {
     if (!Next_Control_Line(Control_Unit, line)) line.clear();
     s.Input_File_Name = std::string(quarnel::Trimmed_Both(From_Column(line, 7))).substr(0, 256);
     Console_Line(" => Name of the input file: " + s.Input_File_Name);
-    if (!Next_Control_Line(Control_Unit, line)) line.clear();
+    const bool code_line = Next_Control_Line(Control_Unit, line);
+    if (!code_line) line.clear();
     s.Output_Code = std::string(quarnel::Trimmed_Both(From_Column(line, 7))).substr(0, 256);
+    // Without a code the outputs would be the hidden files .out, .int and .rej.
+    if (s.Output_Code.empty())
+        Stop(" => No code of the output files is given, file " + s.Control_File_Name +
+             (code_line ? ", line " + std::to_string(State.Control_Line) + ": " +
+                              std::string(quarnel::Trimmed(line))
+                        : ": it ends before line 3"));
     Console_Line(" => Code of the output file: " + s.Output_Code);
 
     while (Next_Control_Line(Control_Unit, line)) {
@@ -223,6 +233,7 @@ void Run_Dialogue() {
     s.Input_File_Name = Answer().substr(0, 256);
     Console_Line(" => Give the code of the output file (xx for xx.out,xx.int): ");
     s.Output_Code = std::string(quarnel::Trimmed_Both(Answer().substr(0, 256)));
+    if (s.Output_Code.empty()) Stop(" => No code of the output files is given");
     Console_Line(" => Is there a propagation vector?:");
     if (First_Is_Yes(Answer())) {
         Console_Line(" => Give the propagation vector: ");

@@ -88,8 +88,9 @@ bool Read_Molecules() {
     for (int n = 1; n <= Max_Molecules + 1; ++n) {
         s.Molecule_Count = n;
         quarnel::Molecule_Record molecule;
+        // An atom without its three coordinates would be placed at a made-up point.
         quarnel::Get_Molecule_From_Unit(Input_Unit, n <= Max_Molecules ? s.Molecules(n) : molecule,
-                                        &Line_Number);
+                                        &Line_Number, true);
         if (quarnel::Molecule_Error) {
             const std::string text(quarnel::Trimmed(quarnel::Molecule_Error_Text));
             s.Molecule_Count = n - 1;

@@ -521,6 +521,45 @@ TEST(MoleculeBlocks, WordsAmongTheNumbersOfAnAtomRowAreRefused) {
     }
 }
 
+// An atom row short of a coordinate is placed with zeros for the rest by the block's rules; a
+// caller that asks for whole coordinates gets it refused with its line instead (counted or not),
+// and rows of three numbers or more read as before.
+TEST(MoleculeBlocks, WholeCoordinatesRefuseAnAtomRowShortOfOne) {
+    const struct {
+        std::string row;
+        bool whole;
+    } cases[] = {
+        {"H2 H 0.96 0.1", false},
+        {"H2 H 0.96", false},
+        {"H2 H", false},
+        {"H2 H 0.96 0.1 0", true},
+        {"H2 H 0.96 0.1 0 1 0 0 0.5 1 ! note", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::vector<std::string> texts = {"TITLE t", "MOLE 2 water C", "O1 O 0 0 0", c.row};
+        for (const bool counted : {false, true}) {
+            Molecule_Record m;
+            {
+                Input_Unit in(38, texts);
+                Get_Molecule_From_Unit(in.unit(), m);
+            }
+            EXPECT_FALSE(Molecule_Error) << Molecule_Error_Text;
+            Input_Unit in(38, texts);
+            int lines = 0;
+            Get_Molecule_From_Unit(in.unit(), m, counted ? &lines : nullptr, true);
+            if (c.whole) {
+                EXPECT_FALSE(Molecule_Error) << Molecule_Error_Text;
+                EXPECT_FLOAT_EQ(m.Atom_Coordinates(1, 2), 0.96f);
+                continue;
+            }
+            EXPECT_TRUE(Molecule_Error);
+            EXPECT_EQ(Molecule_Error_Text, std::string("The atom") + (counted ? " in line 4" : "") +
+                                               " lacks a coordinate: " + c.row);
+        }
+    }
+}
+
 // A caller that counts the lines of its unit gets them counted on through the blocks, and the
 // refusals of a unit's lines name them by number, as those of lines in memory do.
 TEST(MoleculeBlocks, CountedUnitLinesAreNamedByNumber) {

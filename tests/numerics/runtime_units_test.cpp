@@ -376,7 +376,8 @@ TEST_F(Units, AFailedReplacementLeavesTheOldFile) {
 
 // While a unit writes, the old file stays whole and readable; a unit dropped on purpose leaves
 // it so. A flush brings what was written into place (a listing can be followed, or read by its
-// name while its unit is open), and the unit writes in place from then on.
+// name while its unit is open), and the unit writes in place from then on, the old file kept
+// beside it under a hidden name until the unit is closed.
 TEST_F(Units, TheOldFileStaysUntilTheNewOneIsFlushedOrClosed) {
     const std::string p = path("job.sum");
     std::ofstream(p) << "old\n";
@@ -392,10 +393,15 @@ TEST_F(Units, TheOldFileStaysUntilTheNewOneIsFlushedOrClosed) {
     rt::Write_Line(8, "new");
     ASSERT_EQ(rt::Flush_Unit(8), rt::IO_OK);
     EXPECT_EQ(File_Text(p), "new\n");
-    EXPECT_EQ(Names_In(dir), std::set<std::string>{"job.sum"});
+    const auto names = Names_In(dir);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string kept = *names.begin();
+    EXPECT_EQ(kept.rfind(".job.sum." + std::to_string(::getpid()) + ".", 0), 0u) << kept;
+    EXPECT_EQ(File_Text((dir / kept).string()), "old\n");
     rt::Write_Line(8, "more");
     EXPECT_EQ(rt::Close_Unit(8), rt::IO_OK);
     EXPECT_EQ(File_Text(p), "new\nmore\n");
+    EXPECT_EQ(Names_In(dir), std::set<std::string>{"job.sum"});
 
     ASSERT_EQ(rt::Open_Unit(8, p, {rt::File_Status::Replace, rt::File_Action::Write}), rt::IO_OK);
     rt::Write_Line(8, "closed");
@@ -841,4 +847,144 @@ TEST_F(Held_Outputs, TemporariesCarryTheProcessNumber) {
     EXPECT_EQ(rt::Remove_Left_Temporaries((dir / "garnet").string()), 0);
     rt::Discard_Outputs();
     EXPECT_TRUE(Names(dir).empty());
+}
+
+// An output that stands in its place while its unit still writes it (brought there by a flush,
+// or by the commit of held outputs) and then cannot be completed, because the file-size limit
+// cuts it short or because the program abandons it, gives the earlier file back byte for byte;
+// where none stood, the file is taken away; a file appended to in place gets its earlier length
+// back. The folder then holds what it held, and a failed closing names the file.
+TEST_F(Held_Outputs, AnOutputCutShortAfterTakingItsPlaceGivesTheEarlierFileBack) {
+    enum class Way { Flushed, Committed, Appended };
+    const struct {
+        const char* what;
+        Way way;
+        bool abandoned, earlier;
+    } cases[] = {
+        {"flushed, closed", Way::Flushed, false, true},
+        {"flushed, abandoned", Way::Flushed, true, true},
+        {"committed, closed", Way::Committed, false, true},
+        {"committed, abandoned", Way::Committed, true, true},
+        {"committed where none stood, closed", Way::Committed, false, false},
+        {"made where none stood, closed", Way::Flushed, false, false},
+        {"appended in place, closed", Way::Appended, false, true},
+        {"appended in place, abandoned", Way::Appended, true, true},
+    };
+    const std::string p = path("job.sum");
+    const std::string earlier = "the summary of the run before\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Write_All(path("job.dat"), "data\n");
+        if (c.earlier) Write_All(p, earlier);
+        const auto before = Names(dir);
+        rt::Clear_Failed_Output_Files();
+        if (c.way == Way::Committed) rt::Hold_Outputs();
+        const rt::Open_Options how =
+            c.way == Way::Appended
+                ? rt::Open_Options{rt::File_Status::Old, rt::File_Action::Write,
+                                   rt::File_Position::Append}
+                : rt::Open_Options{rt::File_Status::Replace, rt::File_Action::Write};
+        ASSERT_EQ(rt::Open_Unit(8, p, how), rt::IO_OK);
+        rt::Write_Line(8, "the new run begins");
+        if (c.way == Way::Committed) {
+            ASSERT_EQ(rt::Commit_Outputs(), rt::IO_OK);
+        } else {
+            ASSERT_EQ(rt::Flush_Unit(8), rt::IO_OK);
+        }
+        EXPECT_EQ(Read_All(p), (c.way == Way::Appended ? earlier : "") + "the new run begins\n");
+        int status = rt::IO_OK;
+        {
+            File_Size_Limit limit(1024);
+            rt::Write_Line(8, std::string(4096, 'x'));
+            status = c.abandoned ? rt::Abandon_Unit(8) : rt::Close_Unit(8);
+        }
+        EXPECT_EQ(status, c.abandoned ? rt::IO_OK : rt::IO_Error_Write);
+        EXPECT_EQ(fs::exists(p), c.earlier);
+        if (c.earlier) {
+            EXPECT_EQ(Read_All(p), earlier);
+        }
+        EXPECT_EQ(Names(dir), before);
+        if (!c.abandoned) {
+            EXPECT_EQ(rt::Failed_Output_Files(), std::vector<std::string>{p});
+        }
+    }
+    rt::Clear_Failed_Output_Files();
+}
+
+namespace {
+
+volatile std::sig_atomic_t size_signals = 0;
+
+void count_size_signal(int) {
+    size_signals = size_signals + 1;
+}
+
+}  // namespace
+
+// A handler of SIGXFSZ that the program set is its own: the run time, which would otherwise
+// take the limit as a write error, leaves it in place, and it sees the write past the limit.
+TEST_F(Units, AHandlerOfSIGXFSZThatTheProgramSetStays) {
+    const std::string p = path("job.out");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct sigaction own {};
+        own.sa_handler = count_size_signal;
+        sigemptyset(&own.sa_mask);
+        ::sigaction(SIGXFSZ, &own, nullptr);
+        rlimit low{};
+        ::getrlimit(RLIMIT_FSIZE, &low);
+        low.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &low);
+        rt::Take_File_Size_Limit_As_Write_Error();
+        if (rt::Open_Unit(7, p, {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK)
+            ::_exit(2);
+        for (int i = 0; i < 100; ++i) rt::Write_Line(7, std::string(100, 'x'));
+        if (rt::Close_Unit(7) == rt::IO_OK) ::_exit(3);
+        struct sigaction now {};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        ::_exit(now.sa_handler != count_size_signal ? 4 : size_signals == 0 ? 5 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: not opened, 3: no failure, 4: handler replaced, "
+                                         "5: handler not called";
+    EXPECT_FALSE(fs::exists(p));
+}
+
+// A process that the sweep may not signal is alive (the kill test fails with EPERM, not with
+// ESRCH): its temporaries stay, through the sweep of a job and that of a file written anew,
+// while those of an ended process go. Run as another user than the owner, which for root means
+// a child that becomes nobody.
+TEST_F(Held_Outputs, TemporariesOfALiveProcessOfAnotherUserStay) {
+    const bool root = ::geteuid() == 0;
+    const pid_t other = root ? ::getpid() : 1;
+    if (!root && (::kill(other, 0) == 0 || errno != EPERM))
+        GTEST_SKIP() << "no process here that this user may not signal";
+    const std::string dead = std::to_string(Ended_Process());
+    const std::string live = std::to_string(other);
+    const std::vector<std::string> kept = {".job.out." + live + ".LiVe01",
+                                           ".job.sum." + live + ".LiVe02"};
+    const std::vector<std::string> gone = {".job.out." + dead + ".DeAd01",
+                                           ".job.sum." + dead + ".DeAd02"};
+    for (const auto& n : kept) Write_All(path(n.c_str()), "x");
+    for (const auto& n : gone) Write_All(path(n.c_str()), "x");
+    Write_All(path("job.out"), "the listing before\n");
+    fs::permissions(dir, fs::perms::all);
+    for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), fs::perms::all);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        // The file written anew sweeps its own temporaries, the job's sweep the others.
+        if (rt::Replace_File(path("job.out"), "listing\n") != rt::IO_OK) ::_exit(3);
+        ::_exit(rt::Remove_Left_Temporaries((dir / "job").string()) == 1 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user, 3: not written, 4: sweep count";
+    for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
+    for (const auto& n : gone) EXPECT_FALSE(fs::exists(dir / n)) << n;
 }

@@ -47,6 +47,9 @@ TEST(ParseOperatorText, ReadsTripletsInTheirUsualForms) {
     EXPECT_FLOAT_EQ(Parse("x+.5,y,z").t(1), 0.5f);
     EXPECT_FLOAT_EQ(Parse("x,y,z+5/12").t(3), 5.0f / 12);
     EXPECT_FLOAT_EQ(Parse("-y-1/4,x,z").t(1), -0.25f);
+    EXPECT_FLOAT_EQ(Parse("x+1.,y,z").t(1), 1.0f);
+    EXPECT_FLOAT_EQ(Parse("x, y, 0.5 - z").t(3), 0.5f);
+    EXPECT_FALSE(Symmetry_Error);
     // A multiplier digit does not give the constant its sign.
     p = Parse("1/2-2x,y,z");
     EXPECT_FLOAT_EQ(p.t(1), 0.5f);
@@ -129,6 +132,20 @@ TEST(ParseOperatorText, BadTextsSetTheErrorState) {
         {"x+1/2+1/4,y,z", " The above operator is wrong: x+1/2+1/4,y,z"},
         {"x+1.2.3,y,z", " The above operator is wrong: x+1.2.3,y,z"},
         {"x,x,z", " The above operator is wrong: x,x,z"},
+        // A constant that is not read whole: read in part, each would stand as another
+        // operator (-x+--/2 as -x, 12x as 1+2x, 1.5x as 1+5x).
+        {"-x+--/2,-y,z+1/2", " The above operator is wrong: -x+--/2,-y,z+1/2"},
+        {"x+/2,y,z", " The above operator is wrong: x+/2,y,z"},
+        {"x+.,y,z", " The above operator is wrong: x+.,y,z"},
+        {"x+./4,y,z", " The above operator is wrong: x+./4,y,z"},
+        {"12x,y,z", " The above operator is wrong: 12x,y,z"},
+        {"1.5x,y,z", " The above operator is wrong: 1.5x,y,z"},
+        {"x,y,z+1/2x", " The above operator is wrong: x,y,z+1/2x"},
+        {"x+-1/2,y,z", " The above operator is wrong: x+-1/2,y,z"},
+        {"x,--y,z", " The above operator is wrong: x,--y,z"},
+        {"x+,y,z", " The above operator is wrong: x+,y,z"},
+        {"x,y,z-", " The above operator is wrong: x,y,z-"},
+        {"x+1/-2,y,z", " The above operator is wrong: x+1/-2,y,z"},
     };
     for (const Case& c : cases) {
         Clear_Symmetry_Error();

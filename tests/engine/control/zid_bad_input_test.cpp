@@ -179,3 +179,75 @@ TEST(Read_ZID_File_Bad_Input, ControlCharactersAndLineEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The garnet job with its phase given by operator lines (Isy -1), magnetic when `jbt` is 1,
+// and `block` for the head record and the lines after the space-group line.
+std::string With_Operator_Lines(const std::string& garnet, int jbt, const std::string& block) {
+    const std::string flags = "   6   0   0   0   0   0   0      0.0000   0   0";
+    const std::string text =
+        Edited(garnet, flags,
+               "   6   0   0   " + std::to_string(jbt) + "  -1   0   0      0.0000   0   0");
+    const std::string symbol = "I a -3 d                 <--Space group symbol\n";
+    return Edited(text, symbol, symbol + block);
+}
+
+// 1-based number of the first line of `text` that begins with `start`.
+int Line_Starting(const std::string& text, const std::string& start) {
+    int number = 1;
+    for (std::size_t at = 0; at < text.size(); ++number) {
+        if (text.compare(at, start.size(), start) == 0) return number;
+        at = text.find('\n', at);
+        if (at == std::string::npos) break;
+        ++at;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// An operator whose constant is not read whole or whose rotation is none of the reference
+// rotations, and a magnetic phase that is not one number read whole (each once read as zeros or
+// in part), stop the reading with the file and the line they stand on.
+TEST(Read_ZID_File_Bad_Input, OperatorsAndMagneticPhasesNotReadWholeAreRefusedWithTheirLine) {
+    const std::string garnet = Fixture("garnet.zid");
+    const std::string beyond =
+        " The phase of the operator is not a finite number of at most 1000 in magnitude: ";
+    const std::string rotation =
+        " The rotation of the symmetry operator 2x,-y,z+1/2 is none of the crystallographic "
+        "rotations  for phase:  1";
+    const struct {
+        int jbt;
+        std::string block, bad, first, after = {};
+    } cases[] = {
+        {0, "2 1 1 0\nSYMM x,y,z\n", "SYMM 2x,-y,z+1/2", rotation},
+        // The line named is the operator's, not the moment line read after it.
+        {1, "1 1 1 1\n", "SYMM 2x,-y,z+1/2", rotation, "MSYM u,v,w,0.0\n"},
+        {0, "2 1 1 0\nSYMM x,y,z\n", "SYMM -x+--/2,-y,z+1/2",
+         " Error in the symmetry operator: SYMM -x+--/2,-y,z+1/2"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,0.5x", beyond + "MSYM u,v,w,0.5x"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,0..5", beyond + "MSYM u,v,w,0..5"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,1e39", beyond + "MSYM u,v,w,1e39"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,1e400", beyond + "MSYM u,v,w,1e400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        const std::string text =
+            With_Operator_Lines(garnet, c.jbt, c.block + c.bad + "\n" + c.after);
+        Read_Garnet_Job(text);
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+        const auto lines = Reader_Messages();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.front(), c.first);
+        EXPECT_EQ(
+            lines.back().rfind(" => job.zid, line " + std::to_string(Line_Starting(text, c.bad)) +
+                                   ", while reading ",
+                               0),
+            0u)
+            << lines.back();
+    }
+    // The same blocks with good lines read.
+    Read_Garnet_Job(With_Operator_Lines(garnet, 0, "2 1 1 0\nSYMM x,y,z\nSYMM -x,y+1/2,-z\n"));
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+}

@@ -458,6 +458,22 @@ TEST(Symmetry_Errors, GarbledOperatorsAndShiftsBeyondAnyCellAreRefused) {
          " Error in the symmetry operator: SHUB x,y+Q,z,+1"},
         {1, -1, "P 1\n1 1 1 1\nSYMM x,y+1/2,z\nMSYM u,v,w,1000\n", ""},
         {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z-1000\nMSYM -u,v,-w,-0.5\n", ""},
+        // A phase that is not one number read whole is no phase (it was taken as 0), and
+        // neither is a constant of an operator read in part (-x+--/2 was read as -x).
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,0.5x\n",
+         " The phase" + beyond + "MSYM u,v,w,0.5x"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,0..5\n",
+         " The phase" + beyond + "MSYM u,v,w,0..5"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,1e39\n",
+         " The phase" + beyond + "MSYM u,v,w,1e39"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,1e400\n",
+         " The phase" + beyond + "MSYM u,v,w,1e400"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM u,v,w,0.25 0.5\n",
+         " The phase" + beyond + "MSYM u,v,w,0.25 0.5"},
+        {0, -1, "P 1\n1 1 1 0\nSYMM -x+--/2,-y,z+1/2\n",
+         " Error in the symmetry operator: SYMM -x+--/2,-y,z+1/2"},
+        {0, -1, "P 1\n1 1 1 0\nSYMM 12x,y,z\n", " Error in the symmetry operator: SYMM 12x,y,z"},
+        {1, -1, "P 1\n1 1 1 1\nSYMM x,y,z\nMSYM -u,v,-w, 0.25 \n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.block);
@@ -470,6 +486,62 @@ TEST(Symmetry_Errors, GarbledOperatorsAndShiftsBeyondAnyCellAreRefused) {
         }
         EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
         EXPECT_EQ(Reader_Messages(), (std::vector<std::string>{c.first, phase}));
+    }
+}
+
+// The phase of a moment line is the number after its last comma, blanks around it aside,
+// whatever separates the moment's parts.
+TEST(Symmetry_Errors, APhaseReadWhole) {
+    for (const auto& [line, phase] :
+         std::vector<std::pair<std::string, float>>{{"MSYM -u,v,-w, 0.25 ", 0.25f},
+                                                    {"MSYM u,v,w,-0.5", -0.5f},
+                                                    {"MSYM u*v*w,0.75", 0.75f}}) {
+        Control_File file("ph\n" + Flags(1, -1) + "P 1\n1 1 1 1\nSYMM x,y,z\n" + line + "\n");
+        zid_test::Fresh_Job();
+        Read_Phase();
+        ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << line << Reader_Messages()[0];
+        EXPECT_EQ(Phase_Flags.Mag_Op_Phase(1, 1, 1), phase) << line;
+    }
+}
+
+// A given operator whose rotation is none of the reference rotations of the phase's axes is
+// refused with its text and the advice of the symmetry module, whatever form gives it: stored as
+// rotation 0, it would enter the structure factors as no operator. The hexagonal rotations are
+// those of a phase whose Laue class is hexagonal.
+TEST(Symmetry_Errors, ARotationOutsideTheReferenceListIsRefused) {
+    const std::string cubic =
+        " Try to re-write your S.O. using a rotational part identical to a S.O. of the space "
+        "group P m -3 m";
+    const std::string hexagonal =
+        " Try to re-write your S.O. using a rotational part identical to a S.O. of the space "
+        "group P 6/m m m";
+    const auto refused = [](const std::string& text) {
+        return " The rotation of the symmetry operator " + text +
+               " is none of the crystallographic rotations  for phase:  1";
+    };
+    const struct {
+        int jbt, isy;
+        std::string block;
+        std::vector<std::string> lines;  // empty: read
+    } cases[] = {
+        {0, -1, "P 1\n2 1 1 0\nSYMM x,y,z\nSYMM 2x,-y,z+1/2\n", {refused("2x,-y,z+1/2"), cubic}},
+        {0, -1, "P 1\n1 1 1 0\nSYMM -y,x-y,z\n", {refused("-y,x-y,z"), cubic}},
+        {0, -1, "P 1\n1 1 9 0\nSYMM -y,x,z\n", {refused("-y,x,z"), hexagonal}},
+        {0, -1, "P 1\n1 1 9 0\nSYMM -y,x-y,z\n", {}},
+        {0, 1, "P 1\n1 1 1 0\n2 0 0 0.0  0 1 0 0.0  0 0 1 0.0\n", {refused("2x,y,z"), cubic}},
+        {1, 2, "P 1\n1 1 1 0\nSHUB 2x,y,z,+1\n", {refused("2x,y,z"), cubic}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        Control_File file("ph\n" + Flags(c.jbt, c.isy) + c.block);
+        zid_test::Fresh_Job();
+        Read_Phase();
+        if (c.lines.empty()) {
+            EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+            continue;
+        }
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+        EXPECT_EQ(Reader_Messages(), c.lines);
     }
 }
 

@@ -55,6 +55,11 @@ TEST(Densica_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
         {Good_Inp, "", "No reflection read from the Reflections File job.fou"},
         {Good_Inp, "! only a comment\n", "No reflection read from the Reflections File job.fou"},
         {Good_Inp + "f000 12 1e400\n", Good_Fou, "Not a finite number: 1e400"},
+        // A word stopped the numbers, and F000 became 0 without a word.
+        {Good_Inp + "f000 abc\n", Good_Fou,
+         "F000 Parameters in Input File (file job.inp, line 9: f000 abc)"},
+        {Good_Inp + "f000 12 0.5x\n", Good_Fou,
+         "F000 Parameters in Input File (file job.inp, line 9: f000 12 0.5x)"},
         {Good_Inp + "scan 2147483648\n", Good_Fou,
          "The number of peaks to find is larger than the largest the program can hold: 100000"},
         {"cell 1e6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\n", Good_Fou,
@@ -120,6 +125,26 @@ TEST(Densica_Failed_Runs, ReflectionLinesNotReadWholeAreRefusedWithTheirLine) {
         {"garbage after the last", "! comment\n" + Good_Fou + "12 x y %% ::\n",
          "A word that is not a number in the Reflections File job.fou, line 6: 12 x y %% ::"},
         {"headings and an end line", "h k l fo fc ph\n" + Good_Fou + "0 0 0\nnot read\n", nullptr},
+        // A line whose first number is garbled reads as the reflection without it: no heading,
+        // before the first reflection or after it.
+        {"a word for the first number", "abc 0 1 3 2 0\n" + Good_Fou,
+         "A reflection whose first number cannot be read in the Reflections File job.fou, line "
+         "1: abc 0 1 3 2 0"},
+        {"signs for the first number", Good_Fou + "-- 1 0 5 4 0\n",
+         "A reflection whose first number cannot be read in the Reflections File job.fou, line "
+         "5: -- 1 0 5 4 0"},
+        // Headings stand before the first reflection; among the reflections a line of words
+        // is no heading, but the head of the next phase block ends the first block.
+        {"words among the reflections", "1 0 0 4 4 0\nsome words\n0 1 0 3 3 90\n",
+         "A line of words among the reflections (headings stand before the first reflection) in "
+         "the Reflections File job.fou, line 2: some words"},
+        {"the next phase block", "1 0 0 4 4 0\n0 1 0 3 3 90\n Phase no.:   2 other\n1 1 x\n",
+         nullptr},
+        // A reflection one number short does not end in the next line, even where the next
+        // line holds one number more than its columns.
+        {"a reflection ending in the next line", "1 0 0 4 4 0\n0 1 0 3 3\n90 0 0 1 2 2 45\n",
+         "Fewer numbers than the columns of the reflection in the Reflections File job.fou, "
+         "line 2: 0 1 0 3 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 // back, the template, the choice between .cif and .qkf, and files that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -110,6 +111,12 @@ TEST(Powder_Job_File, KeywordTable) {
          }},
         // Values as they read before: a word after the numbers, commas between them, a value
         // in exponent form, a flag other than Y.
+        // A wavelength line as instrument files give it: the second wavelength and the ratio,
+        // or the ratio alone, and a comment after the numbers.
+        {"LAMBDA 1.5406 1.5444 0.5\n", [] { EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f); }},
+        {"WAVE 0.7093, 0.5 ! Mo\n", [] { EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 0.7093f); }},
+        {"PATTERN 10 0.0001 90\n",
+         [] { EXPECT_FLOAT_EQ(Powder_Job.Calc.Two_Theta_Step, 0.0001f); }},
         {"LAMBDA 1.5406 A\nUVWX 0.1,-0.1,0.2,0.01\nSIZE_LG 1.5e3 2000\nSUPCEL 1 1 2 N\n",
          [] {
              const Powder_Calc_Block& c = Powder_Job.Calc;
@@ -201,6 +208,36 @@ TEST(Powder_Job_File, UnusableValuesAreRefusedWithTheirLine) {
         {Structure + "SUPCEL 0 2 2 Y\n" + Atoms,
          "SUPCEL is out of range (each count at least 1) in the file bad.qkf, line 3: "
          "SUPCEL 0 2 2 Y"},
+        // More points than any pattern takes: the memory of 8e8 points, or a count beyond an
+        // int for a step of 1e-45.
+        {Structure + "PATTERN 10 1e-7 90\n" + Atoms,
+         "PATTERN is out of range (a step that gives at most 1000000 points) in the file "
+         "bad.qkf, line 3: PATTERN 10 1e-7 90"},
+        {Structure + Atoms + "PATTERN 10 1e-45 90\n",
+         "PATTERN is out of range (a step that gives at most 1000000 points) in the file "
+         "bad.qkf, line 4: PATTERN 10 1e-45 90"},
+    };
+    // A decimal comma reads as two numbers, 1 and 5406: the second is no second wavelength
+    // (within a tenth of the first) and no intensity ratio (0 to 1), and 1 is no wavelength.
+    const std::string extras =
+        " after the wavelength are no second wavelength or ratio (a wavelength within a tenth of "
+        "the first, a ratio from 0 to 1; a decimal comma reads as two values) in the file "
+        "bad.qkf, ";
+    const Row values[] = {
+        {Structure + "LAMBDA 1,5406\n" + Atoms, "LAMBDA"},
+        {Structure + Atoms + "WAVE 1,5406\n", "WAVE"},
+        {Structure + "LAMBDA 1.5406 2.0\n" + Atoms, "LAMBDA"},
+        {Structure + "LAMBDA 1.5406 1.5444 1.5\n" + Atoms, "LAMBDA"},
+        {Structure + "WAVE 1.5406 1.5444 0.5 0.5\n" + Atoms, "WAVE"},
+    };
+    // A coordinate that no structure factor can take, named with its atom's line.
+    const Row atoms[] = {
+        {Structure + "Atom Sr Sr 2147483648 0.5 0.5 0.44 1.0\n",
+         "Atom Sr: a coordinate is not a finite number of at most 1000 in magnitude (the file "
+         "bad.qkf, line 3: Atom Sr Sr 2147483648 0.5 0.5 0.44 1.0)"},
+        {Structure + Atoms + "Atom O1 O 0.5 0 -1000.5 0.5 3\n",
+         "Atom O1: a coordinate is not a finite number of at most 1000 in magnitude (the file "
+         "bad.qkf, line 4: Atom O1 O 0.5 0 -1000.5 0.5 3)"},
     };
     auto refused = [&](const Row& r, const std::string& lead) {
         SCOPED_TRACE(r.text);
@@ -229,6 +266,15 @@ TEST(Powder_Job_File, UnusableValuesAreRefusedWithTheirLine) {
     };
     for (const Row& r : rows) refused(r, unreadable);
     for (const Row& r : ranges) refused(r, range);
+    for (const Row& r : values) {
+        const std::string key = r.message;
+        const std::size_t at = r.text.find(key + " "), end = r.text.find('\n', at);
+        const auto line = 1 + std::count(r.text.begin(), r.text.begin() + long(at), '\n');
+        const std::string message =
+            key + extras + "line " + std::to_string(line) + ": " + r.text.substr(at, end - at);
+        refused({r.text, message.c_str()}, "The values of ");
+    }
+    for (const Row& r : atoms) refused(r, "");
 }
 
 // The wavelength and radiation given after the atoms are the ones the pattern is calculated

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 
 #include "powder_job.h"
@@ -281,6 +282,53 @@ TEST(Powder_Pattern, RefusedRangesAndReflectionsAtBackscattering) {
     ASSERT_TRUE(Calculate_Powder_Pattern());
     for (int i = 1; i <= Powder_Job.Pattern.npts; ++i)
         ASSERT_TRUE(std::isfinite(Powder_Job.Pattern.ycalc(i))) << i;
+}
+
+// Numbers that no pattern calculation can take, whether the form or a file gave them: a range
+// of more points than a pattern takes (8e8 points for a step of 1e-7, a count beyond an int for
+// 1e-45), an atom coordinate beyond 1000 cells, a supercell box that throws the atoms that far.
+// Each is refused with its message, and the data file and listing of the run before stay byte
+// for byte.
+TEST(Powder_Pattern, NumbersNoCalculationCanTakeLeaveTheEarlierFiles) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Load_Template();
+    ASSERT_TRUE(Calculate_Powder_Pattern());
+    const std::string data = console_test::Read_File("SrTiO3_Template_powcalc.dat");
+    const std::string listing = console_test::Read_File("SrTiO3_Template.powder");
+    ASSERT_FALSE(data.empty());
+    const Powder_Job_Record good = Powder_Job;
+    const struct {
+        const char* what;
+        std::function<void(Powder_Job_Record&)> change;
+        std::string message;
+    } cases[] = {
+        {"step 1e-7", [](auto& j) { j.Calc.Two_Theta_Step = 1.0e-7f; },
+         "The 2Theta range over its step gives more than 1000000 points!"},
+        {"step 1e-45", [](auto& j) { j.Calc.Two_Theta_Step = 1.0e-45f; },
+         "The 2Theta range over its step gives more than 1000000 points!"},
+        {"coordinate 2147483648", [](auto& j) { j.Atoms.Atoms(1).Position(1) = 2147483648.0f; },
+         "Atom Sr: a coordinate is not a finite number of at most 1000 in magnitude"},
+        {"supercell box 1e30",
+         [](auto& j) {
+             j.Supercell_On = true;
+             j.Supercell_Dims = quarnel::IVec3{1, 1, 1};
+             j.Box_Side = 1.0e30f;
+         },
+         "a coordinate is not a finite number of at most 1000 in magnitude"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Powder_Job = good;
+        c.change(Powder_Job);
+        boxes.seen.clear();
+        EXPECT_FALSE(Calculate_Powder_Pattern());
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_NE(boxes.seen[0].text.find(c.message), std::string::npos) << boxes.seen[0].text;
+        EXPECT_EQ(Powder_Job.Command_State, 1);
+        EXPECT_TRUE(console_test::Read_File("SrTiO3_Template_powcalc.dat") == data);
+        EXPECT_TRUE(console_test::Read_File("SrTiO3_Template.powder") == listing);
+    }
 }
 
 TEST(Powder_Pattern, TitleSizesAndBlankCode) {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,8 +85,8 @@ class Marl_Runs : public ::testing::Test {
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
-    // The limit on the size of the files marl writes (ulimit -f), in bytes; 0 for none.
-    rlim_t file_size_limit_ = 0;
+    // The limit on the size of the files marl writes (ulimit -f), in bytes; none when empty.
+    std::optional<rlim_t> file_size_limit_;
 
     // Runs marl with `args` in the test's folder. With a signal, sends it once the output shows
     // `after`. With `typed`, the console input is a pipe that holds it and stays open until
@@ -120,10 +121,10 @@ class Marl_Runs : public ::testing::Test {
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGTERM, SIG_DFL);
             std::signal(SIGXFSZ, SIG_DFL);
-            if (file_size_limit_ > 0) {
+            if (file_size_limit_) {
                 rlimit limit{};
                 ::getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = file_size_limit_;
+                limit.rlim_cur = *file_size_limit_;
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
             sigset_t all;
@@ -571,6 +572,115 @@ TEST_F(Marl_Runs, AFileSizeLimitFailsTheRunNamingTheFiles) {
         EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
         EXPECT_LE(fs::file_size(e.path()), std::max<std::uintmax_t>(4096, raw_.size()))
             << e.path();
+    }
+}
+
+// A text with every run of digits (and the points and signs between them) masked: what stays
+// of an output from one run of the same job to the next, its dates, times and last digits aside.
+std::string Digits_Masked(const std::string& text) {
+    std::string out;
+    bool in_number = false;
+    for (const char c : text) {
+        const bool part = std::isdigit(static_cast<unsigned char>(c)) ||
+                          (in_number && (c == '.' || c == ':' || c == '/' || c == '-'));
+        if (part && !in_number) out += '#';
+        if (!part) out += c;
+        in_number = part;
+    }
+    return out;
+}
+
+// Over an earlier run, marl under a file-size limit (ulimit -f) of 0, 4, 8, 16 and 64 kB: the
+// run ends with status 1, naming the files it could not write (at 0 the lock file, before
+// anything else is written), and leaves no lock and no temporary. Every earlier output is byte
+// for byte as it was or wholly new (the same as a run without a limit gives, its digits
+// aside), no file that the run could not complete among the new ones, and the control file and
+// its backup are unchanged, as no output of the run could be written.
+TEST_F(Marl_Runs, UnderAFileSizeLimitEveryOutputIsTheEarlierOneOrWhollyNew) {
+    Write_File(dir_ / "garnet.zid", zid_);
+    Write_File(dir_ / "garnet.raw", raw_);
+    ASSERT_EQ(Run_Marl({"garnet"}).status, 0);
+    const auto earlier = Folder_Files(dir_);
+    ASSERT_EQ(earlier.count("garnet.bak"), 1u);
+    const Outcome free_run = Run_Marl({"garnet"});
+    ASSERT_EQ(free_run.status, 0) << free_run.output;
+    const auto unlimited = Folder_Files(dir_);
+    for (const rlim_t kilobytes : {0, 4, 8, 16, 64}) {
+        SCOPED_TRACE(std::to_string(kilobytes) + " kB");
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        for (const auto& [name, bytes] : earlier) Write_File(dir_ / name, bytes);
+        file_size_limit_ = kilobytes * 1024;
+        const Outcome o = Run_Marl({"garnet"});
+        file_size_limit_.reset();
+        EXPECT_EQ(o.status, 1) << o.output;
+        const auto after = Folder_Files(dir_);
+        std::vector<std::string> named;
+        for (const std::string& line : Lines_Of(o.output))
+            if (line.rfind(" => Error writing file: ", 0) == 0) named.push_back(line.substr(24));
+        if (kilobytes == 0) {
+            EXPECT_NE(o.output.find(" => The lock file garnet.lock of the job cannot be written "
+                                    "(File too large): this run stops"),
+                      std::string::npos)
+                << o.output;
+            EXPECT_EQ(after, earlier);
+        } else {
+            EXPECT_FALSE(named.empty()) << o.output;
+        }
+        for (const std::string& name : named) {
+            ASSERT_EQ(earlier.count(name), 1u) << name;
+            EXPECT_TRUE(after.at(name) == earlier.at(name)) << name << " is not as it was";
+        }
+        EXPECT_TRUE(after.at("garnet.zid") == earlier.at("garnet.zid"));
+        for (const auto& [name, bytes] : after) {
+            EXPECT_NE(name.front(), '.') << name;
+            EXPECT_NE(name, "garnet.lock");
+            if (earlier.count(name) && bytes == earlier.at(name)) continue;
+            ASSERT_EQ(unlimited.count(name), 1u) << name << " is made by the run";
+            EXPECT_TRUE(Digits_Masked(bytes) == Digits_Masked(unlimited.at(name)))
+                << name << " is neither the earlier one nor wholly new";
+        }
+        for (const auto& [name, bytes] : earlier) EXPECT_EQ(after.count(name), 1u) << name;
+    }
+}
+
+// After a good run, the garnet phase given by operator lines whose constant is not read whole
+// or whose rotation is none of the reference rotations, or as a magnetic phase whose moment
+// line gives a phase that is not one number read whole: each run ends with status 1, naming the
+// control file and the line, and leaves every file of the folder byte for byte.
+TEST_F(Marl_Runs, OperatorsAndMagneticPhasesNotReadWholeAreRefusedWithTheirLine) {
+    Write_File(dir_ / "garnet.zid", zid_);
+    Write_File(dir_ / "garnet.raw", raw_);
+    ASSERT_EQ(Run_Marl({"garnet"}).status, 0);
+    const struct {
+        int jbt;
+        std::string head, bad, after = {};
+    } cases[] = {
+        {0, "2 1 1 0\nSYMM x,y,z\n", "SYMM 2x,-y,z+1/2"},
+        {1, "1 1 1 1\n", "SYMM 2x,-y,z+1/2", "MSYM u,v,w,0.0\n"},
+        {0, "2 1 1 0\nSYMM x,y,z\n", "SYMM -x+--/2,-y,z+1/2"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,0.5x"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,0..5"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,1e39"},
+        {1, "1 1 1 1\nSYMM x,y,z\n", "MSYM u,v,w,1e400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        std::string zid =
+            Edited(zid_, "   6   0   0   0   0   0   0      0.0000   0   0",
+                   "   6   0   0   " + std::to_string(c.jbt) + "  -1   0   0      0.0000   0   0");
+        const std::string symbol = "I a -3 d                 <--Space group symbol\n";
+        zid = Edited(zid, symbol, symbol + c.head + c.bad + "\n" + c.after);
+        Write_File(dir_ / "garnet.zid", zid);
+        const auto before = Folder_Files(dir_);
+        const Outcome o = Run_Marl({"garnet"});
+        EXPECT_EQ(o.status, 1) << o.output;
+        EXPECT_NE(o.output.find(c.bad.substr(5)), std::string::npos) << o.output;
+        EXPECT_NE(o.output.find(" => garnet.zid, line " + std::to_string(Line_Of(zid, c.bad)) +
+                                ", while reading "),
+                  std::string::npos)
+            << o.output;
+        EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
+        EXPECT_TRUE(Folder_Files(dir_) == before);
     }
 }
 

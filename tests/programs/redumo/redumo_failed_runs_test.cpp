@@ -72,6 +72,36 @@ TEST(Redumo_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
          Good_Data, "Too many twin domains"},
     };
     for (const Bad_Job& c : cases) Expect_Untouched(c);
+
+    // Control files whose fixed lines or values cannot be read whole: without a code the
+    // outputs would be the hidden files .out, .int and .rej of a run that says it ended well,
+    // and a "/" ends a free-format record, leaving the values after it as they were.
+    const struct {
+        const char* name;
+        std::string control, message;
+    } controls[] = {
+        {"OUTFIL alone", "TITLE t\nINPFIL x.hkl\nOUTFIL\n" + Good_Keywords,
+         " => No code of the output files is given, file x.red, line 3: OUTFIL"},
+        {"OUTFIL and blanks", "TITLE t\nINPFIL x.hkl\nOUTFIL      \n" + Good_Keywords,
+         " => No code of the output files is given, file x.red, line 3: OUTFIL"},
+        {"no third line", "TITLE t\nINPFIL x.hkl\n",
+         " => No code of the output files is given, file x.red: it ends before line 3"},
+        {"a slash among the cell's values",
+         Control("x.hkl", "x", "CELL 5 6 7 / 90 90\nWAVE 1.5406\nSPGR P 2 2 2\n"),
+         " => Error reading the value of CELL in file x.red, line 4: CELL 5 6 7 / 90 90"},
+        {"a fraction for a wavelength", Control("x.hkl", "x", "CELL 5 6 7 90 90 90\nWAVE 3/2\n"),
+         " => Error reading the value of WAVE in file x.red, line 5: WAVE 3/2"},
+    };
+    for (const auto& c : controls) {
+        Write_File("x.red", c.control);
+        Write_File("x.hkl", Good_Data);
+        const auto before = Folder_Files();
+        const Run_Result r = Run_Redumo({"x"}, "");
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.console;
+        EXPECT_TRUE(Has(r.console, c.message)) << c.name << "\n" << r.console;
+        EXPECT_FALSE(Has(r.console, "Program finished O.K.!")) << c.name;
+        EXPECT_TRUE(Folder_Files() == before) << c.name << ": the folder changed";
+    }
 }
 
 // A reflection line that cannot be read whole, after a good run: short of its numbers (the
@@ -92,9 +122,13 @@ TEST(Redumo_Failed_Runs, ReflectionLinesNotReadWholeAreRefusedWithTheirLine) {
          "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50\n0 0 1 30 3\n1 1 0 20 2\n",
          "The reflection that begins in file x.hkl, line 3 ends inside line 4, whose other "
          "numbers would be lost: 0 0 1 30 3"},
-        {"two numbers", Good_Keywords,
-         "1 0 0 100 10\n-1 0 0 140 10\n0 1\n0 0 1 30 3\n1 1 0 20 2\n",
+        {"two numbers", Good_Keywords, "1 0 0 100 10\n-1 0 0 140 10\n0 1\n0 0 1 30 3\n1 1 0 20 2\n",
          "The reflection that begins in file x.hkl, line 3 ends inside line 4"},
+        // A "/" ended the record and left the intensity and sigma unread (Fo 0.0001).
+        {"a slash after a number", Good_Keywords, "1 0 0 100 10\n0 0 1/ 20.00 2.00\n" + Good_Data,
+         "The line cannot be read as a reflection in file x.hkl, line 2: 0 0 1/ 20.00 2.00"},
+        {"a slash ending a line", Good_Keywords, Good_Data + "1 1 1 20 2 /\n",
+         "The line cannot be read as a reflection in file x.hkl, line 6: 1 1 1 20 2 /"},
         {"a word in a number", Good_Keywords, Good_Data + "1 1 1 2x 1\n",
          "The line cannot be read as a reflection in file x.hkl, line 6: 1 1 1 2x 1"},
         {"a last line cut", Good_Keywords, Good_Data + "1 1 1 2",

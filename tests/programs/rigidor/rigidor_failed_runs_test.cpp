@@ -101,6 +101,35 @@ TEST(Rigidor_Failed_Runs, AWordInAnAtomRowIsNamedWithItsLine) {
     }
 }
 
+// A molecule's atom row short of a coordinate (its z left out) stops the run with the file, the
+// row's line and its text, and makes no file: the atom would have stood at z = 0.
+TEST(Rigidor_Failed_Runs, AnAtomRowShortOfACoordinateIsNamedWithItsLine) {
+    failed_runs::Dotted_Folder folder;
+    const std::string good = Fixture();
+    const struct {
+        std::string row, bad, molecule;
+    } cases[] = {
+        {"H2 H 0.96 0.0 0.0", "H2 H 0.96 0.1", "molecule 2 of "},
+        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 0.22", ""},
+        {"A3 C 0.1 0.2 0.1", "A3 C", "molecule 4 of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        const std::size_t at = good.find(c.row);
+        ASSERT_NE(at, std::string::npos);
+        const auto line = 1 + std::count(good.begin(), good.begin() + static_cast<long>(at), '\n');
+        console_test::Write_File("job.qkf", Replaced(good, c.row, c.bad));
+        std::string console;
+        EXPECT_EQ(Run_Job(console), 1);
+        EXPECT_NE(
+            console.find("  Error in read_molecule: The atom in line " + std::to_string(line) +
+                         " lacks a coordinate: " + c.bad + " (" + c.molecule + "job.qkf)"),
+            std::string::npos)
+            << console;
+        EXPECT_EQ(failed_runs::Snapshot().size(), 1u);
+    }
+}
+
 // Each number of the frame and cell lines and of an atom of a molecule block, with one that
 // cannot be used in its place: status 1 within a second, no file made.
 TEST(Rigidor_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {

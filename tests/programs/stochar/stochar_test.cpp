@@ -225,7 +225,10 @@ TEST_F(Stochar, WithoutAWavelengthNoDispersionIsApplied) {
     const struct {
         const char* wave_line;
         bool dispersion;
-    } cases[] = {{"", false}, {"wave 0.5609\n", true}};
+    } cases[] = {{"", false},
+                 {"wave 0.5609\n", true},
+                 {"wave 0.5609 0.5594 0.5 ! Ag\n", true},
+                 {"wave 0.5609, 0.5\n", true}};
     for (const auto& w : cases) {
         Write_File("obs.hkl", obs.str());
         Write_File("job.qkf",
@@ -588,10 +591,24 @@ TEST_F(Stochar, BadInputLeavesTheOutputsOfAGoodRun) {
         {Structure(true) + "opti fobs-fcal 1\nradi xray\nwave -1.5406\nHKL-OBS obs.hkl\n" + vary +
              Anneal_Block(1),
          "line 11 of job.qkf: wave -1.5406"},
+        {Structure(true) + "opti fobs-fcal 1\nradi xray\nwave 1.54x\nHKL-OBS obs.hkl\n" + vary +
+             Anneal_Block(1),
+         " => The wave directive needs a wavelength above 0 (angstrom)\n    line 11 of job.qkf: "
+         "wave 1.54x"},
     };
-    // A seed that cannot be read is refused with its line, never replaced by the clock's.
     std::vector<std::pair<std::string, std::string>> all;
     for (const auto& c : cases) all.emplace_back(c.job, c.console_line);
+    // A decimal comma reads as two numbers, 1 and 5406: the second is no second wavelength
+    // (within a tenth of the first) and no ratio (0 to 1), and 1 is no wavelength either.
+    for (const char* wave : {"wave 1,5406", "wave 1.5406 2.0", "wave 1.5406 1.5444 0.5 0.5"})
+        all.emplace_back(
+            Structure(true) + "opti fobs-fcal 1\nradi xray\n" + wave + "\nHKL-OBS obs.hkl\n" +
+                vary + Anneal_Block(1),
+            " => The values of the wave directive after the wavelength are no second wavelength "
+            "or ratio (a wavelength within a tenth of the first, a ratio from 0 to 1; a decimal "
+            "comma reads as two values)\n    line 11 of job.qkf: " +
+                std::string(wave));
+    // A seed that cannot be read is refused with its line, never replaced by the clock's.
     for (const char* seed : {"abc", "2147483648", "99999999999"}) {
         const std::string job = Structure(true) + "opti dis-restr\nDFIX 1.9 0.1 P1 O1\n" + vary +
                                 "SIM_ANN\nTEMPARM 1 0.9 2\nALGOR_T 0 1 4 0 0.01\n";
