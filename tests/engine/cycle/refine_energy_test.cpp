@@ -15,6 +15,7 @@
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "objective_check.h"
 #include "round_trip_job.h"
 #include "support/console_files.h"
 
@@ -141,6 +142,52 @@ TEST(Refine_Energy_Run, NoisySplitPseudoVoigtPatternIsRefinedWithinItsStandardDe
         EXPECT_GT(std::fabs(start.v[i] - Truth.v[i]), 2.0 * sigma) << Names[i];
     }
     EXPECT_NEAR(Pattern_Block.Pattern_Chi2(1), 1.0, 0.15);
+}
+
+// The energy-dispersive job read and set up without a cycle: its weighted sum of squares is a
+// function of its point and windows alone (objective_check.h).
+TEST(Refine_Energy_Run, TheSumOfAPointIsTheSameWhateverWasCalculatedBeforeIt) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate()) << console.text();
+    Write_Data(With_Poisson_Noise(points, 20261230), points);
+    std::string job = Control_File(0, Truth);
+    const std::string ncy = "\n  50  0.010";
+    ASSERT_NE(job.find(ncy), std::string::npos);
+    job.replace(job.find(ncy), ncy.size(), "\n   0  0.010");
+    console_test::Write_File("fit.zid", job);
+    ASSERT_NO_THROW(Run_Code("fit")) << console.text();
+    cycle_test::Expect_Sum_Is_A_Function_Of_The_Point("energy dispersive, sodium chloride");
+}
+
+// A converged run reports the figures of the point it wrote: the same job run again from the
+// control file it rewrote, without a cycle, gives the chi-square the run reported, within what
+// the written digits allow. From a cell 0.2 % long.
+TEST(Refine_Energy_Run, TheReportedChiSquareIsThatOfTheWrittenPoint) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate()) << console.text();
+    Write_Data(With_Poisson_Noise(points, 20261231), points);
+    Model start = Truth;
+    start.v[Cell] = Truth.v[Cell] * 1.002;
+    std::string job = Control_File(0, start);
+    const std::string zid = "!Mat Zid NLI Rpa Sym Sho\n   0   0";
+    ASSERT_NE(job.find(zid), std::string::npos);
+    job.replace(job.find(zid), zid.size(), "!Mat Zid NLI Rpa Sym Sho\n   0   1");
+    console_test::Write_File("fit.zid", job);
+    ASSERT_NO_THROW(Run_Code("fit")) << console.text();
+    ASSERT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
+    const float reported = Run_Controls.Global_Chi2;
+    std::string written = console_test::Read_File("fit.zid");
+    const std::size_t at = written.find("!NCY");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t line = written.find('\n', at) + 1;
+    written.replace(line, 4, "   0");
+    console_test::Write_File("fit.zid", written);
+    ASSERT_NO_THROW(Run_Code("fit")) << console.text();
+    EXPECT_NEAR(Run_Controls.Global_Chi2, reported, 5.0e-3f * reported);
 }
 
 // One noisy pattern refined from cells 0, 0.2 and 1 % above the true one, every other item at

@@ -18,6 +18,7 @@
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/point_background.h"
 #include "engine/sums/profile_tof.h"
+#include "objective_check.h"
 #include "round_trip_job.h"
 #include "support/console_files.h"
 
@@ -98,6 +99,28 @@ std::vector<double> Pattern_Of_Job(std::vector<std::vector<double>>* derivs) {
     }
     return y;
 }
+
+// The time-of-flight job read and set up without a cycle: its weighted sum of squares is a
+// function of its point and windows alone (objective_check.h).
+TEST(Refine_TOF, TheSumOfAPointIsTheSameWhateverWasCalculatedBeforeIt) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    fs::copy_file(Job_Dir / "nickel_model.zid", "nickel_model.zid");
+    std::string job = console_test::Read_File(Job_Dir / "nickel.zid");
+    const std::string ncy = "\n  60  0.001";
+    ASSERT_NE(job.find(ncy), std::string::npos);
+    job.replace(job.find(ncy), ncy.size(), "\n   0  0.001");
+    console_test::Write_File("nickel.zid", job);
+    Write_Data(std::vector<double>(1001, 1.0e6));
+    ASSERT_NO_THROW(Run_Code("nickel_model"));
+    std::vector<double> y = cycle_test::Calculated_Points().y;
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] *= 1.0 + 0.02 * std::sin(0.37 * double(i));
+    Write_Data(y);
+    ASSERT_NO_THROW(Run_Code("nickel"));
+    ASSERT_GT(Run_Controls.Num_Refined_Params, 0);
+    cycle_test::Expect_Sum_Is_A_Function_Of_The_Point("time of flight, nickel");
+}
+
 
 // The atom's displacement parameter reaches the pattern through the structure factor and the
 // time-of-flight corrections: its derivative, and the scale's, against central differences of
