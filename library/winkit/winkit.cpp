@@ -315,12 +315,23 @@ bool Initialised() {
     return QApplication::instance() != nullptr;
 }
 
+namespace {
+bool event_loop_running = false;
+}
+
 int Run_Event_Loop() {
-    return QApplication::exec();
+    event_loop_running = true;
+    const int status = QApplication::exec();
+    event_loop_running = false;
+    return status;
 }
 
 void Quit_Event_Loop() {
-    if (QApplication::instance()) QCoreApplication::quit();
+    // Not quit(): that first asks every window to close, and a main window whose close request
+    // goes to the program (which answers it by ending the loop) refuses, so the loop would turn
+    // for ever between the two. Outside the loop nothing is to end: exit() then would make every
+    // later modal dialog return at once.
+    if (QApplication::instance() && event_loop_running) QCoreApplication::exit(0);
 }
 
 void Process_Paint_Events() {

@@ -33,7 +33,7 @@ bool Initialised();
 void Shut_Down();
 // Runs the event loop until the main window is closed; returns the loop's exit code.
 int Run_Event_Loop();
-// Ends the event loop.
+// Ends the event loop, whatever windows are still open: the program closes them after it.
 void Quit_Event_Loop();
 // Lets pending paint and timer events through while a long computation runs; user input
 // waits, so that no command starts inside a running one.
