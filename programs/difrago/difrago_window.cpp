@@ -495,6 +495,13 @@ bool Write_Template_File() {
 
 void View_Listing() {
     const std::string name = std::string(Trimmed(Powder_Job.Code)) + ".powder";
+    // Without a job's name the listing would be a file named ".powder", which means nothing to
+    // a user; one that a calculation after Save as wrote is still shown.
+    if (Trimmed(Powder_Job.Code).empty() && !rt::File_Exists(name)) {
+        quarnel::Report_Info(
+            "There is no job yet, so no .powder file to show: open a job or save the form first");
+        return;
+    }
     if (!rt::File_Exists(name)) {
         quarnel::Report_Info("The file " + name + " does not exist!");
         return;

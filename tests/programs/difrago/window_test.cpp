@@ -249,9 +249,24 @@ TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
     EXPECT_FALSE(wk::Dialog_Menu_Enabled(Save_Command));
     EXPECT_FALSE(wk::Dlg_Enabled(Title_Field));
     EXPECT_TRUE(wk::Dialog_Menu_Enabled(New_Command));
-    // Job commands do nothing without a job.
+    // Job commands do nothing without a job; View Results says that there is none.
     wk::Trigger_Dialog_Command(Calculate_Command);
     EXPECT_TRUE(boxes.empty());
+    wk::Trigger_Dialog_Command(View_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "There is no job yet, so no .powder file to show: open a job or save the form first");
+    EXPECT_EQ(boxes[0].title, "Information Message");
+    EXPECT_TRUE(viewed.empty());
+    boxes.clear();
+    // The listing that a calculation after Save as (the job's name blank) wrote is shown.
+    Write_File(dir / ".powder", "listing\n");
+    wk::Trigger_Dialog_Command(View_Command);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], ".powder");
+    viewed.clear();
+    fs::remove(dir / ".powder");
     wk::Trigger_Dialog_Command(New_Command);
     EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
     EXPECT_TRUE(wk::Dlg_Enabled(Title_Field));
