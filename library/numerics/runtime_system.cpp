@@ -115,10 +115,24 @@ std::string Find_Suite_Program(std::string_view name, const std::string& own_fol
     const std::string n(Trimmed(name));
     if (n.empty() || n.find('/') != std::string::npos) return Find_Program_On_Path(n);
     if (!own_folder.empty()) {
-        std::filesystem::path own(own_folder);
+        namespace fs = std::filesystem;
+        fs::path own(own_folder);
         if (own.filename().empty()) own = own.parent_path();
-        for (const std::filesystem::path& file : {own / n, own.parent_path() / n / n})
+        for (const fs::path& file : {own / n, own.parent_path() / n / n})
             if (runnable(file)) return file.string();
+        // The build gives some programs a name of their own beside their folder's
+        // (programs/tervisk/tervisk-2006): any folder of the build's programs may hold it. Only
+        // a build's programs folder is searched so: an installation's prefix is not.
+        const fs::path programs = own.parent_path();
+        if (programs.filename() == "programs") {
+            std::error_code ec;
+            std::vector<fs::path> folders;
+            for (fs::directory_iterator it(programs, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_directory(ec)) folders.push_back(it->path());
+            std::sort(folders.begin(), folders.end());
+            for (const fs::path& folder : folders)
+                if (runnable(folder / n)) return (folder / n).string();
+        }
     }
     return Find_Program_On_Path(n);
 }

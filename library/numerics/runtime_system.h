@@ -51,8 +51,10 @@ std::string Executable_Directory();
 std::string Find_Program_On_Path(std::string_view name);
 // One of the suite's programs ("wredumo"), as another program of the suite finds it: in the
 // folder `own_folder` of the program that looks (the bin folder of an installation), in the
-// build's folder of that program (programs/<name>/<name> beside the folder of programs/<own>/),
-// then on the search path. Empty when none holds it.
+// build's folder of that program (programs/<name>/<name> beside the folder of programs/<own>/,
+// or for a program the build names apart from its folder, such as tervisk-2006 in
+// programs/tervisk/, whichever folder of programs/ holds it), then on the search path. Empty
+// when none holds it.
 std::string Find_Suite_Program(std::string_view name, const std::string& own_folder);
 
 // Starting another program directly, without a shell: the arguments reach it as they are.

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -315,12 +316,23 @@ bool Initialised() {
     return QApplication::instance() != nullptr;
 }
 
+namespace {
+bool event_loop_running = false;
+}
+
 int Run_Event_Loop() {
-    return QApplication::exec();
+    event_loop_running = true;
+    const int status = QApplication::exec();
+    event_loop_running = false;
+    return status;
 }
 
 void Quit_Event_Loop() {
-    if (QApplication::instance()) QCoreApplication::quit();
+    // Not quit(): that first asks every window to close, and a main window whose close request
+    // goes to the program (which answers it by ending the loop) refuses, so the loop would turn
+    // for ever between the two. Outside the loop nothing is to end: exit() then would make every
+    // later modal dialog return at once.
+    if (QApplication::instance() && event_loop_running) QCoreApplication::exit(0);
 }
 
 void Process_Paint_Events() {
@@ -725,9 +737,14 @@ bool Text_Window_Open(int handle) {
 void Append_Text_Window(int handle, std::string_view text) {
     const auto it = text_windows.find(handle);
     if (it == text_windows.end() || !it->second.text) return;
+    // The view follows the newest line (a prompt after a long banner must be in sight), unless
+    // the user moved it up to read: then it stays until moved back to the end.
+    QScrollBar* bar = it->second.text->verticalScrollBar();
+    const bool at_end = bar->value() >= bar->maximum();
     QTextCursor cursor(it->second.text->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(q(text));
+    if (at_end) bar->setValue(bar->maximum());
 }
 
 void Set_Text_Window_Text(int handle, std::string_view text) {

@@ -33,7 +33,7 @@ bool Initialised();
 void Shut_Down();
 // Runs the event loop until the main window is closed; returns the loop's exit code.
 int Run_Event_Loop();
-// Ends the event loop.
+// Ends the event loop, whatever windows are still open: the program closes them after it.
 void Quit_Event_Loop();
 // Lets pending paint and timer events through while a long computation runs; user input
 // waits, so that no command starts inside a running one.
@@ -230,7 +230,8 @@ constexpr int Colour_White = 16777215;
 //
 // A program named without a folder ("densica") is one of the suite's when it is found beside
 // the running program (an installation's bin folder) or in the build's folder of it
-// (programs/<name>/<name>), else it is looked for on the search path: every start below finds
+// (programs/<name>/<name>, or programs/tervisk/tervisk-2006 for a name the build gives apart
+// from the folder), else it is looked for on the search path: every start below finds
 // its program through Suite_Program, so a program run from its build folder or its
 // installation starts the others without a PATH that names them.
 //

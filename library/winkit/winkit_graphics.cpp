@@ -702,7 +702,9 @@ int shaded_colour(const Drawn_Shape& s, const std::array<std::size_t, 3>& k,
 
 // A shaded polygon painted pixel by pixel into `target`, whose pixel (0, 0) is the pixel
 // `origin` of a picture of w by h pixels, within `clip` (pixels of that picture): each pixel
-// whose centre lies in a triangle of the fan from the first corner takes the colour there.
+// whose centre lies in a triangle of the fan from the first corner takes the colour there, and
+// each pixel its edges cross takes the colour of the edge there, so that a polygon thinner than
+// a pixel still shows, as a flat one does by its outline.
 void paint_shaded(const Drawn_Shape& s, QImage& target, QPoint origin, double w, double h,
                   const QRect& clip) {
     const std::size_t n = s.fpoints.size();
@@ -742,6 +744,22 @@ void paint_shaded(const Drawn_Shape& s, QImage& target, QPoint origin, double w,
                 row[px - origin.x()] =
                     qRgba(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255, 255);
             }
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const QPointF a = at[i], b = at[j];
+        // A step of at most a pixel along the edge meets every pixel it crosses.
+        const int steps =
+            static_cast<int>(std::ceil(std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))));
+        for (int m = 0; m <= steps; ++m) {
+            const double t = steps > 0 ? static_cast<double>(m) / steps : 0.0;
+            const int px = static_cast<int>(std::floor(a.x() + t * (b.x() - a.x())));
+            const int py = static_cast<int>(std::floor(a.y() + t * (b.y() - a.y())));
+            if (!area.contains(px, py)) continue;
+            const int colour = shaded_colour(s, {i, j, i}, {1.0 - t, t, 0.0});
+            reinterpret_cast<QRgb*>(bits + (py - origin.y()) * stride)[px - origin.x()] =
+                qRgba(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255, 255);
         }
     }
 }

@@ -269,7 +269,9 @@ class Graphics_Surface {
     void Fill_Polygon(const double* x, const double* y, int n, int fill, int edge);
     // A polygon in drawing units shaded smoothly (Gouraud): the colour at each corner given,
     // and at every pixel the blend of the corners' colours by the pixel centre's barycentric
-    // coordinates in its triangle of a fan from the first corner (a triangle is shaded as one).
+    // coordinates in its triangle of a fan from the first corner (a triangle is shaded as one);
+    // each pixel its edges cross takes the blend of the edge's two corners there, so that a
+    // polygon thinner than a pixel still shows.
     void Gouraud_Polygon(const double* x, const double* y, int n, const int* colours);
     // A polygon in drawing units lit at every pixel (Phong): at each corner the normal and the
     // place in space, both interpolated to the pixel centre as the colours of Gouraud_Polygon

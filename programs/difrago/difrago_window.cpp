@@ -159,6 +159,21 @@ std::string real_text(float x, const char* format) {
     return std::string(quarnel::Trimmed_Both(rt::Format_Text(format, x)));
 }
 
+// The forms of the numbers the form shows.
+constexpr const char *Length_Format = "(f10.4)", *Angle_Format = "(f10.3)", *Box_Format = "(f10.2)",
+                     *Position_Format = "(f10.5)", *Biso_Format = "(f10.4)",
+                     *Occ_Format = "(f10.6)", *Instrument_Format = "(f12.5)",
+                     *Level_Format = "(f12.3)";
+
+// The number of a field or grid cell; `shown` is the job's value where the form showed one: a
+// text still as Show_Job_Dialog put it (the user left it alone) keeps that value with every
+// digit, which the form may show cut.
+std::optional<float> value_of(const std::optional<std::string>& text, std::optional<float> shown,
+                              const char* format) {
+    if (shown && text && quarnel::Trimmed_Both(*text) == real_text(*shown, format)) return shown;
+    return number_of<float>(text);
+}
+
 void failed(std::string_view message) {
     quarnel::Report_Error(message);
     Powder_Job.Command_State = 1;
@@ -258,11 +273,18 @@ bool Collect_Job_Dialog() {
     Powder_Calc_Block& c = j.Calc;
     j.Command_State = 0;
     c.Title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), Job_Title_Length);
-    quarnel::Set_SpaceGroup(
-        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Group_Field)), 40), j.Group);
+    // A symbol left as shown keeps the job's group, which its file may give by operators or in a
+    // setting that the symbol alone does not build.
+    const std::string symbol(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Group_Field)));
+    if (symbol.empty() ||
+        symbol != quarnel::Trimmed_Both(quarnel::Fixed_Text(j.Group.HM_Symbol, 20)))
+        quarnel::Set_SpaceGroup(quarnel::Fixed_Text(symbol, 40), j.Group);
     quarnel::Vec3 lengths{}, angles{};
     for (int col = 1; col <= 6; ++col) {
-        const auto v = number_of<float>(wk::Dlg_Grid_Cell(Cell_Grid, 1, col));
+        const auto v = col <= 3 ? value_of(wk::Dlg_Grid_Cell(Cell_Grid, 1, col),
+                                           j.Cell.Lengths(col), Length_Format)
+                                : value_of(wk::Dlg_Grid_Cell(Cell_Grid, 1, col),
+                                           j.Cell.Angles(col - 3), Angle_Format);
         if (!v) {
             failed("Problems reading cell parameters!");
             return false;
@@ -272,7 +294,7 @@ bool Collect_Job_Dialog() {
     quarnel::Setup_Cell_Metrics(lengths, angles, j.Cell);
     j.Supercell_On = wk::Dlg_Get_Check(Supercell_Check);
     if (j.Supercell_On) {
-        const auto box = number_of<float>(wk::Dlg_Get_Text(Box_Side_Field));
+        const auto box = value_of(wk::Dlg_Get_Text(Box_Side_Field), j.Box_Side, Box_Format);
         if (!box) {
             failed("Problem reading Random distortion parameter!");
             return false;
@@ -303,9 +325,19 @@ bool Collect_Job_Dialog() {
             quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(Atom_Grid, r, 2).value_or("")),
             quarnel::Chem_Symbol_Length);
         a.Scatt_Symbol = a.Chem_Symbol;
+        // The atom the row showed, if any.
+        std::optional<float> shown[5];
+        if (r <= j.Atoms.Atom_Count) {
+            const quarnel::Atom_Record& before = j.Atoms.Atoms(r);
+            shown[0] = before.Position(1), shown[1] = before.Position(2);
+            shown[2] = before.Position(3), shown[3] = before.Biso, shown[4] = before.Occ;
+        }
+        const char* formats[5] = {Position_Format, Position_Format, Position_Format, Biso_Format,
+                                  Occ_Format};
         float v[5];
         for (int col = 3; col <= 7; ++col) {
-            const auto x = number_of<float>(wk::Dlg_Grid_Cell(Atom_Grid, r, col));
+            const auto x =
+                value_of(wk::Dlg_Grid_Cell(Atom_Grid, r, col), shown[col - 3], formats[col - 3]);
             if (!x || a.Label.empty() || a.Chem_Symbol.empty()) {
                 failed("Problem reading atoms parameters!");
                 return false;
@@ -317,7 +349,7 @@ bool Collect_Job_Dialog() {
         a.Occ = v[4];
     }
     j.Atoms = atoms;
-    const auto lambda = number_of<float>(wk::Dlg_Get_Text(Lambda_Field));
+    const auto lambda = value_of(wk::Dlg_Get_Text(Lambda_Field), c.Lambda, Instrument_Format);
     if (!lambda) {
         failed("Problem reading wavelength value!");
         return false;
@@ -325,8 +357,10 @@ bool Collect_Job_Dialog() {
     c.Lambda = *lambda;
     c.Radiation = wk::Dlg_Get_Check(Neutron_Radio) ? 1 : 0;
     float uvwx[4];
+    const float uvwx_shown[4] = {c.U, c.V, c.W, c.X};
     for (int col = 1; col <= 4; ++col) {
-        const auto v = number_of<float>(wk::Dlg_Grid_Cell(Resolution_Grid, 1, col));
+        const auto v = value_of(wk::Dlg_Grid_Cell(Resolution_Grid, 1, col), uvwx_shown[col - 1],
+                                Instrument_Format);
         if (!v) {
             failed("Problem reading UVW, X parameters!");
             return false;
@@ -335,8 +369,10 @@ bool Collect_Job_Dialog() {
     }
     c.U = uvwx[0], c.V = uvwx[1], c.W = uvwx[2], c.X = uvwx[3];
     float range[3];
+    const float range_shown[3] = {c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max};
     for (int col = 1; col <= 3; ++col) {
-        const auto v = number_of<float>(wk::Dlg_Grid_Cell(Range_Grid, 1, col));
+        const auto v = value_of(wk::Dlg_Grid_Cell(Range_Grid, 1, col), range_shown[col - 1],
+                                Instrument_Format);
         if (!v) {
             failed("Problem reading Thmin, Step, Thmax parameters!");
             return false;
@@ -345,14 +381,15 @@ bool Collect_Job_Dialog() {
     }
     c.Two_Theta_Min = range[0], c.Two_Theta_Step = range[1], c.Two_Theta_Max = range[2];
     Update_Stl_Max();
-    const auto background = number_of<float>(wk::Dlg_Get_Text(Background_Field));
+    const auto background =
+        value_of(wk::Dlg_Get_Text(Background_Field), c.Background, Level_Format);
     if (!background) {
         failed("Problem reading Background level!");
         return false;
     }
     c.Background = *background;
-    const auto ls = number_of<float>(wk::Dlg_Get_Text(Lorentz_Field));
-    const auto gs = number_of<float>(wk::Dlg_Get_Text(Gauss_Field));
+    const auto ls = value_of(wk::Dlg_Get_Text(Lorentz_Field), c.Lorentz_Size, Level_Format);
+    const auto gs = value_of(wk::Dlg_Get_Text(Gauss_Field), c.Gauss_Size, Level_Format);
     if (!ls || !gs) {
         failed("Problem reading Lorentzian/Gaussian size parameter!");
         return false;
@@ -382,13 +419,13 @@ void Show_Job_Dialog() {
     wk::Dlg_Put_Text(Title_Field, Trimmed(c.Title));
     wk::Dlg_Put_Text(Group_Field, quarnel::Fixed_Text(j.Group.HM_Symbol, 20));
     for (int col = 1; col <= 3; ++col) {
-        wk::Dlg_Grid_Put_Text(Cell_Grid, 1, col, real_text(j.Cell.Lengths(col), "(f10.4)"));
-        wk::Dlg_Grid_Put_Text(Cell_Grid, 1, col + 3, real_text(j.Cell.Angles(col), "(f10.3)"));
+        wk::Dlg_Grid_Put_Text(Cell_Grid, 1, col, real_text(j.Cell.Lengths(col), Length_Format));
+        wk::Dlg_Grid_Put_Text(Cell_Grid, 1, col + 3, real_text(j.Cell.Angles(col), Angle_Format));
     }
     const bool super = j.Supercell_On;
     if (super) {
         wk::Dlg_Put_Check(Supercell_Check, true);
-        wk::Dlg_Put_Text(Box_Side_Field, real_text(j.Box_Side, "(f10.2)"));
+        wk::Dlg_Put_Text(Box_Side_Field, real_text(j.Box_Side, Box_Format));
         for (int col = 1; col <= 3; ++col)
             wk::Dlg_Grid_Put_Text(Tile_Grid, 1, col, std::to_string(j.Supercell_Dims(col)));
     }
@@ -404,25 +441,26 @@ void Show_Job_Dialog() {
             wk::Dlg_Grid_Put_Text(Atom_Grid, r, 1, Trimmed(a.Label));
             wk::Dlg_Grid_Put_Text(Atom_Grid, r, 2, Trimmed(a.Chem_Symbol));
             for (int k = 1; k <= 3; ++k)
-                wk::Dlg_Grid_Put_Text(Atom_Grid, r, 2 + k, real_text(a.Position(k), "(f10.5)"));
-            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 6, real_text(a.Biso, "(f10.4)"));
-            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 7, real_text(a.Occ, "(f10.6)"));
+                wk::Dlg_Grid_Put_Text(Atom_Grid, r, 2 + k,
+                                      real_text(a.Position(k), Position_Format));
+            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 6, real_text(a.Biso, Biso_Format));
+            wk::Dlg_Grid_Put_Text(Atom_Grid, r, 7, real_text(a.Occ, Occ_Format));
         }
         for (int r = 1; r <= rows; ++r) wk::Dlg_Grid_Row_Editable(Atom_Grid, r, r <= n);
     } else {
         wk::Dlg_Enable(Atom_Grid, false);
     }
-    wk::Dlg_Put_Text(Lambda_Field, real_text(c.Lambda, "(f12.5)"));
+    wk::Dlg_Put_Text(Lambda_Field, real_text(c.Lambda, Instrument_Format));
     wk::Dlg_Put_Check(c.Radiation == 1 ? Neutron_Radio : Xray_Radio, true);
     const float uvwx[4] = {c.U, c.V, c.W, c.X};
     for (int col = 1; col <= 4; ++col)
-        wk::Dlg_Grid_Put_Text(Resolution_Grid, 1, col, real_text(uvwx[col - 1], "(f12.5)"));
+        wk::Dlg_Grid_Put_Text(Resolution_Grid, 1, col, real_text(uvwx[col - 1], Instrument_Format));
     const float range[3] = {c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max};
     for (int col = 1; col <= 3; ++col)
-        wk::Dlg_Grid_Put_Text(Range_Grid, 1, col, real_text(range[col - 1], "(f12.5)"));
-    wk::Dlg_Put_Text(Background_Field, real_text(c.Background, "(f12.3)"));
-    wk::Dlg_Put_Text(Lorentz_Field, real_text(c.Lorentz_Size, "(f12.3)"));
-    wk::Dlg_Put_Text(Gauss_Field, real_text(c.Gauss_Size, "(f12.3)"));
+        wk::Dlg_Grid_Put_Text(Range_Grid, 1, col, real_text(range[col - 1], Instrument_Format));
+    wk::Dlg_Put_Text(Background_Field, real_text(c.Background, Level_Format));
+    wk::Dlg_Put_Text(Lorentz_Field, real_text(c.Lorentz_Size, Level_Format));
+    wk::Dlg_Put_Text(Gauss_Field, real_text(c.Gauss_Size, Level_Format));
     wk::Dlg_Put_Text(Directory_Field, current_directory());
     if (!Trimmed(j.Output_File).empty())
         wk::Dlg_Put_Text(Output_Field, Trimmed(j.Output_File));
@@ -495,6 +533,13 @@ bool Write_Template_File() {
 
 void View_Listing() {
     const std::string name = std::string(Trimmed(Powder_Job.Code)) + ".powder";
+    // Without a job's name the listing would be a file named ".powder", which means nothing to
+    // a user; one that a calculation after Save as wrote is still shown.
+    if (Trimmed(Powder_Job.Code).empty() && !rt::File_Exists(name)) {
+        quarnel::Report_Info(
+            "There is no job yet, so no .powder file to show: open a job or save the form first");
+        return;
+    }
     if (!rt::File_Exists(name)) {
         quarnel::Report_Info("The file " + name + " does not exist!");
         return;

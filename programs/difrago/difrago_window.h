@@ -46,7 +46,8 @@ enum Command_Id : int {
     Template_Command = 40014,
 };
 
-// The program to plot the pattern, found on the search path.
+// The program to plot the pattern, found as the suite finds its programs: beside difrago, in the
+// build, then on the search path.
 inline constexpr const char* Workbench_Program = "tervisk-2006";
 
 // Opens the window with the default job and no job open (what the program shows at start).

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <type_traits>
 #include <vector>
@@ -19,11 +22,13 @@
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "messages/messages.h"
+#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 
 namespace difrago {
 
@@ -58,6 +63,7 @@ void Set_Default_Job() {
     Powder_Job.Code.clear();
     Powder_Job.Output_File.clear();
     Powder_Job.Work_Directory.clear();
+    Powder_Job.Source = Job_File_Source{};
     Powder_Job.Command_State = 0;
 }
 
@@ -133,6 +139,14 @@ int atom_line(const quarnel::File_Lines& lines, std::string_view label) {
             return i;
     }
     return 0;
+}
+
+// The file's lines as they stand, each with the carriage return it ends with, if any.
+std::vector<std::string> Raw_Lines(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace
@@ -277,25 +291,12 @@ void Read_Job_File() {
         }
     }
     j.Command_State = 0;
+    j.Source = cif ? Job_File_Source{} : Job_File_Source{Raw_Lines(name), Job_File_Items(j)};
     Powder_Job = std::move(j);
     Update_Stl_Max();
 }
 
 namespace {
-
-// The instrument lines that the job file and the template share.
-void instrument_lines(int u, bool jobtype) {
-    const Powder_Job_Record& j = Powder_Job;
-    const Powder_Calc_Block& c = j.Calc;
-    if (jobtype) rt::Write_Line(u, c.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
-    rt::Write_Formatted(u, "(a,f12.5)", "Lambda ", c.Lambda);
-    rt::Write_Formatted(u, "(a,4f15.5)", "UVWX ", c.U, c.V, c.W, c.X);
-    // Five decimals, so that steps such as 0.025 or 0.0125 read back as they were.
-    rt::Write_Formatted(u, "(a,3f12.5)", "Pattern ", c.Two_Theta_Min, c.Two_Theta_Step,
-                        c.Two_Theta_Max);
-    rt::Write_Formatted(u, "(a,f12.3)", "Backgd ", c.Background);
-    rt::Write_Formatted(u, "(a,2f10.2)", "Size_LG ", c.Lorentz_Size, c.Gauss_Size);
-}
 
 int open_new(const std::string& path) {
     const int u = rt::First_Free_Unit();
@@ -309,37 +310,278 @@ int open_new(const std::string& path) {
     return u;
 }
 
+// Whether a number's text (an uncertainty in brackets after it left aside) gives the value: as
+// the nearest real, as the form and the program's keywords read it, or as the structure's
+// reader sums its digits, which may land an ulp or two beside the nearest.
+bool gives_value(std::string_view text, float v) {
+    std::string_view number = text.substr(0, std::min(text.find('('), text.size()));
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    float nearest = 0.0f;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), nearest);
+    if (error == std::errc() && end == number.data() + number.size() && nearest == v) return true;
+    float listed = 0.0f;
+    if (rt::Read_List(number, listed) == rt::IO_OK && listed == v) return true;
+    const quarnel::Scoped_Restore keep(quarnel::Strings_Error_State);
+    const quarnel::Scoped_Restore keep_word(quarnel::Strings_Non_Finite_Word);
+    quarnel::Array<float, 1> values(2), sigmas(2);
+    int count = 0;
+    quarnel::Get_Numbers_With_Sigma(text, values, sigmas, count);
+    return !quarnel::Strings_Error && count == 1 && values(1) == v;
+}
+
+// The text of a number of an item: the file's own text where it gives this value, else the
+// layout's (`format`), else, where that would cut it, every digit the value needs.
+std::string number_text(float v, const char* format, const std::string* file_text) {
+    if (file_text && gives_value(*file_text, v)) return *file_text;
+    const std::string shown(quarnel::Trimmed_Both(rt::Format_Text(format, v)));
+    if (gives_value(shown, v)) return shown;
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    return std::string(digits, end);
+}
+
+// The integer of an item in the layout's i`width`, or the file's own text of it.
+std::string integer_text(float v, int width, const std::string* file_text) {
+    if (file_text && gives_value(*file_text, v)) return *file_text;
+    return std::string(quarnel::Trimmed_Both(
+        rt::Format_Text("(i" + std::to_string(width) + ")", static_cast<int>(v))));
+}
+
+// A field right-aligned in `width` columns, with a blank before it when it fills them.
+std::string in_columns(const std::string& text, std::size_t width) {
+    return std::string(text.size() < width ? width - text.size() : 1, ' ') + text;
+}
+
+std::vector<std::string> words_of(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t\r", at)) != std::string_view::npos) {
+        const std::size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+        words.emplace_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+struct Number_Layout {
+    const char* format;
+    std::size_t width;
+};
+
+// The line of an item in the writer's layout. With the file's line of the item, each number that
+// kept its value keeps the file's text of it.
+std::string item_line(const Job_File_Item& item, const std::string* file_line) {
+    const std::vector<std::string> words =
+        file_line ? words_of(*file_line) : std::vector<std::string>{};
+    // The file's numbers of the item: after the keyword, and for an atom after its label and
+    // species too.
+    const std::size_t skip = item.Key == "ATOM" ? 3 : 1;
+    auto file_number = [&](std::size_t k) {
+        return skip + k < words.size() ? &words[skip + k] : nullptr;
+    };
+    auto numbers = [&](const std::vector<Number_Layout>& layout) {
+        std::string out;
+        for (std::size_t k = 0; k < layout.size(); ++k)
+            out += in_columns(number_text(item.Numbers.at(k), layout[k].format, file_number(k)),
+                              layout[k].width);
+        return out;
+    };
+    const std::string text = item.Texts.empty() ? std::string() : item.Texts[0];
+    const Number_Layout f10_4{"(f10.4)", 10}, f10_2{"(f10.2)", 10}, f12_5{"(f12.5)", 12},
+        f15_5{"(f15.5)", 15}, f12_3{"(f12.3)", 12}, f14_4{"(f14.4)", 14}, f12_4{"(f12.4)", 12},
+        f12_6{"(f12.6)", 12};
+    const std::string& key = item.Key;
+    if (key == "TITLE") return "Title  " + text;
+    if (key == "CELL") return "Cell " + numbers({f10_4, f10_4, f10_4, f10_2, f10_2, f10_2});
+    if (key == "SPGR") return "Spgr " + text;
+    if (key == "JOBTYPE") return "Jobtype   " + text;
+    if (key == "LAMBDA") return "Lambda " + numbers({f12_5});
+    if (key == "UVWX") return "UVWX " + numbers({f15_5, f15_5, f15_5, f15_5});
+    // Five decimals, so that steps such as 0.025 or 0.0125 read back as they were.
+    if (key == "PATTERN") return "Pattern " + numbers({f12_5, f12_5, f12_5});
+    if (key == "BACKGD") return "Backgd " + numbers({f12_3});
+    if (key == "SIZE_LG") return "Size_LG " + numbers({f10_2, f10_2});
+    if (key == "REFLIST") return "Reflist ";
+    if (key == "SUPCEL") {
+        std::string out = "SupCel ";
+        for (std::size_t k = 0; k < 3; ++k)
+            out += in_columns(integer_text(item.Numbers.at(k), 4, file_number(k)), 4);
+        return out + "    " + text;
+    }
+    if (key == "RANDOMB") return "RandomB " + numbers({f12_3});
+    if (key == "POWFILE") return "POWfile " + text;
+    // An atom: its label cut to eight characters, its chemical symbol right-aligned in four.
+    // Occupancies are site fractions such as 1/48: six decimals keep them.
+    const std::string label = text.substr(0, std::min<std::size_t>(text.size(), 8));
+    const std::string chem = item.Texts.size() > 1 ? item.Texts[1] : std::string();
+    return "Atom " + label + std::string(8 - label.size(), ' ') +
+           std::string(chem.size() < 4 ? 4 - chem.size() : 0, ' ') + chem +
+           numbers({f14_4, f14_4, f14_4, f12_4, f12_6});
+}
+
+// The item a line of the file holds, by its first word as the readers take it (empty for a line
+// the writer does not edit). The structure's lines count only in the file's first phase, the
+// one the loader reads.
+std::string item_key_of(std::string_view line, bool structure) {
+    const std::vector<std::string> words = words_of(line);
+    if (words.empty()) return {};
+    const std::string word = quarnel::Upper_Case(words[0]);
+    if (word == "RADIATION") return "JOBTYPE";
+    if (word == "WAVE") return "LAMBDA";
+    for (const char* key : {"TITLE", "JOBTYPE", "LAMBDA", "UVWX", "PATTERN", "BACKGD", "SIZE_LG",
+                            "REFLIST", "SUPCEL", "RANDOMB", "POWFILE"})
+        if (word == key) return key;
+    if (!structure) return {};
+    if (word.starts_with("CELL")) return "CELL";
+    if (word.starts_with("SPGR") || word.starts_with("SPACEG")) return "SPGR";
+    if (word.starts_with("ATOM")) return "ATOM";
+    return {};
+}
+
+// An atom's anisotropic line, which follows its atom line.
+bool aniso_line(std::string_view line) {
+    const std::vector<std::string> words = words_of(line);
+    if (words.empty()) return false;
+    const std::string word = quarnel::Upper_Case(words[0]);
+    return word.starts_with("U_IJ") || word.starts_with("B_IJ") || word.starts_with("BETA");
+}
+
+// The lines of the job's file: those of the file it came from where they stand, edited where its
+// items changed, and the items the file lacked that changed (after its last item, else before
+// its first atom; new atoms after its last).
+std::vector<std::string> merged_lines(const Job_File_Source& source,
+                                      const std::vector<Job_File_Item>& items) {
+    std::vector<const Job_File_Item*> atoms_now, atoms_then;
+    for (const Job_File_Item& i : items)
+        if (i.Key == "ATOM") atoms_now.push_back(&i);
+    for (const Job_File_Item& i : source.Items)
+        if (i.Key == "ATOM") atoms_then.push_back(&i);
+    auto find = [](const std::vector<Job_File_Item>& list, const std::string& key) {
+        const auto at = std::find_if(list.begin(), list.end(),
+                                     [&](const Job_File_Item& i) { return i.Key == key; });
+        return at == list.end() ? nullptr : &*at;
+    };
+    // A file whose lines end in CR LF keeps that end on the lines written anew.
+    const bool crlf = !source.Lines.empty() && source.Lines[0].ends_with('\r');
+    const std::string end = crlf ? "\r" : "";
+    std::vector<std::string> out;
+    std::vector<std::string> placed;
+    std::size_t atom = 0;
+    std::optional<std::size_t> first_atom, after_atoms, after_items;
+    int phases = 0;
+    bool dropped_atom = false, after_atom = false;
+    for (const std::string& line : source.Lines) {
+        const std::vector<std::string> words = words_of(line);
+        if (!words.empty() && quarnel::Upper_Case(words[0]).starts_with("PHASE_")) ++phases;
+        const std::string key = item_key_of(line, phases < 2);
+        if (key.empty()) {
+            const bool aniso = after_atom && aniso_line(line);
+            after_atom = false;
+            if (aniso && dropped_atom) continue;
+            out.push_back(line);
+            if (aniso) after_atoms = out.size();
+            continue;
+        }
+        after_atom = key == "ATOM";
+        if (key == "ATOM") {
+            if (!first_atom) first_atom = out.size();
+            dropped_atom = atom >= atoms_now.size();
+            if (!dropped_atom) {
+                const Job_File_Item& now = *atoms_now[atom];
+                const bool same = atom < atoms_then.size() && *atoms_then[atom] == now;
+                out.push_back(same ? line : item_line(now, &line) + end);
+                after_atoms = out.size();
+            }
+            ++atom;
+            continue;
+        }
+        const Job_File_Item* now = find(items, key);
+        if (!now) continue;
+        const Job_File_Item* then = find(source.Items, key);
+        out.push_back(then && *then == *now ? line : item_line(*now, &line) + end);
+        after_items = out.size();
+        placed.push_back(key);
+    }
+    std::vector<std::string> atom_lines, other_lines;
+    for (std::size_t k = atom; k < atoms_now.size(); ++k)
+        atom_lines.push_back(item_line(*atoms_now[k], nullptr) + end);
+    // An item the file lacks is written once it differs from what the job held as the file was
+    // read (a list switched on, a value entered): one left alone stays out, as it was.
+    for (const Job_File_Item& i : items) {
+        if (i.Key == "ATOM" || std::find(placed.begin(), placed.end(), i.Key) != placed.end())
+            continue;
+        const Job_File_Item* then = find(source.Items, i.Key);
+        if (!then || *then != i) other_lines.push_back(item_line(i, nullptr) + end);
+    }
+    const std::size_t atoms_at = after_atoms.value_or(out.size());
+    const std::size_t items_at = after_items.value_or(first_atom.value_or(out.size()));
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(atoms_at), atom_lines.begin(),
+               atom_lines.end());
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(
+                                 items_at <= atoms_at ? items_at : items_at + atom_lines.size()),
+               other_lines.begin(), other_lines.end());
+    return out;
+}
+
 }  // namespace
 
-bool Write_Job_Keywords(const std::string& path) {
-    const Powder_Job_Record& j = Powder_Job;
+std::vector<Job_File_Item> Job_File_Items(const Powder_Job_Record& j) {
     const Powder_Calc_Block& c = j.Calc;
-    const int u = open_new(path);
-    if (u < 0) return false;
-    rt::Write_Line(u, "Title  " + std::string(Trimmed(c.Title)));
-    rt::Write_Formatted(u, "(a,3f10.4,3f10.2)", "Cell ", j.Cell.Lengths, j.Cell.Angles);
-    rt::Write_Line(u, "Spgr " + std::string(Trimmed(j.Group.HM_Symbol)));
-    instrument_lines(u, true);
-    if (j.Save_Reflection_List) rt::Write_Line(u, "Reflist ");
+    auto text = [](std::string_view t) { return std::string(quarnel::Trimmed_Both(t)); };
+    std::vector<Job_File_Item> items = {
+        {"TITLE", {text(c.Title)}, {}},
+        {"CELL",
+         {},
+         {j.Cell.Lengths(1), j.Cell.Lengths(2), j.Cell.Lengths(3), j.Cell.Angles(1),
+          j.Cell.Angles(2), j.Cell.Angles(3)}},
+        {"SPGR", {text(j.Group.HM_Symbol)}, {}},
+        {"JOBTYPE", {c.Radiation == 1 ? "Neutrons" : "X-rays"}, {}},
+        {"LAMBDA", {}, {c.Lambda}},
+        {"UVWX", {}, {c.U, c.V, c.W, c.X}},
+        {"PATTERN", {}, {c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max}},
+        {"BACKGD", {}, {c.Background}},
+        {"SIZE_LG", {}, {c.Lorentz_Size, c.Gauss_Size}},
+    };
+    if (j.Save_Reflection_List) items.push_back({"REFLIST", {}, {}});
     if (j.Supercell_On) {
-        rt::Write_Formatted(u, "(a,3i4,a)", "SupCel ", j.Supercell_Dims,
-                            j.Save_Atom_List ? "    Y" : "    N");
-        rt::Write_Formatted(u, "(a,f12.3)", "RandomB ", j.Box_Side);
+        items.push_back(
+            {"SUPCEL",
+             {j.Save_Atom_List ? "Y" : "N"},
+             {static_cast<float>(j.Supercell_Dims(1)), static_cast<float>(j.Supercell_Dims(2)),
+              static_cast<float>(j.Supercell_Dims(3))}});
+        items.push_back({"RANDOMB", {}, {j.Box_Side}});
     }
     // The data file's name goes with the job, as the template's does.
-    if (!Trimmed(j.Output_File).empty())
-        rt::Write_Line(u, "POWfile " + std::string(Trimmed(j.Output_File)));
+    if (!Trimmed(j.Output_File).empty()) items.push_back({"POWFILE", {text(j.Output_File)}, {}});
     for (int i = 1; i <= j.Atoms.Atom_Count; ++i) {
         const quarnel::Atom_Record& a = j.Atoms.Atoms(i);
-        const std::string chem(Trimmed(a.Chem_Symbol));
-        // Occupancies are site fractions such as 1/48: six decimals keep them.
-        rt::Write_Formatted(u, "(a,a8,a4,3f14.4,f12.4,f12.6)", "Atom ", a.Label.substr(0, 8),
-                            std::string(chem.size() < 4 ? 4 - chem.size() : 0, ' ') + chem,
-                            a.Position, a.Biso, a.Occ);
+        items.push_back({"ATOM",
+                         {text(a.Label), text(a.Chem_Symbol)},
+                         {a.Position(1), a.Position(2), a.Position(3), a.Biso, a.Occ}});
     }
+    return items;
+}
+
+bool Write_Job_Keywords(const std::string& path) {
+    Powder_Job_Record& j = Powder_Job;
+    const std::vector<Job_File_Item> items = Job_File_Items(j);
+    std::vector<std::string> lines;
+    if (j.Source.Lines.empty()) {
+        for (const Job_File_Item& i : items) lines.push_back(item_line(i, nullptr));
+    } else {
+        lines = merged_lines(j.Source, items);
+    }
+    const int u = open_new(path);
+    if (u < 0) return false;
+    for (const std::string& line : lines) rt::Write_Line(u, line);
     const bool ok = rt::Close_Unit(u) == rt::IO_OK;
-    if (!ok) fail("Error writing the file: " + path);
-    return ok;
+    if (!ok) {
+        fail("Error writing the file: " + path);
+        return false;
+    }
+    j.Source = Job_File_Source{lines, items};
+    return true;
 }
 
 bool Write_Template_Keywords(const std::string& path) {
@@ -355,7 +597,11 @@ bool Write_Template_Keywords(const std::string& path) {
     rt::Write_Line(u, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
     rt::Write_Line(u, "Spgr  P m -3 m");
     rt::Write_Line(u, "Jobtype   neutrons");
-    instrument_lines(u, false);
+    // The instrument lines of the job, as the job's own file writes them.
+    for (const Job_File_Item& i : Job_File_Items(j))
+        if (i.Key == "LAMBDA" || i.Key == "UVWX" || i.Key == "PATTERN" || i.Key == "BACKGD" ||
+            i.Key == "SIZE_LG")
+            rt::Write_Line(u, item_line(i, nullptr));
     rt::Write_Line(u, "POWfile " + j.Output_File);
     rt::Write_Line(u, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
     rt::Write_Line(u, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
@@ -29,6 +30,23 @@ struct Powder_Calc_Block {
     float Stl_Max = 0.61918f;  // sin(75 degrees) / 1.56
 };
 
+// One item of a job's keyword file as the job holds it: its keyword (JOBTYPE for RADIATION too,
+// LAMBDA for WAVE, ATOM for each atom), its texts and its numbers.
+struct Job_File_Item {
+    std::string Key;
+    std::vector<std::string> Texts;
+    std::vector<float> Numbers;
+    bool operator==(const Job_File_Item&) const = default;
+};
+
+// The keyword file a job was read from or last written as: its lines as they stood (each with the
+// carriage return it ended with, if any) and the job's items then. The job written again keeps
+// the lines it does not edit and, of those it edits, every one whose item did not change.
+struct Job_File_Source {
+    std::vector<std::string> Lines;
+    std::vector<Job_File_Item> Items;
+};
+
 struct Powder_Job_Record {
     Powder_Calc_Block Calc;
     std::string Input_File, Code, Output_File, Work_Directory;
@@ -47,6 +65,8 @@ struct Powder_Job_Record {
     quarnel::Diffraction_Pattern Pattern;
     // 0 normal, 1 the current command failed, -1 the program is to end.
     int Command_State = 0;
+    // Empty for a job that no keyword file stands behind (New, a CIF).
+    Job_File_Source Source;
 };
 
 inline Powder_Job_Record Powder_Job;
@@ -77,8 +97,15 @@ void Update_Stl_Max();
 // second wavelength near the first nor an intensity ratio, as LAMBDA 1,5406 gives), named with
 // the file, the line and its text.
 void Read_Job_File();
+// The job's items in the order the keyword file lists them.
+std::vector<Job_File_Item> Job_File_Items(const Powder_Job_Record& job);
 // Writes the job as a keyword file at the path; false (with its message shown) when the file
-// cannot be written.
+// cannot be written. A job read from a keyword file keeps that file's lines where they stand:
+// every line it does not edit (D_MIN, comments, anisotropic lines) and every line of an item
+// that did not change, as it was; a changed item's line takes the writer's layout, each number
+// that did not change with the digits the file gave it; an item the file lacks is added where
+// it changed. A number the layout would cut is written with all its digits. The file written
+// becomes the job's Source.
 bool Write_Job_Keywords(const std::string& path);
 // Writes the SrTiO3 template job with the current instrument values at the path, and makes it
 // the job's file: Input_File, Code and Output_File follow the name.

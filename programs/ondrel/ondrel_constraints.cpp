@@ -273,9 +273,19 @@ constexpr std::array<const char*, 4> Kind_Codes = {"glb", "xl", "par", "nvk"};
 constexpr std::string_view Dialog_Word = "Factor: ";
 
 struct Constraints_State {
-    bool modified = false;
     int parameters = 0;
+    // The codewords of the job as the dialog opened: the job is modified when they changed. A
+    // relation made of one parameter at its own factor, say, changes none.
+    std::vector<float> codewords;
 };
+
+std::vector<float> job_codewords() {
+    std::vector<float> codes;
+    visit_all_for_members([&codes](const Param_Name_Key& key) {
+        if (const float* c = Item_Codeword(key)) codes.push_back(*c);
+    });
+    return codes;
+}
 
 int refinable_parameters() {
     return engine::Run_Controls.Num_Refined_Params;
@@ -417,10 +427,9 @@ void new_relation(Constraints_State& s, int k) {
     r.id = list.count;
     r.label = quarnel::Padded(label, Relation_Label_Length);
     list.relations[std::size_t(list.count - 1)] = r;
-    s.modified = true;
 }
 
-void modify_constraint(Constraints_State& s, int k) {
+void modify_constraint(int k) {
     const int tree = Trees[std::size_t(k)];
     const int id = winkit::Dlg_Tree_Selected(tree);
     if (id < 0) return;
@@ -445,10 +454,9 @@ void modify_constraint(Constraints_State& s, int k) {
             rel.member_labels[std::size_t(m - 1)] = quarnel::Padded(label, Relation_Label_Length);
     }
     if (code) *code = Make_Codeword(n, c->factor);
-    s.modified = true;
 }
 
-void add_constraint(Constraints_State& s, int k) {
+void add_constraint(int k) {
     const int tree = Trees[std::size_t(k)];
     const int id = winkit::Dlg_Tree_Selected(tree);
     const int r = id > 1000 ? id / 1000 : id;
@@ -474,10 +482,9 @@ void add_constraint(Constraints_State& s, int k) {
     rel.member_labels[std::size_t(j - 1)] = quarnel::Padded(label, Relation_Label_Length);
     winkit::Dlg_Tree_Insert(tree, r * 1000 + j, rel.member_labels[std::size_t(j - 1)], r, true);
     if (chosen) *chosen = Make_Codeword(n, c->factor);
-    s.modified = true;
 }
 
-void delete_constraint(Constraints_State& s, int k) {
+void delete_constraint(int k) {
     const int tree = Trees[std::size_t(k)];
     const int id = winkit::Dlg_Tree_Selected(tree);
     const int r = id <= 1000 ? id : id / 1000;
@@ -505,7 +512,6 @@ void delete_constraint(Constraints_State& s, int k) {
     }
     fill_tree(k);
     if (member != 0) winkit::Dlg_Tree_Set_Expanded(tree, r, expanded);
-    s.modified = true;
 }
 
 winkit::Dialog_Resource constraints_resource() {
@@ -565,6 +571,7 @@ void Edit_Constraints() {
     for (const char* kind : Kind_Codes) Build_Refined_Name_List(kind);
     Relation_Listed_Flags.assign(std::size_t(s.parameters) + 1, 0);
     for (const char* kind : Kind_Codes) Build_Constraint_Relations(kind);
+    s.codewords = job_codewords();
     const bool vectors_shown = any_vectors();
     winkit::Dialog_Handlers handlers;
     handlers.opened = [vectors_shown] {
@@ -577,14 +584,14 @@ void Edit_Constraints() {
         const int k = tab >= 1 && tab <= 4 ? tab - 1 : -1;
         switch (button) {
             case 1:
-                if (s.modified) {
+                if (job_codewords() != s.codewords) {
                     std::string message;
                     if (!Number_Job_Codes(&message)) quarnel::Report_Error(message);
                     Job_Modified = true;
                 }
                 return true;
             case 2:
-                if (s.modified) Job_Modified = true;
+                if (job_codewords() != s.codewords) Job_Modified = true;
                 return true;
             case 9:
                 Show_Help_Page("dialog_constraints.htm");
@@ -593,13 +600,13 @@ void Edit_Constraints() {
                 if (k >= 0) new_relation(s, k);
                 break;
             case Modify_Button:
-                if (k >= 0) modify_constraint(s, k);
+                if (k >= 0) modify_constraint(k);
                 break;
             case Add_Button:
-                if (k >= 0) add_constraint(s, k);
+                if (k >= 0) add_constraint(k);
                 break;
             case Delete_Button:
-                if (k >= 0) delete_constraint(s, k);
+                if (k >= 0) delete_constraint(k);
                 break;
         }
         winkit::Dlg_Select(Constraints_Dialog);

@@ -401,6 +401,7 @@ void New_Job() {
     Run_Controls.Aut_Flag = true;
     Set_Main_Buttons_State(true);
     Set_File_Commands_State(true);
+    Update_Editor_Menu();
     Update_Status_Line();
     show_main_bitmap();
 }
@@ -506,6 +507,8 @@ bool write_job() {
     }
     Job_File_Stamp = Take_File_Stamp(Job_Code() + ".zid");
     Job_Modified = false;
+    // The job's files now include its control file, under the name it may just have got.
+    Update_Editor_Menu();
     return true;
 }
 

@@ -406,6 +406,7 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
     Forget_Job_File();
     Job_File_Stamp = {};
     Set_File_Commands_State(true);
+    Update_Editor_Menu();
     Update_Status_Line();
     return true;
 }

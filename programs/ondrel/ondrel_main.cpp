@@ -91,6 +91,7 @@ void Show_About_Box() {
 void after_job_built() {
     if (engine::Dimensions.Number_of_Patterns > 0 && engine::Phase_Flags.Nph > 0) {
         Set_File_Commands_State(true);
+        Update_Editor_Menu();
         Set_Main_Buttons_State(true);
         Update_Status_Line();
     }

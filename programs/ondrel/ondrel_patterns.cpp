@@ -12,6 +12,7 @@
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "ondrel.h"
+#include "ondrel_codewords.h"
 #include "ondrel_dialogs.h"
 #include "scattering/scattering_tables_dispersion.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -235,11 +236,12 @@ void Edit_Excluded_Regions(int c) {
         std::vector<float> low(static_cast<std::size_t>(std::max(n, 0)));
         std::vector<float> high = low;
         bool undefined = false;
+        // A cell left as the dialog showed it keeps every digit of its limit.
         for (int r = 1; r <= n; ++r) {
-            winkit::Dlg_Grid_Get_Real(1182, r, 1, low[std::size_t(r - 1)]);
-            undefined = undefined || winkit::Dlg_Last_Error() != 0;
-            winkit::Dlg_Grid_Get_Real(1182, r, 2, high[std::size_t(r - 1)]);
-            undefined = undefined || winkit::Dlg_Last_Error() != 0;
+            low[std::size_t(r - 1)] = Pattern_Block.Excl_Low(r, c);
+            high[std::size_t(r - 1)] = Pattern_Block.Excl_High(r, c);
+            if (!Read_Real_Cell(1182, r, 1, low[std::size_t(r - 1)], "(f12.2)")) undefined = true;
+            if (!Read_Real_Cell(1182, r, 2, high[std::size_t(r - 1)], "(f12.2)")) undefined = true;
         }
         // Nothing is stored from a grid with undefined cells: the regions stay as they were.
         if (undefined) {
@@ -982,17 +984,27 @@ void Edit_Patterns() {
     auto enable = [](std::initializer_list<int> ids, bool on) {
         for (int id : ids) winkit::Dlg_Enable(id, on);
     };
-    // The weight field goes to the pattern that was current before any move; a field that is no
-    // number in [0, 1] leaves the weight as it was, and so does one that still shows the weight
-    // (with fewer digits than it may have). A new weight marks the job modified.
+    // The weight field goes to the pattern that was current before any move; a field that still
+    // shows the weight (with fewer digits than it may have) leaves it as it was. One that is no
+    // number, or a number outside 0 to 1, is refused with its message: false, nothing stored,
+    // and the dialog stays at its pattern. A new weight marks the job modified.
     auto store_weight = [&] {
-        if (c == 0 || !winkit::Dlg_Enabled(1132)) return;
+        if (c == 0 || !winkit::Dlg_Enabled(1132)) return true;
         float w = Pattern_Block.W_PAT(c);
-        if (!Read_Real_Field(1132, w, "(f6.4)") || w < 0.0f || w > 1.0f ||
-            w == Pattern_Block.W_PAT(c))
-            return;
+        if (!Read_Real_Field(1132, w, "(f6.4)")) {
+            Report_Unreadable_Fields({1132});
+            return false;
+        }
+        if (!(w >= 0.0f && w <= 1.0f)) {
+            quarnel::Report_Error("The weight of a pattern lies from 0 to 1: " +
+                                  std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(1132))) +
+                                  " in field 1132 was not stored, correct the value");
+            return false;
+        }
+        if (w == Pattern_Block.W_PAT(c)) return true;
         Pattern_Block.W_PAT(c) = w;
         Job_Modified = true;
+        return true;
     };
     auto opening = [&] {
         for (int k : {1057, 1021, 1012, 1013, 1014, 1056}) winkit::Dlg_Set_Colour(k, 128 * 65536);
@@ -1019,7 +1031,7 @@ void Edit_Patterns() {
             case 1137:
             case 1140:
             case 1141: {
-                store_weight();
+                if (!store_weight()) return false;
                 c = button == 1136 ? 1 : button == 1137 ? c - 1 : button == 1140 ? c + 1 : npatt();
                 c = std::clamp(c, 1, std::max(npatt(), 1));
                 label();
@@ -1030,7 +1042,7 @@ void Edit_Patterns() {
                 return false;
             }
             case 1138:
-                store_weight();
+                if (!store_weight()) return false;
                 if (npatt() < Max_Editor_Patterns) {
                     ++npatt();
                     Job_Modified = true;
@@ -1047,8 +1059,7 @@ void Edit_Patterns() {
                 if (Run_Controls.Cry != 0) winkit::Dlg_Enable(1133, false);
                 return false;
             case 1139:
-                if (c == 0) return false;
-                store_weight();
+                if (c == 0 || !store_weight()) return false;
                 if (c == npatt()) {
                     npatt() = std::max(npatt() - 1, 0);
                     c = npatt();
@@ -1091,7 +1102,7 @@ void Edit_Patterns() {
                 Show_Help_Page("dialog_patterns.htm");
                 return false;
             case 1:
-                store_weight();
+                if (!store_weight()) return false;
                 if (npatt() != 1) Run_Controls.Single_Pattern_Form = false;
                 return true;
             case 2:

@@ -337,9 +337,10 @@ void Edit_Further_Params(int phase, int pattern) {
             Phase_Flags.Phase_Param_Names(m.f, 97 + r) =
                 std::string(quarnel::Trimmed(quarnel::Fixed_Text(
                     winkit::Dlg_Grid_Get_Text(Further_Grid, r, 1), Further_Name_Length)));
+            // A value left as the page showed it keeps every digit.
             float v = m.value(97 + r);
-            winkit::Dlg_Grid_Get_Real(Further_Grid, r, 2, v);
-            if (winkit::Dlg_Last_Error() != 0) return fail("Some fields are undefined");
+            if (!Read_Real_Cell(Further_Grid, r, 2, v, "(f10.4)"))
+                return fail("Some fields are undefined");
             m.value(97 + r) = v;
             Get_Refine_Check(Further_Grid, 3, r, m.code(97 + r));
         }

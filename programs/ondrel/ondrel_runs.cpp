@@ -48,9 +48,11 @@ std::string without_directory(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-// The files of the job's directory named code*.extension, in the directory's order.
+// The files of the job's directory named code*.extension, in the directory's order; none for a
+// job without a name yet, whose code would take every file of the extension for its own.
 std::vector<std::string> job_files(std::string_view extension) {
     const std::string code(quarnel::Trimmed(Job_Code()));
+    if (code.empty()) return {};
     const fs::path code_path(code);
     const fs::path dir = code_path.has_parent_path() ? code_path.parent_path() : fs::path(".");
     const std::string stem = code_path.filename().string();
@@ -126,7 +128,21 @@ void Run_Engine_On_Job() {
 
 void View_Job_File(std::string_view extension) {
     const std::vector<std::string> files = job_files(extension);
-    show_file(files.empty() ? std::string() : files.front());
+    if (!files.empty()) {
+        show_file(files.front());
+        return;
+    }
+    const fs::path code(std::string(quarnel::Trimmed(Job_Code())));
+    const std::string ext(extension);
+    if (code.empty()) {
+        quarnel::Report_Info("There is no job file yet, so no ." + ext +
+                             " file to show: open a job or save this one first");
+        return;
+    }
+    const std::string folder =
+        code.has_parent_path() ? code.parent_path().string() : fs::current_path().string();
+    quarnel::Report_Info("The job has no ." + ext + " file: there is no file " +
+                         code.filename().string() + "*." + ext + " in " + folder);
 }
 
 void View_Unsaved_Job() {

@@ -153,6 +153,15 @@ std::string Wyckoff_Positions_Text(const SpaceGroup_Record& group, std::string_v
                 "excluded)",
                 end);
     const int sites = std::min(w.Num_Sites, static_cast<int>(Letters.size()));
+    // The point texts stand in columns 20 apart, wider where a text of the group would reach
+    // the next one (some hold 20 characters and more), so that every text keeps a gap.
+    std::size_t step = 20;
+    for (int k = 1; k <= sites; ++k) {
+        const quarnel::Wyckoff_Site_Record& site = w.Sites(k);
+        const int points = std::clamp(site.Num_Points, 0, quarnel::Max_Site_Points);
+        for (int j = 1; j <= points; ++j)
+            step = std::max(step, Trimmed(site.Point_Texts(j)).size() + 2);
+    }
     // From the last site to the first; site k keeps the k-th letter, as in the Tables.
     for (int k = sites; k >= 1; --k) {
         const quarnel::Wyckoff_Site_Record& site = w.Sites(k);
@@ -165,7 +174,7 @@ std::string Wyckoff_Positions_Text(const SpaceGroup_Record& group, std::string_v
                 Place(line, 15, Letters.substr(static_cast<std::size_t>(k - 1), 1));
             }
             for (int j = 0; j < 3 && first + j <= points; ++j)
-                Place(line, 30 + 20 * static_cast<std::size_t>(j),
+                Place(line, 30 + step * static_cast<std::size_t>(j),
                       Trimmed(site.Point_Texts(first + j)));
             Append_Line(text, line, end);
             Print("  " + std::string(Trimmed(line)).substr(4));

@@ -5,9 +5,11 @@
 
 #include "message_layer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/io/run_io.h"
+#include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
@@ -72,8 +74,18 @@ void Write_Message_Num(std::string_view text, int ival, float rval, int mode) {
 }
 
 void Show_Stop_Warning(std::string_view text, int stop) {
-    winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Stop, 1, quarnel::Trimmed(text),
-                        "Stop/Warning Box");
+    // A stop of the control file's reader says in the box, as in the pane, what it could not
+    // read and where: the file, the line and its text (the caret under it is left to the pane,
+    // whose font keeps the columns).
+    std::string shown(quarnel::Trimmed(text));
+    const auto& reader = quarnel::FindFMT_Messages;
+    if (stop != 0 && quarnel::FindFMT_Error_Code != 0)
+        for (int i = 1; i <= std::clamp(reader.nlines, 0, 5); ++i) {
+            const std::string line(quarnel::Trimmed_Both(reader.lines(i)));
+            if (!line.empty() && line.find_first_not_of("-^ ") != std::string::npos)
+                shown += "\n" + line;
+        }
+    winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Stop, 1, shown, "Stop/Warning Box");
     if (stop == 0) return;
     Write_Stop_Reason(text);
     // The run ends, not the program: its files are closed and the window stays usable.

@@ -138,7 +138,8 @@ TEST(Front_End_Data_Files, FoundWithoutSettings) {
 }
 
 // A program of the suite is found beside the program that looks (an installation's bin), in the
-// build's folder of that program, then on the search path; a name with a folder as it is.
+// build's folder of that program (whatever its name), then on the search path; a name with a
+// folder as it is.
 TEST(Front_End_Programs, TheSuitesProgramsAreFoundBesideTheOneThatLooks) {
     console_test::Scratch_Directory dir;
     const fs::path root = fs::current_path();
@@ -151,6 +152,10 @@ TEST(Front_End_Programs, TheSuitesProgramsAreFoundBesideTheOneThatLooks) {
     program(root / "inst.v2/bin/wredumo");
     program(root / "build.d/programs/dockline/dockline");
     program(root / "build.d/programs/wredumo/wredumo");
+    // A program the build names apart from its folder, and an installation's prefix whose other
+    // folders hold a file of the name.
+    program(root / "build.d/programs/tervisk/tervisk-2006");
+    program(root / "inst.v2/share/tervisk-2006");
     program(root / "path one/ondrel");
     program(root / "path one/wredumo");
     program(root / "path one/lucerno", false);
@@ -167,6 +172,9 @@ TEST(Front_End_Programs, TheSuitesProgramsAreFoundBesideTheOneThatLooks) {
         {"ondrel", "inst.v2/bin", (root / "path one/ondrel").string()},
         {"lucerno", "inst.v2/bin", ""},  // there, but it cannot be run
         {"absentia", "build.d/programs/dockline", ""},
+        {"tervisk-2006", "build.d/programs/difrago",
+         (root / "build.d/programs/tervisk/tervisk-2006").string()},
+        {"tervisk-2006", "inst.v2/bin", ""},
         {"inst.v2/bin/wredumo", "build.d/programs/dockline", "inst.v2/bin/wredumo"},
         {"  ", "inst.v2/bin", ""},
     };

@@ -172,6 +172,37 @@ TEST(Shading, APolygonIsShadedInTheTrianglesOfAFanFromItsFirstCorner) {
             if (p.At(i, j) == rgb(1, 2, 3)) ADD_FAILURE() << "seam at " << i << ", " << j;
 }
 
+// A polygon thinner than a pixel, through whose pixels no centre falls, still shows along its
+// edges, as a flat one shows by its outline, in its colours there: a thin peak of a model stays
+// in the picture under Gouraud and Phong.
+TEST(Shading, APolygonThinnerThanAPixelShowsAlongItsEdges) {
+    const double x[3] = {20.2, 20.4, 20.3}, y[3] = {10.0, 10.0, 90.0};
+    const int corners[3] = {rgb(200, 0, 0), rgb(200, 0, 0), rgb(0, 0, 200)};
+    const std::array<double, 3> normals[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const std::array<double, 3> places[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    for (const bool phong : {false, true}) {
+        SCOPED_TRACE(phong ? "Phong" : "Gouraud");
+        winkit::Graphics_Surface s(W, H, W, H);
+        s.Clear(rgb(1, 2, 3));
+        if (phong)
+            s.Phong_Polygon(x, y, 3, normals, places, rgb(200, 100, 0),
+                            winkit::Lighting{{0, 0, 10}, 0.25, 0.75});
+        else
+            s.Gouraud_Polygon(x, y, 3, corners);
+        const winkit::Pixel_Buffer p = s.Pixels();
+        // Rows 10 to 89 (from the top) cover y from 90 down to 10.
+        int shown = 0;
+        for (int row = 10; row < 90; ++row) shown += p.At(20, row) != rgb(1, 2, 3);
+        EXPECT_GE(shown, 78);
+        for (int column : {18, 22}) EXPECT_EQ(p.At(column, 50), rgb(1, 2, 3)) << column;
+        if (!phong) {
+            // Near the red foot red, near the blue tip blue.
+            EXPECT_TRUE(Near_Colour(p.At(20, 89), rgb(198, 0, 2)));
+            EXPECT_GT(channel(p.At(20, 11), 2), 190);
+        }
+    }
+}
+
 // A roof of two facets meeting along a ridge seen from straight above, lit from the eye: Flat
 // paints each facet in one colour, with a step at the ridge; Gouraud lights the ridge with the
 // sum of the two normals (straight up) and runs smoothly across it.

@@ -9,10 +9,13 @@
 #include <QColor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <array>
 #include <fstream>
+#include <string>
 
 #include "support/winkit_pictures.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -110,6 +113,28 @@ TEST(Text_Windows, TextIsAppendedAfterTheLastCharacter) {
     EXPECT_EQ(winkit::Text_Window_Text(w), "one\ntwo\n");
     winkit::Close_Text_Window(w);
     EXPECT_FALSE(winkit::Text_Window_Open(w));
+}
+
+// The view of a text window follows what is appended while it stands at the end; moved up by
+// the user it stays, and moved back to the end it follows again.
+TEST(Text_Windows, TheViewFollowsTheNewestLineUnlessMovedUp) {
+    const int w = winkit::Open_Text_Window("Output", 300, 200, true, true);
+    QPlainTextEdit* text = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == "Output")
+            text = top->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(text);
+    QScrollBar* bar = text->verticalScrollBar();
+    for (int k = 1; k <= 60; ++k) winkit::Append_Text_Window(w, "line " + std::to_string(k) + "\n");
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(3);
+    winkit::Append_Text_Window(w, "one more\n");
+    EXPECT_EQ(bar->value(), 3);
+    bar->setValue(bar->maximum());
+    winkit::Append_Text_Window(w, "and another\n");
+    EXPECT_EQ(bar->value(), bar->maximum());
+    winkit::Close_Text_Window(w);
 }
 
 TEST(Text_Viewer, CloseAndEscapeEndTheModalViewer) {

@@ -736,10 +736,12 @@ void Draw_Model3D_Cells(winkit::Graphics_Surface& s, const View& w, const Cell_G
     for (const Cell& c : cells) {
         double xs[4], ys[4];
         for (std::size_t k = 0; k < 4; ++k) xs[k] = c.u[k] * ux, ys[k] = c.v[k] * uy;
+        // Filled with its outline, as the lit cells are, so that a cell thinner than a pixel
+        // still shows.
         if (m.Model3D_Render_Method == Render_Hidden_Lines)
             s.Fill_Polygon(xs, ys, 4, Model3D_Background, m.Model3D_Colour);
         else
-            s.Fill_Polygon(xs, ys, 4, m.Model3D_Colour, -1);
+            s.Fill_Polygon(xs, ys, 4, m.Model3D_Colour, m.Model3D_Colour);
     }
 }
 
@@ -817,8 +819,10 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
     } else if (m.Model3D_Render_Method != Render_Wireframe) {
         Draw_Model3D_Cells(s, w, g);
     } else {
-        // The rows of the surface along the points, and some of its columns across the
-        // patterns in the edge colour.
+        // Every edge of the cells the other methods fill: the rows along the points, and the
+        // columns across the patterns in the edge colour. Every column: a peak that stands in a
+        // row between columns left out would show as a spike where the surface has a ridge or a
+        // tent towards the next patterns, and the picture would not be the others' surface.
         s.Set_Colour(m.Model3D_Colour);
         for (int b = 0; b < g.nj; ++b)
             for (int a = 0; a + 1 < g.ni; ++a) {
@@ -826,7 +830,7 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
                 line(g.x[p], g.y[p], g.z[p], g.x[q], g.y[q], g.z[q]);
             }
         s.Set_Colour(m.Model3D_Edge_Colour);
-        for (int a = 0; a < g.ni; a += (g.ni - 1) / 40 + 1)
+        for (int a = 0; a < g.ni; ++a)
             for (int b = 0; b + 1 < g.nj; ++b) {
                 const auto p = at(a, b), q = at(a, b + 1);
                 line(g.x[p], g.y[p], g.z[p], g.x[q], g.y[q], g.z[q]);

@@ -353,6 +353,8 @@ TEST(Powder_Job_File, WrittenJobReadsBack) {
     Powder_Job.Save_Reflection_List = false;
     // A label as long as the dialog allows (the keyword reader keeps five characters).
     Powder_Job.Atoms.Atoms(1).Label = "Strontium1";
+    // Written as a job that no file stands behind (New, a CIF): the writer's own layout.
+    Powder_Job.Source = Job_File_Source{};
     const Powder_Job_Record before = Powder_Job;
     ASSERT_TRUE(Write_Job_Keywords("out.qkf"));
     const auto lines = File_Lines("out.qkf");
@@ -379,6 +381,41 @@ TEST(Powder_Job_File, WrittenJobReadsBack) {
     EXPECT_EQ(after.Atoms.Atoms(1).Label, "Stron");
     EXPECT_FLOAT_EQ(after.Atoms.Atoms(2).Occ, 3.0f);
     EXPECT_EQ(after.Group.Number, 221);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+// A job read from its file and written again keeps the file's lines: CR LF line ends (on the
+// lines written anew too), the lines of the job's keywords given by their other names (WAVE with
+// its second wavelength, RADIATION) while they keep their values, an anisotropic line with its
+// atom, and nothing of an atom taken away; a supercell switched off takes its two lines along.
+TEST(Powder_Job_File, AJobWrittenAgainKeepsItsFilesLines) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    const std::string file =
+        "TITLE  Two sites\r\nCell 3.9 3.9 3.9 90 90 90\r\nSpgr P m -3 m\r\n"
+        "RADIATION X-RAYS\r\nWAVE 1.5406 1.5444 0.5\r\nSUPCEL 2 2 2 N\r\nRANDOMB 0.1\r\n"
+        "Atom Sr Sr 0.5 0.5 0.5 0.44 1.0\r\nU_IJ 0.01 0.01 0.01 0 0 0\r\n"
+        "Atom Ti Ti 0 0 0 0.34 1.0\r\nU_IJ 0.02 0.02 0.02 0 0 0\r\n# the end\r\n";
+    Read("two.qkf", file);
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    ASSERT_TRUE(Write_Job_Keywords("two.qkf"));
+    EXPECT_EQ(Read_File("two.qkf"), file);
+    Powder_Job.Calc.Background = 7.5f;
+    Powder_Job.Supercell_On = false;
+    Powder_Job.Atoms.Atom_Count = 1;
+    ASSERT_TRUE(Write_Job_Keywords("two.qkf"));
+    EXPECT_EQ(Read_File("two.qkf"),
+              "TITLE  Two sites\r\nCell 3.9 3.9 3.9 90 90 90\r\nSpgr P m -3 m\r\n"
+              "RADIATION X-RAYS\r\nWAVE 1.5406 1.5444 0.5\r\nBackgd        7.500\r\n"
+              "Atom Sr Sr 0.5 0.5 0.5 0.44 1.0\r\nU_IJ 0.01 0.01 0.01 0 0 0\r\n# the end\r\n");
+    // The file written is the one the job stands on now: the same job writes it unchanged.
+    ASSERT_TRUE(Write_Job_Keywords("two.qkf"));
+    EXPECT_NE(Read_File("two.qkf").find("Backgd        7.500\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(Powder_Job.Source.Lines.begin(), Powder_Job.Source.Lines.end(),
+                         "Backgd        7.500\r"),
+              1);
     EXPECT_TRUE(boxes.seen.empty());
 }
 

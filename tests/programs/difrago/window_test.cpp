@@ -210,10 +210,17 @@ TEST_F(Powder_Window_Test, AGarbledFileIsRefusedWithItsLineAndTheFormIsKept) {
         EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 0.7093f);
         EXPECT_EQ(fs::current_path(), dir / "work");
     }
+    // Save writes the job shown, with a new wavelength, to its own file: its line takes the
+    // writer's layout, the data file's name the form gave the job comes before the atoms, the
+    // other lines stay.
     boxes.clear();
+    wk::Dlg_Put_Text(Lambda_Field, "0.7107");
     wk::Trigger_Dialog_Command(Save_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
-    EXPECT_NE(Read_File(dir / "work" / "good.qkf").find("Lambda      0.70930"), std::string::npos);
+    std::string saved = good;
+    saved.replace(saved.find("LAMBDA 0.7093"), 13, "Lambda      0.71070");
+    saved.insert(saved.find("Atom Sr"), "POWfile good_powcalc.dat\n");
+    EXPECT_EQ(Read_File(dir / "work" / "good.qkf"), saved);
     EXPECT_EQ(Read_File(dir / "other.v1" / "wave.qkf"), bad_wave);
     EXPECT_EQ(Read_File(dir / "other.v1" / "cell.qkf"), bad_cell);
     EXPECT_EQ(Read_File(dir / "other.v1" / "short.qkf"), short_cell);
@@ -244,14 +251,130 @@ TEST_F(Powder_Window_Test, AGarbledFileIsRefusedWithItsLineAndTheFormIsKept) {
     }
 }
 
+// The fluorapatite job of the fixture holds more digits than the form shows (a cell of
+// 9.371724 shown as 9.3717, x 0.24198 as 0.24198 but its Biso 0.5270), an uncertainty, a D_MIN
+// line and a comment that difrago does not read. Every command that reads the form and writes
+// or prints the job, with nothing changed, leaves the file byte for byte as it was, and the job
+// it calculates keeps every digit.
+TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
+    const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    const fs::path file = dir / "work" / "fap.qkf";
+    std::vector<std::string> printed;
+    wk::Set_Print_Responder([&](const std::string& path) {
+        printed.push_back(path);
+        return true;
+    });
+    const struct {
+        const char* name;
+        int command;
+    } commands[] = {{"Close", Close_Command},
+                    {"Save", Save_Command},
+                    {"Print", Print_Command},
+                    {"Pattern Calculation", Calculate_Command}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        Write_File(file, fap);
+        open_choices.push_back(file.string());
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        ASSERT_EQ(wk::Dlg_Grid_Cell(Cell_Grid, 1, 1), "9.3717");
+        ASSERT_EQ(wk::Dlg_Grid_Cell(Atom_Grid, 1, 3), "0.33333");
+        // The values as read, the file's digits and not the form's.
+        auto values = [] {
+            const Powder_Job_Record& j = Powder_Job;
+            return std::vector<float>{j.Cell.Lengths(1),
+                                      j.Cell.Lengths(3),
+                                      j.Atoms.Atoms(1).Position(1),
+                                      j.Atoms.Atoms(2).Position(1),
+                                      j.Atoms.Atoms(7).Occ,
+                                      j.Calc.Lambda,
+                                      j.Calc.U,
+                                      j.Calc.Lorentz_Size};
+        };
+        const std::vector<float> read = values();
+        const float file_values[] = {9.371724f, 6.884135f, 0.333333f, 0.24198f,
+                                     0.166667f, 1.54056f,  0.00417f,  1800.0f};
+        for (std::size_t k = 0; k < read.size(); ++k)
+            ASSERT_NEAR(read[k], file_values[k], 2e-6 * std::max(1.0f, file_values[k])) << k;
+        wk::Trigger_Dialog_Command(c.command);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        boxes.clear();
+        EXPECT_EQ(Read_File(file), fap);
+        if (c.command == Close_Command) continue;
+        EXPECT_EQ(values(), read);
+        EXPECT_EQ(Powder_Job.Group.Number, 176);
+    }
+    EXPECT_EQ(printed, std::vector<std::string>{"fap.qkf"});
+    wk::Set_Print_Responder(nullptr);
+}
+
+// What the user changes is written as the form shows it, in the writer's layout of its line;
+// the numbers of that line left alone keep the file's text, an uncertainty too; an atom taken
+// away takes its line along, a list switched on comes after the file's last keyword, and every
+// other line stays as it was.
+TEST_F(Powder_Window_Test, AChangedJobKeepsTheLinesAndDigitsItDidNotChange) {
+    const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    const fs::path file = dir / "work" / "fap.qkf";
+    Write_File(file, fap);
+    open_choices.push_back(file.string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 3, "6.88512");  // more digits than the form shows
+    wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 3, "0.2421");
+    wk::Dlg_Grid_Put_Text(Atom_Grid, 6, 6, "1.0");
+    wk::Dlg_User_Integer(Atom_Count_Field, 6);
+    wk::Dlg_User_Check(Reflection_List_Check, true);
+    wk::Trigger_Dialog_Command(Save_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    std::vector<std::string> expected = File_Lines(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    expected[1] = "Cell   9.371724  9.371724   6.88512      90.0      90.0     120.0";
+    expected[13] =
+        "Atom Ca2       Ca        0.2421       0.99297          0.25      0.5270"
+        "         0.5";
+    expected[17] =
+        "Atom O3         O       0.34190       0.25672    0.07031(9)      1.0000"
+        "         1.0";
+    expected.pop_back();
+    expected.insert(expected.begin() + 11, "Reflist ");
+    EXPECT_EQ(File_Lines(file), expected);
+    // Read back, the file gives the job that was saved.
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Powder_Job.Input_File = file.string();
+    Read_Job_File();
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    EXPECT_NEAR(Powder_Job.Cell.Lengths(1), 9.371724, 2e-5);
+    EXPECT_NEAR(Powder_Job.Cell.Lengths(3), 6.88512, 2e-5);
+    ASSERT_EQ(Powder_Job.Atoms.Atom_Count, 6);
+    EXPECT_NEAR(Powder_Job.Atoms.Atoms(2).Position(1), 0.2421, 2e-6);
+    EXPECT_NEAR(Powder_Job.Atoms.Atoms(6).Position(3), 0.07031, 2e-6);
+    EXPECT_NEAR(Powder_Job.Atoms.Atoms(6).Biso, 1.0, 2e-6);
+    EXPECT_TRUE(Powder_Job.Save_Reflection_List);
+}
+
 TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {
     EXPECT_FALSE(wk::Dialog_Menu_Enabled(Calculate_Command));
     EXPECT_FALSE(wk::Dialog_Menu_Enabled(Save_Command));
     EXPECT_FALSE(wk::Dlg_Enabled(Title_Field));
     EXPECT_TRUE(wk::Dialog_Menu_Enabled(New_Command));
-    // Job commands do nothing without a job.
+    // Job commands do nothing without a job; View Results says that there is none.
     wk::Trigger_Dialog_Command(Calculate_Command);
     EXPECT_TRUE(boxes.empty());
+    wk::Trigger_Dialog_Command(View_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "There is no job yet, so no .powder file to show: open a job or save the form first");
+    EXPECT_EQ(boxes[0].title, "Information Message");
+    EXPECT_TRUE(viewed.empty());
+    boxes.clear();
+    // The listing that a calculation after Save as (the job's name blank) wrote is shown.
+    Write_File(dir / ".powder", "listing\n");
+    wk::Trigger_Dialog_Command(View_Command);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], ".powder");
+    viewed.clear();
+    fs::remove(dir / ".powder");
     wk::Trigger_Dialog_Command(New_Command);
     EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
     EXPECT_TRUE(wk::Dlg_Enabled(Title_Field));

@@ -327,6 +327,56 @@ TEST_F(Constraints_Dialog, NewRelationAndUnselectedItems) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"Not found the Parent", "Not found the Parent"}));
 }
 
+// New Constraint Relation with the parameter the choice offers at its own factor binds nothing:
+// OK and Cancel leave the job unmodified, its status unmarked and its file as it was; a member
+// added, a factor changed or a relation deleted changes the job's codewords and marks it.
+TEST_F(Constraints_Dialog, OnlyAChangedCodewordMarksTheJob) {
+    const auto ok = [] { winkit::Dlg_Press_Button(1); };
+    const auto other_parameter = [] {
+        winkit::Dlg_Put_Combo(1046, 2);
+        winkit::Dlg_User_Change(1046);
+        winkit::Dlg_Press_Button(1);
+    };
+    const auto half = [] {
+        winkit::Dlg_Put_Text(1444, "-0.5");
+        winkit::Dlg_Press_Button(1);
+    };
+    const struct {
+        const char* name;
+        int action;  // the button worked on the atoms' page, Occ_Al3 selected
+        std::function<void()> choice;
+        int close;
+        bool modified;
+    } cases[] = {
+        {"new, OK", 1449, ok, 1, false},
+        {"new, Cancel", 1449, ok, 2, false},
+        {"add, OK", 1454, other_parameter, 1, true},
+        {"modify, Cancel", 1453, half, 2, true},
+        {"delete, OK", 1455, ok, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("garnet");
+        const std::string before = Save_As("before.zid");
+        ASSERT_FALSE(Job_Modified);
+        scripts[Choice] = c.choice;
+        Work([&c] {
+            winkit::Dlg_Put_Tab(Tabs, 2);
+            for (const auto& e : winkit::Dlg_Tree_Items(Trees[1]))
+                if (e.text.rfind("Occ_Al3", 0) == 0) winkit::Dlg_Tree_Select(Trees[1], e.item);
+            winkit::Dlg_Press_Button(c.action);
+            winkit::Dlg_Press_Button(c.close);
+        });
+        EXPECT_EQ(Job_Modified, c.modified);
+        EXPECT_EQ(winkit::Dialog_Status_Text(1).find("(modified)") != std::string::npos, c.modified)
+            << winkit::Dialog_Status_Text(1);
+        if (!c.modified) {
+            EXPECT_EQ(Save_As("before.zid"), before);
+        }
+        winkit::Close_Dialog_Window();
+    }
+}
+
 // A code whose parameter number the job cannot hold: the decoding's message, no dialog.
 TEST_F(Constraints_Dialog, UndecodableCodeIsReported) {
     Open("garnet");

@@ -5,6 +5,7 @@
 #include "ondrel_dialogs.h"
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -303,6 +304,26 @@ TEST_F(Sub_Dialogs_OK, UnchangedLeavesTheJobUnmodifiedAndOneChangeMarksIt) {
     }
 }
 
+// A page that stores what it shows, OK'd after one change elsewhere on it, takes back only what
+// was changed: a grid cell left alone keeps every digit of its value, which it shows rounded.
+TEST_F(Sub_Dialogs_OK, ACellLeftAloneKeepsItsDigitsWhenAnotherChanges) {
+    const std::set<std::string> apart = {"excluded regions", "further parameters", "rigid bodies"};
+    int worked = 0;
+    for (const Sub_Dialog& s : Sub_Dialogs()) {
+        if (!apart.count(s.name)) continue;
+        SCOPED_TRACE(s.name);
+        ++worked;
+        Open_Job(s.example);
+        s.prepare();
+        s.fine() = s.fine_value;
+        ASSERT_TRUE(Work(s, true));
+        EXPECT_TRUE(Job_Modified);
+        EXPECT_EQ(s.fine(), s.fine_value);
+        winkit::Close_Dialog_Window();
+    }
+    EXPECT_EQ(worked, 3);
+}
+
 }  // namespace
 
 namespace {
@@ -383,6 +404,53 @@ TEST_F(Stored_On_The_Way, PatternWeight) {
         Editor_Button(1004);
         EXPECT_EQ(Job_Modified, edited);
         EXPECT_EQ(engine::Pattern_Block.W_PAT(1), edited ? 0.5f : 0.1234567f);
+        winkit::Close_Dialog_Window();
+    }
+}
+
+// A weight that is no number in 0 to 1, a slip just above 1 too, is refused at OK and at every
+// move to another pattern with a message that names the range or the field: nothing is stored,
+// the dialog stays at its pattern, and the job stays unmodified.
+TEST_F(Stored_On_The_Way, APatternWeightOutsideItsRangeIsRefused) {
+    const struct {
+        const char* typed;
+        std::string message;
+    } cases[] = {
+        {"2.5",
+         "The weight of a pattern lies from 0 to 1: 2.5 in field 1132 was not stored, "
+         "correct the value"},
+        {"1.00009",
+         "The weight of a pattern lies from 0 to 1: 1.00009 in field 1132 was not "
+         "stored, correct the value"},
+        {"-0.1",
+         "The weight of a pattern lies from 0 to 1: -0.1 in field 1132 was not stored, "
+         "correct the value"},
+        {"heavy",
+         "Wrong or empty numerical value in field 1132: nothing was stored, correct the "
+         "value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Open_Two_Patterns();
+        engine::Run_Controls.Single_Pattern_Form = false;
+        engine::Pattern_Block.W_PAT(1) = 0.75f;
+        boxes.clear();
+        bool stayed = true;
+        scripts[Patterns_Dialog] = [&] {
+            winkit::Dlg_Put_Text(1132, c.typed);
+            for (int button : {1140, 1141, 1138, 1139, 1}) {
+                winkit::Dlg_Press_Button(button);
+                stayed = stayed && winkit::Dlg_Get_Text(1035) == "Pattern: 1/2";
+            }
+            winkit::Dlg_Press_Button(2);
+        };
+        Editor_Button(1004);
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(boxes.size(), 5u);
+        for (const std::string& b : boxes) EXPECT_EQ(b, c.message);
+        EXPECT_FALSE(Job_Modified);
+        EXPECT_EQ(engine::Pattern_Block.W_PAT(1), 0.75f);
+        EXPECT_EQ(engine::Dimensions.Number_of_Patterns, 2);
         winkit::Close_Dialog_Window();
     }
 }

@@ -283,6 +283,45 @@ TEST_F(Files, NewJobHasNoPhasesAndCloseAfterNewAsksForNoName) {
     for (int id : Main_Buttons) EXPECT_TRUE(winkit::Dlg_Enabled(id)) << id;
 }
 
+// The Editor menu's files of a job: a new job, which has no name yet, has none, even with files
+// of every kind in the folder, so they are greyed (the unsaved text alone is there to see); a
+// file asked for all the same is said to be missing, and no empty viewer opens. Once saved, the
+// job's control file is there; a job with a name offers the files of its name alone.
+TEST_F(Files, TheEditorMenuOffersTheJobsOwnFilesOnly) {
+    const std::pair<int, const char*> entries[] = {
+        {40023, "zid"}, {40029, "dat"}, {40010, "irf"}, {40011, "shp"},
+        {40019, "cor"}, {40030, "mic"}, {40025, "out"}, {40024, "sum"},
+        {40026, "bac"}, {40027, "sub"}, {40028, "hkl"}, {40031, "int"},
+        {40032, "sym"}, {40033, "atm"}, {40034, "dis"}, {40035, "inp"}};
+    for (const auto& [id, extension] : entries)
+        Write_File(std::string("other.") + extension, "a file of another job\n");
+    Start({});
+    winkit::Trigger_Dialog_Command(40006);
+    for (const auto& [id, extension] : entries)
+        EXPECT_FALSE(winkit::Dialog_Menu_Enabled(id)) << extension;
+    EXPECT_TRUE(winkit::Dialog_Menu_Enabled(40037));
+    Editor_Command(40029);
+    EXPECT_TRUE(viewed.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{"There is no job file yet, so no .dat file to "
+                                              "show: open a job or save this one first"});
+    boxes.clear();
+    save_names = {(scratch_.path() / "fresh.zid").string()};
+    winkit::Trigger_Dialog_Command(40008);
+    ASSERT_TRUE(fs::exists("fresh.zid"));
+    EXPECT_TRUE(winkit::Dialog_Menu_Enabled(40023));
+    EXPECT_FALSE(winkit::Dialog_Menu_Enabled(40029));
+    Editor_Command(40029);
+    EXPECT_EQ(boxes, std::vector<std::string>{"The job has no .dat file: there is no file "
+                                              "fresh*.dat in " +
+                                              scratch_.path().string()});
+    Write_File("fresh.dat", "1 2 3\n");
+    winkit::Trigger_Dialog_Command(40008);
+    EXPECT_TRUE(winkit::Dialog_Menu_Enabled(40029));
+    Editor_Command(40029);
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0], (scratch_.path() / "fresh.dat").string());
+}
+
 TEST_F(Files, ViewUnsavedLeavesNoCopyAndShowsTheJobAsItWouldBeWritten) {
     Copy_Example("garnet");
     Start({"garnet.zid"});

@@ -282,6 +282,49 @@ TEST_F(Symmetry_Window, TheWyckoffTableIsShownInsideTheWindow) {
     for (const std::string& fault : wk::Dlg_Layout_Faults()) ADD_FAILURE() << fault;
 }
 
+// Every point of the Wyckoff table stands apart from the next, in columns of one width, also
+// in the groups whose positions hold 20 characters (F d -3 m, I a -3 d): each gap-separated
+// word of a site's lines is one of its points.
+TEST_F(Symmetry_Window, TheWyckoffTableKeepsItsColumnsApart) {
+    for (const char* group : {"227", "230", "F d -3 m:2", "P 21/c"}) {
+        SCOPED_TRACE(group);
+        Build(group);
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        const quarnel::Wyckoff_Record& w = State().Current_Group.Wyckoff_Info;
+        ASSERT_GT(w.Num_Sites, 0);
+        std::set<std::string> points;
+        std::size_t longest = 0;
+        for (int k = 1; k <= w.Num_Sites; ++k)
+            for (int j = 1; j <= w.Sites(k).Num_Points; ++j) {
+                const std::string p(quarnel::Trimmed_Both(w.Sites(k).Point_Texts(j)));
+                points.insert(p);
+                longest = std::max(longest, p.size());
+            }
+        wk::Dlg_Press_Button(Wyckoff_Button);
+        const auto lines = Report_Lines();
+        ASSERT_GT(lines.size(), 2u);
+        std::set<std::size_t> starts;
+        for (std::size_t n = 2; n < lines.size(); ++n) {
+            const std::string& l = lines[n];
+            ASSERT_GT(l.size(), 29u) << l;
+            for (std::size_t at = l.find_first_not_of(' ', 29); at != std::string::npos;) {
+                const std::size_t end = std::min(l.find(' ', at), l.size());
+                EXPECT_TRUE(points.count(l.substr(at, end - at))) << l.substr(at, end - at);
+                starts.insert(at);
+                at = l.find_first_not_of(' ', end);
+            }
+        }
+        // The columns: the first at 30, the others one width on, a width that holds the longest.
+        ASSERT_LE(starts.size(), 3u);
+        std::vector<std::size_t> at(starts.begin(), starts.end());
+        EXPECT_EQ(at[0], 29u);
+        for (std::size_t c = 1; c < at.size(); ++c) {
+            EXPECT_EQ(at[c] - at[c - 1], at[1] - at[0]);
+            EXPECT_GT(at[c] - at[c - 1], longest);
+        }
+    }
+}
+
 TEST_F(Symmetry_Window, EveryButtonAnswersBeforeAnythingIsEntered) {
     wk::Dlg_Put_Text(Point_Field, "");
     const fs::path stand_ins = fs::path(TEST_OUTPUT_DIR) / "walk bin";

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -354,6 +356,43 @@ TEST_F(Launcher_Window, Console_Programs_Without_Their_Terminal_Show_Their_Outpu
     EXPECT_EQ(shown,
               "The terminal xterm is not installed (Prefix in Settings): the output is shown "
               "here.\n\nmodusel reads job.sat\n\nmodusel finished: modusel reads job.sat\n");
+}
+
+// The output window follows the newest line, so that a prompt after a long banner is in sight.
+TEST_F(Launcher_Window, The_Output_Window_Follows_The_Newest_Line) {
+    write(dir / "jobs" / "job.sat", "x\n");
+    fs::create_directories(dir / "suite bin");
+    {
+        std::ofstream(dir / "suite bin" / "modusel")
+            << "#!/bin/sh\ni=1\nwhile [ $i -le 60 ]; do echo \"banner line $i\"; i=$((i+1)); "
+               "done\nprintf ' => Give the name of the input file: '\n";
+        fs::permissions(dir / "suite bin" / "modusel", fs::perms::owner_all);
+    }
+    fs::create_directories(dir / "empty path");
+    setenv("PATH", (dir / "empty path").c_str(), 1);
+    Launcher_Environment e = System_Environment();
+    e.program_directory = (dir / "suite bin").string();
+    Start_Launcher({"job.sat"}, e);
+    wk::Trigger_Menu_Command(40118);
+    wk::Wait_For_Processes();
+    QPlainTextEdit* text = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "modusel (output)")
+            text = w->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(text);
+    wk::Process_Paint_Events();
+    QScrollBar* bar = text->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the output fits the window: nothing to follow";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // The prompt's line is among the lines in sight.
+    const QTextBlock prompt = text->document()->findBlock(
+        int(text->toPlainText().toStdString().find(" => Give the name")));
+    ASSERT_TRUE(prompt.isValid());
+    const int first_seen = text->cursorForPosition(QPoint(1, 1)).blockNumber();
+    const int last_seen =
+        text->cursorForPosition(QPoint(1, text->viewport()->height() - 2)).blockNumber();
+    EXPECT_LE(first_seen, prompt.blockNumber());
+    EXPECT_GE(last_seen, prompt.blockNumber()) << "lines " << first_seen << " to " << last_seen;
 }
 
 TEST_F(Launcher_Window, Refinement_Without_Control_File_Clears_The_Code) {

@@ -1,11 +1,14 @@
 // The visualiser's main window offscreen: Open, Close, the status bar, the settings file, the
 // scale of the plot, the axes indicator, the exports and the reports of bad input.
+#include <QCoreApplication>
+#include <QTimer>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "lucerno_test_support.h"
 #include "support/menu_walk.h"
+#include "winkit/winkit_commands.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_toolbar.h"
 
@@ -352,6 +355,40 @@ TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
     for (const char* path :
          {"View > Direction > b*", "Settings > Change d_min", "Calculations > Determine Unit Cell"})
         EXPECT_NE(ran.find(path), std::string::npos) << path << "\n" << ran;
+}
+
+}  // namespace
+
+namespace {
+
+// Exit (the menu's item, whose command the tool bar's button sends too), with nothing open and
+// with a structure open, ends the event loop the program runs, so that the program goes on to save
+// its settings and end. A watchdog that turns with the loop ends a loop that goes on after Exit,
+// and the test fails.
+TEST_F(Lucerno_Test, Exit_Ends_The_Event_Loop) {
+    for (const bool with_file : {false, true}) {
+        SCOPED_TRACE(with_file ? "a structure open" : "nothing open");
+        if (with_file) {
+            Open("cubic.qkf", Cubic);
+            ASSERT_TRUE(lucerno::View.Mode_2D) << Box_Texts();
+        }
+        // The window shown, as the user sees it before choosing Exit.
+        winkit::Process_Paint_Events();
+        const auto commands = winkit::List_Window_Commands();
+        std::size_t exit = commands.size();
+        for (std::size_t k = 0; k < commands.size(); ++k)
+            if (commands[k].path == "File > Exit") exit = k;
+        ASSERT_LT(exit, commands.size());
+        QTimer::singleShot(0, [exit] { EXPECT_TRUE(winkit::Trigger_Listed_Command(exit)); });
+        long turns = 0;
+        QTimer watchdog;
+        QObject::connect(&watchdog, &QTimer::timeout, [&turns] {
+            if (++turns == 100000) QCoreApplication::exit(1);
+        });
+        watchdog.start(0);
+        EXPECT_EQ(winkit::Run_Event_Loop(), 0) << turns << " turns of the loop after Exit";
+        EXPECT_TRUE(lucerno::View.Exit_Requested);
+    }
 }
 
 }  // namespace

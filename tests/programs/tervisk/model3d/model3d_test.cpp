@@ -2,6 +2,8 @@
 // labels, the low-pass filter, the window's view, animation and scale rules, the names it
 // saves and prints under, and the OBJ file read back by an independent reader (assimp).
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -445,7 +447,8 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
                 EXPECT_EQ(c->colour, Model3D_Background);
                 EXPECT_EQ(c->edge, colour);
             } else if (method == Render_Solid) {
-                EXPECT_EQ(c->edge, -1);
+                // Outlined in its own colour, so that a cell thinner than a pixel still shows.
+                EXPECT_EQ(c->edge, colour);
             }
             if (method == Render_Lit_Flat) {
                 // Red 160, green 50, blue 192 scaled by one factor.
@@ -645,6 +648,100 @@ TEST_F(Model_3D, EveryRenderMethodShowsTheSamePeaksAndTheLabelsStandApart) {
         EXPECT_NEAR(tops[1][method], tops[1][Render_Wireframe], 1e-9);
         EXPECT_NEAR(tops[0][method], tops[0][Render_Wireframe], 1e-9);
         EXPECT_NEAR(tops[1][method], highest, 0.005);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a pixel is drawn on: at least about half covered by a shape of the model's colours, so
+// that the faint fringe of a smoothed line counts no more than that of a polygon's edge.
+bool Drawn_On(int colour) {
+    int apart = 0;
+    for (int shift : {0, 8, 16})
+        apart = std::max(
+            apart, std::abs(((colour >> shift) & 255) - ((Model3D_Background >> shift) & 255)));
+    return apart >= 64;
+}
+
+// The top outline of the model in a picture: for each pixel column of the surface's reach on the
+// screen, the row of its highest pixel drawn on (counted down from the top), or the picture's
+// height where there is none.
+std::vector<int> Top_Outline(const winkit::Pixel_Buffer& p, int first, int last) {
+    std::vector<int> top;
+    for (int x = first; x <= last; ++x) {
+        int y = 0;
+        while (y < p.height && !Drawn_On(p.At(x, y))) ++y;
+        top.push_back(y);
+    }
+    return top;
+}
+
+// A series with tall peaks one point wide, in one pattern and across all of them, and slow
+// bumps, seen from the window's first place and from another: the six render methods draw one
+// surface, whose top outline, column by column, is the wireframe's within a line's width.
+TEST_F(Model_3D, EveryRenderMethodDrawsTheWireframesOutline) {
+    Grid_Of(2000, 8, 1866.9f, 43.0f, [](int i, int k) {
+        float y = 10.0f + 40.0f * std::exp(-std::pow((i - 1500) / 150.0f, 2.0f));
+        if (i % 250 == 17) y += 600.0f;        // across every pattern
+        if (i == 1201 && k == 3) y += 900.0f;  // in one pattern alone
+        if (i == 640 && k == 7) y += 400.0f;
+        return y;
+    });
+    Model3D_Open_State();
+    const int width = 800, height = 600;
+    for (const std::array<float, 3> observer :
+         {std::array<float, 3>{22.5f, -45.0f, 20.0f}, std::array<float, 3>{40.0f, 30.0f, 14.0f}}) {
+        SCOPED_TRACE(observer[1]);
+        Model3D().Observer = observer;
+        Set_Observer_Position();
+        const Model3D_State& m = Model3D();
+        winkit::Viewpoint3D view;
+        view.eye = {m.Observer_Position[0], m.Observer_Position[1], m.Observer_Position[2]};
+        view.field_of_view = 2.0 * std::atan(1.0 / 4.4) * 180.0 / 3.14159265358979;
+        double left = 1.0, right = 0.0;
+        for (std::size_t p = 0; p < m.X.size(); ++p) {
+            const double u =
+                winkit::Project_Point3D(view, double(width) / height, {m.X[p], m.Y[p], m.Z[p]}).fx;
+            left = std::min(left, u), right = std::max(right, u);
+        }
+        const int first = static_cast<int>(std::ceil(left * width)) + 1,
+                  last = static_cast<int>(std::floor(right * width)) - 1;
+        ASSERT_GT(last - first, 100);
+        std::map<int, std::vector<int>> outline;
+        for (int method = Render_Wireframe; method <= Render_Lit_Phong; ++method) {
+            Model3D().Model3D_Render_Method = method;
+            winkit::Graphics_Surface s(width, height);
+            Draw_Model3D(s);
+            outline[method] = Top_Outline(s.Pixels(), first, last);
+            EXPECT_TRUE(s.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_model3d_outline_" +
+                                       std::to_string(static_cast<int>(observer[1])) + "_" +
+                                       std::to_string(method) + ".png"));
+        }
+        const std::vector<int>& wire = outline[Render_Wireframe];
+        // The peaks stand high above the floor: the outline rises by more than 100 pixels.
+        const auto [highest, lowest] = std::minmax_element(wire.begin(), wire.end());
+        EXPECT_GT(*lowest - *highest, 100);
+        for (int method = Render_Hidden_Lines; method <= Render_Lit_Phong; ++method) {
+            SCOPED_TRACE(method);
+            double sum = 0;
+            int worst = 0;
+            const std::vector<int>& drawn = outline[method];
+            for (std::size_t x = 0; x < wire.size(); ++x) {
+                // A line's smoothed edge may reach into the next column: each outline is taken
+                // as it stands in the column or in one of its two neighbours.
+                int d = std::abs(drawn[x] - wire[x]);
+                for (std::size_t n : {x - 1, x + 1})
+                    if (n < wire.size())
+                        d = std::min(
+                            {d, std::abs(drawn[n] - wire[x]), std::abs(drawn[x] - wire[n])});
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            EXPECT_LE(sum / wire.size(), 1.0) << "pixels apart on average";
+            EXPECT_LE(worst, 6) << "pixels apart at most";
+        }
     }
 }
 

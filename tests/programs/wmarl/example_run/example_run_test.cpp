@@ -4,6 +4,7 @@
 // (wmarl_example_run.png).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -86,6 +88,49 @@ TEST(Example_Run, TheLivePlotIsRedrawnOncePerCycle) {
         EXPECT_GT(pixels_of(colour), 20) << colour;
     EXPECT_TRUE(
         winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/wmarl_example_run.png"));
+    winkit::Close_Main_Window();
+    winkit::Set_Message_Box_Responder(nullptr);
+    fs::current_path(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A control file whose Job record holds a word: the engine's reader stops the run, and the stop
+// box names the file, the line and its text, as the message pane does, not the stop alone.
+TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
+    const fs::path dir =
+        fs::path(TEST_OUTPUT_DIR) / ("scratch_job_word." + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", dir / "garnet.raw");
+    std::ifstream in(fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" / "zid" /
+                     "garnet.zid");
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string text = read.str();
+    const std::string job = "\n   1   7   0   0   0";
+    ASSERT_NE(text.find(job), std::string::npos);
+    text.replace(text.find(job), job.size(), "\n   1   7   0  xx   0");
+    std::ofstream(dir / "garnet.zid") << text;
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    std::vector<winkit::Message_Box> boxes;
+    winkit::Set_Message_Box_Responder([&boxes](const winkit::Message_Box& box) {
+        boxes.push_back(box);
+        return 1;
+    });
+    wmarl::Start_Up({"garnet.zid"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Stop/Warning Box");
+    const std::string& said = boxes[0].text;
+    EXPECT_EQ(said.find("Program interrupted"), said.find_first_not_of(' ')) << said;
+    EXPECT_NE(said.find("garnet.zid, line 11"), std::string::npos) << said;
+    EXPECT_NE(said.find("   1   7   0  xx   0"), std::string::npos) << said;
+    EXPECT_EQ(said.find("^"), std::string::npos) << said;
+    EXPECT_NE(winkit::Pane_Text().find("garnet.zid, line 11"), std::string::npos);
     winkit::Close_Main_Window();
     winkit::Set_Message_Box_Responder(nullptr);
     fs::current_path(previous);
