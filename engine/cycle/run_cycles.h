@@ -97,7 +97,7 @@ inline constexpr double Minimum_Fall = 1.0e-5;
 // A step that shows a minimum is taken where the Gauss-Newton step foretells at most this fall:
 // beyond it a short step that brings nothing says only that the equations do not hold so far.
 inline constexpr double Minimum_Plain_Fall = 1.0e-2;
-inline constexpr float Window_Width_Change = 0.1f;
+inline constexpr float Window_Width_Change = 0.01f;
 // The covariance that the shift test scales by the chi-square takes it up to Chi2_Far only, so
 // that a chi-square far above its expected 1 does not make every shift look small.
 inline constexpr float Chi2_Far = 100.0f;

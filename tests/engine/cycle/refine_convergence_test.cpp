@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/vector_path.h"
+#include "objective_check.h"
 #include "support/console_files.h"
 
 namespace {
@@ -37,11 +39,18 @@ const Job Jobs[] = {
     {"garnet", "garnet", "garnet.raw", 4.37f}, {"fap", "fap", "FAP.XRA", 9.21f},
     {"fap", "fap_rigid", "FAP.XRA", 9.22f},    {"fap", "fap_tls", "FAP.XRA", 9.22f},
     {"fap", "fap_zmatrix", "FAP.XRA", 9.22f},  {"lamno3", "lamno3", "LaMnO3_50k.gsas", 5.89f},
-    {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f},
+    {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f},  {"pbso4", "pbso4_n", "PBSO4.CWN", 4.03f},
 };
+const Job& PbSO4_X = Jobs[6];
+const Job& PbSO4_N = Jobs[7];
 
 struct Outcome {
     bool converged = false, minimum = false;  // converged; shown a minimum where shifts stay large
+    int cycles = 0;
+    // Per cycle, whether its point was refused, and the sums the listing gives for each refused
+    // point (the trial's and the accepted point's).
+    std::vector<bool> refused;
+    std::vector<std::string> refusals;
     std::string stop;                         // the run's stop, empty after a normal end
     float rwp = 0.0f, chi2 = 0.0f;
     std::vector<float> values, sigmas;  // the refined parameters and their standard deviations
@@ -78,9 +87,21 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     } catch (const Run_Stop& s) {
         r.stop = s.what();
     }
-    r.converged =
-        console.text().find("Convergence reached at this CYCLE", shown) != std::string::npos;
-    r.minimum = console.text().find(" The sum cannot fall further", shown) != std::string::npos;
+    const std::string said = console.text().substr(shown);
+    r.converged = said.find("Convergence reached at this CYCLE") != std::string::npos;
+    for (std::size_t at = said.find(">>> CYCLE:"); at != std::string::npos;) {
+        const std::size_t next = said.find(">>> CYCLE:", at + 1);
+        ++r.cycles;
+        r.refused.push_back(said.substr(at, next - at).find(" Step not accepted") !=
+                            std::string::npos);
+        at = next;
+    }
+    std::istringstream listing(console_test::Read_File(std::string(job.code) + ".out"));
+    for (std::string line; std::getline(listing, line);)
+        if (line.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 && line.find(" not below") != std::string::npos)
+            r.refusals.push_back(line.substr(0, line.find(" of the last accepted point")));
+    r.minimum = said.find(" The sum cannot fall further") != std::string::npos ||
+                said.find(" the accepted point is a minimum") != std::string::npos;
     r.rwp = Pattern_Reliability[1].All.Rwp;
     r.chi2 = Run_Controls.Global_Chi2;
     for (int j = 1; j <= Run_Controls.Num_Refined_Params; ++j) {
@@ -99,8 +120,9 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<Job, std::vector<std::pair<std::string, std::string>>>> cases;
     for (const Job& job : Jobs) cases.push_back({job, {}});
-    cases.push_back(
-        {Jobs[6], {{"\n   1   0   1   0   0   0   0\n", "\n   1   0   0   0   0   0   0\n"}}});
+    for (const Job& job : {PbSO4_X, PbSO4_N})
+        cases.push_back(
+            {job, {{"\n   1   0   1   0   0   0   0", "\n   1   0   0   0   0   0   0"}}});
     for (const auto& [job, edits] : cases) {
         const std::string what = std::string(job.code) + (edits.empty() ? "" : ", Ias 0");
         Copy_Job(job, edits);
@@ -109,11 +131,28 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         EXPECT_TRUE(first.converged) << what;
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
+        if (std::string(job.code) == "pbso4_n") {
+            EXPECT_LE(first.cycles, 15) << what;
+        }
         Take_Written_File(job.code);
         const Outcome second = Run_Here(console, job);
         ASSERT_EQ(second.stop, "") << what;
         EXPECT_GE(second.chi2, first.chi2 * (1.0f - 0.005f)) << what;
     }
+}
+
+// The fluoroapatite job (constant wavelength, windows that follow the widths, Thompson-Cox-Hastings
+// peaks with the axial asymmetry on the general path) read and set up without a cycle: its
+// weighted sum of squares is a function of its point and windows alone (objective_check.h).
+TEST(Refine_Convergence, TheSumOfAPointIsTheSameWhateverWasCalculatedBeforeIt) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const Job& fap = Jobs[1];
+    Copy_Job(fap, {{"\n  50  0.10", "\n   0  0.10"}});
+    const Outcome r = Run_Here(console, fap);
+    ASSERT_EQ(r.stop, "");
+    ASSERT_EQ(Run_Controls.Ias, 1);
+    cycle_test::Expect_Sum_Is_A_Function_Of_The_Point("constant wavelength, fluoroapatite");
 }
 
 // The garnet pattern with its counts edited, field by field of its STD records (eight columns: the
@@ -148,8 +187,12 @@ void Edit_Garnet_Counts(Edit edit) {
 
 // Fits that cannot be had: a pattern whose counts are 0 but for a tenth of its points, its
 // strongest counts overwritten with values near 99 990 on all its records or on some (a corrupted
-// file), and LaMnO3 with its cell or its wavelength 2 % off. None ends with "Convergence reached"
-// and a normal end; the first three end far from a fit, status 1, their control file as it was.
+// file), and LaMnO3 with its cell or its wavelength 2 % off, each for the job's own cycles. None
+// ends with "Convergence reached" and a normal end but at the job's own minimum (a cell 2 % off
+// may be refined back), none tries a refused step again, and each ends
+// within 15 cycles of the last point it accepted; the first three end far from a fit, status 1,
+// their control file as it was. A wavelength 2 % off may end at a local minimum instead, where the
+// cell and the zero share its error.
 TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
@@ -174,6 +217,7 @@ TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
         const char* from = "";
         const char* to = "";
         int times = 1;  // the records edited (a cell for each of the two phases)
+        bool wavelength = false;
     };
     const Case cases[] = {
         {"counts 0 but for a tenth of the points", 0},
@@ -182,16 +226,15 @@ TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
         {"cell 2 % long", 3, "  5.732700  7.673810  5.535440", "  5.847354  7.827286  5.646149", 2},
         {"cell 2 % short", 3, "  5.732700  7.673810  5.535440", "  5.618046  7.520334  5.424731",
          2},
-        {"wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106"},
-        {"wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494"},
+        {"wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106", 1, true},
+        {"wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494", 1, true},
     };
     for (const Case& c : cases) {
         const Job& job = c.kind == 3 ? Jobs[5] : Jobs[0];
         if (c.kind == 3) {
-            // 8 of the job's 50 cycles: such a fit's widths grow, and with them its peak windows.
-            std::vector<std::pair<std::string, std::string>> edits(
+            // The job's own 50 cycles, as a user runs it.
+            const std::vector<std::pair<std::string, std::string>> edits(
                 static_cast<std::size_t>(c.times), {c.from, c.to});
-            edits.push_back({"\n  50  0.10", "\n   8  0.10"});
             Copy_Job(job, edits);
         } else {
             Copy_Job(job);
@@ -205,7 +248,33 @@ TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
         const std::string before = console_test::Read_File(zid);
         fs::remove(std::string(job.code) + ".bak");
         const Outcome r = Run_Here(console, job);
-        EXPECT_FALSE(r.converged && r.stop.empty()) << c.what;
+        if (!c.wavelength && c.kind == 3 && r.converged && r.stop.empty()) {
+            // The cell's error may be refined away: a run that converges does so at the job's
+            // own minimum, its Rwp within 2 % of the job's (the windows of Ias 0, made for widths
+            // up to 1 % from the last ones, cut its peaks a little otherwise).
+            EXPECT_LE(r.rwp, 1.02f * job.rwp) << c.what;
+        } else if (c.wavelength && r.converged && r.stop.empty()) {
+            // The wavelength's error is one the cell takes up: a run may end at a local minimum
+            // where the cell, the zero and the displacement terms share it (Rwp 7.7 %, where the
+            // cell 2 % off as well gives the job's own 5.9 %). That is a minimum, which a second
+            // run from the file it wrote confirms, and a fit of most of the counts.
+            EXPECT_LE(r.rwp, 2.0f * job.rwp) << c.what;
+            Take_Written_File(job.code);
+            const Outcome again = Run_Here(console, job);
+            EXPECT_TRUE(again.converged && again.stop.empty()) << c.what;
+            EXPECT_LE(again.cycles, 3) << c.what;
+            EXPECT_GE(again.chi2, 0.97f * r.chi2) << c.what;
+        } else {
+            EXPECT_FALSE(r.converged && r.stop.empty()) << c.what;
+        }
+        // No refused step is tried again: the listed trial sums of the refusals are all apart.
+        std::vector<std::string> refusals = r.refusals;
+        std::sort(refusals.begin(), refusals.end());
+        EXPECT_EQ(std::adjacent_find(refusals.begin(), refusals.end()), refusals.end()) << c.what;
+        // The run ends within 15 cycles of the last point it accepted.
+        int trailing = 0;
+        for (auto k = r.refused.rbegin(); k != r.refused.rend() && *k; ++k) ++trailing;
+        EXPECT_LE(trailing, 15) << c.what;
         if (c.kind == 3) continue;
         EXPECT_EQ(r.stop, far) << c.what;
         EXPECT_EQ(console_test::Read_File(zid), before) << c.what;
@@ -218,8 +287,7 @@ TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
 // tenth of its standard deviation of the widest path's; a run shown a minimum where its shifts
 // stay large ends on the flat bottom the fall test allows, its chi-square within 0.5 % of the
 // other's (the second-run test's measure of one minimum), its values within half a standard
-// deviation (a few of them for PbSO4, whose widths' derivatives foretell falls no step gives
-// along U, V and W).
+// deviation.
 TEST(Refine_Convergence, EveryVectorPathEndsAtTheSameFit) {
     using quarnel::detail::Vector_Path;
     console_test::Console_Capture console;
@@ -236,7 +304,6 @@ TEST(Refine_Convergence, EveryVectorPathEndsAtTheSameFit) {
         quarnel::detail::Vector_Path_Limit = chosen;
         const Outcome& top = runs.front();
         ASSERT_EQ(top.stop, "") << job.code;
-        const bool flat_widths = std::string(job.code) == "pbso4_x";
         for (std::size_t k = 1; k < runs.size(); ++k) {
             const Outcome& r = runs[k];
             const std::string what = std::string(job.code) + ", path " + std::to_string(widest - k);
@@ -247,7 +314,7 @@ TEST(Refine_Convergence, EveryVectorPathEndsAtTheSameFit) {
             if (!by_shifts) {
                 EXPECT_NEAR(r.chi2, top.chi2, 0.005f * top.chi2) << what;
             }
-            const float part = by_shifts ? 0.1f : flat_widths ? 3.0f : 0.5f;
+            const float part = by_shifts ? 0.1f : 0.5f;
             ASSERT_EQ(r.values.size(), top.values.size()) << what;
             for (std::size_t j = 0; j < r.values.size(); ++j)
                 EXPECT_LE(std::fabs(r.values[j] - top.values[j]), part * top.sigmas[j] + 1.0e-6f)

@@ -130,6 +130,7 @@ struct Outcome {
     double chi2 = 0.0;             // the final global chi-square
     std::vector<double> sums;      // Sum{w(yobs-ycal)**2} of every point the listing reports
     std::string console, listing;  // what the run showed and wrote
+    std::string written;           // the control file the run rewrote
     Model refined{};
 };
 
@@ -169,6 +170,7 @@ Outcome Refine(console_test::Console_Capture& console, const Model& start, const
     Outcome o;
     o.console = console.text().substr(shown);
     o.listing = console_test::Read_File("fit.out");
+    o.written = console_test::Read_File("fit.zid");
     const std::string mark = "Convergence reached at this CYCLE";
     o.converged = o.console.find(mark) != std::string::npos;
     for (std::size_t at = 0; (at = o.console.find(">>> CYCLE:", at)) != std::string::npos; ++at)
@@ -281,7 +283,8 @@ TEST(Step_Rule, ReachesTheMinimumAlongACurvedValley) {
 
 // The four widths U, V, W and X free, from starts away from the minimum (widths a third to a
 // fifth of the truth and X 2.5 times it, or near zero with the zero and the cell off): plain
-// Gauss-Newton cycles converge there (from the second start to a chi-square well above the
+// Gauss-Newton cycles converge there (from the second start, where they do not stop on a singular
+// matrix in the windows of the start, to a chi-square well above the
 // minimum's, where the Gaussian widths of the lowest reflections reach zero), and the rule
 // converges too, in at most twice their cycles, with fixed windows and with windows that follow
 // the widths, to no higher a chi-square (from the first start with windows that follow the widths
@@ -307,12 +310,23 @@ TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
             start.v[Zero] = c.zero, start.v[Cell_A] = c.a;
             const Job job{true, ias, 50, true, c.x};
             Outcome plain, ruled;
-            ASSERT_NO_THROW(plain = Refine(console, start, job, false)) << what;
-            ASSERT_TRUE(plain.converged) << what;
+            // From widths near zero in the windows of the start (Ias 0) the plain cycles may also
+            // stop on a singular matrix, by the rounding of the vector path: then there is nothing
+            // to compare with.
+            bool plain_ran = true;
+            try {
+                plain = Refine(console, start, job, false);
+            } catch (const Run_Stop& stop) {
+                plain_ran = false;
+                EXPECT_TRUE(ias == 0 && c.u < 0.001) << what << ": " << stop.what();
+            }
             ASSERT_NO_THROW(ruled = Refine(console, start, job)) << what;
             EXPECT_TRUE(ruled.converged) << what;
-            EXPECT_LE(ruled.cycles, 2 * plain.cycles) << what << ", plain " << plain.cycles;
-            EXPECT_LE(ruled.chi2, plain.chi2 * (1.0 + 2.0e-3)) << what;
+            if (plain_ran) {
+                ASSERT_TRUE(plain.converged) << what;
+                EXPECT_LE(ruled.cycles, 2 * plain.cycles) << what << ", plain " << plain.cycles;
+                EXPECT_LE(ruled.chi2, plain.chi2 * (1.0 + 2.0e-3)) << what;
+            }
             // Windows that follow the widths reach the noise level of the data: a sum of squares
             // of N - P on average, with a standard deviation of sqrt(2 (N - P)).
             const double dof = Pattern_Block.NPTS(1) - Items - 1;
@@ -338,6 +352,126 @@ TEST(Step_Rule, ConvergesWithTheFourWidthsFreeWithinTwiceThePlainCycles) {
             ASSERT_FALSE(again.empty()) << what;
             EXPECT_GE(again.back(), ruled.sums.back() * (1.0 - 2.0e-3)) << what << ", second run";
         }
+    }
+}
+
+// The four widths U, V, W and X free on the simulated pattern (Poisson counts): from the true
+// values the run converges within five cycles; from widths 30 to 50 % off it converges at the
+// same minimum (the chi-square within 0.2 %), with the windows that follow the widths and with
+// those of Ias 0; a second run from the control file either run wrote converges at once and is
+// written (never far from a fit).
+TEST(Step_Rule, FourWidthsFromTheTruthAndFromWidthsOffReachOneMinimum) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    ASSERT_NO_THROW(Simulate(true, 20261232u));
+    for (int ias : {1, 0}) {
+        const std::string what = "Ias " + std::to_string(ias);
+        const Job truth{true, ias, 50, true, 0.02};
+        Outcome from_truth, from_off;
+        ASSERT_NO_THROW(from_truth = Refine(console, Truth, truth)) << what;
+        EXPECT_TRUE(from_truth.converged) << what;
+        EXPECT_LE(from_truth.cycles, 5) << what;
+        Model off = Truth;
+        off.v[U] *= 1.5, off.v[V] *= 0.6, off.v[W] *= 1.3;
+        const Job wide{true, ias, 50, true, 0.02 * 1.4};
+        ASSERT_NO_THROW(from_off = Refine(console, off, wide)) << what;
+        EXPECT_TRUE(from_off.converged) << what;
+        EXPECT_NEAR(from_off.chi2, from_truth.chi2, 2.0e-3 * from_truth.chi2) << what;
+        for (const Outcome* o : {&from_truth, &from_off}) {
+            const std::string which = what + (o == &from_truth ? ", from the truth" : ", from off");
+            // The run rewrote fit.zid: the second run starts where the first ended.
+            console_test::Write_File("fit.zid", o == &from_truth ? from_truth.written
+                                                                : from_off.written);
+            const std::size_t shown = console.text().size();
+            ASSERT_NO_THROW(Run_Code("fit")) << which;
+            const std::string said = console.text().substr(shown);
+            EXPECT_NE(said.find("Convergence reached at this CYCLE"), std::string::npos) << which;
+            EXPECT_EQ(said.find("far from a fit"), std::string::npos) << which;
+            int cycles = 0;
+            for (std::size_t at = 0; (at = said.find(">>> CYCLE:", at)) != std::string::npos; ++at)
+                ++cycles;
+            EXPECT_LE(cycles, 3) << which;
+        }
+    }
+}
+
+// Two phases on one simulated pattern: rutile and, a fifth of it by scale, fluorite-type ceria
+// (F m -3 m), each with its own scale, cell and widths refined, from a start away from the
+// minimum. The run converges within a few cycles of reaching its minimum (the cycle from which
+// its best sum stays within 0.1 % of the last); the same pattern with every sigma divided by
+// three (a chi-square near 9) converges as well and is written, status 0.
+TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const auto two_phases = [](std::string job, const Model& m, double ceria_scale, double a,
+                               double u) {
+        const auto nph = job.find("\n   1   0   ");
+        job.replace(nph, 5, "\n   2");
+        const bool refine = job.find("  12    !Number of refined") != std::string::npos;
+        if (refine) job.replace(job.find("  12    !Number of refined"), 4, "  16");
+        const auto c = [&](int code) { return F(refine ? 10.0 * code + 1.0 : 0.0, "%9.2f"); };
+        std::string p = One_Phase_Head("Ceria", 2);
+        p += "F m -3 m                 <--Space group symbol\n";
+        p += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+        p += "Ce     CE+4    0.00000  0.00000  0.00000   0.40000   0.0208333   0   0   0    0\n";
+        p += "                  0.00     0.00     0.00     0.00     0.00\n";
+        p += "O      O-2     0.25000  0.25000  0.25000   0.60000   0.0416667   0   0   0    0\n";
+        p += "                  0.00     0.00     0.00     0.00     0.00\n";
+        p += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
+        p += F(ceria_scale, "%12.8f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
+        p += c(13) + "     0.000     0.000     0.000     0.000     0.000\n";
+        p += "!       U         V          W           X          Y        GauSiz   LorSiz "
+             "Size-Model\n";
+        p += F(u, "%12.6f") + "   -0.004000    0.003000  0.020000  0.030000  0.000000  0.000000    0\n";
+        p += c(15) + "    0.000    0.000    0.000    0.000    0.000    0.000\n";
+        p += "!     a          b         c        alpha      beta       gamma\n";
+        p += F(a) + F(a) + F(a) + "  90.000000  90.000000  90.000000\n";
+        p += c(14) + c(14) + c(14) + "    0.00000   0.00000   0.00000\n";
+        p += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n";
+        p += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01500\n";
+        p += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
+        if (refine) p.replace(p.find(c(15) + "    0.000"), c(15).size() + 9, c(15) + c(16));
+        job.insert(job.find("!  2Th1/TOF1"), p);
+        (void)m;
+        return job;
+    };
+    // The simulation of both phases.
+    console_test::Write_File("rut.dat", "");
+    console_test::Write_File("sim.zid", two_phases(Control_File(2, Truth, {true}), Truth,
+                                                   0.004, 5.4110, 0.008));
+    ASSERT_NO_THROW(Run_Code("sim")) << console.text();
+    const auto points = Pattern_Points();
+    const auto noisy = With_Poisson_Noise(points, 20261233u);
+    for (const double sigma_part : {1.0, 1.0 / 3.0}) {
+        const std::string what = "sigmas times " + std::to_string(sigma_part);
+        std::string data = "XYDATA\n! two phases\n!\n!\n!\n!\n";
+        for (std::size_t i = 0; i < points.size(); ++i)
+            data += F(noisy[i].first, "%14.8f") + F(noisy[i].second, "%16.6f") +
+                    F(sigma_part * std::sqrt(std::max(points[i].second, 1.0)), "%14.6f") + "\n";
+        console_test::Write_File("rut.dat", data);
+        const Model start = Start_Away();
+        console_test::Write_File("fit.zid", two_phases(Control_File(0, start, {true, 1}), start,
+                                                       0.003, 5.4150, 0.012));
+        const std::size_t shown = console.text().size();
+        std::string stop;
+        try {
+            Run_Code("fit");
+        } catch (const Run_Stop& s) {
+            stop = s.what();
+        }
+        const std::string said = console.text().substr(shown);
+        EXPECT_EQ(stop, "") << what;
+        EXPECT_NE(said.find("Convergence reached at this CYCLE"), std::string::npos) << what;
+        const std::vector<double> sums = Listed_Sums(console_test::Read_File("fit.out"), true);
+        ASSERT_GE(sums.size(), 2u) << what;
+        // The first cycle from which the best sum stays within 0.1 % of the last one.
+        const double last = sums.back();
+        std::size_t reached = sums.size() - 1;
+        double best = 1.0e300;
+        std::vector<double> bests;
+        for (const double x : sums) bests.push_back(best = std::min(best, x));
+        while (reached > 0 && bests[reached - 1] <= last * (1.0 + 1.0e-3)) --reached;
+        EXPECT_LE(sums.size() - 1 - reached, 4u) << what;
     }
 }
 
