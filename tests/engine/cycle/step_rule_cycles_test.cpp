@@ -51,6 +51,9 @@ struct Model_Settings {
     // width held at its limit); `flag_floor` reports it as a negative width of the pattern.
     double floor = -1.0e30;
     bool flag_floor = false;
+    // The reflection's width, that the peak windows are made from, follows the scale (the
+    // profile itself keeps its width): windows made for another point are other windows.
+    bool width_follows_scale = false;
 };
 Model_Settings Settings;
 std::vector<Point> Path;
@@ -83,6 +86,9 @@ void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
     if (refl != 1) return;
     const Point p = Current();
     if (Settings.flag_floor && p.background < Settings.floor) gauss_flag = 1;
+    if (Settings.width_follows_scale)
+        Reflection_Arrays.REFS(1, refs_column::profile::FWHM, n) =
+            static_cast<float>(Peak_Width * (1.0 + (p.scale - 500.0) / 500.0));
     Path.push_back(p);
     const std::size_t call = Path.size() - 1;
     const double scale = call < Settings.sums.size() && Settings.sums[call] > 0.0
@@ -304,7 +310,8 @@ TEST_F(Step_Rule_Cycles, AStepThatForetellsAndBringsAlmostNothingShowsAMinimum) 
         double rise;
         bool minimum_at_two;
     };
-    for (const Case& c : {Case{0.5 * Minimum_Fall, true}, Case{3.0 * Minimum_Fall, false}}) {
+    // Half and three times the tolerance of 1e-5.
+    for (const Case& c : {Case{0.5e-5, true}, Case{3.0e-5, false}}) {
         const std::string what = std::to_string(c.rise);
         SetUp();
         const Point start{Best_Scale(True_Background), True_Background};
@@ -324,6 +331,75 @@ TEST_F(Step_Rule_Cycles, AStepThatForetellsAndBringsAlmostNothingShowsAMinimum) 
             EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Sum_Of(start), 1.0e-5 * Sum_Of(start));
         }
     }
+}
+
+// The parts of a minimum, each missing once: a trial whose sum changed by half the tolerance
+// (1e-5) after a step that foretold a fall of tens of per cent (a start away from the minimum)
+// shows none; a trial that fell by half the tolerance where its step foretold nothing (at the
+// minimum) fell more than twice as far as foretold and shows none either, at the second cycle.
+TEST_F(Step_Rule_Cycles, AMinimumNeedsAStepThatForetoldAlmostNothingAndBroughtAsMuch) {
+    struct Case {
+        const char* what;
+        double start_part;  // of the least-squares scale
+        double change;      // of the second point's sum, relative to the start's
+    };
+    const Case cases[] = {
+        {"a fall foretold, none brought", 0.99, 0.5e-5},
+        {"no fall foretold, one brought", 1.0, -0.5e-5},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const Point start{c.start_part * Best_Scale(True_Background), True_Background};
+        Run_Controls.Eps = 1.0e-9f;
+        Settings.sums = {0.0, (1.0 + c.change) * Sum_Of(start)};
+        Refine_From(start, false);
+        EXPECT_EQ(abnormal_, 0) << c.what;
+        const std::string console = Console();
+        EXPECT_EQ(console.find("Convergence reached at this CYCLE !!!!: CYCLE No.       2"),
+                  std::string::npos)
+            << c.what;
+        EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos) << c.what;
+    }
+}
+
+// The background held at its floor, its derivative reported as if it acted, every point after the
+// start made a little worse by its weights: the steps the growing factor allows get shorter until
+// they foretell no measurable fall, but the Gauss-Newton step foretells tens of per cent, so that
+// no trial shows a minimum; once a step changes nothing the cycles end there, not converged.
+TEST_F(Step_Rule_Cycles, ShortStepsThatBringNothingShowNoMinimumWhereMoreIsForetold) {
+    Settings.floor = 25.0;
+    Run_Controls.NCY = 60;
+    Run_Controls.Eps = 1.0e-9f;
+    const Point start{440.0, 25.0};
+    Settings.sums.assign(60, (1.0 + 0.5e-5) * Sum_Of(start));
+    Settings.sums[0] = 0.0;
+    Refine_From(start, true);
+    EXPECT_EQ(abnormal_, 0);
+    const std::string console = Console();
+    EXPECT_EQ(console.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_NE(console.find(" No step of the accepted point changes it: the cycles end there"),
+              std::string::npos);
+    EXPECT_LT(Path.size(), 60u);
+    EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
+}
+
+// Windows made for the widths of each accepted point (Ias 1), where the reflection's width
+// follows the scale: where the windows changed, the accepted point is calculated once more in
+// them before a step is taken from it, so that the next trial is judged against its sum in the
+// windows the trial is calculated in.
+TEST_F(Step_Rule_Cycles, AnAcceptedPointIsCalculatedAgainInTheWindowsMadeForIt) {
+    Settings.width_follows_scale = true;
+    Pattern_Block.Wdt(1) = 3.0f;
+    Run_Controls.Ias = 1;
+    Run_Controls.NCY = 6;
+    Refine_From({440.0, True_Background}, false);
+    EXPECT_EQ(abnormal_, 0);
+    int again = 0;
+    for (std::size_t k = 1; k < Path.size(); ++k)
+        again += Path[k].scale == Path[k - 1].scale && Path[k].background == Path[k - 1].background;
+    EXPECT_GE(again, 1);
+    EXPECT_NE(Console().find(" Calculation in the peak windows of the accepted point..."),
+              std::string::npos);
 }
 
 // The background held at a floor of 25 above its true 20, its derivative reported as if it
@@ -488,6 +564,36 @@ TEST_F(Step_Rule_Cycles, FarFromAFitIsJudgedByWhatThePhasesExplain) {
         const bool fit = c.scale_part == 1.0;
         Refine_From({fit ? 440.0 : c.scale_part * best, 30.0}, true, fit);
         EXPECT_NE(Console().find("Convergence reached at this CYCLE"), std::string::npos) << what;
+        EXPECT_EQ(abnormal_, c.far ? Abnormal_Far_From_Fit : 0) << what;
+        EXPECT_EQ(Listed(" => The refinement ends far from a fit: the phases explain"), c.far)
+            << what;
+    }
+}
+
+// A run that uses its cycles without converging (its sums, made by its weights, fall by a part of
+// themselves each cycle) at a point that explains 64 % at a chi-square above 10: it ends far from a
+// fit where it stalled (its best sum fell by less than a tenth of itself in its last three cycles),
+// and as asked where the sum still falls faster.
+TEST_F(Step_Rule_Cycles, ARunThatStalledWhereItExplainsLittleEndsFarFromAFit) {
+    struct Case {
+        double fall;  // of each cycle's sum
+        bool far;
+    };
+    for (const Case& c : {Case{0.01, true}, Case{0.06, false}}) {
+        const std::string what = std::to_string(c.fall);
+        SetUp();
+        for (double& v : Variance) v /= 10.0;
+        const double best = Best_Scale(True_Background);
+        Run_Controls.NCY = 8;
+        Run_Controls.Eps = 1.0e-9f;
+        Settings.background_factor = 0.8;  // steps a quarter past the minimum: no convergence
+        // The sum of the start, and of every later point a part lower than the one before.
+        const Point start{0.4 * best, 30.0};
+        double sum = 2.0 * Sum_Of(start);
+        Settings.sums.assign(12, 0.0);
+        for (double& x : Settings.sums) x = sum, sum *= 1.0 - c.fall;
+        Refine_From(start, true, false);
+        EXPECT_EQ(Console().find("Convergence reached"), std::string::npos) << what;
         EXPECT_EQ(abnormal_, c.far ? Abnormal_Far_From_Fit : 0) << what;
         EXPECT_EQ(Listed(" => The refinement ends far from a fit: the phases explain"), c.far)
             << what;
