@@ -146,6 +146,11 @@ void global_parameters(int p) {
     auto& pb = Pattern_Block;
     List_F("(a,/,a,2f10.4)", " => Global parameters and codes ==>",
            " => Zero-point: ", value(global_slot::Zero, p), code(global_slot::Zero, p));
+    // A refined wavelength given no value starts from the pattern's own: the slot is the
+    // wavelength itself, and its shifts on a value of 0 would make it one of some thousandths.
+    if (code(global_slot::Lambda, p) > 0.5f && value(global_slot::Lambda, p) <= 0.01f &&
+        pb.Uni(p) == 0 && pb.Lambda(1, p) > 0.01f)
+        Global_Params.Global_Param_Values(global_slot::Lambda, p) = pb.Lambda(1, p);
     if (code(global_slot::Lambda, p) > 0.5f && value(global_slot::Lambda, p) > 0.01f &&
         pb.Uni(p) == 0) {
         pb.Lambda(1, p) = value(global_slot::Lambda, p);

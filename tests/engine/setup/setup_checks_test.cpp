@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,18 @@ TEST_F(Pattern_Data, BannerGlobalParametersAndTheRefinedWavelength) {
     EXPECT_FLOAT_EQ(pb.Lambda(2, 1), 1.5411f);
 }
 
-TEST_F(Pattern_Data, WavelengthCodesAtTheLimitAreNotRefinements) {
-    const struct { float code, value; } cases[] = {{0.5f, 1.2f}, {0.51f, 0.005f}};
+// A code of 0.5 is no refinement; a refined wavelength given no value (0.01 or less) starts from
+// the pattern's own, where its shifts on 0 would make it a few thousandths of an angstrom.
+TEST_F(Pattern_Data, WavelengthCodesAtTheLimitAndRefinedWavelengthsGivenNoValue) {
+    const struct {
+        float code, value;
+        const char* line;  // the listing's wavelength line, empty for none
+        float slot;        // slot 9 afterwards
+    } cases[] = {{0.5f, 1.2f, "", 1.2f},
+                 {0.51f, 0.005f, " => Refined Wavelength:  1.540560    0.51", 1.54056f},
+                 {21.0f, 0.0f, " => Refined Wavelength:  1.540560   21.00", 1.54056f}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         Prepare(1);
         Pattern_Block.Job(1) = 2;
         Pattern_Block.Step(1) = 1.0f;
@@ -67,10 +77,16 @@ TEST_F(Pattern_Data, WavelengthCodesAtTheLimitAreNotRefinements) {
         Global_Params.Global_Param_Values(9, 1) = c.value;
         Global_Params.Global_Param_Codes(9, 1) = c.code;
         Write_Pattern_Data_Section(1);
-        EXPECT_EQ(Find_Line(Listing(), " => Refined Wavelength: " +
-                                           rt::Format_Text("(f9.6,f8.2)", c.value, c.code)),
-                  -1);
+        const Lines listing = Listing();
+        const auto refined = std::count_if(
+            listing.begin(), listing.end(),
+            [](const std::string& l) { return l.rfind(" => Refined Wavelength:", 0) == 0; });
+        EXPECT_EQ(refined, *c.line ? 1 : 0);
+        if (*c.line) {
+            EXPECT_GE(Find_Line(listing, c.line), 0);
+        }
         EXPECT_FLOAT_EQ(Pattern_Block.Lambda(1, 1), 1.54056f);
+        EXPECT_FLOAT_EQ(Global_Params.Global_Param_Values(9, 1), c.slot);
     }
 }
 
