@@ -20,6 +20,21 @@ void permute(A& a, int start, const std::vector<int>& idx, int n, std::vector<T>
     for (std::size_t i = 0; i < idx.size(); ++i) a(start + 1 + i, n) = std::move(scratch[i]);
 }
 
+// The same for records kept by reflection (entry j - 1 for reflection j); records that do not
+// reach the block are forgotten.
+template <class T>
+void permute_records(std::vector<T>& kept, int start, const std::vector<int>& idx) {
+    const std::size_t end = static_cast<std::size_t>(start) + idx.size();
+    if (kept.size() < end) {
+        kept.clear();
+        return;
+    }
+    std::vector<T> moved(idx.size());
+    for (std::size_t i = 0; i < idx.size(); ++i)
+        moved[i] = kept[static_cast<std::size_t>(start + idx[i] - 1)];
+    std::copy(moved.begin(), moved.end(), kept.begin() + start);
+}
+
 }  // namespace
 
 void Sort_Reflections(int n, int max_passes, int phase) {
@@ -69,8 +84,9 @@ void Sort_Reflections(int n, int max_passes, int phase) {
         permute(*a, start, idx, n, f);
     }
     for (auto* a : {&r.IREFS, &r.MLT, &r.ICOD, &r.IHKL}) permute(*a, start, idx, n, i32);
-    // The windows were made for the order that was: they are made again for this one.
-    Forget_Reflection_Windows(n);
+    // The windows and the positions kept with the reflections move with them.
+    permute_records(Reflection_Windows[static_cast<std::size_t>(n)], start, idx);
+    permute_records(Kept_Peak_Positions[static_cast<std::size_t>(n)], start, idx);
     permute(r.SPEC_REF, start, idx, n, flags);
     permute(r.extraSXinfo, start, idx, n, s);
     permute(r.Code_ph, start, idx, n, i8);

@@ -543,6 +543,7 @@ void Set_Reflection_Shape(const Phase_Block& b, Block_Reflection& w) {
     cp.H = w.H;
     cp.H_Right = ra.HALFL(X, p);
     cp.TT_Peak = r.pos;
+    cp.TT_Peak_Low = 0.0f;
     w.asym = pos0 <= pb.AsyLim(p);
     cp.Asym_Flag = w.asym ? -1 : 0;
     if (npr == 5 || npr == 11 || npr == 12)

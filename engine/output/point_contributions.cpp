@@ -21,15 +21,16 @@ namespace {
 constexpr float Degrees_Per_Radian = 57.29578f;
 
 // The pseudo-Voigt shares of a peak without asymmetry at `count` abscissae, eight at a time: t =
-// (x - T) / H, u = t^2, PV_Shape_Base2 at u divided by H, and 0 where u is above `limit` (a NaN
-// abscissa keeps its NaN share). Both divisions by H are products with 1 / H. The last few
+// (x - T - T_Low) / H, u = t^2, PV_Shape_Base2 at u divided by H, and 0 where u is above `limit` (a
+// NaN abscissa keeps its NaN share). Both divisions by H are products with 1 / H. The last few
 // abscissae go through the same lanes, padded, so that no value depends on its place in the list.
-[[gnu::always_inline]] inline void pv_peak_values_Body(float T, float H, float eta, float limit,
-                                                       const float* x, float* value, int count) {
+[[gnu::always_inline]] inline void pv_peak_values_Body(float T, float T_Low, float H, float eta,
+                                                       float limit, const float* x, float* value,
+                                                       int count) {
     namespace ln = quarnel::lanes;
     const float per_H = 1.0f / H;
     const auto shares = [&](ln::Float8 xv) {
-        const ln::Float8 t = (xv - T) * per_H;
+        const ln::Float8 t = ((xv - T) - T_Low) * per_H;
         const ln::Float8 u = t * t;
         return ln::select(u > limit, ln::Float8{}, PV_Shape_Base2(eta, u) * per_H);
     };
@@ -44,9 +45,9 @@ constexpr float Degrees_Per_Radian = 57.29578f;
     }
 }
 QUARNEL_VECTOR_VARIANTS(void, pv_peak_values, pv_peak_values_Body,
-                        (float T, float H, float eta, float limit, const float* x, float* value,
-                         int count),
-                        (T, H, eta, limit, x, value, count))
+                        (float T, float T_Low, float H, float eta, float limit, const float* x,
+                         float* value, int count),
+                        (T, T_Low, H, eta, limit, x, value, count))
 
 }  // namespace
 
@@ -152,6 +153,11 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
               (g(global_slot::SyCos) + par(phase_slot::phSyCos)) * c +
               (g(global_slot::SySin) + par(phase_slot::phSySin)) * std::sin(t);
     }
+    // The position as the profile sums took it, in double precision, where they took it at this
+    // one (the parameters did not move since).
+    const Kept_Peak_Position kept = Kept_Peak_Position_At(k, p, r.T);
+    r.T = kept.T;
+    r.T_Low = kept.T_Low;
     // The window of the profile sums: the one they were calculated in.
     const float wdt = pb.Wdt(p);
     const Reflection_Window w =
@@ -179,6 +185,7 @@ float Reflection_Shape_Value(const Reflection_Peak& r, float x, float delta, flo
     c.H_Right = r.H_Right;
     c.TT_Point = x;
     c.TT_Peak = r.T;
+    c.TT_Peak_Low = r.T_Low;
     c.SL = r.SL, c.DL = r.DL;
     c.W1 = r.W1, c.W2 = r.W2, c.Sep = r.Sep;
     c.TOF_Shape = r.tof;
@@ -202,7 +209,8 @@ void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* val
     }
     if (!r.asym) {
         // Without asymmetry the cut is a selection.
-        pv_peak_values(r.T, r.H, r.eta, std::numeric_limits<float>::infinity(), x, value, count);
+        pv_peak_values(r.T, r.T_Low, r.H, r.eta, std::numeric_limits<float>::infinity(), x, value,
+                       count);
         if (cut)
             for (int i = 0; i < count; ++i)
                 if (!(r.low <= x[i] && x[i] <= r.high)) value[i] = 0.0f;
@@ -212,14 +220,14 @@ void Reflection_Peak_Values(const Reflection_Peak& r, const float* x, float* val
     work.resize(static_cast<std::size_t>(count));
     float* u = work.data();
     for (int i = 0; i < count; ++i) {
-        const float t = (x[i] - r.T) / r.H;
+        const float t = ((x[i] - r.T) - r.T_Low) / r.H;
         u[i] = t * t;
     }
     Calc_PV_Shapes(r.eta, u, value, count);
     for (int i = 0; i < count; ++i)
         value[i] = cut && !(r.low <= x[i] && x[i] <= r.high)
                        ? 0.0f
-                       : value[i] / r.H * Reflection_Asymmetry(r, x[i] - r.T);
+                       : value[i] / r.H * Reflection_Asymmetry(r, (x[i] - r.T) - r.T_Low);
 }
 
 bool Points_At_Constant_Step(int p) {

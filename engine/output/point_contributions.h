@@ -14,7 +14,8 @@ namespace engine {
 
 struct Reflection_Peak {
     int pattern = 0, phase = 0, code = 0;
-    float T = 0.0f;  // the peak position with every shift
+    float T = 0.0f;      // the peak position with every shift
+    float T_Low = 0.0f;  // its digits below T's last place, as the sums took them (T + T_Low)
     float H = 0.0f, H_Right = 0.0f;
     float eta = 0.0f, eta_right = 0.0f;
     float SL = 0.0f, DL = 0.0f;
@@ -55,7 +56,7 @@ float Reflection_Shape_Value(const Reflection_Peak& r, float x, float delta, flo
 // 5) needs nothing of the profile state: its value is that of Calc_Profile_Function without the
 // derivative it also forms.
 inline float Reflection_Peak_Value(const Reflection_Peak& r, float x, bool cut) {
-    const float delta = x - r.T;
+    const float delta = (x - r.T) - r.T_Low;
     const float W = r.code == 11 && delta > 0.0f ? r.H_Right : r.H;
     if (!(W > 0.0f)) return 0.0f;
     const float u = (delta / W) * (delta / W);

@@ -238,7 +238,8 @@ template <class F>
     const F window = splat_lanes<F>(p.Window2 > 0.0f ? p.Window2 : 3.0e38f);
     for (int i = 0; i < p.Count; i += L) {
         const I real = lanes_below<F>(p.Count - i);
-        const F d = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        F d = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        if (p.X0_Low) d = select(real, d - load_lanes<F>(p.X0_Low + i), zero);
         const F h = select(real, load_lanes<F>(p.H + i), one);
         const Symmetric_Lanes<F> r =
             symmetric_lanes<F>(d, h, select(real, load_lanes<F>(p.Eta + i), zero));
@@ -399,11 +400,12 @@ const Axial_Asym_State_Block& geometry(float x0, float asym1, float asym2, bool 
 }
 
 // The asymmetric profile of a peak with an asymmetric geometry.
-void asymmetric(const Axial_Asym_State_Block& st, float eta, float H, float x, float x0, bool comb,
+// `delta` is x - x0.
+void asymmetric(const Axial_Asym_State_Block& st, float eta, float H, float delta, bool comb,
                 float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1, float& dP_dasym2,
                 float& P) {
     Node_Sums s;
-    active().nodes(st, x - x0, H, eta, s);
+    active().nodes(st, delta, H, eta, s);
     const float inv_H = 1.0f / H, inv_H2 = inv_H * inv_H;
     const float gA = (1.0f - eta) * Gauss_Height, lB = eta * Lorentz_Height;
     const float swg = std::fabs(st.Weight_Sum) <= 1.0e-6f ? 1.0f : st.Weight_Sum;
@@ -483,7 +485,9 @@ float Calc_Axial_E_Integral(float phi) {
 
 void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float x, float x0,
                              float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1,
-                             float& dP_dasym2, float& P, bool use_asym, bool combined) {
+                             float& dP_dasym2, float& P, bool use_asym, bool combined,
+                             float x0_low) {
+    const float delta = (x - x0) - x0_low;
     dP_dasym1 = dP_dasym2 = 0.0f;
     // A peak without width has no profile to evaluate.
     if (!(H > 0.0f)) {
@@ -494,11 +498,11 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
     if (use_asym) {
         const Axial_Asym_State_Block& st = geometry(x0, asym1, asym2, comb);
         if (!st.Symmetric) {
-            asymmetric(st, eta, H, x, x0, comb, dP_dx0, dP_dH, dP_deta, dP_dasym1, dP_dasym2, P);
+            asymmetric(st, eta, H, delta, comb, dP_dx0, dP_dH, dP_deta, dP_dasym1, dP_dasym2, P);
             return;
         }
     }
-    const Symmetric_Value t = symmetric_one(x - x0, eta, H);
+    const Symmetric_Value t = symmetric_one(delta, eta, H);
     P = t.V;
     dP_dx0 = t.dV_dc;
     dP_dH = t.dV_dH;
@@ -511,18 +515,15 @@ void Calc_Axial_Asym_Profiles(float x, const Axial_Asym_Peaks& peaks) {
     active().symmetric(x, peaks);
     for (int i = 0; i < n; ++i) {
         if (!peaks.Use_Asym[i]) continue;
-        if (peaks.Window2 > 0.0f) {
-            const float d = x - peaks.X0[i];
-            if (d * d > peaks.Window2 * (peaks.H[i] * peaks.H[i])) continue;
-        }
+        const float d = (x - peaks.X0[i]) - (peaks.X0_Low ? peaks.X0_Low[i] : 0.0f);
+        if (peaks.Window2 > 0.0f && d * d > peaks.Window2 * (peaks.H[i] * peaks.H[i])) continue;
         if (!peaks.Use_Asym[i] || !(peaks.H[i] > 0.0f)) continue;
         const bool comb = (peaks.Combined && peaks.Combined[i]) || peaks.Asym2[i] < 1.0e-6f;
         const Axial_Asym_State_Block& st =
             geometry(peaks.X0[i], peaks.Asym1[i], peaks.Asym2[i], comb);
         if (st.Symmetric) continue;
-        asymmetric(st, peaks.Eta[i], peaks.H[i], x, peaks.X0[i], comb, peaks.dP_dx0[i],
-                   peaks.dP_dH[i], peaks.dP_deta[i], peaks.dP_dasym1[i], peaks.dP_dasym2[i],
-                   peaks.P[i]);
+        asymmetric(st, peaks.Eta[i], peaks.H[i], d, comb, peaks.dP_dx0[i], peaks.dP_dH[i],
+                   peaks.dP_deta[i], peaks.dP_dasym1[i], peaks.dP_dasym2[i], peaks.P[i]);
     }
 }
 

@@ -105,10 +105,14 @@ void Init_Axial_Asym_Tables();
 // The profile at the point x of a peak at x0, normalised to unit area in degrees, and its
 // derivatives. With use_asym false it is the symmetric pseudo-Voigt and both asymmetry
 // derivatives are 0. In the plain convention asym1 is S and asym2 D; in the combined one (or
-// when asym2 < 1.0e-6) they are S + D and D - S. The tables must have been filled.
+// when asym2 < 1.0e-6) they are S + D and D - S. The tables must have been filled. `x0_low` is the
+// part of the peak position below x0's last place (the position x0 + x0_low of a calculation in
+// double precision): x - x0 is formed as (x - x0) - x0_low, which keeps its digits; the geometry
+// is that of x0.
 void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float x, float x0,
                              float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1,
-                             float& dP_dasym2, float& P, bool use_asym, bool combined);
+                             float& dP_dasym2, float& P, bool use_asym, bool combined,
+                             float x0_low = 0.0f);
 
 // Several peaks at one point, each with its own mixing, width, asymmetry arguments, position and
 // flags (use_asym and combined as above; Combined may be null for the plain convention
@@ -131,6 +135,7 @@ struct Axial_Asym_Peaks {
     const float* Asym1 = nullptr;
     const float* Asym2 = nullptr;
     const float* X0 = nullptr;
+    const float* X0_Low = nullptr;  // where given, the low parts of the positions (x0_low above)
     const bool* Use_Asym = nullptr;
     const bool* Combined = nullptr;
     float* P = nullptr;

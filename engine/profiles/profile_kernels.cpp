@@ -117,7 +117,8 @@ template <class F>
         // Spare lanes of the last block: a peak at the point, without asymmetry, whose outputs
         // are set to 0.
         const I real = lanes_below<F>(p.Count - i);
-        const F delta = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        F delta = select(real, X - load_lanes<F>(p.X0 + i), zero);
+        if (p.X0_Low) delta = select(real, delta - load_lanes<F>(p.X0_Low + i), zero);
         const F inv_H = select(real, load_lanes<F>(p.Inv_H + i), one);
         const PV_Asym_Lanes<F> r =
             pv_asym_lanes<F>(delta, inv_H, select(real, load_lanes<F>(p.Eta + i), zero),
@@ -195,7 +196,8 @@ __attribute__((target("arch=x86-64-v4"))) void pv_asym_v4(const PV_Asym_Peaks& p
         // Spare lanes of the last block are left out and their outputs set to 0; they read 0
         // for every input, which keeps them finite (z = 0).
         const __mmask16 real = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1u);
-        const __m512 delta = _mm512_sub_ps(X, _mm512_maskz_loadu_ps(real, p.X0 + i));
+        __m512 delta = _mm512_sub_ps(X, _mm512_maskz_loadu_ps(real, p.X0 + i));
+        if (p.X0_Low) delta = _mm512_sub_ps(delta, _mm512_maskz_loadu_ps(real, p.X0_Low + i));
         const __m512 inv_H = _mm512_maskz_loadu_ps(real, p.Inv_H + i);
         const __m512 z = _mm512_mul_ps(delta, inv_H), x2 = _mm512_mul_ps(z, z);
         const __mmask16 inside = _mm512_mask_cmp_ps_mask(real, x2, window, _CMP_LE_OQ);

@@ -88,6 +88,10 @@ struct PV_Asym_Peaks {
     float X = 0.0f;
     float Window2 = 0.0f;
     const float* X0 = nullptr;
+    // Where given, the part of each peak position below the last place of X0 (the position is
+    // X0 + X0_Low): X - X0 is then formed as (X - X0) - X0_Low, which keeps the digits of a
+    // position calculated in double precision.
+    const float* X0_Low = nullptr;
     const float* Inv_H = nullptr;
     const float* Eta = nullptr;
     const float* Asym_A = nullptr;

@@ -122,9 +122,11 @@ void Copy_Pattern(int source) {
         }
     }
     Copy_Run_File_Entries(source, n + 1);
-    Forget_Reflection_Windows();
+    Forget_Reflection_Records(n + 1);
     if (!Grow_Pattern_Arrays()) return;
     for (Run_Array_Base* a : Per_Pattern_Arrays()) a->copy_column(source, n + 1);
+    // The copy's reflections are the source's: so are their windows and positions.
+    Copy_Reflection_Records(source, n + 1);
     if (Reflection_Arrays.Code_ph.is_allocated()) {
         Reflection_Arrays.Code_ph.copy_column(source, n + 1);
     }
@@ -153,7 +155,7 @@ void Delete_Pattern(int p) {
         Reflection_Arrays.Code_ph.move_columns(p + 1, p, n - p);
     }
     Commit_Resize(arrays);
-    Forget_Reflection_Windows();
+    Forget_Reflection_Records();
     Array_Memory_Total -= Pattern_Column_Bytes(n > 2);
 }
 

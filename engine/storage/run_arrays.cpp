@@ -1,5 +1,7 @@
 #include "engine/storage/run_arrays.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/io/run_io.h"
@@ -40,7 +42,7 @@ void Allocate_Refinement_Arrays() {
     Run_Array<float, 2>& weight = Reflection_Arrays.Intensity_Weight;
     if (!weight.is_allocated() && !weight.allocate(Allocation_Extents(weight)))
         Report_Allocation_Error(weight.name(), Array_Memory_Total);
-    Forget_Reflection_Windows();
+    Forget_Reflection_Records();
 }
 
 void Allocate_SimAnneal_Array() {
@@ -59,12 +61,44 @@ void Deallocate_Refinement_Arrays() {
     }
     Release(Point_Arrays.WGHT);
     Reflection_Arrays.Intensity_Weight.release();
-    Forget_Reflection_Windows();
+    Forget_Reflection_Records();
 }
 
-void Forget_Reflection_Windows(int pattern) {
+void Forget_Reflection_Records(int pattern) {
     for (int p = 0; p <= NPATT; ++p)
-        if (pattern == 0 || p == pattern) Reflection_Windows[static_cast<std::size_t>(p)].clear();
+        if (pattern == 0 || p == pattern) {
+            Reflection_Windows[static_cast<std::size_t>(p)].clear();
+            Kept_Peak_Positions[static_cast<std::size_t>(p)].clear();
+        }
+}
+
+void Copy_Reflection_Records(int source, int target) {
+    if (source < 1 || source > NPATT || target < 1 || target > NPATT) return;
+    const auto s = static_cast<std::size_t>(source), t = static_cast<std::size_t>(target);
+    Reflection_Windows[t] = Reflection_Windows[s];
+    Kept_Peak_Positions[t] = Kept_Peak_Positions[s];
+}
+
+void Keep_Peak_Position(int refl, int pat, float T, float T_Low) {
+    if (pat < 1 || pat > NPATT || refl < 1) return;
+    auto& kept = Kept_Peak_Positions[static_cast<std::size_t>(pat)];
+    const auto j = static_cast<std::size_t>(refl);
+    if (kept.size() < j) kept.resize(j);
+    kept[j - 1] = {T, T_Low};
+}
+
+Kept_Peak_Position Kept_Peak_Position_At(int refl, int pat, float T) {
+    if (pat >= 1 && pat <= NPATT && refl >= 1) {
+        const auto& kept = Kept_Peak_Positions[static_cast<std::size_t>(pat)];
+        const auto j = static_cast<std::size_t>(refl);
+        if (j <= kept.size()) {
+            const Kept_Peak_Position& k = kept[j - 1];
+            // A position the parameters have left since is not the one now.
+            const float near = 4.0f * std::numeric_limits<float>::epsilon() * std::fabs(T);
+            if (std::fabs(k.T - T) <= near) return k;
+        }
+    }
+    return {T, 0.0f};
 }
 
 void Report_Allocation_Error(std::string_view name, std::int64_t total) {

@@ -434,9 +434,26 @@ struct Reflection_Window {
     float Low = 0.0f, High = 0.0f;
 };
 // Of each pattern, by reflection (entry j - 1 for reflection j): empty while none was made.
-// Derived from the job, not a part of it: the arrays' allocation and release, the pattern
-// operations and a new order of the reflections forget them.
+// Derived from the job, not a part of it: the arrays' allocation and release and the deletion of
+// a pattern forget them; a copied pattern takes its source's; a new order of the reflections
+// moves them with the reflections.
 inline std::array<std::vector<Reflection_Window>, NPATT + 1> Reflection_Windows;
-void Forget_Reflection_Windows(int pattern = 0);  // 0: of every pattern
+
+// A reflection's corrected peak position as the profile sums last took it, in double precision
+// as a single and the digits below its last place (T + T_Low).
+struct Kept_Peak_Position {
+    float T = 0.0f, T_Low = 0.0f;
+};
+// Of each pattern, by reflection as above; kept by the sums and forgotten with the windows.
+inline std::array<std::vector<Kept_Peak_Position>, NPATT + 1> Kept_Peak_Positions;
+void Keep_Peak_Position(int refl, int pat, float T, float T_Low);
+// The kept position of the reflection where it is the one at `T`, the position calculated now
+// in single precision (within a few of its last places); {T, 0} where none is.
+Kept_Peak_Position Kept_Peak_Position_At(int refl, int pat, float T);
+
+// Forgets the windows and the positions (0: of every pattern).
+void Forget_Reflection_Records(int pattern = 0);
+// Pattern `target` takes the windows and positions of pattern `source`.
+void Copy_Reflection_Records(int source, int target);
 
 }  // namespace engine

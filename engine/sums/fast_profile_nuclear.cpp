@@ -70,11 +70,12 @@ void fixed_width_line(const char* what, float two_theta, int phase, const char* 
                                       " for phase no. ", phase, fix);
 }
 
-// The corrected peak position of a reflection at 2theta tt (degrees).
-float corrected_position(float tt, int n) {
-    const float th = tt / Deg2;  // theta in radians
-    const float shift_cos = Pattern_Block.Job_Ilo_Flag(n) ? std::cos(2.0f * th) : std::cos(th);
-    return tt + gv(global_slot::Zero, n) + gv(global_slot::SySin, n) * std::sin(2.0f * th) +
+// The corrected peak position of a reflection at 2theta tt (degrees), in double precision: its
+// digits below a single's last place keep the profile a smooth function of the parameters.
+double corrected_position(double tt, int n) {
+    const double th = tt / Deg2;  // theta in radians
+    const double shift_cos = Pattern_Block.Job_Ilo_Flag(n) ? std::cos(2.0 * th) : std::cos(th);
+    return tt + gv(global_slot::Zero, n) + gv(global_slot::SySin, n) * std::sin(2.0 * th) +
            gv(global_slot::SyCos, n) * shift_cos;
 }
 
@@ -97,7 +98,7 @@ struct PV_Lanes {
     int ring = 0;    // MaxOVERL they are laid out for
     int stride = 0;  // 2 ring + PV_Batch_Lanes
     std::vector<std::int32_t> key, list, inside;
-    std::vector<float> T, inv_H, eta, b_a, b_b, q, inv_2HG, I, low, high;
+    std::vector<float> T, T_Low, inv_H, eta, b_a, b_b, q, inv_2HG, I, low, high;
     std::vector<float> coeff;  // Lane_Entries rows of `stride`
     // What a point takes of its reflections, in the order of the reflections from its first.
     std::vector<float> t, width, mixing, position, fa, fb;
@@ -116,8 +117,8 @@ PV_Lanes& ring_lanes() {
     r.key.assign(n, 0);
     r.list.assign(n, 0);
     r.inside.assign(n, 0);
-    for (auto* v : {&r.T, &r.inv_H, &r.eta, &r.b_a, &r.b_b, &r.q, &r.inv_2HG, &r.I, &r.low, &r.high,
-                    &r.t, &r.width, &r.mixing, &r.position, &r.fa, &r.fb})
+    for (auto* v : {&r.T, &r.T_Low, &r.inv_H, &r.eta, &r.b_a, &r.b_b, &r.q, &r.inv_2HG, &r.I,
+                    &r.low, &r.high, &r.t, &r.width, &r.mixing, &r.position, &r.fa, &r.fb})
         v->assign(n, 0.0f);
     r.coeff.assign(n * Lane_Entries, 0.0f);
     return r;
@@ -160,7 +161,7 @@ void set_lanes(int slot, const Slot_Terms& st) {
         r.key[i] = lane_key(st.refl, st.pat);
         r.list[i] = in_lanes ? st.list : 0;
         r.inside[i] = st.inside ? -1 : 0;
-        r.T[i] = st.T, r.inv_H[i] = st.inv_H, r.eta[i] = st.eta;
+        r.T[i] = st.T, r.T_Low[i] = st.T_Low, r.inv_H[i] = st.inv_H, r.eta[i] = st.eta;
         r.b_a[i] = st.b_a, r.b_b[i] = st.b_b;
         r.q[i] = st.q_factor, r.inv_2HG[i] = st.inv_2HG, r.I[i] = st.I;
         r.low[i] = st.low, r.high[i] = st.high;
@@ -258,6 +259,7 @@ PV_Point pv_point(PV_Lanes& r, int place, int m, std::int32_t key0, float x, boo
     // The windows of the reflections decide which take part (pv_terms): the kernel cuts none.
     peaks.Window2 = 0.0f;
     peaks.X0 = r.T.data() + at;
+    peaks.X0_Low = r.T_Low.data() + at;
     peaks.Inv_H = r.inv_H.data() + at;
     peaks.Eta = r.eta.data() + at;
     peaks.Asym_A = r.b_a.data() + at;
@@ -417,6 +419,13 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const float s2 = q2 / 4.0f;
     const float theta = std::atan(tan_t);
     const float tt = theta * Deg2;
+    // The position in double precision, from the same cell coefficients.
+    double q2_exact = 0.0;
+    for (int m = 0; m < 6; ++m)
+        q2_exact += static_cast<double>(pv(p, phase_slot::Cell_A + m, n)) * mono[m];
+    const double sin_exact = std::sqrt(static_cast<double>(lam) * lam / 4.0 * q2_exact);
+    const double tt_exact =
+        2.0 * std::asin(std::min(sin_exact, 1.0)) * (180.0 / 3.14159265358979323846);
     r.REFS(ir, refs_column::profile::Position, n) = tt;
     r.REFS(ir, refs_column::profile::D_Spacing, n) = std::sqrt(1.0f / q2);
     const bool inside = tt <= pb.AsyLim(n);
@@ -476,7 +485,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.npr = npr;
     st.inside = inside;
     st.combined = false;
-    st.T = corrected_position(tt, n);
+    const double T_exact = corrected_position(tt_exact, n);
+    st.T = static_cast<float>(T_exact);
+    st.T_Low = static_cast<float>(T_exact - st.T);
+    Keep_Peak_Position(ir, n, st.T, st.T_Low);
     st.H = H;
     st.HG = HG;
     const Reflection_Window window =
@@ -626,7 +638,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
             const int p = st.phase;
             const float H = st.H;
             if (!(H > 0.0f)) continue;
-            const float delta = x - st.T;
+            const float delta = (x - st.T) - st.T_Low;
             const float z = delta / H;
             Profile_Work.Phase = p;
             Profile_Work.FWHM = H;
@@ -642,7 +654,7 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
             auto& w = Profile_Work;
             float P = 0.0f;
             Calc_Axial_Asym_Profile(st.eta, H, st.a1, st.a2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
-                                    w.dP_dasym1, w.dP_dasym2, P, st.inside, false);
+                                    w.dP_dasym1, w.dP_dasym2, P, st.inside, false, st.T_Low);
             w.Use_Asym = st.inside;
             w.Combined = false;
             const float t = as.A * st.q_factor * P;

@@ -87,6 +87,11 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
         Reform_CW_Factors(refl, pat, p, t, theta, theta * Deg2 + shift, nref > 0);
 
     const float P = theta * Deg2 + shift + sp[2];
+    // The position in double precision, from the same cell coefficients.
+    const double P_exact =
+        2.0 * std::asin(std::min(std::sqrt(rs.s_exact * double(lambda) * lambda / 4.0), 1.0)) *
+            (180.0 / 3.14159265358979323846) +
+        shift + sp[2];
     ra.REFS(refl, refs_column::profile::Position, pat) = P;
     ra.REFS(refl, refs_column::profile::D_Spacing, pat) = 1.0f / std::sqrt(s);
     const bool inside = P <= pb.AsyLim(pat);
@@ -144,7 +149,10 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.phase = p;
     st.npr = 7;
     st.inside = inside;
-    st.T = P + zero + sy_sin * std::sin(Pr) + sy_cos * c_T;
+    const double T_exact = P_exact + zero + sy_sin * std::sin(Pr) + sy_cos * c_T;
+    st.T = static_cast<float>(T_exact);
+    st.T_Low = static_cast<float>(T_exact - st.T);
+    Keep_Peak_Position(refl, pat, st.T, st.T_Low);
     st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
     st.H = H;
     st.HG = HG;
@@ -263,7 +271,7 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
         const float H = st.H;
         if (!(H > 0.0f)) continue;
         if (!(st.low <= x && x <= st.high)) continue;
-        const float delta = x - st.T, z = delta / H;
+        const float delta = (x - st.T) - st.T_Low, z = delta / H;
         w.Phase = st.phase;
         w.FWHM = H;
         w.Delta = delta;
@@ -276,7 +284,7 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
         const Asym_Factor as = st.inside ? Calc_Asym_Factor(st, z) : Asym_Factor{};
         float P = 0.0f;
         Calc_Axial_Asym_Profile(st.eta, H, w.Asym1, w.Asym2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
-                                w.dP_dasym1, w.dP_dasym2, P, st.inside, st.combined);
+                                w.dP_dasym1, w.dP_dasym2, P, st.inside, st.combined, st.T_Low);
         const float c = as.A * P * st.q_factor;
         total += c * st.I;
         if (refining) Calc_Peak_Width_Derivs(pat, j, slot, c, P, as);

@@ -114,7 +114,8 @@ struct Reflection_Setup {
     int ivk = 0;
     quarnel::Mat3 G{};
     quarnel::Vec3 x{};
-    float s = 0.0f;  // 1/d^2
+    float s = 0.0f;        // 1/d^2
+    double s_exact = 0.0;  // the same in double precision, for the peak positions
     float sp[5] = {};
     int spn[5] = {};
 };

@@ -50,9 +50,10 @@ using Sens_Entry = Class_Entry<Sens>;
 struct CW_Slot_Terms {
     int refl = 0, pat = 0;  // the reflection they belong to; 0 for none
     int phase = 0, code = 0;
-    bool asym = false;  // the asymmetry correction applies
-    float P = 0.0f;     // position without the zero and displacement terms
-    float T = 0.0f;     // corrected peak position
+    bool asym = false;   // the asymmetry correction applies
+    float P = 0.0f;      // position without the zero and displacement terms
+    float T = 0.0f;      // corrected peak position
+    float T_Low = 0.0f;  // the part of it below T's last place (T + T_Low, in double)
     float dT_dP = 1.0f;
     float H = 0.0f, H_Right = 0.0f, HG = 0.0f;
     // The reflection's window: it adds to the points from `low` to `high` (Window_Of_Reflection).
@@ -126,6 +127,7 @@ CW_Coefficient_Columns CW_Slot_Columns(int refined);
 // no complete reflection, `pv_refl` the same for a pseudo-Voigt reflection (code 5) alone.
 enum CW_Lane_Field {
     Lane_T,
+    Lane_T_Low,
     Lane_H,
     Lane_Eta,
     Lane_QF,

@@ -73,6 +73,7 @@ float prepare_peak(const CW_Slot_Terms& st, int pat, float delta) {
     c.Asym_Flag = st.asym ? -1 : 0;
     c.H = st.H;
     c.TT_Peak = st.T;
+    c.TT_Peak_Low = st.T_Low;
     c.Delta = delta;
     Shape_Work.Shape_Cur(p, pat) = st.eta;
     float Hs = st.H;
@@ -225,12 +226,12 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
 // together: their inputs and outputs by peak, and the reflection (its place among the generic
 // ones) of each; `batch[t]` is the peak of generic reflection t, -1 for none.
 struct Axial_Peaks {
-    std::vector<float> eta, H, a1, a2, x0, P, dx0, dH, deta, da1, da2;
+    std::vector<float> eta, H, a1, a2, x0, x0_low, P, dx0, dH, deta, da1, da2;
     std::unique_ptr<bool[]> use_asym, combined;
     std::vector<int> batch;
     void fit(int reflections) {
         const auto room = static_cast<std::size_t>(Batch_Room(reflections));
-        for (auto* v : {&eta, &H, &a1, &a2, &x0, &P, &dx0, &dH, &deta, &da1, &da2})
+        for (auto* v : {&eta, &H, &a1, &a2, &x0, &x0_low, &P, &dx0, &dH, &deta, &da1, &da2})
             v->assign(room, 0.0f);
         use_asym = std::make_unique<bool[]>(room);
         combined = std::make_unique<bool[]>(room);
@@ -281,6 +282,7 @@ void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generi
         if (!(st.code == 7 || st.code == 12) || !in_window(st, x)) continue;
         const auto i = static_cast<std::size_t>(n);
         a.eta[i] = st.eta, a.H[i] = st.H, a.a1[i] = st.SL, a.a2[i] = st.DL, a.x0[i] = st.T;
+        a.x0_low[i] = st.T_Low;
         a.use_asym[i] = st.asym;
         a.combined[i] = combined;
         a.batch[static_cast<std::size_t>(t)] = n++;
@@ -288,13 +290,13 @@ void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generi
     // The spare lanes of the last block are read: they hold harmless values.
     for (int i = n; i < Batch_Room(n); ++i) {
         const auto k = static_cast<std::size_t>(i);
-        a.eta[k] = 0.0f, a.H[k] = 1.0f, a.a1[k] = a.a2[k] = 0.0f, a.x0[k] = x;
+        a.eta[k] = 0.0f, a.H[k] = 1.0f, a.a1[k] = a.a2[k] = 0.0f, a.x0[k] = x, a.x0_low[k] = 0.0f;
         a.use_asym[k] = a.combined[k] = false;
     }
     Axial_Asym_Peaks peaks;
     peaks.Count = n;
     peaks.Eta = a.eta.data(), peaks.H = a.H.data(), peaks.Asym1 = a.a1.data();
-    peaks.Asym2 = a.a2.data(), peaks.X0 = a.x0.data();
+    peaks.Asym2 = a.a2.data(), peaks.X0 = a.x0.data(), peaks.X0_Low = a.x0_low.data();
     peaks.Use_Asym = a.use_asym.get(), peaks.Combined = a.combined.get();
     peaks.P = a.P.data(), peaks.dP_dx0 = a.dx0.data(), peaks.dP_dH = a.dH.data();
     peaks.dP_deta = a.deta.data(), peaks.dP_dasym1 = a.da1.data(), peaks.dP_dasym2 = a.da2.data();
@@ -358,7 +360,8 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
         const auto field = [&](CW_Lane_Field k) {
             return select(valid, load(in + k * lr.ld + j), zero);
         };
-        const Float8 delta = select(valid, x - load(in + Lane_T * lr.ld + j), zero);
+        const Float8 delta = select(
+            valid, (x - load(in + Lane_T * lr.ld + j)) - load(in + Lane_T_Low * lr.ld + j), zero);
         const Float8 H = select(valid, load(in + Lane_H * lr.ld + j), one);
         const Float8 eta = field(Lane_Eta);
         const Float8 inv_H = one / H;
@@ -625,7 +628,7 @@ void Calc_CW_Profile(int point, int pat, float x) {
         float* g = G + j;
         bool derivatives = false;
         float q = 0.0f;
-        const float delta = x - st.T;
+        const float delta = (x - st.T) - st.T_Low;
         if (in_window(st, x)) {
             const float xh = prepare_peak(st, pat, delta);
             Asymmetry as;

@@ -48,7 +48,8 @@ struct Energy_Slot_Terms {
     int refl = 0, pat = 0;  // the reflection they belong to; 0 for none
     int phase = 0, code = 0;
     float T = 0.0f, H = 0.0f, HG = 0.0f, eta = 0.0f;  // eta, or m (code 6)
-    float H_Right = 0.0f, eta_right = 0.0f;           // code 11: the high-energy side
+    float T_Low = 0.0f;  // the part of T below its last place (T + T_Low, in double)
+    float H_Right = 0.0f, eta_right = 0.0f;  // code 11: the high-energy side
     // The reflection's window: it adds to the points from `low` to `high` (Window_Of_Reflection).
     float low = 0.0f, high = 0.0f;
     float E0 = 0.0f, sqrt_S = 0.0f, lor_str = 0.0f, X = 0.0f;

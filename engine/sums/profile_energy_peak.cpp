@@ -141,7 +141,13 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     st.pat = pat;
     st.phase = p;
     st.code = code;
-    st.T = Global_Value(global_slot::Zero, pat) + P + dtt2 * r.s;
+    // The position in double precision: energies of tens of keV take their last place in a few
+    // millionths of one, which the peak's flanks would turn into steps of the sum.
+    const double T_exact = static_cast<double>(Global_Value(global_slot::Zero, pat)) +
+                           double(dtt1) * std::sqrt(r.s_exact) + delta + dtt2 * r.s;
+    st.T = static_cast<float>(T_exact);
+    st.T_Low = static_cast<float>(T_exact - st.T);
+    Keep_Peak_Position(refl, pat, st.T, st.T_Low);
     st.H = H;
     st.HG = HG;
     st.eta = eta;

@@ -126,13 +126,14 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
         const int slot = Overlap_Slot(r);
         const Energy_Slot_Terms& st = Energy_Slots.terms(slot);
         if (st.refl != r || st.pat != pat) continue;
-        const float H = st.H, delta = x - st.T;
+        const float H = st.H, delta = (x - st.T) - st.T_Low;
         c.Refl_Phase = st.phase;
         const float Hs = prepare_shape(st, pat, delta);
         if (!(Hs > 0.0f) || !(st.low <= x && x <= st.high)) continue;
         const float u = (delta / Hs) * (delta / Hs);
         c.H = H;
         c.TT_Peak = st.T;
+        c.TT_Peak_Low = st.T_Low;
         c.Delta = delta;
         c.SL = c.DL = 0.0f;
         c.Asym_Flag = 0;

@@ -43,6 +43,7 @@ struct Slot_Terms {
     bool inside = false;    // inside the asymmetry range
     bool combined = false;  // the axial-divergence arguments in the combined convention
     float T = 0.0f;         // corrected peak position
+    float T_Low = 0.0f;     // the part of it below T's last place (T + T_Low, in double)
     float H = 0.0f, HG = 0.0f, eta = 0.0f;
     // The reflection's window: it adds to the points from `low` to `high` (Window_Of_Reflection).
     float low = 0.0f, high = 0.0f;

@@ -26,6 +26,8 @@ struct Engine_Current_Peak {
     float W1 = 0.0f, W2 = 0.0f, Sep = 0.0f;  // triple pseudo-Voigt (code 4)
     float SL = 0.0f, DL = 0.0f;              // axial divergence S/L and D/L (codes 7, 12)
     float TT_Point = 0.0f, TT_Peak = 0.0f;
+    // The part of the peak position below TT_Peak's last place (a position in double precision).
+    float TT_Peak_Low = 0.0f;
     // d/dpeak position, d/dH, d/deta, d/dS_L, d/dD_L of the axial-divergence profile
     float Axial_Der1 = 0.0f, Axial_Der2 = 0.0f, Axial_Der3 = 0.0f, Axial_Der4 = 0.0f,
           Axial_Der5 = 0.0f;

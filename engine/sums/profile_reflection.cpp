@@ -1,11 +1,11 @@
 #include <algorithm>
 
+#include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/crystal_sf.h"
 #include "engine/structure/magnetic_basis_sf.h"
 #include "engine/structure/magnetic_sf.h"
 #include "engine/structure/modulated_sf.h"
-#include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/sums/profile_common.h"
 #include "numerics/runtime_format.h"
 
@@ -66,6 +66,10 @@ bool Setup_Reflection(int refl, int pat, Reflection_Setup& r) {
     const auto& x = r.x;
     r.s = G(1, 1) * x(1) * x(1) + G(2, 2) * x(2) * x(2) + G(3, 3) * x(3) * x(3) +
           G(2, 3) * x(2) * x(3) + G(1, 3) * x(1) * x(3) + G(1, 2) * x(1) * x(2);
+    const auto d = [](float v) { return static_cast<double>(v); };
+    r.s_exact = d(G(1, 1)) * d(x(1)) * d(x(1)) + d(G(2, 2)) * d(x(2)) * d(x(2)) +
+                d(G(3, 3)) * d(x(3)) * d(x(3)) + d(G(2, 3)) * d(x(2)) * d(x(3)) +
+                d(G(1, 3)) * d(x(1)) * d(x(3)) + d(G(1, 2)) * d(x(1)) * d(x(2));
     return true;
 }
 

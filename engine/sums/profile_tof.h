@@ -55,7 +55,8 @@ using TOF_Slot_Entries = Class_Entries<TOF_Sens, Max_TOF_Entries>;
 struct TOF_Slot_Terms {
     int refl = 0, pat = 0;  // the reflection they belong to; 0 for none
     int phase = 0, code = 0;
-    float T = 0.0f;  // the peak position at the point's scale
+    float T = 0.0f;      // the peak position at the point's scale
+    float T_Low = 0.0f;  // the part of it below T's last place (T + T_Low, in double)
     float d = 0.0f, sigma2 = 0.0f, gamma = 0.0f, H = 0.0f, eta = 0.0f;
     float alpha = 0.0f, beta = 0.0f, kappa = 0.0f, bank = 0.0f;
     bool lorentz = false;  // gamma above 0.001

@@ -44,6 +44,9 @@ struct TOF_Position {
     float n = 0.0f, P = 0.0f, Te = 0.0f, Tt = 0.0f, wc = 0.0f, xc = 0.0f;
     float alpha_n = 0.0f, beta_n = 0.0f;
     float ia = 0.0f;  // code 13: A0 + A1 lambda
+    // The near position (without Zero and Dtt2) in single and in double precision.
+    float near = 0.0f;
+    double near_exact = 0.0;
 };
 
 float inverse_or_zero(float x) {
@@ -163,6 +166,9 @@ void Form_Position(TOF_Peak& k) {
     const Reformed_Factors& rf = k.rf;
     const float alfi = ra.ALFI(refl, pat), beti = ra.BETI(refl, pat);
     const float near_position = k.delta + ra.SL_I(refl, pat) + sp_shift + dtt1 * d;
+    pos.near = near_position;
+    pos.near_exact = static_cast<double>(k.delta) + ra.SL_I(refl, pat) + sp_shift +
+                     double(dtt1) / std::sqrt(k.r.s_exact);
     switch (k.code) {
         case 10: {
             const float u = pos.wc * (pos.xc - 1.0f / d);
@@ -283,6 +289,17 @@ void Keep_Point_Terms(const TOF_Peak& k, TOF_Slot_Terms& st) {
     st.T = k.code == 10 ? pos.stored
                         : Global_Value(global_slot::Zero, pat) + k.inst(res.Zero_i) + pos.stored +
                               k.dtt2 * d2;
+    st.T_Low = 0.0f;
+    // The position in double precision where it is the near one (not the epithermal-thermal
+    // crossover of code 10): flight times of some thousands of microseconds take their last place
+    // in thousandths of one, which the peak's flanks would turn into steps of the sum.
+    if (k.code != 10 && pos.stored == pos.near) {
+        const double T_exact = static_cast<double>(Global_Value(global_slot::Zero, pat)) +
+                               k.inst(res.Zero_i) + pos.near_exact + double(k.dtt2) * d2;
+        st.T = static_cast<float>(T_exact);
+        st.T_Low = static_cast<float>(T_exact - st.T);
+    }
+    Keep_Peak_Position(k.refl, pat, st.T, st.T_Low);
     st.d = d;
     st.sigma2 = Reflection_Arrays.HALFG(k.refl, pat);
     st.gamma = k.HL;

@@ -50,7 +50,7 @@ TOF_Shape tof_shape(const TOF_Slot_Terms& st, float x, float delta, bool derivat
         default: {  // 7: the pseudo-Voigt without axial asymmetry
             float a1 = 0.0f, a2 = 0.0f;
             Calc_Axial_Asym_Profile(st.eta, st.H, 0.0f, 0.0f, x, st.T, r.dT, r.dH, r.deta, a1, a2,
-                                    r.omega, false, false);
+                                    r.omega, false, false, st.T_Low);
             break;
         }
     }
@@ -103,7 +103,7 @@ void Calc_TOF_Profile(int& point, int pat, float x) {
         const int slot = Overlap_Slot(r);
         const TOF_Slot_Terms& st = TOF_Slots.terms(slot);
         if (st.refl != r || st.pat != pat) continue;
-        const TOF_Shape e = tof_shape(st, x, x - st.T, refining);
+        const TOF_Shape e = tof_shape(st, x, (x - st.T) - st.T_Low, refining);
         const float q = e.omega * st.q_factor;
         total += q * st.I;
         if (!refining || !(e.omega > 1.0e-10f)) continue;

@@ -51,7 +51,7 @@ struct Outcome {
     // point (the trial's and the accepted point's).
     std::vector<bool> refused;
     std::vector<std::string> refusals;
-    std::string stop;                         // the run's stop, empty after a normal end
+    std::string stop;  // the run's stop, empty after a normal end
     float rwp = 0.0f, chi2 = 0.0f;
     std::vector<float> values, sigmas;  // the refined parameters and their standard deviations
 };
@@ -98,8 +98,9 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     }
     std::istringstream listing(console_test::Read_File(std::string(job.code) + ".out"));
     for (std::string line; std::getline(listing, line);)
-        if (line.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 && line.find(" not below") != std::string::npos)
-            r.refusals.push_back(line.substr(0, line.find(" of the last accepted point")));
+        if (line.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 &&
+            line.find(" not below") != std::string::npos)
+            r.refusals.push_back(line);
     r.minimum = said.find(" The sum cannot fall further") != std::string::npos ||
                 said.find(" the accepted point is a minimum") != std::string::npos;
     r.rwp = Pattern_Reliability[1].All.Rwp;
@@ -267,10 +268,21 @@ TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
         } else {
             EXPECT_FALSE(r.converged && r.stop.empty()) << c.what;
         }
-        // No refused step is tried again: the listed trial sums of the refusals are all apart.
-        std::vector<std::string> refusals = r.refusals;
-        std::sort(refusals.begin(), refusals.end());
-        EXPECT_EQ(std::adjacent_find(refusals.begin(), refusals.end()), refusals.end()) << c.what;
+        // No refused step is tried again: the refusals of one accepted point solve its equations
+        // again with factors that only grow, and a step is a function of its factor.
+        std::string accepted;
+        double factor = -1.0;
+        for (const std::string& line : r.refusals) {
+            const std::size_t below = line.find(" not below"), of = line.find(" of the last");
+            const std::size_t at = line.find("Marquardt factor");
+            if (at == std::string::npos) continue;
+            const std::string point = line.substr(below, of - below);
+            const double f = std::stod(line.substr(at + 16));
+            if (point == accepted) {
+                EXPECT_GT(f, factor) << c.what << ": " << line;
+            }
+            accepted = point, factor = f;
+        }
         // The run ends within 15 cycles of the last point it accepted.
         int trailing = 0;
         for (auto k = r.refused.rbegin(); k != r.refused.rend() && *k; ++k) ++trailing;

@@ -380,8 +380,8 @@ TEST(Step_Rule, FourWidthsFromTheTruthAndFromWidthsOffReachOneMinimum) {
         for (const Outcome* o : {&from_truth, &from_off}) {
             const std::string which = what + (o == &from_truth ? ", from the truth" : ", from off");
             // The run rewrote fit.zid: the second run starts where the first ended.
-            console_test::Write_File("fit.zid", o == &from_truth ? from_truth.written
-                                                                : from_off.written);
+            console_test::Write_File("fit.zid",
+                                     o == &from_truth ? from_truth.written : from_off.written);
             const std::size_t shown = console.text().size();
             ASSERT_NO_THROW(Run_Code("fit")) << which;
             const std::string said = console.text().substr(shown);
@@ -422,7 +422,8 @@ TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten)
         p += c(13) + "     0.000     0.000     0.000     0.000     0.000\n";
         p += "!       U         V          W           X          Y        GauSiz   LorSiz "
              "Size-Model\n";
-        p += F(u, "%12.6f") + "   -0.004000    0.003000  0.020000  0.030000  0.000000  0.000000    0\n";
+        p += F(u, "%12.6f") +
+             "   -0.004000    0.003000  0.020000  0.030000  0.000000  0.000000    0\n";
         p += c(15) + "    0.000    0.000    0.000    0.000    0.000    0.000\n";
         p += "!     a          b         c        alpha      beta       gamma\n";
         p += F(a) + F(a) + F(a) + "  90.000000  90.000000  90.000000\n";
@@ -437,8 +438,8 @@ TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten)
     };
     // The simulation of both phases.
     console_test::Write_File("rut.dat", "");
-    console_test::Write_File("sim.zid", two_phases(Control_File(2, Truth, {true}), Truth,
-                                                   0.004, 5.4110, 0.008));
+    console_test::Write_File(
+        "sim.zid", two_phases(Control_File(2, Truth, {true}), Truth, 0.004, 5.4110, 0.008));
     ASSERT_NO_THROW(Run_Code("sim")) << console.text();
     const auto points = Pattern_Points();
     const auto noisy = With_Poisson_Noise(points, 20261233u);
@@ -450,8 +451,8 @@ TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten)
                     F(sigma_part * std::sqrt(std::max(points[i].second, 1.0)), "%14.6f") + "\n";
         console_test::Write_File("rut.dat", data);
         const Model start = Start_Away();
-        console_test::Write_File("fit.zid", two_phases(Control_File(0, start, {true, 1}), start,
-                                                       0.003, 5.4150, 0.012));
+        console_test::Write_File(
+            "fit.zid", two_phases(Control_File(0, start, {true, 1}), start, 0.003, 5.4150, 0.012));
         const std::size_t shown = console.text().size();
         std::string stop;
         try {
@@ -533,8 +534,9 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
         {"scale near 0", "fit", rutile(1, 0.010, -0.006, 0.004, 1.0e-8), {diverged, far}},
         {"garnet, U V W 1000 -1000 1000",
          "garnet",
+         // Its own 50 cycles: cut at 15 the run is still falling, on its way to nowhere.
          example("garnet", "garnet.raw", "\n  0.196316 -0.421658  0.361319",
-                 "\n1000.000000-1000.00000 1000.000000"),
+                 "\n1000.000000-1000.00000 1000.000000", true),
          {diverged, far}},
         {"LaMnO3, a moment of 1000 muB",
          "lamno3",

@@ -16,7 +16,9 @@ using profile_test::Param;
 using profile_test::Profile_CW;
 
 const Param Scale{"Scale", false, 1, 0.001f};
-const Param Cell_A{"Cell_A", false, 6, 1.0e-5f};
+// The metric's A (1/a^2 = 0.057): a step of 1e-5 moves the peaks by 0.004 degrees, a fiftieth of
+// their width, which leaves the central difference an error of about 2e-3; half of it a quarter.
+const Param Cell_A{"Cell_A", false, 6, 5.0e-6f};
 const Param U{"U", false, 3, 1.0e-4f}, V{"V", false, 4, 1.0e-4f}, W{"W", false, 5, 1.0e-4f};
 const Param GauSiz{"GauSiz", false, 34, 1.0e-4f};
 const Param Asy1{"Asy1", false, 14, 0.002f}, Asy2{"Asy2", false, 35, 0.002f};
