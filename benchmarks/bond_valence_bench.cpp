@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench_scratch.h"
 #include "bondvalence/bond_valence_core.h"
 #include "bondvalence/bond_valence_maps.h"
 #include "bondvalence/bond_valence_params.h"
@@ -55,8 +56,7 @@ struct Fixture {
 
 void BM_Bvel_Map_40_Atoms_100_Cubed(benchmark::State& state) {
     Fixture f(true);
-    const std::string stem =
-        (std::filesystem::temp_directory_path() / "marlinde_bench_bvel").string();
+    const std::string stem = bench::Run_Scratch().file("marlinde_bench_bvel");
     float volume = 0, emin = 0;
     int count = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "bench_scratch.h"
 #include "densica.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -50,8 +51,7 @@ void BM_Search_100_Peaks(benchmark::State& state) {
     Set_Up_Job();
     densica::Calc_Fourier_Map();
     State.Peaks_Wanted = 100;
-    State.Peaks_File =
-        (std::filesystem::temp_directory_path() / "marlinde_densica_bench.pks").string();
+    State.Peaks_File = bench::Run_Scratch().file("marlinde_densica_bench.pks");
     for (auto _ : state) {
         densica::Search_Map_Peaks();
         benchmark::DoNotOptimize(State.Peaks_Found);

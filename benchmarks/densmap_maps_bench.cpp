@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "crystal/atom_files.h"
 #include "crystal/cell_files.h"
 #include "densmap.h"
@@ -17,8 +18,9 @@ namespace {
 
 namespace rt = quarnel::runtime;
 
+// In a scratch folder of the run's own, removed when the run ends.
 std::string Map_Name() {
-    return (std::filesystem::temp_directory_path() / "densmap_bench_128.bin").string();
+    return bench::Run_Scratch().file("densmap_bench_128.bin");
 }
 
 void Write_Map(int n) {

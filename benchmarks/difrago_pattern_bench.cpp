@@ -5,24 +5,19 @@
 
 #include <filesystem>
 
+#include "bench_scratch.h"
 #include "powder_job.h"
 
 namespace {
 
 using namespace difrago;
 
+// A folder of the run's own, the current one while it lives.
 struct Scratch {
     std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "difrago_bench";
-    Scratch() {
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-    }
-    ~Scratch() {
-        std::filesystem::current_path(old);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    bench::Scratch_Dir dir{"difrago_bench"};
+    Scratch() { std::filesystem::current_path(dir.path()); }
+    ~Scratch() { std::filesystem::current_path(old); }
 };
 
 void Template_Job() {

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "crystal/cell_core.h"
 #include "engine/data/integrated_file.h"
 #include "engine/io/run_io.h"
@@ -38,7 +38,7 @@ void Build_Job() {
     Dimensions.MaxOVERL = 80;
     Deallocate_Refinement_Arrays();
     Allocate_Refinement_Arrays();
-    const std::string base = (std::filesystem::temp_directory_path() / "bench_anneal").string();
+    const std::string base = bench::Run_Scratch().file("bench_anneal");
     Run_File_Names(0) = base;
     rt::Open_Unit(Message_Sink, base + ".msg", {rt::File_Status::Replace, rt::File_Action::Write});
     Message_Unit = Message_Sink;

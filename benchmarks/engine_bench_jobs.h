@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "engine/control/zid_reader.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
@@ -28,28 +29,25 @@ struct Quiet_Console {
     }
 };
 
-// A fresh folder of the given name under the temporary folder, the current one while it lives;
-// at its end the job's units are closed, the previous current folder comes back and the folder
-// goes.
+// A new folder of this run's own under the temporary folder, its name from the given prefix, the
+// current one while it lives; at its end the job's units are closed, the previous current folder
+// comes back and the folder goes.
 class Scratch_Folder {
   public:
-    explicit Scratch_Folder(const std::string& name)
-        : dir_(std::filesystem::temp_directory_path() / name) {
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+    explicit Scratch_Folder(const std::string& prefix) : dir_(prefix) {
         old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        std::filesystem::current_path(dir_.path());
     }
     ~Scratch_Folder() {
         quarnel::runtime::Close_All_Units();
         std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
     }
     Scratch_Folder(const Scratch_Folder&) = delete;
     Scratch_Folder& operator=(const Scratch_Folder&) = delete;
 
   private:
-    std::filesystem::path dir_, old_;
+    bench::Scratch_Dir dir_;
+    std::filesystem::path old_;
 };
 
 // Opens the control and data files of the run's file names, reads the control file and sets the

@@ -1,13 +1,13 @@
 // The CIF files of the end of a run: the powder-profile CIF of a pattern of 70 000 points and
 // 20 000 reflections, and the CIF report of a phase of 200 atoms in P 21/c (written to files in
-// the temporary directory).
+// a scratch folder of the run's own).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "crystal/cell_core.h"
 #include "engine/io/run_io.h"
 #include "engine/output/cif_report.h"
@@ -25,8 +25,9 @@ namespace rt = quarnel::runtime;
 constexpr int Points = 70000, Reflections = 20000, Atoms = 200;
 constexpr int Message_Sink = 63;
 
+// The files of the run go to a scratch folder of its own.
 std::string Scratch(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return bench::Run_Scratch().file(name);
 }
 
 void Build_Job() {

@@ -1,6 +1,7 @@
 // The main pass of the end of a run on a job of 20 000 points, 3 000 reflections and two
 // phases: the observed intensities shared out of the profile, the factors, the listing's
-// reflection table and the .hkl and .fou records (written to files in the temporary directory).
+// reflection table and the .hkl and .fou records (written to files in a scratch folder of the run's
+// own).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "engine/output/bragg_intensities.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
@@ -77,7 +79,7 @@ void Build_Job() {
 
 void BM_EndOfRunMainPass(benchmark::State& state) {
     Build_Job();
-    const auto dir = std::filesystem::temp_directory_path();
+    const auto& dir = bench::Run_Scratch().path();
     rt::Open_Options how;
     how.status = rt::File_Status::Replace;
     for (auto _ : state) {

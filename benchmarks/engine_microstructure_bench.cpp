@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "crystal/cell_core.h"
 #include "engine/io/run_io.h"
 #include "engine/output/directional_files.h"
@@ -56,7 +56,7 @@ void Build_Phase() {
     refine(phase_slot::X, 0.02f, 0.002f);
     refine(phase_slot::LorStr, 0.3f, 0.05f);
     Run_Controls.Num_Refined_Params = k;
-    Run_File_Names(0) = (std::filesystem::temp_directory_path() / "bench_micro").string();
+    Run_File_Names(0) = bench::Run_Scratch().file("bench_micro");
 }
 
 void BM_DirectionalFiles(benchmark::State& state) {

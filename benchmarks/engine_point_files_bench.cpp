@@ -1,15 +1,15 @@
 // The point files of the end of a run on patterns of 20 000 points and 3 000 reflections: the
 // phase contribution files of three phases, the profile contribution file of one
 // profile-matching phase, and the two anomalous-difference files of two such patterns (written
-// to files in the temporary directory).
+// to files in a scratch folder of the run's own).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
+#include "bench_scratch.h"
 #include "engine/io/run_io.h"
 #include "engine/output/anomalous_files.h"
 #include "engine/output/phase_contributions.h"
@@ -27,8 +27,9 @@ namespace rt = quarnel::runtime;
 constexpr int Points = 20000, Reflections = 3000;
 constexpr int Message_Sink = 63;
 
+// The files of the run go to a scratch folder of its own.
 std::string Scratch(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return bench::Run_Scratch().file(name);
 }
 
 // Pseudo-Voigt peaks 0.048 degrees apart, 0.08 degrees wide, each covering the points within 8

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_scratch.h"
 #include "engine/data/pattern_reader.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -22,13 +23,9 @@ using namespace engine;
 
 constexpr int Points = 1000000;
 
+// A folder of the run's own: the files are written once in it and removed with it at the end.
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / "marlinde_readers_bench";
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    return bench::Run_Scratch().path();
 }
 
 int count_at(int i) {

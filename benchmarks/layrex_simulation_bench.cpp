@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_scratch.h"
 #include "layrex.h"
 #include "stacking_model.h"
 #include "stacking_refinement.h"
@@ -26,11 +27,12 @@ namespace fs = std::filesystem;
 namespace rt = quarnel::runtime;
 using quarnel::Array;
 
-// Runs the program once in a scratch directory; `each` is then timed `state` times.
+// Runs the program once in a scratch directory of the run's own; `each` is then timed `state`
+// times.
 template <class Step>
 void In_Example_Directory(benchmark::State& state, bool whole_run, Step each) {
-    const fs::path dir = fs::temp_directory_path() / "layrex_bench_simulation";
-    fs::create_directories(dir);
+    const bench::Scratch_Dir scratch("layrex_bench_simulation");
+    const fs::path& dir = scratch.path();
     std::ifstream in(std::string(LAYREX_EXAMPLES_DIR) + "/cu_faults.lrx");
     std::stringstream job;
     job << in.rdbuf() << "REPLACE_FILES\n";
@@ -49,7 +51,6 @@ void In_Example_Directory(benchmark::State& state, bool whole_run, Step each) {
     std::fclose(sink);
     std::fclose(empty);
     fs::current_path(old);
-    fs::remove_all(dir);
 }
 void Simulate_Example(benchmark::State& state) {
     In_Example_Directory(state, true, [] { return layrex::Run_Layrex({"cu_faults.lrx"}) == 0; });
@@ -99,8 +100,8 @@ void Refinement_Iteration(benchmark::State& state) {
             "FILE sim.dat 1.2 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0");
         return f;
     }();
-    const fs::path dir = fs::temp_directory_path() / "layrex_bench_refinement";
-    fs::create_directories(dir);
+    const bench::Scratch_Dir scratch("layrex_bench_refinement");
+    const fs::path& dir = scratch.path();
     std::ofstream(dir / "sim.lrx") << job << "REPLACE_FILES\n";
     std::ofstream(dir / "fit.lrx") << fit << "\n";
     const fs::path old = fs::current_path();
@@ -130,7 +131,6 @@ void Refinement_Iteration(benchmark::State& state) {
     std::fclose(sink);
     std::fclose(empty);
     fs::current_path(old);
-    fs::remove_all(dir);
 }
 BENCHMARK(Refinement_Iteration)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench_scratch.h"
 #include "numerics/runtime_units.h"
 #include "pdf_model.h"
 
@@ -11,10 +12,9 @@ namespace {
 
 void BM_LaMnO3_Super_Cell_Curve(benchmark::State& state) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "marlinde_paircurve_bench";
-    fs::create_directories(dir);
+    const bench::Scratch_Dir dir("marlinde_paircurve_bench");
     const fs::path old = fs::current_path();
-    fs::current_path(dir);
+    fs::current_path(dir.path());
     std::ofstream("lamno3.qkf") << "PATTERN_1 1.0\nJOBTYPE neutrons\nPDF_RANGE 0.5 0.01 30.0\n"
                                    "PHASE_1 1.0\nCELL 5.7327 7.67381 5.53544 90 90 90\n"
                                    "SPGR P n m a\nATOM La1 La 0.0482 0.25 -0.00784 0.17 0.5\n"
@@ -37,7 +37,6 @@ void BM_LaMnO3_Super_Cell_Curve(benchmark::State& state) {
     state.counters["atoms"] = paircurve::Job.Phase_Super_Cell_Atoms[0].Atom_Count;
     quarnel::runtime::Close_All_Units();
     fs::current_path(old);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_LaMnO3_Super_Cell_Curve)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,12 @@
 // Raw numors: summing 100 K7R numors (25 counters x 100 frames) by splines, 100 X52 numors of
 // 1600 cells cell by cell, and reading one X52 numor of 1600 counts from a file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench_scratch.h"
 #include "rawdata/numor_readers.h"
 #include "rawdata/numor_sums.h"
 
@@ -64,9 +63,7 @@ BENCHMARK(BM_Sum_X52_Numors)->Unit(benchmark::kMillisecond);
 
 // An X52 numor of the accepted layout with 1600 counts.
 std::string write_x52_numor() {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("marlinde_bench_x52_" + std::to_string(getpid())))
-                                 .string();
+    const std::string path = bench::Run_Scratch().file("marlinde_bench_x52");
     std::ofstream out(path);
     auto count_line = [&](int a, int b) {
         char buf[40];

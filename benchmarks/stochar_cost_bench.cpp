@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "numerics/runtime_units.h"
 #include "refcodes/refcodes_core.h"
 #include "stochar.h"
@@ -20,9 +21,8 @@ void Set_Up_Job() {
     static bool done = false;
     if (done) return;
     done = true;
-    const auto dir = std::filesystem::temp_directory_path() / "stochar_bench";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    // The job's files in a folder of the run's own, removed when the run ends.
+    std::filesystem::current_path(bench::Run_Scratch().path());
     std::mt19937 rng(17);
     std::uniform_real_distribution<float> u(0.02f, 0.48f);
     std::ofstream job("bench.qkf");

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/tvsk_preferences.h"
+#include "bench_scratch.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_prf.h"
 #include "profiles/tvsk_store.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 // A block file as the engine writes it: one phase, points from 5 degrees in steps of 0.001.
 std::string Block_File(int points, int reflections) {
-    const fs::path path = fs::temp_directory_path() / "tervisk_bench.prf";
+    const fs::path path = bench::Run_Scratch().path() / "tervisk_bench.prf";
     std::ofstream out(path);
     char line[128];
     out << "benchmark pattern\n3111   1.0000   0.0000\n";

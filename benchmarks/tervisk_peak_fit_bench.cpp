@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "engine/profiles/profile_axial_asym.h"
 #include "fitting/tvsk_cw_fit.h"
 #include "fitting/tvsk_peak_fit.h"
@@ -140,9 +141,8 @@ void BM_TOF_Fit_10_Peaks_2000_Points(benchmark::State& state) {
 BENCHMARK(BM_TOF_Fit_10_Peaks_2000_Points)->Unit(benchmark::kMillisecond);
 
 void BM_Search_100000_Points(benchmark::State& state) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tervisk_search_bench";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    // The search's files in a folder of the run's own, removed when the run ends.
+    std::filesystem::current_path(bench::Run_Scratch().path());
     Diffraction_Pattern p;
     const int n = 100000;
     quarnel::Allocate_Pattern_Arrays(p, n);

@@ -29,7 +29,7 @@ constexpr float Degrees_Per_Radian = 57.29578f;
                                                        int count) {
     namespace ln = quarnel::lanes;
     const float per_H = 1.0f / H;
-    const auto shares = [&](ln::Float8 xv) {
+    const auto shares = [&](ln::Float8 xv) __attribute__((always_inline)) {
         const ln::Float8 t = ((xv - T) - T_Low) * per_H;
         const ln::Float8 u = t * t;
         return ln::select(u > limit, ln::Float8{}, PV_Shape_Base2(eta, u) * per_H);

@@ -432,7 +432,9 @@ QUARNEL_VECTOR_VARIANTS(void, Derivative_Rows, Derivative_Rows_Body,
     bool known[N_SPE + 1] = {};
     factors.get(0, f_of[0], fpp_of[0]);
     known[0] = true;
-    const auto entry = [](int sp) { return sp >= 1 && sp <= N_SPE ? sp : 0; };
+    const auto entry = [](int sp) __attribute__((always_inline)) {
+        return sp >= 1 && sp <= N_SPE ? sp : 0;
+    };
     for (int l = 0; l < n; ++l) {
         const int e = entry(species[l]);
         if (!known[e]) {

@@ -246,7 +246,8 @@ QUARNEL_VECTOR_VARIANTS(void, Weights, Weights_Body,
     const float nf = friedel ? 0.0f : 1.0f;
     const Float8 zero{};
     // d(F^2) per unit change of an atom's cosine and sine sums, for weights w, w2.
-    const auto grads = [&](Float8 w, Float8 w2, Float8& gc, Float8& gs) {
+    const auto grads = [&](Float8 w, Float8 w2, Float8& gc,
+                           Float8& gs) __attribute__((always_inline)) {
         gc = 2.0f * (A1 * w + A2 * w2) + (2.0f * nf) * (B1 * w2 - B2 * w);
         gs = 2.0f * (B1 * w + B2 * w2) + (2.0f * nf) * (A2 * w - A1 * w2);
     };

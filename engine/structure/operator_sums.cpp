@@ -72,7 +72,7 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
     V chh[6] = {zero, zero, zero, zero, zero, zero}, shh[6] = {zero, zero, zero, zero, zero, zero};
     // Adds the terms of one operator or pair: cp, sp of the sums and of even functions of h'
     // (the anisotropic factor, the index products), cm, sm of the odd ones (the position sums).
-    const auto add = [&](int k, V cp, V sp, V cm, V sm) {
+    const auto add = [&](int k, V cp, V sp, V cm, V sm) __attribute__((always_inline)) {
         c += cp;
         if constexpr (Acentric) s += sp;
         if constexpr (Derivs) {
@@ -102,7 +102,7 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
     // others, so there they overlap, where in the loop of the sums they would stall it.
     alignas(32) float T_of[Aniso ? Max_Padded_Ops * Op_Lanes : 1];
     if constexpr (Aniso) {
-        const auto factor = [&](int k) {
+        const auto factor = [&](int k) __attribute__((always_inline)) {
             const V q = beta[0] * ops.quad[0][k] + beta[1] * ops.quad[1][k] +
                         beta[2] * ops.quad[2][k] + beta[3] * ops.quad[3][k] +
                         beta[4] * ops.quad[4][k] + beta[5] * ops.quad[5][k];
@@ -111,7 +111,7 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
         for (int k = 0; k < paired; k += 2) factor(k);
         for (int k = paired; k < ops.count; ++k) factor(k);
     }
-    const auto temperature = [&](int k, V& ur, V& ui) {
+    const auto temperature = [&](int k, V& ur, V& ui) __attribute__((always_inline)) {
         if constexpr (Aniso) {
             const V T = load_lanes<V>(T_of + Op_Lanes * k);
             ur *= T;
@@ -135,7 +135,7 @@ template <class V, bool Perm, bool Acentric, bool Aniso, bool Derivs, bool Beta_
         add(k, tc, ts, tc, ts);
     }
     // Every row the variant forms, its lanes beyond V set to 0.
-    const auto put = [&](float* row, V v) {
+    const auto put = [&](float* row, V v) __attribute__((always_inline)) {
         store(row + a0, v);
         if constexpr (sizeof(V) < sizeof(Float8)) store(row + a0 + 4, zero);
     };
@@ -273,10 +273,10 @@ template <class V, class T>
     for (int l0 = 0; l0 < lanes.padded; l0 += Op_Lanes) {
         // Lanes of atoms: all ones; padding lanes: all zeros.
         const Int8 live = iota < (n - l0);
-        const auto real = [&](const float* r) {
+        const auto real = [&](const float* r) __attribute__((always_inline)) {
             return floats(bits(Row_Lanes<Float8>(r, l0, room)) & live);
         };
-        const auto integer = [&](const std::int32_t* r) {
+        const auto integer = [&](const std::int32_t* r) __attribute__((always_inline)) {
             return Row_Lanes<Int8>(r, l0, room) & live;
         };
         store(A.x + l0, real(row[0]));

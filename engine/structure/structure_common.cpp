@@ -191,7 +191,9 @@ const Operator_Set& Find_Set(int iph, int first, int last, bool identity_first) 
     lanes.padded = set.padded;
     // h'_m = sum_i h_i R(i, m); R(i, m) is element 3 (m - 1) + i - 1 of the columns.
     for (int k = 0; k < set.padded; k += Op_Lanes) {
-        const auto row = [&](const float(&r)[Max_Padded_Ops]) { return load(r + k); };
+        const auto row = [&](const float(&r)[Max_Padded_Ops]) __attribute__((always_inline)) {
+            return load(r + k);
+        };
         const Float8 r1 = h1 * row(set.R[0]) + h2 * row(set.R[1]) + h3 * row(set.R[2]);
         const Float8 r2 = h1 * row(set.R[3]) + h2 * row(set.R[4]) + h3 * row(set.R[5]);
         const Float8 r3 = h1 * row(set.R[6]) + h2 * row(set.R[7]) + h3 * row(set.R[8]);

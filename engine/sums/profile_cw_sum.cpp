@@ -357,7 +357,7 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
     for (int j = 0; j < count; j += 8) {
         const Int8 valid = (load_ints(key + j) == index + (r0 + j)) &
                            (load_ints(key_pat + j) == pat) & lanes_below<Float8>(count - j);
-        const auto field = [&](CW_Lane_Field k) {
+        const auto field = [&](CW_Lane_Field k) __attribute__((always_inline)) {
             return select(valid, load(in + k * lr.ld + j), zero);
         };
         const Float8 delta = select(
@@ -412,7 +412,7 @@ inline float dot(const float* __restrict a, const float* __restrict b, int n) {
         const Float8 bragg = eT * field(Lane_dT_dP) + eEta * field(Lane_deta_dP);
         const Float8 width = (eH + eEta * field(Lane_deta_dH)) * (0.5f * inv_H);
         const Float8 theta = bragg + dlna_dP + width * field(Lane_dHG2_dP) + field(Lane_dlnLP_dP);
-        const auto put = [&](Sens c, Float8 v) {
+        const auto put = [&](Sens c, Float8 v) __attribute__((always_inline)) {
             store(G + static_cast<std::ptrdiff_t>(c) * gs + j, v);
         };
         // The classes the pseudo-Voigt has not (ten more follow, 21 in all).
@@ -527,7 +527,9 @@ QUARNEL_VECTOR_VARIANTS_FOR(void, add_by_layout, add_by_layout_Body,
                                                      const float* __restrict g, int stride,
                                                      int count) {
     using namespace quarnel::lanes;
-    const auto f = [&](int i) { return g[static_cast<std::ptrdiff_t>(c[i]) * stride]; };
+    const auto f = [&](int i) __attribute__((always_inline)) {
+        return g[static_cast<std::ptrdiff_t>(c[i]) * stride];
+    };
     int i = 0;
     // The factors are put together in registers: through memory, eight small stores read back
     // as one vector would wait for each other.

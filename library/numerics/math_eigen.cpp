@@ -52,7 +52,7 @@ template <class V>
                                                      float* __restrict y) {
     constexpr int L = sizeof(V) / sizeof(float);
     std::fill(y, y + l, 0.0f);
-    auto sum_lanes = [](const V& v) {
+    auto sum_lanes = [](const V& v) __attribute__((always_inline)) {
         float s = 0.0f;
         for (int q = 0; q < L; ++q) s += v[q];
         return s;
@@ -127,7 +127,9 @@ template <class V>
                                                  float* e, bool with_q) {
     float* a = w.p;
     const int ld = w.ld;
-    auto col = [a, ld](int j) { return a + static_cast<std::ptrdiff_t>(j - 1) * ld; };
+    auto col = [a, ld](int j) __attribute__((always_inline)) {
+        return a + static_cast<std::ptrdiff_t>(j - 1) * ld;
+    };
     for (int j = 2; j <= n; ++j)
         for (int i = 1; i < j; ++i) col(j)[i - 1] = col(i)[j - 1];
 
@@ -139,7 +141,7 @@ template <class V>
     for (int i_hi = n; i_hi >= 2; i_hi -= Reduce_Panel) {
         const int i_lo = std::max(i_hi - Reduce_Panel + 1, 2);
         // Column i - i_lo of W belongs to the step of row i, as column i of a holds its V.
-        auto wcol = [&](int i) {
+        auto wcol = [&](int i) __attribute__((always_inline)) {
             return panel_w.data() + static_cast<std::size_t>(i - i_lo) * rows;
         };
         for (int i = i_hi; i >= i_lo; --i) {
@@ -221,7 +223,9 @@ template <class V>
     constexpr int L = sizeof(V) / sizeof(float);
     float* a = w.p;
     const int ld = w.ld;
-    auto col = [a, ld](int j) { return a + static_cast<std::ptrdiff_t>(j - 1) * ld; };
+    auto col = [a, ld](int j) __attribute__((always_inline)) {
+        return a + static_cast<std::ptrdiff_t>(j - 1) * ld;
+    };
     thread_local std::vector<float> row;
     row.resize(static_cast<std::size_t>(std::max(n, 1)));
     d[0] = 0.0f;
@@ -345,7 +349,7 @@ void Householder_Accumulate_Block(const Work_Block<float>& w, int n, float* d) {
 [[gnu::always_inline]] inline void Rotate_Pair_Body(float* __restrict zi, float* __restrict zi1,
                                                     float s, float c, int n) {
     // Blocks of eight on columns that never overlap let the compiler vectorise.
-    auto rotate = [=](int k) {
+    auto rotate = [=](int k) __attribute__((always_inline)) {
         const float t = zi1[k];
         zi1[k] = s * zi[k] + c * t;
         zi[k] = c * zi[k] - s * t;

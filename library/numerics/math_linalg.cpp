@@ -416,18 +416,22 @@ QUARNEL_VECTOR_VARIANTS(void, LU_Factor_Blocked, LU_Factor_Blocked_Body,
     const int ld = w.ld;
     std::fill(inv, inv + static_cast<std::ptrdiff_t>(n) * n, 0.0f);
     for (int r = 1; r <= n; ++r) *At(inv, n, r, r) = 1.0f;
-    auto LU = [&](int i, int j) { return lu[static_cast<std::ptrdiff_t>(j - 1) * ld + (i - 1)]; };
+    auto LU = [&](int i, int j) __attribute__((always_inline)) {
+        return lu[static_cast<std::ptrdiff_t>(j - 1) * ld + (i - 1)];
+    };
 
     // The rows of a block are worked on as rows, copied out of the columns: the operations that go
     // down a column in the textbook order then run along rows, over all columns at once.
     thread_local std::vector<float> rows;
     rows.resize(static_cast<std::size_t>(Block) * static_cast<std::size_t>(n));
-    auto T = [&](int r, int i0) { return rows.data() + static_cast<std::ptrdiff_t>(r - i0) * n; };
-    auto copy_out = [&](int i0, int i1, int columns) {
+    auto T = [&](int r, int i0) __attribute__((always_inline)) {
+        return rows.data() + static_cast<std::ptrdiff_t>(r - i0) * n;
+    };
+    auto copy_out = [&](int i0, int i1, int columns) __attribute__((always_inline)) {
         for (int c = 1; c <= columns; ++c)
             for (int r = i0; r <= i1; ++r) T(r, i0)[c - 1] = *At(inv, n, r, c);
     };
-    auto copy_in = [&](int i0, int i1, int columns) {
+    auto copy_in = [&](int i0, int i1, int columns) __attribute__((always_inline)) {
         for (int c = 1; c <= columns; ++c)
             for (int r = i0; r <= i1; ++r) *At(inv, n, r, c) = T(r, i0)[c - 1];
     };

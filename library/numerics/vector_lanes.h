@@ -10,8 +10,14 @@
 // lane. The struct matters: every helper here takes and returns it by value and is always
 // inlined, and a struct is not a vector type to the calling-convention checks, which refuse
 // (Clang) or note (GCC) vectors wider than 16 bytes passed between a function built for AVX and
-// one that is not. Selections and cuts work on the lanes' bit patterns: integer comparisons
-// cannot raise floating-point exceptions, so they may become selections.
+// one that is not. The struct does not make such a call safe, though: a function built for AVX
+// gives GCC's callee eight or sixteen lanes in a register, and a callee built without AVX reads
+// them from memory. A lambda in a kernel body is a function of its own, built for the plain
+// instruction set whichever variant it sits in, so that where the compiler does not inline it (as
+// the sanitizer builds may not) it would read garbage; each is marked
+// __attribute__((always_inline)), which both compilers honour or refuse to build.
+// Selections and cuts work on the lanes' bit patterns: integer comparisons cannot raise
+// floating-point exceptions, so they may become selections.
 #pragma once
 
 #include <bit>

@@ -51,11 +51,11 @@ T Variant_In_Use(T baseline, T avx2, T avx512) {
 
 }  // namespace quarnel::detail
 
-// NAME PARAMS built for each path from BODY, an always-inline function taking ARGS, and run on
-// the path in use: the plain instruction set, AVX2_TARGET and AVX512_TARGET (target attribute
-// strings; a kernel whose results must not change with fused products names a set without FMA,
-// and the same set on both paths keeps one result for both). The variants are NAME_Baseline,
-// NAME_Avx2 and NAME_Avx512.
+// NAME PARAMS built for each path from BODY, an always-inline function taking ARGS (its lambdas
+// always inlined too: numerics/vector_lanes.h says why), and run on the path in use: the plain
+// instruction set, AVX2_TARGET and AVX512_TARGET (target attribute strings; a kernel whose
+// results must not change with fused products names a set without FMA, and the same set on both
+// paths keeps one result for both). The variants are NAME_Baseline, NAME_Avx2 and NAME_Avx512.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUARNEL_VECTOR_VARIANTS_FOR(RET, NAME, BODY, PARAMS, ARGS, AVX2_TARGET, AVX512_TARGET) \
     [[maybe_unused]] static RET NAME##_Baseline PARAMS {                                       \

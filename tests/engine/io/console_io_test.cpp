@@ -118,6 +118,28 @@ double reported_seconds(const std::string& line) {
     return std::stod(line.substr(head.size(), 10));
 }
 
+// The minutes of a report line of 23 blanks, f10.3 and " minutes"; -1 for another layout.
+double reported_minutes(const std::string& line) {
+    if (line.size() != 41 || line.find_first_not_of(' ') < 23 || line[29] != '.' ||
+        line.compare(33, 8, " minutes") != 0)
+        return -1.0;
+    return std::stod(line.substr(23, 10));
+}
+
+// A report of `base` seconds and the time it took, which lies between the clock readings
+// `before` and `after` taken around it: the seconds and minutes of a time from base to
+// base + (after - before), in single precision rounded to thousandths (a thousandth of room).
+void Expect_Report_Between(const std::string& seconds_line, const std::string& minutes_line,
+                           double base, double before, double after) {
+    const double late = base + (after - before);
+    const double t = reported_seconds(seconds_line);
+    EXPECT_GE(t, base) << seconds_line;
+    EXPECT_LE(t, late + 0.001) << seconds_line;
+    const double m = reported_minutes(minutes_line);
+    EXPECT_GE(m, base / 60.0 - 0.001) << minutes_line;
+    EXPECT_LE(m, late / 60.0 + 0.001) << minutes_line;
+}
+
 TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
     Scratch_Directory scratch;
     Console_Capture console;
@@ -125,24 +147,23 @@ TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
         ASSERT_EQ(rt::Open_Unit(unit, unit == 7 ? "job.out" : "job.sum",
                                 {rt::File_Status::Replace, rt::File_Action::Write}),
                   0);
-    engine::Run_Clock_Start = rt::Elapsed_Seconds() - 75.0;
+    const double before = rt::Elapsed_Seconds();
+    engine::Run_Clock_Start = before - 75.0;
     engine::Write_Cpu_Time(2);
+    const double after = rt::Elapsed_Seconds();
     engine::Write_Cpu_Time(3);
     rt::Close_Unit(7);
     rt::Close_Unit(8);
 
-    // 75 seconds and the moments the report itself takes; 1.250 minutes up to 75.029 seconds.
+    // 75 seconds and the moments the report itself took.
     const auto lines = console.lines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "  ");
     EXPECT_EQ(lines[1], "  ");
     ASSERT_EQ(lines[2].substr(0, 4), " => ");
-    const std::string seconds = lines[2].substr(4);
-    const double t = reported_seconds(seconds);
-    EXPECT_GE(t, 75.0);
-    EXPECT_LE(t, 75.029);
-    const std::string minutes = "                            1.250 minutes";
-    EXPECT_EQ(lines[3], " => " + minutes);
+    ASSERT_EQ(lines[3].substr(0, 4), " => ");
+    const std::string seconds = lines[2].substr(4), minutes = lines[3].substr(4);
+    Expect_Report_Between(seconds, minutes, 75.0, before, after);
     const std::vector<std::string> listing = {"", " ", seconds, minutes};
     EXPECT_EQ(console_test::File_Lines("job.out"), listing);
     EXPECT_EQ(console_test::File_Lines("job.sum"), listing);
@@ -150,16 +171,17 @@ TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
 
 TEST_F(Console_Layer, CpuTimeAcrossAMonthEndStaysPositive) {
     Console_Capture console;
+    const double before = rt::Elapsed_Seconds();
     engine::Write_Cpu_Time(1);
     engine::Date_Time_Values[2] = 31;  // the run started on the 31st, it ends on the 1st
     engine::Run_Clock_Start -= 10.0;
     engine::Write_Cpu_Time(2);
+    const double after = rt::Elapsed_Seconds();
     const auto lines = console.lines();
     ASSERT_EQ(lines.size(), 4u);
-    const double t = reported_seconds(lines[2].substr(4));
-    EXPECT_GE(t, 10.0);
-    EXPECT_LE(t, 10.029);
-    EXPECT_EQ(lines[3], " => " + std::string(23, ' ') + "     0.167 minutes");
+    ASSERT_EQ(lines[2].substr(0, 4), " => ");
+    ASSERT_EQ(lines[3].substr(0, 4), " => ");
+    Expect_Report_Between(lines[2].substr(4), lines[3].substr(4), 10.0, before, after);
     EXPECT_GE(engine::Date_Time_Values[2], 1);  // the report read the clock again
 }
 

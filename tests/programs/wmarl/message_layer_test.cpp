@@ -76,29 +76,41 @@ TEST_F(Message_Layer, TheRunClockReportsSecondsAndMinutesInItsColumns) {
               rt::IO_OK);
     ASSERT_EQ(rt::Open_Unit(8, "x.sum", {rt::File_Status::Replace, rt::File_Action::Write}),
               rt::IO_OK);
+    const double before = rt::Elapsed_Seconds();
     engine::Write_Cpu_Time(1);
     engine::Run_Clock_Start -= 125.5;
     engine::Write_Cpu_Time(2);
+    const double after = rt::Elapsed_Seconds();
     rt::Close_Unit(7);
     rt::Close_Unit(8);
-    // The moment the report itself takes may add a millisecond.
-    const std::regex seconds(R"(              CPU Time:   125\.50[0-9] seconds)");
-    const std::regex minutes(R"(                            2\.092 minutes)");
+    // 125.5 seconds and the moments the report itself took, which lie between the clock
+    // readings around it; single precision rounded to thousandths (a thousandth of room).
+    const double late = 125.5 + (after - before);
+    const std::regex seconds(R"(              CPU Time:  ( [0-9]{3}\.[0-9]{3}) seconds)");
+    const std::regex minutes(R"(                       ( {5}[0-9]\.[0-9]{3}) minutes)");
+    const auto expect_report = [&](const std::string& s, const std::string& m) {
+        std::smatch got;
+        ASSERT_TRUE(std::regex_match(s, got, seconds)) << s;
+        EXPECT_GE(std::stod(got[1]), 125.5) << s;
+        EXPECT_LE(std::stod(got[1]), late + 0.001) << s;
+        ASSERT_TRUE(std::regex_match(m, got, minutes)) << m;
+        EXPECT_GE(std::stod(got[1]), 125.5 / 60.0 - 0.001) << m;
+        EXPECT_LE(std::stod(got[1]), late / 60.0 + 0.001) << m;
+    };
     for (const char* file : {"x.out", "x.sum"}) {
         const auto lines = lines_of(read(file));
         ASSERT_EQ(lines.size(), 4u) << file;
         EXPECT_EQ(lines[0], "");
         EXPECT_EQ(lines[1], " ");
-        EXPECT_TRUE(std::regex_match(lines[2], seconds)) << lines[2];
-        EXPECT_TRUE(std::regex_match(lines[3], minutes)) << lines[3];
+        expect_report(lines[2], lines[3]);
     }
     const auto pane = pane_lines();
     ASSERT_EQ(pane.size(), 4u);
     EXPECT_EQ(pane[0], "");
     EXPECT_EQ(pane[1], "");
-    EXPECT_TRUE(std::regex_match(pane[2].substr(3), seconds)) << pane[2];
     EXPECT_EQ(pane[2].substr(0, 3), " =>");
-    EXPECT_TRUE(std::regex_match(pane[3].substr(3), minutes)) << pane[3];
+    EXPECT_EQ(pane[3].substr(0, 3), " =>");
+    expect_report(pane[2].substr(3), pane[3].substr(3));
 }
 
 TEST_F(Message_Layer, TheAnswerIsAlwaysBlank) {
