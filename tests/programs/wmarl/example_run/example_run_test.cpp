@@ -61,7 +61,10 @@ int pixels_of(int colour) {
 }
 
 TEST(Example_Run, TheLivePlotIsRedrawnOncePerCycle) {
-    const fs::path dir = fs::path(TEST_OUTPUT_DIR) / "scratch_example_run";
+    // A folder of this process's own: ctest runs the test alone and within the whole executable
+    // at the same time.
+    const fs::path dir =
+        fs::path(TEST_OUTPUT_DIR) / ("scratch_example_run." + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", dir / "garnet.raw");
