@@ -21,6 +21,7 @@
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
+#include "frontend/value_words.h"
 #include "messages/messages.h"
 #include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
@@ -93,39 +94,6 @@ std::string loader_message(const std::string& file, const quarnel::File_Lines& l
     if (lines.Number_Of_Lines < 1) return message + " (the file " + file + " is empty)";
     return message + " (the file " + file + " holds no Cell line; its line 1 reads: " +
            std::string(quarnel::Trimmed_Both(lines.Lines(1))).substr(0, 80) + ")";
-}
-
-// The numbers that begin a value text, separated by blanks or commas as a free-format line
-// gives them, up to the first word that begins with a letter or "!" (a comment after the
-// values). False when a word that begins as a number does (a digit, a sign, a point) is no
-// finite number read whole.
-bool leading_numbers(std::string_view text, std::vector<float>& values) {
-    values.clear();
-    std::string s(text);
-    std::replace_if(
-        s.begin(), s.end(), [](char ch) { return ch == ',' || ch == '\t'; }, ' ');
-    std::istringstream words(s);
-    for (std::string w; words >> w;) {
-        const unsigned char first = static_cast<unsigned char>(w[0]);
-        if (!std::isdigit(first) && first != '+' && first != '-' && first != '.') break;
-        float x = std::numeric_limits<float>::quiet_NaN();
-        if (rt::Read_List(w, x) != rt::IO_OK || !std::isfinite(x)) return false;
-        values.push_back(x);
-    }
-    return true;
-}
-
-// Whether the values after the wavelength of a wavelength line are what instrument files give
-// there: a second wavelength (within a tenth of the first, as the two lines of a tube are) and
-// the ratio of their intensities (0 to 1), or the ratio alone. Anything else tells of a decimal
-// comma (LAMBDA 1,5406 is 1 and 5406) or of numbers run together, and the first value is then
-// no wavelength either.
-bool wavelength_extras_fit(const std::vector<float>& v) {
-    const auto ratio = [](float r) { return r >= 0.0f && r <= 1.0f; };
-    const auto second = [&](float l) { return std::fabs(l - v[0]) <= 0.1f * v[0]; };
-    if (v.size() == 1) return true;
-    if (v.size() == 2) return second(v[1]) || ratio(v[1]);
-    return v.size() == 3 && second(v[1]) && ratio(v[2]);
 }
 
 // The line of the atom with the label among the file's atom lines (keyword ATOM, the label its
@@ -251,9 +219,10 @@ void Read_Job_File() {
                 j.Box_Side = box;
             } else if (key == "LAMBDA" || key == "WAVE") {
                 std::vector<float> v;
-                if (!leading_numbers(columns(rest, 1, 80), v) || v.empty()) return unreadable();
+                if (!quarnel::frontend::Leading_Numbers(columns(rest, 1, 80), v) || v.empty())
+                    return unreadable();
                 if (!(v[0] > 0.0f)) return out_of_range("above 0");
-                if (!wavelength_extras_fit(v))
+                if (!quarnel::frontend::Wavelength_Extras_Fit(v))
                     return fail("The values of " + key +
                                 " after the wavelength are no second wavelength or ratio (a "
                                 "wavelength within a tenth of the first, a ratio from 0 to 1; a "

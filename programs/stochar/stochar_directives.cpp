@@ -8,6 +8,7 @@
 
 #include "bondvalence/bond_valence_params.h"
 #include "frontend/console_io.h"
+#include "frontend/value_words.h"
 #include "geometry/geometry_coordination.h"
 #include "geometry/geometry_core.h"
 #include "numerics/fixed_text.h"
@@ -77,36 +78,6 @@ bool Usable_Real(std::string_view text, float& v, float least, bool above) {
     if (above ? !(x > least) : !(x >= least)) return false;
     v = x;
     return true;
-}
-
-// The numbers that begin a directive's text, separated by blanks or commas, up to the first
-// word that begins with a letter; false when a word that begins as a number does (a digit, a
-// sign, a point) is no finite number read whole.
-bool Leading_Numbers(std::string_view text, std::vector<float>& v) {
-    std::string s(text);
-    std::replace_if(
-        s.begin(), s.end(), [](char ch) { return ch == ',' || ch == '\t'; }, ' ');
-    std::istringstream words(s);
-    for (std::string w; words >> w;) {
-        const unsigned char first = static_cast<unsigned char>(w[0]);
-        if (!std::isdigit(first) && first != '+' && first != '-' && first != '.') break;
-        float x = 0.0f;
-        if (runtime::Read_List(w, x) != 0 || !std::isfinite(x)) return false;
-        v.push_back(x);
-    }
-    return true;
-}
-
-// Whether the numbers after the wavelength are what instrument files give there: a second
-// wavelength (within a tenth of the first) and the ratio of the two lines' intensities (0 to
-// 1), or the ratio alone. Any other (wave 1,5406 is 1 and 5406, a decimal comma) tells that the
-// first number is no wavelength either.
-bool Wavelength_Extras_Fit(const std::vector<float>& v) {
-    const auto ratio = [](float r) { return r >= 0.0f && r <= 1.0f; };
-    const auto second = [&](float l) { return std::fabs(l - v[0]) <= 0.1f * v[0]; };
-    if (v.size() == 1) return true;
-    if (v.size() == 2) return second(v[1]) || ratio(v[1]);
-    return v.size() == 3 && second(v[1]) && ratio(v[2]);
 }
 
 }  // namespace
@@ -251,11 +222,11 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
             // A wavelength of 0 or less is no wavelength: it is refused rather than taken as
             // none, which would leave the anomalous dispersion out without a word.
             std::vector<float> v;
-            if (!Leading_Numbers(Cols(l, 5), v) || v.empty() || !(v[0] > 0.0f)) {
+            if (!quarnel::frontend::Leading_Numbers(Cols(l, 5), v) || v.empty() || !(v[0] > 0.0f)) {
                 Refuse(lines, i, "The wave directive needs a wavelength above 0 (angstrom)");
                 return;
             }
-            if (!Wavelength_Extras_Fit(v)) {
+            if (!quarnel::frontend::Wavelength_Extras_Fit(v)) {
                 Refuse(lines, i,
                        "The values of the wave directive after the wavelength are no second "
                        "wavelength or ratio (a wavelength within a tenth of the first, a ratio "
