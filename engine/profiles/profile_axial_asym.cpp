@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "numerics/vector_lanes.h"
 #include "numerics/vector_path.h"
@@ -113,7 +114,12 @@ void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asy
         demin_dap = -Ap * c0 / (root_ap * q) * Rad_To_Deg;
     }
 
-    const int K = static_cast<int>((x0 - st.Emin_Deg) * 1000.0f);
+    // A peak far beyond its minimum angle (a trial point thrown far off) takes the largest order,
+    // one that is not a number the smallest.
+    const float span = (x0 - st.Emin_Deg) * 1000.0f;
+    const int K = span >= 2.0e9f   ? std::numeric_limits<int>::max()
+                  : span > -2.0e9f ? static_cast<int>(span)
+                                   : 0;
     int i = 1;
     while (i < Axial_Order_Count && K > Axial_Orders(i)) ++i;
     st.Order = Axial_Orders(i);
