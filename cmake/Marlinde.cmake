@@ -72,7 +72,9 @@ function(marlinde_test_executable target)
                          DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     add_test(NAME ${target}.shuffled COMMAND ${target} --gtest_shuffle
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${target}.shuffled PROPERTIES LABELS shuffled)
+    # The whole executable in one process: the bound of a single test does not fit it (the
+    # refinement tests take some five minutes under the sanitizers).
+    set_tests_properties(${target}.shuffled PROPERTIES LABELS shuffled TIMEOUT 1200)
 endfunction()
 
 # quarnel_tests(<dir> LIBS <target>...)

@@ -194,105 +194,117 @@ void Edit_Garnet_Counts(Edit edit) {
 // within 15 cycles of the last point it accepted; the first three end far from a fit, status 1,
 // their control file as it was. A wavelength 2 % off may end at a local minimum instead, where the
 // cell and the zero share its error.
-TEST(Refine_Convergence, FitsThatCannotBeHadNeverEndConverged) {
+struct Failed_Fit {
+    const char* name;  // of the test
+    const char* what;
+    int kind;  // 0: zero counts, 1: strongest on all records, 2: on some, 3: lamno3 edited
+    const char* from = "";
+    const char* to = "";
+    int times = 1;  // the records edited (a cell for each of the two phases)
+    bool wavelength = false;
+};
+
+const Failed_Fit Failed_Fits[] = {
+    {"ZeroCounts", "counts 0 but for a tenth of the points", 0},
+    {"StrongestOverwritten", "the strongest counts overwritten", 1},
+    {"StrongestOverwrittenOnSome", "the strongest counts overwritten on some records", 2},
+    {"CellLong", "cell 2 % long", 3, "  5.732700  7.673810  5.535440",
+     "  5.847354  7.827286  5.646149", 2},
+    {"CellShort", "cell 2 % short", 3, "  5.732700  7.673810  5.535440",
+     "  5.618046  7.520334  5.424731", 2},
+    {"WavelengthLong", "wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106", 1,
+     true},
+    {"WavelengthShort", "wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494", 1,
+     true},
+};
+
+// Each case a test of its own, so that they run side by side.
+class Fits_That_Cannot_Be_Had : public ::testing::TestWithParam<Failed_Fit> {};
+
+TEST_P(Fits_That_Cannot_Be_Had, NeverEndConverged) {
+    const Failed_Fit& c = GetParam();
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     const std::string far = " The refinement ended far from a fit: no results were written";
-    // The garnet pattern's 58 strongest counts, strongest first.
-    std::vector<std::pair<int, int>> counts;
-    Edit_Garnet_Counts([&](std::size_t i, int c) {
-        counts.push_back({c, static_cast<int>(i)});
-        return c;
-    });
-    std::sort(counts.rbegin(), counts.rend());
-    counts.resize(58);
-    const auto strongest = [&](std::size_t i, bool some) {
-        for (std::size_t k = 0; k < counts.size(); ++k)
-            if (counts[k].second == static_cast<int>(i) && (!some || (i / 10) % 3 == 0))
-                return 99990 - static_cast<int>(k);
-        return -1;
-    };
-    struct Case {
-        const char* what;
-        int kind;  // 0: zero counts, 1: strongest on all records, 2: on some, 3: lamno3 edited
-        const char* from = "";
-        const char* to = "";
-        int times = 1;  // the records edited (a cell for each of the two phases)
-        bool wavelength = false;
-    };
-    const Case cases[] = {
-        {"counts 0 but for a tenth of the points", 0},
-        {"the strongest counts overwritten", 1},
-        {"the strongest counts overwritten on some records", 2},
-        {"cell 2 % long", 3, "  5.732700  7.673810  5.535440", "  5.847354  7.827286  5.646149", 2},
-        {"cell 2 % short", 3, "  5.732700  7.673810  5.535440", "  5.618046  7.520334  5.424731",
-         2},
-        {"wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106", 1, true},
-        {"wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494", 1, true},
-    };
-    for (const Case& c : cases) {
-        const Job& job = c.kind == 3 ? Jobs[5] : Jobs[0];
-        if (c.kind == 3) {
-            // The job's own 50 cycles, as a user runs it.
-            const std::vector<std::pair<std::string, std::string>> edits(
-                static_cast<std::size_t>(c.times), {c.from, c.to});
-            Copy_Job(job, edits);
-        } else {
-            Copy_Job(job);
-            Edit_Garnet_Counts([&](std::size_t i, int count) {
-                if (c.kind == 0) return i % 10 == 0 ? count : 0;
-                const int s = strongest(i, c.kind == 2);
-                return s > 0 ? s : count;
-            });
-        }
-        const std::string zid = std::string(job.code) + ".zid";
-        const std::string before = console_test::Read_File(zid);
-        fs::remove(std::string(job.code) + ".bak");
-        const Outcome r = Run_Here(console, job);
-        if (!c.wavelength && c.kind == 3 && r.converged && r.stop.empty()) {
-            // The cell's error may be refined away: a run that converges does so at the job's
-            // own minimum, its Rwp within 2 % of the job's (the windows of Ias 0, made for widths
-            // up to 1 % from the last ones, cut its peaks a little otherwise).
-            EXPECT_LE(r.rwp, 1.02f * job.rwp) << c.what;
-        } else if (c.wavelength && r.converged && r.stop.empty()) {
-            // The wavelength's error is one the cell takes up: a run may end at a local minimum
-            // where the cell, the zero and the displacement terms share it (Rwp 7.7 %, where the
-            // cell 2 % off as well gives the job's own 5.9 %). That is a minimum, which a second
-            // run from the file it wrote confirms, and a fit of most of the counts.
-            EXPECT_LE(r.rwp, 2.0f * job.rwp) << c.what;
-            Take_Written_File(job.code);
-            const Outcome again = Run_Here(console, job);
-            EXPECT_TRUE(again.converged && again.stop.empty()) << c.what;
-            EXPECT_LE(again.cycles, 3) << c.what;
-            EXPECT_GE(again.chi2, 0.97f * r.chi2) << c.what;
-        } else {
-            EXPECT_FALSE(r.converged && r.stop.empty()) << c.what;
-        }
-        // No refused step is tried again: the refusals of one accepted point solve its equations
-        // again with factors that only grow, and a step is a function of its factor.
-        std::string accepted;
-        double factor = -1.0;
-        for (const std::string& line : r.refusals) {
-            const std::size_t below = line.find(" not below"), of = line.find(" of the last");
-            const std::size_t at = line.find("Marquardt factor");
-            if (at == std::string::npos) continue;
-            const std::string point = line.substr(below, of - below);
-            const double f = std::stod(line.substr(at + 16));
-            if (point == accepted) {
-                EXPECT_GT(f, factor) << c.what << ": " << line;
-            }
-            accepted = point, factor = f;
-        }
-        // The run ends within 15 cycles of the last point it accepted.
-        int trailing = 0;
-        for (auto k = r.refused.rbegin(); k != r.refused.rend() && *k; ++k) ++trailing;
-        EXPECT_LE(trailing, 15) << c.what;
-        if (c.kind == 3) continue;
-        EXPECT_EQ(r.stop, far) << c.what;
-        EXPECT_EQ(console_test::Read_File(zid), before) << c.what;
-        EXPECT_FALSE(fs::exists(std::string(job.code) + ".bak")) << c.what;
+    const Job& job = c.kind == 3 ? Jobs[5] : Jobs[0];
+    if (c.kind == 3) {
+        // The job's own 50 cycles, as a user runs it.
+        const std::vector<std::pair<std::string, std::string>> edits(
+            static_cast<std::size_t>(c.times), {c.from, c.to});
+        Copy_Job(job, edits);
+    } else {
+        Copy_Job(job);
+        // The garnet pattern's 58 strongest counts, strongest first.
+        std::vector<std::pair<int, int>> counts;
+        Edit_Garnet_Counts([&](std::size_t i, int count) {
+            counts.push_back({count, static_cast<int>(i)});
+            return count;
+        });
+        std::sort(counts.rbegin(), counts.rend());
+        counts.resize(58);
+        const auto strongest = [&](std::size_t i, bool some) {
+            for (std::size_t k = 0; k < counts.size(); ++k)
+                if (counts[k].second == static_cast<int>(i) && (!some || (i / 10) % 3 == 0))
+                    return 99990 - static_cast<int>(k);
+            return -1;
+        };
+        Edit_Garnet_Counts([&](std::size_t i, int count) {
+            if (c.kind == 0) return i % 10 == 0 ? count : 0;
+            const int s = strongest(i, c.kind == 2);
+            return s > 0 ? s : count;
+        });
     }
+    const std::string zid = std::string(job.code) + ".zid";
+    const std::string before = console_test::Read_File(zid);
+    fs::remove(std::string(job.code) + ".bak");
+    const Outcome r = Run_Here(console, job);
+    if (!c.wavelength && c.kind == 3 && r.converged && r.stop.empty()) {
+        // The cell's error may be refined away: a run that converges does so at the job's
+        // own minimum, its Rwp within 2 % of the job's (the windows of Ias 0, made for widths
+        // up to 1 % from the last ones, cut its peaks a little otherwise).
+        EXPECT_LE(r.rwp, 1.02f * job.rwp) << c.what;
+    } else if (c.wavelength && r.converged && r.stop.empty()) {
+        // The wavelength's error is one the cell takes up: a run may end at a local minimum
+        // where the cell, the zero and the displacement terms share it (Rwp 7.7 %, where the
+        // cell 2 % off as well gives the job's own 5.9 %). That is a minimum, which a second
+        // run from the file it wrote confirms, and a fit of most of the counts.
+        EXPECT_LE(r.rwp, 2.0f * job.rwp) << c.what;
+        Take_Written_File(job.code);
+        const Outcome again = Run_Here(console, job);
+        EXPECT_TRUE(again.converged && again.stop.empty()) << c.what;
+        EXPECT_LE(again.cycles, 3) << c.what;
+        EXPECT_GE(again.chi2, 0.97f * r.chi2) << c.what;
+    } else {
+        EXPECT_FALSE(r.converged && r.stop.empty()) << c.what;
+    }
+    // No refused step is tried again: the refusals of one accepted point solve its equations
+    // again with factors that only grow, and a step is a function of its factor.
+    std::string accepted;
+    double factor = -1.0;
+    for (const std::string& line : r.refusals) {
+        const std::size_t below = line.find(" not below"), of = line.find(" of the last");
+        const std::size_t at = line.find("Marquardt factor");
+        if (at == std::string::npos) continue;
+        const std::string point = line.substr(below, of - below);
+        const double f = std::stod(line.substr(at + 16));
+        if (point == accepted) {
+            EXPECT_GT(f, factor) << c.what << ": " << line;
+        }
+        accepted = point, factor = f;
+    }
+    // The run ends within 15 cycles of the last point it accepted.
+    int trailing = 0;
+    for (auto k = r.refused.rbegin(); k != r.refused.rend() && *k; ++k) ++trailing;
+    EXPECT_LE(trailing, 15) << c.what;
+    if (c.kind == 3) return;
+    EXPECT_EQ(r.stop, far) << c.what;
+    EXPECT_EQ(console_test::Read_File(zid), before) << c.what;
+    EXPECT_FALSE(fs::exists(std::string(job.code) + ".bak")) << c.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Refine_Convergence, Fits_That_Cannot_Be_Had,
+                         ::testing::ValuesIn(Failed_Fits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The jobs run once on each vector path the processor has: the same Rwp to the digits the summary
 // prints. Runs that end by the shift test on both paths end with every refined value within a
