@@ -49,6 +49,10 @@ constexpr int Max_Integer_Answer = 999;
 // The most lattice vectors of a plane that options [9] and [10] try: their searches go over
 // pairs and sets of them.
 constexpr int Max_Plane_Candidates = 2500;
+// The most combinations of a theta-1 pair with a theta-3 pair that option [10] tries: a long
+// distance with a wide tolerance matches a large share of all pairs, and the search goes over
+// every combination of them.
+constexpr long long Max_Edge_Combinations = 1000000;
 // The most planes option [11] tries for its zone.
 constexpr double Max_Zone_Planes = 1.0e7;
 // Set by main when the console is a terminal: only then is the screen cleared.

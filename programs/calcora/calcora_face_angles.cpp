@@ -2,9 +2,11 @@
 // matching given inter-face angles), and the indexing of the four edges of a quadrilateral face
 // from the angles between them. Both work on the primitive lattice vectors of one plane, listed
 // with their components in a Cartesian frame attached to that plane.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -167,6 +169,10 @@ namespace {
 const std::string Too_Many_Vectors =
     " -> The plane would hold more than " + std::to_string(Max_Plane_Candidates) +
     " lattice vectors to try: give a shorter distance (a larger d-spacing) ... retry!";
+
+const std::string Too_Many_Combinations =
+    " -> The search would try more than " + std::to_string(Max_Edge_Combinations) +
+    " combinations of edge pairs: give a shorter distance or a smaller tolerance ... retry!";
 
 struct Edge_Pair {
     int p = 0, q = 0;  // list indices, from 1
@@ -344,6 +350,15 @@ void Index_Trapezoid_Edges() {
             continue;
         }
         const std::vector<Edge_Pair> table = Build_Edge_Pair_Table(list, theta, tau);
+        const auto rows_of = [&](int m) {
+            return static_cast<long long>(std::count_if(
+                table.begin(), table.end(), [m](const Edge_Pair& e) { return e.Number == m; }));
+        };
+        if (rows_of(1) * rows_of(3) > Max_Edge_Combinations) {
+            Write_Line(Too_Many_Combinations);
+            Pause();
+            continue;
+        }
         Trapezoid_Solution best;
         if (table.empty() || !Search_Trapezoid_Solutions(list, table, theta, tau, best)) {
             Write_Line(" => NO solution! ... increase tolerance?");

@@ -160,6 +160,16 @@ TEST(Calcora_FaceAngles, DialogueLimitsAndRefusals) {
     EXPECT_NE(out.find(" => Problem in getting the basis in the reciprocal plane perpendicular "
                        "to [  0  0  1]"),
               std::string::npos);
+    // A long distance with a wide tolerance: in the plane (100) of the 5 A cube every pair of
+    // the some 500 directions within 16 cell lengths that is less than 11 degrees apart matches
+    // theta1 = 0, and the search would go over more than a million combinations. The pass is
+    // refused at once and the dialogue goes on.
+    out = Run_Calcora(Cubic +
+                      "10\n1 0 0\n0\n152\n5\n80\n11\n\n0 0 1\n45\n135\n90\n8\n2\n\n\n0\n0\n\n");
+    EXPECT_NE(out.find(" -> The search would try more than 1000000 combinations of edge pairs: "
+                       "give a shorter distance or a smaller tolerance ... retry!"),
+              std::string::npos);
+    EXPECT_NE(out.find("of R-Factor(%)=  0.000"), std::string::npos);
     // Without a cell both refuse and return to the menu; end of input ends the program.
     out = Run_Calcora("5\n9\n\n10\n\n0\n0\n\n");
     EXPECT_EQ(Split_At(out, " -> The unit cell must be given first !").size(), 3u);
