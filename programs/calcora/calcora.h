@@ -54,7 +54,7 @@ constexpr int Max_Plane_Candidates = 2500;
 // every combination of them.
 constexpr long long Max_Edge_Combinations = 1000000;
 // The most planes option [11] tries for its zone.
-constexpr double Max_Zone_Planes = 1.0e7;
+constexpr double Max_Zone_Planes = 2.0e6;
 // Set by main when the console is a terminal: only then is the screen cleared.
 inline bool Terminal_Console = false;
 

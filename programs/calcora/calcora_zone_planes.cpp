@@ -85,9 +85,11 @@ void List_Planes_At_Zone_Axis() {
                 for (int l = nc; l >= -nc; --l) {
                     if (h == 0 && k == 0 && l == 0) continue;
                     const IVec3 q{h, k, l};
-                    if (!quarnel::Are_Coprime(q)) continue;
+                    // The zone test first: it is a few products, where the co-prime test runs
+                    // over the primes up to the largest index.
                     if (!quarnel::Are_Collinear(quarnel::Vector_Product_3D(plane, q), axis, 3))
                         continue;
+                    if (!quarnel::Are_Coprime(q)) continue;
                     const Vec3 qc = quarnel::Calc_Cartesian_Vector(
                         "R", Vec3{float(h), float(k), float(l)}, cell);
                     const float denominator = pn * Norm_Of(qc);

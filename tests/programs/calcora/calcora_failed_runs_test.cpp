@@ -102,7 +102,13 @@ TEST(Calcora_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
     // Searches that would not end are refused: planes of a zone down to a tiny d-spacing, and
     // lattice vectors of a plane up to a long distance.
     std::string out = Run_Calcora(Cubic + "11\n1 0 0\n0 0 1\n0 180\n0.0001" + end_geometry);
-    EXPECT_TRUE(Has(out, " -> The search would try more than  1.0E+07 planes")) << out;
+    EXPECT_TRUE(Has(out, " -> The search would try more than  2.0E+06 planes")) << out;
+    // Just inside the bound (dmin 0.07 on the 5 A cube: 73 x 145 x 145 triples) the search runs
+    // and reaches the box's edge k = nint(5 / 0.07 + 1) = 72: (1 72 0) meets (1 0 0) at
+    // 180 - acos(1 / sqrt(1 + 72^2)) = 90.796 degrees.
+    out = Run_Calcora(Cubic + "11\n1 0 0\n0 0 1\n0 180\n0.07" + end_geometry);
+    EXPECT_FALSE(Has(out, " -> The search would try more than")) << out;
+    EXPECT_TRUE(Has(out, "    #    3  (hkl):   1  72   0  Angle:   90.796 degrees")) << out;
     out = Run_Calcora(Cubic + "10\n1 0 0\n90\n90\n90\n100000\n1" + end_geometry);
     EXPECT_TRUE(Has(out, " -> The plane would hold more than 2500 lattice vectors")) << out;
     EXPECT_EQ(failed_runs::Snapshot().size(), 0u);
