@@ -2,7 +2,6 @@
 // matching given inter-face angles), and the indexing of the four edges of a quadrilateral face
 // from the angles between them. Both work on the primitive lattice vectors of one plane, listed
 // with their components in a Cartesian frame attached to that plane.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -209,6 +208,13 @@ std::vector<Edge_Pair> Build_Edge_Pair_Table(const Plane_Vector_List& list,
     return table;
 }
 
+std::vector<const Edge_Pair*> Rows_Of_Angle(const std::vector<Edge_Pair>& table, int m) {
+    std::vector<const Edge_Pair*> rows;
+    for (const Edge_Pair& e : table)
+        if (e.Number == m) rows.push_back(&e);
+    return rows;
+}
+
 void Write_Solution_Block(const Trapezoid_Solution& s) {
     Write_Line("");
     Write_Line(rt::Format_Text("(a,i5,4x,3i3,a,3i3,f10.3,a,f7.3)", "   Sol# ", s.Ordinal,
@@ -232,10 +238,14 @@ bool Search_Trapezoid_Solutions(const Plane_Vector_List& list, const std::vector
     const auto idx = [&](int a) { return list.Entries[a - 1].Indices; };
     float r_best = 999999.0f;
     int count = 0;
-    for (const Edge_Pair& s : table) {
-        if (s.Number != 1) continue;
-        for (const Edge_Pair& v : table) {
-            if (v.Number != 3) continue;
+    // The rows of theta1 and of theta3, each in table order: the search goes over their
+    // combinations alone, however many rows the other angles hold.
+    const std::vector<const Edge_Pair*> first = Rows_Of_Angle(table, 1);
+    const std::vector<const Edge_Pair*> third = Rows_Of_Angle(table, 3);
+    for (const Edge_Pair* s_row : first) {
+        const Edge_Pair& s = *s_row;
+        for (const Edge_Pair* v_row : third) {
+            const Edge_Pair& v = *v_row;
             const float x = angle(s.p, v.p), y = angle(s.q, v.p);
             const bool A = std::fabs(x - theta[1]) < tau, B = std::fabs(x - theta[3]) < tau;
             const bool C = std::fabs(y - theta[1]) < tau, D = std::fabs(y - theta[3]) < tau;
@@ -350,11 +360,9 @@ void Index_Trapezoid_Edges() {
             continue;
         }
         const std::vector<Edge_Pair> table = Build_Edge_Pair_Table(list, theta, tau);
-        const auto rows_of = [&](int m) {
-            return static_cast<long long>(std::count_if(
-                table.begin(), table.end(), [m](const Edge_Pair& e) { return e.Number == m; }));
-        };
-        if (rows_of(1) * rows_of(3) > Max_Edge_Combinations) {
+        if (static_cast<long long>(Rows_Of_Angle(table, 1).size()) *
+                static_cast<long long>(Rows_Of_Angle(table, 3).size()) >
+            Max_Edge_Combinations) {
             Write_Line(Too_Many_Combinations);
             Pause();
             continue;

@@ -170,6 +170,11 @@ TEST(Calcora_FaceAngles, DialogueLimitsAndRefusals) {
                        "give a shorter distance or a smaller tolerance ... retry!"),
               std::string::npos);
     EXPECT_NE(out.find("of R-Factor(%)=  0.000"), std::string::npos);
+    // A tolerance of 152 degrees puts every pair of those directions under theta1 and none
+    // under theta3: nothing to combine, whatever the size of the table.
+    out = Run_Calcora(Cubic + "10\n1 0 0\n0\n152\n5\n80\n152\n\n\n0\n0\n\n");
+    EXPECT_NE(out.find(" => NO solution! ... increase tolerance?"), std::string::npos);
+    EXPECT_EQ(out.find(" -> The search would try more than"), std::string::npos);
     // Without a cell both refuse and return to the menu; end of input ends the program.
     out = Run_Calcora("5\n9\n\n10\n\n0\n0\n\n");
     EXPECT_EQ(Split_At(out, " -> The unit cell must be given first !").size(), 3u);
