@@ -76,10 +76,18 @@ struct Box {
     IVec3 lo, hi;
 };
 
+// The triplets of the box, or a count above Max_Reflection_Candidates as soon as the product
+// passes it (three sides of some 1e7 would overflow 64 bits).
 std::int64_t Box_Count(const Box& box) {
-    std::int64_t n = 1;
+    std::int64_t side[3];
     for (int i = 1; i <= 3; ++i)
-        n *= std::max<std::int64_t>(std::int64_t(box.hi(i)) - box.lo(i) + 1, 0);
+        side[i - 1] = std::max<std::int64_t>(std::int64_t(box.hi(i)) - box.lo(i) + 1, 0);
+    if (side[0] == 0 || side[1] == 0 || side[2] == 0) return 0;
+    std::int64_t n = 1;
+    for (const std::int64_t k : side) {
+        if (n > Max_Reflection_Candidates / k) return Max_Reflection_Candidates + 1;
+        n *= k;
+    }
     return n;
 }
 

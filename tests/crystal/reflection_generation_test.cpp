@@ -399,6 +399,9 @@ TEST(Generation, BadInputIsReportedQuickly) {
         {"infinite", cell, p1, 0.0f, std::numeric_limits<float>::infinity()},
         {"10^9 reflections", cell, p1, 0.0f, 16.0f},
         {"absurd limit", cell, p1, 0.0f, 1.0e20f},
+        // Index bounds just inside the estimate's bound: a box of (2e7)^3 triplets, beyond
+        // the range of a 64-bit count.
+        {"box past 64 bits", cell, p1, 0.0f, 2.4e5f},
     };
     const auto start = std::chrono::steady_clock::now();
     for (const Bad& b : cases) {
@@ -438,6 +441,9 @@ TEST(Generation, BadInputIsReportedQuickly) {
     EXPECT_TRUE(Reflections_Error);
     Mat<int, 3, 2> huge;
     for (int j = 1; j <= 3; ++j) huge(j, 1) = -100000, huge(j, 2) = 100000;
+    Gen_Reflections_Limits(cell, p1, 0.0f, 0.5f, n, list, std::nullopt, huge);
+    EXPECT_TRUE(Reflections_Error);
+    for (int j = 1; j <= 3; ++j) huge(j, 1) = -2000000000, huge(j, 2) = 2000000000;
     Gen_Reflections_Limits(cell, p1, 0.0f, 0.5f, n, list, std::nullopt, huge);
     EXPECT_TRUE(Reflections_Error);
 
