@@ -1,5 +1,6 @@
 #include "symmetry/symmetry_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -48,12 +49,35 @@ float Component_Sum(const Vec3& v) {
     return v(1) + v(2) + v(3);
 }
 
-bool Near_Listed(const std::vector<Vec3>& list, const Vec3& v) {
-    for (const Vec3& w : list)
-        if (std::abs(w(1) - v(1)) + std::abs(w(2) - v(2)) + std::abs(w(3) - v(3)) < Null_Sum)
-            return true;
-    return false;
-}
+// The vectors of a list ordered on their first component, so that the test for a near one
+// looks only at those whose first component is near: a cell of m lattice points visits m^3
+// grid points, each against a list of up to m vectors.
+class Near_Index {
+  public:
+    explicit Near_Index(const std::vector<Vec3>& list) : sorted_(list) {
+        std::sort(sorted_.begin(), sorted_.end(), First_Less);
+    }
+    // Some listed vector whose components differ from v by less than Null_Sum in all.
+    bool Near(const Vec3& v) const {
+        // A near vector's first component is within Null_Sum; the window is twice as wide so
+        // that the rounding of its ends cannot leave one out.
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), v(1) - 2.0f * Null_Sum,
+                                   [](const Vec3& w, float x) { return w(1) < x; });
+        for (; it != sorted_.end() && (*it)(1) <= v(1) + 2.0f * Null_Sum; ++it) {
+            const Vec3& w = *it;
+            if (std::abs(w(1) - v(1)) + std::abs(w(2) - v(2)) + std::abs(w(3) - v(3)) < Null_Sum)
+                return true;
+        }
+        return false;
+    }
+    void Add(const Vec3& v) {
+        sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), v, First_Less), v);
+    }
+
+  private:
+    static bool First_Less(const Vec3& a, const Vec3& b) { return a(1) < b(1); }
+    std::vector<Vec3> sorted_;
+};
 
 }  // namespace
 
@@ -120,17 +144,26 @@ std::vector<Vec3> Candidate_Lattice_Translations(const SpaceGroup_Record& Source
     }
     if (Grid_Size <= 1) return list;
     const std::size_t stop = list.size() + static_cast<std::size_t>(Grid_Size - 1);
-    for (int i = 0; i < Grid_Size; ++i)
-        for (int j = 0; j < Grid_Size; ++j)
+    Near_Index listed(list);
+    // Q (i, j, k) row by row as Apply forms it, each column's product taken once per index.
+    for (int i = 0; i < Grid_Size; ++i) {
+        const float fi = static_cast<float>(i);
+        const Vec3 qi{{Q(1, 1) * fi, Q(2, 1) * fi, Q(3, 1) * fi}};
+        for (int j = 0; j < Grid_Size; ++j) {
+            const float fj = static_cast<float>(j);
+            const Vec3 qij{{qi(1) + Q(1, 2) * fj, qi(2) + Q(2, 2) * fj, qi(3) + Q(3, 2) * fj}};
             for (int k = 0; k < Grid_Size; ++k) {
                 if (i == 0 && j == 0 && k == 0) continue;
-                const Vec3 point{
-                    {static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}};
-                const Vec3 v = Reduce_To_Unit_Cell(Apply(Q, point));
-                if (Component_Sum(v) < Null_Sum || Near_Listed(list, v)) continue;
+                const float fk = static_cast<float>(k);
+                const Vec3 v = Reduce_To_Unit_Cell(
+                    Vec3{{qij(1) + Q(1, 3) * fk, qij(2) + Q(2, 3) * fk, qij(3) + Q(3, 3) * fk}});
+                if (Component_Sum(v) < Null_Sum || listed.Near(v)) continue;
                 list.push_back(v);
+                listed.Add(v);
                 if (list.size() == stop) return list;
             }
+        }
+    }
     return list;
 }
 
