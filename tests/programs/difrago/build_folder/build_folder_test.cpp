@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "difrago_window.h"
@@ -42,13 +44,35 @@ std::vector<pid_t> Workbenches_In(const fs::path& folder) {
     return found;
 }
 
-// The arguments a program was started with.
+// The arguments a program was started with. The kernel names the new program a moment before
+// it lays out the arguments, so an empty list is read again for a while.
 std::vector<std::string> Arguments_Of(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::vector<std::string> words;
-    for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+    while (words.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+        if (words.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return words;
 }
+
+// Puts back what the test changed, and ends the workbenches it started, however it ends: a
+// workbench left running keeps the test's process from ending.
+struct Restore_After_Test {
+    fs::path folder, before;
+    std::string path, home;
+    ~Restore_After_Test() {
+        for (pid_t pid : Workbenches_In(folder)) kill(pid, SIGTERM);
+        wk::Close_Dialog_Window();
+        wk::Set_Message_Box_Responder(nullptr);
+        wk::Set_Save_Dialog_Responder(nullptr);
+        setenv("PATH", path.c_str(), 1);
+        setenv("HOME", home.c_str(), 1);
+        std::error_code ec;
+        fs::current_path(before, ec);
+    }
+};
 
 TEST(Difrago_Build_Folder, PatternCalculationStartsTheBuildsWorkbench) {
     const fs::path dir =
@@ -57,11 +81,12 @@ TEST(Difrago_Build_Folder, PatternCalculationStartsTheBuildsWorkbench) {
     fs::create_directories(dir);
     const fs::path before = fs::current_path();
     fs::current_path(dir);
-    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    // Before the restoring, which may still close a window that asks something.
+    std::vector<wk::Message_Box> boxes;
+    const Restore_After_Test restore{dir, before, std::getenv("PATH") ? std::getenv("PATH") : "",
+                                     std::getenv("HOME") ? std::getenv("HOME") : ""};
     setenv("PATH", "/usr/bin:/bin", 1);
     setenv("HOME", dir.c_str(), 1);
-    std::vector<wk::Message_Box> boxes;
     wk::Set_Message_Box_Responder([&](const wk::Message_Box& box) {
         boxes.push_back(box);
         return 1;
@@ -84,13 +109,6 @@ TEST(Difrago_Build_Folder, PatternCalculationStartsTheBuildsWorkbench) {
     ASSERT_EQ(args.size(), 2u);
     EXPECT_EQ(fs::path(args[0]).filename(), difrago::Workbench_Program);
     EXPECT_EQ(args[1], "SrTiO3_Template_powcalc.dat");
-    for (pid_t pid : started) kill(pid, SIGTERM);
-    wk::Close_Dialog_Window();
-    wk::Set_Message_Box_Responder(nullptr);
-    wk::Set_Save_Dialog_Responder(nullptr);
-    setenv("PATH", old_path.c_str(), 1);
-    setenv("HOME", old_home.c_str(), 1);
-    fs::current_path(before);
 }
 
 }  // namespace
