@@ -79,12 +79,16 @@ void Copy_Reflection_Records(int source, int target) {
     Kept_Peak_Positions[t] = Kept_Peak_Positions[s];
 }
 
-void Keep_Peak_Position(int refl, int pat, float T, float T_Low) {
-    if (pat < 1 || pat > NPATT || refl < 1) return;
+Kept_Peak_Position Keep_Peak_Position(int refl, int pat, double T) {
+    Kept_Peak_Position split;
+    split.T = static_cast<float>(T);
+    split.T_Low = static_cast<float>(T - split.T);
+    if (pat < 1 || pat > NPATT || refl < 1) return split;
     auto& kept = Kept_Peak_Positions[static_cast<std::size_t>(pat)];
     const auto j = static_cast<std::size_t>(refl);
     if (kept.size() < j) kept.resize(j);
-    kept[j - 1] = {T, T_Low};
+    kept[j - 1] = split;
+    return split;
 }
 
 Kept_Peak_Position Kept_Peak_Position_At(int refl, int pat, float T) {

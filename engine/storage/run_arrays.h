@@ -446,7 +446,9 @@ struct Kept_Peak_Position {
 };
 // Of each pattern, by reflection as above; kept by the sums and forgotten with the windows.
 inline std::array<std::vector<Kept_Peak_Position>, NPATT + 1> Kept_Peak_Positions;
-void Keep_Peak_Position(int refl, int pat, float T, float T_Low);
+// Keeps the position T of the reflection, formed in double precision, as a single and the digits
+// below its last place, and gives that pair (the sums' T and T_Low).
+Kept_Peak_Position Keep_Peak_Position(int refl, int pat, double T);
 // The kept position of the reflection where it is the one at `T`, the position calculated now
 // in single precision (within a few of its last places); {T, 0} where none is.
 Kept_Peak_Position Kept_Peak_Position_At(int refl, int pat, float T);

@@ -18,6 +18,7 @@
 #include "engine/structure/fast_structure_factor.h"
 #include "engine/sums/background_derivs.h"
 #include "engine/sums/point_background.h"
+#include "engine/sums/profile_common.h"
 #include "engine/sums/profile_fast_derivs.h"
 #include "engine/sums/profile_overlap.h"
 #include "numerics/runtime_format.h"
@@ -423,9 +424,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     double q2_exact = 0.0;
     for (int m = 0; m < 6; ++m)
         q2_exact += static_cast<double>(pv(p, phase_slot::Cell_A + m, n)) * mono[m];
-    const double sin_exact = std::sqrt(static_cast<double>(lam) * lam / 4.0 * q2_exact);
-    const double tt_exact =
-        2.0 * std::asin(std::min(sin_exact, 1.0)) * (180.0 / 3.14159265358979323846);
+    const double tt_exact = profile::Two_Theta_Exact(q2_exact, lam);
     r.REFS(ir, refs_column::profile::Position, n) = tt;
     r.REFS(ir, refs_column::profile::D_Spacing, n) = std::sqrt(1.0f / q2);
     const bool inside = tt <= pb.AsyLim(n);
@@ -486,9 +485,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     st.inside = inside;
     st.combined = false;
     const double T_exact = corrected_position(tt_exact, n);
-    st.T = static_cast<float>(T_exact);
-    st.T_Low = static_cast<float>(T_exact - st.T);
-    Keep_Peak_Position(ir, n, st.T, st.T_Low);
+    const Kept_Peak_Position position = Keep_Peak_Position(ir, n, T_exact);
+    st.T = position.T, st.T_Low = position.T_Low;
     st.H = H;
     st.HG = HG;
     const Reflection_Window window =

@@ -88,10 +88,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
 
     const float P = theta * Deg2 + shift + sp[2];
     // The position in double precision, from the same cell coefficients.
-    const double P_exact =
-        2.0 * std::asin(std::min(std::sqrt(rs.s_exact * double(lambda) * lambda / 4.0), 1.0)) *
-            (180.0 / 3.14159265358979323846) +
-        shift + sp[2];
+    const double P_exact = profile::Two_Theta_Exact(rs.s_exact, lambda) + shift + sp[2];
     ra.REFS(refl, refs_column::profile::Position, pat) = P;
     ra.REFS(refl, refs_column::profile::D_Spacing, pat) = 1.0f / std::sqrt(s);
     const bool inside = P <= pb.AsyLim(pat);
@@ -150,9 +147,8 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.npr = 7;
     st.inside = inside;
     const double T_exact = P_exact + zero + sy_sin * std::sin(Pr) + sy_cos * c_T;
-    st.T = static_cast<float>(T_exact);
-    st.T_Low = static_cast<float>(T_exact - st.T);
-    Keep_Peak_Position(refl, pat, st.T, st.T_Low);
+    const Kept_Peak_Position position = Keep_Peak_Position(refl, pat, T_exact);
+    st.T = position.T, st.T_Low = position.T_Low;
     st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
     st.H = H;
     st.HG = HG;

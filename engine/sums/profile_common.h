@@ -5,8 +5,10 @@
 // pattern's abscissae as a vector the bracket search takes.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 #include "engine/storage/data_model.h"
@@ -119,6 +121,13 @@ struct Reflection_Setup {
     float sp[5] = {};
     int spn[5] = {};
 };
+
+// 2theta in degrees, in double precision, of a reflection with 1/d^2 = s at the wavelength (the
+// peak positions the sums carry as T and T_Low).
+inline double Two_Theta_Exact(double s, double lambda) {
+    return 2.0 * std::asin(std::min(std::sqrt(s * lambda * lambda / 4.0), 1.0)) *
+           (180.0 / std::numbers::pi);
+}
 
 // Fills r for reflection refl of pattern pat; false when its phase has no part in the pattern.
 bool Setup_Reflection(int refl, int pat, Reflection_Setup& r);

@@ -217,8 +217,7 @@ struct CW_Peak {
     // The Bragg angle.
     float sin2 = 0.0f, cos2 = 0.0f, cos_t = 0.0f, tan2 = 0.0f, tan_t = 0.0f, sin_t = 0.0f;
     float two_theta = 0.0f, sin_2t = 0.0f, cos_2t = 0.0f, d = 0.0f;
-    double two_theta_exact = 0.0;  // radians, in double precision
-    float layer = 0.0f;            // the width a layer phase adds
+    float layer = 0.0f;  // the width a layer phase adds
     // Strain, size and shift with their derivatives, and the factors at the present place.
     float S = 0.0f, Z = 0.0f, delta = 0.0f;
     float dS[Deriv_Entries], dZ[Deriv_Entries], dD[Deriv_Entries];
@@ -250,8 +249,6 @@ bool Form_Bragg_Angle(CW_Peak& k) {
     k.tan2 = k.sin2 / k.cos2, k.tan_t = std::sqrt(k.tan2), k.sin_t = std::sqrt(k.sin2);
     ov.TANN(k.slot) = k.tan_t;
     k.two_theta = 2.0f * std::atan(k.tan_t);
-    k.two_theta_exact =
-        2.0 * std::asin(std::min(std::sqrt(k.r.s_exact * double(k.lambda) * k.lambda / 4.0), 1.0));
     k.sin_2t = std::sin(k.two_theta), k.cos_2t = std::cos(k.two_theta);
     ov.TANN2(k.slot) = std::tan(k.two_theta);
     k.d = 1.0f / std::sqrt(s);
@@ -287,7 +284,7 @@ void Form_Position(CW_Peak& k) {
     const auto& pb = Pattern_Block;
     const int pat = k.pat;
     k.P = k.two_theta * Deg + k.r.sp[2] + k.delta;
-    k.P_exact = k.two_theta_exact * (180.0 / 3.14159265358979323846) + k.r.sp[2] + k.delta;
+    k.P_exact = Two_Theta_Exact(k.r.s_exact, k.lambda) + k.r.sp[2] + k.delta;
     ra.REFS(k.refl, refs_column::profile::Position, pat) = k.P;
     ra.REFS(k.refl, refs_column::profile::D_Spacing, pat) = k.d;
     k.asym = pb.AsyLim(pat) >= k.P;
@@ -467,9 +464,8 @@ void Keep_Point_Terms(CW_Peak& k, CW_Slot_Terms& st) {
     // few millionths of a degree, that the peak's flanks turn into steps of the sum).
     const double T_exact = k.P_exact + Global_Value(global_slot::Zero, pat) +
                            k.v(phase_slot::phZero) + sy_sin * std::sin(Pr) + sy_cos * k.c_T;
-    st.T = static_cast<float>(T_exact);
-    st.T_Low = static_cast<float>(T_exact - st.T);
-    Keep_Peak_Position(k.refl, pat, st.T, st.T_Low);
+    const Kept_Peak_Position position = Keep_Peak_Position(k.refl, pat, T_exact);
+    st.T = position.T, st.T_Low = position.T_Low;
     st.dT_dP = 1.0f + sy_sin * std::cos(Pr) * Rad + sy_cos * dc_T;
     st.H = k.H;
     st.HG = k.HG;

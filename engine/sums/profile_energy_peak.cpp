@@ -145,9 +145,8 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     // millionths of one, which the peak's flanks would turn into steps of the sum.
     const double T_exact = static_cast<double>(Global_Value(global_slot::Zero, pat)) +
                            double(dtt1) * std::sqrt(r.s_exact) + delta + dtt2 * r.s;
-    st.T = static_cast<float>(T_exact);
-    st.T_Low = static_cast<float>(T_exact - st.T);
-    Keep_Peak_Position(refl, pat, st.T, st.T_Low);
+    const Kept_Peak_Position position = Keep_Peak_Position(refl, pat, T_exact);
+    st.T = position.T, st.T_Low = position.T_Low;
     st.H = H;
     st.HG = HG;
     st.eta = eta;

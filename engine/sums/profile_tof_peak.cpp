@@ -289,17 +289,15 @@ void Keep_Point_Terms(const TOF_Peak& k, TOF_Slot_Terms& st) {
     st.T = k.code == 10 ? pos.stored
                         : Global_Value(global_slot::Zero, pat) + k.inst(res.Zero_i) + pos.stored +
                               k.dtt2 * d2;
-    st.T_Low = 0.0f;
     // The position in double precision where it is the near one (not the epithermal-thermal
     // crossover of code 10): flight times of some thousands of microseconds take their last place
     // in thousandths of one, which the peak's flanks would turn into steps of the sum.
-    if (k.code != 10 && pos.stored == pos.near) {
-        const double T_exact = static_cast<double>(Global_Value(global_slot::Zero, pat)) +
-                               k.inst(res.Zero_i) + pos.near_exact + double(k.dtt2) * d2;
-        st.T = static_cast<float>(T_exact);
-        st.T_Low = static_cast<float>(T_exact - st.T);
-    }
-    Keep_Peak_Position(k.refl, pat, st.T, st.T_Low);
+    const double T_exact = k.code != 10 && pos.stored == pos.near
+                               ? static_cast<double>(Global_Value(global_slot::Zero, pat)) +
+                                     k.inst(res.Zero_i) + pos.near_exact + double(k.dtt2) * d2
+                               : double(st.T);
+    const Kept_Peak_Position position = Keep_Peak_Position(k.refl, pat, T_exact);
+    st.T = position.T, st.T_Low = position.T_Low;
     st.d = d;
     st.sigma2 = Reflection_Arrays.HALFG(k.refl, pat);
     st.gamma = k.HL;
