@@ -226,8 +226,12 @@ void Write_Solution_Block(const Trapezoid_Solution& s) {
 }
 
 // Every assignment of a theta-1 pair and a theta-3 pair whose cross angles close the
-// quadrilateral; the best one (by the angular R-factor) is printed each time it improves.
-bool Search_Trapezoid_Solutions(const Plane_Vector_List& list, const std::vector<Edge_Pair>& table,
+// quadrilateral; the best one (by the angular R-factor) is printed each time it improves. The
+// rows of theta1 and of theta3 are given apart, each in table order: the search goes over their
+// combinations alone, however many rows the other angles hold.
+bool Search_Trapezoid_Solutions(const Plane_Vector_List& list,
+                                const std::vector<const Edge_Pair*>& first,
+                                const std::vector<const Edge_Pair*>& third,
                                 const std::array<float, 4>& theta, float tau,
                                 Trapezoid_Solution& best) {
     const auto angle = [&](int a, int b) {
@@ -238,10 +242,6 @@ bool Search_Trapezoid_Solutions(const Plane_Vector_List& list, const std::vector
     const auto idx = [&](int a) { return list.Entries[a - 1].Indices; };
     float r_best = 999999.0f;
     int count = 0;
-    // The rows of theta1 and of theta3, each in table order: the search goes over their
-    // combinations alone, however many rows the other angles hold.
-    const std::vector<const Edge_Pair*> first = Rows_Of_Angle(table, 1);
-    const std::vector<const Edge_Pair*> third = Rows_Of_Angle(table, 3);
     for (const Edge_Pair* s_row : first) {
         const Edge_Pair& s = *s_row;
         for (const Edge_Pair* v_row : third) {
@@ -360,15 +360,16 @@ void Index_Trapezoid_Edges() {
             continue;
         }
         const std::vector<Edge_Pair> table = Build_Edge_Pair_Table(list, theta, tau);
-        if (static_cast<long long>(Rows_Of_Angle(table, 1).size()) *
-                static_cast<long long>(Rows_Of_Angle(table, 3).size()) >
+        const std::vector<const Edge_Pair*> first = Rows_Of_Angle(table, 1);
+        const std::vector<const Edge_Pair*> third = Rows_Of_Angle(table, 3);
+        if (static_cast<long long>(first.size()) * static_cast<long long>(third.size()) >
             Max_Edge_Combinations) {
             Write_Line(Too_Many_Combinations);
             Pause();
             continue;
         }
         Trapezoid_Solution best;
-        if (table.empty() || !Search_Trapezoid_Solutions(list, table, theta, tau, best)) {
+        if (table.empty() || !Search_Trapezoid_Solutions(list, first, third, theta, tau, best)) {
             Write_Line(" => NO solution! ... increase tolerance?");
             Pause();
             continue;
