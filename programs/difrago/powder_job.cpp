@@ -3,7 +3,6 @@
 #include "powder_job.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>

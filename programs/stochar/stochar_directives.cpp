@@ -1,8 +1,6 @@
 // The cost-function directives of the job and the two listings of the cost terms.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
