@@ -7,6 +7,7 @@
 #include "engine/io/run_io.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
+#include "support/run_clock_report.h"
 
 namespace {
 
@@ -108,37 +109,7 @@ TEST_F(Console_Layer, ReadAnswerCutsPadsAndNeverWaitsAtEndOfInput) {
     EXPECT_EQ(answer, "");
 }
 
-// The seconds of a report line "              CPU Time:" + f10.3 + " seconds"; -1 when the
-// line has another layout.
-double reported_seconds(const std::string& line) {
-    const std::string head = "              CPU Time:";
-    if (line.size() != head.size() + 18 || line.compare(0, head.size(), head) != 0 ||
-        line.compare(head.size() + 10, 8, " seconds") != 0 || line[head.size() + 6] != '.')
-        return -1.0;
-    return std::stod(line.substr(head.size(), 10));
-}
-
-// The minutes of a report line of 23 blanks, f10.3 and " minutes"; -1 for another layout.
-double reported_minutes(const std::string& line) {
-    if (line.size() != 41 || line.find_first_not_of(' ') < 23 || line[29] != '.' ||
-        line.compare(33, 8, " minutes") != 0)
-        return -1.0;
-    return std::stod(line.substr(23, 10));
-}
-
-// A report of `base` seconds and the time it took, which lies between the clock readings
-// `before` and `after` taken around it: the seconds and minutes of a time from base to
-// base + (after - before), in single precision rounded to thousandths (a thousandth of room).
-void Expect_Report_Between(const std::string& seconds_line, const std::string& minutes_line,
-                           double base, double before, double after) {
-    const double late = base + (after - before);
-    const double t = reported_seconds(seconds_line);
-    EXPECT_GE(t, base) << seconds_line;
-    EXPECT_LE(t, late + 0.001) << seconds_line;
-    const double m = reported_minutes(minutes_line);
-    EXPECT_GE(m, base / 60.0 - 0.001) << minutes_line;
-    EXPECT_LE(m, late / 60.0 + 0.001) << minutes_line;
-}
+using test_support::Expect_Report_Between;
 
 TEST_F(Console_Layer, CpuTimeReportOnScreenListingAndSummary) {
     Scratch_Directory scratch;
@@ -204,7 +175,7 @@ TEST_F(Console_Layer, LogFileTakesEveryLineOfTheLayer) {
     EXPECT_EQ(log[0], " => first");
     EXPECT_EQ(log[1], " => second:       2");
     EXPECT_EQ(log[2], " =>  third");
-    EXPECT_GE(reported_seconds(log[5].substr(4)), 0.0);
+    EXPECT_GE(test_support::Reported_Seconds(log[5].substr(4)), 0.0);
 }
 
 TEST_F(Console_Layer, LivePlotAndRunRequestDoNothing) {

@@ -3,8 +3,9 @@
 
 #include "message_layer.h"
 
-#include <regex>
+#include <string>
 
+#include "support/run_clock_report.h"
 #include "window_test_support.h"
 
 namespace wmarl_test {
@@ -84,18 +85,9 @@ TEST_F(Message_Layer, TheRunClockReportsSecondsAndMinutesInItsColumns) {
     rt::Close_Unit(7);
     rt::Close_Unit(8);
     // 125.5 seconds and the moments the report itself took, which lie between the clock
-    // readings around it; single precision rounded to thousandths (a thousandth of room).
-    const double late = 125.5 + (after - before);
-    const std::regex seconds(R"(              CPU Time:  ( [0-9]{3}\.[0-9]{3}) seconds)");
-    const std::regex minutes(R"(                       ( {5}[0-9]\.[0-9]{3}) minutes)");
+    // readings around it.
     const auto expect_report = [&](const std::string& s, const std::string& m) {
-        std::smatch got;
-        ASSERT_TRUE(std::regex_match(s, got, seconds)) << s;
-        EXPECT_GE(std::stod(got[1]), 125.5) << s;
-        EXPECT_LE(std::stod(got[1]), late + 0.001) << s;
-        ASSERT_TRUE(std::regex_match(m, got, minutes)) << m;
-        EXPECT_GE(std::stod(got[1]), 125.5 / 60.0 - 0.001) << m;
-        EXPECT_LE(std::stod(got[1]), late / 60.0 + 0.001) << m;
+        test_support::Expect_Report_Between(s, m, 125.5, before, after);
     };
     for (const char* file : {"x.out", "x.sum"}) {
         const auto lines = lines_of(read(file));
