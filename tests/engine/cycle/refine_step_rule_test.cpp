@@ -403,8 +403,7 @@ TEST(Step_Rule, FourWidthsFromTheTruthAndFromWidthsOffReachOneMinimum) {
 TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
-    const auto two_phases = [](std::string job, const Model& m, double ceria_scale, double a,
-                               double u) {
+    const auto two_phases = [](std::string job, double ceria_scale, double a, double u) {
         const auto nph = job.find("\n   1   0   ");
         job.replace(nph, 5, "\n   2");
         const bool refine = job.find("  12    !Number of refined") != std::string::npos;
@@ -433,13 +432,12 @@ TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten)
         p += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
         if (refine) p.replace(p.find(c(15) + "    0.000"), c(15).size() + 9, c(15) + c(16));
         job.insert(job.find("!  2Th1/TOF1"), p);
-        (void)m;
         return job;
     };
     // The simulation of both phases.
     console_test::Write_File("rut.dat", "");
-    console_test::Write_File(
-        "sim.zid", two_phases(Control_File(2, Truth, {true}), Truth, 0.004, 5.4110, 0.008));
+    console_test::Write_File("sim.zid",
+                             two_phases(Control_File(2, Truth, {true}), 0.004, 5.4110, 0.008));
     ASSERT_NO_THROW(Run_Code("sim")) << console.text();
     const auto points = Pattern_Points();
     const auto noisy = With_Poisson_Noise(points, 20261233u);
@@ -452,7 +450,7 @@ TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten)
         console_test::Write_File("rut.dat", data);
         const Model start = Start_Away();
         console_test::Write_File(
-            "fit.zid", two_phases(Control_File(0, start, {true, 1}), start, 0.003, 5.4150, 0.012));
+            "fit.zid", two_phases(Control_File(0, start, {true, 1}), 0.003, 5.4150, 0.012));
         const std::size_t shown = console.text().size();
         std::string stop;
         try {
