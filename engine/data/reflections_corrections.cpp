@@ -5,6 +5,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/slot_parameter.h"
 
 namespace engine {
 
@@ -27,12 +28,10 @@ int phase_number(int phase, int slot, int n) {
 float global_value(int slot, int n) {
     return Global_Params.Global_Param_Values(slot, n);
 }
-int global_number(int slot, int n) {
-    return Global_Params.Global_Param_Numbers(slot, n);
-}
 
-void add_deriv(int number, float term) {
-    if (number != 0) Parameter_Arrays.DERIV(number) += term;
+// The derivative by the slot's value, times the slot's multiplier, at the slot's parameter.
+void add_deriv(Slot_Parameter p, float term) {
+    if (p.number != 0) Parameter_Arrays.DERIV(p.number) += p.multiplier * term;
 }
 
 // h^T GR p with GR in quadratic-form layout.
@@ -187,7 +186,7 @@ void scale_derivatives(float corr) {
 // The terms of the temperature factor and of the refined texture parameters.
 void texture_derivatives(Data_Kind kind, int n, int phase, float s2, const Texture& t,
                          float value) {
-    add_deriv(phase_number(phase, phase_slot::Bov, n), -2.0f * s2 * value);
+    add_deriv(Phase_Slot_Parameter(phase, phase_slot::Bov, n), -2.0f * s2 * value);
     const int nori = Pattern_Block.Nor(n);
     const int dirs = std::clamp(Pattern_Block.naxes(phase, n), 0, 5);
     bool refined = false;
@@ -205,14 +204,14 @@ void texture_derivatives(Data_Kind kind, int n, int phase, float s2, const Textu
         kind == Data_Kind::Energy ? (nori == 0 || nori == 1) : (nori >= 0 && nori <= 3);
     if (!has_derivs) Show_Stop_Warning(" P.Orient. Model not available ", 1);
     if (nori <= 1) {
-        add_deriv(phase_number(phase, phase_slot::Pref1, n), t.dG1 * value / t.PO);
-        add_deriv(phase_number(phase, phase_slot::Pref2, n), t.dG2 * value / t.PO);
+        add_deriv(Phase_Slot_Parameter(phase, phase_slot::Pref1, n), t.dG1 * value / t.PO);
+        add_deriv(Phase_Slot_Parameter(phase, phase_slot::Pref2, n), t.dG2 * value / t.PO);
         return;
     }
     for (int i = 1; i <= dirs; ++i) {
-        add_deriv(phase_number(phase, phase_slot::PO_MDol_1 - 2 + 2 * i, n),
+        add_deriv(Phase_Slot_Parameter(phase, phase_slot::PO_MDol_1 - 2 + 2 * i, n),
                   t.dDir_G1[i - 1] * value / t.PO);
-        add_deriv(phase_number(phase, phase_slot::PO_MDol_1 - 1 + 2 * i, n),
+        add_deriv(Phase_Slot_Parameter(phase, phase_slot::PO_MDol_1 - 1 + 2 * i, n),
                   t.dDir_F[i - 1] * value / t.PO);
     }
 }
@@ -336,14 +335,14 @@ void Calc_PO_Correction_CW(int n, int ir, int j, int phase, float q2, float s2, 
     value *= corr;
     if (!wants(want_derivatives)) return;
     scale_derivatives(corr);
-    add_deriv(global_number(global_slot::Lambda_rat, n), value / wj);
+    add_deriv(Global_Slot_Parameter(global_slot::Lambda_rat, n), value / wj);
     texture_derivatives(Data_Kind::CW, n, phase, s2, t, value);
     if (microabs) {
         const float v = value / SR;
-        add_deriv(global_number(global_slot::P0_mabs, n), -v);
-        add_deriv(global_number(global_slot::Cp_mabs, n), -u * (1.0f - u) * v);
+        add_deriv(Global_Slot_Parameter(global_slot::P0_mabs, n), -v);
+        add_deriv(Global_Slot_Parameter(global_slot::Cp_mabs, n), -u * (1.0f - u) * v);
         add_deriv(
-            global_number(global_slot::Tau_mabs, n),
+            Global_Slot_Parameter(global_slot::Tau_mabs, n),
             -(global_value(global_slot::Cp_mabs, n) * (1.0f - 2.0f * u) / std::sqrt(sin_theta)) *
                 v);
     }
@@ -363,9 +362,9 @@ void Calc_PO_Correction_TOF(int n, int phase, int ir, float q2, float s2, const 
     if (!wants(want_derivatives)) return;
     scale_derivatives(corr);
     texture_derivatives(Data_Kind::TOF, n, phase, s2, t, value);
-    add_deriv(phase_number(phase, phase_slot::S_L, n), a.dA1 * value / a.A);
-    add_deriv(phase_number(phase, phase_slot::D_L, n), a.dA2 * value / a.A);
-    add_deriv(phase_number(phase, phase_slot::Shape1, n), x.dX * value / x.X);
+    add_deriv(Phase_Slot_Parameter(phase, phase_slot::S_L, n), a.dA1 * value / a.A);
+    add_deriv(Phase_Slot_Parameter(phase, phase_slot::D_L, n), a.dA2 * value / a.A);
+    add_deriv(Phase_Slot_Parameter(phase, phase_slot::Shape1, n), x.dX * value / x.X);
 }
 
 void Calc_PO_Correction_Energy(int n, int ir, int phase, float q2, float s2, const Vec3& h,

@@ -326,8 +326,9 @@ void Calc_Flip_Ratio_SF(int ipat, int iref, int iph, int nops, int Nat, int offs
     }
     if (!derivs || !ratio) return;
     const double dR[2] = {(dIp[0] - Rv * dIm[0]) / Im, (dIp[1] - Rv * dIm[1]) / Im};
-    const auto add = [](int np, double code, double v) {
-        if (np != 0) sf::Add_Deriv(np, static_cast<float>((code < 0 ? -1.0 : 1.0) * v));
+    // v is the derivative by the slot's value; the parameter's takes the slot's multiplier.
+    const auto add = [](int np, double multiplier, double v) {
+        if (np != 0) sf::Add_Deriv(np, static_cast<float>(multiplier * v));
     };
     const auto& numbers = Phase_Pattern_Params.Phase_Param_Numbers;
     const auto& codes = Phase_Pattern_Params.Phase_Param_Codes;

@@ -90,7 +90,9 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
                 const double E = s2t > 0.0 ? 0.001 * F2 * l3 / s2t : 0.0;
                 y = 1.0 / std::sqrt(1.0 + C * E);
                 const int k = pp.Phase_Param_Numbers(ph, phase_slot::Ext1, pat);
-                if (valid_number(k)) deriv(k) = static_cast<float>(-0.5 * E * y * y);
+                if (valid_number(k))
+                    deriv(k) = pp.Phase_Param_Codes(ph, phase_slot::Ext1, pat) *
+                               static_cast<float>(-0.5 * E * y * y);
                 slope = -0.5 * C * E * y * y;
             } else {
                 const double kappa =
@@ -105,7 +107,9 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
                 y = 1.0 / std::sqrt(std::max(1.0 + A * Q, 1.0e-20));
                 for (int e = 0; e < 6; ++e) {
                     const int nr = pp.Phase_Param_Numbers(ph, phase_slot::Ext1 + e, pat);
-                    if (valid_number(nr)) deriv(nr) = static_cast<float>(-0.5 * A * y * y * t[e]);
+                    if (valid_number(nr))
+                        deriv(nr) = pp.Phase_Param_Codes(ph, phase_slot::Ext1 + e, pat) *
+                                    static_cast<float>(-0.5 * A * y * y * t[e]);
                 }
                 slope = -0.5 * A * Q * y * y;
             }
@@ -134,8 +138,9 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
         for (int j = 1; j <= m; ++j) {
             const int k = static_cast<int>(gp.Global_Param_Numbers(Laue_Flux_Slot(j), pat));
             if (valid_number(k))
-                deriv(k) =
-                    flux < 1.0e-10 ? 0.0f : static_cast<float>(-D[static_cast<std::size_t>(j)]);
+                deriv(k) = flux < 1.0e-10 ? 0.0f
+                                          : gp.Global_Param_Codes(Laue_Flux_Slot(j), pat) *
+                                                static_cast<float>(-D[static_cast<std::size_t>(j)]);
         }
     } else if (spect == 2) {
         const int np = pb.Histogram_Points(pat);
@@ -167,8 +172,12 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
             const double inv = flux < 1.0e-10 ? 0.0 : 1.0 / flux;
             const int k1 = static_cast<int>(gp.Global_Param_Numbers(Laue_Flux_Slot(t), pat));
             const int k2 = static_cast<int>(gp.Global_Param_Numbers(Laue_Flux_Slot(t + 1), pat));
-            if (valid_number(k1)) deriv(k1) = static_cast<float>((1.0 - mt) * inv);
-            if (valid_number(k2)) deriv(k2) = static_cast<float>(mt * inv);
+            if (valid_number(k1))
+                deriv(k1) = gp.Global_Param_Codes(Laue_Flux_Slot(t), pat) *
+                            static_cast<float>((1.0 - mt) * inv);
+            if (valid_number(k2))
+                deriv(k2) = gp.Global_Param_Codes(Laue_Flux_Slot(t + 1), pat) *
+                            static_cast<float>(mt * inv);
         }
     }
     if (entry) entry->Flux = static_cast<float>(flux);
@@ -198,7 +207,8 @@ float Calc_Laue_Extinction(int pat, int i, int ph, const quarnel::Vec3& H, float
                     deriv(k) =
                         std::abs(eff) < 1.0e-10
                             ? 0.0f
-                            : static_cast<float>(D[static_cast<std::size_t>(j)] / (cb * eff));
+                            : gp.Global_Param_Codes(Laue_DEff_Slot(j), pat) *
+                                  static_cast<float>(D[static_cast<std::size_t>(j)] / (cb * eff));
             }
         }
     }

@@ -55,11 +55,14 @@ int Ext_Number(int iph, int k, int ipat) {
     return Phase_Pattern_Params.Phase_Param_Numbers(iph, phase_slot::Ext1 + k - 1, ipat);
 }
 
-// DERIV(number of Ext k) = v, for a refined Ext k.
+// DERIV(number of Ext k) = v times the slot's multiplier, for a refined Ext k (v the derivative
+// by the slot's value).
 void Set_Ext_Deriv(int iph, int k, int ipat, double v) {
     const int np = Ext_Number(iph, k, ipat);
     auto& d = Parameter_Arrays.DERIV;
-    if (np >= 1 && np <= d.extent(1)) d(np) = static_cast<float>(v);
+    const float multiplier =
+        Phase_Pattern_Params.Phase_Param_Codes(iph, phase_slot::Ext1 + k - 1, ipat);
+    if (np >= 1 && np <= d.extent(1)) d(np) = static_cast<float>(multiplier * v);
 }
 
 bool Any_Ext_Refined(int iph, int ipat, int count) {

@@ -1179,7 +1179,7 @@ double Quadratic_Change(const Atom_Sums& w, int u) {
 
 void Add_Slot_Deriv(const sf::Atom_Slots& slots, int iat, int slot, double v) {
     const int np = slots.number(iat, slot);
-    if (np != 0) sf::Add_Deriv(np, static_cast<float>(slots.sign(iat, slot) * v));
+    if (np != 0) sf::Add_Deriv(np, static_cast<float>(slots.multiplier(iat, slot) * v));
 }
 
 void Clear_Group_Gradients(int first_group) {
@@ -1339,8 +1339,7 @@ void Add_Group_Derivatives(const Reflection_Call& c, const sf::Atom_Slots& slots
             const int slot = g.TLS_Slot + p;
             const int np = numbers(iph, slot, ipat);
             if (np == 0) continue;
-            sf::Add_Deriv(
-                np, static_cast<float>((codes(iph, slot, ipat) < 0 ? -1.0 : 1.0) * d_tls[gn][p]));
+            sf::Add_Deriv(np, static_cast<float>(codes(iph, slot, ipat) * d_tls[gn][p]));
         }
     }
 }

@@ -19,7 +19,7 @@ namespace engine {
 
 using quarnel::Vec3;
 using sf::Add_Deriv;
-using sf::Multiplier_Sign;
+using sf::Slot_Multiplier;
 using sf::Two_Pi;
 
 namespace {
@@ -355,16 +355,15 @@ void Put_Position_Derivs(int iph, int iat, bool modes, const sf::Atom_View& P,
         const int slot = atom_slot::X + m - 1;
         const int np = P.number(slot);
         if (np != 0 || !modes) {
-            if (np != 0) Add_Deriv(np, P.sign(slot) * D[m - 1]);
+            if (np != 0) Add_Deriv(np, P.multiplier(slot) * D[m - 1]);
             continue;
         }
         for (const Mode_Derivative& md : mode_derivatives[iat]) {
             if (md.m != m) continue;
             const int slot = Amplitude_Slot(md.u);
             const int na = Phase_Pattern_Params.Phase_Param_Numbers(iph, slot, 1);
-            const float sgn =
-                Phase_Pattern_Params.Phase_Param_Codes(iph, slot, 1) < 0.0f ? -1.0f : 1.0f;
-            if (na != 0) Add_Deriv(na, sgn * md.v * D[m - 1]);
+            const float mult = Phase_Pattern_Params.Phase_Param_Codes(iph, slot, 1);
+            if (na != 0) Add_Deriv(na, mult * md.v * D[m - 1]);
         }
     }
 }
@@ -497,7 +496,7 @@ void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, fl
         const float* code = &Atom_Arrays.xl_Code(first, slot);
         for (int l = 0; l < count; ++l) {
             if (number[l] == 0 || own[l]) continue;
-            add(number[l], code[l] < 0.0f ? -D[slot - 1][l] : D[slot - 1][l]);
+            add(number[l], code[l] * D[slot - 1][l]);
         }
     }
     if (!L.any_beta_derivs) return;
@@ -505,7 +504,7 @@ void Plain_Lane_Derivs(const Plain_Lanes& P, const Weights& W, bool acentric, fl
     for (int l = 0; l < count; ++l) {
         if (type[l] <= 1 || own[l] || !L.beta_derivs[l / sf::Op_Lanes]) continue;
         for (int slot = atom_slot::B11; slot <= atom_slot::B23; ++slot)
-            add(slots.number(first + l, slot), slots.sign(first + l, slot) * D[slot - 1][l]);
+            add(slots.number(first + l, slot), slots.multiplier(first + l, slot) * D[slot - 1][l]);
     }
 }
 
@@ -651,7 +650,7 @@ void Nuclear_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int 
         W.of(at.F1u, at.F2u, wu);
         const auto put = [&](int slot, float D) {
             const int np = P.number(slot);
-            if (np != 0) Add_Deriv(np, P.sign(slot) * D);
+            if (np != 0) Add_Deriv(np, P.multiplier(slot) * D);
         };
         float Dpos[3];
         for (int m = 1; m <= 3; ++m) {
@@ -794,7 +793,7 @@ void Calc_Crystal_SF_Simple(int ipat, int iref, int iph, int Nsym, int Nat, int 
         weights(at.F1u, at.F2u, wcu, wsu);
         const auto put = [&](int slot, float D) {
             const int np = Atom_Arrays.xl_Number(iat, slot);
-            if (np != 0) Add_Deriv(np, Multiplier_Sign(iat, slot) * D);
+            if (np != 0) Add_Deriv(np, Slot_Multiplier(iat, slot) * D);
         };
         const float C = at.X[Cr], S = at.X[Sr];
         for (int m = 1; m <= 3; ++m)

@@ -59,7 +59,7 @@ struct Kept_Lanes {
     // sign of the multiplier and the place of the term in D (at most 11 slots of each atom).
     int terms = 0;
     std::int32_t term_number[11 * NATS];
-    float term_sign[11 * NATS];
+    float term_multiplier[11 * NATS];
     std::int32_t term_place[11 * NATS];
 };
 // The lanes of the last phases in use: a pattern's reflections come phase after phase in turn.
@@ -165,7 +165,7 @@ Kept_Lanes& Make_Lanes(int n, int offset, int natoms, bool derivs) {
     const auto term = [&](int number, float code, int slot, int l) {
         if (number == 0) return;
         K.term_number[t] = number;
-        K.term_sign[t] = code < 0.0f ? -1.0f : 1.0f;
+        K.term_multiplier[t] = code;
         K.term_place[t] = (slot - 1) * sf::Max_Padded_Atoms + l;
         ++t;
     };
@@ -334,7 +334,7 @@ void Calc_Crystal_SF_Fast(int n, int ir, int phase, int nops, int natoms, int of
     const float Mf = static_cast<float>(M);
     const float* D = &fast.D[0][0];
     for (int t = 0; t < K.terms; ++t)
-        add(K.term_number[t], K.term_sign[t] * Mf * D[K.term_place[t]]);
+        add(K.term_number[t], K.term_multiplier[t] * Mf * D[K.term_place[t]]);
 }
 
 }  // namespace engine

@@ -324,7 +324,7 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
         weights(wa.F1u, wa.F2u, wcu, wsu);
         const auto put = [&](int slot, float D) {
             const int np = P.number(slot);
-            if (np != 0) sf::Add_Deriv(np, P.sign(slot) * D);
+            if (np != 0) sf::Add_Deriv(np, P.multiplier(slot) * D);
         };
         for (int m = atom_slot::X; m <= atom_slot::Z; ++m) put(m, wc * wa.dSc[m] + ws * wa.dSs[m]);
         put(atom_slot::Biso, -s2 * (wc * wa.Sc + ws * wa.Ss));

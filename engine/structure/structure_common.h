@@ -69,8 +69,9 @@ class Atom_Slots {
     float value(int iat, int slot) const { return v_[at(iat, slot)]; }
     float code(int iat, int slot) const { return code_[at(iat, slot)]; }
     int number(int iat, int slot) const { return number_[at(iat, slot)]; }
-    // The sign that the slot's multiplier gives its derivative in the nuclear routines.
-    float sign(int iat, int slot) const { return code(iat, slot) < 0.0f ? -1.0f : 1.0f; }
+    // The slot's multiplier: the slot's value moves by it times its parameter's shift, so the
+    // derivative by the parameter is it times the derivative by the value.
+    float multiplier(int iat, int slot) const { return code(iat, slot); }
 
   private:
     std::ptrdiff_t at(int iat, int slot) const { return (iat - 1) + (slot - 1) * stride_; }
@@ -88,7 +89,7 @@ class Atom_View {
     float operator[](int slot) const { return slots_.value(iat_, slot); }
     float code(int slot) const { return slots_.code(iat_, slot); }
     int number(int slot) const { return slots_.number(iat_, slot); }
-    float sign(int slot) const { return slots_.sign(iat_, slot); }
+    float multiplier(int slot) const { return slots_.multiplier(iat_, slot); }
 
   private:
     Atom_Slots slots_;
@@ -123,9 +124,9 @@ Atom_Image Image_Of_Atom(const Hkl& hkl, const Operator& op, const Atom_View& P,
     return a;
 }
 
-// The sign that a slot's multiplier gives its derivative in the nuclear routines.
-inline float Multiplier_Sign(int iat, int slot) {
-    return Atom_Arrays.xl_Code(iat, slot) < 0.0f ? -1.0f : 1.0f;
+// The multiplier of a slot of an atom (Atom_Slots::multiplier).
+inline float Slot_Multiplier(int iat, int slot) {
+    return Atom_Arrays.xl_Code(iat, slot);
 }
 
 inline bool Species_In_Table(int sp) {

@@ -24,7 +24,7 @@ struct Interpolation_Walk {
 std::array<Interpolation_Walk, NPATT + 1> Walks{};
 
 void add_bck(int k, float t, int n, int refined) {
-    Add_Derivative(profile::Global_Number(Background_Slot(k), n), t, refined);
+    Add_Derivative(profile::Global_Parameter(Background_Slot(k), n), t, refined);
 }
 
 void interpolated(int i, int n, float x, int refined) {

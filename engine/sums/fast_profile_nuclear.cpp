@@ -52,14 +52,14 @@ int slot_of(int ir) {
 float pv(int phase, int slot, int n) {
     return Phase_Pattern_Params.Phase_Param_Values(phase, slot, n);
 }
-int pnum(int phase, int slot, int n) {
-    return Phase_Pattern_Params.Phase_Param_Numbers(phase, slot, n);
+Slot_Parameter pnum(int phase, int slot, int n) {
+    return Phase_Slot_Parameter(phase, slot, n);
 }
 float gv(int slot, int n) {
     return Global_Params.Global_Param_Values(slot, n);
 }
-int gnum(int slot, int n) {
-    return Global_Params.Global_Param_Numbers(slot, n);
+Slot_Parameter gnum(int slot, int n) {
+    return Global_Slot_Parameter(slot, n);
 }
 
 int refined_count() {
@@ -539,10 +539,10 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     if (nref > 0) {
         // Derivative terms: those of the widths are of HG^2 (and of HL), the sensitivities at the
         // points supply the rest.
-        const auto add = [&](int number, float coeff, Term term) {
+        const auto add = [&](Slot_Parameter number, float coeff, Term term) {
             Add_Slot_Term(st, number, coeff, term, nref);
         };
-        const auto add_bragg = [&](int number, float coeff, Term term) {
+        const auto add_bragg = [&](Slot_Parameter number, float coeff, Term term) {
             Add_Bragg_Term(st, number, coeff, term, rf.ln_LP, nref);
         };
         add(pnum(p, phase_slot::Scale, n), F2 / pv(p, phase_slot::Scale, n), Term::Unit);

@@ -56,12 +56,12 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const int p = rs.phase;
     const int t = rs.c.wave == 2 ? 2 : 1;
     const auto v = [&](int s) { return Phase_Value(p, s, pat); };
-    const auto num = [&](int s) { return Phase_Number(p, s, pat); };
+    const auto num = [&](int s) { return profile::Phase_Parameter(p, s, pat); };
     const int ws = Width_Slot(t, pat);
     const float U = v(ws), V = v(ws + 1), W = v(ws + 2), IG = v(phase_slot::GauSiz);
     // An addition to W, to the Lorentzian width, a shift, an addition to U and one to Y.
     const float* sp = rs.sp;
-    const int* spn = rs.spn;
+    const Slot_Parameter* spn = rs.spn;
     const int ivk = rs.ivk;
     const quarnel::Vec3& x = rs.x;
     const quarnel::Mat3& G = rs.G;
@@ -188,7 +188,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     st.refl = refl;
     if (nref == 0) return;
 
-    const auto add = [&](int number, float coeff, Term term) {
+    const auto add = [&](Slot_Parameter number, float coeff, Term term) {
         Add_Slot_Term(st, number, coeff, term, nref);
     };
     if (v(phase_slot::Scale) != 0.0f)
@@ -198,7 +198,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
             const int s_e = Shift_Derivative_Slot(p, e);
             if (s_e > 0 && dD[e] != 0.0f) add(num(s_e), F2 * dD[e], Term::Bragg);
         }
-    const auto add_bragg = [&](int number, float coeff, Term term) {
+    const auto add_bragg = [&](Slot_Parameter number, float coeff, Term term) {
         Add_Bragg_Term(st, number, coeff, term, rf.ln_LP, nref);
     };
     const float cm = lambda * lambda / 4.0f * Deg2 * F2 / (sin_t * cos_t);
@@ -206,8 +206,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     for (int m = 0; m < 6; ++m) add_bragg(num(phase_slot::Cell_A + m), mt.mono[m] * cm, Term::Cell);
     if (ivk > 0) {
         for (int m = 1; m <= 3; ++m) {
-            const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
-            add_bragg(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * cm * mt.dk[m - 1], Term::Cell);
+            add_bragg(Kvec_Parameter(p, m, ivk), cm * mt.dk[m - 1], Term::Cell);
         }
     }
     add(num(ws), F2 * tan2, Term::Width_Sq);
@@ -232,10 +231,10 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     add(spn[2], F2, Term::Bragg);
     add(spn[3], F2 * tan2, Term::Width_Sq);
     add(spn[4], F2 / cos_t, Term::Lorentz);
-    add(profile::Global_Number(global_slot::Zero, pat), F2, Term::Position);
-    add(profile::Global_Number(global_slot::SyCos, pat), F2 * c_T, Term::Position);
-    add(profile::Global_Number(global_slot::SySin, pat), F2 * std::sin(Pr), Term::Position);
-    add_bragg(profile::Global_Number(global_slot::Lambda, pat),
+    add(profile::Global_Parameter(global_slot::Zero, pat), F2, Term::Position);
+    add(profile::Global_Parameter(global_slot::SyCos, pat), F2 * c_T, Term::Position);
+    add(profile::Global_Parameter(global_slot::SySin, pat), F2 * std::sin(Pr), Term::Position);
+    add_bragg(profile::Global_Parameter(global_slot::Lambda, pat),
               F2 * Deg2 * tan_t / pb.Lambda(1, pat), Term::Bragg_Theta);
     if (inside) {
         add(num(phase_slot::Asy1), -F2 / tan_t, Term::Asym_A);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/storage/data_model.h"
+#include "engine/storage/slot_parameter.h"
 #include "engine/sums/profile_point.h"
 
 namespace engine::profile {
@@ -59,6 +60,12 @@ inline float Global_Value(int slot, int n) {
 inline int Global_Number(int slot, int n) {
     return Global_Params.Global_Param_Numbers(slot, n);
 }
+inline Slot_Parameter Phase_Parameter(int phase, int slot, int n) {
+    return Phase_Slot_Parameter(phase, slot, n);
+}
+inline Slot_Parameter Global_Parameter(int slot, int n) {
+    return Global_Slot_Parameter(slot, n);
+}
 
 // Opens a reflection's slot for its peak parameters: DERIV is cleared, and until the reflection
 // is complete the slot holds no reflection, so that no point takes the terms of the reflection
@@ -78,10 +85,11 @@ inline int Refined_Count() {
                       std::min(Parameter_Arrays.DERIV.size(), Overlap_Arrays.DERSTO.extent(1)));
 }
 
-// Adds t to DERIV at parameter `number`; a parameter that is not refined (number 0) or lies
-// beyond the refined ones takes nothing.
-inline void Add_Derivative(int number, float t, int refined) {
-    if (number > 0 && number <= refined) Parameter_Arrays.DERIV(number) += t;
+// Adds t, the derivative by the slot's value, to DERIV at the slot's parameter, times the slot's
+// multiplier; a parameter that is not refined (number 0) or lies beyond the refined ones takes
+// nothing.
+inline void Add_Derivative(Slot_Parameter p, float t, int refined) {
+    if (p.number > 0 && p.number <= refined) Parameter_Arrays.DERIV(p.number) += p.multiplier * t;
 }
 
 // The profile sum's share of one reflection at a point: D += q (coefficients), each classed
@@ -119,7 +127,7 @@ struct Reflection_Setup {
     float s = 0.0f;        // 1/d^2
     double s_exact = 0.0;  // the same in double precision, for the peak positions
     float sp[5] = {};
-    int spn[5] = {};
+    Slot_Parameter spn[5] = {};
 };
 
 // 2theta in degrees, in double precision, of a reflection with 1/d^2 = s at the wavelength (the

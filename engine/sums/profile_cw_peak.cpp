@@ -235,7 +235,7 @@ struct CW_Peak {
     float Pr = 0.0f, c_T = 0.0f;
 
     float v(int s) const { return Phase_Value(p, s, pat); }
-    int num(int s) const { return Phase_Number(p, s, pat); }
+    Slot_Parameter num(int s) const { return Phase_Parameter(p, s, pat); }
 };
 
 // The functions of the Bragg angle; false beyond the wavelength's reach, or at 2theta = 180
@@ -516,10 +516,8 @@ void Add_Cell_And_Width_Coefficients(const CW_Peak& k, const Coefficients& add) 
     for (int m = 0; m < 6; ++m) add.add(k.num(phase_slot::Cell_A + m), Gp * mt.mono[m], Sens::Cell);
     const int ivk = k.r.ivk;
     if (ivk > 0) {
-        for (int m = 1; m <= 3; ++m) {
-            const float sign = Phase_Flags.Kvec_Codes(p, m, ivk) < 0.0f ? -1.0f : 1.0f;
-            add.add(Phase_Flags.Kvec_Numbers(p, m, ivk), sign * Gp * mt.dk[m - 1], Sens::Cell);
-        }
+        for (int m = 1; m <= 3; ++m)
+            add.add(Kvec_Parameter(p, m, ivk), Gp * mt.dk[m - 1], Sens::Cell);
     }
     add.add(k.num(ws), I * tan2, Sens::Width_Sq);
     add.add(k.num(ws + 1), I * tan_t, Sens::Width_Sq);
@@ -550,7 +548,7 @@ void Add_Cell_And_Width_Coefficients(const CW_Peak& k, const Coefficients& add) 
 void Add_Shape_And_Position_Coefficients(const CW_Peak& k, const Coefficients& add) {
     const int p = k.p, pat = k.pat, code = k.code;
     const float I = k.I, P = k.P, tan_t = k.tan_t, tan2 = k.tan2, cos_t = k.cos_t;
-    const int* spn = k.r.spn;
+    const Slot_Parameter* spn = k.r.spn;
     switch (code) {
         case 7:
             add.add(k.num(phase_slot::X), I, Sens::Lorentz_X);
@@ -597,12 +595,12 @@ void Add_Shape_And_Position_Coefficients(const CW_Peak& k, const Coefficients& a
     add.add(spn[2], I, Sens::Bragg);
     add.add(spn[3], I * tan2, code == 7 ? Sens(Sens::Width_Sq) : Sens(Sens::None));
     add.add(spn[4], I / cos_t, code == 7 ? Sens(Sens::Lorentz) : Sens(Sens::None));
-    add.add(Global_Number(global_slot::Zero, pat), I, Sens::Position);
+    add.add(Global_Parameter(global_slot::Zero, pat), I, Sens::Position);
     // The displacement terms as the peak position takes them, at P.
     const float sin_P = std::sin(k.Pr);
-    add.add(Global_Number(global_slot::SyCos, pat), I * k.c_T, Sens::Position);
-    add.add(Global_Number(global_slot::SySin, pat), I * sin_P, Sens::Position);
-    add.add(Global_Number(global_slot::Lambda, pat),
+    add.add(Global_Parameter(global_slot::SyCos, pat), I * k.c_T, Sens::Position);
+    add.add(Global_Parameter(global_slot::SySin, pat), I * sin_P, Sens::Position);
+    add.add(Global_Parameter(global_slot::Lambda, pat),
             Deg2 * I * tan_t / Pattern_Block.Lambda(1, pat), Sens::Bragg_Theta);
     if (Pattern_Block.Ph_Shift(p, pat) != 0) {
         add.add(k.num(phase_slot::phZero), I, Sens::Position);

@@ -51,7 +51,7 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     if (!handled_code(code)) Show_Stop_Warning(" Illegal profile function request", 1);
     if (!(r.s > 0.0f) || !std::isfinite(r.s)) return;
     const auto v = [&](int k) { return Phase_Value(p, k, pat); };
-    const auto num = [&](int k) { return Phase_Number(p, k, pat); };
+    const auto num = [&](int k) { return Phase_Parameter(p, k, pat); };
     const int q3 = r.c.wave;
     const float s = std::sqrt(r.s), d = 1.0f / s;
     const float dtt1 = pb.Dtt1_Total(pat), dtt2 = pb.Dtt2_Total(pat);
@@ -216,9 +216,9 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         add.add(num(phase_slot::Y), 10000.0f * I / (P * P), S_::Mixing);
         add.add(num(phase_slot::Shape1), I, S_::Mixing);
     }
-    add.add(Global_Number(global_slot::Zero, pat), I, S_::Position);
-    add.add(Global_Number(global_slot::Dtt1, pat), I * s, S_::Dtt1);
-    add.add(Global_Number(global_slot::Dtt2, pat), I * r.s, S_::Position);
+    add.add(Global_Parameter(global_slot::Zero, pat), I, S_::Position);
+    add.add(Global_Parameter(global_slot::Dtt1, pat), I * s, S_::Dtt1);
+    add.add(Global_Parameter(global_slot::Dtt2, pat), I * r.s, S_::Position);
     // The position through 1/d^2, and the intensity factor's change through d, which the point
     // takes as it is.
     const float Gc = I * dE_dq, Gi = -0.5f * I * rf.ln_LP * d * d * d;
@@ -230,10 +230,9 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         }
     } else {
         for (int m = 1; m <= 3; ++m) {
-            const float sign = Phase_Flags.Kvec_Codes(p, m, r.ivk) < 0.0f ? -1.0f : 1.0f;
-            const int number = Phase_Flags.Kvec_Numbers(p, m, r.ivk);
-            add.add(number, sign * Gc * mt.dk[m - 1], S_::Cell);
-            Add_Derivative(number, sign * Gi * mt.dk[m - 1], nref);
+            const Slot_Parameter number = Kvec_Parameter(p, m, r.ivk);
+            add.add(number, Gc * mt.dk[m - 1], S_::Cell);
+            Add_Derivative(number, Gi * mt.dk[m - 1], nref);
         }
     }
 

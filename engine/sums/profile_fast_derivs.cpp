@@ -383,14 +383,16 @@ Slot_Terms& Begin_Slot(int slot) {
     return st;
 }
 
-void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined) {
-    Store.add(st, number, coeff, term, refined);
+void Add_Slot_Term(Slot_Terms& st, Slot_Parameter p, float coeff, Term term, int refined) {
+    Store.add(st, p.number, p.multiplier * coeff, term, refined);
 }
 
-void Add_Bragg_Term(Slot_Terms& st, int number, float coeff, Term term, float ln_LP, int refined) {
-    Store.add(st, number, coeff, term, refined);
+void Add_Bragg_Term(Slot_Terms& st, Slot_Parameter p, float coeff, Term term, float ln_LP,
+                    int refined) {
+    const float c = p.multiplier * coeff;
+    Store.add(st, p.number, c, term, refined);
     const float share = term == Term::Cell ? 0.5f : 1.0f;
-    Store.add(st, number, share * ln_LP * coeff, Term::Unit, refined);
+    Store.add(st, p.number, share * ln_LP * c, Term::Unit, refined);
 }
 
 namespace {

@@ -107,13 +107,14 @@ inline int Next_Slot(int slot) {
 // Clears DERIV, empties slot `slot` and returns it, for the peak routine of reflection refl.
 Slot_Terms& Begin_Slot(int slot);
 
-// Adds a reflection's term to DERIV at parameter `number` (nothing when it is not refined) and
-// keeps it with its class.
-void Add_Slot_Term(Slot_Terms& st, int number, float coeff, Term term, int refined);
+// Adds a reflection's term (its derivative by the slot's value, times the slot's multiplier) to
+// DERIV at the slot's parameter (nothing when it is not refined) and keeps it with its class.
+void Add_Slot_Term(Slot_Terms& st, Slot_Parameter p, float coeff, Term term, int refined);
 // The same for a term of the position through the Bragg angle (class Cell or Bragg_Theta), with
 // the intensity factor's change on top, ln_LP per degree of 2theta: that part the point takes as
 // it is (the cell's term carries 2 dP).
-void Add_Bragg_Term(Slot_Terms& st, int number, float coeff, Term term, float ln_LP, int refined);
+void Add_Bragg_Term(Slot_Terms& st, Slot_Parameter p, float coeff, Term term, float ln_LP,
+                    int refined);
 
 // Copies DERIV(1 .. refined) into the slot's column of DERSTO and of the column ring, and numbers
 // the slot's list.

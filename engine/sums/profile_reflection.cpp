@@ -56,7 +56,7 @@ bool Setup_Reflection(int refl, int pat, Reflection_Setup& r) {
         const int slots = Phase_Pattern_Params.Phase_Param_Values.extent(2);
         if (s0 >= 1 && s0 + 4 <= slots)
             for (int i = 0; i < 5; ++i)
-                r.sp[i] = v(s0 + i), r.spn[i] = Phase_Number(p, s0 + i, pat);
+                r.sp[i] = v(s0 + i), r.spn[i] = Phase_Parameter(p, s0 + i, pat);
     }
     r.ivk = std::clamp(ra.IHKL(refl, pat), 0, N_EQ);
     r.x = quarnel::Vec3{{float(r.c.h), float(r.c.k), float(r.c.l)}};

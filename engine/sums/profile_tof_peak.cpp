@@ -103,7 +103,7 @@ struct TOF_Peak {
     float I = 0.0f;  // the intensity with the preferred orientation
 
     float v(int s) const { return Phase_Value(p, s, pat); }
-    int num(int s) const { return Phase_Number(p, s, pat); }
+    Slot_Parameter num(int s) const { return Phase_Parameter(p, s, pat); }
     float inst(const Member<float, 1>& m) const { return irf ? m(pat) : 0.0f; }
 };
 
@@ -348,33 +348,33 @@ void Add_Position_Coefficients(const TOF_Peak& k, const Coefficients& add) {
     using S_ = TOF_Sens;
     // The intensity factor's correction follows its abscissa t (the base position) wherever a
     // parameter moves it; the point takes that part as it is.
-    const auto by_t = [&](int number, float dt_dp) {
+    const auto by_t = [&](Slot_Parameter number, float dt_dp) {
         if (rf.ln_LP_t != 0.0f) Add_Derivative(number, I * rf.ln_LP_t * dt_dp, nref);
     };
     if (code == 10) {
-        by_t(Global_Number(global_slot::Zero, pat), n);
-        by_t(Global_Number(global_slot::Dtt1, pat), n * d);
-        by_t(Global_Number(global_slot::Ztherm, pat), 1.0f - n);
-        by_t(Global_Number(global_slot::Dtt1t, pat), (1.0f - n) * d);
-        by_t(Global_Number(global_slot::Dtt2t, pat), -(1.0f - n) / d);
-        by_t(Global_Number(global_slot::Xcross, pat), pos.wc * pos.P);
-        by_t(Global_Number(global_slot::Wcross, pat), (pos.xc - 1.0f / d) * pos.P);
+        by_t(Global_Parameter(global_slot::Zero, pat), n);
+        by_t(Global_Parameter(global_slot::Dtt1, pat), n * d);
+        by_t(Global_Parameter(global_slot::Ztherm, pat), 1.0f - n);
+        by_t(Global_Parameter(global_slot::Dtt1t, pat), (1.0f - n) * d);
+        by_t(Global_Parameter(global_slot::Dtt2t, pat), -(1.0f - n) / d);
+        by_t(Global_Parameter(global_slot::Xcross, pat), pos.wc * pos.P);
+        by_t(Global_Parameter(global_slot::Wcross, pat), (pos.xc - 1.0f / d) * pos.P);
     } else {
-        by_t(Global_Number(global_slot::Dtt1, pat), d);
+        by_t(Global_Parameter(global_slot::Dtt1, pat), d);
     }
     if (code == 10) {
-        add.add(Global_Number(global_slot::Zero, pat), sI * n, S_::Position);
-        add.add(Global_Number(global_slot::Dtt1, pat), sI * n * d, S_::Position);
-        add.add(Global_Number(global_slot::Ztherm, pat), sI * (1.0f - n), S_::Position);
-        add.add(Global_Number(global_slot::Dtt1t, pat), sI * (1.0f - n) * d, S_::Position);
-        add.add(Global_Number(global_slot::Dtt2t, pat), -sI * (1.0f - n) / d, S_::Position);
-        add.add(Global_Number(global_slot::Xcross, pat), sI * pos.wc * pos.P, S_::Crossover);
-        add.add(Global_Number(global_slot::Wcross, pat), sI * (pos.xc - 1.0f / d) * pos.P,
+        add.add(Global_Parameter(global_slot::Zero, pat), sI * n, S_::Position);
+        add.add(Global_Parameter(global_slot::Dtt1, pat), sI * n * d, S_::Position);
+        add.add(Global_Parameter(global_slot::Ztherm, pat), sI * (1.0f - n), S_::Position);
+        add.add(Global_Parameter(global_slot::Dtt1t, pat), sI * (1.0f - n) * d, S_::Position);
+        add.add(Global_Parameter(global_slot::Dtt2t, pat), -sI * (1.0f - n) / d, S_::Position);
+        add.add(Global_Parameter(global_slot::Xcross, pat), sI * pos.wc * pos.P, S_::Crossover);
+        add.add(Global_Parameter(global_slot::Wcross, pat), sI * (pos.xc - 1.0f / d) * pos.P,
                 S_::Crossover);
     } else {
-        add.add(Global_Number(global_slot::Zero, pat), sI, S_::Position);
-        add.add(Global_Number(global_slot::Dtt1, pat), sI * d, S_::Position);
-        add.add(Global_Number(global_slot::Dtt2, pat), sI * d2, S_::Position);
+        add.add(Global_Parameter(global_slot::Zero, pat), sI, S_::Position);
+        add.add(Global_Parameter(global_slot::Dtt1, pat), sI * d, S_::Position);
+        add.add(Global_Parameter(global_slot::Dtt2, pat), sI * d2, S_::Position);
     }
     const float a2 = pos.alpha * pos.alpha, b2 = pos.beta * pos.beta;
     switch (code) {
@@ -406,7 +406,7 @@ void Add_Position_Coefficients(const TOF_Peak& k, const Coefficients& add) {
         default:
             break;
     }
-    const int* spn = k.r.spn;
+    const Slot_Parameter* spn = k.r.spn;
     add.add(spn[0], I, S_::Width_Sq);
     add.add(spn[1], I, S_::Lorentz);
     add.add(spn[2], sI, S_::Position);
@@ -441,10 +441,9 @@ void Add_Cell_And_Width_Coefficients(const TOF_Peak& k, const Coefficients& add)
     }
     if (r.ivk > 0)
         for (int m = 1; m <= 3; ++m) {
-            const float sign = Phase_Flags.Kvec_Codes(p, m, r.ivk) < 0.0f ? -1.0f : 1.0f;
-            const int number = Phase_Flags.Kvec_Numbers(p, m, r.ivk);
-            add.add(number, sign * Gc * mt.dk[m - 1], S_::Cell);
-            Add_Derivative(number, sign * Gi * mt.dk[m - 1], nref);
+            const Slot_Parameter number = Kvec_Parameter(p, m, r.ivk);
+            add.add(number, Gc * mt.dk[m - 1], S_::Cell);
+            Add_Derivative(number, Gi * mt.dk[m - 1], nref);
         }
     add.add(k.num(phase_slot::Sig_2), I * d2 * d2, S_::Width_Sq);
     add.add(k.num(phase_slot::Sig_1), I * d2, S_::Width_Sq);

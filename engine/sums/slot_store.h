@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/storage/data_model.h"
+#include "engine/storage/slot_parameter.h"
 #include "engine/sums/peak_classes.h"
 
 namespace engine {
@@ -80,14 +81,15 @@ class Slot_Store {
     std::vector<Entries> entries_;
 };
 
-// A peak routine's view of its slot: add(number, coeff, class) as Slot_Store::add.
+// A peak routine's view of its slot: add(parameter, coeff, class) as Slot_Store::add, the
+// coefficient (the derivative by the slot's value) times the slot's multiplier.
 template <class Store, class Terms, class Class>
 struct Slot_Coefficients {
     Store& store;
     Terms& st;
     int refined;
-    void add(int number, float coeff, Class sens) const {
-        store.add(st, number, coeff, sens, refined);
+    void add(Slot_Parameter p, float coeff, Class sens) const {
+        store.add(st, p.number, p.multiplier * coeff, sens, refined);
     }
 };
 

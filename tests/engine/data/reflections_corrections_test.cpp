@@ -9,6 +9,7 @@
 
 #include "data_test_support.h"
 #include "engine/profiles/derivative_table.h"
+#include "support/unit_multipliers.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ class Corrections : public data_test::Job_Test {
   protected:
     void SetUp() override {
         Job_Test::SetUp();
+        engine_test::Set_Unit_Multipliers();
         Group("P 1");
         for (int i = 1; i <= 3; ++i) GR(i, i) = 1.0f / 25.0f;
         Direction(1, {0.0f, 0.0f, 1.0f});

@@ -17,6 +17,7 @@
 #include "engine/structure/structure_test_support.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
+#include "support/unit_multipliers.h"
 #include "symmetry/symmetry_reference.h"
 
 namespace {
@@ -41,6 +42,7 @@ class Flipping_Cycle : public Structure_Job {
   protected:
     void SetUp() override {
         Structure_Job::SetUp();
+        engine_test::Set_Unit_Multipliers();
         Reset_Integrated_Data();
         Set_Phase(1, "P 1", V(5, 6, 7), V(90, 90, 90), 10);
         Set_Neutron_Species(1, "Fe", 0.945f);

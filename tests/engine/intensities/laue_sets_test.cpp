@@ -21,6 +21,7 @@
 #include "engine/storage/data_model.h"
 #include "laue_job.h"
 #include "numerics/runtime_format.h"
+#include "support/unit_multipliers.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ class Laue_Correction : public Laue_Sets {
   protected:
     void SetUp() override {
         ASSERT_EQ(Hand_Run(), "") << console.text();
+        engine_test::Set_Unit_Multipliers();
         auto& pb = Pattern_Block;
         // A pattern of Laue photographs (an absorption model that adds no factor) unless a
         // test says otherwise.

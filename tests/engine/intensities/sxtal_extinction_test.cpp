@@ -11,6 +11,7 @@
 
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "support/unit_multipliers.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class Extinction : public ::testing::Test {
         Reset_Job_Defaults();
         Dimensions = {1, 100, 20, 20, 8};
         Allocate_Refinement_Arrays();
+        engine_test::Set_Unit_Multipliers();
         Phase_Flags.Nph = 1;
         Pattern_Block.Jtyp(1, 1) = 1;
         Reflection_Arrays.FF(1, 1) = 250.0f;

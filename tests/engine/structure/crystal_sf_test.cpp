@@ -368,7 +368,7 @@ TEST_F(Crystal_SF, AtomsOfSeveralBlocksAtTheEndOfTheAtomTable) {
     int np = 0;
     for (const Refined& r : refined) {
         Atom_Arrays.xl_Number(r.iat, r.slot) = ++np;
-        Atom_Arrays.xl_Code(r.iat, r.slot) = np % 3 == 0 ? -1.0f : 1.0f;
+        Atom_Arrays.xl_Code(r.iat, r.slot) = np % 3 == 0 ? -1.0f : np % 4 == 0 ? 2.0f : 1.0f;
     }
     Run_Controls.Num_Refined_Params = np;
     for (const Vec3& h : {hs[0], hs[2]}) {
@@ -378,8 +378,8 @@ TEST_F(Crystal_SF, AtomsOfSeveralBlocksAtTheEndOfTheAtomTable) {
         for (int k = 1; k <= np; ++k) got[k - 1] = Parameter_Arrays.DERIV(k);
         for (int k = 1; k <= np; ++k) {
             const Refined& r = refined[k - 1];
-            const double sign = Atom_Arrays.xl_Code(r.iat, r.slot) < 0.0f ? -1.0 : 1.0;
-            const double fd = sign * Slot_Difference(r.iat, r.slot, r.step,
+            const double multiplier = Atom_Arrays.xl_Code(r.iat, r.slot);
+            const double fd = multiplier * Slot_Difference(r.iat, r.slot, r.step,
                                                      [&] { return double(Result(1, h, 2)); });
             // The difference of single-precision results carries their rounding over the step.
             EXPECT_NEAR(got[k - 1], fd, 1e-3 * std::abs(fd) + 4e-6 * I / r.step)

@@ -41,7 +41,9 @@ struct Case {
     bool magnetic = false;
 };
 
-// The multipliers given to the refined slots in turn: signs and sizes that tell the rules apart.
+// The multipliers given to the refined slots in turn: signs and sizes other than 1, as the
+// constraints of special positions (2x) and shared sites give them. The derivative by a
+// parameter is its slot's multiplier times the derivative by the slot's value, in every kind.
 constexpr float Multipliers[] = {1.0f, -1.0f, 2.5f, -0.5f};
 
 class Slot_Derivatives : public Structure_Job, public ::testing::WithParamInterface<int> {};
@@ -553,8 +555,7 @@ TEST_P(Slot_Derivatives, EqualCentralDifferences) {
     ASSERT_GT(largest, 0.0);
     for (int k = 1; k <= np; ++k) {
         const Slot& s = c.slots[k - 1];
-        const float m = Multipliers[k % 4];
-        const double rule = c.magnetic ? m : (m < 0 ? -1.0 : 1.0);
+        const double rule = Multipliers[k % 4];
         // Below the rounding of the single-precision value over the step, a difference says
         // nothing: that floor is added to the relative tolerance.
         const double floor = 5e-6 * std::abs(value) / s.step + 1e-6 * largest;
@@ -583,9 +584,11 @@ TEST_F(Structure_Job, ModeAmplitudesTakeThePositionDerivatives) {
     values(1, 98, 1) = 0.6f;
     values(1, 99, 1) = -0.4f;
     Phase_Pattern_Params.Phase_Param_Numbers(1, 98, 1) = 1;
+    Phase_Pattern_Params.Phase_Param_Codes(1, 98, 1) = 1.0f;
     Phase_Pattern_Params.Phase_Param_Numbers(1, 99, 1) = 2;
     Phase_Pattern_Params.Phase_Param_Codes(1, 99, 1) = -1.0f;
     Atom_Arrays.xl_Number(2, 1) = 3;  // refined in its own right: no mode derivative from x
+    Atom_Arrays.xl_Code(2, 1) = 1.0f;
     Run_Controls.Num_Refined_Params = 3;
     const Vec3 h = V(2, 1, 3);
     const auto value = [&] {

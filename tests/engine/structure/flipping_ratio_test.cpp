@@ -142,11 +142,17 @@ TEST_F(Flipping_Ratio, DerivativesEqualDifferences) {
         // Parameters: the scale (1), extinction 13, 16 and 14 (2, 3, 6), the weights W0, W2
         // (4, 5).
         Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1) = 1;
+        Phase_Pattern_Params.Phase_Param_Codes(1, 1, 1) = 1.0f;
         Phase_Pattern_Params.Phase_Param_Numbers(1, 13, 1) = 2;
+        Phase_Pattern_Params.Phase_Param_Codes(1, 13, 1) = 1.0f;
         Phase_Pattern_Params.Phase_Param_Numbers(1, 16, 1) = 3;
+        Phase_Pattern_Params.Phase_Param_Codes(1, 16, 1) = 1.0f;
         Phase_Pattern_Params.Phase_Param_Numbers(1, 14, 1) = 6;
+        Phase_Pattern_Params.Phase_Param_Codes(1, 14, 1) = 1.0f;
         Atom_Arrays.xl_Number(mpol_, 19) = 4;
+        Atom_Arrays.xl_Code(mpol_, 19) = 1.0f;
         Atom_Arrays.xl_Number(mpol_, 20) = 5;
+        Atom_Arrays.xl_Code(mpol_, 20) = 1.0f;
         Run_Controls.Num_Refined_Params = 6;
         Pattern_Block.Job(1) = 0;
         const Vec3 h = V(1, 2, 1);

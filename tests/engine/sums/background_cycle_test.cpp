@@ -50,7 +50,10 @@ class Background : public cycle_test::Cycle_Job {
     }
     // Background parameters Bck_0 .. Bck_(count - 1) refined as parameters 1 .. count.
     void Refine(int count) {
-        for (int k = 0; k < count; ++k) Global_Params.Global_Param_Numbers(14 + k, 1) = k + 1;
+        for (int k = 0; k < count; ++k) {
+            Global_Params.Global_Param_Numbers(14 + k, 1) = k + 1;
+            Global_Params.Global_Param_Codes(14 + k, 1) = 1.0f;
+        }
         Run_Controls.Num_Refined_Params = count;
     }
     float BK(int i) { return Point_Arrays.BK(i, 1); }
@@ -214,9 +217,11 @@ TEST_F(Background, AHoldFormsTheRefinedTermsOfItsOwnCycle) {
         for (int k = 0; k < 24; ++k) bck(k) = 2.0f / (1.0f + k) * (k % 2 ? -0.5f : 1.0f);
         for (int k = 0; k < 6; ++k) bck(18 + k) = 0.1f + 0.05f * k;
         const int count = static_cast<int>(c.terms.size()) - 1;
-        for (int t = 0; t <= count; ++t)
-            Global_Params.Global_Param_Numbers(14 + c.terms[static_cast<std::size_t>(t)], 1) =
-                std::min(t + 1, count);
+        for (int t = 0; t <= count; ++t) {
+            const int slot = 14 + c.terms[static_cast<std::size_t>(t)];
+            Global_Params.Global_Param_Numbers(slot, 1) = std::min(t + 1, count);
+            Global_Params.Global_Param_Codes(slot, 1) = 1.0f;
+        }
         Run_Controls.Num_Refined_Params = count;
         for (const float r_scale : {1.0f, 1.6f}) {
             SCOPED_TRACE(std::string(c.name) + ", distances by " + std::to_string(r_scale));
@@ -281,6 +286,7 @@ TEST_F(Background, EndPointOfAFullTableKeepsTheFirstProfileCoefficientApart) {
     }
     bck(IBACP) = -5.0f;  // Bck_277: the coefficient of the first user-given profile
     Global_Params.Global_Param_Numbers(14 + IBACP, 1) = 1;
+    Global_Params.Global_Param_Codes(14 + IBACP, 1) = 1.0f;
     Run_Controls.Num_Refined_Params = 1;
     Calc_Cycle_Background(1);
     EXPECT_EQ(bck(IBACP), -5.0f);
@@ -325,7 +331,10 @@ TEST_F(Background, UserProfilesAddTheirCoefficients) {
     bck(0) = 5.0f, bck(277) = 2.0f, bck(278) = 0.5f;
     Calc_Cycle_Background(1);
     EXPECT_NEAR(BK(4), 5.0f + 2.0f * 14.0f + 0.5f * 92.0f, 1e-4f);
-    for (int k = 0; k < 2; ++k) Global_Params.Global_Param_Numbers(291 + k, 1) = k + 1;
+    for (int k = 0; k < 2; ++k) {
+        Global_Params.Global_Param_Numbers(291 + k, 1) = k + 1;
+        Global_Params.Global_Param_Codes(291 + k, 1) = 1.0f;
+    }
     Run_Controls.Num_Refined_Params = 2;
     for (int k = 1; k <= 2; ++k) Parameter_Arrays.DERIV(k) = 0.0f;
     Add_Background_Derivatives(4, 1, Point_Arrays.TXV(4, 1), 2);

@@ -145,10 +145,12 @@ TEST_F(FastNuclearPath, DerivativesAgreeWithFiniteDifferences) {
     std::vector<Param> params;
     auto phase_param = [&](const char* name, int slot, double step) {
         num(1, slot, 1) = static_cast<int>(params.size()) + 1;
+        Phase_Pattern_Params.Phase_Param_Codes(1, slot, 1) = 1.0f;
         params.push_back({name, &v(1, slot, 1), step});
     };
     auto global_param = [&](const char* name, int slot, double step) {
         gn(slot, 1) = static_cast<int>(params.size()) + 1;
+        Global_Params.Global_Param_Codes(slot, 1) = 1.0f;
         params.push_back({name, &gval(slot, 1), step});
     };
     phase_param("Scale", 1, 1e-3);
@@ -218,6 +220,7 @@ TEST_F(FastNuclearPath, SharedNumberTakesTheSumOfItsTerms) {
     auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
     for (int m = 6; m <= 8; ++m) num(1, m, 1) = 1;
     num(1, 3, 1) = 2;  // U beside them
+    for (int m : {3, 6, 7, 8}) Phase_Pattern_Params.Phase_Param_Codes(1, m, 1) = 1.0f;
     Run_Controls.Num_Refined_Params = 2;
     for (int npr : {5, 7}) {
         Pattern_Block.Phase_Npr(1, 1) = npr;
@@ -260,7 +263,10 @@ TEST_F(FastNuclearPath, ReflectionsWithDifferentParametersAtOnePoint) {
     v(1, 17, 1) = 0.4f;
     v(1, 14, 1) = 0.04f, v(1, 35, 1) = 0.01f;
     const int slots[] = {3, 5, 14, 35, 17};  // U, W, Asym1, Asym2, Shape1
-    for (int k = 0; k < 5; ++k) num(1, slots[k], 1) = k + 1;
+    for (int k = 0; k < 5; ++k) {
+        num(1, slots[k], 1) = k + 1;
+        Phase_Pattern_Params.Phase_Param_Codes(1, slots[k], 1) = 1.0f;
+    }
     Run_Controls.Num_Refined_Params = 5;
     Pattern_Block.Wdt(1) = 20.0f;
     Walk();
@@ -308,6 +314,7 @@ TEST_F(FastNuclearPath, SmallerRingGivesTheSamePattern) {
 TEST_F(FastNuclearPath, NormalEquationsNegativeWidthsAndEmptyPoints) {
     auto& num = Phase_Pattern_Params.Phase_Param_Numbers;
     num(1, 1, 1) = 1;
+    Phase_Pattern_Params.Phase_Param_Codes(1, 1, 1) = 1.0f;
     Run_Controls.Num_Refined_Params = 1;
     Walk();
     // VX and RJAC of the one parameter against the points' derivatives and residuals.

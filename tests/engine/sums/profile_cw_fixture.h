@@ -38,8 +38,11 @@ struct Param {
     int slot;
     float step;
     double tol = 0.0;  // 0: the table's
-    int atom = 0;      // > 0: slot `slot` of this atom, with codeword 1
-    int kvec = 0;      // > 0: component `slot` of this propagation vector, with codeword 1
+    int atom = 0;      // > 0: slot `slot` of this atom
+    int kvec = 0;      // > 0: component `slot` of this propagation vector
+    // The slot's multiplier (its decoded codeword): the derivative by the parameter is it times
+    // the derivative by the slot's value.
+    float multiplier = 1.0f;
 };
 
 class Profile_CW : public cycle_test::Cycle_Job {
@@ -164,14 +167,16 @@ class Profile_CW : public cycle_test::Cycle_Job {
             ++k;
             if (p.atom > 0) {
                 Atom_Arrays.xl_Number(p.atom, p.slot) = k;
-                Atom_Arrays.xl_Code(p.atom, p.slot) = 1.0f;
+                Atom_Arrays.xl_Code(p.atom, p.slot) = p.multiplier;
             } else if (p.kvec > 0) {
                 Phase_Flags.Kvec_Numbers(1, p.slot, p.kvec) = k;
-                Phase_Flags.Kvec_Codes(1, p.slot, p.kvec) = 1.0f;
+                Phase_Flags.Kvec_Codes(1, p.slot, p.kvec) = p.multiplier;
             } else if (p.global) {
                 Global_Params.Global_Param_Numbers(p.slot, 1) = k;
+                Global_Params.Global_Param_Codes(p.slot, 1) = p.multiplier;
             } else {
                 Phase_Pattern_Params.Phase_Param_Numbers(1, p.slot, 1) = k;
+                Phase_Pattern_Params.Phase_Param_Codes(1, p.slot, 1) = p.multiplier;
             }
         }
         Run_Controls.Num_Refined_Params = k;
@@ -270,7 +275,7 @@ class Profile_CW : public cycle_test::Cycle_Job {
         v = v0;
         const double h = (static_cast<double>(v0) + p.step) - (static_cast<double>(v0) - p.step);
         std::vector<double> fd(Points + 1, 0.0);
-        for (int i = 1; i <= Points; ++i) fd[i] = (up[i] - down[i]) / h;
+        for (int i = 1; i <= Points; ++i) fd[i] = p.multiplier * (up[i] - down[i]) / h;
         return fd;
     }
 

@@ -47,11 +47,17 @@ class Mixed_Codes : public Profile_CW {
         reflections_ = 10;
         // The scales of both phases, Zero, the U of phase 1 and the W and D_L of phase 2.
         Phase_Pattern_Params.Phase_Param_Numbers(1, 1, 1) = 1;
+        Phase_Pattern_Params.Phase_Param_Codes(1, 1, 1) = 1.0f;
         Phase_Pattern_Params.Phase_Param_Numbers(2, 1, 1) = 2;
+        Phase_Pattern_Params.Phase_Param_Codes(2, 1, 1) = 1.0f;
         Global_Params.Global_Param_Numbers(1, 1) = 3;
+        Global_Params.Global_Param_Codes(1, 1) = 1.0f;
         Phase_Pattern_Params.Phase_Param_Numbers(1, 3, 1) = 4;
+        Phase_Pattern_Params.Phase_Param_Codes(1, 3, 1) = 1.0f;
         Phase_Pattern_Params.Phase_Param_Numbers(2, 5, 1) = 5;
+        Phase_Pattern_Params.Phase_Param_Codes(2, 5, 1) = 1.0f;
         Phase_Pattern_Params.Phase_Param_Numbers(2, 42, 1) = 6;
+        Phase_Pattern_Params.Phase_Param_Codes(2, 42, 1) = 1.0f;
         Run_Controls.Num_Refined_Params = 6;
         Prepare_Cycle();
     }

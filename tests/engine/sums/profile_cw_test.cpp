@@ -43,6 +43,12 @@ const Param D_L_Weight{"D_L", false, 42, 0.002f};
 const Param S_L_Axial{"S_L", false, 41, 5.0e-5f, 1.0e-2},
     D_L_Axial{"D_L", false, 42, 5.0e-5f, 1.0e-2};
 
+// Slots whose multipliers are not 1: a width halved by a reset, another tied with -2, a global
+// slot halved. The derivative by the parameter is the multiplier times that by the value.
+const Param X_Halved{"X", false, 15, 0.0002f, 0.0, 0, 0, 0.5f};
+const Param Y_Doubled{"Y", false, 16, 0.002f, 0.0, 0, 0, -2.0f};
+const Param Zero_Halved{"Zero", true, 1, 0.001f, 0.0, 0, 0, 0.5f};
+
 std::vector<Param> common() {
     return {Scale, Cell_A, U,     V,      W,       GauSiz,  Asy1, Asy2, Asy3, Asy4,
             Zero,  SyCos,  SySin, PhZero, PhSyCos, PhSySin, Bck0, Bck1, Bck2};
@@ -68,6 +74,7 @@ TEST_F(Profile_CW, DerivativesOfEveryProfileCodeAgreeWithCentralDifferences) {
         {7, with(common(), {X, Y, S_L_Axial, D_L_Axial})},
         {11, with(common(), {Shape1, X, LorStr, U_R, V_R, W_R, Eta_R, X_R, S_L})},
         {12, with(common(), {Shape1, X, LorStr, S_L_Axial, D_L_Axial})},
+        {7, {Scale, Cell_A, U, W, X_Halved, Y_Doubled, Zero_Halved, S_L_Axial}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("profile code " + std::to_string(c.code));

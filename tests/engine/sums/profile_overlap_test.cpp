@@ -145,10 +145,12 @@ TEST_F(Overlap, ChecksThatStopTheRun) {
     Make(2.0f);
     Pattern_Block.AsyLim(1) = 10.0f;
     Phase_Pattern_Params.Phase_Param_Numbers(1, 14, 1) = 1;
+    Phase_Pattern_Params.Phase_Param_Codes(1, 14, 1) = 1.0f;
     EXPECT_EQ(Stop_Message(), " Asymmetry parameters usage invalid !!");
     // Pref2 refined with both preferred-orientation parameters zero.
     Make(2.0f);
     Phase_Pattern_Params.Phase_Param_Numbers(1, 13, 1) = 1;
+    Phase_Pattern_Params.Phase_Param_Codes(1, 13, 1) = 1.0f;
     EXPECT_EQ(Stop_Message(), " Preferred orientation usage invalid !!");
     Phase_Pattern_Params.Phase_Param_Values(1, 12, 1) = 0.5f;
     EXPECT_EQ(Stop_Message(), "");
