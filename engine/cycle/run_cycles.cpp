@@ -743,6 +743,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     bool negative_widths = false, converged = false, stopped = false, ran = false;
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
+    if (Before_First_Cycle != nullptr) Before_First_Cycle();
     for (int c = 1; c <= rc.NCY; ++c) {
         Check_Interrupt();
         rc.Current_Cycle = c;

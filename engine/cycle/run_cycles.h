@@ -16,6 +16,10 @@ namespace engine {
 // When set, chooses the routines in place of Profile_Routines_Of: a test's own profile model.
 inline Profile_Routines (*Profile_Routine_Choice)(int pat) = nullptr;
 
+// When set, called once the job is set up, before its first cycle: a test looks at the job's
+// starting point there.
+inline void (*Before_First_Cycle)() = nullptr;
+
 // Off, the cycles take every step as it comes (the rule of Solve_Cycle below left out): what a
 // test compares the rule with.
 inline bool Step_Rule_On = true;
