@@ -17,6 +17,7 @@
 #include "engine/sums/point_background.h"
 #include "engine/sums/profile_common.h"
 #include "engine/sums/profile_functions.h"
+#include "engine/sums/profile_overlap.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
@@ -563,6 +564,7 @@ void Set_Reflection_Shape(const Phase_Block& b, Block_Reflection& w) {
         Shape_Work.Shape_Right(n, p) = r.eta_right;
     }
     cp.SL = ra.SL_I(X, p) + b.par(phase_slot::S_L);
+    cp.Asym_Order = Window_Of_Reflection(X, p, r.pos, 0.0f, 0.0f).Asym_Order;
     cp.DL = ra.DL_I(X, p) + b.par(phase_slot::D_L);
     w.tan1 = std::tan(w.th), w.tan2 = std::tan(2.0f * w.th);
     if (npr == 4) {

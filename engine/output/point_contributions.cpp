@@ -65,7 +65,8 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
     const float t = tt / Degrees_Per_Radian, th = t / 2.0f;
     r.H = H;
     r.H_Right = ra.HALFL(k, p);
-    r.asym = tt <= asym_limit;
+    // Where the limit is the pattern's own, as the sums held it with the reflection's window.
+    r.asym = asym_limit == pb.AsyLim(p) ? Asymmetry_Applies(k, p, tt) : tt <= asym_limit;
     // The tangents serve the asymmetry and the triple pseudo-Voigt alone.
     if (r.asym || r.code == 4) {
         r.tan1 = std::tan(th);
@@ -164,6 +165,7 @@ Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bo
         Window_Of_Reflection(k, p, r.T, wdt * r.H, wdt * (r.code == 11 ? r.H_Right : r.H));
     r.low = w.Low;
     r.high = w.High;
+    r.asym_order = w.Asym_Order;
     return r;
 }
 
@@ -187,6 +189,7 @@ float Reflection_Shape_Value(const Reflection_Peak& r, float x, float delta, flo
     c.TT_Peak = r.T;
     c.TT_Peak_Low = r.T_Low;
     c.SL = r.SL, c.DL = r.DL;
+    c.Asym_Order = r.asym_order;
     c.W1 = r.W1, c.W2 = r.W2, c.Sep = r.Sep;
     c.TOF_Shape = r.tof;
     if (r.time_of_flight) Lorentzian_Part_On = r.lorentz;

@@ -30,13 +30,15 @@ struct Reflection_Peak {
     float wdt2 = 0.0f;  // the pattern's Wdt, squared
     // The reflection's window, as the profile sums were calculated in it (Window_Of_Reflection).
     float low = 0.0f, high = 0.0f;
+    int asym_order = 0;  // the quadrature order of its asymmetry held with the window
     bool asym = false;
     bool time_of_flight = false;
     bool lorentz = false;  // time of flight: the shape has a Lorentzian part (HALFL above 0.001)
 };
 
 // Reflection k of pattern p, of phase n with its profile code in p. `asym_limit`: the
-// Berar-Baldinozzi correction applies where the stored position (REFS Position) is not above it.
+// Berar-Baldinozzi correction applies where the stored position (REFS Position) is not above it
+// (the pattern's AsyLim: where it applied when the sums' windows were made, Asymmetry_Applies).
 // `own_code_10`: the time-of-flight position is REFS Position alone (the code whose positions
 // carry every shift); the callers pass the phase's code or the pattern's.
 Reflection_Peak Set_Up_Reflection_Peak(int p, int n, int k, float asym_limit, bool own_code_10);

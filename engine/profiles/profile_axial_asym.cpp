@@ -61,10 +61,34 @@ float d_integral(float phi, float r0, float s0) {
     return (std::asin(a) - std::asin(b)) / 2.0f;
 }
 
+// The minimum angle (radians) that the divergence reaches from a peak whose cosine is c0, with
+// A+ = S + D.
+double minimum_angle(double Ap, double c0) {
+    const double tp = std::sqrt(1.0 + Ap * Ap) * c0;
+    return std::fabs(tp) <= 1.0 ? std::acos(tp) : (tp > 0.0 ? 0.0 : Pi_d);
+}
+
+// K = 1000 (x0 - Emin), the extent in millidegrees: a peak far beyond its minimum angle (a trial
+// point thrown far off) takes the largest order, one that is not a number the smallest.
+int extent_order(float x0, float emin_deg) {
+    const float span = (x0 - emin_deg) * 1000.0f;
+    return span >= 2.0e9f   ? std::numeric_limits<int>::max()
+           : span > -2.0e9f ? static_cast<int>(span)
+                            : 0;
+}
+
+// The place (1 on) in Axial_Orders of the first order not below K, the last where none is.
+int order_place(int K) {
+    int i = 1;
+    while (i < Axial_Order_Count && K > Axial_Orders(i)) ++i;
+    return i;
+}
+
 // The set-up of the geometry of one reflection, with the weights of its quadrature angles and
 // their derivatives. It runs once per reflection, so it works in double precision: near the
 // peak, cos^2(delta) - cos^2(2theta) cancels to a few units of the last place of a single.
-void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asym2, bool combined) {
+void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asym2, bool combined,
+                    int held_order) {
     if (!Axial_Tables_Ready) Init_Axial_Asym_Tables();
     st.X0 = x0;
     st.Asym1 = asym1;
@@ -101,7 +125,7 @@ void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asy
     }
     const double root_ap = std::sqrt(1.0 + Ap * Ap);
     const double tp = root_ap * c0;
-    const double emin = std::fabs(tp) <= 1.0 ? std::acos(tp) : (tp > 0.0 ? 0.0 : Pi_d);
+    const double emin = minimum_angle(Ap, c0);
     const double einfl_deg = einfl * Rad_To_Deg;
     const double emin_deg = emin * Rad_To_Deg;
     st.Einfl_Deg = static_cast<float>(einfl_deg);
@@ -114,14 +138,7 @@ void setup_geometry(Axial_Asym_State_Block& st, float x0, float asym1, float asy
         demin_dap = -Ap * c0 / (root_ap * q) * Rad_To_Deg;
     }
 
-    // A peak far beyond its minimum angle (a trial point thrown far off) takes the largest order,
-    // one that is not a number the smallest.
-    const float span = (x0 - st.Emin_Deg) * 1000.0f;
-    const int K = span >= 2.0e9f   ? std::numeric_limits<int>::max()
-                  : span > -2.0e9f ? static_cast<int>(span)
-                                   : 0;
-    int i = 1;
-    while (i < Axial_Order_Count && K > Axial_Orders(i)) ++i;
+    const int i = order_place(held_order > 0 ? held_order : extent_order(x0, st.Emin_Deg));
     st.Order = Axial_Orders(i);
     st.Half_Order = st.Order / 2;
     st.Table_Start = Axial_Order_Start(i);
@@ -373,13 +390,14 @@ Symmetric_Value symmetric_one(float delta, float eta, float H) {
 }
 
 // The saved geometry for the peak at x0 with these arguments, set up afresh when none matches.
-const Axial_Asym_State_Block& geometry(float x0, float asym1, float asym2, bool comb) {
+const Axial_Asym_State_Block& geometry(float x0, float asym1, float asym2, bool comb, int order) {
     auto& cache = Axial_Asym_Cache;
     // The convention is part of the geometry: the same arguments read in the other convention
     // give another peak. Only the same arguments give the same geometry: a near one would make
     // the profile depend on which peaks were calculated before it.
     auto same = [&](const Axial_Geometry_Key& g) {
-        return g.Valid && x0 == g.X0 && asym1 == g.Asym1 && asym2 == g.Asym2 && g.Combined == comb;
+        return g.Valid && x0 == g.X0 && asym1 == g.Asym1 && asym2 == g.Asym2 &&
+               g.Combined == comb && g.Order == order;
     };
     ++cache.Clock;
     if (same(cache.Key[cache.Current])) {
@@ -397,8 +415,8 @@ const Axial_Asym_State_Block& geometry(float x0, float asym1, float asym2, bool 
     }
     if (k == first + Axial_Geometry_Ways) {
         k = oldest;
-        setup_geometry(cache.Slot[k], x0, asym1, asym2, comb);
-        cache.Key[k] = {x0, asym1, asym2, comb, true, 0};
+        setup_geometry(cache.Slot[k], x0, asym1, asym2, comb, order);
+        cache.Key[k] = {x0, asym1, asym2, order, comb, true, 0};
     }
     cache.Key[k].Used = cache.Clock;
     cache.Current = k;
@@ -480,6 +498,14 @@ void Calc_PV_Derivs(float x, float centre, float eta, float H, float& V, float& 
     dV_deta = t.L_minus_G;
 }
 
+int Axial_Asym_Order(float x0, float asym1, float asym2, bool combined) {
+    const double S = combined ? (double(asym1) - asym2) / 2.0 : asym1;
+    const double D = combined ? (double(asym1) + asym2) / 2.0 : asym2;
+    if (D == 0.0) return 0;
+    const double emin = minimum_angle(S + D, std::cos(x0 * Deg_To_Rad));
+    return Axial_Orders(order_place(extent_order(x0, static_cast<float>(emin * Rad_To_Deg))));
+}
+
 float Calc_Axial_D_Integral(float phi, float peak) {
     return d_integral(phi, peak, std::sin(peak));
 }
@@ -491,8 +517,8 @@ float Calc_Axial_E_Integral(float phi) {
 
 void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float x, float x0,
                              float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1,
-                             float& dP_dasym2, float& P, bool use_asym, bool combined,
-                             float x0_low) {
+                             float& dP_dasym2, float& P, bool use_asym, bool combined, float x0_low,
+                             int order) {
     const float delta = (x - x0) - x0_low;
     dP_dasym1 = dP_dasym2 = 0.0f;
     // A peak without width has no profile to evaluate.
@@ -502,7 +528,7 @@ void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float
     }
     const bool comb = combined || asym2 < 1.0e-6f;
     if (use_asym) {
-        const Axial_Asym_State_Block& st = geometry(x0, asym1, asym2, comb);
+        const Axial_Asym_State_Block& st = geometry(x0, asym1, asym2, comb, order);
         if (!st.Symmetric) {
             asymmetric(st, eta, H, delta, comb, dP_dx0, dP_dH, dP_deta, dP_dasym1, dP_dasym2, P);
             return;
@@ -525,8 +551,8 @@ void Calc_Axial_Asym_Profiles(float x, const Axial_Asym_Peaks& peaks) {
         if (peaks.Window2 > 0.0f && d * d > peaks.Window2 * (peaks.H[i] * peaks.H[i])) continue;
         if (!peaks.Use_Asym[i] || !(peaks.H[i] > 0.0f)) continue;
         const bool comb = (peaks.Combined && peaks.Combined[i]) || peaks.Asym2[i] < 1.0e-6f;
-        const Axial_Asym_State_Block& st =
-            geometry(peaks.X0[i], peaks.Asym1[i], peaks.Asym2[i], comb);
+        const Axial_Asym_State_Block& st = geometry(peaks.X0[i], peaks.Asym1[i], peaks.Asym2[i],
+                                                    comb, peaks.Order ? peaks.Order[i] : 0);
         if (st.Symmetric) continue;
         asymmetric(st, peaks.Eta[i], peaks.H[i], d, comb, peaks.dP_dx0[i], peaks.dP_dH[i],
                    peaks.dP_deta[i], peaks.dP_dasym1[i], peaks.dP_dasym2[i], peaks.P[i]);

@@ -81,6 +81,7 @@ inline constexpr int Axial_Geometry_Sets = 64, Axial_Geometry_Ways = 4;
 inline constexpr int Axial_Geometry_Slots = Axial_Geometry_Sets * Axial_Geometry_Ways;
 struct Axial_Geometry_Key {
     float X0 = 0.0f, Asym1 = 0.0f, Asym2 = 0.0f;
+    int Order = 0;  // the order asked for (0: the geometry's own)
     bool Combined = false, Valid = false;
     std::uint32_t Used = 0;  // when the slot was last used
 };
@@ -102,17 +103,25 @@ inline const Axial_Asym_State_Block& Axial_Asym_State() {
 // Fills both tables and sets Axial_Tables_Ready.
 void Init_Axial_Asym_Tables();
 
+// The quadrature order that the geometry of a peak at x0 takes by its angular extent: the smallest
+// of Axial_Orders not below 1000 (x0 - Emin), at most the largest; 0 for a peak without axial
+// divergence (D = 0). The profile sums hold the order a reflection had when its peak window was
+// made, so that the profile of a reflection is a smooth function of its position and asymmetry
+// between two makings of the windows, not one that jumps where its extent crosses an order.
+int Axial_Asym_Order(float x0, float asym1, float asym2, bool combined);
+
 // The profile at the point x of a peak at x0, normalised to unit area in degrees, and its
 // derivatives. With use_asym false it is the symmetric pseudo-Voigt and both asymmetry
 // derivatives are 0. In the plain convention asym1 is S and asym2 D; in the combined one (or
 // when asym2 < 1.0e-6) they are S + D and D - S. The tables must have been filled. `x0_low` is the
 // part of the peak position below x0's last place (the position x0 + x0_low of a calculation in
 // double precision): x - x0 is formed as (x - x0) - x0_low, which keeps its digits; the geometry
-// is that of x0.
+// is that of x0. `order` > 0 takes that quadrature order (the one held with the reflection's
+// window) in place of the geometry's own.
 void Calc_Axial_Asym_Profile(float eta, float H, float asym1, float asym2, float x, float x0,
                              float& dP_dx0, float& dP_dH, float& dP_deta, float& dP_dasym1,
                              float& dP_dasym2, float& P, bool use_asym, bool combined,
-                             float x0_low = 0.0f);
+                             float x0_low = 0.0f, int order = 0);
 
 // Several peaks at one point, each with its own mixing, width, asymmetry arguments, position and
 // flags (use_asym and combined as above; Combined may be null for the plain convention
@@ -138,6 +147,7 @@ struct Axial_Asym_Peaks {
     const float* X0_Low = nullptr;  // where given, the low parts of the positions (x0_low above)
     const bool* Use_Asym = nullptr;
     const bool* Combined = nullptr;
+    const int* Order = nullptr;  // where given, the orders held (`order` above)
     float* P = nullptr;
     float* dP_dx0 = nullptr;
     float* dP_dH = nullptr;

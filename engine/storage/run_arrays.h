@@ -432,6 +432,13 @@ void Report_Allocation_Error(std::string_view name, std::int64_t total);
 // position and widths would make the sum jump wherever its edge crossed a point).
 struct Reflection_Window {
     float Low = 0.0f, High = 0.0f;
+    // Whether the asymmetry corrections applied to the reflection when the window was made (its
+    // position within AsyLim; -1: none held), and the quadrature order of its axial-divergence
+    // asymmetry then (0: none held, the geometry's own). Held with the window, so that the
+    // profile does not jump where the position crosses the limit or the asymmetry's extent
+    // crosses from one order to the next.
+    int Asym = -1;
+    int Asym_Order = 0;
 };
 // Of each pattern, by reflection (entry j - 1 for reflection j): empty while none was made.
 // Derived from the job, not a part of it: the arrays' allocation and release and the deletion of

@@ -427,7 +427,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     const double tt_exact = profile::Two_Theta_Exact(q2_exact, lam);
     r.REFS(ir, refs_column::profile::Position, n) = tt;
     r.REFS(ir, refs_column::profile::D_Spacing, n) = std::sqrt(1.0f / q2);
-    const bool inside = tt <= pb.AsyLim(n);
+    const bool inside = Asymmetry_Applies(ir, n, tt);
     ov.TANN2(slot) = inside ? std::tan(2.0f * theta) : 0.0f;
     const float cos_t = std::cos(theta), sin_t = std::sin(theta);
     const int nref = refined_count();
@@ -493,6 +493,7 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         Window_Of_Reflection(ir, n, st.T, pb.Wdt(n) * H, pb.Wdt(n) * H);
     st.low = window.Low;
     st.high = window.High;
+    st.asym_order = window.Asym_Order;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
     st.inv_2HG = st.hg_fixed || !(HG > 0.0f) ? 0.0f : 0.5f / HG;
     st.eta = npr == 7 ? r.GAM(ir, n) : pv(p, phase_slot::Shape1, n) + X * tt;
@@ -652,7 +653,8 @@ void Calc_Profile_CM_Nuclear(int point, int n, float x) {
             auto& w = Profile_Work;
             float P = 0.0f;
             Calc_Axial_Asym_Profile(st.eta, H, st.a1, st.a2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
-                                    w.dP_dasym1, w.dP_dasym2, P, st.inside, false, st.T_Low);
+                                    w.dP_dasym1, w.dP_dasym2, P, st.inside, false, st.T_Low,
+                                    st.asym_order);
             w.Use_Asym = st.inside;
             w.Combined = false;
             const float t = as.A * st.q_factor * P;

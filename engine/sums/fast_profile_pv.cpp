@@ -91,7 +91,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     const double P_exact = profile::Two_Theta_Exact(rs.s_exact, lambda) + shift + sp[2];
     ra.REFS(refl, refs_column::profile::Position, pat) = P;
     ra.REFS(refl, refs_column::profile::D_Spacing, pat) = 1.0f / std::sqrt(s);
-    const bool inside = P <= pb.AsyLim(pat);
+    const bool inside = Asymmetry_Applies(refl, pat, P);
 
     const float xi = v(phase_slot::LorStr);
     const CW_Widths widths = Calc_CW_Widths({.U = U,
@@ -156,6 +156,7 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
         Window_Of_Reflection(refl, pat, st.T, pb.Wdt(pat) * H, pb.Wdt(pat) * H);
     st.low = window.Low;
     st.high = window.High;
+    st.asym_order = window.Asym_Order;
     st.inv_H = H > 0.0f ? 1.0f / H : 0.0f;
     st.hg_fixed = widths.HG_fixed;
     st.hl_fixed = widths.HL_fixed;
@@ -279,7 +280,8 @@ void Calc_Profile_PV_Mode(int& point, int pat, float x) {
         const Asym_Factor as = st.inside ? Calc_Asym_Factor(st, z) : Asym_Factor{};
         float P = 0.0f;
         Calc_Axial_Asym_Profile(st.eta, H, w.Asym1, w.Asym2, x, st.T, w.dP_dx0, w.dP_dH, w.dP_deta,
-                                w.dP_dasym1, w.dP_dasym2, P, st.inside, st.combined, st.T_Low);
+                                w.dP_dasym1, w.dP_dasym2, P, st.inside, st.combined, st.T_Low,
+                                st.asym_order);
         const float c = as.A * P * st.q_factor;
         total += c * st.I;
         if (refining) Calc_Peak_Width_Derivs(pat, j, slot, c, P, as);

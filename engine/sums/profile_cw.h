@@ -56,8 +56,10 @@ struct CW_Slot_Terms {
     float T_Low = 0.0f;  // the part of it below T's last place (T + T_Low, in double)
     float dT_dP = 1.0f;
     float H = 0.0f, H_Right = 0.0f, HG = 0.0f;
-    // The reflection's window: it adds to the points from `low` to `high` (Window_Of_Reflection).
+    // The reflection's window: it adds to the points from `low` to `high` (Window_Of_Reflection),
+    // with the quadrature order of its asymmetry held with it.
     float low = 0.0f, high = 0.0f;
+    int asym_order = 0;
     float eta = 0.0f, eta_right = 0.0f;          // eta, or m (code 6)
     float deta_dP = 0.0f, deta_right_dP = 0.0f;  // through X (and Y for m)
     float deta_dH = 0.0f;                        // through LorStr

@@ -287,7 +287,7 @@ void Form_Position(CW_Peak& k) {
     k.P_exact = Two_Theta_Exact(k.r.s_exact, k.lambda) + k.r.sp[2] + k.delta;
     ra.REFS(k.refl, refs_column::profile::Position, pat) = k.P;
     ra.REFS(k.refl, refs_column::profile::D_Spacing, pat) = k.d;
-    k.asym = pb.AsyLim(pat) >= k.P;
+    k.asym = Asymmetry_Applies(k.refl, pat, k.P);
     k.cos2_flag = pb.Job_Ilo_Flag(pat);
     const float c_shift = k.cos2_flag ? k.cos_2t : k.cos_t;
     const float shifted = k.P + Global_Value(global_slot::SyCos, pat) * c_shift +
@@ -476,6 +476,7 @@ void Keep_Point_Terms(CW_Peak& k, CW_Slot_Terms& st) {
                                                          wdt * (st.code == 11 ? st.H_Right : st.H));
         st.low = w.Low;
         st.high = w.High;
+        st.asym_order = w.Asym_Order;
     }
     st.tan_t = k.tan_t;
     st.tan_2t = Overlap_Arrays.TANN2(k.slot);

@@ -92,6 +92,7 @@ float prepare_peak(const CW_Slot_Terms& st, int pat, float delta) {
         case 7:
         case 12:
             c.SL = st.SL, c.DL = st.DL;
+            c.Asym_Order = st.asym_order;
             break;
         case 11:
             c.H_Right = st.H_Right;
@@ -227,12 +228,14 @@ void sensitivities(const CW_Slot_Terms& st, const Shape_Derivatives& e, const As
 // ones) of each; `batch[t]` is the peak of generic reflection t, -1 for none.
 struct Axial_Peaks {
     std::vector<float> eta, H, a1, a2, x0, x0_low, P, dx0, dH, deta, da1, da2;
+    std::vector<int> order;
     std::unique_ptr<bool[]> use_asym, combined;
     std::vector<int> batch;
     void fit(int reflections) {
         const auto room = static_cast<std::size_t>(Batch_Room(reflections));
         for (auto* v : {&eta, &H, &a1, &a2, &x0, &x0_low, &P, &dx0, &dH, &deta, &da1, &da2})
             v->assign(room, 0.0f);
+        order.assign(room, 0);
         use_asym = std::make_unique<bool[]>(room);
         combined = std::make_unique<bool[]>(room);
         batch.assign(static_cast<std::size_t>(reflections), -1);
@@ -283,6 +286,7 @@ void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generi
         const auto i = static_cast<std::size_t>(n);
         a.eta[i] = st.eta, a.H[i] = st.H, a.a1[i] = st.SL, a.a2[i] = st.DL, a.x0[i] = st.T;
         a.x0_low[i] = st.T_Low;
+        a.order[i] = st.asym_order;
         a.use_asym[i] = st.asym;
         a.combined[i] = combined;
         a.batch[static_cast<std::size_t>(t)] = n++;
@@ -291,6 +295,7 @@ void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generi
     for (int i = n; i < Batch_Room(n); ++i) {
         const auto k = static_cast<std::size_t>(i);
         a.eta[k] = 0.0f, a.H[k] = 1.0f, a.a1[k] = a.a2[k] = 0.0f, a.x0[k] = x, a.x0_low[k] = 0.0f;
+        a.order[k] = 0;
         a.use_asym[k] = a.combined[k] = false;
     }
     Axial_Asym_Peaks peaks;
@@ -298,6 +303,7 @@ void batch_axial_peaks(Point_Factors& pf, const CW_Slot_Terms* slots, int generi
     peaks.Eta = a.eta.data(), peaks.H = a.H.data(), peaks.Asym1 = a.a1.data();
     peaks.Asym2 = a.a2.data(), peaks.X0 = a.x0.data(), peaks.X0_Low = a.x0_low.data();
     peaks.Use_Asym = a.use_asym.get(), peaks.Combined = a.combined.get();
+    peaks.Order = a.order.data();
     peaks.P = a.P.data(), peaks.dP_dx0 = a.dx0.data(), peaks.dP_dH = a.dH.data();
     peaks.dP_deta = a.deta.data(), peaks.dP_dasym1 = a.da1.data(), peaks.dP_dasym2 = a.da2.data();
     Calc_Axial_Asym_Profiles(x, peaks);

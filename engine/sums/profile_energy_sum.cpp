@@ -136,6 +136,7 @@ void Calc_Energy_Profile(int& point, int pat, float x) {
         c.TT_Peak_Low = st.T_Low;
         c.Delta = delta;
         c.SL = c.DL = 0.0f;
+        c.Asym_Order = 0;
         c.Asym_Flag = 0;
         c.Axial_Mode = 0;
         const float omega = Calc_Profile_Function(pat, st.code, u, st.T);

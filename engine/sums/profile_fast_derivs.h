@@ -47,6 +47,7 @@ struct Slot_Terms {
     float H = 0.0f, HG = 0.0f, eta = 0.0f;
     // The reflection's window: it adds to the points from `low` to `high` (Window_Of_Reflection).
     float low = 0.0f, high = 0.0f;
+    int asym_order = 0;  // the quadrature order of its asymmetry held with its window
     float inv_H = 0.0f, inv_2HG = 0.0f;  // 1 / H and 1 / (2 HG)
     float I = 0.0f;                      // FF CORR
     float q_factor = 0.0f;               // REFS Intensity_Factor times Scale

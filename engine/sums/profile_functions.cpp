@@ -219,7 +219,8 @@ float Calc_Profile_Function(int n, int code, float x, float ref) {
             float value = 0.0f;
             Calc_Axial_Asym_Profile(eta, H, c.SL, c.DL, c.TT_Point, c.TT_Peak, c.Axial_Der1,
                                     c.Axial_Der2, c.Axial_Der3, c.Axial_Der4, c.Axial_Der5, value,
-                                    c.Asym_Flag != 0, c.Axial_Mode != 0, c.TT_Peak_Low);
+                                    c.Asym_Flag != 0, c.Axial_Mode != 0, c.TT_Peak_Low,
+                                    c.Asym_Order);
             return value;
         }
         case 8: {

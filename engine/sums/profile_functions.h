@@ -25,6 +25,7 @@ struct Engine_Current_Peak {
     float DLog = 0.0f;  // -d ln F / dx of the shape F before its division by H, x = (Delta/H)^2
     float W1 = 0.0f, W2 = 0.0f, Sep = 0.0f;  // triple pseudo-Voigt (code 4)
     float SL = 0.0f, DL = 0.0f;              // axial divergence S/L and D/L (codes 7, 12)
+    int Asym_Order = 0;  // the quadrature order held with the reflection's window (0: its own)
     float TT_Point = 0.0f, TT_Peak = 0.0f;
     // The part of the peak position below TT_Peak's last place (a position in double precision).
     float TT_Peak_Low = 0.0f;

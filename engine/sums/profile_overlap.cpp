@@ -7,6 +7,7 @@
 
 #include "engine/data/reflections_sort.h"
 #include "engine/io/run_io.h"
+#include "engine/profiles/profile_axial_asym.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/sums/point_background.h"
@@ -173,7 +174,13 @@ void Set_Contributing_Reflections(int pat, int npoints) {
         const float low = P - wl + z, high = P + wr + z;
         const int a = std::clamp(point_index(pat, npoints, low), 1, std::max(npoints, 1));
         const int b = std::min(point_index(pat, npoints, high), npoints);
-        windows[static_cast<std::size_t>(j - 1)] = {low, high};
+        int order = 0;
+        if (uni == 0 && (code == 7 || code == 12) && pb.AsyLim(pat) >= P) {
+            const float a1 = ra.SL_I(j, pat) + Phase_Value(p, phase_slot::S_L, pat),
+                        a2 = ra.DL_I(j, pat) + Phase_Value(p, phase_slot::D_L, pat);
+            order = Axial_Asym_Order(P + z, a1, a2, a2 < 1.0e-6f);
+        }
+        windows[static_cast<std::size_t>(j - 1)] = {low, high, pb.AsyLim(pat) >= P ? 1 : 0, order};
         for (int i = a; i <= b; ++i) {
             last[static_cast<std::size_t>(i)] = j;
             if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = j;
@@ -249,6 +256,15 @@ int profile::Point_Index_Of(int pat, int npoints, float t) {
         return static_cast<int>(u);
     }
     return quarnel::Find_Bracket_Index(Abscissa_Column{pat, npoints}, npoints, t);
+}
+
+bool Asymmetry_Applies(int j, int pat, float P) {
+    if (pat >= 1 && pat <= NPATT && j >= 1) {
+        const auto& w = Reflection_Windows[static_cast<std::size_t>(pat)];
+        if (static_cast<std::size_t>(j) <= w.size() && w[static_cast<std::size_t>(j - 1)].Asym >= 0)
+            return w[static_cast<std::size_t>(j - 1)].Asym == 1;
+    }
+    return Pattern_Block.AsyLim(pat) >= P;
 }
 
 Reflection_Window Window_Of_Reflection(int j, int pat, float T, float left, float right) {

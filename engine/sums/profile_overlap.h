@@ -14,6 +14,10 @@ namespace engine {
 // a reflection, or when the asymmetry or preferred-orientation parameters cannot act.
 void Set_Contributing_Reflections(int pat, int npoints);
 
+// Whether the asymmetry corrections apply to reflection j of pattern `pat` at position P (2theta):
+// as they did when its window was made (P within AsyLim then), else by P now.
+bool Asymmetry_Applies(int j, int pat, float P);
+
 // The window of reflection j of pattern `pat` (Reflection_Arrays.Windows) as
 // Set_Contributing_Reflections made it; where it made none, the window of the reflection as it is
 // now: from its position T, `left` below it to `right` above it (Wdt times the widths of its two
