@@ -57,9 +57,7 @@ void solve_cycle(int n) {
 
 void BM_Cycle_Garnet(benchmark::State& state) {
     Quiet_Console quiet;
-    // Absolute, as the job is copied from within the scratch folder.
-    const fs::path job =
-        fs::absolute(fs::path(__FILE__).parent_path().parent_path() / "examples" / "garnet");
+    const fs::path job = fs::path(MARLINDE_EXAMPLES_DIR) / "garnet";
     Scratch_Folder scratch("marlinde_cycle_bench");
     fs::copy_file(job / "garnet.zid", "garnet.zid");
     fs::copy_file(job / "garnet.raw", "garnet.raw");

@@ -1,17 +1,22 @@
 // Whole refinements of the shipped examples, from the control file to the end of the run, as the
 // engine's console program runs them: the cycles until convergence, or until the run gives up.
-// - PbSO4, X-ray (examples/pbso4, pbso4_x): the slowest of the examples to converge.
-// - PbSO4, neutron (pbso4_n).
+// - garnet, fap, lamno3, PbSO4 X-ray and neutron (pbso4_x, pbso4_n), the line-profile standard
+//   LaB6 with windows that follow the peaks (Ias 1) and with fixed ones (Ias 0).
 // - LaMnO3 with its wavelength 2 % above the truth (1.5711 for 1.5403 angstrom): a fit the cell
-//   and the zero can only partly make up for, which ends at a local minimum or after its cycles.
+//   and the zero can only partly make up for, which ends far from a fit.
+// - LaMnO3 and PbSO4 X-ray with U, V, W = 1000, -1000, 1000: peaks that cover the pattern, which
+//   the run gives up on in a few cycles.
 // Each iteration copies the job into a new scratch folder (not timed), as the run rewrites its
-// control file. The counters give the cycles run and the Rwp of the end.
+// control file. The counters give the cycles run, the whole calculations (with derivatives), how
+// many of them were of an accepted point in the windows made for it, and the Rwp of the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -32,19 +37,30 @@ struct Example_Run {
     const char* folder;
     const char* code;
     const char* data;
-    const char* from = nullptr;  // a text of the control file replaced by `to`
+    const char* label = "";
+    const char* from = nullptr;  // a text of the control file replaced by `to` wherever it stands
     const char* to = nullptr;
 };
 
 const Example_Run Runs[] = {
+    {"garnet", "garnet", "garnet.raw"},
+    {"fap", "fap", "FAP.XRA"},
+    {"lamno3", "lamno3", "LaMnO3_50k.gsas"},
     {"pbso4", "pbso4_x", "PBSO4.XRA"},
     {"pbso4", "pbso4_n", "PBSO4.CWN"},
-    {"lamno3", "lamno3", "LaMnO3_50k.gsas", " 1.540300 1.540300", " 1.571106 1.571106"},
+    {"lab6", "lab6", "NIST660CBI.gsas", ", Ias 1"},
+    {"lab6", "lab6", "NIST660CBI.gsas", ", Ias 0", "   1   0   1   0   0   0   0\n",
+     "   1   0   0   0   0   0   0\n"},
+    {"lamno3", "lamno3", "LaMnO3_50k.gsas", ", wavelength 2 % off", " 1.540300 1.540300",
+     " 1.571106 1.571106"},
+    {"lamno3", "lamno3", "LaMnO3_50k.gsas", ", peaks that cover the pattern",
+     "  0.132918 -0.165357  0.100257", "  1000.000 -1000.000  1000.000"},
+    {"pbso4", "pbso4_x", "PBSO4.XRA", ", peaks that cover the pattern",
+     "0.00110904 -0.00110904 0.00277259", "1000.00000 -1000.0000 1000.00000"},
 };
 
 void copy_job(const Example_Run& r) {
-    const fs::path from =
-        fs::absolute(fs::path(__FILE__).parent_path().parent_path() / "examples" / r.folder);
+    const fs::path from = fs::path(MARLINDE_EXAMPLES_DIR) / r.folder;
     const std::string control = std::string(r.code) + ".zid";
     fs::copy_file(from / r.data, r.data, fs::copy_options::overwrite_existing);
     std::ifstream in(from / control, std::ios::binary);
@@ -52,8 +68,9 @@ void copy_job(const Example_Run& r) {
     text << in.rdbuf();
     std::string zid = text.str();
     if (r.from != nullptr) {
-        const std::size_t at = zid.find(r.from);
-        if (at != std::string::npos) zid.replace(at, std::string(r.from).size(), r.to);
+        const std::string from = r.from, to = r.to;
+        for (std::size_t at = 0; (at = zid.find(from, at)) != std::string::npos; at += to.size())
+            zid.replace(at, from.size(), to);
     }
     std::ofstream(control, std::ios::binary | std::ios::trunc) << zid;
 }
@@ -71,16 +88,30 @@ int cycles_listed(const std::string& listing) {
     return cycles;
 }
 
+// How often the console text written since `from` holds `line`.
+int times_shown(std::FILE* console, long from, const std::string& line) {
+    std::fflush(console);
+    std::fseek(console, from, SEEK_SET);
+    std::string text;
+    for (int c; (c = std::fgetc(console)) != EOF;) text += static_cast<char>(c);
+    int times = 0;
+    for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size())
+        ++times;
+    return times;
+}
+
 void BM_Refinement_Run(benchmark::State& state) {
     const Example_Run& r = Runs[state.range(0)];
     Quiet_Console quiet;
-    int cycles = 0;
+    int cycles = 0, calculations = 0, new_windows = 0;
     float rwp = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
         {
             Scratch_Folder scratch("marlinde_refinement_bench");
             copy_job(r);
+            std::fseek(quiet.out, 0, SEEK_END);
+            const long shown = std::ftell(quiet.out);
             state.ResumeTiming();
             Run_File_Names(0) = r.code;
             Engine_Error = false;
@@ -92,13 +123,21 @@ void BM_Refinement_Run(benchmark::State& state) {
             state.PauseTiming();
             cycles = cycles_listed(std::string(r.code) + ".out");
             rwp = Pattern_Reliability[1].All.Rwp;
+            // Each calculation says so, one in new windows after a note of its own.
+            calculations = times_shown(quiet.out, shown, " Calculation of Yi for all points");
+            new_windows = times_shown(quiet.out, shown,
+                                      " Calculation in the peak windows of the accepted point");
         }
         state.ResumeTiming();
     }
     state.counters["cycles"] = cycles;
+    state.counters["calculations"] = calculations;
+    state.counters["new_windows"] = new_windows;
     state.counters["Rwp"] = rwp;
-    state.SetLabel(std::string(r.code) + (r.from != nullptr ? ", wavelength 2 % off" : ""));
+    state.SetLabel(std::string(r.code) + r.label);
 }
-BENCHMARK(BM_Refinement_Run)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refinement_Run)
+    ->DenseRange(0, static_cast<int>(std::size(Runs)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // shifts applied before the section writes them, then the cycle's Bragg R-factors and the
 // Fourier-filtered backgrounds.
 
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace engine {
 
 // `status` 0 in an ordinary cycle; Cycle_End_Code (123) in the cycle where convergence was
 // found, whose shifts are all zero; Cycle_Back_Code when the shifts take the parameters back to
-// the best accepted point (reports/cycle_report.h).
+// the best accepted point; Cycle_Final_Code in the final report of cycles that end early without
+// converging (reports/cycle_report.h).
 void Write_Cycle_Report(int cycle, int status);
 
 // The profile parameters of phase `phase` in pattern `pattern`, updated and listed with the
@@ -46,6 +48,19 @@ void Update_Atom_Model_Slots(int phase, int offset, bool beta_mark, std::vector<
 // perpendicular to its real part (Hel 1).
 void Update_Magnetic_Slots(int nat, int phase, int offset, int spherical, std::vector<char>& stored,
                            int& out_of_limits);
+
+// The range the update keeps a refined slot in: a value below Low or above High it resets (to a
+// value inside, or back where the cycle found it) and halves the slot's multiplier. A step that
+// keeps its slots inside their ranges meets none of the resets.
+struct Kept_Range {
+    float Low = -std::numeric_limits<float>::infinity();
+    float High = std::numeric_limits<float>::infinity();
+};
+// Of profile slot `slot` of phase `phase` in pattern `pattern` (Update_Profile_Slots and
+// Finish_Profile_Update), and of global slot `slot` of pattern `pattern`
+// (Update_Pattern_Global_Slots).
+Kept_Range Profile_Slot_Range(int pattern, int phase, int slot);
+Kept_Range Global_Slot_Range(int pattern, int slot);
 
 // The global parameters of pattern p, before its section of the report: the shifts, the
 // microabsorption resets (Globals_Update), the refined wavelengths and the time-of-flight or

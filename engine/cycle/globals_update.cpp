@@ -12,6 +12,15 @@
 
 namespace engine {
 
+// The ranges of the microabsorption resets below.
+Kept_Range Global_Slot_Range(int p, int s) {
+    const int more = Pattern_Block.MORE(p);
+    if (Pattern_Block.Uni(p) == 10 || !(more == 1 || more == 3)) return {};
+    if (s == global_slot::P0_mabs) return {0.0f, 1.0f};
+    if (s > global_slot::P0_mabs && s <= global_slot::Tau_mabs) return {0.0f};
+    return {};
+}
+
 void Update_Pattern_Global_Slots(int p) {
     auto& st = Cycle_Report;
     auto& gp = Global_Params;

@@ -369,6 +369,138 @@ bool Marquardt_Step(const std::vector<float>& normal, const std::vector<float>& 
     return true;
 }
 
+namespace {
+
+// The Cholesky factor L (lower, by rows) of a + lambda I, a of unit diagonal by columns; false when
+// it is not positive definite.
+bool factor_shifted(const std::vector<double>& a, std::size_t nn, double lambda,
+                    std::vector<double>& L) {
+    L.assign(nn * nn, 0.0);
+    for (std::size_t i = 0; i < nn; ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+            double sum = a[j * nn + i] + (i == j ? lambda : 0.0);
+            for (std::size_t k = 0; k < j; ++k) sum -= L[i * nn + k] * L[j * nn + k];
+            if (i == j) {
+                if (!(sum > 1.0e-12)) return false;
+                L[i * nn + i] = std::sqrt(sum);
+            } else {
+                L[i * nn + j] = sum / L[j * nn + j];
+            }
+        }
+    return true;
+}
+
+// w = L^-1 b.
+void forward(const std::vector<double>& L, std::size_t nn, const std::vector<double>& b,
+             std::vector<double>& w) {
+    w.resize(nn);
+    for (std::size_t i = 0; i < nn; ++i) {
+        double sum = b[i];
+        for (std::size_t k = 0; k < i; ++k) sum -= L[i * nn + k] * w[k];
+        w[i] = sum / L[i * nn + i];
+    }
+}
+
+// z = L^-T w.
+void backward(const std::vector<double>& L, std::size_t nn, std::vector<double>& z) {
+    for (std::size_t i = nn; i-- > 0;) {
+        double sum = z[i];
+        for (std::size_t k = i + 1; k < nn; ++k) sum -= L[k * nn + i] * z[k];
+        z[i] = sum / L[i * nn + i];
+    }
+}
+
+double norm(const std::vector<double>& v) {
+    double sum = 0.0;
+    for (double x : v) sum += x * x;
+    return std::sqrt(sum);
+}
+
+}  // namespace
+
+bool Trust_Region_Step(const std::vector<float>& normal, const std::vector<float>& g,
+                       const std::vector<double>& d, int n, double radius, double& lambda,
+                       std::vector<double>& s) {
+    const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
+    s.assign(nn, 0.0);
+    if (n < 1) {
+        lambda = 0.0;
+        return true;
+    }
+    // The equations in the scales: a z = b with z = D s.
+    std::vector<double> D(nn), a(nn * nn), b(nn);
+    for (std::size_t j = 0; j < nn; ++j) {
+        if (!(d[j] > 0.0) || !(normal[j * nn + j] > 0.0)) return false;
+        D[j] = d[j];
+    }
+    for (std::size_t j = 0; j < nn; ++j) {
+        b[j] = g[j] / D[j];
+        for (std::size_t i = 0; i < nn; ++i) a[j * nn + i] = normal[j * nn + i] / (D[i] * D[j]);
+    }
+    std::vector<double> L, w, z;
+    const auto solve = [&](double lam) {
+        if (!factor_shifted(a, nn, lam, L)) return false;
+        forward(L, nn, b, w);
+        z = w;
+        backward(L, nn, z);
+        return true;
+    };
+    const auto finish = [&] {
+        for (std::size_t j = 0; j < nn; ++j) s[j] = z[j] / D[j];
+    };
+    // The Gauss-Newton step, where it lies within the radius; otherwise the lower bound of the
+    // factor from a Newton step of the secular equation at 0.
+    double lower = 0.0;
+    if (solve(0.0)) {
+        const double length = norm(z);
+        const double phi = length - radius;
+        if (!(radius > 0.0) || phi <= 0.1 * radius) {
+            lambda = 0.0;
+            finish();
+            return true;
+        }
+        for (double& x : z) x /= length;
+        forward(L, nn, z, w);
+        const double q = norm(w);
+        lower = (phi / radius) / (q * q);
+    }
+    const double gnorm = norm(b);
+    double upper = gnorm / radius;
+    if (upper == 0.0) upper = 1.0e-300;
+    lambda = std::clamp(lambda, lower, upper);
+    if (lambda == 0.0) lambda = std::max(1.0e-3 * upper, lower);
+    double previous = 0.0;
+    int refusals = 0;
+    for (int iteration = 1;; ++iteration) {
+        if (!solve(lambda)) {
+            // Not positive definite at this factor (a matrix the rounding of its sums left a
+            // little indefinite): a larger one is, and gives a shorter step.
+            lower = std::max(lower, lambda);
+            upper = std::max(upper, 4.0 * lambda);
+            lambda *= 2.0;
+            if (++refusals >= 200) return false;
+            --iteration;
+            continue;
+        }
+        const double length = norm(z);
+        const double phi = length - radius;
+        if (std::fabs(phi) <= 0.1 * radius || (lower == 0.0 && phi <= previous && previous < 0.0) ||
+            iteration >= 10) {
+            finish();
+            return true;
+        }
+        std::vector<double> u = z;
+        for (double& x : u) x /= length;
+        forward(L, nn, u, w);
+        const double q = norm(w);
+        const double correction = (phi / radius) / (q * q);
+        if (phi > 0.0) lower = std::max(lower, lambda);
+        if (phi < 0.0) upper = std::min(upper, lambda);
+        lambda = std::max(lower, lambda + correction);
+        previous = phi;
+    }
+}
+
 double Scaled_Length(const std::vector<float>& normal, const std::vector<double>& s, int n) {
     const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
     double sum = 0.0;

@@ -32,6 +32,17 @@ int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& 
 bool Marquardt_Step(const std::vector<float>& normal, const std::vector<float>& g, int n,
                     double lambda, std::vector<double>& s);
 
+// The step of normal equations n s = g within a trust radius in the scales d (positive, one per
+// parameter; the scaled length of a step is sqrt(sum_j (d_j s_j)^2)): the Gauss-Newton step where
+// its scaled length is at most 1.1 `radius`, otherwise the step of (n + lambda D^2) s = g, D the
+// diagonal of the scales, with the Marquardt factor lambda that makes its scaled length lie within
+// a tenth of the radius, found by More's iteration (as MINPACK's lmpar finds its parameter) from
+// `lambda` as the first guess. `lambda` returns the factor of the step (0 for Gauss-Newton's), in
+// double precision. False when no factor gives a positive definite matrix.
+bool Trust_Region_Step(const std::vector<float>& normal, const std::vector<float>& g,
+                       const std::vector<double>& d, int n, double radius, double& lambda,
+                       std::vector<double>& s);
+
 // The length of a step in the scale of the normal matrix: sqrt(sum_j n(j, j) s_j^2), the step
 // with a unit diagonal.
 double Scaled_Length(const std::vector<float>& normal, const std::vector<double>& s, int n);

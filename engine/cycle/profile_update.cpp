@@ -42,6 +42,35 @@ std::array<char, MPAR + 1> Slot_Stored{};
 
 }  // namespace
 
+// The ranges of the resets below: Step A's (Update_Profile_Slots, not for a parameter with limits
+// of its own) and Step C's (Finish_Profile_Update).
+Kept_Range Profile_Slot_Range(int n, int phase, int s) {
+    const auto& pb = Pattern_Block;
+    const auto& rc = Run_Controls;
+    const int npr = pb.Phase_Npr(phase, n), uni = pb.Uni(n);
+    const int num = Phase_Pattern_Params.Phase_Param_Numbers(phase, s, n);
+    Kept_Range r;
+    const bool own_limits = rc.Nre != 0 && num >= 1 && num <= rc.Num_Refined_Params &&
+                            Parameter_Arrays.NUMPAR(num) != 0;
+    if (!own_limits) {
+        if ((npr == 7 || npr == 4) && (s == 15 || s == 33 || s == 16)) r.Low = 0.0f;
+        if (uni == 1 &&
+            ((s == 41 && pb.Iabscor(n) == 4) || ((s == 47 || s == 4) && pb.Res(n) == 0)))
+            r.Low = 0.0f;
+    }
+    if (std::abs(pb.Irf(phase, n)) == 4) {
+        for (int k = 1; k <= Scale_Factor_Count; ++k)
+            if (s == Scale_Factor_Slot(k)) r.Low = 0.0f;
+        return r;
+    }
+    if (s == phase_slot::Scale) r.Low = 0.0f;
+    if (uni == 1 && s == phase_slot::ExtTOF) r.Low = 0.0f;
+    if (uni == 1 && pb.Iabscor(n) == 4 && s == phase_slot::TOF_Abs1) r.Low = 0.0f;
+    if (s == phase_slot::Pref2) r = {0.0f, 1.0f};
+    if (pb.Nor(n) == 1 && s == phase_slot::Pref1) r.Low = 0.0f;
+    return r;
+}
+
 void Update_Profile_Slots(int n, int phase) {
     auto& pp = Phase_Pattern_Params;
     auto& st = Cycle_Report;

@@ -156,6 +156,8 @@ Peak_Windows windows_now() {
         for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)); ++i) w.kr.push_back(kr(i, p));
         for (int j = 1; j <= std::min(Dimensions.MaxREFLX, order.extent(1)); ++j)
             w.order.push_back(order(j, p));
+        for (const Reflection_Window& held : Reflection_Windows[static_cast<std::size_t>(p)])
+            w.asym_orders.push_back(held.Asym_Order);
     }
     return w;
 }
@@ -232,6 +234,168 @@ void refusal_line(double sum, double accepted, int lost, const std::string& then
                             " not below", accepted, " of the last accepted point: ", then);
 }
 
+// A refined slot that the update keeps within a range (Profile_Slot_Range, Global_Slot_Range).
+struct Ranged_Slot {
+    int parameter;
+    float value, multiplier;
+    Kept_Range range;
+};
+
+std::vector<Ranged_Slot> ranged_slots(int n) {
+    const auto& pp = Phase_Pattern_Params;
+    const auto& gp = Global_Params;
+    std::vector<Ranged_Slot> out;
+    const auto keep = [&](int j, float value, float multiplier, const Kept_Range& r) {
+        if (j < 1 || j > n || multiplier == 0.0f) return;
+        if (std::isinf(r.Low) && std::isinf(r.High)) return;
+        out.push_back({j, value, multiplier, r});
+    };
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p)) continue;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f)
+            for (int s = 1; s <= MPAR; ++s)
+                if (pp.Phase_Param_Numbers(f, s, p) != 0)
+                    keep(pp.Phase_Param_Numbers(f, s, p), pp.Phase_Param_Values(f, s, p),
+                         pp.Phase_Param_Codes(f, s, p), Profile_Slot_Range(p, f, s));
+        for (int s = 1; s <= NGL; ++s)
+            if (gp.Global_Param_Numbers(s, p) != 0)
+                keep(gp.Global_Param_Numbers(s, p), gp.Global_Param_Values(s, p),
+                     gp.Global_Param_Codes(s, p), Global_Slot_Range(p, s));
+    }
+    return out;
+}
+
+// The step of the accepted point's kept equations within `radius` (0: Gauss-Newton's) that keeps
+// every ranged slot inside its range, so that the update resets none: a parameter whose step
+// would take a slot out of its range goes half way to the range's edge instead, and the others
+// are solved again with that step fixed. `lambda` as Trust_Region_Step takes and gives it.
+bool bounded_step(const Cycle_Memory& m, int n, double radius, double& lambda,
+                  std::vector<double>& step) {
+    const std::vector<Ranged_Slot> slots = ranged_slots(n);
+    const auto nn = static_cast<std::size_t>(n);
+    std::vector<char> fixed(nn, 0);
+    std::vector<double> fixed_step(nn, 0.0);
+    for (int pass = 0; pass <= n; ++pass) {
+        std::vector<std::size_t> free;
+        double fixed_length = 0.0;
+        for (std::size_t j = 0; j < nn; ++j) {
+            if (!fixed[j]) {
+                free.push_back(j);
+                continue;
+            }
+            fixed_length += m.scales[j] * m.scales[j] * fixed_step[j] * fixed_step[j];
+        }
+        const std::size_t nf = free.size();
+        std::vector<float> normal(nf * nf), g(nf);
+        for (std::size_t b = 0; b < nf; ++b) {
+            double gb = m.vector[free[b]];
+            for (std::size_t j = 0; j < nn; ++j)
+                if (fixed[j]) gb -= m.normal[j * nn + free[b]] * fixed_step[j];
+            g[b] = static_cast<float>(gb);
+            for (std::size_t a = 0; a < nf; ++a)
+                normal[b * nf + a] = m.normal[free[b] * nn + free[a]];
+        }
+        const double free_radius =
+            radius > 0.0
+                ? std::sqrt(std::max(radius * radius - fixed_length, 0.01 * radius * radius))
+                : 0.0;
+        std::vector<double> s;
+        std::vector<double> d(nf);
+        for (std::size_t b = 0; b < nf; ++b) d[b] = m.scales[free[b]];
+        const bool ok =
+            Trust_Region_Step(normal, g, d, static_cast<int>(nf), free_radius, lambda, s);
+        step = fixed_step;
+        for (std::size_t b = 0; b < nf && ok; ++b) step[free[b]] = s[b];
+        if (!ok) return false;
+        // The parameters the step takes out of a range, with the part of their step that stays
+        // inside every range of theirs.
+        std::vector<double> allowed(nn, 1.0);
+        bool out = false;
+        for (const Ranged_Slot& r : slots) {
+            const auto j = static_cast<std::size_t>(r.parameter - 1);
+            if (fixed[j] || step[j] == 0.0) continue;
+            const double moved = r.value + r.multiplier * step[j];
+            const double edge = moved < r.range.Low    ? r.range.Low
+                                : moved > r.range.High ? r.range.High
+                                                       : moved;
+            if (edge == moved) continue;
+            const double part = std::max((edge - r.value) / (moved - r.value), 0.0);
+            allowed[j] = std::min(allowed[j], 0.5 * part);
+            out = true;
+        }
+        if (!out) return true;
+        for (std::size_t j = 0; j < nn; ++j)
+            if (allowed[j] < 1.0) {
+                fixed[j] = 1;
+                fixed_step[j] = allowed[j] * step[j];
+            }
+    }
+    return true;
+}
+
+// Where no factor solves the kept equations: the step along the scaled steepest descent D^-2 g to
+// the least of the equations' quadratic along it, within the radius (where there is one).
+std::vector<double> descent_step(const Cycle_Memory& m, int n, double radius) {
+    const auto nn = static_cast<std::size_t>(n);
+    std::vector<double> u(nn, 0.0);
+    for (std::size_t j = 0; j < nn; ++j)
+        if (m.scales[j] > 0.0) u[j] = m.vector[j] / (m.scales[j] * m.scales[j]);
+    double gu = 0.0, unu = 0.0, du = 0.0;
+    for (std::size_t j = 0; j < nn; ++j) {
+        gu += m.vector[j] * u[j];
+        du += m.scales[j] * m.scales[j] * u[j] * u[j];
+        double column = 0.0;
+        for (std::size_t i = 0; i < nn; ++i) column += m.normal[j * nn + i] * u[i];
+        unu += u[j] * column;
+    }
+    double t = unu > 0.0 ? gu / unu : 0.0;
+    if (radius > 0.0 && du > 0.0) t = std::min(t, radius / std::sqrt(du));
+    for (double& x : u) x *= t;
+    return u;
+}
+
+// The length of a step in the scales of the steps.
+double scaled_length(const Cycle_Memory& m, const std::vector<double>& step, int n) {
+    double sum = 0.0;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+        sum += m.scales[j] * m.scales[j] * step[j] * step[j];
+    return std::sqrt(sum);
+}
+
+// The step taken from the accepted point: its scaled length, the fall of the sum it foretells and
+// the slope of the sum along it, each relative to the accepted sum.
+void note_step(Cycle_Memory& m, const std::vector<double>& step, int n) {
+    const double sum = std::max(m.accepted_sum, 1.0e-300);
+    m.step_length = scaled_length(m, step, n);
+    m.foretold = predicted_fall(m.normal, m.vector, step, n) / sum;
+    double gs = 0.0;
+    for (int j = 1; j <= n; ++j)
+        gs += static_cast<double>(m.vector[static_cast<std::size_t>(j - 1)]) *
+              step[static_cast<std::size_t>(j - 1)];
+    m.slope = gs / sum;
+}
+
+// The radius and the factor after a trial, by the ratio of the fall it brought (`actual`,
+// relative) to the fall its step foretold, as MINPACK's lmder moves them: a poor ratio shrinks the
+// radius to between a tenth and a half of the step (the more, the further the sum rose against
+// its slope) and raises the factor as much; a good one, or a Gauss-Newton step that did not do
+// poorly, lets the next step be twice as long and halves the factor; a middling one keeps both.
+void judge_step(Cycle_Memory& m, double actual, double ratio, double sum) {
+    if (ratio <= Poor_Ratio) {
+        double t = 0.5;
+        if (actual < 0.0) {
+            const double slope = -m.slope;
+            t = slope + 0.5 * actual != 0.0 ? 0.5 * slope / (slope + 0.5 * actual) : 0.1;
+        }
+        if (!(sum < 100.0 * m.accepted_sum) || !(t >= 0.1)) t = 0.1;
+        m.radius = t * std::min(m.radius, m.step_length);
+        m.marquardt /= t;
+    } else if (m.marquardt == 0.0 || ratio >= Good_Ratio) {
+        m.radius = 2.0 * m.step_length;
+        m.marquardt *= 0.5;
+    }
+}
+
 // The first parameter that had derivatives at the accepted point and has none at this one (0 for
 // none).
 int lost_derivative(int n, const Cycle_Memory& m) {
@@ -241,25 +405,28 @@ int lost_derivative(int n, const Cycle_Memory& m) {
     return 0;
 }
 
-// The point just calculated becomes the accepted one. Its windows are made for it (run_cycles.h);
-// where they changed, it is calculated once more in them, so that its sum and equations are
-// those of its windows. Returns its sum.
+// The point just calculated becomes the accepted one. Its windows are made for it where those
+// held no longer follow its peaks (run_cycles.h); where they changed, it is calculated once more
+// in them, so that the next trial is judged against its sum in the windows it is calculated in,
+// and stepped from its equations there. Returns its sum.
 double accept_point(int cycle, int n, Cycle_Memory& m, double sum) {
     const auto& rc = Run_Controls;
     auto& pa = Parameter_Arrays;
-    m.marquardt = m.marquardt * 0.1 >= Marquardt_Start ? m.marquardt * 0.1 : 0.0;
     const Window_Widths widths = window_widths_now();
     const bool renew = m.compare_sums && rc.Cry == 0 &&
                        (rc.Ias == 1 || widths_moved(m.window_widths, widths, Window_Width_Change));
     if (renew) {
         const Peak_Windows before = Current_Peak_Windows();
+        const auto held = Reflection_Windows;
         make_windows();
         m.window_widths = widths;
         if (Current_Peak_Windows() != before) {
-            bool negative = false;
+            // The point is calculated in them, with its equations: those of the windows held
+            // are another function's (and a calculation without derivatives costs about as much,
+            // the profiles being most of it).
             Write_Message(" Calculation in the peak windows of the accepted point...");
+            bool negative = false;
             Calculate_Patterns(cycle, n, false, negative);
-            if (rc.Integrated_Data_Present) integrated_step(n);
             Calc_Global_Chi2(cycle, n, true);
             sum = Weighted_Sum_Of_Squares();
         }
@@ -287,12 +454,17 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
         return false;
     }
     const int lost = lost_derivative(n, m);
-    const bool lower = finite && lost == 0 && (!m.compare_sums || sum < m.accepted_sum);
+    const double change = (m.accepted_sum - sum) / m.accepted_sum;
+    // A point that loses a parameter's derivatives is refused however its sum did: its step is
+    // rated as one that brought nothing, so that the next one is shorter.
+    const double ratio = finite && lost == 0 && m.foretold > 0.0 ? change / m.foretold : 0.0;
+    if (m.compare_sums) judge_step(m, !finite ? -1.0e300 : lost == 0 ? change : 0.0, ratio, sum);
+    const bool lower = finite && lost == 0 &&
+                       (!m.compare_sums || (sum < m.accepted_sum && ratio >= Minimum_Ratio));
     // A minimum, as least-squares libraries show it: the step taken from the accepted point
     // foretold a fall of at most Minimum_Fall of the sum, and brought a change of the sum as small
     // (a fall not above twice what was foretold), while its Gauss-Newton step foretells no more
     // than Minimum_Plain_Fall.
-    const double change = (m.accepted_sum - sum) / m.accepted_sum;
     if (m.compare_sums && finite && lost == 0 && m.plain_fall <= Minimum_Plain_Fall &&
         m.foretold <= Minimum_Fall && std::fabs(change) <= Minimum_Fall &&
         change <= 2.0 * m.foretold) {
@@ -314,13 +486,11 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
         go_to_best(n, m);
         return true;
     }
-    // The step of the kept equations with a larger factor: shorter, and turned towards the
-    // steepest descent.
-    m.marquardt = m.marquardt > 0.0 ? 10.0 * m.marquardt : Marquardt_Start;
+    // The step of the kept equations within the radius the refusal shrank: shorter, and turned
+    // towards the steepest descent by a larger factor.
     std::vector<double> step;
-    if (!Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
-        step.assign(static_cast<std::size_t>(n), 0.0);
-    m.foretold = predicted_fall(m.normal, m.vector, step, n) / m.accepted_sum;
+    if (!bounded_step(m, n, m.radius, m.marquardt, step)) step = descent_step(m, n, m.radius);
+    note_step(m, step, n);
     refusal_line(
         sum, m.accepted_sum, lost,
         rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
@@ -362,6 +532,10 @@ int hold_parameters(int n, std::vector<int>& held) {
 // at the point.
 void take_step(int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
+    m.scales.resize(static_cast<std::size_t>(n), 0.0);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+        m.scales[j] = std::max(m.scales[j],
+                               std::sqrt(std::max(static_cast<double>(m.normal[j * n + j]), 0.0)));
     keep_matrix(n, m.covariance);
     m.gauss_newton.assign(pa.VX.data(), pa.VX.data() + n);
     double fall = 0.0;
@@ -374,14 +548,22 @@ void take_step(int n, Cycle_Memory& m) {
         m.at_point = true;
         return;
     }
-    std::vector<double> step;
-    if (m.marquardt > 0.0 && Marquardt_Step(m.normal, m.vector, n, m.marquardt, step))
-        for (int j = 1; j <= n; ++j)
-            pa.VX(j) = static_cast<float>(step[static_cast<std::size_t>(j - 1)]);
-    else if (m.marquardt == 0.0)
+    std::vector<double> step(m.gauss_newton.begin(), m.gauss_newton.end());
+    if (!m.compare_sums) {
+        // Every point is accepted: the plain cycles' step.
         Damp_Oscillating_Shifts(pa.VX, m.previous_shifts, n);
-    step.assign(pa.VX.data(), pa.VX.data() + n);
-    m.foretold = predicted_fall(m.normal, m.vector, step, n) / std::max(m.accepted_sum, 1.0e-300);
+        step.assign(pa.VX.data(), pa.VX.data() + n);
+    } else if (m.radius > 0.0) {
+        if (!bounded_step(m, n, m.radius, m.marquardt, step)) step = descent_step(m, n, m.radius);
+    } else {
+        // The first step is Gauss-Newton's (within the ranges), and its length the first radius.
+        m.marquardt = 0.0;
+        if (!bounded_step(m, n, 0.0, m.marquardt, step)) step = descent_step(m, n, 0.0);
+        m.radius = scaled_length(m, step, n);
+    }
+    for (int j = 1; j <= n; ++j)
+        pa.VX(j) = static_cast<float>(step[static_cast<std::size_t>(j - 1)]);
+    note_step(m, step, n);
 }
 
 }  // namespace
@@ -642,9 +824,9 @@ void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int st
         return;
     }
     if (m.at_point) {
-        if (status == Cycle_End_Code) {
+        if (status == Cycle_End_Code || status == Cycle_Final_Code) {
             Calc_Global_Chi2(cycle, n, false, Cycle_End_Code);
-            Write_Cycle_Report(cycle, Cycle_End_Code);
+            Write_Cycle_Report(cycle, status);
         }
         return;
     }
@@ -664,6 +846,21 @@ void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int st
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, m.covariance);
     Write_Cycle_Report(cycle, status);
+}
+
+// Cycles stopped by the user where every point is accepted: the point the last report's shifts
+// reached is calculated and given the final report, with the covariance of the last solution.
+void report_where_stopped(int cycle, int n, bool& negative_widths) {
+    auto& pa = Parameter_Arrays;
+    std::vector<float> covariance;
+    keep_matrix(n, covariance);
+    Write_Message(" Calculation at the point of the last step...");
+    Calculate_Patterns(cycle, n, false, negative_widths);
+    if (Run_Controls.Integrated_Data_Present) integrated_step(n);
+    Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+    restore_matrix(n, covariance);
+    Write_Cycle_Report(cycle, Cycle_Final_Code);
 }
 
 // A run that used its cycles without converging says so, with the last figure of the test; one
@@ -774,7 +971,10 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             Write_Message_Num(" Termination forced by user at cycle", c, 0.0f, 1);
             Write_Message(" The program proceeds with final calculations");
             stopped = true;
-            if (rule_windows && memory.accepted) end_cycles(c, n, memory, negative_widths, 0);
+            if (rule_windows && memory.accepted)
+                end_cycles(c, n, memory, negative_widths, Cycle_Final_Code);
+            else
+                report_where_stopped(c, n, negative_widths);
             break;
         }
         // A refused point whose new step changes nothing: the run cannot move from the accepted
@@ -806,7 +1006,8 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         } else if (memory.end == Rule_End::None) {
             memory.end = Rule_End::Last_Cycle;
         }
-        const int status = converged ? Cycle_End_Code : 0;
+        // Whatever ended them, the report of the point where they end is the final one.
+        const int status = converged ? Cycle_End_Code : Cycle_Final_Code;
         if (rule_windows || memory.back_to_best) {
             end_cycles(c, n, memory, negative_widths, status);
         } else if (converged) {

@@ -48,10 +48,11 @@ void Calculate_Profile_Patterns(int cycle, int n, bool& negative_widths, bool ne
 // before it.
 double Weighted_Sum_Of_Squares();
 
-// The peak windows of the refined profile patterns: each point's code (KR) and the order of the
-// reflections. Two calculations in equal windows are calculations of the same function.
+// The peak windows of the refined profile patterns: each point's code (KR), the order of the
+// reflections and the quadrature orders of their asymmetries. Two calculations in equal windows
+// are calculations of the same function.
 struct Peak_Windows {
-    std::vector<int> kr, order;
+    std::vector<int> kr, order, asym_orders;
     bool operator==(const Peak_Windows&) const = default;
 };
 Peak_Windows Current_Peak_Windows();
@@ -66,34 +67,44 @@ struct Window_Widths {
 //
 // The function. A point is judged by the weighted sum of squares (Weighted_Sum_Of_Squares), the
 // function the normal equations minimise, calculated in the windows of the accepted point: a
-// cycle calculates its point in the windows held since the last acceptance, so that the trial and
+// cycle calculates its point in the windows held since they were last made, so that the trial and
 // the accepted point are judged on one function, exactly. Where the sum is not the function the
 // cycles minimise (restraints, integrated data, a Fourier-filtered background: `compare_sums`
-// off) every point with a finite sum is accepted.
+// off) every point with a finite sum is accepted and the steps are the plain cycles'.
 //
-// Acceptance. A point is accepted where its sum is below that of the accepted point, and every
-// parameter that had derivatives there still has some (a step that takes a parameter out of the
-// range where it acts, as a Gaussian width held at zero, is refused). The windows are then made
-// for the accepted point, with Ias 1 always (they follow the widths), with Ias 0 where a width
-// moved by more than Window_Width_Change of itself since they were made (a start far from its
-// widths does not end fitting peaks cut to the widths it started with); where they changed, the
-// point is calculated once more in them, so that its sum and its equations are those of its own
-// windows. A refusal multiplies Marquardt's factor by ten (from Marquardt_Start) and solves the
-// kept equations of the accepted point again with it, each diagonal term times 1 + factor: the
-// refused step is never tried again. An acceptance divides the factor by ten (to 0 below
-// Marquardt_Start); without a factor the step is Gauss-Newton's, damped where it oscillates as
-// the plain cycles damp it.
+// The steps, as MINPACK's lmder takes them: each step from the accepted point lies within a trust
+// radius, measured in the standard deviations of its normal equations (the matrix scaled to a
+// unit diagonal): the Gauss-Newton step where it is that short, otherwise the step with the
+// Marquardt factor that makes it as long as the radius (Trust_Region_Step). The first step is
+// Gauss-Newton's and sets the first radius. Each trial is rated by the ratio of the fall of the
+// sum it brought to the fall its step foretold (2 g.s - s'N s): a ratio at most Poor_Ratio
+// shrinks the radius to between a tenth and a half of the step and raises the factor as much, a
+// ratio of at least Good_Ratio (or any ratio above Poor_Ratio of a Gauss-Newton step) lets the
+// next step be twice as long and halves the factor, a middling one keeps both; so a good step is
+// followed by a longer one, not by a refused one.
+//
+// Acceptance. A point is accepted where its sum is below that of the accepted point by at least
+// Minimum_Ratio of the fall its step foretold, and every parameter that had derivatives there
+// still has some (a step that takes a parameter out of the range where it acts, as a Gaussian
+// width held at zero, is refused). A refused point sends the cycles back to the accepted point,
+// whose kept equations give the next step within the shrunk radius: a refused step is never tried
+// again. The windows are made for an accepted point where those held no longer follow its peaks:
+// with Ias 1 always (where the peaks moved or widened, the windows made for it are others), with
+// Ias 0 where a width moved by more than Window_Width_Change of itself since they were made (a
+// start far from its widths does not end fitting peaks cut to the widths it started with). Where
+// they changed, the point is calculated once more in them, so that the next trial is judged
+// against its sum in its own windows and stepped from its equations there.
 //
 // The end. The cycles end at the accepted point (the model back there, calculated once more,
 // reported with its own covariance and no shift):
 // - converged, by the shift test of its Gauss-Newton step (Test_Convergence), or shown a minimum:
 //   that step foretells a fall of at most Minimum_Fall of the sum, and the point a step from it
 //   reached changed the sum by at most Minimum_Fall of it (the one below it is then the point);
-// - stuck, not converged: the step the factor allows foretells a fall below Minimum_Fall while the
-//   Gauss-Newton step foretells more (nothing a step can take is worth a cycle);
+// - stuck, not converged: a step from it changes no parameter while the Gauss-Newton step
+//   foretells more (nothing a step can take is worth a cycle);
 // - in the last cycle, or after a finish request.
 // A run that did not converge says so; one that ends far from a fit (Far_From_A_Fit) fails.
-inline constexpr float Marquardt_Start = 1.0e-3f;
+inline constexpr double Minimum_Ratio = 1.0e-4, Poor_Ratio = 0.25, Good_Ratio = 0.75;
 // Two points whose sums differ by this part of themselves or less are the same to the rule's
 // tests; it stands three orders of magnitude above the rounding of the sum (its single-precision
 // calculated counts), so that no test decides on rounding.
@@ -132,7 +143,9 @@ struct Cycle_Memory {
     // The report of this cycle applied no step: the model is the accepted point as calculated.
     bool at_point = false;
     Rule_End end = Rule_End::None;
-    double marquardt = 0.0;
+    // Marquardt's factor of the last step and the trust radius of the next (0 before the first
+    // step), in standard deviations of the normal equations.
+    double marquardt = 0.0, radius = 0.0;
     // The accepted point (none before the first): its sum, which parameters had derivatives
     // there, its normal matrix (n by n, by columns) and vector as they were solved, its
     // covariance (RJAC after the solution), its Gauss-Newton step and the relative fall of the
@@ -142,8 +155,13 @@ struct Cycle_Memory {
     std::vector<char> acting;
     std::vector<float> normal, vector, covariance, gauss_newton;
     double plain_fall = 0.0;
-    // The relative fall of the sum that the step taken from the accepted point foretells.
-    double foretold = 0.0;
+    // The step taken from the accepted point: its scaled length, the relative fall of the sum it
+    // foretells and the slope of the sum along it (g.s over the sum).
+    double step_length = 0.0, foretold = 0.0, slope = 0.0;
+    // The scales of the steps: for each parameter the largest square root of its diagonal of the
+    // normal matrix at the accepted points so far (MINPACK's scaling), so that a parameter whose
+    // derivatives have faded where it stands is not sent as far as its faded scale allows.
+    std::vector<double> scales;
     Model_Snapshot accepted_model;
     // With Ias 0, the widths the windows in use were made for.
     Window_Widths window_widths;

@@ -273,7 +273,8 @@ void Begin_Cycle_Report(int cycle, int status) {
     const int patterns = Dimensions.Number_of_Patterns;
     const int nfit = std::max(rc.Num_Refined_Params, 0);
 
-    st.FINAL = (cycle == rc.NCY && status != Cycle_Back_Code) || status == Cycle_End_Code;
+    st.FINAL = (cycle == rc.NCY && status != Cycle_Back_Code) || status == Cycle_End_Code ||
+               status == Cycle_Final_Code;
     st.OUT = st.FINAL || rc.Sho == 0;
     for (auto& tag : st.Pattern_Method_Tags) tag = "L.S.";
     for (int k = 1; k <= patterns; ++k)

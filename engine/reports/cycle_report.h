@@ -26,9 +26,11 @@ namespace engine {
 // expected R-factors of the profile patterns. `status` 0 in an ordinary cycle; Cycle_End_Code
 // (123) in the cycle where convergence was found, whose shifts are all zero; Cycle_Back_Code in
 // the last cycle when its shifts take the parameters back to the best point the cycles accepted
-// (the final report follows, at that point).
+// (the final report follows, at that point); Cycle_Final_Code in the final report of cycles that
+// end before their last without converging (no step could move the point, or the user stopped
+// them): like the last cycle's, it goes to the summary.
 void Begin_Cycle_Report(int cycle, int status);
-constexpr int Cycle_Back_Code = 124;
+constexpr int Cycle_Back_Code = 124, Cycle_Final_Code = 125;
 // Phase u (its atoms start after `offset` atoms of the phases before it): the banners, the
 // atom table with the atom-model blocks, the restraints and the magnetic parameters.
 void Write_Phase_Report(int u, int offset);

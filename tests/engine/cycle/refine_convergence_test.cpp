@@ -32,17 +32,24 @@ struct Job {
     const char* code;
     const char* data;
     float rwp;  // the job's Rwp (per cent, not corrected for background) to reach
+    // The cycles to reach it in, with the shipped Ias and with Ias 0: those the step rule of a
+    // Marquardt factor moved tenfold took (the line-profile standard's 50 are its own NCY).
+    int cycles, cycles_ias0 = 0;
 };
 
-// The jobs and the Rwp each reached when its refinement was checked against its reference.
+// The jobs and the Rwp each reached when its refinement was checked against its reference (the
+// line-profile standard's: the bar an independent fit, at 5.69 %, sets it).
 const Job Jobs[] = {
-    {"garnet", "garnet", "garnet.raw", 4.37f}, {"fap", "fap", "FAP.XRA", 9.21f},
-    {"fap", "fap_rigid", "FAP.XRA", 9.22f},    {"fap", "fap_tls", "FAP.XRA", 9.22f},
-    {"fap", "fap_zmatrix", "FAP.XRA", 9.22f},  {"lamno3", "lamno3", "LaMnO3_50k.gsas", 5.89f},
-    {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f},  {"pbso4", "pbso4_n", "PBSO4.CWN", 4.03f},
+    {"garnet", "garnet", "garnet.raw", 4.37f, 10},
+    {"fap", "fap", "FAP.XRA", 9.21f, 13},
+    {"fap", "fap_rigid", "FAP.XRA", 9.22f, 13},
+    {"fap", "fap_tls", "FAP.XRA", 9.22f, 13},
+    {"fap", "fap_zmatrix", "FAP.XRA", 9.22f, 13},
+    {"lamno3", "lamno3", "LaMnO3_50k.gsas", 5.89f, 9},
+    {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f, 33, 33},
+    {"pbso4", "pbso4_n", "PBSO4.CWN", 4.03f, 9, 9},
+    {"lab6", "lab6", "NIST660CBI.gsas", 5.75f, 50, 50},
 };
-const Job& PbSO4_X = Jobs[6];
-const Job& PbSO4_N = Jobs[7];
 
 struct Outcome {
     bool converged = false, minimum = false;  // converged; shown a minimum where shifts stay large
@@ -112,18 +119,20 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     return r;
 }
 
-// Every job converges at its Rwp or lower, and a second run from the file the first one wrote
-// lowers the chi-square by less than 0.5 %: the first run ended at its minimum. PbSO4 does so with
-// the peak windows following the widths (Ias 1, as shipped) and with the windows of the first
-// cycle kept (Ias 0), from widths a tenth to a third of their refined ones.
+// Every job converges at its Rwp or lower within its cycles, and a second run from the file the
+// first one wrote lowers the chi-square by less than 0.5 %: the first run ended at its minimum.
+// PbSO4 and LaB6 do so with the peak windows following the widths (Ias 1, as shipped) and with the
+// windows made again only where a width moved (Ias 0), PbSO4 from widths a tenth to a third of
+// their refined ones.
 TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingLower) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<Job, std::vector<std::pair<std::string, std::string>>>> cases;
     for (const Job& job : Jobs) cases.push_back({job, {}});
-    for (const Job& job : {PbSO4_X, PbSO4_N})
-        cases.push_back(
-            {job, {{"\n   1   0   1   0   0   0   0", "\n   1   0   0   0   0   0   0"}}});
+    for (const Job& job : Jobs)
+        if (job.cycles_ias0 > 0)
+            cases.push_back(
+                {job, {{"\n   1   0   1   0   0   0   0", "\n   1   0   0   0   0   0   0"}}});
     for (const auto& [job, edits] : cases) {
         const std::string what = std::string(job.code) + (edits.empty() ? "" : ", Ias 0");
         Copy_Job(job, edits);
@@ -132,9 +141,7 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         EXPECT_TRUE(first.converged) << what;
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
-        if (std::string(job.code) == "pbso4_n") {
-            EXPECT_LE(first.cycles, 15) << what;
-        }
+        EXPECT_LE(first.cycles, edits.empty() ? job.cycles : job.cycles_ias0) << what;
         Take_Written_File(job.code);
         const Outcome second = Run_Here(console, job);
         ASSERT_EQ(second.stop, "") << what;
@@ -189,11 +196,10 @@ void Edit_Garnet_Counts(Edit edit) {
 // Fits that cannot be had: a pattern whose counts are 0 but for a tenth of its points, its
 // strongest counts overwritten with values near 99 990 on all its records or on some (a corrupted
 // file), and LaMnO3 with its cell or its wavelength 2 % off, each for the job's own cycles. None
-// ends with "Convergence reached" and a normal end but at the job's own minimum (a cell 2 % off
-// may be refined back), none tries a refused step again, and each ends
+// ends with "Convergence reached" and a normal end but at the job's own minimum (a cell or a
+// wavelength 2 % off may be refined back), none tries a refused step again, and each ends
 // within 15 cycles of the last point it accepted; the first three end far from a fit, status 1,
-// their control file as it was. A wavelength 2 % off may end at a local minimum instead, where the
-// cell and the zero share its error.
+// their control file as it was.
 struct Failed_Fit {
     const char* name;  // of the test
     const char* what;
@@ -201,7 +207,6 @@ struct Failed_Fit {
     const char* from = "";
     const char* to = "";
     int times = 1;  // the records edited (a cell for each of the two phases)
-    bool wavelength = false;
 };
 
 const Failed_Fit Failed_Fits[] = {
@@ -212,10 +217,8 @@ const Failed_Fit Failed_Fits[] = {
      "  5.847354  7.827286  5.646149", 2},
     {"CellShort", "cell 2 % short", 3, "  5.732700  7.673810  5.535440",
      "  5.618046  7.520334  5.424731", 2},
-    {"WavelengthLong", "wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106", 1,
-     true},
-    {"WavelengthShort", "wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494", 1,
-     true},
+    {"WavelengthLong", "wavelength 2 % long", 3, " 1.540300 1.540300", " 1.571106 1.571106"},
+    {"WavelengthShort", "wavelength 2 % short", 3, " 1.540300 1.540300", " 1.509494 1.509494"},
 };
 
 // Each case a test of its own, so that they run side by side.
@@ -258,22 +261,13 @@ TEST_P(Fits_That_Cannot_Be_Had, NeverEndConverged) {
     const std::string before = console_test::Read_File(zid);
     fs::remove(std::string(job.code) + ".bak");
     const Outcome r = Run_Here(console, job);
-    if (!c.wavelength && c.kind == 3 && r.converged && r.stop.empty()) {
-        // The cell's error may be refined away: a run that converges does so at the job's
-        // own minimum, its Rwp within 2 % of the job's (the windows of Ias 0, made for widths
-        // up to 1 % from the last ones, cut its peaks a little otherwise).
+    if (c.kind == 3 && r.converged && r.stop.empty()) {
+        // The cell's error may be refined away, and the wavelength's taken up by the cell: a run
+        // that converges does so at the job's own minimum, its Rwp within 2 % of the job's (the
+        // windows of Ias 0, made for widths up to 1 % from the last ones, cut its peaks a little
+        // otherwise), never at a point where the cell, the zero and the displacement terms share
+        // the error.
         EXPECT_LE(r.rwp, 1.02f * job.rwp) << c.what;
-    } else if (c.wavelength && r.converged && r.stop.empty()) {
-        // The wavelength's error is one the cell takes up: a run may end at a local minimum
-        // where the cell, the zero and the displacement terms share it (Rwp 7.7 %, where the
-        // cell 2 % off as well gives the job's own 5.9 %). That is a minimum, which a second
-        // run from the file it wrote confirms, and a fit of most of the counts.
-        EXPECT_LE(r.rwp, 2.0f * job.rwp) << c.what;
-        Take_Written_File(job.code);
-        const Outcome again = Run_Here(console, job);
-        EXPECT_TRUE(again.converged && again.stop.empty()) << c.what;
-        EXPECT_LE(again.cycles, 3) << c.what;
-        EXPECT_GE(again.chi2, 0.97f * r.chi2) << c.what;
     } else {
         EXPECT_FALSE(r.converged && r.stop.empty()) << c.what;
     }

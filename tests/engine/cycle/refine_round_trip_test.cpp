@@ -407,11 +407,12 @@ Equations Equations_At(const Model_Values& m) {
     return e;
 }
 
-// The solution of (N + lambda diag N) s = g.
-std::array<double, 4> Damped_Solution(const Equations& e, double lambda) {
+// The solution of (N + lambda D^2) s = g, D the scales of the steps.
+std::array<double, 4> Damped_Solution(const Equations& e, double lambda,
+                                      const std::array<double, 4>& D) {
     double A[4][5];
     for (int a = 0; a < 4; ++a) {
-        for (int b = 0; b < 4; ++b) A[a][b] = e.N[a][b] * (a == b ? 1.0 + lambda : 1.0);
+        for (int b = 0; b < 4; ++b) A[a][b] = e.N[a][b] + (a == b ? lambda * D[a] * D[a] : 0.0);
         A[a][4] = e.g[a];
     }
     Gauss_Jordan(A);
@@ -429,13 +430,32 @@ std::size_t First_Rise() {
     return 0;
 }
 
-// From a zero point 0.25 off (almost a width) the plain step of some cycle raises the sum of
-// squares. The points the cycles calculate after it are the accepted one plus the steps of its own
-// normal equations with Marquardt's factor on the diagonal (each diagonal term times 1 + factor),
-// the factor 1e-3 and ten times larger after each further refusal, until one lowers the sum; the
-// listing names each factor, and the cycles still end on the true parameters.
+// The scales of the steps from the accepted points of the path up to k: the largest square root
+// of each diagonal of their normal equations.
+std::array<double, 4> Scales_Up_To(std::size_t k) {
+    std::array<double, 4> D{};
+    for (std::size_t p = 0; p < k; ++p) {
+        const Equations e = Equations_At(Path[p]);
+        for (int a = 0; a < 4; ++a) D[a] = std::max(D[a], std::sqrt(e.N[a][a]));
+    }
+    return D;
+}
+
+// The scaled length of a step: sqrt(sum_j (D_j s_j)^2).
+double Scaled_Length_Of(const std::array<double, 4>& D, const std::array<double, 4>& s) {
+    double sum = 0.0;
+    for (int a = 0; a < 4; ++a) sum += D[a] * D[a] * s[a] * s[a];
+    return std::sqrt(sum);
+}
+
+// From a zero point 0.34 off (more than a width) the plain step of some cycle raises the sum of
+// squares. The points the cycles calculate after it are the accepted one plus steps of its own
+// normal equations with Marquardt's factor on the scales of the steps ((N + factor D^2) s = g, D
+// the largest square roots of the diagonals met at the accepted points, the factor the listing
+// names to the three digits it gives), each at most about half as long as the step refused before
+// it, until one lowers the sum; the cycles still end on the true parameters.
 TEST_F(Refine, StepThatRaisesTheSumIsSolvedAgainFromTheAcceptedPoint) {
-    Set({1000.0f, 0.09f, 0.26f, 100.0f});
+    Set({1000.0f, 0.09f, 0.35f, 100.0f});
     Run_Controls.Eps = 0.01f;
     Path.clear();
     int abnormal = 0;
@@ -445,28 +465,36 @@ TEST_F(Refine, StepThatRaisesTheSumIsSolvedAgainFromTheAcceptedPoint) {
     ASSERT_GT(k, 0u) << "no step raised the sum";
     const Model_Values& accepted = Path[k - 1];
     const Equations e = Equations_At(accepted);
+    const std::array<double, 4> D = Scales_Up_To(k);
     const auto a = As_Vector(accepted);
     const double scale[4] = {Truth.scale, Truth.W, 1.0, Truth.bck};
-    const auto listing = Listing();
-    double factor = Marquardt_Start;
+    // The factors of the steps solved again, in the order of the refusals.
+    std::vector<double> factors;
+    for (const std::string& l : Listing()) {
+        const std::string named =
+            "of the last accepted point: solved again from it, Marquardt factor";
+        const std::size_t at = l.find(named);
+        if (l.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 && at != std::string::npos)
+            factors.push_back(std::stod(l.substr(at + named.size())));
+    }
+    std::array<double, 4> refused{};
+    for (int i = 0; i < 4; ++i) refused[i] = As_Vector(Path[k])[i] - a[i];
     std::size_t next = k + 1;
-    for (; next < Path.size(); ++next, factor *= 10.0) {
-        const std::array<double, 4> s = Damped_Solution(e, factor);
+    for (std::size_t r = 0; next < Path.size() && r < factors.size(); ++next, ++r) {
+        const double factor = factors[r];
+        EXPECT_GT(factor, 0.0);
+        const std::array<double, 4> s = Damped_Solution(e, factor, D);
         const auto x = As_Vector(Path[next]);
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(x[i], a[i] + s[i], 1.0e-4 * scale[i])
+        std::array<double, 4> taken{};
+        for (int i = 0; i < 4; ++i) {
+            taken[i] = x[i] - a[i];
+            // The factor is listed to three digits: the step within what that leaves of it.
+            EXPECT_NEAR(x[i], a[i] + s[i], 1.0e-4 * scale[i] + 5.0e-3 * std::fabs(s[i]))
                 << "parameter " << i + 1 << ", factor " << factor;
-        const std::string named = rt::Format_Text("(a,es9.2)", "Marquardt factor", factor);
-        EXPECT_NE(std::find_if(listing.begin(), listing.end(),
-                               [&](const std::string& l) {
-                                   return l.rfind(" => Sum{w(yobs-ycal)**2}:", 0) == 0 &&
-                                          l.find(
-                                              "of the last accepted point: solved again from "
-                                              "it, " +
-                                              named) != std::string::npos;
-                               }),
-                  listing.end())
-            << named;
+        }
+        EXPECT_LE(Scaled_Length_Of(D, taken), 0.55 * Scaled_Length_Of(D, refused))
+            << "factor " << factor;
+        refused = taken;
         if (Chi2_Of(Path[next]) < Chi2_Of(accepted)) break;
     }
     ASSERT_LT(next, Path.size()) << "no step from the accepted point lowered the sum";
@@ -483,7 +511,7 @@ TEST_F(Refine, StepThatRaisesTheSumIsSolvedAgainFromTheAcceptedPoint) {
 // way back is exact also when a limit cut the refused step short (a shift back of the same size
 // would then overshoot the accepted value).
 TEST_F(Refine, CyclesThatEndOnARefusedPointEndAtTheBestAcceptedOne) {
-    const Model_Values start{1000.0f, 0.09f, 0.26f, 100.0f};
+    const Model_Values start{1000.0f, 0.09f, 0.35f, 100.0f};
     Set(start);
     Run_Controls.Eps = 0.01f;
     Path.clear();

@@ -54,6 +54,11 @@ struct Model_Settings {
     // The reflection's width, that the peak windows are made from, follows the scale (the
     // profile itself keeps its width): windows made for another point are other windows.
     bool width_follows_scale = false;
+    // The calculations (in their order) whose sum is `start`'s less this part of the fall the
+    // start's equations foretell for their step from it (Foretold_Fall); NaN leaves a
+    // calculation's own.
+    std::vector<double> fall_parts;
+    Point start{};
 };
 Model_Settings Settings;
 std::vector<Point> Path;
@@ -80,6 +85,8 @@ double Sum_Of(const Point& p) {
     return sum;
 }
 
+double Foretold_Fall(const Point& start, double step);
+
 // Once per calculation, at its first reflection: the point is recorded, the background laid under
 // every point, and the weights scaled where the calculation is to have another sum.
 void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
@@ -91,9 +98,12 @@ void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
             static_cast<float>(Peak_Width * (1.0 + (p.scale - 500.0) / 500.0));
     Path.push_back(p);
     const std::size_t call = Path.size() - 1;
-    const double scale = call < Settings.sums.size() && Settings.sums[call] > 0.0
-                             ? Settings.sums[call] / Sum_Of(p)
-                             : 1.0;
+    double target = call < Settings.sums.size() ? Settings.sums[call] : 0.0;
+    if (call < Settings.fall_parts.size() && !std::isnan(Settings.fall_parts[call]))
+        target = Sum_Of(Settings.start) -
+                 Settings.fall_parts[call] *
+                     Foretold_Fall(Settings.start, p.scale - Settings.start.scale);
+    const double scale = target > 0.0 ? target / Sum_Of(p) : 1.0;
     for (int i = 1; i <= Pattern_Block.NPTS(n); ++i) {
         Point_Arrays.BK(i, n) = static_cast<float>(Background_Of(p));
         Point_Arrays.VAR(i, n) =
@@ -207,6 +217,27 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
         return {(yf * w1 - y1 * f1) / det, (ff * y1 - f1 * yf) / det};
     }
 
+    // A start whose sum is `fall` of itself above the least one, with derivatives reported so
+    // large that its Gauss-Newton step is an eighth of the rounding of its scale: no step moves
+    // the model.
+    Point Start_No_Step_Moves(double fall) {
+        const double best = Best_Scale(True_Background);
+        double normal = 0.0;
+        for (int i = 1; i <= Points; ++i) {
+            const double f = Shape(Point_Arrays.TXV(i, 1));
+            normal += f * f / Variance[static_cast<std::size_t>(i - 1)];
+        }
+        // S(best + d) = S(best) + N d^2 for the scale alone.
+        const Point start{best + std::sqrt(fall * Sum_Of({best, True_Background}) / normal),
+                          True_Background};
+        const float value = static_cast<float>(start.scale);
+        const double ulp = std::nextafter(value, 2.0f * value) - value;
+        Settings.scale_factor = 8.0 * (start.scale - best) / ulp;
+        Run_Controls.Eps = 1.0e-9f;
+        Run_Controls.NCY = 20;
+        return start;
+    }
+
     bool Listed(const std::string& text) {
         const auto listing = Listing();
         return std::any_of(listing.begin(), listing.end(),
@@ -222,80 +253,87 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
     int abnormal_ = 0;
 };
 
-// The factors the refusals of Refuse_And_Shorten take in turn.
-const double Factors[] = {0.0, 1.0e-3, 1.0e-2, 1.0e-1, 1.0, 10.0, 100.0};
+// The lengths of the steps from the accepted point `from` to the points of the path that follow.
+double Step(std::size_t from, std::size_t to) {
+    return Path[to].scale - Path[from].scale;
+}
 
-// Derivatives reported at a fiftieth: the Gauss-Newton step of the scale overshoots fiftyfold.
-// Each refused point has the kept equations of the start solved again with Marquardt's factor ten
-// times larger (from 1e-3): the step of one parameter is the Gauss-Newton step over 1 + factor,
-// each one shorter than the one refused before it, none tried twice, until a step less than twice
-// the way to the minimum lowers the sum (factor 100: 50 / 101 of the way) and is accepted.
-TEST_F(Step_Rule_Cycles, RefusalsRaiseTheFactorTenfoldUntilTheSumFalls) {
+// Derivatives reported at a fiftieth: the Gauss-Newton step of the scale overshoots fiftyfold, to
+// a sum far above the start's. The first step is Gauss-Newton's; each refusal of a step that
+// raised the sum that far (far beyond what the slope along it allows) takes the next step from
+// the start a tenth as long (the trust radius, as MINPACK shrinks it, within the tenth of it that
+// its factor is found to), until one lowers the sum and is accepted. No step is tried twice.
+TEST_F(Step_Rule_Cycles, RefusalsShortenTheStepUntilTheSumFalls) {
     Settings.scale_factor = 0.02;
     Run_Controls.Eps = 1.0e-6f;
-    Run_Controls.NCY = 9;
+    Run_Controls.NCY = 4;
     const double s0 = 440.0;
     Refine_From({s0, True_Background}, false);
-    ASSERT_GE(Path.size(), 8u);
+    ASSERT_GE(Path.size(), 4u);
     const double e0 = Best_Scale(True_Background) - s0;
-    for (std::size_t k = 0; k < std::size(Factors); ++k)
-        EXPECT_NEAR(Path[k + 1].scale, s0 + 50.0 * e0 / (1.0 + Factors[k]),
-                    1.0e-4 * 50.0 * std::fabs(e0))
-            << "factor " << Factors[k];
-    for (std::size_t k = 1; k < std::size(Factors); ++k)
-        EXPECT_GT(Sum_Of(Path[k]), Sum_Of(Path[0])) << "factor " << Factors[k - 1];
-    EXPECT_LT(Sum_Of(Path[7]), Sum_Of(Path[0]));
-    const auto refusals = Lines_With(" of the last accepted point: solved again from it");
-    ASSERT_GE(refusals.size(), 6u);
-    for (int k = 0; k < 6; ++k) {
-        const std::string factor = rt::Format_Text("(es9.2)", Factors[k + 1]);
-        EXPECT_NE(refusals[static_cast<std::size_t>(k)].find("Marquardt factor" + factor),
-                  std::string::npos)
-            << refusals[static_cast<std::size_t>(k)];
+    EXPECT_NEAR(Step(0, 1), 50.0 * e0, 1.0e-4 * 50.0 * std::fabs(e0));
+    for (std::size_t k = 2; k <= 3; ++k) {
+        const double part = Step(0, k) / Step(0, k - 1);
+        EXPECT_GE(part, 0.08) << k;
+        EXPECT_LE(part, 0.12) << k;
     }
+    EXPECT_GT(Sum_Of(Path[1]), Sum_Of(Path[0]));
+    EXPECT_GT(Sum_Of(Path[2]), Sum_Of(Path[0]));
+    EXPECT_LT(Sum_Of(Path[3]), Sum_Of(Path[0]));
+    EXPECT_EQ(Lines_With(" of the last accepted point: solved again from it").size(), 2u);
 }
 
-// After that acceptance (at factor 100) the factor falls tenfold: the next step is the
-// Gauss-Newton step of the accepted point over 1 + 10.
-TEST_F(Step_Rule_Cycles, AnAcceptedPointLowersTheFactorTenfold) {
-    Settings.scale_factor = 0.02;
-    Run_Controls.Eps = 1.0e-6f;
-    Run_Controls.NCY = 9;
-    Refine_From({440.0, True_Background}, false);
-    ASSERT_GE(Path.size(), 9u);
-    const double e7 = Best_Scale(True_Background) - Path[7].scale;
-    EXPECT_NEAR(Path[8].scale, Path[7].scale + 50.0 * e7 / 11.0, 1.0e-4 * 50.0 * std::fabs(e7));
+// The fall of the sum that the start's equations (the model's derivatives as reported) foretell
+// for a step of the scale from the start: 2 g s - N s^2.
+double Foretold_Fall(const Point& start, double step) {
+    double g = 0.0, normal = 0.0;
+    for (int i = 1; i <= Points; ++i) {
+        const double f = Shape(Point_Arrays.TXV(i, 1)),
+                     w = 1.0 / Variance[static_cast<std::size_t>(i - 1)],
+                     d = Settings.scale_factor * f;
+        g += w * (Point_Arrays.Y(i, 1) - (start.scale * f + Background_Of(start))) * d;
+        normal += w * d * d;
+    }
+    return 2.0 * g * step - normal * step * step;
 }
 
-// A trial is judged against the accepted point on the same function: a sum above it by a
-// millionth is refused and the step solved again from the accepted point with the factor 1e-3; a
-// sum below it by a millionth is accepted, and the Gauss-Newton step from it follows.
-TEST_F(Step_Rule_Cycles, TrialAboveTheAcceptedSumIsRefusedAndBelowItAccepted) {
+// Each trial is rated by the fall of the sum it brought against the fall its step foretold, and
+// the step after it is as long as the rating allows: a second point (a step a tenth of the refused
+// first one, with a factor) given the sum of a part of the fall foretold for it, and the third
+// step measured against the second. A good part doubles the step, a middling one keeps its
+// length, a poor one halves it; a point that fell by less than a ten-thousandth of what its step
+// foretold, or not at all, is refused and the step from the start halved; one that rose shortens
+// it more.
+TEST_F(Step_Rule_Cycles, TheNextStepFollowsTheFallBroughtAgainstTheFallForetold) {
     struct Case {
-        double second;
-        bool refused;
+        double part;  // of the foretold fall, the second point's
+        bool accepted;
+        double shortest, longest;  // the third step against the second
     };
-    for (const Case& c :
-         {Case{1000.0 * (1.0 + 1.0e-6), true}, Case{1000.0 * (1.0 - 1.0e-6), false}}) {
-        const std::string what = std::to_string(c.second);
+    const Case cases[] = {
+        {1.0, true, 1.6, 2.4},     {0.5, true, 0.8, 1.25}, {0.1, true, 0.4, 0.6},
+        {0.5e-4, false, 0.4, 0.6}, {0.0, false, 0.4, 0.6}, {-1.0, false, 0.08, 0.55},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.part);
         SetUp();
-        Settings.scale_factor = 0.8;  // steps a quarter past the minimum: the cycles go on
-        Settings.sums = {1000.0, c.second};
-        Run_Controls.Eps = 1.0e-6f;
+        Settings.scale_factor = 0.02;
+        Run_Controls.Eps = 1.0e-9f;
         Run_Controls.NCY = 4;
-        Refine_From({440.0, True_Background}, false);
-        ASSERT_GE(Path.size(), 3u) << what;
-        EXPECT_EQ(Listed(" of the last accepted point: solved again from it"), c.refused) << what;
-        const double best = Best_Scale(True_Background);
-        if (c.refused) {
-            const double refused = Path[1].scale - Path[0].scale;
-            EXPECT_NEAR(Path[2].scale - Path[0].scale, refused / (1.0 + 1.0e-3),
-                        1.0e-5 * std::fabs(refused))
-                << what;
-        } else {
-            // The Gauss-Newton step from the second point, a quarter past the minimum again.
-            EXPECT_NEAR(Path[2].scale - best, -0.25 * (Path[1].scale - best), 1.0e-3) << what;
-        }
+        const Point start{440.0, True_Background};
+        Settings.start = start;
+        Settings.fall_parts = {NAN, NAN, c.part};
+        Refine_From(start, false);
+        ASSERT_GE(Path.size(), 4u) << what;
+        ASSERT_GT(Sum_Of(Path[1]), Sum_Of(start)) << what;
+        // An accepted second point lies past the minimum, and the third step goes back from it.
+        const double second = std::fabs(Step(0, 2));
+        const double third = std::fabs(c.accepted ? Step(2, 3) : Step(0, 3));
+        EXPECT_GE(third / second, c.shortest) << what;
+        EXPECT_LE(third / second, c.longest) << what;
+        EXPECT_EQ(Lines_With(" of the last accepted point: solved again from it").size(),
+                  c.accepted ? 1u : 2u)
+            << what;
     }
 }
 
@@ -398,7 +436,7 @@ TEST_F(Step_Rule_Cycles, AnAcceptedPointIsCalculatedAgainInTheWindowsMadeForIt) 
     for (std::size_t k = 1; k < Path.size(); ++k)
         again += Path[k].scale == Path[k - 1].scale && Path[k].background == Path[k - 1].background;
     EXPECT_GE(again, 1);
-    EXPECT_NE(Console().find(" Calculation in the peak windows of the accepted point..."),
+    EXPECT_NE(Console().find(" Calculation in the peak windows of the accepted point"),
               std::string::npos);
 }
 
@@ -443,6 +481,36 @@ TEST_F(Step_Rule_Cycles, AStepThatChangesNothingEndsTheCycles) {
     EXPECT_NE(console.find("Convergence reached at this CYCLE"), std::string::npos);
     EXPECT_LT(Path.size(), 20u);
     EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
+}
+
+// Derivatives reported so large that every step of the scale is below the rounding of its value:
+// no step moves the model. Where the start's step foretold a fall of a thousandth of the sum it is
+// no minimum (a model that cannot take a step says nothing of the sum beyond it): the cycles end
+// there, not converged. Where it foretold a ten-millionth, it is one (the unchanged sum of the
+// step shows it).
+TEST_F(Step_Rule_Cycles, AModelNoStepMovesIsAMinimumOnlyWhereItsStepForetoldNoFall) {
+    struct Case {
+        double fall;  // the start's sum over the least one, less 1
+        bool minimum;
+    };
+    for (const Case& c : {Case{1.0e-3, false}, Case{1.0e-7, true}}) {
+        const std::string what = c.minimum ? "a ten-millionth" : "a thousandth";
+        SetUp();
+        const Point start = Start_No_Step_Moves(c.fall);
+        const float value = static_cast<float>(start.scale);
+        Refine_From(start, false);
+        EXPECT_EQ(abnormal_, 0) << what;
+        const std::string console = Console();
+        if (!c.minimum) {
+            EXPECT_NE(
+                console.find(" No step of the accepted point changes it: the cycles end there"),
+                std::string::npos)
+                << what;
+        }
+        EXPECT_EQ(console.find("Convergence reached at this CYCLE") != std::string::npos, c.minimum)
+            << what;
+        EXPECT_FLOAT_EQ(Current().scale, value) << what;
+    }
 }
 
 // The background reaches below 0 in one step, where it counts as 0 without derivative: the point
@@ -495,6 +563,58 @@ TEST_F(Step_Rule_Cycles, TheRunEndsAtTheBetterOfTheLastPointAndItsStep) {
         const Point end = worse ? Path[1] : Path[2];
         EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(end.scale)) << worse;
         EXPECT_NEAR(Run_Controls.Weighted_SumSq_Total, Sum_Of(end), 1.0e-5 * Sum_Of(end)) << worse;
+    }
+}
+
+// However the cycles end, where the run writes its point the summary holds the R-factors of that
+// point (its Rwp, without the background taken off, worked out here from the point's own sum):
+// converged by the shift test, shown a minimum, stopped where no step moves the point, ended in
+// the last cycle at its step or back at the point it accepted before it.
+TEST_F(Step_Rule_Cycles, EveryEndingSummarisesTheRFactorsOfItsPoint) {
+    struct Case {
+        const char* what;
+        const char* ending;  // on the console
+        int kind;            // 0 as it comes, 1 no step moves, 2 the last cycle
+        double fall = 0.0, last_sum = 0.0;
+    };
+    const Case cases[] = {
+        {"converged", "Convergence reached at this CYCLE", 0},
+        {"a minimum", "Convergence reached at this CYCLE", 1, 1.0e-7},
+        {"no step moves it", "No step of the accepted point changes it: the cycles end there", 1,
+         1.0e-3},
+        {"the last cycle at its step", "No convergence in   2 cycles", 2},
+        {"the last cycle, back", "No convergence in   2 cycles", 2, 0.0, 1.0e6},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Point start{440.0, True_Background};
+        if (c.kind == 1) start = Start_No_Step_Moves(c.fall);
+        if (c.kind == 2) {
+            Settings.scale_factor = 0.8;
+            Run_Controls.Eps = 1.0e-9f;
+            Run_Controls.NCY = 2;
+            if (c.last_sum > 0.0) Settings.sums = {0.0, 0.0, c.last_sum};
+        }
+        Refine_From(start, false);
+        ASSERT_EQ(abnormal_, 0) << c.what;
+        ASSERT_NE(Console().find(c.ending), std::string::npos) << c.what;
+        double weighted = 0.0;
+        for (int i = 1; i <= Points; ++i)
+            weighted += Point_Arrays.Y(i, 1) * Point_Arrays.Y(i, 1) /
+                        Variance[static_cast<std::size_t>(i - 1)];
+        const double rwp = 100.0 * std::sqrt(Sum_Of(Current()) / weighted);
+        const std::string summary = Summary();
+        // One final report; its first block of R-factors is that of all the points.
+        const std::string results = " ==> RESULTS OF REFINEMENT:";
+        const std::size_t report = summary.find(results);
+        ASSERT_NE(report, std::string::npos) << c.what;
+        EXPECT_EQ(summary.find(results, report + 1), std::string::npos) << c.what;
+        const std::size_t at =
+            summary.find(" =>  R-factors (not corrected for background) for Pattern:  1", report);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        const std::size_t value = summary.find("Rwp:", at);
+        ASSERT_NE(value, std::string::npos) << c.what;
+        EXPECT_NEAR(std::stod(summary.substr(value + 4, 10)), rwp, 0.006 * rwp) << c.what;
     }
 }
 
@@ -579,7 +699,8 @@ TEST_F(Step_Rule_Cycles, ARunThatStalledWhereItExplainsLittleEndsFarFromAFit) {
         double fall;  // of each cycle's sum
         bool far;
     };
-    for (const Case& c : {Case{0.01, true}, Case{0.06, false}}) {
+    // 1 % a cycle falls 3 % in three cycles; 4 % a cycle 13 % in three (8.5 % in two).
+    for (const Case& c : {Case{0.01, true}, Case{0.04, false}, Case{0.06, false}}) {
         const std::string what = std::to_string(c.fall);
         SetUp();
         for (double& v : Variance) v /= 10.0;

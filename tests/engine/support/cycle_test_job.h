@@ -70,6 +70,12 @@ class Cycle_Job : public ::testing::Test {
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    // The summary written so far.
+    std::string Summary() {
+        rt::Flush_Unit(8);
+        std::ifstream in(scratch_ / "job.sum");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     std::string Console() {
         std::fflush(console_out_);
         std::rewind(console_out_);

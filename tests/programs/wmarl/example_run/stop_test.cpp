@@ -1,7 +1,8 @@
 // The window's Stop on a real refinement (the single-crystal neutron job of the engine's tests):
 // asked for while the first cycle runs, it ends the run at the end of that cycle through the
 // engine's request check, and the run writes its outputs as after a last cycle: the control
-// file it rewrites holds what a job of one cycle gives, and the job's flags as they were.
+// file it rewrites holds what a job of one cycle gives, and the job's flags as they were, and its
+// summary the results of that point.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,12 @@ std::string run_job(const fs::path& dir, const std::string& job, bool stop, std:
     std::string out, line;
     bool cycles_line = false;
     while (std::getline(in, line)) {
+        // The figures of the calculation the file's chi-square and R-Bragg notes give: the run
+        // stopped calculates the point it writes; the run of one cycle gives those of the point
+        // its shifts left.
+        if (line.rfind("! Current global Chi2", 0) == 0 ||
+            line.rfind("!  Data for PHASE number:", 0) == 0)
+            line = line.substr(0, line.find_first_of("=:") + 1);
         out += cycles_line ? "NCY" + line.substr(line.find_first_not_of(' ') + 1) : line;
         out += '\n';
         cycles_line = line.rfind("!NCY", 0) == 0;
@@ -119,6 +126,10 @@ TEST(Stop_Command, EndsTheRunWithTheCycleInProgressAndWritesItsOutputs) {
                                           " => The program proceeds with final calculations\n"),
                   std::string::npos);
         EXPECT_EQ(single_pane.find("Termination forced"), std::string::npos);
+        // The summary holds the results of the point the run ends at, as a last cycle's does.
+        const std::string summary =
+            read_text(scratch / ("stopped.v" + std::to_string(ls2)) / "sxtal.sum");
+        EXPECT_NE(summary.find(" ==> RESULTS OF REFINEMENT:"), std::string::npos);
         // The parameters of the first cycle, and the job's flags as a run of one cycle leaves
         // them.
         EXPECT_EQ(stopped_ls2, engine::Pattern_Block.Ls2(1));
