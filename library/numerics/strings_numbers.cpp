@@ -166,7 +166,10 @@ std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdi
                                      bool integer) {
     if (verdict == Number_Verdict::Not_Finite)
         return Number_Refusal_Text(word, place, text, integer);
-    return Word_Refusal_Text(word, place, text);
+    if (!integer) return Word_Refusal_Text(word, place, text);
+    std::string m = "The word " + std::string(word);
+    if (!place.empty()) m += " in " + std::string(place);
+    return m + " is not an integer: " + std::string(Trimmed_Both(text));
 }
 
 }  // namespace quarnel

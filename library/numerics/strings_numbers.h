@@ -69,7 +69,8 @@ bool Is_Number(std::string_view word, const Number_Grammar& grammar = {});
 // job.qkf is not a number: " followed by the line's text, "The number NaN in ... is not finite:
 // ...", or, for an integer field, "The number 1e12 in ... is beyond the range of an integer
 // field: ..." (Word_Refusal_Text and Number_Refusal_Text of strings_words.h; `place` may be
-// empty).
+// empty); a word of an integer field that is no integer is "The word 1.5 in ... is not an
+// integer: ...".
 std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdict,
                                      std::string_view place, std::string_view text,
                                      bool integer = false);

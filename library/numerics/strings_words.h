@@ -12,8 +12,15 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/strings_numbers.h"
 
 namespace quarnel {
+
+// The grammar of the words GETNUM reads (no leading plus sign, no D exponent, no uncertainty),
+// and that of Get_Numbers_With_Sigma's words (GETNUM's, with an uncertainty in brackets): the
+// readers on them test a word by the same rule.
+inline constexpr Number_Grammar Getnum_Grammar{.Plus_Sign = false};
+inline constexpr Number_Grammar Sigma_Grammar{.Uncertainty = true, .Plus_Sign = false};
 
 // Takes the first blank-delimited word off the text, which is left-adjusted afterwards.
 // rest_length is the trimmed length of what is left; word_length the length of the word.

@@ -155,8 +155,10 @@ TEST(StringsNumbers, RefusalTextsFollowTheVerdict) {
               "The word 1e in line 7 of a.qkf is not a number: Cell 1e 2 3");
     EXPECT_EQ(Number_Word_Refusal_Text("NaN", Number_Verdict::Not_Finite, "line 2", "x NaN"),
               "The number NaN in line 2 is not finite: x NaN");
-    EXPECT_EQ(Number_Word_Refusal_Text("1e12", Number_Verdict::Not_Finite, "", "n 1e12", true),
-              "The number 1e12 is beyond the range of an integer field: n 1e12");
+    EXPECT_EQ(Number_Word_Refusal_Text("9e12", Number_Verdict::Not_Finite, "", "n 9e12", true),
+              "The number 9e12 is beyond the range of an integer field: n 9e12");
+    EXPECT_EQ(Number_Word_Refusal_Text("1.5", Number_Verdict::Not_A_Number, "line 3", "n 1.5", true),
+              "The word 1.5 in line 3 is not an integer: n 1.5");
 }
 
 }  // namespace
