@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/data/free_numbers.h"
 #include "engine/storage/run_controls.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -64,10 +65,10 @@ void Report_Undecodable_Record() {
     put_line(4, Line_Number_Line(quarnel::FindFMT_Line_Number));
 }
 
-bool Refused_As_Beyond_Range(int read_status, std::string_view line) {
-    if (read_status != rt::IO_Error_Overflow) return false;
-    Record_Line = std::string(line);
-    Report_Undecodable_Record();
+bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line) {
+    const std::string refusal = free_numbers::List_Refusal(text, kinds, {}, line);
+    if (refusal.empty()) return false;
+    Set_Error(" " + refusal);
     return true;
 }
 

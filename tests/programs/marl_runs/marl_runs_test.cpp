@@ -249,7 +249,7 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
           zid_at + std::to_string(Line_Of(zid_, "  1.0000       0.0000"))}},
         {"a weight beyond the range of reals",
          [](auto& zid, auto&) { zid = Edited(zid, "W_PAT   1.0000", "W_PAT   1e400"); },
-         {"Real value \"1e400\" for item 1 (real) out of its range",
+         {"The number 1e400 is not finite: W_PAT   1e400",
           zid_at + std::to_string(Line_Of(zid_, "W_PAT"))}},
         {"a control-file line longer than 512 characters",
          [](auto& zid, auto&) {
