@@ -3,11 +3,11 @@
 #include <span>
 #include <string>
 
+#include "crystal/structure_checks.h"
 #include "engine/control/phase_atom_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
 #include "engine/io/run_io.h"
-#include "crystal/structure_checks.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/control/phase_reading.h"
-#include "engine/control/zid_lines.h"
 #include "engine/control/phase_records.h"
+#include "engine/control/zid_lines.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"

@@ -261,6 +261,7 @@ bool read_file(std::optional<int> plot_request) {
 void Read_ZID_File(std::optional<int> Plot_Request) {
     Debug_Listing_Closer closer;
     Reading_Section.clear();
+    Refused_Line = 0;
     if (!read_file(Plot_Request) && quarnel::FindFMT_Error_Code != 0 && !Engine_Error &&
         !Reading_Section.empty())
         Add_Reading_Place();

@@ -147,8 +147,7 @@ bool Read_Title_And_Head() {
             float chi2 = 0.0f;
             const std::string_view value = from_column(line, Chi2_Comment.size() + 1);
             if (Refused_List_Words(value, "f", line)) return false;
-            if (rt::Read_List(value, chi2) == rt::IO_OK)
-                rc.Previous_Chi2 = chi2;
+            if (rt::Read_List(value, chi2) == rt::IO_OK) rc.Previous_Chi2 = chi2;
         }
     }
     const std::string_view key = std::string_view(line).substr(0, 5);

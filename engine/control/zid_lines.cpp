@@ -69,6 +69,7 @@ bool Refused_List_Words(std::string_view text, std::string_view kinds, std::stri
     const std::string refusal = free_numbers::List_Refusal(text, kinds, {}, line);
     if (refusal.empty()) return false;
     Set_Error(" " + refusal);
+    Refused_Line = quarnel::FindFMT_Line_Number;
     return true;
 }
 
@@ -157,9 +158,11 @@ void Add_Reading_Place() {
     const std::string file = rt::Unit_File_Name(Control_Unit);
     // A reader that met the end of the file may have reported only what it missed.
     std::string rest;
-    const bool at_end =
-        quarnel::FindFMT_Error_Code == -1 ||
-        (rt::Unit_Is_Open(Control_Unit) && rt::Read_Line(Control_Unit, rest) == rt::IO_End);
+    // A field FindFMT or the reader refused stands on the line read, the file's last one too.
+    const int code = quarnel::FindFMT_Error_Code;
+    const bool line_known = Refused_Line > 0 || (code >= 1 && code <= 12);
+    const bool at_end = code == -1 || (!line_known && rt::Unit_Is_Open(Control_Unit) &&
+                                       rt::Read_Line(Control_Unit, rest) == rt::IO_End);
     if (at_end) {
         // The end of the file is where the line count stands: every line was taken.
         for (int k = 1; k <= m.nlines; ++k)
@@ -171,10 +174,12 @@ void Add_Reading_Place() {
         }
     }
     const std::string place =
-        at_end ? " => " + file + " ends after line " + std::to_string(lines_in(file)) +
-                     ", while reading " + Reading_Section
-               : " => " + file + ", line " + std::to_string(quarnel::FindFMT_Line_Number) +
-                     ", while reading " + Reading_Section;
+        at_end
+            ? " => " + file + " ends after line " + std::to_string(lines_in(file)) +
+                  ", while reading " + Reading_Section
+            : " => " + file + ", line " +
+                  std::to_string(Refused_Line > 0 ? Refused_Line : quarnel::FindFMT_Line_Number) +
+                  ", while reading " + Reading_Section;
     m.nlines = std::clamp(m.nlines + 1, 1, 5);
     put_line(m.nlines, place);
 }

@@ -64,6 +64,10 @@ bool Read_Record(std::string_view mask, Items&&... items) {
     return true;
 }
 
+// The line whose numbers the reader refused (0 for none): the place its failure names, even when
+// it is the last line of the file.
+inline int Refused_Line = 0;
+
 // A line the reader takes itself, read list-directed from `text` into the items `kinds` ('i',
 // 'f', 'a' as free_numbers::List_Refusal has them): a word the read would take that is no
 // number read whole is refused (code 100, the word and the line). True when refused.

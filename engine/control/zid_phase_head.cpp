@@ -93,11 +93,11 @@ void read_content(int n, const Command_Line& c) {
 // the domain would hold no moment.
 bool magdom_operator_refused(int n, const Command_Line& c, std::string_view fault) {
     if (!quarnel::Symmetry_Error && fault.empty()) return false;
-    Set_Error(" Error in the operator of a magnetic domain: " +
-                  std::string(quarnel::Trimmed(c.written)),
-              fault.empty() ? "  " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text))
-                            : "  " + std::string(quarnel::Trimmed(fault)),
-              "  for phase: " + I_Field(n, 2));
+    Set_Error(
+        " Error in the operator of a magnetic domain: " + std::string(quarnel::Trimmed(c.written)),
+        fault.empty() ? "  " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text))
+                      : "  " + std::string(quarnel::Trimmed(fault)),
+        "  for phase: " + I_Field(n, 2));
     return true;
 }
 
@@ -131,8 +131,8 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
         int time_reversal = 0;
         quarnel::Parse_Magnetic_Operator_Text(quarnel::Lower_Case(op), s.Operators(k),
                                               time_reversal);
-        if (magdom_operator_refused(n, c, quarnel::Symmetry_Error ? std::string()
-                                                                  : Moment_Text_Fault(op, phase)))
+        if (magdom_operator_refused(
+                n, c, quarnel::Symmetry_Error ? std::string() : Moment_Text_Fault(op, phase)))
             return false;
         s.Translations(k) = quarnel::Vec3{};
     }

@@ -106,8 +106,8 @@ bool refused_shift(const Block& b, std::string_view what, std::string_view line)
 // not stand as the zeros it reads as.
 bool operator_refused(const Block& b, std::string_view line, std::string_view op,
                       const Vec3& translation) {
-    const std::string error = " Error in the symmetry operator: " +
-                              std::string(quarnel::Trimmed(line));
+    const std::string error =
+        " Error in the symmetry operator: " + std::string(quarnel::Trimmed(line));
     if (quarnel::Symmetry_Error) {
         Set_Error(error, "  for phase: " + phase_field(b.n));
         return true;

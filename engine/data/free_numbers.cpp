@@ -75,7 +75,8 @@ std::string Refusal(std::string_view word, char kind, std::string_view place,
 std::string List_Refusal(std::string_view text, std::string_view kinds, std::string_view place,
                          std::string_view line) {
     std::size_t i = 0, k = 0;
-    bool after_value = false;  // a comma right after a value only ends it
+    std::size_t last_start = 0;  // where the last item read begins
+    bool after_value = false;    // a comma right after a value only ends it
     while (k < kinds.size()) {
         while (i < text.size() && Is_Blank(text[i])) ++i;
         if (i == text.size() || text[i] == '/') break;
@@ -97,6 +98,7 @@ std::string List_Refusal(std::string_view text, std::string_view kinds, std::str
             continue;
         }
         const std::size_t start = i;
+        last_start = start;
         while (i < text.size() && !Is_Separator(text[i])) ++i;
         std::string_view value = text.substr(start, i - start);
         std::size_t repeat = 1;
@@ -122,6 +124,15 @@ std::string List_Refusal(std::string_view text, std::string_view kinds, std::str
         }
         k += repeat;
         after_value = true;
+    }
+    // The last item read is a part of a number with a comma that the read does not take whole
+    // (1,5 where one value is left to read).
+    if (k >= kinds.size() && after_value && i + 1 < text.size() && text[i] == ',' &&
+        Is_Digit(text[i + 1])) {
+        std::size_t begin = last_start, end = i;
+        while (begin > 0 && !Is_Blank(text[begin - 1])) --begin;
+        while (end < text.size() && !Is_Blank(text[end])) ++end;
+        return Refusal(text.substr(begin, end - begin), 'f', place, line);
     }
     std::string_view rest = text, word, first;
     std::size_t words = 0;

@@ -39,7 +39,8 @@ std::string Refusal(std::string_view word, char kind, std::string_view place,
 // slash ends the read; r*v repeats v), and the words after the items the read takes are not
 // looked at, nor is anything once an item is a word the read itself cannot take. A text whose
 // first kinds.size() blank-separated words are all decimal-comma words (1,5 where one number is
-// wanted; "1,5 2,5" for two) is refused too: read as a list it would give other numbers.
+// wanted; "1,5 2,5" for two) is refused too: read as a list it would give other numbers; so is
+// a word whose comma joins the last item read to a number the read leaves (1,5 for one value).
 std::string List_Refusal(std::string_view text, std::string_view kinds, std::string_view place,
                          std::string_view line);
 

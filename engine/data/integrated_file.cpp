@@ -249,8 +249,7 @@ std::string Free_Line(Int_Reader& in, std::string_view what) {
 // stops with the file, the line and what was wrong, where a list-directed read took 1,5406 for 1
 // and 5406 and NaN for a value. The reader's state of FindFMT is the control file's and stays.
 template <class... T>
-void Read_Free_Values(const Int_Reader& in, std::string line, std::string_view mask,
-                      T&... items) {
+void Read_Free_Values(const Int_Reader& in, std::string line, std::string_view mask, T&... items) {
     const int saved_code = quarnel::FindFMT_Error_Code;
     const int saved_line = quarnel::FindFMT_Line_Number;
     const quarnel::FindFMT_Message_Record saved_messages = quarnel::FindFMT_Messages;

@@ -69,8 +69,7 @@ void check_words(std::string_view text, std::string_view kinds, std::string_view
 // all be read.
 template <class... T>
 bool values(std::string_view line, std::string_view key, T&... items) {
-    check_words(after(line, key.size()), std::string{(std::is_integral_v<T> ? 'i' : 'f')...},
-                line);
+    check_words(after(line, key.size()), std::string{(std::is_integral_v<T> ? 'i' : 'f')...}, line);
     std::tuple<T...> v{};
     const int status =
         std::apply([&](auto&... e) { return rt::Read_List(after(line, key.size()), e...); }, v);
@@ -161,9 +160,10 @@ bool read_wave(int n, std::string_view line) {
     // tells of a decimal comma (1,5406 is 1 and 5406) or of numbers run together.
     const bool second = l2 == 0.0f ? ratio == 0.0f : std::fabs(l2 - l1) <= 0.1f * l1;
     if (!(l1 > 0.0f) || !second)
-        stop_read_error("the wavelengths of a WAVE line are one above 0 and a second (where the "
-                        "ratio is not 0) within a tenth of it: " +
-                        std::string(quarnel::Trimmed(line)));
+        stop_read_error(
+            "the wavelengths of a WAVE line are one above 0 and a second (where the "
+            "ratio is not 0) within a tenth of it: " +
+            std::string(quarnel::Trimmed(line)));
     auto& pb = Pattern_Block;
     pb.Lambda(1, n) = l1;
     pb.Lambda(2, n) = l2;

@@ -212,9 +212,8 @@ void model_background(int p, int model) {
 
 // `text`: why the number of the line cannot be taken.
 [[noreturn]] void stop_bad_number(int line, std::string_view text) {
-    const std::string where =
-        " => Background file " + rt::Unit_File_Name(Background_Unit) + ", line " +
-        std::to_string(line) + ": " + std::string(text);
+    const std::string where = " => Background file " + rt::Unit_File_Name(Background_Unit) +
+                              ", line " + std::to_string(line) + ": " + std::string(text);
     Write_Message(where);
     Show_Stop_Warning(where, 1);
     throw Run_Stop(where);
