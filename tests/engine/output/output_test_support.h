@@ -77,11 +77,10 @@ struct Extreme_Place {
 // the tolerance of Same_Real) and a large negative one (-4.5e5). Each keeps at most four
 // significant figures, which every field of the file, fixed or exponent, writes in full. The
 // title and the comment lines are kept, and so is a real for which `keep(place)` is true (one
-// the reader derives others from, say) and an atom's coordinate (Atom_Coordinate); numbers in a data line's trailing remark are reals of
-// the line too, and harmless there.
-// Whether the place is a coordinate of an atom line (its label and type first, then the
-// integers of the magnetic kinds, then x, y, z as the first three reals), which the reader
-// refuses beyond 1000 in magnitude.
+// the reader derives others from, say) and an atom's coordinate (Atom_Coordinate); numbers in a
+// data line's trailing remark are reals of the line too, and harmless there. Whether the place is a
+// coordinate of an atom line (its label and type first, then the integers of the magnetic kinds,
+// then x, y, z as the first three reals), which the reader refuses beyond 1000 in magnitude.
 inline bool Atom_Coordinate(const Extreme_Place& at) {
     std::istringstream in{std::string(at.line)};
     std::vector<std::string> words;
