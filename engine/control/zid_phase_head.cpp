@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/control/constraints.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
@@ -154,8 +155,19 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
     return true;
 }
 
+// The numbers of a phase's directives (DLIM, the VARY multipliers, SAME), checked on the line
+// that holds them: they are applied once the whole file is read.
+bool directive_numbers_refused(std::string_view line, bool name_line) {
+    const std::string refusal = Directive_Number_Refusal(line, name_line);
+    if (refusal.empty()) return false;
+    Set_Error(" " + refusal);
+    Refused_Line = quarnel::FindFMT_Line_Number;
+    return true;
+}
+
 bool act_on_command(int n, const Command_Line& c, int set, int& magdom_count) {
     auto& pf = Phase_Flags;
+    if (directive_numbers_refused(c.written, false)) return false;
     if (c.has("CONTENT")) read_content(n, c);
     // The pattern number of FILE_HKL is used once the flag records are read; its line is here.
     if (c.upper.starts_with("FILE_HKL") &&
@@ -277,6 +289,7 @@ void Read_Phase_Head(int n, int& Nat) {
         return;
     }
     pf.Phase_Name(n) = quarnel::Fixed_Text(line, Name_Length);
+    if (directive_numbers_refused(pf.Phase_Name(n), true)) return;
     if (!read_commands_block(n)) return;
     if (!Read_Phase_Flag_Records(n)) return;
     if (std::abs(pf.Jbt(n)) == 3) apply_file_hkl_commands(n);

@@ -271,6 +271,13 @@ std::string Garnet_Command(const std::string& line) {
                   "Y3(Fe,Al)5O12 garnet\nCOMMANDS\n" + line + "\nEND\n!\n");
 }
 
+// The same with the automatic constraints on (Aut 1), which apply the directives.
+std::string Garnet_Directive(const std::string& line) {
+    return Edited(Garnet_Command(line),
+                  "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   0",
+                  "!Nph Dum Ias Nre Cry Opt Aut\n   1   0   0   0   0   0   1");
+}
+
 // The garnet phase given by operator lines (Isy -1): the head record and the operators.
 std::string Garnet_Operators(const std::string& block) {
     const std::string job = Edited(Garnet(), "   6   0   0   0   0   0   0      0.0000   0   0",
@@ -440,6 +447,33 @@ std::vector<Field_Row> Rows() {
          'f',
          {{"-.5", -0.5}, {".25", 0.25}},
          [&] { return pf.Mag_Domain_Sets(1).Translations(1)(3); }},
+        // The refinement directives of the name line and of the COMMANDS lines.
+        {"name-line VARY multiplier",
+         Edited(Garnet(), "Y3(Fe,Al)5O12 garnet\n!\n", "Y3(Fe,Al)5O12 garnet VARY xyz {}\n!\n"),
+         'f',
+         reals,
+         {},
+         Words::Designed},
+        {"VARY xyz multiplier", Garnet_Command("VARY xyz {}"), 'f', reals, {}, Words::Designed},
+        {"VARY b multiplier", Garnet_Command("VARY b {}"), 'f', reals, {}, Words::Designed},
+        {"DLIM value",
+         Garnet_Directive("DLIM 1 {}"),
+         'f',
+         {{"0.9", 0.9}, {"1.E-3", 1e-3}},
+         [&] { return pb.Dlim(1, 1); },
+         Words::Designed},
+        {"DLIM pattern",
+         Garnet_Directive("DLIM {} 0.9"),
+         'i',
+         {{"1", 0.9}, {"+1", 0.9}},
+         [&] { return pb.Dlim(1, 1); },
+         Words::Designed},
+        {"SAME B",
+         Garnet_Directive("SAME     Y {}"),
+         'f',
+         {{"-.5", 0.5}, {"1.E-3", 0.7896}},
+         [] { return engine::Atom_Arrays.xl(1, engine::atom_slot::Biso); },
+         Words::Designed},
         // Operator texts.
         {"SYMM constant",
          Garnet_Operators("2 1 1 0\nSYMM x,y,z\nSYMM x,{}-y,z\n"),
@@ -706,7 +740,7 @@ std::vector<Field_Row> Rows() {
               "resolution U of the second wavelength", "resolution table value",
               "CELL of the reflection file", "resolution TOFRG", "resolution ZD2TOF",
               "resolution SIGMA", "resolution row list value", "resolution free list value",
-              "BASR value"})
+              "BASR value", "DLIM pattern"})
             r.list = r.list || r.what == list;
     return rows;
 }
