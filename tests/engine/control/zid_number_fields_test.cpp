@@ -161,6 +161,9 @@ struct Job_File {
     std::string name;
     std::string text;
     std::vector<std::string> data_files;
+    // The line from which its numbers are damaged: the records before it are those of another
+    // job here already.
+    std::string from = {};
 };
 
 std::vector<Job_File> Jobs() {
@@ -171,7 +174,8 @@ std::vector<Job_File> Jobs() {
         {"multi_cw_tof", Read_File(zid / "multi_cw_tof.zid"), {"cw.xy", "tof.dat"}},
         {"lamno3",
          Read_File(fs::path(EXAMPLES_DIR) / "lamno3" / "lamno3.zid"),
-         {"LaMnO3_50k.gsas"}},
+         {"LaMnO3_50k.gsas"},
+         "!  Data for PHASE number:   2"},
     };
 }
 
@@ -200,6 +204,12 @@ std::vector<Number_Word> Numbers_Of(const std::string& line, int number) {
     return words;
 }
 
+// Every number of the data lines of four jobs (the multi-pattern garnet job, the single-pattern
+// form, a constant-wavelength and a time-of-flight pattern, and a magnetic phase given by its
+// operators), each once damaged, the forms taken in turn: the reader refuses it naming the file
+// and the line. The records read through FindFMT, the lines the reader takes itself and the
+// fields range-checked all meet the forms here; the rows below run each kind of field through
+// all of them.
 TEST(Number_Fields, EveryNumberOfTheJobsIsReadWholeOrRefusedWithItsLine) {
     const std::vector<std::string> forms = Refused_Forms();
     std::size_t next_form = 0, fields = 0;
@@ -209,7 +219,10 @@ TEST(Number_Fields, EveryNumberOfTheJobsIsReadWholeOrRefusedWithItsLine) {
         for (const std::string& data : job.data_files) folder.Add(data, "");
         ASSERT_EQ(folder.Read(job.text).code, 0) << Joined_Lines(folder.Read(job.text));
         const std::vector<std::string> lines = Split_Lines(job.text);
-        for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::size_t first = 0;
+        while (!job.from.empty() && first < lines.size() && !lines[first].starts_with(job.from))
+            ++first;
+        for (std::size_t n = first; n < lines.size(); ++n) {
             for (const Number_Word& w : Numbers_Of(lines[n], static_cast<int>(n + 1))) {
                 // Each field takes the forms in turn, so that the fields of each job together
                 // meet every form.
@@ -231,7 +244,7 @@ TEST(Number_Fields, EveryNumberOfTheJobsIsReadWholeOrRefusedWithItsLine) {
             }
         }
     }
-    EXPECT_GT(fields, 1000u);
+    EXPECT_GT(fields, 700u);
 }
 
 // ---------------------------------------------------------------------------------------------
