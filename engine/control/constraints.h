@@ -61,6 +61,12 @@ void Set_Symmetry_Constraints(bool debug);
 // Stores the Dlim values of the DLIM directives of the text, with a message for each.
 void Apply_Dlim_Directives(int phase, std::string_view text);
 
+// The refusal of a number that the directives of a phase's name line (name_line true) or of one
+// of its command lines would take without reading it whole (a multiplier 0,5 or 1e, a Dlim of
+// NaN, a SAME value 1.5x); empty when each is read whole or is a word, which the directive
+// designs a default for. The reader checks each line where it reads it, and so names its line.
+std::string Directive_Number_Refusal(std::string_view line, bool name_line);
+
 // The directives of the phase's name line and command lines. Applies DLIM command lines, turns
 // the minus signs of SAME lines into blanks and allots the SAME parameters.
 Phase_Directives Build_Phase_Directives(int phase);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/control/constraints.h"
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
@@ -30,8 +31,21 @@ char Char_At(std::string_view text, std::size_t i) {
     return i < text.size() ? text[i] : ' ';
 }
 
+// Where the directives of one line would take a number that is not read whole, when they are
+// checked as the reader reads the line (nullptr when they are applied).
+std::string* Refusal_Of_Line = nullptr;
+std::string_view Line_Checked;
+
+// The refusal of the items `kinds` read list-directed from the text, kept when the line is
+// checked and none was found before.
+void Check_Numbers(std::string_view text, std::string_view kinds) {
+    if (Refusal_Of_Line && Refusal_Of_Line->empty())
+        *Refusal_Of_Line = free_numbers::List_Refusal(text, kinds, {}, Line_Checked);
+}
+
 // A real read in free format from the text, or `fallback` when it cannot be read.
 float Read_Real(std::string_view text, float fallback) {
+    Check_Numbers(text, "f");
     float value = 0.0f;
     return quarnel::runtime::Read_List(text, value) == quarnel::runtime::IO_OK ? value : fallback;
 }
@@ -122,6 +136,10 @@ void Apply_Dlim_Directives(int phase, std::string_view text) {
          q = text.find(Key, q + Key.size() + 1)) {
         int n_pat = 0;
         float dlim = 0.0f;
+        if (Refusal_Of_Line) {
+            Check_Numbers(Tail(text, q + Key.size() + 1), "if");
+            continue;
+        }
         const bool read = quarnel::runtime::Read_List(Tail(text, q + Key.size() + 1), n_pat,
                                                       dlim) == quarnel::runtime::IO_OK;
         std::string message = quarnel::runtime::Format_Text(
@@ -135,6 +153,36 @@ void Apply_Dlim_Directives(int phase, std::string_view text) {
             Write_Message(" => W A R N I N G: Dlim not applied!");
         }
     }
+}
+
+std::string Directive_Number_Refusal(std::string_view line, bool name_line) {
+    std::string refusal;
+    Refusal_Of_Line = &refusal;
+    Line_Checked = line;
+    Phase_Directives d;
+    if (name_line) {
+        const std::string name(line.substr(0, std::min(line.size(), Name_Line_Length)));
+        Read_Name_Line(name, d);
+        Apply_Dlim_Directives(0, name);
+    } else {
+        const std::size_t first = line.find_first_not_of(' ');
+        std::string text(first == std::string_view::npos ? std::string_view() : Tail(line, first));
+        text.resize(Command_Line_Length, ' ');
+        const std::string_view key = std::string_view(text).substr(0, 4);
+        if (key == "DLIM") {
+            Apply_Dlim_Directives(0, text);
+        } else if (key == "VARY") {
+            Command_Flags(text, d.Vary_Xyz, d.Vary_B, d.Vary_Cell, &d.Xyz_Multiplier,
+                          &d.B_Multiplier);
+        } else if (key == "SAME") {
+            // The B of each pair (type, B), which the atoms of the type take when it is negative.
+            Split_Words(Tail(text, 9), Max_Same_Words, Same_Word_Length, d.Same_Words,
+                        d.Same_Word_Count);
+            for (int i = 1; i <= d.Same_Word_Count / 2; ++i) Check_Numbers(d.Same_Words(2 * i), "f");
+        }
+    }
+    Refusal_Of_Line = nullptr;
+    return refusal;
 }
 
 Phase_Directives Build_Phase_Directives(int phase) {

@@ -22,6 +22,11 @@ void Write_Atom_Warning(std::string_view prefix, int atom, std::string_view suff
 enum class Sanity_Form { Layered, Mixed };
 void Warn_Atom_Values(int n, int atom, Sanity_Form form);
 
+// Refuses (code 100, with the atom's line) a coordinate of the atom beyond the magnitude that
+// single precision keeps a fraction of, 1000, as every reader of structures does: the structure
+// factors take its phases as whole turns of an int. True when the coordinates can be used.
+bool Coordinates_Usable(int n, int atom);
+
 // One warning for each beta of slots first..last whose magnitude exceeds 0.5.
 void Warn_Betas(int atom, int first, int last);
 

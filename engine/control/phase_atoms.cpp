@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "crystal/structure_checks.h"
 #include "engine/control/phase_atom_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
@@ -56,6 +57,20 @@ void Warn_Atom_Values(int n, int atom, Sanity_Form form) {
                            " is strongly negative !");
     if (Atom_Arrays.xl(atom, atom_slot::Occ) < 0.0f)
         Write_Atom_Warning(" Warning!!, Occupation factor of atom ", atom, " is negative !");
+}
+
+bool Coordinates_Usable(int n, int atom) {
+    for (int slot = atom_slot::X; slot <= atom_slot::Z; ++slot) {
+        const float v = Atom_Arrays.xl(atom, slot);
+        if (std::isfinite(v) && std::abs(v) <= quarnel::Max_Fractional_Coordinate) continue;
+        Set_Error(100,
+                  " Atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(atom))) +
+                      " of phase" + Int_Text(n, 3) +
+                      ": a coordinate is not a finite number of at most 1000 in magnitude",
+                  " '" + std::string(quarnel::Trimmed(Line)) + "'");
+        return false;
+    }
+    return true;
 }
 
 void Warn_Betas(int atom, int first, int last) {
@@ -253,6 +268,7 @@ void Read_Nuclear_Atom_Records(int n, int count, int first_atom) {
         Atom_Arrays.N_t(iat) = ints[2];
         Atom_Arrays.Spc(iat) = ints[3];
         Store_Atom_Comment(iat);
+        if (!Coordinates_Usable(n, iat)) return;
         Warn_Atom_Values(n, iat, Sanity_Form::Layered);
         if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, atom_slot::X, 5)) return;
         const int nt = Atom_Arrays.N_t(iat);

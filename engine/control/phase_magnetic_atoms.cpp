@@ -18,7 +18,7 @@ namespace {
 // Line 1 of a moment-carrying atom: label (up to 4 characters), type, Mag, Vek, then reals
 // into slots 1..nreal and the trailing integers.
 template <std::size_t Nreal, std::size_t Nint>
-bool Read_Moment_Atom_Line(std::string_view mask, int iat, std::array<int, Nint>& tail) {
+bool Read_Moment_Atom_Line(std::string_view mask, int n, int iat, std::array<int, Nint>& tail) {
     std::string label, type;
     int mag = 0, vek = 0;
     std::array<float, Nreal> v{};
@@ -36,7 +36,7 @@ bool Read_Moment_Atom_Line(std::string_view mask, int iat, std::array<int, Nint>
     for (std::size_t k = 0; k < Nreal; ++k)
         Atom_Arrays.xl(iat, atom_slot::X + static_cast<int>(k)) = v[k];
     Store_Atom_Comment(iat);
-    return true;
+    return Coordinates_Usable(n, iat);
 }
 
 // The seven moment values Rx Ry Rz Ix Iy Iz MagPh and their codewords.
@@ -56,7 +56,7 @@ void Read_Magnetic_Atom_Records(int n, int count, int first_atom) {
         const int iat = first_atom + i;
         Atom_Arrays.N_t(iat) = 1;
         std::array<int, 0> none{};
-        if (!Read_Moment_Atom_Line<8>("44iiffffffff", iat, none)) return;
+        if (!Read_Moment_Atom_Line<8>("44iiffffffff", n, iat, none)) return;
         if (!Check_Label_Unique(n, first_atom, iat)) return;
         if (Phase_Flags.Nvk(n) == 0) Atom_Arrays.Vek(iat) = 0;
         if (!Check_Vector_Number(n, iat, Atom_Arrays.Vek(iat))) return;
@@ -85,7 +85,7 @@ void Read_Mixed_Atom_Records(int n, int count, int first_atom) {
     for (int i = 1; i <= count; ++i) {
         const int iat = first_atom + i;
         std::array<int, 2> tail{};
-        if (!Read_Moment_Atom_Line<5>("44iifffffii", iat, tail)) return;
+        if (!Read_Moment_Atom_Line<5>("44iifffffii", n, iat, tail)) return;
         Atom_Arrays.N_t(iat) = tail[0];
         Atom_Arrays.Spc(iat) = tail[1];
         if (Phase_Flags.Nvk(n) == 0) Atom_Arrays.Vek(iat) = 0;
@@ -114,7 +114,7 @@ void Read_Multi_Vector_Atom_Records(int n, int count, int first_atom) {
     for (int i = 1; i <= count; ++i) {
         const int iat = first_atom + i;
         std::array<int, 2> tail{};
-        if (!Read_Moment_Atom_Line<5>("44iifffffii", iat, tail)) return;
+        if (!Read_Moment_Atom_Line<5>("44iifffffii", n, iat, tail)) return;
         Atom_Arrays.N_t(iat) = tail[0];
         Atom_Arrays.Nki(iat) = tail[1];
         if (!Check_Vector_Number(n, iat, Atom_Arrays.Vek(iat))) return;

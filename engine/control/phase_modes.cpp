@@ -5,6 +5,7 @@
 
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
+#include "engine/control/zid_lines.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -141,6 +142,7 @@ void Read_Amplitude_Bound(int n) {
     }
     float bound = 0.0f;
     const std::string_view rest = std::string_view(line).substr(at + 13);
+    if (zid::Refused_List_Words(rest, "f", line)) return;
     Phase_Flags.Max_Amplitude(n) = rt::Read_List(rest, bound) == 0 ? bound : 2.0f;
     Phase_Flags.Max_Amplitude_Given(n) = true;
 }
@@ -155,6 +157,7 @@ void Read_Symmetry_Mode_Records(int n) {
     const int amplitudes = Phase_Flags.N_Amplitudes(n);
     Phase_Flags.Furth(n) = amplitudes;
     Read_Amplitude_Bound(n);
+    if (Failed()) return;
     for (int j = 1; j <= amplitudes; ++j) {
         std::string name;
         float value = 0.0f, code = 0.0f;

@@ -7,6 +7,7 @@
 #include "engine/control/phase_profile_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -145,32 +146,59 @@ bool Half_Width_Record(const Phase_Pattern& pp, bool scale_form) {
 }
 
 // The cell of a phase without atoms may be taken from the "CELL:" line of its reflection file
-// when the two differ by more than 4 in all.
-void Check_Cell_Against_File(const Phase_Pattern& pp) {
+// when the two differ by more than 4 in all. False (the error set) when a number of that line is
+// not read whole.
+bool Check_Cell_Against_File(const Phase_Pattern& pp) {
     const std::string name(quarnel::Trimmed(Pattern_Block.Phase_Hkl_File(pp.n, pp.p)));
-    if (name.empty()) return;
+    if (name.empty()) return true;
     rt::Open_Options how;
     how.status = rt::File_Status::Old;
     how.action = rt::File_Action::Read;
     if (rt::Open_Unit(Cell_Check_Unit, name, how) != rt::IO_OK) {
         Show_Stop_Warning(" => Error opening the file " + name + " when checking cell parameters",
                           1);
-        return;
+        return true;
     }
     std::string line;
     const bool two_lines = rt::Read_Line(Cell_Check_Unit, line) == rt::IO_OK &&
                            rt::Read_Line(Cell_Check_Unit, line) == rt::IO_OK;
     rt::Close_Unit(Cell_Check_Unit);
-    if (!two_lines) return;
+    if (!two_lines) return true;
     const std::size_t at = line.find("CELL:");
-    if (at == std::string::npos) return;
+    if (at == std::string::npos) return true;
     std::array<float, 6> cell{};
     std::span<float> values(cell);
-    if (rt::Read_List(std::string_view(line).substr(at + 5), values) != 0) return;
+    const std::string_view text = std::string_view(line).substr(at + 5);
+    if (const std::string refusal =
+            free_numbers::List_Refusal(text, "ffffff", "line 2 of " + name, line);
+        !refusal.empty()) {
+        Set_Error(100, " " + refusal);
+        return false;
+    }
+    if (rt::Read_List(text, values) != 0) return true;
     float difference = 0.0f;
     for (int k = 0; k < 6; ++k) difference += std::abs(cell[k] - pp.V(phase_slot::Cell_A + k));
     if (difference > 4.0f)
         for (int k = 0; k < 6; ++k) pp.V(phase_slot::Cell_A + k) = cell[k];
+    return true;
+}
+
+// A cell no metric can be formed of: every distance, volume and reflection position of the phase
+// would be infinite or undefined.
+bool Cell_Usable(const Phase_Pattern& pp) {
+    bool usable = true;
+    for (int k = 0; k < 3; ++k) {
+        const float edge = pp.V(phase_slot::Cell_A + k);
+        const float angle = pp.V(phase_slot::Cell_A + 3 + k);
+        usable = usable && edge > 0.0f && angle > 0.0f && angle < 180.0f;
+    }
+    if (usable) return true;
+    Set_Error(100,
+              " The cell of phase" + rt::Format_Text("(i3)", pp.n) + " in pattern" +
+                  rt::Format_Text("(i3)", pp.p) +
+                  " needs edges above 0 and angles between 0 and 180 degrees:",
+              " '" + std::string(quarnel::Trimmed(Line)) + "'");
+    return false;
 }
 
 bool Cell_Record(const Phase_Pattern& pp) {
@@ -182,7 +210,8 @@ bool Cell_Record(const Phase_Pattern& pp) {
             quarnel::Set_Text(Phase_Flags.Cell_Info_Text(pp.n), std::string_view(Line).substr(hash),
                               80);
     }
-    if (std::abs(Phase_Flags.Jbt(pp.n)) == 3) Check_Cell_Against_File(pp);
+    if (std::abs(Phase_Flags.Jbt(pp.n)) == 3 && !Check_Cell_Against_File(pp)) return false;
+    if (!Cell_Usable(pp)) return false;
     return Read_Phase_Slot_Range("ffffff", Table::Codes, pp.n, pp.p, phase_slot::Cell_A, 6);
 }
 

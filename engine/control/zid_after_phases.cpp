@@ -161,6 +161,7 @@ bool read_search_record() {
     auto& rc = Run_Controls;
     if (!Read_Record("iiii", rc.NCyclM, rc.Nsolu, rc.Num_Ref, rc.Nscalef)) return false;
     std::int32_t n[4] = {}, seed = 0;
+    if (Refused_List_Words(Record_Line, "iiiii", Record_Line)) return false;
     if (quarnel::runtime::Read_List(Record_Line, n[0], n[1], n[2], n[3], seed) !=
         quarnel::runtime::IO_OK)
         seed = 0;

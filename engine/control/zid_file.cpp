@@ -168,8 +168,8 @@ void apply_plot_request(std::optional<int> request) {
 }
 
 // The optional plot record at the end of the file: a line holding "Pattern to plot", then the range
-// and the pattern.
-void read_plot_record() {
+// and the pattern. False (the error set) for a number of the range line that is not read whole.
+bool read_plot_record() {
     auto& pb = Pattern_Block;
     auto& rc = Run_Controls;
     rc.Plot_Pattern = 1;
@@ -177,20 +177,22 @@ void read_plot_record() {
     pb.Plot_End(1) = pb.Thmax(1);
     std::string line;
     for (;;) {
-        if (Read_Own_Line(line) != Line_Status::Ok) return;
+        if (Read_Own_Line(line) != Line_Status::Ok) return true;
         Echo_Line(line);
         if (Contains(line, "Pattern to plot")) break;
     }
-    if (Read_Own_Line(line) != Line_Status::Ok) return;
+    if (Read_Own_Line(line) != Line_Status::Ok) return true;
     Echo_Line(line);
     float start = 0.0f, end = 0.0f;
     int pattern = 0;
-    if (rt::Read_List(line, start, end, pattern) != rt::IO_OK) return;
+    if (Refused_List_Words(line, "ffi", line)) return false;
+    if (rt::Read_List(line, start, end, pattern) != rt::IO_OK) return true;
     // A pattern the job does not have is no plot request.
-    if (pattern < 1 || pattern > npatt()) return;
+    if (pattern < 1 || pattern > npatt()) return true;
     rc.Plot_Pattern = pattern;
     pb.Plot_Start(pattern) = start;
     pb.Plot_End(pattern) = end;
+    return true;
 }
 
 void apply_final_settings() {
@@ -248,7 +250,8 @@ bool read_file(std::optional<int> plot_request) {
     Read_Global_Params_And_Phases();
     if (quarnel::FindFMT_Error_Code != 0) return false;
     Set_Symmetry_Constraints(false);
-    read_plot_record();
+    Reading("the plot record");
+    if (!read_plot_record()) return false;
     apply_final_settings();
     return true;
 }
@@ -258,6 +261,7 @@ bool read_file(std::optional<int> plot_request) {
 void Read_ZID_File(std::optional<int> Plot_Request) {
     Debug_Listing_Closer closer;
     Reading_Section.clear();
+    Refused_Line = 0;
     if (!read_file(Plot_Request) && quarnel::FindFMT_Error_Code != 0 && !Engine_Error &&
         !Reading_Section.empty())
         Add_Reading_Place();

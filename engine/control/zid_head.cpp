@@ -43,7 +43,9 @@ bool open_debug_listing() {
 // The NPATT line: the count from columns 6 to 15, the pattern flags from column 15 on.
 bool read_npatt_line(std::string_view line) {
     int n = 0;
-    if (rt::Read_List(line.substr(5, std::min<std::size_t>(10, line.size() - 5)), n) != rt::IO_OK) {
+    const std::string_view count = line.substr(5, std::min<std::size_t>(10, line.size() - 5));
+    if (Refused_List_Words(count, "i", line)) return false;
+    if (rt::Read_List(count, n) != rt::IO_OK) {
         Set_Error(" Error reading the number of patterns on the NPATT line",
                   Line_Number_Line(quarnel::FindFMT_Line_Number));
         return false;
@@ -56,6 +58,9 @@ bool read_npatt_line(std::string_view line) {
     }
     Dimensions.Number_of_Patterns = n;
     std::span<std::int32_t> flags(Pattern_Block.Pattern_Flags.data(), static_cast<std::size_t>(n));
+    if (Refused_List_Words(from_column(line, 15), std::string(static_cast<std::size_t>(n), 'i'),
+                           line))
+        return false;
     if (rt::Read_List(from_column(line, 15), flags) != rt::IO_OK)
         for (std::int32_t& f : flags) f = 1;
     return true;
@@ -70,9 +75,9 @@ bool read_w_pat_line() {
         return false;
     }
     std::span<float> weights(Pattern_Block.W_PAT.data(), static_cast<std::size_t>(npatt()));
-    const int read = rt::Read_List(from_column(line, 6), weights);
-    if (Refused_As_Beyond_Range(read, line)) return false;
-    if (read != rt::IO_OK)
+    if (Refused_List_Words(from_column(line, 6), std::string(weights.size(), 'f'), line))
+        return false;
+    if (rt::Read_List(from_column(line, 6), weights) != rt::IO_OK)
         for (float& w : weights) w = 1.0f;
     return true;
 }
@@ -140,8 +145,9 @@ bool Read_Title_And_Head() {
         if (!Comment_Line(line)) break;
         if (Contains(line, Chi2_Comment)) {
             float chi2 = 0.0f;
-            if (rt::Read_List(from_column(line, Chi2_Comment.size() + 1), chi2) == rt::IO_OK)
-                rc.Previous_Chi2 = chi2;
+            const std::string_view value = from_column(line, Chi2_Comment.size() + 1);
+            if (Refused_List_Words(value, "f", line)) return false;
+            if (rt::Read_List(value, chi2) == rt::IO_OK) rc.Previous_Chi2 = chi2;
         }
     }
     const std::string_view key = std::string_view(line).substr(0, 5);
@@ -250,9 +256,8 @@ bool Read_WGHT_Lines() {
             }
             quarnel::Vec<float, 6> c{};
             std::string word;
-            const int read = rt::Read_List(from_column(line, 5), c, word);
-            if (Refused_As_Beyond_Range(read, line)) return false;
-            if (read == rt::IO_OK) {
+            if (Refused_List_Words(from_column(line, 5), "ffffffa", line)) return false;
+            if (rt::Read_List(from_column(line, 5), c, word) == rt::IO_OK) {
                 w.Coefficients = c;
                 if (quarnel::Fixed_Text(word, 6) == "refine") w.Refine = true;
             } else {

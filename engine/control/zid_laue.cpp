@@ -196,6 +196,7 @@ bool read_block(int t) {
     if (pb.Delta_SinT_Lamb(t) <= 1.0e-6f) pb.Delta_SinT_Lamb(t) = 0.01f;
     if (!check_counts(t) || !read_intensity_files(t)) return false;
     Read_Vary_Fix_Lines(t);
+    if (quarnel::FindFMT_Error_Code != 0) return false;
     pb.Lambda_min(t) = pb.Lambda_max(t) = 0.0f;
     if (!read_incident_spectrum(t) || !read_absorption(t)) return false;
     if (pb.Det_Eff(t) == 1 && (!read_slots(t, 1, 6, false) || !read_slots(t, 7, 6, false)))

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/data/free_numbers.h"
 #include "engine/storage/run_controls.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -64,10 +65,11 @@ void Report_Undecodable_Record() {
     put_line(4, Line_Number_Line(quarnel::FindFMT_Line_Number));
 }
 
-bool Refused_As_Beyond_Range(int read_status, std::string_view line) {
-    if (read_status != rt::IO_Error_Overflow) return false;
-    Record_Line = std::string(line);
-    Report_Undecodable_Record();
+bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line) {
+    const std::string refusal = free_numbers::List_Refusal(text, kinds, {}, line);
+    if (refusal.empty()) return false;
+    Set_Error(" " + refusal);
+    Refused_Line = quarnel::FindFMT_Line_Number;
     return true;
 }
 
@@ -156,9 +158,11 @@ void Add_Reading_Place() {
     const std::string file = rt::Unit_File_Name(Control_Unit);
     // A reader that met the end of the file may have reported only what it missed.
     std::string rest;
-    const bool at_end =
-        quarnel::FindFMT_Error_Code == -1 ||
-        (rt::Unit_Is_Open(Control_Unit) && rt::Read_Line(Control_Unit, rest) == rt::IO_End);
+    // A field FindFMT or the reader refused stands on the line read, the file's last one too.
+    const int code = quarnel::FindFMT_Error_Code;
+    const bool line_known = Refused_Line > 0 || (code >= 1 && code <= 12);
+    const bool at_end = code == -1 || (!line_known && rt::Unit_Is_Open(Control_Unit) &&
+                                       rt::Read_Line(Control_Unit, rest) == rt::IO_End);
     if (at_end) {
         // The end of the file is where the line count stands: every line was taken.
         for (int k = 1; k <= m.nlines; ++k)
@@ -170,10 +174,12 @@ void Add_Reading_Place() {
         }
     }
     const std::string place =
-        at_end ? " => " + file + " ends after line " + std::to_string(lines_in(file)) +
-                     ", while reading " + Reading_Section
-               : " => " + file + ", line " + std::to_string(quarnel::FindFMT_Line_Number) +
-                     ", while reading " + Reading_Section;
+        at_end
+            ? " => " + file + " ends after line " + std::to_string(lines_in(file)) +
+                  ", while reading " + Reading_Section
+            : " => " + file + ", line " +
+                  std::to_string(Refused_Line > 0 ? Refused_Line : quarnel::FindFMT_Line_Number) +
+                  ", while reading " + Reading_Section;
     m.nlines = std::clamp(m.nlines + 1, 1, 5);
     put_line(m.nlines, place);
 }

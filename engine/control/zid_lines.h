@@ -64,10 +64,14 @@ bool Read_Record(std::string_view mask, Items&&... items) {
     return true;
 }
 
-// A line the reader takes itself whose values fall back to defaults when they cannot be read:
-// a number beyond the range of its value is refused all the same (the error of a record that
-// cannot be decoded, with the line). True when refused.
-bool Refused_As_Beyond_Range(int read_status, std::string_view line);
+// The line whose numbers the reader refused (0 for none): the place its failure names, even when
+// it is the last line of the file.
+inline int Refused_Line = 0;
+
+// A line the reader takes itself, read list-directed from `text` into the items `kinds` ('i',
+// 'f', 'a' as free_numbers::List_Refusal has them): a word the read would take that is no
+// number read whole is refused (code 100, the word and the line). True when refused.
+bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line);
 
 // A comment line, wherever a record is expected: blank, or beginning with "!" or "#" (the line
 // as the reader has it: readers that left-adjust their lines test them adjusted).

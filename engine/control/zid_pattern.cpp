@@ -37,6 +37,7 @@ bool read_time_of_flight_record(int t) {
     auto& pb = Pattern_Block;
     if (!Read_Record("ffi", pb.Bkpos(t), pb.Wdt(t), pb.Iabscor(t))) return false;
     Read_Vary_Fix_Lines(t);
+    if (quarnel::FindFMT_Error_Code != 0) return false;
     pb.Lambda(1, t) = pb.Lambda(2, t) = 1.0f;
     pb.Lambda_Weights(1, t) = pb.Lambda_Weights(2, t) = 1.0f;
     if (pb.Uni(t) == 1) {
@@ -45,6 +46,18 @@ bool read_time_of_flight_record(int t) {
         if (npr != 7 && npr != 9 && npr != 10 && npr != 13) pb.Npr(t) = 9;
     }
     return true;
+}
+
+// A wavelength of 0 or below is none: every peak position and intensity factor would divide by
+// it. The second wavelength counts only where the ratio gives it an intensity.
+bool wavelengths_usable(int t, float lambda1, float lambda2, float ratio) {
+    if (lambda1 > 0.0f && (ratio == 0.0f || lambda2 > 0.0f)) return true;
+    Set_Error("  Wavelengths of pattern#" + I_Field(t, 3) + ": " +
+                  rt::Format_Text("(2g14.6)", lambda1, lambda2) +
+                  ", ratio: " + std::string(quarnel::Trimmed(rt::Format_Text("(g14.6)", ratio))),
+              " A wavelength must be above 0 (Lambda2 too, where the ratio is not 0)",
+              Line_Number_Line(quarnel::FindFMT_Line_Number));
+    return false;
 }
 
 bool read_wavelength_record(int t) {
@@ -57,6 +70,7 @@ bool read_wavelength_record(int t) {
     if (from_file && Instrument_Resolution.Irf_Wave(t)) {
         ratio = pb.Lambda_Weights(2, t);
     } else {
+        if (!wavelengths_usable(t, lambda1, lambda2, ratio)) return false;
         pb.Lambda(1, t) = lambda1;
         pb.Lambda(2, t) = lambda2;
     }
@@ -77,6 +91,7 @@ bool read_wavelength_record(int t) {
     pb.muR(2, t) = mur2;
     if (pb.Wdt(t) < 3.0f) pb.Wdt(t) = 3.0f;
     Read_Vary_Fix_Lines(t);
+    if (quarnel::FindFMT_Error_Code != 0) return false;
     if (pb.Vary_Flag(t) && Contains(pb.Vary_Line(t), "ratio")) {
         Global_Params.Global_Param_Values(Ratio_Slot, t) = ratio;
         Global_Params.Global_Param_Codes(Ratio_Slot, t) = 1.0f;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/control/constraints.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
@@ -89,14 +90,16 @@ void read_content(int n, const Command_Line& c) {
     Phase_Flags.Content_Given(n) = true;
 }
 
-// The real after the last comma of an operator text such as -u,v,-w,0.25; 0 when none reads.
-float phase_after_last_comma(std::string_view text) {
-    const std::size_t comma = text.rfind(',');
-    float phase = 0.0f;
-    if (comma == std::string_view::npos ||
-        rt::Read_List(text.substr(comma + 1), phase) != rt::IO_OK)
-        return 0.0f;
-    return phase;
+// A domain's operator that the parsers could not read whole: taken as the zeros it reads as,
+// the domain would hold no moment.
+bool magdom_operator_refused(int n, const Command_Line& c, std::string_view fault) {
+    if (!quarnel::Symmetry_Error && fault.empty()) return false;
+    Set_Error(
+        " Error in the operator of a magnetic domain: " + std::string(quarnel::Trimmed(c.written)),
+        fault.empty() ? "  " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text))
+                      : "  " + std::string(quarnel::Trimmed(fault)),
+        "  for phase: " + I_Field(n, 2));
+    return true;
 }
 
 bool read_magdom(int n, const Command_Line& c, int set, int k) {
@@ -118,13 +121,20 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
     if (translation) {
         quarnel::Vec3 shift{};
         quarnel::Parse_Operator_Text(op, 1, s.Operators(k), &shift);
+        std::string fault = Operator_Text_Fault(op);
+        for (int i = 1; i <= 3 && fault.empty(); ++i)
+            if (!std::isfinite(shift(i)) || std::fabs(shift(i)) > 1000.0f)
+                fault = "a translation that is not a finite number of at most 1000 in magnitude";
+        if (magdom_operator_refused(n, c, fault)) return false;
         s.Translations(k) = shift;
         s.Translation = true;
     } else {
         int time_reversal = 0;
         quarnel::Parse_Magnetic_Operator_Text(quarnel::Lower_Case(op), s.Operators(k),
                                               time_reversal);
-        phase = phase_after_last_comma(op);
+        if (magdom_operator_refused(
+                n, c, quarnel::Symmetry_Error ? std::string() : Moment_Text_Fault(op, phase)))
+            return false;
         s.Translations(k) = quarnel::Vec3{};
     }
     if (phase > 0.001f) s.Chirality = true;
@@ -135,6 +145,7 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
     float& p2 = s.Populations(2, k);
     float& c1 = s.Population_Codes(1, k);
     float& c2 = s.Population_Codes(2, k);
+    if (Refused_List_Words(populations, s.Chirality ? "ffff" : "ff", c.written)) return false;
     const int status = s.Chirality ? rt::Read_List(populations, p1, p2, c1, c2)
                                    : rt::Read_List(populations, p1, c1);
     if (status != rt::IO_OK) {
@@ -144,11 +155,27 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
     return true;
 }
 
+// The numbers of a phase's directives (DLIM, the VARY multipliers, SAME), checked on the line
+// that holds them: they are applied once the whole file is read.
+bool directive_numbers_refused(std::string_view line, bool name_line) {
+    const std::string refusal = Directive_Number_Refusal(line, name_line);
+    if (refusal.empty()) return false;
+    Set_Error(" " + refusal);
+    Refused_Line = quarnel::FindFMT_Line_Number;
+    return true;
+}
+
 bool act_on_command(int n, const Command_Line& c, int set, int& magdom_count) {
     auto& pf = Phase_Flags;
+    if (directive_numbers_refused(c.written, false)) return false;
     if (c.has("CONTENT")) read_content(n, c);
+    // The pattern number of FILE_HKL is used once the flag records are read; its line is here.
+    if (c.upper.starts_with("FILE_HKL") &&
+        Refused_List_Words(column_range(c.written, 9, Command_Length), "i", c.written))
+        return false;
     if (c.has("NN_GRID")) {
         int g1 = 0, g2 = 0, g3 = 0;
+        if (Refused_List_Words(c.after("NN_GRID"), "iii", c.written)) return false;
         if (rt::Read_List(c.after("NN_GRID"), g1, g2, g3) != rt::IO_OK) {
             Set_Error(" Error reading the grid for density map in phase number: " + I_Field(n, 3));
             return false;
@@ -162,6 +189,7 @@ bool act_on_command(int n, const Command_Line& c, int set, int& magdom_count) {
         if (!c.has(layers[k])) continue;
         pf.Layer_Kind(n) = k + 1;
         int order = 0;
+        if (Refused_List_Words(c.after(layers[k]), "i", c.written)) return false;
         if (rt::Read_List(c.after(layers[k]), order) != rt::IO_OK) {
             Set_Error(" Error reading the order of the supercell in layered structure. Phase: " +
                       I_Field(n, 3));
@@ -261,6 +289,7 @@ void Read_Phase_Head(int n, int& Nat) {
         return;
     }
     pf.Phase_Name(n) = quarnel::Fixed_Text(line, Name_Length);
+    if (directive_numbers_refused(pf.Phase_Name(n), true)) return;
     if (!read_commands_block(n)) return;
     if (!Read_Phase_Flag_Records(n)) return;
     if (std::abs(pf.Jbt(n)) == 3) apply_file_hkl_commands(n);

@@ -35,6 +35,16 @@ bool Read_Space_Group_Line(int n);
 // Records after the phases.
 bool Read_Records_After_Phases();
 
+// Operator texts that the symmetry module reads without a word of what it passes over: what is
+// wrong with one, or an empty text. A coefficient 0 (the parser takes 0x10 for 0 times x and
+// the constant 10, as in x,-y+0x10,z) and a text after the third component (x,y,z,1) belong to
+// no operator.
+std::string Operator_Text_Fault(std::string_view text);
+// The same for a moment text u,v,w,phase (MSYM, DSYM, MAGDOM): more than four parts (the parser
+// takes the last for the phase and drops those before it), or a phase after the last comma that
+// is no number read whole. The phase is set when the text is sound.
+std::string Moment_Text_Fault(std::string_view text, float& phase);
+
 // Splits a data-file name at the last "." of its last path component: the name before it and
 // the extension from it on (at most 6 characters); a blank extension when that component
 // holds no ".", so that dots in directory names stay in the name.

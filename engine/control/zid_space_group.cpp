@@ -70,6 +70,8 @@ bool read_centring_records(int n, std::string_view symbol) {
     if (upper.empty() || (upper[0] != 'Z' && upper[0] != 'X')) return true;
     const std::size_t blank = symbol.rfind(' ');
     int count = -1;
+    if (blank != std::string_view::npos && Refused_List_Words(symbol.substr(blank), "i", symbol))
+        return false;
     if (blank == std::string_view::npos ||
         rt::Read_List(symbol.substr(blank), count) != rt::IO_OK || count < 0 ||
         count > Max_Centring_Vectors - 1) {

@@ -8,15 +8,19 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
+#include "engine/control/zid_sections.h"
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_lattice.h"
@@ -78,18 +82,6 @@ bool keep_line(Block& b, std::string_view line) {
     return true;
 }
 
-// The real after the last comma of a moment text such as -u,v,-w,0.25, which the moment parser
-// has read. False when it is not one number read whole (0.5x, 0..5, 1e39): taken as 0, as it
-// once was, it would refine another structure.
-bool phase_of(std::string_view text, float& phase) {
-    phase = 0.0f;
-    const std::size_t comma = text.rfind(',');
-    const std::string_view word = quarnel::Trimmed_Both(
-        comma == std::string_view::npos ? text : text.substr(comma + 1), " \t");
-    return !word.empty() && word.find_first_of(" \t/") == std::string_view::npos &&
-           rt::Read_List(word, phase) == rt::IO_OK;
-}
-
 // A translation or a phase beyond this many cells or cycles belongs to no operator, and the
 // structure factors turn the phases they give into whole turns held in an int.
 constexpr float Max_Operator_Shift = 1000.0f;
@@ -98,20 +90,30 @@ bool usable_shift(float v) {
     return std::isfinite(v) && std::fabs(v) <= Max_Operator_Shift;
 }
 
+std::string shift_refusal(std::string_view what, std::string_view line) {
+    return " " + std::string(what) +
+           " of the operator is not a finite number of at most 1000 in magnitude: " +
+           std::string(quarnel::Trimmed(line));
+}
+
 bool refused_shift(const Block& b, std::string_view what, std::string_view line) {
-    Set_Error(" " + std::string(what) +
-                  " of the operator is not a finite number of at most 1000 in magnitude: " +
-                  std::string(quarnel::Trimmed(line)),
-              "  for phase: " + phase_field(b.n));
+    Set_Error(shift_refusal(what, line), "  for phase: " + phase_field(b.n));
     return true;
 }
 
-// The operator text just parsed could not be read whole (the parser's error state), or gave a
-// translation no operator has: a garbled operator must not stand as the zeros it reads as.
-bool operator_refused(const Block& b, std::string_view line, const Vec3& translation) {
+// The operator text `op` of the line just parsed could not be read whole (the parser's error
+// state, or what it passes over), or gave a translation no operator has: a garbled operator must
+// not stand as the zeros it reads as.
+bool operator_refused(const Block& b, std::string_view line, std::string_view op,
+                      const Vec3& translation) {
+    const std::string error =
+        " Error in the symmetry operator: " + std::string(quarnel::Trimmed(line));
     if (quarnel::Symmetry_Error) {
-        Set_Error(" Error in the symmetry operator: " + std::string(quarnel::Trimmed(line)),
-                  "  for phase: " + phase_field(b.n));
+        Set_Error(error, "  for phase: " + phase_field(b.n));
+        return true;
+    }
+    if (const std::string fault = Operator_Text_Fault(op); !fault.empty()) {
+        Set_Error(error, "  " + fault, "  for phase: " + phase_field(b.n));
         return true;
     }
     for (int i = 1; i <= 3; ++i)
@@ -147,7 +149,10 @@ bool read_moment_text(const Block& b, std::string_view text, IMat3& matrix, floa
                   "  for phase: " + phase_field(b.n));
         return false;
     }
-    return (phase_of(text, phase) && usable_shift(phase)) || !refused_shift(b, "The phase", text);
+    const std::string fault = Moment_Text_Fault(text, phase);
+    if (fault.empty()) return true;
+    Set_Error(fault, "  for phase: " + phase_field(b.n));
+    return false;
 }
 
 IMat3 times(int s, const IMat3& m) {
@@ -326,16 +331,16 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
         quarnel::Parse_Operator_Text(op, 1, rotation, &translation);
         int t = 0;
         if (comma == std::string::npos ||
-            rt::Read_List(std::string_view(word).substr(comma + 1), t) != rt::IO_OK)
+            !quarnel::Read_Number(std::string_view(word).substr(comma + 1), t))
             return time_inversion_failure(b, line);
-        if (operator_refused(b, line, translation) || rotation_refused(b, r, rotation))
+        if (operator_refused(b, line, op, translation) || rotation_refused(b, r, rotation))
             return false;
         from_time_inversion(t);
     } else {
         b.texts(r) = quarnel::Fixed_Text(words(2), Operator_Length);
         quarnel::Clear_Symmetry_Error();
         quarnel::Parse_Operator_Text(words(2), 1, rotation, &translation);
-        if (operator_refused(b, line, translation) || rotation_refused(b, r, rotation))
+        if (operator_refused(b, line, words(2), translation) || rotation_refused(b, r, rotation))
             return false;
         std::string third = words(3);
         float phase = 0.0f;
@@ -355,7 +360,7 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
         } else {
             b.numeric_time_inversion = true;
             int t = 0;
-            if (rt::Read_List(third, t) != rt::IO_OK) return time_inversion_failure(b, line);
+            if (!quarnel::Read_Number(third, t)) return time_inversion_failure(b, line);
             from_time_inversion(t);
         }
     }
@@ -379,6 +384,7 @@ bool read_basis_lines(Block& b, int r) {
             if (!keep_line(b, line)) return false;
             const std::string_view text = std::string_view(line).substr(
                 std::min<std::size_t>(4, line.size()), Symmetry_Line_Length - 4);
+            if (Refused_List_Words(text, std::string(values.size(), 'f'), line)) return false;
             if (rt::Read_List(text, values) != rt::IO_OK) {
                 Set_Error(std::string(imaginary ? " Error Reading BASI!" : " Error Reading BASR!") +
                           " ...less Basis Functions than asked. Phase: " + phase_field(n));
@@ -429,7 +435,10 @@ bool read_operator_line(Block& b, int r, IMat3& rotation, Vec3& translation) {
         line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{}, Operator_Length);
     quarnel::Clear_Symmetry_Error();
     quarnel::Parse_Operator_Text(line, 6, rotation, &translation);
-    if (operator_refused(b, line, translation) || rotation_refused(b, r, rotation)) return false;
+    const std::string_view op =
+        line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{};
+    if (operator_refused(b, line, op, translation) || rotation_refused(b, r, rotation))
+        return false;
     return b.basis ? read_basis_lines(b, r) : read_moment_lines(b, r);
 }
 
@@ -540,6 +549,59 @@ bool finish_block(Block& b) {
 }
 
 }  // namespace
+
+namespace zid {
+
+namespace {
+
+bool is_coordinate(char c) {
+    return c == 'x' || c == 'y' || c == 'z' || c == 'X' || c == 'Y' || c == 'Z';
+}
+
+// The parts of a text between its separators (commas or asterisks), blanks removed.
+std::vector<std::string> separated_parts(std::string_view text) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == ',' || c == '*')
+            parts.emplace_back();
+        else if (c != ' ' && c != '\t')
+            parts.back() += c;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string Operator_Text_Fault(std::string_view text) {
+    const std::vector<std::string> parts = separated_parts(text);
+    for (std::size_t k = 3; k < parts.size(); ++k)
+        if (!parts[k].empty()) return "a part after the third component: " + parts[k];
+    for (std::size_t k = 0; k < parts.size() && k < 3; ++k) {
+        const std::string& p = parts[k];
+        for (std::size_t i = 0; i + 1 < p.size(); ++i)
+            if (p[i] == '0' && is_coordinate(p[i + 1])) return "a coefficient 0: " + p;
+    }
+    return {};
+}
+
+std::string Moment_Text_Fault(std::string_view text, float& phase) {
+    const std::vector<std::string> parts = separated_parts(text);
+    if (parts.size() > 4)
+        return " The moment part of the operator has more than four parts (u, v, w and the "
+               "phase): " +
+               std::string(quarnel::Trimmed(text));
+    // The phase is the text after the last comma, as the parser reads it.
+    const std::size_t comma = text.rfind(',');
+    const std::string_view word = quarnel::Trimmed_Both(
+        comma == std::string_view::npos ? text : text.substr(comma + 1), " \t");
+    float value = 0.0f;
+    if (!quarnel::Read_Number(word, value, free_numbers::Grammar('f')) || !usable_shift(value))
+        return shift_refusal("The phase", text);
+    phase = value;
+    return {};
+}
+
+}  // namespace zid
 
 void Read_Phase_Symmetry(int n, std::string_view Symbol, int Max_Matrices) {
     auto& pf = Phase_Flags;

@@ -27,6 +27,13 @@ bool read_keyword_line(int t, std::string_view keyword, Member<bool, 1>& flag,
         Give_Back_Line(false);
         return true;
     }
+    // The counts the records after it take from the line: checked here, where its line is known.
+    for (const std::string_view count : {"back_", "eff_", "flux_", "abs_"}) {
+        const std::size_t at = line.find(count);
+        if (at != std::string::npos &&
+            Refused_List_Words(std::string_view(line).substr(at + count.size()), "i", line))
+            return false;
+    }
     kept(t) = std::string(quarnel::Trimmed(line));
     flag(t) = true;
     return true;
@@ -36,7 +43,9 @@ bool read_keyword_line(int t, std::string_view keyword, Member<bool, 1>& flag,
 
 void Read_Vary_Fix_Lines(int t) {
     auto& pb = Pattern_Block;
-    if (read_keyword_line(t, "VARY", pb.Vary_Flag, pb.Vary_Line))
+    // A count that is no number read whole stops the reading (the callers look at the error
+    // code); the end of the file does not.
+    if (read_keyword_line(t, "VARY", pb.Vary_Flag, pb.Vary_Line) && !quarnel::FindFMT_Error_Code)
         read_keyword_line(t, "FIX", pb.Fix_Flag, pb.Fix_Line);
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "crystal/reflection_absences.h"
 #include "crystal/reflection_equivalence.h"
 #include "crystal/reflection_records.h"
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -22,6 +24,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_format.h"
+#include "patterns/pattern_numbers.h"
 
 namespace engine {
 
@@ -240,6 +243,32 @@ std::string Free_Line(Int_Reader& in, std::string_view what) {
     return l;
 }
 
+// The values of a free-format line as the format reads them: FindFMT derives the read format
+// from the line and the mask of its fields (fields missing at the end read as 0), and the line
+// is read with it. Where FindFMT or the read refuses a field (a comma, a word, 1e, NaN), the run
+// stops with the file, the line and what was wrong, where a list-directed read took 1,5406 for 1
+// and 5406 and NaN for a value. The reader's state of FindFMT is the control file's and stays.
+template <class... T>
+void Read_Free_Values(const Int_Reader& in, std::string line, std::string_view mask, T&... items) {
+    const int saved_code = quarnel::FindFMT_Error_Code;
+    const int saved_line = quarnel::FindFMT_Line_Number;
+    const quarnel::FindFMT_Message_Record saved_messages = quarnel::FindFMT_Messages;
+    std::string format;
+    const std::string shown(quarnel::Trimmed(line));
+    quarnel::FindFMT(0, line, mask, format, std::nullopt, static_cast<int>(Line_Length));
+    std::string fault = quarnel::FindFMT_Error_Code != 0
+                            ? std::string(quarnel::Trimmed(quarnel::FindFMT_Messages.lines(1)))
+                            : std::string();
+    quarnel::FindFMT_Error_Code = saved_code;
+    quarnel::FindFMT_Line_Number = saved_line;
+    quarnel::FindFMT_Messages = saved_messages;
+    if (fault.empty() && rt::Read_Formatted(line, format, items...) != rt::IO_OK)
+        fault = rt::IO_Message;
+    for (const float v : {static_cast<float>(items)...})
+        if (fault.empty() && !std::isfinite(v)) fault = "a value that is not finite";
+    if (!fault.empty()) Stop_At(in.name, in.line_no, " " + fault + ": " + shown);
+}
+
 void Open_Integrated_File(Int_File_Read& r) {
     Engine_Error = false;
     Open_Run_File(6, r.p, r.f);
@@ -273,8 +302,13 @@ void Read_Header_Line(Int_File_Read& r) {
     const std::string h = Free_Line(r.in, "header line");
     float lambda = 0, polp = 0, polm = 0;
     int ityp = 0, ipow = 0, ub = 0, ext = 0, nucl = 0;
-    const int ios = rt::Read_List(h, lambda, ityp, ipow, polp, polm, ub, ext, nucl);
-    if (ios > 0) Stop_At(r.in.name, r.in.line_no, " " + rt::IO_Message);
+    Read_Free_Values(r.in, h, "fiiffiii", lambda, ityp, ipow, polp, polm, ub, ext, nucl);
+    // The first value is the wavelength (of a time-of-flight powder bank, sin theta of the bank)
+    // wherever the reflections are not given their own: there no value of 0 or below serves.
+    if (!(lambda > 0.0f) && (r.jtyp != -1 || ipow == -2))
+        Stop_At(r.in.name, r.in.line_no,
+                " The wavelength of the header line is not above 0: " +
+                    std::string(quarnel::Trimmed(h)));
     d.Lambda = lambda;
     d.Itypdata = ityp;
     d.iPow = ipow;
@@ -325,8 +359,7 @@ void Read_Data_Kind(Int_File_Read& r) {
         d.Itypdata = 0;
         if (r.jtyp == 0) {
             const std::string x = Free_Line(r.in, "X-ray powder line");
-            if (rt::Read_List(x, r.C, r.K, r.muR) > 0)
-                Stop_At(r.in.name, r.in.line_no, " " + rt::IO_Message);
+            Read_Free_Values(r.in, x, "fff", r.C, r.K, r.muR);
             List(" -> X-ray Powder data:");
             List_F("(a,f8.4)", "                     cos2(2theta_monok)=", r.C);
             List_F("(a,f8.4)", "                  Polarization constant=", r.K);
@@ -383,8 +416,7 @@ void Read_UB_Matrix(Int_File_Read& r) {
     auto& ub = r.ub;
     for (int i = 1; i <= 3; ++i) {
         const std::string u = Free_Line(r.in, "UB matrix");
-        if (rt::Read_List(u, ub(i, 1), ub(i, 2), ub(i, 3)) != rt::IO_OK)
-            Stop_At(r.in.name, r.in.line_no, " Error reading the UB matrix ");
+        Read_Free_Values(r.in, u, "fff", ub(i, 1), ub(i, 2), ub(i, 3));
         for (int j = 1; j <= 3; ++j) Phase_Flags.UB_Matrix(r.f, i, j) = ub(i, j);
     }
     List_F("(a,3f9.5)", " -> Orientation Matrix (UB): ", ub(1, 1), ub(1, 2), ub(1, 3));
@@ -397,12 +429,17 @@ void Read_K_Vectors(Int_File_Read& r) {
     const auto& pf = Phase_Flags;
     const std::string n_line = Free_Line(r.in, "number of k-vectors");
     int n = 0;
-    if (rt::Read_List(n_line, n) != rt::IO_OK || n != r.nvk)
-        Stop_At(r.in.name, r.in.line_no, " Wrong number of k-vectors!! ");
+    Read_Free_Values(r.in, n_line, "i", n);
+    if (n != r.nvk) Stop_At(r.in.name, r.in.line_no, " Wrong number of k-vectors!! ");
     for (int j = 1; j <= n; ++j) {
         const std::string v = Free_Line(r.in, "k-vectors");
         int index = j;
         float k3[3] = {0, 0, 0};
+        // The line is read with its index or as three reals alone; a word either would take for
+        // a number is one read whole.
+        if (const std::string refusal = free_numbers::List_Refusal(v, "ffff", {}, v);
+            !refusal.empty())
+            Stop_At(r.in.name, r.in.line_no, " " + refusal);
         if (rt::Read_List(v, index, k3[0], k3[1], k3[2]) != rt::IO_OK) {
             index = j;
             if (rt::Read_List(v, k3[0], k3[1], k3[2]) != rt::IO_OK)
@@ -597,8 +634,25 @@ void Read_Reflection_Lines(Int_File_Read& r) {
         const int ios = r.vectors
                             ? rt::Read_Formatted(rec, r.format, h, k, l, iv, F, sig, cod, tail)
                             : rt::Read_Formatted(rec, r.format, h, k, l, F, sig, cod, tail);
-        if (ios != rt::IO_OK) break;
+        if (ios != rt::IO_OK) {
+            // A line of text ends the list; a reflection whose numbers the format cannot read
+            // (1e, a decimal comma) would end it too, and every reflection after it would be
+            // lost without a word.
+            std::string_view rest = rec, first;
+            if (quarnel::pattern_numbers::Next_Blank_Item(rest, first) &&
+                free_numbers::Taken_For_Number(first))
+                Stop_At(r.in.name, r.in.line_no,
+                        " The reflection line cannot be read with the format " + r.format + ": " +
+                            rt::IO_Message + ": " + std::string(quarnel::Trimmed(rec)));
+            break;
+        }
         if (h == 0 && k == 0 && l == 0 && iv == 0) break;
+        bool finite = std::isfinite(F) && std::isfinite(sig);
+        for (const float v : tail) finite = finite && std::isfinite(v);
+        if (!finite)
+            Stop_At(r.in.name, r.in.line_no,
+                    " A value of the reflection line is not finite: " +
+                        std::string(quarnel::Trimmed(rec)));
         if (r.vectors && (iv < 0 || iv > r.nvk)) iv = 0;
         quarnel::Vec3 H{{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}};
         if (iv != 0)

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -54,10 +57,19 @@ std::string_view after(std::string_view line, std::size_t n) {
     return n < line.size() ? line.substr(n) : std::string_view{};
 }
 
+// A word of the line's values that a read would take for a number but that is none read whole
+// (1e, 1.5x, NaN, 1,5 where one value is wanted) stops the run with the file and the line:
+// ignored like a word, or read in part, it would leave the instrument another one.
+void check_words(std::string_view text, std::string_view kinds, std::string_view line) {
+    const std::string refusal = free_numbers::List_Refusal(text, kinds, {}, line);
+    if (!refusal.empty()) stop_read_error(refusal);
+}
+
 // The keyword's values from the text right after it; false (nothing stored) when they cannot
 // all be read.
 template <class... T>
 bool values(std::string_view line, std::string_view key, T&... items) {
+    check_words(after(line, key.size()), std::string{(std::is_integral_v<T> ? 'i' : 'f')...}, line);
     std::tuple<T...> v{};
     const int status =
         std::apply([&](auto&... e) { return rt::Read_List(after(line, key.size()), e...); }, v);
@@ -108,6 +120,7 @@ bool value_after_word(std::string_view line, std::string_view lower, std::string
     }
     if (at == std::string_view::npos) return false;
     float v = 0.0f;
+    check_words(after(line, at + len), "f", line);
     if (rt::Read_List(after(line, at + len), v) != rt::IO_OK) return false;
     value = v;
     return true;
@@ -142,6 +155,15 @@ void set_geometry(int n, std::string_view line) {
 bool read_wave(int n, std::string_view line) {
     float l1 = 0.0f, l2 = 0.0f, ratio = 0.0f;
     if (!values(line, "WAVE", l1, l2, ratio)) return false;
+    // As the programs' instrument lines are judged: a wavelength above 0, and a second one (where
+    // there is one) within a tenth of the first, as the two lines of a tube are; anything else
+    // tells of a decimal comma (1,5406 is 1 and 5406) or of numbers run together.
+    const bool second = l2 == 0.0f ? ratio == 0.0f : std::fabs(l2 - l1) <= 0.1f * l1;
+    if (!(l1 > 0.0f) || !second)
+        stop_read_error(
+            "the wavelengths of a WAVE line are one above 0 and a second (where the "
+            "ratio is not 0) within a tenth of it: " +
+            std::string(quarnel::Trimmed(line)));
     auto& pb = Pattern_Block;
     pb.Lambda(1, n) = l1;
     pb.Lambda(2, n) = l2;
@@ -161,6 +183,7 @@ void read_s2enrg(int n, std::string_view line) {
 }
 
 bool six_numbers(std::string_view line, std::array<float, 6>& v) {
+    check_words(line, "ffffff", line);
     return rt::Read_List(line, v[0], v[1], v[2], v[3], v[4], v[5]) == rt::IO_OK;
 }
 
@@ -257,6 +280,7 @@ bool read_free_values(float* out, int count) {
             if (b == std::string_view::npos) break;
             const std::size_t e = rest.find_first_of(" \t,", b);
             const std::string_view item = rest.substr(b, e == std::string_view::npos ? e : e - b);
+            check_words(item, "f", line);
             if (rt::Read_List(item, out[k]) != rt::IO_OK) return false;
             ++k;
             rest = e == std::string_view::npos ? std::string_view{} : rest.substr(e);
@@ -287,6 +311,7 @@ void read_lookup_section(int n, int res) {
             continue;
         }
         std::int32_t count = 0;
+        check_words(line, "i", line);
         if (rt::Read_List(line, count) != rt::IO_OK || count < 0)
             stop_read_error("the count line of the lookup table cannot be read");
         ir.Table_Points(n) = table_count(count);
@@ -334,6 +359,7 @@ void read_row_list(int n, std::string_view line, std::string_view key, bool with
             rt::Write_Line(Run_Controls.Debug_Unit,
                            rt::Format_Text("(i8,2x,a)", i, quarnel::Trimmed(row)));
         float x = 0.0f, hg = 0.0f, hl = 0.0f, alpha = 0.0f, beta = 0.0f, shift = 0.0f;
+        check_words(row, with_shift ? "ffffff" : "fffff", row);
         const int status = with_shift ? rt::Read_List(row, x, hg, hl, alpha, beta, shift)
                                       : rt::Read_List(row, x, hg, hl, alpha, beta);
         if (status != rt::IO_OK) stop_read_error("a row of the lookup table cannot be read");
@@ -381,6 +407,7 @@ void read_free_list(int n, std::string_view line, std::string_view key, Member<f
             if (b == std::string_view::npos) break;
             const std::size_t e = rest.find_first_of(" \t,", b);
             const std::string_view item = rest.substr(b, e == std::string_view::npos ? e : e - b);
+            check_words(item, "f", text);
             if (rt::Read_List(item, v[k]) != rt::IO_OK) {
                 bad = true;
                 break;
@@ -417,6 +444,7 @@ void read_time_of_flight_section(int n) {
             if (!word.empty()) set_tof_job_word(n, word);
         } else if (begins(line, "NPROF") || begins(line, "PROF")) {
             std::int32_t npr = 0;
+            check_words(after(line, 5), "i", line);
             if (rt::Read_List(after(line, 5), npr) == rt::IO_OK) pb.Npr(n) = npr;
         } else if (begins(line, "ZD2TOF")) {
             if (res == 5 && values(line, "ZD2TOF", a, b, c)) {

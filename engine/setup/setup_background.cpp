@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/setup/setup_files.h"
 #include "engine/setup/setup_listing.h"
@@ -209,6 +210,15 @@ void model_background(int p, int model) {
     throw Run_Stop(" End of file *.BAC ");
 }
 
+// `text`: why the number of the line cannot be taken.
+[[noreturn]] void stop_bad_number(int line, std::string_view text) {
+    const std::string where = " => Background file " + rt::Unit_File_Name(Background_Unit) +
+                              ", line " + std::to_string(line) + ": " + std::string(text);
+    Write_Message(where);
+    Show_Stop_Warning(where, 1);
+    throw Run_Stop(where);
+}
+
 void file_background(int p) {
     auto& bk = Point_Arrays.BK;
     const int n = Pattern_Block.NPTS(p);
@@ -219,14 +229,24 @@ void file_background(int p) {
     if (Pattern_Block.Generated_Points_Flag(p) == 1) {
         std::vector<float> values(static_cast<std::size_t>(n));
         int lines = 1;
-        const int status = Read_Unit_Reals(Background_Unit, values.data(), n, &lines);
+        std::string bad;
+        const int status = Read_Unit_Reals(Background_Unit, values.data(), n, &lines, &bad);
+        if (status == rt::IO_Error_Value)
+            stop_bad_number(lines, free_numbers::Refusal(bad, 'f', {}, bad));
         if (status != rt::IO_OK) stop_end_of_file(status == rt::IO_End ? lines + 1 : lines);
         for (int i = 1; i <= n; ++i) bk(i, p) = values[i - 1];
     } else {
-        int i = 0;
+        // The first line that does not give two numbers ends the background; one whose numbers
+        // are not read whole (1e, NaN, decimal commas) stops the run: ending there would leave
+        // the rest of the pattern a background of 0 without a word.
+        int i = 0, number = 1;
         while (i < n && rt::Read_Line(Background_Unit, line) == rt::IO_OK) {
+            ++number;
             const std::string_view text = quarnel::Trimmed_Left(line);
             if (!text.empty() && text.front() == '!') continue;
+            if (const std::string refusal = free_numbers::List_Refusal(text, "ff", {}, text);
+                !refusal.empty())
+                stop_bad_number(number, refusal);
             float xy[2] = {0.0f, 0.0f};
             if (Read_Text_Reals(text, xy, 2) != rt::IO_OK) break;
             bk(++i, p) = xy[1];

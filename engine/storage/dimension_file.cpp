@@ -71,7 +71,9 @@ bool Is_Blank(char c) {
 
 // The value of a dimension line: the text strictly between its first "=" and its first "!"
 // (within the first 80 columns), read as one optionally signed integer ended by a blank, a
-// comma or the end of the text. False when no integer can be read.
+// comma or the end of the text. False when no integer can be read, and for a comma between
+// digits (70,000 or 1,5): read up to the comma, that number would size the arrays by another
+// one than the line gives, without a word.
 bool Read_Dimension_Value(std::string_view line, std::int32_t& value) {
     line = line.substr(0, std::min(line.size(), Line_Length));
     const std::size_t eq = line.find('=');
@@ -84,6 +86,8 @@ bool Read_Dimension_Value(std::string_view line, std::int32_t& value) {
     while (i < text.size() && Is_Blank(text[i])) ++i;
     std::size_t end = i;
     while (end < text.size() && !Is_Blank(text[end]) && text[end] != ',') ++end;
+    if (end + 1 < text.size() && text[end] == ',' && text[end + 1] >= '0' && text[end + 1] <= '9')
+        return false;
     std::string_view item = text.substr(i, end - i);
     if (!item.empty() && item.front() == '+') item.remove_prefix(1);
     if (item.empty()) return false;

@@ -13,6 +13,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "rawdata/numor_numbers.h"
 #include "rawdata/numor_records.h"
 
 namespace quarnel {
@@ -37,37 +38,150 @@ void split_keyword(const std::string& adjusted, std::string& keyword, std::strin
                                        : std::string(Trimmed_Left(adjusted.substr(blank)));
 }
 
-// The reader's state of one file: its unit, name and the first failure.
+bool list_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The values of a free-format text as the run time's list reader cuts them (blanks or commas
+// between them, a comma after a blank or a comma a null, r*value a repeat and r* nulls, '/' the
+// end, texts quoted or plain), each checked by the grammar of its item from item `first` on:
+// `kinds` holds 'f' for a real, 'i' for an integer, 'a' for a text. A value taken whole is a
+// number that the read takes as it stands: 1e, 0x10, NaN or a word in a numeric item, and a
+// value the read would cut at a comma (1,5 where the last item is 1), are refused. Gives the
+// number of items the text gave, or -1 with the refusal.
+long long check_list(std::string_view text, std::string_view kinds, std::size_t first,
+                     std::string_view place, std::string_view line, std::string& refusal) {
+    std::size_t i = 0, k = first, last_start = 0;
+    bool after_value = false;
+    while (k < kinds.size()) {
+        while (i < text.size() && list_blank(text[i])) ++i;
+        if (i == text.size() || text[i] == '/') break;
+        if (text[i] == ',') {
+            ++i;
+            if (!after_value) ++k;
+            after_value = false;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && is_digit(text[j])) ++j;
+        long long repeat = 1;
+        if (j > i && j < text.size() && text[j] == '*') {
+            repeat = std::stoll(std::string(text.substr(i, std::min<std::size_t>(j - i, 12))));
+            i = j + 1;
+            if (i == text.size() || list_blank(text[i]) || text[i] == ',' || text[i] == '/') {
+                k += static_cast<std::size_t>(std::max(repeat, 1LL));
+                after_value = true;
+                continue;
+            }
+        }
+        last_start = i;
+        if (text[i] == '\'' || text[i] == '"') {
+            const char quote = text[i];
+            for (++i; i < text.size(); ++i) {
+                if (text[i] != quote) continue;
+                if (i + 1 < text.size() && text[i + 1] == quote) {
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+        } else {
+            while (i < text.size() && !list_blank(text[i]) && text[i] != ',' && text[i] != '/') ++i;
+        }
+        const std::string_view value = text.substr(last_start, i - last_start);
+        if (kinds[k] != 'a') {
+            double real = 0.0;
+            int integer = 0;
+            refusal = kinds[k] == 'i'
+                          ? rawdata_detail::Integer_Refusal(value, {.D_Exponent = true}, integer,
+                                                            place, line)
+                          : rawdata_detail::Real_Refusal(value, {.D_Exponent = true}, real, place,
+                                                         line);
+            if (!refusal.empty()) return -1;
+        }
+        k += static_cast<std::size_t>(std::max(repeat, 1LL));
+        after_value = true;
+    }
+    // The last item read is the first part of a number with a comma (1,5 for one value).
+    if (k >= kinds.size() && after_value && i + 1 < text.size() && text[i] == ',' &&
+        is_digit(text[i + 1])) {
+        std::size_t end = i + 1;
+        while (end < text.size() && !list_blank(text[end])) ++end;
+        refusal = Number_Word_Refusal_Text(text.substr(last_start, end - last_start),
+                                           Number_Verdict::Not_A_Number, place, line);
+        return -1;
+    }
+    return static_cast<long long>(k - first);
+}
+
+// The reader's state of one file: its unit, name, the line read last and the first failure.
 struct Instrument_File {
     int unit = -1;
     std::string name;
+    long long line_no = 0;
+    std::string line;  // the keyword line being treated
     bool failed = false;
 
     void fail(std::string_view ending) {
+        if (failed) return;
         Instrm_Data_Error_State.Set("Error in file: " + name + std::string(ending));
         failed = true;
     }
+    // A value of the line that is none its item can take: the keyword's message, then why.
+    void refuse(std::string_view ending, std::string_view refusal) {
+        fail(std::string(ending) + ": " + std::string(refusal));
+    }
+    bool next_line(std::string& text) {
+        if (rt::Read_Line(unit, text) != rt::IO_OK) return false;
+        ++line_no;
+        return true;
+    }
+    std::string place() const { return rawdata_detail::Line_Place(line_no, ""); }
+
+    // The values of the keyword line, held against `kinds` (check_list) before the run time
+    // reads them; false after the failure with `ending`.
+    template <class... Items>
+    bool read_values(const std::string& value, std::string_view kinds, std::string_view ending,
+                     Items&... items) {
+        std::string refusal;
+        if (check_list(value, kinds, 0, place(), line, refusal) < 0) {
+            refuse(ending, refusal);
+            return false;
+        }
+        if (rt::Read_List(value, items...) == rt::IO_OK) return true;
+        fail(ending);
+        return false;
+    }
 
     // Values read in free format from the lines that follow, taking further lines while the
-    // values run on.
+    // values run on; each line's values are held against the items they fall on.
     template <class... Items>
-    bool read_following(Items&... items) {
-        std::string text, line;
+    bool read_following(std::string_view kinds, std::string_view ending, Items&... items) {
+        std::string text, next;
+        std::size_t given = 0;
         for (;;) {
-            if (rt::Read_Line(unit, line) != rt::IO_OK) return false;
+            if (!next_line(next)) break;
+            std::string refusal;
+            const long long n = check_list(next, kinds, given, place(), next, refusal);
+            if (n < 0) {
+                refuse(ending, refusal);
+                return false;
+            }
+            given += static_cast<std::size_t>(n);
             text += ' ';
-            text += line;
+            text += next;
             const int status = rt::Read_List(text, items...);
             if (status == rt::IO_OK) return true;
-            if (status != rt::IO_End) return false;
+            if (status != rt::IO_End) break;
         }
+        fail(ending);
+        return false;
     }
 };
-
-template <class... Items>
-bool read_values(const std::string& value, Items&... items) {
-    return rt::Read_List(value, items...) == rt::IO_OK;
-}
 
 // A detector of h x v pixels is held only within the bound.
 bool pixels_allowed(int h, int v) {
@@ -97,7 +211,7 @@ void read_motors(Instrument_File& f, int count, int limit, Vec<std::string, N>& 
     for (int m = 1; m <= std::min(count, limit); ++m) {
         std::string name;
         float lower = 0.0f, upper = 0.0f, offset = 0.0f;
-        if (!f.read_following(name, lower, upper, offset)) return f.fail(unreadable);
+        if (!f.read_following("afff", unreadable, name, lower, upper, offset)) return;
         names(m) = Fixed_Text(name, Motor_Name_Length);
         limits(m, 1) = lower;
         limits(m, 2) = upper;
@@ -109,10 +223,18 @@ void read_motors(Instrument_File& f, int count, int limit, Vec<std::string, N>& 
 void read_count(Instrument_File& f, const std::string& value, int limit, int& field, int& count,
                 std::string_view unreadable, std::string_view too_many) {
     int n = 0;
-    if (!read_values(value, n)) return f.fail(unreadable);
+    if (!f.read_values(value, "i", unreadable, n)) return;
     if (n > limit) return f.fail(too_many);
     field = n;
     count = n;
+}
+
+// A wavelength of the file, which the orientation and the band take, is above 0.
+bool wavelength_above_0(Instrument_File& f, float w, std::string_view ending) {
+    if (w > 0.0f) return true;
+    f.refuse(ending, "The wavelength in " + f.place() +
+                         " is not above 0: " + std::string(Trimmed_Both(f.line)));
+    return false;
 }
 
 void treat_keyword(Instrument_File& f, const std::string& keyword, const std::string& value,
@@ -123,8 +245,9 @@ void treat_keyword(Instrument_File& f, const std::string& keyword, const std::st
         Set_Text(g.name, value, Instrm_Name_Length);
     } else if (keyword == "GEOM") {
         const auto blank = value.find(' ');
-        if (!read_values(value.substr(0, blank), g.geom_code))
-            return f.fail(", reading the geometry code");
+        if (!f.read_values(value.substr(0, blank), "i", ", reading the geometry code",
+                           g.geom_code))
+            return;
         g.geom = blank == std::string::npos
                      ? std::string()
                      : Fixed_Text(Trimmed_Left(value.substr(blank)), Instrm_Geom_Length);
@@ -139,44 +262,55 @@ void treat_keyword(Instrument_File& f, const std::string& keyword, const std::st
         g.ipsd = 2;
         const auto i = text.find("ipsd");
         g.det_type = std::string(Trimmed(text.substr(0, i)));
-        if (i != std::string::npos && !read_values(text.substr(i + 4), g.ipsd))
-            return f.fail(", reading the type of detector (ipsd)");
+        if (i != std::string::npos)
+            f.read_values(text.substr(i + 4), "i", ", reading the type of detector (ipsd)",
+                          g.ipsd);
     } else if (keyword == "DIST_DET") {
-        if (!read_values(value, g.dist_det)) f.fail(", reading the distance sample-detector");
+        f.read_values(value, "f", ", reading the distance sample-detector", g.dist_det);
     } else if (keyword == "WAVE") {
+        const char* ending = ", reading the wavelength";
         float w = 0.0f;
-        if (!read_values(value, w)) return f.fail(", reading the wavelength");
+        if (!f.read_values(value, "f", ending, w) || !wavelength_above_0(f, w, ending)) return;
         g.lambda_min = g.lambda_max = r.wave = w;
         r.wave_read = true;
     } else if (keyword == "WAVE_LIMITS") {
+        const char* ending = ", reading the wavelength limits";
         float a = 0.0f, b = 0.0f;
-        if (!read_values(value, a, b)) return f.fail(", reading the wavelength limits");
+        if (!f.read_values(value, "ff", ending, a, b) || !wavelength_above_0(f, a, ending) ||
+            !wavelength_above_0(f, b, ending))
+            return;
+        if (a > b)
+            return f.refuse(ending, "The shortest wavelength in " + f.place() +
+                                        " is above the longest: " +
+                                        std::string(Trimmed_Both(f.line)));
         g.lambda_min = a;
         g.lambda_max = b;
         r.wave = (b - a) / 2.0f;
         r.wave_read = true;
     } else if (keyword == "DIM_XY") {
+        const char* ending = ", reading the dimensions of the detector";
         float hs = 0.0f, vs = 0.0f;
         int hp = 0, vp = 0;
-        if (!read_values(value, hs, vs, hp, vp) || !pixels_allowed(hp, vp))
-            return f.fail(", reading the dimensions of the detector");
+        if (!f.read_values(value, "ffii", ending, hs, vs, hp, vp)) return;
+        if (!pixels_allowed(hp, vp)) return f.fail(ending);
         g.horiz_size = hs;
         g.vert_size = vs;
         g.horiz_pixels = r.h_pixels = hp;
         g.vert_pixels = r.v_pixels = vp;
     } else if (keyword == "GAPS_DET") {
-        if (!read_values(value, g.anode_gap, g.cathode_gap))
-            f.fail(", reading the gaps between anodes and between cathodes");
+        f.read_values(value, "ff", ", reading the gaps between anodes and between cathodes",
+                      g.anode_gap, g.cathode_gap);
     } else if (keyword == "UBMAT") {
         for (int i = 1; i <= 3; ++i)
-            if (!f.read_following(r.ub(i, 1), r.ub(i, 2), r.ub(i, 3)))
-                return f.fail(", reading the UB-matrix");
+            if (!f.read_following("fff", ", reading the UB-matrix", r.ub(i, 1), r.ub(i, 2),
+                                  r.ub(i, 3)))
+                return;
         r.ub_read = true;
     } else if (keyword == "SETTING") {
         Mat3& s = g.setting;
-        if (!read_values(value, s(1, 1), s(2, 1), s(3, 1), s(1, 2), s(2, 2), s(3, 2), s(1, 3),
-                         s(2, 3), s(3, 3)))
-            return f.fail(", reading the setting vectors");
+        if (!f.read_values(value, "fffffffff", ", reading the setting vectors", s(1, 1), s(2, 1),
+                           s(3, 1), s(1, 2), s(2, 2), s(3, 2), s(1, 3), s(2, 3), s(3, 3)))
+            return;
         r.setting_read = true;
     } else if (keyword == "NUM_ANG") {
         read_count(f, value, Max_Angular_Motors, g.num_ang, r.n_ang,
@@ -193,15 +327,16 @@ void treat_keyword(Instrument_File& f, const std::string& keyword, const std::st
                     g.disp_offsets, ", Number of displacement motors missing!",
                     ", reading the displacement limits");
     } else if (keyword == "DET_OFF") {
-        if (!read_values(value, g.det_offsets(1), g.det_offsets(2), g.det_offsets(3)))
-            f.fail(", reading the detector offsets");
+        f.read_values(value, "fff", ", reading the detector offsets", g.det_offsets(1),
+                      g.det_offsets(2), g.det_offsets(3));
     } else if (keyword == "DET_ALPHAS") {
         fill_alphas(g, r.h_pixels, r.v_pixels);
         if (r.h_pixels > 0 && r.v_pixels > 0) {
             std::vector<float> row(static_cast<std::size_t>(r.v_pixels));
+            const std::string kinds(row.size(), 'f');
             for (int i = 1; i <= r.h_pixels; ++i) {
-                if (!f.read_following(row))
-                    return f.fail(", reading the efficiency of 2D-detector");
+                if (!f.read_following(kinds, ", reading the efficiency of 2D-detector", row))
+                    return;
                 for (int j = 1; j <= r.v_pixels; ++j) g.alphas(i, j) = row[j - 1];
             }
         }
@@ -239,8 +374,9 @@ void Read_Current_Instrm(const std::string& file) {
     reset_for_reading(g);
     Reading r;
     std::string line, keyword, value;
-    while (!f.failed && rt::Read_Line(f.unit, line) == rt::IO_OK) {
+    while (!f.failed && f.next_line(line)) {
         if (line.size() > Keyword_Line_Length) line.resize(Keyword_Line_Length);
+        f.line = line;
         const std::string adjusted(Trimmed_Left(line));
         if (is_comment(adjusted)) continue;
         split_keyword(adjusted, keyword, value);

@@ -7,7 +7,12 @@
 // The keyword file: one keyword per line (any case), its values after the first blank; lines
 // that are empty or begin with "!" or "#" are comments. UBMAT, ANG_LIMITS, DISP_LIMITS and
 // DET_ALPHAS take their values from the lines that follow them, and those values may run on
-// over further lines. Failures go to the module's error state (`Instrm_Data_Error`).
+// over further lines. Failures go to the module's error state (`Instrm_Data_Error`). Before
+// the run time's list reader takes a line's values, each value it would take for a number is
+// read whole by the grammar of a number (integers where the field is one): a damaged value (1e,
+// 0x10, NaN, a word), or 1,5 where its 5 would be left beyond the last value, is refused with
+// the keyword's message, the word and the line. A wavelength (WAVE, both WAVE_LIMITS) must be
+// above 0, the shortest limit not above the longest.
 #pragma once
 
 #include <array>

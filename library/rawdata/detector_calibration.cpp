@@ -1,7 +1,7 @@
 #include "rawdata/detector_calibration.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "numerics/math_sort.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
+#include "rawdata/numor_numbers.h"
 #include "rawdata/numor_records.h"
 
 namespace quarnel {
@@ -42,10 +43,44 @@ struct Numbers {
     int count = 0;
 };
 
-Numbers numbers_of(std::string_view line) {
-    Numbers n;
-    GETNUM(line, n.reals, n.ints, n.count);
-    return n;
+// The lines of a calibration file with its name, for the numbers read from them.
+struct Calibration_Lines {
+    std::string file;
+    std::vector<std::string> lines;
+};
+
+// The numbers of line l (from 0) as GETNUM reads them, up to its first word that is no number.
+// The first `fields` words are the numbers the line's format holds: each is read whole (the
+// fields marked 'i' in `kinds` as integers), and one that is none fails the read with `head`,
+// the word and the line, where GETNUM would end the line there and leave a shorter count.
+bool numbers_of(const Calibration_Lines& c, int l, std::string_view text, int fields,
+                std::string_view kinds, std::string_view head, Numbers& n) {
+    GETNUM(text, n.reals, n.ints, n.count);
+    const std::string& line = c.lines[static_cast<std::size_t>(l)];
+    const std::string place = rawdata_detail::Line_Place(l + 1, c.file);
+    std::string rest(text), word;
+    for (int k = 0; k < fields; ++k) {
+        Cut_First_Word(rest, nullptr, &word);
+        if (word.empty()) break;
+        double real = 0.0;
+        int integer = 0;
+        const std::string refusal =
+            k < static_cast<int>(kinds.size()) && kinds[k] == 'i'
+                ? rawdata_detail::Integer_Refusal(word, Getnum_Grammar, integer, place, line)
+                : rawdata_detail::Real_Refusal(word, Getnum_Grammar, real, place, line);
+        if (!refusal.empty()) {
+            Instrm_Data_Error_State.Set(std::string(head) + ": " + refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A value of line l beyond what it feeds: `head` with the place and the line.
+void refuse_line(const Calibration_Lines& c, int l, std::string_view head) {
+    Instrm_Data_Error_State.Set(std::string(head) + " in " +
+                                rawdata_detail::Line_Place(l + 1, c.file) + ": " +
+                                std::string(Trimmed_Both(c.lines[static_cast<std::size_t>(l)])));
 }
 
 void shape(Detector_Calibration_Record& c, std::string_view name, int detectors, int cells,
@@ -69,12 +104,17 @@ void deactivate_negative(Detector_Calibration_Record& c) {
             if (c.Cell_Efficiency(k, d) < 0.0f) c.Cell_Active(k, d) = false;
 }
 
-// Fails the read and releases the arrays (the name and sizes stay).
-void fail_released(Detector_Calibration_Record& c, std::string_view message) {
-    Instrm_Data_Error_State.Set(message);
+// Releases the arrays of a failed read (the name and sizes stay).
+void release_arrays(Detector_Calibration_Record& c) {
     c.Detector_Position.release();
     c.Cell_Efficiency.release();
     c.Cell_Active.release();
+}
+
+// Fails the read and releases the arrays.
+void fail_released(Detector_Calibration_Record& c, std::string_view message) {
+    Instrm_Data_Error_State.Set(message);
+    release_arrays(c);
 }
 
 // First line (0-based) holding the word, or -1.
@@ -103,25 +143,40 @@ void Load_Detector_Calibration(const std::string& file_name, const std::string& 
                                     std::string(Trimmed(instrument)) + " Instrument");
 }
 
+// The file's lines, or the instrument's message when it holds none.
+bool start_lines(const std::string& file_name, std::string_view instrument, Calibration_Lines& c) {
+    c.file = std::string(Trimmed(file_name));
+    if (read_lines(file_name, c.lines)) return true;
+    Instrm_Data_Error_State.Set(" Problems reading Calibration File for " + std::string(instrument) +
+                                " Instrument");
+    return false;
+}
+
 void Load_Calibration_K7R(const std::string& file_name, Detector_Calibration_Record& calibration) {
     start_read(calibration);
     Calibration_Loaded = false;
-    std::vector<std::string> lines;
-    if (!read_lines(file_name, lines)) {
-        Instrm_Data_Error_State.Set(" Problems reading Calibration File for K7R Instrument");
-        return;
-    }
+    Calibration_Lines lines;
+    if (!start_lines(file_name, "K7R", lines)) return;
     shape(calibration, "K7R", 25, 1, true);
-    const Numbers positions = numbers_of(lines.size() >= 2 ? lines[1] : std::string());
+    // Lines 2 and 3, each of 25 numbers; a file without them gives no numbers.
+    const auto line_of = [&](int l, std::string_view head, Numbers& n) {
+        if (l >= static_cast<int>(lines.lines.size())) return true;
+        return numbers_of(lines, l, lines.lines[static_cast<std::size_t>(l)], 25, "", head, n);
+    };
+    const char* positions_error = " Problems reading Positions of Detectors for K7R Instrument";
+    Numbers positions;
+    if (!line_of(1, positions_error, positions)) return;
     if (positions.count != 25) {
-        Instrm_Data_Error_State.Set(" Problems reading Positions of Detectors for K7R Instrument");
+        Instrm_Data_Error_State.Set(positions_error);
         return;
     }
     for (int d = 1; d <= 25; ++d) calibration.Detector_Position(d) = positions.reals(d);
-    const Numbers efficiencies = numbers_of(lines.size() >= 3 ? lines[2] : std::string());
+    const char* efficiency_error =
+        " Problems reading Efficiency values for Detectors of K7R Instrument";
+    Numbers efficiencies;
+    if (!line_of(2, efficiency_error, efficiencies)) return;
     if (efficiencies.count != 25) {
-        Instrm_Data_Error_State.Set(
-            " Problems reading Efficiency values for Detectors of K7R Instrument");
+        Instrm_Data_Error_State.Set(efficiency_error);
         return;
     }
     for (int d = 1; d <= 25; ++d) calibration.Cell_Efficiency(1, d) = efficiencies.reals(d);
@@ -132,20 +187,20 @@ void Load_Calibration_K7R(const std::string& file_name, Detector_Calibration_Rec
 void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Record& calibration) {
     start_read(calibration);
     Calibration_Loaded = false;
-    std::vector<std::string> lines;
-    if (!read_lines(file_name, lines)) {
-        Instrm_Data_Error_State.Set(" Problems reading Calibration File for P6V Instrument");
-        return;
-    }
+    Calibration_Lines file;
+    if (!start_lines(file_name, "P6V", file)) return;
+    const std::vector<std::string>& lines = file.lines;
     auto& c = calibration;
     shape(c, "P6V", 128, 128, false);
     const int n_lines = static_cast<int>(lines.size());
+    Numbers n;
 
     const char* angles_error = " Problems reading Angles positions for Detectors in P6V Instrument";
     int h = heading(lines, "angles");
     if (h < 0) return fail_released(c, angles_error);
     for (int l = h + 1, done = 0; l < n_lines && done < 128; ++l) {
-        const Numbers n = numbers_of(lines[l]);
+        if (!numbers_of(file, l, lines[l], 6, "", angles_error, n))
+            return release_arrays(c);
         if (n.count < 1 || n.count > 6 || done + n.count > 128)
             return fail_released(c, angles_error);
         for (int k = 1; k <= n.count; ++k) c.Detector_Position(++done) = n.reals(k);
@@ -156,10 +211,14 @@ void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Rec
     if (h < 0)
         return fail_released(c, " Problems reading Zones values for Detectors in P6V Instrument");
     for (int l = h + 1, k = 0; l < n_lines && k < 128; ++l, k += 2) {
-        const Numbers n = numbers_of(lines[l]);
+        if (!numbers_of(file, l, lines[l], 4, "iiii", zones_error, n))
+            return release_arrays(c);
         if (n.count != 4) return fail_released(c, zones_error);
         const int a = n.ints(1), b = n.ints(2), cc = n.ints(3), d = n.ints(4);
-        if (a <= 0 || b > 128 || cc <= 128 || d > 256) return fail_released(c, zones_error);
+        if (a <= 0 || b > 128 || cc <= 128 || d > 256) {
+            refuse_line(file, l, zones_error);
+            return release_arrays(c);
+        }
         for (int cell = a; cell <= b; ++cell) c.Cell_Active(cell, k + 1) = true;
         for (int cell = 257 - d; cell <= 257 - cc; ++cell) c.Cell_Active(cell, k + 2) = true;
     }
@@ -171,7 +230,8 @@ void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Rec
     std::vector<float> row(128, 1.0f);
     int filled = 0;
     for (int l = h + 1, d = 0; l < n_lines && d < 128; ++l) {
-        const Numbers n = numbers_of(lines[l]);
+        if (!numbers_of(file, l, lines[l], 6, "", effic_error, n))
+            return release_arrays(c);
         if ((n.count != 6 && n.count != 2) || filled + n.count > 128)
             return fail_released(c, effic_error);
         for (int k = 1; k <= n.count; ++k) row[filled++] = n.reals(k);
@@ -190,11 +250,9 @@ void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Rec
 void Load_Calibration_S9(const std::string& file_name, Detector_Calibration_Record& calibration) {
     start_read(calibration);
     Calibration_Loaded = false;
-    std::vector<std::string> lines;
-    if (!read_lines(file_name, lines)) {
-        Instrm_Data_Error_State.Set(" Problems reading Calibration File for S9 Instrument");
-        return;
-    }
+    Calibration_Lines file;
+    if (!start_lines(file_name, "S9", file)) return;
+    const std::vector<std::string>& lines = file.lines;
     auto& c = calibration;
     shape(c, "S9", 9, 64, true);
     const int n_lines = static_cast<int>(lines.size());
@@ -205,12 +263,14 @@ void Load_Calibration_S9(const std::string& file_name, Detector_Calibration_Reco
         return !out.empty() && out.front() != '#';
     };
     std::string line;
+    Numbers n;
     const char* angles_error = " Problems reading Angles positions for Detectors in S9 Instrument";
     int h = heading(lines, "angles");
     if (h < 0) return fail_released(c, angles_error);
     for (int l = h + 1, done = 0; l < n_lines && done < 9; ++l) {
         if (!usable(lines[l], line)) continue;
-        const Numbers n = numbers_of(line);
+        if (!numbers_of(file, l, line, 2, "", angles_error, n))
+            return release_arrays(c);
         if (n.count != 2) return fail_released(c, angles_error);
         c.Detector_Position(++done) = n.reals(2);
     }
@@ -220,15 +280,74 @@ void Load_Calibration_S9(const std::string& file_name, Detector_Calibration_Reco
     if (h < 0) return fail_released(c, effic_error);
     for (int l = h + 1; l < n_lines; ++l) {
         if (!usable(lines[l], line)) continue;
-        const Numbers n = numbers_of(line);
+        if (!numbers_of(file, l, line, 3, "ii", effic_error, n))
+            return release_arrays(c);
         if (n.count != 3) return fail_released(c, effic_error);
         const int d = n.ints(1), cell = n.ints(2);
-        if (d < 1 || d > 9 || cell < 1 || cell > 64) return fail_released(c, effic_error);
+        if (d < 1 || d > 9 || cell < 1 || cell > 64) {
+            refuse_line(file, l, effic_error);
+            return release_arrays(c);
+        }
         c.Cell_Efficiency(cell, d) = n.reals(3);
     }
     deactivate_negative(c);
     Calibration_Loaded = true;
 }
+
+namespace {
+
+// The free-format reals of an X52 file, read on from a line and a column: blanks, commas and
+// line ends between them.
+struct Free_Reals {
+    const std::vector<std::string>& lines;
+    std::size_t line = 1, column = 0;
+    std::size_t start = 0;  // where the value read last begins
+
+    // The next value; false at the end of the file (nothing set) or, with the refusal after
+    // `head`, at a word that is no number.
+    bool next(float& value, std::string_view head) {
+        const auto delimiter = [](char ch) { return ch == ' ' || ch == ',' || ch == '\t'; };
+        for (; line < lines.size(); ++line, column = 0) {
+            const std::string& text = lines[line];
+            while (column < text.size() && delimiter(text[column])) ++column;
+            if (column == text.size()) continue;
+            start = column;
+            while (column < text.size() && !delimiter(text[column])) ++column;
+            double x = 0.0;
+            const std::string refusal = rawdata_detail::Real_Refusal(
+                std::string_view(text).substr(start, column - start), {.D_Exponent = true}, x,
+                rawdata_detail::Line_Place(static_cast<long long>(line) + 1, ""), text);
+            if (!refusal.empty()) {
+                Instrm_Data_Error_State.Set(std::string(head) + ": " + refusal);
+                return false;
+            }
+            value = static_cast<float>(x);
+            return true;
+        }
+        return false;
+    }
+
+    // False, with the refusal after `head`, when the value read last is the first part of a
+    // number with a comma (1,5 as the last value of the list), whose rest the list would leave.
+    bool whole(std::string_view head) const {
+        if (line >= lines.size()) return true;
+        const std::string& text = lines[line];
+        if (column + 1 >= text.size() || text[column] != ',' || text[column + 1] < '0' ||
+            text[column + 1] > '9')
+            return true;
+        std::size_t end = column + 1;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+        Instrm_Data_Error_State.Set(
+            std::string(head) + ": " +
+            Number_Word_Refusal_Text(std::string_view(text).substr(start, end - start),
+                                     Number_Verdict::Not_A_Number,
+                                     rawdata_detail::Line_Place(static_cast<long long>(line) + 1, ""),
+                                     text));
+        return false;
+    }
+};
+
+}  // namespace
 
 void Load_Calibration_X52(const std::string& file_name, Detector_Calibration_Record& calibration) {
     start_read(calibration);
@@ -241,73 +360,67 @@ void Load_Calibration_X52(const std::string& file_name, Detector_Calibration_Rec
                                     ", for X52 Instrument");
         return;
     }
-    std::string first;
-    std::getline(in, first);
+    std::vector<std::string> lines;
+    std::int64_t bytes = 0;
+    for (std::string line; std::getline(in, line);) {
+        bytes += static_cast<std::int64_t>(line.size()) + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    std::string first = lines.empty() ? std::string() : lines.front();
     if (first.size() > 160) first.resize(160);
     const auto open = first.find('(');
     const std::size_t from = open == std::string::npos ? 0 : open + 1;
     const auto close = first.find(')');
     const std::string inner =
         close != std::string::npos && close > from ? first.substr(from, close - from) : "";
-    std::string_view digits = Trimmed(inner);
-    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    const std::string count_error =
+        " Problem reading the number of points of the X52 detector in calibration file: " + name;
+    const std::string_view digits = Trimmed_Both(inner);
     int count = 0;
-    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-    // The whole of the count's text must be the number, and the cells must fit in the file.
-    if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || count < 0 ||
-        count > 10000000) {
-        Instrm_Data_Error_State.Set(
-            " Problem reading the number of points of the X52 detector in calibration file: " +
-            name);
+    if (digits.empty()) {
+        Instrm_Data_Error_State.Set(count_error);
+        return;
+    }
+    // The count is read whole, and its cells must fit in the file: a position and an efficiency
+    // of a character and a separator each.
+    if (const std::string refusal =
+            rawdata_detail::Integer_Refusal(digits, {}, count, "line 1", first);
+        !refusal.empty()) {
+        Instrm_Data_Error_State.Set(count_error + ": " + refusal);
+        return;
+    }
+    if (count < 0 || 4 * static_cast<std::int64_t>(count) - 1 > bytes) {
+        Instrm_Data_Error_State.Set(count_error);
         return;
     }
     auto& c = calibration;
     shape(c, "X52", count, 1, true);
     X52_Cell_Order.resize(count);
-    // Free-format reals separated by blanks, commas or line ends; `ended` tells whether the
-    // last one closed its line.
-    bool ended = false;
-    auto delimiter = [](char ch) {
-        return ch == ' ' || ch == ',' || ch == '\n' || ch == '\r' || ch == '\t';
-    };
-    auto read_reals = [&](auto&& store) {
-        for (int k = 1; k <= count; ++k) {
-            std::string word;
-            char ch = 0;
-            while (in.get(ch) && delimiter(ch)) {
-            }
-            if (!in) return false;
-            word += ch;
-            ended = true;
-            while (in.get(ch)) {
-                if (delimiter(ch)) {
-                    ended = ch == '\n';
-                    break;
-                }
-                word += ch;
-            }
-            float v = 0.0f;
-            auto [q, e] = std::from_chars(word.data(), word.data() + word.size(), v);
-            if (e != std::errc() || q != word.data() + word.size()) return false;
-            store(k, v);
+    Free_Reals reals{lines};
+    const std::string positions_error =
+        " Problem reading cell positions of X52 detector in calibration file: " + name;
+    for (int k = 1; k <= count; ++k) {
+        if (!reals.next(c.Detector_Position(k), positions_error)) {
+            if (!Instrm_Data_Error) Instrm_Data_Error_State.Set(positions_error);
+            return;
         }
-        return true;
-    };
-    if (!read_reals([&](int k, float v) { c.Detector_Position(k) = v; })) {
-        Instrm_Data_Error_State.Set(
-            " Problem reading cell positions of X52 detector in calibration file: " + name);
-        return;
     }
+    if (count > 0 && !reals.whole(positions_error)) return;
     // The efficiencies begin on the line after the last position.
-    if (count > 0 && !ended) {
-        std::string rest;
-        std::getline(in, rest);
+    if (count > 0) {
+        ++reals.line;
+        reals.column = 0;
     }
-    if (!read_reals([&](int k, float v) { c.Cell_Efficiency(1, k) = v; })) {
-        Instrm_Data_Error_State.Set(
-            " Problem reading efficiencies of X52 detector in calibration file: " + name);
-        return;
+    const std::string efficiencies_error =
+        " Problem reading efficiencies of X52 detector in calibration file: " + name;
+    for (int k = 1; k <= count; ++k) {
+        if (!reals.next(c.Cell_Efficiency(1, k), efficiencies_error)) {
+            if (!Instrm_Data_Error) Instrm_Data_Error_State.Set(efficiencies_error);
+            return;
+        }
     }
+    if (count > 0 && !reals.whole(efficiencies_error)) return;
     SORT(c.Detector_Position, count, X52_Cell_Order);
     for (int k = 1; k <= count; ++k) {
         float& e = c.Cell_Efficiency(1, k);

@@ -1,6 +1,15 @@
 // Detector calibration files of the multi-detector powder instruments K7R, P6V, S9 and X52:
 // the angular offset of each counter, the efficiency of each cell and the cells that take part
 // in a sum. The summing rules apply a calibration when a caller passes one.
+//
+// The K7R, P6V and S9 lines are read by GETNUM up to their first word that is no number; the
+// numbers a line's format holds (25 on a K7R line, up to six of P6V angles and efficiencies, four
+// zone cells, two and three on S9 lines) are each read whole, cell and counter numbers as
+// integers, so that a damaged one (1e, 1,5, NaN, a word) is refused with the line and the file
+// after the section's message, never taken for the end of a shorter line. The X52 count and its
+// free-format lists are read the same way (1,5 is two values of a list, refused where its second
+// part would be left beyond the last value read), and a count beyond what the file can hold is
+// refused before the cells are allocated.
 #pragma once
 
 #include <string>

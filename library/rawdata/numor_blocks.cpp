@@ -1,13 +1,13 @@
 #include "rawdata/numor_blocks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <string_view>
 #include <vector>
 
 #include "numerics/fixed_text.h"
+#include "rawdata/numor_numbers.h"
 #include "rawdata/numor_records.h"
 
 namespace quarnel {
@@ -23,37 +23,46 @@ std::string_view field(const std::string& line, int start, int width) {
     return f;
 }
 
-bool parse_int(std::string_view s, int& value) {
+// The place of line `line` of the lines held, in the file they come from.
+std::string place_of(int line) {
+    return rawdata_detail::Line_Place(static_cast<long long>(Numor_Lines_Offset) + line,
+                                      Numor_Lines_File);
+}
+
+// An integer field read whole (a blank field is 0); false with the refusal naming the line.
+bool parse_int(std::string_view s, int& value, int line, const std::string& text) {
     value = 0;
     if (s.empty()) return true;
-    if (s.front() == '+') s.remove_prefix(1);
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && p == s.data() + s.size();
+    const std::string refusal =
+        rawdata_detail::Integer_Refusal(s, {}, value, place_of(line), text);
+    if (refusal.empty()) return true;
+    Instrm_Data_Error_State.Set(refusal);
+    return false;
 }
 
 // A real field as a fixed-width read with 8 implied decimals: digits without a decimal point
-// are scaled by 1e-8, an exponent (E or D) applies in both cases.
-bool parse_real(std::string_view s, float& value) {
+// are scaled by 1e-8, an exponent (E or D, as Fortran writes one) applies in both cases. The
+// field is read whole; a blank field is 0.
+bool parse_real(std::string_view s, float& value, int line, const std::string& text) {
     value = 0.0f;
     if (s.empty()) return true;
-    std::string t(s);
-    for (char& c : t)
-        if (c == 'd' || c == 'D') c = 'E';
-    const bool has_point = t.find('.') != std::string::npos;
-    std::string_view v(t);
-    if (v.front() == '+') v.remove_prefix(1);
+    const bool point = s.find('.') != std::string_view::npos;
+    // With its point the field is rounded once to single precision; without it the scale comes
+    // first.
     double x = 0.0;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), x);
-    if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(x)) return false;
-    if (!has_point) x *= 1.0e-8;
-    if (!std::isfinite(static_cast<float>(x))) return false;
+    std::string refusal = rawdata_detail::Real_Refusal(
+        s, {.D_Exponent = true, .Single = point}, x, place_of(line), text);
+    if (refusal.empty() && !point) {
+        x *= 1.0e-8;
+        if (!std::isfinite(static_cast<float>(x)))
+            refusal = Number_Word_Refusal_Text(s, Number_Verdict::Not_Finite, place_of(line), text);
+    }
+    if (!refusal.empty()) {
+        Instrm_Data_Error_State.Set(refusal);
+        return false;
+    }
     value = static_cast<float>(x);
     return true;
-}
-
-void bad_number(int line, std::string_view text) {
-    Instrm_Data_Error_State.Set(" Invalid number in line " + std::to_string(line) +
-                                " of the numor: '" + std::string(Trimmed(text)) + "'");
 }
 
 bool starts_with_mark(const Numor_Lines& lines, int line, int kind) {
@@ -77,14 +86,13 @@ bool begin_block(const Numor_Lines& lines, int first, int kind) {
 bool read_count_line(const Numor_Lines& lines, int first, std::array<int, 6>& c) {
     c.fill(0);
     if (first + 1 > lines.size()) {
-        Instrm_Data_Error_State.Set(" The count line of the block at line " +
-                                    std::to_string(first) + " is missing");
+        Instrm_Data_Error_State.Set(" The count line of the block at " + place_of(first) +
+                                    " is missing");
         return false;
     }
     const std::string& line = lines(first + 1);
     for (int k = 0; k < 6; ++k) {
-        if (!parse_int(field(line, 8 * k, 8), c[k])) {
-            bad_number(first + 1, line.substr(0, std::min<std::size_t>(line.size(), 48)));
+        if (!parse_int(field(line, 8 * k, 8), c[k], first + 1, line)) {
             c.fill(0);
             return false;
         }
@@ -92,12 +100,14 @@ bool read_count_line(const Numor_Lines& lines, int first, std::array<int, 6>& c)
     return true;
 }
 
-// Copies the t text lines; `limit` is the last line they may come from.
+// Copies the t text lines; `limit` is the last line they may come from. A count beyond the
+// lines held is kept to them: it fails on the first line it lacks.
 bool copy_text_lines(const Numor_Lines& lines, int first, int t, int limit,
                      std::string_view message) {
     if (t <= 0) return true;
-    Block_Text_Lines.resize(t);
-    N_Block_Text_Lines = t;
+    const int held = std::min(t, lines.size());
+    Block_Text_Lines.resize(held);
+    N_Block_Text_Lines = held;
     for (int k = 1; k <= t; ++k) {
         if (first + 1 + k > limit) {
             Instrm_Data_Error_State.Set(message);
@@ -122,24 +132,25 @@ void read_values(const Numor_Lines& lines, int first, int last, int kind, int pe
                          " Impossible to read a line for this block!"))
         return;
     if (n < 1) return;
-    values.resize(n);
-    n_values = n;
+    // The count is held against the block's lines before anything is allocated for it.
     const int n_lines = (n + per_line - 1) / per_line;
     const int first_data = first + std::max(t, 0) + 2;
     if (last - first_data + 1 < n_lines) {
         Instrm_Data_Error_State.Set(std::string(" The ") + Block_Kind_Letters[kind - 1] +
-                                    " block at line " + std::to_string(first) +
-                                    " holds fewer than its " + std::to_string(n) + " values");
+                                    " block at " + place_of(first) + " holds fewer than its " +
+                                    std::to_string(n) + " values");
         return;
     }
+    values.resize(n);
+    n_values = n;
     int pos = 0;
     for (int l = 0; l < n_lines; ++l) {
         const std::string& line = lines(first_data + l);
         const int count = l + 1 < n_lines ? per_line : n - per_line * (n_lines - 1);
         for (int j = 0; j < count; ++j) {
-            std::string_view f = field(line, width * j, width);
-            if (!parse(f, values(++pos))) {
-                bad_number(first_data + l, f);
+            if (!parse(field(line, width * j, width), values(++pos), first_data + l, line)) {
+                values.release();
+                n_values = 0;
                 return;
             }
         }
@@ -231,7 +242,7 @@ void Read_Numor_Block_A(const Numor_Lines& lines, int first, int last, int& n_ch
         const int l = first_data + k;
         if (l > std::min(last, lines.size())) {
             if (texts_ok)
-                Instrm_Data_Error_State.Set(" The A block at line " + std::to_string(first) +
+                Instrm_Data_Error_State.Set(" The A block at " + place_of(first) +
                                             " holds fewer than its " + std::to_string(n_chars) +
                                             " characters");
             break;

@@ -9,7 +9,12 @@
 //
 // The tables and value lists below are single copies, overwritten by every call. Every block
 // reader clears `Instrm_Data_Error` when it starts and sets it when the block cannot be read
-// as its count line says (a bad mark, lines missing, a field that is not a number).
+// as its count line says (a bad mark, lines missing, a field that is not a number). Each field
+// is cut out by its columns (so that fields written edge to edge stay apart) and then read whole
+// by the grammar of a number: a count or integer field as an integer, a real field with the
+// Fortran D exponent the format may carry; a blank field is 0. A field that is no number of its
+// kind (1e, 0x10, +-1, 1.5 in an integer field, NaN, a word) is refused naming its line and the
+// file (`Numor_Lines_File`), and a count is held against the lines before anything is allocated.
 #pragma once
 
 #include <array>
@@ -27,6 +32,11 @@ inline constexpr std::array<char, N_Block_Kinds> Block_Kind_Letters = {'R', 'A',
                                                                        'I', 'J', 'V'};
 
 inline std::array<int, N_Block_Kinds> Block_Counts{};
+// The file the lines handed to the block readers come from, and the number in it of the line
+// before the first one held (the J26 reader holds one frame at a time): the place a refusal
+// names. The readers set them while they read a numor; blank, the refusal names the line alone.
+inline std::string Numor_Lines_File;
+inline int Numor_Lines_Offset = 0;
 // (kind, occurrence, end): end 1 the mark line, 2 the block's last line; 0 where there is none.
 inline Array<int, 3> Block_Positions;
 inline Numor_Lines Block_Text_Lines;

@@ -16,7 +16,11 @@ inline constexpr int K_R = 1, K_A = 2, K_F = 4, K_I = 5, K_J = 6;
 inline Numor_Lines Lines;
 
 struct Lines_Guard {
-    ~Lines_Guard() { Lines.release(); }
+    ~Lines_Guard() {
+        Lines.release();
+        Numor_Lines_File.clear();
+        Numor_Lines_Offset = 0;
+    }
 };
 
 // Columns from .. to (from 1) of a text, blank-padded.
@@ -45,8 +49,11 @@ float F(int k);
 int I(int k);
 
 // A matrix of rows x columns that the held lines cannot hold is refused before it is
-// allocated: every value of a numor takes at least one column of a line.
+// allocated: every value of a numor takes at least one column of a line. The sizes come from
+// the header's counts, so they are summed in 64 bits (n_angles + 3 of a count of 2^31 - 1).
 bool fits_file(std::int64_t rows, std::int64_t columns);
+// max(n + extra, 0) of a header count, summed in 64 bits.
+std::int64_t rows_of(int n, int extra);
 
 // The dispatchers' key of an instrument name: leading blanks dropped, capitals, four characters.
 std::string instrument_key(const std::string& instrument);

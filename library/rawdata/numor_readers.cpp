@@ -30,6 +30,8 @@ std::string cut(std::string_view s, std::size_t n) {
 // Steps common to the readers: the file as lines and its blocks counted and located.
 bool open_numor(const std::string& file, std::string_view file_message) {
     Instrm_Data_Error = false;
+    Numor_Lines_File = std::string(Trimmed(file));
+    Numor_Lines_Offset = 0;
     if (!Load_Numor_Lines(file, Lines)) {
         Instrm_Data_Error_State.Set(std::string(file_message) + std::string(Trimmed(file)));
         return false;
@@ -95,7 +97,12 @@ int I(int k) {
 }
 
 bool fits_file(std::int64_t rows, std::int64_t columns) {
-    return rows * columns <= 80 * static_cast<std::int64_t>(Lines.size());
+    return std::max<std::int64_t>(rows, 0) * std::max<std::int64_t>(columns, 0) <=
+           80 * static_cast<std::int64_t>(Lines.size());
+}
+
+std::int64_t rows_of(int n, int extra) {
+    return std::max<std::int64_t>(static_cast<std::int64_t>(n) + extra, 0);
 }
 
 std::string instrument_key(const std::string& instrument) {
@@ -328,7 +335,7 @@ void Read_Powder_Numor_M3T(const std::string& file, Powder_Numor_Record& record)
     const std::string numor_text = Numor_Six_Digits(record.numor);
     if (layout == 'A') {
         if (record.n_counts < 0 || record.n_angles < 0 || !fits_file(record.n_counts, 1) ||
-            !fits_file(record.n_angles + 4, 1)) {
+            !fits_file(rows_of(record.n_angles, 4), 1)) {
             Instrm_Data_Error_State.Set("Problem reading Counts in Numor:" + numor_text);
             return;
         }
@@ -421,11 +428,12 @@ void Read_Powder_Numor_P6V(const std::string& file, Powder_Numor_Record& record)
     }
     const std::string numor_text = Numor_Six_Digits(record.numor);
     const int nf = std::max(record.n_frames, 0), nc = std::max(record.n_counts, 0);
-    const int rows = std::max(record.n_angles + 3, 0);
-    if (!fits_file(nc, nf) || !fits_file(rows, nf)) {
+    // Each size alone must fit the file too: a numor without frames holds no room for them.
+    if (!fits_file(nc, std::max(nf, 1)) || !fits_file(rows_of(record.n_angles, 3), std::max(nf, 1))) {
         Instrm_Data_Error_State.Set("Problem reading Counts in Frame: 1");
         return;
     }
+    const int rows = static_cast<int>(rows_of(record.n_angles, 3));
     record.counts.resize(nc, nf);
     record.frame_values.resize(rows, nf);
     record.time = 0.0f;

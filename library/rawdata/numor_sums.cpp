@@ -112,6 +112,16 @@ bool setup_splines(std::vector<Curve>& curves, const Powder_Numor_List& numors) 
     return true;
 }
 
+// The 2-theta grid of a merge spans at most a turn: angles beyond it (a frame angle or a
+// calibrated position that no scan has) would make a grid of more points than can be held.
+bool grid_within_a_turn(float xmin, float xmax) {
+    if (xmax - xmin <= 360.0f) return true;
+    Instrm_Data_Error_State.Set(" The angles of the numors span " + std::to_string(xmin) +
+                                " to " + std::to_string(xmax) +
+                                " degrees, more than a turn: no 2-theta grid");
+    return false;
+}
+
 // The grid from xmin to xmax by step; each point the mean of the curves that cover it, its
 // variance |sum of weight * value| / n^2. `weight` gives the weight of a curve at x, or a
 // negative value when the curve must be skipped there.
@@ -407,6 +417,7 @@ void Sum_K7R_Numors(const Powder_Numor_List& numors, int n, const Array<bool, 1>
                                               " are at the same angle: no grid step");
         return;
     }
+    if (!grid_within_a_turn(xmin, xmax)) return;
     set_header(pattern, first);
     pattern.instrument = "K7R";
     pattern.monitor = v;
@@ -496,6 +507,7 @@ void Sum_S9_Numors(const Powder_Numor_List& numors, int n, const Array<bool, 1>&
         Instrm_Data_Error_State.Set(" No cell of the numors takes part in the sum");
         return;
     }
+    if (!grid_within_a_turn(xmin, xmax)) return;
     set_header(pattern, first);
     pattern.instrument = "S9";
     pattern.monitor = v;

@@ -120,13 +120,13 @@ bool store_counts(Sxtal_Numor_Record& record, int column, int frame) {
 }
 
 bool allocate_frames(Sxtal_Numor_Record& record, int columns, std::int64_t capacity) {
-    const int rows = std::max(record.n_angles + 3, 0);
+    const std::int64_t rows = rows_of(record.n_angles, 3);
     if (record.n_counts < 0 || static_cast<std::int64_t>(record.n_counts) > capacity ||
         rows > capacity) {
         Instrm_Data_Error_State.Set("Problem reading Counts in the Frame: 1");
         return false;
     }
-    record.frame_values.resize(rows, columns);
+    record.frame_values.resize(static_cast<int>(rows), columns);
     record.counts.resize(record.n_counts, columns);
     return true;
 }
@@ -145,9 +145,11 @@ void read_sxtal_numor(const std::string& file, Sxtal_Numor_Record& record,
         return;
     if (Header_Only) return;
     const int nf = std::max(record.n_frames, 0);
-    // Every value of the file takes at least one column of a line.
+    // Every value of the file takes at least one column of a line, and so does every frame (a
+    // frame without values still costs a pass of the loop).
     const std::int64_t capacity = 80 * static_cast<std::int64_t>(Lines.size());
-    if (!fits_file(std::max(record.n_angles + 3, 0), nf) || !fits_file(record.n_counts, nf)) {
+    if (!fits_file(std::max<std::int64_t>(rows_of(record.n_angles, 3), 1), nf) ||
+        !fits_file(std::max(record.n_counts, 1), nf)) {
         Instrm_Data_Error_State.Set("Problem reading Counts in the Frame: 1");
         return;
     }
@@ -230,8 +232,10 @@ void skip_lines(std::int64_t n) {
         if (rt::Read_Line(J26_Unit, line) != rt::IO_OK) return;
 }
 
-// The next n lines of the file (fewer at its end) as the numor's lines.
-void hold_lines(int n) {
+// The next n lines of the file (fewer at its end) as the numor's lines, the first of them line
+// `offset` + 1 of the file.
+void hold_lines(int n, std::int64_t offset) {
+    Numor_Lines_Offset = static_cast<int>(offset);
     std::vector<std::string> held;
     std::string line;
     for (int k = 0; k < n && next_line(line); ++k) held.push_back(line);
@@ -295,7 +299,8 @@ void Read_Sxtal_Numor_J26(const std::string& file, Sxtal_Numor_Record& record,
         Init_Sxtal_Numor(record);
         int nh = 0, nfl = 0;
         if (!scan_layout(name, nh, nfl)) return;
-        hold_lines(nh);
+        Numor_Lines_File = name;
+        hold_lines(nh, 0);
         index_held_lines();
         if (!read_sxtal_header(name, J26_Rules, "This numor does not match with J26 Format",
                                record))
@@ -308,6 +313,17 @@ void Read_Sxtal_Numor_J26(const std::string& file, Sxtal_Numor_Record& record,
         return;
     }
     if (Header_Only) return;
+    Numor_Lines_File = name;
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(name, ec);
+    // Every frame takes its n_frame_lines lines of at least a byte each: a header that promises
+    // more is refused before the list of frames is made.
+    const std::int64_t room = ec ? 0 : static_cast<std::int64_t>(bytes) / std::max(record.n_frame_lines, 1);
+    if (record.n_frames > room) {
+        Instrm_Data_Error_State.Set(" The file " + name + " cannot hold the " +
+                                    left_int(record.n_frames) + " frames of its header");
+        return;
+    }
     std::vector<int> kept;
     if (frames) {
         for (int t : *frames)
@@ -321,9 +337,8 @@ void Read_Sxtal_Numor_J26(const std::string& file, Sxtal_Numor_Record& record,
         for (int t = 1; t <= record.n_frames; ++t) kept.push_back(t);
     }
     const int g = static_cast<int>(kept.size());
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(name, ec);
-    if (ec || !allocate_frames(record, g, static_cast<std::int64_t>(bytes))) {
+    // A frame holds at most a value for each column of its lines.
+    if (!allocate_frames(record, g, 80 * static_cast<std::int64_t>(std::max(record.n_frame_lines, 1)))) {
         if (!Instrm_Data_Error)
             Instrm_Data_Error_State.Set("Problem reading Counts in the Frame: 1");
         return;
@@ -342,7 +357,7 @@ void Read_Sxtal_Numor_J26(const std::string& file, Sxtal_Numor_Record& record,
             rt::Rewind_Unit(J26_Unit);
             skip_lines(nh + (t - 1) * nfl);
         }
-        hold_lines(static_cast<int>(nfl));
+        hold_lines(static_cast<int>(nfl), nh + (t - 1) * nfl);
         index_held_lines();
         if (!read_values(K_F, 1, 0, name)) return;
         if (N_Block_Real_Values < 1 || N_Block_Real_Values != record.n_angles + 3) {

@@ -22,6 +22,7 @@
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_generators.h"
@@ -262,8 +263,19 @@ bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
     int count = 0;
     GETNUM(q.S, reals, integers, count);
     if (count == 1) {
+        // A group's number is an integer: 14.5 or 1E1 is no number of a group, where its digits
+        // before the point would name one.
+        std::string rest(q.S), word;
+        Cut_First_Word(rest, nullptr, &word);
+        const Number_Verdict verdict =
+            Read_Number(word, {.Plus_Sign = false, .Integer = true}).Verdict;
+        if (verdict == Number_Verdict::Not_A_Number) {
+            Set_Symmetry_Error(" The space-group number " + std::string(word) +
+                               " is not an integer");
+            return false;
+        }
         const int number = integers(1);
-        if (number < 1 || number > 230) {
+        if (verdict != Number_Verdict::Number || number < 1 || number > 230) {
             Set_Symmetry_Error(" Number of Space Group out of limits");
             return false;
         }

@@ -8,6 +8,8 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+#include "support/number_forms.h"
 
 using namespace quarnel;
 
@@ -102,8 +104,7 @@ TEST(StringsWords, GetnumReadsRealAndIntegerImages) {
         {"1.5e2 -3 .5", {150.0f, -3.0f, 0.5f}, {1, -3, 0}},
         {"12.7 -.5", {12.7f, -0.5f}, {12, 0}},
         {"2.5E-3 1E+2", {0.0025f, 100.0f}, {2, 1}},
-        {"- .", {0.0f, 0.0f}, {0, 0}},
-        {"E5 0E400", {0.0f, 0.0f}, {0, 0}},
+        {"0E400 -0", {0.0f, 0.0f}, {0, 0}},
         {"  ", {}, {}},
         // The integer image is held at its largest magnitude; the real keeps the value.
         {"12345678901", {1.2345678901e10f}, {INT_MAX}},
@@ -150,6 +151,15 @@ TEST(StringsWords, GetnumErrorsKeepEarlierNumbers) {
         {"1..5", Digit_Limits, 0},
         {"90 90..5 90", Digit_Limits, 1},
         {"-.5.", Digit_Limits, 0},
+        // An exponent letter without digits, or a sign or a point alone, is no number: read,
+        // it gave the mantissa (1E as 1) or 0.
+        {"5.6402e 1", Digit_Limits, 0},
+        {"2 1E", Digit_Limits, 1},
+        {"1E-", Digit_Limits, 0},
+        {"-", Digit_Limits, 0},
+        {"3 .", Digit_Limits, 1},
+        {"E5", Digit_Limits, 0},
+        {"-E", Digit_Limits, 0},
     };
     Array<float, 1> reals(4);
     Array<int, 1> ints(4);
@@ -215,6 +225,62 @@ TEST(StringsWords, GetnumStopsAtANumberThatIsNotFiniteAndNamesIt) {
     EXPECT_EQ(Strings_Non_Finite_Word, "");
 }
 
+// Every damaged form of a number stops both readers at its word, the numbers before it kept,
+// with the message of a word that is no number or, for one single precision cannot hold, its
+// own; a keyword search on them leaves its start line where it was. Every valid form is read as
+// its plain value by the reader of uncertainties, and by GETNUM where it has none.
+TEST(StringsWords, EveryFormOfANumberInBothReaders) {
+    Array<float, 1> reals(4), sigmas(4);
+    Array<int, 1> ints(4);
+    for (const std::string& form : number_forms::Damaged) {
+        SCOPED_TRACE(form);
+        const bool not_finite = form == "nan" || form == "inf" || form == "1e400";
+        int n = -1;
+        GETNUM("2.5 " + form + " 3", reals, ints, n);
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(reals(1), 2.5f);
+        EXPECT_EQ(Strings_Non_Finite_Word, not_finite ? form : "");
+        Get_Numbers_With_Sigma("2.5(1) " + form + " 3", reals, sigmas, n);
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_EQ(n, form == "1.5(3)x" ? 2 : 1);
+        EXPECT_EQ(Strings_Non_Finite_Word, not_finite ? form : "");
+        if (!not_finite) {
+            EXPECT_TRUE(Same_Text(Strings_Error_Text, "Bad format"));
+        }
+        Array<std::string, 1> lines(2);
+        lines(1) = "title";
+        lines(2) = "cell 5 " + form + " 7";
+        for (const bool sigma : {false, true}) {
+            int start = 1;
+            if (sigma)
+                Find_Keyword_Values_Sigma(lines, start, 2, "cell", reals, sigmas, n);
+            else
+                Find_Keyword_Values(lines, start, 2, "cell", reals, ints, n);
+            EXPECT_EQ(start, 1);
+            EXPECT_TRUE(Strings_Error);
+        }
+    }
+    for (const number_forms::Valid& v : number_forms::Valid_Forms) {
+        SCOPED_TRACE(v.text);
+        int n = -1;
+        Get_Numbers_With_Sigma(v.text, reals, sigmas, n);
+        ASSERT_FALSE(Strings_Error) << Strings_Error_Text;
+        ASSERT_EQ(n, 1);
+        EXPECT_NEAR(reals(1), v.value, 1e-6);
+        GETNUM("1 " + v.text, reals, ints, n);
+        EXPECT_EQ(Strings_Error, v.has_uncertainty);
+        if (v.has_uncertainty) continue;
+        ASSERT_EQ(n, 2);
+        EXPECT_NEAR(reals(2), v.value, 1e-6);
+    }
+    // The uncertainties of the valid forms, in units of the value's last decimal.
+    int n = -1;
+    Get_Numbers_With_Sigma("1.234(5) .5(12)", reals, sigmas, n);
+    EXPECT_NEAR(sigmas(1), 0.005f, 1e-9f);
+    EXPECT_NEAR(sigmas(2), 1.2f, 1e-7f);
+}
+
 TEST(StringsWords, IntegerImagesBeyondThirtyTwoBits) {
     Array<float, 1> reals(5);
     Array<int, 1> ints(5);
@@ -262,6 +328,15 @@ TEST(StringsWords, NumbersWithSigma) {
     EXPECT_EQ(s(2), 3.0f);
     EXPECT_NEAR(v(3), 5.4321f, 1e-6f);
     EXPECT_NEAR(s(3), 0.0002f, 1e-9f);
+
+    // After an exponent, the last decimal of the mantissa is scaled by it: 1.5E2(3) is 150(30).
+    Get_Numbers_With_Sigma("1.5E2(3) 2.5e-3(4)", v, s, n);
+    EXPECT_FALSE(Strings_Error);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(v(1), 150.0f);
+    EXPECT_EQ(s(1), 30.0f);
+    EXPECT_NEAR(v(2), 0.0025f, 1e-9f);
+    EXPECT_NEAR(s(2), 0.0004f, 1e-10f);
 }
 
 // A value or uncertainty that is a number single precision cannot hold is named; a word that is
@@ -294,6 +369,13 @@ TEST(StringsWords, NumbersWithSigmaErrors) {
         {"0.7x2484(18)", "Bad format", 0},
         {"0.1.5(2)", "Bad format", 0},
         {"1.5(1..2)", "Bad format", 1},
+        // An exponent without digits, a sign or a point alone; an uncertainty that is no digits.
+        {"5.6402e(3)", "Bad format", 0},
+        {"-(2)", "Bad format", 0},
+        {".(2)", "Bad format", 0},
+        {"1.5(-3)", "Bad format", 1},
+        {"1.5()", "Bad format", 1},
+        {"1.5(0.3)", "Bad format", 1},
     };
     Array<float, 1> v(4), s(4);
     for (const Case& c : cases) {

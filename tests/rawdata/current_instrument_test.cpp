@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "rawdata/numor_records.h"
 #include "support/scratch_files.h"
@@ -88,10 +89,16 @@ TEST(CurrentInstrument, ReaderCases) {
         {"alphas first", "DET_ALPHAS\n" + alpha_rows(32, 32, 0.5f) + "DIM_XY 64 64 16 16\n", ""},
         {"alphas short", "DIM_XY 8 8 2 2\nDET_ALPHAS\n 1 2\n 3\n",
          ", reading the efficiency of 2D-detector"},
-        {"distance", "DIST_DET far\n", ", reading the distance sample-detector"},
+        {"distance", "DIST_DET far\n",
+         ", reading the distance sample-detector: The word far in line 1 is not a number: "
+         "DIST_DET far"},
         {"pixels", "DIM_XY 64 64 100000 16\n", ", reading the dimensions of the detector"},
-        {"ipsd", "DET_TYPE Flat ipsd x\n", ", reading the type of detector (ipsd)"},
-        {"geometry code", "GEOM four-circle\n", ", reading the geometry code"},
+        {"ipsd", "DET_TYPE Flat ipsd x\n",
+         ", reading the type of detector (ipsd): The word x in line 1 is not a number: DET_TYPE "
+         "Flat ipsd x"},
+        {"geometry code", "GEOM four-circle\n",
+         ", reading the geometry code: The word four-circle in line 1 is not a number: GEOM "
+         "four-circle"},
         {"ub rows", "WAVE 1\nUBMAT\n0.1 0 0\n0 0.1\n", ", reading the UB-matrix"},
         {"ub without wave", Ub_Lines, ", UB-matrix given without a wavelength"},
         {"setting", "SETTING 1 0 0 0 1 0 0 0\n", ", reading the setting vectors"},
@@ -106,7 +113,9 @@ TEST(CurrentInstrument, ReaderCases) {
         const fs::path file = write_text("case.instr", c.text);
         Read_Current_Instrm(file.string());
         if (!c.error.empty()) {
-            EXPECT_EQ(Instrm_Data_Error_Text, "Error in file: " + file.string() + c.error);
+            // The module's messages are cut at 150 characters.
+            EXPECT_EQ(Instrm_Data_Error_Text,
+                      Trimmed(("Error in file: " + file.string() + c.error).substr(0, 150)));
             EXPECT_FALSE(Current_Instrm_Set);
             EXPECT_FALSE(Orientation_Set);
             continue;

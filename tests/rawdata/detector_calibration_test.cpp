@@ -87,10 +87,14 @@ TEST(DetectorCalibration, P6VZonesAndEfficiencies) {
     EXPECT_FLOAT_EQ(c.Cell_Efficiency(1, 2), 1.0f);
     EXPECT_FLOAT_EQ(c.Cell_Efficiency(1, 3), 1.0f);
 
-    for (const char* bad : {"0 128 129 256", "1 128 129"}) {
-        Load_Calibration_P6V(file_with("p6v_bad", p6v_file(bad)), c);
+    // A zone beyond the cells is refused with its line (the 25th: the heading, 22 lines of
+    // angles, the zones heading), one of three numbers for its count.
+    for (const std::string bad : {"0 128 129 256", "1 128 129"}) {
+        const std::string file = file_with("p6v_bad", p6v_file(bad));
+        Load_Calibration_P6V(file, c);
         EXPECT_EQ(Instrm_Data_Error_Text,
-                  " Problems reading active zones for Detectors in P6V Instrument");
+                  " Problems reading active zones for Detectors in P6V Instrument" +
+                      (bad.size() > 10 ? " in line 25 of " + file + ": " + bad : ""));
         EXPECT_FALSE(c.Cell_Active.allocated());
     }
 }
@@ -109,10 +113,13 @@ TEST(DetectorCalibration, S9WithComments) {
     EXPECT_FLOAT_EQ(c.Cell_Efficiency(17, 2), 1.0f);
     EXPECT_FALSE(c.Cell_Active(1, 2));
     EXPECT_TRUE(c.Cell_Active(17, 3));
-    // A counter beyond the nine banks is refused, not written outside the record.
-    Load_Calibration_S9(file_with("s9bad", s.str() + " 10 1 0.5\n"), c);
+    // A counter beyond the nine banks is refused with its line, not written outside the record.
+    const std::string bad = file_with("s9bad", s.str() + " 10 1 0.5\n");
+    Load_Calibration_S9(bad, c);
     EXPECT_EQ(Instrm_Data_Error_Text,
-              " Problems reading Efficiencies values for Detectors in S9 Instrument");
+              " Problems reading Efficiencies values for Detectors in S9 Instrument in line 19 "
+              "of " +
+                  bad + ": 10 1 0.5");
 }
 
 TEST(DetectorCalibration, X52CellsAndOrder) {

@@ -18,14 +18,45 @@ inline std::string int_field(long long v, int width) {
     return buf;
 }
 
+// Where a number of the file stands, for the tests that damage one: its line (from 1), first
+// column (from 0) and width; its block's letter and occurrence; which of the block's numbers it
+// is (from 1), a field of the count line when `count` is set.
+struct Field_Span {
+    int line;
+    int column;
+    int width;
+    char block;
+    int occurrence;
+    int index;
+    bool count;
+};
+
 struct Numor_Writer {
     std::vector<std::string> lines;
+    std::vector<Field_Span> spans;
+    char block = ' ';
+    int occurrences[128] = {};
 
-    void mark(char letter) { lines.push_back(std::string(10, letter)); }
+    void mark(char letter) {
+        lines.push_back(std::string(10, letter));
+        block = letter;
+        ++occurrences[static_cast<unsigned char>(letter)];
+    }
+    int occurrence() const { return occurrences[static_cast<unsigned char>(block)]; }
     void count_line(std::vector<long long> fields) {
         std::string s;
-        for (long long f : fields) s += int_field(f, 8);
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            spans.push_back({static_cast<int>(lines.size()) + 1, static_cast<int>(8 * k), 8,
+                             block, occurrence(), static_cast<int>(k) + 1, true});
+            s += int_field(fields[k], 8);
+        }
         lines.push_back(s);
+    }
+    // The span of value k (from 0) of a block of `per_line` values of `width` columns.
+    void value_span(std::size_t k, int per_line, int width) {
+        spans.push_back({static_cast<int>(lines.size()) + 1,
+                         static_cast<int>(k % static_cast<std::size_t>(per_line)) * width, width,
+                         block, occurrence(), static_cast<int>(k) + 1, false});
     }
     void texts(const std::vector<std::string>& t) {
         for (const auto& s : t) lines.push_back(s);
@@ -54,6 +85,7 @@ struct Numor_Writer {
         texts(t);
         std::string line;
         for (std::size_t k = 0; k < v.size(); ++k) {
+            value_span(k, 5, 16);
             char buf[64];
             std::snprintf(buf, sizeof buf, "%16.6f", v[k]);
             line += buf;
@@ -70,6 +102,7 @@ struct Numor_Writer {
         texts(t);
         std::string line;
         for (std::size_t k = 0; k < v.size(); ++k) {
+            value_span(k, per_line, width);
             line += int_field(v[k], width);
             if ((k + 1) % per_line == 0 || k + 1 == v.size()) {
                 lines.push_back(line);

@@ -77,8 +77,27 @@ struct Extreme_Place {
 // the tolerance of Same_Real) and a large negative one (-4.5e5). Each keeps at most four
 // significant figures, which every field of the file, fixed or exponent, writes in full. The
 // title and the comment lines are kept, and so is a real for which `keep(place)` is true (one
-// the reader derives others from, say); numbers in a data line's trailing remark are reals of
-// the line too, and harmless there.
+// the reader derives others from, say) and an atom's coordinate (Atom_Coordinate); numbers in a
+// data line's trailing remark are reals of the line too, and harmless there. Whether the place is a
+// coordinate of an atom line (its label and type first, then the integers of the magnetic kinds,
+// then x, y, z as the first three reals), which the reader refuses beyond 1000 in magnitude.
+inline bool Atom_Coordinate(const Extreme_Place& at) {
+    std::istringstream in{std::string(at.line)};
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    const auto number = [](const std::string& w) {
+        char* end = nullptr;
+        std::strtod(w.c_str(), &end);
+        return !w.empty() && *end == '\0';
+    };
+    if (words.size() < 5 || number(words[0]) || number(words[1])) return false;
+    std::size_t first_real = 2;
+    while (first_real < words.size() && words[first_real].find('.') == std::string::npos)
+        ++first_real;
+    const std::size_t w = static_cast<std::size_t>(at.word - 1);
+    return w >= first_real && w < first_real + 3;
+}
+
 template <class Keep>
 std::string Extreme_Reals(const std::string& text, Keep keep) {
     static const char* const values[] = {"152.0", "-1250.0", "9.876e7", "1.5e-7", "-4.5e5"};
@@ -107,7 +126,8 @@ std::string Extreme_Reals(const std::string& text, Keep keep) {
             changed += line.substr(at, first - at);
             if (real) {
                 const char* value = values[k++ % 5];
-                changed += keep(Extreme_Place{header, line, row, w, value}) ? word : value;
+                const Extreme_Place place{header, line, row, w, value};
+                changed += keep(place) || Atom_Coordinate(place) ? word : value;
             } else {
                 changed += word;
             }

@@ -249,7 +249,7 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
           zid_at + std::to_string(Line_Of(zid_, "  1.0000       0.0000"))}},
         {"a weight beyond the range of reals",
          [](auto& zid, auto&) { zid = Edited(zid, "W_PAT   1.0000", "W_PAT   1e400"); },
-         {"Real value \"1e400\" for item 1 (real) out of its range",
+         {"The number 1e400 is not finite: W_PAT   1e400",
           zid_at + std::to_string(Line_Of(zid_, "W_PAT"))}},
         {"a control-file line longer than 512 characters",
          [](auto& zid, auto&) {
@@ -681,6 +681,135 @@ TEST_F(Marl_Runs, OperatorsAndMagneticPhasesNotReadWholeAreRefusedWithTheirLine)
             << o.output;
         EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
         EXPECT_TRUE(Folder_Files(dir_) == before);
+    }
+}
+
+// A field of the inventory of tests/engine/control/zid_number_fields_test.cpp, in a whole run.
+struct Damaged_Input {
+    std::string what;
+    std::string job;                                                  // garnet, lamno3 or sxtal
+    std::function<void(std::map<std::string, std::string>&)> damage;  // the job's files
+    std::string file;  // the file named in the message
+    std::string line;  // the damaged line, as the file has it
+};
+
+// The line of a fixed-column record with the field of `width` columns from `column` (from 1)
+// written as `text`, right-adjusted.
+std::string Field_Written(std::string line, std::size_t column, std::size_t width,
+                          const std::string& text) {
+    line.replace(column - 1, width, std::string(width - text.size(), ' ') + text);
+    return line;
+}
+
+// After a good run of each job, runs with a damaged number in each kind of input marl reads (the
+// control file's records and own lines, its operators and what its values feed, the resolution,
+// integrated-intensity and background files): each ends with status 1 before any cycle, naming
+// the file and the line, and every file of the folder stays byte for byte as the good run left
+// it. The engine's tests run every field through every damaged form; these stand for them.
+TEST_F(Marl_Runs, DamagedNumbersOfEachInputAreRefusedWithTheFileAndTheLine) {
+    const fs::path intensities = fs::path(TEST_DATA_DIR) / ".." / ".." / "engine" / "intensities";
+    const std::map<std::string, std::map<std::string, std::string>> jobs = {
+        {"garnet", {{"garnet.zid", zid_}, {"garnet.raw", raw_}}},
+        {"lamno3",
+         {{"lamno3.zid", Read_File(fs::path(EXAMPLES_DIR) / "lamno3" / "lamno3.zid")},
+          {"LaMnO3_50k.gsas", Read_File(fs::path(EXAMPLES_DIR) / "lamno3" / "LaMnO3_50k.gsas")}}},
+        {"sxtal",
+         {{"sxtal.zid", Read_File(intensities / "sxtal_neutron" / "sxtal.zid")},
+          {"sxtal.int", Read_File(intensities / "sxtal_neutron" / "sxtal.int")}}},
+    };
+    const auto replace = [](const std::string& name, const std::string& from,
+                            const std::string& to) {
+        return [=](std::map<std::string, std::string>& files) {
+            files[name] = Edited(files[name], from, to);
+        };
+    };
+    const std::string y1 = "Y1     Y       0.12500  0.00000  0.25000";
+    const std::string mn = "Mn   MMN3   1  0 0.00000 0.00000 0.50000";
+    const std::string int_line = "   0   0   4      11.9568       0.5587  1";
+    // The garnet pattern with its background from garnet.bac, of which line 3 is damaged.
+    const auto background = [&](std::map<std::string, std::string>& files) {
+        files["garnet.zid"] =
+            Edited(files["garnet.zid"], "   1   5   0   0   0   0   0   0   0   0   0   0   0   0",
+                   "   1   5   1   0   0   0   0   0   0   0   0   0   0   0");
+        files["garnet.bac"] = "garnet background\n24.0 150.0\n25.0 1e\n26.0 150.0\n";
+    };
+    // The garnet pattern with a resolution file whose wavelength has a decimal comma.
+    const auto resolution = [&](std::map<std::string, std::string>& files) {
+        std::string& zid = files["garnet.zid"];
+        zid = Edited(zid, "   1   5   0   0   0   0   0   0   0   0   0   0   0   0",
+                     "   1   5   0   0   0   0   0   0   1   0   0   0   0   0");
+        zid = Edited(zid, "\ngarnet.raw\n", "\ngarnet.raw\ngarnet.irf\n");
+        files["garnet.irf"] = "D1A\nWAVE 1,909 1,909 0,0\n 0.2 -0.4 0.4 0.0 0.0 0.0\n";
+    };
+    const std::vector<Damaged_Input> cases = {
+        {"W_PAT", "garnet", replace("garnet.zid", "W_PAT   1.0000", "W_PAT   1e"), "garnet.zid",
+         "W_PAT   1e"},
+        {"NPATT flag", "garnet", replace("garnet.zid", "NPATT   1     1", "NPATT   1     1,5"),
+         "garnet.zid", "NPATT   1     1,5  <- Flags for patterns (1:refined, 0: excluded)"},
+        {"plot record", "garnet",
+         replace("garnet.zid", "   24.000       157.900       1", "   24.000       nan       1"),
+         "garnet.zid", "   24.000       nan       1"},
+        {"nuclear coordinate", "garnet",
+         replace("garnet.zid", y1, "Y1     Y       1001     0.00000  0.25000"), "garnet.zid",
+         "Y1     Y       1001     0.00000  0.25000"},
+        {"cell edge", "garnet",
+         replace("garnet.zid", " 12.190000 12.190000 12.190000", " 0.000000 12.190000 12.190000"),
+         "garnet.zid", " 0.000000 12.190000 12.190000  90.000000  90.000000  90.000000"},
+        {"magnetic coordinate beyond 32 bits", "lamno3",
+         replace("lamno3.zid", mn, "Mn   MMN3   1  0 -2147483649 0.00000 0.50000"), "lamno3.zid",
+         "Mn   MMN3   1  0 -2147483649 0.00000 0.50000"},
+        {"magnetic coordinate beyond 1000", "lamno3",
+         replace("lamno3.zid", mn, "Mn   MMN3   1  0 1001 0.00000 0.50000"), "lamno3.zid",
+         "Mn   MMN3   1  0 1001 0.00000 0.50000"},
+        {"operator constant", "lamno3",
+         replace("lamno3.zid", "SYMM x,-y+1/2,z", "SYMM x,-y+0x10,z"), "lamno3.zid",
+         "SYMM x,-y+0x10,z"},
+        {"moment phase with a decimal comma", "lamno3",
+         replace("lamno3.zid", "MSYM -u,v,-w,0.0", "MSYM -u,v,-w,1,5"), "lamno3.zid",
+         "MSYM -u,v,-w,1,5"},
+        {"moment of five parts", "lamno3",
+         replace("lamno3.zid", "MSYM -u,v,-w,0.0", "MSYM -u,v,-w,0.0,0.5"), "lamno3.zid",
+         "MSYM -u,v,-w,0.0,0.5"},
+        {"resolution wavelength", "garnet", resolution, "garnet.irf", "WAVE 1,909 1,909 0,0"},
+        {"background file", "garnet", background, "garnet.bac", "25.0 1e"},
+        {"integrated-intensity header", "sxtal",
+         replace("sxtal.int", "  0.8400   0   0", "  0.84e   0   0"), "sxtal.int",
+         "  0.84e   0   0"},
+        {"integrated intensity", "sxtal",
+         replace("sxtal.int", int_line, Field_Written(int_line, 13, 13, "nan")), "sxtal.int",
+         Field_Written(int_line, 13, 13, "nan")},
+        {"integrated-intensity sigma", "sxtal",
+         replace("sxtal.int", int_line, Field_Written(int_line, 26, 13, "0,5587")), "sxtal.int",
+         Field_Written(int_line, 26, 13, "0,5587")},
+    };
+    std::map<std::string, std::map<std::string, std::string>> after_good_run;
+    for (const auto& [job, files] : jobs) {
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        for (const auto& [name, bytes] : files) Write_File(dir_ / name, bytes);
+        const Outcome good = Run_Marl({job});
+        ASSERT_EQ(good.status, 0) << job << "\n" << good.output;
+        after_good_run[job] = Folder_Files(dir_);
+    }
+    for (const Damaged_Input& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        // The inputs as the user gave them, beside the outputs of the good run.
+        std::map<std::string, std::string> files = after_good_run.at(c.job);
+        for (const auto& [name, bytes] : jobs.at(c.job)) files[name] = bytes;
+        c.damage(files);
+        for (const auto& [name, bytes] : files) Write_File(dir_ / name, bytes);
+        const auto before = Folder_Files(dir_);
+        const Outcome o = Run_Marl({c.job});
+        EXPECT_EQ(o.status, 1) << o.output;
+        const std::string& text = files.at(c.file);
+        const std::string line = std::to_string(Line_Of(text, c.line));
+        const bool named = o.output.find(c.file + ", line " + line) != std::string::npos ||
+                           o.output.find(c.file + ", line: " + line) != std::string::npos ||
+                           (o.output.find("File: " + c.file) != std::string::npos &&
+                            o.output.find(", line " + line) != std::string::npos);
+        EXPECT_TRUE(named) << c.file << ", line " << line << "\n" << o.output;
+        EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
+        EXPECT_TRUE(Folder_Files(dir_) == before) << o.output;
     }
 }
 

@@ -670,6 +670,18 @@ TEST_F(Browse_Test, InstrumentFileGivesTheDetector) {
         EXPECT_NE(boxes[0].find("distance"), std::string::npos) << boxes[0];
         EXPECT_EQ(winkit::Dlg_Get_Text(1657), Path("mine.geo"));
         EXPECT_FALSE(quarnel::Instrm_Data_Error);
+        // A damaged number, in a folder whose path holds dots: the keyword's message with the
+        // word and the line.
+        std::filesystem::create_directories(Path("raw.cfg/v1.2"));
+        file = Path("raw.cfg/v1.2/bad.geo");
+        console_test::Write_File(file, "NAME MyDet\nWAVE 1,5\n");
+        boxes.clear();
+        winkit::Dlg_Press_Button(1658);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Error in file: " + file +
+                                ", reading the wavelength: The word 1,5 in line 2 is not a "
+                                "number: WAVE 1,5");
+        EXPECT_EQ(winkit::Dlg_Get_Text(1657), Path("mine.geo"));
         // The preferences of the contour plot, opened from the panel.
         winkit::Dlg_Press_Button(1597);
         EXPECT_EQ(Graph().Graph_Mode.substr(0, 15), "graph_2dcontour");

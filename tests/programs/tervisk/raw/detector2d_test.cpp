@@ -164,6 +164,30 @@ TEST_F(Detector2D_Test, BadNumorsAreReportedAndNotKept) {
     EXPECT_FALSE(read(dir, 10, 10));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Pixels by Frame is zero!!!");
+
+    // A damaged number of a frame, in a folder whose path holds dots: the reader's refusal with
+    // the file and its line, the numor not kept.
+    Detector2D().Detector_Nx = Nx;
+    Detector2D().Detector_Ny = Ny;
+    Setup_Detector_Image();
+    const fs::path dotted = Path("raw.runs/v1.2");
+    Numor_Writer w = w7_numor(12);
+    int line = 0;
+    for (const numor_test::Field_Span& s : w.spans)
+        if (s.block == 'F' && s.occurrence == 3 && s.index == 2 && !s.count) {
+            w.lines[static_cast<std::size_t>(s.line - 1)].replace(
+                static_cast<std::size_t>(s.column), 16, std::string(13, ' ') + "1e-");
+            line = s.line;
+        }
+    w.write(dotted / "000012");
+    boxes.clear();
+    EXPECT_FALSE(read(dotted, 12, 12));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("The word 1e- in line " + std::to_string(line) + " of " +
+                            (dotted / "000012").string() + " is not a number: "),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Detector2D().Detector_Numor_Count, 0);
 }
 
 TEST(Detector2D, IntensityScales) {

@@ -400,6 +400,86 @@ TEST_F(Numors_Test, CompressedNumorsExpandInAPrivateFolder) {
     EXPECT_EQ(temp_leftovers(), 0);
 }
 
+// The numor with the number at block `letter` `occurrence`, value `index` (a field of the count
+// line when `count`), written as `number` in its columns; the line it stands on in `line`.
+Numor_Writer damaged(Numor_Writer w, char letter, int occurrence, int index, bool count,
+                     const std::string& number, int& line) {
+    for (const numor_test::Field_Span& s : w.spans) {
+        if (s.block != letter || s.occurrence != occurrence || s.index != index || s.count != count)
+            continue;
+        std::string& text = w.lines[static_cast<std::size_t>(s.line - 1)];
+        text.resize(std::max(text.size(), static_cast<std::size_t>(s.column + s.width)), ' ');
+        text.replace(static_cast<std::size_t>(s.column), static_cast<std::size_t>(s.width),
+                     std::string(static_cast<std::size_t>(s.width) - number.size(), ' ') + number);
+        line = s.line;
+    }
+    return w;
+}
+
+// A number damaged in a field of a numor, in a folder whose path holds dots: the box holds the
+// reader's refusal of the word with the file and its line; no profile is added or replaced,
+// and the header viewer lists nothing of that numor.
+TEST_F(Numors_Test, DamagedNumbersAreRefusedWithTheFileAndTheLine) {
+    const fs::path root = Path("raw.jobs/v1.2");
+    const fs::path good = root / "data/M3T/000001";
+    m3t_numor(1).write(good);
+    chosen = {good.string()};
+    Open_Numor_File();
+    ASSERT_EQ(Store().nperfiles, 1);
+    const Diffraction_Pattern before = Store().Profiles[1];
+    struct Case {
+        const char* folder;
+        Numor_Writer numor;
+        char letter;
+        int occurrence, index;
+        bool count;
+        const char* number;
+        const char* why;
+        bool header;  // the field is read for the header too
+    };
+    const Case cases[] = {
+        {"data/M3T", m3t_numor(2), 'F', 1, 18, false, "1e-", "is not a number", true},
+        {"data/M3T", m3t_numor(2), 'I', 2, 1, true, "abc", "is not a number", true},
+        {"data/K7R", k7r_numor(2), 'I', 2, 3, false, "0x10", "is not a number", false},
+        {"082/X52", x52_numor(40), 'J', 1, 5, false, "1,5", "is not a number", false},
+        {"data/K7R", k7r_numor(2), 'F', 1, 46, false, "nan", "is not finite", true},
+        {"data/M3T", m3t_numor(2), 'I', 2, 4, false, "1.5", "is not an integer", true},
+    };
+    for (const Case& c : cases) {
+        int line = 0;
+        const Numor_Writer w = damaged(c.numor, c.letter, c.occurrence, c.index, c.count, c.number, line);
+        const fs::path file = root / c.folder / "000002";
+        w.write(file);
+        SCOPED_TRACE(w.lines[static_cast<std::size_t>(line - 1)]);
+        boxes.clear();
+        chosen = {file.string()};
+        Open_Numor_File();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string said = " " + std::string(c.number) + " in line " + std::to_string(line) +
+                                 " of " + file.string() + " " + c.why + ": ";
+        EXPECT_NE(boxes[0].find(said), std::string::npos) << boxes[0];
+        ASSERT_EQ(Store().nperfiles, 1);
+        expect_same_profile(Store().Profiles[1], before);
+
+        if (!c.header) continue;
+        boxes.clear();
+        View_Numor_Header();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(said), std::string::npos) << boxes[0];
+        EXPECT_EQ(viewed.find("Header Information"), std::string::npos) << viewed;
+    }
+    // A range whose numor is damaged ends there, before anything is replaced.
+    boxes.clear();
+    answer_import(1, (root / "data/M3T").string(), 2, 2);
+    Open_Instrument_Numors();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(" of " + (root / "data/M3T/000002").string() + " is not an integer"),
+              std::string::npos)
+        << boxes[0];
+    ASSERT_EQ(Store().nperfiles, 1);
+    expect_same_profile(Store().Profiles[1], before);
+}
+
 TEST_F(Numors_Test, HeaderViewerLeavesTheProfiles) {
     const fs::path d = Path("data/S9");
     const fs::path m = Path("data/M3T");
