@@ -183,6 +183,31 @@ TEST_F(Stochar, BondValenceAndCoordinationTermsOfRutile) {
     EXPECT_NEAR(total, (2.0 * fx::Rutile_Bv_Cost + 12.5) / 3.0, 1e-4 * total);
 }
 
+// A QKF file may write its occupancies at any one scale: m/M (0.125 for Ti on 2a of the 16
+// operators), twice that, or the multiplicities divided by two (every site full). The
+// bond-valence term takes the file's convention from the structure and weighs every neighbour
+// as one full site, so each scale costs what the chemical occupancies do.
+TEST_F(Stochar, BondValenceTermTakesTheOccupancyScaleOfTheStructureFile) {
+    for (const auto& [ti, o] : {std::pair{0.125, 0.25}, {0.25, 0.5}, {1.0, 2.0}}) {
+        SCOPED_TRACE(std::to_string(ti) + " " + std::to_string(o));
+        std::ostringstream job;
+        job.precision(7);
+        job << "Title rutile\nCell " << fx::Rutile_a << " " << fx::Rutile_a << " " << fx::Rutile_c
+            << " 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti+4 0 0 0 0.3 " << ti << "\nAtom O1 O-2 "
+            << fx::Rutile_x << " " << fx::Rutile_x << " 0 0.4 " << o << "\n"
+            << "opti Bond-Valence 1\nvary xyz O1 0.2 0.4 0.01\n" << Anneal_Block(3, 1, 2);
+        Write_File("rutile.qkf", job.str());
+        ASSERT_EQ(Run("rutile"), 0);
+        std::vector<float> v(80, 0.0f);
+        for (int i = 1; i <= Num_Refinable; ++i)
+            v[i - 1] = Param_Name(i).starts_with("Z_") ? 0.0f : static_cast<float>(fx::Rutile_x);
+        float total = 0.0f;
+        stochar::Reset_Cost_Function();
+        stochar::Calc_Total_Cost(v, total);
+        EXPECT_NEAR(stochar::Cost.value[5], fx::Rutile_Bv_Cost, 1e-4 * fx::Rutile_Bv_Cost);
+    }
+}
+
 TEST_F(Stochar, FirstCallTakesTheFullPath) {
     Write_Observations("obs.hkl");
     Write_File("job.qkf", Structure(true) +
