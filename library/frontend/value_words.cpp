@@ -6,8 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "numerics/runtime_format.h"
-#include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 
 namespace quarnel::frontend {
 
@@ -21,7 +20,7 @@ bool Leading_Numbers(std::string_view text, std::vector<float>& values) {
         const unsigned char first = static_cast<unsigned char>(w[0]);
         if (!std::isdigit(first) && first != '+' && first != '-' && first != '.') break;
         float x = 0.0f;
-        if (runtime::Read_List(w, x) != runtime::IO_OK || !std::isfinite(x)) return false;
+        if (!Read_Number(w, x)) return false;
         values.push_back(x);
     }
     return true;

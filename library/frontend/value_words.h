@@ -9,8 +9,8 @@ namespace quarnel::frontend {
 
 // The numbers that begin a value text, separated by blanks, tabs or commas as a free-format line
 // gives them, up to the first word that begins with anything else (a word, a "!" comment). False
-// when a word that begins as a number does (a digit, a sign, a point) is no finite number read
-// whole.
+// when a word that begins as a number does (a digit, a sign, a point) is no number of the grammar
+// of strings_numbers.h read whole (1e, -, 0x10, 1.53d0, 1e400), nor finite in single precision.
 bool Leading_Numbers(std::string_view text, std::vector<float>& values);
 
 // Whether the values after the wavelength v[0] are what instrument files give there: a second

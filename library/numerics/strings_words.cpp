@@ -10,6 +10,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 
 namespace quarnel {
 
@@ -54,10 +55,18 @@ Word_Status Read_Exponent(std::string_view part, int& e) {
     return Word_Status::Ok;
 }
 
+// The grammar of GETNUM's words: no leading plus sign, no D exponent, no uncertainty.
+constexpr Number_Grammar Getnum_Grammar{.Plus_Sign = false};
+// The grammar of Get_Numbers_With_Sigma's words: GETNUM's, with an uncertainty in brackets.
+constexpr Number_Grammar Sigma_Grammar{.Uncertainty = true, .Plus_Sign = false};
+
 // One upper-cased word read as GETNUM reads it: the mantissa digit by digit at their powers of
-// ten, the integer image from the digits before the point, then the decimal exponent.
+// ten, the integer image from the digits before the point, then the decimal exponent. A word
+// that is no number of the grammar (1E, 1E-, - or . alone, E5) is refused before: read, it would
+// give the digits before its fault or 0.
 Word_Status Read_Number_Word(std::string_view w, float& real, int& integer) {
     if (Word_Status s = Check_Characters(w); s != Word_Status::Ok) return s;
+    if (!Is_Number(w, Getnum_Grammar)) return Word_Status::Digit_Limits;
     bool negative = !w.empty() && w[0] == '-';
     std::size_t start = negative ? 1 : 0;
     std::size_t e_pos = w.find('E');
@@ -139,18 +148,14 @@ bool Sigma_Word(std::string_view word, Array<float, 1>& values, Array<float, 1>&
     ++count;
     values(values.lbound() + count - 1) = value;
     if (i1 == npos) return true;
-    float sigma = 0.0f;
-    // Text after the bracket (0.5(2)x) leaves the word a number read in part: no number.
-    if (i2 + 1 < word.size() || !Read_One_Number(word.substr(i1 + 1, i2 - i1 - 1), sigma)) {
-        if (Strings_Non_Finite_Word.empty()) Set_Strings_Error("Bad format");
+    // The uncertainty is digits in units of the value's last decimal, and the bracket ends the
+    // word: 0.5(2)x and 1.5(1..2) are numbers read in part, no numbers.
+    const Number_Reading r = Read_Number(word, Sigma_Grammar);
+    if (r.Verdict != Number_Verdict::Number) {
+        if (!Note_Not_Finite(word.substr(i1 + 1, i2 - i1 - 1))) Set_Strings_Error("Bad format");
         return false;
     }
-    // The uncertainty counts in units of the value's last decimal.
-    if (std::size_t point = value_part.find('.'); point != npos) {
-        int m = static_cast<int>(i1 - point - 1);
-        sigma /= static_cast<float>(std::pow(10.0, m));
-    }
-    sigmas(sigmas.lbound() + count - 1) = sigma;
+    sigmas(sigmas.lbound() + count - 1) = static_cast<float>(r.Uncertainty);
     return true;
 }
 

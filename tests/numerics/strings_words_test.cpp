@@ -102,8 +102,7 @@ TEST(StringsWords, GetnumReadsRealAndIntegerImages) {
         {"1.5e2 -3 .5", {150.0f, -3.0f, 0.5f}, {1, -3, 0}},
         {"12.7 -.5", {12.7f, -0.5f}, {12, 0}},
         {"2.5E-3 1E+2", {0.0025f, 100.0f}, {2, 1}},
-        {"- .", {0.0f, 0.0f}, {0, 0}},
-        {"E5 0E400", {0.0f, 0.0f}, {0, 0}},
+        {"0E400 -0", {0.0f, 0.0f}, {0, 0}},
         {"  ", {}, {}},
         // The integer image is held at its largest magnitude; the real keeps the value.
         {"12345678901", {1.2345678901e10f}, {INT_MAX}},
@@ -150,6 +149,15 @@ TEST(StringsWords, GetnumErrorsKeepEarlierNumbers) {
         {"1..5", Digit_Limits, 0},
         {"90 90..5 90", Digit_Limits, 1},
         {"-.5.", Digit_Limits, 0},
+        // An exponent letter without digits, or a sign or a point alone, is no number: read,
+        // it gave the mantissa (1E as 1) or 0.
+        {"5.6402e 1", Digit_Limits, 0},
+        {"2 1E", Digit_Limits, 1},
+        {"1E-", Digit_Limits, 0},
+        {"-", Digit_Limits, 0},
+        {"3 .", Digit_Limits, 1},
+        {"E5", Digit_Limits, 0},
+        {"-E", Digit_Limits, 0},
     };
     Array<float, 1> reals(4);
     Array<int, 1> ints(4);
@@ -262,6 +270,15 @@ TEST(StringsWords, NumbersWithSigma) {
     EXPECT_EQ(s(2), 3.0f);
     EXPECT_NEAR(v(3), 5.4321f, 1e-6f);
     EXPECT_NEAR(s(3), 0.0002f, 1e-9f);
+
+    // After an exponent, the last decimal of the mantissa is scaled by it: 1.5E2(3) is 150(30).
+    Get_Numbers_With_Sigma("1.5E2(3) 2.5e-3(4)", v, s, n);
+    EXPECT_FALSE(Strings_Error);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(v(1), 150.0f);
+    EXPECT_EQ(s(1), 30.0f);
+    EXPECT_NEAR(v(2), 0.0025f, 1e-9f);
+    EXPECT_NEAR(s(2), 0.0004f, 1e-10f);
 }
 
 // A value or uncertainty that is a number single precision cannot hold is named; a word that is
@@ -294,6 +311,13 @@ TEST(StringsWords, NumbersWithSigmaErrors) {
         {"0.7x2484(18)", "Bad format", 0},
         {"0.1.5(2)", "Bad format", 0},
         {"1.5(1..2)", "Bad format", 1},
+        // An exponent without digits, a sign or a point alone; an uncertainty that is no digits.
+        {"5.6402e(3)", "Bad format", 0},
+        {"-(2)", "Bad format", 0},
+        {".(2)", "Bad format", 0},
+        {"1.5(-3)", "Bad format", 1},
+        {"1.5()", "Bad format", 1},
+        {"1.5(0.3)", "Bad format", 1},
     };
     Array<float, 1> v(4), s(4);
     for (const Case& c : cases) {

@@ -1,0 +1,77 @@
+// The grammar of a number in the suite's input files, written once for every reader.
+//
+// How to call it: a reader that has cut a word out of its line (a keyword value, a CIF item, a
+// column of a loop) reads it with
+//
+//     const Number_Reading r = Read_Number(word, Number_Grammar{.Uncertainty = true});
+//     if (r.Verdict != Number_Verdict::Number)
+//         refuse with Number_Word_Refusal_Text(word, r.Verdict, "line 7 of job.cif", line);
+//     else use r.Value (and r.Uncertainty where the field has one);
+//
+// or, where the field is one plain value, `if (!Read_Number(word, x)) ...`. A field whose
+// format writes more than the plain number says so in its Number_Grammar: an uncertainty in
+// brackets, a Fortran D exponent, an integer, double precision.
+//
+// A number is, and nothing else is: an optional sign, digits with at most one point (digits
+// before it, after it or both: 5, 5., .5, 5.5), then optionally an exponent letter (E or e; D
+// or d where the grammar allows it) with an optional sign and at least one digit, then, where
+// the grammar allows it, an uncertainty of digits in brackets that ends the word (1.234(5),
+// 1.2E-3(4)). So 1e, 1e-, -, ., +-1, 0x10, 1,5, 0.1.5, 1..5, 1.5(3)x, nan, inf and words are no
+// numbers, and a number beyond the range of its field (1e400; 1e39 in single precision) is no
+// value a field can hold.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quarnel {
+
+// What a field's format writes beyond the plain number (sign, digits, point, E exponent).
+struct Number_Grammar {
+    bool Uncertainty = false;  // an uncertainty in brackets after the number: 1.234(5)
+    bool D_Exponent = false;   // the exponent letter D or d, as Fortran writes double precision
+    bool Plus_Sign = true;     // a leading plus sign: +0.5
+    bool Integer = false;      // digits alone, with an optional sign, within 32 bits
+    bool Single = true;        // the value must be finite in single precision (else in double)
+};
+
+enum class Number_Verdict {
+    Number,        // read whole: the value is the field's
+    Not_A_Number,  // a word that is no number of the grammar (1e, -, 0x10, 1,5, abc)
+    Not_Finite,    // a number the field cannot hold: NaN, Inf, 1e400, 1e39 in single precision,
+                   // an integer beyond 32 bits
+};
+
+struct Number_Reading {
+    Number_Verdict Verdict = Number_Verdict::Not_A_Number;
+    double Value = 0.0;        // rounded once from the decimal text (then to single where the
+                               // grammar is single precision)
+    double Uncertainty = 0.0;  // in the units of the value: 1.234(5) gives 0.005; 0 when none
+    bool Has_Uncertainty = false;
+};
+
+// Reads the word whole by the grammar; blanks around it are passed over, one inside it makes
+// no number. A word that is no number of the grammar but that the run time's free-format reader
+// takes for a value single precision cannot hold (NaN, Inf, 1d400) has the verdict Not_Finite,
+// so that it is refused for what it is.
+Number_Reading Read_Number(std::string_view word, const Number_Grammar& grammar = {});
+
+// The value of a word read whole, in `value`; false (value unchanged) when it is no number or
+// one the field cannot hold.
+bool Read_Number(std::string_view word, float& value, Number_Grammar grammar = {});
+bool Read_Number(std::string_view word, double& value, Number_Grammar grammar = {});
+bool Read_Number(std::string_view word, int& value, Number_Grammar grammar = {.Integer = true});
+
+// True when the word is a number of the grammar that the field can hold.
+bool Is_Number(std::string_view word, const Number_Grammar& grammar = {});
+
+// The refusal of a word by its verdict, in the readers' words: "The word 1e in line 7 of
+// job.qkf is not a number: " followed by the line's text, "The number NaN in ... is not finite:
+// ...", or, for an integer field, "The number 1e12 in ... is beyond the range of an integer
+// field: ..." (Word_Refusal_Text and Number_Refusal_Text of strings_words.h; `place` may be
+// empty).
+std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdict,
+                                     std::string_view place, std::string_view text,
+                                     bool integer = false);
+
+}  // namespace quarnel
