@@ -1,0 +1,166 @@
+// Every numeric field of every input stochar reads, in one table: the structure of the job
+// (cell, atoms), the cost-term directives, the refinement directives and restraints (in the job
+// and in a restraint file), the driver's keys, the annealing block and the observation files.
+// Each damaged form of a number is refused with the file and the line, status 1, every output of
+// the run before left as it was; each valid form is read as its plain value. What the format
+// designs for a field is checked beside the table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "refcodes/refcodes_core.h"
+#include "stochar.h"
+#include "support/number_inventory.h"
+
+namespace {
+
+namespace inv = number_inventory;
+using inv::Field;
+
+inv::Outcome Run_Stochar() {
+    console_test::Console_Capture console("");
+    inv::Outcome o;
+    o.status = stochar::Main_Anneal_Structure({"job"});
+    o.said = console.text();
+    return o;
+}
+
+// A monoclinic job of five atoms with a term of every family that reads numbers: agreement
+// with the observed moduli, the three restraints, the anti-bump and coordination terms.
+const std::string Structure =
+    "Title stochar inventory\n"
+    "Cell 9.3717 6.8859 9.3717 90 104.3 90\n"
+    "Spgr P 1 21/c 1\n"
+    "Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 1.0\n"
+    "Atom P1 P+5 0.4184 0.3547 0.297 0.31 1.0\n"
+    "Atom F1 F-1 0.0 0.25 0.0 1.09 1.0\n"
+    "Atom O1 O-2 0.3101 0.5088 0.124 0.39 1.0\n"
+    "Atom O2 O-2 0.5 0.2 0.4 0.52 1.0\n";
+
+const std::string Directives =
+    "opti fobs-fcal 1 dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 coordination 0.2\n"
+    "coordination 6 4 1 2 2\n"
+    "dmax 3.2\n"
+    "tol 20\n"
+    "wave 1.5406\n"
+    "damin O O 2.2 6\n"
+    "HKL-OBS obs.hkl\n"
+    "MIN-DSPACING 0.5\n"
+    "vary xyz P1 0 1 0.01\n"
+    "vary biso O1 0.1 2 0.1\n"
+    "DFIX 1.53 0.02 P1 O1\n"
+    "AFIX 109 2 O1 P1 O2\n"
+    "TFIX 170 5 F1 O1 P1 O2\n"
+    "SIM_ANN\n"
+    "TEMPARM 2.0 0.9 1\n"
+    "ALGOR_T 0 1 2 0 0.01\n"
+    "SEEDVAL 7\n"
+    "THRESHOLD 3.0\n";
+
+const std::string Observed = "1 0 0 10.0 0.1\n0 1 1 20.0 0.2\n1 1 1 5.0 0.1\n2 0 0 8.0 0.3\n";
+
+inv::Program Job(std::string structure = Structure, std::string directives = Directives) {
+    inv::Program p;
+    p.job = {{"job.qkf", structure + directives}, {"obs.hkl", Observed}};
+    p.run = Run_Stochar;
+    return p;
+}
+
+double Cell(int i) {
+    return i <= 3 ? stochar::Job.cell.Lengths(i) : stochar::Job.cell.Angles(i - 3);
+}
+
+const quarnel::Atom_Record& Atom(int n) {
+    return stochar::Job.atoms.Atoms(n);
+}
+
+TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    const auto edge = [](double v) { return v > 0; };
+    const auto angle = [](double v) { return v > 0 && v < 180; };
+    const auto weight = [](double v) { return v >= 0; };
+    const auto above_zero = [](double v) { return v > 0; };
+    // The cell's valid forms are edges and angles a run can use.
+    const std::vector<number_forms::Valid> edges = {
+        {"9.234(5)", 9.234, true}, {"9.", 9.0, false}, {"9.5E0", 9.5, false}, {"-.5", -0.5, false},
+        {"9.5(12)", 9.5, true}};
+    const std::vector<number_forms::Valid> angles = {{"104.234(5)", 104.234, true},
+                                                     {"104.", 104.0, false},
+                                                     {"1.043E2", 104.3, false},
+                                                     {"-.5", -0.5, false}};
+    const std::vector<Field> fields = {
+        // The structure: the cell and every number of an atom, with their uncertainties.
+        {"job.qkf", "Cell {} 6.8859 9.3717 90 104.3 90", "9.3717", inv::Uncertainty,
+         [] { return Cell(1); }, edge, edges},
+        {"job.qkf", "Cell 9.3717 6.8859 {} 90 104.3 90", "9.3717", inv::Uncertainty,
+         [] { return Cell(3); }, edge, edges},
+        {"job.qkf", "Cell 9.3717 6.8859 9.3717 90 {} 90", "104.3", inv::Uncertainty,
+         [] { return Cell(5); }, angle, angles},
+        {"job.qkf", "Atom P1 P+5 {} 0.3547 0.297 0.31 1.0", "0.4184", inv::Uncertainty,
+         [] { return Atom(2).Position(1); }},
+        {"job.qkf", "Atom P1 P+5 0.4184 0.3547 {} 0.31 1.0", "0.297", inv::Uncertainty,
+         [] { return Atom(2).Position(3); }},
+        {"job.qkf", "Atom O2 O-2 0.5 0.2 0.4 {} 1.0", "0.52", inv::Uncertainty,
+         [] { return Atom(5).Biso; }},
+        // The cost terms, their parameters and the driver's keys.
+        {"job.qkf",
+         "opti fobs-fcal {} dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 "
+         "coordination 0.2",
+         "1", inv::Plain, nullptr, weight},
+        {"job.qkf",
+         "opti fobs-fcal 1 dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 "
+         "coordination {}",
+         "0.2", inv::Plain, nullptr, weight},
+        {"job.qkf", "coordination {} 4 1 2 2", "6", inv::Plain,
+         [] { return Atom(1).Free_Values(stochar::Coord_Expected_Slot); }, weight},
+        {"job.qkf", "coordination 6 4 1 2 {}", "2", inv::Plain,
+         [] { return Atom(5).Free_Values(stochar::Coord_Expected_Slot); }, weight},
+        {"job.qkf", "dmax {}", "3.2", inv::Plain, [] { return stochar::Cost.coord_dmax; },
+         [](double v) { return v > 0.4; },
+         {{"3.", 3.0, false}, {"-.5", -0.5, false}, {"3.2E0", 3.2, false}}},
+        {"job.qkf", "tol {}", "20", inv::Plain, nullptr, above_zero},
+        {"job.qkf", "wave {}", "1.5406", inv::Plain, [] { return stochar::Cost.wavelength; },
+         above_zero,
+         {{"1.", 1.0, false}, {"-.5", -0.5, false}, {"1.5406E0", 1.5406, false},
+          {".7093", 0.7093, false}}},
+        {"job.qkf", "damin O O {} 6", "2.2", inv::Plain,
+         [] { return stochar::Cost.bumps.at(0).dmin; }, above_zero},
+        {"job.qkf", "damin O O 2.2 {}", "6", inv::Integer},
+        {"job.qkf", "MIN-DSPACING {}", "0.5", inv::Plain, nullptr, weight},
+        // The refinement directives and the restraints.
+        {"job.qkf", "vary xyz P1 {} 1 0.01", "0", inv::Plain},
+        {"job.qkf", "vary xyz P1 0 {} 0.01", "1", inv::Plain, nullptr, nullptr,
+         {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {".9", 0.9, false}}},
+        {"job.qkf", "vary biso O1 0.1 2 {}", "0.1", inv::Plain, nullptr, above_zero},
+        {"job.qkf", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
+         [] { return quarnel::Dist_Restraints(1).Obs; }},
+        {"job.qkf", "DFIX 1.53 {} P1 O1", "0.02", inv::Plain,
+         [] { return quarnel::Dist_Restraints(1).Sigma; }, above_zero},
+        {"job.qkf", "AFIX {} 2 O1 P1 O2", "109", inv::Plain,
+         [] { return quarnel::Angle_Restraints(1).Obs; }},
+        {"job.qkf", "AFIX 109 {} O1 P1 O2", "2", inv::Plain,
+         [] { return quarnel::Angle_Restraints(1).Sigma; }, above_zero},
+        {"job.qkf", "TFIX {} 5 F1 O1 P1 O2", "170", inv::Plain,
+         [] { return quarnel::Torsion_Restraints(1).Obs; }},
+        {"job.qkf", "TFIX 170 {} F1 O1 P1 O2", "5", inv::Plain,
+         [] { return quarnel::Torsion_Restraints(1).Sigma; }, above_zero},
+        // The annealing block.
+        {"job.qkf", "TEMPARM {} 0.9 1", "2.0", inv::Plain},
+        {"job.qkf", "TEMPARM 2.0 {} 1", "0.9", inv::Plain},
+        {"job.qkf", "TEMPARM 2.0 0.9 {}", "1", inv::Integer},
+        {"job.qkf", "ALGOR_T {} 1 2 0 0.01", "0", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 {} 2 0 0.01", "1", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 1 {} 0 0.01", "2", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 1 2 {} 0.01", "0", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 1 2 0 {}", "0.01", inv::Plain},
+        {"job.qkf", "SEEDVAL {}", "7", inv::Integer},
+        {"job.qkf", "THRESHOLD {}", "3.0", inv::Plain},
+        // The observed moduli.
+        {"obs.hkl", "0 {} 1 20.0 0.2", "1", inv::Integer},
+        {"obs.hkl", "0 1 1 {} 0.2", "20.0", inv::Plain},
+        {"obs.hkl", "0 1 1 20.0 {}", "0.2", inv::Plain, nullptr, weight},
+    };
+    inv::Check_Inventory(Job(), fields);
+}
+
+}  // namespace
