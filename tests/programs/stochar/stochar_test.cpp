@@ -590,7 +590,8 @@ TEST_F(Stochar, BadInputLeavesTheOutputsOfAGoodRun) {
         {Structure(true) + "opti fobs-fcal\nHKL-OBS folder.hkl\n" + vary + Anneal_Block(1),
          " => No hkl-file (or wrong name!) has been provided!"},
         {Structure(true) + "opti fobs-fcal\nHKL-OBS cut.hkl\n" + vary + Anneal_Block(1),
-         "Reflection that cannot be read (h k l, |F| and sigma, all finite): line 3 of cut.hkl"},
+         "Reflection that begins on one line and ends inside a later one, whose other numbers "
+         "would be lost: line 3 of cut.hkl"},
         {Structure(true) + "opti fobs-fcal\nHKL-OBS nan.hkl\n" + vary + Anneal_Block(1),
          "line 2 of nan.hkl"},
         {Structure(true) + "opti powder_profile\nHKL-OBS obs.hkl\nPROFILE-OBS none\n" + vary +
