@@ -68,7 +68,11 @@ inline std::string Line_Of(const std::string& file, int line) {
 struct Program {
     std::map<std::string, std::string> job;  // the job's files by name, in the folder
     std::function<Outcome()> run;            // runs the program on the job in the folder
-    std::function<std::string(const std::string& file, int line)> place = Line_Of;
+    // Whether what the run said names the line of the file, by the program's words for it.
+    std::function<bool(const std::string& said, const std::string& file, int line)> names =
+        [](const std::string& said, const std::string& file, int line) {
+            return said.find(Line_Of(file, line)) != std::string::npos;
+        };
 };
 
 // The job's file with the line of the field written with `number`; the number (from 1) of that
@@ -129,11 +133,11 @@ inline void Expect_Refused(const Program& p, const Field& f, const std::string& 
     console_test::Write_File(f.file, text);
     const auto before = Outputs(p);
     const Outcome o = p.run();
-    const std::string place = p.place(f.file, line);
     const std::vector<std::string> changed = failed_runs::Differences(before, Outputs(p));
     std::string faults;
     if (o.status != 1) faults += " status " + std::to_string(o.status) + ";";
-    if (o.said.find(place) == std::string::npos) faults += " no \"" + place + "\";";
+    if (!p.names(o.said, f.file, line))
+        faults += " line " + std::to_string(line) + " of " + f.file + " not named;";
     for (const std::string& name : changed) faults += " " + name + " changed;";
     if (!faults.empty())
         ADD_FAILURE() << f.file << ": " << number_fields::Written(f.line, number) << " ->"
