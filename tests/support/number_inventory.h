@@ -36,6 +36,8 @@ enum Form : unsigned {
     Uncertainty = 1,  // an uncertainty in brackets after the number: 1.234(5)
     List = 2,         // one of a free-format list: "1,5" there is two values, checked apart
     Integer = 4,      // a whole number: the valid forms, reals all, are refused
+    Fixed = 8,        // a fixed-column field as wide as the good number: each form is written
+                      // right-aligned in it (a form wider than the field cannot stand there)
 };
 
 // One numeric field of an input of the program.
@@ -75,6 +77,17 @@ struct Program {
         };
 };
 
+// The number as the field holds it: right-aligned in the columns of a fixed-column field.
+inline std::string In_Field(const Field& f, std::string_view number) {
+    if (!(f.form & Fixed) || number.size() >= f.good.size()) return std::string(number);
+    return std::string(f.good.size() - number.size(), ' ') + std::string(number);
+}
+
+// Whether the form can be written in the field.
+inline bool Fits(const Field& f, std::string_view number) {
+    return !(f.form & Fixed) || number.size() <= f.good.size();
+}
+
 // The job's file with the line of the field written with `number`; the number (from 1) of that
 // line in `line_number`.
 inline std::string Written(const Program& p, const Field& f, std::string_view number,
@@ -91,7 +104,7 @@ inline std::string Written(const Program& p, const Field& f, std::string_view nu
     if (line_number) *line_number = static_cast<int>(at - lines.begin()) + 1;
     std::string text;
     for (auto l = lines.begin(); l != lines.end(); ++l)
-        text += (l == at ? number_fields::Written(f.line, number) : *l) + "\n";
+        text += (l == at ? number_fields::Written(f.line, In_Field(f, number)) : *l) + "\n";
     return text;
 }
 
@@ -168,12 +181,13 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
     ASSERT_EQ(good.status, 0) << good.said;
     for (const Field& f : fields) {
         for (const std::string& d : number_forms::Damaged)
-            if ((d != "1,5" || !(f.form & List)) &&
+            if ((d != "1,5" || !(f.form & List)) && Fits(f, d) &&
                 std::find(f.designed.begin(), f.designed.end(), d) == f.designed.end())
                 Expect_Refused(p, f, d);
         const std::vector<number_forms::Valid>& valid =
             f.valid.empty() ? number_forms::Valid_Forms : f.valid;
         for (const number_forms::Valid& v : valid) {
+            if (!Fits(f, v.text)) continue;
             const bool allowed = !(f.form & Integer) &&
                                  (!v.has_uncertainty || (f.form & Uncertainty)) &&
                                  (!f.in_range || f.in_range(v.value));
