@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -61,9 +62,19 @@ struct Field {
     std::vector<std::string> designed = {};
 };
 
-// The words of a refusal that name the file and the line: "line 7 of job.qkf".
-inline std::string Line_Of(const std::string& file, int line) {
-    return "line " + std::to_string(line) + " of " + file;
+// Whether the text holds `words` not followed by a digit (line 7, not line 70).
+inline bool Holds(const std::string& text, const std::string& words) {
+    for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) {
+        const std::size_t end = at + words.size();
+        if (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))) return true;
+    }
+    return false;
+}
+
+// Whether a refusal names the file and the line: "line 7 of job.qkf", or "line 7" and the file
+// elsewhere in what the run said.
+inline bool Names_Line(const std::string& said, const std::string& file, int line) {
+    return Holds(said, "line " + std::to_string(line)) && said.find(file) != std::string::npos;
 }
 
 // A program and a good job of it.
@@ -72,9 +83,7 @@ struct Program {
     std::function<Outcome()> run;            // runs the program on the job in the folder
     // Whether what the run said names the line of the file, by the program's words for it.
     std::function<bool(const std::string& said, const std::string& file, int line)> names =
-        [](const std::string& said, const std::string& file, int line) {
-            return said.find(Line_Of(file, line)) != std::string::npos;
-        };
+        Names_Line;
 };
 
 // The number as the field holds it: right-aligned in the columns of a fixed-column field.

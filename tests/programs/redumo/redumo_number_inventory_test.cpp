@@ -36,14 +36,7 @@ inv::Program Job(const std::string& keywords, const std::string& format,
     p.run = Run;
     // redumo names a line as "file x.red, line 5".
     p.names = [](const std::string& said, const std::string& file, int line) {
-        const std::string place = "file " + file + ", line " + std::to_string(line);
-        for (std::size_t at = said.find(place); at != std::string::npos;
-             at = said.find(place, at + 1)) {
-            const std::size_t end = at + place.size();
-            if (end == said.size() || !std::isdigit(static_cast<unsigned char>(said[end])))
-                return true;
-        }
-        return false;
+        return inv::Holds(said, "file " + file + ", line " + std::to_string(line));
     };
     return p;
 }
