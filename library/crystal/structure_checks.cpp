@@ -12,18 +12,30 @@ bool Finite(const Vec3& v) {
 
 }  // namespace
 
-std::string Structure_Number_Fault(const Cell_Type& cell, const Atom_List_Record& atoms) {
+std::string Cell_Number_Fault(const Vec3& lengths, const Vec3& angles) {
     for (int i = 1; i <= 3; ++i)
-        if (!std::isfinite(cell.Lengths(i)) || !(cell.Lengths(i) > 0.0f) ||
-            !std::isfinite(cell.Angles(i)) || !(cell.Angles(i) > 0.0f && cell.Angles(i) < 180.0f))
+        if (!std::isfinite(lengths(i)) || !(lengths(i) > 0.0f) || !std::isfinite(angles(i)) ||
+            !(angles(i) > 0.0f && angles(i) < 180.0f))
             return "The cell needs finite edges above 0 and angles between 0 and 180 degrees";
+    return {};
+}
+
+std::string Position_Number_Fault(const Vec3& position) {
+    if (!Finite(position) || std::fabs(position(1)) > Max_Fractional_Coordinate ||
+        std::fabs(position(2)) > Max_Fractional_Coordinate ||
+        std::fabs(position(3)) > Max_Fractional_Coordinate)
+        return "a coordinate is not a finite number of at most 1000 in magnitude";
+    return {};
+}
+
+std::string Structure_Number_Fault(const Cell_Type& cell, const Atom_List_Record& atoms) {
+    if (std::string fault = Cell_Number_Fault(cell.Lengths, cell.Angles); !fault.empty())
+        return fault;
     for (int n = 1; n <= atoms.Atom_Count; ++n) {
         const Atom_Record& a = atoms.Atoms(n);
         const std::string atom = "Atom " + a.Label + ": ";
-        if (!Finite(a.Position) || std::fabs(a.Position(1)) > Max_Fractional_Coordinate ||
-            std::fabs(a.Position(2)) > Max_Fractional_Coordinate ||
-            std::fabs(a.Position(3)) > Max_Fractional_Coordinate)
-            return atom + "a coordinate is not a finite number of at most 1000 in magnitude";
+        if (std::string fault = Position_Number_Fault(a.Position); !fault.empty())
+            return atom + fault;
         if (!std::isfinite(a.Biso) || !std::isfinite(a.Occ) || !std::isfinite(a.Charge))
             return atom + "its temperature factor, occupancy or charge is not a finite number";
         for (int k = 1; k <= 6; ++k)

@@ -21,4 +21,11 @@ constexpr float Max_Fractional_Coordinate = 1000.0f;
 // its label ("" when every number can be used).
 std::string Structure_Number_Fault(const Cell_Type& cell, const Atom_List_Record& atoms);
 
+// The same checks of one cell and of one fractional position, which the structure readers make
+// where they read them, so that the refusal names the line: "The cell needs finite edges above
+// 0 and angles between 0 and 180 degrees", "a coordinate is not a finite number of at most
+// 1000 in magnitude"; "" when the numbers can be used.
+std::string Cell_Number_Fault(const Vec3& lengths, const Vec3& angles);
+std::string Position_Number_Fault(const Vec3& position);
+
 }  // namespace quarnel

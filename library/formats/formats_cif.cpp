@@ -121,6 +121,7 @@ bool Is_Null(const Token& t) {
 struct Item {
     Token value;
     int values = 0;  // values that follow the tag before the next tag: 1 in a well-formed item
+    int line = 0;    // of the tag
 };
 
 struct Loop {
@@ -214,6 +215,7 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
             }
             case Token::Tag: {
                 Item item;
+                item.line = t.line;
                 const std::string tag = t.text;
                 ++k;
                 for (; k < tokens.size() && tokens[k].kind == Token::Value; ++k)
@@ -234,11 +236,33 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
 // Values.
 
 // The text of a value read as a number: CIF writes a plus sign before some numbers (+0.25),
-// which the strings module's reader does not take.
+// which the strings module's reader does not take. Only the sign of a number goes: +-1 and +
+// stay what they are, no numbers.
 std::string_view Number_Text(const Token& token) {
     std::string_view text = token.text;
-    if (text.size() > 1 && text.front() == '+') text.remove_prefix(1);
+    if (text.size() > 1 && text.front() == '+' &&
+        (std::isdigit(static_cast<unsigned char>(text[1])) || text[1] == '.'))
+        text.remove_prefix(1);
     return text;
+}
+
+// The refusal of a required item that gives no value: the tag without one, "?" (unknown) or
+// "." (inapplicable), which stand for a value that is missing and never for 0 or 1.
+void Refuse_Item(const Block& block, std::string_view tag, int line, std::string_view fault) {
+    const std::string place = formats_detail::Place_Of_Line(line);
+    Set_Format_Error(" => The item " + std::string(tag) + (place.empty() ? "" : " in " + place) +
+                     " " + std::string(fault) + ": " + std::string(Trimmed_Both(block.Line(line))));
+}
+
+void Refuse_Missing_Value(const Block& block, std::string_view tag, int line) {
+    Refuse_Item(block, tag, line, "has no value");
+}
+
+// The refusal of a required item that the block does not give.
+void Refuse_Missing_Item(std::string_view tag) {
+    const std::string& file = formats_detail::Reading_File;
+    Set_Format_Error(" => The item " + std::string(tag) + " is missing" +
+                     (file.empty() ? std::string() : " from " + file));
 }
 
 // The value as the line writes it, in its quotes where it has them.
@@ -246,12 +270,18 @@ std::string Written_Value(const Token& token) {
     return token.quoted ? "'" + token.text + "'" : token.text;
 }
 
-// One number of a value such as 0.1234(5); "?" and "." give 0. A value that is not one number
-// (0.7x2484(18), abc, 0.1.5), or a number that is not finite, is refused with the module's error
-// naming the value's line: a coordinate or a cell edge taken as 0 would move the atom or the cell
+// One number of a value such as 0.1234(5); "?" and "." give 0, or, for the item `required`
+// names, are refused as a value that is missing. A value that is not one number (0.7x2484(18),
+// abc, 0.1.5, 1e, -), or a number that is not finite, is refused with the module's error naming
+// the value's line: a coordinate or a cell edge taken as 0 would move the atom or the cell
 // without a word. False then.
-bool Read_Sigma_Word(const Block& block, const Token& token, float& value, float& sigma) {
+bool Read_Sigma_Word(const Block& block, const Token& token, float& value, float& sigma,
+                     std::string_view required = {}) {
     value = sigma = 0.0f;
+    if (Is_Null(token) && !required.empty()) {
+        Refuse_Missing_Value(block, required, token.line);
+        return false;
+    }
     if (Is_Null(token)) return true;
     Array<float, 1> values(2), sigmas(2);
     int count = 0;
@@ -268,24 +298,13 @@ bool Read_Sigma_Word(const Block& block, const Token& token, float& value, float
 }
 
 // The item's value when it is one number with an optional uncertainty in parentheses, or (with
-// Plain) one plain number. A number that is not finite is refused as Read_Sigma_Word refuses it
-// (false, with the module's error), and so, with Refuse_Words, is a value that is no number.
-bool Item_Number(const Block& block, const Item* item, bool plain, float& value, float& sigma,
-                 bool refuse_words = false) {
+// Plain) one plain number: false when the item is missing, gives no value or more than one, or,
+// with Plain, a number with its uncertainty. A value that is no number, or a number that is not
+// finite, is refused as Read_Sigma_Word refuses it (false, with the module's error).
+bool Item_Number(const Block& block, const Item* item, bool plain, float& value, float& sigma) {
     if (item == nullptr || item->values != 1 || Is_Null(item->value)) return false;
-    if (refuse_words) return Read_Sigma_Word(block, item->value, value, sigma);
-    const std::string& text = item->value.text;
-    if (plain && text.find('(') != std::string::npos) return false;
-    Array<float, 1> values(2), sigmas(2);
-    int count = 0;
-    Scoped_Restore keep(Strings_Error_State);
-    Get_Numbers_With_Sigma(text, values, sigmas, count);
-    if (formats_detail::Refused_Not_Finite(item->value.line, block.Line(item->value.line)))
-        return false;
-    if (count != 1 || Strings_Error) return false;
-    value = values(1);
-    sigma = sigmas(1);
-    return true;
+    if (!Read_Sigma_Word(block, item->value, value, sigma)) return false;
+    return !plain || item->value.text.find('(') == std::string::npos;
 }
 
 // Rule R: the setting suffix written after a Hermann-Mauguin symbol, as the builder reads it.
@@ -413,10 +432,15 @@ Operator_List Operators_Of(const Block& block) {
     return list;
 }
 
-// The cell values with their uncertainties: an item that is missing, "?" or more than one
-// value leaves its default (1, 1, 1, 90, 90, 90, uncertainties 0); a value that is no number is
-// refused. Gamma_Line becomes the line of gamma's value when it is read.
-void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
+// The cell values with their uncertainties. For a structure (`required`) the edges are required
+// items: one that is missing, gives no value ("?", ".", nothing) or more than one value is
+// refused, as a cell of edge 1 would be another structure; an angle that is missing or gives no
+// value is 90 degrees, as the CIF dictionary has it, and one of more values is refused; every
+// value must lie within the range of a cell. For the item reader an item that is missing, "?"
+// or more than one value leaves its default (1, 1, 1, 90, 90, 90, uncertainties 0). A value that
+// is no number is refused. Gamma_Line becomes the line of gamma's value when it is read.
+void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line,
+               bool required = false) {
     cell = Vec6{{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f}};
     sigmas.v.fill(0.0f);
     static constexpr const char* names[6] = {"_cell_length_a",   "_cell_length_b",
@@ -424,10 +448,35 @@ void Read_Cell(const Block& block, Vec6& cell, Vec6& sigmas, int& gamma_line) {
                                              "_cell_angle_beta", "_cell_angle_gamma"};
     for (int k = 0; k < 6; ++k) {
         const Item* item = block.Find(names[k]);
+        const bool edge = k < 3;
+        if (required) {
+            const bool missing = item == nullptr || item->values == 0 || Is_Null(item->value);
+            if (missing && edge) {
+                if (item == nullptr) {
+                    Refuse_Missing_Item(names[k]);
+                } else {
+                    Refuse_Missing_Value(block, names[k],
+                                         item->values == 0 ? item->line : item->value.line);
+                }
+                return;
+            }
+            if (missing) continue;
+            if (item->values > 1) {
+                Refuse_Item(block, names[k], item->value.line, "has more than one value");
+                return;
+            }
+        }
         float value = 0.0f, sigma = 0.0f;
-        if (!Item_Number(block, item, false, value, sigma, true)) {
+        if (!Item_Number(block, item, false, value, sigma)) {
             if (Format_Error) return;
             continue;
+        }
+        if (required) {
+            Vec3 lengths{{1.0f, 1.0f, 1.0f}}, angles{{90.0f, 90.0f, 90.0f}};
+            (edge ? lengths : angles)(edge ? k + 1 : k - 2) = value;
+            if (!formats_detail::Cell_In_Range(lengths, angles, item->value.line,
+                                               block.Line(item->value.line)))
+                return;
         }
         cell(k + 1) = value;
         sigmas(k + 1) = sigma;
@@ -562,10 +611,14 @@ void Read_Atoms(const Block& block, std::vector<Atom_Record>& atoms, int& end_li
             atom.Charge =
                 c != charges.end() ? c->second : formats_detail::Charge_Of_Type_Symbol(symbol);
         }
+        // The coordinates are required: "?" or "." is a position missing, not 0.
         for (int k = 0; k < 3; ++k)
             if (!Read_Sigma_Word(block, loop->At(r, xyz[k]), atom.Position(k + 1),
-                                 atom.Position_Std(k + 1)))
+                                 atom.Position_Std(k + 1), loop->tags[xyz[k]]))
                 return;
+        if (const int line = loop->At(r, xyz[0]).line;
+            !formats_detail::Position_In_Range(atom.Position, atom.Label, line, block.Line(line)))
+            return;
         atom.Occ = 1.0f;
         if (occ >= 0 && !word(occ).empty() &&
             !Read_Sigma_Word(block, loop->At(r, occ), atom.Occ, atom.Occ_Std))
@@ -739,7 +792,7 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     const Block parsed = Parse_Block(lines, first, last);
     Vec6 values, sigmas;
     int gamma_line = first;
-    Read_Cell(parsed, values, sigmas, gamma_line);
+    Read_Cell(parsed, values, sigmas, gamma_line, true);
     if (Format_Error) return;
     Setup_Cell_Metrics(
         Vec3{{values(1), values(2), values(3)}}, Vec3{{values(4), values(5), values(6)}}, cell,
@@ -816,6 +869,11 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
         GETNUM(rest, reals, integers, c);
         refused =
             formats_detail::Refused_Not_Finite(item->value.line, block.Line(item->value.line));
+        // A count begun is a number read whole: C1e or Ca2x is no element and count.
+        if (!refused && (c != 1 || Strings_Error)) {
+            formats_detail::Refuse_Word(word, item->value.line, block.Line(item->value.line));
+            refused = true;
+        }
         if (c != 1 || Strings_Error) return false;
         value = reals(1);
         return true;
@@ -864,6 +922,8 @@ void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, floa
     const Item* item = block.Find("_diffrn_radiation_wavelength");
     float value = 0.0f, sigma = 0.0f;
     if (!Item_Number(block, item, true, value, sigma)) return;
+    if (!formats_detail::Wavelength_In_Range(value, item->value.line, block.Line(item->value.line)))
+        return;
     wavelength = value;
     first = item->value.line;
 }
@@ -905,6 +965,12 @@ void Get_CIF_Z(const Array<std::string, 1>& lines, int& first, int last, int& z)
     if (!(std::fabs(value) < 2147483648.0f)) {
         formats_detail::Refuse_Number(item->value.text, item->value.line,
                                       block.Line(item->value.line), true);
+        return;
+    }
+    // Z is a count: 4.0 is 4, and 1.5 no number of formula units.
+    if (value != std::floor(value)) {
+        formats_detail::Refuse_Number_Word(item->value.text, Number_Verdict::Not_A_Number,
+                                           item->value.line, block.Line(item->value.line), true);
         return;
     }
     z = static_cast<int>(value);

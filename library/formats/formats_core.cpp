@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "crystal/cell_conversions.h"
+#include "crystal/structure_checks.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -72,16 +73,68 @@ void Block_Table::Range(int k, int n, int& first, int& last) const {
     last = k < Max_Blocks ? Starts(k + 1) : n;
 }
 
-void Refuse_Number(std::string_view word, int line, std::string_view text, bool integer) {
+std::string Place_Of_Line(int line) {
     std::string place = line > 0 ? "line " + std::to_string(line) : std::string();
     if (!Reading_File.empty()) place += (place.empty() ? "" : " of ") + Reading_File;
-    Set_Format_Error(" => " + Number_Refusal_Text(word, place, text, integer));
+    return place;
+}
+
+namespace {
+
+// " => <what> (<place>): <text>", the place left out where the reader knows none.
+bool Refuse_Range(std::string_view what, int line, std::string_view text) {
+    const std::string place = Place_Of_Line(line);
+    Set_Format_Error(" => " + std::string(what) + (place.empty() ? "" : " (" + place + ")") + ": " +
+                     std::string(Trimmed_Both(text)));
+    return false;
+}
+
+}  // namespace
+
+void Refuse_Number(std::string_view word, int line, std::string_view text, bool integer) {
+    Set_Format_Error(" => " + Number_Refusal_Text(word, Place_Of_Line(line), text, integer));
 }
 
 void Refuse_Word(std::string_view word, int line, std::string_view text) {
-    std::string place = line > 0 ? "line " + std::to_string(line) : std::string();
-    if (!Reading_File.empty()) place += (place.empty() ? "" : " of ") + Reading_File;
-    Set_Format_Error(" => " + Word_Refusal_Text(word, place, text));
+    Set_Format_Error(" => " + Word_Refusal_Text(word, Place_Of_Line(line), text));
+}
+
+void Refuse_Number_Word(std::string_view word, Number_Verdict verdict, int line,
+                        std::string_view text, bool integer) {
+    Set_Format_Error(" => " +
+                     Number_Word_Refusal_Text(word, verdict, Place_Of_Line(line), text, integer));
+}
+
+std::string Word_Among_Numbers(std::string_view text, int wanted, const Number_Grammar& grammar,
+                               int* place) {
+    std::string rest(text), word;
+    int k = 0;
+    for (Cut_First_Word(rest, nullptr, &word); !word.empty() && (wanted < 0 || k < wanted);
+         Cut_First_Word(rest, nullptr, &word)) {
+        if (word.front() == '!' || word.front() == '#') break;
+        ++k;
+        if (Is_Number(word, grammar)) continue;
+        if (place) *place = k;
+        return word;
+    }
+    return {};
+}
+
+bool Cell_In_Range(const Vec3& lengths, const Vec3& angles, int line, std::string_view text) {
+    const std::string fault = Cell_Number_Fault(lengths, angles);
+    return fault.empty() || Refuse_Range(fault, line, text);
+}
+
+bool Position_In_Range(const Vec3& position, std::string_view label, int line,
+                       std::string_view text) {
+    const std::string fault = Position_Number_Fault(position);
+    return fault.empty() ||
+           Refuse_Range("Atom " + std::string(Trimmed(label)) + ": " + fault, line, text);
+}
+
+bool Wavelength_In_Range(float wavelength, int line, std::string_view text) {
+    return (std::isfinite(wavelength) && wavelength > 0.0f) ||
+           Refuse_Range("The wavelength is not a finite number above 0", line, text);
 }
 
 bool Refused_Not_Finite(int line, std::string_view text) {

@@ -13,6 +13,7 @@
 #include "crystal/cell_core.h"
 #include "numerics/array.h"
 #include "numerics/error_state.h"
+#include "numerics/strings_numbers.h"
 #include "symmetry/symmetry_record.h"
 
 namespace quarnel {
@@ -74,6 +75,9 @@ struct Block_Table {
 // lines of its own.
 inline std::string Reading_File;
 
+// The place of a line in the readers' messages, as they know it: "line 7 of job.qkf", "line 7"
+// (no file), "job.qkf" (no line) or "".
+std::string Place_Of_Line(int line);
 // Refuses a number that the readers cannot hold (not finite, or beyond the range of an integer
 // field) through the module's error, naming the line by its number (0 when the reader does not
 // know it) and file, and by its text.
@@ -81,6 +85,24 @@ void Refuse_Number(std::string_view word, int line, std::string_view text, bool 
 // Refuses a word that stands where the line's layout has a number, as Refuse_Number names the
 // place: the number after it would otherwise take its default without a word.
 void Refuse_Word(std::string_view word, int line, std::string_view text);
+// Refuses a word by the verdict of the grammar of a number: Refuse_Number for a number that is
+// not finite (or beyond an integer field), Refuse_Word for a word that is no number.
+void Refuse_Number_Word(std::string_view word, Number_Verdict verdict, int line,
+                        std::string_view text, bool integer = false);
+// The first word among the first `wanted` words of the text that is no number of the grammar
+// (every word when `wanted` is below 0), and its place among the words (from 1); empty when
+// there is none. A word beginning with "!" or "#" opens a comment, which ends the numbers.
+std::string Word_Among_Numbers(std::string_view text, int wanted, const Number_Grammar& grammar,
+                               int* place = nullptr);
+// The range of what a number feeds, checked where the readers read it: false, with the module's
+// error naming the line (0 when the reader does not know it) and file, and the line's text, for
+// a cell without finite edges above 0 and angles between 0 and 180 degrees, a fractional
+// coordinate beyond 1000 in magnitude (Max_Fractional_Coordinate), a wavelength that is not a
+// finite number above 0.
+bool Cell_In_Range(const Vec3& lengths, const Vec3& angles, int line, std::string_view text);
+bool Position_In_Range(const Vec3& position, std::string_view label, int line,
+                       std::string_view text);
+bool Wavelength_In_Range(float wavelength, int line, std::string_view text);
 // After a line's numbers were read (GETNUM, Get_Numbers_With_Sigma or a keyword search that
 // reads them): true, with the number refused as Refuse_Number does, when the reading stopped at
 // a number that is not finite.

@@ -10,8 +10,9 @@
 #include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "numerics/strings_words.h"
+#include "numerics/strings_numbers.h"
 
 namespace quarnel {
 
@@ -27,32 +28,26 @@ bool Is_Molecule_Line(const std::string& line) {
     return Upper_Case(text).find("MOLE") != std::string::npos;
 }
 
-// The first of the nine values of the text that is a number but not a finite one; empty when
-// there is none.
-std::string Not_Finite_Value(std::string_view numbers) {
-    std::size_t at = 0;
-    for (int k = 0; k < 9; ++k) {
-        at = numbers.find_first_not_of(" ,", at);
-        if (at == std::string_view::npos) break;
-        const std::size_t end = std::min(numbers.find_first_of(" ,", at), numbers.size());
-        const std::string_view word = numbers.substr(at, end - at);
-        if (Not_Finite_Number(word)) return std::string(word);
-        at = end;
-    }
-    return {};
-}
-
 // The molecule placed by the three points of an XYZ_FRAME line (line `number`): origin p3, x
-// axis towards p1, p2 in the xy plane. A point that is not finite is refused with the module's
-// error; false then.
+// axis towards p1, p2 in the xy plane. The nine coordinates are read in free format; a word
+// that is no number, a number that is not finite, or a line short of them (without the "/" that
+// ends a free-format list) is refused with the module's error: the molecule would stay where
+// its block put it, where the user placed it otherwise. False then.
 bool Place_By_Frame(std::string_view numbers, int number, std::string_view line,
                     const Cell_Type& cell, Molecule_Record& molecule) {
-    if (const std::string word = Not_Finite_Value(numbers); !word.empty()) {
-        fd::Refuse_Number(word, number, line);
+    Number_Verdict verdict = Number_Verdict::Number;
+    if (const std::string word = List_Value_Not_A_Number(numbers, {}, &verdict); !word.empty()) {
+        fd::Refuse_Number_Word(word, verdict, number, line);
         return false;
     }
     float v[9] = {};
-    if (runtime::Read_List(numbers, v) != runtime::IO_OK) return true;
+    if (runtime::Read_List(numbers, v) != runtime::IO_OK) {
+        const std::string place = fd::Place_Of_Line(number);
+        Set_Format_Error(" => The XYZ_FRAME line" + (place.empty() ? "" : " in " + place) +
+                         " does not give the nine coordinates of its three points: " +
+                         std::string(Trimmed_Both(line)));
+        return false;
+    }
     const Vec3 p1{{v[0], v[1], v[2]}}, p2{{v[3], v[4], v[5]}}, p3{{v[6], v[7], v[8]}};
     float phi = 0.0f, theta = 0.0f, chi = 0.0f;
     Calc_Frame_Angles(p1, p2, p3, cell.Cr_Orth_cel, phi, theta, chi);

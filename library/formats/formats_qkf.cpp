@@ -52,44 +52,37 @@ struct Range_Search {
 };
 
 // The first word of the text that is not a number (with or without its uncertainty in
-// brackets), and its place among the words (from 1); empty when every word is one. A word
-// beginning with "!" or "#" opens a comment, which files written by hand put after the numbers.
-std::string First_Word_Not_A_Number(std::string_view text, int* place = nullptr) {
-    const Scoped_Restore keep(Strings_Error_State);
-    const Scoped_Restore keep_word(Strings_Non_Finite_Word);
-    Sigma_Numbers one;
-    std::string rest(text), word;
-    int k = 0;
-    for (Cut_First_Word(rest, nullptr, &word); !word.empty();
-         Cut_First_Word(rest, nullptr, &word)) {
-        if (word.front() == '!' || word.front() == '#') break;
-        ++k;
-        Get_Numbers_With_Sigma(word, one.values, one.sigmas, one.count);
-        if (!Strings_Error) continue;
-        if (place) *place = k;
-        return word;
-    }
-    return {};
+// brackets, or by the grammar given) among the item's first `wanted` numbers (all of them when
+// `wanted` is below 0); empty when there is none (words after the item's numbers are no concern
+// of it). A word beginning with "!" or "#" opens a comment, which files written by hand put
+// after the numbers.
+std::string Word_Among_Numbers(std::string_view text, int wanted = -1,
+                               const Number_Grammar& grammar = Sigma_Grammar) {
+    return formats_detail::Word_Among_Numbers(text, wanted, grammar);
 }
 
-// The word of the text that stands where its item takes one of its first `wanted` numbers and is
-// no number; empty when there is none (words after the item's numbers are no concern of it).
-std::string Word_Among_Numbers(std::string_view text, int wanted) {
-    int place = 0;
-    std::string word = First_Word_Not_A_Number(text, &place);
-    return place <= wanted ? word : std::string();
+// The number of the line of the keyword's item in the range, and the text after the keyword;
+// 0 when the keyword is not there with a text.
+int Keyword_Line(const Range_Search& range, std::string_view keyword,
+                 std::string* after = nullptr) {
+    int line = range.first;
+    std::string text;
+    Find_Keyword_Text(range.lines, line, range.last, keyword, text);
+    if (text.empty() || line < range.lines.lbound() || line > range.lines.ubound()) return 0;
+    if (after) *after = std::move(text);
+    return line;
 }
 
 // After a keyword search that read numbers: true, with the module's error naming the keyword's
 // line, when a word stands where the item takes one of its `wanted` numbers (cell 5.64 5..64 ...,
 // 90x): the item would otherwise take its default, or the numbers before the word, or the
 // digits of the word before its fault, without a word.
-bool Refused_Keyword_Word(const Range_Search& range, std::string_view keyword, int wanted) {
-    int line = range.first;
+bool Refused_Keyword_Word(const Range_Search& range, std::string_view keyword, int wanted,
+                          const Number_Grammar& grammar) {
     std::string text;
-    Find_Keyword_Text(range.lines, line, range.last, keyword, text);
-    if (text.empty() || line < range.lines.lbound() || line > range.lines.ubound()) return false;
-    const std::string word = Word_Among_Numbers(text, wanted);
+    const int line = Keyword_Line(range, keyword, &text);
+    if (line == 0) return false;
+    const std::string word = Word_Among_Numbers(text, wanted, grammar);
     if (word.empty()) return false;
     formats_detail::Refuse_Word(word, line, range.lines(line));
     return true;
@@ -113,9 +106,11 @@ bool Search_Sigma(const Range_Search& range, std::string_view keyword, int wante
     int start = range.first;
     Find_Keyword_Values_Sigma(range.lines, start, range.last, keyword, numbers.values,
                               numbers.sigmas, numbers.count);
-    return !Refused_Keyword_Number(range, keyword) && !Refused_Keyword_Word(range, keyword, wanted);
+    return !Refused_Keyword_Number(range, keyword) &&
+           !Refused_Keyword_Word(range, keyword, wanted, Sigma_Grammar);
 }
 
+// The same for an item of plain numbers, which its format writes without uncertainties.
 bool Search_Values(const Range_Search& range, std::string_view keyword, int capacity, int wanted,
                    Array<float, 1>& reals, int& count, std::string* text = nullptr) {
     reals.resize(capacity);
@@ -123,7 +118,8 @@ bool Search_Values(const Range_Search& range, std::string_view keyword, int capa
     int start = range.first;
     Find_Keyword_Values(range.lines, start, range.last, keyword, reals, integers, count,
                         std::nullopt, text);
-    return !Refused_Keyword_Number(range, keyword) && !Refused_Keyword_Word(range, keyword, wanted);
+    return !Refused_Keyword_Number(range, keyword) &&
+           !Refused_Keyword_Word(range, keyword, wanted, Getnum_Grammar);
 }
 
 void Search_Text(const Range_Search& range, std::string_view keyword, std::string& text,
@@ -148,10 +144,21 @@ bool Search_Symbol(const Range_Search& range, std::string_view keyword, std::str
     const Scoped_Restore keep(Strings_Error_State);
     GETNUM(symbol, reals, integers, count);
     if (formats_detail::Refused_Not_Finite(line, range.lines(line))) return false;
-    if (count != 1 || !Integer_Image_Overflows(integers(1))) return true;
+    // No symbol begins with a digit or a point, nor with a sign before one: such a text is the
+    // group's number, an integer read whole (14.5, 1e and 1,5 name no group).
     std::string rest = symbol, number;
     Cut_First_Word(rest, nullptr, &number);
-    formats_detail::Refuse_Number(number, line, range.lines(line), true);
+    const auto numeral = [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+    };
+    const bool signed_number =
+        number.size() > 1 && (number[0] == '-' || number[0] == '+') && numeral(number[1]);
+    if (!numeral(number[0]) && !signed_number) return true;
+    const Number_Verdict verdict =
+        Read_Number(Trimmed_Both(symbol), {.Plus_Sign = false, .Integer = true}).Verdict;
+    if (verdict == Number_Verdict::Number) return true;
+    formats_detail::Refuse_Number_Word(Trimmed_Both(symbol), verdict, line, range.lines(line),
+                                       true);
     return false;
 }
 
@@ -171,7 +178,7 @@ void Get_Cell_Line(std::string& line, Vec6& cell) {
     int count = 0;
     GETNUM(line, reals, integers, count);
     if (formats_detail::Refused_Not_Finite(0, whole)) return;
-    if (const std::string bad = Word_Among_Numbers(line, 6); !bad.empty()) {
+    if (const std::string bad = Word_Among_Numbers(line, 6, Getnum_Grammar); !bad.empty()) {
         formats_detail::Refuse_Word(bad, 0, whole);
         return;
     }
@@ -179,6 +186,9 @@ void Get_Cell_Line(std::string& line, Vec6& cell) {
         Set_Format_Error(" Error reading the Cell Parameters");
         return;
     }
+    if (!formats_detail::Cell_In_Range(Vec3{{reals(1), reals(2), reals(3)}},
+                                       Vec3{{reals(4), reals(5), reals(6)}}, 0, whole))
+        return;
     for (int i = 1; i <= 6; ++i) cell(i) = reals(i);
 }
 
@@ -186,11 +196,17 @@ void Get_QKF_Cell(const Array<std::string, 1>& lines, int first, int last, Vec6&
     Clear_Format_Error();
     Array<float, 1> reals;
     int count = 0;
-    if (!Search_Values(Range_Search(lines, first, last), "cell", 10, 6, reals, count)) return;
+    const Range_Search range(lines, first, last);
+    if (!Search_Values(range, "cell", 10, 6, reals, count)) return;
     if (count != 6) {
         Set_Format_Error(" Bad Cell Parameters...");
         return;
     }
+    const int line = Keyword_Line(range, "cell");
+    if (!formats_detail::Cell_In_Range(Vec3{{reals(1), reals(2), reals(3)}},
+                                       Vec3{{reals(4), reals(5), reals(6)}}, line,
+                                       line > 0 ? std::string_view(lines(line)) : "cell"))
+        return;
     for (int i = 1; i <= 6; ++i) cell(i) = reals(i);
 }
 
@@ -202,7 +218,14 @@ void Get_QKF_Wave(const Array<std::string, 1>& lines, int first, int last, float
     ratio = 0.0f;
     Array<float, 1> reals;
     int count = 0;
-    if (!Search_Values(Range_Search(lines, first, last), "wave", 3, 3, reals, count)) return;
+    const Range_Search range(lines, first, last);
+    if (!Search_Values(range, "wave", 3, 3, reals, count)) return;
+    // A wavelength of the file is a finite number above 0, as every reader of one takes it.
+    const int line = Keyword_Line(range, "wave");
+    for (int k = 1; k <= std::min(count, 2); ++k)
+        if (!formats_detail::Wavelength_In_Range(reals(k), line,
+                                                 line > 0 ? std::string_view(lines(line)) : "wave"))
+            return;
     if (count >= 1) lambda1 = reals(1);
     lambda2 = count >= 2 ? reals(2) : lambda1;
     if (count == 2) ratio = 0.5f;
@@ -245,6 +268,23 @@ void Get_QKF_Transform(const Array<std::string, 1>& lines, int first, int last, 
     Find_Keyword_Values(range.lines, start, range.last, "trans", reals, integers, count, '#',
                         &text);
     if (Refused_Keyword_Number(range, "trans", '#')) return;
+    // A transformation that begins as a number is the twelve numbers of its matrix and origin:
+    // a word among them is refused, where the text form would take the numbers for a setting.
+    {
+        int line = range.first;
+        std::string numbers_text;
+        Find_Keyword_Text(range.lines, line, range.last, "trans", numbers_text, '#');
+        std::string first_word, rest = numbers_text;
+        Cut_First_Word(rest, nullptr, &first_word);
+        if (Is_Number(first_word, Getnum_Grammar)) {
+            const std::string word =
+                formats_detail::Word_Among_Numbers(numbers_text, 12, Getnum_Grammar);
+            if (!word.empty()) {
+                formats_detail::Refuse_Word(word, line, range.lines(line));
+                return;
+            }
+        }
+    }
     const bool numbers_ok = count == 12 && !Strings_Error;
     if (numbers_ok) {
         for (int i = 1; i <= 3; ++i)
@@ -274,7 +314,7 @@ bool Read_Line_Numbers(std::string_view text, Sigma_Numbers& numbers, int number
                        std::string_view whole) {
     Get_Numbers_With_Sigma(text, numbers.values, numbers.sigmas, numbers.count);
     if (formats_detail::Refused_Not_Finite(number, whole)) return false;
-    const std::string word = First_Word_Not_A_Number(text);
+    const std::string word = Word_Among_Numbers(text);
     if (word.empty()) return true;
     formats_detail::Refuse_Word(word, number, whole);
     return false;
@@ -334,6 +374,7 @@ bool Read_Atom_Line(std::string& line, Atom_Record& atom, int number) {
         atom.Position(i) = numbers.values(i);
         atom.Position_Std(i) = numbers.sigmas(i);
     }
+    if (!formats_detail::Position_In_Range(atom.Position, atom.Label, number, whole)) return true;
     if (n >= 4) {
         atom.Biso = numbers.values(4);
         atom.Biso_Std = numbers.sigmas(4);
@@ -455,6 +496,11 @@ void Get_QKF_Cell_Record(const Array<std::string, 1>& lines, int first, int last
     }
     const Vec3 lengths{{numbers.values(1), numbers.values(2), numbers.values(3)}};
     const Vec3 angles{{numbers.values(4), numbers.values(5), numbers.values(6)}};
+    const Range_Search range(lines, first, last);
+    const int line = Keyword_Line(range, "cell");
+    if (!formats_detail::Cell_In_Range(lengths, angles, line,
+                                       line > 0 ? std::string_view(lines(line)) : "cell"))
+        return;
     const Vec3 std_lengths{{numbers.sigmas(1), numbers.sigmas(2), numbers.sigmas(3)}};
     const Vec3 std_angles{{numbers.sigmas(4), numbers.sigmas(5), numbers.sigmas(6)}};
     Setup_Cell_Metrics(lengths, angles, cell, frame ? *frame : std::string_view("A"), std_lengths,

@@ -50,18 +50,34 @@ struct Numbers {
 };
 
 // A keyword search over the lines without their title lines. False, with the module's error
-// naming the keyword's line, when its numbers hold one that is not finite.
+// naming the keyword's line, when its numbers hold one that is not finite, or a word where the
+// instruction takes one of its first `wanted` numbers (every number when `wanted` is below 0):
+// the instruction would take the numbers before it, or its defaults, without a word.
 bool Search_Numbers(const Array<std::string, 1>& lines, int& start, int end,
-                    std::string_view keyword, Numbers& numbers) {
+                    std::string_view keyword, Numbers& numbers, int wanted = -1) {
     const Array<std::string, 1> search = formats_detail::Without_Title_Lines(lines, start, end);
     Scoped_Restore keep(Strings_Error_State);
+    const int from = start;
     Find_Keyword_Values(search, start, end, keyword, numbers.reals, numbers.integers,
                         numbers.count);
-    if (Strings_Non_Finite_Word.empty()) return true;
-    int line = start;
+    if (!Strings_Error) return true;
+    int line = from;
     std::string text;
     Find_Keyword_Text(search, line, end, keyword, text);
-    return !formats_detail::Refused_Not_Finite(line, lines(line));
+    if (formats_detail::Refused_Not_Finite(line, lines(line))) return false;
+    const std::string word = formats_detail::Word_Among_Numbers(text, wanted, Getnum_Grammar);
+    if (word.empty()) return true;
+    formats_detail::Refuse_Word(word, line, lines(line));
+    return false;
+}
+
+// The line of the instruction and its text after the keyword; 0 when there is none.
+int Instruction_Line(const Array<std::string, 1>& lines, int start, int end,
+                     std::string_view keyword, std::string& text) {
+    int line = start;
+    Find_Keyword_Text(formats_detail::Without_Title_Lines(lines, start, end), line, end, keyword,
+                      text);
+    return Trimmed(text).empty() ? 0 : line;
 }
 
 void Search_Text(const Array<std::string, 1>& lines, int& start, int end, std::string_view keyword,
@@ -86,24 +102,23 @@ bool One_Number(std::string_view word, float& value) {
     return true;
 }
 
-// The value of LATT, an integer field; false, with the module's error naming the line, for one
-// beyond the range of an integer.
+// The value of LATT, an integer field; false, with the module's error naming the line, for a
+// word that is no integer (1.5, 1e) or one beyond the range of an integer.
 bool Lattice_Code(const Array<std::string, 1>& lines, int& start, int end, int& latt) {
     latt = 1;
     Numbers numbers(4);
     const int from = start;
-    if (!Search_Numbers(lines, start, end, "LATT", numbers)) return false;
+    if (!Search_Numbers(lines, start, end, "LATT", numbers, 1)) return false;
     if (numbers.count != 1) return true;
-    if (!Integer_Image_Overflows(numbers.integers(1))) {
-        latt = numbers.integers(1);
+    std::string text, word;
+    const int line = Instruction_Line(lines, from, end, "LATT", text);
+    Cut_First_Word(text, nullptr, &word);
+    const Number_Reading r = Read_Number(word, {.Plus_Sign = false, .Integer = true});
+    if (r.Verdict == Number_Verdict::Number) {
+        latt = static_cast<int>(r.Value);
         return true;
     }
-    int line = from;
-    std::string text, word;
-    Find_Keyword_Text(formats_detail::Without_Title_Lines(lines, from, end), line, end, "LATT",
-                      text);
-    Cut_First_Word(text, nullptr, &word);
-    formats_detail::Refuse_Number(word, line, lines(line), true);
+    formats_detail::Refuse_Number_Word(word, r.Verdict, line, lines(line), true);
     return false;
 }
 
@@ -116,12 +131,12 @@ void Get_SHELX_Cell(const Array<std::string, 1>& lines, int& start, int end, Vec
     if (wavelength) *wavelength = 0.0f;
     if (z) *z = 0;
     Numbers numbers(10);
-    if (!Search_Numbers(lines, start, end, "CELL", numbers)) return;
+    if (!Search_Numbers(lines, start, end, "CELL", numbers, 7)) return;
     if (numbers.count == 7) {
         if (wavelength) *wavelength = numbers.reals(1);
         for (int i = 1; i <= 6; ++i) cell(i) = numbers.reals(i + 1);
     }
-    if (!Search_Numbers(lines, start, end, "ZERR", numbers)) return;
+    if (!Search_Numbers(lines, start, end, "ZERR", numbers, 7)) return;
     if (numbers.count == 7) {
         if (z) *z = numbers.integers(1);
         if (std_cell)
@@ -222,18 +237,36 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
             if (!One_Number(words(k), v(k))) bad = k;
         if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
         // A line whose species is no number is no atom line; one that names its species and
-        // then holds a word where a number stands is an atom that cannot be read.
-        if (bad == 2) continue;
+        // then holds a word where a number stands is an atom that cannot be read, and so is one
+        // whose species begins as a number and is none (1e, -, 0x10).
+        if (bad == 2) {
+            const char c = Trimmed(words(2)).empty() ? ' ' : words(2)[0];
+            if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+                continue;
+        }
         if (bad > 0) {
             formats_detail::Refuse_Word(Trimmed(words(bad)), j, lines(j));
             return;
         }
+        // A coordinate of 10 or more is fixed at the coordinate less 10.
+        Vec3 position{{v(3), v(4), v(5)}};
+        for (int c = 1; c <= 3; ++c)
+            if (position(c) >= 10.0f) position(c) -= 10.0f;
+        if (!formats_detail::Position_In_Range(position, Trimmed(words(1)), j, lines(j))) return;
         Numbers continuation(6);
         if (n == 9) {
             if (j >= end) continue;
             Scoped_Restore keep(Strings_Error_State);
             GETNUM(lines(j + 1), continuation.reals, continuation.integers, continuation.count);
             if (formats_detail::Refused_Not_Finite(j + 1, lines(j + 1))) return;
+            if (Trimmed(words(9)) == "=") {
+                const std::string word =
+                    formats_detail::Word_Among_Numbers(lines(j + 1), 4, Getnum_Grammar);
+                if (!word.empty()) {
+                    formats_detail::Refuse_Word(word, j + 1, lines(j + 1));
+                    return;
+                }
+            }
             if (Strings_Error || continuation.count != 4) {
                 // After "=" the line goes on: a continuation that is not four numbers would
                 // leave the atom out, and the atoms riding on it would ride on another.
@@ -245,7 +278,9 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
                 return;
             }
         }
-        const bool in_list = v(2) >= 1.0f && v(2) < static_cast<float>(species.size() + 1);
+        // The species is the integer place of its element in the SFAC list.
+        const bool in_list = v(2) >= 1.0f && v(2) < static_cast<float>(species.size() + 1) &&
+                             v(2) == std::floor(v(2));
         const int k = in_list ? static_cast<int>(v(2)) : 0;
         if (!in_list || Trimmed(species(k)).empty()) {
             Set_Format_Error(" => Atom " + std::string(Trimmed(words(1))) + " on line " +
@@ -328,6 +363,35 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     Vec6 values, sigmas;
     Get_SHELX_Cell(lines, start, n, values, &sigmas);
     if (Format_Error) return;
+    {
+        // The structure needs its cell: a CELL instruction that is not the wavelength and six
+        // cell parameters would leave a cell of zeros.
+        std::string text;
+        const int line = Instruction_Line(lines, 1, n, "CELL", text);
+        Numbers numbers(10);
+        {
+            const Scoped_Restore keep(Strings_Error_State);
+            GETNUM(text.substr(0, text.find('!')), numbers.reals, numbers.integers, numbers.count);
+        }
+        const std::string place = formats_detail::Place_Of_Line(line);
+        if (line == 0) {
+            Set_Format_Error(
+                " => No CELL instruction (the wavelength and the six cell "
+                "parameters)" +
+                (place.empty() ? std::string() : " in " + place));
+            return;
+        }
+        if (numbers.count != 7) {
+            Set_Format_Error(" => The CELL instruction in " + place +
+                             " is not the wavelength and the six cell parameters: " +
+                             std::string(Trimmed_Both(lines(line))));
+            return;
+        }
+        if (!formats_detail::Cell_In_Range(Vec3{{values(1), values(2), values(3)}},
+                                           Vec3{{values(4), values(5), values(6)}}, line,
+                                           lines(line)))
+            return;
+    }
     Setup_Cell_Metrics(
         Vec3{{values(1), values(2), values(3)}}, Vec3{{values(4), values(5), values(6)}}, cell,
         frame ? *frame : std::string_view("A"), Vec3{{sigmas(1), sigmas(2), sigmas(3)}},

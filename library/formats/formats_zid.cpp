@@ -1,6 +1,7 @@
 #include "formats/formats_zid.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "numerics/fixed_text.h"
@@ -40,10 +41,25 @@ struct Line_Numbers {
         if (Strings_Error && Strings_Non_Finite_Word.empty() && count < reals.size())
             stopped_at = Word(count + 1);
     }
-    // True, with the module's error naming the line, when a word stands among its numbers.
-    bool Refused_Word(int line, std::string_view whole) const {
+    // True, with the module's error naming the line, when a word stands among its numbers
+    // (with `number_like`, only a word that begins as a number does: a digit, a sign, a point).
+    bool Refused_Word(int line, std::string_view whole, bool number_like = false) const {
         if (stopped_at.empty()) return false;
+        const char c = stopped_at[0];
+        if (number_like && !std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' &&
+            c != '.')
+            return false;
         formats_detail::Refuse_Word(stopped_at, line, whole);
+        return true;
+    }
+    // True, with the module's error naming the line, when number k stands in an integer field
+    // and is no integer (1.5, 2e0) or one beyond its range.
+    bool Refused_Not_Integer(int k, int line, std::string_view whole) const {
+        const std::string word = Word(k);
+        const Number_Verdict verdict =
+            Read_Number(word, {.Plus_Sign = false, .Integer = true}).Verdict;
+        if (verdict == Number_Verdict::Number) return false;
+        formats_detail::Refuse_Number_Word(word, verdict, line, whole, true);
         return true;
     }
     // The word that gave number k.
@@ -62,15 +78,15 @@ int ZID_Phase_Count(const Array<std::string, 1>& lines, int n) {
         multi = Is_Data_Line(lines(i)) && Contains(std::string(Trimmed_Both(lines(i))), "NPATT ");
     Line_Numbers numbers;
     auto count_of = [&](int k, int line) {
-        if (!Integer_Image_Overflows(numbers.integers(k))) return numbers.integers(k);
-        formats_detail::Refuse_Number(numbers.Word(k), line, lines(line), true);
-        return -1;
+        return numbers.Refused_Not_Integer(k, line, lines(line)) ? -1 : numbers.integers(k);
     };
     if (!multi) {
         for (int i = 2; i <= n; ++i) {
             if (!Is_Data_Line(lines(i))) continue;
             numbers.Read(std::string(Trimmed_Both(lines(i))));
             if (formats_detail::Refused_Not_Finite(i, lines(i))) return -1;
+            // A number read in part would make the job record no job record.
+            if (numbers.Refused_Word(i, lines(i), true)) return -1;
             if (numbers.count > 3) return count_of(3, i);
         }
         return 0;
@@ -79,6 +95,7 @@ int ZID_Phase_Count(const Array<std::string, 1>& lines, int n) {
         if (!std::string(Trimmed_Both(lines(i))).starts_with("!Nph")) continue;
         numbers.Read(std::string(Trimmed_Both(lines(i + 1))));
         if (formats_detail::Refused_Not_Finite(i + 1, lines(i + 1))) return -1;
+        if (numbers.Refused_Word(i + 1, lines(i + 1), true)) return -1;
         if (numbers.count > 1) return count_of(1, i + 1);
     }
     return 0;
@@ -160,6 +177,7 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         }
         const Vec3 lengths{{numbers.reals(1), numbers.reals(2), numbers.reals(3)}};
         const Vec3 angles{{numbers.reals(4), numbers.reals(5), numbers.reals(6)}};
+        if (!formats_detail::Cell_In_Range(lengths, angles, j, lines(j))) return;
         if (frame)
             Setup_Cell_Metrics(lengths, angles, cell, *frame);
         else
@@ -187,9 +205,14 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         if (!std::string(Trimmed_Both(lines(i))).starts_with("!Nat")) continue;
         for (int j = i + 1; j <= last; ++j) {
             if (!Is_Data_Line(lines(j))) continue;
-            numbers.Read(Fixed_Text(std::string(Trimmed_Both(lines(j))), 5));
+            // The count in the record's first five columns is its first word, read whole: a
+            // word the columns cut (123456, 1.5(3)x) would be read in part.
+            std::string count_word, rest(Trimmed_Both(lines(j)));
+            Cut_First_Word(rest, nullptr, &count_word);
+            numbers.Read(count_word);
             if (formats_detail::Refused_Not_Finite(j, lines(j))) return;
             if (numbers.count == 0 && numbers.Refused_Word(j, lines(j))) return;
+            if (numbers.count >= 1 && numbers.Refused_Not_Integer(1, j, lines(j))) return;
             nat = numbers.count >= 1 ? numbers.integers(1) : 0;
             break;
         }
@@ -232,14 +255,12 @@ void Get_ZID_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
             continue;
         }
         // N_t, the kind of the atom's temperature factor, is an integer field.
-        if (numbers.count >= 8 && Integer_Image_Overflows(numbers.integers(8))) {
-            formats_detail::Refuse_Number(numbers.Word(8), i, lines(i), true);
-            return;
-        }
+        if (numbers.count >= 8 && numbers.Refused_Not_Integer(8, i, lines(i))) return;
         Atom_Record& atom = atoms.Atoms(count);
         Set_Text(atom.Label, label, Atom_Label_Length);
         atom.Chem_Symbol = Upper_Case(type.substr(0, 1)) + Lower_Case(type.substr(1, 1));
         for (int c = 1; c <= 3; ++c) atom.Position(c) = numbers.reals(c);
+        if (!formats_detail::Position_In_Range(atom.Position, label, i, lines(i))) return;
         atom.Biso = numbers.reals(4);
         atom.Occ = numbers.reals(5);
         if (group.Multiplicity > 0) atom.Mult = Calc_Site_Multiplicity(atom.Position, group);

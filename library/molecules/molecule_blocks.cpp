@@ -1,5 +1,6 @@
 #include "molecules/molecule_blocks.h"
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 
 namespace quarnel {
@@ -48,6 +50,24 @@ std::string Refusal(std::string_view word, int number, std::string_view line, bo
                                integer);
 }
 
+// After GETNUM read the text: the message of the word that stopped it, a number it cannot hold
+// or a word that begins as a number and is none (1e, -, 0x10), naming the line as Refusal does;
+// "" when the text was read whole (or filled the arrays: the callers count the numbers), or,
+// without `words`, stopped at a word that is no number.
+std::string Stopping_Word_Refusal(std::string_view text, int count, int number,
+                                  std::string_view line, bool words = true) {
+    if (!Strings_Non_Finite_Word.empty())
+        return Refusal(Strings_Non_Finite_Word, number, line, false);
+    if (!words || !Strings_Error || Strings_Error_Text.starts_with("Dimension")) return {};
+    std::string rest(text), word;
+    for (int w = 0; w <= count; ++w) Cut_First_Word(rest, nullptr, &word);
+    // A word that begins as a number and is none; other words keep the block's rules (a line
+    // of codes may end in words, and a count short of numbers names its line's item).
+    const char c = word.empty() ? ' ' : word[0];
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    return Word_Refusal_Text(word, number > 0 ? "line " + std::to_string(number) : "", line);
+}
+
 // Splits the line into at most ten words of at most 20 characters; a line of more words gives
 // the count eleven.
 int Split_Words(std::string_view line, Array<std::string, 1>& words) {
@@ -60,14 +80,10 @@ int Split_Words(std::string_view line, Array<std::string, 1>& words) {
     return count;
 }
 
+// An integer of at most nine digits (a count of atoms beyond is no count a block holds).
 bool Is_Signed_Integer(std::string_view w, int& value) {
-    std::size_t k = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
-    if (k == w.size() || w.size() - k > 9) return false;
-    for (std::size_t i = k; i < w.size(); ++i) {
-        if (w[i] < '0' || w[i] > '9') return false;
-    }
-    value = std::stoi(std::string(w));
-    return true;
+    const std::size_t k = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
+    return w.size() - k <= 9 && Read_Number(w, value);
 }
 
 // The connectivity rule of a Z-matrix row: atom 1 refers to no atom, atom 2 at most to atom 1,
@@ -139,10 +155,14 @@ class Block_Reader {
     // The numbers of the text into `numbers_`, their count in `count`. False, with the error
     // naming the line being read, when they stop at a number that is not finite: a shorter count
     // would take it for no number and fill in a default.
-    bool Read_Numbers(std::string_view text, int& count) {
+    // With `words` a word that stops them is refused too, with the line: the numbers after it
+    // would take their defaults, or the line be refused for its count alone.
+    bool Read_Numbers(std::string_view text, int& count, bool words = true) {
         count = numbers_.Read(text);
-        if (Strings_Non_Finite_Word.empty()) return true;
-        Fail(Refusal(Strings_Non_Finite_Word, line_number_, line_text_, false));
+        const std::string refusal =
+            Stopping_Word_Refusal(text, count, line_number_, line_text_, words);
+        if (refusal.empty()) return true;
+        Fail(refusal);
         return false;
     }
 
@@ -264,19 +284,25 @@ class Block_Reader {
             vary = true;
         }
         int count = 0;
-        if (!Read_Numbers(rest, count)) return false;
+        // A word among the numbers is refused below, once the atom is stored.
+        if (!Read_Numbers(rest, count, false)) return false;
         if (count > 8) {
             Fail("Error reading the atoms in the molecule: " + Name());
             return false;
         }
-        // N1, N2 and N3 are integer fields.
-        for (int k = 4; k <= std::min(count, 6); ++k)
-            if (Integer_Image_Overflows(numbers_.ints(k))) {
-                std::string words = rest, word;
-                for (int w = 1; w <= k; ++w) Cut_First_Word(words, nullptr, &word);
-                Fail(Refusal(word, line_number_, line_text_, true));
-                return false;
-            }
+        // N1, N2 and N3 are integer fields: a number that is none (1.5, beyond 32 bits) would
+        // refer to the atom its digits before the point name.
+        for (int k = 4; k <= std::min(count, 6); ++k) {
+            std::string words = rest, word;
+            for (int w = 1; w <= k; ++w) Cut_First_Word(words, nullptr, &word);
+            const Number_Verdict verdict =
+                Read_Number(word, {.Plus_Sign = false, .Integer = true}).Verdict;
+            if (verdict == Number_Verdict::Number) continue;
+            Fail(Number_Word_Refusal_Text(
+                word, verdict, line_number_ > 0 ? "line " + std::to_string(line_number_) : "",
+                line_text_, true));
+            return false;
+        }
         for (int k = 1; k <= 3; ++k)
             mol_.Atom_Coordinates(k, i) = k <= count ? numbers_.reals(k) : 0.0f;
         for (int k = 1; k <= 3; ++k)
@@ -404,18 +430,23 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     // A number that is not finite is refused with the line it stands on.
     auto read_numbers = [&](std::string_view text, std::string_view whole) {
         GETNUM(text, reals, ints, count);
-        if (Strings_Non_Finite_Word.empty()) return true;
-        Set_Molecule_Error(Refusal(Strings_Non_Finite_Word, 0, whole, false));
+        const std::string refusal = Stopping_Word_Refusal(text, count, 0, whole);
+        if (refusal.empty()) return true;
+        Set_Molecule_Error(refusal);
         return false;
     };
     const std::string count_line = line;
     Cut_First_Word(line);
     if (!read_numbers(line, count_line)) return;
     if (count != 1) return Set_Molecule_Error("Number of Free atoms not found in file!");
-    if (Integer_Image_Overflows(ints(1))) {
+    {
         std::string word;
         Cut_First_Word(line, nullptr, &word);
-        return Set_Molecule_Error(Refusal(word, 0, count_line, true));
+        const Number_Verdict verdict =
+            Read_Number(word, {.Plus_Sign = false, .Integer = true}).Verdict;
+        if (verdict != Number_Verdict::Number)
+            return Set_Molecule_Error(
+                Number_Word_Refusal_Text(word, verdict, "", count_line, true));
     }
     if (ints(1) < 1) {
         N = ints(1);

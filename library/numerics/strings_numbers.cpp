@@ -161,12 +161,47 @@ bool Is_Number(std::string_view word, const Number_Grammar& grammar) {
     return Read_Number(word, grammar).Verdict == Number_Verdict::Number;
 }
 
+std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar& grammar,
+                                    Number_Verdict* verdict) {
+    const auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '/';
+    };
+    const auto refuse = [&](std::string_view word, Number_Verdict v) {
+        if (verdict) *verdict = v;
+        return std::string(word);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '/') break;
+        if (separator(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !separator(text[end])) ++end;
+        const std::string_view word = text.substr(i, end - i);
+        i = end;
+        std::string_view value = word;
+        if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+            if (!Is_Number(word.substr(0, star), {.Plus_Sign = false, .Integer = true}))
+                return refuse(word, Number_Verdict::Not_A_Number);
+            value = word.substr(star + 1);
+            if (value.empty()) continue;
+        }
+        const Number_Verdict v = Read_Number(value, grammar).Verdict;
+        if (v != Number_Verdict::Number) return refuse(value, v);
+    }
+    if (verdict) *verdict = Number_Verdict::Number;
+    return {};
+}
+
 std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdict,
-                                     std::string_view place, std::string_view text,
-                                     bool integer) {
+                                     std::string_view place, std::string_view text, bool integer) {
     if (verdict == Number_Verdict::Not_Finite)
         return Number_Refusal_Text(word, place, text, integer);
-    return Word_Refusal_Text(word, place, text);
+    if (!integer) return Word_Refusal_Text(word, place, text);
+    std::string m = "The word " + std::string(word);
+    if (!place.empty()) m += " in " + std::string(place);
+    return m + " is not an integer: " + std::string(Trimmed_Both(text));
 }
 
 }  // namespace quarnel

@@ -65,11 +65,20 @@ bool Read_Number(std::string_view word, int& value, Number_Grammar grammar = {.I
 // True when the word is a number of the grammar that the field can hold.
 bool Is_Number(std::string_view word, const Number_Grammar& grammar = {});
 
+// The first value of a free-format (list-directed) text that is no number of the grammar, as
+// the run time's list reader (runtime::Read_List) cuts the text into values: blanks, tabs or
+// commas between them (",," a null value), r*value a repeat (r an integer), r* nulls, "/" the
+// end of the list. Empty, with the verdict Number, when every value is a number; otherwise the
+// value as written (the whole r*value where r is no integer), with its verdict.
+std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar& grammar = {},
+                                    Number_Verdict* verdict = nullptr);
+
 // The refusal of a word by its verdict, in the readers' words: "The word 1e in line 7 of
 // job.qkf is not a number: " followed by the line's text, "The number NaN in ... is not finite:
 // ...", or, for an integer field, "The number 1e12 in ... is beyond the range of an integer
 // field: ..." (Word_Refusal_Text and Number_Refusal_Text of strings_words.h; `place` may be
-// empty).
+// empty); a word of an integer field that is no integer is "The word 1.5 in ... is not an
+// integer: ...".
 std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdict,
                                      std::string_view place, std::string_view text,
                                      bool integer = false);

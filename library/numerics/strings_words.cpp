@@ -10,7 +10,6 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "numerics/strings_numbers.h"
 
 namespace quarnel {
 
@@ -54,11 +53,6 @@ Word_Status Read_Exponent(std::string_view part, int& e) {
     if (negative) e = -e;
     return Word_Status::Ok;
 }
-
-// The grammar of GETNUM's words: no leading plus sign, no D exponent, no uncertainty.
-constexpr Number_Grammar Getnum_Grammar{.Plus_Sign = false};
-// The grammar of Get_Numbers_With_Sigma's words: GETNUM's, with an uncertainty in brackets.
-constexpr Number_Grammar Sigma_Grammar{.Uncertainty = true, .Plus_Sign = false};
 
 // One upper-cased word read as GETNUM reads it: the mantissa digit by digit at their powers of
 // ten, the integer image from the digits before the point, then the decimal exponent. A word

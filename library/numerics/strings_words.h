@@ -12,8 +12,15 @@
 #include <string_view>
 
 #include "numerics/array.h"
+#include "numerics/strings_numbers.h"
 
 namespace quarnel {
+
+// The grammar of the words GETNUM reads (no leading plus sign, no D exponent, no uncertainty),
+// and that of Get_Numbers_With_Sigma's words (GETNUM's, with an uncertainty in brackets): the
+// readers on them test a word by the same rule.
+inline constexpr Number_Grammar Getnum_Grammar{.Plus_Sign = false};
+inline constexpr Number_Grammar Sigma_Grammar{.Uncertainty = true, .Plus_Sign = false};
 
 // Takes the first blank-delimited word off the text, which is left-adjusted afterwards.
 // rest_length is the trimmed length of what is left; word_length the length of the word.
@@ -29,19 +36,20 @@ void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& c
 // formed by its digits before the point (without the exponent). Numbers read before a failing
 // word are kept. Only digits, ".", "-", "E" (either case) and "+" right after the first "E"
 // are accepted, and each word must be a number of the grammar of strings_numbers.h (without a
-// leading plus sign): 0.1.5, 1..5, 1E, 1E-, E5, - and . alone are no numbers. An integer image beyond the
-// 32-bit range is held at its largest magnitude (Integer_Image_Overflows). A word that is a number
-// single precision cannot hold (NaN, Inf, 1e400) stops the reading as any failing word does, and is
-// kept in Strings_Non_Finite_Word.
+// leading plus sign): 0.1.5, 1..5, 1E, 1E-, E5, - and . alone are no numbers. An integer image
+// beyond the 32-bit range is held at its largest magnitude (Integer_Image_Overflows). A word that
+// is a number single precision cannot hold (NaN, Inf, 1e400) stops the reading as any failing word
+// does, and is kept in Strings_Non_Finite_Word.
 void GETNUM(std::string_view line, Array<float, 1>& reals, Array<int, 1>& integers, int& count);
 
 // Reads words such as 1.234(5) as value 1.234 and standard uncertainty 0.005 (1.5E2(3) as 150
 // and 30: the last decimal of the mantissa, scaled by the exponent); a word without brackets
 // has uncertainty 0. The value is a number of GETNUM's grammar, the uncertainty digits in
 // brackets that end the word; one with text after its closing bracket, or other than digits in
-// its brackets, is no number (its value is counted, as for an uncertainty that is none). Errors: "Blank line", "Wrong format using
-// Standard values", "Bad format", and for a value or an uncertainty that is a number single
-// precision cannot hold, the error of GETNUM with Strings_Non_Finite_Word.
+// its brackets, is no number (its value is counted, as for an uncertainty that is none). Errors:
+// "Blank line", "Wrong format using Standard values", "Bad format", and for a value or an
+// uncertainty that is a number single precision cannot hold, the error of GETNUM with
+// Strings_Non_Finite_Word.
 void Get_Numbers_With_Sigma(std::string_view line, Array<float, 1>& values, Array<float, 1>& sigmas,
                             int& count);
 

@@ -22,6 +22,7 @@
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_generators.h"
@@ -261,9 +262,20 @@ bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
     thread_local Array<int, 1> integers(Work_Symbol_Length);
     int count = 0;
     GETNUM(q.S, reals, integers, count);
-    if (count == 1) {
+    // A number read in part (14 x, 1E) is no group's number: the text is read as a symbol.
+    if (count == 1 && !Strings_Error) {
+        // A group's number is an integer: 14.5 or 1E1 is no number of a group, where its digits
+        // before the point would name one.
+        const std::string_view word = Trimmed_Both(q.S);
+        const Number_Verdict verdict =
+            Read_Number(word, {.Plus_Sign = false, .Integer = true}).Verdict;
+        if (verdict == Number_Verdict::Not_A_Number) {
+            Set_Symmetry_Error(" The space-group number " + std::string(word) +
+                               " is not an integer");
+            return false;
+        }
         const int number = integers(1);
-        if (number < 1 || number > 230) {
+        if (verdict != Number_Verdict::Number || number < 1 || number > 230) {
             Set_Symmetry_Error(" Number of Space Group out of limits");
             return false;
         }

@@ -296,6 +296,107 @@ TEST(CIF_Structure, Failures) {
     }
 }
 
+// A value a block leaves out, or gives as "?" (unknown) or "." (inapplicable), is a value that is
+// missing, never 0 or 1: a cell edge and a coordinate are required, and their absence is refused
+// with the item; an angle takes the dictionary's 90 degrees, an occupancy the full site (as does
+// one of 0 or below), a displacement 0 and an oxidation number the charge of the type symbol.
+// An item of two values where one is wanted is refused too, as a number read in part would be.
+TEST(CIF_Structure, Values_That_Are_Missing) {
+    const std::vector<std::string> base = {
+        "data_missing",
+        "_cell_length_a 5.1",
+        "_cell_length_b 5.2",
+        "_cell_length_c 5.3",
+        "_cell_angle_alpha 90",
+        "_cell_angle_beta 95",
+        "_cell_angle_gamma 90",
+        "_symmetry_space_group_name_H-M 'P 1'",
+        "loop_",
+        "_atom_type_symbol",
+        "_atom_type_oxidation_number",
+        "Fe3+ 2",
+        "loop_",
+        "_atom_site_label",
+        "_atom_site_type_symbol",
+        "_atom_site_fract_x",
+        "_atom_site_fract_y",
+        "_atom_site_fract_z",
+        "_atom_site_occupancy",
+        "_atom_site_U_iso_or_equiv",
+        "Fe1 Fe3+ 0.1 0.2 0.3 0.5 0.01",
+    };
+    struct Case {
+        int line;             // the line written, from 1; 0: the line left out
+        std::string text;     // its text
+        std::string refusal;  // the error, "" when the block is read
+        std::function<double(const formats_test::Structure&)> value = {};
+        double want = 0;
+    };
+    using S = formats_test::Structure;
+    const auto a = [](const S& s) { return s.cell.Lengths(1); };
+    const auto beta = [](const S& s) { return s.cell.Angles(2); };
+    const auto occ = [](const S& s) { return s.atoms.Atoms(1).Occ; };
+    const auto biso = [](const S& s) { return s.atoms.Atoms(1).Biso; };
+    const std::string a_missing = " => The item _cell_length_a in line 2 has no value: ";
+    const std::string z_missing = " => The item _atom_site_fract_z in line 21 has no value: ";
+    const Case cases[] = {
+        {2, "_cell_length_a ?", a_missing + "_cell_length_a ?"},
+        {2, "_cell_length_a .", a_missing + "_cell_length_a ."},
+        {2, "_cell_length_a", a_missing + "_cell_length_a"},
+        {0, "", " => The item _cell_length_a is missing"},
+        {2, "_cell_length_a 1e", " => The word 1e in line 2 is not a number: _cell_length_a 1e"},
+        {2, "_cell_length_a 5.1 5.2",
+         " => The item _cell_length_a in line 2 has more than one value: _cell_length_a 5.1 5.2"},
+        {2, "_cell_length_a 0",
+         " => The cell needs finite edges above 0 and angles between 0 and 180 degrees (line 2): "
+         "_cell_length_a 0"},
+        {2, "_cell_length_a +5.25", "", a, 5.25},
+        {6, "_cell_angle_beta ?", "", beta, 90},
+        {6, "_cell_angle_beta .", "", beta, 90},
+        {0, "", "", beta, 90},
+        {6, "_cell_angle_beta 95 96",
+         " => The item _cell_angle_beta in line 6 has more than one value: _cell_angle_beta 95 96"},
+        {6, "_cell_angle_beta 180",
+         " => The cell needs finite edges above 0 and angles between 0 and 180 degrees (line 6): "
+         "_cell_angle_beta 180"},
+        {21, "Fe1 Fe3+ 0.1 0.2 ? 0.5 0.01", z_missing + "Fe1 Fe3+ 0.1 0.2 ? 0.5 0.01"},
+        {21, "Fe1 Fe3+ 0.1 0.2 . 0.5 0.01", z_missing + "Fe1 Fe3+ 0.1 0.2 . 0.5 0.01"},
+        {21, "Fe1 Fe3+ 0.1 0.2 0.3 ? 0.01", "", occ, 1.0},
+        {21, "Fe1 Fe3+ 0.1 0.2 0.3 . 0.01", "", occ, 1.0},
+        {21, "Fe1 Fe3+ 0.1 0.2 0.3 0 0.01", "", occ, 1.0},
+        {21, "Fe1 Fe3+ 0.1 0.2 0.3 -0.5 0.01", "", occ, 1.0},
+        {21, "Fe1 Fe3+ 0.1 0.2 0.3 0.5 ?", "", biso, 0.0},
+        {21, "Fe1 Fe3+ 0.1 0.2 0.3 0.5 .", "", biso, 0.0},
+        {12, "Fe3+ .", "", [](const S& s) { return s.atoms.Atoms(1).Charge; }, 3.0},
+        {12, "Fe3+ ?", "", [](const S& s) { return s.atoms.Atoms(1).Charge; }, 3.0},
+        // A coordinate is at most 1000 in magnitude, as every structure reader takes one.
+        {21, "Fe1 Fe3+ 1000 0.2 0.3 0.5 0.01", "",
+         [](const S& s) { return s.atoms.Atoms(1).Position(1); }, 1000},
+        {21, "Fe1 Fe3+ 0.1 -1000.5 0.3 0.5 0.01",
+         " => Atom Fe1: a coordinate is not a finite number of at most 1000 in magnitude "
+         "(line 21): Fe1 Fe3+ 0.1 -1000.5 0.3 0.5 0.01"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> texts = base;
+        const int written = c.line > 0 ? c.line : c.refusal.empty() ? 6 : 2;
+        if (c.line > 0)
+            texts[static_cast<std::size_t>(written - 1)] = c.text;
+        else
+            texts.erase(texts.begin() + (written - 1));
+        SCOPED_TRACE(c.line > 0 ? c.text : "without line " + std::to_string(written));
+        const auto lines = Lines_Of(texts);
+        S s;
+        Clear_Format_Error();
+        Get_CIF_Structure(lines, lines.size(), s.cell, s.group, s.atoms);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(Format_Error_Text, c.refusal);
+            continue;
+        }
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        EXPECT_NEAR(c.value(s), c.want, 1e-5);
+    }
+}
+
 // Whether every operator of one group is one of the other's, translations modulo whole cells.
 bool Same_Operators(const SpaceGroup_Record& a, const SpaceGroup_Record& b) {
     if (a.Multiplicity != b.Multiplicity || a.Multiplicity <= 0) return false;
@@ -324,10 +425,11 @@ SpaceGroup_Record Group_Of_Hall(const char* hall) {
 // A block whose symbol item is `item 'symbol'`, with an operator loop when `ops` has any.
 // Every number of the cell, atom-site and aniso items the structure reader takes, and the
 // wavelength, Z and formula counts of the item readers, with each number that is not finite
-// (and for Z, an integer, one beyond 32 bits) in its place: the reader's error names the number,
-// the line and its text, where "?" or "." would read as no value. The good value in the same
-// place is read.
-TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+// (and for Z, an integer, one beyond 32 bits), each damaged form of a number and each valid one
+// in its place: the reader's error names the number, the line and its text, where it would read
+// the digits before the fault or no value; a valid form is read as its plain value, or refused
+// where the cell's range does not take it. The good value in the same place is read.
+TEST(CIF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
     const std::vector<std::string> base = {
         "data_refusals",
         "_cell_length_a 5.1(1)",
@@ -363,19 +465,102 @@ TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
     };
     constexpr double Pi = 3.14159265358979;
     using formats_test::Structure;
+    // Every value may carry its uncertainty. A "." is a CIF null, which each item reads by its
+    // own rule (CIF_Structure.Values_That_Are_Missing).
+    const std::vector<std::string> null = {"."};
     const std::vector<number_fields::Field<Structure>> fields = {
-        {3, "_cell_length_b {}", "6.25", 6.25, [](auto& s) { return s.cell.Lengths(2); }},
-        {2, "_cell_length_a {}(2)", "5.5", 5.5, [](auto& s) { return s.cell.Lengths(1); }},
-        {12, "Fe {}", "2", 2, [](auto& s) { return s.atoms.Atoms(1).Charge; }},
-        {21, "Fe1 Fe 0.1 {} 0.3 1.0 0.01", "0.25", 0.25,
-         [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
-        {21, "Fe1 Fe 0.1 0.2 0.3 {} 0.01", "0.5", 0.5,
-         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
-        {21, "Fe1 Fe 0.1 0.2 0.3 1.0 {}", "0.05", 8 * Pi * Pi * 0.05,
-         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
+        {3,
+         "_cell_length_b {}",
+         "6.25",
+         6.25,
+         [](auto& s) { return s.cell.Lengths(2); },
+         false,
+         true,
+         formats_test::Edge_Range,
+         {},
+         null},
+        {6,
+         "_cell_angle_beta {}",
+         "95.5",
+         95.5,
+         [](auto& s) { return s.cell.Angles(2); },
+         false,
+         true,
+         formats_test::Angle_Range,
+         {},
+         null},
+        {2,
+         "_cell_length_a {}(2)",
+         "5.5",
+         5.5,
+         [](auto& s) { return s.cell.Lengths(1); },
+         false,
+         true,
+         {},
+         {},
+         number_fields::Every_Form()},
+        {12,
+         "Fe {}",
+         "2",
+         2,
+         [](auto& s) { return s.atoms.Atoms(1).Charge; },
+         false,
+         true,
+         {},
+         {},
+         null},
+        {21,
+         "Fe1 Fe {} 0.2 0.3 1.0 0.01",
+         "0.125",
+         0.125,
+         [](auto& s) { return s.atoms.Atoms(1).Position(1); },
+         false,
+         true,
+         {},
+         {},
+         null},
+        {21,
+         "Fe1 Fe 0.1 0.2 {} 1.0 0.01",
+         "0.375",
+         0.375,
+         [](auto& s) { return s.atoms.Atoms(1).Position(3); },
+         false,
+         true,
+         {},
+         {},
+         null},
+        // An occupancy of 0 or below is a full site, 1 in P 1.
+        {21,
+         "Fe1 Fe 0.1 0.2 0.3 {} 0.01",
+         "0.5",
+         0.5,
+         [](auto& s) { return s.atoms.Atoms(1).Occ; },
+         false,
+         true,
+         {},
+         [](double x) { return x < 1e-5 ? 1.0 : x; },
+         null},
+        {21,
+         "Fe1 Fe 0.1 0.2 0.3 1.0 {}",
+         "0.05",
+         8 * Pi * Pi * 0.05,
+         [](auto& s) { return s.atoms.Atoms(1).Biso; },
+         false,
+         true,
+         {},
+         {},
+         null},
         // U33 as beta33 = 2 pi^2 U33 c*^2 of the orthogonal cell.
-        {31, "O1 0.01 0.02 {} 0 0 0", "0.04", 2 * Pi * Pi * 0.04 / (5.3 * 5.3),
-         [](auto& s) { return s.atoms.Atoms(2).Aniso(3); }},
+        {31,
+         "O1 0.01 0.02 {} 0 0 0",
+         "0.04",
+         2 * Pi * Pi * 0.04 / (5.3 * 5.3),
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(3); },
+         false,
+         true,
+         {},
+         {},
+         null},
     };
     number_fields::Check_Fields(base, fields,
                                 formats_test::Structure_Read(2,
@@ -386,75 +571,94 @@ TEST(CIF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
                                                              }),
                                 formats_test::Format_Refusal);
 
-    struct Item {
-        std::string text;
-        const char* good;
-        std::function<float(const Array<std::string, 1>&)> read;
-        bool integer;
+    // The item readers: a wavelength written with its uncertainty is no plain number and leaves
+    // the default (as does the null "."), a wavelength lies above 0, Z is an integer (4.0 is 4;
+    // "." and one written with its uncertainty give 0), and a formula's count
+    // follows its element's symbol (a form that begins with a sign, or a word, is read as part
+    // of the symbol there).
+    using Item = number_fields::Field<float>;
+    const auto self = [](float x) { return x; };
+    const std::vector<Item> items = {
+        {2,
+         "_diffrn_radiation_wavelength {}",
+         "1.5406",
+         1.5406,
+         self,
+         false,
+         true,
+         formats_test::Edge_Range,
+         [](double x) { return x == 1.234 || x == 0.5 ? 0.71073 : x; },
+         {"."}},
+        {2,
+         "_cell_formula_units_Z {}",
+         "4",
+         4,
+         self,
+         true,
+         false,
+         {},
+         {},
+         {".", "1.234(5)", ".5(12)"}},
+        {2,
+         "_chemical_formula_sum 'Fe O{}'",
+         "1.5",
+         1.5,
+         self,
+         false,
+         false,
+         {},
+         {},
+         {"-", "+-1", "nan", "inf", "abc", "-.5", "NaN", "Inf", "-Inf"}},
     };
-    const Item items[] = {
-        {"_diffrn_radiation_wavelength {}", "1.5406",
-         [](auto& l) {
-             int first = 1;
-             float w = 0;
-             Get_CIF_Wave(l, first, 2, w);
-             return w;
-         },
-         false},
-        {"_cell_formula_units_Z {}", "4",
-         [](auto& l) {
-             int first = 1, z = 0;
-             Get_CIF_Z(l, first, 2, z);
-             return static_cast<float>(z);
-         },
-         true},
-        {"_chemical_formula_sum 'Fe O{}'", "1.5",
-         [](auto& l) {
-             int first = 1, count = 0;
-             Array<std::string, 1> species(4);
-             Array<float, 1> counts(4);
-             Get_CIF_Formula(l, first, 2, count, species, &counts);
-             return count == 2 ? counts(2) : -1.0f;
-         },
-         false},
-    };
-    for (const Item& item : items) {
-        std::vector<std::string> values = {"NaN", "Inf", "-Inf", "1e400", item.good};
-        if (item.integer) values.push_back("2147483648");
-        for (const std::string& v : values) {
-            // A formula count follows its symbol: only the numbers that begin with a digit are
-            // read as counts there.
-            if (item.text.find("formula") != std::string::npos && !std::isdigit(v[0])) continue;
-            const std::string text = number_fields::Written(item.text, v);
-            SCOPED_TRACE(text);
-            Clear_Format_Error();
-            const float value = item.read(Lines_Of({"data_items", text}));
-            if (v == item.good) {
-                EXPECT_FALSE(Format_Error) << Format_Error_Text;
-                EXPECT_FLOAT_EQ(value, std::stof(v));
-                continue;
-            }
-            EXPECT_TRUE(Format_Error);
-            const bool beyond = v == "2147483648";
-            EXPECT_EQ(Format_Error_Text, " => The number " + v + " in line 2 " +
-                                             (beyond ? "is beyond the range of an integer field: "
-                                                     : "is not finite: ") +
-                                             text);
+    const auto read_item = [](const std::vector<std::string>& texts,
+                              float& value) -> std::optional<std::string> {
+        const auto l = Lines_Of(texts);
+        int first = 1;
+        Clear_Format_Error();
+        if (texts[1].starts_with("_diffrn")) {
+            Get_CIF_Wave(l, first, 2, value);
+        } else if (texts[1].starts_with("_cell")) {
+            int z = 0;
+            Get_CIF_Z(l, first, 2, z);
+            value = static_cast<float>(z);
+        } else {
+            int count = 0;
+            Array<std::string, 1> species(4);
+            Array<float, 1> counts(4);
+            Get_CIF_Formula(l, first, 2, count, species, &counts);
+            value = count == 2 ? counts(2) : -1.0f;
         }
-    }
+        if (Format_Error) return Format_Error_Text;
+        return std::nullopt;
+    };
+    number_fields::Check_Fields(
+        std::vector<std::string>{"data_items", ""}, items, read_item,
+        [](const std::string& number, const Item& f, const std::string& line,
+           number_fields::Refused why) {
+            if (why == number_fields::Refused::Out_Of_Range)
+                return " => The wavelength is not a finite number above 0 (line 2): " + line;
+            // The formula's word is the element with its count; a count that is not finite is
+            // named alone.
+            const bool formula = f.text.find("formula_sum") != std::string::npos &&
+                                 why != number_fields::Refused::Not_Finite;
+            return " => " +
+                   number_fields::Refusal(formula ? "O" + number : number, f.line, line, why);
+        });
 }
 
 std::vector<std::string> Symbol_Block(const std::string& item, const std::string& symbol,
                                       const SpaceGroup_Record* ops) {
-    // An R symbol on the axes it names: rhombohedral ones for ":R", hexagonal ones otherwise.
-    const bool rhombohedral = symbol.starts_with("R") && symbol.ends_with(":R");
+    // An R symbol on the axes it names: rhombohedral ones for ":R", hexagonal ones otherwise,
+    // the letters of either case.
+    const bool r_symbol = symbol.starts_with("R") || symbol.starts_with("r");
+    const bool rhombohedral = r_symbol && (symbol.ends_with(":R") || symbol.ends_with(":r"));
     std::vector<std::string> texts = {"data_x", "_cell_length_a 5.1", "_cell_length_b 5.1",
                                       rhombohedral ? "_cell_length_c 5.1" : "_cell_length_c 13.9",
                                       item + " '" + symbol + "'"};
     if (rhombohedral)
         texts.insert(texts.end(),
                      {"_cell_angle_alpha 55.3", "_cell_angle_beta 55.3", "_cell_angle_gamma 55.3"});
-    else if (symbol.starts_with("R"))
+    else if (r_symbol)
         texts.push_back("_cell_angle_gamma 120");
     if (ops) {
         texts.insert(texts.end(), {"loop_", "_space_group_symop_operation_xyz"});
@@ -479,11 +683,21 @@ TEST(CIF_Structure, Setting_Suffixes_With_And_Without_Operator_Loops) {
     const char* hm = "_symmetry_space_group_name_H-M";
     const char* alt = "_space_group_name_H-M_alt";
     const Case cases[] = {
-        {hm, "R -3 c:H", "-R 3 2\"c"},        {alt, "R -3 c :H", "-R 3 2\"c"},
-        {hm, "R -3 c:R", "-P 3* 2n"},         {alt, "R -3 c :R", "-P 3* 2n"},
-        {hm, "R -3 c", "-R 3 2\"c"},          {hm, "F d -3 m:2", "-F 4vw 2vw 3"},
-        {alt, "F d -3 m :2", "-F 4vw 2vw 3"}, {hm, "F d -3 m:1", "F 4d 2 3 -1d"},
-        {alt, "F d -3 m :1", "F 4d 2 3 -1d"}, {hm, "P n n n S", "-P 2ab 2bc"},
+        {hm, "R -3 c:H", "-R 3 2\"c"},
+        {alt, "R -3 c :H", "-R 3 2\"c"},
+        {hm, "R -3 c:R", "-P 3* 2n"},
+        {alt, "R -3 c :R", "-P 3* 2n"},
+        {hm, "R -3 c", "-R 3 2\"c"},
+        {hm, "F d -3 m:2", "-F 4vw 2vw 3"},
+        {alt, "F d -3 m :2", "-F 4vw 2vw 3"},
+        {hm, "F d -3 m:1", "F 4d 2 3 -1d"},
+        {alt, "F d -3 m :1", "F 4d 2 3 -1d"},
+        {hm, "P n n n S", "-P 2ab 2bc"},
+        // The letters of the axes in lower case name the same settings.
+        {hm, "R -3 c:r", "-P 3* 2n"},
+        {alt, "r -3 c :h", "-R 3 2\"c"},
+        {hm, "R 3 m :r", "P 3* -2"},
+        {alt, "R 3 m:h", "R 3 -2\""},
     };
     for (const Case& c : cases) {
         const SpaceGroup_Record want = Group_Of_Hall(c.hall);

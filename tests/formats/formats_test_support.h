@@ -14,6 +14,7 @@
 #include "crystal/cell_core.h"
 #include "formats/formats_core.h"
 #include "numerics/array.h"
+#include "numerics/fixed_text.h"
 #include "support/number_fields.h"
 #include "symmetry/symmetry_record.h"
 
@@ -70,11 +71,24 @@ auto Structure_Read(int atoms, Reader reader) {
     };
 }
 
-// The module's refusal of a number of a field, for number_fields::Check_Fields.
+// The module's refusal of a number of a field, for number_fields::Check_Fields; the only
+// fields whose valid forms lie beyond their range are those of a cell.
 inline std::string Format_Refusal(const std::string& number,
                                   const number_fields::Field<Structure>& f, const std::string& line,
-                                  bool beyond) {
-    return " => " + number_fields::Refusal(number, f.line, line, beyond);
+                                  number_fields::Refused why) {
+    if (why == number_fields::Refused::Out_Of_Range)
+        return " => The cell needs finite edges above 0 and angles between 0 and 180 degrees "
+               "(line " +
+               std::to_string(f.line) + "): " + std::string(Trimmed_Both(line));
+    return " => " + number_fields::Refusal(number, f.line, line, why);
+}
+
+// The range of a cell's edges and angles, for the fields of a cell.
+inline bool Edge_Range(double x) {
+    return x > 0.0;
+}
+inline bool Angle_Range(double x) {
+    return x > 0.0 && x < 180.0;
 }
 
 // Joins lines with line ends, for scratch files.

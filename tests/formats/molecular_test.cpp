@@ -7,6 +7,7 @@
 #include "formats/formats_molecular.h"
 #include "formats_test_support.h"
 #include "geometry/geometry_orientation.h"
+#include "support/number_forms.h"
 
 using namespace quarnel;
 using formats_test::Scratch_File;
@@ -86,6 +87,65 @@ TEST(Molecular_Crystal, FramesBelongToTheirOwnBlockAndFailuresAreKept) {
             " => The number " + v + " in line 5 of " + nan.Name() + " is not finite: " + frame;
         EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
         EXPECT_EQ(crystal.N_Molecules, 0);
+    }
+    // Every damaged form of a number, and one written with an uncertainty, is refused there as
+    // a word; the frame's numbers are a free-format list, so that a comma separates two of them
+    // and a "/" ends them (the coordinates after it 0), and a line short of them is refused.
+    for (const std::string& v : number_forms::Damaged) {
+        if (v == "1,5") continue;
+        const std::string frame = "XYZ_FRAME 0.6 0.5 0.5 0.5 " + v + " 0.5 0.25 0.5 0.5";
+        SCOPED_TRACE(frame);
+        Scratch_File damaged(
+            "frame_damaged.qkf",
+            Text_Of({std::string(Cell), "spgr P -1", "MOLE 1 a C", "C1 C 0.1 0.2 0.3", frame}));
+        Load_Molecular_Crystal(damaged.Name(), crystal);
+        EXPECT_TRUE(Format_Error);
+        const bool not_finite = v == "nan" || v == "inf" || v == "1e400";
+        const std::string said = std::string(" => The ") + (not_finite ? "number " : "word ") + v +
+                                 " in line 5 of " + damaged.Name() +
+                                 (not_finite ? " is not finite: " : " is not a number: ") + frame;
+        EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+        EXPECT_EQ(crystal.N_Molecules, 0);
+    }
+    for (const number_forms::Valid& v : number_forms::Valid_Forms) {
+        const std::string frame = "XYZ_FRAME 0.6 0.5 0.5 " + v.text + " 0.6 0.5 0.25 0.5 0.5";
+        SCOPED_TRACE(frame);
+        Scratch_File valid("frame_valid.qkf", Text_Of({std::string(Cell), "spgr P -1", "MOLE 1 a C",
+                                                       "C1 C 0.1 0.2 0.3", frame}));
+        Load_Molecular_Crystal(valid.Name(), crystal);
+        EXPECT_EQ(Format_Error, v.has_uncertainty) << Format_Error_Text;
+        if (!v.has_uncertainty) {
+            EXPECT_FLOAT_EQ(crystal.Molecules(1).Centre(1), 0.25f);
+        }
+    }
+    const struct {
+        std::string numbers;
+        bool read;
+        float centre_x;
+    } lists[] = {
+        {"0.6 0.5 0.5 0.5 0.6 0.5 0.25,0.5,0.5", true, 0.25f},
+        // 1,5 is two numbers: the points are those the list gives.
+        {"0.6 0.5 0.5 0.5 0.6 1,5 0.25 0.5", true, 5.0f},
+        {"0.6 0.5 0.5 0.5 0.6 0.5 /", true, 0.0f},
+        {"0.6 0.5 0.5 0.5 0.6 0.5 0.25 0.5", false, 0.0f},
+        {"0.6 0.5 0.5 0.5 0.6 0.5 3*0.25", true, 0.25f},
+        {"0.6 0.5 0.5 0.5 0.6 0.5 1.5*0.25", false, 0.0f},
+    };
+    for (const auto& c : lists) {
+        const std::string frame = "XYZ_FRAME " + c.numbers;
+        SCOPED_TRACE(frame);
+        Scratch_File list("frame_list.qkf", Text_Of({std::string(Cell), "spgr P -1", "MOLE 1 a C",
+                                                     "C1 C 0.1 0.2 0.3", frame}));
+        Load_Molecular_Crystal(list.Name(), crystal);
+        EXPECT_EQ(Format_Error, !c.read) << Format_Error_Text;
+        if (c.read) {
+            EXPECT_FLOAT_EQ(crystal.Molecules(1).Centre(1), c.centre_x);
+        } else if (c.numbers.find('*') == std::string::npos) {
+            EXPECT_EQ(Format_Error_Text,
+                      (" => The XYZ_FRAME line in line 5 of " + list.Name() +
+                       " does not give the nine coordinates of its three points: " + frame)
+                          .substr(0, 150));
+        }
     }
     // A CIF file gives free atoms only.
     Load_Molecular_Crystal(formats_test::Data_File("two_blocks.cif"), crystal, "CIF");

@@ -290,6 +290,13 @@ TEST(QKF_Structure, Setting_Suffixes_And_Symmetry_Lines_For_An_Unreadable_Symbol
         {{"cell 5.13 5.13 5.13 55.3 55.3 55.3", "spgr R -3 c:R", "atom Al1 Al 0.352 0.352 0.352"},
          "-P 3* 2n",
          false},
+        // The letters of the axes in lower case name the same settings.
+        {{"cell 4.76 4.76 12.99 90 90 120", "spgr r -3 c :h", "atom Al1 Al 0 0 0.352"},
+         "-R 3 2\"c",
+         false},
+        {{"cell 5.13 5.13 5.13 55.3 55.3 55.3", "spgr R -3 c:r", "atom Al1 Al 0.352 0.352 0.352"},
+         "-P 3* 2n",
+         false},
         {{"cell 8 8 8 90 90 90", "spgr F d -3 m :2", "atom Si1 Si 0.125 0.125 0.125"},
          "-F 4vw 2vw 3",
          false},
@@ -336,10 +343,11 @@ TEST(QKF_Structure, Setting_Suffixes_And_Symmetry_Lines_For_An_Unreadable_Symbol
 }
 
 // Every number of a phase that the structure reader takes, with each number that is not finite
-// (and for the space-group number, which is an integer, one beyond 32 bits) in its place: the
-// reader's error names the number, the line and its text, and no atom is left out in silence.
-// The good value in the same place is read.
-TEST(QKF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+// (and for the space-group number, which is an integer, one beyond 32 bits), each damaged form
+// of a number and each valid one in its place: the reader's error names the number, the line
+// and its text, and no atom is left out in silence; a valid form is read as its plain value, or
+// refused where the cell's range does not take it. The good value in the same place is read.
+TEST(QKF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
     using formats_test::Structure;
     const std::vector<std::string> base = {"Title refusals",
                                            "cell 5.1 5.2 5.3 90 90 90",
@@ -348,81 +356,121 @@ TEST(QKF_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
                                            "Atom O1 O 0.4 0.2 0.3 0.5 1.0",
                                            "U_ij 0.01 0.02 0.03 0 0 0"};
     const double b_star = 1.0 / 5.2;
+    // Every number of the keyword lines is written with its uncertainty or without.
+    using number_fields::Refused;
     const std::vector<number_fields::Field<Structure>> fields = {
-        {2, "cell 5.1 5.2 5.3 90 {} 90", "95.5", 95.5, [](auto& s) { return s.cell.Angles(2); }},
+        {2, "cell 5.1 5.2 5.3 90 {} 90", "95.5", 95.5, [](auto& s) { return s.cell.Angles(2); },
+         false, true, formats_test::Angle_Range},
+        {2, "cell {} 5.2 5.3 90 90 90", "5.125", 5.125, [](auto& s) { return s.cell.Lengths(1); },
+         false, true, formats_test::Edge_Range},
         {4, "Atom Fe1 Fe {} 0.2 0.3 0.5 1.0", "0.125", 0.125,
-         [](auto& s) { return s.atoms.Atoms(1).Position(1); }},
+         [](auto& s) { return s.atoms.Atoms(1).Position(1); }, false, true},
+        {4, "Atom Fe1 Fe 0.1 0.2 {} 0.5 1.0", "0.375", 0.375,
+         [](auto& s) { return s.atoms.Atoms(1).Position(3); }, false, true},
         {4, "Atom Fe1 Fe 0.1 0.2 0.3 {} 1.0", "0.75", 0.75,
-         [](auto& s) { return s.atoms.Atoms(1).Biso; }},
-        {4, "Atom Fe1 Fe 0.1 0.2 0.3 0.5 {}", "0.5", 0.5,
-         [](auto& s) { return s.atoms.Atoms(1).Occ; }},
+         [](auto& s) { return s.atoms.Atoms(1).Biso; }, false, true},
+        // An occupancy of 0 or below is the site's full occupancy, 1 in P 1.
+        {4,
+         "Atom Fe1 Fe 0.1 0.2 0.3 0.5 {}",
+         "0.5",
+         0.5,
+         [](auto& s) { return s.atoms.Atoms(1).Occ; },
+         false,
+         true,
+         {},
+         [](double x) { return x < 1e-5 ? 1.0 : x; }},
         {4, "Atom Fe1 Fe 0.1 0.2 0.3 0.5(1) 1.0 0 {}", "-2", -2,
-         [](auto& s) { return s.atoms.Atoms(1).Charge; }},
+         [](auto& s) { return s.atoms.Atoms(1).Charge; }, false, true},
         // U22 as beta22 = 2 pi^2 U22 b*^2 of the orthogonal cell.
         {6, "U_ij 0.01 {} 0.03 0 0 0", "0.02", 2 * Pi * Pi * 0.02 * b_star * b_star,
-         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }},
-        {3, "spgr {}", "2", 2, [](auto& s) { return s.group.Number; }, true},
+         [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }, false, true},
+        // A symbol never begins with a digit or a point: the text is the group's number then.
+        // Other words are symbols, which the symmetry module refuses by its own words.
+        {3,
+         "spgr {}",
+         "2",
+         2,
+         [](auto& s) { return s.group.Number; },
+         true,
+         false,
+         {},
+         {},
+         {"-", "+-1", "abc"}},
     };
-    number_fields::Check_Fields(base, fields,
-                                formats_test::Structure_Read(2,
-                                                             [](auto& lines, Structure& s) {
-                                                                 Get_QKF_Structure(
-                                                                     lines, lines.size(), s.cell,
-                                                                     s.group, s.atoms);
-                                                             }),
-                                formats_test::Format_Refusal);
+    number_fields::Check_Fields(
+        base, fields,
+        formats_test::Structure_Read(2,
+                                     [](auto& lines, Structure& s) {
+                                         Get_QKF_Structure(lines, lines.size(), s.cell, s.group,
+                                                           s.atoms);
+                                     }),
+        [](const std::string& number, const auto& f, const std::string& line, Refused why) {
+            if (f.line == 3 && why == Refused::Not_A_Number) why = Refused::Not_An_Integer;
+            return formats_test::Format_Refusal(number, f, line, why);
+        });
 }
 
-std::string Refusal(std::string_view value, int line, std::string_view text) {
-    return " => " + number_fields::Refusal(value, line, text, false);
-}
-
-// The item readers refuse as the structure reader does, with the line of their keyword.
-TEST(QKF_Items, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
-    struct Item {
-        std::string text;
-        const char* good;
-        std::function<float(const Array<std::string, 1>&)> read;
+// The item readers refuse as the structure reader does, with the line of their keyword: every
+// number of their items, written with each form a number takes in a file. Their items are plain
+// numbers, and a wavelength and a cell lie in their range.
+TEST(QKF_Items, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
+    using number_fields::Refused;
+    // Each reader gives the number its item holds in place of "{}".
+    const std::vector<std::pair<std::string, std::function<float(const Array<std::string, 1>&)>>>
+        readers = {
+            {"cell",
+             [](auto& l) {
+                 Vec6 c{};
+                 Get_QKF_Cell(l, 1, 2, c);
+                 return c(3);
+             }},
+            {"wave",
+             [](auto& l) {
+                 float l1, l2, ratio;
+                 Get_QKF_Wave(l, 1, 2, l1, l2, ratio);
+                 return l2;
+             }},
+            {"rngsl",
+             [](auto& l) {
+                 float lo, hi;
+                 Get_QKF_Range(l, 1, 2, lo, hi);
+                 return hi;
+             }},
+            {"trans",
+             [](auto& l) {
+                 Mat3 m;
+                 Vec3 o;
+                 Get_QKF_Transform(l, 1, 2, m, o);
+                 return o(1);
+             }},
+        };
+    using Field = number_fields::Field<float>;
+    const std::vector<Field> fields = {
+        {2, "cell 5 6 {} 90 90 90", "7", 7, [](float x) { return x; }, false, false,
+         formats_test::Edge_Range},
+        {2, "wave 1.5406 {}", "1.5444", 1.5444, [](float x) { return x; }, false, false,
+         formats_test::Edge_Range},
+        {2, "rngsl 0.1 {}", "0.8", 0.8, [](float x) { return x; }},
+        {2, "trans 0 1 0 1 0 0 0 0 -1 {} 0 0", "0.5", 0.5, [](float x) { return x; }},
     };
-    const Item items[] = {
-        {"cell 5 6 {} 90 90 90", "7",
-         [](auto& l) {
-             Vec6 c{};
-             Get_QKF_Cell(l, 1, 2, c);
-             return c(3);
-         }},
-        {"wave 1.5406 {}", "1.5444",
-         [](auto& l) {
-             float l1, l2, ratio;
-             Get_QKF_Wave(l, 1, 2, l1, l2, ratio);
-             return l2;
-         }},
-        {"rngsl 0.1 {}", "0.8",
-         [](auto& l) {
-             float lo, hi;
-             Get_QKF_Range(l, 1, 2, lo, hi);
-             return hi;
-         }},
-        {"trans 0 1 0 1 0 0 0 0 -1 {} 0 0", "0.5",
-         [](auto& l) {
-             Mat3 m;
-             Vec3 o;
-             Get_QKF_Transform(l, 1, 2, m, o);
-             return o(1);
-         }},
-    };
-    for (const Item& item : items)
-        for (const std::string v : {"NaN", "Inf", "-Inf", "1e400", item.good}) {
-            const std::string text = number_fields::Written(item.text, v);
-            SCOPED_TRACE(text);
-            const float value = item.read(Lines_Of({"title items", text}));
-            if (v == item.good) {
-                EXPECT_FALSE(Format_Error) << Format_Error_Text;
-                EXPECT_FLOAT_EQ(value, std::stof(v));
-            } else {
-                EXPECT_EQ(Format_Error_Text, Refusal(v, 2, text));
-            }
-        }
+    number_fields::Check_Fields(
+        std::vector<std::string>{"title items", ""}, fields,
+        [&](const std::vector<std::string>& texts, float& value) -> std::optional<std::string> {
+            Clear_Format_Error();
+            for (const auto& [keyword, read] : readers)
+                if (texts[1].starts_with(keyword)) value = read(Lines_Of(texts));
+            if (Format_Error) return Format_Error_Text;
+            return std::nullopt;
+        },
+        [](const std::string& number, const Field& f, const std::string& line, Refused why) {
+            if (why != Refused::Out_Of_Range)
+                return " => " + number_fields::Refusal(number, f.line, line, why);
+            return std::string(line.starts_with("wave")
+                                   ? " => The wavelength is not a finite number above 0"
+                                   : " => The cell needs finite edges above 0 and angles "
+                                     "between 0 and 180 degrees") +
+                   " (line 2): " + line;
+        });
     // One line alone knows no line number.
     for (const std::string v : {"NaN", "1e400"}) {
         std::string line = "CELL 5 6 7 " + v + " 90 90";

@@ -230,6 +230,14 @@ TEST(Reference_Readers, An_Axes_Suffix_That_Contradicts_The_Cell_Is_Refused) {
     formats_test::Scratch_File hexagonal_r(
         "corundum_r_on_h.qkf",
         "cell 4.7589 4.7589 12.991 90 90 120\nspgr R -3 c:R\natom Al1 Al3+ 0 0 0.35216\n");
+    // The same suffixes in lower case: a comparison that heeds case would pass them.
+    formats_test::Scratch_File lower_h(
+        "corundum_lower_h_on_r.qkf",
+        "cell 5.12843 5.12843 5.12843 55.2874 55.2874 55.2874\nspgr r -3 c :h\n"
+        "atom Al1 Al3+ 0.35216 0.35216 0.35216\n");
+    formats_test::Scratch_File lower_r(
+        "corundum_lower_r_on_h.qkf",
+        "cell 4.7589 4.7589 12.991 90 90 120\nspgr R -3 c:r\natom Al1 Al3+ 0 0 0.35216\n");
     const struct {
         std::string file;
         const char* mode;
@@ -244,6 +252,12 @@ TEST(Reference_Readers, An_Axes_Suffix_That_Contradicts_The_Cell_Is_Refused) {
          "cell has other axes"},
         {hexagonal_r.Name(), "QKF", 1,
          " => line 2: \"R -3 c:R\" names rhombohedral axes (a=b=c, alpha=beta=gamma); the cell "
+         "has other axes"},
+        {lower_h.Name(), "QKF", 1,
+         " => line 2: \"r -3 c :h\" names hexagonal axes (a=b, alpha=beta=90, gamma=120); the "
+         "cell has other axes"},
+        {lower_r.Name(), "QKF", 1,
+         " => line 2: \"R -3 c:r\" names rhombohedral axes (a=b=c, alpha=beta=gamma); the cell "
          "has other axes"},
     };
     for (const auto& c : cases) {

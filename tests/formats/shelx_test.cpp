@@ -174,9 +174,11 @@ TEST(SHELX_Items, Cell_Content_Fvar_Latt_Symm_And_Title) {
 
 // Every number of the instructions and atom lines the structure reader takes, with each number
 // that is not finite (and for the integer fields LATT and the species number, one beyond 32
-// bits) in its place: the reader's error names the line, where a line of atom words that are no
-// numbers is no atom line at all. The good value in the same place is read.
-TEST(SHELX_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+// bits), each damaged form of a number and each valid one in its place: the reader's error names
+// the line, where a line of atom words that are no numbers is no atom line at all; SHELX writes
+// no uncertainties, and a valid form is read as its plain value where the range takes it. The
+// good value in the same place is read.
+TEST(SHELX_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
     const std::vector<std::string> base = {
         "TITL refusals",
         "CELL 0.71073 5.1 5.2 5.3 90 90 90",
@@ -191,15 +193,27 @@ TEST(SHELX_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
     };
     const double Pi = 3.14159265358979;
     using formats_test::Structure;
+    using number_fields::Refused;
     const std::vector<number_fields::Field<Structure>> fields = {
         {2, "CELL 0.71073 5.1 {} 5.3 90 90 90", "6.25", 6.25,
-         [](auto& s) { return s.cell.Lengths(2); }},
+         [](auto& s) { return s.cell.Lengths(2); }, false, false, formats_test::Edge_Range},
+        {2, "CELL 0.71073 5.1 5.2 5.3 {} 90 90", "95.5", 95.5,
+         [](auto& s) { return s.cell.Angles(1); }, false, false, formats_test::Angle_Range},
         {3, "ZERR 2 0.001 {} 0.001 0 0 0", "0.002", 0.002,
          [](auto& s) { return s.cell.Lengths_Std(2); }},
         {4, "LATT {}", "1", 2, [](auto& s) { return s.group.Multiplicity; }, true},
         {6, "FVAR 1.0 {}", "0.25", 0.25, [](auto& s) { return s.atoms.Atoms(2).Occ; }},
-        {7, "Fe1 {} 0.1 0.2 0.3 11.0 0.01", "1", 1,
-         [](auto& s) { return s.atoms.Atoms(1).Chem_Symbol == "Fe"; }, true},
+        // A word there makes the line no atom line.
+        {7,
+         "Fe1 {} 0.1 0.2 0.3 11.0 0.01",
+         "1",
+         1,
+         [](auto& s) { return s.atoms.Atoms(1).Chem_Symbol == "Fe"; },
+         true,
+         false,
+         {},
+         {},
+         {"abc"}},
         {7, "Fe1 1 0.1 {} 0.3 11.0 0.01", "0.25", 0.25,
          [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
         {7, "Fe1 1 0.1 0.2 0.3 {} 0.01", "0.5", 0.5, [](auto& s) { return s.atoms.Atoms(1).Occ; }},
@@ -218,12 +232,14 @@ TEST(SHELX_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
                                          Get_SHELX_Structure(lines, lines.size(), s.cell, s.group,
                                                              s.atoms);
                                      }),
-        [](const std::string& number, const auto& f, const std::string& line, bool beyond) {
-            // A species beyond 32 bits is beyond the SFAC list, whatever its size.
-            if (f.line == 7 && beyond)
+        [](const std::string& number, const auto& f, const std::string& line, Refused why) {
+            // A species beyond 32 bits, or one that is no integer, is beyond the SFAC list,
+            // whatever its size.
+            if (f.line == 7 && f.integer &&
+                (why == Refused::Beyond_Integer || why == Refused::Not_An_Integer))
                 return " => Atom Fe1 on line 7 names species " + number +
                        ", which is not in the SFAC list";
-            return formats_test::Format_Refusal(number, f, line, beyond);
+            return formats_test::Format_Refusal(number, f, line, why);
         });
 }
 

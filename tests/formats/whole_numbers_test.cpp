@@ -14,6 +14,7 @@
 #include "formats/formats_loader.h"
 #include "formats_test_support.h"
 #include "numerics/strings_core.h"
+#include "support/number_forms.h"
 
 using namespace quarnel;
 using formats_test::Scratch_File;
@@ -21,9 +22,15 @@ using formats_test::Structure;
 
 namespace {
 
-// The words a reader must refuse wherever its layout has a number.
-const std::vector<std::string> Garbled = {"0.1.5", "1..5",     "90..5",   "0.7x2484(18)",
-                                          "abc",   "0l.50000", "5.7327x", "0.5(2)x"};
+// The words a reader must refuse wherever its layout has a number: those of users' files, and
+// the damaged forms every reader's inventory runs (those not finite are named as such).
+std::vector<std::string> Garbled() {
+    std::vector<std::string> words = {"0.1.5", "1..5",     "90..5",   "0.7x2484(18)",
+                                      "abc",   "0l.50000", "5.7327x", "0.5(2)x"};
+    for (const std::string& w : number_forms::Damaged)
+        if (w != "nan" && w != "inf" && w != "1e400") words.push_back(w);
+    return words;
+}
 
 // One number of a file: the lines, with the number in place of "{}" on line `line` (from 1), a
 // good number there and what the reading gives of it.
@@ -203,10 +210,12 @@ const std::vector<Field>& Fields() {
 TEST(Whole_Numbers, Every_Reader_Refuses_A_Number_Read_In_Part_With_Its_File_And_Line) {
     for (const Field& f : Fields()) {
         SCOPED_TRACE(f.what);
-        std::vector<std::string> words = Garbled;
+        std::vector<std::string> words = Garbled();
         words.insert(words.end(), f.also.begin(), f.also.end());
         words.push_back(f.good);
         for (const std::string& word : words) {
+            // A CIF null is read by the item's rule (CIF_Structure.Values_That_Are_Missing).
+            if (f.mode == std::string("CIF") && word == ".") continue;
             std::vector<std::string> lines = f.lines;
             std::string& line = lines[static_cast<std::size_t>(f.line - 1)];
             line = With(line, word);
@@ -230,9 +239,73 @@ TEST(Whole_Numbers, Every_Reader_Refuses_A_Number_Read_In_Part_With_Its_File_And
     }
 }
 
+// What a number feeds is checked where every reader reads it, with the file and line: a
+// fractional coordinate of at most 1000 in magnitude (as the programs take one), a cell of edges
+// above 0 and angles between 0 and 180 degrees. The bounds themselves are read.
+TEST(Whole_Numbers, Every_Reader_Checks_The_Range_Of_Coordinates_And_Cells) {
+    struct Range {
+        const char* what;   // the field of Fields()
+        std::string label;  // the atom's, for a coordinate; empty for a cell
+        std::vector<std::string> taken, refused;
+    };
+    const std::vector<std::string> coordinate_taken = {"1000", "-1000", "999.5"},
+                                   coordinate_refused = {"1000.5", "-1001", "1e4"};
+    const std::vector<std::string> edge_taken = {"0.5", "100"}, edge_refused = {"0", "-5.64"};
+    const std::vector<std::string> angle_taken = {"60", "179.5"},
+                                   angle_refused = {"0", "180", "-90", "200"};
+    const Range ranges[] = {
+        {"QKF atom", "Na1", coordinate_taken, coordinate_refused},
+        {"QKF cell", "", edge_taken, edge_refused},
+        {"QKF angle", "", angle_taken, angle_refused},
+        {"CIF coordinate", "Na1", coordinate_taken, coordinate_refused},
+        {"CIF cell", "", edge_taken, edge_refused},
+        {"CIF angle", "", angle_taken, angle_refused},
+        // SHELX fixes a coordinate written as 10 more than its value.
+        {"SHELX atom", "C1", coordinate_taken, {"1010.5", "-1001", "1e4"}},
+        {"control-file atom", "Y1", coordinate_taken, coordinate_refused},
+        {"control-file cell", "", angle_taken, angle_refused},
+    };
+    for (const Range& r : ranges) {
+        const auto field = std::find_if(Fields().begin(), Fields().end(), [&](const Field& f) {
+            return f.what == std::string(r.what);
+        });
+        ASSERT_NE(field, Fields().end()) << r.what;
+        const Field& f = *field;
+        SCOPED_TRACE(f.what);
+        for (const std::string& word : r.taken) {
+            std::vector<std::string> lines = f.lines;
+            lines[static_cast<std::size_t>(f.line - 1)] =
+                With(lines[static_cast<std::size_t>(f.line - 1)], word);
+            SCOPED_TRACE(word);
+            Scratch_File file("range.in", Joined(lines));
+            Structure s;
+            Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, f.mode);
+            EXPECT_FALSE(Format_Error) << Format_Error_Text;
+        }
+        for (const std::string& word : r.refused) {
+            std::vector<std::string> lines = f.lines;
+            std::string& line = lines[static_cast<std::size_t>(f.line - 1)];
+            line = With(line, word);
+            SCOPED_TRACE(line);
+            Scratch_File file("range.in", Joined(lines));
+            Structure s;
+            Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, f.mode);
+            EXPECT_TRUE(Format_Error);
+            const std::string what =
+                r.label.empty()
+                    ? "The cell needs finite edges above 0 and angles between 0 and 180 degrees"
+                    : "Atom " + r.label +
+                          ": a coordinate is not a finite number of at most 1000 in magnitude";
+            const std::string said = " => " + what + " (line " + std::to_string(f.line) + " of " +
+                                     file.Name() + "): " + std::string(Trimmed_Both(line));
+            EXPECT_EQ(Format_Error_Text, Trimmed(said.substr(0, 150)));
+        }
+    }
+}
+
 // The continuation line of an anisotropic SHELX atom ("=" ending its line) that is not the four
 // numbers U33 U23 U13 U12 is refused: the atom would be left out, and the riding H atoms after
-// it would take another atom's U.
+// it would take another atom's U. A word among them is named as in any line.
 TEST(Whole_Numbers, A_Shelx_Continuation_That_Is_Not_Four_Numbers_Is_Refused) {
     for (const std::string continuation : {" 0.03 0.0.1 0.002 0.003", " 0.03 0.001 0.002"}) {
         SCOPED_TRACE(continuation);
@@ -243,9 +316,12 @@ TEST(Whole_Numbers, A_Shelx_Continuation_That_Is_Not_Four_Numbers_Is_Refused) {
         Structure s;
         Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, "SHX");
         EXPECT_TRUE(Format_Error);
+        const bool word = continuation.find("0.0.1") != std::string::npos;
         EXPECT_EQ(Format_Error_Text,
-                  " => The continuation of atom C1 in line 7 of " + file.Name() +
-                      " is not the four numbers U33 U23 U13 U12:" + continuation);
+                  word ? " => The word 0.0.1 in line 7 of " + file.Name() +
+                             " is not a number:" + continuation
+                       : " => The continuation of atom C1 in line 7 of " + file.Name() +
+                             " is not the four numbers U33 U23 U13 U12:" + continuation);
     }
 }
 

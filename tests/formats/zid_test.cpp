@@ -224,10 +224,11 @@ TEST(Phase_Splitters, Line_Ranges_Of_Blocks_And_Phases) {
 
 // Every number of a phase block the reader takes (the job record's phase count, the atom count,
 // the cell, the atom records with their N_t and beta lines), with each number that is not finite
-// (and for the integer fields, one beyond 32 bits) in its place: the reader's error names the
-// number, the line and its text, where a shorter count would drop the atom in silence. The good
-// value in the same place is read.
-TEST(ZID_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
+// (and for the integer fields, one beyond 32 bits), each damaged form of a number and each valid
+// one in its place: the reader's error names the number, the line and its text, where a shorter
+// count would drop the atom in silence; the integer fields take integers alone, and a valid form
+// is read as its plain value where the range takes it. The good value in the same place is read.
+TEST(ZID_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
     const std::vector<std::string> base = {
         "A test job",
         "!Job Npr Nph Nba",
@@ -249,10 +250,22 @@ TEST(ZID_Structure, Numbers_That_Are_Not_Finite_Are_Refused_With_Their_Line) {
     };
     using formats_test::Structure;
     const std::vector<number_fields::Field<Structure>> fields = {
-        {3, "0 5 {} 0", "1", 5.1, [](auto& s) { return s.cell.Lengths(1); }, true},
-        {7, "{} 0 0 0", "2", 2, [](auto& s) { return s.atoms.Atom_Count; }},
+        // The job record is the first line of more than three numbers: a word makes another.
+        {3,
+         "0 5 {} 0",
+         "1",
+         5.1,
+         [](auto& s) { return s.cell.Lengths(1); },
+         true,
+         false,
+         {},
+         {},
+         {"abc"}},
+        {7, "{} 0 0 0", "2", 2, [](auto& s) { return s.atoms.Atom_Count; }, true},
         {17, "5.1 {} 7.3 90 95 90 #Cell Info", "6.25", 6.25,
-         [](auto& s) { return s.cell.Lengths(2); }},
+         [](auto& s) { return s.cell.Lengths(2); }, false, false, formats_test::Edge_Range},
+        {17, "5.1 6.2 7.3 90 {} 90 #Cell Info", "95.5", 95.5,
+         [](auto& s) { return s.cell.Angles(2); }, false, false, formats_test::Angle_Range},
         {10, "Fe1 FE+3 0.1 {} 0.3 0.5 1.0 0 0 0 0 # a note", "0.25", 0.25,
          [](auto& s) { return s.atoms.Atoms(1).Position(2); }},
         {10, "Fe1 FE+3 0.1 0.2 0.3 {} 1.0 0 0 0 0 # a note", "0.75", 0.75,

@@ -424,10 +424,11 @@ TEST(FreeAtoms, CountLinesAtomsAndCodes) {
 
 // Every number of a MOLEX block (position, codes, tensor, atom and Z-matrix lines, the atom's
 // codes), with each number that is not finite (and for the integer fields N_Atoms and the
-// connectivity, one beyond 32 bits) in its place: the reader's error names the number, the line
-// and its text, where a shorter count would fill in a default. The good value in the same place
-// is read.
-TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
+// connectivity, one beyond 32 bits), each damaged form of a number and each valid one in its
+// place: the reader's error names the number, the line and its text, where a shorter count
+// would fill in a default or the digits before the fault be read; a valid form is read as its
+// plain value. The good value in the same place is read.
+TEST(MoleculeBlocks, EveryNumberIsReadWholeOrRefusedWithItsLine) {
     const std::vector<std::string> base = {
         "MOLEX 3 water Z",
         "0.25 0.25 0.25 10.0 20.0 30.0 E T",
@@ -440,15 +441,72 @@ TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
         "H2 H 0.96 104.5 0 1 2 0 1.5 1.0 ! last atom",
     };
     using Field = number_fields::Field<Molecule_Record>;
+    // A word that is no number at all leaves a line of a fixed count short, which its own
+    // message names (MoleculeBlocks.FailureTable); every other form is refused by its line.
+    const std::vector<std::string> word = {"abc"};
     const std::vector<Field> fields = {
-        {2, "0.25 {} 0.25 10.0 20.0 30.0 E T", "0.5", 0.5, [](auto& m) { return m.Centre(2); }},
-        {2, "0.25 0.25 0.25 10.0 {} 30.0 E T", "25", 25, [](auto& m) { return m.Orientation(2); }},
-        {3, "1.0 {} 1.0 0 0 0", "0.5", 0.5, [](auto& m) { return m.Centre_Mult(2); }},
-        {4, "0.01 {} 0.01 0 0 0", "0.02", 0.02, [](auto& m) { return m.T_Tensor(2); }},
-        {5, "0 0 {} 0 0 0", "1", 1, [](auto& m) { return m.T_Mult(3); }},
+        {2,
+         "0.25 {} 0.25 10.0 20.0 30.0 E T",
+         "0.5",
+         0.5,
+         [](auto& m) { return m.Centre(2); },
+         false,
+         false,
+         {},
+         {},
+         word},
+        {2,
+         "0.25 0.25 0.25 10.0 {} 30.0 E T",
+         "25",
+         25,
+         [](auto& m) { return m.Orientation(2); },
+         false,
+         false,
+         {},
+         {},
+         word},
+        {3,
+         "1.0 {} 1.0 0 0 0",
+         "0.5",
+         0.5,
+         [](auto& m) { return m.Centre_Mult(2); },
+         false,
+         false,
+         {},
+         {},
+         word},
+        {4,
+         "0.01 {} 0.01 0 0 0",
+         "0.02",
+         0.02,
+         [](auto& m) { return m.T_Tensor(2); },
+         false,
+         false,
+         {},
+         {},
+         word},
+        {5,
+         "0 0 {} 0 0 0",
+         "1",
+         1,
+         [](auto& m) { return m.T_Mult(3); },
+         false,
+         false,
+         {},
+         {},
+         word},
         {7, "H1 H {} 0 0 1 0 0 1.5 VARY", "0.97", 0.97,
          [](auto& m) { return m.Atom_Coordinates(1, 2); }},
-        {8, "1 {} 0", "1", 1, [](auto& m) { return m.Coordinates_Mult(2, 2); }},
+        {8,
+         "1 {} 0",
+         "1",
+         1,
+         [](auto& m) { return m.Coordinates_Mult(2, 2); },
+         false,
+         false,
+         {},
+         {},
+         word},
         {9, "H2 H 0.96 {} 0 1 2 0 1.5 1.0 ! last atom", "105", 105,
          [](auto& m) { return m.Atom_Coordinates(2, 3); }},
         {9, "H2 H 0.96 104.5 0 1 2 0 {} 1.0 ! last atom", "2.5", 2.5,
@@ -468,12 +526,13 @@ TEST(MoleculeBlocks, NumbersThatAreNotFiniteAreRefusedWithTheirLine) {
             if (!Molecule_Error) return std::nullopt;
             return Molecule_Error_Text;
         },
-        [](const std::string& number, const Field& f, const std::string& line, bool beyond) {
+        [](const std::string& number, const Field& f, const std::string& line,
+           number_fields::Refused why) {
             // The line as the reader holds it: without its trailing comment.
             const std::string text = line.substr(0, line.find(" !"));
             // N_Atoms is a word of digits, refused with the keyword line.
             if (f.line == 1) return "Error reading the number of atoms in a molecule: " + text;
-            return number_fields::Refusal(number, f.line, text, beyond);
+            return number_fields::Refusal(number, f.line, text, why);
         });
     // From a unit, whose lines the reader does not number, the line is named by its text.
     std::vector<std::string> texts = base;

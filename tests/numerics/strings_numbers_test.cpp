@@ -84,12 +84,25 @@ TEST(StringsNumbers, FormsOfTheGrammar) {
     // Values and uncertainties as written, in double precision; the uncertainty counts in units
     // of the last decimal of the mantissa, scaled by the exponent.
     const Case cases[] = {
-        {"5", 5, 0},          {"5.", 5, 0},         {".5", 0.5, 0},       {"-5.5", -5.5, 0},
-        {"+0.25", 0.25, 0},   {"1e3", 1000, 0},     {"1E+3", 1000, 0},    {"2.5e-3", 0.0025, 0},
-        {"12(3)", 12, 3},     {"12.(3)", 12, 3},    {"-1.23(4)", -1.23, 0.04},
-        {"5.4321(2)", 5.4321, 0.0002},             {"0.48775(25)", 0.48775, 0.00025},
-        {"1.2e-3(4)", 1.2e-3, 4e-4},               {"1.5E2(3)", 150, 30},
-        {"007.50", 7.5, 0},   {"0e400", 0, 0},      {"1e-400", 0, 0},     {"  3.5  ", 3.5, 0},
+        {"5", 5, 0},
+        {"5.", 5, 0},
+        {".5", 0.5, 0},
+        {"-5.5", -5.5, 0},
+        {"+0.25", 0.25, 0},
+        {"1e3", 1000, 0},
+        {"1E+3", 1000, 0},
+        {"2.5e-3", 0.0025, 0},
+        {"12(3)", 12, 3},
+        {"12.(3)", 12, 3},
+        {"-1.23(4)", -1.23, 0.04},
+        {"5.4321(2)", 5.4321, 0.0002},
+        {"0.48775(25)", 0.48775, 0.00025},
+        {"1.2e-3(4)", 1.2e-3, 4e-4},
+        {"1.5E2(3)", 150, 30},
+        {"007.50", 7.5, 0},
+        {"0e400", 0, 0},
+        {"1e-400", 0, 0},
+        {"  3.5  ", 3.5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -149,14 +162,45 @@ TEST(StringsNumbers, OptionsOfAField) {
     EXPECT_EQ(Read_Number("0.1").Value, static_cast<double>(0.1f));
 }
 
+// A free-format list is cut as the run time's list reader cuts it: blanks, tabs and commas
+// between the values, ",," a null, r*value a repeat, "/" its end; each value must be a number.
+TEST(StringsNumbers, ValuesOfAFreeFormatList) {
+    struct Case {
+        const char* text;
+        const char* word;
+        Number_Verdict verdict;
+    };
+    using V = Number_Verdict;
+    const Case cases[] = {
+        {"1 2.5,-3\t.5e1", "", V::Number},  {"1,,3", "", V::Number},
+        {"3*0.5 2* 7", "", V::Number},       {"1 2 / 1e x", "", V::Number},
+        {"1 2/1e", "", V::Number},           {"1 1e 2", "1e", V::Not_A_Number},
+        {"1 - 2", "-", V::Not_A_Number},     {"0x10", "0x10", V::Not_A_Number},
+        {"1 NaN", "NaN", V::Not_Finite},     {"2*1e400", "1e400", V::Not_Finite},
+        {"1.5*2", "1.5*2", V::Not_A_Number}, {"*2", "*2", V::Not_A_Number},
+        {"1.5(3)", "1.5(3)", V::Not_A_Number},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Number_Verdict verdict = V::Not_A_Number;
+        EXPECT_EQ(List_Value_Not_A_Number(c.text, {}, &verdict), c.word);
+        EXPECT_EQ(verdict, c.verdict);
+    }
+    EXPECT_EQ(List_Value_Not_A_Number("1.0D0 2", {.D_Exponent = true}), "");
+    EXPECT_EQ(List_Value_Not_A_Number("1.0D0 2"), "1.0D0");
+}
+
 TEST(StringsNumbers, RefusalTextsFollowTheVerdict) {
     EXPECT_EQ(Number_Word_Refusal_Text("1e", Number_Verdict::Not_A_Number, "line 7 of a.qkf",
                                        "  Cell 1e 2 3  "),
               "The word 1e in line 7 of a.qkf is not a number: Cell 1e 2 3");
     EXPECT_EQ(Number_Word_Refusal_Text("NaN", Number_Verdict::Not_Finite, "line 2", "x NaN"),
               "The number NaN in line 2 is not finite: x NaN");
-    EXPECT_EQ(Number_Word_Refusal_Text("1e12", Number_Verdict::Not_Finite, "", "n 1e12", true),
-              "The number 1e12 is beyond the range of an integer field: n 1e12");
+    EXPECT_EQ(Number_Word_Refusal_Text("9e12", Number_Verdict::Not_Finite, "", "n 9e12", true),
+              "The number 9e12 is beyond the range of an integer field: n 9e12");
+    EXPECT_EQ(
+        Number_Word_Refusal_Text("1.5", Number_Verdict::Not_A_Number, "line 3", "n 1.5", true),
+        "The word 1.5 in line 3 is not an integer: n 1.5");
 }
 
 }  // namespace

@@ -1,20 +1,27 @@
-// Test helper for the readers' rule on numbers: a reader refuses a number it takes that is not
-// finite (and, in an integer field, one beyond 32 bits), naming the line, where it would
-// otherwise take it for no number and fill in a default or leave a line out. A table of the
-// numbers of a text: each is written with every such number and with a good value in its
-// place, and the reader must refuse the first with its message and read the second.
+// Test helper for the readers' rule on numbers: a reader takes a number whole or refuses it,
+// naming the line. A number that is not finite (and, in an integer field, one beyond 32 bits), a
+// damaged form of a number (1e, -, 0x10, 1,5, 1.5(3)x, a word), and a valid form the field's
+// format does not write (an uncertainty where it has none, a fraction in an integer field) or
+// whose value lies beyond what the field feeds takes: each is refused with its message, where
+// the reader would otherwise take it for no number and fill in a default, leave a line out or
+// take the digits before its fault. A table of the numbers of a text: each is written with every
+// such form and with the valid forms and a good value in its place, and the reader must refuse
+// the first with their messages and read the others as their plain values.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/failed_runs.h"
+#include "support/number_forms.h"
 
 namespace number_fields {
 
@@ -28,6 +35,23 @@ struct Field {
     double want;
     std::function<double(const Result&)> value;
     bool integer = false;
+    bool uncertainty = false;  // the field's format writes an uncertainty in brackets
+    // The plain values the field takes (every value when empty): a valid form beyond them is
+    // refused for its range.
+    std::function<bool(double)> in_range = {};
+    // What `value` gives of a plain value read there; when empty, the value scaled as `want`
+    // scales `good`.
+    std::function<double(double)> read_as = {};
+    std::vector<std::string> skip = {};  // forms the field reads by a rule of its own
+};
+
+// Why a reader refuses a number of a field.
+enum class Refused {
+    Not_Finite,      // NaN, Inf, 1e400: a number single precision cannot hold
+    Beyond_Integer,  // an integer field's number beyond 32 bits
+    Not_A_Number,    // a damaged form, a word, an uncertainty where the field has none
+    Not_An_Integer,  // a number that is no integer in an integer field
+    Out_Of_Range,    // a number beyond what the field feeds (a cell edge below 0)
 };
 
 // The text with the number in place of "{}".
@@ -37,42 +61,94 @@ inline std::string Written(std::string text, std::string_view number) {
 }
 
 // The message of the readers' refusal, without the prefix of the module: "The number NaN in line
-// 7 is not finite: " and the line without its leading blanks.
-inline std::string Refusal(std::string_view number, int line, std::string_view text, bool integer) {
+// 7 is not finite: ", "The word 1e in line 7 is not a number: " and the like, and the line
+// without its leading blanks. A refusal for the range is each reader's own.
+inline std::string Refusal(std::string_view number, int line, std::string_view text, Refused why) {
     const std::size_t first = text.find_first_not_of(' ');
-    return "The number " + std::string(number) + " in line " + std::to_string(line) +
-           (integer ? " is beyond the range of an integer field: " : " is not finite: ") +
+    const std::string what = why == Refused::Not_Finite       ? "number"
+                             : why == Refused::Beyond_Integer ? "number"
+                                                              : "word";
+    const char* fault = why == Refused::Not_Finite ? " is not finite: "
+                        : why == Refused::Beyond_Integer
+                            ? " is beyond the range of an integer field: "
+                        : why == Refused::Not_An_Integer ? " is not an integer: "
+                                                         : " is not a number: ";
+    return "The " + what + " " + std::string(number) + " in line " + std::to_string(line) + fault +
            std::string(first == std::string_view::npos ? "" : text.substr(first));
 }
+inline std::string Refusal(std::string_view number, int line, std::string_view text, bool integer) {
+    return Refusal(number, line, text, integer ? Refused::Beyond_Integer : Refused::Not_Finite);
+}
 
-// Reads the base text with every field written with each number it must refuse and with its
-// good value. `read(texts, result)` reads the text into the result and gives the reader's
-// error message (nullopt when it has none); `expected(number, field, line text, beyond)` gives
-// the message of a refused number, `beyond` telling a number beyond 32 bits from one that is
-// not finite.
+// The numbers a field is written with, each with why it is refused there (nothing: it is read).
+template <class Result>
+std::vector<std::pair<std::string, std::optional<Refused>>> Forms_Of(const Field<Result>& f) {
+    std::vector<std::pair<std::string, std::optional<Refused>>> forms;
+    for (const std::string& n : failed_runs::Non_Finite) forms.emplace_back(n, Refused::Not_Finite);
+    if (f.integer)
+        for (const std::string& n : failed_runs::Beyond_Int)
+            forms.emplace_back(n, Refused::Beyond_Integer);
+    for (const std::string& n : number_forms::Damaged) {
+        const bool not_finite = n == "nan" || n == "inf" || n == "1e400";
+        forms.emplace_back(n, not_finite ? Refused::Not_Finite : Refused::Not_A_Number);
+    }
+    for (const number_forms::Valid& v : number_forms::Valid_Forms) {
+        std::optional<Refused> why;
+        if (v.has_uncertainty && !f.uncertainty)
+            why = Refused::Not_A_Number;
+        else if (f.integer)
+            why = Refused::Not_An_Integer;
+        else if (f.in_range && !f.in_range(v.value))
+            why = Refused::Out_Of_Range;
+        forms.emplace_back(v.text, why);
+    }
+    forms.emplace_back(f.good, std::nullopt);
+    std::erase_if(forms, [&](const auto& form) {
+        return std::find(f.skip.begin(), f.skip.end(), form.first) != f.skip.end();
+    });
+    return forms;
+}
+
+// Every damaged and valid form, for a field that reads them by a rule of its own.
+inline std::vector<std::string> Every_Form() {
+    std::vector<std::string> forms = number_forms::Damaged;
+    for (const number_forms::Valid& v : number_forms::Valid_Forms) forms.push_back(v.text);
+    return forms;
+}
+
+// The plain value of a valid form, or of the good value.
+inline double Plain_Value(const std::string& number) {
+    for (const number_forms::Valid& v : number_forms::Valid_Forms)
+        if (v.text == number) return v.value;
+    return std::stod(number);
+}
+
+// Reads the base text with every field written with each form of Forms_Of in its place.
+// `read(texts, result)` reads the text into the result and gives the reader's error message
+// (nullopt when it has none); `expected(number, field, line text, why)` gives the message of a
+// refused number.
 template <class Result, class Read, class Expected>
 void Check_Fields(const std::vector<std::string>& base, const std::vector<Field<Result>>& fields,
                   Read read, Expected expected) {
     for (const Field<Result>& f : fields) {
-        std::vector<std::string> numbers = failed_runs::Non_Finite;
-        if (f.integer)
-            numbers.insert(numbers.end(), failed_runs::Beyond_Int.begin(),
-                           failed_runs::Beyond_Int.end());
-        numbers.push_back(f.good);
-        for (const std::string& number : numbers) {
+        const double good = std::stod(f.good);
+        for (const auto& [number, why] : Forms_Of(f)) {
             std::vector<std::string> texts = base;
             std::string& line = texts[static_cast<std::size_t>(f.line - 1)];
             line = Written(f.text, number);
             SCOPED_TRACE(line);
             Result result{};
             const std::optional<std::string> error = read(texts, result);
-            if (number != f.good) {
-                const bool beyond = number.find_first_not_of("-0123456789") == std::string::npos;
-                EXPECT_EQ(error.value_or("(no error)"), expected(number, f, line, beyond));
+            if (why) {
+                EXPECT_EQ(error.value_or("(no error)"), expected(number, f, line, *why));
                 continue;
             }
             ASSERT_FALSE(error) << *error;
-            EXPECT_NEAR(f.value(result), f.want, 1e-6 * std::fabs(f.want));
+            const double plain = Plain_Value(number);
+            const double want = f.read_as     ? f.read_as(plain)
+                                : good != 0.0 ? f.want * plain / good
+                                              : plain;
+            EXPECT_NEAR(f.value(result), want, 1e-6 * std::max(1.0, std::fabs(want)));
         }
     }
 }

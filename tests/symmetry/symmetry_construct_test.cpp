@@ -601,14 +601,31 @@ TEST(Set_SpaceGroup, SettingSuffixesOfOtherPrograms) {
         int number;
     };
     const Case cases[] = {
-        {"R -3 c:H", "-R 3 2\"c", 167},       {"R -3 c :H", "-R 3 2\"c", 167},
-        {"r -3 c :h", "-R 3 2\"c", 167},      {"R -3 c:R", "-P 3* 2n", 167},
-        {"R -3 c :R", "-P 3* 2n", 167},       {"R 3 m:R", "P 3* -2", 160},
-        {"R 3 m :H", "R 3 -2\"", 160},        {"F d -3 m:2", "-F 4vw 2vw 3", 227},
-        {"F d -3 m :2", "-F 4vw 2vw 3", 227}, {"F d -3 m:1", "F 4d 2 3 -1d", 227},
-        {"F d -3 m :1", "F 4d 2 3 -1d", 227}, {"P n n n :1", "P 2 2 -1n", 48},
-        {"P n n n:2", "-P 2ab 2bc", 48},      {"P 42/n b c :1", "P 4n 2c -1n", 133},
+        {"R -3 c:H", "-R 3 2\"c", 167},
+        {"R -3 c :H", "-R 3 2\"c", 167},
+        {"r -3 c :h", "-R 3 2\"c", 167},
+        {"R -3 c:R", "-P 3* 2n", 167},
+        {"R -3 c :R", "-P 3* 2n", 167},
+        {"R 3 m:R", "P 3* -2", 160},
+        {"R 3 m :H", "R 3 -2\"", 160},
+        {"F d -3 m:2", "-F 4vw 2vw 3", 227},
+        {"F d -3 m :2", "-F 4vw 2vw 3", 227},
+        {"F d -3 m:1", "F 4d 2 3 -1d", 227},
+        {"F d -3 m :1", "F 4d 2 3 -1d", 227},
+        {"P n n n :1", "P 2 2 -1n", 48},
+        {"P n n n:2", "-P 2ab 2bc", 48},
+        {"P 42/n b c :1", "P 4n 2c -1n", 133},
         {"I 41/a m d : 2", "-I 4bd 2", 141},
+        // The letters of the axes in lower case, as files write them too: a comparison that
+        // heeds case would take :r and :h for no setting, or for the other one.
+        {"R -3 c:r", "-P 3* 2n", 167},
+        {"r -3 c :r", "-P 3* 2n", 167},
+        {"R 3 m :r", "P 3* -2", 160},
+        {"R 3 m:h", "R 3 -2\"", 160},
+        {"R-3c:r", "-P 3* 2n", 167},
+        {"r-3c:h", "-R 3 2\"c", 167},
+        {"R 3 2 :r", "P 3* 2", 155},
+        {"r 3 2:h", "R 3 2\"", 155},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.symbol);

@@ -40,7 +40,7 @@ TEST(Calcora_Failed_Runs, AnswersThatCannotBeUsedLeaveTheFilesOfAGoodSession) {
         {"3\n2\nnosuch.qkf\n\n\n0\n0\n\n", " => File: nosuch.qkf  does not exist!"},
         {"3\n2\nfar.qkf\n\n\n0\n0\n\n",
          " => Atom Fe1: a coordinate is not a finite number of at most 1000 in magnitude "
-         "(far.qkf)"},
+         "(line 3 of far.qkf): Atom Fe1 Fe 2e30 0 0 0.5 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);

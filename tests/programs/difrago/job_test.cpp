@@ -230,14 +230,15 @@ TEST(Powder_Job_File, UnusableValuesAreRefusedWithTheirLine) {
         {Structure + "LAMBDA 1.5406 1.5444 1.5\n" + Atoms, "LAMBDA"},
         {Structure + "WAVE 1.5406 1.5444 0.5 0.5\n" + Atoms, "WAVE"},
     };
-    // A coordinate that no structure factor can take, named with its atom's line.
+    // A coordinate that no structure factor can take, named with its atom's line by the
+    // structure reader.
     const Row atoms[] = {
         {Structure + "Atom Sr Sr 2147483648 0.5 0.5 0.44 1.0\n",
-         "Atom Sr: a coordinate is not a finite number of at most 1000 in magnitude (the file "
-         "bad.qkf, line 3: Atom Sr Sr 2147483648 0.5 0.5 0.44 1.0)"},
+         "=> Atom Sr: a coordinate is not a finite number of at most 1000 in magnitude (line 3 of "
+         "bad.qkf): Atom Sr Sr 2147483648 0.5 0.5 0.44 1.0"},
         {Structure + Atoms + "Atom O1 O 0.5 0 -1000.5 0.5 3\n",
-         "Atom O1: a coordinate is not a finite number of at most 1000 in magnitude (the file "
-         "bad.qkf, line 4: Atom O1 O 0.5 0 -1000.5 0.5 3)"},
+         "=> Atom O1: a coordinate is not a finite number of at most 1000 in magnitude (line 4 of "
+         "bad.qkf): Atom O1 O 0.5 0 -1000.5 0.5 3"},
     };
     auto refused = [&](const Row& r, const std::string& lead) {
         SCOPED_TRACE(r.text);
