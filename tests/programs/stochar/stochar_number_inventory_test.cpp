@@ -105,7 +105,8 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"job.qkf", "Atom Ca1 Ca+2 0.1738 0.5583 {} 0.48 1.0", "0.2427", inv::Uncertainty,
          [] { return Atom(1).Position(3); }},
         {"job.qkf", "Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 {}", "1.0", inv::Uncertainty,
-         [] { return Atom(1).Occ; }},
+         [] { return Atom(1).Occ; }, nullptr,
+         {{"1.0(1)", 1.0, true}, {"1.", 1.0, false}, {"1.E0", 1.0, false}, {".5(1)", 0.5, true}}},
         {"job.qkf", "Atom O2 O-2 0.5 0.2 0.4 {} 1.0", "0.52", inv::Uncertainty,
          [] { return Atom(5).Biso; }},
         // The cost terms, their parameters and the driver's keys.
