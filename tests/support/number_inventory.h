@@ -58,7 +58,7 @@ struct Field {
     // the shared list (a point first or last, an exponent, an uncertainty).
     std::vector<number_forms::Valid> valid = {};
     // Forms the format reads by design (a word that keeps the keyword's default): left out of
-    // the damaged ones here and checked beside the table.
+    // the damaged and the valid ones here and checked beside the table.
     std::vector<std::string> designed = {};
 };
 
@@ -196,7 +196,9 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
         const std::vector<number_forms::Valid>& valid =
             f.valid.empty() ? number_forms::Valid_Forms : f.valid;
         for (const number_forms::Valid& v : valid) {
-            if (!Fits(f, v.text)) continue;
+            if (!Fits(f, v.text) ||
+                std::find(f.designed.begin(), f.designed.end(), v.text) != f.designed.end())
+                continue;
             const bool allowed = !(f.form & Integer) &&
                                  (!v.has_uncertainty || (f.form & Uncertainty)) &&
                                  (!f.in_range || f.in_range(v.value));
