@@ -357,9 +357,15 @@ bool Read_Input_File() {
         int hit = from;
         const Numbers v = Keyword_Values(lines, n, "CELL", &hit, from);
         if (v.count == 0) break;
-        if (v.count != 6)
+        if (v.count != 6) {
+            // The search leaves its start where the numbers did not read: the line is the
+            // first from there that holds the keyword, as the search found it.
+            int line = from;
+            while (line < n && quarnel::Upper_Case(lines(line)).find("CELL") == std::string::npos)
+                ++line;
             return Fail("The number of items for defining the Cell Parameters is wrong (line " +
-                        std::to_string(hit) + " of " + name + ")");
+                        std::to_string(line) + " of " + name + ")");
+        }
         ++Input.Cell_Count;
         if (Input.Cell_Count > 1) {
             Setup_Cell_Metrics(Vec3{{v.reals(1), v.reals(2), v.reals(3)}},
