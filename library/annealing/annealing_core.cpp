@@ -11,6 +11,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 
 namespace quarnel {
 
@@ -140,11 +141,28 @@ void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c) 
         return;
     }
     bool temparm = false, algor = false, failed = false, seed_refused = false;
+    // A value of a condition line is a number read whole: a damaged one (1e, -, 0x10) or one that
+    // is not finite stops the reading with the line, where the condition would take its default
+    // or the line be read as a failed one without saying why.
+    const auto refused = [&](int i, std::string_view values, int count) {
+        Number_Verdict verdict = Number_Verdict::Number;
+        const std::string word = List_Value_Not_A_Number(values, {}, &verdict, count);
+        if (word.empty()) return false;
+        Set_Annealing_Error(" => " + Number_Word_Refusal_Text(word, verdict,
+                                                              "line " + std::to_string(i),
+                                                              lines.Lines(i)));
+        return true;
+    };
     for (int i = start + 1; i <= lines.Number_Of_Lines && !failed; ++i) {
         const std::string& stored = lines.Lines(i);
         const std::string key = Upper_Case(std::string_view(stored).substr(0, 80));
         const std::string_view k7 =
             std::string_view(key).substr(0, std::min<std::size_t>(7, key.size()));
+        const int values = k7 == "THRESHO" ? 1 : k7 == "TEMPARM" ? 3 : k7 == "ALGOR_T" ? 5 : 0;
+        if (values > 0 &&
+            refused(i, From_Column(std::string_view(stored).substr(0, 80), k7 == "THRESHO" ? 10 : 8),
+                    values))
+            return;
         if (k7 == "COSTNAM") {
             const auto bang = key.find('!');
             std::string_view name = From_Column(stored, 8);

@@ -8,8 +8,8 @@
 #include "bondvalence/bv_tables_ions.h"
 #include "bondvalence/bv_tables_params.h"
 #include "numerics/fixed_text.h"
-#include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 
 namespace quarnel {
@@ -87,13 +87,14 @@ bool User_Pair(const Bv_Config_List_Record& config, const User_Words& w, int& lo
     return true;
 }
 
-// Words first..last of a user line as finite reals; false with the error when one is not.
+// Words first..last of a user line as finite reals, each a number read whole (1,5 and 1e are
+// none); false with the error when one is not.
 bool User_Values(const User_Words& w, int first, int last, std::string_view what,
                  const std::string& line, std::vector<float>& values) {
     values.clear();
     for (int k = first; k <= last; ++k) {
         float v = 0.0f;
-        if (runtime::Read_List(w.word(k), v) != runtime::IO_OK || !std::isfinite(v)) {
+        if (!Read_Number(w.word(k), v)) {
             Set_BondValence_Error("Wrong number in the Cation-Anion " + std::string(what) +
                                   " parameters: " + std::string(Trimmed(line)));
             return false;

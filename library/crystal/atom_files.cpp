@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "crystal/structure_checks.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
@@ -228,6 +229,14 @@ void Read_Atom_List_Record(Atom_List_Record& atoms, int unit, bool& ok) {
             ok = false;
             Set_Atoms_Error("Atom list in " + file_of(unit) + " ends inside atom " +
                             std::to_string(i) + " of " + std::to_string(count));
+            return;
+        }
+        if (const std::string fault = Position_Number_Fault(atoms.Atoms(i).Position);
+            !fault.empty()) {
+            ok = false;
+            // The file comes last, where a cut of the message shortens it.
+            Set_Atoms_Error("Damaged atom list: atom " + std::to_string(i) + " of " +
+                            std::to_string(count) + ", " + fault + ", in " + file_of(unit));
             return;
         }
     }

@@ -27,7 +27,8 @@ void Write_Atom_List_Record(const Atom_List_Record& atoms, int unit);
 // ok is true when the whole list was read. A count of 0 leaves the array as it was. After a
 // failure the list keeps what was read (the count, the complete atoms, the fields of the atom
 // being read before the failing one) and initial values elsewhere; Atoms_Error then names the
-// file and the place.
+// file and the place. An atom whose fractional coordinates are no finite numbers of at most 1000
+// in magnitude ends the read so, as a damaged block.
 void Read_Atom_List_Record(Atom_List_Record& atoms, int unit, bool& ok);
 
 }  // namespace quarnel

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "crystal/structure_checks.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -142,7 +143,8 @@ void Read_Cell_Record(Cell_Type& cell, int unit, bool& ok) {
     cell_detail::Cell_Block block{};
     std::size_t got = 0;
     runtime::Read_Stream(unit, block.data(), block.size(), &got);
-    ok = cell_detail::Unpack_Cell_Block(block.data(), got, cell);
+    ok = cell_detail::Unpack_Cell_Block(block.data(), got, cell) &&
+         Cell_Number_Fault(cell.Lengths, cell.Angles).empty();
 }
 
 }  // namespace quarnel

@@ -19,7 +19,9 @@ namespace quarnel {
 void Write_Cell_Record(const Cell_Type& cell, int unit);
 // Reads a block from the current position of the stream unit, item by item: at the first item
 // that cannot be read (end of file included) `ok` is false, the items before holding their new
-// values and the others their old ones.
+// values and the others their old ones. A block read whole whose cell has edges that are no
+// finite numbers above 0, or angles outside 0 to 180 degrees, is a damaged one: `ok` is false,
+// as no calculation can take that cell.
 void Read_Cell_Record(Cell_Type& cell, int unit, bool& ok);
 
 // Writes the metric listing of the cell on the unit (the standard output when none is given).

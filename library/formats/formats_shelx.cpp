@@ -57,6 +57,7 @@ bool Search_Numbers(const Array<std::string, 1>& lines, int& start, int end,
                     std::string_view keyword, Numbers& numbers, int wanted = -1) {
     const Array<std::string, 1> search = formats_detail::Without_Title_Lines(lines, start, end);
     Scoped_Restore keep(Strings_Error_State);
+    Clear_Strings_Error();
     const int from = start;
     Find_Keyword_Values(search, start, end, keyword, numbers.reals, numbers.integers,
                         numbers.count);
@@ -64,6 +65,7 @@ bool Search_Numbers(const Array<std::string, 1>& lines, int& start, int end,
     int line = from;
     std::string text;
     Find_Keyword_Text(search, line, end, keyword, text);
+    if (Trimmed(text).empty() || line < lines.lbound() || line > lines.ubound()) return true;
     if (formats_detail::Refused_Not_Finite(line, lines(line))) return false;
     const std::string word = formats_detail::Word_Among_Numbers(text, wanted, Getnum_Grammar);
     if (word.empty()) return true;

@@ -162,7 +162,7 @@ bool Is_Number(std::string_view word, const Number_Grammar& grammar) {
 }
 
 std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar& grammar,
-                                    Number_Verdict* verdict) {
+                                    Number_Verdict* verdict, int values) {
     const auto separator = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '/';
     };
@@ -170,9 +170,12 @@ std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar&
         if (verdict) *verdict = v;
         return std::string(word);
     };
-    for (std::size_t i = 0; i < text.size();) {
+    long long taken = 0;
+    for (std::size_t i = 0; i < text.size() && (values < 0 || taken < values);) {
         if (text[i] == '/') break;
         if (separator(text[i])) {
+            // Between two commas stands a null value.
+            if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ',') ++taken;
             ++i;
             continue;
         }
@@ -181,9 +184,12 @@ std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar&
         const std::string_view word = text.substr(i, end - i);
         i = end;
         std::string_view value = word;
+        ++taken;
         if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
-            if (!Is_Number(word.substr(0, star), {.Plus_Sign = false, .Integer = true}))
+            int repeat = 0;
+            if (!Read_Number(word.substr(0, star), repeat, {.Plus_Sign = false}) || repeat < 1)
                 return refuse(word, Number_Verdict::Not_A_Number);
+            taken += repeat - 1;
             value = word.substr(star + 1);
             if (value.empty()) continue;
         }

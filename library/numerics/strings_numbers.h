@@ -68,10 +68,12 @@ bool Is_Number(std::string_view word, const Number_Grammar& grammar = {});
 // The first value of a free-format (list-directed) text that is no number of the grammar, as
 // the run time's list reader (runtime::Read_List) cuts the text into values: blanks, tabs or
 // commas between them (",," a null value), r*value a repeat (r an integer), r* nulls, "/" the
-// end of the list. Empty, with the verdict Number, when every value is a number; otherwise the
-// value as written (the whole r*value where r is no integer), with its verdict.
+// end of the list; with `values` at 0 or above, only the first that many values (those a read
+// of that many items takes; a repeat counts its r). Empty, with the verdict Number, when every
+// value is a number; otherwise the value as written (the whole r*value where r is no integer),
+// with its verdict.
 std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar& grammar = {},
-                                    Number_Verdict* verdict = nullptr);
+                                    Number_Verdict* verdict = nullptr, int values = -1);
 
 // The refusal of a word by its verdict, in the readers' words: "The word 1e in line 7 of
 // job.qkf is not a number: " followed by the line's text, "The number NaN in ... is not finite:

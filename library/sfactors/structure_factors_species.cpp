@@ -10,6 +10,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/vector_lanes.h"
 #include "scattering/scattering_tables_dispersion.h"
 #include "scattering/scattering_tables_elements.h"
@@ -83,7 +84,10 @@ void Read_Additional_Scattering_Factors(std::span<const std::string> lines,
                 line.substr(row.Prefix.size(), blank - row.Prefix.size());
             entry.Symbol = std::string(symbol.substr(0, std::min<std::size_t>(symbol.size(), 4)));
             std::span<float> values(entry.Values, static_cast<std::size_t>(row.Values));
-            status = runtime::Read_List(line.substr(blank), values);
+            // The values it reads are numbers read whole: a damaged one (1e, -, 0x10) or one
+            // that is not finite is refused as a line that cannot be read.
+            if (List_Value_Not_A_Number(line.substr(blank), {}, nullptr, row.Values).empty())
+                status = runtime::Read_List(line.substr(blank), values);
         }
         // A line without a blank has no number field: it is refused as unreadable.
         if (status != 0) {

@@ -14,6 +14,7 @@
 #include "annealing/annealing_single.h"
 #include "numerics/runtime_units.h"
 #include "support/console_files.h"
+#include "support/number_forms.h"
 
 namespace {
 
@@ -85,6 +86,44 @@ TEST(AnnealingConditions, KeysAndFailures) {
     EXPECT_FLOAT_EQ(cond.threshold, 25.0f);
     EXPECT_EQ(cond.seed, 0);
     EXPECT_EQ(cond.initconf, 0);
+}
+
+// Every value of the threshold, TEMPARM and ALGOR_T lines, written as each damaged form of a
+// number, is refused with its line, where the condition took its default or the line failed
+// without saying why; the values a line takes are read whole, and what follows them is not
+// looked at.
+TEST(AnnealingConditions, ADamagedNumberIsRefusedWithItsLine) {
+    const std::vector<std::string> fields = {"THRESHOLD {}", "TEMPARM 2 {} 5",
+                                             "ALGOR_T 0 1 10 0 {}"};
+    for (const std::string& field : fields) {
+        for (const std::string& form : number_forms::Damaged) {
+            // A decimal comma is a separator of the free-format line: 1 and 5.
+            if (form == "1,5") continue;
+            std::string line = field;
+            line.replace(line.find("{}"), 2, form);
+            SCOPED_TRACE(line);
+            std::vector<std::string> lines = {"SIM_ANN", "TEMPARM 2 0.9 5", "ALGOR_T 0 1 10 0 0.1"};
+            lines.push_back(line);
+            Annealing_Error_State.Clear();
+            Annealing_Conditions cond;
+            Set_Annealing_Conditions(Lines_Of(lines), cond);
+            EXPECT_TRUE(Annealing_Error);
+            const bool not_finite = form == "nan" || form == "inf" || form == "1e400";
+            EXPECT_EQ(Annealing_Error_Text,
+                      std::string(" => The ") + (not_finite ? "number " : "word ") + form +
+                          " in line 4" + (not_finite ? " is not finite: " : " is not a number: ") +
+                          line);
+        }
+    }
+    Annealing_Error_State.Clear();
+    Annealing_Conditions cond;
+    Set_Annealing_Conditions(Lines_Of({"SIM_ANN", "TEMPARM 2 -.5 5 ! a note",
+                                       "ALGOR_T 0 1 10 0 1.E-3 x", "THRESHOLD 1,5"}),
+                             cond);
+    ASSERT_FALSE(Annealing_Error) << Annealing_Error_Text;
+    EXPECT_FLOAT_EQ(cond.accept, 1.0e-3f);
+    EXPECT_FLOAT_EQ(cond.threshold, 1.0f);
+    Annealing_Error_State.Clear();
 }
 
 // A seed that cannot be read, or that no integer holds, is refused: taken from the clock, the

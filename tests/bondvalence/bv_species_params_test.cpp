@@ -17,6 +17,7 @@
 #include "bv_test_support.h"
 #include "formats/formats_loader.h"
 #include "scattering/scattering_tables_elements.h"
+#include "support/number_forms.h"
 #include "support/scratch_files.h"
 
 namespace {
@@ -317,7 +318,7 @@ TEST(BvPairs, Refusals) {
         std::string line;
         std::string message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"FE+3", "Cation-Anion D0,b parameters must be provided"},
         {"FE+3 O-2 1.70", "Cation-Anion D0,b parameters must be provided"},
         {"CU+2 O-2 1.679 0.37", "The given Cation or Anion cannot be found in the atom list"},
@@ -325,6 +326,12 @@ TEST(BvPairs, Refusals) {
         {"FE+3 O-2 1.7x 0.37",
          "Wrong number in the Cation-Anion D0,b parameters: FE+3 O-2 1.7x 0.37"},
     };
+    // Every damaged form of a number, a decimal comma among them, is a wrong number there: the
+    // run time's free-format reader took 1,5 for 1 and NaN for a value.
+    for (const std::string& form : number_forms::Damaged)
+        cases.push_back({"FE+3 O-2 " + form + " 0.37",
+                         "Wrong number in the Cation-Anion D0,b parameters: FE+3 O-2 " + form +
+                             " 0.37"});
     for (const Case& c : cases) {
         Clear_BondValence_Error();
         const std::vector<std::string> lines = {"FE+3 F-1 1.5 0.3", c.line};

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -262,6 +263,35 @@ TEST_F(AtomFiles, BlocksFollowEachOtherOnOneUnit) {
     Read_Atom_List_Record(c, unit, ok);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(Atoms_Error);
+}
+
+// An atom whose coordinates no calculation can take (not finite, or beyond 1000 in magnitude)
+// is a damaged block: the read fails and names the atom, the atoms before it read. The bounds
+// themselves are read.
+TEST_F(AtomFiles, CoordinatesNoCalculationCanTakeAreADamagedBlock) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float x;
+        bool ok;
+    } cases[] = {{1000.0f, true}, {-1000.0f, true}, {1000.5f, false}, {-2e30f, false},
+                 {inf, false},    {-inf, false},    {nan, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        Atom_List_Record list = sample_list(3);
+        list.Atoms(2).Position(3) = c.x;
+        write_list(list);
+        Atom_List_Record back;
+        Clear_Atoms_Error();
+        EXPECT_EQ(read_list(back), c.ok);
+        if (c.ok) continue;
+        const std::string said =
+            "Damaged atom list: atom 2 of 3, a coordinate is not a finite number of at most 1000 "
+            "in magnitude, in " +
+            file;
+        EXPECT_EQ(Atoms_Error_Text, said.substr(0, 150));
+        expect_same_atom(back.Atoms(1), list.Atoms(1));
+    }
 }
 
 TEST_F(AtomFiles, EmptyListIsACountOfZero) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,37 @@ TEST(Cell_Block, WrittenAndReadThroughAStreamUnit) {
     EXPECT_FALSE(ok);
     EXPECT_TRUE(Same_Bits(back, b));
     runtime::Close_Unit(unit, true);
+}
+
+// A block read whole whose cell no calculation can take (an edge that is no finite number above
+// 0, an angle outside 0 to 180 degrees) is a damaged block; the bounds near them are read.
+TEST(Cell_Block, ACellNoCalculationCanTakeIsADamagedBlock) {
+    const fs::path path = test_support::Scratch_Path("cell_block_range.bin");
+    runtime::Open_Options stream{.status = runtime::File_Status::Replace,
+                                 .form = runtime::File_Form::Unformatted,
+                                 .access = runtime::File_Access::Stream};
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        int item;  // 1..3 an edge, 4..6 an angle
+        float value;
+        bool ok;
+    } cases[] = {{2, 0.0f, false}, {1, -5.0f, false}, {3, inf, false},
+                 {1, std::numeric_limits<float>::quiet_NaN(), false},
+                 {5, 180.0f, false}, {4, 0.0f, false}, {6, 179.5f, true}, {2, 1e-3f, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.value));
+        Cell_Type cell = Make_Cell({5, 6, 7, 90, 100, 90});
+        (c.item <= 3 ? cell.Lengths(c.item) : cell.Angles(c.item - 3)) = c.value;
+        const int unit = runtime::First_Free_Unit();
+        ASSERT_EQ(runtime::Open_Unit(unit, path.string(), stream), runtime::IO_OK);
+        Write_Cell_Record(cell, unit);
+        runtime::Rewind_Unit(unit);
+        Cell_Type back;
+        bool ok = !c.ok;
+        Read_Cell_Record(back, unit, ok);
+        EXPECT_EQ(ok, c.ok);
+        runtime::Close_Unit(unit, true);
+    }
 }
 
 TEST(Print_Cell_Metrics, CubicListing) {

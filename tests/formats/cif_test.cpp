@@ -296,25 +296,23 @@ TEST(CIF_Structure, Failures) {
     }
 }
 
-// A value a block leaves out, or gives as "?" (unknown) or "." (inapplicable), is a value that is
-// missing, never 0 or 1: a cell edge and a coordinate are required, and their absence is refused
-// with the item; an angle takes the dictionary's 90 degrees, an occupancy the full site (as does
-// one of 0 or below), a displacement 0 and an oxidation number the charge of the type symbol.
-// An item of two values where one is wanted is refused too, as a number read in part would be.
-TEST(CIF_Structure, Values_That_Are_Missing) {
-    const std::vector<std::string> base = {
-        "data_missing",
-        "_cell_length_a 5.1",
+// The block of the table tests of the numbers: a cell of edges 5.1(1), 5.2, 5.3 and right angles
+// (lines 2 to 7), P 1, the oxidation number 3 of type Fe on line 12, the atom rows of Fe1 and O1
+// on lines 21 and 22 (x, y, z, occupancy, U), and O1's tensor on line 31.
+std::vector<std::string> Refusals_Block() {
+    return {
+        "data_refusals",
+        "_cell_length_a 5.1(1)",
         "_cell_length_b 5.2",
         "_cell_length_c 5.3",
         "_cell_angle_alpha 90",
-        "_cell_angle_beta 95",
+        "_cell_angle_beta 90",
         "_cell_angle_gamma 90",
         "_symmetry_space_group_name_H-M 'P 1'",
         "loop_",
         "_atom_type_symbol",
         "_atom_type_oxidation_number",
-        "Fe3+ 2",
+        "Fe 3",
         "loop_",
         "_atom_site_label",
         "_atom_site_type_symbol",
@@ -323,8 +321,32 @@ TEST(CIF_Structure, Values_That_Are_Missing) {
         "_atom_site_fract_z",
         "_atom_site_occupancy",
         "_atom_site_U_iso_or_equiv",
-        "Fe1 Fe3+ 0.1 0.2 0.3 0.5 0.01",
+        "Fe1 Fe 0.1 0.2 0.3 1.0 0.01",
+        "O1 O 0.4 0.5 0.6 1.0 0.02",
+        "loop_",
+        "_atom_site_aniso_label",
+        "_atom_site_aniso_U_11",
+        "_atom_site_aniso_U_22",
+        "_atom_site_aniso_U_33",
+        "_atom_site_aniso_U_12",
+        "_atom_site_aniso_U_13",
+        "_atom_site_aniso_U_23",
+        "O1 0.01 0.02 0.03 0 0 0",
     };
+}
+
+// A value a block leaves out, or gives as "?" (unknown) or "." (inapplicable), is a value that is
+// missing, never 0 or 1: a cell edge and a coordinate are required, and their absence is refused
+// with the item; an angle takes the dictionary's 90 degrees, an occupancy the full site (as does
+// one of 0 or below), a displacement 0 and an oxidation number the charge of the type symbol.
+// An item of two values where one is wanted is refused too, as a number read in part would be.
+TEST(CIF_Structure, Values_That_Are_Missing) {
+    // A monoclinic cell, so that an angle of 90 degrees is the default, and a type symbol that
+    // tells the charge 3 with its oxidation number 2.
+    std::vector<std::string> base = Refusals_Block();
+    base[5] = "_cell_angle_beta 95";
+    base[11] = "Fe3+ 2";
+    base[20] = "Fe1 Fe3+ 0.1 0.2 0.3 0.5 0.01";
     struct Case {
         int line;             // the line written, from 1; 0: the line left out
         std::string text;     // its text
@@ -430,39 +452,7 @@ SpaceGroup_Record Group_Of_Hall(const char* hall) {
 // the digits before the fault or no value; a valid form is read as its plain value, or refused
 // where the cell's range does not take it. The good value in the same place is read.
 TEST(CIF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
-    const std::vector<std::string> base = {
-        "data_refusals",
-        "_cell_length_a 5.1(1)",
-        "_cell_length_b 5.2",
-        "_cell_length_c 5.3",
-        "_cell_angle_alpha 90",
-        "_cell_angle_beta 90",
-        "_cell_angle_gamma 90",
-        "_symmetry_space_group_name_H-M 'P 1'",
-        "loop_",
-        "_atom_type_symbol",
-        "_atom_type_oxidation_number",
-        "Fe 3",
-        "loop_",
-        "_atom_site_label",
-        "_atom_site_type_symbol",
-        "_atom_site_fract_x",
-        "_atom_site_fract_y",
-        "_atom_site_fract_z",
-        "_atom_site_occupancy",
-        "_atom_site_U_iso_or_equiv",
-        "Fe1 Fe 0.1 0.2 0.3 1.0 0.01",
-        "O1 O 0.4 0.5 0.6 1.0 0.02",
-        "loop_",
-        "_atom_site_aniso_label",
-        "_atom_site_aniso_U_11",
-        "_atom_site_aniso_U_22",
-        "_atom_site_aniso_U_33",
-        "_atom_site_aniso_U_12",
-        "_atom_site_aniso_U_13",
-        "_atom_site_aniso_U_23",
-        "O1 0.01 0.02 0.03 0 0 0",
-    };
+    const std::vector<std::string> base = Refusals_Block();
     constexpr double Pi = 3.14159265358979;
     using formats_test::Structure;
     // Every value may carry its uncertainty. A "." is a CIF null, which each item reads by its

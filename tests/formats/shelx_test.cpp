@@ -7,6 +7,7 @@
 
 #include "formats/formats_shelx.h"
 #include "formats_test_support.h"
+#include "numerics/strings_core.h"
 
 using namespace quarnel;
 using formats_test::Lines_Of;
@@ -178,6 +179,21 @@ TEST(SHELX_Items, Cell_Content_Fvar_Latt_Symm_And_Title) {
 // the line, where a line of atom words that are no numbers is no atom line at all; SHELX writes
 // no uncertainties, and a valid form is read as its plain value where the range takes it. The
 // good value in the same place is read.
+// An instruction the file does not have after its last SYMM line (FVAR here) is searched from
+// beyond the last line: its absence is no refusal, whatever error of the strings module a
+// caller's earlier reading left.
+TEST(SHELX_Structure, An_Instruction_Missing_After_The_Last_Line_Is_No_Refusal) {
+    const auto lines = Lines_Of({"TITL x", "CELL 0.71073 5 6 7 90 90 90", "LATT 1", "SFAC C",
+                                 "C1 1 0.1 0.2 0.3 11.0 0.02", "SYMM -X,Y,-Z"});
+    formats_test::Structure s;
+    Set_Strings_Error("an earlier reading's error");
+    Clear_Format_Error();
+    Get_SHELX_Structure(lines, lines.size(), s.cell, s.group, s.atoms);
+    EXPECT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_EQ(s.group.Multiplicity, 4);
+    Clear_Strings_Error();
+}
+
 TEST(SHELX_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
     const std::vector<std::string> base = {
         "TITL refusals",

@@ -207,6 +207,24 @@ const std::vector<Field>& Fields() {
     return fields;
 }
 
+// The field's file with the word in place of "{}", read through the loader: the structure, the
+// line as written and the file's name.
+struct Loaded {
+    Structure s;
+    std::string line, name;
+};
+Loaded Load_With(const Field& f, const std::string& word) {
+    std::vector<std::string> lines = f.lines;
+    std::string& line = lines[static_cast<std::size_t>(f.line - 1)];
+    line = With(line, word);
+    Scratch_File file("whole_numbers.in", Joined(lines));
+    Loaded l;
+    l.line = line;
+    l.name = file.Name();
+    Load_Crystal_Structure(file.Name(), l.s.cell, l.s.group, l.s.atoms, f.mode);
+    return l;
+}
+
 TEST(Whole_Numbers, Every_Reader_Refuses_A_Number_Read_In_Part_With_Its_File_And_Line) {
     for (const Field& f : Fields()) {
         SCOPED_TRACE(f.what);
@@ -216,24 +234,19 @@ TEST(Whole_Numbers, Every_Reader_Refuses_A_Number_Read_In_Part_With_Its_File_And
         for (const std::string& word : words) {
             // A CIF null is read by the item's rule (CIF_Structure.Values_That_Are_Missing).
             if (f.mode == std::string("CIF") && word == ".") continue;
-            std::vector<std::string> lines = f.lines;
-            std::string& line = lines[static_cast<std::size_t>(f.line - 1)];
-            line = With(line, word);
-            SCOPED_TRACE(line);
-            Scratch_File file("whole_numbers.in", Joined(lines));
-            Structure s;
-            Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, f.mode);
+            const Loaded l = Load_With(f, word);
+            SCOPED_TRACE(l.line);
             if (word == f.good) {
                 ASSERT_FALSE(Format_Error) << Format_Error_Text;
-                ASSERT_GE(s.atoms.Atom_Count, 1);
-                EXPECT_NEAR(f.value(s), f.want, 1e-5 * std::max(1.0, std::fabs(f.want)));
+                ASSERT_GE(l.s.atoms.Atom_Count, 1);
+                EXPECT_NEAR(f.value(l.s), f.want, 1e-5 * std::max(1.0, std::fabs(f.want)));
                 continue;
             }
             EXPECT_TRUE(Format_Error);
             // The message is cut at 150 characters, in the text of the line, which comes last.
             const std::string said = " => The word " + word + " in line " + std::to_string(f.line) +
-                                     " of " + file.Name() +
-                                     " is not a number: " + std::string(Trimmed_Both(line));
+                                     " of " + l.name +
+                                     " is not a number: " + std::string(Trimmed_Both(l.line));
             EXPECT_EQ(Format_Error_Text, Trimmed(said.substr(0, 150)));
         }
     }
@@ -273,23 +286,13 @@ TEST(Whole_Numbers, Every_Reader_Checks_The_Range_Of_Coordinates_And_Cells) {
         const Field& f = *field;
         SCOPED_TRACE(f.what);
         for (const std::string& word : r.taken) {
-            std::vector<std::string> lines = f.lines;
-            lines[static_cast<std::size_t>(f.line - 1)] =
-                With(lines[static_cast<std::size_t>(f.line - 1)], word);
             SCOPED_TRACE(word);
-            Scratch_File file("range.in", Joined(lines));
-            Structure s;
-            Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, f.mode);
+            Load_With(f, word);
             EXPECT_FALSE(Format_Error) << Format_Error_Text;
         }
         for (const std::string& word : r.refused) {
-            std::vector<std::string> lines = f.lines;
-            std::string& line = lines[static_cast<std::size_t>(f.line - 1)];
-            line = With(line, word);
-            SCOPED_TRACE(line);
-            Scratch_File file("range.in", Joined(lines));
-            Structure s;
-            Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, f.mode);
+            const Loaded l = Load_With(f, word);
+            SCOPED_TRACE(l.line);
             EXPECT_TRUE(Format_Error);
             const std::string what =
                 r.label.empty()
@@ -297,7 +300,7 @@ TEST(Whole_Numbers, Every_Reader_Checks_The_Range_Of_Coordinates_And_Cells) {
                     : "Atom " + r.label +
                           ": a coordinate is not a finite number of at most 1000 in magnitude";
             const std::string said = " => " + what + " (line " + std::to_string(f.line) + " of " +
-                                     file.Name() + "): " + std::string(Trimmed_Both(line));
+                                     l.name + "): " + std::string(Trimmed_Both(l.line));
             EXPECT_EQ(Format_Error_Text, Trimmed(said.substr(0, 150)));
         }
     }

@@ -188,6 +188,14 @@ TEST(StringsNumbers, ValuesOfAFreeFormatList) {
     }
     EXPECT_EQ(List_Value_Not_A_Number("1.0D0 2", {.D_Exponent = true}), "");
     EXPECT_EQ(List_Value_Not_A_Number("1.0D0 2"), "1.0D0");
+    // The values a read of so many items takes, and no further: a comment may follow them.
+    EXPECT_EQ(List_Value_Not_A_Number("25 ! threshold", {}, nullptr, 1), "");
+    EXPECT_EQ(List_Value_Not_A_Number("25 ! threshold"), "!");
+    EXPECT_EQ(List_Value_Not_A_Number("2*3 x", {}, nullptr, 2), "");
+    EXPECT_EQ(List_Value_Not_A_Number("2*3 x", {}, nullptr, 3), "x");
+    EXPECT_EQ(List_Value_Not_A_Number("1,,x 4", {}, nullptr, 2), "");
+    EXPECT_EQ(List_Value_Not_A_Number("1,,x 4", {}, nullptr, 3), "x");
+    EXPECT_EQ(List_Value_Not_A_Number("0*3"), "0*3");
 }
 
 TEST(StringsNumbers, RefusalTextsFollowTheVerdict) {

@@ -8,6 +8,8 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_files.h"
+#include "support/number_forms.h"
 
 using namespace quarnel;
 
@@ -221,6 +223,62 @@ TEST(StringsWords, GetnumStopsAtANumberThatIsNotFiniteAndNamesIt) {
     GETNUM("7", reals, ints, n);
     EXPECT_FALSE(Strings_Error);
     EXPECT_EQ(Strings_Non_Finite_Word, "");
+}
+
+// Every damaged form of a number stops both readers at its word, the numbers before it kept,
+// with the message of a word that is no number or, for one single precision cannot hold, its
+// own; a keyword search on them leaves its start line where it was. Every valid form is read as
+// its plain value by the reader of uncertainties, and by GETNUM where it has none.
+TEST(StringsWords, EveryFormOfANumberInBothReaders) {
+    Array<float, 1> reals(4), sigmas(4);
+    Array<int, 1> ints(4);
+    for (const std::string& form : number_forms::Damaged) {
+        SCOPED_TRACE(form);
+        const bool not_finite = form == "nan" || form == "inf" || form == "1e400";
+        int n = -1;
+        GETNUM("2.5 " + form + " 3", reals, ints, n);
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_EQ(n, 1);
+        EXPECT_EQ(reals(1), 2.5f);
+        EXPECT_EQ(Strings_Non_Finite_Word, not_finite ? form : "");
+        Get_Numbers_With_Sigma("2.5(1) " + form + " 3", reals, sigmas, n);
+        EXPECT_TRUE(Strings_Error);
+        EXPECT_EQ(n, form == "1.5(3)x" ? 2 : 1);
+        EXPECT_EQ(Strings_Non_Finite_Word, not_finite ? form : "");
+        if (!not_finite) {
+            EXPECT_TRUE(Same_Text(Strings_Error_Text, "Bad format"));
+        }
+        Array<std::string, 1> lines(2);
+        lines(1) = "title";
+        lines(2) = "cell 5 " + form + " 7";
+        for (const bool sigma : {false, true}) {
+            int start = 1;
+            if (sigma)
+                Find_Keyword_Values_Sigma(lines, start, 2, "cell", reals, sigmas, n);
+            else
+                Find_Keyword_Values(lines, start, 2, "cell", reals, ints, n);
+            EXPECT_EQ(start, 1);
+            EXPECT_TRUE(Strings_Error);
+        }
+    }
+    for (const number_forms::Valid& v : number_forms::Valid_Forms) {
+        SCOPED_TRACE(v.text);
+        int n = -1;
+        Get_Numbers_With_Sigma(v.text, reals, sigmas, n);
+        ASSERT_FALSE(Strings_Error) << Strings_Error_Text;
+        ASSERT_EQ(n, 1);
+        EXPECT_NEAR(reals(1), v.value, 1e-6);
+        GETNUM("1 " + v.text, reals, ints, n);
+        EXPECT_EQ(Strings_Error, v.has_uncertainty);
+        if (v.has_uncertainty) continue;
+        ASSERT_EQ(n, 2);
+        EXPECT_NEAR(reals(2), v.value, 1e-6);
+    }
+    // The uncertainties of the valid forms, in units of the value's last decimal.
+    int n = -1;
+    Get_Numbers_With_Sigma("1.234(5) .5(12)", reals, sigmas, n);
+    EXPECT_NEAR(sigmas(1), 0.005f, 1e-9f);
+    EXPECT_NEAR(sigmas(2), 1.2f, 1e-7f);
 }
 
 TEST(StringsWords, IntegerImagesBeyondThirtyTwoBits) {

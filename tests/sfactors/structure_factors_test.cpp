@@ -20,6 +20,7 @@
 #include "scattering/scattering_tables_elements.h"
 #include "scattering/scattering_tables_xray.h"
 #include "sfactors/structure_factors_detail.h"
+#include "support/number_forms.h"
 #include "support/scratch_files.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -612,6 +613,21 @@ TEST(Scattering_Species, AdditionalFactorLines) {
         EXPECT_EQ(ok, c.ok) << c.lines[0];
         EXPECT_EQ(rec.Species_Count, c.count) << c.lines[0];
         EXPECT_EQ(message, c.message);
+    }
+    // Every damaged form of a number in a value of the line refuses it, where the run time's
+    // free-format reader took NaN and Inf; a comma separates two values of the list.
+    for (const std::string& form : number_forms::Damaged) {
+        const std::vector<std::string> line = {"B_Fe " + form + " 0.02"};
+        Scattering_Species_Record rec;
+        bool ok = true;
+        std::string message;
+        Read_Additional_Scattering_Factors(line, rec, ok, message);
+        EXPECT_EQ(ok, form == "1,5") << line[0];
+        if (form == "1,5") {
+            EXPECT_FLOAT_EQ(rec.B_Imag(1), 5.0f);
+            continue;
+        }
+        EXPECT_EQ(message, "Error reading scattering length on line containing: " + line[0]);
     }
     Scattering_Species_Record rec;
     bool ok = false;
