@@ -183,10 +183,9 @@ int Annealing_Line(std::string_view key) {
 }
 
 // The numbers of the SIM_ANN block's key lines read whole, where the conditions reader reads
-// them (free format, from the upper-cased line cut to 80 characters): that reader takes the
-// values its items need and leaves a number more unread, so that a decimal comma (0,9 reads as
-// 0 and 9) would shift the values without a word. A THRESHOLD value that is a word keeps the
-// default threshold, as the reader gives it; one that begins as a number must be one. False
+// them (free format, from the upper-cased line cut to 80 characters): that reader refuses a
+// damaged value but takes the values its items need and leaves a number after them unread, so
+// that a decimal comma (0,9 reads as 0 and 9) would shift the values without a word. False
 // after the message naming the line.
 bool Annealing_Numbers_Read_Whole() {
     bool in_block = false;
@@ -201,10 +200,8 @@ bool Annealing_Numbers_Read_Whole() {
         int n[4] = {0, 0, 0, 0};
         bool whole = true;
         if (key.starts_with("THRESHO")) {
-            const std::string text(Cols(key, 10));
-            std::string first;
-            whole = runtime::Read_List(text, first) != runtime::IO_OK ||
-                    !fe::Begins_As_Number(first) || fe::Read_Whole_List(text, x) == runtime::IO_OK;
+            whole = runtime::Read_List(Cols(key, 10), x) != runtime::IO_OK ||
+                    fe::Read_Whole_List(Cols(key, 10), x) == runtime::IO_OK;
         } else if (key.starts_with("TEMPARM")) {
             whole = runtime::Read_List(Cols(key, 8), x, y, n[0]) != runtime::IO_OK ||
                     fe::Read_Whole_List(Cols(key, 8), x, y, n[0]) == runtime::IO_OK;
@@ -312,7 +309,8 @@ std::vector<std::string> Directive_Words(std::string_view line) {
 // line that cannot be taken stops the reading with its place (a restraint the reader refused
 // would otherwise be dropped once a later line cleared its error). A word of such a line that
 // begins as a number (a digit, a sign, a point) is one of its numbers: a limit, a step, a
-// target or its sigma, read whole by the grammar of a number. False after the message.
+// target or its sigma, read whole by the grammar of a number; NaN or Inf is no atom's name.
+// False after the message.
 bool Read_Directives(const File_Lines& lines, const std::string& file) {
     static const std::vector<std::string> keys = {"fix", "fixe", "vary", "equa",
                                                   "afix", "dfix", "tfix"};
@@ -327,7 +325,9 @@ bool Read_Directives(const File_Lines& lines, const std::string& file) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
         for (std::size_t w = 1; w < words.size(); ++w) {
             const Number_Reading r = Read_Number(words[w]);
-            if (!fe::Begins_As_Number(words[w]) || r.Verdict == Number_Verdict::Number) continue;
+            if (r.Verdict == Number_Verdict::Number ||
+                (r.Verdict == Number_Verdict::Not_A_Number && !fe::Begins_As_Number(words[w])))
+                continue;
             Console(" => " + Number_Word_Refusal_Text(words[w], r.Verdict,
                                                       "line " + std::to_string(i) + " of " + file,
                                                       lines.Lines(i)));

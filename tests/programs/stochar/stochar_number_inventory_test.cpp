@@ -161,7 +161,7 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"job.qkf", "ALGOR_T 0 1 2 {} 0.01", "0", inv::Integer},
         {"job.qkf", "ALGOR_T 0 1 2 0 {}", "0.01", inv::Plain},
         {"job.qkf", "SEEDVAL {}", "7", inv::Integer},
-        {"job.qkf", "THRESHOLD {}", "3.0", inv::Plain, nullptr, nullptr, {}, {"abc"}},
+        {"job.qkf", "THRESHOLD {}", "3.0", inv::Plain},
         // The observed moduli, free-format records: the values after a record's last are
         // further columns of the file.
         {"obs.hkl", "0 {} 1 20.0 0.2", "1", inv::Integer | inv::List},
@@ -200,9 +200,8 @@ TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
 }
 
 // What the format designs for the fields of the table: a term named without a weight (a word
-// after it) weighs 1, a THRESHOLD that is a word keeps the default 25, and the records of an
-// observation file are free-format lists (a comma separates two values, the values after a
-// record's last on its line are further columns).
+// after it) weighs 1, and the records of an observation file are free-format lists (a comma
+// separates two values, the values after a record's last on its line are further columns).
 TEST(Stochar_Number_Inventory, DesignedReadingsHold) {
     failed_runs::Dotted_Folder folder;
     const auto read = [](const std::string& from, const std::string& to, const char* file) {
@@ -217,7 +216,6 @@ TEST(Stochar_Number_Inventory, DesignedReadingsHold) {
     };
     read("fobs-fcal 1 ", "fobs-fcal abc ", "job.qkf");
     EXPECT_NEAR(stochar::Cost.weight[1], 1.0 / 2.3, 1e-6);
-    EXPECT_EQ(read("THRESHOLD 3.0", "THRESHOLD abc", "job.qkf").threshold, 25.0f);
     read("0 1 1 20.0 0.2", "0 1 1 20.0 1,5", "obs.hkl");
     bool found = false;
     for (int i = 1; i <= stochar::Obs.reflections.Count; ++i) {
