@@ -13,8 +13,8 @@ bool Begins_As_Number(std::string_view word) {
 namespace keyword_values_detail {
 
 int Refused(std::string_view text, std::string_view why) {
-    runtime::IO_Message = "Bad value in list input \"" + std::string(text) + "\": " +
-                          std::string(why);
+    runtime::IO_Message =
+        "Bad value in list input \"" + std::string(text) + "\": " + std::string(why);
     return runtime::IO_Error_Value;
 }
 

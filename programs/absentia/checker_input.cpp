@@ -248,9 +248,9 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
         return false;
     };
     auto begins_as_reflection = [&](std::size_t n) {
-        const std::string first = std::string(quarnel::Trimmed_Left(lines[n]))
-                                      .substr(0, std::string(quarnel::Trimmed_Left(lines[n]))
-                                                     .find_first_of(" ,"));
+        const std::string first =
+            std::string(quarnel::Trimmed_Left(lines[n]))
+                .substr(0, std::string(quarnel::Trimmed_Left(lines[n])).find_first_of(" ,"));
         return quarnel::frontend::Begins_As_Number(first);
     };
     auto store = [&](const quarnel::IVec3& h, float i, float s, float tth, float fw) {

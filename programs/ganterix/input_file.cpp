@@ -109,9 +109,10 @@ double Take(const Input_Number& rule, const std::string& text, int line,
                    " holds fewer values than its statement needs: they run on into this line "
                    "and end inside it",
                line);
-    Refuse("The line holds more values than its statement takes (a decimal comma reads as two "
-           "values)",
-           line);
+    Refuse(
+        "The line holds more values than its statement takes (a decimal comma reads as two "
+        "values)",
+        line);
 }
 
 // Reads one free-format statement of `count` values, going on to the next lines when a line

@@ -57,8 +57,9 @@ bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::stri
     }
     // A number after the three (a decimal comma reads as two) is none of them.
     if (std::vector<float> w(3); quarnel::frontend::Read_Whole_List(text, w) != rt::IO_OK) {
-        why = std::string(unreadable) + ": a number follows the three values (a decimal comma "
-                                        "reads as two)";
+        why = std::string(unreadable) +
+              ": a number follows the three values (a decimal comma "
+              "reads as two)";
         return false;
     }
     return true;

@@ -342,13 +342,12 @@ bool Read_Input_File() {
 
     // The numbers of the visualiser's keywords are read whole.
     for (int i = 1; i <= n; ++i) {
-        const std::string key = quarnel::Upper_Case(quarnel::Trimmed_Left(lines(i)).substr(
-            0, quarnel::Trimmed_Left(lines(i)).find(' ')));
-        if (key == "CELL" || key == "D_MIN" || key == "DMIN" || key == "WAVE" ||
-            key == "LAMBDA" || key == "DETSAMP" || key == "DIFGEOM")
-            if (const std::string why = Damaged_Number(lines(i), "line " + std::to_string(i) +
-                                                                     " of " + name,
-                                                       key == "CELL");
+        const std::string key = quarnel::Upper_Case(
+            quarnel::Trimmed_Left(lines(i)).substr(0, quarnel::Trimmed_Left(lines(i)).find(' ')));
+        if (key == "CELL" || key == "D_MIN" || key == "DMIN" || key == "WAVE" || key == "LAMBDA" ||
+            key == "DETSAMP" || key == "DIFGEOM")
+            if (const std::string why = Damaged_Number(
+                    lines(i), "line " + std::to_string(i) + " of " + name, key == "CELL");
                 !why.empty())
                 return Fail(why);
     }
@@ -395,8 +394,8 @@ bool Read_Input_File() {
     if (v.count == 0) v = Keyword_Values(lines, n, "DMIN", &hit);
     if (v.count > 0) Input.D_Min = v.reals(1);
     if (!(Input.D_Min > 0.0f))
-        return Fail("The minimum d-spacing (D_MIN) must be positive (line " +
-                    std::to_string(hit) + " of " + name + ")");
+        return Fail("The minimum d-spacing (D_MIN) must be positive (line " + std::to_string(hit) +
+                    " of " + name + ")");
     for (int i = 0; i < 3; ++i) {
         Input.Limits[i] = -1.0f / Input.D_Min;
         Input.Limits[i + 3] = 1.0f / Input.D_Min;

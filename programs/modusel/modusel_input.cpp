@@ -222,8 +222,9 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(" => Error reading the cell parameters");
             if (!Finite(c.data(), c.size(), kw, rest)) return false;
             if (fe::Read_Whole_List(rest, c) != rt::IO_OK)
-                return Fail(" => A number follows the six cell parameters (a decimal comma reads "
-                            "as two)");
+                return Fail(
+                    " => A number follows the six cell parameters (a decimal comma reads "
+                    "as two)");
             std::copy(c.begin(), c.end(), in.Cell.begin());
             if (!Possible_Cell(in.Cell))
                 return Fail(" => The cell parameters span no volume: " +

@@ -140,9 +140,10 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
                                   "Reflection that cannot be read (h k l, I, sigma, three values "
                                   "and 2theta, all finite)");
             if (!in.end_record(first))
-                return Bad_Record(file, in.line(),
-                                  "Reflection that begins on one line and ends inside a later one, whose "
-                                  "other numbers would be lost");
+                return Bad_Record(
+                    file, in.line(),
+                    "Reflection that begins on one line and ends inside a later one, whose "
+                    "other numbers would be lost");
             if (r.sigma < 0.0f || !(r.two_theta > 0.0f && r.two_theta < 180.0f))
                 return Bad_Record(file, in.line(),
                                   "Reflection with a negative sigma or a 2theta outside (0, 180)");
@@ -161,9 +162,10 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
                                   "Reflection that cannot be read (h k l, |F| and sigma, all "
                                   "finite)");
             if (!in.end_record(first))
-                return Bad_Record(file, in.line(),
-                                  "Reflection that begins on one line and ends inside a later one, whose "
-                                  "other numbers would be lost");
+                return Bad_Record(
+                    file, in.line(),
+                    "Reflection that begins on one line and ends inside a later one, whose "
+                    "other numbers would be lost");
             if (r.sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Reflection with a negative sigma");
             r.s = Calc_Sinthl(r.hkl, cell);
@@ -218,9 +220,10 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
                                   "Observation that cannot be read (h k l, I, sigma and one more "
                                   "value, all finite)");
             if (!in.end_record(first))
-                return Bad_Record(file, in.line(),
-                                  "Observation that begins on one line and ends inside a later one, whose "
-                                  "other numbers would be lost");
+                return Bad_Record(
+                    file, in.line(),
+                    "Observation that begins on one line and ends inside a later one, whose "
+                    "other numbers would be lost");
             if (sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Observation with a negative sigma");
             g.indices.push_back(hkl);

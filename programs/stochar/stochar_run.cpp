@@ -198,21 +198,18 @@ bool Annealing_Numbers_Read_Whole() {
         const std::string key = Upper_Case(std::string_view(l).substr(0, 80));
         float x = 0.0f, y = 0.0f;
         int n[4] = {0, 0, 0, 0};
-        bool whole = true;
-        if (key.starts_with("THRESHO")) {
-            whole = runtime::Read_List(Cols(key, 10), x) != runtime::IO_OK ||
-                    fe::Read_Whole_List(Cols(key, 10), x) == runtime::IO_OK;
-        } else if (key.starts_with("TEMPARM")) {
-            whole = runtime::Read_List(Cols(key, 8), x, y, n[0]) != runtime::IO_OK ||
-                    fe::Read_Whole_List(Cols(key, 8), x, y, n[0]) == runtime::IO_OK;
-        } else if (key.starts_with("ALGOR_T")) {
-            whole = runtime::Read_List(Cols(key, 8), n[0], n[1], n[2], n[3], x) != runtime::IO_OK ||
-                    fe::Read_Whole_List(Cols(key, 8), n[0], n[1], n[2], n[3], x) == runtime::IO_OK;
-        } else if (key.starts_with("SEEDVAL")) {
-            whole = runtime::Read_List(Cols(key, 8), n[0]) != runtime::IO_OK ||
-                    fe::Read_Whole_List(Cols(key, 8), n[0]) == runtime::IO_OK;
-        }
-        if (!whole)
+        // A line the reader takes is one read whole; one it refuses is its to name.
+        const auto whole = [](std::string_view text, auto&... items) {
+            return runtime::Read_List(text, items...) != runtime::IO_OK ||
+                   fe::Read_Whole_List(text, items...) == runtime::IO_OK;
+        };
+        const bool read = key.starts_with("THRESHO")   ? whole(Cols(key, 10), x)
+                          : key.starts_with("TEMPARM") ? whole(Cols(key, 8), x, y, n[0])
+                          : key.starts_with("ALGOR_T")
+                              ? whole(Cols(key, 8), n[0], n[1], n[2], n[3], x)
+                          : key.starts_with("SEEDVAL") ? whole(Cols(key, 8), n[0])
+                                                       : true;
+        if (!read)
             return Refuse(" => The numbers of the " + key.substr(0, 7) +
                               " line cannot be read whole: a number follows its values (a "
                               "decimal comma reads as two) or one is not finite",
@@ -312,7 +309,7 @@ std::vector<std::string> Directive_Words(std::string_view line) {
 // target or its sigma, read whole by the grammar of a number; NaN or Inf is no atom's name.
 // False after the message.
 bool Read_Directives(const File_Lines& lines, const std::string& file) {
-    static const std::vector<std::string> keys = {"fix", "fixe", "vary", "equa",
+    static const std::vector<std::string> keys = {"fix",  "fixe", "vary", "equa",
                                                   "afix", "dfix", "tfix"};
     const auto place = [&](int i) {
         return "    line " + std::to_string(i) + " of " + file + ": " +
@@ -320,8 +317,7 @@ bool Read_Directives(const File_Lines& lines, const std::string& file) {
     };
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
         const std::vector<std::string> words = Directive_Words(lines.Lines(i));
-        const std::string key =
-            words.empty() ? std::string() : Lower_Case(words[0].substr(0, 4));
+        const std::string key = words.empty() ? std::string() : Lower_Case(words[0].substr(0, 4));
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
         for (std::size_t w = 1; w < words.size(); ++w) {
             const Number_Reading r = Read_Number(words[w]);

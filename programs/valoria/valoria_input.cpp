@@ -75,8 +75,9 @@ bool Read_Map_Request(std::string_view upper, std::string& why) {
          quarnel::frontend::Read_Whole_List(values, na, nb, nc, ion, drmax, delta) != rt::IO_OK) ||
         (full != rt::IO_OK && short_form == rt::IO_OK &&
          quarnel::frontend::Read_Whole_List(values, na, nb, nc, ion, drmax) != rt::IO_OK)) {
-        why = "The numbers of the map line cannot be read whole (grid divisions, the test ion, "
-              "the cutoff and the delta; a decimal comma reads as two numbers)";
+        why =
+            "The numbers of the map line cannot be read whole (grid divisions, the test ion, "
+            "the cutoff and the delta; a decimal comma reads as two numbers)";
         return false;
     }
     if (full == rt::IO_OK) {
@@ -202,9 +203,10 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
             if (read == rt::IO_OK &&
                 quarnel::frontend::Read_Whole_List(From(upper, 5), dmax, dangl) != rt::IO_OK &&
                 std::isfinite(dmax) && std::isfinite(dangl))
-                return refuse("DMAX takes two distances: a number follows them (a decimal comma "
-                              "reads as two)",
-                              i);
+                return refuse(
+                    "DMAX takes two distances: a number follows them (a decimal comma "
+                    "reads as two)",
+                    i);
             if (read == rt::IO_OK) {
                 if (!std::isfinite(dmax) || !(dmax > 0.0f) || !std::isfinite(dangl) || dangl < 0.0f)
                     return refuse(
@@ -227,9 +229,10 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
                 return refuse("TOL needs a finite tolerance (percent)", i);
             if (read == rt::IO_OK &&
                 quarnel::frontend::Read_Whole_List(From(upper, 4), tol) != rt::IO_OK)
-                return refuse("TOL takes one tolerance: a number follows it (a decimal comma "
-                              "reads as two)",
-                              i);
+                return refuse(
+                    "TOL takes one tolerance: a number follows it (a decimal comma "
+                    "reads as two)",
+                    i);
             s.tolerance = read == rt::IO_OK ? tol : 30.0f;
             if (s.tolerance < 0.001f) s.tolerance = 30.0f;
         } else {

@@ -62,9 +62,20 @@ struct Field {
     std::vector<std::string> designed = {};
 };
 
+// A run of a console program in the folder, `typed` its console input: the status `run` gives
+// and what the console said.
+inline Outcome Console_Run(const std::function<int()>& run, std::string_view typed = "") {
+    console_test::Console_Capture console(typed);
+    Outcome o;
+    o.status = run();
+    o.said = console.text();
+    return o;
+}
+
 // Whether the text holds `words` not followed by a digit (line 7, not line 70).
 inline bool Holds(const std::string& text, const std::string& words) {
-    for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) {
+    for (std::size_t at = text.find(words); at != std::string::npos;
+         at = text.find(words, at + 1)) {
         const std::size_t end = at + words.size();
         if (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))) return true;
     }
@@ -162,8 +173,9 @@ inline void Expect_Refused(const Program& p, const Field& f, const std::string& 
         faults += " line " + std::to_string(line) + " of " + f.file + " not named;";
     for (const std::string& name : changed) faults += " " + name + " changed;";
     if (!faults.empty())
-        ADD_FAILURE() << f.file << ": " << number_fields::Written(f.line, number) << " ->"
-                      << faults << "\n" << Ending(o.said);
+        ADD_FAILURE() << f.file << ": " << number_fields::Written(f.line, number) << " ->" << faults
+                      << "\n"
+                      << Ending(o.said);
 }
 
 // A valid number in the field: the run ends well and took its plain value.

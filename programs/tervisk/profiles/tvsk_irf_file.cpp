@@ -75,9 +75,8 @@ bool Values_Read_Whole(const std::string& text, std::size_t count) {
     std::string rest = text, word;
     for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty() && word[0] != '!';
          quarnel::Cut_First_Word(rest, nullptr, &word))
-        if (quarnel::Not_Finite_Number(word) ||
-            (quarnel::frontend::Begins_As_Number(word) &&
-             !quarnel::Is_Number(word, {.D_Exponent = true})))
+        if (quarnel::Not_Finite_Number(word) || (quarnel::frontend::Begins_As_Number(word) &&
+                                                 !quarnel::Is_Number(word, {.D_Exponent = true})))
             return false;
     std::vector<float> v(count);
     return rt::Read_List(text, v) != rt::IO_OK ||

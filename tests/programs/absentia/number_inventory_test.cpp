@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "checker_job.h"
-#include "support/number_inventory.h"
-#include "winkit/winkit.h"
+#include "support/number_inventory_window.h"
 
 namespace {
 
@@ -20,14 +19,7 @@ using inv::Field;
 
 // Runs `read` as the window does, with its message boxes: status 1 when it refused the file.
 inv::Outcome With_Boxes(const std::function<bool()>& read) {
-    inv::Outcome o;
-    winkit::Set_Message_Box_Responder([&o](const winkit::Message_Box& b) {
-        o.said += b.text + "\n";
-        return 1;
-    });
-    o.status = read() ? 0 : 1;
-    winkit::Set_Message_Box_Responder(nullptr);
-    return o;
+    return inv::Boxed_Run([&] { return read() ? 0 : 1; });
 }
 
 absentia::Checker_Reflections_Record Table;
@@ -63,27 +55,33 @@ TEST(Absentia_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
                {"job.qkf", "ANGM {}", "55", inv::Plain, [] { return Checker_Job.Max_Angle; }},
                {"job.qkf", "DFWH {}", "2.0", inv::Plain, [] { return Checker_Job.FWHM_Factor; }}});
     inv::Program powder;
-    powder.job = {{"r.hkl", "a powder pattern\n6\n1 0 0 1 50 1.0 10.0 0.1\n1 1 0 1 60 1.0 12.0 0.1\n"
-                            "1 1 1 1 70 1.0 14.0 0.1\n2 0 0 1 80 1.0 16.0 0.1\n"
-                            "2 1 0 1 90 1.0 18.0 0.1\n2 1 1 1 30 1.0 20.0 0.1\n"}};
+    powder.job = {{"r.hkl",
+                   "a powder pattern\n6\n1 0 0 1 50 1.0 10.0 0.1\n1 1 0 1 60 1.0 12.0 0.1\n"
+                   "1 1 1 1 70 1.0 14.0 0.1\n2 0 0 1 80 1.0 16.0 0.1\n"
+                   "2 1 0 1 90 1.0 18.0 0.1\n2 1 1 1 30 1.0 20.0 0.1\n"}};
     powder.run = [] { return Read_Reflections(true, 0); };
     inv::Check_Inventory(
-        powder, {{"r.hkl", "1 1 1 1 {} 1.0 14.0 0.1", "70", inv::List,
-                  [] { return Table.Intensity(3); }},
-                 {"r.hkl", "1 1 1 1 70 1.0 {} 0.1", "14.0", inv::List,
-                  [] { return Table.Two_Theta(3); }, nullptr,
-                  {{"14.", 14.0, false}, {"1.45E1", 14.5, false}, {"+15", 15.0, false}}}});
+        powder,
+        {{"r.hkl", "1 1 1 1 {} 1.0 14.0 0.1", "70", inv::List, [] { return Table.Intensity(3); }},
+         {"r.hkl",
+          "1 1 1 1 70 1.0 {} 0.1",
+          "14.0",
+          inv::List,
+          [] { return Table.Two_Theta(3); },
+          nullptr,
+          {{"14.", 14.0, false}, {"1.45E1", 14.5, false}, {"+15", 15.0, false}}}});
     inv::Program shelx;
-    shelx.job = {{"r.hkl", "   1   2   3  123.45   12.50\n  -1   0   2   10.00    1.00\n"
-                           "   0   1   1   50.00    2.00\n"}};
+    shelx.job = {{"r.hkl",
+                  "   1   2   3  123.45   12.50\n  -1   0   2   10.00    1.00\n"
+                  "   0   1   1   50.00    2.00\n"}};
     shelx.run = [] { return Read_Reflections(false, 0); };
     inv::Check_Inventory(shelx, {{"r.hkl", "  -1   0   2{}    1.00", "   10.00", inv::Fixed,
                                   [] { return Table.Intensity(2); }}});
     inv::Program free;
     free.job = {{"r.hkl", "1 2 3 50.5 2\n-2 0 1 7 1\n0 1 1 20 3\n"}};
     free.run = [] { return Read_Reflections(false, 1); };
-    inv::Check_Inventory(free, {{"r.hkl", "-2 0 1 {} 1", "7", inv::List,
-                                 [] { return Table.Intensity(2); }}});
+    inv::Check_Inventory(
+        free, {{"r.hkl", "-2 0 1 {} 1", "7", inv::List, [] { return Table.Intensity(2); }}});
 }
 
 }  // namespace

@@ -34,21 +34,18 @@ const auto& Atoms() {
 
 TEST(Calcora_Number_Inventory, EveryNumericFieldOfAStructureFileIsReadWholeOrRefused) {
     const auto edge = [](double v) { return v > 0; };
-    const std::vector<number_forms::Valid> edges = {{"5.64(2)", 5.64, true},
-                                                    {"5.", 5.0, false},
-                                                    {"5.64E0", 5.64, false},
-                                                    {"-.5", -0.5, false}};
+    const std::vector<number_forms::Valid> edges = {
+        {"5.64(2)", 5.64, true}, {"5.", 5.0, false}, {"5.64E0", 5.64, false}, {"-.5", -0.5, false}};
     inv::Program qkf;
     qkf.job = {{"job.qkf", console_test::Read_File(std::string(TEST_DATA_DIR) + "/nacl.qkf")}};
     qkf.run = [] { return Load("job.qkf"); };
-    inv::Check_Inventory(
-        qkf,
-        {{"job.qkf", "CELL {} 5.64 5.64 90 90 90", "5.64", inv::Uncertainty,
-          [] { return calcora::Current_Structure.Cell.Lengths(1); }, edge, edges},
-         {"job.qkf", "ATOM Cl1 Cl1- 0.5 {} 0.5 0.5 1.0", "0.5", inv::Uncertainty,
-          [] { return Atoms().Atoms(2).Position(2); }},
-         {"job.qkf", "ATOM Cl1 Cl1- 0.5 0.5 0.5 {} 1.0", "0.5", inv::Uncertainty,
-          [] { return Atoms().Atoms(2).Biso; }}});
+    inv::Check_Inventory(qkf,
+                         {{"job.qkf", "CELL {} 5.64 5.64 90 90 90", "5.64", inv::Uncertainty,
+                           [] { return calcora::Current_Structure.Cell.Lengths(1); }, edge, edges},
+                          {"job.qkf", "ATOM Cl1 Cl1- 0.5 {} 0.5 0.5 1.0", "0.5", inv::Uncertainty,
+                           [] { return Atoms().Atoms(2).Position(2); }},
+                          {"job.qkf", "ATOM Cl1 Cl1- 0.5 0.5 0.5 {} 1.0", "0.5", inv::Uncertainty,
+                           [] { return Atoms().Atoms(2).Biso; }}});
     inv::Program cif;
     cif.job = {{"job.cif",
                 "data_nacl\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
@@ -57,11 +54,11 @@ TEST(Calcora_Number_Inventory, EveryNumericFieldOfAStructureFileIsReadWholeOrRef
                 "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
                 "_atom_site_fract_z\nNa1 Na1+ 0 0 0\nCl1 Cl1- 0.5 0.5 0.5\n"}};
     cif.run = [] { return Load("job.cif"); };
-    inv::Check_Inventory(
-        cif, {{"job.cif", "_cell_length_b {}", "5.64", inv::Uncertainty,
-               [] { return calcora::Current_Structure.Cell.Lengths(2); }, edge, edges},
-              {"job.cif", "Cl1 Cl1- 0.5 0.5 {}", "0.5", inv::Uncertainty,
-               [] { return Atoms().Atoms(2).Position(3); }}});
+    inv::Check_Inventory(cif,
+                         {{"job.cif", "_cell_length_b {}", "5.64", inv::Uncertainty,
+                           [] { return calcora::Current_Structure.Cell.Lengths(2); }, edge, edges},
+                          {"job.cif", "Cl1 Cl1- 0.5 0.5 {}", "0.5", inv::Uncertainty,
+                           [] { return Atoms().Atoms(2).Position(3); }}});
 }
 
 }  // namespace

@@ -18,11 +18,7 @@ using densica::State;
 using inv::Field;
 
 inv::Outcome Run_Densica() {
-    console_test::Console_Capture console;
-    inv::Outcome o;
-    o.status = densica::Run_Densica({"job.inp"});
-    o.said = console.text();
-    return o;
+    return inv::Console_Run([] { return densica::Run_Densica({"job.inp"}); });
 }
 
 const std::string Fou = "1 0 0 4 4 0\n0 1 0 3 3 90\n0 0 1 2 2 45\n1 1 0 1 1 0\n";
@@ -40,17 +36,31 @@ TEST(Densica_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     const std::vector<Field> fields = {
         {"job.inp", "cell {} 6 6 90 90 90", "6", inv::Plain, [] { return State.Cell.Lengths(1); },
          [](double v) { return v > 0; }, edges},
-        {"job.inp", "cell 6 6 6 90 90 {}", "90", inv::Plain, [] { return State.Cell.Angles(3); },
-         nullptr, {{"90.", 90.0, false}, {"1.2E2", 120.0, false}, {"95.5", 95.5, false}}},
+        {"job.inp",
+         "cell 6 6 6 90 90 {}",
+         "90",
+         inv::Plain,
+         [] { return State.Cell.Angles(3); },
+         nullptr,
+         {{"90.", 90.0, false}, {"1.2E2", 120.0, false}, {"95.5", 95.5, false}}},
         {"job.inp", "f000 {} 1", "12", inv::Plain, [] { return State.F000; }},
         {"job.inp", "f000 12 {}", "1", inv::Plain, [] { return State.Scale; }},
-        {"job.inp", "tran matr 1 0 0 0 1 0 0 0 {}", "1", inv::Plain,
-         [] { return State.U[2][2]; }},
-        {"job.inp", "refl smax {}", "0.6", inv::Plain, nullptr, nullptr,
+        {"job.inp", "tran matr 1 0 0 0 1 0 0 0 {}", "1", inv::Plain, [] { return State.U[2][2]; }},
+        {"job.inp",
+         "refl smax {}",
+         "0.6",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{".6", 0.6, false}, {"5.E-1", 0.5, false}, {"0.55", 0.55, false}}},
         {"job.inp", "grid 16 16 {}", "16", inv::Integer},
         {"job.inp", "scan {}", "3", inv::Integer},
-        {"job.inp", "list dist 3.0 {}", "1.5", inv::Plain, [] { return State.Dmin; }, nullptr,
+        {"job.inp",
+         "list dist 3.0 {}",
+         "1.5",
+         inv::Plain,
+         [] { return State.Dmin; },
+         nullptr,
          {{"1.", 1.0, false}, {"1.5E0", 1.5, false}, {".5", 0.5, false}}},
         {"job.inp", "atom O1 0.1 0.2 {}", "0.3", inv::Plain,
          [] { return State.Atoms.Atoms(1).Position(3); }},

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "densmap.h"
-#include "support/number_inventory.h"
-#include "winkit/winkit.h"
+#include "support/number_inventory_window.h"
 
 namespace {
 
@@ -21,19 +20,14 @@ using densmap::Input;
 using inv::Field;
 
 inv::Outcome Open_Input() {
-    inv::Outcome o;
-    winkit::Set_Message_Box_Responder([&o](const winkit::Message_Box& b) {
-        o.said += b.text + "\n";
-        return 1;
+    return inv::Boxed_Run([] {
+        Input = {};
+        densmap::Reset_Program_State();
+        densmap::Program.Input_File = "job.inp";
+        std::ifstream in("job.inp");
+        densmap::Read_Fourier_Input(in);
+        return densmap::Program.Error_Flag ? 1 : 0;
     });
-    Input = {};
-    densmap::Reset_Program_State();
-    densmap::Program.Input_File = "job.inp";
-    std::ifstream in("job.inp");
-    densmap::Read_Fourier_Input(in);
-    winkit::Set_Message_Box_Responder(nullptr);
-    o.status = densmap::Program.Error_Flag ? 1 : 0;
-    return o;
 }
 
 TEST(Densmap_Number_Inventory, EveryNumericFieldOfTheInputFileIsReadWholeOrRefused) {
@@ -44,20 +38,36 @@ TEST(Densmap_Number_Inventory, EveryNumericFieldOfTheInputFileIsReadWholeOrRefus
               "scan 3\nlist dist 3.0 1.5\nfile fou job.fou\nend\n"}};
     p.run = Open_Input;
     const std::vector<Field> fields = {
-        {"job.inp", "cell 6 6 {} 90 90 90", "6", inv::Plain,
-         [] { return densmap::Map.cell.Lengths(3); }, nullptr, {}, {"abc"}},
-        {"job.inp", "f000 {} 1", "12", inv::Plain, [] { return Input.F000; }, nullptr, {},
+        {"job.inp",
+         "cell 6 6 {} 90 90 90",
+         "6",
+         inv::Plain,
+         [] { return densmap::Map.cell.Lengths(3); },
+         nullptr,
+         {},
          {"abc"}},
+        {"job.inp", "f000 {} 1", "12", inv::Plain, [] { return Input.F000; }, nullptr, {}, {"abc"}},
         {"job.inp", "atom O1 0.1 0.2 {}", "0.3", inv::Plain,
          [] { return Input.Input_Atoms.Atoms(1).Position(3); }},
         // A transformation of another count of numbers on its line is ignored.
-        {"job.inp", "tran matr 1 0 0 0 1 0 0 0 {}", "1", inv::Plain,
-         [] { return Input.Transform_Matrix[2][2]; }, nullptr, {}, {"abc"}},
+        {"job.inp",
+         "tran matr 1 0 0 0 1 0 0 0 {}",
+         "1",
+         inv::Plain,
+         [] { return Input.Transform_Matrix[2][2]; },
+         nullptr,
+         {},
+         {"abc"}},
         {"job.inp", "refl smax {}", "0.6", inv::Plain, [] { return Input.S_Max; }},
         {"job.inp", "grid 16 16 {}", "16", inv::Integer},
         {"job.inp", "scan {}", "3", inv::Integer},
-        {"job.inp", "list dist 3.0 {}", "1.5", inv::Plain, [] { return Input.Dist_Min; },
-         nullptr, {{"1.", 1.0, false}, {"1.5E0", 1.5, false}, {".5", 0.5, false}}},
+        {"job.inp",
+         "list dist 3.0 {}",
+         "1.5",
+         inv::Plain,
+         [] { return Input.Dist_Min; },
+         nullptr,
+         {{"1.", 1.0, false}, {"1.5E0", 1.5, false}, {".5", 0.5, false}}},
     };
     inv::Check_Inventory(p, fields);
 }

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "powder_job.h"
-#include "support/number_inventory.h"
-#include "winkit/winkit.h"
+#include "support/number_inventory_window.h"
 
 namespace {
 
@@ -21,19 +20,14 @@ using inv::Field;
 // Reads the job file as the window's Open does: status 1 when the reader refused it, with what
 // its message box said.
 inv::Outcome Read_Job() {
-    inv::Outcome o;
-    winkit::Set_Message_Box_Responder([&o](const winkit::Message_Box& b) {
-        o.said += b.text + "\n";
-        return 1;
+    return inv::Boxed_Run([] {
+        Powder_Job = difrago::Powder_Job_Record{};
+        difrago::Set_Default_Job();
+        Powder_Job.Code = "job";
+        Powder_Job.Input_File = "job.qkf";
+        difrago::Read_Job_File();
+        return Powder_Job.Command_State == 0 ? 0 : 1;
     });
-    Powder_Job = difrago::Powder_Job_Record{};
-    difrago::Set_Default_Job();
-    Powder_Job.Code = "job";
-    Powder_Job.Input_File = "job.qkf";
-    difrago::Read_Job_File();
-    winkit::Set_Message_Box_Responder(nullptr);
-    o.status = Powder_Job.Command_State == 0 ? 0 : 1;
-    return o;
 }
 
 TEST(Difrago_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefused) {
@@ -45,10 +39,8 @@ TEST(Difrago_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefused
     p.run = Read_Job;
     const auto& c = [] { return Powder_Job.Calc; };
     const auto positive = [](double v) { return v > 0; };
-    const std::vector<number_forms::Valid> edges = {{"3.9(1)", 3.9, true},
-                                                    {"3.", 3.0, false},
-                                                    {"3.9E0", 3.9, false},
-                                                    {"-.5", -0.5, false}};
+    const std::vector<number_forms::Valid> edges = {
+        {"3.9(1)", 3.9, true}, {"3.", 3.0, false}, {"3.9E0", 3.9, false}, {"-.5", -0.5, false}};
     const std::vector<Field> fields = {
         {"job.qkf", "Cell {} 3.9 3.9 90 90 90", "3.9", inv::Uncertainty,
          [] { return Powder_Job.Cell.Lengths(1); }, positive, edges},
@@ -56,9 +48,18 @@ TEST(Difrago_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefused
          [] { return Powder_Job.Atoms.Atoms(1).Position(2); }},
         {"job.qkf", "LAMBDA {}", "1.5406", inv::Plain, [&] { return c().Lambda; }, positive},
         {"job.qkf", "UVWX 0.1 -0.1 {} 0.01", "0.2", inv::Plain, [&] { return c().W; }},
-        {"job.qkf", "PATTERN 5 {} 90", "0.025", inv::Plain, [&] { return c().Two_Theta_Step; },
-         positive, {{".025", 0.025, false}, {"2.5E-2", 0.025, false}, {"0.05", 0.05, false}}},
-        {"job.qkf", "PATTERN 5 0.025 {}", "90", inv::Plain, [&] { return c().Two_Theta_Max; },
+        {"job.qkf",
+         "PATTERN 5 {} 90",
+         "0.025",
+         inv::Plain,
+         [&] { return c().Two_Theta_Step; },
+         positive,
+         {{".025", 0.025, false}, {"2.5E-2", 0.025, false}, {"0.05", 0.05, false}}},
+        {"job.qkf",
+         "PATTERN 5 0.025 {}",
+         "90",
+         inv::Plain,
+         [&] { return c().Two_Theta_Max; },
          [](double v) { return v > 5; },
          {{"90.", 90.0, false}, {"1.2E2", 120.0, false}, {"+80", 80.0, false}}},
         {"job.qkf", "BACKGD {}", "55", inv::Plain, [&] { return c().Background; }},

@@ -4,13 +4,14 @@
 // the run before left as it was; each valid form is read as its plain value. The file is free
 // format: a comma separates values (so "1,5" is two), and a line that holds more values than
 // its statement takes is refused, where the decimal comma shows.
+#include "support/number_inventory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ganterix.h"
-#include "support/number_inventory.h"
 
 namespace {
 
@@ -61,23 +62,38 @@ TEST(Ganterix_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     const auto from_zero = [](double v) { return v >= 0; };
     const std::vector<Field> fields = {
         {"job.gnx", "! INSTRM: {}", "0", inv::Integer},
-        {"job.gnx", "! WAVE: {} 1.544390 0.5", "1.540560", inv::Plain,
-         [] { return job.lambda1; }, from_zero, wave},
+        {"job.gnx", "! WAVE: {} 1.544390 0.5", "1.540560", inv::Plain, [] { return job.lambda1; },
+         from_zero, wave},
         {"job.gnx", "! WAVE: 1.540560 1.544390 {}", "0.5", inv::Plain, [] { return job.ratio; },
          from_zero},
         {"job.gnx", "8 2 1 0 0 0 0 {}", "0", inv::Integer},
         {"job.gnx", "{} 2 1 0 0 0 0 0", "8", inv::Integer},
-        {"job.gnx", "0 0 0 0 {} 0 0", "1000", inv::Plain, nullptr, nullptr,
+        {"job.gnx",
+         "0 0 0 0 {} 0 0",
+         "1000",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{"1000.", 1000.0, false}, {"1.E3", 1000.0, false}, {"900.5", 900.5, false}}},
         {"job.gnx", "0 0 0 0 1000 0 {}", "0", inv::Plain, nullptr,
          [](double v) { return v <= 1e-5; }},
-        {"job.gnx", "{} 0 0 0", "1.540598", inv::Plain, [] { return job.wavelength; },
-         from_zero, wave},
+        {"job.gnx", "{} 0 0 0", "1.540598", inv::Plain, [] { return job.wavelength; }, from_zero,
+         wave},
         {"job.gnx", "1.540598 0 {} 0", "0", inv::Plain, [] { return job.density; }, from_zero},
-        {"job.gnx", "{} 5.0 0 0.0 1", "0.03", inv::Plain, nullptr, from_zero,
+        {"job.gnx",
+         "{} 5.0 0 0.0 1",
+         "0.03",
+         inv::Plain,
+         nullptr,
+         from_zero,
          {{".03", 0.03, false}, {"3.E-2", 0.03, false}, {"0.05", 0.05, false}}},
-        {"job.gnx", "0.03 5.0 0 {} 1", "0.0", inv::Plain, [] { return job.zero_search; },
-         nullptr, {{"-.5", -0.5, false}, {"1.E-3", 1e-3, false}, {".25", 0.25, false}}},
+        {"job.gnx",
+         "0.03 5.0 0 {} 1",
+         "0.0",
+         inv::Plain,
+         [] { return job.zero_search; },
+         nullptr,
+         {{"-.5", -0.5, false}, {"1.E-3", 1e-3, false}, {".25", 0.25, false}}},
         {"job.gnx", "0.03 5.0 0 0.0 {}", "1", inv::Integer},
         {"job.gnx", "{}", "69.139", inv::Plain, [] { return job.raw_position[4]; },
          [](double v) { return v > 0; }, angle},

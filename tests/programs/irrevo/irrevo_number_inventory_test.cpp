@@ -17,11 +17,7 @@ namespace inv = number_inventory;
 using inv::Field;
 
 inv::Outcome Run_Irrevo() {
-    console_test::Console_Capture console;
-    inv::Outcome o;
-    o.status = irrevo::Run_Irrevo({"job"});
-    o.said = console.text();
-    return o;
+    return inv::Console_Run([] { return irrevo::Run_Irrevo({"job"}); });
 }
 
 inv::Program Job(const std::string& smb) {
@@ -43,7 +39,12 @@ TEST(Irrevo_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
          {"job.smb", "ATOM Fe Fe 0.1 0.2 {}", "0.3", inv::Plain},
          {"job.smb", "SUBL Co {}", "1", inv::Integer},
          // The positions of a site are images of one another.
-         {"job.smb", "At 0.5 0.5 {}", "0.5", inv::Plain, nullptr, nullptr,
+         {"job.smb",
+          "At 0.5 0.5 {}",
+          "0.5",
+          inv::Plain,
+          nullptr,
+          nullptr,
           {{".5", 0.5, false}, {"5.E-1", 0.5, false}, {"0.50", 0.5, false}}}});
     // A little group given by the user: one operator, one irrep of dimension 1.
     inv::Check_Inventory(
@@ -51,7 +52,12 @@ TEST(Irrevo_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
             "ATOM Fe Fe 0.1 0.2 0.3\n"),
         {{"job.smb", "LITTLE_GROUP {} 1 1", "1", inv::Integer},
          {"job.smb", "LITTLE_GROUP 1 1 {}", "1", inv::Integer},
-         {"job.smb", "IRREPR#1  {}", "1", inv::Plain, nullptr, nullptr,
+         {"job.smb",
+          "IRREPR#1  {}",
+          "1",
+          inv::Plain,
+          nullptr,
+          nullptr,
           {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {"+1", 1.0, false}}}});
 }
 

@@ -18,13 +18,11 @@ using inv::Field;
 using lucerno::Input;
 
 inv::Outcome Read_Input() {
-    console_test::Console_Capture console;
-    lucerno::Reset_Input();
-    Input.Input_File = "in.qkf";
-    inv::Outcome o;
-    o.status = lucerno::Read_Input_File() ? 1 : 0;
-    o.said = console.text();
-    return o;
+    return inv::Console_Run([] {
+        lucerno::Reset_Input();
+        Input.Input_File = "in.qkf";
+        return lucerno::Read_Input_File() ? 1 : 0;
+    });
 }
 
 TEST(Lucerno_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
@@ -41,26 +39,59 @@ TEST(Lucerno_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     const std::vector<Field> fields = {
         // The cell lines are read by the visualiser's keyword search too, which takes no
         // uncertainty.
-        {"in.qkf", "CELL 5.0 {} 7.0 90 90 90", "6.0", inv::Plain,
-         [] { return Input.Cells[0].Lengths(2); }, positive,
+        {"in.qkf",
+         "CELL 5.0 {} 7.0 90 90 90",
+         "6.0",
+         inv::Plain,
+         [] { return Input.Cells[0].Lengths(2); },
+         positive,
          {{"6.", 6.0, false}, {"6.5E0", 6.5, false}, {"-.5", -0.5, false}}},
         {"in.qkf", "ATOM Fe1 Fe 0.1 {} 0.3 0.5 1.0", "0.2", inv::Uncertainty,
          [] { return Input.Atoms.Atoms(1).Position(2); }},
-        {"in.qkf", "CELL 4 4 {} 90 90 90", "4", inv::Plain, [] { return Input.Cells[1].Lengths(3); },
-         positive, {{"4.", 4.0, false}, {"4.5E0", 4.5, false}, {"-.5", -0.5, false}}},
+        {"in.qkf",
+         "CELL 4 4 {} 90 90 90",
+         "4",
+         inv::Plain,
+         [] { return Input.Cells[1].Lengths(3); },
+         positive,
+         {{"4.", 4.0, false}, {"4.5E0", 4.5, false}, {"-.5", -0.5, false}}},
         // A keyword followed by a word gives no value: the default stays, as for no keyword.
-        {"in.qkf", "D_MIN {}", "0.8", inv::Plain, [] { return Input.D_Min; }, positive,
-         {{".8", 0.8, false}, {"1.E0", 1.0, false}, {"-.5", -0.5, false}}, {"abc"}},
-        {"in.qkf", "WAVE {}", "0.71", inv::Plain, [] { return Input.Wavelength; }, nullptr, {},
+        {"in.qkf",
+         "D_MIN {}",
+         "0.8",
+         inv::Plain,
+         [] { return Input.D_Min; },
+         positive,
+         {{".8", 0.8, false}, {"1.E0", 1.0, false}, {"-.5", -0.5, false}},
          {"abc"}},
-        {"in.qkf", "DETSAMP {}", "700", inv::Plain, [] { return Input.Detector_Distance; },
-         nullptr, {}, {"abc"}},
+        {"in.qkf",
+         "WAVE {}",
+         "0.71",
+         inv::Plain,
+         [] { return Input.Wavelength; },
+         nullptr,
+         {},
+         {"abc"}},
+        {"in.qkf",
+         "DETSAMP {}",
+         "700",
+         inv::Plain,
+         [] { return Input.Detector_Distance; },
+         nullptr,
+         {},
+         {"abc"}},
         {"in.qkf", "DIFGEOM {}", "0", inv::Integer, nullptr, nullptr, {}, {"abc"}},
         // A line of another count of numbers (a heading, a line of words) is not a reflection
         // or a point: the reflection file keeps its record, the point file skips it.
         {"refl.hkl", "0 1 0 {} 4.0 0.4", "8.0", inv::Plain, nullptr, nullptr, {}, {"abc"}},
-        {"points.txt", "0.1 0.2 {} 100", "0.3", inv::Plain,
-         [] { return Input.Points(1).Values[2]; }, nullptr, {}, {"abc"}},
+        {"points.txt",
+         "0.1 0.2 {} 100",
+         "0.3",
+         inv::Plain,
+         [] { return Input.Points(1).Values[2]; },
+         nullptr,
+         {},
+         {"abc"}},
         {"angles.txt", "15.0 {} 35.0", "25.0", inv::Plain,
          [] { return Input.Angles(2).Values[3]; }},
     };

@@ -19,11 +19,7 @@ using inv::Field;
 using modusel::Input;
 
 inv::Outcome Run_Modusel() {
-    console_test::Console_Capture console("");
-    inv::Outcome o;
-    o.status = modusel::Main_Propagation_Vector_Search({"job"});
-    o.said = console.text();
-    return o;
+    return inv::Console_Run([] { return modusel::Main_Propagation_Vector_Search({"job"}); });
 }
 
 TEST(Modusel_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
@@ -33,27 +29,45 @@ TEST(Modusel_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
               "K_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 4 4 4\nK_COMMENSURATE\n"
               "D*_LIST 3\n0.1\n0.2236\n0.3\n"}};
     p.run = Run_Modusel;
-    const std::vector<std::string> tolerance_words = {
-        "1e", "1e-", "-", ".", "0x10", "+-1", "0.1.5", "1..5", "1.5(3)x", "abc", "1.234(5)",
-        ".5(12)"};
+    const std::vector<std::string> tolerance_words = {"1e",      "1e-", "-",        ".",
+                                                      "0x10",    "+-1", "0.1.5",    "1..5",
+                                                      "1.5(3)x", "abc", "1.234(5)", ".5(12)"};
     const std::vector<Field> fields = {
-        {"job.sat", "CELL {} 5 5 90 90 90", "5", inv::Plain, [] { return Input.Cell[0]; },
+        {"job.sat",
+         "CELL {} 5 5 90 90 90",
+         "5",
+         inv::Plain,
+         [] { return Input.Cell[0]; },
          [](double v) { return v > 0; },
          {{"5.", 5.0, false}, {"5.5E0", 5.5, false}, {"-.5", -0.5, false}, {"+5", 5.0, false}}},
-        {"job.sat", "CELL 5 5 5 90 90 {}", "90", inv::Plain, [] { return Input.Cell[5]; },
-         nullptr, {{"90.", 90.0, false}, {"9.E1", 90.0, false}, {"+90", 90.0, false}}},
+        {"job.sat",
+         "CELL 5 5 5 90 90 {}",
+         "90",
+         inv::Plain,
+         [] { return Input.Cell[5]; },
+         nullptr,
+         {{"90.", 90.0, false}, {"9.E1", 90.0, false}, {"+90", 90.0, false}}},
         {"job.sat", "CWTOL {} 0.2", "1.5406", inv::Plain, [] { return Input.Lambda; },
          [](double v) { return v > 0; }},
         // A tolerance that is no number takes the default of 0.3 degrees.
-        {"job.sat", "CWTOL 1.5406 {}", "0.2", inv::Plain, [] { return Input.Tolerance; },
-         [](double v) { return v > 0; }, {}, tolerance_words},
+        {"job.sat",
+         "CWTOL 1.5406 {}",
+         "0.2",
+         inv::Plain,
+         [] { return Input.Tolerance; },
+         [](double v) { return v > 0; },
+         {},
+         tolerance_words},
         {"job.sat", "NSOL {}", "5", inv::Integer},
         {"job.sat", "HARMONIC {}", "1", inv::Integer},
-        {"job.sat", "K_RANGE 0 0.5 0 0.5 0 {}", "0.5", inv::Plain,
-         [] { return Input.K_Range[5]; }},
+        {"job.sat", "K_RANGE 0 0.5 0 0.5 0 {}", "0.5", inv::Plain, [] { return Input.K_Range[5]; }},
         {"job.sat", "K_DIV 4 4 {}", "4", inv::Integer},
         {"job.sat", "D*_LIST {}", "3", inv::Integer},
-        {"job.sat", "{}", "0.2236", inv::Plain, [] { return Input.Value[1]; },
+        {"job.sat",
+         "{}",
+         "0.2236",
+         inv::Plain,
+         [] { return Input.Value[1]; },
          [](double v) { return v > 0; },
          {{".2236", 0.2236, false}, {"2.236E-1", 0.2236, false}, {"0.22360", 0.2236, false}}},
     };

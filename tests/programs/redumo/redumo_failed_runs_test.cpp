@@ -164,8 +164,8 @@ TEST(Redumo_Failed_Runs, AReflectionRunningIntoTheNextLineEndsWithItOrIsRefused)
     for (const std::string& n : numbers) {
         next += (next.empty() ? "" : " ") + n;
         SCOPED_TRACE("0 1 0 50 / " + next);
-        const std::string data = "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50\n" + next + "\n" +
-                                 "0 0 1 30 3\n1 1 0 20 2\n";
+        const std::string data =
+            "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50\n" + next + "\n" + "0 0 1 30 3\n1 1 0 20 2\n";
         if (next == "5") {
             Write_File("x.hkl", data);
             const Run_Result r = Run_Redumo({"x"}, "");

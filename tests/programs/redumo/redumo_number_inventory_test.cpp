@@ -28,8 +28,7 @@ const std::string Keywords =
     "CELL 5 6 7 90 90 90\nWAVE 1.5406\nSPGR P 2 2 2\nSCALE 1.0\nEPSIL 0.01\nWARN 0.25\n"
     "KVEC 0 0 0\nTRANSF 1 0 0 0 1 0 0 0 1\n";
 
-inv::Program Job(const std::string& keywords, const std::string& format,
-                 const std::string& data) {
+inv::Program Job(const std::string& keywords, const std::string& format, const std::string& data) {
     inv::Program p;
     p.job = {{"x.red", redumo_test::Control("x.hkl", "x", keywords + "HKL_T " + format + "\n")},
              {"x.hkl", data}};
@@ -61,15 +60,17 @@ TEST(Redumo_Number_Inventory, TheControlFileIsReadWholeOrRefused) {
          [](double v) { return v >= 0 && v < 180; }, angles},
         {"x.red", "WAVE {}", "1.5406", inv::Plain, [] { return State.Settings.Wavelength; },
          above_zero},
-        {"x.red", "SCALE {}", "1.0", inv::Plain, [] { return State.Settings.Scale; },
-         above_zero},
-        {"x.red", "EPSIL {}", "0.01", inv::Plain, [] { return State.Settings.Epsilon; },
+        {"x.red", "SCALE {}", "1.0", inv::Plain, [] { return State.Settings.Scale; }, above_zero},
+        {"x.red", "EPSIL {}", "0.01", inv::Plain, [] { return State.Settings.Epsilon; }, from_zero},
+        {"x.red", "WARN {}", "0.25", inv::Plain, [] { return State.Settings.Dubious_Threshold; },
          from_zero},
-        {"x.red", "WARN {}", "0.25", inv::Plain,
-         [] { return State.Settings.Dubious_Threshold; }, from_zero},
         {"x.red", "KVEC 0 {} 0", "0", inv::Plain, [] { return State.Settings.K(2); }},
-        {"x.red", "TRANSF 1 0 0 0 1 0 0 0 {}", "1", inv::Plain,
-         [] { return State.Settings.T(3, 3); }, nullptr,
+        {"x.red",
+         "TRANSF 1 0 0 0 1 0 0 0 {}",
+         "1",
+         inv::Plain,
+         [] { return State.Settings.T(3, 3); },
+         nullptr,
          {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {"-1.", -1.0, false}, {"+1", 1.0, false}}},
         {"x.red", "HKL_T {}", "1", inv::Integer},
     };
@@ -96,18 +97,19 @@ TEST(Redumo_Number_Inventory, TheTwinBlockIsReadWholeOrRefused) {
 
 TEST(Redumo_Number_Inventory, EveryLayoutOfTheReflectionFileIsReadWholeOrRefused) {
     // The free format: h k l (reals), intensity, sigma.
-    inv::Check_Inventory(Job(Keywords, "1", Free_Data),
-                         {{"x.hkl", "0 {} 0 50 5", "1", inv::List},
-                          {"x.hkl", "0 1 0 {} 5", "50", inv::List},
-                          {"x.hkl", "0 1 0 50 {}", "5", inv::List}});
+    inv::Check_Inventory(Job(Keywords, "1", Free_Data), {{"x.hkl", "0 {} 0 50 5", "1", inv::List},
+                                                         {"x.hkl", "0 1 0 {} 5", "50", inv::List},
+                                                         {"x.hkl", "0 1 0 50 {}", "5", inv::List}});
     // SHELX-like columns (3i4,2f8.2).
-    const std::string shelx = "   1   0   0  100.00   10.00\n  -1   0   0  140.00   10.00\n"
-                              "   0   1   0   50.00    5.00\n   0   0   1   30.00    3.00\n"
-                              "   1   1   0   20.00    2.00\n";
-    inv::Check_Inventory(Job(Keywords, "0", shelx),
-                         {{"x.hkl", "   0{}   0   50.00    5.00", "   1", inv::Integer | inv::Fixed},
-                          {"x.hkl", "   0   1   0{}    5.00", "   50.00", inv::Fixed},
-                          {"x.hkl", "   0   1   0   50.00{}", "    5.00", inv::Fixed}});
+    const std::string shelx =
+        "   1   0   0  100.00   10.00\n  -1   0   0  140.00   10.00\n"
+        "   0   1   0   50.00    5.00\n   0   0   1   30.00    3.00\n"
+        "   1   1   0   20.00    2.00\n";
+    inv::Check_Inventory(
+        Job(Keywords, "0", shelx),
+        {{"x.hkl", "   0{}   0   50.00    5.00", "   1", inv::Integer | inv::Fixed},
+         {"x.hkl", "   0   1   0{}    5.00", "   50.00", inv::Fixed},
+         {"x.hkl", "   0   1   0   50.00{}", "    5.00", inv::Fixed}});
     // A diffractometer's columns (i6,3i4,2f10.2,4f8.2).
     const std::string col =
         "     1   1   0   0    100.00     10.00   17.73    8.86    0.00    0.00\n"
@@ -124,27 +126,26 @@ TEST(Redumo_Number_Inventory, EveryLayoutOfTheReflectionFileIsReadWholeOrRefused
          {"x.hkl", "     3   0   1   0     50.00      5.00{}    7.37    0.00    0.00", "   14.75",
           inv::Fixed}});
     // The integrated-intensity file: its format line, the wavelength first on line 3.
-    const std::string int_file = "title\n(3i4,2f14.4,i5,4f8.2)\n1.5406 0 0\n"
-                                 "   1   0   0      100.0000       10.0000    1   17.73    0.00"
-                                 "    0.00    0.00\n"
-                                 "  -1   0   0      140.0000       10.0000    1   17.73    0.00"
-                                 "    0.00    0.00\n"
-                                 "   0   1   0       50.0000        5.0000    1   14.75    0.00"
-                                 "    0.00    0.00\n"
-                                 "   0   0   1       30.0000        3.0000    1   12.63    0.00"
-                                 "    0.00    0.00\n"
-                                 "   1   1   0       20.0000        2.0000    1   23.15    0.00"
-                                 "    0.00    0.00\n";
+    const std::string int_file =
+        "title\n(3i4,2f14.4,i5,4f8.2)\n1.5406 0 0\n"
+        "   1   0   0      100.0000       10.0000    1   17.73    0.00"
+        "    0.00    0.00\n"
+        "  -1   0   0      140.0000       10.0000    1   17.73    0.00"
+        "    0.00    0.00\n"
+        "   0   1   0       50.0000        5.0000    1   14.75    0.00"
+        "    0.00    0.00\n"
+        "   0   0   1       30.0000        3.0000    1   12.63    0.00"
+        "    0.00    0.00\n"
+        "   1   1   0       20.0000        2.0000    1   23.15    0.00"
+        "    0.00    0.00\n";
     inv::Check_Inventory(
         Job(Keywords, "3", int_file),
         {{"x.hkl", "{} 0 0", "1.5406", inv::List, [] { return State.Settings.Wavelength; },
           [](double v) { return v > 0; }},
-         {"x.hkl",
-          "   0   1   0{}        5.0000    1   14.75    0.00    0.00    0.00", "       50.0000",
-          inv::Fixed},
-         {"x.hkl",
-          "   0   1   0       50.0000        5.0000{}   14.75    0.00    0.00    0.00", "    1",
-          inv::Integer | inv::Fixed}});
+         {"x.hkl", "   0   1   0{}        5.0000    1   14.75    0.00    0.00    0.00",
+          "       50.0000", inv::Fixed},
+         {"x.hkl", "   0   1   0       50.0000        5.0000{}   14.75    0.00    0.00    0.00",
+          "    1", inv::Integer | inv::Fixed}});
 }
 
 }  // namespace

@@ -19,11 +19,7 @@ using inv::Field;
 using rigidor::State;
 
 inv::Outcome Run_Rigidor() {
-    console_test::Console_Capture console;
-    inv::Outcome o;
-    o.status = rigidor::Main_Mol_To_Rigid_Body({"job"});
-    o.said = console.text();
-    return o;
+    return inv::Console_Run([] { return rigidor::Main_Mol_To_Rigid_Body({"job"}); });
 }
 
 TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
@@ -42,25 +38,45 @@ TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         return i <= 3 ? State.Crystal_Cell.Lengths(i) : State.Crystal_Cell.Angles(i - 3);
     };
     const std::vector<Field> fields = {
-        {"job.qkf", "CELL {} 8.2 9.1 90 104.5 90", "7.5", inv::Plain, [&] { return cell(1); },
-         edge, edges},
+        {"job.qkf", "CELL {} 8.2 9.1 90 104.5 90", "7.5", inv::Plain, [&] { return cell(1); }, edge,
+         edges},
         {"job.qkf", "CELL 7.5 8.2 9.1 90 {} 90", "104.5", inv::Plain, [&] { return cell(5); },
          angle, angles},
         {"job.qkf", "XYZ_FRAME {} 0.5 0.5 0.5 0.62 0.48 0.5 0.5 0.5", "0.6", inv::List,
          [] { return State.XYZ_Frame_P1(2)(1); }},
         {"job.qkf", "XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 0.5 0.5 {}", "0.5", inv::List,
          [] { return State.XYZ_Frame_P3(2)(3); }},
-        {"job.qkf", "  xyz_Frame 0.25 0.22 0.28, 0.15 0.38 0.31, 0.10 0.20 {}", "0.30",
-         inv::List, [] { return State.XYZ_Frame_P3(1)(3); }},
+        {"job.qkf", "  xyz_Frame 0.25 0.22 0.28, 0.15 0.38 0.31, 0.10 0.20 {}", "0.30", inv::List,
+         [] { return State.XYZ_Frame_P3(1)(3); }},
         {"job.qkf", "MOLEX {} water C", "3", inv::Integer},
         // The atoms of a molecule placed by its frame keep their place in it: near the file's.
-        {"job.qkf", "C2 C {} 0.22 0.28 0 0 0 1.2 1.0", "0.25", inv::Plain, nullptr, nullptr,
+        {"job.qkf",
+         "C2 C {} 0.22 0.28 0 0 0 1.2 1.0",
+         "0.25",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{".25", 0.25, false}, {"2.5E-1", 0.25, false}, {"0.250", 0.25, false}}},
-        {"job.qkf", "C2 C 0.25 0.22 {} 0 0 0 1.2 1.0", "0.28", inv::Plain, nullptr, nullptr,
+        {"job.qkf",
+         "C2 C 0.25 0.22 {} 0 0 0 1.2 1.0",
+         "0.28",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{".28", 0.28, false}, {"2.8E-1", 0.28, false}, {"0.280", 0.28, false}}},
-        {"job.qkf", "C2 C 0.25 0.22 0.28 0 0 0 {} 1.0", "1.2", inv::Plain, nullptr, nullptr,
+        {"job.qkf",
+         "C2 C 0.25 0.22 0.28 0 0 0 {} 1.0",
+         "1.2",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{"1.", 1.0, false}, {"1.2E0", 1.2, false}, {".9", 0.9, false}}},
-        {"job.qkf", "C2 C 0.25 0.22 0.28 0 0 0 1.2 {}", "1.0", inv::Plain, nullptr, nullptr,
+        {"job.qkf",
+         "C2 C 0.25 0.22 0.28 0 0 0 1.2 {}",
+         "1.0",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {".5", 0.5, false}}},
         {"job.qkf", "A3 C 0.1 {} 0.1", "0.2", inv::Plain},
         {"job.qkf", "A2 C 0.2 0.1 {}", "0.1", inv::Plain},

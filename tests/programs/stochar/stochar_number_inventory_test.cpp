@@ -19,11 +19,7 @@ namespace inv = number_inventory;
 using inv::Field;
 
 inv::Outcome Run_Stochar() {
-    console_test::Console_Capture console("");
-    inv::Outcome o;
-    o.status = stochar::Main_Anneal_Structure({"job"});
-    o.said = console.text();
-    return o;
+    return inv::Console_Run([] { return stochar::Main_Anneal_Structure({"job"}); });
 }
 
 // A monoclinic job of five atoms with a term of every family that reads numbers: agreement
@@ -81,9 +77,11 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     const auto weight = [](double v) { return v >= 0; };
     const auto above_zero = [](double v) { return v > 0; };
     // The cell's valid forms are edges and angles a run can use.
-    const std::vector<number_forms::Valid> edges = {
-        {"9.234(5)", 9.234, true}, {"9.", 9.0, false}, {"9.5E0", 9.5, false}, {"-.5", -0.5, false},
-        {"9.5(12)", 9.5, true}};
+    const std::vector<number_forms::Valid> edges = {{"9.234(5)", 9.234, true},
+                                                    {"9.", 9.0, false},
+                                                    {"9.5E0", 9.5, false},
+                                                    {"-.5", -0.5, false},
+                                                    {"9.5(12)", 9.5, true}};
     const std::vector<number_forms::Valid> angles = {{"104.234(5)", 104.234, true},
                                                      {"104.", 104.0, false},
                                                      {"1.043E2", 104.3, false},
@@ -104,8 +102,12 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
          [] { return Atom(1).Position(1); }},
         {"job.qkf", "Atom Ca1 Ca+2 0.1738 0.5583 {} 0.48 1.0", "0.2427", inv::Uncertainty,
          [] { return Atom(1).Position(3); }},
-        {"job.qkf", "Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 {}", "1.0", inv::Uncertainty,
-         [] { return Atom(1).Occ; }, nullptr,
+        {"job.qkf",
+         "Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 {}",
+         "1.0",
+         inv::Uncertainty,
+         [] { return Atom(1).Occ; },
+         nullptr,
          {{"1.0(1)", 1.0, true}, {"1.", 1.0, false}, {"1.E0", 1.0, false}, {".5(1)", 0.5, true}}},
         {"job.qkf", "Atom O2 O-2 0.5 0.2 0.4 {} 1.0", "0.52", inv::Uncertainty,
          [] { return Atom(5).Biso; }},
@@ -113,22 +115,42 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"job.qkf",
          "opti fobs-fcal {} dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 "
          "coordination 0.2",
-         "1", inv::Plain, nullptr, weight, {}, {"abc"}},
+         "1",
+         inv::Plain,
+         nullptr,
+         weight,
+         {},
+         {"abc"}},
         {"job.qkf",
          "opti fobs-fcal 1 dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 "
          "coordination {}",
-         "0.2", inv::Plain, nullptr, weight, {}, {"abc"}},
+         "0.2",
+         inv::Plain,
+         nullptr,
+         weight,
+         {},
+         {"abc"}},
         {"job.qkf", "coordination {} 4 1 2 2", "6", inv::Plain,
          [] { return Atom(1).Free_Values(stochar::Coord_Expected_Slot); }, weight},
         {"job.qkf", "coordination 6 4 1 2 {}", "2", inv::Plain,
          [] { return Atom(5).Free_Values(stochar::Coord_Expected_Slot); }, weight},
-        {"job.qkf", "dmax {}", "3.2", inv::Plain, [] { return stochar::Cost.coord_dmax; },
+        {"job.qkf",
+         "dmax {}",
+         "3.2",
+         inv::Plain,
+         [] { return stochar::Cost.coord_dmax; },
          [](double v) { return v > 0.4; },
          {{"3.", 3.0, false}, {"-.5", -0.5, false}, {"3.2E0", 3.2, false}}},
         {"job.qkf", "tol {}", "20", inv::Plain, nullptr, above_zero},
-        {"job.qkf", "wave {}", "1.5406", inv::Plain, [] { return stochar::Cost.wavelength; },
+        {"job.qkf",
+         "wave {}",
+         "1.5406",
+         inv::Plain,
+         [] { return stochar::Cost.wavelength; },
          above_zero,
-         {{"1.", 1.0, false}, {"-.5", -0.5, false}, {"1.5406E0", 1.5406, false},
+         {{"1.", 1.0, false},
+          {"-.5", -0.5, false},
+          {"1.5406E0", 1.5406, false},
           {".7093", 0.7093, false}}},
         {"job.qkf", "damin O O {} 6", "2.2", inv::Plain,
          [] { return stochar::Cost.bumps.at(0).dmin; }, above_zero},
@@ -136,7 +158,12 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"job.qkf", "MIN-DSPACING {}", "0.5", inv::Plain, nullptr, weight},
         // The refinement directives and the restraints.
         {"job.qkf", "vary xyz P1 {} 1 0.01", "0", inv::Plain},
-        {"job.qkf", "vary xyz P1 0 {} 0.01", "1", inv::Plain, nullptr, nullptr,
+        {"job.qkf",
+         "vary xyz P1 0 {} 0.01",
+         "1",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {".9", 0.9, false}}},
         {"job.qkf", "vary biso O1 0.1 2 {}", "0.1", inv::Plain},
         {"job.qkf", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
@@ -185,15 +212,18 @@ TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
     const std::vector<Field> fields = {
         {"restr.txt", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
          [] { return quarnel::Dist_Restraints(1).Obs; }},
-        {"restr.txt", "AFIX 109 {} O1 P1 O2", "2", inv::Plain,
-         [] { return quarnel::Angle_Restraints(1).Sigma; }, nullptr,
+        {"restr.txt",
+         "AFIX 109 {} O1 P1 O2",
+         "2",
+         inv::Plain,
+         [] { return quarnel::Angle_Restraints(1).Sigma; },
+         nullptr,
          {{"0.5", 0.5, false}, {"2.", 2.0, false}, {"3.E-1", 0.3, false}, {".25", 0.25, false}}},
         {"obs.int", "{} 0 0", "1.5406", inv::List, [] { return stochar::Obs.wavelength; },
          [](double v) { return v > 0; }},
         {"obs.int", "1 {} 0 0 0 0", "0", inv::Integer | inv::List},
         {"obs.int", "0 1 1 {} 0.5 0", "30.0", inv::List},
-        {"obs.int", "0 1 1 30.0 {} 0", "0.5", inv::List, nullptr,
-         [](double v) { return v >= 0; }},
+        {"obs.int", "0 1 1 30.0 {} 0", "0.5", inv::List, nullptr, [](double v) { return v >= 0; }},
         {"obs.int", "2 0 0 8.0 0.3 {}", "0", inv::List},
     };
     inv::Check_Inventory(p, fields);

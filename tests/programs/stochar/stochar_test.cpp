@@ -195,7 +195,8 @@ TEST_F(Stochar, BondValenceTermTakesTheOccupancyScaleOfTheStructureFile) {
         job << "Title rutile\nCell " << fx::Rutile_a << " " << fx::Rutile_a << " " << fx::Rutile_c
             << " 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti+4 0 0 0 0.3 " << ti << "\nAtom O1 O-2 "
             << fx::Rutile_x << " " << fx::Rutile_x << " 0 0.4 " << o << "\n"
-            << "opti Bond-Valence 1\nvary xyz O1 0.2 0.4 0.01\n" << Anneal_Block(3, 1, 2);
+            << "opti Bond-Valence 1\nvary xyz O1 0.2 0.4 0.01\n"
+            << Anneal_Block(3, 1, 2);
         Write_File("rutile.qkf", job.str());
         ASSERT_EQ(Run("rutile"), 0);
         std::vector<float> v(80, 0.0f);

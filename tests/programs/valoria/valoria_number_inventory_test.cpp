@@ -19,11 +19,7 @@ using inv::Field;
 using valoria::Settings;
 
 inv::Outcome Run_Valoria() {
-    console_test::Console_Capture console;
-    inv::Outcome o;
-    o.status = valoria::Run_Valoria({"job"});
-    o.said = console.text();
-    return o;
+    return inv::Console_Run([] { return valoria::Run_Valoria({"job"}); });
 }
 
 inv::Program Job(const std::string& keywords) {
@@ -34,8 +30,8 @@ inv::Program Job(const std::string& keywords) {
 }
 
 // The words that no number is: the keyword keeps its defaults.
-const std::vector<std::string> Words = {"1e", "1e-", "-", ".", "0x10", "+-1", "0.1.5", "1..5",
-                                        "1.5(3)x", "abc"};
+const std::vector<std::string> Words = {"1e",  "1e-",   "-",    ".",       "0x10",
+                                        "+-1", "0.1.5", "1..5", "1.5(3)x", "abc"};
 
 TEST(Valoria_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     const std::vector<number_forms::Valid> edges = {{"4.5937(5)", 4.5937, true},
@@ -45,38 +41,88 @@ TEST(Valoria_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     const std::vector<Field> structure = {
         {"job.qkf", "Cell {} 4.5937 2.9587 90 90 90", "4.5937", inv::Uncertainty, nullptr,
          [](double v) { return v > 0; }, edges},
-        {"job.qkf", "Atom O1 O-2 {} 0.3048 0 0.5 0.25", "0.3048", inv::Uncertainty, nullptr,
-         nullptr, {{"0.3048(2)", 0.3048, true}, {".3048", 0.3048, false},
-                   {"3.048E-1", 0.3048, false}, {".30(12)", 0.3, true}}},
+        {"job.qkf",
+         "Atom O1 O-2 {} 0.3048 0 0.5 0.25",
+         "0.3048",
+         inv::Uncertainty,
+         nullptr,
+         nullptr,
+         {{"0.3048(2)", 0.3048, true},
+          {".3048", 0.3048, false},
+          {"3.048E-1", 0.3048, false},
+          {".30(12)", 0.3, true}}},
         {"job.qkf", "Atom O1 O-2 0.3048 0.3048 0 {} 0.25", "0.5", inv::Uncertainty},
     };
     inv::Check_Inventory(Job("DISTANCE\n"), structure);
     const auto distance = [](double v) { return v > 0; };
     const std::vector<Field> keywords = {
-        {"job.qkf", "DMAX {} 0.5", "3.2", inv::List, [] { return Settings.dmax; }, distance,
-         {{"3.", 3.0, false}, {"2.5E0", 2.5, false}, {"-.5", -0.5, false}}, Words},
-        {"job.qkf", "DMAX 3.2 {}", "0.5", inv::List, [] { return Settings.dangl; },
+        {"job.qkf",
+         "DMAX {} 0.5",
+         "3.2",
+         inv::List,
+         [] { return Settings.dmax; },
+         distance,
+         {{"3.", 3.0, false}, {"2.5E0", 2.5, false}, {"-.5", -0.5, false}},
+         Words},
+        {"job.qkf",
+         "DMAX 3.2 {}",
+         "0.5",
+         inv::List,
+         [] { return Settings.dangl; },
          [](double v) { return v >= 0; },
-         {{"0.", 0.0, false}, {"2.5E-1", 0.25, false}, {"-.5", -0.5, false}}, Words},
-        {"job.qkf", "TOL {}", "20", inv::Plain, [] { return Settings.tolerance; }, nullptr,
-         {{"20.", 20.0, false}, {"2.5E1", 25.0, false}, {"+15", 15.0, false}}, Words},
-        {"job.qkf", "BVPAR TI+4 O-2 {} 0.37", "1.815", inv::Plain, nullptr, nullptr,
+         {{"0.", 0.0, false}, {"2.5E-1", 0.25, false}, {"-.5", -0.5, false}},
+         Words},
+        {"job.qkf",
+         "TOL {}",
+         "20",
+         inv::Plain,
+         [] { return Settings.tolerance; },
+         nullptr,
+         {{"20.", 20.0, false}, {"2.5E1", 25.0, false}, {"+15", 15.0, false}},
+         Words},
+        {"job.qkf",
+         "BVPAR TI+4 O-2 {} 0.37",
+         "1.815",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{"1.8", 1.8, false}, {"1.815E0", 1.815, false}, {"+1.8", 1.8, false}}},
-        {"job.qkf", "BVPAR TI+4 O-2 1.815 {}", "0.37", inv::Plain, nullptr, nullptr,
+        {"job.qkf",
+         "BVPAR TI+4 O-2 1.815 {}",
+         "0.37",
+         inv::Plain,
+         nullptr,
+         nullptr,
          {{".37", 0.37, false}, {"3.7E-1", 0.37, false}, {"0.4", 0.4, false}}},
     };
     inv::Check_Inventory(Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\nBVPAR TI+4 O-2 1.815 0.37\n"),
                          keywords);
     const std::vector<Field> map = {
-        {"job.qkf", "MAP 8 8 {} LI+1 4.0 0.2", "8", inv::Integer | inv::List, nullptr, nullptr,
-         {}, Words},
-        {"job.qkf", "MAP 8 8 8 LI+1 {} 0.2", "4.0", inv::List, [] { return Settings.drmax; },
+        {"job.qkf",
+         "MAP 8 8 {} LI+1 4.0 0.2",
+         "8",
+         inv::Integer | inv::List,
+         nullptr,
+         nullptr,
+         {},
+         Words},
+        {"job.qkf",
+         "MAP 8 8 8 LI+1 {} 0.2",
+         "4.0",
+         inv::List,
+         [] { return Settings.drmax; },
          [](double v) { return v > 0; },
-         {{"4.", 4.0, false}, {"3.5E0", 3.5, false}, {"-.5", -0.5, false}}, Words},
+         {{"4.", 4.0, false}, {"3.5E0", 3.5, false}, {"-.5", -0.5, false}},
+         Words},
         // The delta may be left out, and a word after the cutoff leaves it out.
-        {"job.qkf", "MAP 8 8 8 LI+1 4.0 {}", "0.2", inv::List, [] { return Settings.delta; },
+        {"job.qkf",
+         "MAP 8 8 8 LI+1 4.0 {}",
+         "0.2",
+         inv::List,
+         [] { return Settings.delta; },
          [](double v) { return v >= 0; },
-         {{"0.", 0.0, false}, {"2.5E-1", 0.25, false}, {"-.5", -0.5, false}}, {"abc"}},
+         {{"0.", 0.0, false}, {"2.5E-1", 0.25, false}, {"-.5", -0.5, false}},
+         {"abc"}},
     };
     inv::Check_Inventory(Job("MAP 8 8 8 LI+1 4.0 0.2\n"), map);
 }
@@ -91,8 +137,8 @@ TEST(Valoria_Number_Inventory, DesignedReadingsHold) {
         std::string error;
         Settings = valoria::Valoria_Settings{};
         Settings.code = "job";
-        const std::string text = "DMAX " + word + " 0.5\nTOL " + word + "\nMAP 8 " + word +
-                                 " 8 LI+1 5.0 0.2\n";
+        const std::string text =
+            "DMAX " + word + " 0.5\nTOL " + word + "\nMAP 8 " + word + " 8 LI+1 5.0 0.2\n";
         quarnel::File_Lines lines;
         console_test::Write_File("job.qkf", text);
         quarnel::Load_File_Lines("job.qkf", lines);

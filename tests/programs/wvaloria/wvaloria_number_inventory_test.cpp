@@ -51,10 +51,19 @@ TEST(Wvaloria_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefuse
         {"job.qkf", "Atom O1 O-2 0.3048 0.3048 {} 0.5 0.25", "0", inv::Uncertainty,
          [] { return BV_Job.Atoms.Atoms(2).Position(3); }},
         // The form shows the distances in its own layout, three decimals.
-        {"job.qkf", "DMAX {} 0.5", "3.2", inv::Plain, [] { return Read_Text(BV_Job.Dmax_Text, 0); },
-         nullptr, {{"3.", 3.0, false}, {"2.5E0", 2.5, false}, {"-.5", -0.5, false}}},
-        {"job.qkf", "TOL {}", "20", inv::Plain,
-         [] { return Read_Text(BV_Job.Tolerance_Text, 0); }, nullptr,
+        {"job.qkf",
+         "DMAX {} 0.5",
+         "3.2",
+         inv::Plain,
+         [] { return Read_Text(BV_Job.Dmax_Text, 0); },
+         nullptr,
+         {{"3.", 3.0, false}, {"2.5E0", 2.5, false}, {"-.5", -0.5, false}}},
+        {"job.qkf",
+         "TOL {}",
+         "20",
+         inv::Plain,
+         [] { return Read_Text(BV_Job.Tolerance_Text, 0); },
+         nullptr,
          {{"20.", 20.0, false}, {"2.5E1", 25.0, false}, {"+15", 15.0, false}}},
     };
     inv::Check_Inventory(p, fields);

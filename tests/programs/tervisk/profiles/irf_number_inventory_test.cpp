@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "profiles/tvsk_irf_file.h"
-#include "support/number_inventory.h"
-#include "winkit/winkit.h"
+#include "support/number_inventory_window.h"
 
 namespace {
 
@@ -19,16 +18,11 @@ using inv::Field;
 using tervisk::IRF_Data;
 
 inv::Outcome Load_IRF() {
-    inv::Outcome o;
-    winkit::Set_Message_Box_Responder([&o](const winkit::Message_Box& b) {
-        o.said += b.text + "\n";
-        return 1;
+    return inv::Boxed_Run([] {
+        int error = 0;
+        tervisk::Load_IRF_File("res.irf", error);
+        return error;
     });
-    int error = 0;
-    tervisk::Load_IRF_File("res.irf", error);
-    winkit::Set_Message_Box_Responder(nullptr);
-    o.status = error;
-    return o;
 }
 
 TEST(IRF_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
@@ -40,22 +34,63 @@ TEST(IRF_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     p.run = Load_IRF;
     const std::vector<std::string> word = {"abc"};
     const std::vector<Field> fields = {
-        {"res.irf", "WAVE 1.54056 {} 0.5", "1.54439", inv::Plain,
-         [] { return IRF_Data().Wave[1]; }, nullptr, {}, word},
-        {"res.irf", "PROF 7 0.1 {} 0.3", "0.2", inv::Plain,
-         [] { return IRF_Data().Prof_Params[1]; }, nullptr, {}, word},
-        {"res.irf", "ASYM 0.03 {}", "0.02", inv::Plain, [] { return IRF_Data().Asym[1]; },
-         nullptr, {}, word},
-        {"res.irf", "THRG 10 0.02 {}", "120", inv::Plain, [] { return IRF_Data().Range[2]; },
-         nullptr, {}, word},
-        {"res.irf", "RKK {}", "0.8", inv::Plain, [] { return IRF_Data().Rkk; }, nullptr, {},
+        {"res.irf",
+         "WAVE 1.54056 {} 0.5",
+         "1.54439",
+         inv::Plain,
+         [] { return IRF_Data().Wave[1]; },
+         nullptr,
+         {},
          word},
-        {"res.irf", "CTHM {}", "0.8", inv::Plain, [] { return IRF_Data().Cthm; }, nullptr, {},
+        {"res.irf",
+         "PROF 7 0.1 {} 0.3",
+         "0.2",
+         inv::Plain,
+         [] { return IRF_Data().Prof_Params[1]; },
+         nullptr,
+         {},
          word},
-        {"res.irf", "SIGMA 1 2 {}", "3", inv::Plain, [] { return IRF_Data().Sigma[2]; }, nullptr,
-         {}, word},
-        {"res.irf", "ALFBE 0.1 0.2 0.3 {}", "0.4", inv::Plain,
-         [] { return IRF_Data().Alfbe[3]; }, nullptr, {}, word},
+        {"res.irf",
+         "ASYM 0.03 {}",
+         "0.02",
+         inv::Plain,
+         [] { return IRF_Data().Asym[1]; },
+         nullptr,
+         {},
+         word},
+        {"res.irf",
+         "THRG 10 0.02 {}",
+         "120",
+         inv::Plain,
+         [] { return IRF_Data().Range[2]; },
+         nullptr,
+         {},
+         word},
+        {"res.irf", "RKK {}", "0.8", inv::Plain, [] { return IRF_Data().Rkk; }, nullptr, {}, word},
+        {"res.irf",
+         "CTHM {}",
+         "0.8",
+         inv::Plain,
+         [] { return IRF_Data().Cthm; },
+         nullptr,
+         {},
+         word},
+        {"res.irf",
+         "SIGMA 1 2 {}",
+         "3",
+         inv::Plain,
+         [] { return IRF_Data().Sigma[2]; },
+         nullptr,
+         {},
+         word},
+        {"res.irf",
+         "ALFBE 0.1 0.2 0.3 {}",
+         "0.4",
+         inv::Plain,
+         [] { return IRF_Data().Alfbe[3]; },
+         nullptr,
+         {},
+         word},
     };
     inv::Check_Inventory(p, fields);
 }
