@@ -168,17 +168,21 @@ bool Check_Denominators() {
     return true;
 }
 
-// The line of the SIM_ANN block that starts with the key, for a message; 0 when none does.
-int Annealing_Line(std::string_view key) {
+// The numbers of the job's lines after its SIM_ANN line (the block has no end).
+std::vector<int> Annealing_Block() {
+    std::vector<int> block;
     bool in_block = false;
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
-        const std::string& l = Job.job_lines.Lines(i);
-        if (!in_block) {
-            in_block = std::string_view(l).starts_with("SIM_ANN");
-            continue;
-        }
-        if (Upper_Case(l).starts_with(key)) return i;
+        if (in_block) block.push_back(i);
+        in_block = in_block || std::string_view(Job.job_lines.Lines(i)).starts_with("SIM_ANN");
     }
+    return block;
+}
+
+// The line of the SIM_ANN block that starts with the key, for a message; 0 when none does.
+int Annealing_Line(std::string_view key) {
+    for (const int i : Annealing_Block())
+        if (Upper_Case(Job.job_lines.Lines(i)).starts_with(key)) return i;
     return 0;
 }
 
@@ -188,13 +192,8 @@ int Annealing_Line(std::string_view key) {
 // that a decimal comma (0,9 reads as 0 and 9) would shift the values without a word. False
 // after the message naming the line.
 bool Annealing_Numbers_Read_Whole() {
-    bool in_block = false;
-    for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
+    for (const int i : Annealing_Block()) {
         const std::string& l = Job.job_lines.Lines(i);
-        if (!in_block) {
-            in_block = std::string_view(l).starts_with("SIM_ANN");
-            continue;
-        }
         const std::string key = Upper_Case(std::string_view(l).substr(0, 80));
         float x = 0.0f, y = 0.0f;
         int n[4] = {0, 0, 0, 0};
