@@ -155,10 +155,9 @@ bool Search_Symbol(const Range_Search& range, std::string_view keyword, std::str
         number.size() > 1 && (number[0] == '-' || number[0] == '+') && numeral(number[1]);
     if (!numeral(number[0]) && !signed_number) return true;
     const Number_Verdict verdict =
-        Read_Number(Trimmed_Both(symbol), {.Plus_Sign = false, .Integer = true}).Verdict;
+        Read_Number(number, {.Plus_Sign = false, .Integer = true}).Verdict;
     if (verdict == Number_Verdict::Number) return true;
-    formats_detail::Refuse_Number_Word(Trimmed_Both(symbol), verdict, line, range.lines(line),
-                                       true);
+    formats_detail::Refuse_Number_Word(number, verdict, line, range.lines(line), true);
     return false;
 }
 

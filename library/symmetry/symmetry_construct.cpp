@@ -262,11 +262,11 @@ bool Choose_Mode(Request& q, bool has_gen, bool force_hall) {
     thread_local Array<int, 1> integers(Work_Symbol_Length);
     int count = 0;
     GETNUM(q.S, reals, integers, count);
-    // A number read in part (14 x, 1E) is no group's number: the text is read as a symbol.
-    if (count == 1 && !Strings_Error) {
+    if (count == 1) {
         // A group's number is an integer: 14.5 or 1E1 is no number of a group, where its digits
         // before the point would name one.
-        const std::string_view word = Trimmed_Both(q.S);
+        std::string rest(q.S), word;
+        Cut_First_Word(rest, nullptr, &word);
         const Number_Verdict verdict =
             Read_Number(word, {.Plus_Sign = false, .Integer = true}).Verdict;
         if (verdict == Number_Verdict::Not_A_Number) {

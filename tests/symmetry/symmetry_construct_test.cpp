@@ -896,6 +896,11 @@ TEST(Set_SpaceGroup, BadInputIsReportedThroughTheErrorState) {
     const Case cases[] = {
         {"231", {}, " Number of Space Group out of limits"},
         {"0", {}, " Number of Space Group out of limits"},
+        {"2147483662", {}, " Number of Space Group out of limits"},
+        // A group's number is an integer: its digits before the point named group 14.
+        {"14.5", {}, " The space-group number 14.5 is not an integer"},
+        {"14.", {}, " The space-group number 14. is not an integer"},
+        {"1.4E1", {}, " The space-group number 1.4E1 is not an integer"},
         {"P 21/c", "XYZ", " Problems in SpaceGroup"},
         {"P 99", "ITC",
          " Problems in SpaceGroup: P 99 => the HM symbol or the number is incorrect"},
