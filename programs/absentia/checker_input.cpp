@@ -1,9 +1,11 @@
 // absentia's input: the keyword file, the reflection files in their four layouts and the CIF
 // look-ups.
 #include <algorithm>
+#include <cmath>
 
 #include "checker_job.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
@@ -88,7 +90,8 @@ bool Read_Checker_Keywords(const std::string& file_name) {
         };
         auto one_real = [&](float& x) {
             float v = 0.0f;
-            if (rt::Read_List(from_column(line, 5), v) != rt::IO_OK) return false;
+            if (quarnel::frontend::Read_Whole_List(from_column(line, 5), v) != rt::IO_OK)
+                return false;
             x = v;
             return true;
         };
@@ -112,14 +115,15 @@ bool Read_Checker_Keywords(const std::string& file_name) {
             if (!one_real(job.N_Sigma)) return bad_value();
         } else if (key == "HKL_") {
             int format = 0;
-            if (rt::Read_List(from_column(line, 6), format) != rt::IO_OK) return bad_value();
+            if (quarnel::frontend::Read_Whole_List(from_column(line, 6), format) != rt::IO_OK)
+                return bad_value();
             job.Format = format;
         } else if (key == "LAMB" || key == "WAVE") {
             if (!one_real(job.Wavelength)) return bad_value();
         } else if (key == "CELL") {
             float c[6];
-            if (rt::Read_List(from_column(line, 5), c[0], c[1], c[2], c[3], c[4], c[5]) !=
-                rt::IO_OK)
+            if (quarnel::frontend::Read_Whole_List(from_column(line, 5), c[0], c[1], c[2], c[3],
+                                                   c[4], c[5]) != rt::IO_OK)
                 return bad_value();
             job.Cell = quarnel::Vec3{c[0], c[1], c[2]};
             job.Angles = quarnel::Vec3{c[3], c[4], c[5]};
@@ -234,6 +238,21 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
                               Checker_Reflections_Record& t, std::string& title) {
     t.Count = 0;
     t.Imax = 0.0f;
+    // A line that begins as a reflection does (with a number) but cannot be read whole in its
+    // layout is refused with its place: ending the list there would drop it and every
+    // reflection after it without a word.
+    auto unreadable = [&](std::size_t n) {
+        quarnel::Report_Error("The line cannot be read as a reflection (the file " +
+                              std::string(Trimmed(file_name)) + ", line " + std::to_string(n + 1) +
+                              ": " + std::string(Trimmed(lines[n])) + ")");
+        return false;
+    };
+    auto begins_as_reflection = [&](std::size_t n) {
+        const std::string first =
+            std::string(quarnel::Trimmed_Left(lines[n]))
+                .substr(0, std::string(quarnel::Trimmed_Left(lines[n])).find_first_of(" ,"));
+        return quarnel::frontend::Begins_As_Number(first);
+    };
     auto store = [&](const quarnel::IVec3& h, float i, float s, float tth, float fw) {
         const int n = ++t.Count;
         t.Hkl(n) = h;
@@ -260,7 +279,9 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
             if (n >= lines.size()) break;
             int h = 0, k = 0, l = 0, unused = 0;
             float inten = 0, sig = 0, tth = 0, fw = 0;
-            if (rt::Read_List(lines[n], h, k, l, unused, inten, sig, tth, fw) != rt::IO_OK) break;
+            if (quarnel::frontend::Read_Whole_List(lines[n], h, k, l, unused, inten, sig, tth,
+                                                   fw) != rt::IO_OK)
+                return unreadable(n);
             t.Imax = std::max(t.Imax, inten);
             if (tth > max_angle + fwhm_factor * fw) break;
             store(quarnel::IVec3{h, k, l}, inten, sig, tth, fw);
@@ -268,15 +289,24 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
         return true;
     }
     if (format == 0 || format == 1) {
-        for (const std::string& line : lines) {
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::string& line = lines[n];
             if (t.Count >= t.Capacity) break;
             int h = 0, k = 0, l = 0;
             float inten = 0, sig = 0;
             if (format == 0) {
-                if (rt::Read_Formatted(line, "(3i4,2f8.2)", h, k, l, inten, sig) != rt::IO_OK) break;
+                if (rt::Read_Formatted(line, "(3i4,2f8.2)", h, k, l, inten, sig) != rt::IO_OK ||
+                    !std::isfinite(inten) || !std::isfinite(sig)) {
+                    if (begins_as_reflection(n)) return unreadable(n);
+                    break;
+                }
             } else {
                 if (Trimmed(line).empty()) continue;
-                if (rt::Read_List(line, h, k, l, inten, sig) != rt::IO_OK) break;
+                if (rt::Read_List(line, h, k, l, inten, sig) != rt::IO_OK ||
+                    !std::isfinite(inten) || !std::isfinite(sig)) {
+                    if (begins_as_reflection(n)) return unreadable(n);
+                    break;
+                }
             }
             store(quarnel::IVec3{h, k, l}, inten, sig, 0.0f, 0.0f);
             t.Imax = std::max(t.Imax, inten);

@@ -5,9 +5,12 @@
 #include "densica.h"
 #include "densica_text.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "scattering/scattering_tables_elements.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_orbits.h"
@@ -38,17 +41,35 @@ bool Next_Line(std::string& line, bool& failed) {
     return true;
 }
 
+bool Numeric_Directive(const std::string& work) {
+    const std::string key = Padded(work, 4);
+    return key == "cell" || key == "f000" || key == "atom" || key == "tran" || key == "refl" ||
+           key == "grid" || key == "scan" || key == "list";
+}
+
 // Every number of a numeric directive is a finite one: a map, a cell or a limit of infinities
 // or of no number would run on without meaning.
 bool Finite_Numbers(const std::string& work) {
-    const std::string key = Padded(work, 4);
-    if (key != "cell" && key != "f000" && key != "atom" && key != "tran" && key != "refl" &&
-        key != "grid" && key != "scan" && key != "list")
-        return true;
+    if (!Numeric_Directive(work)) return true;
     const std::string word = Non_Finite_Word(work);
     if (word.empty()) return true;
     Fail("Not a finite number: " + word);
     return false;
+}
+
+// Every word of a numeric directive that begins as a number does (a digit, a sign, a point) is
+// one read whole: a damaged number (1e, 0x10, 1,5) ends the directive's numbers where it stands
+// and would leave the rest unread once the directive has what it needs.
+bool Numbers_Read_Whole(const std::string& work) {
+    if (!Numeric_Directive(work)) return true;
+    std::string rest = work;
+    for (std::string w = Cut_Word(rest); !w.empty() && w[0] != '!'; w = Cut_Word(rest))
+        if (quarnel::frontend::Begins_As_Number(w) &&
+            !quarnel::Is_Number(w, quarnel::Getnum_Grammar)) {
+            Fail("A word that is not a number: " + w);
+            return false;
+        }
+    return true;
 }
 
 Outcome Failure(std::string_view message) {
@@ -213,6 +234,9 @@ Outcome Grid(std::string work) {
     int n = 0;
     quarnel::GETNUM(work, reals, integers, n);
     if (n != 3) return Failure("In Grid values");
+    for (int i = 1; i <= 3; ++i)
+        if (reals(i) != static_cast<float>(integers(i)))
+            return Failure("In Grid values: a grid is a whole number of divisions");
     for (int i = 0; i < 3; ++i)
         if (reals(i + 1) > static_cast<float>(Max_Grid_Axis) ||
             reals(i + 1) <= static_cast<float>(std::numeric_limits<int>::min()))
@@ -304,6 +328,8 @@ Outcome Scan(std::string work) {
     int n = 0;
     quarnel::GETNUM(work, reals, integers, n);
     if (n != 1) return Failure("You need indicate the number of peaks to found...");
+    if (reals(1) != static_cast<float>(integers(1)))
+        return Failure("The number of peaks to find is a whole number");
     if (reals(1) < 1.0f) return Failure("Number of peaks to found is zero");
     if (reals(1) > static_cast<float>(Max_Peaks))
         return Failure(
@@ -398,8 +424,10 @@ void Read_Fourier_Commands() {
         }
         const std::string typed(quarnel::Trimmed_Left(line));
         if (typed.empty() || typed.front() == '!') continue;
-        const Outcome o = Finite_Numbers(Lower_Case(typed)) ? Command(typed, Lower_Case(typed))
-                                                            : Outcome::Failed_At_Once;
+        Outcome o = Finite_Numbers(Lower_Case(typed)) ? Command(typed, Lower_Case(typed))
+                                                      : Outcome::Failed_At_Once;
+        if (o == Outcome::Go_On && !Numbers_Read_Whole(Lower_Case(typed)))
+            o = Outcome::Failed_At_Once;
         if (o == Outcome::Failed || o == Outcome::Failed_At_Once)
             State.Reason += " (file " + State.Input_File + ", line " +
                             std::to_string(State.Input_Line) + ": " +

@@ -31,28 +31,32 @@ bool Read_Atom_File() {
         return false;
     }
     std::string line;
-    for (;;) {
+    for (int number = 1;; ++number) {
         const int status = rt::Read_Line(Atom_Unit, line);
         if (status == rt::IO_End) break;
         if (status != rt::IO_OK) {
             Fail("Reading the Atom File...");
             return false;
         }
+        const std::string place = " (the atom file " + State.Atom_File + ", line " +
+                                  std::to_string(number) + ": " +
+                                  std::string(quarnel::Trimmed_Both(line)) + ")";
         std::string rest = line;
         std::string label = Cut_Word(rest);
         if (label.size() > 10) label.resize(10);
         if (!Numbers(label).empty()) {
-            Fail("Name of the atom not found");
+            Fail("Name of the atom not found" + place);
             return false;
         }
         if (!Non_Finite_Word(rest).empty()) {
-            Fail("Not a finite number in the atom file " + State.Atom_File + ": " +
-                 std::string(quarnel::Trimmed_Both(line)));
+            Fail("Not a finite number in the atom file" + place);
             return false;
         }
+        // The rest of the line is the coordinates and the occupancy: a word among them (1e,
+        // 0x10, abc) is no number of the atom.
         const std::vector<float> v = Numbers(rest);
-        if (v.size() < 3) {
-            Fail("In coordinates of the atom");
+        if (v.size() < 3 || static_cast<int>(v.size()) < Word_Count(rest)) {
+            Fail("In coordinates of the atom" + place);
             return false;
         }
         Append_Atom(label, v, "You have exceeded the maximum number of atoms");
@@ -132,9 +136,14 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         if (end_mark) break;
         if (n < Last_Column(c))
             return failed("Fewer numbers than the columns of the reflection" + place);
-        for (const int column : {c.h, c.k, c.l})
+        for (const int column : {c.h, c.k, c.l}) {
             if (std::abs(Column(v, column)) > static_cast<float>(Max_Index))
                 return failed("An index beyond +/-" + std::to_string(Max_Index) + place);
+            // An index written as a real that is no whole number (1.5, 1.E-3) would stand for
+            // the reflection its digits before the point name.
+            if (Column(v, column) != std::trunc(Column(v, column)))
+                return failed("An index that is no whole number" + place);
+        }
         Fourier_Reflection r;
         r.Hkl = quarnel::IVec3{{static_cast<int>(Column(v, c.h)), static_cast<int>(Column(v, c.k)),
                                 static_cast<int>(Column(v, c.l))}};

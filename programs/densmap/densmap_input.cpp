@@ -8,6 +8,7 @@
 #include "crystal/atom_records.h"
 #include "densmap.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -235,7 +236,16 @@ void Read_Fourier_Input(std::istream& in) {
     p.Binary_Map_File.clear();
 
     std::vector<quarnel::Atom_Record> atoms;
-    auto error = [&]() { p.Error_Flag = true; };
+    // The line read last, for the message of a directive that cannot be read.
+    int line_number = 0;
+    std::string last_line;
+    auto error = [&]() {
+        p.Error_Flag = true;
+        quarnel::Report_Error("A directive of the input file cannot be read (file " +
+                              std::string(quarnel::Trimmed_Both(p.Input_File)) + ", line " +
+                              std::to_string(line_number) + ": " +
+                              std::string(quarnel::Trimmed_Both(last_line)) + ")");
+    };
     auto next_line = [&](std::string& line) -> bool {
         if (!std::getline(in, line)) {
             if (in.bad()) {
@@ -244,6 +254,8 @@ void Read_Fourier_Input(std::istream& in) {
             }
             return false;
         }
+        ++line_number;
+        last_line = line;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::replace(line.begin(), line.end(), '\t', ' ');
         if (line.size() > 120) line.resize(120);
@@ -267,6 +279,23 @@ void Read_Fourier_Input(std::istream& in) {
         Words w{raw.substr(first), Lower(raw.substr(first))};
         const std::string key = Key4(w.lower);
         w.Next();
+        // A word of a numeric directive that begins as a number does (a digit, a sign, a point)
+        // but is no number read whole, or one single precision cannot hold, would end the
+        // directive's numbers there and leave the rest unread.
+        if (key == "cell" || key == "f000" || key == "atom" || key == "tran" || key == "refl" ||
+            key == "grid" || key == "scan" || key == "list") {
+            std::string rest = w.lower, word;
+            bool damaged = false;
+            for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty() && word[0] != '!';
+                 quarnel::Cut_First_Word(rest, nullptr, &word))
+                damaged = damaged || quarnel::Not_Finite_Number(word) ||
+                          (quarnel::frontend::Begins_As_Number(word) &&
+                           !quarnel::Is_Number(word, quarnel::Getnum_Grammar));
+            if (damaged) {
+                error();
+                break;
+            }
+        }
         if (key == "titl") {
             job.Input_Title = w.lower.empty() ? " !****  Fourier Maps Calculations Program ****!"
                                               : w.lower.substr(0, 80);
@@ -360,7 +389,11 @@ void Read_Fourier_Input(std::istream& in) {
             }
         } else if (key == "grid") {
             const Numbers n(w.lower);
-            if (n.count != 3) {
+            // A grid is a whole number of divisions: 1.5 would be taken for 1.
+            bool whole = n.count == 3;
+            for (int i = 1; i <= n.count && whole; ++i)
+                whole = n.reals(i) == static_cast<float>(n.integers(i));
+            if (!whole) {
                 error();
                 break;
             }
@@ -399,7 +432,7 @@ void Read_Fourier_Input(std::istream& in) {
             }
         } else if (key == "scan") {
             const Numbers n(w.lower);
-            if (n.count != 1) {
+            if (n.count != 1 || n.reals(1) != static_cast<float>(n.integers(1))) {
                 error();
                 break;
             }

@@ -10,7 +10,6 @@
 #include <limits>
 #include <optional>
 #include <sstream>
-#include <type_traits>
 #include <vector>
 
 #include "crystal/structure_checks.h"
@@ -19,6 +18,7 @@
 #include "formats/formats_loader.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
 #include "frontend/value_words.h"
 #include "messages/messages.h"
@@ -68,14 +68,6 @@ void Set_Default_Job() {
 }
 
 namespace {
-
-template <class T>
-bool finite(const T& x) {
-    if constexpr (std::is_floating_point_v<T>)
-        return std::isfinite(x);
-    else
-        return true;
-}
 
 // The loader's message with the file it read, and for a keyword file's cell it could not read,
 // the Cell line (or that there is none): without them a user cannot tell what to mend.
@@ -190,10 +182,11 @@ void Read_Job_File() {
                      place);
             };
             // Items start as values no field takes, so that a null value (",", "/") is refused
-            // too rather than read as the item's start.
+            // too rather than read as the item's start; a number after the items (a decimal
+            // comma reads as two) is refused as well.
             auto read = [&](auto&... items) {
-                return rt::Read_List(columns(rest, 1, 80), items...) == rt::IO_OK &&
-                       (finite(items) && ...);
+                return quarnel::frontend::Read_Whole_List(columns(rest, 1, 80), items...) ==
+                       rt::IO_OK;
             };
             constexpr float unset = std::numeric_limits<float>::quiet_NaN();
             if (key == "TITLE") {
@@ -201,7 +194,10 @@ void Read_Job_File() {
             } else if (key == "SUPCEL") {
                 int n1 = 0, n2 = 0, n3 = 0;
                 std::string flag;
-                if (!read(n1, n2, n3, flag) || flag.empty()) return unreadable();
+                // The flag after the counts is a word: a number there is a count too many.
+                if (!read(n1, n2, n3, flag) || flag.empty() ||
+                    quarnel::frontend::Begins_As_Number(flag))
+                    return unreadable();
                 if (n1 < 1 || n2 < 1 || n3 < 1) return out_of_range("each count at least 1");
                 j.Supercell_On = true;
                 j.Supercell_Dims = quarnel::IVec3{n1, n2, n3};

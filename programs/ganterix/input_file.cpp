@@ -11,6 +11,7 @@
 #include "frontend/program_options.h"
 #include "ganterix.h"
 #include "numerics/fixed_text.h"
+#include "numerics/strings_numbers.h"
 
 namespace ganterix {
 
@@ -99,10 +100,26 @@ double Take(const Input_Number& rule, const std::string& text, int line,
     return value;
 }
 
+// A line that holds a value after the last its statement takes: a decimal comma (1,5 reads as
+// 1 and 5) or a value too many, which the reading would leave unread without a word; or a
+// statement begun on an earlier line, short of its values, that ends inside this one.
+[[noreturn]] void Refuse_Values_Left(int line, int first) {
+    if (first != line)
+        Refuse("Line " + std::to_string(first) +
+                   " holds fewer values than its statement needs: they run on into this line "
+                   "and end inside it",
+               line);
+    Refuse(
+        "The line holds more values than its statement takes (a decimal comma reads as two "
+        "values)",
+        line);
+}
+
 // Reads one free-format statement of `count` values, going on to the next lines when a line
 // holds fewer; each value keeps the number of the line it stands on. False at the end of the
 // file before the first value; a value of the wrong kind or the end of the file within the
-// statement ends the run with the file error.
+// statement ends the run with the file error, a value left on the statement's last line with
+// its own message.
 struct Statement_Reader {
     std::FILE* file;
     std::vector<std::string> values;
@@ -118,7 +135,7 @@ struct Statement_Reader {
                 Report_File_Error(job.input_name, job.line_counter);
             }
             for (const std::string& item : Free_Format_Items(line)) {
-                if (values.size() == count) break;
+                if (values.size() == count) Refuse_Values_Left(job.line_counter, lines.front());
                 values.push_back(item);
                 lines.push_back(job.line_counter);
             }
@@ -228,28 +245,15 @@ std::vector<std::string> Free_Format_Items(const std::string& line) {
     return items;
 }
 
-// A real that single precision holds: not NaN, not infinite, not beyond the largest float.
+// A real read whole by the grammar of a number (the D exponent of Fortran's output too) that
+// single precision holds.
 bool Parse_Real(const std::string& text, float& value) {
-    std::string t = text;
-    for (char& c : t)
-        if (c == 'd' || c == 'D') c = 'e';
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
-        return false;
-    value = static_cast<float>(v);
-    return true;
+    return quarnel::Read_Number(text, value, {.D_Exponent = true});
 }
 
-// An integer that `int` holds.
+// An integer read whole that `int` holds.
 bool Parse_Integer(const std::string& text, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return false;
-    value = static_cast<int>(v);
-    return true;
+    return quarnel::Read_Number(text, value);
 }
 
 void Get_Input_File_Name() {
@@ -297,6 +301,7 @@ void Read_Indexing_Input(std::FILE* input) {
     if (line.rfind("! WAVE:", 0) == 0) {
         std::vector<std::string> items = Free_Format_Items(line.substr(line.find(':') + 1));
         if (items.size() < 3) Report_File_Error(job.input_name, job.line_counter);
+        if (items.size() > 3) Refuse_Values_Left(job.line_counter, job.line_counter);
         job.lambda1 = static_cast<float>(Take(Rule("LAMBDA1"), items[0], job.line_counter));
         job.lambda2 = static_cast<float>(Take(Rule("LAMBDA2"), items[1], job.line_counter));
         job.ratio = static_cast<float>(Take(Rule("RATIO"), items[2], job.line_counter));
@@ -361,10 +366,16 @@ void Read_Indexing_Input(std::FILE* input) {
     std::string text = line.substr(0, line.find('!'));
     std::string counted = text;
     int items = Count_Line_Items(counted);
-    if (items < 2) Stop_With("  ERROR IN READING !");
+    if (items < 2)
+        Stop_With("  ERROR IN READING !\n ! The line needs 2 to 7 values (EPS FOM ...): line " +
+                  std::to_string(job.line_counter) + " of the " +
+                  std::string(quarnel::Trimmed(job.input_name)) +
+                  " file: " + std::string(quarnel::Trimmed(line)));
     if (items == 4 || items > 7) Report_File_Error(job.input_name, job.line_counter);
+    // The items are counted between blanks, the values between blanks or commas: a comma
+    // within an item reads it as two values (a decimal comma) and shifts every value after it.
     std::vector<std::string> values = Free_Format_Items(text);
-    if (static_cast<int>(values.size()) < items)
+    if (static_cast<int>(values.size()) != items)
         Report_File_Error(job.input_name, job.line_counter, &line);
     auto take = [&](int i, const char* name) {
         return Take(Rule(name), values[static_cast<std::size_t>(i)], job.line_counter, &line);

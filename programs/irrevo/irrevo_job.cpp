@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/keyword_values.h"
 #include "irrevo.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_texts.h"
 
@@ -43,8 +45,8 @@ std::string Unusable(std::string_view what) {
 bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::string_view unreadable,
                  std::string_view what, std::string& why) {
     float v[3] = {0, 0, 0};
-    if (rt::Read_List(line.size() >= column ? line.substr(column - 1) : std::string(), v) !=
-        rt::IO_OK) {
+    const std::string text = line.size() >= column ? line.substr(column - 1) : std::string();
+    if (rt::Read_List(text, v) != rt::IO_OK) {
         why = std::string(unreadable);
         return false;
     }
@@ -53,12 +55,20 @@ bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::stri
         why = Unusable(what);
         return false;
     }
+    // A number after the three (a decimal comma reads as two) is none of them.
+    if (std::vector<float> w(3); quarnel::frontend::Read_Whole_List(text, w) != rt::IO_OK) {
+        why = std::string(unreadable) +
+              ": a number follows the three values (a decimal comma "
+              "reads as two)";
+        return false;
+    }
     return true;
 }
 
 // The integers of a representation block's head from column 14: as many as stand there before
-// a word that is not one.
-std::vector<int> Head_Integers(const std::string& head) {
+// a word that is not one; `damaged` tells that word began as a number does (1e, 2.5, 0x10).
+std::vector<int> Head_Integers(const std::string& head, bool& damaged) {
+    damaged = false;
     std::string work = head.size() >= 14 ? head.substr(13) : std::string();
     std::replace(work.begin(), work.end(), ',', ' ');
     std::vector<int> values;
@@ -69,7 +79,10 @@ std::vector<int> Head_Integers(const std::string& head) {
         std::size_t e = work.find(' ', p);
         if (e == std::string::npos) e = work.size();
         int v = 0;
-        if (rt::Read_List(work.substr(p, e - p), v) != rt::IO_OK) break;
+        if (!quarnel::Read_Number(work.substr(p, e - p), v)) {
+            damaged = quarnel::frontend::Begins_As_Number(work.substr(p, e - p));
+            break;
+        }
         values.push_back(v);
         p = e;
     }
@@ -115,6 +128,13 @@ bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x,
         why = "Error reading the atom position (a label, a species and three coordinates)";
         return false;
     }
+    // The numbers end at a word that is none, not at a damaged number (1e, 0x10, 1,5).
+    std::string after = line, word;
+    for (int i = 0; i <= count; ++i) quarnel::Cut_First_Word(after, nullptr, &word);
+    if (quarnel::frontend::Begins_As_Number(word)) {
+        why = "Error reading the atom position: the word " + word + " is not a number";
+        return false;
+    }
     x = Vec3{reals(1), reals(2), reals(3)};
     if (!Usable(x)) {
         why = Unusable("A coordinate of the atom");
@@ -130,7 +150,7 @@ bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, in
     quarnel::Cut_First_Word(line, nullptr, &label);
     label = label.substr(0, 5);
     n = 0;
-    if (rt::Read_List(line, n) != rt::IO_OK) {
+    if (quarnel::frontend::Read_Whole_List(line, n) != rt::IO_OK) {
         why = "Error reading the number of positions";
         return false;
     }
@@ -151,11 +171,13 @@ bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& wh
 int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,
                                Little_Group_Irreps_Record& L, std::string& why) {
     const int line_number = static_cast<int>(index) + 1;
-    const std::vector<int> values = Head_Integers(lines[index]);
+    bool damaged = false;
+    const std::vector<int> values = Head_Integers(lines[index], damaged);
     const auto fail = [&](std::string text, int at) {
         why = std::move(text);
         return at;
     };
+    if (damaged) return fail("A number of the block's head is no whole number", line_number);
     if (values.size() < 2)
         return fail("The numbers of operators and irreps are missing", line_number);
     const int nops = values[0], nirr = values[1];
@@ -166,6 +188,9 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
         return fail("The number of irreps must be 1 to " + std::to_string(Max_Irreps), line_number);
     if (static_cast<int>(values.size()) < 2 + nirr)
         return fail("A dimension is missing for every irrep", line_number);
+    // One dimension to an irrep: a number more tells of a decimal comma (1,5 reads as two).
+    if (static_cast<int>(values.size()) > 2 + nirr)
+        return fail("A number follows the dimensions of the irreps", line_number);
     int dmax = 1;
     for (int j = 1; j <= nirr; ++j) {
         const int d = values[static_cast<std::size_t>(1 + j)];
@@ -225,6 +250,11 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
                     if (!Usable(v))
                         return fail(Unusable(pass == 0 ? "An amplitude" : "A phase"),
                                     values_number);
+                // As many values as the matrix holds: a number more is a decimal comma.
+                if (quarnel::frontend::Read_Whole_List(body, target) != rt::IO_OK)
+                    return fail(" => A number follows the values of the matrix: " +
+                                    std::string(quarnel::Trimmed(values_line)),
+                                values_number);
             }
             for (int r = 1; r <= d; ++r)
                 for (int c = 1; c <= d; ++c) {

@@ -6,11 +6,13 @@
 #include <limits>
 #include <vector>
 
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
+#include "numerics/strings_numbers.h"
 #include "stacking_setup.h"
 
 namespace layrex {
@@ -46,12 +48,20 @@ bool Refuse(const std::string& message, int line) {
 // Every number of the file after its title is finite and within single precision, each
 // part of a fraction n/m too: a wavelength of Inf would never end the search for the
 // integration's step, and a NaN passes every comparison that is meant to refuse it. Numbers
-// beyond an int in a field that holds one are refused by that field's reader.
+// beyond an int in a field that holds one are refused by that field's reader. A word that begins
+// as a number does (a digit, a sign, a point) but is none (1e, 0x10, 0.1.5) is refused too: the
+// readers of the sections would stop their numbers there, or take what the run time's reader
+// takes of it; the lines of symbols, names and commands (SYMM -3M, LSYM, SPGR, the files, the
+// viewer's commands) hold no numbers of that kind.
 bool Check_Input_Numbers() {
+    static const std::vector<std::string> texts = {"SYMM", "LSYM", "SPGR", "FILE", "FFORMAT",
+                                                   "BGRINTER", "BGRPATT", "QVS_CMD"};
     const int first = std::max(Section_Line(2), 1);
     for (int i = first; i <= Input_Line_Count; ++i) {
         const std::string line(quarnel::Trimmed_Both(Input_Lines(i)));
         if (line.empty() || line[0] == '!' || line[0] == '{') continue;
+        const std::string key = quarnel::Upper_Case(line.substr(0, line.find(' ')));
+        const bool numbers = std::find(texts.begin(), texts.end(), key) == texts.end();
         std::size_t at = 0;
         while ((at = line.find_first_not_of(" ,/", at)) != std::string::npos) {
             const std::size_t end = line.find_first_of(" ,/", at);
@@ -65,6 +75,9 @@ bool Check_Input_Numbers() {
                                   " is not finite or beyond single "
                                   "precision",
                               i);
+            if (numbers && quarnel::frontend::Begins_As_Number(word) &&
+                !quarnel::Is_Number(word, {.D_Exponent = true}))
+                return Refuse("ERROR: the word " + word + " is not a number", i);
         }
     }
     return true;

@@ -266,6 +266,12 @@ bool Refine(const std::string& input_name, const std::string& code, const std::s
 }
 
 int End_Run(bool normal, double start, bool listing_open) {
+    // An output that could not be written completely (a full disk, a file-size limit) kept its
+    // earlier file: the run did not end normally, and the listing says why.
+    for (const std::string& name : rt::Failed_Output_Files()) {
+        Write_Console(" => ERROR: the file " + name + " could not be written completely");
+        normal = false;
+    }
     const std::vector<std::string> reason = Console_Errors;
     Write_Console(normal ? " => LAYREX ended normally...."
                          : " => LAYREX was terminated abnormally!");
@@ -294,6 +300,8 @@ int End_Run(bool normal, double start, bool listing_open) {
 
 int Run_Layrex(const std::vector<std::string>& args) {
     Console_Errors.clear();
+    // The outputs lost are those of this run (End_Run fails it by them).
+    rt::Clear_Failed_Output_Files();
     Reset_Stacking_Core();
     Reset_Stacking_Program();
     Evaluation_State = Evaluation_State_Record{};

@@ -9,6 +9,7 @@
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "lucerno_proc.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -17,6 +18,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "sfactors/structure_factors.h"
 
@@ -43,6 +45,37 @@ struct Numbers {
     Array<int, 1> integers{Array<int, 1>(20)};
     int count = 0;
 };
+
+// The refusal of the first word of a line that begins as a number does (a digit, a sign, a
+// point) but is no number read whole, or one single precision cannot hold (1e, 0x10, 1,5, NaN):
+// the number reader would end the line's numbers there and leave the rest unread. Empty when
+// every such word is a number. `place` names the line ("line 7 of job.qkf").
+// With `all_numbers` (a keyword line whose words after the keyword are all numbers), a word that
+// is no number is refused too.
+std::string Damaged_Number(std::string_view line, const std::string& place,
+                           bool all_numbers = false) {
+    std::string rest(line.substr(0, line.find('!'))), word;
+    if (all_numbers) quarnel::Cut_First_Word(rest);
+    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
+         quarnel::Cut_First_Word(rest, nullptr, &word)) {
+        const quarnel::Number_Reading r = quarnel::Read_Number(word, quarnel::Getnum_Grammar);
+        if (r.Verdict == quarnel::Number_Verdict::Not_Finite ||
+            (r.Verdict != quarnel::Number_Verdict::Number &&
+             (all_numbers || quarnel::frontend::Begins_As_Number(word))))
+            return quarnel::Number_Word_Refusal_Text(word, r.Verdict, place, line);
+    }
+    return {};
+}
+
+// False, with the refusal reported, when a line of the file holds a damaged number.
+bool Lines_Read_Whole(const Array<std::string, 1>& lines, int n, const std::string& file) {
+    for (int i = 1; i <= n; ++i)
+        if (const std::string why =
+                Damaged_Number(lines(i), "line " + std::to_string(i) + " of " + file);
+            !why.empty())
+            return !Fail(why);
+    return true;
+}
 
 Numbers Read_Numbers(std::string_view line) {
     Numbers n;
@@ -130,6 +163,7 @@ bool Read_Reflection_File(const std::string& name, bool& five_last) {
     Array<std::string, 1> lines;
     int n = 0;
     if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    if (!Lines_Read_Whole(lines, n, name)) return false;
     auto& list = Input.Reflections;
     quarnel::Allocate_Reflection_List(list, n);
     list.Count = n;
@@ -199,6 +233,7 @@ bool Read_Intensity_Points(const std::string& name) {
     Array<std::string, 1> lines;
     int n = 0;
     if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    if (!Lines_Read_Whole(lines, n, name)) return false;
     int valid = 0;
     for (int i = 1; i <= n; ++i)
         if (Read_Numbers(lines(i)).count == 4) ++valid;
@@ -225,6 +260,7 @@ bool Read_Angle_File(const std::string& name) {
     Array<std::string, 1> lines;
     int n = 0;
     if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    if (!Lines_Read_Whole(lines, n, name)) return false;
     Input.Angles = Array<Angle_Point, 1>(n);
     Input.Point_Count = n;
     const int g = Input.Geometry;
@@ -304,13 +340,31 @@ bool Read_Input_File() {
     const Array<std::string, 1>& lines = file.Lines;
     const int n = file.Number_Of_Lines;
 
+    // The numbers of the visualiser's keywords are read whole.
+    for (int i = 1; i <= n; ++i) {
+        const std::string key = quarnel::Upper_Case(
+            quarnel::Trimmed_Left(lines(i)).substr(0, quarnel::Trimmed_Left(lines(i)).find(' ')));
+        if (key == "CELL" || key == "D_MIN" || key == "DMIN" || key == "WAVE" || key == "LAMBDA" ||
+            key == "DETSAMP" || key == "DIFGEOM")
+            if (const std::string why = Damaged_Number(
+                    lines(i), "line " + std::to_string(i) + " of " + name, key == "CELL");
+                !why.empty())
+                return Fail(why);
+    }
     Input.Cell_Count = 0;
     for (int from = 1; from <= n && Input.Cell_Count < Max_Cells;) {
         int hit = from;
         const Numbers v = Keyword_Values(lines, n, "CELL", &hit, from);
         if (v.count == 0) break;
-        if (v.count != 6)
-            return Fail("The number of items for defining the Cell Parameters is wrong");
+        if (v.count != 6) {
+            // The search leaves its start where the numbers did not read: the line is the
+            // first from there that holds the keyword, as the search found it.
+            int line = from;
+            while (line < n && quarnel::Upper_Case(lines(line)).find("CELL") == std::string::npos)
+                ++line;
+            return Fail("The number of items for defining the Cell Parameters is wrong (line " +
+                        std::to_string(line) + " of " + name + ")");
+        }
         ++Input.Cell_Count;
         if (Input.Cell_Count > 1) {
             Setup_Cell_Metrics(Vec3{{v.reals(1), v.reals(2), v.reals(3)}},
@@ -318,7 +372,7 @@ bool Read_Input_File() {
                                Input.Cells[Input.Cell_Count - 1]);
             if (Metrics_Error)
                 return Fail(std::string(quarnel::Trimmed_Both(Metrics_Error_Text)) +
-                            " in CELL line " + std::to_string(hit));
+                            " in CELL line " + std::to_string(hit) + " of " + name);
         }
         if (hit >= n) break;
         from = hit + 1;
@@ -335,10 +389,13 @@ bool Read_Input_File() {
 
     Input.D_Min = 1.0f;
     Input.D_Max = 50.0f;
-    Numbers v = Keyword_Values(lines, n, "D_MIN");
-    if (v.count == 0) v = Keyword_Values(lines, n, "DMIN");
+    int hit = 1;
+    Numbers v = Keyword_Values(lines, n, "D_MIN", &hit);
+    if (v.count == 0) v = Keyword_Values(lines, n, "DMIN", &hit);
     if (v.count > 0) Input.D_Min = v.reals(1);
-    if (!(Input.D_Min > 0.0f)) return Fail("The minimum d-spacing (D_MIN) must be positive");
+    if (!(Input.D_Min > 0.0f))
+        return Fail("The minimum d-spacing (D_MIN) must be positive (line " + std::to_string(hit) +
+                    " of " + name + ")");
     for (int i = 0; i < 3; ++i) {
         Input.Limits[i] = -1.0f / Input.D_Min;
         Input.Limits[i + 3] = 1.0f / Input.D_Min;
@@ -371,8 +428,11 @@ bool Read_Input_File() {
     if (v.count > 1) return Fail("Error reading the Distance between Detector and Sample");
     if (v.count == 1) Input.Detector_Distance = v.reals(1);
     Input.Geometry = -1;
-    v = Keyword_Values(lines, n, "DIFGEOM");
-    if (v.count > 1) return Fail("Error reading the Diffractometer Geometry");
+    v = Keyword_Values(lines, n, "DIFGEOM", &hit);
+    // The geometry is a code, a whole number.
+    if (v.count > 1 || (v.count == 1 && v.reals(1) != static_cast<float>(v.integers(1))))
+        return Fail("Error reading the Diffractometer Geometry (line " + std::to_string(hit) +
+                    " of " + name + ")");
     if (v.count == 1) Input.Geometry = v.integers(1);
 
     const std::string ed_file = Keyword_Text(lines, n, "ELDFIL");

@@ -7,6 +7,7 @@
 
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
 #include "modusel.h"
 #include "numerics/fixed_text.h"
@@ -138,7 +139,7 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
                      const std::string& rest) {
     Satellite_Search_Input& in = Input;
     int n = 0;
-    if (rt::Read_List(rest, n) != rt::IO_OK)
+    if (fe::Read_Whole_List(rest, n) != rt::IO_OK)
         return Fail(" => Error reading the number of observation in " + kw);
     if (n < 1 || n > Max_Satellites)
         return Fail(" => The number of observations in " + kw + " must be between 1 and 80");
@@ -153,6 +154,12 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
         if (rt::Read_List(value_line, x) != rt::IO_OK)
             return Fail(" => Error reading value " + std::to_string(i) + " of " + kw);
         if (!Finite(&x, 1, kw, value_line)) return false;
+        // One value to a line: a number after it (a decimal comma reads as two) is none the
+        // list takes.
+        if (fe::Read_Whole_List(value_line, x) != rt::IO_OK)
+            return Fail(" => Value " + std::to_string(i) + " of " + kw +
+                        " is followed by a number: one value to a line (a decimal comma reads "
+                        "as two)");
         v[static_cast<std::size_t>(i - 1)] = x;
     }
     const bool increasing_s = kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST";
@@ -214,6 +221,10 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (rt::Read_List(rest, c) != rt::IO_OK)
                 return Fail(" => Error reading the cell parameters");
             if (!Finite(c.data(), c.size(), kw, rest)) return false;
+            if (fe::Read_Whole_List(rest, c) != rt::IO_OK)
+                return Fail(
+                    " => A number follows the six cell parameters (a decimal comma reads "
+                    "as two)");
             std::copy(c.begin(), c.end(), in.Cell.begin());
             if (!Possible_Cell(in.Cell))
                 return Fail(" => The cell parameters span no volume: " +
@@ -231,6 +242,9 @@ bool Interpret(const std::vector<std::string>& lines) {
             }
             const float values[2] = {a, t};
             if (!Finite(values, 2, kw, rest)) return false;
+            if (both == rt::IO_OK && fe::Read_Whole_List(rest, a, t) != rt::IO_OK)
+                return Fail(" => A number follows the values of " + kw +
+                            " (a decimal comma reads as two)");
             if (!(a > 0.0f) || !(t > 0.0f))
                 return Fail(" => The " + std::string(cw ? "wavelength" : "dtt1") +
                             " and the tolerance of " + kw +
@@ -249,11 +263,13 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(" => The number of solutions NSOL must be a whole number: " +
                             std::string(quarnel::Trimmed(rest)));
             if (st != rt::IO_OK) n = 10;
+            if (st == rt::IO_OK && fe::Read_Whole_List(rest, n) != rt::IO_OK)
+                return Fail(" => A number follows the number of solutions NSOL");
             if (n < 1 || n > Max_Solutions)
                 return Fail(" => The number of solutions NSOL must be between 1 and 6000");
             in.NSOL = n;
         } else if (kw == "HARMONIC") {
-            if (rt::Read_List(rest, in.Harmonic) != rt::IO_OK)
+            if (fe::Read_Whole_List(rest, in.Harmonic) != rt::IO_OK)
                 return Fail(" => Error reading the HARMONIC value");
         } else if (kw == "K_COMMENSURATE") {
             in.Commensurate = true;
@@ -262,10 +278,12 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (rt::Read_List(rest, r) != rt::IO_OK)
                 return Fail(" => Error reading the k-vectors range values");
             if (!Finite(r.data(), r.size(), kw, rest)) return false;
+            if (fe::Read_Whole_List(rest, r) != rt::IO_OK)
+                return Fail(" => A number follows the k-vectors range values");
             std::copy(r.begin(), r.end(), in.K_Range.begin());
         } else if (kw == "K_DIV") {
             std::vector<int> d(3);
-            if (rt::Read_List(rest, d) != rt::IO_OK)
+            if (fe::Read_Whole_List(rest, d) != rt::IO_OK)
                 return Fail(" => Error reading number of divisions of k-vector ranges");
             if (*std::min_element(d.begin(), d.end()) < 1)
                 return Fail(" => The numbers of divisions of K_DIV must be at least 1");

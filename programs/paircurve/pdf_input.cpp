@@ -9,6 +9,7 @@
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -37,6 +38,15 @@ void Refuse_Number(std::string_view word, const std::string& key_copy) {
         " => The value " + std::string(word) + " in line " + std::to_string(Keyword_Line) +
         " of file " + Input_Name +
         " is not a finite number in range: " + std::string(quarnel::Trimmed(key_copy)));
+}
+
+// A keyword line that holds a number after the values its keyword takes.
+void Refuse_Value_Left(const std::string& key_copy) {
+    quarnel::Set_Format_Error(" => The line " + std::to_string(Keyword_Line) + " of file " +
+                              Input_Name +
+                              " holds a number after the values of its keyword (a decimal comma "
+                              "reads as two numbers): " +
+                              std::string(quarnel::Trimmed(key_copy)));
 }
 
 // Keyword lines are compared on their first 140 characters.
@@ -84,6 +94,13 @@ std::array<float, N> Reals(const std::string& key_copy, const std::array<float, 
         double d = 0.0;
         if (rt::Read_List(word, d) != rt::IO_OK) return fallback;
         v[i] = static_cast<float>(d);
+    }
+    // A number after the values is none the keyword takes: a decimal comma (1,5 reads as 1
+    // and 5) or a value too many, which would leave the values read in part.
+    if (const std::size_t start = text.find_first_not_of(" ,");
+        start != std::string::npos && quarnel::frontend::Begins_As_Number(text.substr(start))) {
+        Refuse_Value_Left(key_copy);
+        return fallback;
     }
     return v;
 }
@@ -190,6 +207,10 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
         }
         const std::size_t s = rest.find_first_not_of(" ,");
         if (s == std::string::npos) return false;
+        if (quarnel::frontend::Begins_As_Number(rest.substr(s))) {
+            Refuse_Value_Left(key_copy);
+            return false;
+        }
         f.Super_Cell = n;
         if (rest[s] == 'Y') {
             Job.List_Super_Cell = true;

@@ -10,6 +10,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
 
@@ -117,9 +118,18 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     phase.Pairs_Wanted = true;
     phase.Pairs_File = base + "_pairs.lst";
     // A phase without a super-cell has no neighbours: its curve would be 0/0.
-    if (Job.Phase_Super_Cell_Atoms[0].Atom_Count < 1)
+    if (Job.Phase_Super_Cell_Atoms[0].Atom_Count < 1) {
+        // The phase's SUPCEL line, when it has one that could not be read (a count that is no
+        // whole number): the line to mend.
+        std::string where;
+        for (int i = Job.Phase_Block_Start[0]; i < Job.Phase_Block_Start[1] && where.empty(); ++i) {
+            const std::string line(quarnel::Trimmed_Both(Job.Keyword_Lines.Lines(i)));
+            if (quarnel::Upper_Case(line.substr(0, 6)) == "SUPCEL")
+                where = "\n    line " + std::to_string(i) + " of " + Input_File_Name + ": " + line;
+        }
         return Abort_Run(" => Phase 1 (" + std::string(quarnel::Trimmed_Both(phase.Title)) +
-                         ") has no usable SUPCEL line: its super-cell holds no atom");
+                         ") has no usable SUPCEL line: its super-cell holds no atom" + where);
+    }
 
     if (!Compute_PDF_Curve(1, 1, pattern))
         return Abort_Run(

@@ -8,6 +8,7 @@
 #include "crystal/cell_files.h"
 #include "crystal/kvector.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -95,7 +96,7 @@ void Answer_Reals(float* values, int n) {
         text += ' ' + Answer();
         // Read the n values at once; too few values ask for another line.
         std::vector<float> tmp(static_cast<std::size_t>(n));
-        const int st = rt::Read_List(text, tmp);
+        const int st = fe::Read_Whole_List(text, tmp);
         if (st == rt::IO_OK) {
             for (int i = 0; i < n; ++i) values[i] = tmp[static_cast<std::size_t>(i)];
             Check_Finite(values, n, "the answer " + std::string(quarnel::Trimmed(text)));
@@ -116,7 +117,8 @@ void Read_Keyword_Error(std::string_view keyword, std::string_view line) {
          ": " + std::string(quarnel::Trimmed(line)));
 }
 
-// The values of a keyword, each a finite number.
+// The values of a keyword, each a finite number, read whole: a number after them (a decimal
+// comma reads as two) is refused with the line.
 template <class V>
 void Keyword_Values(std::string_view keyword, std::string_view line, std::size_t column, V& v) {
     // A "/" ends a free-format record, leaving the values after it as they were.
@@ -128,6 +130,7 @@ void Keyword_Values(std::string_view keyword, std::string_view line, std::size_t
     else if constexpr (!std::is_same_v<V, int>)
         Check_Finite(v.data(), static_cast<int>(v.size()),
                      Control_Place(keyword) + ": " + std::string(quarnel::Trimmed(line)));
+    if (fe::Read_Whole_List(values, v) != rt::IO_OK) Read_Keyword_Error(keyword, line);
 }
 
 // A value that has no meaning at or below zero (or below it, `zero_allowed`).
@@ -165,7 +168,7 @@ void Read_Control_File() {
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (key == "KVEC ") {
             std::vector<float> k(3);
-            if (rt::Read_List(From_Column(line, 6), k) != rt::IO_OK) {
+            if (fe::Read_Whole_List(From_Column(line, 6), k) != rt::IO_OK) {
                 Console_Line(" => Error reading the propagation vector");
                 Stop(" => " + Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
             }
@@ -199,6 +202,12 @@ void Read_Control_File() {
         } else if (key == "CELL ") {
             std::vector<float> c(6);
             Keyword_Values("CELL", line, 6, c);
+            // An angle of 0 stands for 90 degrees; a negative one would be taken for 90 too.
+            for (std::size_t i = 3; i < 6; ++i)
+                if (c[i] < 0.0f || c[i] >= 180.0f)
+                    Stop(" => The cell angles of " + Control_Place("CELL") +
+                         " must lie from 0 (90 degrees) to below 180 degrees: " +
+                         std::string(quarnel::Trimmed(line)));
             quarnel::Clear_Metrics_Error();
             quarnel::Setup_Cell_Metrics({{c[0], c[1], c[2]}}, {{c[3], c[4], c[5]}}, s.Cell);
             if (quarnel::Metrics_Error)

@@ -5,6 +5,7 @@
 
 #include "crystal/cell_conversions.h"
 #include "crystal/reflection_equivalence.h"
+#include "frontend/keyword_values.h"
 #include "messages/messages.h"
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
@@ -21,7 +22,7 @@ namespace {
 
 bool Read_Reals(std::string_view value, float* out, int n) {
     std::vector<float> v(static_cast<std::size_t>(n));
-    if (rt::Read_List(value, v) != rt::IO_OK) return false;
+    if (quarnel::frontend::Read_Whole_List(value, v) != rt::IO_OK) return false;
     std::copy(v.begin(), v.end(), out);
     return true;
 }
@@ -75,7 +76,7 @@ void Read_Twin_Laws(int unit) {
             tw.Name = value.substr(0, std::min<std::size_t>(value.size(), 80));
         } else if (key == "TWIN_typ") {
             int t = 0;
-            if (rt::Read_List(value, t) != rt::IO_OK) fail("TWIN_typ");
+            if (quarnel::frontend::Read_Whole_List(value, t) != rt::IO_OK) fail("TWIN_typ");
             if (t < 1 || t > 4) {
                 quarnel::Report_Error(" => Illegal TWIN_typ: It should be 1,2 or 3!");
                 Stop(" => The twin law cannot be used: " + Control_Place("TWIN_typ"));

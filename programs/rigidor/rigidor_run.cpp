@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <sstream>
 
 #include "crystal/structure_checks.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
 #include "geometry/geometry_core.h"
 #include "geometry/geometry_orientation.h"
@@ -16,6 +18,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "rigidor.h"
 
 namespace rigidor {
@@ -35,24 +38,17 @@ std::string Ask(std::string_view prompt) {
     return std::string(quarnel::Trimmed(fe::Console_Answer().value_or("").substr(0, Name_Length)));
 }
 
-// Exactly the first n numbers of the text, separated by blanks or commas; false when fewer
-// stand there or a word is no finite number.
+// Exactly n numbers of the text, separated by blanks or commas, each read whole by the grammar
+// of a number; false when fewer stand there, a word is no finite number, or a further word that
+// begins as a number follows them (a decimal comma reads as two).
 bool Read_Numbers(std::string_view text, std::span<float> values) {
     std::string s(text);
     std::replace(s.begin(), s.end(), ',', ' ');
-    std::size_t pos = 0;
-    for (float& v : values) {
-        const std::size_t start = s.find_first_not_of(" \t", pos);
-        if (start == std::string::npos) return false;
-        std::size_t end = s.find_first_of(" \t", start);
-        if (end == std::string::npos) end = s.size();
-        float x = 0;
-        if (rt::Read_List(s.substr(start, end - start), x) != rt::IO_OK || !std::isfinite(x))
-            return false;
-        v = x;
-        pos = end;
-    }
-    return true;
+    std::istringstream words(s);
+    std::string word;
+    for (float& v : values)
+        if (!(words >> word) || !quarnel::Read_Number(word, v)) return false;
+    return !(words >> word) || !fe::Begins_As_Number(word);
 }
 
 // The number (from 1) of the line of the input read last, by Next_Line or the molecule reader,
@@ -96,9 +92,14 @@ bool Read_Molecules() {
             s.Molecule_Count = n - 1;
             // No further head line: the list of molecules has ended.
             if (n > 1 && text.rfind("Molecule not found in file!", 0) == 0) return true;
+            // The reader names the lines of the atoms; the head's is the line it read last.
+            const std::string line = text.find(" in line ") == std::string::npos &&
+                                             text.rfind("Molecule not found", 0) != 0
+                                         ? ", line " + std::to_string(Line_Number)
+                                         : std::string();
             Console_Line("  Error in read_molecule: " + text + " (" +
                          (n > 1 ? "molecule " + std::to_string(n) + " of " : std::string()) +
-                         s.Input_File_Name + ")");
+                         s.Input_File_Name + line + ")");
             // Without a first molecule the run ends on the message that none was loaded.
             return n == 1;
         }

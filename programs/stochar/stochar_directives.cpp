@@ -6,6 +6,7 @@
 
 #include "bondvalence/bond_valence_params.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "frontend/value_words.h"
 #include "geometry/geometry_coordination.h"
 #include "geometry/geometry_core.h"
@@ -13,6 +14,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "stochar.h"
 
 namespace stochar {
@@ -68,13 +70,38 @@ void Refuse(const File_Lines& lines, int i, std::string_view what) {
                       Job.code + ".qkf: " + std::string(quarnel::Trimmed(lines.Lines(i)));
 }
 
-// One real of a directive: false when it is no number, not finite, or below `least` (or not
-// above it when `above`).
+// One real of a directive: false when it is no number read whole, not finite, or below `least`
+// (or not above it when `above`).
 bool Usable_Real(std::string_view text, float& v, float least, bool above) {
     float x = 0.0f;
-    if (runtime::Read_List(text, x) != 0 || !std::isfinite(x)) return false;
+    if (frontend::Read_Whole_List(text, x) != 0) return false;
     if (above ? !(x > least) : !(x >= least)) return false;
     v = x;
+    return true;
+}
+
+// The `count` weights of a term from the text after its name. A term followed by no number
+// (another term's name, a word, the end of the line) weighs 1 in each; the numbers that follow
+// it are read whole, finite and 0 or more, all `count` of them, and no number may follow those
+// (a decimal comma reads as two). False when the weights cannot be taken.
+bool Term_Weights(std::string_view text, float* w, int count) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; (at = text.find_first_not_of(" ,\t", at)) != std::string_view::npos;) {
+        const std::size_t end = std::min(text.find_first_of(" ,\t", at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = end;
+    }
+    const auto number = [&](std::size_t k) {
+        return k < words.size() && frontend::Begins_As_Number(words[k]);
+    };
+    // A word that is no number but one single precision cannot hold (NaN, Inf) is no name.
+    if (!number(0))
+        return words.empty() || Read_Number(words[0]).Verdict != Number_Verdict::Not_Finite;
+    float read[2] = {0.0f, 0.0f};
+    for (int k = 0; k < count; ++k)
+        if (!number(k) || !Read_Number(words[k], read[k]) || read[k] < 0.0f) return false;
+    if (number(count)) return false;
+    std::copy(read, read + count, w);
     return true;
 }
 
@@ -99,7 +126,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
         const std::string& raw = lines.Lines(i);
         std::string w1, w2;
         // A relation dropped would leave part of the job's cost out: the run stops.
-        if (runtime::Read_List(Cols(raw, 7), w1, w2, dmin, power) != 0) {
+        if (frontend::Read_Whole_List(Cols(raw, 7), w1, w2, dmin, power) != 0) {
             Refuse(lines, i,
                    "Some anti-bump relations are badly written! (damin species1 species2 dmin "
                    "power, from column 7)");
@@ -131,20 +158,10 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
         if (k == "coor") {
             const int n = Job.atoms.Atom_Count;
             std::vector<float> values(static_cast<std::size_t>(n));
-            bool ok = n > 0;
-            std::string rest(Cols(l, 13));
-            // One value after another from the text, so that any count of atoms can be read.
-            for (int a = 0; a < n && ok; ++a) {
-                float v = 0.0f;
-                ok = runtime::Read_List(rest, v) == 0;
-                if (!ok) break;
-                values[a] = v;
-                const auto b = rest.find_first_not_of(" ,");
-                const auto e = rest.find_first_of(" ,", b);
-                rest = e == std::string::npos ? std::string() : rest.substr(e);
-            }
+            // One value for each atom, read whole: a number more tells of a decimal comma.
+            bool ok = n > 0 && frontend::Read_Whole_List(Cols(l, 13), values) == 0;
             for (float v : values)
-                if (ok && (!std::isfinite(v) || v < 0.0f)) ok = false;
+                if (ok && v < 0.0f) ok = false;
             if (!ok && n > 0) {
                 Refuse(lines, i,
                        "The coor directive needs an expected coordination number (finite, 0 or "
@@ -159,42 +176,28 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
             for (int t : Search_Order) {
                 const std::string name = Term_Names[t];
                 const auto at = l.find(name);
-                if (t == 6) {
-                    if (at == std::string::npos) {
-                        Cost.active[6] = 0;
-                        Cost.weight[6] = 0.0f;
-                        continue;
-                    }
-                    float w5 = 1.0f, w6 = 1.0f;
-                    const int read = runtime::Read_List(Cols(l, at + name.size() + 1), w5, w6);
-                    if (read == runtime::IO_Error_Overflow ||
-                        (read == 0 &&
-                         !(std::isfinite(w5) && std::isfinite(w6) && w5 >= 0.0f && w6 >= 0.0f))) {
-                        Refuse(lines, i, "The weights of " + name + " must be finite, 0 or more");
-                        return;
-                    }
-                    if (read != 0) w5 = w6 = 1.0f;
-                    Cost.active[6] = 1;
-                    Cost.weight[5] = w5;
-                    Cost.weight[6] = w6;
-                    continue;
-                }
                 const bool present = at != std::string::npos && (t != 8 || coor_valid);
-                if (!present) {
+                if (t == 6 ? at == std::string::npos : !present) {
                     Cost.active[t] = 0;
                     Cost.weight[t] = 0.0f;
                     continue;
                 }
                 Cost.active[t] = 1;
-                float w = 1.0f;
-                const int read = runtime::Read_List(Cols(l, at + name.size() + 1), w);
-                if (read == runtime::IO_Error_Overflow ||
-                    (read == 0 && !(std::isfinite(w) && w >= 0.0f))) {
-                    Refuse(lines, i, "The weight of " + name + " must be finite, 0 or more");
+                // bvs_coulomb weighs both its parts; a name without its weights weighs 1.
+                float w[2] = {1.0f, 1.0f};
+                const int count = t == 6 ? 2 : 1;
+                if (!Term_Weights(Cols(l, at + name.size() + 1), w, count)) {
+                    Refuse(lines, i,
+                           std::string(t == 6 ? "The weights of " : "The weight of ") + name +
+                               " must be finite, 0 or more, read whole");
                     return;
                 }
-                if (read != 0) w = 1.0f;
-                Cost.weight[t] = w;
+                if (t == 6) {
+                    Cost.weight[5] = w[0];
+                    Cost.weight[6] = w[1];
+                    continue;
+                }
+                Cost.weight[t] = w[0];
                 if (t == 8) {
                     float sum = 0.0f;
                     for (int a = 1; a <= Job.atoms.Atom_Count; ++a)

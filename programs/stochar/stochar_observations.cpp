@@ -10,6 +10,7 @@
 #include "crystal/reflection_equivalence.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 #include "stochar.h"
 
 namespace stochar {
@@ -39,15 +40,29 @@ class Value_Stream {
         word_line_ = line_ + 1;
         return true;
     }
+    // The next value, read whole by the grammar of a number (h, k and l as integers).
     template <class T>
     bool read(T& x) {
         std::string w;
-        if (!next(w) || runtime::Read_List(w, x) != 0) return false;
-        if constexpr (std::is_floating_point_v<T>) return std::isfinite(x);
-        return true;
+        return next(w) && Read_Number(w, x);
+    }
+    // The record read from `first` (the line of its first value) ends its line: the values
+    // after its last one on that line are further columns of the file, none of the next
+    // record's. False when the record ran on into a later line and ends inside it: the numbers
+    // left on that line would be lost.
+    bool end_record(std::size_t first) {
+        if (line_ >= lines_.size()) return true;
+        const bool rest = lines_[line_].find_first_not_of(" ,\t\r", pos_) != std::string::npos;
+        pos_ = lines_[line_].size();
+        return !rest || line() == first;
     }
     // No value is left: the records ended with the file.
     bool at_end() { return !skip(); }
+    // The line (from 1) of the next value.
+    std::size_t next_line() {
+        skip();
+        return line_ + 1;
+    }
     // The line (from 1) of the last value taken, or of the next one.
     std::size_t line() const { return word_line_ ? word_line_ : line_ + 1; }
 
@@ -95,8 +110,7 @@ bool Read_Observation_Lines(const std::string& file, std::vector<std::string>& l
 bool Read_Header_Wavelength(const std::string& file, const std::vector<std::string>& lines) {
     if (lines.size() < 3 || runtime::Read_List(lines[2], Obs.wavelength) != 0 ||
         !std::isfinite(Obs.wavelength) || !(Obs.wavelength > 0.0f)) {
-        Obs.error = true;
-        Obs.error_text = "  Error reading the wavelength in the header of the file: " + file;
+        Bad_Record(file, 3, "Error reading the wavelength (a number above 0) in the header");
         return false;
     }
     return true;
@@ -117,6 +131,7 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
         Value_Stream in(lines, 3);
         while (!in.at_end()) {
             Raw_Reflection r;
+            const std::size_t first = in.next_line();
             float unused = 0.0f;
             if (!(in.read(r.hkl(1)) && in.read(r.hkl(2)) && in.read(r.hkl(3)) && in.read(r.f) &&
                   in.read(r.sigma) && in.read(unused) && in.read(unused) && in.read(unused) &&
@@ -124,6 +139,11 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
                 return Bad_Record(file, in.line(),
                                   "Reflection that cannot be read (h k l, I, sigma, three values "
                                   "and 2theta, all finite)");
+            if (!in.end_record(first))
+                return Bad_Record(
+                    file, in.line(),
+                    "Reflection that begins on one line and ends inside a later one, whose "
+                    "other numbers would be lost");
             if (r.sigma < 0.0f || !(r.two_theta > 0.0f && r.two_theta < 180.0f))
                 return Bad_Record(file, in.line(),
                                   "Reflection with a negative sigma or a 2theta outside (0, 180)");
@@ -135,11 +155,17 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
         Value_Stream in(lines, 0);
         while (!in.at_end()) {
             Raw_Reflection r;
+            const std::size_t first = in.next_line();
             if (!(in.read(r.hkl(1)) && in.read(r.hkl(2)) && in.read(r.hkl(3)) && in.read(r.f) &&
                   in.read(r.sigma)))
                 return Bad_Record(file, in.line(),
                                   "Reflection that cannot be read (h k l, |F| and sigma, all "
                                   "finite)");
+            if (!in.end_record(first))
+                return Bad_Record(
+                    file, in.line(),
+                    "Reflection that begins on one line and ends inside a later one, whose "
+                    "other numbers would be lost");
             if (r.sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Reflection with a negative sigma");
             r.s = Calc_Sinthl(r.hkl, cell);
@@ -186,12 +212,18 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
         bool closed = false;
         while (!in.at_end()) {
             IVec3 hkl{};
+            const std::size_t first = in.next_line();
             float intensity = 0.0f, sigma = 0.0f, extra = 0.0f;
             if (!(in.read(hkl(1)) && in.read(hkl(2)) && in.read(hkl(3)) && in.read(intensity) &&
                   in.read(sigma) && in.read(extra)))
                 return Bad_Record(file, in.line(),
                                   "Observation that cannot be read (h k l, I, sigma and one more "
                                   "value, all finite)");
+            if (!in.end_record(first))
+                return Bad_Record(
+                    file, in.line(),
+                    "Observation that begins on one line and ends inside a later one, whose "
+                    "other numbers would be lost");
             if (sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Observation with a negative sigma");
             g.indices.push_back(hkl);

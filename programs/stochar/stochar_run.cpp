@@ -16,6 +16,7 @@
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -23,6 +24,8 @@
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "refcodes/refcodes_apply.h"
 #include "refcodes/refcodes_atoms.h"
 #include "refcodes/refcodes_core.h"
@@ -123,7 +126,7 @@ bool Read_Observed_Profile() {
         }
         if (u.starts_with("WEIGHT")) {
             Obs.profile_weighting = true;
-            if (runtime::Read_List(Cols(u, 7), Obs.profile_weight_mode) != 0)
+            if (fe::Read_Whole_List(Cols(u, 7), Obs.profile_weight_mode) != 0)
                 return Refuse(" => The WEIGHT key needs the number of a weighting mode", i);
         }
     }
@@ -165,18 +168,53 @@ bool Check_Denominators() {
     return true;
 }
 
-// The line of the SIM_ANN block that starts with the key, for a message; 0 when none does.
-int Annealing_Line(std::string_view key) {
+// The numbers of the job's lines after its SIM_ANN line (the block has no end).
+std::vector<int> Annealing_Block() {
+    std::vector<int> block;
     bool in_block = false;
     for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
-        const std::string& l = Job.job_lines.Lines(i);
-        if (!in_block) {
-            in_block = std::string_view(l).starts_with("SIM_ANN");
-            continue;
-        }
-        if (Upper_Case(l).starts_with(key)) return i;
+        if (in_block) block.push_back(i);
+        in_block = in_block || std::string_view(Job.job_lines.Lines(i)).starts_with("SIM_ANN");
     }
+    return block;
+}
+
+// The line of the SIM_ANN block that starts with the key, for a message; 0 when none does.
+int Annealing_Line(std::string_view key) {
+    for (const int i : Annealing_Block())
+        if (Upper_Case(Job.job_lines.Lines(i)).starts_with(key)) return i;
     return 0;
+}
+
+// The numbers of the SIM_ANN block's key lines read whole, where the conditions reader reads
+// them (free format, from the upper-cased line cut to 80 characters): that reader refuses a
+// damaged value but takes the values its items need and leaves a number after them unread, so
+// that a decimal comma (0,9 reads as 0 and 9) would shift the values without a word. False
+// after the message naming the line.
+bool Annealing_Numbers_Read_Whole() {
+    for (const int i : Annealing_Block()) {
+        const std::string& l = Job.job_lines.Lines(i);
+        const std::string key = Upper_Case(std::string_view(l).substr(0, 80));
+        float x = 0.0f, y = 0.0f;
+        int n[4] = {0, 0, 0, 0};
+        // A line the reader takes is one read whole; one it refuses is its to name.
+        const auto whole = [](std::string_view text, auto&... items) {
+            return runtime::Read_List(text, items...) != runtime::IO_OK ||
+                   fe::Read_Whole_List(text, items...) == runtime::IO_OK;
+        };
+        const bool read = key.starts_with("THRESHO")   ? whole(Cols(key, 10), x)
+                          : key.starts_with("TEMPARM") ? whole(Cols(key, 8), x, y, n[0])
+                          : key.starts_with("ALGOR_T")
+                              ? whole(Cols(key, 8), n[0], n[1], n[2], n[3], x)
+                          : key.starts_with("SEEDVAL") ? whole(Cols(key, 8), n[0])
+                                                       : true;
+        if (!read)
+            return Refuse(" => The numbers of the " + key.substr(0, 7) +
+                              " line cannot be read whole: a number follows its values (a "
+                              "decimal comma reads as two) or one is not finite",
+                          i);
+    }
+    return true;
 }
 
 // The annealing conditions that the engines can run with: every number finite, cycles that
@@ -218,8 +256,8 @@ bool Read_Observations(bool groups, bool profile) {
     float dmin = 0.0f;
     Obs.cut_count = 0;
     if (const int m = Find_Key("MIN-DSPACING", false)) {
-        if (runtime::Read_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0 ||
-            !std::isfinite(dmin) || dmin < 0.0f)
+        if (fe::Read_Whole_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0 ||
+            dmin < 0.0f)
             return Refuse(" => MIN-DSPACING needs a d-spacing of 0 or more (angstrom)", m);
     }
     if (groups)
@@ -252,6 +290,55 @@ bool Read_Observations(bool groups, bool profile) {
     return true;
 }
 
+// The words of a directive line after its keyword, the comment cut off.
+std::vector<std::string> Directive_Words(std::string_view line) {
+    std::string text(quarnel::Trimmed_Left(line));
+    if (const auto b = text.find('!'); b != std::string::npos) text.resize(b);
+    std::vector<std::string> words;
+    std::string rest = text, word;
+    for (Cut_First_Word(rest, nullptr, &word); !word.empty(); Cut_First_Word(rest, nullptr, &word))
+        words.push_back(word);
+    return words;
+}
+
+// The refinement directives and restraints of the file, one line at a time, so that the first
+// line that cannot be taken stops the reading with its place (a restraint the reader refused
+// would otherwise be dropped once a later line cleared its error). A word of such a line that
+// begins as a number (a digit, a sign, a point) is one of its numbers: a limit, a step, a
+// target or its sigma, read whole by the grammar of a number; NaN or Inf is no atom's name.
+// False after the message.
+bool Read_Directives(const File_Lines& lines, const std::string& file) {
+    static const std::vector<std::string> keys = {"fix",  "fixe", "vary", "equa",
+                                                  "afix", "dfix", "tfix"};
+    const auto place = [&](int i) {
+        return "    line " + std::to_string(i) + " of " + file + ": " +
+               std::string(quarnel::Trimmed(lines.Lines(i)));
+    };
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::vector<std::string> words = Directive_Words(lines.Lines(i));
+        const std::string key = words.empty() ? std::string() : Lower_Case(words[0].substr(0, 4));
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+        for (std::size_t w = 1; w < words.size(); ++w) {
+            const Number_Reading r = Read_Number(words[w]);
+            if (r.Verdict == Number_Verdict::Number ||
+                (r.Verdict == Number_Verdict::Not_A_Number && !fe::Begins_As_Number(words[w])))
+                continue;
+            Console(" => " + Number_Word_Refusal_Text(words[w], r.Verdict,
+                                                      "line " + std::to_string(i) + " of " + file,
+                                                      lines.Lines(i)));
+            return false;
+        }
+        Clear_Code_Parser_Error();
+        Read_Refinement_Directives(lines, i, i, Job.atoms, Job.group);
+        if (Code_Parser_Error) {
+            Console(" => " + std::string(quarnel::Trimmed(Code_Parser_Error_Text)));
+            Console(place(i));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Everything the run reads, before it writes: the structure and the job lines, the cost terms,
 // the restraint file, the refinement directives, the driver's keys, the observations and the
 // annealing conditions. False, after the message, when the job cannot be run.
@@ -271,6 +358,7 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
     if (const std::string fault = Structure_Number_Fault(Job.cell, Job.atoms); !fault.empty())
         return Refuse(" => " + fault);
     Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
+    std::string restraint_name;
     Readn_Set_CostFunctPars(Job.job_lines);
     if (Cost.error) {
         Console(Cost.error_text);
@@ -286,25 +374,15 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
             Load_File_Lines(name, Job.restraint_lines);
             if (Format_Error) return Refuse(Format_Error_Text, l);
             Job.restraint_file = true;
+            restraint_name = name;
         }
         Allocate_Restraint_Lists(Job.restraint_file ? Job.restraint_lines : Job.job_lines);
     }
-    // A directive that names what the job does not have (an atom label, a parameter) would
-    // leave part of the search undone: the run stops.
+    // A directive that names what the job does not have (an atom label, a parameter), or whose
+    // numbers cannot be read whole, would leave part of the search undone: the run stops.
     Clear_Refinement_Codes(&Job.atoms);
-    Clear_Code_Parser_Error();
-    Read_Refinement_Directives(Job.job_lines, 1, Job.job_lines.Number_Of_Lines, Job.atoms,
-                               Job.group);
-    if (Code_Parser_Error) return Refuse(std::string(quarnel::Trimmed(Code_Parser_Error_Text)));
-    if (Job.restraint_file) {
-        Read_Refinement_Directives(Job.restraint_lines, 1, Job.restraint_lines.Number_Of_Lines,
-                                   Job.atoms, Job.group);
-        if (Code_Parser_Error) {
-            Console(std::string(quarnel::Trimmed(Code_Parser_Error_Text)));
-            Console("    in the restraint file of " + Job.code + ".qkf");
-            return false;
-        }
-    }
+    if (!Read_Directives(Job.job_lines, Job.code + ".qkf")) return false;
+    if (Job.restraint_file && !Read_Directives(Job.restraint_lines, restraint_name)) return false;
     if (const int l = Find_Key("QVS_CMD")) {
         std::string line = Job.job_lines.Lines(l);
         const std::string adj(quarnel::Trimmed_Left(line));
@@ -327,6 +405,7 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
         Console(Cost.error_text);
         return false;
     }
+    if (!Annealing_Numbers_Read_Whole()) return false;
     Set_Annealing_Conditions(Job.job_lines, cond);
     if (Annealing_Error) {
         Console(" => Error setting Simulated Annealing conditions");

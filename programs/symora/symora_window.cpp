@@ -2,6 +2,7 @@
 
 #include "crystal/cell_reduction.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
@@ -181,12 +182,12 @@ void Cell_Metrics() {
         return;
     }
     float a = 0, b = 0, c = 0;
-    if (rt::Read_List(axes, a, b, c) != 0) {
+    if (quarnel::frontend::Read_Whole_List(axes, a, b, c) != 0) {
         Report_Error("Bad unit cell parameters!");
         return;
     }
     float alpha = 0, beta = 0, gamma = 0;
-    if (rt::Read_List(angles, alpha, beta, gamma) != 0) {
+    if (quarnel::frontend::Read_Whole_List(angles, alpha, beta, gamma) != 0) {
         Report_Error("Bad unit cell angles!");
         return;
     }
@@ -203,7 +204,7 @@ void Cell_Metrics() {
 
 void Orbit() {
     float x = 0, y = 0, z = 0;
-    if (rt::Read_List(Read_Field(Point_Field, 90), x, y, z) != 0) {
+    if (quarnel::frontend::Read_Whole_List(Read_Field(Point_Field, 90), x, y, z) != 0) {
         Report_Error("The coordinates in (x,y,z)-field are not correct!");
         return;
     }

@@ -2,11 +2,14 @@
 // QKF file.
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "scattering/scattering_tables_elements.h"
 #include "valoria.h"
 
@@ -66,6 +69,17 @@ bool Read_Map_Request(std::string_view upper, std::string& why) {
         why = "A number of the map line is beyond what it can hold";
         return false;
     }
+    // A line read is read whole: a number after its values (a decimal comma reads as two) is no
+    // value the map can be made with.
+    if ((full == rt::IO_OK &&
+         quarnel::frontend::Read_Whole_List(values, na, nb, nc, ion, drmax, delta) != rt::IO_OK) ||
+        (full != rt::IO_OK && short_form == rt::IO_OK &&
+         quarnel::frontend::Read_Whole_List(values, na, nb, nc, ion, drmax) != rt::IO_OK)) {
+        why =
+            "The numbers of the map line cannot be read whole (grid divisions, the test ion, "
+            "the cutoff and the delta; a decimal comma reads as two numbers)";
+        return false;
+    }
     if (full == rt::IO_OK) {
         if (!Usable_Map(na, nb, nc, drmax, delta, why)) return false;
         s.na = na, s.nb = nb, s.nc = nc, s.test_ion = ion, s.drmax = drmax, s.delta = delta;
@@ -101,6 +115,25 @@ bool Read_Map_Request(std::string_view upper, std::string& why) {
     s.bvel_map = !bvs;
     return true;
 }
+
+// The numbers of a line of user parameters after its two species (d0 and B0 of a BVPAR line,
+// the six of a BVELPAR line), each read whole by the grammar of a number (the parameter reader
+// would take 1 of 1,5). A line short of its numbers is left to that reader, which says so.
+bool User_Numbers_Whole(std::string_view entry, int count) {
+    std::istringstream words{std::string(entry)};
+    std::string word;
+    for (int k = 0; k < 2 && words >> word; ++k) {
+    }
+    for (int k = 0; k < count; ++k) {
+        if (!(words >> word)) return true;
+        if (!quarnel::Is_Number(word)) return false;
+    }
+    return true;
+}
+
+const char* const user_numbers =
+    "The numbers of the user's parameters after the two species must each be read whole (a "
+    "decimal comma is none)";
 
 }  // namespace
 
@@ -155,16 +188,25 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
             s.title = quarnel::Fixed_Text(From(upper, 6), 251);
             if (s.title.empty()) s.title = " ";
         } else if (Starts(upper, "BVPAR")) {
+            if (!User_Numbers_Whole(After_First_Blank(upper), 2)) return refuse(user_numbers, i);
             s.user_bvs = true;
             if (!add(s.bvpar_lines, After_First_Blank(upper), "BVPAR", i)) return false;
         } else if (Starts(upper, "QVS_CMD")) {
             if (!add(s.qvs_commands, After_First_Blank(line), "QVS_CMD", i)) return false;
         } else if (Starts(upper, "BVELPAR")) {
+            if (!User_Numbers_Whole(After_First_Blank(upper), 6)) return refuse(user_numbers, i);
             s.user_bvel = true;
             if (!add(s.bvelpar_lines, After_First_Blank(upper), "BVELPAR", i)) return false;
         } else if (Starts(upper, "DMAX")) {
             float dmax = 0.0f, dangl = 0.0f;
             const int read = rt::Read_List(From(upper, 5), dmax, dangl);
+            if (read == rt::IO_OK &&
+                quarnel::frontend::Read_Whole_List(From(upper, 5), dmax, dangl) != rt::IO_OK &&
+                std::isfinite(dmax) && std::isfinite(dangl))
+                return refuse(
+                    "DMAX takes two distances: a number follows them (a decimal comma "
+                    "reads as two)",
+                    i);
             if (read == rt::IO_OK) {
                 if (!std::isfinite(dmax) || !(dmax > 0.0f) || !std::isfinite(dangl) || dangl < 0.0f)
                     return refuse(
@@ -185,6 +227,12 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
             const int read = rt::Read_List(From(upper, 4), tol);
             if (read == rt::IO_Error_Overflow || (read == rt::IO_OK && !std::isfinite(tol)))
                 return refuse("TOL needs a finite tolerance (percent)", i);
+            if (read == rt::IO_OK &&
+                quarnel::frontend::Read_Whole_List(From(upper, 4), tol) != rt::IO_OK)
+                return refuse(
+                    "TOL takes one tolerance: a number follows it (a decimal comma "
+                    "reads as two)",
+                    i);
             s.tolerance = read == rt::IO_OK ? tol : 30.0f;
             if (s.tolerance < 0.001f) s.tolerance = 30.0f;
         } else {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -145,6 +146,19 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
         refusal = where(i) + ": " + why + ": " + std::string(quarnel::Trimmed_Both(lines[i]));
         return false;
     };
+    // The numbers of a text read whole: a word among them that begins as a number does (a
+    // digit, a sign, a point) but is none (1e, 0x10, 1,5) or one single precision cannot hold
+    // would end them there, and the rest would not be read.
+    auto whole = [](std::string_view text) {
+        std::string rest(text), word;
+        for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
+             quarnel::Cut_First_Word(rest, nullptr, &word))
+            if (quarnel::Not_Finite_Number(word) ||
+                (quarnel::frontend::Begins_As_Number(word) &&
+                 !quarnel::Is_Number(word, quarnel::Getnum_Grammar)))
+                return false;
+        return true;
+    };
     bool told_full = false;
     auto add_atom = [&](const std::string& label, const std::vector<float>& x, std::size_t i) {
         if (job.Atom_Count >= Max_Irreps_Atoms) {
@@ -178,9 +192,10 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
             std::string rest(quarnel::Trimmed_Both(line));
             const auto cut = rest.find_last_of(' ');
             const std::string label = cut == std::string::npos ? rest : rest.substr(cut + 1);
-            const std::vector<float> k =
-                Numbers(cut == std::string::npos ? std::string() : rest.substr(0, cut));
-            if (k.size() != 3)
+            const std::string numbers =
+                cut == std::string::npos ? std::string() : rest.substr(0, cut);
+            const std::vector<float> k = Numbers(numbers);
+            if (k.size() != 3 || !whole(numbers))
                 return refuse(i, "the KVEC line needs the three components of k and the label "
                                  "of its point");
             job.BZ_Label = label.substr(0, std::min<std::size_t>(label.size(), 2));
@@ -195,7 +210,7 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
             quarnel::Cut_First_Word(line, nullptr, &label);
             quarnel::Cut_First_Word(line, nullptr, &skipped);
             const std::vector<float> x = Numbers(line);
-            if (x.size() != 3)
+            if (x.size() != 3 || !whole(line))
                 return refuse(i, "the ATOM line needs a label, a second word and three "
                                  "coordinates");
             add_atom(label, x, i);
@@ -210,6 +225,9 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
             quarnel::Array<int, 1> integers(40);
             int count = 0;
             quarnel::GETNUM(line, reals, integers, count);
+            // The count of the block's atoms is a whole number.
+            if (!whole(line) || count < 1 || reals(1) != static_cast<float>(integers(1)))
+                return refuse(i, "the SUBL line needs a name and the number of its atoms");
             const int n = count >= 1 ? std::max(integers(1), 0) : 0;
             for (int m = 1; m <= n; ++m) {
                 if (i + 1 >= lines.size()) {
@@ -220,9 +238,10 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
                 }
                 ++i;
                 const std::string& at = lines[i];
-                const std::vector<float> x =
-                    Numbers(at.size() > 4 ? std::string_view(at).substr(4, 76) : std::string_view());
-                if (x.size() != 3)
+                const std::string_view numbers =
+                    at.size() > 4 ? std::string_view(at).substr(4, 76) : std::string_view();
+                const std::vector<float> x = Numbers(numbers);
+                if (x.size() != 3 || !whole(numbers))
                     return refuse(i, "an atom of the sublattice " + name +
                                          " needs three coordinates");
                 add_atom(name + "_" + std::to_string(m), x, i);

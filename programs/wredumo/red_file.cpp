@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "frontend/keyword_values.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -28,10 +29,11 @@ std::string After_First_Blank(const std::string& line) {
                                   : std::string(quarnel::Trimmed_Both(line.substr(b + 1)));
 }
 
-// Free-format reading of n reals; false on a reading error.
+// Free-format reading of n reals, each a finite number, with no number after them (a decimal
+// comma reads as two); false on a reading error.
 bool Read_Reals(const std::string& text, double* values, int n) {
     std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
-    const int status = rt::Read_List(text, v);
+    const int status = quarnel::frontend::Read_Whole_List(text, v);
     for (int i = 0; i < n; ++i) values[i] = v[static_cast<std::size_t>(i)];
     return status == rt::IO_OK;
 }

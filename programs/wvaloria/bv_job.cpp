@@ -10,6 +10,7 @@
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -107,11 +108,13 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
             commands.push_back(quarnel::Fixed_Text(After_First_Blank(line), 80));
         } else if (head == "DMAX") {
             float dmax = 0.0f, dangl = 0.0f;
-            if (rt::Read_List(From(key, 5), dmax, dangl) != rt::IO_OK) return unreadable("DMAX");
+            if (quarnel::frontend::Read_Whole_List(From(key, 5), dmax, dangl) != rt::IO_OK)
+                return unreadable("DMAX");
             j.Dmax_Text = rt::Format_Text("(2f6.3)", dmax, dangl);
         } else if (head == "TOL ") {
             float tol = 0.0f;
-            if (rt::Read_List(From(key, 4), tol) != rt::IO_OK) return unreadable("TOL");
+            if (quarnel::frontend::Read_Whole_List(From(key, 4), tol) != rt::IO_OK)
+                return unreadable("TOL");
             j.Tolerance_Text = rt::Format_Text("(f8.3)", tol);
         } else if (head == "DIST") {
             j.Distances_Output = true;

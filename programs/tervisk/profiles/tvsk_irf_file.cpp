@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "base/tvsk_shell.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 
 namespace tervisk {
@@ -65,6 +67,22 @@ bool Read_Reals(const std::string& text, std::array<float, N>& out, std::size_t 
     return true;
 }
 
+// Whether the values of a keyword line are read whole: no word among them that begins as a
+// number does (a digit, a sign, a point) but is none (1e, 0x10, 1,5) or is not finite, and, where
+// the free-format reader takes its items, no number after them (a decimal comma reads as two).
+// A line of words where the numbers stand is no number at all: its keyword is not found.
+bool Values_Read_Whole(const std::string& text, std::size_t count) {
+    std::string rest = text, word;
+    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty() && word[0] != '!';
+         quarnel::Cut_First_Word(rest, nullptr, &word))
+        if (quarnel::Not_Finite_Number(word) || (quarnel::frontend::Begins_As_Number(word) &&
+                                                 !quarnel::Is_Number(word, {.D_Exponent = true})))
+            return false;
+    std::vector<float> v(count);
+    return rt::Read_List(text, v) != rt::IO_OK ||
+           quarnel::frontend::Read_Whole_List(text, v) == rt::IO_OK;
+}
+
 std::string First_Word(const std::string& text) {
     const std::string t(quarnel::Trimmed_Left(text));
     const std::size_t e = t.find(' ');
@@ -100,11 +118,30 @@ void Load_IRF_File(const std::string& name, int& error) {
         quarnel::GETNUM(rest, reals, ints, n);
         if (n == 1) r.IRESO = ints(1);
     }
+    int number = 1;
     while (Next_Line(f.get(), line)) {
+        ++number;
         line = std::string(quarnel::Trimmed_Left(line));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
         if (const std::size_t b = key.find(' '); b != std::string::npos) key = key.substr(0, b);
+        // The keywords of numbers and how many each holds, the column its values start in (D2TOF
+        // holds two, of which the file's ireso may take one).
+        static const struct {
+            const char* key;
+            int column;
+            std::size_t count;
+        } numeric[] = {{"PROF", 5, 4},  {"THRG", 5, 3},  {"TOFRG", 6, 3}, {"WAVE", 5, 3},
+                       {"CTHM", 5, 1},  {"RKK", 4, 1},   {"ASYM", 5, 2},  {"TWOTH", 6, 1},
+                       {"D2TOT", 6, 4}, {"SIGMA", 6, 3}, {"GAMMA", 6, 3}, {"ALFBE", 6, 4},
+                       {"ALFBT", 6, 4}, {"D2TOF", 6, 2}};
+        for (const auto& k : numeric)
+            if (key == k.key && !Values_Read_Whole(From(line, k.column), k.count)) {
+                Show_Error("A value of " + key + " cannot be read whole in the IRF File " + path +
+                           ", line " + std::to_string(number) + ": " + line);
+                error = 1;
+                return;
+            }
         auto flag = [&r](IRF_Flag k, bool ok) {
             if (ok) r.Found[k] = 1;
         };

@@ -65,14 +65,14 @@ TEST(Checker_Keywords, TableOfKeysAndDefaults) {
     }
     Set_Checker_Defaults();
     Write_File("full.qkf",
-               "TITL  my job title\nFILE  /some/where/data.hkl\nTHRE 5.5\nNSIG 2,5\nLAMB 0.71073\n"
+               "TITL  my job title\nFILE  /some/where/data.hkl\nTHRE 5.5\nNSIG 2.5\nLAMB 0.71073\n"
                "CELL 7.1, 9.3 11.2 90 104.5 90\nANGM 55\nDFWH 2.0\nXXXX ignored\nTHRE 4.0\n");
     ASSERT_TRUE(Read_Checker_Keywords("full.qkf"));
     const Checker_Job_Record& j = Checker_Job;
     EXPECT_EQ(j.Title, "my job title");
     EXPECT_EQ(j.Reflection_File, "data.hkl");
     EXPECT_FLOAT_EQ(j.Threshold, 4.0f);  // the later line wins
-    EXPECT_FLOAT_EQ(j.N_Sigma, 2.0f);    // "2,5": two values, the first read
+    EXPECT_FLOAT_EQ(j.N_Sigma, 2.5f);
     EXPECT_FLOAT_EQ(j.Wavelength, 0.71073f);
     EXPECT_FLOAT_EQ(j.Cell(2), 9.3f);
     EXPECT_FLOAT_EQ(j.Angles(2), 104.5f);

@@ -3,6 +3,8 @@
 // range in any keyword of the input file, ends with status 1 at the reading, names the
 // section and line and leaves every file byte for byte; a failure after the reading ends its
 // listing with the reason.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -112,6 +114,33 @@ TEST(Failed_Runs, Bad_Input_After_A_Good_Run_Leaves_The_Outputs_As_They_Were) {
     EXPECT_NE(end[1].find(reason), std::string::npos) << end[1];
     EXPECT_EQ(end[2], " ERROR in GET_SYM: error returned by TST_ROT");
     EXPECT_TRUE(Folder_Files().at("job.dat") == before.at("job.dat"));
+}
+
+// Under a file-size limit (ulimit -f) of 8 to 16 kB the listing is written and the simulated
+// pattern is not: the run ends with status 1, not normally, the listing ends with the reason
+// naming the pattern's file, and the pattern of the run before stays as it was.
+TEST(Failed_Runs, A_Pattern_The_File_Size_Limit_Cuts_Ends_The_Listing_With_The_Reason) {
+    Scratch_Directory scratch("try.v2/job.d");
+    ASSERT_EQ(Run_Job(Good()).status, 0);
+    const std::string pattern = console_test::Read_File("job.dat");
+    ASSERT_GT(pattern.size(), 16u * 1024u);
+    for (const rlim_t kb : {8, 12, 16}) {
+        SCOPED_TRACE(std::to_string(kb) + " kB");
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit low = saved;
+        low.rlim_cur = kb * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &low);
+        const Result r = Run_Job(Good());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(Has_Text(r.lines, "LAYREX ended normally"));
+        const auto listing = console_test::File_Lines("job.out");
+        ASSERT_GE(listing.size(), 2u);
+        EXPECT_EQ(listing[listing.size() - 2], " => LAYREX was terminated abnormally!");
+        EXPECT_EQ(listing.back(), " => ERROR: the file job.dat could not be written completely");
+        EXPECT_EQ(console_test::Read_File("job.dat"), pattern);
+    }
 }
 
 // Every numeric keyword of every section, with each value that no run can use.

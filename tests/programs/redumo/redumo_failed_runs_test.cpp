@@ -150,6 +150,35 @@ TEST(Redumo_Failed_Runs, ReflectionLinesNotReadWholeAreRefusedWithTheirLine) {
     EXPECT_TRUE(Has(r.console, "Total number of reflections read:      5")) << r.console;
 }
 
+// A free-format reflection one number short runs on into the next line. It is read where that
+// line ends it (the line holds its one missing number) and refused with both lines wherever it
+// ends inside the next line, however few numbers of that line would be lost: one left over is
+// a reflection gone as surely as five.
+TEST(Redumo_Failed_Runs, AReflectionRunningIntoTheNextLineEndsWithItOrIsRefused) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    Write_File("x.red", Control("x.hkl", "x", Good_Keywords));
+    Write_File("x.hkl", Good_Data);
+    ASSERT_EQ(Run_Redumo({"x"}, "").status, 0);
+    const std::string numbers[] = {"5", "0", "0", "1", "30", "3"};
+    std::string next;
+    for (const std::string& n : numbers) {
+        next += (next.empty() ? "" : " ") + n;
+        SCOPED_TRACE("0 1 0 50 / " + next);
+        const std::string data =
+            "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50\n" + next + "\n" + "0 0 1 30 3\n1 1 0 20 2\n";
+        if (next == "5") {
+            Write_File("x.hkl", data);
+            const Run_Result r = Run_Redumo({"x"}, "");
+            EXPECT_EQ(r.status, 0) << r.console;
+            EXPECT_TRUE(Has(r.console, "Total number of reflections read:      5")) << r.console;
+            continue;
+        }
+        Expect_Untouched({"one number short", Good_Keywords, data,
+                          "The reflection that begins in file x.hkl, line 3 ends inside line 4, "
+                          "whose other numbers would be lost"});
+    }
+}
+
 // Every numeric keyword of the control file and every column of a reflection, with each value
 // that no run can use: not finite, beyond the range of its field, and zero or negative where
 // those mean nothing. Each run stops at once and writes nothing.

@@ -60,7 +60,8 @@ TEST(Rigidor_Failed_Runs, BadInputLeavesTheFragmentOfAGoodRun) {
          " => No cell given! ... program interrupted!"},
         {"", " => No molecule is loaded!... program interrupted!"},
         {twelve, " => More than 10 molecules in job.qkf"},
-        {Replaced(good, "MOLE 3 free F", "MOLE three free F"), "(molecule 4 of job.qkf)"},
+        {Replaced(good, "MOLE 3 free F", "MOLE three free F"),
+         "MOLE three free F (molecule 4 of job.qkf, line 25)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -162,25 +162,51 @@ TEST_F(Stochar, OneAtomMovesEqualFullEvaluations) {
     }
 }
 
-TEST_F(Stochar, BondValenceAndCoordinationTermsOfRutile) {
+// Rutile with the occupancies of Ti and O as written, the job's directives after it.
+std::string Rutile(double ti, double o, const std::string& directives) {
     std::ostringstream job;
     job.precision(7);
     job << "Title rutile\nCell " << fx::Rutile_a << " " << fx::Rutile_a << " " << fx::Rutile_c
-        << " 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti+4 0 0 0 0.3 0.125\nAtom O1 O-2 " << fx::Rutile_x
-        << " " << fx::Rutile_x << " 0 0.4 0.25\n"
-        << "coordination 5 3\nopti Bond-Valence 2 coordination 1\nvary xyz O1 0.2 0.4 0.01\n"
-        << Anneal_Block(3, 1, 2);
-    Write_File("rutile.qkf", job.str());
-    ASSERT_EQ(Run("rutile"), 0);
+        << " 90 90 90\nSpgr P 42/m n m\nAtom Ti1 Ti+4 0 0 0 0.3 " << ti << "\nAtom O1 O-2 "
+        << fx::Rutile_x << " " << fx::Rutile_x << " 0 0.4 " << o << "\n"
+        << directives << "vary xyz O1 0.2 0.4 0.01\n" << Anneal_Block(3, 1, 2);
+    return job.str();
+}
+
+// The total cost of rutile's true structure, from the state of the last run.
+float Rutile_Total_Cost() {
     std::vector<float> v(80, 0.0f);
     for (int i = 1; i <= Num_Refinable; ++i)
         v[i - 1] = Param_Name(i).starts_with("Z_") ? 0.0f : static_cast<float>(fx::Rutile_x);
     float total = 0.0f;
+    stochar::Reset_Cost_Function();
     stochar::Calc_Total_Cost(v, total);
+    return total;
+}
+
+TEST_F(Stochar, BondValenceAndCoordinationTermsOfRutile) {
+    Write_File("rutile.qkf",
+               Rutile(0.125, 0.25, "coordination 5 3\nopti Bond-Valence 2 coordination 1\n"));
+    ASSERT_EQ(Run("rutile"), 0);
+    const float total = Rutile_Total_Cost();
     EXPECT_NEAR(stochar::Cost.value[5], fx::Rutile_Bv_Cost, 1e-4 * fx::Rutile_Bv_Cost);
     // Six neighbours of Ti and three of O: C8 = 100/(5+3) x |5 - 6|.
     EXPECT_NEAR(stochar::Cost.value[8], 12.5, 1e-4);
     EXPECT_NEAR(total, (2.0 * fx::Rutile_Bv_Cost + 12.5) / 3.0, 1e-4 * total);
+}
+
+// A QKF file may write its occupancies at any one scale: m/M (0.125 for Ti on 2a of the 16
+// operators), twice that, or the multiplicities divided by two (every site full). The
+// bond-valence term takes the file's convention from the structure and weighs every neighbour
+// as one full site, so each scale costs what the chemical occupancies do.
+TEST_F(Stochar, BondValenceTermTakesTheOccupancyScaleOfTheStructureFile) {
+    for (const auto& [ti, o] : {std::pair{0.125, 0.25}, {0.25, 0.5}, {1.0, 2.0}}) {
+        SCOPED_TRACE(std::to_string(ti) + " " + std::to_string(o));
+        Write_File("rutile.qkf", Rutile(ti, o, "opti Bond-Valence 1\n"));
+        ASSERT_EQ(Run("rutile"), 0);
+        Rutile_Total_Cost();
+        EXPECT_NEAR(stochar::Cost.value[5], fx::Rutile_Bv_Cost, 1e-4 * fx::Rutile_Bv_Cost);
+    }
 }
 
 TEST_F(Stochar, FirstCallTakesTheFullPath) {
@@ -565,7 +591,8 @@ TEST_F(Stochar, BadInputLeavesTheOutputsOfAGoodRun) {
         {Structure(true) + "opti fobs-fcal\nHKL-OBS folder.hkl\n" + vary + Anneal_Block(1),
          " => No hkl-file (or wrong name!) has been provided!"},
         {Structure(true) + "opti fobs-fcal\nHKL-OBS cut.hkl\n" + vary + Anneal_Block(1),
-         "Reflection that cannot be read (h k l, |F| and sigma, all finite): line 3 of cut.hkl"},
+         "Reflection that begins on one line and ends inside a later one, whose other numbers "
+         "would be lost: line 3 of cut.hkl"},
         {Structure(true) + "opti fobs-fcal\nHKL-OBS nan.hkl\n" + vary + Anneal_Block(1),
          "line 2 of nan.hkl"},
         {Structure(true) + "opti powder_profile\nHKL-OBS obs.hkl\nPROFILE-OBS none\n" + vary +

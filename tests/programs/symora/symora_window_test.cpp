@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/menu_walk.h"
+#include "support/number_forms.h"
 #include "symora.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -178,6 +179,57 @@ TEST_F(Symmetry_Window, CellMetricsAndTheirMessages) {
     wk::Dlg_Put_Text(Setting_Field, "b,a,-c;0,0,0");
     metrics("5 6 7", "90 90 90");
     EXPECT_TRUE(Has_Line("         a =       6.0000      b =       5.0000      c =       7.0000"));
+}
+
+// Every numeric field of the form, the cell's axes and angles and the point of an orbit, with
+// each damaged form of a number in one of its values: the field's message and no report; each
+// valid form is taken (an uncertainty is none of the form's).
+TEST_F(Symmetry_Window, EveryNumberOfTheFormIsReadWholeOrRefused) {
+    Build("P 1");
+    struct Field {
+        int field;
+        std::string good, with;  // the field's good text, and with {} for the number
+        int button;
+        std::string message;
+    };
+    const Field fields[] = {
+        {Axes_Field, "5 6 7", "5 {} 7", Metrics_Button, "Bad unit cell parameters!"},
+        {Angles_Field, "90 90 90", "90 {} 90", Metrics_Button, "Bad unit cell angles!"},
+        {Point_Field, "0.1 0.2 0.3", "0.1 0.2 {}", Orbit_Button,
+         "The coordinates in (x,y,z)-field are not correct!"},
+    };
+    const auto put = [](const Field& f, const std::string& number) {
+        std::string text = f.with;
+        text.replace(text.find("{}"), 2, number);
+        wk::Dlg_Put_Text(f.field, text);
+    };
+    for (const Field& f : fields) {
+        wk::Dlg_Put_Text(Axes_Field, "5 6 7");
+        wk::Dlg_Put_Text(Angles_Field, "90 90 90");
+        wk::Dlg_Put_Text(Point_Field, "0.1 0.2 0.3");
+        std::vector<std::string> refused = number_forms::Damaged;
+        for (const number_forms::Valid& v : number_forms::Valid_Forms)
+            if (v.has_uncertainty) refused.push_back(v.text);
+        for (const std::string& number : refused) {
+            SCOPED_TRACE(f.with + ": " + number);
+            boxes.clear();
+            wk::Dlg_Put_Text(Report_Area, "before");
+            put(f, number);
+            wk::Dlg_Press_Button(f.button);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, f.message);
+            EXPECT_EQ(wk::Dlg_Get_Text(Report_Area), "before");
+        }
+        for (const number_forms::Valid& v : number_forms::Valid_Forms) {
+            if (v.has_uncertainty || (f.field == Axes_Field && v.value <= 0)) continue;
+            SCOPED_TRACE(f.with + ": " + v.text);
+            boxes.clear();
+            put(f, v.text);
+            wk::Dlg_Press_Button(f.button);
+            EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+            EXPECT_NE(wk::Dlg_Get_Text(Report_Area), "before");
+        }
+    }
 }
 
 // The orbit of (0.1, 0.2, 0.3) in I 2 2 2: the four images of the rotations and the same four

@@ -1,0 +1,23 @@
+#include "frontend/keyword_values.h"
+
+#include <cctype>
+
+namespace quarnel::frontend {
+
+bool Begins_As_Number(std::string_view word) {
+    if (word.empty()) return false;
+    const unsigned char c = static_cast<unsigned char>(word.front());
+    return std::isdigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+namespace keyword_values_detail {
+
+int Refused(std::string_view text, std::string_view why) {
+    runtime::IO_Message =
+        "Bad value in list input \"" + std::string(text) + "\": " + std::string(why);
+    return runtime::IO_Error_Value;
+}
+
+}  // namespace keyword_values_detail
+
+}  // namespace quarnel::frontend

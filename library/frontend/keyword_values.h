@@ -1,0 +1,62 @@
+// The values of the programs' own keyword lines read whole. The run time's free-format reader
+// (runtime::Read_List) takes the values a line's items need and leaves the rest of the line
+// unread, and takes NaN and Inf for reals: a decimal comma (WAVE 1,5406 reads 1 and 5406) or a
+// number too many would then be taken in part without a word. The readers here keep that
+// reader's list (blanks or commas separate, a "/" ends the values, a null value leaves its item
+// as it was) and refuse what it would take in part.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
+
+namespace quarnel::frontend {
+
+// Whether the word begins as a number does: a digit, a sign or a point.
+bool Begins_As_Number(std::string_view word);
+
+namespace keyword_values_detail {
+
+template <class T>
+bool Finite_Item(const T& item) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return std::isfinite(item);
+    } else if constexpr (requires { item.begin(); } && !std::is_same_v<T, std::string>) {
+        for (const auto& x : item)
+            if (!Finite_Item(x)) return false;
+        return true;
+    } else {
+        return true;
+    }
+}
+
+int Refused(std::string_view text, std::string_view why);
+
+}  // namespace keyword_values_detail
+
+// Reads the items from the text as runtime::Read_List does and returns its status; a real that
+// is not finite, or a value after the items that begins as a number, is refused with
+// runtime::IO_Error_Value (runtime::IO_Message says which). The items then hold what was read.
+template <class... Items>
+int Read_Whole_List(std::string_view text, Items&... items) {
+    const int status = runtime::Read_List(text, items...);
+    if (status != runtime::IO_OK) return status;
+    if (!(keyword_values_detail::Finite_Item(items) && ...))
+        return keyword_values_detail::Refused(text, "a value is not finite");
+    // The values again, with one more word after them: what the items left unread.
+    std::tuple<std::remove_cvref_t<Items>...> again{items...};
+    std::string next;
+    const int more = std::apply(
+        [&](auto&... copies) { return runtime::Read_List(text, copies..., next); }, again);
+    if (more == runtime::IO_OK && Begins_As_Number(next))
+        return keyword_values_detail::Refused(
+            text, "the number " + next + " follows the values (a decimal comma reads as two)");
+    return runtime::IO_OK;
+}
+
+}  // namespace quarnel::frontend

@@ -1,0 +1,74 @@
+// Every numeric field of difrago's job file in one table: the structure (cell, atoms) and the
+// program's keywords (the wavelength, UVWX, the pattern's range, the background, the sizes, the
+// random box, the super-cell). Each damaged form of a number is refused with the file and the
+// line (the job in the window stays as it was and no file changes); each valid form is read as
+// its plain value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "powder_job.h"
+#include "support/number_inventory_window.h"
+
+namespace {
+
+namespace inv = number_inventory;
+using difrago::Powder_Job;
+using inv::Field;
+
+// Reads the job file as the window's Open does: status 1 when the reader refused it, with what
+// its message box said.
+inv::Outcome Read_Job() {
+    return inv::Boxed_Run([] {
+        Powder_Job = difrago::Powder_Job_Record{};
+        difrago::Set_Default_Job();
+        Powder_Job.Code = "job";
+        Powder_Job.Input_File = "job.qkf";
+        difrago::Read_Job_File();
+        return Powder_Job.Command_State == 0 ? 0 : 1;
+    });
+}
+
+TEST(Difrago_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefused) {
+    inv::Program p;
+    p.job = {{"job.qkf",
+              "TITLE inventory\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nJOBTYPE xrays\n"
+              "LAMBDA 1.5406\nUVWX 0.1 -0.1 0.2 0.01\nPATTERN 5 0.025 90\nBACKGD 55\n"
+              "SIZE_LG 1000 2000\nRANDOMB 0.3\nSUPCEL 2 2 2 N\nAtom Sr Sr 0.5 0.5 0.5 0.44 1.0\n"}};
+    p.run = Read_Job;
+    const auto& c = [] { return Powder_Job.Calc; };
+    const auto positive = [](double v) { return v > 0; };
+    const std::vector<number_forms::Valid> edges = {
+        {"3.9(1)", 3.9, true}, {"3.", 3.0, false}, {"3.9E0", 3.9, false}, {"-.5", -0.5, false}};
+    const std::vector<Field> fields = {
+        {"job.qkf", "Cell {} 3.9 3.9 90 90 90", "3.9", inv::Uncertainty,
+         [] { return Powder_Job.Cell.Lengths(1); }, positive, edges},
+        {"job.qkf", "Atom Sr Sr 0.5 {} 0.5 0.44 1.0", "0.5", inv::Uncertainty,
+         [] { return Powder_Job.Atoms.Atoms(1).Position(2); }},
+        {"job.qkf", "LAMBDA {}", "1.5406", inv::Plain, [&] { return c().Lambda; }, positive},
+        {"job.qkf", "UVWX 0.1 -0.1 {} 0.01", "0.2", inv::Plain, [&] { return c().W; }},
+        {"job.qkf",
+         "PATTERN 5 {} 90",
+         "0.025",
+         inv::Plain,
+         [&] { return c().Two_Theta_Step; },
+         positive,
+         {{".025", 0.025, false}, {"2.5E-2", 0.025, false}, {"0.05", 0.05, false}}},
+        {"job.qkf",
+         "PATTERN 5 0.025 {}",
+         "90",
+         inv::Plain,
+         [&] { return c().Two_Theta_Max; },
+         [](double v) { return v > 5; },
+         {{"90.", 90.0, false}, {"1.2E2", 120.0, false}, {"+80", 80.0, false}}},
+        {"job.qkf", "BACKGD {}", "55", inv::Plain, [&] { return c().Background; }},
+        {"job.qkf", "SIZE_LG {} 2000", "1000", inv::Plain, [&] { return c().Lorentz_Size; },
+         positive},
+        {"job.qkf", "RANDOMB {}", "0.3", inv::Plain, [] { return Powder_Job.Box_Side; }},
+        {"job.qkf", "SUPCEL 2 {} 2 N", "2", inv::Integer},
+    };
+    inv::Check_Inventory(p, fields);
+}
+
+}  // namespace

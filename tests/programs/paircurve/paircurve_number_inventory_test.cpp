@@ -1,0 +1,124 @@
+// Every numeric field of paircurve's keyword file in one table: the pattern block's keywords,
+// the phase block's keywords and its structure (cell, atoms). The keywords keep their defaults
+// when their values cannot be read, as the format designs; every other damaged form of a
+// number (not finite, a number left after the values, a damaged number of the structure) is
+// refused with the file and the line, status 1, every output of the run before left as it was,
+// and each valid form is read as its plain value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf_model.h"
+#include "support/number_inventory.h"
+
+namespace {
+
+namespace inv = number_inventory;
+using inv::Field;
+using paircurve::Job;
+
+inv::Outcome Run_Paircurve() {
+    return inv::Console_Run([] { return paircurve::Main_PDF_Calculator({"job"}); }, "\n");
+}
+
+// The words that are no numbers, with the forms of an uncertainty that no keyword takes: each
+// keeps the keyword's default.
+const std::vector<std::string> Unreadable = {
+    "1e", "1e-", "-", ".", "0x10", "+-1", "0.1.5", "1..5", "1.5(3)x", "abc", "1.234(5)", ".5(12)"};
+
+TEST(Paircurve_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Program p;
+    p.job = {{"job.qkf",
+              "PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR 1.0\nDAMP 0.01\n"
+              "BROAD 0.01\nQMAX 25\nMODIF 0.95 10.0 0.0\n"
+              "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+              "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 1 1 1 N\nDNS 8.9\nRCUT 5.0\nSRATIO 1.0\n"
+              "DELTAS 0.1 0.2\n"}};
+    p.run = Run_Paircurve;
+    const auto& pattern = [] { return Job.Patterns[0]; };
+    const auto& phase = [] { return Job.Phases[0]; };
+    const std::vector<number_forms::Valid> positive = {
+        {"1.", 1.0, false}, {"1.5E0", 1.5, false}, {".75", 0.75, false}};
+    const std::vector<number_forms::Valid> edges = {{"3.524(2)", 3.524, true},
+                                                    {"3.5", 3.5, false},
+                                                    {"3.524E0", 3.524, false},
+                                                    {"-.5", -0.5, false}};
+    const std::vector<Field> fields = {
+        {"job.qkf",
+         "PDF_RANGE {} 0.01 6.0",
+         "0.5",
+         inv::Plain,
+         [&] { return pattern().Rmin; },
+         nullptr,
+         {{".5", 0.5, false}, {"1.E0", 1.0, false}, {"0.25", 0.25, false}},
+         Unreadable},
+        {"job.qkf",
+         "PDF_RANGE 0.5 0.01 {}",
+         "6.0",
+         inv::Plain,
+         [&] { return pattern().Rmax; },
+         nullptr,
+         {{"6.", 6.0, false}, {"5.E0", 5.0, false}, {"+4.5", 4.5, false}},
+         Unreadable},
+        {"job.qkf", "SCALE_FACTOR {}", "1.0", inv::Plain, [&] { return pattern().Scalef; }, nullptr,
+         positive, Unreadable},
+        {"job.qkf",
+         "DAMP {}",
+         "0.01",
+         inv::Plain,
+         [&] { return pattern().Qdamp; },
+         nullptr,
+         {},
+         Unreadable},
+        {"job.qkf",
+         "BROAD {}",
+         "0.01",
+         inv::Plain,
+         [&] { return pattern().Qbroad; },
+         nullptr,
+         {},
+         Unreadable},
+        {"job.qkf",
+         "QMAX {}",
+         "25",
+         inv::Plain,
+         [&] { return pattern().Qmax; },
+         nullptr,
+         {{"25.", 25.0, false}, {"2.E1", 20.0, false}, {"+30", 30.0, false}},
+         Unreadable},
+        {"job.qkf",
+         "MODIF 0.95 10.0 {}",
+         "0.0",
+         inv::Plain,
+         [&] { return pattern().Modif[2]; },
+         nullptr,
+         {},
+         Unreadable},
+        {"job.qkf", "PHASE_1 {}", "1.0", inv::Plain, nullptr, nullptr, positive, Unreadable},
+        // A SUPCEL line that cannot be read leaves the phase without a super-cell, which stops
+        // the run naming the line.
+        {"job.qkf", "SUPCEL 1 {} 1 N", "1", inv::Integer},
+        {"job.qkf", "DNS {}", "8.9", inv::Plain, [&] { return phase().Density; }, nullptr, positive,
+         Unreadable},
+        {"job.qkf", "RCUT {}", "5.0", inv::Plain, [&] { return phase().Rcut; }, nullptr, positive,
+         Unreadable},
+        {"job.qkf", "SRATIO {}", "1.0", inv::Plain, [&] { return phase().Sratio; }, nullptr,
+         positive, Unreadable},
+        {"job.qkf",
+         "DELTAS 0.1 {}",
+         "0.2",
+         inv::Plain,
+         [&] { return phase().Delta2; },
+         nullptr,
+         {},
+         Unreadable},
+        // The structure: a cell or an atom that cannot be read is refused with its line.
+        {"job.qkf", "CELL {} 3.524 3.524 90 90 90", "3.524", inv::Uncertainty, nullptr,
+         [](double v) { return v > 0; }, edges},
+        {"job.qkf", "ATOM Ni1 Ni 0 0 0 {} 1.0", "0.3", inv::Uncertainty},
+    };
+    inv::Check_Inventory(p, fields);
+}
+
+}  // namespace

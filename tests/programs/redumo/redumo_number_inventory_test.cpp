@@ -1,0 +1,151 @@
+// Every numeric field of every input redumo reads, in one table per job: the keywords of the
+// control file and its twin block, and the reflection file in each way it is read (the free
+// format, the SHELX-like and the diffractometers' fixed columns, the integrated-intensity file
+// with its own format line, the SXD file). Each damaged form of a number is refused with the
+// file and the line, status 1, the three outputs of the run before left byte for byte; each
+// valid form is read as its plain value. The free format is a list: a comma separates two
+// values there, and the values after a reflection's fifth on its line are further columns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "redumo_test_support.h"
+#include "support/number_inventory.h"
+
+namespace {
+
+namespace inv = number_inventory;
+using inv::Field;
+using redumo::State;
+
+inv::Outcome Run() {
+    const redumo_test::Run_Result r = redumo_test::Run_Redumo({"x"}, "");
+    return {r.status, r.console};
+}
+
+const std::string Keywords =
+    "CELL 5 6 7 90 90 90\nWAVE 1.5406\nSPGR P 2 2 2\nSCALE 1.0\nEPSIL 0.01\nWARN 0.25\n"
+    "KVEC 0 0 0\nTRANSF 1 0 0 0 1 0 0 0 1\n";
+
+inv::Program Job(const std::string& keywords, const std::string& format, const std::string& data) {
+    inv::Program p;
+    p.job = {{"x.red", redumo_test::Control("x.hkl", "x", keywords + "HKL_T " + format + "\n")},
+             {"x.hkl", data}};
+    p.run = Run;
+    // redumo names a line as "file x.red, line 5".
+    p.names = [](const std::string& said, const std::string& file, int line) {
+        return inv::Holds(said, "file " + file + ", line " + std::to_string(line));
+    };
+    return p;
+}
+
+const std::string Free_Data = "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50 5\n0 0 1 30 3\n1 1 0 20 2\n";
+
+double Cell(int i) {
+    return i <= 3 ? State.Settings.Cell.Lengths(i) : State.Settings.Cell.Angles(i - 3);
+}
+
+TEST(Redumo_Number_Inventory, TheControlFileIsReadWholeOrRefused) {
+    const auto above_zero = [](double v) { return v > 0; };
+    const auto from_zero = [](double v) { return v >= 0; };
+    const std::vector<number_forms::Valid> edges = {
+        {"5.", 5.0, false}, {"5.5E0", 5.5, false}, {"-.5", -0.5, false}, {"5.25", 5.25, false}};
+    const std::vector<number_forms::Valid> angles = {
+        {"90.", 90.0, false}, {"9.E1", 90.0, false}, {"-.5", -0.5, false}, {"90.5", 90.5, false}};
+    const std::vector<Field> fields = {
+        {"x.red", "CELL {} 6 7 90 90 90", "5", inv::Plain, [] { return Cell(1); }, above_zero,
+         edges},
+        {"x.red", "CELL 5 6 7 90 90 {}", "90", inv::Plain, [] { return Cell(6); },
+         [](double v) { return v >= 0 && v < 180; }, angles},
+        {"x.red", "WAVE {}", "1.5406", inv::Plain, [] { return State.Settings.Wavelength; },
+         above_zero},
+        {"x.red", "SCALE {}", "1.0", inv::Plain, [] { return State.Settings.Scale; }, above_zero},
+        {"x.red", "EPSIL {}", "0.01", inv::Plain, [] { return State.Settings.Epsilon; }, from_zero},
+        {"x.red", "WARN {}", "0.25", inv::Plain, [] { return State.Settings.Dubious_Threshold; },
+         from_zero},
+        {"x.red", "KVEC 0 {} 0", "0", inv::Plain, [] { return State.Settings.K(2); }},
+        {"x.red",
+         "TRANSF 1 0 0 0 1 0 0 0 {}",
+         "1",
+         inv::Plain,
+         [] { return State.Settings.T(3, 3); },
+         nullptr,
+         {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {"-1.", -1.0, false}, {"+1", 1.0, false}}},
+        {"x.red", "HKL_T {}", "1", inv::Integer},
+    };
+    inv::Check_Inventory(Job(Keywords, "1", Free_Data), fields);
+}
+
+TEST(Redumo_Number_Inventory, TheTwinBlockIsReadWholeOrRefused) {
+    const std::string twin = Keywords +
+                             "TWIN\nTWIN_typ 1\nTWIN_trf 1 0 0 0 1 0 0 0 1\n"
+                             "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_ubm 1 0 0 0 1 0 0 0 1\nTWIN_end\n";
+    const std::vector<number_forms::Valid> unit = {
+        {"1.", 1.0, false}, {"1.E0", 1.0, false}, {"-1.", -1.0, false}, {"+1", 1.0, false}};
+    const std::vector<Field> fields = {
+        {"x.red", "TWIN_typ {}", "1", inv::Integer},
+        {"x.red", "TWIN_trf 1 0 0 0 1 0 0 0 {}", "1", inv::Plain, nullptr, nullptr, unit},
+        {"x.red", "TWIN_mat 1 0 0 0 {} 0 0 0 1", "1", inv::Plain, nullptr, nullptr, unit},
+        {"x.red", "TWIN_ubm 1 0 0 0 1 0 0 0 {}", "1", inv::Plain, nullptr, nullptr, unit},
+    };
+    inv::Check_Inventory(Job(twin, "1", Free_Data), fields);
+    const std::string rotation = Keywords + "TWIN\nTWIN_typ 4\nTWIN_rot 0 0 1 90\nTWIN_end\n";
+    inv::Check_Inventory(Job(rotation, "1", Free_Data),
+                         {{"x.red", "TWIN_rot 0 0 1 {}", "90", inv::Plain}});
+}
+
+TEST(Redumo_Number_Inventory, EveryLayoutOfTheReflectionFileIsReadWholeOrRefused) {
+    // The free format: h k l (reals), intensity, sigma.
+    inv::Check_Inventory(Job(Keywords, "1", Free_Data), {{"x.hkl", "0 {} 0 50 5", "1", inv::List},
+                                                         {"x.hkl", "0 1 0 {} 5", "50", inv::List},
+                                                         {"x.hkl", "0 1 0 50 {}", "5", inv::List}});
+    // SHELX-like columns (3i4,2f8.2).
+    const std::string shelx =
+        "   1   0   0  100.00   10.00\n  -1   0   0  140.00   10.00\n"
+        "   0   1   0   50.00    5.00\n   0   0   1   30.00    3.00\n"
+        "   1   1   0   20.00    2.00\n";
+    inv::Check_Inventory(
+        Job(Keywords, "0", shelx),
+        {{"x.hkl", "   0{}   0   50.00    5.00", "   1", inv::Integer | inv::Fixed},
+         {"x.hkl", "   0   1   0{}    5.00", "   50.00", inv::Fixed},
+         {"x.hkl", "   0   1   0   50.00{}", "    5.00", inv::Fixed}});
+    // A diffractometer's columns (i6,3i4,2f10.2,4f8.2).
+    const std::string col =
+        "     1   1   0   0    100.00     10.00   17.73    8.86    0.00    0.00\n"
+        "     2  -1   0   0    140.00     10.00   17.73    8.86    0.00    0.00\n"
+        "     3   0   1   0     50.00      5.00   14.75    7.37    0.00    0.00\n"
+        "     4   0   0   1     30.00      3.00   12.63    6.31    0.00    0.00\n"
+        "     5   1   1   0     20.00      2.00   23.15   11.57    0.00    0.00\n";
+    inv::Check_Inventory(
+        Job(Keywords, "4", col),
+        {{"x.hkl", "{}   0   1   0     50.00      5.00   14.75    7.37    0.00    0.00", "     3",
+          inv::Integer | inv::Fixed},
+         {"x.hkl", "     3   0   1   0{}      5.00   14.75    7.37    0.00    0.00", "     50.00",
+          inv::Fixed},
+         {"x.hkl", "     3   0   1   0     50.00      5.00{}    7.37    0.00    0.00", "   14.75",
+          inv::Fixed}});
+    // The integrated-intensity file: its format line, the wavelength first on line 3.
+    const std::string int_file =
+        "title\n(3i4,2f14.4,i5,4f8.2)\n1.5406 0 0\n"
+        "   1   0   0      100.0000       10.0000    1   17.73    0.00"
+        "    0.00    0.00\n"
+        "  -1   0   0      140.0000       10.0000    1   17.73    0.00"
+        "    0.00    0.00\n"
+        "   0   1   0       50.0000        5.0000    1   14.75    0.00"
+        "    0.00    0.00\n"
+        "   0   0   1       30.0000        3.0000    1   12.63    0.00"
+        "    0.00    0.00\n"
+        "   1   1   0       20.0000        2.0000    1   23.15    0.00"
+        "    0.00    0.00\n";
+    inv::Check_Inventory(
+        Job(Keywords, "3", int_file),
+        {{"x.hkl", "{} 0 0", "1.5406", inv::List, [] { return State.Settings.Wavelength; },
+          [](double v) { return v > 0; }},
+         {"x.hkl", "   0   1   0{}        5.0000    1   14.75    0.00    0.00    0.00",
+          "       50.0000", inv::Fixed},
+         {"x.hkl", "   0   1   0       50.0000        5.0000{}   14.75    0.00    0.00    0.00",
+          "    1", inv::Integer | inv::Fixed}});
+}
+
+}  // namespace

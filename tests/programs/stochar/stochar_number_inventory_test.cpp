@@ -1,0 +1,262 @@
+// Every numeric field of every input stochar reads, in one table: the structure of the job
+// (cell, atoms), the cost-term directives, the refinement directives and restraints (in the job
+// and in a restraint file), the driver's keys, the annealing block and the observation files.
+// Each damaged form of a number is refused with the file and the line, status 1, every output of
+// the run before left as it was; each valid form is read as its plain value. What the format
+// designs for a field is checked beside the table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "refcodes/refcodes_core.h"
+#include "stochar.h"
+#include "support/number_inventory.h"
+
+namespace {
+
+namespace inv = number_inventory;
+using inv::Field;
+
+inv::Outcome Run_Stochar() {
+    return inv::Console_Run([] { return stochar::Main_Anneal_Structure({"job"}); });
+}
+
+// A monoclinic job of five atoms with a term of every family that reads numbers: agreement
+// with the observed moduli, the three restraints, the anti-bump and coordination terms.
+const std::string Structure =
+    "Title stochar inventory\n"
+    "Cell 9.3717 6.8859 9.3717 90 104.3 90\n"
+    "Spgr P 1 21/c 1\n"
+    "Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 1.0\n"
+    "Atom P1 P+5 0.4184 0.3547 0.297 0.31 1.0\n"
+    "Atom F1 F-1 0.0 0.25 0.0 1.09 1.0\n"
+    "Atom O1 O-2 0.3101 0.5088 0.124 0.39 1.0\n"
+    "Atom O2 O-2 0.5 0.2 0.4 0.52 1.0\n";
+
+const std::string Directives =
+    "coordination 6 4 1 2 2\n"
+    "opti fobs-fcal 1 dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 coordination 0.2\n"
+    "dmax 3.2\n"
+    "tol 20\n"
+    "wave 1.5406\n"
+    "damin O O 2.2 6\n"
+    "HKL-OBS obs.hkl\n"
+    "MIN-DSPACING 0.5\n"
+    "vary xyz P1 0 1 0.01\n"
+    "vary biso O1 0.1 2 0.1\n"
+    "DFIX 1.53 0.02 P1 O1\n"
+    "AFIX 109 2 O1 P1 O2\n"
+    "TFIX 170 5 F1 O1 P1 O2\n"
+    "SIM_ANN\n"
+    "TEMPARM 2.0 0.9 1\n"
+    "ALGOR_T 0 1 2 0 0.01\n"
+    "SEEDVAL 7\n"
+    "THRESHOLD 3.0\n";
+
+const std::string Observed = "1 0 0 10.0 0.1\n0 1 1 20.0 0.2\n1 1 1 5.0 0.1\n2 0 0 8.0 0.3\n";
+
+inv::Program Job(std::string structure = Structure, std::string directives = Directives) {
+    inv::Program p;
+    p.job = {{"job.qkf", structure + directives}, {"obs.hkl", Observed}};
+    p.run = Run_Stochar;
+    return p;
+}
+
+double Cell(int i) {
+    return i <= 3 ? stochar::Job.cell.Lengths(i) : stochar::Job.cell.Angles(i - 3);
+}
+
+const quarnel::Atom_Record& Atom(int n) {
+    return stochar::Job.atoms.Atoms(n);
+}
+
+TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    const auto edge = [](double v) { return v > 0; };
+    const auto angle = [](double v) { return v > 0 && v < 180; };
+    const auto weight = [](double v) { return v >= 0; };
+    const auto above_zero = [](double v) { return v > 0; };
+    // The cell's valid forms are edges and angles a run can use.
+    const std::vector<number_forms::Valid> edges = {{"9.234(5)", 9.234, true},
+                                                    {"9.", 9.0, false},
+                                                    {"9.5E0", 9.5, false},
+                                                    {"-.5", -0.5, false},
+                                                    {"9.5(12)", 9.5, true}};
+    const std::vector<number_forms::Valid> angles = {{"104.234(5)", 104.234, true},
+                                                     {"104.", 104.0, false},
+                                                     {"1.043E2", 104.3, false},
+                                                     {"-.5", -0.5, false}};
+    // A restraint's sigma below the smallest its kind takes is raised to it (0.0001 angstrom,
+    // 0.001 and 0.02 degrees).
+    const std::vector<number_forms::Valid> sigmas = {
+        {"0.5", 0.5, false}, {"2.", 2.0, false}, {"3.E-1", 0.3, false}, {".25", 0.25, false}};
+    const std::vector<Field> fields = {
+        // The structure: the cell and every number of an atom, with their uncertainties.
+        {"job.qkf", "Cell {} 6.8859 9.3717 90 104.3 90", "9.3717", inv::Uncertainty,
+         [] { return Cell(1); }, edge, edges},
+        {"job.qkf", "Cell 9.3717 6.8859 {} 90 104.3 90", "9.3717", inv::Uncertainty,
+         [] { return Cell(3); }, edge, edges},
+        {"job.qkf", "Cell 9.3717 6.8859 9.3717 90 {} 90", "104.3", inv::Uncertainty,
+         [] { return Cell(5); }, angle, angles},
+        {"job.qkf", "Atom Ca1 Ca+2 {} 0.5583 0.2427 0.48 1.0", "0.1738", inv::Uncertainty,
+         [] { return Atom(1).Position(1); }},
+        {"job.qkf", "Atom Ca1 Ca+2 0.1738 0.5583 {} 0.48 1.0", "0.2427", inv::Uncertainty,
+         [] { return Atom(1).Position(3); }},
+        {"job.qkf",
+         "Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 {}",
+         "1.0",
+         inv::Uncertainty,
+         [] { return Atom(1).Occ; },
+         nullptr,
+         {{"1.0(1)", 1.0, true}, {"1.", 1.0, false}, {"1.E0", 1.0, false}, {".5(1)", 0.5, true}}},
+        {"job.qkf", "Atom O2 O-2 0.5 0.2 0.4 {} 1.0", "0.52", inv::Uncertainty,
+         [] { return Atom(5).Biso; }},
+        // The cost terms, their parameters and the driver's keys.
+        {"job.qkf",
+         "opti fobs-fcal {} dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 "
+         "coordination 0.2",
+         "1",
+         inv::Plain,
+         nullptr,
+         weight,
+         {},
+         {"abc"}},
+        {"job.qkf",
+         "opti fobs-fcal 1 dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 "
+         "coordination {}",
+         "0.2",
+         inv::Plain,
+         nullptr,
+         weight,
+         {},
+         {"abc"}},
+        {"job.qkf", "coordination {} 4 1 2 2", "6", inv::Plain,
+         [] { return Atom(1).Free_Values(stochar::Coord_Expected_Slot); }, weight},
+        {"job.qkf", "coordination 6 4 1 2 {}", "2", inv::Plain,
+         [] { return Atom(5).Free_Values(stochar::Coord_Expected_Slot); }, weight},
+        {"job.qkf",
+         "dmax {}",
+         "3.2",
+         inv::Plain,
+         [] { return stochar::Cost.coord_dmax; },
+         [](double v) { return v > 0.4; },
+         {{"3.", 3.0, false}, {"-.5", -0.5, false}, {"3.2E0", 3.2, false}}},
+        {"job.qkf", "tol {}", "20", inv::Plain, nullptr, above_zero},
+        {"job.qkf",
+         "wave {}",
+         "1.5406",
+         inv::Plain,
+         [] { return stochar::Cost.wavelength; },
+         above_zero,
+         {{"1.", 1.0, false},
+          {"-.5", -0.5, false},
+          {"1.5406E0", 1.5406, false},
+          {".7093", 0.7093, false}}},
+        {"job.qkf", "damin O O {} 6", "2.2", inv::Plain,
+         [] { return stochar::Cost.bumps.at(0).dmin; }, above_zero},
+        {"job.qkf", "damin O O 2.2 {}", "6", inv::Integer},
+        {"job.qkf", "MIN-DSPACING {}", "0.5", inv::Plain, nullptr, weight},
+        // The refinement directives and the restraints.
+        {"job.qkf", "vary xyz P1 {} 1 0.01", "0", inv::Plain},
+        {"job.qkf",
+         "vary xyz P1 0 {} 0.01",
+         "1",
+         inv::Plain,
+         nullptr,
+         nullptr,
+         {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {".9", 0.9, false}}},
+        {"job.qkf", "vary biso O1 0.1 2 {}", "0.1", inv::Plain},
+        {"job.qkf", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
+         [] { return quarnel::Dist_Restraints(1).Obs; }},
+        {"job.qkf", "DFIX 1.53 {} P1 O1", "0.02", inv::Plain,
+         [] { return quarnel::Dist_Restraints(1).Sigma; }, nullptr, sigmas},
+        {"job.qkf", "AFIX {} 2 O1 P1 O2", "109", inv::Plain,
+         [] { return quarnel::Angle_Restraints(1).Obs; }},
+        {"job.qkf", "AFIX 109 {} O1 P1 O2", "2", inv::Plain,
+         [] { return quarnel::Angle_Restraints(1).Sigma; }, nullptr, sigmas},
+        {"job.qkf", "TFIX {} 5 F1 O1 P1 O2", "170", inv::Plain,
+         [] { return quarnel::Torsion_Restraints(1).Obs; }},
+        {"job.qkf", "TFIX 170 {} F1 O1 P1 O2", "5", inv::Plain,
+         [] { return quarnel::Torsion_Restraints(1).Sigma; }, nullptr, sigmas},
+        // The annealing block.
+        {"job.qkf", "TEMPARM {} 0.9 1", "2.0", inv::Plain},
+        {"job.qkf", "TEMPARM 2.0 {} 1", "0.9", inv::Plain},
+        {"job.qkf", "TEMPARM 2.0 0.9 {}", "1", inv::Integer},
+        {"job.qkf", "ALGOR_T {} 1 2 0 0.01", "0", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 {} 2 0 0.01", "1", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 1 {} 0 0.01", "2", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 1 2 {} 0.01", "0", inv::Integer},
+        {"job.qkf", "ALGOR_T 0 1 2 0 {}", "0.01", inv::Plain},
+        {"job.qkf", "SEEDVAL {}", "7", inv::Integer},
+        {"job.qkf", "THRESHOLD {}", "3.0", inv::Plain},
+        // The observed moduli, free-format records: the values after a record's last are
+        // further columns of the file.
+        {"obs.hkl", "0 {} 1 20.0 0.2", "1", inv::Integer | inv::List},
+        {"obs.hkl", "0 1 1 {} 0.2", "20.0", inv::List},
+        {"obs.hkl", "0 1 1 20.0 {}", "0.2", inv::List, nullptr, weight},
+    };
+    inv::Check_Inventory(Job(), fields);
+}
+
+// The restraints of a restraint file and the observed groups of an integrated-intensity file:
+// the same readers, with their lines named in their own files.
+TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
+    const std::string restraints = "DFIX 1.53 0.02 P1 O1\nAFIX 109 2 O1 P1 O2\n";
+    inv::Program p = Job(Structure,
+                         "opti fofc-powder 1 dis-restr 0.5 ang-restr 0.2\nRESTR_FILE restr.txt\n"
+                         "HKL-OBS obs.int\nvary xyz P1 0 1 0.01\nSIM_ANN\nTEMPARM 2.0 0.9 1\n"
+                         "ALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n");
+    p.job["restr.txt"] = restraints;
+    p.job["obs.int"] =
+        "groups\n(3i4,2f10.2)\n1.5406 0 0\n1 0 0 0 0 0\n0 1 1 30.0 0.5 0\n2 0 0 8.0 0.3 0\n";
+    const std::vector<Field> fields = {
+        {"restr.txt", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
+         [] { return quarnel::Dist_Restraints(1).Obs; }},
+        {"restr.txt",
+         "AFIX 109 {} O1 P1 O2",
+         "2",
+         inv::Plain,
+         [] { return quarnel::Angle_Restraints(1).Sigma; },
+         nullptr,
+         {{"0.5", 0.5, false}, {"2.", 2.0, false}, {"3.E-1", 0.3, false}, {".25", 0.25, false}}},
+        {"obs.int", "{} 0 0", "1.5406", inv::List, [] { return stochar::Obs.wavelength; },
+         [](double v) { return v > 0; }},
+        {"obs.int", "1 {} 0 0 0 0", "0", inv::Integer | inv::List},
+        {"obs.int", "0 1 1 {} 0.5 0", "30.0", inv::List},
+        {"obs.int", "0 1 1 30.0 {} 0", "0.5", inv::List, nullptr, [](double v) { return v >= 0; }},
+        {"obs.int", "2 0 0 8.0 0.3 {}", "0", inv::List},
+    };
+    inv::Check_Inventory(p, fields);
+}
+
+// What the format designs for the fields of the table: a term named without a weight (a word
+// after it) weighs 1, and the records of an observation file are free-format lists (a comma
+// separates two values, the values after a record's last on its line are further columns).
+TEST(Stochar_Number_Inventory, DesignedReadingsHold) {
+    failed_runs::Dotted_Folder folder;
+    const auto read = [](const std::string& from, const std::string& to, const char* file) {
+        inv::Write_Job(Job());
+        std::string text = std::string(file) == "job.qkf" ? Structure + Directives : Observed;
+        text.replace(text.find(from), from.size(), to);
+        console_test::Write_File(file, text);
+        console_test::Console_Capture console("");
+        quarnel::Annealing_Conditions c;
+        EXPECT_TRUE(stochar::Read_Stochar_Job("job", c)) << console.text();
+        return c;
+    };
+    read("fobs-fcal 1 ", "fobs-fcal abc ", "job.qkf");
+    EXPECT_NEAR(stochar::Cost.weight[1], 1.0 / 2.3, 1e-6);
+    read("0 1 1 20.0 0.2", "0 1 1 20.0 1,5", "obs.hkl");
+    bool found = false;
+    for (int i = 1; i <= stochar::Obs.reflections.Count; ++i) {
+        const quarnel::Reflection_Record& r = stochar::Obs.reflections.Reflections(i);
+        if (r.Hkl(1) == 0 && r.Hkl(2) == 1 && r.Hkl(3) == 1) {
+            found = true;
+            EXPECT_EQ(r.Fobs, 20.0f);
+            EXPECT_EQ(r.SFobs, 1.0f);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+}  // namespace

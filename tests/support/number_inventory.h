@@ -1,0 +1,226 @@
+// Test helper for the rule every reader of the suite keeps on numbers: a number is read whole or
+// refused. A program's inventory lists every numeric field of every input it reads; the check
+// writes each field of a good job with every damaged form of number_forms.h (refused with the
+// file and the line, status 1, every output of the run before left byte for byte) and with each
+// valid form (read as its plain value), so that a reader refuses the class of a damaged number
+// and not only the cases it was shown. What a program's format designs for a field (a keyword
+// that keeps its default, the commas of a list) is checked beside its table with Run_With.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/console_files.h"
+#include "support/failed_runs.h"
+#include "support/number_fields.h"
+#include "support/number_forms.h"
+
+namespace number_inventory {
+
+// What a run of the program gave: its exit status and what it said (console or message).
+struct Outcome {
+    int status = 0;
+    std::string said;
+};
+
+// What the format of a field writes beyond a plain number.
+enum Form : unsigned {
+    Plain = 0,
+    Uncertainty = 1,  // an uncertainty in brackets after the number: 1.234(5)
+    List = 2,         // one of a free-format list: "1,5" there is two values, checked apart
+    Integer = 4,      // a whole number: the valid forms, reals all, are refused
+    Fixed = 8,        // a fixed-column field as wide as the good number: each form is written
+                      // right-aligned in it (a form wider than the field cannot stand there)
+};
+
+// One numeric field of an input of the program.
+struct Field {
+    std::string file;  // the input file of the job that holds it
+    std::string line;  // the line as the good job writes it, "{}" standing for the number
+    std::string good;  // the number the good job has there
+    unsigned form = Plain;
+    // The value the run took for the field, asked after a run that read the field whole; none:
+    // the status alone is checked.
+    std::function<double()> value = nullptr;
+    // The values the field's range takes (a valid form outside is refused as a damaged one
+    // is); none: every value.
+    std::function<bool(double)> in_range = nullptr;
+    // Valid forms of the field in place of number_forms::Valid_Forms, where those lie outside
+    // every run the job can make (a cell edge of 0.001 angstrom); each keeps the shapes of
+    // the shared list (a point first or last, an exponent, an uncertainty).
+    std::vector<number_forms::Valid> valid = {};
+    // Forms the format reads by design (a word that keeps the keyword's default): left out of
+    // the damaged and the valid ones here and checked beside the table.
+    std::vector<std::string> designed = {};
+};
+
+// A run of a console program in the folder, `typed` its console input: the status `run` gives
+// and what the console said.
+inline Outcome Console_Run(const std::function<int()>& run, std::string_view typed = "") {
+    console_test::Console_Capture console(typed);
+    Outcome o;
+    o.status = run();
+    o.said = console.text();
+    return o;
+}
+
+// Whether the text holds `words` not followed by a digit (line 7, not line 70).
+inline bool Holds(const std::string& text, const std::string& words) {
+    for (std::size_t at = text.find(words); at != std::string::npos;
+         at = text.find(words, at + 1)) {
+        const std::size_t end = at + words.size();
+        if (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))) return true;
+    }
+    return false;
+}
+
+// Whether a refusal names the file and the line: "line 7 of job.qkf", or "line 7" and the file
+// elsewhere in what the run said.
+inline bool Names_Line(const std::string& said, const std::string& file, int line) {
+    return Holds(said, "line " + std::to_string(line)) && said.find(file) != std::string::npos;
+}
+
+// A program and a good job of it.
+struct Program {
+    std::map<std::string, std::string> job;  // the job's files by name, in the folder
+    std::function<Outcome()> run;            // runs the program on the job in the folder
+    // Whether what the run said names the line of the file, by the program's words for it.
+    std::function<bool(const std::string& said, const std::string& file, int line)> names =
+        Names_Line;
+};
+
+// The number as the field holds it: right-aligned in the columns of a fixed-column field.
+inline std::string In_Field(const Field& f, std::string_view number) {
+    if (!(f.form & Fixed) || number.size() >= f.good.size()) return std::string(number);
+    return std::string(f.good.size() - number.size(), ' ') + std::string(number);
+}
+
+// Whether the form can be written in the field.
+inline bool Fits(const Field& f, std::string_view number) {
+    return !(f.form & Fixed) || number.size() <= f.good.size();
+}
+
+// The job's file with the line of the field written with `number`; the number (from 1) of that
+// line in `line_number`.
+inline std::string Written(const Program& p, const Field& f, std::string_view number,
+                           int* line_number = nullptr) {
+    const auto file = p.job.find(f.file);
+    EXPECT_NE(file, p.job.end()) << f.file;
+    if (file == p.job.end()) return {};
+    const std::vector<std::string> lines = console_test::Console_Capture::split_lines(file->second);
+    const std::string good = number_fields::Written(f.line, f.good);
+    const auto at = std::find(lines.begin(), lines.end(), good);
+    EXPECT_NE(at, lines.end()) << "the job's " << f.file << " has no line: " << good;
+    if (at == lines.end()) return file->second;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), good), 1) << good;
+    if (line_number) *line_number = static_cast<int>(at - lines.begin()) + 1;
+    std::string text;
+    for (auto l = lines.begin(); l != lines.end(); ++l)
+        text += (l == at ? number_fields::Written(f.line, In_Field(f, number)) : *l) + "\n";
+    return text;
+}
+
+inline void Write_Job(const Program& p) {
+    for (const auto& [name, text] : p.job) console_test::Write_File(name, text);
+}
+
+// The outputs of the folder, the job's own files left out.
+inline std::map<std::string, std::string> Outputs(const Program& p) {
+    auto files = failed_runs::Snapshot();
+    for (const auto& [name, text] : p.job) files.erase(name);
+    return files;
+}
+
+// Runs the program on the good job with the field written as `number`.
+inline Outcome Run_With(const Program& p, const Field& f, std::string_view number) {
+    Write_Job(p);
+    console_test::Write_File(f.file, Written(p, f, number));
+    return p.run();
+}
+
+// The last lines of what a run said, for the message of a case that failed.
+inline std::string Ending(const std::string& said, std::size_t count = 4) {
+    std::vector<std::string> lines;
+    for (const std::string& l : console_test::Console_Capture::split_lines(said))
+        if (l.find_first_not_of(' ') != std::string::npos) lines.push_back(l);
+    std::string text;
+    for (std::size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+        text += "    | " + lines[i] + "\n";
+    return text;
+}
+
+// A damaged number in the field: refused with the file and the line, status 1, no output of
+// the run before changed.
+inline void Expect_Refused(const Program& p, const Field& f, const std::string& number) {
+    int line = 0;
+    const std::string text = Written(p, f, number, &line);
+    Write_Job(p);
+    console_test::Write_File(f.file, text);
+    const auto before = Outputs(p);
+    const Outcome o = p.run();
+    const std::vector<std::string> changed = failed_runs::Differences(before, Outputs(p));
+    std::string faults;
+    if (o.status != 1) faults += " status " + std::to_string(o.status) + ";";
+    if (!p.names(o.said, f.file, line))
+        faults += " line " + std::to_string(line) + " of " + f.file + " not named;";
+    for (const std::string& name : changed) faults += " " + name + " changed;";
+    if (!faults.empty())
+        ADD_FAILURE() << f.file << ": " << number_fields::Written(f.line, number) << " ->" << faults
+                      << "\n"
+                      << Ending(o.said);
+}
+
+// A valid number in the field: the run ends well and took its plain value.
+inline void Expect_Read(const Program& p, const Field& f, const number_forms::Valid& v) {
+    const Outcome o = Run_With(p, f, v.text);
+    const std::string what = f.file + ": " + number_fields::Written(f.line, v.text);
+    if (o.status != 0) {
+        ADD_FAILURE() << what << " -> status " << o.status << "\n" << Ending(o.said);
+        return;
+    }
+    if (f.value) {
+        const double taken = f.value();
+        if (!(std::fabs(taken - v.value) <= 1e-6 * std::max(1.0, std::fabs(v.value))))
+            ADD_FAILURE() << what << " -> read as " << taken << ", not " << v.value;
+    }
+}
+
+// Runs the whole inventory in a fresh folder whose path holds dots: the good job first (it must
+// end well), then every field with every form.
+inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) {
+    failed_runs::Dotted_Folder folder;
+    Write_Job(p);
+    const Outcome good = p.run();
+    ASSERT_EQ(good.status, 0) << good.said;
+    for (const Field& f : fields) {
+        for (const std::string& d : number_forms::Damaged)
+            if ((d != "1,5" || !(f.form & List)) && Fits(f, d) &&
+                std::find(f.designed.begin(), f.designed.end(), d) == f.designed.end())
+                Expect_Refused(p, f, d);
+        const std::vector<number_forms::Valid>& valid =
+            f.valid.empty() ? number_forms::Valid_Forms : f.valid;
+        for (const number_forms::Valid& v : valid) {
+            if (!Fits(f, v.text) ||
+                std::find(f.designed.begin(), f.designed.end(), v.text) != f.designed.end())
+                continue;
+            const bool allowed = !(f.form & Integer) &&
+                                 (!v.has_uncertainty || (f.form & Uncertainty)) &&
+                                 (!f.in_range || f.in_range(v.value));
+            if (allowed)
+                Expect_Read(p, f, v);
+            else
+                Expect_Refused(p, f, v.text);
+        }
+    }
+    Write_Job(p);
+}
+
+}  // namespace number_inventory
