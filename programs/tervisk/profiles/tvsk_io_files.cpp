@@ -371,8 +371,8 @@ void Read_Buffer_File(const std::string& name_in) {
     std::error_code ec;
     if (!fs::exists(name, ec) &&
         winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Exclamation, 1,
-                            "File doesn't exist...", "File doesn't exist") !=
-            winkit::Result_Yes_Or_OK)
+                            std::string("File doesn't exist...") + CR + name,
+                            "File doesn't exist") != winkit::Result_Yes_Or_OK)
         return;
     Add_Recent_File(name);
     Refresh_Recent_Menu();
@@ -384,7 +384,7 @@ void Read_Buffer_File(const std::string& name_in) {
     split_name(name, buffer_dir, buffer_name);
     std::ifstream in(name);
     if (!in) {
-        Show_Error("Unable to read buffer file ");
+        Show_Error("Unable to read buffer file " + name);
         return;
     }
     std::vector<std::string> lines;

@@ -24,6 +24,12 @@ class Opening_Files : public tervisk_test::Workbench_Test {};
 constexpr int Button_GSAS = 1011;
 constexpr int Button_XYSigma = 1010;
 
+// A calculated-pattern file of three points in the block layout.
+const std::string Small_Prf =
+    "t\n3111\n  12.000  10.000 1.00000       8\n  1      3   1.54060   1.54060   0.00000   "
+    "0.00000   0.00000\n    0    0\n10.0000 20.0000 30.0000\n 9.0000 19.0000 31.0000\n\n\n"
+    "       0\n";
+
 TEST_F(Opening_Files, ASelectionIsReadLastNameFirst) {
     for (const char* n : {"a.xy", "b.xy", "c.xy"}) Write_File(n, tervisk_test::XY_Text(5, 10, 1));
     chosen = {Path("a.xy"), Path("b.xy"), Path("c.xy")};
@@ -429,12 +435,8 @@ TEST_F(Opening_Files, RecentFileRules) {
 }
 
 TEST_F(Opening_Files, ASecondPrfFileAndTheQuestion) {
-    const std::string block =
-        "t\n3111\n  12.000  10.000 1.00000       8\n  1      3   1.54060   1.54060   0.00000   "
-        "0.00000   0.00000\n    0    0\n10.0000 20.0000 30.0000\n 9.0000 19.0000 31.0000\n\n\n"
-        "       0\n";
-    Write_File("one.prf", block);
-    Write_File("two.prf", block);
+    Write_File("one.prf", Small_Prf);
+    Write_File("two.prf", Small_Prf);
     Open_Prf_File(Path("one.prf"));
     Plot_ReMake();
     EXPECT_TRUE(Store().PRF_Loaded);
@@ -453,7 +455,7 @@ TEST_F(Opening_Files, ASecondPrfFileAndTheQuestion) {
     EXPECT_EQ(Store().Extras[1].filename, "two.prf");
     // A file that fails leaves the recent list as it was.
     Open_Prf_File(Path("none.prf"));
-    EXPECT_EQ(boxes.back(), "ERROR 00: File not found");
+    EXPECT_EQ(boxes.back(), "ERROR 00: File not found (file " + Path("none.prf") + ")");
     EXPECT_EQ(Recent().Recent_Files[1], Path("two.prf"));
 }
 

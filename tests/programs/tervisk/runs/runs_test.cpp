@@ -198,6 +198,23 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         EXPECT_EQ(boxes.front(), c.message);
         EXPECT_EQ(Store().nperfiles, 0);
     }
+    // A calculated-pattern file the run wrote but the reader cannot take: the reader's message
+    // below, with the file and where it ended.
+    Write_File(bin / "template.prf", "cut short\n3111\n");
+    Write_File(bin / "mode", "prf\n");
+    Pref().Engine_Exe = "wstand";
+    answers = {(job / "job.zid").string()};
+    boxes.clear();
+    int status = 0;
+    Run_Engine_On_ZID([&status](int s) { status = s; });
+    winkit::Wait_For_Processes();
+    EXPECT_EQ(status, -1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().rfind("Unknown PRF Format\rERROR: thmax,thmin,ste,ivers (the file ", 0),
+              0u)
+        << boxes.front();
+    EXPECT_TRUE(boxes.front().ends_with("job.prf ends after line 2)")) << boxes.front();
+    Write_File(bin / "template.prf", Prf_Text);
 }
 
 TEST_F(Runs, NewControlFileAsksAndKeepsABackup) {
