@@ -3,6 +3,8 @@
 
 #include "sequential_window.h"
 
+#include "engine/output/final_listings.h"
+
 #include "window_test_support.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -104,6 +106,26 @@ TEST_F(Sequential_Window, ARunThatStopsIsRecordedAsAFailure) {
         << log;
     const auto pane = pane_lines();
     EXPECT_TRUE(has_line(pane, " => Number of files whose run stopped:       1"));
+    EXPECT_TRUE(winkit::Main_Window_Open());
+}
+
+// A run whose refined control file could not take its place is a failure of the series, named
+// in the stop box and the log; the series goes on with the next file.
+TEST_F(Sequential_Window, ARunWhoseControlFileIsNotInPlaceIsRecordedAsAFailure) {
+    job("x", "cycles 1\nls2 0\n", "");
+    series("f", 1, 3, 0);
+    write("f2.dat", "chi2 2\nunplaced\n");
+    wmarl::Run_Sequential_Mode("x f 1 3 y");
+    EXPECT_EQ(stand_in::Runs, 3);
+    EXPECT_EQ(engine::Sequential_File_Number, 2);
+    EXPECT_EQ(wmarl::Sequential_Failures, 1);
+    EXPECT_EQ(boxes_with("The refined control file was not written: x.zid"), 1);
+    const std::string log = read(dir / "x.log");
+    EXPECT_NE(log.find(" => The run on f2.dat stopped:  The refined control file was not written: "
+                       "x.zid\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(engine::Control_File_Not_Written.empty());
     EXPECT_TRUE(winkit::Main_Window_Open());
 }
 

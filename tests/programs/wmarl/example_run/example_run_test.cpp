@@ -140,3 +140,52 @@ TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A refined control file that cannot take its place as the run ends (an older backup whose
+// next name a directory holds): the run is a failure, its stop box names the file, the pane has
+// the writer's reason, and the control file and its backups are as they were.
+TEST(Example_Run, AControlFileThatCannotTakeItsPlaceIsNamedInTheStopBox) {
+    const fs::path dir =
+        fs::path(TEST_OUTPUT_DIR) / ("scratch_not_in_place." + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "garnet.bak5");
+    std::ofstream(dir / "garnet.bak5" / "kept") << "a file of the directory\n";
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", dir / "garnet.raw");
+    const fs::path control =
+        fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" / "zid" / "garnet.zid";
+    fs::copy_file(control, dir / "garnet.zid");
+    for (const char* k : {"", "1", "2", "3", "4"})
+        std::ofstream(dir / ("garnet.bak" + std::string(k))) << "backup " << k << "\n";
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    std::vector<winkit::Message_Box> boxes;
+    winkit::Set_Message_Box_Responder([&boxes](const winkit::Message_Box& box) {
+        boxes.push_back(box);
+        return 1;
+    });
+    wmarl::Start_Up({"garnet.zid"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Stop/Warning Box");
+    EXPECT_EQ(boxes[0].text, " The refined control file was not written: garnet.zid");
+    EXPECT_NE(winkit::Pane_Text().find("The control file could not be written:"),
+              std::string::npos);
+    std::ifstream original(control), now(dir / "garnet.zid");
+    std::stringstream a, b;
+    a << original.rdbuf();
+    b << now.rdbuf();
+    EXPECT_EQ(b.str(), a.str());
+    for (const char* k : {"", "1", "2", "3", "4"}) {
+        std::ifstream backup(dir / ("garnet.bak" + std::string(k)));
+        std::stringstream text;
+        text << backup.rdbuf();
+        EXPECT_EQ(text.str(), "backup " + std::string(k) + "\n") << k;
+    }
+    winkit::Close_Main_Window();
+    winkit::Set_Message_Box_Responder(nullptr);
+    fs::current_path(previous);
+}
+
+}  // namespace
