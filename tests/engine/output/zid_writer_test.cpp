@@ -24,6 +24,7 @@
 #include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
 #include "output_test_support.h"
+#include "support/console_files.h"
 
 namespace {
 
@@ -281,15 +282,6 @@ TEST_F(Zid_Writer, ADiskFullWritingLeavesTheOldControlFile) {
     EXPECT_EQ(File_Text(code + ".zid"), "old control file\n");
 }
 
-// What a folder holds: each entry's name and, for a file, its content ("<directory>" else).
-std::map<std::string, std::string> Folder_State(const fs::path& folder) {
-    std::map<std::string, std::string> state;
-    for (const auto& e : fs::directory_iterator(folder))
-        state[e.path().filename().string()] =
-            e.is_regular_file() ? File_Text(e.path()) : std::string("<directory>");
-    return state;
-}
-
 // The refined control file of a run waits, written whole, for the end of the run (its job
 // locked). When it cannot take its place then, the run learns it (Control_File_Not_Written),
 // the message names the file, and the control file, every backup and the folder are as they
@@ -344,7 +336,7 @@ TEST_F(Zid_Writer, AControlFileThatCannotTakeItsPlaceLeavesEveryFileAsItWas) {
         ASSERT_TRUE(Write_ZID_Text(Build_ZID_Text(), code + ".zid")) << Error_Lines()[0];
         c.fault();
         // As the run found the folder, without what the writer put there for the end.
-        std::map<std::string, std::string> before = Folder_State(dir_);
+        std::map<std::string, std::string> before = console_test::Folder_Files(dir_, true);
         std::erase_if(before, [](const auto& entry) {
             return entry.first == "messages.txt" || entry.first == "garnet.lock" ||
                    entry.first == "garnet.zid.part" || entry.first.rfind(".garnet.bak.", 0) == 0;
@@ -354,7 +346,7 @@ TEST_F(Zid_Writer, AControlFileThatCannotTakeItsPlaceLeavesEveryFileAsItWas) {
         Unlock_Job();
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(Control_File_Not_Written, code + ".zid");
-        std::map<std::string, std::string> after = Folder_State(dir_);
+        std::map<std::string, std::string> after = console_test::Folder_Files(dir_, true);
         after.erase("messages.txt");
         EXPECT_EQ(after, before);
         rt::Flush_Unit(Message_Test_Unit);
@@ -376,7 +368,7 @@ TEST_F(Zid_Writer, AControlFileThatCannotTakeItsPlaceLeavesEveryFileAsItWas) {
     ASSERT_TRUE(Write_ZID_Text(Build_ZID_Text(), code + ".zid"));
     Unlock_Job();
     EXPECT_EQ(Control_File_Not_Written, "");
-    std::map<std::string, std::string> after = Folder_State(dir_);
+    std::map<std::string, std::string> after = console_test::Folder_Files(dir_, true);
     after.erase("messages.txt");
     const std::map<std::string, std::string> placed = {
         {"garnet.zid", Build_ZID_Text()}, {"garnet.bak", "the user's file\n"},

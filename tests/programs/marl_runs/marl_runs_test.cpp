@@ -465,11 +465,7 @@ TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
 
 // Every file of the folder (hidden ones too) with its content.
 std::map<std::string, std::string> Folder_Files(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] =
-            e.is_regular_file() ? Read_File(e.path()) : std::string("(not a file)");
-    return files;
+    return console_test::Folder_Files(dir, true);
 }
 
 bool Ends_With(const std::string& text, const std::string& end) {

@@ -173,6 +173,7 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         std::string engine, mode;
         bool stale;
         std::string message;
+        std::string written = Prf_Text;  // the calculated-pattern file a run writes
     };
     const Case cases[] = {
         {"wmissing", "prf", false,
@@ -182,10 +183,16 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
          "The program wstand ended with status 3: its results are not loaded"},
         {"wstand", "none", false, "PRF File not found"},
         {"wstand", "none", true, "PRF File not found: job.prf was not written by this run"},
+        // A file the reader cannot take: its message below, with the file and where it ended.
+        {"wstand", "prf", false,
+         "Unknown PRF Format\rERROR: thmax,thmin,ste,ivers (the file " + (job / "job.prf").string() +
+             " ends after line 2)",
+         "cut short\n3111\n"},
     };
     for (const Case& c : cases) {
         fs::remove(job / "job.prf");
         if (c.stale) Write_File(job / "job.prf", Prf_Text);
+        Write_File(bin / "template.prf", c.written);
         Write_File(bin / "mode", c.mode + "\n");
         Pref().Engine_Exe = c.engine;
         answers = {(job / "job.zid").string()};
@@ -198,22 +205,6 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         EXPECT_EQ(boxes.front(), c.message);
         EXPECT_EQ(Store().nperfiles, 0);
     }
-    // A calculated-pattern file the run wrote but the reader cannot take: the reader's message
-    // below, with the file and where it ended.
-    Write_File(bin / "template.prf", "cut short\n3111\n");
-    Write_File(bin / "mode", "prf\n");
-    Pref().Engine_Exe = "wstand";
-    answers = {(job / "job.zid").string()};
-    boxes.clear();
-    int status = 0;
-    Run_Engine_On_ZID([&status](int s) { status = s; });
-    winkit::Wait_For_Processes();
-    EXPECT_EQ(status, -1);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.front().rfind("Unknown PRF Format\rERROR: thmax,thmin,ste,ivers (the file ", 0),
-              0u)
-        << boxes.front();
-    EXPECT_TRUE(boxes.front().ends_with("job.prf ends after line 2)")) << boxes.front();
     Write_File(bin / "template.prf", Prf_Text);
 }
 

@@ -100,6 +100,34 @@ TEST(Example_Run, TheLivePlotIsRedrawnOncePerCycle) {
 
 namespace {
 
+// The windowed engine started on garnet.zid in a folder, as from that folder, and the boxes it
+// showed; the window closes and the folder is left again at the end of the scope.
+struct Run_In_Folder {
+    explicit Run_In_Folder(const fs::path& dir) : previous(fs::current_path()) {
+        fs::current_path(dir);
+        setenv("HOME", dir.c_str(), 1);
+        winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& box) {
+            boxes.push_back(box);
+            return 1;
+        });
+        wmarl::Start_Up({"garnet.zid"});
+    }
+    ~Run_In_Folder() {
+        winkit::Close_Main_Window();
+        winkit::Set_Message_Box_Responder(nullptr);
+        fs::current_path(previous);
+    }
+    fs::path previous;
+    std::vector<winkit::Message_Box> boxes;
+};
+
+std::string Text_Of(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // A control file whose Job record holds a word: the engine's reader stops the run, and the stop
 // box names the file, the line and its text, as the message pane does, not the stop alone.
 TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
@@ -108,24 +136,14 @@ TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", dir / "garnet.raw");
-    std::ifstream in(fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" / "zid" /
-                     "garnet.zid");
-    std::stringstream read;
-    read << in.rdbuf();
-    std::string text = read.str();
+    std::string text = Text_Of(fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" /
+                               "zid" / "garnet.zid");
     const std::string job = "\n   1   7   0   0   0";
     ASSERT_NE(text.find(job), std::string::npos);
     text.replace(text.find(job), job.size(), "\n   1   7   0  xx   0");
     std::ofstream(dir / "garnet.zid") << text;
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    setenv("HOME", dir.c_str(), 1);
-    std::vector<winkit::Message_Box> boxes;
-    winkit::Set_Message_Box_Responder([&boxes](const winkit::Message_Box& box) {
-        boxes.push_back(box);
-        return 1;
-    });
-    wmarl::Start_Up({"garnet.zid"});
+    const Run_In_Folder run(dir);
+    const auto& boxes = run.boxes;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Stop/Warning Box");
     const std::string& said = boxes[0].text;
@@ -134,9 +152,6 @@ TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
     EXPECT_NE(said.find("   1   7   0  xx   0"), std::string::npos) << said;
     EXPECT_EQ(said.find("^"), std::string::npos) << said;
     EXPECT_NE(winkit::Pane_Text().find("garnet.zid, line 11"), std::string::npos);
-    winkit::Close_Main_Window();
-    winkit::Set_Message_Box_Responder(nullptr);
-    fs::current_path(previous);
 }
 
 }  // namespace
@@ -158,34 +173,16 @@ TEST(Example_Run, AControlFileThatCannotTakeItsPlaceIsNamedInTheStopBox) {
     fs::copy_file(control, dir / "garnet.zid");
     for (const char* k : {"", "1", "2", "3", "4"})
         std::ofstream(dir / ("garnet.bak" + std::string(k))) << "backup " << k << "\n";
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    setenv("HOME", dir.c_str(), 1);
-    std::vector<winkit::Message_Box> boxes;
-    winkit::Set_Message_Box_Responder([&boxes](const winkit::Message_Box& box) {
-        boxes.push_back(box);
-        return 1;
-    });
-    wmarl::Start_Up({"garnet.zid"});
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "Stop/Warning Box");
-    EXPECT_EQ(boxes[0].text, " The refined control file was not written: garnet.zid");
+    const Run_In_Folder run(dir);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].title, "Stop/Warning Box");
+    EXPECT_EQ(run.boxes[0].text, " The refined control file was not written: garnet.zid");
     EXPECT_NE(winkit::Pane_Text().find("The control file could not be written:"),
               std::string::npos);
-    std::ifstream original(control), now(dir / "garnet.zid");
-    std::stringstream a, b;
-    a << original.rdbuf();
-    b << now.rdbuf();
-    EXPECT_EQ(b.str(), a.str());
-    for (const char* k : {"", "1", "2", "3", "4"}) {
-        std::ifstream backup(dir / ("garnet.bak" + std::string(k)));
-        std::stringstream text;
-        text << backup.rdbuf();
-        EXPECT_EQ(text.str(), "backup " + std::string(k) + "\n") << k;
-    }
-    winkit::Close_Main_Window();
-    winkit::Set_Message_Box_Responder(nullptr);
-    fs::current_path(previous);
+    EXPECT_EQ(Text_Of(dir / "garnet.zid"), Text_Of(control));
+    for (const char* k : {"", "1", "2", "3", "4"})
+        EXPECT_EQ(Text_Of(dir / ("garnet.bak" + std::string(k))), "backup " + std::string(k) + "\n")
+            << k;
 }
 
 }  // namespace
