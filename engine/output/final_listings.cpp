@@ -69,6 +69,13 @@ void Write_Control_File(bool refined) {
     }
 }
 
+void Stop_If_Control_File_Not_Written() {
+    if (Control_File_Not_Written.empty()) return;
+    const std::string file = Control_File_Not_Written;
+    Control_File_Not_Written.clear();
+    Show_Stop_Warning(" The refined control file was not written: " + file, 1);
+}
+
 void Write_Inverse_Matrix_Listing() {
     const int nref = refined_count();
     if (nref <= 1 || Run_Controls.Mat != 3) return;

@@ -17,7 +17,13 @@ bool Save_Beside_Control_File(bool refined);
 // Control_File_Not_Written holds the name of the file that was not written.
 void Write_Control_File(bool refined);
 // Set by Write_Control_File, cleared at its call; the run sequence ends such a run as a failure.
+// Also set when the refined file, written whole, cannot take its place as the run gives its job
+// free (Unlock_Job, after the run sequence has returned).
 inline std::string Control_File_Not_Written;
+// For a front end once the run sequence has returned: a refined control file that could not take
+// its place ends the run as a failure, through Show_Stop_Warning, naming the file. Every front
+// end calls it after each run (one job, each run of a series, each "same again").
+void Stop_If_Control_File_Not_Written();
 
 // On the listing (unit 7): the inverse of the normal matrix with the last shifts (Mat 3), the
 // correlations above 50 % (Mat not 0), both only with more than one refined parameter; and the

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "engine/control/codes.h"
 #include "engine/io/run_io.h"
@@ -60,32 +62,6 @@ void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {
 // Backups older than the newest, as <backup>1 (the one before it) to <backup>5: a user's
 // starting file survives five more runs.
 constexpr int Older_Backups = 5;
-
-// Moves <backup> to <backup>1, <backup>1 to <backup>2, ..., dropping the oldest; false (with
-// the error state set) when one of them cannot be moved. A backup name held by anything but a
-// file (a directory, say) is left alone, and copying onto it fails later.
-bool shift_backups(const std::string& backup, int& older) {
-    std::error_code ec;
-    older = 0;
-    if (!fs::is_regular_file(backup, ec)) return true;
-    for (int k = Older_Backups - 1; k >= 1; --k) {
-        const std::string from = backup + std::to_string(k);
-        if (!fs::is_regular_file(from, ec)) continue;
-        fs::rename(from, backup + std::to_string(k + 1), ec);
-        if (ec) {
-            set_error("Error keeping an older copy " + from, ec.message());
-            return false;
-        }
-    }
-    fs::rename(backup, backup + "1", ec);
-    if (ec) {
-        set_error("Error keeping an older copy " + backup, ec.message());
-        return false;
-    }
-    for (int k = 1; k <= Older_Backups && fs::is_regular_file(backup + std::to_string(k), ec); ++k)
-        older = k;
-    return true;
-}
 
 // The backups there will be once <backup> moves to <backup>1 (the listing names them before
 // they move, while the listing is still open): 0 when there is no <backup> to move.
@@ -136,9 +112,22 @@ void drop_part(const Control_File_Part& p) {
     if (!p.backup_copy.empty()) fs::remove(p.backup_copy, ec);
 }
 
+// A new empty file beside `path` under a hidden name of the run time's temporaries, which the
+// sweep after a killed run takes away; empty (errno set) when none can be made.
+std::string hidden_file_beside(const std::string& path) {
+    const fs::path beside(path);
+    std::string name = (beside.parent_path() / ("." + beside.filename().string() + "." +
+                                                std::to_string(::getpid()) + ".XXXXXX"))
+                           .string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return {};
+    ::close(fd);
+    return name;
+}
+
 // Copies the file the part replaces beside the backup, under a hidden name of the run time's
-// temporaries (which the sweep after a killed run takes away). False, with the error state set,
-// when it cannot: the backup's name is held by a directory, or the disk takes no copy.
+// temporaries. False, with the error state set, when it cannot: the backup's name is held by a
+// directory, or the disk takes no copy.
 bool prepare_backup_copy(Control_File_Part& p) {
     std::error_code ec;
     if (!fs::exists(p.file, ec)) return true;
@@ -149,13 +138,8 @@ bool prepare_backup_copy(Control_File_Part& p) {
     };
     if (fs::exists(p.backup, ec) && !fs::is_regular_file(p.backup, ec))
         return refuse("The name is held by a directory or another kind of file");
-    const fs::path backup(p.backup);
-    std::string name = (backup.parent_path() / ("." + backup.filename().string() + "." +
-                                                std::to_string(::getpid()) + ".XXXXXX"))
-                           .string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return refuse(std::strerror(errno));
-    ::close(fd);
+    const std::string name = hidden_file_beside(p.backup);
+    if (name.empty()) return refuse(std::strerror(errno));
     p.backup_copy = name;
     fs::copy_file(p.file, p.backup_copy, fs::copy_options::overwrite_existing, ec);
     if (ec) return refuse(ec.message());
@@ -163,34 +147,85 @@ bool prepare_backup_copy(Control_File_Part& p) {
     return true;
 }
 
-// Puts the part in the file's place, keeping a file already there as the backup first (and the
-// backups before it, numbered). The rewritten file keeps its permissions. False, with the error
-// state set, when anything fails; the control file is then as it was.
+// The renames of one placing, undone in reverse order when a later step fails, so that a
+// placing that fails leaves every file as it was.
+class Renames {
+  public:
+    bool move(const std::string& from, const std::string& to, std::error_code& ec) {
+        fs::rename(from, to, ec);
+        if (!ec) done_.push_back({from, to});
+        return !ec;
+    }
+    void undo() {
+        std::error_code ec;
+        for (auto it = done_.rbegin(); it != done_.rend(); ++it)
+            fs::rename(it->second, it->first, ec);
+        done_.clear();
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::string>> done_;
+};
+
+// Puts the part in the file's place, keeping a file already there as the backup first and the
+// backups before it numbered: <backup> becomes <backup>1, <backup>1 <backup>2, and so on to
+// <backup>5, the oldest kept, which goes only once the new file stands. The rewritten file keeps
+// its permissions. False, with the error state set, when any step fails (a rename refused, a
+// folder that takes nothing more); every file is then as it was, the control file and each
+// backup.
 bool place_part(const Control_File_Part& p) {
     std::error_code ec;
-    int older = 0;
-    if (fs::exists(p.file, ec)) {
-        fs::permissions(p.part, fs::status(p.file, ec).permissions(), ec);
-        if (!shift_backups(p.backup, older)) {
-            drop_part(p);
-            return false;
-        }
-        if (p.backup_copy.empty())
-            fs::copy_file(p.file, p.backup, fs::copy_options::overwrite_existing, ec);
-        else
-            fs::rename(p.backup_copy, p.backup, ec);
-        if (ec) {
-            set_error("Error keeping a copy of " + p.target + " as " + p.backup, ec.message());
-            drop_part(p);
-            return false;
-        }
-    }
-    fs::rename(p.part, p.file, ec);
-    if (ec) {
-        set_error("Error writing file: " + p.target, ec.message());
+    Renames renames;
+    std::string oldest_aside;
+    bool copied = false;
+    const auto refuse = [&](const std::string& what, const std::string& why) {
+        renames.undo();
+        set_error(what, why);
         drop_part(p);
         return false;
+    };
+    if (fs::exists(p.file, ec)) {
+        fs::permissions(p.part, fs::status(p.file, ec).permissions(), ec);
+        // A backup name held by anything but a file (a directory, say) is left alone, and
+        // moving a backup onto it fails.
+        const auto is_file = [&](const std::string& name) { return fs::is_regular_file(name, ec); };
+        if (is_file(p.backup)) {
+            const std::string oldest = p.backup + std::to_string(Older_Backups);
+            if (is_file(oldest)) {
+                oldest_aside = hidden_file_beside(oldest);
+                if (oldest_aside.empty())
+                    return refuse("Error keeping an older copy " + oldest, std::strerror(errno));
+                if (!renames.move(oldest, oldest_aside, ec)) {
+                    const std::string why = ec.message();
+                    fs::remove(oldest_aside, ec);
+                    return refuse("Error keeping an older copy " + oldest, why);
+                }
+            }
+            for (int k = Older_Backups - 1; k >= 0; --k) {
+                const std::string from = k == 0 ? p.backup : p.backup + std::to_string(k);
+                if (is_file(from) && !renames.move(from, p.backup + std::to_string(k + 1), ec))
+                    return refuse("Error keeping an older copy " + from, ec.message());
+            }
+        }
+        if (p.backup_copy.empty()) {
+            // A copy made here is no rename: it goes again by itself when a later step fails.
+            copied = !fs::exists(p.backup, ec);
+            fs::copy_file(p.file, p.backup, fs::copy_options::overwrite_existing, ec);
+            if (ec) {
+                const std::string why = ec.message();
+                if (copied) fs::remove(p.backup, ec);
+                return refuse("Error keeping a copy of " + p.target + " as " + p.backup, why);
+            }
+        } else if (!renames.move(p.backup_copy, p.backup, ec)) {
+            return refuse("Error keeping a copy of " + p.target + " as " + p.backup, ec.message());
+        }
     }
+    if (!renames.move(p.part, p.file, ec)) {
+        const std::string why = ec.message();
+        if (copied) fs::remove(p.backup, ec);
+        return refuse("Error writing file: " + p.target, why);
+    }
+    if (!oldest_aside.empty()) fs::remove(oldest_aside, ec);
     return true;
 }
 

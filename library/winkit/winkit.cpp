@@ -734,17 +734,26 @@ bool Text_Window_Open(int handle) {
     return it != text_windows.end() && it->second.window->isVisible();
 }
 
+namespace {
+
+// Puts the text after the last character of the view. The view follows the newest line (a
+// prompt after a long banner must be in sight), unless the user moved it up to read: then it
+// stays until moved back to the end; `follow` brings it to the end whatever it showed.
+void append_to_view(QPlainTextEdit* view, const QString& text, bool follow) {
+    QScrollBar* bar = view->verticalScrollBar();
+    const bool at_end = follow || bar->value() >= bar->maximum();
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    if (at_end) bar->setValue(bar->maximum());
+}
+
+}  // namespace
+
 void Append_Text_Window(int handle, std::string_view text) {
     const auto it = text_windows.find(handle);
     if (it == text_windows.end() || !it->second.text) return;
-    // The view follows the newest line (a prompt after a long banner must be in sight), unless
-    // the user moved it up to read: then it stays until moved back to the end.
-    QScrollBar* bar = it->second.text->verticalScrollBar();
-    const bool at_end = bar->value() >= bar->maximum();
-    QTextCursor cursor(it->second.text->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(q(text));
-    if (at_end) bar->setValue(bar->maximum());
+    append_to_view(it->second.text, q(text), false);
 }
 
 void Set_Text_Window_Text(int handle, std::string_view text) {
@@ -785,10 +794,9 @@ void Add_Text_Window_Input(int handle, std::function<void(const std::string&)> s
     QObject::connect(input, &QLineEdit::returnPressed, input, [input, text, send] {
         const QString line = input->text();
         input->clear();
-        // The answer stands after its prompt, as a terminal echoes it.
-        QTextCursor cursor(text->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(line + "\n");
+        // The answer stands after its prompt, as a terminal echoes it, and the view goes to it,
+        // as a terminal's does to the line typed: what the program writes next follows on.
+        append_to_view(text, line + "\n", true);
         send(line.toStdString());
     });
     it->second.input = input;

@@ -100,11 +100,32 @@ std::string Keyword_Text(const Array<std::string, 1>& lines, int n, std::string_
     return std::string(quarnel::Trimmed_Both(text));
 }
 
-// The lines of a side file (80 characters each), with the messages of a missing or empty file.
+// The number of the first line, from `from` on, that holds the keyword; 0 when none does.
+int Keyword_Line(const Array<std::string, 1>& lines, int n, std::string_view key, int from = 1) {
+    std::string text;
+    int start = from;
+    quarnel::Find_Keyword_Text(lines, start, n, key, text);
+    return !text.empty() || start != from ? start : 0;
+}
+
+// "file <name>, line <n>" (the line where known).
+std::string Place(const std::string& file, int line) {
+    return "file " + file + (line > 0 ? ", line " + std::to_string(line) : std::string());
+}
+
+// A message with the place it concerns.
+std::string Located(std::string_view message, const std::string& file, int line) {
+    const std::string place = Place(file, line);
+    const bool sentence = !message.empty() && (message.back() == '!' || message.back() == '.');
+    return std::string(message) + (sentence ? " (" + place + ")" : ", " + place);
+}
+
+// The lines of a side file (80 characters each), with the messages of a missing or empty file;
+// `named_at` says where the input file names it.
 bool Side_File_Lines(const std::string& name, std::string_view missing_text,
-                     Array<std::string, 1>& lines, int& n) {
+                     const std::string& named_at, Array<std::string, 1>& lines, int& n) {
     if (!rt::File_Exists(name)) {
-        Fail(missing_text);
+        Fail(std::string(missing_text) + " (" + name + ", named in the " + named_at + ")");
         return false;
     }
     quarnel::Count_File_Lines(name, n);
@@ -159,10 +180,10 @@ void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
 
 // Returns false on failure (already reported). `five_last` tells whether the file's last line
 // held five numbers.
-bool Read_Reflection_File(const std::string& name, bool& five_last) {
+bool Read_Reflection_File(const std::string& name, const std::string& named_at, bool& five_last) {
     Array<std::string, 1> lines;
     int n = 0;
-    if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    if (!Side_File_Lines(name, Reflection_Missing, named_at, lines, n)) return false;
     if (!Lines_Read_Whole(lines, n, name)) return false;
     auto& list = Input.Reflections;
     quarnel::Allocate_Reflection_List(list, n);
@@ -229,10 +250,10 @@ bool Calculate_Structure_Factors(bool from_file_five) {
     return true;
 }
 
-bool Read_Intensity_Points(const std::string& name) {
+bool Read_Intensity_Points(const std::string& name, const std::string& named_at) {
     Array<std::string, 1> lines;
     int n = 0;
-    if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    if (!Side_File_Lines(name, Reflection_Missing, named_at, lines, n)) return false;
     if (!Lines_Read_Whole(lines, n, name)) return false;
     int valid = 0;
     for (int i = 1; i <= n; ++i)
@@ -256,16 +277,19 @@ bool Read_Intensity_Points(const std::string& name) {
     return true;
 }
 
-bool Read_Angle_File(const std::string& name) {
+// `geometry_at` says where the input file gives the geometry (or names the angle file, when it
+// gives none).
+bool Read_Angle_File(const std::string& name, const std::string& named_at,
+                     const std::string& geometry_at) {
     Array<std::string, 1> lines;
     int n = 0;
-    if (!Side_File_Lines(name, Reflection_Missing, lines, n)) return false;
+    if (!Side_File_Lines(name, Reflection_Missing, named_at, lines, n)) return false;
     if (!Lines_Read_Whole(lines, n, name)) return false;
     Input.Angles = Array<Angle_Point, 1>(n);
     Input.Point_Count = n;
     const int g = Input.Geometry;
     if (g < 0 || g > 5) {
-        Fail("Diffractometer Geometry not known!");
+        Fail("Diffractometer Geometry not known! (" + geometry_at + ")");
         return false;
     }
     if (g <= 4) {
@@ -285,7 +309,7 @@ bool Read_Angle_File(const std::string& name) {
         for (int i = 1; i <= n; ++i) {
             const Numbers v = Read_Numbers(lines(i));
             if (v.count != l.count || quarnel::Strings_Error) {
-                Fail(std::string(l.error) + ", file " + name + ", line " + std::to_string(i));
+                Fail(Located(l.error, name, i));
                 return false;
             }
             for (int k = 0; k < l.count; ++k)
@@ -356,23 +380,16 @@ bool Read_Input_File() {
         int hit = from;
         const Numbers v = Keyword_Values(lines, n, "CELL", &hit, from);
         if (v.count == 0) break;
-        if (v.count != 6) {
-            // The search leaves its start where the numbers did not read: the line is the
-            // first from there that holds the keyword, as the search found it.
-            int line = from;
-            while (line < n && quarnel::Upper_Case(lines(line)).find("CELL") == std::string::npos)
-                ++line;
-            return Fail("The number of items for defining the Cell Parameters is wrong (line " +
-                        std::to_string(line) + " of " + name + ")");
-        }
+        if (v.count != 6)
+            return Fail(Located("The number of items for defining the Cell Parameters is wrong",
+                                name, Keyword_Line(lines, n, "CELL", from)));
         ++Input.Cell_Count;
         if (Input.Cell_Count > 1) {
             Setup_Cell_Metrics(Vec3{{v.reals(1), v.reals(2), v.reals(3)}},
                                Vec3{{v.reals(4), v.reals(5), v.reals(6)}},
                                Input.Cells[Input.Cell_Count - 1]);
             if (Metrics_Error)
-                return Fail(std::string(quarnel::Trimmed_Both(Metrics_Error_Text)) +
-                            " in CELL line " + std::to_string(hit) + " of " + name);
+                return Fail(Located(quarnel::Trimmed_Both(Metrics_Error_Text), name, hit));
         }
         if (hit >= n) break;
         from = hit + 1;
@@ -387,15 +404,16 @@ bool Read_Input_File() {
         Input.Laue_Class = Fixed_Text(Keyword_Text(lines, n, "LAUE"), 5);
     Input.Radiation = Fixed_Text(Lower_Case(Keyword_Text(lines, n, "RADIATION")), 10);
 
+    // Where a keyword stands in the input file, for its messages.
+    const auto at = [&](std::string_view key) { return Keyword_Line(lines, n, key); };
     Input.D_Min = 1.0f;
     Input.D_Max = 50.0f;
-    int hit = 1;
-    Numbers v = Keyword_Values(lines, n, "D_MIN", &hit);
-    if (v.count == 0) v = Keyword_Values(lines, n, "DMIN", &hit);
+    std::string_view d_key = "D_MIN";
+    Numbers v = Keyword_Values(lines, n, d_key);
+    if (v.count == 0) v = Keyword_Values(lines, n, d_key = "DMIN");
     if (v.count > 0) Input.D_Min = v.reals(1);
     if (!(Input.D_Min > 0.0f))
-        return Fail("The minimum d-spacing (D_MIN) must be positive (line " + std::to_string(hit) +
-                    " of " + name + ")");
+        return Fail(Located("The minimum d-spacing (D_MIN) must be positive", name, at(d_key)));
     for (int i = 0; i < 3; ++i) {
         Input.Limits[i] = -1.0f / Input.D_Min;
         Input.Limits[i + 3] = 1.0f / Input.D_Min;
@@ -403,7 +421,7 @@ bool Read_Input_File() {
 
     Input.Wavelength = 1.54056f;
     v = Keyword_Values(lines, n, "WAVE");
-    if (v.count > 1) return Fail("Error reading the Wavelength");
+    if (v.count > 1) return Fail(Located("Error reading the Wavelength", name, at("WAVE")));
     if (v.count == 1) {
         Input.Wavelength = v.reals(1);
     } else {
@@ -413,36 +431,44 @@ bool Read_Input_File() {
 
     Read_Psd_Block(lines, n);
 
+    // The side files are named in the input file: "file <name>, line <n>".
+    const auto named_at = [&](std::string_view key) { return Place(name, at(key)); };
     const std::string hkl_file = Keyword_Text(lines, n, "HKLFIL");
     bool five_last = false;
-    if (!hkl_file.empty() && !Read_Reflection_File(hkl_file, five_last)) return Input.Error;
+    if (!hkl_file.empty() && !Read_Reflection_File(hkl_file, named_at("HKLFIL"), five_last))
+        return Input.Error;
 
     if (Input.Atoms.Atom_Count > 0 && !Calculate_Structure_Factors(five_last && !hkl_file.empty()))
         return Input.Error;
 
     const std::string point_file = Keyword_Text(lines, n, "REFFIL");
-    if (!point_file.empty() && !Read_Intensity_Points(point_file)) return Input.Error;
+    if (!point_file.empty() && !Read_Intensity_Points(point_file, named_at("REFFIL")))
+        return Input.Error;
 
     Input.Detector_Distance = 0.0f;
     v = Keyword_Values(lines, n, "DETSAMP");
-    if (v.count > 1) return Fail("Error reading the Distance between Detector and Sample");
+    if (v.count > 1)
+        return Fail(Located("Error reading the Distance between Detector and Sample", name,
+                            at("DETSAMP")));
     if (v.count == 1) Input.Detector_Distance = v.reals(1);
     Input.Geometry = -1;
-    v = Keyword_Values(lines, n, "DIFGEOM", &hit);
+    v = Keyword_Values(lines, n, "DIFGEOM");
     // The geometry is a code, a whole number.
     if (v.count > 1 || (v.count == 1 && v.reals(1) != static_cast<float>(v.integers(1))))
-        return Fail("Error reading the Diffractometer Geometry (line " + std::to_string(hit) +
-                    " of " + name + ")");
+        return Fail(Located("Error reading the Diffractometer Geometry", name, at("DIFGEOM")));
     if (v.count == 1) Input.Geometry = v.integers(1);
 
     const std::string ed_file = Keyword_Text(lines, n, "ELDFIL");
     if (!ed_file.empty()) {
-        if (!rt::File_Exists(ed_file)) return Fail("Electron diffraction file not found. Please check it!");
+        if (!rt::File_Exists(ed_file))
+            return Fail("Electron diffraction file not found. Please check it! (" + ed_file +
+                        ", named in the " + named_at("ELDFIL") + ")");
         rt::Open_Options options;
         options.status = rt::File_Status::Old;
         options.action = rt::File_Action::Read;
         if (rt::Open_Unit(ED_Unit, ed_file, options) != rt::IO_OK)
-            return Fail("The file " + ed_file + " cannot be opened");
+            return Fail("The file " + ed_file + " cannot be opened (named in the " +
+                        named_at("ELDFIL") + ")");
         Read_Input_ED(ED_Unit);
         rt::Close_Unit(ED_Unit);
         Write_Listing(" => List of processed Electron Diffraction reciprocal experimental planes");
@@ -457,7 +483,11 @@ bool Read_Input_File() {
     }
 
     const std::string angle_file = Keyword_Text(lines, n, "ANGFIL");
-    if (!angle_file.empty() && !Read_Angle_File(angle_file)) return Input.Error;
+    if (!angle_file.empty() &&
+        !Read_Angle_File(angle_file, named_at("ANGFIL"),
+                         at("DIFGEOM") > 0 ? named_at("DIFGEOM")
+                                           : Place(name, 0) + ": no DIFGEOM line for the angle file"))
+        return Input.Error;
     return Input.Error;
 }
 
@@ -466,9 +496,10 @@ bool Read_Input_File() {
 
 namespace {
 
-// One plane line; false when it does not read as a plane.
+// One plane line; false when it does not read as a plane. `place` names the file and line for
+// the listing.
 bool Read_Plane_Line(const std::string& line, int number, float& running_reference,
-                     ED_Plane& plane) {
+                     ED_Plane& plane, const std::string& place) {
     const auto bang = line.find('!');
     const std::string numbers = bang == std::string::npos ? line : line.substr(0, bang);
     plane.Name = bang == std::string::npos
@@ -509,7 +540,8 @@ bool Read_Plane_Line(const std::string& line, int number, float& running_referen
         plane.Centring_Letter = letter;
         if (letter != "P" && letter != "p")
             Write_Listing(" => Unknown centring letter " + letter + " of plane " +
-                          std::to_string(number) + ": its lengths are taken as primitive");
+                          std::to_string(number) + ": its lengths are taken as primitive" +
+                          place);
     }
     return true;
 }
@@ -521,9 +553,18 @@ void Read_Input_ED(int unit) {
     // A new file starts from an empty plane list; the settings keep their values.
     Input.Plane_Count = 0;
     Input.Planes = Array<ED_Plane, 1>(Max_ED_Planes);
+    // The messages name the file and the line they concern.
+    const std::string file = rt::Unit_File_Name(unit);
+    int number = 0;
+    const auto place = [&] { return " (" + Place(file, number) + ")"; };
     std::string raw;
+    const auto next = [&] {
+        if (rt::Read_Line(unit, raw) != rt::IO_OK) return false;
+        ++number;
+        return true;
+    };
     bool ended = false;
-    while (!ended && rt::Read_Line(unit, raw) == rt::IO_OK) {
+    while (!ended && next()) {
         const std::string line = quarnel::Fixed_Text(raw, 132);
         const std::string t = quarnel::Lower_Case(quarnel::Trimmed_Left(line));
         if (Trimmed(t).empty() || t[0] == '!' || t[0] == '#') continue;
@@ -532,7 +573,7 @@ void Read_Input_ED(int unit) {
         const std::string value = blank == std::string::npos ? std::string() : t.substr(blank);
         auto bad = [&](const char* what) {
             Write_Listing(std::string(" => Error reading ") + what + ", line-> " +
-                          std::string(Trimmed(line)));
+                          std::string(Trimmed(line)) + place());
         };
         if (key == "max_unindexed") {
             if (rt::Read_List(value, s.Max_Unindexed) != rt::IO_OK) {
@@ -560,23 +601,23 @@ void Read_Input_ED(int unit) {
             Input.Plane_Count = 0;
             float running = -10.0f;
             while (true) {
-                if (rt::Read_Line(unit, raw) != rt::IO_OK) {
+                if (!next()) {
                     ended = true;
                     break;
                 }
                 const std::string plane_line = quarnel::Fixed_Text(raw, 132);
-                const int number = Input.Plane_Count + 1;
+                const int plane_number = Input.Plane_Count + 1;
                 ED_Plane plane;
-                if (!Read_Plane_Line(plane_line, number, running, plane)) break;
+                if (!Read_Plane_Line(plane_line, plane_number, running, plane, place())) break;
                 // A length of zero spans no lattice (and would be divided by later).
                 if (!(plane.U1_Length > 0.0f) || !(plane.U2_Length > 0.0f)) {
                     Write_Listing(" => Plane with a reciprocal length that is not positive "
                                   "refused, line-> " +
-                                  std::string(Trimmed(plane_line)));
+                                  std::string(Trimmed(plane_line)) + place());
                     continue;
                 }
-                Input.Planes(number) = plane;
-                Input.Plane_Count = number;
+                Input.Planes(plane_number) = plane;
+                Input.Plane_Count = plane_number;
                 if (Input.Plane_Count == Max_ED_Planes) break;
             }
         }

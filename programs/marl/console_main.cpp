@@ -153,8 +153,7 @@ bool run_job_loop(bool interactive) {
         engine::Run_Job(0);
         // The refined control file takes its place as the run gives its job free; one that
         // could not take it makes the run a failure.
-        if (!engine::Control_File_Not_Written.empty())
-            throw engine::Run_Stop(" The refined control file was not written");
+        engine::Stop_If_Control_File_Not_Written();
         list_job_files();
         if (!interactive) return false;
         rt::Write_Line(rt::Console_Output_Unit, " => Do you want to continue (<cr>=N)? ");

@@ -9,6 +9,7 @@
 #include "console_main.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/output/sequential_files.h"
 #include "engine/storage/pattern_block.h"
 #include "numerics/fixed_text.h"
@@ -271,7 +272,21 @@ void run_series(const Series& series, const std::string& job, int width) {
         if (!engine::Multi_Pattern_Sequence && !rt::File_Exists(data + series.extension)) continue;
         quarnel::Set_Text(engine::Data_File_Extensions(1), series.extension,
                           engine::Data_File_Extension_Length);
-        engine::Run_Job(0);
+        try {
+            engine::Run_Job(0);
+            // The next run starts from this one's refined control file: one that could not
+            // take its place ends the series, as a run that stops does.
+            engine::Stop_If_Control_File_Not_Written();
+        } catch (const engine::Run_Stop& stop) {
+            // The run's messages went to the log: the screen says why the series ends there.
+            screen(" => The series stopped at " + data + series.extension + ": " +
+                   std::string(quarnel::Trimmed_Both(stop.what())));
+            if (!engine::Control_File_Not_Written.empty())
+                screen(" => The refined control file was not written: " +
+                       engine::Control_File_Not_Written);
+            screen(" => Details in " + job + ".log");
+            throw;
+        }
         ++engine::Sequential_File_Number;
         write_progress_line(data + series.extension);
         std::error_code ec;

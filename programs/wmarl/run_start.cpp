@@ -7,6 +7,7 @@
 #include "engine/control/zid_lines.h"
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/storage/run_controls.h"
 #include "live_plot.h"
 #include "message_layer.h"
@@ -224,6 +225,9 @@ bool Run_One_Job(std::optional<int> reader_flag, std::string* message) {
     bool done = false;
     try {
         engine::Run_Job(0, reader_flag);
+        // The refined control file takes its place as the run gives its job free; one that
+        // could not take it makes the run a failure, in the stop box as in the pane.
+        engine::Stop_If_Control_File_Not_Written();
         done = true;
     } catch (const engine::Run_Stop& stop) {
         if (message) *message = stop.what();

@@ -114,11 +114,15 @@ inline std::vector<std::string> File_Lines(const std::filesystem::path& path) {
 }
 
 // Every file of the folder (hidden ones too) by name, with its bytes: what a failed run must
-// leave as it found it.
-inline std::map<std::string, std::string> Folder_Files(const std::filesystem::path& folder = ".") {
+// leave as it found it. With `others`, every other entry too (a directory), as "(not a file)".
+inline std::map<std::string, std::string> Folder_Files(const std::filesystem::path& folder = ".",
+                                                       bool others = false) {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.is_regular_file()) files[e.path().filename().string()] = Read_File(e.path());
+        if (e.is_regular_file())
+            files[e.path().filename().string()] = Read_File(e.path());
+        else if (others)
+            files[e.path().filename().string()] = "(not a file)";
     return files;
 }
 

@@ -222,7 +222,7 @@ bool Write_Preferences(const std::string& where, std::string& message) {
 bool Read_Preferences(const std::string& file, std::string& message) {
     std::ifstream in(file);
     if (!in) {
-        message = "Unable to read setting file";
+        message = "Unable to read setting file" + Reader_Place(file, 0, false);
         return false;
     }
     std::vector<std::string> lines;
@@ -232,13 +232,17 @@ bool Read_Preferences(const std::string& file, std::string& message) {
     }
     std::size_t next = 0;
     std::string line;
+    // Whether the last line asked for was beyond the end: the message then says where the file
+    // ended, else which line it could not take.
+    bool at_end = false;
     auto get = [&]() {
-        if (next >= lines.size()) return false;
+        at_end = next >= lines.size();
+        if (at_end) return false;
         line = lines[next++];
         return true;
     };
     auto fail = [&](const char* text) {
-        message = text;
+        message = text + Reader_Place(file, static_cast<int>(at_end ? lines.size() : next), at_end);
         return false;
     };
     Plot_Preferences& p = Pref();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "fitting/tvsk_peak_fit.h"
 #include "frontend/console_io.h"
 #include "numerics/fixed_text.h"
@@ -20,6 +21,15 @@ namespace {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
+// Where the reading of a file stands, for its messages: the file, the number of the last line
+// read, and whether the last read met the end of the file.
+struct Read_Position {
+    std::string file;
+    int line = 0;
+    bool at_end = false;
+};
+Read_Position position;
+
 // One physical line, without its line end, cut to 150 characters; false at the end.
 bool Raw_Line(std::FILE* f, std::string& line) {
     line.clear();
@@ -31,6 +41,8 @@ bool Raw_Line(std::FILE* f, std::string& line) {
         if (line.size() < 150) line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    position.at_end = !any;
+    if (any) ++position.line;
     return any;
 }
 
@@ -50,8 +62,10 @@ bool Read_Values(std::FILE* f, std::string& line, Args&... items) {
     return finite_all(items...);
 }
 
+// The message names the file and the line where the reading stopped.
 void Fail(const std::string& text, bool& error) {
-    Show_Error(text);
+    Show_Error(std::string(quarnel::Trimmed(text)) +
+               Reader_Place(position.file, position.line, position.at_end));
     error = true;
 }
 
@@ -74,9 +88,11 @@ bool Read_PIK_Line(std::FILE* file, std::string& line) {
 void Read_PIK_File(const std::string& file_name, bool& error) {
     File f(std::fopen(file_name.c_str(), "rb"), &std::fclose);
     if (!f) {
-        Fail("ERROR opening the file: " + std::string(quarnel::Trimmed_Both(file_name)), error);
+        Show_Error("ERROR opening the file: " + std::string(quarnel::Trimmed_Both(file_name)));
+        error = true;
         return;
     }
+    position = {std::string(quarnel::Trimmed_Both(file_name)), 0, false};
     Fitting_Tables& t = Fitting();
     Peak_Fit_Data& d = Peak_Fit();
     Profile_Store& s = Store();
@@ -98,6 +114,7 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         Fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ", error);
         return;
     }
+    const int counts_line = position.line;
     t.Fit_Range_Low_X = x_low;
     t.Fit_Range_High_X = x_high;
     d.N_Fit_Background = nbac;
@@ -129,6 +146,9 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
     }
     // The counts bound the tables: the file's own limit on the background points, and the
     // peak table's room (a negative count is as wrong as one too large).
+    // The counts are those of their own line.
+    if (nbac > Max_Pik_Background || nbac < 0 || npeak < 0 || npeak > Max_Table_Entries)
+        position = {position.file, counts_line, false};
     if (nbac > Max_Pik_Background) {
         Fail(" => Error: too many background parameters ! ", error);
         return;

@@ -66,6 +66,11 @@ int refuse(const std::string& message) {
     return 1;
 }
 
+// A message of a reader that names the file and, where known, the line.
+int refuse(const std::string& message, const std::string& file, int line, bool at_end = false) {
+    return refuse(message + Reader_Place(file, line, at_end));
+}
+
 // The file's lines (cut at 132 characters); false when it has none.
 bool load_lines(const std::string& name, Array<std::string, 1>& lines, int& n) {
     quarnel::Count_File_Lines(name, n);
@@ -91,6 +96,14 @@ bool one_number(const Array<std::string, 1>& lines, int first, int last, const c
     value = integers(1);
     if (at) *at = line;
     return true;
+}
+
+// The line of the first keyword in lines first..last; 0 when none holds it.
+int keyword_line(const Array<std::string, 1>& lines, int first, int last, const char* key) {
+    int line = first;
+    std::string text;
+    quarnel::Find_Keyword_Text(lines, line, last, key, text, '!');
+    return !text.empty() || line != first ? line : 0;
 }
 
 std::string keyword_text(const Array<std::string, 1>& lines, int n, const char* key) {
@@ -174,12 +187,14 @@ int Read_GDF_File(const std::string& file_name) {
     Generic_Store& g = Generic();
     Array<std::string, 1> lines;
     int n = 0;
-    if (!load_lines(file_name, lines, n)) return refuse("No lines could be read");
+    if (!load_lines(file_name, lines, n)) return refuse("No lines could be read", file_name, 0);
     g.Gen_Title = keyword_text(lines, n, "TITLE").substr(0, 132);
     int nplots = 0;
-    if (!one_number(lines, 1, n, "N_PLOTS", nplots)) return refuse("Error reading the number of Plots!");
+    const int plots_line = keyword_line(lines, 1, n, "N_PLOTS");
+    if (!one_number(lines, 1, n, "N_PLOTS", nplots))
+        return refuse("Error reading the number of Plots!", file_name, plots_line);
     g.Gen_NPlots = nplots;
-    if (nplots < 1) return refuse("Number of plots to draw is zero!");
+    if (nplots < 1) return refuse("Number of plots to draw is zero!", file_name, plots_line);
     g.Gen_Legend_X = keyword_text(lines, n, "LEGEND_X").substr(0, 132);
     g.Gen_Legend_Y = keyword_text(lines, n, "LEGEND_Y").substr(0, 132);
     const std::string type(quarnel::Trimmed(lower(
@@ -204,7 +219,8 @@ int Read_GDF_File(const std::string& file_name) {
     for (const auto& [first, last] : blocks)
         if (first < last) ++complete;
     if (complete != nplots || nplots > Max_Generic_Curves)
-        return refuse("Plot information incompatible with the number of curves!");
+        return refuse("Plot information incompatible with the number of curves!", file_name,
+                      plots_line);
     int longest = 0;
     for (int b = 0; b < nplots; ++b) {
         int np = 0;
@@ -212,7 +228,9 @@ int Read_GDF_File(const std::string& file_name) {
                        "N_POINTS", np))
             longest = std::max(longest, np);
     }
-    if (longest <= 0) return refuse("Error reading the maximum points for curves!");
+    if (longest <= 0)
+        return refuse("Error reading the maximum points for curves!", file_name,
+                      blocks.empty() ? 0 : blocks.front().first);
     allocate(longest, nplots);
     clear_flags();
     const bool pie = g.Gen_Plot_Type == "piech";
@@ -230,18 +248,22 @@ int Read_GDF_File(const std::string& file_name) {
                    : std::string(quarnel::Trimmed_Both(open.substr(blank)));
         g.Gen_Label[static_cast<std::size_t>(c)] = rest.substr(0, 40);
         int np = 0, at = 0;
-        if (!one_number(lines, first + 1, last - 1, "N_POINTS", np, &at) || np < 0)
-            return refuse("Error in the number of points for this data set");
+        if (!one_number(lines, first + 1, last - 1, "N_POINTS", np, &at) || np < 0) {
+            const int counted = keyword_line(lines, first + 1, last - 1, "N_POINTS");
+            return refuse("Error in the number of points for this data set", file_name,
+                          counted > 0 ? counted : first);
+        }
         if (pie && np > Max_Generic_Curves)
             return refuse("More than 40 sectors in the pie chart of " + file_name);
         g.Gen_NPoints[static_cast<std::size_t>(c)] = np;
-        if (at + np > n) return refuse("Error reading data!");
+        if (at + np > n) return refuse("Error reading data!", file_name, n, true);
         for (int i = 1; i <= np; ++i) {
             const std::string& l = lines(at + i);
             if (pie) {
                 const std::vector<std::string> w = words_of(l);
                 float x = 0, y = 0;
-                if (w.size() < 2 || !to_real(w[0], x) || !to_real(w[1], y)) return refuse("Error reading data!");
+                if (w.size() < 2 || !to_real(w[0], x) || !to_real(w[1], y))
+                    return refuse("Error reading data!", file_name, at + i);
                 g.Gen_X(i, c) = x;
                 g.Gen_Y(i, c) = y;
                 g.Gen_Label[static_cast<std::size_t>(i)] = w.size() > 2 ? w[2].substr(0, 40) : std::string();
@@ -250,7 +272,8 @@ int Read_GDF_File(const std::string& file_name) {
                 quarnel::Clear_Strings_Error();
                 quarnel::GETNUM(std::string(quarnel::Trimmed_Both(l)), reals, integers, count);
                 quarnel::Clear_Strings_Error();
-                if (count < 1 || quarnel::Trimmed(l).empty()) return refuse("Error reading data!");
+                if (count < 1 || quarnel::Trimmed(l).empty())
+                    return refuse("Error reading data!", file_name, at + i);
                 g.Gen_X(i, c) = reals(1);
                 if (count > 1) g.Gen_Y(i, c) = reals(2);
                 if (count > 2) g.Gen_Sigma(i, c) = reals(3);
@@ -409,15 +432,16 @@ int Read_SEQ_File(const std::string& file_name, bool new_file) {
     Sequential_Lists& s = Sequential();
     int count = 0;
     quarnel::Count_File_Lines(file_name, count);
-    if (count < 1) return refuse("No lines could be read");
+    if (count < 1) return refuse("No lines could be read", file_name, 0);
     if (new_file || !s.kept) {
         s = Sequential_Lists{};
-        if (!load_lines(file_name, s.Lines, s.NLines)) return refuse("No lines could be read");
+        if (!load_lines(file_name, s.Lines, s.NLines))
+            return refuse("No lines could be read", file_name, 0);
         for (int i = 1; i <= s.NLines; ++i)
             if (lower(std::string(quarnel::Trimmed_Left(s.Lines(i))).substr(0, 7)) == "new_ref")
                 s.Seq_Blocks.push_back(i);
         s.Seq_NBlocks = static_cast<int>(s.Seq_Blocks.size());
-        if (s.Seq_NBlocks == 0) return refuse("No Sequential Blocks was found!");
+        if (s.Seq_NBlocks == 0) return refuse("No Sequential Blocks was found!", file_name, 0);
         const int b = s.Seq_Blocks[0];
         const int e = s.Seq_NBlocks > 1 ? s.Seq_Blocks[1] - 1 : s.NLines;
         if (quarnel::Trimmed(g.Gen_Title).empty()) {
@@ -428,11 +452,17 @@ int Read_SEQ_File(const std::string& file_name, bool new_file) {
                               : std::string(quarnel::Trimmed_Both(t.substr(blank)));
         }
         int npar = 0, npatt = 0, nphase = 0;
+        // The line of the keyword in the first block, or the block's first line without it.
+        const auto line_of = [&](const char* key) {
+            const int at = keyword_line(s.Lines, b, e, key);
+            return at > 0 ? at : b;
+        };
         if (!one_number(s.Lines, b, e, "NUMPAR", npar) || npar < 0)
-            return refuse("Error reading the number of Parameters!");
-        if (!one_number(s.Lines, b, e, "N_PATT", npatt)) return refuse("Error reading the number of Patterns!");
+            return refuse("Error reading the number of Parameters!", file_name, line_of("NUMPAR"));
+        if (!one_number(s.Lines, b, e, "N_PATT", npatt))
+            return refuse("Error reading the number of Patterns!", file_name, line_of("N_PATT"));
         if (!one_number(s.Lines, b, e, "NPHASE", nphase) || nphase < 0)
-            return refuse("Error reading the number of Phases!");
+            return refuse("Error reading the number of Phases!", file_name, line_of("NPHASE"));
         s.Seq_NPhase = nphase;
         s.Seq_Names = {"Temperature", "Global Chi**2"};
         int chi = b;
@@ -441,14 +471,16 @@ int Read_SEQ_File(const std::string& file_name, bool new_file) {
         for (int k = 1; k <= 3; ++k) {
             std::string name, v, er;
             if (chi + k > s.NLines || !result_line(s.Lines(chi + k), name, v, er))
-                return refuse("Error reading the Phase Parameters!");
+                return refuse("Error reading the Phase Parameters!", file_name,
+                              std::min(chi + k, s.NLines), chi + k > s.NLines);
             s.Seq_Names.push_back(name.substr(0, name.find(':')).substr(0, 50));
         }
         for (int k = 1; k <= npar; ++k) {
             std::string name, v, er;
             const int line = chi + 3 * nphase + k;
             if (line > s.NLines || !result_line(s.Lines(line), name, v, er))
-                return refuse("Error reading the Plot Parameters!");
+                return refuse("Error reading the Plot Parameters!", file_name,
+                              std::min(line, s.NLines), line > s.NLines);
             s.Seq_Names.push_back(name.substr(0, 50));
         }
         const std::size_t m = s.Seq_Names.size();

@@ -371,8 +371,8 @@ void Read_Buffer_File(const std::string& name_in) {
     std::error_code ec;
     if (!fs::exists(name, ec) &&
         winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Exclamation, 1,
-                            "File doesn't exist...", "File doesn't exist") !=
-            winkit::Result_Yes_Or_OK)
+                            std::string("File doesn't exist...") + CR + name,
+                            "File doesn't exist") != winkit::Result_Yes_Or_OK)
         return;
     Add_Recent_File(name);
     Refresh_Recent_Menu();
@@ -384,7 +384,7 @@ void Read_Buffer_File(const std::string& name_in) {
     split_name(name, buffer_dir, buffer_name);
     std::ifstream in(name);
     if (!in) {
-        Show_Error("Unable to read buffer file ");
+        Show_Error("Unable to read buffer file " + name);
         return;
     }
     std::vector<std::string> lines;
@@ -486,8 +486,25 @@ void Open_Prf_File(const std::string& name_in) {
 void Open_Recent_File(int slot) {
     if (slot < 1 || slot > 5) return;
     const std::string name(quarnel::Trimmed(Recent().Recent_Files[static_cast<std::size_t>(slot)]));
-    if (name.empty() || name == "-") return;
+    // "-" marks a slot never filled (its item is greyed); a blank entry is a list file's blank
+    // line.
+    if (name == "-") return;
+    if (name.empty()) {
+        Show_Error("Bad name: len_trim=0");
+        return;
+    }
+    // The extension of the file name itself: a dot in a folder's name (jobs.v2/scan) is none.
     const std::string ext = quarnel::Upper_Case(quarnel::frontend::File_Extension(name));
+    if (ext.empty()) {
+        Show_Error("Bad name: without extension");
+        return;
+    }
+    // Buffer and calculated-pattern files in any case; every other file goes back to the
+    // pattern opener, which entered it in the list: the opener knows its readers by the
+    // extensions of the pattern formats' table in any case (scan.xye, run.Dat) and asks for the
+    // format of a file whose extension names none. So a file the opener read reopens from the
+    // list as it was first opened, where a fixed list of five extensions in two spellings
+    // would refuse most of what it entered ("Unknown file extension ").
     if (ext == ".BUF")
         Read_Buffer_File(name);
     else if (ext == ".PRF")

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/tvsk_shell.h"
+#include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -27,12 +28,15 @@ float Zero_Shift(float t, float glb1, float glb8, float glb9, bool tof) {
 
 namespace {
 
-// The lines of the file, each cut at 256 characters, read one after another.
+// The lines of the file, each cut at 256 characters, read one after another. It knows where
+// a reader stopped, for the reader's message: the number of the last line it gave, and whether
+// the last read met the end of the file instead.
 class Line_Source {
   public:
     explicit Line_Source(std::string text) : text_(std::move(text)) {}
     bool next(std::string_view& line) {
-        if (pos_ >= text_.size()) return false;
+        ended_ = pos_ >= text_.size();
+        if (ended_) return false;
         std::size_t end = text_.find('\n', pos_);
         if (end == std::string::npos) end = text_.size();
         std::string_view l(text_.data() + pos_, end - pos_);
@@ -40,13 +44,22 @@ class Line_Source {
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
         if (l.size() > 256) l = l.substr(0, 256);
         line = l;
+        ++number_;
         return true;
     }
-    void rewind() { pos_ = 0; }
+    int number() const { return number_; }
+    bool ended() const { return ended_; }
+    // For a reader that took its lines first: the line its message is about.
+    void point_at(int line) {
+        number_ = line;
+        ended_ = false;
+    }
 
   private:
     std::string text_;
     std::size_t pos_ = 0;
+    int number_ = 0;
+    bool ended_ = false;
 };
 
 std::string_view field_of(std::string_view line, std::size_t at, std::size_t width) {
@@ -388,6 +401,7 @@ bool read_block(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
 bool read_list(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, int& remembered) {
     std::vector<std::string> lines;
     std::string_view line;
+    const int first = in.number() + 1;
     while (in.next(line)) lines.emplace_back(line);
     const int n = static_cast<int>(lines.size());
     e.nphases = 1;
@@ -399,7 +413,10 @@ bool read_list(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, int& 
     remembered = 1;
     for (int i = 1; i <= n; ++i) {
         std::vector<float> v;
-        if (!read_free_line(lines[static_cast<std::size_t>(i - 1)], v, 8)) return false;
+        if (!read_free_line(lines[static_cast<std::size_t>(i - 1)], v, 8)) {
+            in.point_at(first + i - 1);
+            return false;
+        }
         p.x(i) = v[0];
         p.y(i) = v[1];
         p.ycalc(i) = v[2];
@@ -440,11 +457,15 @@ bool count_after_colon(std::string_view line, int& n) {
     return true;
 }
 
+// A failure in one of the pair-list files names that file and its line itself (`located`).
 bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std::string& msg,
-                const std::string& directory) {
+                bool& located, const std::string& directory) {
     std::vector<std::string> names;
     std::string_view line;
     int npts = 0;
+    // The list's own lines have no message of their own in the file's format: a file cut
+    // short, or without the count of points, is said to be unreadable, where it stopped.
+    msg = "ERROR: reading the pair list";
     while (true) {
         if (!in.next(line)) return false;
         if (line.find("Pairs") == std::string_view::npos) break;
@@ -488,33 +509,32 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
         if (path.is_relative() && !directory.empty()) path = std::filesystem::path(directory) / path;
         std::ifstream f(path);
         if (!f) {
-            msg = "ERROR: pair-list file not found: " + names[k];
+            msg = "ERROR: pair-list file not found: " + path.string();
+            located = true;
             return false;
         }
         std::stringstream text;
         text << f.rdbuf();
         Line_Source pl(text.str());
+        const auto unreadable = [&] {
+            msg = "ERROR: reading pair-list file " + names[k] +
+                  Reader_Place(path.string(), pl.number(), pl.ended());
+            located = true;
+            return false;
+        };
         int groups = 0;
         if (!pl.next(line) || !pl.next(line) || !count_after_colon(line, groups) ||
-            !pl.next(line)) {
-            msg = "ERROR: reading pair-list file " + names[k];
-            return false;
-        }
+            !pl.next(line))
+            return unreadable();
         std::vector<int> per_group;
         for (int g = 0; g < groups; ++g) {
             int m = 0;
-            if (!pl.next(line) || !parse_int(field_of(line, 0, 8), m)) {
-                msg = "ERROR: reading pair-list file " + names[k];
-                return false;
-            }
+            if (!pl.next(line) || !parse_int(field_of(line, 0, 8), m)) return unreadable();
             per_group.push_back(std::max(m, 0));
         }
         for (int g = 0; g < groups; ++g) {
             std::string_view title;
-            if (!pl.next(line) || !pl.next(title) || !pl.next(line)) {
-                msg = "ERROR: reading pair-list file " + names[k];
-                return false;
-            }
+            if (!pl.next(line) || !pl.next(title) || !pl.next(line)) return unreadable();
             const std::string_view t = quarnel::Trimmed_Both(title, quarnel::Blanks_And_Tabs);
             const std::string word(t.substr(0, t.find(' ')));
             for (int r = 0; r < per_group[static_cast<std::size_t>(g)]; ++r) {
@@ -545,7 +565,10 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
         }
     }
     e.nphases = nrefl > 0 ? static_cast<int>(names.size()) : 1;
-    if (p.npts <= 0) return false;
+    if (p.npts <= 0) {
+        msg = "ERROR: reading the pair list: no point could be read";
+        return false;
+    }
     p.xmin = *std::min_element(p.x.begin(), p.x.end());
     p.xmax = *std::max_element(p.x.begin(), p.x.end());
     p.ymax = std::max(*std::max_element(p.y.begin(), p.y.end()),
@@ -797,19 +820,21 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
     Clear_Profile(pattern);
     Clear_Profile_Extra(extras);
     std::error_code ec;
+    // Every message names the file, and the line where the reading stopped.
+    const std::string file_place = Reader_Place(file_name, 0, false);
     if (!std::filesystem::exists(file_name, ec)) {
-        message = "ERROR 00: File not found";
+        message = "ERROR 00: File not found" + file_place;
         return false;
     }
     std::ifstream file(file_name, std::ios::binary);
     if (!file) {
-        message = "Error open file";
+        message = "Error open file" + file_place;
         return false;
     }
     std::stringstream text;
     text << file.rdbuf();
     if (file.bad()) {
-        message = "Error open file";
+        message = "Error open file" + file_place;
         return false;
     }
     file.close();
@@ -824,13 +849,14 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
     }
     extras.kind = "PRF";
     Line_Source in(text.str());
+    const auto place = [&] { return Reader_Place(file_name, in.number(), in.ended()); };
     std::string_view line;
     if (!in.next(line)) {
-        message = "ERROR: Reading line 1";
+        message = "ERROR: Reading line 1" + place();
         return false;
     }
     if (line.substr(0, 4) == "IGOR") {
-        message = "ERROR: file type IGOR";
+        message = "ERROR: file type IGOR" + place();
         return false;
     }
     std::string_view title = line;
@@ -839,11 +865,12 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
     pattern.title = std::string(title.substr(0, 180));
     std::string_view line2;
     if (!in.next(line2)) {
-        message = "ERROR: Reading line 2";
+        message = "ERROR: Reading line 2" + place();
         return false;
     }
     const std::string_view lead = line2.substr(0, 4);
     std::string msg;
+    bool located = false;
     bool ok;
     if (lead == "3111") {
         ok = read_block(in, pattern, extras, msg);
@@ -851,13 +878,12 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
         ok = read_list(in, pattern, extras, remembered_phase);
         if (!ok) msg = "ERROR: reading the integrated intensities";
     } else if (lead == "# R ") {
-        msg = message;
-        ok = read_pairs(in, pattern, extras, msg, directory);
+        ok = read_pairs(in, pattern, extras, msg, located, directory);
     } else {
         ok = read_columns(in, line2, pattern, extras, msg, remembered_phase);
     }
     if (!ok) {
-        message = msg.substr(0, 200);
+        message = msg.substr(0, 200) + (located ? std::string() : place());
         return false;
     }
     return true;

@@ -28,7 +28,10 @@ void Read_Raw_TwoAxis_File(const std::string& name, int ndet, int& count, bool& 
     std::vector<Diffraction_Pattern> cells;
     quarnel::Read_Raw_TwoAxis_Scan(name, ndet, st.Raw_Efficiency_Correction, cells);
     if (quarnel::DiffPattern_Error) {
-        message = quarnel::DiffPattern_Error_Text;
+        // The reader's text says what and on which line; the file is named here, as the other
+        // openers of the workbench name it.
+        message = "ERROR in file: " + name + CR +
+                  std::string(quarnel::Trimmed(quarnel::DiffPattern_Error_Text));
         return;
     }
     const std::size_t sep = name.rfind('/');

@@ -252,7 +252,10 @@ void load_calculated_pattern(const std::string& prf, int& status) {
     st.nperfiles = n;
     std::string message;
     if (!Read_PRF_File(prf, st.Profiles[n], st.Extras[n], message)) {
-        Show_Error(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+        // The reader's own message names the file and the line where it stopped.
+        Show_Error((message.rfind("ERROR 00", 0) == 0 ? "PRF File not found"
+                                                       : "Unknown PRF Format") +
+                   std::string(1, CR) + message);
         st.nperfiles = n - 1;
         return;
     }

@@ -6,19 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
 #include "output_test_support.h"
+#include "support/console_files.h"
 
 namespace {
 
@@ -274,6 +280,102 @@ TEST_F(Zid_Writer, ADiskFullWritingLeavesTheOldControlFile) {
     ASSERT_GE(quarnel::FindFMT_Messages.nlines, 1);
     EXPECT_EQ(Error_Lines()[0], "Error writing file: " + code + ".zid");
     EXPECT_EQ(File_Text(code + ".zid"), "old control file\n");
+}
+
+// The refined control file of a run waits, written whole, for the end of the run (its job
+// locked). When it cannot take its place then, the run learns it (Control_File_Not_Written),
+// the message names the file, and the control file, every backup and the folder are as they
+// were: the moves made before the step that failed are undone and nothing of the writer's is
+// left. With the fault gone, the next run places its file and moves the backups on.
+TEST_F(Zid_Writer, AControlFileThatCannotTakeItsPlaceLeavesEveryFileAsItWas) {
+    const std::string code = Code("garnet");
+    struct Case {
+        const char* what;
+        int backups;  // garnet.bak, .bak1, ... of the user's, before the run
+        std::function<void()> fault;  // done while the run goes on, after the file is written
+        std::string failed;           // the failure's first message line
+    };
+    const auto directory = [](const std::string& name) {
+        fs::create_directories(name);
+        std::ofstream(fs::path(name) / "kept") << "a file of the directory\n";
+    };
+    const bool root = ::geteuid() == 0;
+    const Case cases[] = {
+        {"the oldest backup's name is held by a directory", 5,
+         [&] { directory(code + ".bak5"); }, "Error keeping an older copy " + code + ".bak4"},
+        {"an older backup's name is held by a directory", 6,
+         [&] {
+             fs::remove(code + ".bak1");
+             directory(code + ".bak1");
+         },
+         "Error keeping an older copy " + code + ".bak"},
+        {"the control file's name is taken by a directory meanwhile", 6,
+         [&] {
+             fs::remove(code + ".zid");
+             directory(code + ".zid");
+         },
+         "Error writing file: " + code + ".zid"},
+        {"the folder takes nothing more (read-only)", 3,
+         [&] { fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove); },
+         "Error keeping an older copy " + code + ".bak2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Root writes into a read-only folder.
+        if (root && std::string(c.what).find("read-only") != std::string::npos) continue;
+        for (const auto& e : fs::directory_iterator(dir_))
+            if (e.path().filename() != "messages.txt") fs::remove_all(e.path());
+        std::ofstream(code + ".zid") << "the user's file\n";
+        for (int k = 0; k < c.backups; ++k)
+            std::ofstream(code + ".bak" + (k == 0 ? "" : std::to_string(k)))
+                << "backup " << k << "\n";
+        rt::Clear_Failed_Output_Files();
+        std::string lock_file, refusal;
+        ASSERT_TRUE(Lock_Job(code, lock_file, refusal)) << refusal;
+        Control_File_Not_Written.clear();
+        ASSERT_TRUE(Write_ZID_Text(Build_ZID_Text(), code + ".zid")) << Error_Lines()[0];
+        c.fault();
+        // As the run found the folder, without what the writer put there for the end.
+        std::map<std::string, std::string> before = console_test::Folder_Files(dir_, true);
+        std::erase_if(before, [](const auto& entry) {
+            return entry.first == "messages.txt" || entry.first == "garnet.lock" ||
+                   entry.first == "garnet.zid.part" || entry.first.rfind(".garnet.bak.", 0) == 0;
+        });
+        rt::Flush_Unit(Message_Test_Unit);
+        const std::size_t said_before = File_Text(dir_ / "messages.txt").size();
+        Unlock_Job();
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(Control_File_Not_Written, code + ".zid");
+        std::map<std::string, std::string> after = console_test::Folder_Files(dir_, true);
+        after.erase("messages.txt");
+        EXPECT_EQ(after, before);
+        rt::Flush_Unit(Message_Test_Unit);
+        const std::string said = File_Text(dir_ / "messages.txt").substr(said_before);
+        EXPECT_EQ(said.rfind(" => The control file could not be written:\n => " + c.failed + "\n", 0),
+                  0u)
+            << said;
+        quarnel::FindFMT_Error_Code = 0;
+    }
+    // Without a fault the same run places its file, and the oldest backup goes.
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename() != "messages.txt") fs::remove_all(e.path());
+    std::ofstream(code + ".zid") << "the user's file\n";
+    for (int k = 0; k < 6; ++k)
+        std::ofstream(code + ".bak" + (k == 0 ? "" : std::to_string(k))) << "backup " << k << "\n";
+    std::string lock_file, refusal;
+    ASSERT_TRUE(Lock_Job(code, lock_file, refusal)) << refusal;
+    Control_File_Not_Written.clear();
+    ASSERT_TRUE(Write_ZID_Text(Build_ZID_Text(), code + ".zid"));
+    Unlock_Job();
+    EXPECT_EQ(Control_File_Not_Written, "");
+    std::map<std::string, std::string> after = console_test::Folder_Files(dir_, true);
+    after.erase("messages.txt");
+    const std::map<std::string, std::string> placed = {
+        {"garnet.zid", Build_ZID_Text()}, {"garnet.bak", "the user's file\n"},
+        {"garnet.bak1", "backup 0\n"},    {"garnet.bak2", "backup 1\n"},
+        {"garnet.bak3", "backup 2\n"},    {"garnet.bak4", "backup 3\n"},
+        {"garnet.bak5", "backup 4\n"}};
+    EXPECT_EQ(after, placed);
 }
 
 // Two patterns, the second excluded; automatic numbering with a profile-matching phase whose

@@ -101,17 +101,24 @@ TEST(Plane_File, Unreadable_Settings_Unknown_Letters_And_Zero_Lengths) {
     Read_Planes("angular_tolerance  wide\nreciprocal_bases\n0.2 0.3 90 0 X\n0.0 0.3 90 10 P\n"
                 "0.25 0.35 90 20 P\n");
     EXPECT_FLOAT_EQ(lucerno::ED_Setting.Angular_Tolerance, 3.0f);
-    EXPECT_NE(console.text().find(" => Error reading angular_tolerance, line-> angular_tolerance  wide"),
-              std::string::npos);
+    // Each message names the file and the line.
+    EXPECT_NE(console.text().find(" => Error reading angular_tolerance, line-> angular_tolerance  "
+                                  "wide (file planes.eld, line 1)\n"),
+              std::string::npos)
+        << console.text();
     ASSERT_EQ(lucerno::Input.Plane_Count, 2);
     // An unknown letter is reported and its lengths kept as written, not left unset.
     EXPECT_EQ(lucerno::Input.Planes(1).Centring_Letter, "X");
     EXPECT_FLOAT_EQ(lucerno::Input.Planes(1).U1_Length, 0.2f);
     EXPECT_FLOAT_EQ(lucerno::Input.Planes(1).U2_Length, 0.3f);
-    EXPECT_NE(console.text().find("Unknown centring letter X"), std::string::npos);
+    EXPECT_NE(console.text().find(" => Unknown centring letter X of plane 1: its lengths are taken "
+                                  "as primitive (file planes.eld, line 3)\n"),
+              std::string::npos);
     // The plane of zero length is refused.
     EXPECT_FLOAT_EQ(lucerno::Input.Planes(2).U1_Length, 0.25f);
-    EXPECT_NE(console.text().find("not positive refused"), std::string::npos);
+    EXPECT_NE(console.text().find("not positive refused, line-> 0.0 0.3 90 10 P (file planes.eld, "
+                                  "line 4)\n"),
+              std::string::npos);
     lucerno::ED_Setting = {};
     Read_Planes("reciprocal_bases\n0.2 0.3 90\n");
     EXPECT_FLOAT_EQ(lucerno::ED_Setting.Angular_Tolerance, 0.5f);

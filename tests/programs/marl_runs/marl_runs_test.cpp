@@ -87,6 +87,12 @@ class Marl_Runs : public ::testing::Test {
     }
     // The limit on the size of the files marl writes (ulimit -f), in bytes; none when empty.
     std::optional<rlim_t> file_size_limit_;
+    // Done once the output shows the `after` of Run_Marl (without a signal to send): the child
+    // waits meanwhile, its one-page pipe full, so it is still in the cycles.
+    std::function<void()> at_output_;
+    // The run as a user whom permissions bind, where the test runs as root (for whom a folder
+    // without write permission takes files all the same): nobody.
+    bool as_other_user_ = false;
 
     // Runs marl with `args` in the test's folder. With a signal, sends it once the output shows
     // `after`. With `typed`, the console input is a pipe that holds it and stays open until
@@ -121,6 +127,8 @@ class Marl_Runs : public ::testing::Test {
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGTERM, SIG_DFL);
             std::signal(SIGXFSZ, SIG_DFL);
+            if (as_other_user_ && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(125);
             if (file_size_limit_) {
                 rlimit limit{};
                 ::getrlimit(RLIMIT_FSIZE, &limit);
@@ -163,8 +171,9 @@ class Marl_Runs : public ::testing::Test {
             const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
             if (n <= 0) break;
             o.output.append(buffer, static_cast<std::size_t>(n));
-            if (sig != 0 && !sent && o.output.find(after) != std::string::npos) {
-                ::kill(pid, sig);
+            if ((sig != 0 || at_output_) && !sent && o.output.find(after) != std::string::npos) {
+                if (sig != 0) ::kill(pid, sig);
+                if (at_output_) at_output_();
                 sent = true;
             }
         }
@@ -173,7 +182,7 @@ class Marl_Runs : public ::testing::Test {
         ::waitpid(pid, &wait_status, 0);
         if (typed) ::close(input_ends[1]);
         o.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-        if (sig != 0) {
+        if (sig != 0 || at_output_) {
             EXPECT_TRUE(sent) << "the output never showed " << after;
         }
         return o;
@@ -456,11 +465,7 @@ TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
 
 // Every file of the folder (hidden ones too) with its content.
 std::map<std::string, std::string> Folder_Files(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] =
-            e.is_regular_file() ? Read_File(e.path()) : std::string("(not a file)");
-    return files;
+    return console_test::Folder_Files(dir, true);
 }
 
 bool Ends_With(const std::string& text, const std::string& end) {
@@ -546,6 +551,100 @@ TEST_F(Marl_Runs, AFailedRunLeavesTheEarlierOutputs) {
             EXPECT_NE(o.output.find("\n" + c.reason + "\n"), std::string::npos) << o.output;
         }
     }
+}
+
+// Whether the output says that the refined control file garnet.zid was not written: the
+// writer's block naming it, or the line of the run's end.
+bool Names_The_Unwritten_Control_File(const std::string& output) {
+    if (output.find("The refined control file was not written: garnet.zid\n") != std::string::npos)
+        return true;
+    const std::size_t block = output.find(" => The control file could not be written:\n");
+    if (block == std::string::npos) return false;
+    const std::size_t named = output.find("garnet.zid", block);
+    return named != std::string::npos &&
+           std::count(output.begin() + static_cast<std::ptrdiff_t>(block),
+                      output.begin() + static_cast<std::ptrdiff_t>(named), '\n') <= 2;
+}
+
+// A refined control file that cannot take its place ends the run with status 1 and the file
+// named, the control file and its backups as they were: for one job and for a run of a
+// sequential series (which ends there), when a backup cannot move as the run ends, when a
+// directory holds the backup's name, and when the folder is made read-only during the cycles
+// (one job: the run waits in its cycles for the test to read its output).
+TEST_F(Marl_Runs, ARefinedControlFileThatCannotTakeItsPlaceEndsTheRunWithStatusOne) {
+    struct Ending {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Ending endings[] = {{"one job", {"garnet", "garnet.raw"}},
+                              {"a sequential series", {"seq", "garnet", "g.raw", "1", "2"}}};
+    const auto directory = [this](const char* name) {
+        fs::create_directories(dir_ / name);
+        Write_File(dir_ / name / "kept", "a file of the directory\n");
+    };
+    struct Fault {
+        const char* what;
+        std::function<void()> before;
+        bool read_only;
+    };
+    const Fault faults[] = {
+        {"an older backup cannot move as the run ends",
+         [&] {
+             for (const char* k : {"", "1", "2", "3", "4"})
+                 Write_File(dir_ / ("garnet.bak" + std::string(k)), "backup " + std::string(k) + "\n");
+             directory("garnet.bak5");
+         },
+         false},
+        {"a directory holds the backup's name", [&] { directory("garnet.bak"); }, false},
+        {"the folder is made read-only during the cycles", [] {}, true},
+    };
+    for (const Ending& e : endings)
+        for (const Fault& f : faults) {
+            // A series writes its runs' messages to its log, not to the console, so nothing
+            // there shows that a run is in its cycles.
+            if (f.read_only && e.args.front() == "seq") continue;
+            SCOPED_TRACE(std::string(e.what) + ": " + f.what);
+            for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+            Write_File(dir_ / "garnet.zid", zid_);
+            Write_File(dir_ / "garnet.raw", raw_);
+            Write_File(dir_ / "g1.raw", raw_);
+            Write_File(dir_ / "g2.raw", raw_);
+            f.before();
+            const auto before = Folder_Files(dir_);
+            if (f.read_only) {
+                // Root hands the folder to the user the run is made as.
+                if (::geteuid() == 0) {
+                    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+                        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+                    }
+                    ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+                }
+                as_other_user_ = true;
+                at_output_ = [this] {
+                    fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+                };
+            }
+            const Outcome o = Run_Marl(e.args, 0, f.read_only ? "CYCLE:       2" : "");
+            fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+            as_other_user_ = false;
+            at_output_ = nullptr;
+            EXPECT_EQ(o.status, 1) << o.output;
+            EXPECT_TRUE(Names_The_Unwritten_Control_File(o.output)) << o.output;
+            if (std::string(e.what) == "a sequential series") {
+                EXPECT_NE(o.output.find(" => The series stopped at g1.raw: "), std::string::npos)
+                    << o.output;
+            }
+            const auto after = Folder_Files(dir_);
+            for (const auto& [name, text] : before)
+                if (name.rfind("garnet.zid", 0) == 0 || name.rfind("garnet.bak", 0) == 0) {
+                    EXPECT_EQ(after.count(name) ? after.at(name) : "(gone)", text) << name;
+                }
+            for (const auto& [name, text] : after) {
+                EXPECT_FALSE(name.rfind("garnet.bak", 0) == 0 && !before.count(name)) << name;
+                EXPECT_FALSE(name.ends_with(".part")) << name;
+                EXPECT_FALSE(name.rfind(".garnet.", 0) == 0) << name;
+            }
+        }
 }
 
 // Ctrl-C or SIGTERM while marl asks for the data file of a single-pattern job ends the run as

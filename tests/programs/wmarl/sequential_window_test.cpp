@@ -3,6 +3,8 @@
 
 #include "sequential_window.h"
 
+#include "engine/output/final_listings.h"
+
 #include "window_test_support.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -89,22 +91,44 @@ TEST_F(Sequential_Window, FlagsCounterAndTemperatureFileOfTheCommandText) {
     EXPECT_EQ(engine::Sequential_File_Number, 10);
 }
 
+// A run that stops, and one whose refined control file could not take its place, are failures
+// of the series, named in the log (the latter also in its stop box); the series goes on with the
+// next file.
 TEST_F(Sequential_Window, ARunThatStopsIsRecordedAsAFailure) {
-    job("x", "cycles 1\nls2 0\n", "");
-    series("f", 1, 3, 0);
-    write("f2.dat", "fail  ! Error reading f2.dat at line 1 !\n");
-    wmarl::Run_Sequential_Mode("x f 1 3 y");
-    EXPECT_EQ(stand_in::Runs, 3);
-    EXPECT_EQ(engine::Sequential_File_Number, 2);
-    EXPECT_EQ(wmarl::Sequential_Failures, 1);
-    EXPECT_FALSE(fs::exists(dir / "f2.prf"));
-    const std::string log = read(dir / "x.log");
-    EXPECT_NE(log.find(" => The run on f2.dat stopped:   ! Error reading f2.dat at line 1 !"),
-              std::string::npos)
-        << log;
-    const auto pane = pane_lines();
-    EXPECT_TRUE(has_line(pane, " => Number of files whose run stopped:       1"));
-    EXPECT_TRUE(winkit::Main_Window_Open());
+    struct Case {
+        std::string data;    // f2.dat
+        std::string logged;  // the log's line of the run on f2.dat
+        std::string boxed;   // a stop box's text, when one names it
+    };
+    const Case cases[] = {
+        {"fail  ! Error reading f2.dat at line 1 !\n",
+         " => The run on f2.dat stopped:   ! Error reading f2.dat at line 1 !", ""},
+        {"chi2 2\nunplaced\n",
+         " => The run on f2.dat stopped:  The refined control file was not written: x.zid\n",
+         "The refined control file was not written: x.zid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        stand_in::Reset();
+        fs::remove(dir / "x.log");
+        job("x", "cycles 1\nls2 0\n", "");
+        series("f", 1, 3, 0);
+        write("f2.dat", c.data);
+        wmarl::Run_Sequential_Mode("x f 1 3 y");
+        EXPECT_EQ(stand_in::Runs, 3);
+        EXPECT_EQ(engine::Sequential_File_Number, 2);
+        EXPECT_EQ(wmarl::Sequential_Failures, 1);
+        EXPECT_FALSE(fs::exists(dir / "f2.prf"));
+        const std::string log = read(dir / "x.log");
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        if (!c.boxed.empty()) {
+            EXPECT_EQ(boxes_with(c.boxed), 1);
+        }
+        EXPECT_TRUE(engine::Control_File_Not_Written.empty());
+        const auto pane = pane_lines();
+        EXPECT_TRUE(has_line(pane, " => Number of files whose run stopped:       1"));
+        EXPECT_TRUE(winkit::Main_Window_Open());
+    }
 }
 
 TEST_F(Sequential_Window, MalformedCommandsAndMissingFilesEndTheSeries) {

@@ -8,6 +8,7 @@
 
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
+#include "engine/output/final_listings.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -54,6 +55,7 @@ struct Job {
     int cycles = 3, ls2 = 4, phases = 2, patterns = 1;
     float temperature = 0.0f, chi2 = 1.5f;
     std::optional<std::string> fail;
+    bool unplaced = false;
 };
 
 void read_keys(const std::vector<std::string>& lines, Job& job) {
@@ -67,6 +69,7 @@ void read_keys(const std::vector<std::string>& lines, Job& job) {
         if (key == "patterns") in >> job.patterns;
         if (key == "temperature") in >> job.temperature;
         if (key == "chi2") in >> job.chi2;
+        if (key == "unplaced") job.unplaced = true;
         if (key == "fail") {
             std::string rest;
             std::getline(in, rest);
@@ -203,6 +206,10 @@ void Run_Job(int mode, std::optional<int>) {
     Write_Cpu_Time(2);
     rt::Close_Unit(7);
     rt::Close_Unit(8);
+    // The refined control file could not take its place as the job was given free: the run
+    // leaves its name to the front end.
+    if (job.unplaced)
+        Control_File_Not_Written = std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid";
 }
 
 }  // namespace engine

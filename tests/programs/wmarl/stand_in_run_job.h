@@ -4,8 +4,10 @@
 // clock, the control file, the listing and summary, the data file, a pattern with reflections
 // in the run's arrays, the cycles with their live-plot refreshes and request checks, a profile
 // file and the reduced chi-square. Its control file is a title line and key lines of its own:
-//   cycles <n>   ls2 <n>   phases <n>   patterns <n>   temperature <T>   fail <text>
-// A data file holds "chi2 <value>" and may hold "fail <text>" (the run then stops on it).
+//   cycles <n>   ls2 <n>   phases <n>   patterns <n>   temperature <T>   fail <text>   unplaced
+// A data file holds "chi2 <value>" and may hold "fail <text>" (the run then stops on it) or
+// "unplaced" (the run ends with its refined control file not in place, as Run_Job leaves it when
+// the file cannot take its place).
 #pragma once
 
 #include <functional>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -393,6 +394,63 @@ TEST_F(Launcher_Window, The_Output_Window_Follows_The_Newest_Line) {
         text->cursorForPosition(QPoint(1, text->viewport()->height() - 2)).blockNumber();
     EXPECT_LE(first_seen, prompt.blockNumber());
     EXPECT_GE(last_seen, prompt.blockNumber()) << "lines " << first_seen << " to " << last_seen;
+}
+
+// The view in an output window from the first line of a run to its last, the user's answers
+// in between: layrex, started without a job, asks for its input file, is answered in the
+// window and runs to its end, whose line stays in sight.
+TEST_F(Launcher_Window, The_Output_Window_Follows_A_Whole_Layrex_Run) {
+#ifndef LAYREX_PROGRAM
+    GTEST_SKIP() << "layrex is not built";
+#else
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "layrex" / "cu_faults.lrx",
+                  dir / "jobs" / "cu_faults.lrx");
+    // No terminal on the search path: the output goes to the kit's window.
+    fs::create_directories(dir / "empty path");
+    setenv("PATH", (dir / "empty path").c_str(), 1);
+    Launcher_Environment e = System_Environment();
+    e.program_directory = fs::path(LAYREX_PROGRAM).parent_path().string();
+    Start_Launcher({}, e);
+    wk::Trigger_Menu_Command(40053);
+    QPlainTextEdit* text = nullptr;
+    QLineEdit* input = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "layrex (output)") {
+            // A window lower than the banner, whatever the font: the view has to follow.
+            w->resize(w->width(), 240);
+            text = w->findChild<QPlainTextEdit*>();
+            input = w->findChild<QLineEdit*>();
+        }
+    ASSERT_TRUE(text && input);
+    const auto shown = [&] { return text->toPlainText().toStdString(); };
+    // The prompt comes after the banner.
+    for (int waited = 0; shown().find("Enter the complete name") == std::string::npos; ++waited) {
+        ASSERT_LT(waited, 1500) << shown();
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The window painted while the user reads the prompt, as a display paints it: the prompt
+    // is in sight, and the answer goes in below it.
+    wk::Process_Paint_Events();
+    QScrollBar* bar = text->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the banner fits the window: nothing to follow";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    input->setText("cu_faults.lrx");
+    emit input->returnPressed();
+    wk::Wait_For_Processes();
+    wk::Process_Paint_Events();
+    ASSERT_NE(shown().find(" => LAYREX ended normally"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("layrex finished"), std::string::npos) << shown();
+    EXPECT_TRUE(fs::exists(dir / "jobs" / "cu_faults1.dat"));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // The last line of the run is among the lines in sight.
+    const int last_seen =
+        text->cursorForPosition(QPoint(1, text->viewport()->height() - 2)).blockNumber();
+    const QTextBlock ended = text->document()->findBlock(
+        static_cast<int>(shown().rfind("layrex finished")));
+    EXPECT_GE(last_seen, ended.blockNumber())
+        << "line " << last_seen << " of " << text->document()->blockCount();
+#endif
 }
 
 TEST_F(Launcher_Window, Refinement_Without_Control_File_Clears_The_Code) {

@@ -120,9 +120,10 @@ TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
     };
     const Bad cases[] = {
         {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKLFIL none.hkl\n",
-         "Reflection file not found. Please check it!"},
+         "Reflection file not found. Please check it! (none.hkl, named in the file bad.qkf, line "
+         "3)"},
         {"CELL 5 5 5 90 90\nSPGR P m -3 m\n",
-         "The number of items for defining the Cell Parameters is wrong (line 1 of bad.qkf)"},
+         "The number of items for defining the Cell Parameters is wrong, file bad.qkf, line 1"},
         // Structure factors that fail show the module's message rather than zero intensities.
         {"CELL 5 5 5 90 90 90\nSPGR P m -3 m\nATOM Q1 Qz 0 0 0 0.5 1.0\n", ""},
         {"CELL 5 5 5 90 90 90\nSPGR Q 7 7\n", ""},

@@ -195,6 +195,7 @@ TEST_F(Preferences, OlderFilesAndCutFiles) {
         std::size_t keep;
         const char* message;
     };
+    // Each says where the file ended.
     const Case cases[] = {{0, "Error reading line 1 of header"},
                           {3, "Error reading main window preferences values"},
                           {10, "Error reading environment preferences values"},
@@ -209,7 +210,11 @@ TEST_F(Preferences, OlderFilesAndCutFiles) {
         for (std::size_t i = 0; i < c.keep; ++i) text += lines[i] + "\n";
         console_test::Write_File(File(), text);
         EXPECT_FALSE(Read_Preferences(File(), message)) << c.keep;
-        EXPECT_EQ(message, c.message) << c.keep;
+        EXPECT_EQ(message, c.message + std::string(c.keep == 0 ? " (the file " + File() + " is empty)"
+                                                               : " (the file " + File() +
+                                                                     " ends after line " +
+                                                                     std::to_string(c.keep) + ")"))
+            << c.keep;
     }
     // A value out of its field's range does not read back.
     lines[3] = "100000  500  8570050  16711680  T";
@@ -217,9 +222,9 @@ TEST_F(Preferences, OlderFilesAndCutFiles) {
     for (const auto& l : lines) text += l + "\n";
     console_test::Write_File(File(), text);
     EXPECT_FALSE(Read_Preferences(File(), message));
-    EXPECT_EQ(message, "Error reading main window preferences values");
+    EXPECT_EQ(message, "Error reading main window preferences values (file " + File() + ", line 4)");
     EXPECT_FALSE(Read_Preferences(File() + ".none", message));
-    EXPECT_EQ(message, "Unable to read setting file");
+    EXPECT_EQ(message, "Unable to read setting file (file " + File() + ".none)");
 }
 
 TEST_F(Preferences, StartUpReadsTheFile) {
@@ -237,8 +242,8 @@ TEST_F(Preferences, StartUpReadsTheFile) {
     boxes.clear();
     Start_Workbench({});
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0], "ERROR: loading preferences file.\rError reading line 2 of header\r"
-                        "Default preferences will be used");
+    EXPECT_EQ(boxes[0], "ERROR: loading preferences file.\rError reading line 2 of header (the file " +
+                            File() + " ends after line 1)\rDefault preferences will be used");
     EXPECT_EQ(Pref().G2D_Background, RGB(150, 200, 150));
 }
 
@@ -337,7 +342,9 @@ TEST_F(Preferences_Dialog, SavingAndLoadingLocalFiles) {
     pressed = {1393};
     Edit_Preferences();
     EXPECT_EQ(boxes.back(), "ERROR: Reading local preferences file.\rError reading line 2 of "
-                            "headerThe preferences default will be restore");
+                            "header (the file " +
+                                (scratch.path() / "tvsp050.set").string() +
+                                " ends after line 1)The preferences default will be restore");
     EXPECT_EQ(Pref().G2D_Foreground, RGB(235, 235, 235));
     winkit::Set_Dialog_Responder(nullptr);
 }

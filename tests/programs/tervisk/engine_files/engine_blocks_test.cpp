@@ -167,7 +167,9 @@ TEST_F(Engine_Blocks, AReflectionCodeThatDoesNotFitIsRefused) {
     tv::Profile_Extras e;
     std::string message;
     EXPECT_FALSE(tv::Read_PRF_File(path, p, e, message));
-    EXPECT_EQ(message, "ERROR: loading reflection codes");
+    // Named with the file and the line of the codes.
+    EXPECT_EQ(message.rfind("ERROR: loading reflection codes (file " + path + ", line ", 0), 0u)
+        << message;
 }
 
 TEST_F(Engine_Blocks, SeventeenPhasesAreRefused) {
@@ -182,7 +184,8 @@ TEST_F(Engine_Blocks, SeventeenPhasesAreRefused) {
     tv::Profile_Extras e;
     std::string message;
     EXPECT_FALSE(tv::Read_PRF_File(path, p, e, message));
-    EXPECT_EQ(message, "ERROR: nphases = 17, at most 16 phases can be read");
+    EXPECT_EQ(message,
+              "ERROR: nphases = 17, at most 16 phases can be read (file " + path + ", line 4)");
 }
 
 TEST_F(Engine_Blocks, TimeOfFlightIsCorrectedByItsZeroAlone) {

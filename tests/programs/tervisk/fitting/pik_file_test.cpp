@@ -116,27 +116,29 @@ TEST_F(Pik_File, reader_cases) {
         std::string text;
         bool ok;
         const char* message;
+        int line;  // the line the message names (comment lines counted): the counts' own line
+                   // for a count, the line that does not read for the others
     } cases[] = {
-        {"120 background points", CW_File(120), true, ""},
+        {"120 background points", CW_File(120), true, "", 0},
         {"121 background points", CW_File(121), false,
-         " => Error: too many background parameters ! "},
+         " => Error: too many background parameters ! ", 3},
         {"a range line of eleven values", CW_File(3, "   10.0000   20.0000     3     2    30     0     0     0     0    60     0"),
-         false, " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! "},
+         false, " => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ", 3},
         {"correlation 0 gives 50", CW_File(3, "   10.0000   20.0000     3     2    30     0     0     0     0     0     1     5"),
-         true, ""},
+         true, "", 0},
         {"a peak count beyond the table", CW_File(3, "   10.0000   20.0000     3   301    30     0     0     0     0    60     0     0"),
-         false, " => Error: wrong number of background points or peaks ! "},
+         false, " => Error: wrong number of background points or peaks ! ", 3},
         {"a value line that is not a number", [] {
              std::string t = CW_File(3);
              t.replace(t.find("      0.003000     1"), 20, "      0.0o3000     1");
              return t;
-         }(), false, " => Error at reading global parameter: 0.0o3000     1     <= Parameter  W         &    '"},
+         }(), false, " => Error at reading global parameter: 0.0o3000     1     <= Parameter  W         &    '", 12},
         {"a peak line cut short", [] {
              std::string t = CW_File(3);
              t.replace(t.find("  1  1  0  0\n"), 13, "\n");
              return t;
-         }(), false, " => Error at reading peak parameter: 17.000000      2000.000     -0.010000      0.050000"},
-        {"a missing file", "", false, "ERROR opening the file: "},
+         }(), false, " => Error at reading peak parameter: 17.000000      2000.000     -0.010000      0.050000", 22},
+        {"a missing file", "", false, "ERROR opening the file: ", 0},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,6 +158,10 @@ TEST_F(Pik_File, reader_cases) {
             std::string want = c.message;
             while (!want.empty() && want.back() == ' ') want.pop_back();
             EXPECT_NE(boxes[0].find(want), std::string::npos) << boxes[0];
+            if (c.line == 0) continue;
+            const std::string place =
+                " (file " + Path("job.pik") + ", line " + std::to_string(c.line) + ")";
+            EXPECT_TRUE(boxes[0].ends_with(place)) << boxes[0];
         }
     }
     // Corr 0 read as 50, Constr 1 set; a later file with Constr 0 leaves it on.

@@ -90,28 +90,37 @@ TEST_F(Generic_Graphs, GdfCases) {
     auto block = [](int n, const std::string& data) {
         return "{/ c\nN_POINTS " + std::to_string(n) + "\n" + data + "/}\n";
     };
+    // Each message names the file and the line it concerns.
+    const std::string file = Path("g.gdf");
+    const auto at = [&](int line) {
+        return " (file " + file + (line > 0 ? ", line " + std::to_string(line) : "") + ")";
+    };
     const Case cases[] = {
-        {"N_PLOTS 1 2\n" + block(1, "1 2\n"), "Error reading the number of Plots!"},
-        {"TITLE t\n" + block(1, "1 2\n"), "Error reading the number of Plots!"},
-        {"N_PLOTS 0\n" + block(1, "1 2\n"), "Number of plots to draw is zero!"},
+        {"N_PLOTS 1 2\n" + block(1, "1 2\n"), "Error reading the number of Plots!" + at(1)},
+        {"TITLE t\n" + block(1, "1 2\n"), "Error reading the number of Plots!" + at(0)},
+        {"N_PLOTS 0\n" + block(1, "1 2\n"), "Number of plots to draw is zero!" + at(1)},
         {"N_PLOTS 2\n" + block(1, "1 2\n") + block(1, "1 2\n") + block(1, "1 2\n"),
-         "Plot information incompatible with the number of curves!"},
+         "Plot information incompatible with the number of curves!" + at(1)},
         {"N_PLOTS 2\n" + block(1, "1 2\n") + "{/ open\nN_POINTS 1\n1 2\n",
-         "Plot information incompatible with the number of curves!"},
-        {"N_PLOTS 2\n" + block(0, "") + block(0, ""), "Error reading the maximum points for curves!"},
-        {"N_PLOTS 1\n" + block(2, "1 2\n\n"), "Error reading data!"},
-        {"N_PLOTS 1\n" + block(2, "1 2\n! note\n"), "Error reading data!"},
-        {"N_PLOTS 1\n" + block(2, "1 2\nx y\n"), "Error reading data!"},
-        {"N_PLOTS 1\n{/ c\nN_POINTS 5\n1 2\n/}\n", "Error reading data!"},
-        {"N_PLOTS 1\n/}\n" + block(1, "1 2\n"), "A curve is closed before one is opened in "},
-        {"N_PLOTS 1\nPLOT_TYPE PieChart\n" + block(2, "1 30 first\n2\n"), "Error reading data!"},
-        {"", "No lines could be read"},
+         "Plot information incompatible with the number of curves!" + at(1)},
+        {"N_PLOTS 2\n" + block(0, "") + block(0, ""),
+         "Error reading the maximum points for curves!" + at(2)},
+        {"N_PLOTS 1\n" + block(2, "1 2\n\n"), "Error reading data!" + at(5)},
+        {"N_PLOTS 1\n" + block(2, "1 2\n! note\n"), "Error reading data!" + at(5)},
+        {"N_PLOTS 1\n" + block(2, "1 2\nx y\n"), "Error reading data!" + at(5)},
+        {"N_PLOTS 1\n{/ c\nN_POINTS 5\n1 2\n/}\n",
+         "Error reading data! (the file " + file + " ends after line 5)"},
+        {"N_PLOTS 1\n/}\n" + block(1, "1 2\n"),
+         "A curve is closed before one is opened in " + file + " (line 2)"},
+        {"N_PLOTS 1\nPLOT_TYPE PieChart\n" + block(2, "1 30 first\n2\n"),
+         "Error reading data!" + at(6)},
+        {"", "No lines could be read" + at(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Read(c.text), 1);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
+        EXPECT_EQ(boxes[0], c.message);
     }
     // 41 opening lines are refused before anything is stored past the store's room.
     std::string many = "N_PLOTS 40\n";
@@ -261,16 +270,21 @@ TEST_F(Generic_Graphs, FortyCurvesAtMost) {
     struct Case {
         std::string text, message;
     };
+    // Each names the file and the line (a keyword missing from the block: the block's first).
+    const std::string bad = Path("bad.seq");
+    const auto at = [&](int line) {
+        return " (file " + bad + (line > 0 ? ", line " + std::to_string(line) : "") + ")";
+    };
     const Case cases[] = {
-        {"nothing here\n", "No Sequential Blocks was found!"},
-        {"NEW_REFINEMENT x\nNUMPAR\n", "Error reading the number of Parameters!"},
-        {"NEW_REFINEMENT x\nNUMPAR 1\nNPHASE 1\n", "Error reading the number of Patterns!"},
-        {"NEW_REFINEMENT x\nNUMPAR 1\nN_PATT 1\n", "Error reading the number of Phases!"},
+        {"nothing here\n", "No Sequential Blocks was found!" + at(0)},
+        {"NEW_REFINEMENT x\nNUMPAR\n", "Error reading the number of Parameters!" + at(2)},
+        {"NEW_REFINEMENT x\nNUMPAR 1\nNPHASE 1\n", "Error reading the number of Patterns!" + at(1)},
+        {"NEW_REFINEMENT x\nNUMPAR 1\nN_PATT 1\n", "Error reading the number of Phases!" + at(1)},
         {"NEW_REFINEMENT x\nNUMPAR 1\nN_PATT 1\nNPHASE 1\nPARVAL 1 3 1\nGLOBAL_CHI_2 1\n 1 R: 1\n",
-         "Error reading the Phase Parameters!"},
+         "Error reading the Phase Parameters!" + at(7)},
         {"NEW_REFINEMENT x\nNUMPAR 2\nN_PATT 1\nNPHASE 1\nPARVAL 1 3 1\nGLOBAL_CHI_2 1\n"
          " 1 R: 1 0\n 1 V: 1 0\n 1 W: 1 0\n 1 P 1 0\n",
-         "Error reading the Plot Parameters!"},
+         "Error reading the Plot Parameters! (the file " + bad + " ends after line 10)"},
     };
     for (const Case& c : cases) {
         Write_File(Path("bad.seq"), c.text);

@@ -24,6 +24,12 @@ class Opening_Files : public tervisk_test::Workbench_Test {};
 constexpr int Button_GSAS = 1011;
 constexpr int Button_XYSigma = 1010;
 
+// A calculated-pattern file of three points in the block layout.
+const std::string Small_Prf =
+    "t\n3111\n  12.000  10.000 1.00000       8\n  1      3   1.54060   1.54060   0.00000   "
+    "0.00000   0.00000\n    0    0\n10.0000 20.0000 30.0000\n 9.0000 19.0000 31.0000\n\n\n"
+    "       0\n";
+
 TEST_F(Opening_Files, ASelectionIsReadLastNameFirst) {
     for (const char* n : {"a.xy", "b.xy", "c.xy"}) Write_File(n, tervisk_test::XY_Text(5, 10, 1));
     chosen = {Path("a.xy"), Path("b.xy"), Path("c.xy")};
@@ -429,12 +435,8 @@ TEST_F(Opening_Files, RecentFileRules) {
 }
 
 TEST_F(Opening_Files, ASecondPrfFileAndTheQuestion) {
-    const std::string block =
-        "t\n3111\n  12.000  10.000 1.00000       8\n  1      3   1.54060   1.54060   0.00000   "
-        "0.00000   0.00000\n    0    0\n10.0000 20.0000 30.0000\n 9.0000 19.0000 31.0000\n\n\n"
-        "       0\n";
-    Write_File("one.prf", block);
-    Write_File("two.prf", block);
+    Write_File("one.prf", Small_Prf);
+    Write_File("two.prf", Small_Prf);
     Open_Prf_File(Path("one.prf"));
     Plot_ReMake();
     EXPECT_TRUE(Store().PRF_Loaded);
@@ -453,8 +455,86 @@ TEST_F(Opening_Files, ASecondPrfFileAndTheQuestion) {
     EXPECT_EQ(Store().Extras[1].filename, "two.prf");
     // A file that fails leaves the recent list as it was.
     Open_Prf_File(Path("none.prf"));
-    EXPECT_EQ(boxes.back(), "ERROR 00: File not found");
+    EXPECT_EQ(boxes.back(), "ERROR 00: File not found (file " + Path("none.prf") + ")");
     EXPECT_EQ(Recent().Recent_Files[1], Path("two.prf"));
+}
+
+// The File menu's recent-file items as the user chooses them: buffer and calculated-pattern
+// files in either case go to their readers, every other name to the pattern opener that entered
+// it (so scan.xye and run.Dat reopen as they were first opened); a blank entry and a name
+// without an extension are refused with their messages, a missing file with its reader's.
+TEST_F(Opening_Files, TheRecentFileCommandOpensEachKindOfFile) {
+    Start_Afresh();
+    const fs::path folder = scratch.path() / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    const auto in_folder = [&](const std::string& name) { return (folder / name).string(); };
+    const std::string xy = tervisk_test::XY_Text(5, 10, 1);
+    for (const char* name : {"scan.xye", "run.Dat", "DATA.DAT", "plain.xy", "notes.txt"})
+        Write_File(folder / name, xy);
+    for (const char* name : {"set.buf", "SET.BUF"}) Write_File(folder / name, "plain.xy\n");
+    for (const char* name : {"run.prf", "RUN.PRF"}) Write_File(folder / name, Small_Prf);
+    struct Case {
+        std::string entry;     // the recent-file entry chosen
+        int profiles;          // the profiles loaded after it
+        bool prf;              // the profile came from a calculated-pattern file
+        std::vector<std::string> shown;  // the boxes, in order
+    };
+    const std::string missing = "ERROR in file: gone.xy\r";
+    const Case cases[] = {
+        {in_folder("set.buf"), 1, false, {}},
+        {in_folder("SET.BUF"), 1, false, {}},
+        {in_folder("run.prf"), 1, true, {}},
+        {in_folder("RUN.PRF"), 1, true, {}},
+        {in_folder("scan.xye"), 1, false, {}},
+        {in_folder("run.Dat"), 1, false, {}},
+        {in_folder("DATA.DAT"), 1, false, {}},
+        {in_folder("plain.xy"), 1, false, {}},
+        // An extension of no format: the opener asks for the format.
+        {in_folder("notes.txt"), 1, false, {}},
+        {"", 0, false, {"Bad name: len_trim=0"}},
+        // The dots of the folder's name are no extension.
+        {in_folder("scan"), 0, false, {"Bad name: without extension"}},
+        {in_folder("gone.buf"), 0, false,
+         {"File doesn't exist...\r" + in_folder("gone.buf"),
+          "Unable to read buffer file " + in_folder("gone.buf")}},
+        {in_folder("gone.prf"), 0, false,
+         {"ERROR 00: File not found (file " + in_folder("gone.prf") + ")"}},
+        {in_folder("gone.xy"), 0, false, {missing}},
+        // A slot never filled: its item is greyed and does nothing.
+        {"-", 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        Clear_All_Profiles();
+        Set_Mode_None();
+        Store().PRF_Loaded = false;
+        boxes.clear();
+        format_button = Button_XYSigma;
+        format_questions = 0;
+        Recent() = Recent_List{};
+        Recent().Start_Directory = scratch.path().string();
+        Recent().Recent_Files[1] = c.entry;
+        Refresh_Recent_Menu();
+        EXPECT_EQ(winkit::Menu_Enabled(Cmd_Recent_1), c.entry != "-");
+        winkit::Trigger_Menu_Command(Cmd_Recent_1);
+        EXPECT_EQ(Store().nperfiles, c.profiles);
+        EXPECT_EQ(Store().PRF_Loaded, c.prf);
+        ASSERT_EQ(boxes.size(), c.shown.size()) << (boxes.empty() ? "" : boxes.front());
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            if (c.shown[k] == missing) {
+                EXPECT_EQ(boxes[k].rfind(missing, 0), 0u) << boxes[k];
+            } else {
+                EXPECT_EQ(boxes[k], c.shown[k]);
+            }
+        }
+        if (c.profiles > 0) {
+            EXPECT_EQ(Store().Extras[1].filename, c.prf ? fs::path(c.entry).filename().string()
+                      : c.entry.ends_with(".buf") || c.entry.ends_with(".BUF") ? "plain.xy"
+                      : fs::path(c.entry).filename().string());
+            // What was opened stays at the head of the list.
+            EXPECT_EQ(Recent().Recent_Files[1], c.entry);
+        }
+    }
 }
 
 }  // namespace

@@ -79,10 +79,14 @@ TEST(Prf_Block, ReadsTheFileAndRefusesEveryCut) {
                               "ERROR: loading angular positions of reflections",
                               "ERROR: reading number of excluded regions",
                               "ERROR: reading excluded regions"};
+    // Each says where the file ended.
     for (std::size_t cut = 0; cut < Block.size(); ++cut) {
         const Read_Result c = Read(Joined(Block, cut));
         EXPECT_FALSE(c.ok) << cut;
-        EXPECT_EQ(c.message, messages[cut]) << cut;
+        EXPECT_EQ(c.message, messages[cut] + std::string(cut == 0 ? " (the file f.prf is empty)"
+                                                                   : " (the file f.prf ends after line " +
+                                                                         std::to_string(cut) + ")"))
+            << cut;
     }
 }
 
@@ -100,18 +104,20 @@ TEST(Prf_Block, BadFieldsAndFirstLines) {
         {5, "10.0000 2x.0000 30.0000", "ERROR: reading Yobs values"},
         {9, "     101", "ERROR: more than 100 excluded regions"},
     };
+    // Each names the file and the line it could not take.
     for (const Case& c : cases) {
         std::vector<std::string> lines = Block;
         lines[c.line] = c.text;
         const Read_Result r = Read(Joined(lines, lines.size()));
         EXPECT_FALSE(r.ok) << c.text;
-        EXPECT_EQ(r.message, c.message) << c.text;
+        EXPECT_EQ(r.message, c.message + " (file f.prf, line " + std::to_string(c.line + 1) + ")")
+            << c.text;
     }
     Diffraction_Pattern p;
     Profile_Extras e;
     std::string message;
     EXPECT_FALSE(Read_PRF_File("missing.prf", p, e, message));
-    EXPECT_EQ(message, "ERROR 00: File not found");
+    EXPECT_EQ(message, "ERROR 00: File not found (file missing.prf)");
 }
 
 // The column layout: a point table and its reflections, separate (Prf 3) or joined (Prf -3).
@@ -148,17 +154,41 @@ TEST(Prf_Columns, HeadersAndHeadings) {
     // Seven or ten words.
     EXPECT_EQ(Read(Column_File("  1      2     1.54060     1.54060     0.01000     0.00000", Separate))
                   .message,
-              "Error in number of columns");
+              "Error in number of columns (file f.prf, line 2)");
     EXPECT_EQ(Read(Column_File(Header8 + "    9    9", Separate)).message,
-              "Error in number of columns");
+              "Error in number of columns (file f.prf, line 2)");
     // A heading line of 47 characters.
     r = Read(Column_File(Header8, Separate + "x"));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + Separate + "x");
+    EXPECT_EQ(r.message, "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + Separate +
+                             "x (file f.prf, line 4)");
     // A cut file.
     const std::string whole = Column_File(Header8, Separate);
     r = Read(whole.substr(0, whole.rfind("     10.0300")));
-    EXPECT_EQ(r.message, "Error reading reflections for Prf=+3");
+    EXPECT_EQ(r.message, "Error reading reflections for Prf=+3 (the file f.prf ends after line 6)");
+}
+
+// The joined tables (Prf -3): a point line that cannot be read, one cut short, and a file that
+// ends before its points, each named with its line.
+TEST(Prf_Columns, JoinedTablesNameTheirLine) {
+    console_test::Scratch_Directory scratch;
+    const std::string joined = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\tExtra";
+    ASSERT_EQ(joined.size(), 52u);
+    const std::string head = "columns\n" + Header8 + "\n     1     0     0\n" + joined + "\n";
+    const std::string point = "     10.0000\t 10.5000\t  9.5000\t  1.0000\t  0.7500";
+    const std::string refl = "\t     10.0300\t       0\t(  1  1  0)\t  0  1";
+    Read_Result r = Read(head + point + refl + "\n" + point + "\n");
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.npts, 2);
+    r = Read(head + point + refl + "\n     10.0500\t 2x.2500\t 19.0000\t  1.0000\t  0.7500\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error reading profile for Prf=-3 (file f.prf, line 6)");
+    r = Read(head + point + "\t     10.0300\t      zz\t(  1  1  0)\t  0  1\n" + point + "\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error reading profile for Prf=-3 (file f.prf, line 5)");
+    r = Read(head + point + refl + "\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Error reading profile for Prf=-3 (the file f.prf ends after line 5)");
 }
 
 TEST(Prf_Lists, IntegratedIntensitiesAndPairs) {
@@ -210,9 +240,10 @@ TEST(Prf_Bad_Input, CutAndSpoiltFilesOfEveryLayout) {
         std::istringstream in(whole);
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         for (std::size_t cut = 0; cut < lines.size(); ++cut) {
+            // Every failure names the file.
             const Read_Result r = Read(Joined(lines, cut));
-            if (!r.ok && cut >= 2 && lines[1].rfind("# R ", 0) != 0) {
-                EXPECT_FALSE(r.message.empty()) << cut;
+            if (!r.ok) {
+                EXPECT_NE(r.message.find("f.prf"), std::string::npos) << cut << ": " << r.message;
             }
             if (r.ok) {
                 EXPECT_LE(r.p.npts, 3);
@@ -226,8 +257,9 @@ TEST(Prf_Bad_Input, CutAndSpoiltFilesOfEveryLayout) {
                 const Read_Result r = Read(Joined(spoilt, spoilt.size()));
                 if (r.ok) {
                     EXPECT_GE(r.p.npts, 0);
-                } else if (lines[1].rfind("# R ", 0) != 0) {
-                    EXPECT_FALSE(r.message.empty()) << k << " " << bad;
+                } else {
+                    EXPECT_NE(r.message.find("f.prf"), std::string::npos)
+                        << k << " " << bad << ": " << r.message;
                 }
             }
     }

@@ -81,11 +81,13 @@ TEST_F(Raw_Test, EfficiencyAndBadHeaders) {
     Open_Raw_Data_File(Path("short.5k9o"));
     EXPECT_EQ(Store().nperfiles, 40);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "ERROR: Reading line #9: sample temperature");
+    // Each names the file.
+    EXPECT_EQ(boxes[0], "ERROR in file: " + Path("short.5k9o") +
+                            "\rERROR: Reading line #9: sample temperature");
     boxes.clear();
     Open_Raw_Data_File(Path("none.5k9"));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "ERROR 00: File not found");
+    EXPECT_EQ(boxes[0], "ERROR in file: " + Path("none.5k9") + "\rERROR 00: File not found");
     EXPECT_EQ(Store().nperfiles, 40);
     // Cancelled dialog: nothing read.
     format_button = 0;

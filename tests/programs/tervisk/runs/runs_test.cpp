@@ -173,6 +173,7 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         std::string engine, mode;
         bool stale;
         std::string message;
+        std::string written = Prf_Text;  // the calculated-pattern file a run writes
     };
     const Case cases[] = {
         {"wmissing", "prf", false,
@@ -182,10 +183,16 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
          "The program wstand ended with status 3: its results are not loaded"},
         {"wstand", "none", false, "PRF File not found"},
         {"wstand", "none", true, "PRF File not found: job.prf was not written by this run"},
+        // A file the reader cannot take: its message below, with the file and where it ended.
+        {"wstand", "prf", false,
+         "Unknown PRF Format\rERROR: thmax,thmin,ste,ivers (the file " + (job / "job.prf").string() +
+             " ends after line 2)",
+         "cut short\n3111\n"},
     };
     for (const Case& c : cases) {
         fs::remove(job / "job.prf");
         if (c.stale) Write_File(job / "job.prf", Prf_Text);
+        Write_File(bin / "template.prf", c.written);
         Write_File(bin / "mode", c.mode + "\n");
         Pref().Engine_Exe = c.engine;
         answers = {(job / "job.zid").string()};
@@ -198,6 +205,7 @@ TEST_F(Runs, FailureMessagesNameTheProgramAndTheFile) {
         EXPECT_EQ(boxes.front(), c.message);
         EXPECT_EQ(Store().nperfiles, 0);
     }
+    Write_File(bin / "template.prf", Prf_Text);
 }
 
 TEST_F(Runs, NewControlFileAsksAndKeepsABackup) {

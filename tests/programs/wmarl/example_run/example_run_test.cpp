@@ -100,6 +100,34 @@ TEST(Example_Run, TheLivePlotIsRedrawnOncePerCycle) {
 
 namespace {
 
+// The windowed engine started on garnet.zid in a folder, as from that folder, and the boxes it
+// showed; the window closes and the folder is left again at the end of the scope.
+struct Run_In_Folder {
+    explicit Run_In_Folder(const fs::path& dir) : previous(fs::current_path()) {
+        fs::current_path(dir);
+        setenv("HOME", dir.c_str(), 1);
+        winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& box) {
+            boxes.push_back(box);
+            return 1;
+        });
+        wmarl::Start_Up({"garnet.zid"});
+    }
+    ~Run_In_Folder() {
+        winkit::Close_Main_Window();
+        winkit::Set_Message_Box_Responder(nullptr);
+        fs::current_path(previous);
+    }
+    fs::path previous;
+    std::vector<winkit::Message_Box> boxes;
+};
+
+std::string Text_Of(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // A control file whose Job record holds a word: the engine's reader stops the run, and the stop
 // box names the file, the line and its text, as the message pane does, not the stop alone.
 TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
@@ -108,24 +136,14 @@ TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", dir / "garnet.raw");
-    std::ifstream in(fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" / "zid" /
-                     "garnet.zid");
-    std::stringstream read;
-    read << in.rdbuf();
-    std::string text = read.str();
+    std::string text = Text_Of(fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" /
+                               "zid" / "garnet.zid");
     const std::string job = "\n   1   7   0   0   0";
     ASSERT_NE(text.find(job), std::string::npos);
     text.replace(text.find(job), job.size(), "\n   1   7   0  xx   0");
     std::ofstream(dir / "garnet.zid") << text;
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    setenv("HOME", dir.c_str(), 1);
-    std::vector<winkit::Message_Box> boxes;
-    winkit::Set_Message_Box_Responder([&boxes](const winkit::Message_Box& box) {
-        boxes.push_back(box);
-        return 1;
-    });
-    wmarl::Start_Up({"garnet.zid"});
+    const Run_In_Folder run(dir);
+    const auto& boxes = run.boxes;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Stop/Warning Box");
     const std::string& said = boxes[0].text;
@@ -134,9 +152,37 @@ TEST(Example_Run, AJobRecordWithAWordIsNamedInTheStopBox) {
     EXPECT_NE(said.find("   1   7   0  xx   0"), std::string::npos) << said;
     EXPECT_EQ(said.find("^"), std::string::npos) << said;
     EXPECT_NE(winkit::Pane_Text().find("garnet.zid, line 11"), std::string::npos);
-    winkit::Close_Main_Window();
-    winkit::Set_Message_Box_Responder(nullptr);
-    fs::current_path(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// A refined control file that cannot take its place as the run ends (an older backup whose
+// next name a directory holds): the run is a failure, its stop box names the file, the pane has
+// the writer's reason, and the control file and its backups are as they were.
+TEST(Example_Run, AControlFileThatCannotTakeItsPlaceIsNamedInTheStopBox) {
+    const fs::path dir =
+        fs::path(TEST_OUTPUT_DIR) / ("scratch_not_in_place." + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "garnet.bak5");
+    std::ofstream(dir / "garnet.bak5" / "kept") << "a file of the directory\n";
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw", dir / "garnet.raw");
+    const fs::path control =
+        fs::path(EXAMPLES_DIR) / ".." / "tests" / "engine" / "control" / "zid" / "garnet.zid";
+    fs::copy_file(control, dir / "garnet.zid");
+    for (const char* k : {"", "1", "2", "3", "4"})
+        std::ofstream(dir / ("garnet.bak" + std::string(k))) << "backup " << k << "\n";
+    const Run_In_Folder run(dir);
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_EQ(run.boxes[0].title, "Stop/Warning Box");
+    EXPECT_EQ(run.boxes[0].text, " The refined control file was not written: garnet.zid");
+    EXPECT_NE(winkit::Pane_Text().find("The control file could not be written:"),
+              std::string::npos);
+    EXPECT_EQ(Text_Of(dir / "garnet.zid"), Text_Of(control));
+    for (const char* k : {"", "1", "2", "3", "4"})
+        EXPECT_EQ(Text_Of(dir / ("garnet.bak" + std::string(k))), "backup " + std::string(k) + "\n")
+            << k;
 }
 
 }  // namespace
