@@ -1,6 +1,7 @@
 #include "numerics/kept_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,14 @@ namespace {
 constexpr std::size_t Max_Line_Up_Cells = 4'000'000;
 
 constexpr std::string_view Blanks = " \t\r";
+
+bool Number_Word(std::string_view w) {
+    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+    if (w.empty()) return false;
+    double x = 0.0;
+    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), x);
+    return ec == std::errc() && end == w.data() + w.size();
+}
 
 }  // namespace
 
@@ -124,6 +133,11 @@ std::string Merge_Record_Words(const std::string& file, const std::string& befor
         const std::string_view was = word(before, b[k]);
         const std::string_view value = word(now, n[k]);
         if (was == value) continue;
+        // A word that is no number (a name, a symbol) takes the place of the file's as it is.
+        if (!Number_Word(value)) {
+            out.replace(f[k].start, f[k].end - f[k].start, value);
+            continue;
+        }
         std::size_t start = f[k].start;
         const std::size_t width = f[k].end - start;
         if (value.size() > width) {
@@ -139,6 +153,17 @@ std::string Merge_Record_Words(const std::string& file, const std::string& befor
         out.replace(start, slot, text);
     }
     return out;
+}
+
+void Keep_Shown_Values(std::string_view field, std::string_view shown,
+                       const std::vector<double>& shown_values, std::vector<double>& values) {
+    const std::vector<Line_Word> now = Record_Words(field, {}), then = Record_Words(shown, {});
+    const std::size_t n = values.size();
+    if (now.size() != n || then.size() != n || shown_values.size() != n) return;
+    for (std::size_t k = 0; k < n; ++k)
+        if (field.substr(now[k].start, now[k].end - now[k].start) ==
+            shown.substr(then[k].start, then[k].end - then[k].start))
+            values[k] = shown_values[k];
 }
 
 std::string Keyword_Key(std::string_view line, std::size_t length) {

@@ -45,7 +45,8 @@ std::vector<Line_Word> Record_Words(std::string_view line, const std::vector<std
 std::vector<int> Line_Up(const std::vector<int>& a, const std::vector<int>& b);
 
 // The file's line of a record with the words in which the writer's two lines of it differ put
-// in, each right-aligned where the file's word stood (blanks before it give a wider word room).
+// in: a number right-aligned where the file's word stood (blanks before it give a wider one room),
+// a word that is no number (a name) in the file's word's place as it is.
 // Where the three lines hold different numbers of words, the file's line keeps the words that
 // lead the writer's two lines alike and its note, and takes the writer's new words after them.
 std::string Merge_Record_Words(const std::string& file, const std::string& before,
@@ -71,6 +72,13 @@ struct Kept_Text_Rules {
 // ends of `read`. The writer's comment lines are never added.
 std::string Merge_Kept_Text(const std::string& read, const std::string& written_at_read,
                             const std::string& written_now, const Kept_Text_Rules& rules);
+
+// The numbers of a form's field, some of whose words may still be as the form showed them: a form
+// shows values cut to its layout (a cell of 5.1234567 as 5.123457), so each word left as shown
+// gives back the value shown whole, and the others what the field was read as (`values`). Words
+// are matched where the field and the text shown hold as many words as there are values.
+void Keep_Shown_Values(std::string_view field, std::string_view shown,
+                       const std::vector<double>& shown_values, std::vector<double>& values);
 
 // The upper-cased first word of a line, cut to `length` characters: the key of the keyword
 // files whose reader knows a keyword by its first characters.

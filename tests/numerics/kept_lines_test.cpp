@@ -110,6 +110,19 @@ TEST(Kept_Lines, A_File_Without_A_Line_End_At_Its_End_Keeps_It_So) {
     EXPECT_EQ(Merge_Kept_Text(file, before, now, Keyword_Rules()), "TITLE y\nCELL 1 2 3 90 90 90");
 }
 
+// A field's words left as the form showed them give back the values shown whole.
+TEST(Kept_Lines, Words_Left_As_Shown_Keep_Their_Values) {
+    std::vector<double> values = {5.123457, 5.2, 7.0};
+    Keep_Shown_Values("5.123457  5.2 7.000000", "5.123457 5.123457 7.000000",
+                      {5.1234567, 5.1234567, 7.0}, values);
+    EXPECT_EQ(values, (std::vector<double>{5.1234567, 5.2, 7.0}));
+    // Another count of words: nothing is matched.
+    values = {5.123457, 5.2};
+    Keep_Shown_Values("5.123457 5.2", "5.123457 5.123457 7.000000", {5.1234567, 5.1234567, 7.0},
+                      values);
+    EXPECT_EQ(values, (std::vector<double>{5.123457, 5.2}));
+}
+
 TEST(Kept_Lines, Record_Words_End_At_A_Note) {
     const std::vector<Line_Word> words = Record_Words("  a  bb ! c d", {"!"});
     ASSERT_EQ(words.size(), 2u);
