@@ -120,11 +120,13 @@ std::string Merge_Record_Words(const std::string& file, const std::string& befor
                word(before, b[lead]) == word(now, n[lead]))
             ++lead;
         if (f.empty()) return now;
-        const std::size_t keep = lead < f.size() ? f[lead].start : f.back().end;
-        std::string out = file.substr(0, keep);
+        std::string out;
         if (lead < n.size()) {
+            out = file.substr(0, lead < f.size() ? f[lead].start : f.back().end);
             if (lead >= f.size()) out += ' ';
             out += now.substr(n[lead].start, n.back().end - n[lead].start);
+        } else {
+            out = file.substr(0, lead > 0 ? f[lead - 1].end : 0);
         }
         return out + file.substr(f.back().end);
     }
@@ -175,30 +177,59 @@ std::string Keyword_Key(std::string_view line, std::size_t length) {
 
 namespace {
 
-// Records left over between the partners of a line-up, of one kind in both lists (an atom
-// renamed: "ATOM Fe1" then, "ATOM Fe2" now), are partners in their order.
-void Pair_Leftovers(const std::vector<int>& a_kind, const std::vector<int>& b_kind,
-                    std::vector<int>& partner) {
-    std::vector<bool> taken(b_kind.size(), false);
-    for (int p : partner)
-        if (p >= 0) taken[std::size_t(p)] = true;
-    std::size_t from = 0;  // the first element of b after the last partner
-    for (std::size_t i = 0; i < partner.size(); ++i) {
-        if (partner[i] >= 0) {
-            from = std::size_t(partner[i]) + 1;
-            continue;
+// The partners of the records of a among those of b. A keyword file holds its items in any
+// order: an item that each list holds once is its own partner wherever it stands; the items of
+// which a list holds several (atoms without names, parameter lines) are lined up in their order;
+// and those left over of one kind (the key up to its blank: an atom renamed, "ATOM Fe1" then and
+// "ATOM Fe2" now) are partners in their order.
+std::vector<int> Record_Partners(const std::vector<int>& a_id, const std::vector<int>& b_id,
+                                 const std::vector<int>& a_kind, const std::vector<int>& b_kind) {
+    std::unordered_map<int, int> in_a, in_b, at_b;
+    for (int id : a_id) ++in_a[id];
+    for (std::size_t j = 0; j < b_id.size(); ++j) ++in_b[b_id[j]], at_b[b_id[j]] = int(j);
+    std::vector<int> partner(a_id.size(), -1);
+    std::vector<bool> taken(b_id.size(), false);
+    std::vector<std::size_t> a_rest, b_rest;
+    for (std::size_t i = 0; i < a_id.size(); ++i)
+        if (in_a[a_id[i]] == 1 && in_b[a_id[i]] == 1) {
+            partner[i] = at_b[a_id[i]];
+            taken[std::size_t(partner[i])] = true;
+        } else {
+            a_rest.push_back(i);
         }
-        for (std::size_t j = from; j < b_kind.size() && !taken[j]; ++j)
-            if (b_kind[j] == a_kind[i]) {
+    for (std::size_t j = 0; j < b_id.size(); ++j)
+        if (!taken[j]) b_rest.push_back(j);
+    std::vector<int> a_ids, b_ids;
+    for (std::size_t i : a_rest) a_ids.push_back(a_id[i]);
+    for (std::size_t j : b_rest) b_ids.push_back(b_id[j]);
+    const std::vector<int> lined = Line_Up(a_ids, b_ids);
+    for (std::size_t k = 0; k < a_rest.size(); ++k)
+        if (lined[k] >= 0) {
+            partner[a_rest[k]] = int(b_rest[std::size_t(lined[k])]);
+            taken[b_rest[std::size_t(lined[k])]] = true;
+        }
+    for (std::size_t i = 0; i < a_id.size(); ++i) {
+        if (partner[i] >= 0) continue;
+        for (std::size_t j = 0; j < b_id.size(); ++j)
+            if (!taken[j] && b_kind[j] == a_kind[i]) {
                 partner[i] = int(j);
                 taken[j] = true;
-                from = j + 1;
                 break;
             }
     }
+    return partner;
 }
 
 }  // namespace
+
+std::string Named_Keyword_Key(std::string_view line, std::size_t length,
+                              std::initializer_list<std::string_view> named) {
+    const std::string key = Keyword_Key(line, length);
+    if (std::find(named.begin(), named.end(), key) == named.end()) return key;
+    const std::vector<Line_Word> words = Record_Words(line, {"!"});
+    if (words.size() < 2) return key;
+    return key + " " + std::string(line.substr(words[1].start, words[1].end - words[1].start));
+}
 
 std::string Merge_Kept_Text(const std::string& read, const std::string& written_at_read,
                             const std::string& written_now, const Kept_Text_Rules& rules) {
@@ -235,10 +266,8 @@ std::string Merge_Kept_Text(const std::string& read, const std::string& written_
         return r;
     };
     const Records f = records(file), b = records(before), n = records(now);
-    std::vector<int> file_to_before = Line_Up(f.id, b.id);
-    std::vector<int> before_to_now = Line_Up(b.id, n.id);
-    Pair_Leftovers(f.kind, b.kind, file_to_before);
-    Pair_Leftovers(b.kind, n.kind, before_to_now);
+    const std::vector<int> file_to_before = Record_Partners(f.id, b.id, f.kind, b.kind);
+    const std::vector<int> before_to_now = Record_Partners(b.id, n.id, b.kind, n.kind);
     std::vector<int> before_to_file(b.id.size(), -1), now_to_before(n.id.size(), -1);
     for (std::size_t k = 0; k < file_to_before.size(); ++k)
         if (file_to_before[k] >= 0) before_to_file[std::size_t(file_to_before[k])] = int(k);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,9 +57,9 @@ struct Kept_Text_Rules {
     // The item of a record line, the same for the file's line of it and the writer's: the keyword
     // as the program's reader knows it, and for an item of which a file holds several, after a
     // blank, its name ("ATOM Fe1"). Records are lined up by their whole keys, then those left
-    // over between two partners are paired by their kind (the key up to the blank) in their order,
-    // so that an atom renamed is the same atom. Empty for a line that holds no item the program
-    // writes.
+    // over are paired by their kind (the key up to the blank) in their order, so that an atom
+    // renamed is the same atom; an item each text holds once is its own partner wherever it
+    // stands. Empty for a line that holds no item the program writes.
     std::function<std::string(std::string_view line)> key;
     // A line that belongs to the record before it (an atom's anisotropic line): no record of its
     // own, it goes with that record in the file and is dropped with it. May be empty.
@@ -83,5 +84,9 @@ void Keep_Shown_Values(std::string_view field, std::string_view shown,
 // The upper-cased first word of a line, cut to `length` characters: the key of the keyword
 // files whose reader knows a keyword by its first characters.
 std::string Keyword_Key(std::string_view line, std::size_t length);
+// The same, followed by a blank and the line's second word where the key is one of `named` (the
+// items a file holds several of, known by their names: "ATOM Fe1").
+std::string Named_Keyword_Key(std::string_view line, std::size_t length,
+                              std::initializer_list<std::string_view> named);
 
 }  // namespace quarnel

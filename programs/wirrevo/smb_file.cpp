@@ -55,11 +55,8 @@ bool Full_Group_Line(std::string_view line) {
 quarnel::Kept_Text_Rules Smb_Rules() {
     quarnel::Kept_Text_Rules rules;
     rules.key = [](std::string_view line) {
-        const std::string key = Keyword_Of(line);
-        if (key != "ATOM" && key != "SUBL") return key;
-        const std::vector<quarnel::Line_Word> words = quarnel::Record_Words(line, {"!"});
-        if (words.size() < 2) return key;
-        return key + " " + std::string(line.substr(words[1].start, words[1].end - words[1].start));
+        const std::string key = quarnel::Named_Keyword_Key(line, 4, {"ATOM", "SUBL"});
+        return key == "GEN" ? std::string("SPGR") : key;
     };
     return rules;
 }

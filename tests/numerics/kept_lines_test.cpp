@@ -11,14 +11,7 @@ namespace {
 
 Kept_Text_Rules Keyword_Rules() {
     Kept_Text_Rules rules;
-    rules.key = [](std::string_view line) {
-        const std::string key = Keyword_Key(line, 4);
-        if (key != "ATOM") return key;
-        const std::vector<Line_Word> words = Record_Words(line, {"!"});
-        return words.size() < 2 ? key
-                                : key + " " + std::string(line.substr(words[1].start,
-                                                                      words[1].end - words[1].start));
-    };
+    rules.key = [](std::string_view line) { return Named_Keyword_Key(line, 4, {"ATOM"}); };
     rules.follows = [](std::string_view line) { return Keyword_Key(line, 4) == "BETA"; };
     return rules;
 }
@@ -103,6 +96,16 @@ TEST(Kept_Lines, Only_What_Changed_Changes_In_The_Users_File) {
     }
 }
 
+// A keyword file holds its items in any order: each is found wherever it stands.
+TEST(Kept_Lines, Items_Are_Found_In_Any_Order) {
+    const std::string file = "DISTANCE\nTOL 25\nTITLE x\n";
+    const std::string before = "Title x\nDistance\nTol 25.000\n";
+    EXPECT_EQ(Merge_Kept_Text(file, before, "Title y\nDistance\nTol 25.000\n", Keyword_Rules()),
+              "DISTANCE\nTOL 25\nTITLE y\n");
+    EXPECT_EQ(Merge_Kept_Text(file, before, "Title x\nTol 25.000\n", Keyword_Rules()),
+              "TOL 25\nTITLE x\n");
+}
+
 TEST(Kept_Lines, A_File_Without_A_Line_End_At_Its_End_Keeps_It_So) {
     const std::string file = "TITLE x\nCELL 1 2 3 90 90 90";
     const std::string before = "Title x\nCell 1 2 3 90 90 90\n";
@@ -130,6 +133,10 @@ TEST(Kept_Lines, Record_Words_End_At_A_Note) {
     EXPECT_EQ(words[1].end, 7u);
     EXPECT_EQ(Merge_Record_Words("A  1  2 ! note", "a 1 2", "a 1 3", {"!"}), "A  1  3 ! note");
     EXPECT_EQ(Keyword_Key("  hkl_t 0", 5), "HKL_T");
+    // Fewer words now: the file's line keeps the leading words and its note.
+    EXPECT_EQ(Merge_Record_Words("SPGR  P 42/m n m ! tetragonal", "Spgr P 42/m n m", "Spgr P 42/m",
+                                 {"!"}),
+              "SPGR  P 42/m ! tetragonal");
 }
 
 }  // namespace
