@@ -112,7 +112,10 @@ std::string Merge_Record_Words(const std::string& file, const std::string& befor
     auto word = [](const std::string& line, const Line_Word& w) {
         return std::string_view(line).substr(w.start, w.end - w.start);
     };
-    if (f.size() != b.size() || b.size() != n.size()) {
+    // A line of another form than the writer's (words joined, others added) cannot be matched
+    // word by word: it takes the writer's line.
+    if (f.size() != b.size()) return now;
+    if (b.size() != n.size()) {
         // The words the writer's lines lead with alike stay as the file writes them; the new
         // words follow them, and the file's note after them.
         std::size_t lead = 0;
@@ -228,7 +231,7 @@ std::string Named_Keyword_Key(std::string_view line, std::size_t length,
     if (std::find(named.begin(), named.end(), key) == named.end()) return key;
     const std::vector<Line_Word> words = Record_Words(line, {"!"});
     if (words.size() < 2) return key;
-    return key + " " + std::string(line.substr(words[1].start, words[1].end - words[1].start));
+    return key + " " + Upper_Case(line.substr(words[1].start, words[1].end - words[1].start));
 }
 
 std::string Merge_Kept_Text(const std::string& read, const std::string& written_at_read,

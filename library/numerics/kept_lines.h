@@ -48,8 +48,9 @@ std::vector<int> Line_Up(const std::vector<int>& a, const std::vector<int>& b);
 // The file's line of a record with the words in which the writer's two lines of it differ put
 // in: a number right-aligned where the file's word stood (blanks before it give a wider one room),
 // a word that is no number (a name) in the file's word's place as it is.
-// Where the three lines hold different numbers of words, the file's line keeps the words that
-// lead the writer's two lines alike and its note, and takes the writer's new words after them.
+// Where the writer's new line holds another number of words, the file's line keeps the words that
+// lead the writer's two lines alike and its note, and takes the writer's new words after them; a
+// file's line of another number of words than the writer's line of it takes the new line whole.
 std::string Merge_Record_Words(const std::string& file, const std::string& before,
                                const std::string& now, const std::vector<std::string>& notes);
 
@@ -84,8 +85,8 @@ void Keep_Shown_Values(std::string_view field, std::string_view shown,
 // The upper-cased first word of a line, cut to `length` characters: the key of the keyword
 // files whose reader knows a keyword by its first characters.
 std::string Keyword_Key(std::string_view line, std::size_t length);
-// The same, followed by a blank and the line's second word where the key is one of `named` (the
-// items a file holds several of, known by their names: "ATOM Fe1").
+// The same, followed by a blank and the line's second word, upper-cased, where the key is one of
+// `named` (the items a file holds several of, known by their names: "ATOM FE1").
 std::string Named_Keyword_Key(std::string_view line, std::size_t length,
                               std::initializer_list<std::string_view> named);
 

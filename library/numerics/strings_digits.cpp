@@ -154,6 +154,12 @@ std::string Layout_Number_Text(double value, std::string_view format) {
     return Layout_Text(value, format);
 }
 
+std::string Layout_Number_Field(float value, std::string_view format) {
+    const std::string field = runtime::Format_Text(format, value);
+    const std::string text = Layout_Text(value, format);
+    return text == Trimmed_Both(field) ? field : " " + text;
+}
+
 std::string Written_Number_Text(float value, std::string_view format) {
     std::string text(Trimmed_Both(runtime::Format_Text(format, value)));
     if (Text_Reads_As(text, value) || !std::isfinite(value)) return text;

@@ -34,6 +34,11 @@ int Significant_Digits(float value);
 std::string Layout_Number_Text(float value, std::string_view format);
 std::string Layout_Number_Text(double value, std::string_view format);
 
+// The value in its field of the layout (its width, blanks before it), or, where the layout would
+// cut it, with every digit and a blank before it: for writers of columns that a free-format
+// reader takes back.
+std::string Layout_Number_Field(float value, std::string_view format);
+
 // The same for a value that may be computed (a U from a B, m/M): the layout's text unless it cuts
 // a value that holds the few digits a file gives (seven significant digits at most), which is
 // written with them.

@@ -25,11 +25,7 @@ using quarnel::Padded;
 // would cut it.
 std::string Fields(const float* x, int n, const char* format) {
     std::string out;
-    for (int i = 0; i < n; ++i) {
-        const std::string field = rt::Format_Text(format, x[i]);
-        const std::string text = quarnel::Layout_Number_Text(x[i], format);
-        out += text == quarnel::Trimmed_Both(field) ? field : " " + text;
-    }
+    for (int i = 0; i < n; ++i) out += quarnel::Layout_Number_Field(x[i], format);
     return out;
 }
 

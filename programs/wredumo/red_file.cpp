@@ -70,12 +70,8 @@ std::string Shown_Matrix(const Matrix9& m, const char* format) {
 // The values in the layout, each with every digit it holds where the layout would cut it.
 std::string Numbers(const char* format, const double* values, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) {
-        const float v = static_cast<float>(values[i]);
-        const std::string field = rt::Format_Text(format, v);
-        const std::string text = quarnel::Layout_Number_Text(v, format);
-        out += text == quarnel::Trimmed_Both(field) ? field : " " + text;
-    }
+    for (int i = 0; i < n; ++i)
+        out += quarnel::Layout_Number_Field(static_cast<float>(values[i]), format);
     return out;
 }
 
