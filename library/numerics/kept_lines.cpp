@@ -19,6 +19,8 @@ constexpr std::size_t Max_Line_Up_Cells = 4'000'000;
 
 constexpr std::string_view Blanks = " \t\r";
 
+}  // namespace
+
 bool Number_Word(std::string_view w) {
     if (!w.empty() && w[0] == '+') w.remove_prefix(1);
     if (w.empty()) return false;
@@ -26,8 +28,6 @@ bool Number_Word(std::string_view w) {
     const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), x);
     return ec == std::errc() && end == w.data() + w.size();
 }
-
-}  // namespace
 
 Text_Lines Split_Text_Lines(const std::string& text) {
     Text_Lines t;

@@ -32,6 +32,9 @@ Text_Lines Split_Text_Lines(const std::string& text);
 // The lines joined again with the text's line ends.
 std::string Join_Text_Lines(const std::vector<std::string>& lines, const Text_Lines& form);
 
+// Whether the word is a whole number as the writers write one (a leading '+' allowed).
+bool Number_Word(std::string_view word);
+
 // A word of a line: its first character and one past its last.
 struct Line_Word {
     std::size_t start, end;

@@ -2,7 +2,6 @@
 
 #include "ondrel_file_text.h"
 
-#include <charconv>
 #include <cstddef>
 #include <set>
 #include <string_view>
@@ -32,14 +31,6 @@ bool comment_or_blank(std::string_view line) {
     return first == std::string_view::npos || line[first] == '!';
 }
 
-bool number_word(std::string_view w) {
-    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-    if (w.empty()) return false;
-    double x = 0.0;
-    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), x);
-    return ec == std::errc() && end == w.data() + w.size();
-}
-
 // What a line is made of: its words (of a record line, those before its note), each number
 // standing as "#".
 std::string skeleton(std::string_view line, bool to_note = true) {
@@ -48,7 +39,7 @@ std::string skeleton(std::string_view line, bool to_note = true) {
          quarnel::Record_Words(line, to_note ? Notes : std::vector<std::string>{})) {
         if (!s.empty()) s += ' ';
         const std::string_view word = line.substr(w.start, w.end - w.start);
-        s += number_word(word) ? std::string_view("#") : word;
+        s += quarnel::Number_Word(word) ? std::string_view("#") : word;
     }
     return s;
 }

@@ -349,19 +349,24 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     for (int i = 0; i < 6; ++i) s.cell[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     s.cell_given = true;
     s.space_group = std::string(quarnel::Trimmed_Both(f.space_group)).substr(0, 60);
-    s.wavelength_given = Valid_Real(f.wavelength, s.wavelength);
-    // A value the file did not give, which the form shows as its default, stays not given.
-    auto left_alone = [](const std::string& field, const std::string& shown_text) {
-        return quarnel::Trimmed_Both(field) == quarnel::Trimmed_Both(shown_text);
+    // A single value: left as shown it keeps the shown store's value whole; one the file did
+    // not give, which the form shows as its default, stays not given.
+    auto single = [&](const std::string& field, const std::string& shown_text, double& value,
+                      bool& given, double Red_Form_State::*member, bool Red_Form_State::*was_given) {
+        given = Valid_Real(field, value);
+        if (!shown) return;
+        if (given && shown->*was_given) {
+            v = {value};
+            keep(field, shown_text, &(shown->*member));
+            value = v[0];
+        } else if (!(shown->*was_given) &&
+                   quarnel::Trimmed_Both(field) == quarnel::Trimmed_Both(shown_text)) {
+            given = false;
+            value = shown->*member;
+        }
     };
-    if (s.wavelength_given && shown && shown->wavelength_given) {
-        v = {s.wavelength};
-        keep(f.wavelength, was.wavelength, &shown->wavelength);
-        s.wavelength = v[0];
-    } else if (shown && !shown->wavelength_given && left_alone(f.wavelength, was.wavelength)) {
-        s.wavelength_given = false;
-        s.wavelength = shown->wavelength;
-    }
+    single(f.wavelength, was.wavelength, s.wavelength, s.wavelength_given,
+           &Red_Form_State::wavelength, &Red_Form_State::wavelength_given);
     s.reflection_file = std::string(quarnel::Trimmed_Both(f.reflection_file)).substr(0, 256);
     s.format = f.format_item - 1;
     if (Trimmed(f.transformation).empty()) {
@@ -376,15 +381,8 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         s.t_given = true;
     }
     s.friedel = f.friedel;
-    s.scale_given = Valid_Real(f.scale, s.scale);
-    if (s.scale_given && shown && shown->scale_given) {
-        v = {s.scale};
-        keep(f.scale, was.scale, &shown->scale);
-        s.scale = v[0];
-    } else if (shown && !shown->scale_given && left_alone(f.scale, was.scale)) {
-        s.scale_given = false;
-        s.scale = shown->scale;
-    }
+    single(f.scale, was.scale, s.scale, s.scale_given, &Red_Form_State::scale,
+           &Red_Form_State::scale_given);
     if (Trimmed(f.k_vector).empty()) {
         s.k_given = false;
     } else if (Field_Numbers(f.k_vector, v) != 3) {

@@ -54,4 +54,13 @@ inline std::optional<std::string> Next_Choice(std::deque<std::optional<std::stri
     return c;
 }
 
+// The text with its first `from` replaced by `to`, as a save should leave a user's file after
+// one change; nothing when the text holds no `from`.
+inline std::optional<std::string> Replaced(std::string text, const std::string& from,
+                                           const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) return std::nullopt;
+    return text.replace(at, from.size(), to);
+}
+
 }  // namespace window_test

@@ -310,11 +310,9 @@ TEST_F(Irreps_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         c.edit();
         wk::Trigger_Dialog_Command(Save_Command);
         EXPECT_TRUE(errors.empty());
-        std::string expected = user;
-        const std::size_t at = expected.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        expected.replace(at, c.from.size(), c.to);
-        EXPECT_EQ(Read_File(dir / "fe.smb"), expected);
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read_File(dir / "fe.smb"), *expected);
         wk::Close_Dialog_Window();
     }
 }

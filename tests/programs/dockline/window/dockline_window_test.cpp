@@ -23,6 +23,7 @@
 #include "bv_window.h"
 #include "densmap.h"
 #include "support/menu_walk.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
@@ -644,11 +645,9 @@ TEST_F(Launcher_Window, Saved_Settings_Keep_Every_Byte_The_User_Did_Not_Change) 
             return false;
         };
         wk::Trigger_Menu_Command(Command_Settings);
-        std::string expected = user;
-        const std::size_t at = expected.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        expected.replace(at, c.from.size(), c.to);
-        EXPECT_EQ(Read(dir / ".mlds" / "tmld.set"), expected);
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read(dir / ".mlds" / "tmld.set"), *expected);
         wk::Close_Main_Window();
     }
 }

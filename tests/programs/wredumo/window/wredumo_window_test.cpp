@@ -304,11 +304,9 @@ TEST_F(Red_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         save_choices.push_back((dir / "garnet.red").string());
         wk::Trigger_Dialog_Command(Save_Command);
         EXPECT_TRUE(boxes.empty());
-        std::string expected = user;
-        const std::size_t at = expected.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        expected.replace(at, c.from.size(), c.to);
-        EXPECT_EQ(Read_File(dir / "garnet.red"), expected);
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read_File(dir / "garnet.red"), *expected);
         Red_Form_State back;
         std::string message;
         ASSERT_TRUE(Read_Red_File("garnet.red", back, message)) << message;

@@ -427,11 +427,9 @@ TEST_F(Window_Test, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         wk::Dlg_Put_Text(c.field, c.text);
         wk::Trigger_Dialog_Command(Save_Command);
         EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-        std::string expected = user;
-        const std::size_t at = expected.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        expected.replace(at, c.from.size(), c.to);
-        EXPECT_EQ(Read_File(dir / "rutile.qkf"), expected);
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read_File(dir / "rutile.qkf"), *expected);
         wk::Close_Dialog_Window();
     }
 }
