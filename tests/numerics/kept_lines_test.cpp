@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/text_edits.h"
+
 namespace quarnel {
 namespace {
 
@@ -43,12 +45,7 @@ const std::string Written_At_Read =
     "Atom Fe1 Fe 0.12346 0.25000 0.00000 0.50000 1.00000\n"
     "Atom O1 O 0.33333 0.66667 0.25000 0.70000 1.00000\n";
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
+using test_support::Edited;
 
 struct Merge_Case {
     const char* what;
@@ -60,34 +57,34 @@ TEST(Kept_Lines, Only_What_Changed_Changes_In_The_Users_File) {
     const Merge_Case cases[] = {
         {"nothing changed", Written_At_Read, User_File},
         {"the title",
-         Replaced(Written_At_Read, "Title A user's title", "Title A new title here"),
-         Replaced(User_File, "TITLE  A user's title", "TITLE  A new title here")},
+         Edited(Written_At_Read, "Title A user's title", "Title A new title here"),
+         Edited(User_File, "TITLE  A user's title", "TITLE  A new title here")},
         {"one cell length: the others keep their digits, the note stays",
-         Replaced(Written_At_Read, "7.000000", "7.100000"),
-         Replaced(User_File, "7.0  90", "7.100000  90")},
+         Edited(Written_At_Read, "7.000000", "7.100000"),
+         Edited(User_File, "7.0  90", "7.100000  90")},
         {"an item the file lacks, changed: added after the item before it",
-         Replaced(Written_At_Read, "Scale 1.000", "Scale 2.500"),
-         Replaced(User_File, "WAVE 1.540598\r\n", "WAVE 1.540598\r\nScale 2.500\r\n")},
+         Edited(Written_At_Read, "Scale 1.000", "Scale 2.500"),
+         Edited(User_File, "WAVE 1.540598\r\n", "WAVE 1.540598\r\nScale 2.500\r\n")},
         {"an atom taken away goes with its anisotropic line",
-         Replaced(Written_At_Read, "Atom Fe1 Fe 0.12346 0.25000 0.00000 0.50000 1.00000\n", ""),
-         Replaced(User_File,
+         Edited(Written_At_Read, "Atom Fe1 Fe 0.12346 0.25000 0.00000 0.50000 1.00000\n", ""),
+         Edited(User_File,
                   "ATOM Fe1 Fe  0.123456 0.25 0.0  0.5 1.0\r\n"
                   "BETA  0.001 0.001 0.002 0 0 0\r\n",
                   "")},
         {"an atom added after the last one",
          Written_At_Read + "Atom O2 O 0.10000 0.20000 0.30000 0.40000 1.00000\n",
-         Replaced(User_File, "! end\r\n",
+         Edited(User_File, "! end\r\n",
                   "Atom O2 O 0.10000 0.20000 0.30000 0.40000 1.00000\r\n! end\r\n")},
         {"an atom added after the first one, before its neighbour",
-         Replaced(Written_At_Read, "Atom O1", "Atom N1 N 0.1 0.2 0.3 0.4 1.0\nAtom O1"),
-         Replaced(User_File, "ATOM O1", "Atom N1 N 0.1 0.2 0.3 0.4 1.0\r\nATOM O1")},
+         Edited(Written_At_Read, "Atom O1", "Atom N1 N 0.1 0.2 0.3 0.4 1.0\nAtom O1"),
+         Edited(User_File, "ATOM O1", "Atom N1 N 0.1 0.2 0.3 0.4 1.0\r\nATOM O1")},
         {"an atom renamed is the same atom",
-         Replaced(Written_At_Read, "Atom Fe1 Fe 0.12346 0.25000 0.00000 0.50000 1.00000",
+         Edited(Written_At_Read, "Atom Fe1 Fe 0.12346 0.25000 0.00000 0.50000 1.00000",
                   "Atom Fe2 Fe 0.12346 0.25000 0.00000 0.50000 1.00000"),
-         Replaced(User_File, "ATOM Fe1 Fe ", "ATOM Fe2 Fe ")},
+         Edited(User_File, "ATOM Fe1 Fe ", "ATOM Fe2 Fe ")},
         {"a wider value takes the blanks before it",
-         Replaced(Written_At_Read, "0.00000 0.50000", "0.00000 12.5000001"),
-         Replaced(User_File, "0.0  0.5 1.0", "0.0 12.5000001 1.0")},
+         Edited(Written_At_Read, "0.00000 0.50000", "0.00000 12.5000001"),
+         Edited(User_File, "0.0  0.5 1.0", "0.0 12.5000001 1.0")},
     };
     const Kept_Text_Rules rules = Keyword_Rules();
     for (const Merge_Case& c : cases) {

@@ -54,6 +54,15 @@ inline std::optional<std::string> Next_Choice(std::deque<std::optional<std::stri
     return c;
 }
 
+// One field of a form set to a text, and the text of the user's file the save should turn from
+// `from` into `to` (every other byte staying).
+struct Field_Change {
+    const char* what;
+    int field;
+    std::string text;
+    std::string from, to;
+};
+
 // The text with its first `from` replaced by `to`, as a save should leave a user's file after
 // one change; nothing when the text holds no `from`.
 inline std::optional<std::string> Replaced(std::string text, const std::string& from,

@@ -41,6 +41,14 @@ class Powder_Window_Test : public ::testing::Test {
     std::deque<int> answers;  // of the message boxes, in turn; Yes (or OK) when none waits
     std::deque<std::optional<std::string>> open_choices, save_choices, folder_choices;
     std::vector<std::string> viewed;
+    // The paths Print handed to the kit's hard copy, once Record_Prints set it to record them.
+    std::vector<std::string> printed;
+    void Record_Prints() {
+        wk::Set_Print_Responder([this](const std::string& path) {
+            printed.push_back(path);
+            return true;
+        });
+    }
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -84,6 +92,7 @@ class Powder_Window_Test : public ::testing::Test {
         wk::Set_Save_Dialog_Responder(nullptr);
         wk::Set_Directory_Responder(nullptr);
         wk::Set_Text_View_Responder(nullptr);
+        wk::Set_Print_Responder(nullptr);
         scratch.Leave();
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -263,11 +272,7 @@ TEST_F(Powder_Window_Test, AGarbledFileIsRefusedWithItsLineAndTheFormIsKept) {
 TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
     const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
     const fs::path file = dir / "work" / "fap.qkf";
-    std::vector<std::string> printed;
-    wk::Set_Print_Responder([&](const std::string& path) {
-        printed.push_back(path);
-        return true;
-    });
+    Record_Prints();
     const struct {
         const char* name;
         int command;
@@ -309,7 +314,6 @@ TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
         EXPECT_EQ(Powder_Job.Group.Number, 176);
     }
     EXPECT_EQ(printed, std::vector<std::string>{"fap.qkf"});
-    wk::Set_Print_Responder(nullptr);
 }
 
 // What the user changes is written as the form shows it, in the writer's layout of its line;
@@ -378,11 +382,7 @@ TEST_F(Powder_Window_Test, A_File_The_Job_Was_Not_Read_From_Is_Replaced_Only_On_
         "_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
         "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
         "Na1 0.0200(5) 0.0220(5) 0.0219(5) 0.0010(4) 0.0020(4) -0.0005(4)\n";
-    std::vector<std::string> printed;
-    wk::Set_Print_Responder([&](const std::string& path) {
-        printed.push_back(path);
-        return true;
-    });
+    Record_Prints();
     struct Case {
         const char* what;
         int command;
@@ -446,7 +446,6 @@ TEST_F(Powder_Window_Test, A_File_The_Job_Was_Not_Read_From_Is_Replaced_Only_On_
             EXPECT_EQ(Read_File(folder / "NAC.qkf"), own);
         }
     }
-    wk::Set_Print_Responder(nullptr);
 }
 
 TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {

@@ -624,23 +624,18 @@ TEST_F(Launcher_Window, Saved_Settings_Keep_Every_Byte_The_User_Did_Not_Change) 
                              "! my viewer\n"
                              "  PDFViewer = evince\n"
                              "  LastDirectory = " + dir.string() + "\n";
-    struct Change {
-        const char* what;
-        int field;
-        std::string value;
-        std::string from, to;
-    } changes[] = {
+    const window_test::Field_Change changes[] = {
         {"the editor", 1014, "/usr/bin/kate", "Editor = /usr/bin/gedit --new-window",
          "Editor = /usr/bin/kate"},
         {"the VESTA program, which the file lacks", 1053, "/opt/VESTA/VESTA",
          "--new-window\n", "--new-window\n  VESTA = /opt/VESTA/VESTA\n"},
     };
-    for (const Change& c : changes) {
+    for (const window_test::Field_Change& c : changes) {
         SCOPED_TRACE(c.what);
         Write_Settings(user);
         Start_Launcher({}, System_Environment());
         form = [&](wk::Dialog_Resource& d) {
-            wk::Find_Control(d, c.field)->value = c.value;
+            wk::Find_Control(d, c.field)->value = c.text;
             wk::Press_Form_Button(d, 1033);
             return false;
         };

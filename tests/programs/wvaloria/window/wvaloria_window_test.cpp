@@ -407,18 +407,13 @@ TEST_F(Window_Test, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         "Atom Ti1 Ti+4 0 0 0 0.4 0.125\n"
         "Atom O1 O-2 0.304817 0.304817 0 0.5 0.25   ! from the refinement\n"
         "DISTANCE\n";
-    struct Change {
-        const char* what;
-        int field;
-        std::string text;
-        std::string from, to;
-    } changes[] = {
+    const window_test::Field_Change changes[] = {
         {"the title", Title_Field, "rutile at 10 K", "Title rutile job", "Title rutile at 10 K"},
         // A number narrower than the file's stands where that one ended, keeping the columns.
         {"the cell", Cell_Field, "4.593712 4.593712 2.96 90 90 90", "2.958734", "    2.96"},
         {"the group", Group_Field, "P 42/m", "Spgr P 42/m n m", "Spgr P 42/m"},
     };
-    for (const Change& c : changes) {
+    for (const window_test::Field_Change& c : changes) {
         SCOPED_TRACE(c.what);
         std::ofstream("rutile.qkf", std::ios::binary) << user;
         boxes.clear();
