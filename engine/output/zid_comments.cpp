@@ -11,7 +11,6 @@
 // neither move nor double from run to run.
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 
 #include "engine/control/zid_lines.h"
 #include "engine/output/zid_write_steps.h"
+#include "numerics/kept_lines.h"
 
 namespace engine::zid_out {
 
@@ -30,13 +30,7 @@ namespace {
 // of integers): the user's comments then stand after the title, in their order.
 constexpr int Max_Differences = 3000;
 
-bool Number_Word(std::string_view w) {
-    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
-    if (w.empty()) return false;
-    double x = 0.0;
-    const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), x);
-    return ec == std::errc() && end == w.data() + w.size();
-}
+using quarnel::Number_Word;
 
 bool Remark_Word(std::string_view w) {
     return w[0] == '!' || w.starts_with("->") || w.starts_with("<-");

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "crystal/cell_conversions.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
@@ -560,8 +561,6 @@ void Read_Aniso(const Block& block, std::vector<Atom_Record>& atoms, int& end_li
                     return;
             atom.Aniso_Type = std::string(kind) + "_ij";
             atom.Thermal_Type = "aniso";
-            atom.Biso = 0.0f;
-            atom.Biso_Std = 0.0f;
         }
         end_line = std::max(end_line, loop->end_line);
         return;
@@ -813,6 +812,17 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
         atom.Occ = q < 1.0e-5f ? fraction : q;
         atom.Occ_Std *= fraction;
         if (atom.Thermal_Type == "aniso") {
+            // The tensor keeps B = 8 pi^2 U_iso_or_equiv beside it (its own equivalent where the
+            // file gives none), so that a program that takes the atom as isotropic takes its
+            // displacements rather than none; the QKF writer writes the part beside the tensor.
+            if (!(atom.Uequiv > 0.0f)) {
+                Vec6 u = atom.Aniso, u_std = atom.Aniso_Std;
+                Convert_Aniso(atom.Aniso_Type, "u_ij", u, u_std, cell);
+                float ueq_std = 0.0f;
+                atom.Uequiv = Calc_Ueq(cell, u, u_std, ueq_std);
+                atom.Biso_Std = Eight_Pi2 * ueq_std;
+            }
+            atom.Biso = Eight_Pi2 * atom.Uequiv;
             formats_detail::Convert_Aniso_To_Beta(atom, cell);
         } else {
             atom.Biso = Eight_Pi2 * atom.Uequiv;

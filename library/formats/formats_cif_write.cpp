@@ -10,7 +10,7 @@
 #include "crystal/cell_conversions.h"
 #include "formats/formats_core.h"
 #include "numerics/fixed_text.h"
-#include "numerics/strings_format.h"
+#include "numerics/strings_digits.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
@@ -41,10 +41,9 @@ class Lines {
     std::string text_;
 };
 
+// A value read with its digits keeps them (0.48775(25)); a computed one has the usual rounding.
 std::string Sigma_Text(float value, float sigma) {
-    std::string text;
-    Format_Value_Sigma(value, sigma, text, 30);
-    return std::string(Trimmed(text));
+    return std::string(Trimmed(Value_Sigma_Digits(value, sigma)));
 }
 
 // The character-set test line: "# " and the 32 punctuation characters, then a blank.

@@ -1,7 +1,6 @@
 #include "formats/formats_qkf_write.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -9,12 +8,10 @@
 
 #include "crystal/cell_conversions.h"
 #include "formats/formats_core.h"
-#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "numerics/strings_format.h"
-#include "numerics/strings_words.h"
+#include "numerics/strings_digits.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_texts.h"
 
@@ -25,6 +22,8 @@ namespace {
 using formats_detail::Fixed_Field;
 using formats_detail::Int_Field;
 using formats_detail::Right_Field;
+
+constexpr float Eight_Pi2 = 78.95683f;
 
 // Lines go out one by one; after the first failure the rest is dropped and the error stays.
 class Unit_Writer {
@@ -44,79 +43,21 @@ class Unit_Writer {
     bool failed_ = false;
 };
 
-// Whether the text reads back as one number with the value and the uncertainty, within the
-// rounding of the reading itself (a unit or two in the last place of a single-precision value).
-bool Reads_Back(std::string_view text, float value, float sigma) {
-    Array<float, 1> values(2), sigmas(2);
-    int count = 0;
-    const Scoped_Restore keep(Strings_Error_State);
-    Get_Numbers_With_Sigma(text, values, sigmas, count);
-    return count == 1 && std::fabs(values(1) - value) <= 1.0e-6f * std::fabs(value) &&
-           std::fabs(sigmas(1) - sigma) <= 1.0e-5f * std::fabs(sigma);
-}
-
-// The decimals of the shortest fixed-point text that reads back as the value.
-int Shortest_Decimals(float value) {
-    char text[96];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
-    const std::string_view digits(text, static_cast<std::size_t>(end - text));
-    const std::size_t dot = digits.find('.');
-    return dot == std::string_view::npos ? 0 : static_cast<int>(digits.size() - dot - 1);
-}
-
-// The significant digits of the shortest text that reads back as the value.
-int Significant_Digits(float value) {
-    char text[64];
-    const auto end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-    int digits = 0;
-    for (const char* c = text; c != end && *c != 'e'; ++c)
-        if (*c >= '0' && *c <= '9') ++digits;
-    return digits;
-}
-
-// Whether the value (and its uncertainty) still holds the digits a file gave it: a number read
-// from a text keeps the few digits written, one computed from others (a beta from a U, an
-// uncertainty carried through a conversion, m/M) fills the digits of its precision.
-bool Holds_Written_Digits(float value, float sigma, bool no_sigma) {
-    if (no_sigma) return Significant_Digits(value) <= 7;
-    return Significant_Digits(sigma) <= 4 && Significant_Digits(value) <= 8;
-}
-
-// The value(sigma) text: the usual rounding of the value to its uncertainty (an uncertainty of
-// one or two digits, as CIF writers write it) where that reads back as the same numbers or the
-// value was computed; a value that keeps the digits it was read with is written with them
-// (14.26920510(15), 10.233(25)) where the usual rounding would lose them. Never a field of
-// asterisks.
-std::string Value_Sigma_Text(float value, float sigma) {
-    std::string text;
-    Format_Value_Sigma(value, sigma, text, 30);
-    const bool no_sigma = !(std::fabs(sigma) >= 1.0e-7f);
-    const bool usual = text.find('*') == std::string::npos;
-    if (usual && Reads_Back(text, value, no_sigma ? 0.0f : sigma)) return text;
-    if (!std::isfinite(value)) return text;
-    if (usual && !Holds_Written_Digits(value, sigma, no_sigma)) return text;
-    const int d = no_sigma ? Shortest_Decimals(value)
-                           : std::max(Shortest_Decimals(value), Shortest_Decimals(sigma));
-    char digits[400];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                                   std::chars_format::fixed, d)
-                         .ptr;
-    text.assign(digits, end);
-    if (!no_sigma)
-        text += "(" +
-                std::to_string(
-                    std::llround(std::fabs(static_cast<double>(sigma)) * std::pow(10.0, d))) +
-                ")";
-    return text.front() == '-' ? text : " " + text;
-}
-
 // The value(sigma) text in a column of `width`; a text that fills or overflows the column is
 // kept whole with a blank after it, so that the next value stays a separate word.
 std::string Value_Column(float value, float sigma, int width) {
-    const std::string text = Value_Sigma_Text(value, sigma);
+    const std::string text = Value_Sigma_Digits(value, sigma);
     if (static_cast<int>(text.size()) >= width) return text + ' ';
     return Padded(text, static_cast<std::size_t>(width));
+}
+
+// A number in a column of `width` with `decimals`, or with every digit it was read with where
+// the column would cut them; a blank before a text that fills the column keeps it a word.
+std::string Number_Column(float value, int width, int decimals) {
+    const std::string text = Written_Number_Text(
+        value, "(f" + std::to_string(width) + "." + std::to_string(decimals) + ")");
+    if (static_cast<int>(text.size()) >= width) return ' ' + text;
+    return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
 std::string Six_Values(const Vec6& values, const Vec6& sigmas) {
@@ -154,9 +95,14 @@ void Put_Atom_Block(const Array<Atom_Record, 1>& list, int n, Unit_Writer& write
                            Padded(atom.Chem_Symbol, 2) + "   ";
         for (int k = 1; k <= 3; ++k)
             line += Value_Column(atom.Position(k), atom.Position_Std(k), 14);
-        line += Value_Column(atom.Biso, atom.Biso_Std, 14);
+        // Beside a tensor the line's B is what the structure factors add to it: a reader that gave
+        // the atom its equivalent B as well (a CIF's U_iso_or_equiv, a SHELX Ueq, held in Uequiv)
+        // would have it counted twice.
+        const bool beside = atom.Thermal_Type == "aniso" && atom.Uequiv != 0.0f;
+        line += beside ? Value_Column(atom.Biso - Eight_Pi2 * atom.Uequiv, 0.0f, 14)
+                       : Value_Column(atom.Biso, atom.Biso_Std, 14);
         line += Value_Column(atom.Occ, atom.Occ_Std, 14);
-        line += Fixed_Field(atom.Moment, 8, 2) + Fixed_Field(atom.Charge, 8, 2) + "   # " +
+        line += Number_Column(atom.Moment, 8, 2) + Number_Column(atom.Charge, 8, 2) + "   # " +
                 Padded(atom.Info, Atom_Info_Length);
         write(line);
         if (atom.Thermal_Type != "aniso") continue;
@@ -185,7 +131,7 @@ std::string Code_Field(float code) {
 
 std::string Values_Line(std::initializer_list<float> values, bool codes) {
     std::string line;
-    for (float v : values) line += codes ? Code_Field(v) : Fixed_Field(v, 11, 5);
+    for (float v : values) line += codes ? Code_Field(v) : Number_Column(v, 11, 5);
     return line;
 }
 
@@ -197,8 +143,8 @@ void Put_Molecule(const Molecule_Record& m, Unit_Writer& write) {
         "!    Xc         Yc          Zc        Phi        Theta      Chi     TypeAngles "
         "TypeThermal");
     std::string line;
-    for (int i = 1; i <= 3; ++i) line += Fixed_Field(m.Centre(i), 11, 5);
-    for (int i = 1; i <= 3; ++i) line += Fixed_Field(m.Orientation(i), 11, 5);
+    for (int i = 1; i <= 3; ++i) line += Number_Column(m.Centre(i), 11, 5);
+    for (int i = 1; i <= 3; ++i) line += Number_Column(m.Orientation(i), 11, 5);
     write(line + std::string(6, ' ') + Padded(m.Angle_Type, 1) + std::string(10, ' ') +
           Padded(m.Thermal_Type, 3));
     line.clear();
@@ -224,7 +170,7 @@ void Put_Molecule(const Molecule_Record& m, Unit_Writer& write) {
         std::string values, codes;
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j) {
-                values += Fixed_Field(m.S_Tensor(i, j), 11, 5);
+                values += Number_Column(m.S_Tensor(i, j), 11, 5);
                 codes += Code_Field(m.S_Mult(i, j));
             }
         write(values);
@@ -265,9 +211,9 @@ void Put_Molecule(const Molecule_Record& m, Unit_Writer& write) {
     for (int i = 1; i <= n; ++i) {
         line = Padded(m.Atom_Label(i), Molecule_Atom_Label_Length) + "  " +
                Padded(m.Atom_Type(i), Molecule_Atom_Type_Length);
-        for (int k = 1; k <= 3; ++k) line += Fixed_Field(m.Atom_Coordinates(k, i), 12, 5);
+        for (int k = 1; k <= 3; ++k) line += Number_Column(m.Atom_Coordinates(k, i), 12, 5);
         for (int k = 1; k <= 3; ++k) line += Int_Field(m.Atom_Conn(k, i), 4);
-        write(line + Fixed_Field(m.Biso(i), 12, 5) + Fixed_Field(m.Occ(i), 12, 5));
+        write(line + Number_Column(m.Biso(i), 12, 5) + Number_Column(m.Occ(i), 12, 5));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "formats/formats_core.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_digits.h"
 #include "symmetry/symmetry_texts.h"
 
 namespace quarnel {
@@ -56,11 +57,30 @@ Vec6 U_Of(const Atom_Record& atom, const Cell_Type& cell) {
     return atom.Aniso;
 }
 
-// A number that fills its whole field (an angle of 100 degrees or more in F7.3) is kept apart
-// from the one before it, which it would otherwise run into.
-std::string Number_Field(double value, int w, int d) {
-    std::string f = Fixed_Field(value, w, d);
-    return f.front() == ' ' ? f : ' ' + f;
+// A number in a field of w columns with d decimals, or with every digit it was read with where the
+// field would cut them (a coordinate 0.123456); one that fills its whole field (an angle of 100
+// degrees or more in F7.3) is kept apart from the one before it, which it would otherwise run
+// into.
+std::string Number_Field(float value, int w, int d) {
+    const std::string text =
+        Written_Number_Text(value, "(f" + std::to_string(w) + "." + std::to_string(d) + ")");
+    if (static_cast<int>(text.size()) >= w) return ' ' + text;
+    return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
+
+// The reader takes 80 columns of a line: fields that widened past them close up to one blank
+// between words, and where even that is too long the line keeps the fields' own widths.
+std::string Within_Columns(const std::string& head, const std::vector<float>& values, int w,
+                           int d, std::size_t room) {
+    std::string line = head, close = head, cut = head;
+    for (float v : values) {
+        const std::string field = Number_Field(v, w, d);
+        line += field;
+        close += ' ' + std::string(Trimmed_Left(field));
+        cut += Fixed_Field(v, w, d);
+    }
+    if (line.size() <= room) return line;
+    return close.size() <= room ? close : cut;
 }
 
 }  // namespace
@@ -120,16 +140,18 @@ void Write_SHELX_Instructions(std::string_view file_name, int mode, std::string_
             out += "L.S. 10\nFVAR 1.0\nWGHT 0.2\nFMAP 2\n";
             for (int a = 1; a <= n_atoms; ++a) {
                 const Atom_Record& atom = atoms.Atoms(a);
-                out += Padded(atom.Label, 4) + Int_Field(number[static_cast<std::size_t>(a)], 3);
-                for (int i = 1; i <= 3; ++i) out += Fixed_Field(atom.Position(i), 11, 5);
-                out += Fixed_Field(atom.Occ + 10.0f, 11, 5);
+                const std::string head =
+                    Padded(atom.Label, 4) + Int_Field(number[static_cast<std::size_t>(a)], 3);
+                std::vector<float> values = {atom.Position(1), atom.Position(2),
+                                             atom.Position(3), atom.Occ + 10.0f};
                 if (atom.Thermal_Type == "aniso") {
                     const Vec6 u = U_Of(atom, cell);
-                    out += Fixed_Field(u(1), 11, 5) + Fixed_Field(u(2), 11, 5) + " =\n    " +
-                           Fixed_Field(u(3), 11, 5) + Fixed_Field(u(6), 11, 5) +
-                           Fixed_Field(u(5), 11, 5) + Fixed_Field(u(4), 11, 5);
+                    values.insert(values.end(), {u(1), u(2)});
+                    out += Within_Columns(head, values, 11, 5, 78) + " =\n" +
+                           Within_Columns("    ", {u(3), u(6), u(5), u(4)}, 11, 5, 80);
                 } else {
-                    out += Fixed_Field(atom.Biso / Eight_Pi_Squared, 11, 5);
+                    values.push_back(static_cast<float>(atom.Biso / Eight_Pi_Squared));
+                    out += Within_Columns(head, values, 11, 5, 80);
                 }
                 out += '\n';
             }

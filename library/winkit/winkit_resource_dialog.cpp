@@ -901,14 +901,30 @@ std::string Dlg_Get_Text(int id) {
     return {};
 }
 
+// A real put into a field or cell is shown cut to its format (a cell of 5.1234567 as 5.1235);
+// the text put and the value are kept beside it, so that one the user left alone gives back the
+// value whole.
+constexpr char Put_Text_Property[] = "marlinde_put_text";
+constexpr char Put_Value_Property[] = "marlinde_put_value";
+constexpr int Put_Text_Role = Qt::UserRole + 41, Put_Value_Role = Qt::UserRole + 42;
+
 void Dlg_Put_Real(int id, double value, std::string_view format) {
-    Dlg_Put_Text(id, number_text(value, format));
+    const std::string text = number_text(value, format);
+    Dlg_Put_Text(id, text);
+    if (auto* e = control<QLineEdit>(id)) {
+        e->setProperty(Put_Text_Property, q(text));
+        e->setProperty(Put_Value_Property, static_cast<float>(value));
+    }
 }
 
 void Dlg_Get_Real(int id, float& value) {
     double v = 0;
     auto* e = control<QLineEdit>(id);
-    if (e && read_number(e->text(), v)) {
+    if (e && e->property(Put_Text_Property).isValid() &&
+        e->text() == e->property(Put_Text_Property).toString()) {
+        value = e->property(Put_Value_Property).toFloat();
+        last_error = 0;
+    } else if (e && read_number(e->text(), v)) {
         value = static_cast<float>(v);
         last_error = 0;
     } else {
@@ -1212,13 +1228,23 @@ void Dlg_Grid_Row_Editable(int id, int row, bool editable) {
 }
 
 void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format) {
-    Dlg_Grid_Put_Text(id, row, column, number_text(value, format));
+    const std::string text = number_text(value, format);
+    Dlg_Grid_Put_Text(id, row, column, text);
+    if (auto* item = cell_item(control<QTableWidget>(id), row, column)) {
+        Quiet quiet(current());
+        item->setData(Put_Text_Role, q(text));
+        item->setData(Put_Value_Role, static_cast<float>(value));
+    }
 }
 
 void Dlg_Grid_Get_Real(int id, int row, int column, float& value) {
     double v = 0;
     auto* item = cell_item(control<QTableWidget>(id), row, column);
-    if (item && read_number(item->text(), v)) {
+    if (item && item->data(Put_Text_Role).isValid() &&
+        item->text() == item->data(Put_Text_Role).toString()) {
+        value = item->data(Put_Value_Role).toFloat();
+        last_error = 0;
+    } else if (item && read_number(item->text(), v)) {
         value = static_cast<float>(v);
         last_error = 0;
     } else {

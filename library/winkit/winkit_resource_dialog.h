@@ -186,7 +186,9 @@ void Dlg_Put_Text(int id, std::string_view text);
 std::string Dlg_Get_Text(int id);
 // A real shown by an edit descriptor such as "(f8.3)".
 void Dlg_Put_Real(int id, double value, std::string_view format);
-// The field's number; an empty or unreadable field leaves `value` and sets the last error.
+// The field's number; an empty or unreadable field leaves `value` and sets the last error. A
+// field that still shows the text Dlg_Put_Real put there gives the value put, whole, which the
+// text shows cut to its format.
 void Dlg_Get_Real(int id, float& value);
 void Dlg_Put_Integer(int id, int value);
 void Dlg_Get_Integer(int id, int& value);
@@ -237,6 +239,7 @@ std::string Dlg_Grid_Get_Text(int id, int row, int column);
 std::optional<std::string> Dlg_Grid_Cell(int id, int row, int column);
 // Every cell of a row editable, or read-only and greyed.
 void Dlg_Grid_Row_Editable(int id, int row, bool editable);
+// A cell's real, as the field's (Dlg_Get_Real: a cell left as put gives the value put whole).
 void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format);
 void Dlg_Grid_Get_Real(int id, int row, int column, float& value);
 void Dlg_Grid_Put_Integer(int id, int row, int column, int value);

@@ -77,6 +77,9 @@ struct Map_Program_State {
     bool Settings_Modified = false, Error_Flag = false, Input_Modified = false,
          Input_Cancelled = false, Map_Ready = false;
     int Map_Source = 0;  // 0 .inp, 1 .bin, 2 .asc, 3 .map
+    // The input file the job was read from or written last, as it stood, and the writer's text
+    // of the job then: a save keeps that file's lines where the job did not change.
+    std::string Input_Source_Text, Input_Source_Written;
 };
 
 struct Fourier_Map_Input {
@@ -213,6 +216,12 @@ std::vector<std::string> Fourier_Input_Lines();
 void Write_Fourier_Input();
 // Reads the job from an open input file, from its first line on.
 void Read_Fourier_Input(std::istream& in);
+// Reads the input file at the path as Read_Fourier_Input does and keeps its text as the source a
+// save writes over; false when the file cannot be opened.
+bool Read_Fourier_Input_File(const std::string& path);
+// The text Write_Fourier_Input writes: the source's lines with the job's changes put in (every
+// line, comment and digit the user did not change kept), or the writer's lines for a new job.
+std::string Fourier_Input_Save_Text();
 std::string Column_Form();
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <istream>
+#include <iterator>
+#include <sstream>
 
 #include "crystal/atom_records.h"
 #include "densmap.h"
@@ -11,6 +14,8 @@
 #include "frontend/keyword_values.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
+#include "numerics/strings_digits.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
@@ -97,6 +102,13 @@ std::string Key4(const std::string& word) {
     return Padded(word, 4);
 }
 
+// Numbers in fields of the layout, each with every digit it holds where the layout would cut it.
+std::string Fields(const char* format, std::initializer_list<float> values) {
+    std::string out;
+    for (float v : values) out += quarnel::Layout_Number_Field(v, format);
+    return out;
+}
+
 }  // namespace
 
 std::string Column_Form() {
@@ -113,6 +125,16 @@ std::string Column_Form() {
     return std::string(quarnel::Trimmed_Both(form));
 }
 
+namespace {
+
+std::string Joined_Input_Lines() {
+    std::string text;
+    for (const std::string& line : Fourier_Input_Lines()) text += line + '\n';
+    return text;
+}
+
+}  // namespace
+
 std::vector<std::string> Fourier_Input_Lines() {
     const Fourier_Map_Input& in = Input;
     const Map_Program_State& p = Program;
@@ -123,9 +145,8 @@ std::vector<std::string> Fourier_Input_Lines() {
     add(" Title  " + Padded(in.Input_Title, 80));
     add(" ");
     add(" !---- Cell Parameters ----!");
-    add(" Cell " + rt::Format_Text("(3f8.4,3f8.2)", cell.Lengths(1), cell.Lengths(2),
-                                   cell.Lengths(3), cell.Angles(1), cell.Angles(2),
-                                   cell.Angles(3)));
+    add(" Cell " + Fields("(f8.4)", {cell.Lengths(1), cell.Lengths(2), cell.Lengths(3)}) +
+        Fields("(f8.2)", {cell.Angles(1), cell.Angles(2), cell.Angles(3)}));
     add(" ");
     add(" !---- Space Group ----!");
     add(" Spgr " + Padded(in.Spgr_Symbol, 20));
@@ -140,8 +161,8 @@ std::vector<std::string> Fourier_Input_Lines() {
             const auto& a = in.Input_Atoms.Atoms(i);
             std::string line =
                 " Atom  " + Padded(a.Label, 4) +
-                rt::Format_Text("(3f8.4)", a.Position(1), a.Position(2), a.Position(3));
-            if (a.Occ > 0.0f) line += rt::Format_Text("(f8.3)", a.Occ);
+                Fields("(f8.4)", {a.Position(1), a.Position(2), a.Position(3)});
+            if (a.Occ > 0.0f) line += Fields("(f8.3)", {a.Occ});
             add(line);
         }
         add(" ");
@@ -151,11 +172,11 @@ std::vector<std::string> Fourier_Input_Lines() {
     if (in.Grid_Points[0] >= 1 && in.Grid_Points[1] >= 1 && in.Grid_Points[2] >= 1)
         add(" Grid " +
             rt::Format_Text("(3i4)", in.Grid_Points[0], in.Grid_Points[1], in.Grid_Points[2]));
-    add(" F000 " + rt::Format_Text("(2f10.4)", in.F000, in.Scale_Factor));
+    add(" F000 " + Fields("(f10.4)", {in.F000, in.Scale_Factor}));
     if (std::fabs(in.S_Min) > 1.0e-4f || std::fabs(in.S_Max) > 1.0e-4f)
-        add(" Reflec Srange " + rt::Format_Text("(2f10.4)", in.S_Min, in.S_Max));
+        add(" Reflec Srange " + Fields("(f10.4)", {in.S_Min, in.S_Max}));
     if (std::fabs(in.Sigma_Cut) > 1.0e-4f)
-        add(" Reflec Sigma " + rt::Format_Text("(f10.4)", in.Sigma_Cut));
+        add(" Reflec Sigma " + Fields("(f10.4)", {in.Sigma_Cut}));
     add(" ");
     add(" !---- Files Information ----!");
     add(" File fou " + std::string(quarnel::Trimmed_Both(p.Reflection_File)));
@@ -166,7 +187,7 @@ std::vector<std::string> Fourier_Input_Lines() {
     if (in.List_Option == 1 || in.List_Option == 3) add(" List atom");
     if (in.List_Option == 2 || in.List_Option == 3)
         add(" List dist " +
-            rt::Format_Text("(3f7.3)", in.Dist_Min, in.Dist_Max, in.Angle_Dist_Max));
+            Fields("(f7.3)", {in.Dist_Min, in.Dist_Max, in.Angle_Dist_Max}));
     if (in.List_Option != 0) add(" ");
     if (in.Peaks_Number != 0) {
         add(" !---- Search Peaks ----!");
@@ -207,10 +228,38 @@ void Write_Fourier_Input() {
                 p.Reflection_File += ".fou";
         }
     }
-    std::string text;
-    for (const std::string& line : Fourier_Input_Lines()) text += line + '\n';
-    if (quarnel::runtime::Replace_File(p.Input_File, text) != quarnel::runtime::IO_OK)
+    const std::string text = Fourier_Input_Save_Text();
+    if (quarnel::runtime::Replace_File(p.Input_File, text) != quarnel::runtime::IO_OK) {
         Fail("Cannot write the input file " + std::string(quarnel::Trimmed_Both(p.Input_File)));
+        return;
+    }
+    p.Input_Source_Text = text;
+    p.Input_Source_Written = Joined_Input_Lines();
+}
+
+std::string Fourier_Input_Save_Text() {
+    const Map_Program_State& p = Program;
+    const std::string now = Joined_Input_Lines();
+    if (p.Input_Source_Text.empty()) return now;
+    // The directives by their first four letters, as the reader knows them, and those of which a
+    // file holds several by the word after them (File fou, List dist, an atom's label).
+    quarnel::Kept_Text_Rules rules;
+    rules.key = [](std::string_view line) {
+        return quarnel::Named_Keyword_Key(line, 4, {"FILE", "LIST", "REFL", "ATOM"});
+    };
+    return quarnel::Merge_Kept_Text(p.Input_Source_Text, p.Input_Source_Written, now, rules);
+}
+
+bool Read_Fourier_Input_File(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    std::istringstream in(text);
+    Read_Fourier_Input(in);
+    Map_Program_State& p = Program;
+    p.Input_Source_Text = p.Error_Flag ? std::string() : text;
+    p.Input_Source_Written = p.Error_Flag ? std::string() : Joined_Input_Lines();
+    return true;
 }
 
 void Read_Fourier_Input(std::istream& in) {

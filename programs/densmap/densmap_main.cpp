@@ -177,6 +177,9 @@ void Check_Fourier_Argument() {
 
 void New_Fourier_Input() {
     Map_Program_State& p = Program;
+    // A new job has no file of its own behind it.
+    p.Input_Source_Text.clear();
+    p.Input_Source_Written.clear();
     Run_Input_Dialog(0);
     Draw_Map_Banner();
     if (p.Input_Cancelled) return;
@@ -214,9 +217,7 @@ void Open_Fourier_File() {
     Draw_Map_Banner();
     if (p.Error_Flag) return;
     if (p.Map_Source == 0) {
-        std::ifstream in(p.Input_File);
-        if (!in) return Fail("Error opening the input file");
-        Read_Fourier_Input(in);
+        if (!Read_Fourier_Input_File(p.Input_File)) return Fail("Error opening the input file");
         winkit::Set_Menu_Enabled(Cmd_Fourier_Program, true);
         winkit::Set_Menu_Enabled(Cmd_Plot, false);
         winkit::Set_Status_Text(2, "File: " + std::string(quarnel::Trimmed_Both(p.Input_File)));

@@ -20,7 +20,8 @@ void Reset_Program_State() {
     Map_Program_State& p = Program;
     for (std::string* s : {&p.Work_Dir, &p.Job_Code, &p.Input_File, &p.Atom_File,
                            &p.Reflection_File, &p.Listing_File, &p.Binary_Map_File,
-                           &p.Metafile_Name, &p.PostScript_Name, &p.Text_Map_File, &p.Settings_Dir})
+                           &p.Metafile_Name, &p.PostScript_Name, &p.Text_Map_File, &p.Settings_Dir,
+                           &p.Input_Source_Text, &p.Input_Source_Written})
         s->clear();
 #ifdef _WIN32
     p.OS_Tag = "WIND";

@@ -504,19 +504,44 @@ bool Choose_Job_File() {
     return true;
 }
 
+// The name the user chooses to save the job under; nothing when the dialog is cancelled.
+std::optional<std::string> Choose_Save_Name() {
+    wk::File_Dialog d;
+    d.filter = Job_Filter;
+    d.title = Job_Dialog_Title;
+    const std::optional<std::string> chosen = wk::Save_File_Dialog(d);
+    if (!chosen || Trimmed(*chosen).empty()) return std::nullopt;
+    enter_folder_of(*chosen);
+    return after_last_separator(std::string(Trimmed(*chosen)));
+}
+
 bool Write_Job_File() {
     Powder_Job_Record& j = Powder_Job;
+    std::string target;
     if (!Trimmed(j.Code).empty()) {
-        j.Input_File = std::string(Trimmed(j.Code)) + ".qkf";
+        target = std::string(Trimmed(j.Code)) + ".qkf";
+        // A file the job was not read from (the user's own keyword file beside the CIF the job
+        // came from) is replaced only when the user says so; otherwise another name is asked.
+        if (Replaces_Other_File(target) &&
+            wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2,
+                            "The file " + target + " holds another job than the one shown" +
+                                (j.Source.File.empty()
+                                     ? std::string()
+                                     : " (read from " + after_last_separator(j.Source.File) + ")") +
+                                ". Replace it? No saves the job under another name.",
+                            "Saving the job") != wk::Result_Yes_Or_OK) {
+            const std::optional<std::string> chosen = Choose_Save_Name();
+            if (!chosen) return false;
+            target = *chosen;
+            // The job is that file's from now on: a later Save writes it there.
+            j.Code = quarnel::frontend::Without_Extension(target);
+        }
     } else {
-        wk::File_Dialog d;
-        d.filter = Job_Filter;
-        d.title = Job_Dialog_Title;
-        const std::optional<std::string> chosen = wk::Save_File_Dialog(d);
-        if (!chosen || Trimmed(*chosen).empty()) return false;
-        enter_folder_of(*chosen);
-        j.Input_File = after_last_separator(std::string(Trimmed(*chosen)));
+        const std::optional<std::string> chosen = Choose_Save_Name();
+        if (!chosen) return false;
+        target = *chosen;
     }
+    j.Input_File = target;
     return Write_Job_Keywords(j.Input_File);
 }
 

@@ -294,7 +294,12 @@ bool Calculate_Powder_Pattern() {
             fail("Error allocating the atom list");
             return false;
         }
-        for (int i = 1; i <= j.Atoms.Atom_Count; ++i) j.Work_Atoms.Atoms(i) = j.Atoms.Atoms(i);
+        // The model is isotropic, as the form shows it: an anisotropic atom of a file enters
+        // with its B (a CIF's 8 pi^2 U_iso_or_equiv), its tensor left out.
+        for (int i = 1; i <= j.Atoms.Atom_Count; ++i) {
+            j.Work_Atoms.Atoms(i) = j.Atoms.Atoms(i);
+            j.Work_Atoms.Atoms(i).Thermal_Type = "isotr";
+        }
     }
     // A coordinate no structure factor can take (the phases become whole turns of an int), from
     // the job or from a supercell's random shifts.

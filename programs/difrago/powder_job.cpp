@@ -3,7 +3,6 @@
 #include "powder_job.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,13 +21,12 @@
 #include "frontend/program_options.h"
 #include "frontend/value_words.h"
 #include "messages/messages.h"
-#include "numerics/error_state.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "numerics/strings_words.h"
+#include "numerics/strings_digits.h"
 
 namespace difrago {
 
@@ -98,6 +96,12 @@ int atom_line(const quarnel::File_Lines& lines, std::string_view label) {
             return i;
     }
     return 0;
+}
+
+std::string Absolute(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(name, ec);
+    return ec ? name : path.lexically_normal().string();
 }
 
 // The file's lines as they stand, each with the carriage return it ends with, if any.
@@ -255,7 +259,8 @@ void Read_Job_File() {
         }
     }
     j.Command_State = 0;
-    j.Source = cif ? Job_File_Source{} : Job_File_Source{Raw_Lines(name), Job_File_Items(j)};
+    j.Source = cif ? Job_File_Source{{}, {}, Absolute(name)}
+                   : Job_File_Source{Raw_Lines(name), Job_File_Items(j), Absolute(name)};
     Powder_Job = std::move(j);
     Update_Stl_Max();
 }
@@ -274,40 +279,16 @@ int open_new(const std::string& path) {
     return u;
 }
 
-// Whether a number's text (an uncertainty in brackets after it left aside) gives the value: as
-// the nearest real, as the form and the program's keywords read it, or as the structure's
-// reader sums its digits, which may land an ulp or two beside the nearest.
-bool gives_value(std::string_view text, float v) {
-    std::string_view number = text.substr(0, std::min(text.find('('), text.size()));
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-    float nearest = 0.0f;
-    const auto [end, error] =
-        std::from_chars(number.data(), number.data() + number.size(), nearest);
-    if (error == std::errc() && end == number.data() + number.size() && nearest == v) return true;
-    float listed = 0.0f;
-    if (rt::Read_List(number, listed) == rt::IO_OK && listed == v) return true;
-    const quarnel::Scoped_Restore keep(quarnel::Strings_Error_State);
-    const quarnel::Scoped_Restore keep_word(quarnel::Strings_Non_Finite_Word);
-    quarnel::Array<float, 1> values(2), sigmas(2);
-    int count = 0;
-    quarnel::Get_Numbers_With_Sigma(text, values, sigmas, count);
-    return !quarnel::Strings_Error && count == 1 && values(1) == v;
-}
-
 // The text of a number of an item: the file's own text where it gives this value, else the
 // layout's (`format`), else, where that would cut it, every digit the value needs.
 std::string number_text(float v, const char* format, const std::string* file_text) {
-    if (file_text && gives_value(*file_text, v)) return *file_text;
-    const std::string shown(quarnel::Trimmed_Both(rt::Format_Text(format, v)));
-    if (gives_value(shown, v)) return shown;
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    return std::string(digits, end);
+    if (file_text && quarnel::Text_Reads_As(*file_text, v)) return *file_text;
+    return quarnel::Written_Number_Text(v, format);
 }
 
 // The integer of an item in the layout's i`width`, or the file's own text of it.
 std::string integer_text(float v, int width, const std::string* file_text) {
-    if (file_text && gives_value(*file_text, v)) return *file_text;
+    if (file_text && quarnel::Text_Reads_As(*file_text, v)) return *file_text;
     return std::string(quarnel::Trimmed_Both(
         rt::Format_Text("(i" + std::to_string(width) + ")", static_cast<int>(v))));
 }
@@ -490,6 +471,15 @@ std::vector<std::string> merged_lines(const Job_File_Source& source,
 
 }  // namespace
 
+bool Replaces_Other_File(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+    const std::string& own = Powder_Job.Source.File;
+    if (own.empty()) return true;
+    if (std::filesystem::exists(own, ec)) return !std::filesystem::equivalent(own, path, ec);
+    return Absolute(path) != own;
+}
+
 std::vector<Job_File_Item> Job_File_Items(const Powder_Job_Record& j) {
     const Powder_Calc_Block& c = j.Calc;
     auto text = [](std::string_view t) { return std::string(quarnel::Trimmed_Both(t)); };
@@ -544,7 +534,7 @@ bool Write_Job_Keywords(const std::string& path) {
         fail("Error writing the file: " + path);
         return false;
     }
-    j.Source = Job_File_Source{lines, items};
+    j.Source = Job_File_Source{lines, items, Absolute(path)};
     return true;
 }
 

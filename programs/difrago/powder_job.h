@@ -45,6 +45,8 @@ struct Job_File_Item {
 struct Job_File_Source {
     std::vector<std::string> Lines;
     std::vector<Job_File_Item> Items;
+    // The file the job was read from (a keyword file or a CIF) or last written as, absolute.
+    std::string File;
 };
 
 struct Powder_Job_Record {
@@ -107,6 +109,10 @@ std::vector<Job_File_Item> Job_File_Items(const Powder_Job_Record& job);
 // it changed. A number the layout would cut is written with all its digits. The file written
 // becomes the job's Source.
 bool Write_Job_Keywords(const std::string& path);
+// Whether writing the job at the path would replace a file the job was neither read from nor
+// written as (the user's own NAC.qkf beside the NAC.cif the job came from): such a file is
+// replaced only on the user's word.
+bool Replaces_Other_File(const std::string& path);
 // Writes the SrTiO3 template job with the current instrument values at the path, and makes it
 // the job's file: Input_File, Code and Output_File follow the name.
 bool Write_Template_Keywords(const std::string& path);

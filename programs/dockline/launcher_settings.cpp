@@ -8,6 +8,7 @@
 
 #include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -102,6 +103,8 @@ void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_E
         std::ostringstream text;
         text << in.rdbuf();
         Read_Settings_Text(s, current, text.str());
+        s.source_text = text.str();
+        s.source_written = Settings_Text(s, s.last_directory);
     }
     s.help_directory = s.installation_directory + (s.os_tag == "WIND" ? "Help" : "Html") + sep;
     s.documents_directory = s.installation_directory + "Docs" + sep;
@@ -205,10 +208,23 @@ bool Write_Settings_File(Launcher_Settings& s, std::string& message) {
         if (!folder.empty() && !fs::exists(folder, error)) fs::create_directories(folder, error);
     }
     s.last_directory = Current_Directory();
-    const std::string text = Settings_Text(s, s.last_directory);
+    const std::string written = Settings_Text(s, s.last_directory);
+    // The file's own lines where the settings did not change: its items by their first five
+    // characters, as the reader knows them.
+    quarnel::Kept_Text_Rules rules;
+    rules.key = [](std::string_view line) {
+        return std::string(quarnel::Trimmed_Left(line).substr(0, 5));
+    };
+    const std::string text =
+        s.source_text.empty()
+            ? written
+            : quarnel::Merge_Kept_Text(s.source_text, s.source_written, written, rules);
     // A failed write leaves the old file whole.
-    if (quarnel::runtime::Replace_File(s.settings_file, text) == quarnel::runtime::IO_OK)
+    if (quarnel::runtime::Replace_File(s.settings_file, text) == quarnel::runtime::IO_OK) {
+        s.source_text = text;
+        s.source_written = written;
         return true;
+    }
     message = "The settings file " + s.settings_file +
               " could not be written: " + quarnel::runtime::IO_Message;
     return false;

@@ -30,6 +30,9 @@ struct Launcher_Settings {
     std::vector<External_Tool> tools;  // at most three
     // The folder of dockline's own program, beside which it finds the suite's programs.
     std::string program_directory;
+    // The settings file as it was read or written last, and the writer's text of the settings
+    // then: a save keeps the file's lines (the user's comments among them) where nothing changed.
+    std::string source_text, source_written;
 };
 
 struct Current_File {

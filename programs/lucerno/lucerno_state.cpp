@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "frontend/console_io.h"
 #include "lucerno.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -91,6 +94,19 @@ std::string Settings_Path(bool for_writing) {
     return std::string(quarnel::Trimmed_Both(path.substr(0, 512)));
 }
 
+namespace {
+
+// The settings file as it was read, and the writer's text of what was read of it: a save keeps
+// the file's other lines (the user's comments) and changes only the directory.
+std::string Settings_Read, Settings_Read_Written;
+
+std::string Settings_Text(const std::string& last_directory) {
+    return "! Last Working Directory \n  LastDirectory = " +
+           std::string(quarnel::Trimmed(last_directory)) + "\n   \n";
+}
+
+}  // namespace
+
 void Load_Settings_Lucr() {
     Files.Install_Dir = quarnel::Fixed_Text(Environment("MARLINDE"), 150);
 #ifdef _WIN32
@@ -103,7 +119,9 @@ void Load_Settings_Lucr() {
     const std::string path = Settings_Path(false);
     std::error_code ec;
     Files.Startup_Dir = fs::current_path(ec).string();
-    std::ifstream in(path);
+    std::ifstream file(path, std::ios::binary);
+    Settings_Read.assign(std::istreambuf_iterator<char>(file), {});
+    std::istringstream in(Settings_Read);
     for (std::string line; in && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string t(
@@ -116,6 +134,7 @@ void Load_Settings_Lucr() {
             std::string(quarnel::Trimmed_Both(eq == std::string::npos ? raw : raw.substr(eq + 1)));
         if (!Files.Last_Dir.empty()) fs::current_path(Files.Last_Dir, ec);
     }
+    Settings_Read_Written = Settings_Text(Files.Last_Dir);
 }
 
 void Save_Settings_Lucr() {
@@ -126,9 +145,19 @@ void Save_Settings_Lucr() {
         if (!dir.empty() && !fs::is_directory(dir, ec)) fs::create_directory(dir, ec);
     }
     Files.Last_Dir = fs::current_path(ec).string();
+    const std::string written = Settings_Text(Files.Last_Dir);
+    // Over the file read where it is the one written (on Windows the names differ in case only).
+    quarnel::Kept_Text_Rules rules;
+    rules.key = [](std::string_view line) { return quarnel::Keyword_Key(line, 5); };
+    const std::string text =
+        Settings_Read.empty()
+            ? written
+            : quarnel::Merge_Kept_Text(Settings_Read, Settings_Read_Written, written, rules);
     // A settings file that cannot be written stays as it was; the next start finds it.
-    rt::Replace_File(path, "! Last Working Directory \n  LastDirectory = " +
-                               std::string(quarnel::Trimmed(Files.Last_Dir)) + "\n   \n");
+    if (rt::Replace_File(path, text) == rt::IO_OK) {
+        Settings_Read = text;
+        Settings_Read_Written = written;
+    }
     if (!quarnel::Trimmed_Both(Files.Startup_Dir).empty()) fs::current_path(Files.Startup_Dir, ec);
 }
 

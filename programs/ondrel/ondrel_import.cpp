@@ -219,7 +219,13 @@ bool import_shelx(const Array<std::string, 1>& lines, int n, std::string& messag
                      a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())),
                      a.Position);
         Atom_Arrays.xl(i, slot::Occ) = a.Occ;
-        if (quarnel::Trimmed(a.Thermal_Type) == "aniso") set_aniso(i, a, cell_type);
+        // The engine adds an atom's B to its betas, as the CIF import gives it: an anisotropic
+        // atom's displacement is its tensor alone.
+        if (quarnel::Trimmed(a.Thermal_Type) == "aniso") {
+            set_aniso(i, a, cell_type);
+            Atom_Arrays.xl(i, slot::Biso) = 0.0f;
+            continue;
+        }
         const float biso = Eight_Pi_Squared * a.Uequiv;
         Atom_Arrays.xl(i, slot::Biso) = biso < 0.0f ? 1.0f : biso;
     }

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
@@ -25,6 +27,8 @@ namespace fe = quarnel::frontend;
 namespace {
 
 Irreps_Job_Data job;
+// The file the job was read from or saved as last, whose lines a save keeps.
+Smb_File_Source source;
 
 constexpr const char* Smb_Filter = "irrevo Input File|*.smb|";
 
@@ -36,11 +40,13 @@ std::string Real(float x) {
     return rt::Format_Text("(f9.5)", x);
 }
 
-// A grid cell read as one number; nothing when it is empty or not a number.
-std::optional<float> Cell_Number(int grid, int row, int column) {
+// A grid cell read as one number; nothing when it is empty or not a number. A cell that still
+// shows `shown` as the form put it keeps that value whole (the form cuts it to five decimals).
+std::optional<float> Cell_Number(int grid, int row, int column, float shown) {
     const std::string text(
         quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(grid, row, column).value_or("")));
     if (text.empty()) return std::nullopt;
+    if (text == quarnel::Trimmed_Both(Real(shown))) return shown;
     float x = 0;
     if (rt::Read_List(text, x) != 0) return std::nullopt;
     return x;
@@ -75,7 +81,8 @@ void Update_Atom_Grid() {
 
 void Write_Smb() {
     std::string message;
-    if (!Write_Smb_File(job, std::string(quarnel::Trimmed_Both(job.Codefil)) + ".smb", message))
+    if (!Write_Smb_File(job, std::string(quarnel::Trimmed_Both(job.Codefil)) + ".smb", message,
+                        &source))
         Report_Error(message);
     else if (!message.empty())
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "wirrevo");
@@ -166,6 +173,7 @@ void Command(int id) {
             return;
         case New_Command:
             Clear_Irreps_Data(job);
+            source = Smb_File_Source{};
             Show_Irreps_Data();
             return;
         case Open_Command: {
@@ -300,7 +308,7 @@ void Validate_Irreps_Form() {
     if (quarnel::Trimmed_Both(job.Space_Group_Text).empty()) fail("Space Group isn't defined");
     bool k_ok = true;
     for (int c = 1; c <= 3; ++c) {
-        const auto x = Cell_Number(K_Grid, 1, c);
+        const auto x = Cell_Number(K_Grid, 1, c, job.K_Vector[static_cast<std::size_t>(c - 1)]);
         if (x) job.K_Vector[static_cast<std::size_t>(c - 1)] = *x;
         else k_ok = false;
     }
@@ -319,7 +327,7 @@ void Validate_Irreps_Form() {
             std::string(quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(Atom_Grid, r, 1).value_or("")))
                 .substr(0, 4);
         for (int c = 2; c <= 4; ++c) {
-            const auto x = Cell_Number(Atom_Grid, r, c);
+            const auto x = Cell_Number(Atom_Grid, r, c, a.x[static_cast<std::size_t>(c - 2)]);
             if (x) a.x[static_cast<std::size_t>(c - 2)] = *x;
             else atoms_ok = false;
         }
@@ -359,22 +367,20 @@ void Show_Irreps_Data() {
 bool Read_Smb_File() {
     if (quarnel::Trimmed_Both(job.Code_Path).empty()) return false;
     const std::string name = std::string(quarnel::Trimmed_Both(job.Code_Path)) + ".smb";
-    std::ifstream in(name);
+    std::ifstream in(name, std::ios::binary);
     if (!in) {
         Report_Error("File does not exist: " + name);
         return false;
     }
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::string> lines = quarnel::Split_Text_Lines(text).lines;
     std::vector<std::string> notes;
     std::string refusal;
     if (!Read_Smb_Lines(job, lines, name, notes, refusal)) {
         Report_Error(refusal);
         return false;
     }
+    source = Smb_File_Source{text, job};
     for (const std::string& note : notes) Report_Error(note);
     Show_Irreps_Data();
     return true;
@@ -382,6 +388,7 @@ bool Read_Smb_File() {
 
 void Start_Irreps_Window(const std::vector<std::string>& arguments) {
     job = Irreps_Job_Data{};
+    source = Smb_File_Source{};
     Get_Command_Code(arguments);
     wk::Dialog_Window_Handlers h;
     h.command = Command;

@@ -6,9 +6,11 @@
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_digits.h"
 #include "numerics/strings_words.h"
 #include "wirrevo_database.h"
 
@@ -20,8 +22,52 @@ namespace {
 
 using quarnel::Padded;
 
+// Numbers in fields of the layout's width, each with every digit it holds where the layout
+// would cut it.
+std::string Fields(const float* x, int n, const char* format) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += quarnel::Layout_Number_Field(x[i], format);
+    return out;
+}
+
 std::string Coordinates(const std::array<float, 3>& x) {
-    return rt::Format_Text("(3f9.5)", x[0], x[1], x[2]);
+    return Fields(x.data(), 3, "(f9.5)");
+}
+
+std::string Keyword_Of(std::string_view line) {
+    const std::string key = quarnel::Keyword_Key(line, 4);
+    return key == "GEN" ? std::string("SPGR") : key;
+}
+
+bool Full_Group_Line(std::string_view line) {
+    const std::string word = quarnel::Keyword_Key(line, 13);
+    const std::string_view t = quarnel::Trimmed_Both(line);
+    return word == "FULL_GROUP_IR" || word.starts_with("SG_SYMM:") || word.starts_with("IRREPR#") ||
+           t.starts_with("! Put the number of operators, irreps and dimensions") ||
+           t.starts_with("! Warning! The writing of the Irreps from the database");
+}
+
+// The lines of a .smb file as its reader knows them: the keyword by its first four characters
+// (SPGR and GEN alike), an atom by its label, a sublattice by its name.
+quarnel::Kept_Text_Rules Smb_Rules() {
+    quarnel::Kept_Text_Rules rules;
+    rules.key = [](std::string_view line) {
+        const std::string key = quarnel::Named_Keyword_Key(line, 4, {"ATOM", "SUBL"});
+        return key == "GEN" ? std::string("SPGR") : key;
+    };
+    return rules;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + '\n';
+    return text;
+}
+
+std::string Plain_Text(const Irreps_Job_Data& job) {
+    std::vector<std::string> lines = Smb_Head_Lines(job);
+    for (const std::string& l : Smb_Tail_Lines(job)) lines.push_back(l);
+    return Joined(lines);
 }
 
 // The numbers GETNUM reads from the text.
@@ -67,9 +113,8 @@ std::vector<std::string> Smb_Head_Lines(const Irreps_Job_Data& job) {
 
 std::vector<std::string> Smb_Tail_Lines(const Irreps_Job_Data& job) {
     std::vector<std::string> lines;
-    lines.push_back("KVEC " +
-                    rt::Format_Text("(3f8.4)", job.K_Vector[0], job.K_Vector[1], job.K_Vector[2]) +
-                    " " + Padded(job.BZ_Label, 2));
+    lines.push_back("KVEC " + Fields(job.K_Vector.data(), 3, "(f8.4)") + " " +
+                    Padded(job.BZ_Label, 2));
     lines.push_back(std::string("BASIR") + (job.Polar == 0 ? " AXIAL" : "") +
                     (job.Atoms_In_Cell ? " CEL" : ""));
     const int n = std::clamp(job.Atom_Count, 0, Max_Irreps_Atoms);
@@ -95,7 +140,34 @@ std::vector<std::string> Smb_Tail_Lines(const Irreps_Job_Data& job) {
     return lines;
 }
 
-bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message) {
+std::string Without_Full_Group_Block(const std::string& text) {
+    quarnel::Text_Lines t = quarnel::Split_Text_Lines(text);
+    std::vector<std::string> kept;
+    for (std::string& line : t.lines)
+        if (!Full_Group_Line(line)) kept.push_back(std::move(line));
+    return quarnel::Join_Text_Lines(kept, t);
+}
+
+std::vector<std::string> Smb_Save_Lines(const Smb_File_Source& source,
+                                        const Irreps_Job_Data& job) {
+    if (source.text.empty()) {
+        std::vector<std::string> lines = Smb_Head_Lines(job);
+        for (const std::string& l : Smb_Tail_Lines(job)) lines.push_back(l);
+        return lines;
+    }
+    const std::string merged =
+        quarnel::Merge_Kept_Text(Without_Full_Group_Block(source.text), Plain_Text(source.job),
+                                 Plain_Text(job), Smb_Rules());
+    const quarnel::Text_Lines t = quarnel::Split_Text_Lines(merged);
+    std::vector<std::string> lines = t.lines;
+    // A file whose lines end in CR LF keeps them.
+    if (t.end_of_line == "\r\n")
+        for (std::string& l : lines) l += '\r';
+    return lines;
+}
+
+bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message,
+                    Smb_File_Source* source) {
     const int unit = rt::First_Free_Unit();
     rt::Open_Options out;
     out.status = rt::File_Status::Replace;
@@ -106,7 +178,11 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
     }
     rt::Clear_Failed_Output_Files();
     std::string database_message;
-    for (const std::string& line : Smb_Head_Lines(job)) rt::Write_Line(unit, line);
+    const std::vector<std::string> lines = Smb_Save_Lines(source ? *source : Smb_File_Source{}, job);
+    // The database's block goes before the KVEC line, as the reader takes it.
+    const auto kvec = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return Keyword_Of(l) == "KVEC"; });
+    for (auto l = lines.begin(); l != kvec; ++l) rt::Write_Line(unit, *l);
     if (job.Use_PIR_Database) {
         bool ok = false;
         const std::string directory =
@@ -123,13 +199,18 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
                                std::string(quarnel::Trimmed(PIR_Error_State.Text));
         }
     }
-    for (const std::string& line : Smb_Tail_Lines(job)) rt::Write_Line(unit, line);
+    for (auto l = kvec; l != lines.end(); ++l) rt::Write_Line(unit, *l);
     rt::Close_Unit(unit);
     if (!rt::Failed_Output_Files().empty()) {
         message = "The file " + path + " could not be written whole";
         return false;
     }
     message = database_message;
+    if (source) {
+        std::string text;
+        for (const std::string& l : lines) text += l + '\n';
+        *source = Smb_File_Source{text, job};
+    }
     return true;
 }
 

@@ -41,11 +41,28 @@ void Clear_Irreps_Data(Irreps_Job_Data& job);
 std::vector<std::string> Smb_Head_Lines(const Irreps_Job_Data& job);
 std::vector<std::string> Smb_Tail_Lines(const Irreps_Job_Data& job);
 
-// Writes <Codefil>.smb in the current directory, with the database's block when the job asks
-// for it. False, with the reason in `message`, when the file could not be written whole; true
-// with a message when the database's block could not be written (the database is missing, say:
-// the message names the file).
-bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message);
+// The .smb file a job was read from or last written as: its text as it stood, the full-group
+// block left out (the database gives it afresh), and the job it gave. Empty for a new job.
+struct Smb_File_Source {
+    std::string text;
+    Irreps_Job_Data job;
+};
+// The text without the lines of the database's full-group block.
+std::string Without_Full_Group_Block(const std::string& text);
+
+// The lines a save writes, the full-group block left out: for a job read from a file, that
+// file's lines with the job's changes put in (every line, comment and digit the user did not
+// change kept); otherwise the writer's lines. A coordinate or component the writer's columns
+// would cut is written with all its digits.
+std::vector<std::string> Smb_Save_Lines(const Smb_File_Source& source,
+                                        const Irreps_Job_Data& job);
+
+// Writes the save lines to `path`, with the database's block before the KVEC line when the job
+// asks for it. False, with the reason in `message`, when the file could not be written whole;
+// true with a message when the database's block could not be written (the database is missing,
+// say: the message names the file). With `source`, the file written becomes it.
+bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message,
+                    Smb_File_Source* source = nullptr);
 
 // Reads the lines of a file into the job. Problems that do not stop the reading (more atoms
 // than the store holds, a label cut to four characters) are collected in `notes`, each naming

@@ -3,13 +3,16 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "frontend/keyword_values.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_digits.h"
 #include "numerics/strings_words.h"
 
 namespace wredumo {
@@ -56,10 +59,42 @@ bool Valid_Real(const std::string& text, double& value) {
     return true;
 }
 
-std::string Numbers(const char* format, const double* values, int n) {
+// The values as the form shows them, in the layout.
+std::string Shown_Numbers(const char* format, const double* values, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += rt::Format_Text(format, static_cast<float>(values[i]));
     return out;
+}
+std::string Shown_Matrix(const Matrix9& m, const char* format) {
+    return std::string(Trimmed(Shown_Numbers(format, m.data(), 9)));
+}
+
+// The values in the layout, each with every digit it holds where the layout would cut it.
+std::string Numbers(const char* format, const double* values, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += quarnel::Layout_Number_Field(static_cast<float>(values[i]), format);
+    return out;
+}
+
+// The numbers of the field (as many as `values` holds), those of its words still as the form
+// showed them from `shown` taken whole.
+void Keep_Shown(const std::string& field, const std::string& shown, const double* shown_values,
+                std::vector<double>& values) {
+    const std::vector<double> kept(shown_values, shown_values + values.size());
+    quarnel::Keep_Shown_Values(field, shown, kept, values);
+}
+
+// The lines of a control file as its reader knows them: the keyword by its first five
+// characters, a twin line by its first eight.
+quarnel::Kept_Text_Rules Red_Rules() {
+    quarnel::Kept_Text_Rules rules;
+    rules.key = [](std::string_view line) {
+        const std::string key = quarnel::Keyword_Key(line, 8);
+        return key.starts_with("TWIN_") ? key : key.substr(0, 5);
+    };
+    rules.comment_starts = "!#";
+    return rules;
 }
 std::string Matrix_Text(const Matrix9& m, const char* format) {
     return std::string(Trimmed(Numbers(format, m.data(), 9)));
@@ -67,7 +102,8 @@ std::string Matrix_Text(const Matrix9& m, const char* format) {
 
 }  // namespace
 
-bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& message) {
+bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& message,
+                   Red_File_Source* source) {
     s = Red_Form_State{};
     s.twin_machine.clear();
     std::error_code error;
@@ -75,11 +111,13 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         message = "Cannot Found the Input redumo File! " + path;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
         message = "Open procedure was impossible for the Input redumo File! " + path;
         return false;
     }
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    std::istringstream in(text);
     int number = 0;
     auto next = [&in, &number](std::string& line) {
         if (!std::getline(in, line)) return false;
@@ -189,6 +227,7 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
             s.twin = true;
         }
     }
+    if (source) *source = Red_File_Source{text, s};
     return true;
 }
 
@@ -225,10 +264,25 @@ std::string Red_File_Text(const Red_Form_State& s, const std::string& code) {
     return out.str();
 }
 
+std::string Red_Save_Text(const Red_File_Source& source, const Red_Form_State& s,
+                          const std::string& code) {
+    if (source.text.empty()) return Red_File_Text(s, code);
+    // The file read named its outputs by its own OUTFIL line, which a save sets to the code.
+    return quarnel::Merge_Kept_Text(source.text,
+                                    Red_File_Text(source.state, source.state.output_code),
+                                    Red_File_Text(s, code), Red_Rules());
+}
+
 bool Write_Red_File(const std::string& path, const Red_Form_State& s, const std::string& code,
-                    std::string& message) {
-    if (quarnel::runtime::Replace_File(path, Red_File_Text(s, code)) == quarnel::runtime::IO_OK)
+                    std::string& message, Red_File_Source* source) {
+    const std::string text = Red_Save_Text(source ? *source : Red_File_Source{}, s, code);
+    if (quarnel::runtime::Replace_File(path, text) == quarnel::runtime::IO_OK) {
+        if (source) {
+            *source = Red_File_Source{text, s};
+            source->state.output_code = std::string(Trimmed(code));
+        }
         return true;
+    }
     message = "Save procedure was impossible for the Input redumo File!";
     return false;
 }
@@ -237,20 +291,20 @@ void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fie
     f.code = code;
     f.title = s.title;
     f.powder = s.powder;
-    f.cell = s.cell_given ? std::string(Trimmed(Numbers("(f12.6)", s.cell.data(), 3) + "  " +
-                                                Numbers("(f12.4)", s.cell.data() + 3, 3)))
+    f.cell = s.cell_given ? std::string(Trimmed(Shown_Numbers("(f12.6)", s.cell.data(), 3) + "  " +
+                                                Shown_Numbers("(f12.4)", s.cell.data() + 3, 3)))
                           : std::string();
     f.space_group = s.space_group;
     const double one = 1.0;
     f.wavelength = std::string(
-        quarnel::Trimmed_Both(Numbers("(f12.5)", s.wavelength_given ? &s.wavelength : &one, 1)));
+        quarnel::Trimmed_Both(Shown_Numbers("(f12.5)", s.wavelength_given ? &s.wavelength : &one, 1)));
     f.reflection_file = s.reflection_file;
     f.format_item = s.format + 1;
-    f.transformation = s.t_given ? Matrix_Text(s.t, "(f12.4)") : std::string();
+    f.transformation = s.t_given ? Shown_Matrix(s.t, "(f12.4)") : std::string();
     f.friedel = s.friedel;
     f.scale = std::string(quarnel::Trimmed_Both(
         rt::Format_Text("(g12.4)", static_cast<float>(s.scale_given ? s.scale : 1.0))));
-    f.k_vector = s.k_given ? std::string(Trimmed(Numbers("(f10.4)", s.k.data(), 3))) : std::string();
+    f.k_vector = s.k_given ? std::string(Trimmed(Shown_Numbers("(f10.4)", s.k.data(), 3))) : std::string();
     if (!s.domain_average) f.average = false;
     else if (s.k_given) f.average = true;
     f.twin = s.twin;
@@ -261,16 +315,27 @@ void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fie
     f.twin_machine = s.twin_machine;
     f.twin_type_item = s.twin_type;
     if (s.twin_spg_given) f.twin_spg = s.twin_spg;
-    if (s.ub_given) f.ub = Matrix_Text(s.ub, "(f10.4)");
-    if (s.ub_trf_given) f.ub_trf = Matrix_Text(s.ub_trf, "(f10.4)");
+    if (s.ub_given) f.ub = Shown_Matrix(s.ub, "(f10.4)");
+    if (s.ub_trf_given) f.ub_trf = Shown_Matrix(s.ub_trf, "(f10.4)");
     f.domain_count = n;
     for (int i = 0; i < n; ++i)
-        f.domain_cells[static_cast<std::size_t>(i)] = Matrix_Text(s.domains[static_cast<std::size_t>(i)], "(f10.4)");
+        f.domain_cells[static_cast<std::size_t>(i)] = Shown_Matrix(s.domains[static_cast<std::size_t>(i)], "(f10.4)");
 }
 
 int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
-                 std::string& message) {
+                 std::string& message, const Red_Form_State* shown) {
     std::vector<double> v;
+    // What the form showed of the store it was put from, so that the numbers left alone keep
+    // their digits.
+    Red_Form_Fields was;
+    if (shown) {
+        was.cell = f.cell;
+        Put_Red_Form(*shown, code, was);
+    }
+    auto keep = [&](const std::string& field, const std::string& shown_text,
+                    const double* values) {
+        if (shown) Keep_Shown(field, shown_text, values, v);
+    };
     auto matrix = [&v](Matrix9& m) {
         for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     };
@@ -282,10 +347,28 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         message = "Bad Cell Parameters were introduced!";
         return 1;
     }
+    if (shown && shown->cell_given) keep(f.cell, was.cell, shown->cell.data());
     for (int i = 0; i < 6; ++i) s.cell[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     s.cell_given = true;
     s.space_group = std::string(quarnel::Trimmed_Both(f.space_group)).substr(0, 60);
-    s.wavelength_given = Valid_Real(f.wavelength, s.wavelength);
+    // A single value: left as shown it keeps the shown store's value whole; one the file did
+    // not give, which the form shows as its default, stays not given.
+    auto single = [&](const std::string& field, const std::string& shown_text, double& value,
+                      bool& given, double Red_Form_State::*member, bool Red_Form_State::*was_given) {
+        given = Valid_Real(field, value);
+        if (!shown) return;
+        if (given && shown->*was_given) {
+            v = {value};
+            keep(field, shown_text, &(shown->*member));
+            value = v[0];
+        } else if (!(shown->*was_given) &&
+                   quarnel::Trimmed_Both(field) == quarnel::Trimmed_Both(shown_text)) {
+            given = false;
+            value = shown->*member;
+        }
+    };
+    single(f.wavelength, was.wavelength, s.wavelength, s.wavelength_given,
+           &Red_Form_State::wavelength, &Red_Form_State::wavelength_given);
     s.reflection_file = std::string(quarnel::Trimmed_Both(f.reflection_file)).substr(0, 256);
     s.format = f.format_item - 1;
     if (Trimmed(f.transformation).empty()) {
@@ -295,11 +378,13 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         message = "Incorrect Transformation Matrix!";
         return 1;
     } else {
+        if (shown && shown->t_given) keep(f.transformation, was.transformation, shown->t.data());
         matrix(s.t);
         s.t_given = true;
     }
     s.friedel = f.friedel;
-    s.scale_given = Valid_Real(f.scale, s.scale);
+    single(f.scale, was.scale, s.scale, s.scale_given, &Red_Form_State::scale,
+           &Red_Form_State::scale_given);
     if (Trimmed(f.k_vector).empty()) {
         s.k_given = false;
     } else if (Field_Numbers(f.k_vector, v) != 3) {
@@ -307,6 +392,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         message = "Incorrect Propagation Vector!";
         return 1;
     } else {
+        if (shown && shown->k_given) keep(f.k_vector, was.k_vector, shown->k.data());
         for (int i = 0; i < 3; ++i) s.k[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
         s.k_given = true;
         s.domain_average = f.average;
@@ -330,6 +416,10 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
             message = "Bad TWIN Matrix parameters!";
             return 1;
         }
+        if (shown && shown->twin && i < static_cast<int>(shown->domains.size()) &&
+            i < static_cast<int>(was.domain_cells.size()))
+            keep(cell, was.domain_cells[static_cast<std::size_t>(i)],
+                 shown->domains[static_cast<std::size_t>(i)].data());
         matrix(s.domains[static_cast<std::size_t>(i)]);
     }
     s.ub = {};
@@ -339,6 +429,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
             message = "Bad UB Matrix parameters!";
             return 1;
         }
+        if (shown && shown->twin && shown->ub_given) keep(f.ub, was.ub, shown->ub.data());
         matrix(s.ub);
         s.ub_given = true;
     }
@@ -349,6 +440,8 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
             message = "Bad UB-Tranf Vector parameters!";
             return -1;
         }
+        if (shown && shown->twin && shown->ub_trf_given)
+            keep(f.ub_trf, was.ub_trf, shown->ub_trf.data());
         matrix(s.ub_trf);
         s.ub_trf_given = true;
     }

@@ -49,19 +49,36 @@ struct Red_Form_Fields {
     bool powder = false, friedel = true, average = false, twin = false;
 };
 
+// The control file a job was read from or last written as: its text as it stood and the store it
+// gave. Empty (no text) for a job no file stands behind (New).
+struct Red_File_Source {
+    std::string text;
+    Red_Form_State state;
+};
+
 // Reads the file into a fresh store; false with the message (the store then is not to be used).
-bool Read_Red_File(const std::string& path, Red_Form_State& state, std::string& message);
-// The file's text as the writer produces it, with the code on the OUTFIL line.
+// With `source`, the file's text and the store it gave are kept there.
+bool Read_Red_File(const std::string& path, Red_Form_State& state, std::string& message,
+                   Red_File_Source* source = nullptr);
+// The file's text as the writer produces it, with the code on the OUTFIL line. A number the
+// layout would cut is written with all its digits.
 std::string Red_File_Text(const Red_Form_State& state, const std::string& code);
-// Writes it whole (a scratch file renamed over the old one); false with the message.
+// The text a save writes: for a job read from a file, that file's lines with the job's changes
+// put in (every line, comment and digit the user did not change kept, the code on the OUTFIL
+// line); otherwise the writer's text.
+std::string Red_Save_Text(const Red_File_Source& source, const Red_Form_State& state,
+                          const std::string& code);
+// Writes the save text whole (a scratch file renamed over the old one); false with the message.
+// The file written becomes the source.
 bool Write_Red_File(const std::string& path, const Red_Form_State& state, const std::string& code,
-                    std::string& message);
+                    std::string& message, Red_File_Source* source = nullptr);
 
 // The store shown in the fields (fields whose value is absent keep their text, as the form does).
 void Put_Red_Form(const Red_Form_State& state, const std::string& code, Red_Form_Fields& fields);
 // The fields taken back and checked: 0 when all is well, 1 (or -1 for the UB transformation)
-// with the message of the first failing field.
+// with the message of the first failing field. With the store the form was shown from, each
+// number of a field still as the form showed it keeps that store's value whole.
 int Get_Red_Form(const Red_Form_Fields& fields, Red_Form_State& state, std::string& code,
-                 std::string& message);
+                 std::string& message, const Red_Form_State* shown = nullptr);
 
 }  // namespace wredumo

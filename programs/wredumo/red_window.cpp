@@ -22,6 +22,8 @@ using quarnel::Trimmed;
 namespace {
 
 Red_Form_State state;
+// The file the job was read from or saved as last, whose lines a save keeps.
+Red_File_Source source;
 std::string code, file_name, working_directory;
 int domains_shown = 0;
 
@@ -190,8 +192,9 @@ bool Open_File(const std::string& name) {
     const std::string keep_code = code, keep_file = file_name, keep_dir = working_directory;
     Take_Name(name);
     Red_Form_State read;
+    Red_File_Source read_source;
     std::string message;
-    if (!Read_Red_File(file_name, read, message)) {
+    if (!Read_Red_File(file_name, read, message, &read_source)) {
         Error(message);
         code = keep_code;
         file_name = keep_file;
@@ -201,6 +204,7 @@ bool Open_File(const std::string& name) {
         return false;
     }
     state = read;
+    source = read_source;
     Show_Status();
     Put_Form();
     File_Commands(true);
@@ -210,7 +214,7 @@ bool Open_File(const std::string& name) {
 void Save() {
     Red_Form_State taken = state;
     std::string taken_code, message;
-    if (Get_Red_Form(Take_Fields(), taken, taken_code, message) != 0) {
+    if (Get_Red_Form(Take_Fields(), taken, taken_code, message, &state) != 0) {
         Error(message);
         return;
     }
@@ -224,7 +228,7 @@ void Save() {
     if (!chosen) return;
     Take_Name(*chosen);
     Show_Status();
-    if (!Write_Red_File(file_name, state, code, message)) {
+    if (!Write_Red_File(file_name, state, code, message, &source)) {
         Error(message);
         return;
     }
@@ -254,6 +258,7 @@ void Command(int id) {
     switch (id) {
         case New_Command:
             state = Red_Form_State{};
+            source = Red_File_Source{};
             code.clear();
             file_name.clear();
             File_Commands(false);
@@ -406,6 +411,7 @@ const std::string& Current_Code() { return code; }
 
 void Start_Red_Window(const std::vector<std::string>& arguments) {
     state = Red_Form_State{};
+    source = Red_File_Source{};
     code.clear();
     file_name.clear();
     std::error_code error;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
@@ -12,6 +13,7 @@
 #include "frontend/file_names.h"
 #include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -28,6 +30,12 @@ std::string From(std::string_view s, std::size_t column) {
 }
 
 using quarnel::Padded;
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + '\n';
+    return text;
+}
 
 std::string After_First_Blank(std::string_view s) {
     const std::size_t blank = s.find(' ');
@@ -143,13 +151,20 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
     j.BV_Param_Count = static_cast<int>(params.size());
     j.QVS_Command_Lines = commands;
     j.QVS_Command_Count = static_cast<int>(commands.size());
+    std::ifstream raw(read_file, std::ios::binary);
+    j.Source_Text.assign(std::istreambuf_iterator<char>(raw), {});
+    // The writer's text of the job as the form takes it: a file of no map kind is a job without
+    // a map, and one of no text-map output writes none.
+    BV_Job_Record as_taken = j;
+    if (as_taken.Map_Kind == 0) as_taken.Map_Kind = 3;
+    if (as_taken.Ascii_Map_Output == 0) as_taken.Ascii_Map_Output = 1;
+    j.Source_Written = Joined(BV_Job_File_Lines(as_taken));
     BV_Job = j;
     if (taken) *taken = true;
     return message.empty();
 }
 
-std::vector<std::string> BV_Job_File_Lines() {
-    const BV_Job_Record& j = BV_Job;
+std::vector<std::string> BV_Job_File_Lines(const BV_Job_Record& j) {
     std::vector<std::string> out;
     auto entry = [](const std::vector<std::string>& list, int i) {
         return i < static_cast<int>(list.size())
@@ -189,8 +204,8 @@ std::vector<std::string> BV_Job_File_Lines() {
     for (int i = 0; i < j.BV_Param_Count; ++i)
         out.push_back("BVPARM " + entry(j.BV_Param_Lines, i));
     if (j.Map_Kind == 3) {
-        out.push_back("DMAX " + Padded(j.Dmax_Text, 130));
-        out.push_back("TOL  " + Padded(j.Tolerance_Text, 130));
+        out.push_back(std::string(quarnel::Trimmed("DMAX " + j.Dmax_Text)));
+        out.push_back(std::string(quarnel::Trimmed("TOL  " + j.Tolerance_Text)));
     }
     for (int i = 0; i < j.QVS_Command_Count; ++i)
         out.push_back("QVS_CMD " + entry(j.QVS_Command_Lines, i));
@@ -198,15 +213,27 @@ std::vector<std::string> BV_Job_File_Lines() {
 }
 
 bool Write_Lines_Whole(const std::string& path, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) text += l + '\n';
-    return rt::Replace_File(path, text) == rt::IO_OK;
+    return rt::Replace_File(path, Joined(lines)) == rt::IO_OK;
+}
+
+std::string BV_Job_Save_Text(const BV_Job_Record& j) {
+    const std::string now = Joined(BV_Job_File_Lines(j));
+    if (j.Source_Text.empty()) return now;
+    quarnel::Kept_Text_Rules rules;
+    rules.key = [](std::string_view line) { return quarnel::Named_Keyword_Key(line, 4, {"ATOM"}); };
+    return quarnel::Merge_Kept_Text(j.Source_Text, j.Source_Written, now, rules);
 }
 
 bool Write_BV_Job_File(std::string& message) {
-    const std::string name = std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf";
+    BV_Job_Record& j = BV_Job;
+    const std::string name = std::string(quarnel::Trimmed(j.Code)) + ".qkf";
     message.clear();
-    if (Write_Lines_Whole(name, BV_Job_File_Lines())) return true;
+    const std::string text = BV_Job_Save_Text(j);
+    if (rt::Replace_File(name, text) == rt::IO_OK) {
+        j.Source_Text = text;
+        j.Source_Written = Joined(BV_Job_File_Lines(j));
+        return true;
+    }
     message = "The file " + name + " cannot be written";
     return false;
 }

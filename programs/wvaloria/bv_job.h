@@ -38,6 +38,9 @@ struct BV_Job_Record {
     int QVS_Command_Count = 0;
     std::vector<std::string> QVS_Command_Lines;  // 80 each
     quarnel::File_Lines Lines;
+    // The keyword file the job was read from or last written as, as it stood, and the writer's
+    // text of the job then: a save keeps that file's lines where the job did not change.
+    std::string Source_Text, Source_Written;
     quarnel::Cell_Type Cell;
     quarnel::SpaceGroup_Record Group;
     quarnel::Atom_List_Record Atoms;
@@ -72,10 +75,15 @@ inline constexpr std::string_view Missing_Job_File = "Operation Cancelled: File 
 bool Read_BV_Job_Lines(std::string& message, bool* taken = nullptr);
 
 // The lines of <code>.qkf as the job gives them.
-std::vector<std::string> BV_Job_File_Lines();
+std::vector<std::string> BV_Job_File_Lines(const BV_Job_Record& job = BV_Job);
+
+// The text a save writes: for a job read from a keyword file, that file's lines with the job's
+// changes put in (every line, comment and digit the user did not change kept); otherwise the
+// writer's lines.
+std::string BV_Job_Save_Text(const BV_Job_Record& job = BV_Job);
 
 // Writes <code>.qkf in the working directory; false with a message when it cannot be written
-// (no file is left half-written).
+// (no file is left half-written). The file written becomes the job's source.
 bool Write_BV_Job_File(std::string& message);
 
 // The CIF import once the file is chosen: reads <code>.cif of the working directory, writes

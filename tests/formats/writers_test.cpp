@@ -197,7 +197,7 @@ TEST(QKF_Writer, A_Written_Structure_Reads_Back_Whole_And_Twice_The_Same) {
     EXPECT_EQ(lines[1], "!  Automatically generated QKF file (Write_QKF)");
     EXPECT_EQ(lines[2].size(), 92u);
     EXPECT_EQ(lines[3],
-              "Cell  7.1234(3)       9.8765(4)       5.43210(20)     90.00000        "
+              "Cell  7.1234(3)       9.8765(4)       5.4321(2)       90.00000        "
               "104.567(5)      90.00000       ");
     EXPECT_EQ(lines[4], "!     Space Group #  14");
     EXPECT_EQ(lines[5], "Spgr  " + std::string("P 1 21/c 1") + std::string(10, ' '));
@@ -206,7 +206,7 @@ TEST(QKF_Writer, A_Written_Structure_Reads_Back_Whole_And_Twice_The_Same) {
     // Betas on "Beta" from column 8, the converted U on a comment line; U_ij from column 7.
     EXPECT_EQ(lines[9].substr(0, 8), "Beta    ");
     EXPECT_EQ(lines[10].substr(0, 14), "!U_ij   0.0120");
-    EXPECT_EQ(lines[12].substr(0, 13), "U_ij   0.0120");
+    EXPECT_EQ(lines[12].substr(0, 16), "U_ij   0.012(1) ");
     EXPECT_EQ(lines[13].substr(0, 7), "!Beta  ");
     EXPECT_EQ(lines[15].substr(0, 13), "B_ij   0.9474");  // 8 pi^2 0.012
 }
@@ -430,7 +430,7 @@ TEST(CIF_Writer, The_Structural_Form_Reads_Back_With_Its_Rows_As_Written) {
             if (line.starts_with(start)) return line;
         return std::string();
     };
-    EXPECT_EQ(find("_cell_length_c"), Padded("_cell_length_c", 37) + "5.43210(20)");
+    EXPECT_EQ(find("_cell_length_c"), Padded("_cell_length_c", 37) + "5.4321(2)");
     EXPECT_EQ(find("_cell_length_a"), Padded("_cell_length_a", 37) + "7.1234(3)");
     EXPECT_EQ(find("_cell_angle_beta"), Padded("_cell_angle_beta", 37) + "104.567(5)");
     // Isotropic row: U = B / 8 pi^2 = 0.75(2) / 78.957 = 0.00950(25).
@@ -451,7 +451,7 @@ TEST(CIF_Writer, The_Structural_Form_Reads_Back_With_Its_Rows_As_Written) {
     EXPECT_NEAR(std::stod(u.substr(0, u.find('('))), ueq_mono, 1e-4) << mn;
     EXPECT_EQ(type, "Uani");
     EXPECT_EQ(symbol, "Mn");
-    EXPECT_TRUE(find(" Co4 ").ends_with(" 0.500(20) Uani Co  ")) << find(" Co4 ");
+    EXPECT_TRUE(find(" Co4 ").ends_with(" 0.50(2) Uani Co  ")) << find(" Co4 ");
 
     const Structure back = Read_Back(file.Name(), "CIF");
     ASSERT_FALSE(Format_Error) << Format_Error_Text;
@@ -515,7 +515,7 @@ TEST(CIF_Writer, Occupancies_Do_Not_Depend_On_The_Order_Of_The_Atoms) {
                 occupancy[label] = occ;
         }
         const std::map<std::string, std::string> expected = {
-            {"Fe1", "1.00000"}, {"O2", "1.00000"}, {"Mn3", "1.00000"}, {"Co4", "0.500(20)"}};
+            {"Fe1", "1.00000"}, {"O2", "1.00000"}, {"Mn3", "1.00000"}, {"Co4", "0.50(2)"}};
         EXPECT_EQ(occupancy, expected) << c.co_first << " " << c.scale;
     }
 }

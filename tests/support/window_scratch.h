@@ -54,4 +54,22 @@ inline std::optional<std::string> Next_Choice(std::deque<std::optional<std::stri
     return c;
 }
 
+// One field of a form set to a text, and the text of the user's file the save should turn from
+// `from` into `to` (every other byte staying).
+struct Field_Change {
+    const char* what;
+    int field;
+    std::string text;
+    std::string from, to;
+};
+
+// The text with its first `from` replaced by `to`, as a save should leave a user's file after
+// one change; nothing when the text holds no `from`.
+inline std::optional<std::string> Replaced(std::string text, const std::string& from,
+                                           const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) return std::nullopt;
+    return text.replace(at, from.size(), to);
+}
+
 }  // namespace window_test

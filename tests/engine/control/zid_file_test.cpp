@@ -18,6 +18,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
+#include "support/text_edits.h"
 #include "zid_test_support.h"
 
 namespace {
@@ -37,13 +38,7 @@ std::string Fixture(const std::string& name) {
     return s.str();
 }
 
-// The text with one occurrence of `from` replaced; the test fails when it is not there.
-std::string Edited(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
+using test_support::Edited;
 
 // A job read from a control file in a scratch directory. The single-pattern form takes its
 // data file from the front end, as the console program gives it.

@@ -13,8 +13,8 @@ package. Lines:
   ops <count>            followed by <count> lines "op r11 r12 r13 r21 .. r33 t1 t2 t3" (t in [0,1))
   atom <label> x y z occupancy biso b11 b22 b33 b12 b13 b23
 The occupancy is the site fraction m/M times the occupancy written for CIF, and cctbx's weight
-(occupancy times m/M) for SHELX; biso is 8 pi^2 Uiso (for CIF 0 with anisotropic displacements,
-for SHELX the equivalent of those; betas are 2 pi^2 U_ij a*_i a*_j). A blank in a label is
+(occupancy times m/M) for SHELX; biso is 8 pi^2 Uiso (for CIF the U_iso_or_equiv of anisotropic
+sites too, for SHELX the equivalent of their tensors; betas are 2 pi^2 U_ij a*_i a*_j). A blank in a label is
 written as an underscore.
 """
 import math
@@ -77,7 +77,6 @@ def cif_blocks(name):
                 betas = [2 * math.pi ** 2 * x for x in (
                     u.u11 * ar[0] ** 2, u.u22 * ar[1] ** 2, u.u33 * ar[2] ** 2,
                     u.u12 * ar[0] * ar[1], u.u13 * ar[0] * ar[2], u.u23 * ar[1] * ar[2])]
-                biso = 0.0
             label = site.label.replace(" ", "_")
             out.append("atom %s %.6f %.6f %.6f %.6f %.6f " % (label, f.x, f.y, f.z, occ, biso) +
                        " ".join("%.8f" % b for b in betas))

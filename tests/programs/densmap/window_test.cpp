@@ -254,3 +254,40 @@ TEST_F(Densmap_Test, Every_Menu_Command_Does_What_It_Says) {
 }
 
 }  // namespace
+
+// A user's input file, saved after the cell page changed one length: every line, comment and
+// digit the user did not change stays as it was (the other lengths keep digits the page shows
+// cut), and the calculator's reader reads the change back.
+TEST_F(Densmap_Test, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
+    fs::create_directories(dir / "my.jobs" / "v1.2");
+    const fs::path file = dir / "my.jobs" / "v1.2" / "salt.inp";
+    const std::string user =
+        " ! my own map of rock salt\n"
+        " Title NaCl at 300 K\n"
+        "\n"
+        " Cell 5.6402123 5.6402123 5.6402123 90 90 90   ! from the refinement\n"
+        " Spgr F M -3 M\n"
+        " Fourier fobs\n"
+        " Grid 16 16 16\n"
+        " F000 0 1\n"
+        " File fou nacl.fou\n"
+        " Form h k l fo ph\n"
+        " End\n";
+    Write_File(file.string(), user);
+    choices.push_back(file.string());
+    winkit::Trigger_Menu_Command(densmap::Cmd_Open);
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    scripts.push_back([](int) {
+        EXPECT_EQ(winkit::Dlg_Get_Text(1008), "5.6402");
+        winkit::Dlg_Put_Text(1010, "5.5");
+        winkit::Dlg_Press_Button(1);
+    });
+    winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Cell);
+    EXPECT_FLOAT_EQ(densmap::Map.cell.Lengths(1), 5.6402123f);
+    choices.push_back(file.string());
+    winkit::Trigger_Menu_Command(densmap::Cmd_Save);
+    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+    std::string expected = user;
+    expected.replace(expected.find("5.6402123 90"), 12, "   5.5000 90");
+    EXPECT_EQ(Read_File(file), expected);
+}

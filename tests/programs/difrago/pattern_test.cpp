@@ -350,3 +350,47 @@ TEST(Powder_Pattern, TitleSizesAndBlankCode) {
 }
 
 }  // namespace
+
+// A CIF whose atoms are anisotropic, with U_iso_or_equiv: the job takes B = 8 pi^2 U_iso_or_equiv
+// (the isotropic model's displacement of each atom), and its pattern lies below the one of B = 0
+// at every point, by the Debye-Waller factor exp(-2 B s^2) of each reflection.
+TEST(Powder_Pattern, An_Anisotropic_CIF_Atom_Takes_Its_Equivalent_B) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Write_File("nacl.cif",
+               "data_nacl\n_cell_length_a 5.6402(1)\n_cell_length_b 5.6402(1)\n"
+               "_cell_length_c 5.6402(1)\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+               "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n"
+               "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+               "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+               "_atom_site_adp_type\nNa1 Na 0 0 0 0.0213(4) Uani\nCl1 Cl 0.5 0.5 0.5 0.0187(2) Uani\n"
+               "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+               "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+               "_atom_site_aniso_U_23\nNa1 0.0213 0.0213 0.0213 0 0 0\n"
+               "Cl1 0.0187 0.0187 0.0187 0 0 0\n");
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Powder_Job.Input_File = "nacl.cif";
+    Powder_Job.Code = "nacl";
+    Powder_Job.Output_File = "nacl_powcalc.dat";
+    Read_Job_File();
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    ASSERT_EQ(Powder_Job.Atoms.Atom_Count, 2);
+    const double eight_pi2 = 8.0 * std::acos(-1.0) * std::acos(-1.0);
+    EXPECT_NEAR(Powder_Job.Atoms.Atoms(1).Biso, eight_pi2 * 0.0213, 1e-4);
+    EXPECT_NEAR(Powder_Job.Atoms.Atoms(2).Biso, eight_pi2 * 0.0187, 1e-4);
+    ASSERT_TRUE(Calculate_Powder_Pattern()) << (boxes.seen.empty() ? "" : boxes.seen[0].text);
+    const quarnel::Diffraction_Pattern with_b = Powder_Job.Pattern;
+    for (int i = 1; i <= Powder_Job.Atoms.Atom_Count; ++i) Powder_Job.Atoms.Atoms(i).Biso = 0.0f;
+    ASSERT_TRUE(Calculate_Powder_Pattern());
+    const quarnel::Diffraction_Pattern& without = Powder_Job.Pattern;
+    ASSERT_EQ(with_b.npts, without.npts);
+    double sum_b = 0, sum_0 = 0;
+    for (int i = 1; i <= with_b.npts; ++i) {
+        EXPECT_LE(with_b.ycalc(i), without.ycalc(i) * (1 + 1e-5) + 1e-6) << i;
+        sum_b += with_b.ycalc(i);
+        sum_0 += without.ycalc(i);
+    }
+    EXPECT_LT(sum_b, 0.9 * sum_0);
+    EXPECT_TRUE(boxes.seen.empty());
+}

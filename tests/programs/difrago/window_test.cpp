@@ -38,8 +38,17 @@ class Powder_Window_Test : public ::testing::Test {
     fs::path dir;
     window_test::Scratch_Folder scratch;
     std::vector<wk::Message_Box> boxes;
+    std::deque<int> answers;  // of the message boxes, in turn; Yes (or OK) when none waits
     std::deque<std::optional<std::string>> open_choices, save_choices, folder_choices;
     std::vector<std::string> viewed;
+    // The paths Print handed to the kit's hard copy, once Record_Prints set it to record them.
+    std::vector<std::string> printed;
+    void Record_Prints() {
+        wk::Set_Print_Responder([this](const std::string& path) {
+            printed.push_back(path);
+            return true;
+        });
+    }
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -50,7 +59,10 @@ class Powder_Window_Test : public ::testing::Test {
         fs::create_directories(dir / "work");
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
             boxes.push_back(box);
-            return 1;
+            if (answers.empty()) return 1;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
         });
         using window_test::Next_Choice;
         wk::Set_File_Dialog_Responder(
@@ -80,6 +92,7 @@ class Powder_Window_Test : public ::testing::Test {
         wk::Set_Save_Dialog_Responder(nullptr);
         wk::Set_Directory_Responder(nullptr);
         wk::Set_Text_View_Responder(nullptr);
+        wk::Set_Print_Responder(nullptr);
         scratch.Leave();
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -259,11 +272,7 @@ TEST_F(Powder_Window_Test, AGarbledFileIsRefusedWithItsLineAndTheFormIsKept) {
 TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
     const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
     const fs::path file = dir / "work" / "fap.qkf";
-    std::vector<std::string> printed;
-    wk::Set_Print_Responder([&](const std::string& path) {
-        printed.push_back(path);
-        return true;
-    });
+    Record_Prints();
     const struct {
         const char* name;
         int command;
@@ -305,7 +314,6 @@ TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
         EXPECT_EQ(Powder_Job.Group.Number, 176);
     }
     EXPECT_EQ(printed, std::vector<std::string>{"fap.qkf"});
-    wk::Set_Print_Responder(nullptr);
 }
 
 // What the user changes is written as the form shows it, in the writer's layout of its line;
@@ -350,6 +358,94 @@ TEST_F(Powder_Window_Test, AChangedJobKeepsTheLinesAndDigitsItDidNotChange) {
     EXPECT_NEAR(Powder_Job.Atoms.Atoms(6).Position(3), 0.07031, 2e-6);
     EXPECT_NEAR(Powder_Job.Atoms.Atoms(6).Biso, 1.0, 2e-6);
     EXPECT_TRUE(Powder_Job.Save_Reflection_List);
+}
+
+// A job read from a CIF beside the user's own keyword file of another job, in a folder whose
+// path holds dots: Close, Save and Print write the job as NAC.qkf only on the user's word. No
+// offers another name, and a cancelled choice writes nothing (and Close keeps the job); the
+// user's file stays byte for byte unless the answer is Yes.
+TEST_F(Powder_Window_Test, A_File_The_Job_Was_Not_Read_From_Is_Replaced_Only_On_The_Users_Word) {
+    const fs::path folder = dir / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    const std::string own =
+        "! my own job, another structure\nTITLE Sodium chloride at 300 K\n"
+        "CELL 5.6402 5.6402 5.6402 90 90 90\nSPGR F m -3 m\nATOM Na Na 0 0 0 1.2 1.0\n"
+        "ATOM Cl Cl 0.5 0.5 0.5 1.1 1.0\n";
+    const std::string cif =
+        "data_nac\n_cell_length_a 5.4307(2)\n_cell_length_b 7.12345(15)\n_cell_length_c 9.87(1)\n"
+        "_cell_angle_alpha 90\n_cell_angle_beta 101.25(3)\n_cell_angle_gamma 90\n"
+        "_symmetry_space_group_name_H-M 'P 21/c'\nloop_\n_atom_site_label\n"
+        "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "_atom_site_U_iso_or_equiv\n_atom_site_adp_type\n"
+        "Na1 Na 0.48775(25) 0.24866 0.120610 0.0213(4) Uani\n"
+        "Cl1 Cl 0.1234(3) 0.5678(3) 0.9012(3) 0.0187(2) Uiso\nloop_\n_atom_site_aniso_label\n"
+        "_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+        "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+        "Na1 0.0200(5) 0.0220(5) 0.0219(5) 0.0010(4) 0.0020(4) -0.0005(4)\n";
+    Record_Prints();
+    struct Case {
+        const char* what;
+        int command;
+        int answer;                         // to the question
+        std::optional<std::string> chosen;  // the other name, when asked for one
+        bool replaced;
+    } cases[] = {
+        {"Close, No, no other name", Close_Command, 2, std::nullopt, false},
+        {"Save, No, no other name", Save_Command, 2, std::nullopt, false},
+        {"Print, No, no other name", Print_Command, 2, std::nullopt, false},
+        {"Save, No, another name", Save_Command, 2, "nac_from_cif.qkf", false},
+        {"Close, Yes", Close_Command, 1, std::nullopt, true},
+        {"Save, Yes", Save_Command, 1, std::nullopt, true},
+        {"Print, Yes", Print_Command, 1, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(dir);
+        Write_File(folder / "NAC.qkf", own);
+        Write_File(folder / "NAC.cif", cif);
+        std::error_code ec;
+        fs::remove(folder / "nac_from_cif.qkf", ec);
+        Set_Default_Job();
+        Set_Job_Controls_State(0);
+        Open_Command_Line_Job((folder / "NAC.cif").string());
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        // The form shows the anisotropic atom's B, 8 pi^2 U_iso_or_equiv.
+        EXPECT_EQ(wk::Dlg_Grid_Cell(Atom_Grid, 1, 6), "1.6818");
+        answers = {c.answer};
+        save_choices = {c.chosen};
+        printed.clear();
+        wk::Trigger_Dialog_Command(c.command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("NAC.qkf holds another job"), std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].buttons, wk::Buttons_Yes_No);
+        boxes.clear();
+        const std::string after = Read_File(folder / "NAC.qkf");
+        if (!c.replaced) {
+            EXPECT_EQ(after, own);
+            EXPECT_EQ(fs::exists(folder / "nac_from_cif.qkf"), c.chosen.has_value());
+            // A cancelled choice writes nothing: nothing printed, the job still open.
+            EXPECT_EQ(printed.empty(), c.command != Print_Command || !c.chosen);
+            if (!c.chosen) {
+                EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
+            }
+        } else {
+            EXPECT_NE(after, own);
+            // The job the CIF gave, its digits kept.
+            EXPECT_NE(after.find("0.48775"), std::string::npos) << after;
+            EXPECT_NE(after.find("0.24866"), std::string::npos) << after;
+            EXPECT_EQ(after.find("0.24866001"), std::string::npos) << after;
+            EXPECT_NE(after.find("1.6818"), std::string::npos) << after;
+        }
+        if (c.chosen) {
+            // The job is that file's now: a second Save asks nothing and writes it there.
+            const std::string other = Read_File(folder / "nac_from_cif.qkf");
+            EXPECT_NE(other.find("0.48775"), std::string::npos) << other;
+            wk::Trigger_Dialog_Command(Save_Command);
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+            EXPECT_EQ(Read_File(folder / "NAC.qkf"), own);
+        }
+    }
 }
 
 TEST_F(Powder_Window_Test, StartsWithoutAJobAndNewOpensAnEmptyOne) {

@@ -83,6 +83,8 @@ TEST_P(Shelx_Lattices, GeneratorsAndTheirGroup) {
     EXPECT_EQ(Atom_Arrays.N_t(2), 2);
     EXPECT_NEAR(Atom_Arrays.xl(2, slot::B11), 19.739208 * 0.01 / (5.43 * 5.43), 1e-6);
     EXPECT_NEAR(Atom_Arrays.xl(2, slot::B12), 19.739208 * 0.001 / (5.43 * 5.43), 1e-7);
+    // The engine adds B to the betas: the tensor alone holds the displacement, as a CIF's does.
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Biso), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

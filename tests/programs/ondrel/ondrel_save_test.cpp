@@ -194,6 +194,41 @@ INSTANTIATE_TEST_SUITE_P(
                           2.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The garnet example as a user keeps it: a comment line and a blank line of their own, a
+// coordinate with more digits than the writer's five and a note after a value. One field changed
+// through the Refinement dialog (the cycles) changes that word alone; every other byte stays, and
+// the saved file reads back as the job that was saved.
+TEST_F(Editor_Test, A_Users_Own_Lines_And_Digits_Stay_When_One_Field_Changes) {
+    Copy_Example("garnet");
+    std::string user = Read_File("garnet.zid");
+    auto replace = [&user](const std::string& from, const std::string& to) {
+        const std::size_t at = user.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        user.replace(at, from.size(), to);
+    };
+    replace("NPATT   1", "! my own note: the D1A run of May\n\nNPATT   1");
+    replace("O6     O      -0.03000  0.05000  0.15000", "O6     O      -0.0300012 0.0500003 0.15000");
+    replace("157.9000   0.000   0.000", "157.9000   0.000   0.000  ! to the last point");
+    Write_File("garnet.zid", user);
+    Start({"garnet.zid"});
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    scripts = {{104, [] {
+                    winkit::Dlg_Put_Integer(1045, 30);
+                    winkit::Dlg_Press_Button(1);
+                }}};
+    Editor_Button(1030);
+    EXPECT_TRUE(Job_Modified);
+    winkit::Trigger_Dialog_Command(40008);
+    ASSERT_TRUE(Job_Saved);
+    const storage_test::Snapshot edited = storage_test::Take_Snapshot();
+    std::string expected = user;
+    const std::string cycles = "  50  0.10  1.00  1.00  1.00  1.00";
+    expected.replace(expected.find(cycles), cycles.size(), "  30  0.10  1.00  1.00  1.00  1.00");
+    EXPECT_EQ(Read_File("garnet.zid"), expected);
+    ASSERT_TRUE(Load_Job());
+    EXPECT_EQ(output_test::Members_Not_Same(edited), std::vector<std::string>{});
+}
+
 // The head line of the global chi-square is the last run's: a job never run has none to write.
 TEST_F(Editor_Test, ChiSquareLineOnlyForAJobThatWasRun) {
     Open("garnet");

@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "irreps_window.h"
@@ -272,3 +273,46 @@ TEST_F(Irreps_Window, Every_Menu_Command_Does_What_It_Says) {
 }
 
 }  // namespace
+
+// A user's .smb file, saved after one field was changed through the form: every line, comment
+// and digit the user did not change stays as it was, and the reader reads the change back.
+TEST_F(Irreps_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
+    const std::string user =
+        "! magnetic iron, written by hand\n"
+        "TITLE iron at 4 K\n"
+        "SPGR I m -3 m\n"
+        "\n"
+        "KVEC 0.1234567 0 0.5 H   ! incommensurate\n"
+        "BASIR\n"
+        "! the two sites\n"
+        "ATOM Fe1 Fe3+ 0.123456 0.25 0.0\n"
+        "ATOM Fe2 Fe   0.5 0.5 0.333333\n";
+    struct Change {
+        const char* what;
+        std::function<void()> edit;
+        std::string from, to;  // the text of the file that changes, before and after
+    } changes[] = {
+        {"the group", [] { wk::Dlg_Put_Text(Group_Field, "P m -3 m"); }, "SPGR I m -3 m",
+         "SPGR P m -3 m"},
+        {"the title", [] { wk::Dlg_Put_Text(Title_Field, "iron at 2 K"); }, "TITLE iron at 4 K",
+         "TITLE iron at 2 K"},
+        {"one coordinate", [] { wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 2, "0.45"); },
+         "Fe   0.5 0.5", "Fe 0.45000 0.5"},
+        {"a component of k", [] { wk::Dlg_Grid_Put_Text(K_Grid, 1, 3, "0.25"); },
+         "0 0.5 H", "0 0.2500 H"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "fe.smb", std::ios::binary) << user;
+        errors.clear();
+        Start_Irreps_Window({(dir / "fe.smb").string()});
+        ASSERT_TRUE(errors.empty()) << errors[0];
+        c.edit();
+        wk::Trigger_Dialog_Command(Save_Command);
+        EXPECT_TRUE(errors.empty());
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read_File(dir / "fe.smb"), *expected);
+        wk::Close_Dialog_Window();
+    }
+}

@@ -175,8 +175,7 @@ TEST(BV_Job_Writer, LinesOfEachMapKind) {
         "!   valoria instructions "};
     std::vector<std::string> want = head;
     want.insert(want.end(), {"DISTANCE ", "RESTRAINTS ", "BVPARM NA+1 O-2 1.80 0.37",
-                             "DMAX " + std::string("  3.200  0.000") + std::string(116, ' '),
-                             "TOL  " + std::string("   30.00") + std::string(122, ' '),
+                             "DMAX   3.200  0.000", "TOL     30.00",
                              "QVS_CMD conn Na O 0 2.6"});
     EXPECT_EQ(wvaloria::BV_Job_File_Lines(), want);
     BV_Job.Map_Kind = 1;

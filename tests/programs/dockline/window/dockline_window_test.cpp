@@ -24,6 +24,7 @@
 #include "bv_window.h"
 #include "densmap.h"
 #include "support/menu_walk.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
@@ -669,3 +670,37 @@ TEST_F(Launcher_Window, Dimension_Dialog) {
 }
 
 }  // namespace
+
+// The user's own settings file, saved from the settings dialog after one field was changed:
+// every line, comment and blank line the user did not change stays as it was; a setting the file
+// lacked comes after the one before it in the writer's order.
+TEST_F(Launcher_Window, Saved_Settings_Keep_Every_Byte_The_User_Did_Not_Change) {
+    const std::string user = "! my tool bar, by hand\n"
+                             "r_densica     !Run Densica after Marlinde\n"
+                             "\n"
+                             "  Editor = /usr/bin/gedit --new-window\n"
+                             "! my viewer\n"
+                             "  PDFViewer = evince\n"
+                             "  LastDirectory = " + dir.string() + "\n";
+    const window_test::Field_Change changes[] = {
+        {"the editor", 1014, "/usr/bin/kate", "Editor = /usr/bin/gedit --new-window",
+         "Editor = /usr/bin/kate"},
+        {"the VESTA program, which the file lacks", 1053, "/opt/VESTA/VESTA",
+         "--new-window\n", "--new-window\n  VESTA = /opt/VESTA/VESTA\n"},
+    };
+    for (const window_test::Field_Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Write_Settings(user);
+        Start_Launcher({}, System_Environment());
+        form = [&](wk::Dialog_Resource& d) {
+            wk::Find_Control(d, c.field)->value = c.text;
+            wk::Press_Form_Button(d, 1033);
+            return false;
+        };
+        wk::Trigger_Menu_Command(Command_Settings);
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read(dir / ".mlds" / "tmld.set"), *expected);
+        wk::Close_Main_Window();
+    }
+}

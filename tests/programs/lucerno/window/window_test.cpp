@@ -394,3 +394,29 @@ TEST_F(Lucerno_Test, Exit_Ends_The_Event_Loop) {
 }
 
 }  // namespace
+
+// The user's own settings file: a start in a folder and the end in another changes the directory
+// alone, the user's comment lines, blank line and spelling of the item staying.
+TEST_F(Lucerno_Test, The_Settings_File_Keeps_The_Users_Lines) {
+    const fs::path work = dir_.path() / "my.jobs" / "v1.2";
+    const fs::path other = dir_.path() / "other";
+    fs::create_directories(work);
+    fs::create_directories(other);
+    fs::create_directories(dir_.path() / ".mlds");
+    const fs::path file = dir_.path() / ".mlds" / "lucr.set";
+    const std::string user = "! my note: the folder of the jobs\n\nLASTDIRECTORY = " +
+                             work.string() + "\n! end of my settings\n";
+    Write_File(file, user);
+    lucerno::Finish_Visualiser();
+    Write_File(file, user);
+    lucerno::Start_Visualiser(0, nullptr);
+    EXPECT_EQ(fs::current_path(), work);
+    fs::current_path(other);
+    lucerno::Finish_Visualiser();
+    std::string expected = user;
+    expected.replace(expected.find(work.string()), work.string().size(), other.string());
+    EXPECT_EQ(Read_File(file), expected);
+    lucerno::Start_Visualiser(0, nullptr);
+    EXPECT_EQ(lucerno::Files.Last_Dir, other.string());
+    fs::current_path(dir_.path());
+}

@@ -114,9 +114,10 @@ TEST_F(Red_Window, File_In_The_Form_Save_And_Run) {
     save_choices.push_back((dir / "job dir" / "tw2.red").string());
     wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_TRUE(boxes.empty());
-    const std::string saved = Read_File(dir / "job dir" / "tw2.red");
-    EXPECT_EQ(saved.substr(0, 50), "TITLE Twinned crystal\nINPFIL tw.int\nOUTFIL tw2\nCEL");
-    EXPECT_NE(saved.find("TWIN_mat       0.0000      1.0000"), std::string::npos);
+    // The file's own lines, the code on its OUTFIL line.
+    std::string expected = Twin_File;
+    expected.replace(expected.find("OUTFIL tw_out"), 13, "OUTFIL tw2");
+    EXPECT_EQ(Read_File(dir / "job dir" / "tw2.red"), expected);
 
     // Run: redumo gets the code as its one argument; the saved file names its outputs by that
     // code, so its listing is shown and not the one an earlier run of tw.red left.
@@ -260,3 +261,59 @@ TEST_F(Red_Window, Every_Menu_Command_Does_What_It_Says) {
 }
 
 }  // namespace
+
+// A user's control file, saved after one field was changed through the form: every line,
+// comment and digit of the file but the changed value stays as it was, and redumo's reader reads
+// the changed value back.
+TEST_F(Red_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
+    const std::string user =
+        "! my own reduction, by hand\r\n"
+        "TITLE  Garnet at 2 K\r\n"
+        "\r\n"
+        "INPFIL garnet.hkl\r\n"
+        "OUTFIL garnet\r\n"
+        "CELL 5.1234567  5.1234567 12.0000001   90 90 120 ! hexagonal setting\r\n"
+        "SPGR  R -3 c\r\n"
+        "WAVE 1.540598\r\n"
+        "! the transformation came from the indexing\r\n"
+        "TRANSF 1 0 0  0 1 0  0 0 1\r\n"
+        "KVEC 0.1234567 0 0.5\r\n";
+    struct Change {
+        const char* what;
+        int field;
+        std::string shown, typed;  // what the user types over in the field's text, and in its place
+        std::string from, to;      // the line of the file that changes, before and after
+    } changes[] = {
+        {"the title", Title_Field, "2 K", "4 K", "TITLE  Garnet at 2 K", "TITLE  Garnet at 4 K"},
+        {"one cell angle", Cell_Field, "120.0000", "130", "90 90 120 !", "90 90 130.0000 !"},
+        {"the wavelength", Wave_Field, "1.54060", "0.8", "WAVE 1.540598", "WAVE  0.80000"},
+        {"the space group", Group_Field, "R -3 c", "R -3 c :H", "SPGR  R -3 c",
+         "SPGR  R -3 c :H"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "garnet.red", std::ios::binary) << user;
+        boxes.clear();
+        Start_Red_Window({(dir / "garnet.red").string()});
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        std::string text = wk::Dlg_Get_Text(c.field);
+        const std::size_t typed_at = text.find(c.shown);
+        ASSERT_NE(typed_at, std::string::npos) << text;
+        text.replace(typed_at, c.shown.size(), c.typed);
+        wk::Dlg_Put_Text(c.field, text);
+        save_choices.push_back((dir / "garnet.red").string());
+        wk::Trigger_Dialog_Command(Save_Command);
+        EXPECT_TRUE(boxes.empty());
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read_File(dir / "garnet.red"), *expected);
+        Red_Form_State back;
+        std::string message;
+        ASSERT_TRUE(Read_Red_File("garnet.red", back, message)) << message;
+        EXPECT_FLOAT_EQ(static_cast<float>(back.wavelength),
+                        std::string(c.what) == "the wavelength" ? 0.8f : 1.540598f);
+        EXPECT_FLOAT_EQ(static_cast<float>(back.cell[5]),
+                        std::string(c.what) == "one cell angle" ? 130.0f : 120.0f);
+        wk::Close_Dialog_Window();
+    }
+}

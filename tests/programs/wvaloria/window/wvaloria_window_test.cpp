@@ -392,3 +392,39 @@ TEST_F(Window_Test, Every_Menu_Command_Does_What_It_Says) {
 }
 
 }  // namespace
+
+// A user's keyword file, saved after one field was changed through the form: every line,
+// comment and digit the user did not change stays as it was (no DMAX or TOL line added, no
+// trailing blanks), and valoria's reader of the job reads the change back.
+TEST_F(Window_Test, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
+    const std::string user =
+        "! rutile, my own job\n"
+        "Title rutile job\n"
+        "Cell 4.593712 4.593712 2.958734 90 90 90\n"
+        "Spgr P 42/m n m\n"
+        "\n"
+        "! the two sites\n"
+        "Atom Ti1 Ti+4 0 0 0 0.4 0.125\n"
+        "Atom O1 O-2 0.304817 0.304817 0 0.5 0.25   ! from the refinement\n"
+        "DISTANCE\n";
+    const window_test::Field_Change changes[] = {
+        {"the title", Title_Field, "rutile at 10 K", "Title rutile job", "Title rutile at 10 K"},
+        // A number narrower than the file's stands where that one ended, keeping the columns.
+        {"the cell", Cell_Field, "4.593712 4.593712 2.96 90 90 90", "2.958734", "    2.96"},
+        {"the group", Group_Field, "P 42/m", "Spgr P 42/m n m", "Spgr P 42/m"},
+    };
+    for (const window_test::Field_Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        std::ofstream("rutile.qkf", std::ios::binary) << user;
+        boxes.clear();
+        Start_BV_Window({"rutile.qkf"});
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        wk::Dlg_Put_Text(c.field, c.text);
+        wk::Trigger_Dialog_Command(Save_Command);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        const auto expected = window_test::Replaced(user, c.from, c.to);
+        ASSERT_TRUE(expected) << c.from;
+        EXPECT_EQ(Read_File(dir / "rutile.qkf"), *expected);
+        wk::Close_Dialog_Window();
+    }
+}
