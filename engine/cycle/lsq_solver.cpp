@@ -327,48 +327,6 @@ int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& 
     return 0;
 }
 
-bool Marquardt_Step(const std::vector<float>& normal, const std::vector<float>& g, int n,
-                    double lambda, std::vector<double>& s) {
-    const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
-    s.assign(nn, 0.0);
-    if (n < 1) return true;
-    // Kept between calls: the size of a job does not change in a run.
-    static std::vector<double> L, D, z;
-    L.assign(nn * nn, 0.0);
-    D.resize(nn);
-    z.resize(nn);
-    for (std::size_t j = 0; j < nn; ++j) {
-        const double d = normal[j * nn + j];
-        if (!(d > 0.0)) return false;
-        D[j] = std::sqrt(d);
-    }
-    // L L^T = D^-1 N D^-1 + lambda I, the lower triangle by rows.
-    for (std::size_t i = 0; i < nn; ++i) {
-        for (std::size_t j = 0; j <= i; ++j) {
-            double sum = normal[j * nn + i] / (D[i] * D[j]) + (i == j ? lambda : 0.0);
-            for (std::size_t k = 0; k < j; ++k) sum -= L[i * nn + k] * L[j * nn + k];
-            if (i == j) {
-                if (!(sum > 1.0e-12)) return false;
-                L[i * nn + i] = std::sqrt(sum);
-            } else {
-                L[i * nn + j] = sum / L[j * nn + j];
-            }
-        }
-    }
-    for (std::size_t i = 0; i < nn; ++i) {
-        double sum = g[i] / D[i];
-        for (std::size_t k = 0; k < i; ++k) sum -= L[i * nn + k] * z[k];
-        z[i] = sum / L[i * nn + i];
-    }
-    for (std::size_t i = nn; i-- > 0;) {
-        double sum = z[i];
-        for (std::size_t k = i + 1; k < nn; ++k) sum -= L[k * nn + i] * z[k];
-        z[i] = sum / L[i * nn + i];
-    }
-    for (std::size_t j = 0; j < nn; ++j) s[j] = z[j] / D[j];
-    return true;
-}
-
 namespace {
 
 // The Cholesky factor L (lower, by rows) of a + lambda I, a of unit diagonal by columns; false when
@@ -499,13 +457,6 @@ bool Trust_Region_Step(const std::vector<float>& normal, const std::vector<float
         lambda = std::max(lower, lambda + correction);
         previous = phi;
     }
-}
-
-double Scaled_Length(const std::vector<float>& normal, const std::vector<double>& s, int n) {
-    const std::size_t nn = static_cast<std::size_t>(std::max(n, 0));
-    double sum = 0.0;
-    for (std::size_t j = 0; j < nn; ++j) sum += normal[j * nn + j] * s[j] * s[j];
-    return std::sqrt(sum);
 }
 
 void Damp_Oscillating_Shifts(quarnel::Array<float, 1>& vx, quarnel::Array<float, 1>& previous,

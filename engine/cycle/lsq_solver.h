@@ -25,13 +25,6 @@ int First_Singular_Diagonal(const quarnel::Array<float, 2>& a, int n);
 int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& b, int n,
                          float& condition);
 
-// The step s of normal equations n s = g (n by n, by columns, symmetric, its diagonal positive)
-// with every diagonal term times 1 + `lambda` (Marquardt's factor), in double precision by the
-// Cholesky factors of the matrix scaled to a unit diagonal. False when the matrix is not positive
-// definite (with `lambda` 0, a singular one).
-bool Marquardt_Step(const std::vector<float>& normal, const std::vector<float>& g, int n,
-                    double lambda, std::vector<double>& s);
-
 // The step of normal equations n s = g within a trust radius in the scales d (positive, one per
 // parameter; the scaled length of a step is sqrt(sum_j (d_j s_j)^2)): the Gauss-Newton step where
 // its scaled length is at most 1.1 `radius`, otherwise the step of (n + lambda D^2) s = g, D the
@@ -42,10 +35,6 @@ bool Marquardt_Step(const std::vector<float>& normal, const std::vector<float>& 
 bool Trust_Region_Step(const std::vector<float>& normal, const std::vector<float>& g,
                        const std::vector<double>& d, int n, double radius, double& lambda,
                        std::vector<double>& s);
-
-// The length of a step in the scale of the normal matrix: sqrt(sum_j n(j, j) s_j^2), the step
-// with a unit diagonal.
-double Scaled_Length(const std::vector<float>& normal, const std::vector<double>& s, int n);
 
 // Halves every shift vx(j) whose sign differs from that of the previous accepted shift unless
 // it is below 0.75 of it in size; an accepted shift becomes the new previous one. A zero shift
