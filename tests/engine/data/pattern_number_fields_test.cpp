@@ -1,6 +1,7 @@
 // The inventory of the numbers that the engine reads as observed data for a refinement: every
 // numeric field of every observed-pattern layout by its instrument code
-// (support/pattern_number_layouts.h), written with every damaged and valid form of a number. A damaged form
+// (support/pattern_number_layouts.h), of reflection files and of the set files of single-crystal
+// and Laue intensities, written with every damaged and valid form of a number. A damaged form
 // stops the run with the word, the line and the file, and the screen names the file and the
 // line; a valid form is read as its plain value.
 #include <gtest/gtest.h>
@@ -11,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "data_test_support.h"
+#include "engine/data/integrated_file.h"
 #include "engine/data/pattern_reader.h"
+#include "engine/data/reflections_file.h"
+#include "engine/data/set_reflections.h"
 #include "engine/storage/data_model.h"
 #include "engine/support/reader_job.h"
 #include "numerics/fixed_text.h"
 #include "support/number_fields.h"
 #include "support/pattern_number_layouts.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace {
 
@@ -137,6 +143,155 @@ TEST_F(Pattern_Number_Fields, EveryFieldOfEveryLayoutIsReadWholeOrRefusedWithIts
                          });
     }
     EXPECT_GT(fields, 100);
+}
+
+// A cubic phase of a = 4 A (P m -3 m) on a constant-wavelength pattern from 10 to 100 degrees,
+// its reflections read from a file (Irf 2: indices, multiplicity and an intensity).
+class Reflection_Number_Fields : public Pattern_Number_Fields {
+  protected:
+    void Configure(int irf) {
+        Prepare(1);
+        data_test::Cubic_Phases_On_Pattern(1);
+        Pattern_Block.Irf(1, 1) = irf;
+    }
+};
+
+// The header (title, the line of ATZ, the propagation vectors of a phase that has them) and the
+// records, for the three kinds of records.
+TEST_F(Reflection_Number_Fields, EveryFieldOfTheHeaderAndTheRecordsIsReadWholeOrRefused) {
+    struct Kind {
+        int irf;
+        int nvk;
+        std::vector<std::string> lines;
+        std::vector<nf::Field<Read_Pattern>> fields;
+    };
+    const auto& pf = Phase_Flags;
+    auto atz = [&](const Read_Pattern&) { return pf.ATZ(1); };
+    auto count = [&](const Read_Pattern&) { return double(Pattern_Block.Phase_Refl_Count(1, 1)); };
+    auto asfa = [&](const Read_Pattern&) { return double(Reflection_Arrays.ASFA(1, 1)); };
+    auto bsfa = [&](const Read_Pattern&) { return double(Reflection_Arrays.BSFA(1, 1)); };
+    const std::function<double(double)> two = [](double) { return 2.0; };
+    const std::function<double(double)> one = [](double) { return 1.0; };
+    const std::vector<Kind> kinds = {
+        {2,
+         0,
+         {"reflections of the cubic phase", "ATZ: 123.4", "1 0 0 6 100.0", "1 1 0 12 50.0"},
+         {
+             {2, "ATZ: {}", "123.4", 123.4, atz, false, false, {}, {}, {"abc"}},
+             {3, "{} 0 0 6 100.0", "1", 2.0, count, true, false, {}, two},
+             {3, "1 {} 0 6 100.0", "0", 2.0, count, true, false, {}, two},
+             {3, "1 0 {} 6 100.0", "0", 2.0, count, true, false, {}, two},
+             {3, "1 0 0 {} 100.0", "6", 2.0, count, true, false, {}, two},
+             {4, "1 1 0 12 {}", "50.0", 2.0, count, false, false, {}, two},
+         }},
+        {3,
+         0,
+         {"reflections of the cubic phase", "! comment", "line 3", "1 0 0 6 1.5 -2.5"},
+         {
+             {4, "1 0 0 6 {} -2.5", "1.5", 1.5, asfa},
+             {4, "1 0 0 6 1.5 {}", "-2.5", -2.5, bsfa},
+         }},
+        {2,
+         1,
+         {"reflections of a modulated phase", "line 2", " Number of propagation vectors:  1",
+          "1 0.5 0.0 0.0", "1 0 0 1 2 100.0"},
+         {
+             {3, " Number of propagation vectors:@@@", "1", 1.0,
+              [](const Read_Pattern&) { return 1.0; }, true},
+             {4, "{} 0.5 0.0 0.0", "1", 1.0, count, true, false, {}, one},
+             {4, "1 {} 0.0 0.0", "0.5", 1.0, count, false, false, {}, one},
+             {5, "1 0 0 {} 2 100.0", "1", 1.0, count, true, false, {}, one},
+         }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE("Irf " + std::to_string(k.irf) + ", Nvk " + std::to_string(k.nvk));
+        auto read = [&](const std::vector<std::string>& texts, Read_Pattern&) {
+            Configure(k.irf);
+            Phase_Flags.Nvk(1) = k.nvk;
+            if (k.nvk) {
+                Phase_Flags.Kvec_Values(1, 1, 1) = 0.5f;
+                Phase_Flags.Kvec_Values(1, 2, 1) = Phase_Flags.Kvec_Values(1, 3, 1) = 0.0f;
+            }
+            const path file = Written("phase.hkl", texts);
+            Pattern_Block.Phase_Hkl_File(1, 1) = file.string();
+            return Stop_Named(file, [] { Read_Reflection_File(1, Dimensions.MaxREFLX, 1); });
+        };
+        Read_Pattern base;
+        ASSERT_EQ(read(k.lines, base), std::nullopt) << Console();
+        nf::Check_Fields(k.lines, k.fields, read,
+                         [&](const std::string& number, const nf::Field<Read_Pattern>& f,
+                             const std::string& line, nf::Refused why) {
+                             return Stop_Of("phase.hkl", number, f.line, line, why) + " | line ?";
+                         });
+    }
+}
+
+// A set of single-crystal intensities of a pattern of sets (Uni 10): a reflection a line, its
+// indices and nine values (intensity, deviation, widths, the wavelength and more).
+TEST_F(Pattern_Number_Fields, EveryFieldOfASetFileIsReadWholeOrRefused) {
+    const std::vector<std::string> lines = {"set 1 of a test crystal",
+                                            "1 0 0 100.0 10.0 0.5 2.0 0.1 0.2 1.5 0.3 0.4",
+                                            "0 1 0 200.0 20.0 0.5 2.0 0.1 0.2 1.5 0.3 0.4"};
+    // The second observation stands in the second slot from the top of the arrays.
+    const auto& ra = Reflection_Arrays;
+    const int slot = Dimensions.MaxREFLX - 1;
+    auto count = [](const Read_Pattern&) { return double(Int_Data(1, 1).Nref_Int); };
+    const std::function<double(double)> two = [](double) { return 2.0; };
+    // A line of text ends a set file: one that begins with a word.
+    const std::vector<nf::Field<Read_Pattern>> fields = {
+        {3,
+         "{} 1 0 200.0 20.0 0.5 2.0 0.1 0.2 1.5 0.3 0.4",
+         "0",
+         2.0,
+         count,
+         true,
+         false,
+         {},
+         two,
+         {"abc"}},
+        {3, "0 {} 0 200.0 20.0 0.5 2.0 0.1 0.2 1.5 0.3 0.4", "1", 2.0, count, true, false, {}, two},
+        {3, "0 1 {} 200.0 20.0 0.5 2.0 0.1 0.2 1.5 0.3 0.4", "0", 2.0, count, true, false, {}, two},
+        {3, "0 1 0 {} 20.0 0.5 2.0 0.1 0.2 1.5 0.3 0.4", "200.0", 200.0,
+         [&](const Read_Pattern&) { return double(ra.FOBS(slot, 1)); }},
+        // A deviation of zero or less is taken as 2.
+        {3,
+         "0 1 0 200.0 {} 0.5 2.0 0.1 0.2 1.5 0.3 0.4",
+         "20.0",
+         20.0,
+         [&](const Read_Pattern&) { return double(ra.SIGM(slot, 1)); },
+         false,
+         false,
+         {},
+         [](double v) { return v < 1e-8 ? 2.0 : v; }},
+        {3, "0 1 0 200.0 20.0 0.5 2.0 0.1 0.2 {} 0.3 0.4", "1.5", 1.5,
+         [&](const Read_Pattern&) {
+             return double(ra.REFS(slot, refs_column::set::Wavelength, 1));
+         }},
+        {3, "0 1 0 200.0 20.0 0.5 2.0 0.1 0.2 1.5 0.3 {}", "0.4", 0.4,
+         [&](const Read_Pattern&) { return double(ra.DL_I(slot, 1)); }},
+    };
+    auto read = [&](const std::vector<std::string>& texts, Read_Pattern&) {
+        Prepare(1, 500);
+        const path file = Written("set1.int", texts);
+        auto& pb = Pattern_Block;
+        pb.Uni(1) = 10;
+        pb.Num_Sets(1) = 1;
+        pb.Intensity_File_Names(1, 1) = file.string();
+        pb.Multiphase_Flag(1) = false;
+        Phase_Flags.Nph = 1;
+        Phase_Flags.Nvk(1) = 0;
+        quarnel::Set_SpaceGroup("P 1", Phase_Flags.Phase_SpaceGroup(1));
+        Reset_Laue_Sets();
+        return Stop_Named(file, [] { Read_Laue_Raw_Intensities(1, 1); });
+    };
+    Read_Pattern base;
+    ASSERT_EQ(read(lines, base), std::nullopt) << Console();
+    nf::Check_Fields(lines, fields, read,
+                     [](const std::string& number, const nf::Field<Read_Pattern>& f,
+                        const std::string& line, nf::Refused why) {
+                         return Stop_Of("set1.int", number, f.line, line, why) + " | line " +
+                                std::to_string(f.line);
+                     });
 }
 
 }  // namespace
