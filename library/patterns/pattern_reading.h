@@ -270,8 +270,8 @@ struct Pattern_Reading {
     // caller's columns, and each format is read as the instrument codes describe it; otherwise
     // the points go to the pattern record's arrays, read as the pattern module describes the
     // format. Where the two descriptions differ, the reading for a refinement
-    // - reads numbers as the fast parser does (exponents with D or Q, a line of values as a
-    //   free-format read of its items), and its lines whole;
+    // - reads a line of values as a free-format read of its items, and its lines whole (both
+    //   readings take each number whole by the grammar, with D exponents);
     // - needs whole what places or weighs a point: blocks that end early, records cut short and
     //   values left over fail, naming the line and how many were read; header values that
     //   place the points must read as numbers; a range line (first, step, last) stands alone on
