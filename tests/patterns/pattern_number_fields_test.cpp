@@ -143,10 +143,15 @@ TEST(Pattern_Number_Fields, AWordMeetsWhatTheFormatDesignsForText) {
         {"free format, range line", "TSAMP of a comment line",
          [](const Diffraction_Pattern& p) { return p.tsample == 0.0f; }},
         {"X,Y,sigma", "TEMP", [](const Diffraction_Pattern& p) { return p.tsample == 0.0f; }},
+        {"X,Y,sigma, comments", "first position",
+         [](const Diffraction_Pattern& p) { return p.npts == 2 && p.x(1) == 10.1f; }},
+        {"free format, titled", "TSAMP of a title line",
+         [](const Diffraction_Pattern& p) { return p.tsample == 0.0f; }},
         {"UXD", "count", [](const Diffraction_Pattern& p) { return p.npts == 3; }},
         {"Xcelerator CSV", "K-Alpha1",
          [](const Diffraction_Pattern& p) { return p.wavelengths(1) == 0.0f; }},
-        {"Xcelerator CSV", "intensity", [](const Diffraction_Pattern& p) { return p.npts == 1; }},
+        {"Xcelerator CSV", "last intensity",
+         [](const Diffraction_Pattern& p) { return p.npts == 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format + ": " + c.what);

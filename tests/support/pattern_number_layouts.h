@@ -223,7 +223,30 @@ inline std::vector<Pattern_Layout> Layouts() {
          {
              {"TSAMP of a comment", 2, "comment TSAMP {}", "12.5", Shown::Tsample, 1, false,
               Not_Read, designed_word},
+             // A line of three numbers after the comments is the first point; one that begins
+             // with a word is a comment (the engine's: decimal commas are refused as such).
+             {"first position",
+              3,
+              "{} 100 10",
+              "10.0",
+              Shown::X,
+              1,
+              false,
+              designed_word,
+              {.skip = {"1,5", Word}}},
          }});
+    // The pattern module's free format with a title line before its range.
+    layouts.push_back({"free format, titled",
+                       "DEFAULT",
+                       0,
+                       false,
+                       0,
+                       "titled.dat",
+                       {"sample title TSAMP 4.5", "10.0 0.5 15.0", "1 2 3 4 5 6 7 8 9 10 11"},
+                       {
+                           {"TSAMP of a title line", 1, "sample title TSAMP {}", "4.5",
+                            Shown::Tsample, 1, false, designed_word, Not_Read},
+                       }});
 
     // GSAS banks.
     const std::string bank = "BANK 1 3 1 CONST 1000.0 2.0 0 0 STD";
@@ -442,6 +465,15 @@ inline std::vector<Pattern_Layout> Layouts() {
                             "200",
                             Shown::Y,
                             2,
+                            false,
+                            {.skip = {"1,5", Word}},
+                            {.skip = {"1,5", Word}}},
+                           {"last intensity",
+                            12,
+                            "10.4,{}",
+                            "300",
+                            Shown::Y,
+                            3,
                             false,
                             {.skip = {"1,5", Word}},
                             {.skip = {"1,5", Word}}},

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +144,41 @@ TEST_F(Pattern_Number_Fields, EveryFieldOfEveryLayoutIsReadWholeOrRefusedWithIts
                          });
     }
     EXPECT_GT(fields, 100);
+}
+
+// A word where a format designs what text does keeps that design: a comment's TSAMP is 0, a
+// line of text ends the data of a UXD scan or an Xcelerator file and is a comment before the
+// points of an X,Y,sigma file.
+TEST_F(Pattern_Number_Fields, AWordMeetsWhatTheFormatDesignsForText) {
+    struct Case {
+        std::string format, what;
+        std::function<bool()> holds;
+    };
+    const auto& pb = Pattern_Block;
+    const std::vector<Case> cases = {
+        {"X,Y,sigma, comments", "TSAMP of a comment",
+         [&] { return pb.Sample_Temperature(1) == 0.0f; }},
+        {"X,Y,sigma, comments", "first position",
+         [&] { return pb.NPTS(1) == 2 && Point_Arrays.TXV(1, 1) == 10.1f; }},
+        {"UXD", "count", [&] { return pb.NPTS(1) == 3; }},
+        {"Xcelerator CSV", "last intensity", [&] { return pb.NPTS(1) == 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + ": " + c.what);
+        for (const pl::Pattern_Layout& layout : pl::Layouts()) {
+            if (layout.format != c.format) continue;
+            for (const pl::Number_Slot& s : layout.slots) {
+                if (s.what != c.what) continue;
+                std::vector<std::string> texts = layout.lines;
+                texts[static_cast<std::size_t>(s.line - 1)] = nf::Written(s.text, pl::Word);
+                const path file = Written(layout.file, texts);
+                Prepare(1, 500);
+                Name_Data_File(1, file, layout.code, layout.job);
+                EXPECT_EQ(Stop_Named(file, [] { Read_Pattern_Data(1); }), std::nullopt);
+                EXPECT_TRUE(c.holds());
+            }
+        }
+    }
 }
 
 // A cubic phase of a = 4 A (P m -3 m) on a constant-wavelength pattern from 10 to 100 degrees,
