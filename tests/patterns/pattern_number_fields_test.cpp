@@ -155,17 +155,13 @@ TEST(Pattern_Number_Fields, AWordMeetsWhatTheFormatDesignsForText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format + ": " + c.what);
-        for (const pl::Pattern_Layout& layout : pl::Layouts()) {
-            if (layout.format != c.format) continue;
-            for (const pl::Number_Slot& s : layout.slots) {
-                if (s.what != c.what) continue;
-                std::vector<std::string> texts = layout.lines;
-                texts[static_cast<std::size_t>(s.line - 1)] = nf::Written(s.text, pl::Word);
+        EXPECT_TRUE(pl::With_Word_In(
+            c.format, c.what,
+            [&](const pl::Pattern_Layout& layout, const std::vector<std::string>& lines) {
                 Diffraction_Pattern p;
-                EXPECT_EQ(Read_Layout(layout, texts, p), std::nullopt);
+                EXPECT_EQ(Read_Layout(layout, lines, p), std::nullopt);
                 EXPECT_TRUE(c.holds(p));
-            }
-        }
+            }));
     }
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/number_fields.h"
+
 namespace pattern_layouts {
 
 // What of the reading a field's value shows.
@@ -1137,6 +1139,24 @@ inline std::vector<Pattern_Layout> Layouts() {
               {.keeps = [scan_intensity](double v) { return scan_intensity(1000, 1, v, 1000); }}},
          }});
     return layouts;
+}
+
+// Calls `read(layout, lines)` for each layout of `format` with a word in its field `what`;
+// returns whether there is such a field.
+template <class Read>
+bool With_Word_In(const std::string& format, const std::string& what, Read read) {
+    bool found = false;
+    for (const Pattern_Layout& layout : Layouts()) {
+        if (layout.format != format) continue;
+        for (const Number_Slot& s : layout.slots) {
+            if (s.what != what) continue;
+            std::vector<std::string> lines = layout.lines;
+            lines[static_cast<std::size_t>(s.line - 1)] = number_fields::Written(s.text, Word);
+            read(layout, lines);
+            found = true;
+        }
+    }
+    return found;
 }
 
 }  // namespace pattern_layouts

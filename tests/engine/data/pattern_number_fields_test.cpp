@@ -165,19 +165,15 @@ TEST_F(Pattern_Number_Fields, AWordMeetsWhatTheFormatDesignsForText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format + ": " + c.what);
-        for (const pl::Pattern_Layout& layout : pl::Layouts()) {
-            if (layout.format != c.format) continue;
-            for (const pl::Number_Slot& s : layout.slots) {
-                if (s.what != c.what) continue;
-                std::vector<std::string> texts = layout.lines;
-                texts[static_cast<std::size_t>(s.line - 1)] = nf::Written(s.text, pl::Word);
-                const path file = Written(layout.file, texts);
+        EXPECT_TRUE(pl::With_Word_In(
+            c.format, c.what,
+            [&](const pl::Pattern_Layout& layout, const std::vector<std::string>& lines) {
+                const path file = Written(layout.file, lines);
                 Prepare(1, 500);
                 Name_Data_File(1, file, layout.code, layout.job);
                 EXPECT_EQ(Stop_Named(file, [] { Read_Pattern_Data(1); }), std::nullopt);
                 EXPECT_TRUE(c.holds());
-            }
-        }
+            }));
     }
 }
 
