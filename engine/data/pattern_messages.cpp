@@ -8,6 +8,7 @@
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_numbers.h"
 
 namespace engine::pattern_io {
 
@@ -94,6 +95,12 @@ Stop stop_of(const quarnel::Pattern_Read_Failure& f) {
                                  count + " values the block takes");
         case Fault::Beyond_Range:
             return record(std::string(Beyond_Range_Text));
+        case Fault::Not_A_Number:
+            return record(" " + quarnel::pattern_numbers::Refusal_Text(
+                                    f.refused,
+                                    quarnel::pattern_numbers::Place_In_File(
+                                        f.line, rt::Unit_File_Name(Data_Unit)),
+                                    f.text));
         case Fault::Unreadable_Free_Line: {
             Stop s = program_interrupted(" Error reading a profile DATA file:");
             s.details = f.details;

@@ -13,12 +13,14 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_numbers.h"
 
 namespace engine {
 
 namespace {
 
 namespace rt = quarnel::runtime;
+namespace pn = quarnel::pattern_numbers;
 using quarnel::Vec3;
 
 constexpr int Listing = 7;
@@ -176,6 +178,20 @@ struct Reflection_File {
                               " of the reflection file " + name,
                           1);
     }
+    // A word of the line last read that is no number read whole, where the line has one.
+    void refuse(const pn::Refused_Word& refused, std::string_view line) {
+        rt::Close_Unit(File_Unit);
+        Show_Stop_Warning(
+            " " + pn::Refusal_Text(refused, pn::Place_In_File(line_number, name), line), 1);
+    }
+    // The numbers `kinds` ('i', 'f') of a line that must hold them: every word of them read
+    // whole.
+    void check(std::string_view line, std::string_view kinds) {
+        pn::Refused_Word refused = pn::Record_Word_Refused(line, static_cast<int>(kinds.size()),
+                                                           pn::Record_Words::Numbers);
+        if (!refused) refused = pn::List_Word_Refused(line, kinds, true);
+        if (refused) refuse(refused, line);
+    }
 };
 
 void open_file(int n, int p, Reflection_File& file) {
@@ -216,16 +232,21 @@ void read_header(int p, int irf, Reflection_File& file) {
     file.next(kept, true);
     if (!kept.empty() && kept[0] == '!') file.next(kept, true);
     if (const auto at = kept.find("ATZ:"); at != std::string::npos) {
+        // A text after the marker leaves ATZ as it is; a damaged number stops the run.
+        const std::string_view value = std::string_view(kept).substr(at + 4);
+        if (const pn::Refused_Word refused = pn::List_Word_Refused(value, "f"))
+            file.refuse(refused, kept);
         float atz = 0.0f;
-        if (rt::Read_List(std::string_view(kept).substr(at + 4), atz) == rt::IO_OK) pf.ATZ(p) = atz;
+        if (rt::Read_List(value, atz) == rt::IO_OK) pf.ATZ(p) = atz;
     }
     const int jbt = std::abs(pf.Jbt(p));
     const bool magnetic_list = irf == 1 && (jbt == 1 || jbt == 10);
     const int nvk = pf.Nvk(p);
     if (nvk != 0) {
         file.next(line, true);
-        int count = -1;
-        if (rt::Read_Formatted(line, "(31x,i3)", count) != rt::IO_OK || count != nvk) {
+        std::int32_t count = -1;
+        if (!pn::Field_Int(line, 32, 3, count)) file.refuse(pn::Last_Refused, line);
+        if (count != nvk) {
             Write_Message(" => Reflection file " + file.name + ", line " +
                           std::to_string(file.line_number));
             Write_Message(" => Header: " + kept);
@@ -237,6 +258,7 @@ void read_header(int p, int irf, Reflection_File& file) {
             file.next(line, true);
             int label = 0;
             float k[3] = {};
+            file.check(line, "ifff");
             if (rt::Read_List(line, label, k[0], k[1], k[2]) != rt::IO_OK) {
                 file.bad_record("Unreadable propagation vector");
             }
@@ -291,6 +313,14 @@ void Read_Reflection_File(int n, int max_reflections, int p) {
         int h = 0, k = 0, l = 0, ivk = 0, m = 0;
         float X = 0.0f, A = 0.0f, B = 0.0f;
         int status;
+        // The record's fields by Irf, Nvk and Sol: indices, the vector's index, the
+        // multiplicity, then the values.
+        std::string kinds = nvk ? "iiiii" : "iiii";
+        if (irf == 3)
+            kinds += "ff";
+        else if (irf == 2 || pf.Sol(p) == 1)
+            kinds += "f";
+        file.check(line, kinds);
         if (irf == 3) {
             status = nvk ? rt::Read_List(line, h, k, l, ivk, m, A, B)
                          : rt::Read_List(line, h, k, l, m, A, B);

@@ -21,10 +21,12 @@
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_numbers.h"
 
 namespace engine {
 
 namespace rt = quarnel::runtime;
+namespace pn = quarnel::pattern_numbers;
 
 namespace {
 
@@ -174,9 +176,23 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
             int h = 0, k = 0, l = 0, iv = 0;
             std::array<float, 10> r{};
             std::span<float> reals(r.data(), static_cast<std::size_t>(nreal));
+            // A line of text ends the set; one of numbers with a damaged one stops the run.
+            const std::string kinds = std::string(vectors ? "iiii" : "iii") +
+                                      std::string(static_cast<std::size_t>(nreal), 'f');
+            pn::Refused_Word refused =
+                pn::Record_Word_Refused(t, static_cast<int>(kinds.size()), pn::Record_Words::Data);
+            if (!refused) refused = pn::List_Word_Refused(t, kinds);
+            if (refused) {
+                rt::Close_Unit(Set_Unit);
+                Stop_At_File_Line(
+                    name, line_no,
+                    " " + pn::Refusal_Text(refused, pn::Place_In_File(line_no, name), t));
+            }
             const int ios =
                 vectors ? rt::Read_List(t, h, k, l, iv, reals) : rt::Read_List(t, h, k, l, reals);
-            if (h == 0 && k == 0 && l == 0 && (!vectors || iv == 0)) break;
+            // Indices 0 0 0 end the set; a line of text reads none and is unreadable.
+            const bool text = !pn::Taken_For_Number(t.substr(0, t.find_first_of(" \t,")));
+            if (!text && h == 0 && k == 0 && l == 0 && (!vectors || iv == 0)) break;
             if (ios != rt::IO_OK) {
                 // The set ends at a line that does not read; say where, the next set follows.
                 const std::string where = rt::Format_Text("(a,a,a,i0)", " => Reading of ", name,

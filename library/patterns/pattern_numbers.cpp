@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/fixed_text.h"
+#include "numerics/strings_words.h"
 #include "patterns/text_points.h"
 #include "patterns/xml_elements.h"
 
@@ -19,9 +20,9 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Parses [sign] digits [. digits] [exponent] from s (blanks already removed). An exponent is a
-// letter E, D or Q with an optional signed integer, or a signed integer alone. Without a point
-// the value is scaled by 10^-implied.
+// Parses [sign] digits [. digits] [exponent] from s (blanks already removed): an exponent is a
+// letter E or D with an optional sign and its digits. Without a point the value is scaled by
+// 10^-implied.
 bool parse_real(std::string_view s, int implied, float& value) {
     std::size_t i = 0;
     const bool negative = i < s.size() && s[i] == '-';
@@ -54,15 +55,12 @@ bool parse_real(std::string_view s, int implied, float& value) {
     const std::size_t mantissa_end = i;
     long exponent = 0;
     if (i < s.size()) {
-        char c = s[i];
-        if (c == 'e' || c == 'E' || c == 'd' || c == 'D' || c == 'q' || c == 'Q') {
-            ++i;
-            if (i == s.size()) return false;
-            c = s[i];
-        }
+        const char c = s[i];
+        if (c != 'e' && c != 'E' && c != 'd' && c != 'D') return false;
+        ++i;
         bool minus = false;
-        if (c == '+' || c == '-') {
-            minus = c == '-';
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            minus = s[i] == '-';
             ++i;
         }
         if (i == s.size()) return false;
@@ -109,15 +107,34 @@ bool parse_real(std::string_view s, int implied, float& value) {
     return r.ec == std::errc() && r.ptr == buf + n;
 }
 
-// The field's characters without blanks; false when they do not fit the buffer.
-bool squeeze(std::string_view field, char* buf, std::size_t cap, std::size_t& n) {
-    n = 0;
-    for (const char c : field) {
-        if (c == ' ' || c == '\t' || c == '\r') continue;
-        if (n == cap) return false;
-        buf[n++] = c;
-    }
-    return true;
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The field without the blanks around it.
+std::string_view trimmed_field(std::string_view field) {
+    std::size_t b = 0, e = field.size();
+    while (b < e && is_blank(field[b])) ++b;
+    while (e > b && is_blank(field[e - 1])) --e;
+    return field.substr(b, e - b);
+}
+
+// A refused word is kept with its line: every word of a fixed-column field, and a free item
+// that a read would take for a number (the readers try text as numbers where a format lets a
+// line of text end a block).
+void note_refused(std::string_view word, bool integer, bool field = false) {
+    if (!field && !Taken_For_Number(word)) return;
+    Last_Refused = Refused_As(word, integer);
+    Refused_Line = Current_Line;
+}
+
+bool parse_int(std::string_view item, std::int32_t& value) {
+    std::size_t i = 0;
+    if (!item.empty() && (item[0] == '+' || item[0] == '-')) i = 1;
+    if (i == item.size() || !is_digit(item[i])) return false;
+    const char* from = item.data() + (item[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(from, item.data() + item.size(), value);
+    return r.ec == std::errc() && r.ptr == item.data() + item.size();
 }
 
 std::string_view field_of(std::string_view line, int first_column, int width) {
@@ -147,37 +164,38 @@ bool Next_Blank_Item(std::string_view& rest, std::string_view& item) {
 }
 
 bool Item_Real(std::string_view item, float& value) {
-    return parse_real(item, 0, value);
+    if (parse_real(item, 0, value)) return true;
+    note_refused(item, false);
+    return false;
 }
 
 bool Item_Int(std::string_view item, std::int32_t& value) {
-    std::size_t i = 0;
-    if (!item.empty() && item[0] == '+') i = 1;
-    if (i == item.size()) return false;
-    const auto r = std::from_chars(item.data() + i, item.data() + item.size(), value);
-    return r.ec == std::errc() && r.ptr == item.data() + item.size();
+    if (parse_int(item, value)) return true;
+    note_refused(item, true);
+    return false;
 }
 
 bool Field_Real(std::string_view line, int first_column, int width, int decimals, float& value) {
-    char buf[64];
-    std::size_t n = 0;
-    if (!squeeze(field_of(line, first_column, width), buf, sizeof(buf), n)) return false;
-    if (n == 0 || (n == 1 && (buf[0] == '+' || buf[0] == '-'))) {
+    const std::string_view word = trimmed_field(field_of(line, first_column, width));
+    if (word.empty()) {
         value = 0.0f;
         return true;
     }
-    return parse_real(std::string_view(buf, n), decimals, value);
+    if (word.find_first_of(" \t") == std::string_view::npos && parse_real(word, decimals, value))
+        return true;
+    note_refused(word, false, true);
+    return false;
 }
 
 bool Field_Int(std::string_view line, int first_column, int width, std::int32_t& value) {
-    char buf[64];
-    std::size_t n = 0;
-    if (!squeeze(field_of(line, first_column, width), buf, sizeof(buf), n)) return false;
-    if (n == 0 || (n == 1 && (buf[0] == '+' || buf[0] == '-'))) {
+    const std::string_view word = trimmed_field(field_of(line, first_column, width));
+    if (word.empty()) {
         value = 0;
         return true;
     }
-    return Item_Int(std::string_view(buf, n), value);
+    if (word.find_first_of(" \t") == std::string_view::npos && parse_int(word, value)) return true;
+    note_refused(word, true, true);
+    return false;
 }
 
 int Record_Length(std::string_view line) {
@@ -216,6 +234,189 @@ std::string_view Text_After(std::string_view line, std::string_view key) {
     const std::size_t at = line.find(key);
     if (at == std::string_view::npos) return {};
     return line.substr(at + key.size());
+}
+
+void Keep_Refused(std::string_view word, bool integer) {
+    note_refused(word, integer, true);
+}
+
+Number_Grammar File_Grammar(bool integer) {
+    Number_Grammar g;
+    g.D_Exponent = true;
+    g.Integer = integer;
+    return g;
+}
+
+bool Taken_For_Number(std::string_view word) {
+    if (word.empty()) return false;
+    const char c = word.front();
+    return is_digit(c) || c == '+' || c == '-' || c == '.' || Not_Finite_Number(word);
+}
+
+Refused_Word Judge_Word(std::string_view word, bool integer) {
+    const Number_Verdict verdict = Read_Number(word, File_Grammar(integer)).Verdict;
+    if (verdict == Number_Verdict::Number) return {};
+    return {std::string(word), integer, verdict};
+}
+
+Refused_Word Refused_As(std::string_view word, bool integer) {
+    Refused_Word w = Judge_Word(word, integer);
+    if (!w) w = {std::string(word), integer, Number_Verdict::Not_A_Number};
+    return w;
+}
+
+namespace {
+
+bool is_list_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool is_list_separator(char c) {
+    return is_list_blank(c) || c == ',' || c == '/';
+}
+
+Refused_Word refused_as(std::string_view word, char kind) {
+    return Refused_As(word, kind == 'i');
+}
+
+}  // namespace
+
+Refused_Word List_Word_Refused(std::string_view text, std::string_view kinds, bool words_too) {
+    std::size_t i = 0, k = 0;
+    std::size_t last_start = 0;  // where the last item read begins
+    bool after_value = false;    // a comma right after a value only ends it
+    while (k < kinds.size()) {
+        while (i < text.size() && is_list_blank(text[i])) ++i;
+        if (i == text.size() || text[i] == '/') break;
+        if (text[i] == ',') {
+            ++i;
+            if (!after_value) ++k;  // a null value
+            after_value = false;
+            continue;
+        }
+        // A quoted text or a complex pair is no number the read takes: it fails on it.
+        if (text[i] == '\'' || text[i] == '"' || text[i] == '(') {
+            if (kinds[k] != 'a') {
+                if (!words_too) break;
+                std::size_t end = i;
+                while (end < text.size() && !is_list_blank(text[end])) ++end;
+                return refused_as(text.substr(i, end - i), kinds[k]);
+            }
+            const char close = text[i] == '(' ? ')' : text[i];
+            const std::size_t end = text.find(close, i + 1);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+            ++k;
+            after_value = true;
+            continue;
+        }
+        const std::size_t start = i;
+        last_start = start;
+        while (i < text.size() && !is_list_separator(text[i])) ++i;
+        std::string_view value = text.substr(start, i - start);
+        std::size_t repeat = 1;
+        if (const std::size_t star = value.find('*'); star != std::string_view::npos) {
+            const std::string_view count = value.substr(0, star);
+            bool digits = !count.empty() && count.size() < 7;
+            for (char c : count) digits = digits && is_digit(c);
+            if (digits) {
+                repeat = std::stoul(std::string(count));
+                if (repeat == 0) break;
+                value.remove_prefix(star + 1);
+                if (value.empty()) {  // r null values
+                    k += repeat;
+                    after_value = true;
+                    continue;
+                }
+            }
+        }
+        if (kinds[k] != 'a') {
+            if (!Taken_For_Number(value)) {
+                if (words_too) return refused_as(value, kinds[k]);
+                break;
+            }
+            if (!Is_Number(value, File_Grammar(kinds[k] == 'i')))
+                return refused_as(value, kinds[k]);
+        }
+        k += repeat;
+        after_value = true;
+    }
+    // The last item read is a part of a number with a comma that the read does not take whole
+    // (1,5 where one value is left to read).
+    if (k >= kinds.size() && after_value && i + 1 < text.size() && text[i] == ',' &&
+        is_digit(text[i + 1])) {
+        std::size_t begin = last_start, end = i;
+        while (begin > 0 && !is_list_blank(text[begin - 1])) --begin;
+        while (end < text.size() && !is_list_blank(text[end])) ++end;
+        return refused_as(text.substr(begin, end - begin), 'f');
+    }
+    std::string_view rest = text, word, first;
+    std::size_t words = 0;
+    while (words < kinds.size() && Next_Blank_Item(rest, word) &&
+           text_points::Decimal_Comma_Word(word)) {
+        if (words++ == 0) first = word;
+    }
+    if (!kinds.empty() && words == kinds.size()) return refused_as(first, 'f');
+    return {};
+}
+
+Refused_Word Record_Word_Refused(std::string_view text, int items, Record_Words words) {
+    std::string_view rest = text, item;
+    Refused_Word first{};
+    for (int k = 0; k < items && Next_Item(rest, item); ++k) {
+        if (!Taken_For_Number(item) &&
+            (words == Record_Words::Heading || (words == Record_Words::Data && k == 0)))
+            return {};
+        if (!first && !Is_Number(item, File_Grammar(false))) first = refused_as(item, 'f');
+    }
+    if (first) return first;
+    // Commas separate the items; one between digits, in a word among blank-separated words, is
+    // a decimal comma. The words counted are those that hold the record's items.
+    rest = text;
+    std::string_view word;
+    int blank_words = 0;
+    for (int k = 0; k < items && Next_Blank_Item(rest, word); ++blank_words)
+        for (std::string_view w = word, part; Next_Item(w, part);) ++k;
+    const std::string_view comma = Decimal_Comma_Among_Blanks(text, blank_words);
+    return comma.empty() ? Refused_Word{} : refused_as(comma, 'f');
+}
+
+std::string_view Decimal_Comma_Among_Blanks(std::string_view line, int words) {
+    if (line.find(',') == std::string_view::npos) return {};
+    std::string_view rest = line, word, found;
+    int n = 0;
+    while (Next_Blank_Item(rest, word)) {
+        ++n;
+        if (found.empty() && (words < 0 || n <= words) && text_points::Decimal_Comma_Word(word))
+            found = word;
+    }
+    return n >= 2 ? found : std::string_view{};
+}
+
+std::string_view File_Name(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string Place_In_File(int line, std::string_view file) {
+    return "line " + std::to_string(line) + " of " + std::string(File_Name(file));
+}
+
+std::string Refusal_Text(const Refused_Word& refused, std::string_view place,
+                         std::string_view line) {
+    const std::string_view word = refused.word;
+    // An integer field's number beyond 32 bits is written with digits alone; NaN, Inf and 1e400
+    // are not finite whatever the field.
+    if (refused.verdict == Number_Verdict::Not_Finite)
+        return Number_Refusal_Text(word, place, line,
+                                   refused.integer && Is_Number(word, File_Grammar(false)) &&
+                                       word.find_first_of(".eEdD") == std::string_view::npos);
+    // A real number in an integer field is a number, but not the one the field holds.
+    if (refused.integer && Is_Number(word, File_Grammar(false))) {
+        std::string m = "The word " + std::string(word);
+        if (!place.empty()) m += " in " + std::string(place);
+        return m + " is not an integer: " + std::string(Trimmed_Both(line));
+    }
+    return Word_Refusal_Text(word, place, line);
 }
 
 }  // namespace quarnel::pattern_numbers

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
@@ -24,12 +25,60 @@ namespace {
 
 // The last read gave a line (so stepping back returns over it, not over an end of file).
 bool last_read_gave_line = false;
+// The text of the line last read, for the refusal of a word of it.
+std::string last_text;
 
 bool set_failure(Pattern_Reading& r, Pattern_Read_Failure failure, std::string_view text) {
     if (Interrupted(r)) return false;
     r.failure = std::move(failure);
     DiffPattern_Error_State.Set(text);
     return false;
+}
+
+// Faults of a line that cannot be read, which a word refused at that line explains.
+bool reading_fault(Fault fault) {
+    switch (fault) {
+        case Fault::Unreadable_Record:
+        case Fault::Short_Block:
+        case Fault::Beyond_Range:
+        case Fault::Unreadable_Free_Line:
+        case Fault::Unreadable_Bank_Line:
+        case Fault::Bank_Item_Not_Integer:
+        case Fault::Bank_Item_Not_Number:
+        case Fault::Bank_Records_Short:
+        case Fault::Unreadable_UXD_Record:
+        case Fault::Unreadable_Export_Line:
+        case Fault::Export_Block_Ends_Early:
+        case Fault::Unreadable_Intensities:
+        case Fault::Unreadable_Keyword_Value:
+        case Fault::Unreadable_Temperature_Line:
+        case Fault::Unreadable_Angle_Range:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The word the parsers refused at the line, when a failure of reading stands there. A block
+// that ends early says so with its counts where a line of text ended it (the line begins with
+// the word, which is no number).
+bool refused_at(Fault fault, int line) {
+    if (!reading_fault(fault) || line <= 0 || pn::Refused_Line != line || !pn::Last_Refused)
+        return false;
+    const bool block = fault == Fault::Short_Block || fault == Fault::Bank_Records_Short ||
+                       fault == Fault::Export_Block_Ends_Early;
+    return !block || Refused_In_Record(line);
+}
+
+template <class T>
+bool text_value(Pattern_Reading& r, std::string_view text, T& value, bool& read, bool words_too) {
+    read = false;
+    if (!Check_List(r, text, std::is_integral_v<T> ? "i" : "f", words_too)) return false;
+    T v{};
+    if (Trimmed_Both(text, " \t\r").empty() || rt::Read_List(text, v) != rt::IO_OK) return true;
+    value = v;
+    read = true;
+    return true;
 }
 
 }  // namespace
@@ -43,7 +92,12 @@ int Read_Line(Pattern_Reading& r, std::string& line) {
     }
     const int status = rt::Read_Line(r.unit, line);
     last_read_gave_line = status == rt::IO_OK;
-    if (last_read_gave_line && ++r.line == pn::Overflow_Line) pn::Overflow_Line = 0;
+    if (last_read_gave_line) {
+        last_text.assign(line);
+        // A line read anew holds none of the numbers refused when it was read before.
+        if (++r.line == pn::Overflow_Line) pn::Overflow_Line = 0;
+        if (r.line == pn::Refused_Line) pn::Refused_Line = 0;
+    }
     pn::Current_Line = r.line;
     return status;
 }
@@ -82,7 +136,9 @@ bool Read_Heading_With_Temperature(Pattern_Reading& r, std::string& line) {
     if (!Next_Line(r, line)) return false;
     if (line.find("TSAMP") == std::string::npos) return true;
     float t = 0.0f;
-    if (rt::Read_List(pn::Text_After(line, "TSAMP"), t) != rt::IO_OK) return Fail_Intensity_File(r);
+    bool read = false;
+    if (!Text_Value(r, pn::Text_After(line, "TSAMP"), t, read, true)) return false;
+    if (!read) return Fail_Intensity_File(r);
     r.pattern->tsample = t;
     return true;
 }
@@ -144,6 +200,7 @@ bool Field(const Pattern_Reading& r, std::string_view line, int first_column, in
 }
 
 bool Fail(Pattern_Reading& r, Pattern_Fault fault, std::string_view text) {
+    if (refused_at(fault, r.line)) return Fail_Refused(r, pn::Last_Refused);
     return set_failure(r, {.fault = fault}, text);
 }
 
@@ -151,10 +208,67 @@ bool Fail(Pattern_Reading& r, std::string_view text) {
     return Fail(r, Fault::Unreadable_Record, text);
 }
 
+std::string Line_Place(const Pattern_Reading& r, int line) {
+    return pn::Place_In_File(line, rt::Unit_File_Name(r.unit));
+}
+
+bool Fail_Refused(Pattern_Reading& r, const pn::Refused_Word& refused, int line,
+                  std::string_view text) {
+    if (line < 0) line = r.line;
+    if (text.empty()) text = last_text;
+    // The line as the reader's records hold it: a line of a whole scan is not repeated whole.
+    text = Trimmed_Both(pn::Cut(text, 132), " \t\r");
+    Pattern_Read_Failure failure{.fault = Fault::Not_A_Number, .line = line};
+    failure.text = std::string(text);
+    failure.refused = refused;
+    return set_failure(r, std::move(failure),
+                       " " + pn::Refusal_Text(refused, Line_Place(r, line), text));
+}
+
+bool Check_List(Pattern_Reading& r, std::string_view text, std::string_view kinds, bool words_too) {
+    const pn::Refused_Word refused = pn::List_Word_Refused(text, kinds, words_too);
+    return !refused || Fail_Refused(r, refused);
+}
+
+bool Check_Record(Pattern_Reading& r, std::string_view text, int items, pn::Record_Words words) {
+    const pn::Refused_Word refused = pn::Record_Word_Refused(text, items, words);
+    return !refused || Fail_Refused(r, refused);
+}
+
+bool Text_Value(Pattern_Reading& r, std::string_view text, float& value, bool& read,
+                bool words_too) {
+    return text_value(r, text, value, read, words_too);
+}
+
+bool Text_Value(Pattern_Reading& r, std::string_view text, std::int32_t& value, bool& read,
+                bool words_too) {
+    return text_value(r, text, value, read, words_too);
+}
+
+bool Refused_In_Record(int line) {
+    if (line <= 0 || pn::Refused_Line != line || !pn::Last_Refused) return false;
+    const std::string& word = pn::Last_Refused.word;
+    const bool begins_line = Trimmed_Left(last_text, " \t").substr(0, word.size()) == word;
+    return pn::Taken_For_Number(word) || !begins_line;
+}
+
+bool Check_Numbers(Pattern_Reading& r, std::string_view text, std::string_view kinds) {
+    return Check_Record(r, text, static_cast<int>(kinds.size()), pn::Record_Words::Numbers) &&
+           Check_List(r, text, kinds, true);
+}
+
 bool Fail_At(Pattern_Reading& r, Pattern_Read_Failure failure, std::string_view text, int line) {
     failure.line = line < 0 ? r.line : line;
+    if (refused_at(failure.fault, failure.line))
+        return Fail_Refused(r, pn::Last_Refused, failure.line);
     failure.beyond_range = pn::Overflow_Line != 0 && pn::Overflow_Line == failure.line;
     return set_failure(r, std::move(failure), text);
+}
+
+bool Fail_Count(Pattern_Reading& r, std::string_view text) {
+    if (refused_at(Fault::Unreadable_Record, r.line)) return Fail_Refused(r, pn::Last_Refused);
+    return set_failure(r, {.fault = Fault::Unreadable_Record, .line = r.line},
+                       std::string(text) + " (" + Line_Place(r, r.line) + ")");
 }
 
 bool Fail_Short_Block(Pattern_Reading& r, Pattern_Values values, int read, int count) {
@@ -233,6 +347,8 @@ bool Read_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, fl
                      float& thmax, bool& read) {
     read = false;
     if (pn::Decimal_Comma_Words(line, 3)) return Fail_At(r, Fault::Range_With_Commas);
+    // Three numbers, one of them damaged, are the range written wrong.
+    if (!Check_Record(r, line, 3, pn::Record_Words::Heading)) return false;
     const int status = rt::Read_List(line, thmin, step, thmax);
     // Such a line is no other line of the heading: it is the range, written wrong.
     if (status == rt::IO_Error_Overflow) return Fail_At(r, Fault::Beyond_Range);
@@ -244,10 +360,12 @@ bool Whole_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, f
                       float& thmax) {
     bool read = false;
     if (!Read_Range_Line(r, line, thmin, step, thmax, read)) return false;
-    return read || Fail_Intensity_File(r);
+    if (read) return true;
+    return Check_Numbers(r, line, "fff") && Fail_Intensity_File(r);
 }
 
-int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read, bool* left_over) {
+int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read, bool* left_over,
+                    pn::Refused_Word* refused) {
     static std::string line;
     int k = 0;
     if (left_over) *left_over = false;
@@ -255,15 +373,23 @@ int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read, boo
         if (read) *read = k;
         return status;
     };
+    auto bad = [&](std::string_view word) {
+        if (refused) *refused = pn::Refused_As(word, false);
+        return done(rt::IO_Error_Value);
+    };
     while (k < count) {
         const int status = Read_Line(r, line);
         if (status != rt::IO_OK) return done(status == rt::IO_End ? rt::IO_End : status);
+        // Commas separate values; a number written with a decimal comma among blank-separated
+        // values would be split in two.
+        if (const std::string_view comma = pn::Decimal_Comma_Among_Blanks(line); !comma.empty())
+            return bad(comma);
         std::string_view rest = line;
         std::string_view item;
         while (k < count && pn::Next_Item(rest, item)) {
             const std::size_t star = item.find('*');
             if (star == std::string_view::npos) {
-                if (!pn::Item_Real(item, values[k])) return done(rt::IO_Error_Value);
+                if (!pn::Item_Real(item, values[k])) return bad(item);
                 ++k;
                 continue;
             }
@@ -272,7 +398,7 @@ int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read, boo
             float v = 0.0f;
             if (!pn::Item_Int(item.substr(0, star), repeat) || repeat < 1 ||
                 !pn::Item_Real(item.substr(star + 1), v))
-                return done(rt::IO_Error_Value);
+                return bad(item);
             for (std::int32_t n = 0; n < repeat && k < count; ++n) values[k++] = v;
         }
         float v = 0.0f;
@@ -292,8 +418,9 @@ float Mean_Variance_Ratio(const Pattern_Reading& r, int count) {
 bool Read_Free_Block(Pattern_Reading& r, float* values, int count, Pattern_Values what) {
     int read = 0;
     bool left_over = false;
-    if (Read_Free_Reals(r, values, count, &read, &left_over) != rt::IO_OK)
-        return Fail_Short_Block(r, what, read, count);
+    pn::Refused_Word refused;
+    if (Read_Free_Reals(r, values, count, &read, &left_over, &refused) != rt::IO_OK)
+        return refused ? Fail_Refused(r, refused) : Fail_Short_Block(r, what, read, count);
     if (left_over) return Fail_Values_Left_Over(r, what, count);
     return true;
 }

@@ -19,6 +19,7 @@
 
 #include "numerics/array.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
 
 namespace quarnel {
 
@@ -72,6 +73,9 @@ enum class Pattern_Fault {
     Values_Left_Over,
     // A number beyond the range of reals.
     Beyond_Range,
+    // A word where the line has a number that is no number read whole (`refused`: the word,
+    // why, and whether the field is an integer; `text` the line).
+    Not_A_Number,
     // A line the free-format reader cannot read; its report in `details`.
     Unreadable_Free_Line,
     // The header value of keyword `word` is not one number filling its text `text`.
@@ -178,6 +182,7 @@ struct Pattern_Read_Failure {
     float previous = 0.0f;
     bool commas = false;
     std::vector<std::string> details{};
+    pattern_numbers::Refused_Word refused{};
 };
 
 // What a reader met and went on after.
@@ -265,8 +270,8 @@ struct Pattern_Reading {
     // caller's columns, and each format is read as the instrument codes describe it; otherwise
     // the points go to the pattern record's arrays, read as the pattern module describes the
     // format. Where the two descriptions differ, the reading for a refinement
-    // - reads numbers as the fast parser does (exponents with D or Q, a line of values as a
-    //   free-format read of its items), and its lines whole;
+    // - reads a line of values as a free-format read of its items, and its lines whole (both
+    //   readings take each number whole by the grammar, with D exponents);
     // - needs whole what places or weighs a point: blocks that end early, records cut short and
     //   values left over fail, naming the line and how many were read; header values that
     //   place the points must read as numbers; a range line (first, step, last) stands alone on

@@ -28,24 +28,17 @@ void Zero_Header_Numbers(Diffraction_Pattern& pattern);
 void Write_Labels(Diffraction_Pattern& pattern, const Pattern_Format& format,
                   std::string_view instr);
 
-// One free-format number from the text; false (value unchanged) when it holds none.
-bool Read_Number(std::string_view text, float& value);
-bool Read_Number(std::string_view text, int& value);
-
-// One number filling the whole text (blanks around it aside), finite; false otherwise.
+// One number filling the whole text (blanks around it aside), read whole by the grammar of a
+// number (pattern_numbers::Item_Real) and finite; false otherwise.
 bool Read_Whole_Number(std::string_view text, float& value);
 // A fixed-column real field from column start (from 0) of the given width: blank is 0, beyond
-// the end of the line blank too; false when the field is not one number.
+// the end of the line blank too; false when the field is not one number (its word kept in
+// pattern_numbers::Last_Refused).
 bool Read_Fixed_Field(std::string_view line, std::size_t start, std::size_t width, float& value,
                       int implied = 0);
-// Fixed-column records: `per_line` groups of fields of the given widths a line, stored in the
-// columns (0-based) in order, until `groups` are read or the data end. Returns the groups read;
-// a field that does not read steps the unit back one line and sets *bad_field.
-int Read_Groups(int unit, int groups, int per_line, std::span<const std::size_t> widths,
-                std::span<float*> columns, bool* bad_field = nullptr);
-// n free-format values from successive lines of the unit; false when they end early or one
-// does not read.
-bool Read_Free_Values(int unit, Array<float, 1>& values, int n);
+// n free-format values from successive lines of the reading; false, failing at the line of the
+// word, when one is no number (a number written with a decimal comma among blank-separated
+// values included); false without a failure when they end early.
 bool Read_Free_Values(Pattern_Reading& r, float* values, int n);
 
 // Columns first..last (from 1) of a line, as far as the line reaches.
@@ -124,6 +117,42 @@ inline bool Fail_At(Pattern_Reading& r, Pattern_Fault fault, std::string_view te
                     int line = -1) {
     return Fail_At(r, Pattern_Read_Failure{.fault = fault}, text, line);
 }
+// A word of a line that is no number read whole where the line has a number: fails at the line
+// (the line last read, with its text, by default), naming the word, the line and the file. A
+// failure at a line whose number the parsers of pattern_numbers refused (Last_Refused) says
+// so in these words whatever its own fault, as long as it is one of reading.
+bool Fail_Refused(Pattern_Reading& r, const pattern_numbers::Refused_Word& refused, int line = -1,
+                  std::string_view text = {});
+// Before a list-directed read of the items `kinds` ('i', 'f', 'a') from `text`, a part of the
+// line last read: a word the read would take for a number that is none read whole fails
+// (pattern_numbers::List_Word_Refused); with `words_too`, where the format designs no reading
+// of text, any word that is no number does. True when none is.
+bool Check_List(Pattern_Reading& r, std::string_view text, std::string_view kinds,
+                bool words_too = false);
+// The same for a line that is a record of `items` numbers (a range line among heading lines, a
+// line of data, a line that must hold them): pattern_numbers::Record_Word_Refused.
+bool Check_Record(Pattern_Reading& r, std::string_view text, int items,
+                  pattern_numbers::Record_Words words);
+// One free-format value of `text`, a part of the line last read, checked as Check_List does:
+// `read` false (the value unchanged) when the text holds no number, where the format designs
+// what text does (a default, a value passed over); with `words_too` a word that is no number
+// fails as well. False on failure.
+bool Text_Value(Pattern_Reading& r, std::string_view text, float& value, bool& read,
+                bool words_too = false);
+bool Text_Value(Pattern_Reading& r, std::string_view text, std::int32_t& value, bool& read,
+                bool words_too = false);
+// The same for a line that must hold the numbers `kinds` ('i', 'f') and no word: both checks,
+// every word judged (a decimal comma refused as the word that holds it).
+bool Check_Numbers(Pattern_Reading& r, std::string_view text, std::string_view kinds);
+// Whether the word the parsers refused last stands at the line (the line last read) as a
+// damaged record does: a number written wrong, or a word within the record. A line of text that
+// begins with the word is none: it ends a block where its format designs so.
+bool Refused_In_Record(int line);
+// "line N of <file>", the file by the name its unit was opened with, without its directory.
+std::string Line_Place(const Pattern_Reading& r, int line);
+// The module's failure of a block that holds fewer values than its header counts (or a file
+// whose count does not match), naming the line last read and the file after the text.
+bool Fail_Count(Pattern_Reading& r, std::string_view text);
 // A block that ends early: how many of its values were read.
 bool Fail_Short_Block(Pattern_Reading& r, Pattern_Values values, int read, int count);
 // A block whose last record holds more values than the block takes.
@@ -169,12 +198,15 @@ bool Whole_Range_Line(Pattern_Reading& r, std::string_view line, float& thmin, f
 
 // Free-format reals over as many lines as needed, as a list-directed read of a unit does: the
 // read ends on the line holding the last value, the rest of which is skipped. Returns 0, IO_End
-// when the file ends first, or IO_Error_Value for an item that is no number; `read` takes the
-// number of values stored and `left_over` whether numbers follow the last value on its line.
+// when the file ends first, or IO_Error_Value for an item that is no number (or a number
+// written with a decimal comma among blank-separated values; the word in `refused`); `read`
+// takes the number of values stored and `left_over` whether numbers follow the last value on
+// its line.
 int Read_Free_Reals(Pattern_Reading& r, float* values, int count, int* read = nullptr,
-                    bool* left_over = nullptr);
-// The same for a block the pattern needs whole: an early end, an item that is no number or
-// numbers left over on the last line fail naming the line and how many values were read.
+                    bool* left_over = nullptr, pattern_numbers::Refused_Word* refused = nullptr);
+// The same for a block the pattern needs whole: an item that is no number fails naming it, an
+// early end or numbers left over on the last line fail naming the line and how many values were
+// read.
 bool Read_Free_Block(Pattern_Reading& r, float* values, int count, Pattern_Values what);
 
 // The mean of var / max(y, 0.001) over the first `count` points.

@@ -1,7 +1,6 @@
 // Readers of GSAS bank files and of Socabim UXD files.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -23,13 +22,13 @@ namespace pn = pattern_numbers;
 namespace patterns_detail {
 
 bool Read_Whole_Number(std::string_view text, float& value) {
-    text = Trimmed(text);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
+    const std::string_view word = Trimmed_Both(text, " \t\r");
+    if (word.empty()) return false;
     float v = 0.0f;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
+    if (!pn::Item_Real(word, v) || !std::isfinite(v)) {
+        pn::Keep_Refused(word, false);
+        return false;
+    }
     value = v;
     return true;
 }
@@ -39,7 +38,7 @@ bool Read_Fixed_Field(std::string_view line, std::size_t start, std::size_t widt
     // A field beyond the end of the line reads as blank, that is 0.
     const std::string_view field =
         start < line.size() ? line.substr(start, std::min(width, line.size() - start)) : "";
-    if (Trimmed(field).empty()) {
+    if (Trimmed_Both(field, " \t\r").empty()) {
         value = 0.0f;
         return true;
     }
@@ -48,31 +47,6 @@ bool Read_Fixed_Field(std::string_view line, std::size_t start, std::size_t widt
     if (implied > 0 && field.find_first_of(".eEdD") == std::string_view::npos)
         value /= std::pow(10.0f, static_cast<float>(implied));
     return true;
-}
-
-int Read_Groups(int unit, int groups, int per_line, std::span<const std::size_t> widths,
-                std::span<float*> columns, bool* bad_field) {
-    std::string line;
-    int got = 0;
-    if (bad_field) *bad_field = false;
-    while (got < groups) {
-        if (runtime::Read_Line(unit, line) != runtime::IO_OK) return got;
-        std::size_t pos = 0;
-        for (int g = 0; g < per_line && got < groups; ++g) {
-            for (std::size_t f = 0; f < widths.size(); ++f) {
-                float v = 0.0f;
-                if (!Read_Fixed_Field(line, pos, widths[f], v)) {
-                    runtime::Backspace_Unit(unit);
-                    if (bad_field) *bad_field = true;
-                    return got;
-                }
-                columns[f][got] = v;
-                pos += widths[f];
-            }
-            ++got;
-        }
-    }
-    return got;
 }
 
 }  // namespace patterns_detail
@@ -96,6 +70,14 @@ struct Bank_Line {
 // characters and the items that place the points (2, 5, 6) must be numbers; otherwise the words
 // of the line are read in free format, one that does not read being 0.
 bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
+    // The numbers of the items present are read whole: a word or a damaged number there is no
+    // BANK line of the format.
+    auto integer = [&](std::string_view word, std::int32_t& v) {
+        return pn::Item_Int(word, v) || pd::Fail_Refused(r, pn::Refused_As(word, true));
+    };
+    auto real = [&](std::string_view word, float& v) {
+        return pn::Item_Real(word, v) || pd::Fail_Refused(r, pn::Refused_As(word, false));
+    };
     if (!r.for_refinement) {
         Array<std::string, 1> words(12);
         int count = 0;
@@ -105,14 +87,12 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
         auto word = [&](int k) {
             return k <= std::min(count, 12) ? std::string_view(words(k)) : "";
         };
-        int bank = 0, channels = 0, records = 0;
-        pd::Read_Number(word(1), bank);
-        pd::Read_Number(word(2), channels);
-        pd::Read_Number(word(3), records);
-        b.ibank = bank, b.nchan = channels, b.nrec = records;
+        for (const auto& [k, v] : {std::pair{1, &b.ibank}, {2, &b.nchan}, {3, &b.nrec}})
+            if (!word(k).empty() && !integer(word(k), *v)) return false;
         b.bintyp = std::string(word(4).substr(0, std::min<std::size_t>(word(4).size(), 8)));
         for (int k = 0; k < 4; ++k)
-            pd::Read_Number(word(5 + k), b.coeffs[static_cast<std::size_t>(k)]);
+            if (!word(5 + k).empty() && !real(word(5 + k), b.coeffs[static_cast<std::size_t>(k)]))
+                return false;
         if (count >= 9)
             b.dattyp = std::string(word(9).substr(0, std::min<std::size_t>(word(9).size(), 8)));
         b.items = count;
@@ -134,16 +114,18 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
     const int used = std::min(b.items, 9);
     auto at = [&](int k) { return item[static_cast<std::size_t>(k - 1)]; };
     // Items the listing alone uses may be absent; those that place the points may not.
-    if (used >= 1) pn::Item_Int(at(1), b.ibank);
-    if (used < 2 || !pn::Item_Int(at(2), b.nchan))
+    if (used < 2)
         return pd::Fail_At(r, {.fault = Pattern_Fault::Bank_Item_Not_Integer, .count = 2});
-    if (used >= 3) pn::Item_Int(at(3), b.nrec);
+    for (const auto& [k, v] : {std::pair{1, &b.ibank}, {2, &b.nchan}, {3, &b.nrec}})
+        if (k <= used && !integer(at(k), *v)) return false;
     if (used >= 4) b.bintyp = std::string(at(4).substr(0, 8));
     for (int k = 5; k <= 8; ++k) {
-        const bool read =
-            k <= used && pn::Item_Real(at(k), b.coeffs[static_cast<std::size_t>(k - 5)]);
-        if (!read && k <= 6)
-            return pd::Fail_At(r, {.fault = Pattern_Fault::Bank_Item_Not_Number, .count = k});
+        if (k > used) {
+            if (k <= 6)
+                return pd::Fail_At(r, {.fault = Pattern_Fault::Bank_Item_Not_Number, .count = k});
+            continue;
+        }
+        if (!real(at(k), b.coeffs[static_cast<std::size_t>(k - 5)])) return false;
     }
     if (used >= 9) b.dattyp = std::string(at(9).substr(0, 8));
     return true;
@@ -226,8 +208,11 @@ void Pass_Over_Records_Beyond(Pattern_Reading& r, int nchan) {
 }
 
 // Data that end before NCHAN points would leave the remaining points undefined: with whole
-// blocks they fail, else those points keep their zeros.
+// blocks they fail, else those points keep their zeros. A record whose field holds a damaged
+// number is refused: only text (a next BANK line) ends the data.
 bool Require_All_Points(Pattern_Reading& r, int read, int nchan) {
+    if (read < nchan && pd::Refused_In_Record(failed_record_line))
+        return pd::Fail_Refused(r, pn::Last_Refused, failed_record_line);
     if (read < nchan && r.for_refinement)
         return pd::Fail_At(
             r, {.fault = Pattern_Fault::Bank_Records_Short, .read = read, .count = nchan},
@@ -259,8 +244,7 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
     p.xmin = b.coeffs[0] / fac;
     p.step = b.coeffs[1] / fac;
     p.xmax = p.xmin + static_cast<float>(npts - 1) * p.step;
-    // The record's counter numbers are read as reals, as its fields are.
-    std::vector<float> counters(refining ? 0 : static_cast<std::size_t>(npts), 1.0f);
+    std::vector<std::int32_t> counters(refining ? 0 : static_cast<std::size_t>(npts), 1);
     int read = 0;
     if (!r.time_of_flight) {
         // One parser a rule set: the fields of a million points are read without a choice each.
@@ -272,12 +256,12 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
         else
             read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
                 const std::size_t k = 8 * static_cast<std::size_t>(g);
-                return pd::Read_Fixed_Field(line, k, 2,
-                                            counters[static_cast<std::size_t>(i - 1)]) &&
+                return pn::Field_Int(line, 8 * g + 1, 2,
+                                     counters[static_cast<std::size_t>(i - 1)]) &&
                        pd::Read_Fixed_Field(line, k + 2, 6, c.y(i));
             });
         // Counters of the points the records do not hold are 0.
-        if (!refining) std::fill(counters.begin() + read, counters.end(), 0.0f);
+        if (!refining) std::fill(counters.begin() + read, counters.end(), 0);
     } else {
         read = Read_Bank_Records(r, npts, 10, [&](std::string_view line, int g, int i) {
             return pd::Field(r, line, 8 * g + 1, 8, 0, c.y(i));
@@ -289,9 +273,9 @@ bool Read_STD(Pattern_Reading& r, const Bank_Line& b, float fac) {
     Fill_Grid(r, npts);
     if (!refining) {
         for (int i = 1; i <= npts; ++i) {
-            float& n = counters[static_cast<std::size_t>(i - 1)];
-            if (n == 0.0f) n = 1.0f;
-            c.var(i) = std::fabs(c.y(i)) / n;
+            std::int32_t& n = counters[static_cast<std::size_t>(i - 1)];
+            if (n == 0) n = 1;
+            c.var(i) = std::fabs(c.y(i)) / static_cast<float>(n);
         }
         return true;
     }
@@ -487,7 +471,7 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pattern,
     r.bank_wanted = 1;
     if (r.time_of_flight && Trimmed(*tof_text).size() > 3) {
         int b = 1;
-        r.bank_wanted = pd::Read_Number(tof_text->substr(3), b) ? b : 1;
+        r.bank_wanted = Read_Number(tof_text->substr(3), b) ? b : 1;
     }
     Read_GSAS_Pattern(r);
 }
@@ -544,31 +528,19 @@ bool Is_Wavelength(const UXD_Row& row) {
 // failure names the line and the keyword.
 bool UXD_Value(Pattern_Reading& r, const UXD_Row& row, std::string_view text, float& v,
                bool& given) {
-    if (r.for_refinement) {
-        if (!pd::Header_Value(r, row.Key, text, v, given)) return false;
-        if (!given) return true;
-        if (row.Kind == UXD_Key::Count &&
-            (!(v >= -2.0e9f && v <= 2.0e9f) || v != static_cast<float>(static_cast<int>(v))))
-            return pd::Fail_At(r, Pattern_Fault::Count_Not_Whole);
-        if (row.Kind == UXD_Key::Step) return pd::Require_Positive_Step(r, "_STEPSIZE", v);
-        return true;
-    }
-    const std::string_view trimmed = Trimmed(text);
+    const std::string_view trimmed = Trimmed_Both(text, " \t\r");
     given = !trimmed.empty();
     if (!given) return true;
-    const std::string at = " Error on Socabim UXD Intensity file: line " + std::to_string(r.line);
-    // A value must be one number filling its text: "0,015592" is no step of 0.
-    if (!pd::Read_Whole_Number(trimmed, v) || (row.Kind == UXD_Key::Count && v != std::floor(v)))
-        return pd::Fail_At(r,
-                           {.fault = Pattern_Fault::Value_Not_Number,
-                            .word = std::string(row.Key),
-                            .text = std::string(trimmed)},
-                           at + ", " + std::string(row.Key) +
-                               " does not read as a number: " + std::string(trimmed));
-    if (row.Kind == UXD_Key::Step && v <= 0.0f)
-        return pd::Fail_At(r, {.fault = Pattern_Fault::Step_Not_Positive, .word = "_STEPSIZE"},
-                           at + ", _STEPSIZE must be positive");
-    return true;
+    // A value must be one number filling its text ("0,015592" is no step of 0), a point count a
+    // whole one.
+    const pn::Refused_Word refused = pn::Judge_Word(trimmed, row.Kind == UXD_Key::Count);
+    if (refused) return pd::Fail_Refused(r, refused);
+    pn::Item_Real(trimmed, v);
+    if (row.Kind != UXD_Key::Step || v > 0.0f) return true;
+    if (r.for_refinement) return pd::Require_Positive_Step(r, "_STEPSIZE", v);
+    return pd::Fail_At(r, {.fault = Pattern_Fault::Step_Not_Positive, .word = "_STEPSIZE"},
+                       " Error on Socabim UXD Intensity file: line " + std::to_string(r.line) +
+                           ", _STEPSIZE must be positive");
 }
 
 // Stores one intensity within the room of the columns.
@@ -585,23 +557,28 @@ bool UXD_Store(Pattern_Reading& r, int& m, float value) {
     return true;
 }
 
-// A field of separated data, as an intensity: for a refinement its first item in the fast
-// parser's grammar, else the whole field.
-bool UXD_Field(const Pattern_Reading& r, std::string_view field, float& value) {
-    if (!r.for_refinement) return pd::Read_Whole_Number(field, value);
-    std::string_view rest = field, item;
-    return pn::Next_Item(rest, item) && pn::Item_Real(item, value);
+// A field of separated data: the whole field, its word read whole. A field of text ends the
+// data (Line_Outcome::End); a damaged number fails (false).
+bool UXD_Field(Pattern_Reading& r, std::string_view field, float& value, bool& ended) {
+    ended = false;
+    if (pd::Read_Whole_Number(field, value)) return true;
+    const std::string_view word = Trimmed_Both(field, " \t\r");
+    if (pn::Taken_For_Number(word)) return pd::Fail_Refused(r, pn::Refused_As(word, false));
+    ended = true;
+    return true;
 }
 
 // Outcome of a data line: its intensities stored, the end of the data (the line adds none, or
 // those before its failing field), or a failure.
 enum class Line_Outcome { Read, End, Failed };
 
-// Blank-separated line, all its values or none: for a refinement as a free-format read of its
-// Count_Line_Items items, else word by word.
+// Blank-separated line, all its values or none. A line of text ends the data; one of numbers
+// with a damaged one fails.
 Line_Outcome UXD_Blank_Separated(Pattern_Reading& r, std::string_view line, bool angle_column,
                                  int& m) {
     auto store = [&](float v) { return UXD_Store(r, m, v); };
+    if (!pd::Check_Record(r, line, pn::Count_Line_Items(line), pn::Record_Words::Data))
+        return Line_Outcome::Failed;
     if (r.for_refinement) {
         const int count = pn::Count_Line_Items(line);
         float v = 0.0f;
@@ -635,26 +612,31 @@ Line_Outcome UXD_Blank_Separated(Pattern_Reading& r, std::string_view line, bool
     return Line_Outcome::Read;
 }
 
-// Separated line: the angle field (read for a refinement, passed over else), then one
-// intensity a field for up to `separators` separators and the rest of the line; the first
-// field that does not read ends the data, the intensities before it kept.
+// Separated line: the angle field, then one intensity a field for up to `separators`
+// separators and the rest of the line; the first field of text ends the data, the intensities
+// before it kept, and a damaged number fails.
 Line_Outcome UXD_Separated(Pattern_Reading& r, std::string_view line, bool angle_column,
                            char separator, int separators, int& m) {
     std::string_view rest = line;
     float v = 0.0f;
+    bool ended = false;
+    auto field = [&](std::string_view text) { return UXD_Field(r, text, v, ended); };
     if (angle_column) {
         const std::size_t at = rest.find(separator);
-        if (r.for_refinement && !UXD_Field(r, rest.substr(0, at), v)) return Line_Outcome::End;
+        if (!field(rest.substr(0, at))) return Line_Outcome::Failed;
+        if (ended) return Line_Outcome::End;
         rest = at == std::string_view::npos ? std::string_view{} : rest.substr(at + 1);
     }
     for (int k = 0; k < separators; ++k) {
         const std::size_t at = rest.find(separator);
         if (at == std::string_view::npos) break;
-        if (!UXD_Field(r, rest.substr(0, at), v)) return Line_Outcome::End;
+        if (!field(rest.substr(0, at))) return Line_Outcome::Failed;
+        if (ended) return Line_Outcome::End;
         if (!UXD_Store(r, m, v)) return Line_Outcome::Failed;
         rest.remove_prefix(at + 1);
     }
-    if (!UXD_Field(r, rest, v)) return Line_Outcome::End;
+    if (!field(rest)) return Line_Outcome::Failed;
+    if (ended) return Line_Outcome::End;
     if (!UXD_Store(r, m, v)) return Line_Outcome::Failed;
     return Line_Outcome::Read;
 }
@@ -706,8 +688,9 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
         if (line.size() > 132) line.resize(132);
         if (refining && line.find("TSAMP") != std::string::npos) {
             float t = 0.0f;
-            if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK)
-                return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record);
+            bool read = false;
+            if (!pd::Text_Value(r, pn::Text_After(line, "TSAMP"), t, read, true)) return false;
+            if (!read) return pd::Fail_At(r, Pattern_Fault::Unreadable_UXD_Record);
             p.tsample = t;
         }
         pd::List(r, "    " + std::string(Trimmed(line)));

@@ -56,21 +56,23 @@ void Grid(Diffraction_Pattern& p) {
     for (int i = 1; i <= p.npts; ++i) p.x(i) = p.xmin + static_cast<float>(i - 1) * p.step;
 }
 
-// Pairs of a counter number and an intensity, `per_line` a line; the variance is |y| over the
-// counters (at least 1), times `factor`.
-bool Read_Counter_Pairs(int unit, Diffraction_Pattern& p, int n, std::size_t count_width,
-                        std::size_t value_width, float factor, bool require_all) {
-    std::vector<float> counts(static_cast<std::size_t>(n));
-    const std::size_t widths[] = {count_width, value_width};
-    float* cols[] = {counts.data(), p.y.data()};
-    bool bad = false;
-    const int got = pd::Read_Groups(unit, n, 10, widths, cols, &bad);
-    if (bad || (require_all && got < n)) return false;
+// Pairs of a counter number (an integer of `count_width` columns) and an intensity, ten a line,
+// into the record; the variance is |y| over the counters (at least 1), times `factor`. False
+// when a line ends the data or a field is no number.
+bool Read_Counter_Pairs(Pattern_Reading& r, int n, int count_width, int value_width, float factor) {
+    Diffraction_Pattern& p = *r.pattern;
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(n));
+    const int width = count_width + value_width;
+    const int got = pd::Read_Record_Groups(r, n, 10, [&](std::string_view line, int g, int i) {
+        const int k = width * g + 1;
+        return pattern_numbers::Field_Int(line, k, count_width,
+                                          counts[static_cast<std::size_t>(i - 1)]) &&
+               pd::Field(r, line, k + count_width, value_width, 0, p.y(i));
+    });
+    if (got < n) return false;
     for (int i = 1; i <= n; ++i) {
-        const float c = counts[static_cast<std::size_t>(i - 1)] <= 0.0f
-                            ? 1.0f
-                            : counts[static_cast<std::size_t>(i - 1)];
-        p.sigma(i) = std::fabs(p.y(i)) * factor / c;
+        const std::int32_t c = counts[static_cast<std::size_t>(i - 1)];
+        p.sigma(i) = std::fabs(p.y(i)) * factor / static_cast<float>(c <= 0 ? 1 : c);
     }
     return true;
 }
@@ -136,6 +138,10 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     Set_Text(pattern.title, std::string(Trimmed(l2)) + " " + std::string(Trimmed(l3)),
              Pattern_Title_Length);
     std::int32_t first = 0, numor = 0;
+    if (!(refining ? pd::Check_Numbers(r, l3, "ii")
+                   : pd::Check_Record(r, l3, 2, pattern_numbers::Record_Words::Data) &&
+                         pd::Check_List(r, l3, "ii")))
+        return false;
     if (runtime::Read_List(l3, first, numor) == runtime::IO_OK) {
         r.numor = numor;
     } else if (refining) {
@@ -173,10 +179,10 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
         if (!pn::Field_Int(line, 1, 4, count)) return bad(pd::Instr_Text);
         npts = count;
     } else {
-        float count = 0.0f;
-        if (!pd::Read_Fixed_Field(line, 0, 4, count)) return bad(pd::Instr_Text);
-        if (count <= 0.0f) return pd::Fail(r, Points_Error);
-        npts = static_cast<int>(count);
+        std::int32_t count = 0;
+        if (!pn::Field_Int(line, 1, 4, count)) return bad(pd::Instr_Text);
+        if (count <= 0) return pd::Fail(r, Points_Error);
+        npts = count;
     }
     const std::string text(
         Trimmed(line.size() > 4 ? std::string_view(line).substr(4) : std::string_view{}));
@@ -194,9 +200,8 @@ bool Read_M3T_Pattern(Pattern_Reading& r) {
     pattern.xmax = pattern.xmin + static_cast<float>(npts - 1) * pattern.step;
     if (!refining) {
         if (!pd::Reserve(r, npts)) return false;
-        if (!Read_Counter_Pairs(r.unit, pattern, npts, 2, 8, 1.0f, true))
-            return pd::Fail(r, Instr_Error_2);
-        if (!Line(r, line)) return pd::Fail(r, pd::Instr_Text);
+        if (!Read_Counter_Pairs(r, npts, 2, 8, 1.0f)) return pd::Fail_Count(r, Instr_Error_2);
+        if (!Line(r, line)) return pd::Fail_Count(r, pd::Instr_Text);
         Grid(pattern);
         pd::Set_Extremes(pattern);
         return true;
@@ -246,6 +251,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     }
     std::int32_t npts = 0, isig = 0;
     float cnorm = 0.0f, monitor = 0.0f;
+    if (!pd::Check_Numbers(r, line, "iffiff")) return false;
     if (runtime::Read_List(Trimmed_Left(line), npts, pattern.tsample, pattern.tsetting, isig, cnorm,
                            monitor) != runtime::IO_OK)
         return bad();
@@ -280,7 +286,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
     if (!refining && !pd::Read_Free_Values(r, range, 3)) return bad();
     auto read_block = [&](float* values, Pattern_Values what) {
         if (refining) return pd::Read_Free_Block(r, values, npts, what);
-        return pd::Read_Free_Values(r, values, npts) || bad();
+        return pd::Read_Free_Values(r, values, npts) || pd::Fail_Count(r, error);
     };
     if (!read_block(&c.y(1), Pattern_Values::Intensities)) return false;
     pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
@@ -328,8 +334,9 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
         return bad(" Error in Intensity file (first line), check your instr parameter!");
     if (refining && line1.find("TSAMP") != std::string::npos) {
         float t = 0.0f;
-        if (runtime::Read_List(pn::Text_After(line1, "TSAMP"), t) != runtime::IO_OK)
-            return pd::Fail_Intensity_File(r);
+        bool read = false;
+        if (!pd::Text_Value(r, pn::Text_After(line1, "TSAMP"), t, read, true)) return false;
+        if (!read) return pd::Fail_Intensity_File(r);
         pattern.tsample = t;
     }
     Set_Text(pattern.title, line1, Pattern_Title_Length);
@@ -370,25 +377,31 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
             return false;
         for (int i = 1; i <= n; ++i) c.counters(i) = 1;
     } else {
-        const std::size_t width[] = {8};
-        float* y[] = {&c.y(1)};
-        bool failed = false;
-        pd::Read_Groups(r.unit, n, 10, width, y, &failed);
-        if (failed)
-            return pd::Fail(r,
-                            " Error in Intensity file (intensities), check your instr parameter!");
-        float* s[] = {&c.var(1)};
+        auto read_into = [&](const Point_Column<float>& column, int count, bool& line_failed) {
+            return pd::Read_Record_Groups(
+                r, count, 10,
+                [&](std::string_view l, int g, int i) {
+                    return pd::Field(r, l, 8 * g + 1, 8, 0, column(i));
+                },
+                &line_failed);
+        };
+        // The end of the file ends the intensities; a field that is no number fails them.
+        bool line_failed = false;
+        if (read_into(c.y, n, line_failed) < n && !line_failed)
+            return pd::Fail_Count(
+                r, " Error in Intensity file (intensities), check your instr parameter!");
+        // A line of ten deviations after them, or none (a line of text): the variance of a count
+        // is then the count (|y| keeps it a number for negative values).
         const int probe = std::min(n, 10);
-        bool probe_failed = false;
-        const int probed = pd::Read_Groups(r.unit, probe, 10, width, s, &probe_failed);
-        if (probed < probe || probe_failed) {
-            // The variance of a count is the count; |y| keeps it a number for negative values.
+        if (read_into(c.var, probe, line_failed) < probe) {
+            if (!line_failed && pd::Refused_In_Record(r.line))
+                return pd::Fail_Refused(r, pattern_numbers::Last_Refused);
             for (int i = 1; i <= n; ++i) c.var(i) = std::sqrt(std::fabs(c.y(i)));
         } else {
-            runtime::Backspace_Unit(r.unit);
-            if (pd::Read_Groups(r.unit, n, 10, width, s, &failed) < n || failed)
-                return pd::Fail(r,
-                                " Error in Intensity file (sigmas), check your instr parameter!");
+            pd::Backspace_Line(r);
+            if (read_into(c.var, n, line_failed) < n)
+                return pd::Fail_Count(
+                    r, " Error in Intensity file (sigmas), check your instr parameter!");
         }
     }
     for (int i = 1; i <= n; ++i) c.var(i) *= c.var(i);
@@ -425,6 +438,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
         if (!pd::Range_Point_Count(r, pattern.xmin, pattern.step, pattern.xmax, 1.5f, n))
             return false;
     } else {
+        if (!pd::Check_Numbers(r, line, "fff")) return false;
         if (runtime::Read_List(Trimmed_Left(line), pattern.xmin, pattern.step, pattern.xmax) !=
                 runtime::IO_OK ||
             pattern.step == 0.0f)
@@ -460,7 +474,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
                 const std::string_view error =
                     kind == 0 ? " Error in (NLS) Intensity file, check your instr parameter!1"
                               : " Error in (NLS) Intensity file, check your instr parameter!2";
-                if (!Line(r, line, 132)) return pd::Fail(r, error);
+                if (!Line(r, line, 132)) return pd::Fail_Count(r, error);
                 for (int k = 0; k < 10; ++k) {
                     float v = 0.0f;
                     if (!pd::Field(r, line, 8 * k + 1, 8, kind == 0 ? 0 : sigma_decimals, v))
@@ -537,8 +551,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
     // The caller's columns are checked line by line: the end mark may come long before the
     // lines the step allows.
     if (!r.for_refinement && !pd::Reserve(r, 10 * lines)) return false;
-    // The module's counters are read as reals.
-    std::vector<float> counters(r.for_refinement ? 0 : static_cast<std::size_t>(10 * lines));
+    std::vector<std::int32_t> counters(r.for_refinement ? 0 : static_cast<std::size_t>(10 * lines));
     int stored = 0, marker_line = 0;
     bool marked = false;
     for (int l = 1; l <= lines; ++l) {
@@ -555,7 +568,7 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
         } else {
             if (!Line(r, line)) break;
             for (int k = 0; k < 10; ++k)
-                if (!pd::Field(r, line, 8 * k + 1, 2, 0, counters[first + k - 1]) ||
+                if (!pn::Field_Int(line, 8 * k + 1, 2, counters[first + k - 1]) ||
                     !pd::Field(r, line, 8 * k + 3, 6, 0, c.y(first + k)))
                     return bad();
             marked = std::fabs(c.y(first) + 1000.0f) < 0.001f;
@@ -579,8 +592,8 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
         return true;
     }
     for (int j = 1; j <= n; ++j) {
-        const float k = counters[j - 1] <= 0.0f ? 1.0f : counters[j - 1];
-        c.var(j) = std::fabs(c.y(j)) * f / k;
+        const std::int32_t k = counters[j - 1] <= 0 ? 1 : counters[j - 1];
+        c.var(j) = std::fabs(c.y(j)) * f / static_cast<float>(k);
     }
     Grid(pattern);
     pd::Set_Extremes(pattern);
@@ -622,8 +635,7 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
         if (r.report) r.report->Header_Record(r);
         return true;
     }
-    if (!Read_Counter_Pairs(r.unit, pattern, n, 2, 6, 1.0f, true))
-        return pd::Fail(r, pd::Instr_Text);
+    if (!Read_Counter_Pairs(r, n, 2, 6, 1.0f)) return pd::Fail_Count(r, pd::Instr_Text);
     Grid(pattern);
     pd::Set_Extremes(pattern);
     return true;
@@ -678,10 +690,11 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
                                   }) < 0)
             return false;
     } else {
-        const std::size_t widths[] = {6, 10};
-        float* cols[] = {times.data(), &c.y(1)};
-        bool failed = false;
-        if (pd::Read_Groups(r.unit, n, 5, widths, cols, &failed) < n || failed) return bad();
+        if (pd::Read_Record_Groups(r, n, 5, [&](std::string_view l, int g, int i) {
+                return pd::Field(r, l, 16 * g + 1, 6, 0, times[static_cast<std::size_t>(i - 1)]) &&
+                       pd::Field(r, l, 16 * g + 7, 10, 0, c.y(i));
+            }) < n)
+            return pd::Fail_Count(r, Instr_Error_2);
     }
     double total = 0.0;
     for (int i = 1; i <= n; ++i) {
@@ -718,6 +731,7 @@ bool Read_Dated_Cells_Pattern(Pattern_Reading& r) {
     pd::List(r, "=> Date of experiment: " + Padded(Trimmed(pn::Cut(date, 80)), 80));
     if (!pd::Next_Line(r, title1) || !pd::Next_Line(r, line)) return false;
     std::int32_t io = 0, numor = 0;
+    if (!pd::Check_Numbers(r, line, "ii")) return false;
     if (runtime::Read_List(line, io, numor) != runtime::IO_OK) return pd::Fail_Intensity_File(r);
     r.numor = numor;
     r.bank = 1;

@@ -36,14 +36,17 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
     float fac = 1000.0f;
     std::vector<int> lines;
     std::string line;
-    while (runtime::Read_Line(unit, line) == runtime::IO_OK) {
+    // The lines are counted, so that a refusal names its line.
+    Diffraction_Pattern none;
+    Pattern_Reading r = pd::Module_Reading(unit, patterns.empty() ? none : patterns[0]);
+    while (pd::Read_Line(r, line) == runtime::IO_OK) {
         if (line.size() > 120) line.resize(120);
         if (Is_Bank_Line(line))
             lines.push_back(0);
         else if (!lines.empty())
             ++lines.back();
     }
-    runtime::Rewind_Unit(unit);
+    pd::Rewind(r);
     for (Diffraction_Pattern& p : patterns) {
         p.constant_step = false;
         pd::Zero_Header_Numbers(p);
@@ -51,7 +54,10 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
     const int banks = static_cast<int>(lines.size());
     const int room = std::min(n, static_cast<int>(patterns.size()));
     if (room < 1 || room < banks)
-        return DiffPattern_Error_State.Set(" Error in Intensity file, wrong number of patterns !");
+        return DiffPattern_Error_State.Set(
+            " Error in Intensity file, wrong number of patterns ! (" + std::to_string(banks) +
+            " banks in " + std::string(pattern_numbers::File_Name(runtime::Unit_File_Name(unit))) +
+            ")");
     n = banks;
     for (int i = 0; i < banks; ++i) {
         if (lines[static_cast<std::size_t>(i)] < 1)
@@ -64,7 +70,7 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
     if (banks == 0) return;
     std::string title;
     bool first = true, ralf = false;
-    while (runtime::Read_Line(unit, line) == runtime::IO_OK) {
+    while (pd::Read_Line(r, line) == runtime::IO_OK) {
         if (first) title = line.substr(0, std::min<std::size_t>(line.size(), 120));
         first = false;
         if (Is_Bank_Line(line)) {
@@ -73,8 +79,11 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
         }
         const std::size_t f = line.find("fac_y");
         if (f != std::string::npos) {
+            // A value that holds no number leaves the factor as it is.
+            bool read = false;
             float v = fac;
-            if (pd::Read_Number(std::string_view(line).substr(f + 5), v)) fac = v;
+            if (!pd::Text_Value(r, std::string_view(line).substr(f + 5), v, read)) return;
+            if (read) fac = v;
         }
     }
     bool at_next_bank = true;  // the header of bank 1 has just been read
@@ -86,7 +95,7 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
         double s = 0.0;
         bool ended = false;  // a zero line ended the points of this bank
         at_next_bank = false;
-        while (runtime::Read_Line(unit, line) == runtime::IO_OK) {
+        while (pd::Read_Line(r, line) == runtime::IO_OK) {
             if (Is_Bank_Line(line)) {
                 at_next_bank = true;
                 break;
@@ -98,8 +107,10 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
                 continue;
             }
             float x = 0.0f, y = 0.0f, sg = 0.0f;
+            if (!pd::Check_Record(r, line, 3, pattern_numbers::Record_Words::Numbers)) return;
             if (Trimmed(line).empty() || runtime::Read_List(line, x, y, sg) != runtime::IO_OK)
-                return DiffPattern_Error_State.Set(" Error reading an ISIS profile DATA file");
+                return DiffPattern_Error_State.Set(" Error reading an ISIS profile DATA file (" +
+                                                   pd::Line_Place(r, r.line) + ")");
             if (std::fabs(x) < 0.1f && y < 0.1f && sg < 0.1f) {
                 ended = true;
                 continue;
@@ -252,11 +263,12 @@ namespace {
 
 namespace pn = pattern_numbers;
 
-template <class... Items>
-bool Keyword_Value(Pattern_Reading& r, std::string_view text, Items&... items) {
-    if (runtime::Read_List(text, items...) != runtime::IO_OK)
-        return pd::Fail_At(r, Pattern_Fault::Unreadable_Keyword_Value);
-    return true;
+// The value after a keyword, which must be a number.
+template <class T>
+bool Keyword_Value(Pattern_Reading& r, std::string_view text, T& value) {
+    bool read = false;
+    if (!pd::Text_Value(r, text, value, read, true)) return false;
+    return read || pd::Fail_At(r, Pattern_Fault::Unreadable_Keyword_Value);
 }
 
 // Title, keywords and the first BANK line of the file.
@@ -276,7 +288,9 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
                                                       i + 2, std::min<std::size_t>(j - i - 2, 14))
                                                 : std::string_view{};
         float value = 0.0f;
-        if (runtime::Read_List(text, value) == runtime::IO_OK) {
+        bool read = false;
+        if (!pd::Text_Value(r, text, value, read)) return false;
+        if (read) {
             t = value;
             p.tsample = t;
         }
@@ -305,9 +319,9 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
             p.tsample = value;
         } else if (line.find("TSAMP") != std::string::npos) {
             float value = 0.0f;
-            if (runtime::Read_List(pn::Text_After(line, "TSAMP"), value) != runtime::IO_OK)
-                value = 0.0f;
-            p.tsample = value;
+            bool read = false;
+            if (!pd::Text_Value(r, pn::Text_After(line, "TSAMP"), value, read)) return false;
+            p.tsample = read ? value : 0.0f;
         }
         pd::List(r, " -> COMMENT: " + std::string(Trimmed(line)));
     }
@@ -318,6 +332,8 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
 // X, Y and sigma of a data line: 0 when the line does not hold three readable values, 1 when
 // it does, -1 on failure.
 int Multibank_Point(Pattern_Reading& r, std::string_view line, float& x, float& y, float& s) {
+    // Numbers, one of them damaged, are a point written wrong.
+    if (!pd::Check_Record(r, line, 3, pn::Record_Words::Data)) return -1;
     float v[3];
     std::string_view rest = line, item;
     int k = 0;

@@ -131,8 +131,7 @@ int Bank_Of_Mode(const Pattern_Format& format, std::string_view mode) {
     if (!format.Bank_After_Mode) return 1;
     const std::size_t length = format.Modes.front().size();
     int bank = 1;
-    if (mode.size() > length && !pd::Read_Number(mode.substr(length, 1), bank))
-        bank = 1;
+    if (mode.size() > length && !Read_Number(mode.substr(length, 1), bank)) bank = 1;
     return bank;
 }
 
@@ -222,20 +221,6 @@ void Set_Extremes(Diffraction_Pattern& pattern, const Pattern_Columns& columns) 
 
 void Zero_Header_Numbers(Diffraction_Pattern& pattern) {
     pattern.tsample = pattern.tsetting = pattern.scale = pattern.monitor = 0.0f;
-}
-
-bool Read_Number(std::string_view text, float& value) {
-    float v = 0.0f;
-    if (Trimmed(text).empty() || runtime::Read_List(text, v) != runtime::IO_OK) return false;
-    value = v;
-    return true;
-}
-
-bool Read_Number(std::string_view text, int& value) {
-    int v = 0;
-    if (Trimmed(text).empty() || runtime::Read_List(text, v) != runtime::IO_OK) return false;
-    value = v;
-    return true;
 }
 
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {

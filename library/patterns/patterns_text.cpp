@@ -1,7 +1,6 @@
 // Readers of the text layouts without an instrument: the free format (a start, step, end line
 // and the intensities) and the XYSIGMA format (points of x, y, sigma and a calculated value).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -34,45 +33,33 @@ bool Read_Free_Values(Pattern_Reading& r, float* values, int n) {
     std::string line;
     while (got < n) {
         if (Read_Line(r, line) != runtime::IO_OK) return false;
-        const char* p = line.data();
-        const char* end = p + line.size();
-        while (got < n) {
-            while (p < end && (*p == ' ' || *p == ',' || *p == '\t')) ++p;
-            if (p == end) break;
-            const char* word_end = p;
-            while (word_end < end && *word_end != ' ' && *word_end != ',' && *word_end != '\t')
-                ++word_end;
+        // Commas separate values; a number written with a decimal comma among blank-separated
+        // values would be read as two.
+        if (const std::string_view comma = pn::Decimal_Comma_Among_Blanks(line); !comma.empty()) {
+            pn::Keep_Refused(comma, false);
+            return false;
+        }
+        std::string_view rest = line, item;
+        while (got < n && pn::Next_Item(rest, item)) {
             float v = 0.0f;
-            const char* start = *p == '+' ? p + 1 : p;
-            const auto [stop, ec] = std::from_chars(start, word_end, v);
-            if (ec != std::errc() || stop != word_end) {
-                // Forms from_chars does not take (an exponent letter D, say) go through the
-                // list-directed reader.
-                if (!Read_Number(std::string_view(p, static_cast<std::size_t>(word_end - p)), v))
-                    return false;
-            }
-            if (!std::isfinite(v)) return false;
+            if (!Read_Whole_Number(item, v)) return false;
             values[got++] = v;
-            p = word_end;
         }
     }
     return true;
-}
-
-bool Read_Free_Values(int unit, Array<float, 1>& values, int n) {
-    Diffraction_Pattern none;
-    Pattern_Reading r = Module_Reading(unit, none);
-    return Read_Free_Values(r, values.data(), n);
 }
 
 }  // namespace patterns_detail
 
 namespace {
 
-float Tsamp_After_Keyword(std::string_view line) {
-    float t = 0.0f;
-    if (runtime::Read_List(pn::Text_After(line, "TSAMP"), t) != runtime::IO_OK) t = 0.0f;
-    return t;
+// The sample temperature after "TSAMP" in the line last read: 0 when the text after the
+// keyword holds no number; a damaged number fails.
+bool Tsamp_After_Keyword(Pattern_Reading& r, std::string_view line, float& t) {
+    bool read = false;
+    if (!pd::Text_Value(r, pn::Text_After(line, "TSAMP"), t, read)) return false;
+    if (!read) t = 0.0f;
+    return true;
 }
 
 // The free format's heading for a refinement: comment lines (first character "!" or "#"), then a
@@ -94,6 +81,9 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
         const std::string_view text = line;
         std::int32_t bank = 0;
         float thmin = 0.0f, step = 0.0f;
+        if (!pd::Check_Numbers(r, text.substr(4, 37), "ii") ||
+            !pd::Check_Numbers(r, text.size() > 46 ? text.substr(46, 44) : "", "ff"))
+            return false;
         if (runtime::Read_List(text.substr(4, 37), bank, npts) != runtime::IO_OK ||
             runtime::Read_List(text.size() > 46 ? text.substr(46, 44) : "", thmin, step) !=
                 runtime::IO_OK)
@@ -114,7 +104,8 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
         if (++failures == 8) return pd::Fail_Intensity_File(r);
         if (!next_header_line()) return false;
     }
-    if (line.find("TSAMP") != std::string::npos) p.tsample = Tsamp_After_Keyword(line);
+    if (line.find("TSAMP") != std::string::npos && !Tsamp_After_Keyword(r, line, p.tsample))
+        return false;
     if (!pd::Range_Point_Count(r, thmin, step, thmax, 1.5f, npts)) return false;
     p.xmin = thmin;
     p.step = step;
@@ -122,8 +113,10 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
     return true;
 }
 
-// The keys of a comment line of the module's free format.
-void Apply_Free_Keys(std::string_view line, Diffraction_Pattern& pattern, bool& title_set) {
+// The keys of a comment line of the module's free format; false when its TSAMP value is a
+// damaged number.
+bool Apply_Free_Keys(Pattern_Reading& r, std::string_view line, Diffraction_Pattern& pattern,
+                     bool& title_set) {
     auto after = [&](std::string_view key, std::size_t& pos) {
         pos = line.find(key);
         return pos != std::string_view::npos;
@@ -140,14 +133,12 @@ void Apply_Free_Keys(std::string_view line, Diffraction_Pattern& pattern, bool& 
         Set_Text(pattern.legend_y, rest_of("Legend_Y"), Pattern_Legend_Length);
     if (after("Scattering variable:", pos))
         Set_Text(pattern.scat_var, rest_of("Scattering variable:"), Pattern_Kind_Length);
-    if (after("TSAMP", pos)) {
-        float t = 0.0f;
-        pattern.tsample = pd::Read_Number(line.substr(pos + 5), t) ? t : 0.0f;
-    }
+    if (after("TSAMP", pos) && !Tsamp_After_Keyword(r, line, pattern.tsample)) return false;
     if (after("TITLE", pos)) {
         Set_Text(pattern.title, line.substr(pos + 5), Pattern_Title_Length);
         title_set = true;
     }
+    return true;
 }
 
 // The module's heading of the free format: comment lines with their keys, up to seven lines of
@@ -165,12 +156,15 @@ bool Titled_Free_Header(Pattern_Reading& r) {
         if (pd::Read_Line(r, raw) != runtime::IO_OK) return pd::Fail(r, " End of file *.dat");
         const std::string line(Trimmed_Left(std::string_view(raw).substr(0, 180)));
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
-            Apply_Free_Keys(line, pattern, title_set);
+            if (!Apply_Free_Keys(r, line, pattern, title_set)) return false;
             continue;
         }
         if (line.starts_with("BANK")) {
             int bank = 0, n = 0;
             float start = 0.0f, step = 0.0f;
+            if (!pd::Check_Numbers(r, pd::Columns(line, 5, 41), "ii") ||
+                !pd::Check_Numbers(r, pd::Columns(line, 47, 90), "ff"))
+                return false;
             runtime::Read_List(pd::Columns(line, 5, 41), bank, n);
             runtime::Read_List(pd::Columns(line, 47, 90), start, step);
             pattern.npts = n;
@@ -182,6 +176,8 @@ bool Titled_Free_Header(Pattern_Reading& r) {
         int count = 0;
         Split_Into_Words(line, words, count);
         bool header = false;
+        // A line of three numbers, one of them damaged, is the header written wrong.
+        if (count >= 3 && !pd::Check_Record(r, line, 3, pn::Record_Words::Heading)) return false;
         if (count >= 3) {
             int found = 0;
             const std::string three = words(1) + " " + words(2) + " " + words(3);
@@ -205,11 +201,9 @@ bool Titled_Free_Header(Pattern_Reading& r) {
             }
             return true;
         }
-        std::size_t pos = line.find("TSAMP");
-        if (pos != std::string::npos) {
-            float t = 0.0f;
-            pattern.tsample = pd::Read_Number(std::string_view(line).substr(pos + 5), t) ? t : 0.0f;
-        }
+        if (line.find("TSAMP") != std::string::npos &&
+            !Tsamp_After_Keyword(r, line, pattern.tsample))
+            return false;
         if (!title_set) {
             Set_Text(pattern.title, line, Pattern_Title_Length);
             title_set = true;
@@ -248,7 +242,8 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
     if (refining) {
         if (!pd::Read_Free_Block(r, &c.y(1), npts, Pattern_Values::Intensities)) return false;
     } else if (!pd::Read_Free_Values(r, &c.y(1), npts)) {
-        return pd::Fail(r, " Error in Intensity file, Number of intensities values is wrong!!");
+        return pd::Fail_Count(r,
+                              " Error in Intensity file, Number of intensities values is wrong!!");
     }
     const float xmin = p.xmin, step = p.step;
     for (int i = 1; i <= npts; ++i) {
@@ -370,6 +365,8 @@ bool Record_Heading(Pattern_Reading& r) {
         if (skipped++ == 0) continue;
         Apply_XY_Keys(text, *r.pattern);
         if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
+        // Two numbers, one of them damaged, begin a data line written wrong.
+        if (!pd::Check_Record(r, text, 2, pn::Record_Words::Heading)) return false;
         float a = 0.0f, b = 0.0f;
         if (Trimmed(text).empty() || runtime::Read_List(text, a, b) != runtime::IO_OK) continue;
         pd::Backspace_Line(r);
@@ -444,6 +441,8 @@ bool One_Way(Pattern_Reading& r, text_points::Position_Run& run, float x, bool c
 // interpolation code and its step.
 bool Inter_Line(Pattern_Reading& r, std::string_view line) {
     Pattern_File_State& f = r.file;
+    // The keyword's five characters, then the two multipliers, the code and the step.
+    if (!pd::Check_Numbers(r, line.size() > 5 ? line.substr(5) : "", "ffif")) return false;
     std::string text(line), format, keyword;
     pd::FindFMT_On_Line(r, text, "5ffif", format);
     if (FindFMT_Error_Code != 0) return pd::Fail_Format(r, " Error reading");
@@ -470,14 +469,14 @@ bool Inter_Line(Pattern_Reading& r, std::string_view line) {
 // heading's record.
 bool Temperature_Line(Pattern_Reading& r, std::string_view line) {
     Diffraction_Pattern& p = *r.pattern;
+    float t = 0.0f;
+    bool read = false;
+    if (!pd::Text_Value(r, pd::Columns(line, 5, 80), t, read, r.for_refinement)) return false;
     if (!r.for_refinement) {
-        float t = 0.0f;
-        p.tsample = p.tsetting = pd::Read_Number(pd::Columns(line, 5, 80), t) ? t : 0.0f;
+        p.tsample = p.tsetting = read ? t : 0.0f;
         return true;
     }
-    float t = 0.0f;
-    if (runtime::Read_List(line.size() > 4 ? line.substr(4, 76) : "", t) != runtime::IO_OK)
-        return pd::Fail_At(r, Pattern_Fault::Unreadable_Temperature_Line);
+    if (!read) return pd::Fail_At(r, Pattern_Fault::Unreadable_Temperature_Line);
     p.tsample = t;
     r.bank = 1;
     r.numor = 1;
@@ -508,6 +507,7 @@ bool XYDATA_Heading(Pattern_Reading& r) {
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, Pattern_Fault::End_Before_Data);
+        if (!pd::Check_Record(r, line, 2, pn::Record_Words::Heading)) return false;
         float a = 0.0f, b = 0.0f;
         if (runtime::Read_List(line, a, b) == runtime::IO_OK) {
             pd::Backspace_Line(r);
@@ -557,6 +557,7 @@ bool Data_Begin_Here(const std::vector<std::string>& lines, std::size_t first) {
 // TSAMP taken from them). A file of plain points keeps its first points.
 bool Comment_Heading(Pattern_Reading& r, std::string& line) {
     constexpr std::size_t heading_lines = 6, look_after = 3;
+    const int first_line = r.line;
     std::vector<std::string> lines{line};
     bool ended = false;
     while (lines.size() < heading_lines + look_after) {
@@ -584,8 +585,20 @@ bool Comment_Heading(Pattern_Reading& r, std::string& line) {
                         std::to_string(comments + 1));
     }
     for (std::size_t k = 0; k < comments; ++k) {
-        if (lines[k].find("TSAMP") != std::string::npos)
-            r.pattern->tsample = Tsamp_After_Keyword(lines[k]);
+        const int at = first_line + static_cast<int>(k);
+        // A comment of numbers, one of them damaged, is a point written wrong.
+        if (k > 0 && Data_Line(lines[k])) {
+            const pn::Refused_Word refused =
+                pn::Record_Word_Refused(lines[k], 3, pn::Record_Words::Heading);
+            if (refused) return pd::Fail_Refused(r, refused, at, lines[k]);
+        }
+        if (lines[k].find("TSAMP") != std::string::npos) {
+            const std::string_view after = pn::Text_After(lines[k], "TSAMP");
+            const pn::Refused_Word refused = pn::List_Word_Refused(after, "f");
+            if (refused) return pd::Fail_Refused(r, refused, at, lines[k]);
+            float t = 0.0f;
+            r.pattern->tsample = runtime::Read_List(after, t) == runtime::IO_OK ? t : 0.0f;
+        }
         pd::List(r, " -> COMMENT: " + std::string(Trimmed(pn::Cut(lines[k], 132))));
     }
     // A file of six comment lines would have lost these points: they are named.
@@ -637,13 +650,16 @@ XY_Line Next_Record_Point(Pattern_Reading& r, int points, XY_Point& pt) {
         return XY_Line::End;
     }
     std::string format;
+    // Position, intensity and deviation must be numbers; the calculated value is the format's.
+    if (status == runtime::IO_OK && !pd::Check_Record(r, data, 3, pn::Record_Words::Numbers))
+        return XY_Line::Failed;
     if (status == runtime::IO_OK) {
         FindFMT(0, data, "ffff", format);
     } else {
         Add_FindFMT_Lines(1);
         data.clear();
     }
-    auto at_line = [] { return ", line " + std::to_string(FindFMT_Line_Number); };
+    auto at_line = [&r] { return ", line " + std::to_string(r.line); };
     const bool commas = text_points::Decimal_Comma_Point(data);
     if (status != runtime::IO_OK || commas || FindFMT_Error_Code != 0) {
         constexpr std::string_view comma_error =
@@ -685,6 +701,7 @@ XY_Line Next_Observation(Pattern_Reading& r, XY_Point& pt) {
     if (status != runtime::IO_OK) return pd::Fail_Intensity_File(r), XY_Line::Failed;
     if (text_points::Decimal_Comma_Point(line))
         return pd::Fail_At(r, Pattern_Fault::Decimal_Commas), XY_Line::Failed;
+    if (!pd::Check_Record(r, line, 3, pn::Record_Words::Numbers)) return XY_Line::Failed;
     pt.numbers = XY_Sigma_Values(r, line, pt.x, pt.y, pt.sigma);
     if (pt.numbers < 0) return XY_Line::Failed;
     if (pt.numbers < 2) {
@@ -790,7 +807,7 @@ bool Take_Record_Point(Pattern_Reading& r, const XY_Point& pt, XY_Points& points
     if (!points.positions.Take(pt.x))
         return pd::Fail_At(r, {.fault = Pattern_Fault::Positions_Not_Increasing},
                            " Error in Intensity file: the positions do not increase, line " +
-                               std::to_string(FindFMT_Line_Number));
+                               std::to_string(r.line));
     Pattern_Columns& c = r.columns;
     const float fac_x = r.file.fac_x, fac_y = r.file.fac_y;
     const int n = ++points.n;

@@ -80,17 +80,19 @@ void Read_Background_Points(std::string_view file_name, std::string_view mode,
     // is "!" or "#", and blank lines.
     std::vector<float> a, b;
     std::string line;
-    int line_number = 0;
-    while (runtime::Read_Line(unit, line) == runtime::IO_OK) {
-        ++line_number;
+    // The lines are counted, so that a refusal names its line.
+    Pattern_Reading r = pd::Module_Reading(unit, pattern);
+    while (pd::Read_Line(r, line) == runtime::IO_OK) {
         if (line.size() > 132) line.resize(132);
         const std::size_t first = line.find_first_not_of(' ');
         if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
         float x = 0.0f, y = 0.0f;
+        if (!pd::Check_Record(r, line, 2, pattern_numbers::Record_Words::Numbers))
+            return (void)runtime::Close_Unit(unit);
         if (runtime::Read_List(line, x, y) != runtime::IO_OK) {
             runtime::Close_Unit(unit);
             return DiffPattern_Error_State.Set(" Error reading background file! (" + name +
-                                               ", line " + std::to_string(line_number) + ")");
+                                               ", line " + std::to_string(r.line) + ")");
         }
         a.push_back(x);
         b.push_back(y);

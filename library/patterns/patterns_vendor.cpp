@@ -52,24 +52,17 @@ std::string_view Line_Columns(std::string_view line, int first, int last) {
                        static_cast<std::size_t>(last - first + 1));
 }
 
-// A free-format value of the text; false (and the value unchanged) when it cannot be read.
-template <class T>
-bool Value_Of(std::string_view text, T& value) {
-    T v{};
-    if (runtime::Read_List(text, v) != runtime::IO_OK) return false;
-    value = v;
-    return true;
-}
-
-// A header value that places the points: passed over when it cannot be read at all (`given`
-// false), but a number followed by more ("0,0200", read as 0 by a free-format read) fails
+// A header value that places the points: passed over when it holds no number (`given` false),
+// but a damaged number fails, and so does a number followed by more (a value with its unit),
 // naming the line and the keyword.
 template <class T>
 bool Header_Value_Of(Pattern_Reading& r, std::string_view keyword, std::string_view text, T& value,
                      bool* given = nullptr) {
     if (given) *given = false;
     T v{};
-    if (runtime::Read_List(text, v) != runtime::IO_OK) return true;
+    bool read = false;
+    if (!pd::Text_Value(r, text, v, read)) return false;
+    if (!read) return true;
     float whole = 0.0f;
     if (!pn::Whole_Number(text, whole) || static_cast<float>(v) != whole)
         return pd::Fail_At(r, {.fault = Pattern_Fault::Value_Not_Number,
@@ -80,10 +73,17 @@ bool Header_Value_Of(Pattern_Reading& r, std::string_view keyword, std::string_v
     return true;
 }
 
-void List_Real(Pattern_Reading& r, std::string_view label, std::string_view format,
-               std::string_view text) {
+// A value the header gives for the listing alone (or, for the record, `kept`): passed over
+// when it holds no number; a damaged number fails.
+bool List_Real(Pattern_Reading& r, std::string_view label, std::string_view format,
+               std::string_view text, float* kept = nullptr) {
     float v = 0.0f;
-    if (Value_Of(text, v)) pd::List(r, runtime::Format_Text(format, label, v));
+    bool read = false;
+    if (!pd::Text_Value(r, text, v, read)) return false;
+    if (!read) return true;
+    if (kept) *kept = v;
+    pd::List(r, runtime::Format_Text(format, label, v));
+    return true;
 }
 
 // The variances of a laboratory scan: the counts (for a refinement, those of 1e-5 or less weigh
@@ -162,12 +162,13 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
     auto header_value = [&](std::string_view keyword, std::string_view text, auto& value,
                             bool& given) {
         if (refining) return Header_Value_Of(r, keyword, text, value, &given);
-        given = pd::Read_Number(text, value);
-        return given || pd::Fail(r, fail);
+        return pd::Text_Value(r, text, value, given, true) && (given || pd::Fail(r, fail));
     };
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
-        List_Real(r, label, "(a,f10.5)", text);
-        return refining || pd::Read_Number(text, p.wavelengths(slot)) || pd::Fail(r, fail);
+        if (refining) return List_Real(r, label, "(a,f10.5)", text);
+        bool read = false;
+        return pd::Text_Value(r, text, p.wavelengths(slot), read, true) &&
+               (read || pd::Fail(r, fail));
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-JCP");
@@ -208,7 +209,7 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
                 pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
             }
         } else if (pn::Begins(line, "## NPOINTS=")) {
-            int npts = 0;
+            std::int32_t npts = 0;
             if (!header_value("## NPOINTS=", Line_Columns(line, 12, L), npts, given)) return false;
             if (!refining && npts < 1) return pd::Fail(r, fail);
             if (given) {
@@ -237,12 +238,11 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
     // A value the record passes over when it does not read; a refinement's must be whole.
     auto header_value = [&](std::string_view keyword, std::string_view text, float& value) {
         if (refining) return Header_Value_Of(r, keyword, text, value);
-        pd::Read_Number(text, value);
-        return true;
+        bool read = false;
+        return pd::Text_Value(r, text, value, read);
     };
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
-        if (!refining) pd::Read_Number(text, p.wavelengths(slot));
-        List_Real(r, label, "(a,f10.5)", text);
+        return List_Real(r, label, "(a,f10.5)", text, refining ? nullptr : &p.wavelengths(slot));
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: PANalytical-UDF");
@@ -262,11 +262,14 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
             pd::List(r, " -> Sample Identification: " +
                             std::string(Trimmed(Line_Columns(line, 13, 132))));
         } else if (pn::Begins(line, "LabdaAlpha1,")) {
-            wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 23, L - 2));
+            if (!wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 23, L - 2)))
+                return false;
         } else if (pn::Begins(line, "LabdaAlpha2,")) {
-            wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 23, L - 2));
+            if (!wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 23, L - 2)))
+                return false;
         } else if (pn::Begins(line, "RatioAlpha21,")) {
-            wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 14, L - 2));
+            if (!wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 14, L - 2)))
+                return false;
         } else if (pn::Begins(line, "DataAngleRange,")) {
             const std::string_view text = Line_Columns(line, 16, L - 2);
             const std::size_t comma = text.find(',');
@@ -321,8 +324,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
     // A refinement lists its heading lines up to 132 characters; the record reads 180.
     const std::size_t length = refining ? 132 : 180;
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
-        if (!refining) pd::Read_Number(text, p.wavelengths(slot));
-        List_Real(r, label, "(a,f10.5)", text);
+        return List_Real(r, label, "(a,f10.5)", text, refining ? nullptr : &p.wavelengths(slot));
     };
     pd::List(r, "");
     pd::List(r, " => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
@@ -341,12 +343,16 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
             pd::List(r,
                      " -> Title of data file: " + std::string(Trimmed(Line_Columns(line, 8, 132))));
         } else if (pn::Begins(line, "K-Alpha1 wavelength")) {
-            wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 21, L));
+            if (!wavelength(1, " -> K-Alpha1 wavelength: ", Line_Columns(line, 21, L)))
+                return false;
         } else if (pn::Begins(line, "K-Alpha2 wavelength")) {
-            wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 21, L));
+            if (!wavelength(2, " -> K-Alpha2 wavelength: ", Line_Columns(line, 21, L)))
+                return false;
         } else if (pn::Begins(line, "Ratio K-Alpha2/K-Alpha1")) {
-            wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 25, L));
+            if (!wavelength(3, " -> Ratio K-Alpha2/K-Alpha1: ", Line_Columns(line, 25, L)))
+                return false;
         } else if (pn::Begins(line, "Data angle range")) {
+            if (!pd::Check_List(r, Line_Columns(line, 18, L), "ff", refining)) return false;
             if (!refining) {
                 runtime::Read_List(Line_Columns(line, 18, L), p.xmin, p.xmax);
                 continue;
@@ -358,12 +364,11 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
             p.xmax = b;
             pd::List(r, runtime::Format_Text("(a,2f10.5)", " -> Data angle range: ", a, b));
         } else if (pn::Begins(line, "Scan step size")) {
-            const std::string_view text = Line_Columns(line, 16, L);
-            if (refining ? Value_Of(text, p.step) : pd::Read_Number(text, p.step))
-                pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
+            if (!pd::Text_Value(r, Line_Columns(line, 16, L), p.step, given)) return false;
+            if (given) pd::List_Formatted(r, "(a,f10.6)", " -> Scan step size: ", p.step);
         } else if (pn::Begins(line, "No. of points")) {
             if (!refining) {
-                pd::Read_Number(Line_Columns(line, 15, L), p.npts);
+                if (!pd::Text_Value(r, Line_Columns(line, 15, L), p.npts, given)) return false;
                 continue;
             }
             std::int32_t npts = 0;
@@ -392,15 +397,21 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
         if (!refining && line.size() > 180) line.resize(180);
         float x = 0.0f, y = 0.0f;
         const std::size_t comma = line.find(',');
+        // A line of text ends the data; a damaged number fails.
         bool ok = false;
-        if (comma != std::string::npos)
-            ok = refining ? Value_Of(std::string_view(line).substr(0, comma), x) &&
-                                Value_Of(std::string_view(line).substr(comma + 1), y)
-                          : pd::Read_Number(std::string_view(line).substr(0, comma), x) &&
-                                pd::Read_Number(std::string_view(line).substr(comma + 1), y);
-        else
+        if (comma != std::string::npos) {
+            // Commas separate the columns: the intensity is the second, whatever follows it.
+            const std::string_view after = std::string_view(line).substr(comma + 1);
+            bool got_x = false, got_y = false;
+            if (!pd::Text_Value(r, std::string_view(line).substr(0, comma), x, got_x) ||
+                !pd::Text_Value(r, after.substr(0, after.find(',')), y, got_y))
+                return false;
+            ok = got_x && got_y;
+        } else {
+            if (!pd::Check_Record(r, line, 2, pn::Record_Words::Data)) return false;
             ok = runtime::Read_List(line, x, y) == runtime::IO_OK &&
                  (refining || !Trimmed(line).empty());
+        }
         if (!ok) break;
         ++read;
         c.x(read) = x;
@@ -442,12 +453,25 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
                                     .text = std::string(Trimmed(e.Content(text)))};
     };
     const Pattern_Read_Failure unreadable{.fault = Pattern_Fault::Unreadable_Intensities};
-    // One number filling the element's text, which may stand on lines of its own.
-    auto value_of = [&](const xml::Element& e, float& v) {
-        if (refining) return pn::Whole_Number(e.Content(text), v);
+    // A word of the text that is no number, refused at its line.
+    auto refuse = [&](std::string_view word) {
+        const std::size_t at = static_cast<std::size_t>(word.data() - text.data());
+        const int line = file.Line_Of(at);
+        const std::size_t begin =
+            text.rfind('\n', at) == std::string_view::npos ? 0 : text.rfind('\n', at) + 1;
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        return pd::Fail_Refused(r, pn::Refused_As(word, false), line,
+                                text.substr(begin, end - begin));
+    };
+    // One number filling the element's text, which may stand on lines of its own; a single
+    // word there that is no number is refused.
+    auto value_of = [&](const xml::Element& e, float& v, bool& refused) {
+        refused = false;
         std::string_view rest = e.Content(text), item, more;
-        return e.Closed() && xml::Next_Item(rest, item) && !xml::Next_Item(rest, more) &&
-               pd::Read_Whole_Number(item, v);
+        if (!e.Closed() || !xml::Next_Item(rest, item) || xml::Next_Item(rest, more)) return false;
+        if (pd::Read_Whole_Number(item, v)) return true;
+        refused = true;
+        return refuse(item);
     };
     if (!refining) {
         struct Wavelength {
@@ -459,8 +483,9 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
             const xml::Element e = xml::Find_Element(text, w.name, 0, text.size());
             const std::string tag = "<" + std::string(w.name) + ">";
             if (!e.Found()) return fail(missing(w.name), tag + " not found", text.size());
-            if (!value_of(e, p.wavelengths(w.slot)))
-                return fail(not_number(w.name, e), tag + " is not one number", e.start);
+            bool refused = false;
+            if (!value_of(e, p.wavelengths(w.slot), refused))
+                return !refused && fail(not_number(w.name, e), tag + " is not one number", e.start);
         }
     }
     // A file of several scans: the first is read, and the listing says so.
@@ -493,8 +518,9 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
         if (!e->Found() || (!refining && !(start.Found() && end.Found())))
             return fail(missing(name), "<startPosition> or <endPosition> not found",
                         positions.start);
-        if (!value_of(*e, *value))
-            return fail(not_number(name, *e), tag + " is not one number", e->start);
+        bool refused = false;
+        if (!value_of(*e, *value, refused))
+            return !refused && fail(not_number(name, *e), tag + " is not one number", e->start);
     }
     // The intensities: <intensities> in older files, <counts> in newer ones.
     xml::Element data = xml::Find_Element(text, "intensities", scope_begin, scope_end);
@@ -512,9 +538,7 @@ bool Read_XRDML_Pattern(Pattern_Reading& r) {
     for (int i = 1; i <= npts; ++i) {
         xml::Next_Item(rest, item);
         float v = 0.0f;
-        if (!(refining ? pn::Item_Real(item, v) : pd::Read_Whole_Number(item, v)))
-            return fail(unreadable, "an intensity is not a number",
-                        static_cast<std::size_t>(item.data() - text.data()));
+        if (!pd::Read_Whole_Number(item, v)) return refuse(item);
         c.y(i) = v;
     }
     if (refining && npts < 2) return pd::Fail_Intensity_File(r);

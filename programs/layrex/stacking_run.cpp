@@ -64,7 +64,12 @@ void Read_Observed_Data() {
     quarnel::Read_Pattern_File(std::string(quarnel::Trimmed(E.Pattern_File)), Observed_Pattern,
                                std::string(quarnel::Trimmed(E.Pattern_Format)));
     if (quarnel::DiffPattern_Error) {
-        Write_Console(std::string(quarnel::Trimmed(quarnel::DiffPattern_Error_Text)));
+        const std::string error(quarnel::Trimmed(quarnel::DiffPattern_Error_Text));
+        Write_Console(error);
+        rt::Write_Line(Listing_Unit, error);
+        // A pattern read in part (a number refused, a block cut short) holds no points to refine
+        // against, as one that could not be read at all.
+        Observed_Pattern.npts = 0;
     } else if (K.th2_min <= 1.0e-7 && K.th2_max <= 1.0e-7 && K.d_theta <= 1.0e-7) {
         C.th2_min_deg = Observed_Pattern.xmin;
         C.th2_max_deg = Observed_Pattern.xmax;

@@ -230,9 +230,10 @@ TEST(Pattern_Files, FreeFormat) {
         {text + "x\n10 0.1 11\n" + Counts(11, 5),
          " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !"},
         {"10 0.1 11\n" + Counts(10, 5),
-         " Error in Intensity file, Number of intensities values is wrong!!"},
+         " Error in Intensity file, Number of intensities values is wrong!! (line 4 of "
+         "pattern.dat)"},
         {"10 0.1 11\n1 2 3 4 5 six 7 8 9 10 11\n",
-         " Error in Intensity file, Number of intensities values is wrong!!"},
+         " The word six in line 2 of pattern.dat is not a number: 1 2 3 4 5 six 7 8 9 10 11"},
         {"! only comments\n", " End of file *.dat"},
     };
     for (const Bad& b : bad) {
@@ -325,7 +326,7 @@ TEST(Pattern_Files, XYSigmaPlainPointsAndDamagedLines) {
               " Error in Intensity file: a line holds fewer than two numbers, line 3");
     Read("20,00 39\n20,02 41\n20,04 45\n", "XYSIGMA");
     EXPECT_EQ(DiffPattern_Error_Text,
-              " Error in Intensity file: numbers written with decimal commas, line 1");
+              " The word 20,00 in line 1 of pattern.dat is not a number: 20,00 39");
     Read("title\n10.0 5\n10.1 6\n10.05 7\n", "XYSIGMA");
     EXPECT_EQ(DiffPattern_Error_Text,
               " Error in Intensity file: the positions do not increase, line 4");
@@ -354,9 +355,9 @@ TEST(Pattern_Files, XrdmlElementsByName) {
     std::string comma = xrdml;
     comma.replace(comma.find("\n10.0\n"), 6, "10,0");
     Read(comma, "PANALYTICAL", "scan.xrdml");
-    EXPECT_EQ(
-        DiffPattern_Error_Text,
-        " Error reading a profile XRDML-DATA file: <startPosition> is not one number, line 7");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " The word 10,0 in line 7 of scan.xrdml is not a number: "
+              "axis=\"2Theta\"><x:startPosition>10,0</x:startPosition>");
 }
 
 TEST(Pattern_Files, SocabimUxd) {
@@ -375,8 +376,12 @@ TEST(Pattern_Files, SocabimUxd) {
     EXPECT_EQ(p.npts, 10);
     EXPECT_EQ(p.sigma(1), 25.0f);  // a rate of 50 over 2 s
     EXPECT_EQ(p.y.size(), 7501);   // sized for a grid reaching 160 degrees
-    p = Read(head + "_COUNTS\n1\t2;3\n4\t5;6\n", "SOCABIM");
-    EXPECT_EQ(p.npts, 1);  // TAB separates: "2;3" does not read, the data end there
+    // TAB separates: "2;3" is a number written wrong, and text ends the data.
+    Read(head + "_COUNTS\n1\t2;3\n4\t5;6\n", "SOCABIM");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " The word 2;3 in line 5 of pattern.dat is not a number: 1\t2;3");
+    p = Read(head + "_COUNTS\n1\t2\n3\tend\n", "SOCABIM");
+    EXPECT_EQ(p.npts, 3);
     p = Read(head + "_COUNTS\n1;2\n3;4\n", "SOCABIM");
     EXPECT_EQ(p.npts, 4);
     EXPECT_EQ(p.y(4), 4.0f);
@@ -389,8 +394,7 @@ TEST(Pattern_Files, SocabimUxd) {
          " Error on Socabim UXD Intensity file, check your instr parameter!"},
         {"_START=10\n_COUNTS\n1\n", " Error in Intensity file, Number of points negative or zero!"},
         {"_START=10\n_STEPSIZE=0,015592\n_COUNTS\n1\n",
-         " Error on Socabim UXD Intensity file: line 2, _STEPSIZE does not read as a number: "
-         "0,015592"},
+         " The word 0,015592 in line 2 of pattern.dat is not a number: _STEPSIZE=0,015592"},
         {"_START=10\n_STEPSIZE=0.1\n_STEPCOUNT=2\n_COUNTS\n1 2 3\n",
          " Error on Socabim UXD Intensity file: more intensities than the 2 points declared, line "
          "5"},
@@ -608,7 +612,8 @@ TEST(Pattern_Files, InstrumentLayouts) {
     EXPECT_EQ(p.monitor, 5000.0f);
     EXPECT_EQ(p.instrument, "  3  - M3T");
     Read(m3t, "X52");
-    EXPECT_EQ(DiffPattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error in Intensity file, check your instr parameter! (line 7 of pattern.dat)");
     // B73: the variance is the intensity times the monitor ratio when both monitors exceed 1.
     std::string b73 =
         "B73 title\nl2\nl3\n  ! comment\n3 10.0 12.0 0 2000 1000\n10 0.5 11\n100 200 300\n";
@@ -629,7 +634,8 @@ TEST(Pattern_Files, InstrumentLayouts) {
     EXPECT_FLOAT_EQ(p.sigma(11), 4.0f);
     Read(dmc + Ten_Values(1.0f), "DMC");
     EXPECT_EQ(DiffPattern_Error_Text,
-              " Error in Intensity file (sigmas), check your instr parameter!");
+              " Error in Intensity file (sigmas), check your instr parameter! (line 6 of "
+              "pattern.dat)");
     Read("t\nl\n10 0.5 19.0\n" + Ten_Values(1.0f), "DMC");
     EXPECT_EQ(DiffPattern_Error_Text, " Number of points too low! check your instr parameter!");
     // NLS: 5, 0.01, 6.00 gives 101 points from 11 blocks; a sigma of 0 stays at point 1 only.
@@ -703,7 +709,8 @@ TEST(Pattern_Files, MultiBankFilesAndAverages) {
     EXPECT_EQ(list[6].scat_var, "TOF");
     n = 2;
     Read_Multiple_Patterns(file.path(), list, n, "ISIS");
-    EXPECT_EQ(DiffPattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
+    EXPECT_EQ(DiffPattern_Error_Text,
+              " Error in Intensity file, wrong number of patterns ! (3 banks in banks.dat)");
     // Two identical patterns average to themselves with nd 2 and half the variance.
     Diffraction_Pattern a;
     Allocate_Pattern_Arrays(a, 11);

@@ -25,7 +25,8 @@
 
 namespace number_fields {
 
-// One number of the text: line `line` (from 1) written as `text`, the number in place of "{}";
+// One number of the text: line `line` (from 1) written as `text`, the number in place of "{}"
+// (or right-adjusted in the columns of a run of "@", a fixed-column field);
 // `good` is a value the reader takes there and `want` what `value` gives of the result then.
 template <class Result>
 struct Field {
@@ -54,9 +55,29 @@ enum class Refused {
     Out_Of_Range,    // a number beyond what the field feeds (a cell edge below 0)
 };
 
-// The text with the number in place of "{}".
+// The columns of the fixed-column field of a text: its run of "@" (none: the text has "{}").
+inline std::pair<std::size_t, std::size_t> Field_Columns(const std::string& text) {
+    if (text.find("{}") != std::string::npos) return {std::string::npos, 0};
+    const std::size_t b = text.find('@');
+    const std::size_t e = std::min(text.find_first_not_of('@', b), text.size());
+    return {b, e - b};
+}
+
+// Whether the number can stand in the text's field: a form wider than a fixed-column field
+// would run into the next one.
+inline bool Fits(const std::string& text, std::string_view number) {
+    const auto [at, width] = Field_Columns(text);
+    return at == std::string::npos || number.size() <= width;
+}
+
+// The text with the number in place of "{}", or right-adjusted in its fixed-column field.
 inline std::string Written(std::string text, std::string_view number) {
-    text.replace(text.find("{}"), 2, number);
+    const auto [at, width] = Field_Columns(text);
+    if (at == std::string::npos) {
+        text.replace(text.find("{}"), 2, number);
+    } else {
+        text.replace(at, width, std::string(width - number.size(), ' ') + std::string(number));
+    }
     return text;
 }
 
@@ -133,6 +154,7 @@ void Check_Fields(const std::vector<std::string>& base, const std::vector<Field<
     for (const Field<Result>& f : fields) {
         const double good = std::stod(f.good);
         for (const auto& [number, why] : Forms_Of(f)) {
+            if (!Fits(f.text, number)) continue;
             std::vector<std::string> texts = base;
             std::string& line = texts[static_cast<std::size_t>(f.line - 1)];
             line = Written(f.text, number);

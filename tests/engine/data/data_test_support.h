@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "crystal/cell_core.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/runtime_units.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace data_test {
 
@@ -76,5 +78,32 @@ class Job_Test : public ::testing::Test {
     // go back to the one before the test.
     int saved_unit_ = engine::Message_Unit;
 };
+
+// Cubic phases of a = 4 A (P m -3 m) on a constant-wavelength pattern from 10 to 100 degrees
+// (200 points, wavelengths of 1.5 A), their reflections read from files (Irf 1).
+inline void Cubic_Phases_On_Pattern(int phases) {
+    using namespace engine;
+    auto& pb = Pattern_Block;
+    pb.Uni(1) = 0;
+    pb.Thmin(1) = 10.0f;
+    pb.Thmax(1) = 100.0f;
+    pb.NPTS(1) = 200;
+    for (int i = 1; i <= 200; ++i) Point_Arrays.TXV(i, 1) = 10.0f + 90.0f * (i - 1) / 199.0f;
+    pb.Lambda(1, 1) = pb.Lambda(2, 1) = 1.5f;
+    pb.Lambda_Weights(1, 1) = 1.0f;
+    pb.Lambda_Weights(2, 1) = 0.5f;
+    Phase_Flags.Nph = phases;
+    for (int p = 1; p <= phases; ++p) {
+        quarnel::Setup_Cell_Metrics({{4.0f, 4.0f, 4.0f}}, {{90.0f, 90.0f, 90.0f}},
+                                    Phase_Flags.Phase_Cell(p));
+        quarnel::Set_SpaceGroup("P m -3 m", Phase_Flags.Phase_SpaceGroup(p));
+        pb.Phase_Npr(p, 1) = 7;
+        pb.Irf(p, 1) = 1;
+        auto& v = Phase_Pattern_Params.Phase_Param_Values;
+        v(p, 1, 1) = 2.0f;
+        v(p, 3, 1) = v(p, 4, 1) = v(p, 15, 1) = 0.0f;
+        v(p, 5, 1) = 0.01f;
+    }
+}
 
 }  // namespace data_test

@@ -507,23 +507,26 @@ TEST_F(Pattern_Reader, BadInputStopsWithTheFormatsMessage) {
          " => Error in the input GSAS-file: the data records hold 10 of the 25 points of the "
          "BANK line"},
         {"letters.gsa", 12, 0, "t\n" + bank_ok + " 1   abc\n",
-         " => Error in the input GSAS-file: the data records hold 0 of the 25 points of the BANK "
-         "line"},
+         " The word abc in line 3 of letters.gsa is not a number: 1   abc"},
         {"negative.gsa", 12, 0, "t\nBANK 1 2 1 CONST 1000 2 0 0\n-1   100 1   100\n",
          " => Error in the input GSAS-file: negative counter number at point 1"},
         {"huge.gsa", 12, 0, "t\nBANK 1 90000 9000 CONST 1000 2 0 0\n", " Too many points "},
         {"nochan.gsa", 12, 0, "t\nBANK 1 x 9000 CONST 1000 2 0 0\n",
+         " The word x in line 2 of nochan.gsa is not a number: BANK 1 x 9000 CONST 1000 2 0 0"},
+        {"nochan.gsa", 12, 0, "t\nBANK 1\n",
          " => Error in the input GSAS-file: item 2 of the BANK line is not an integer"},
         {"dattyp.gsa", 12, 0, "t\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n 1   100 1   100\n",
          " => Error in the input GSAS-file: unknown DATTYP XYZ"},
-        {"letters.dat", 0, 0, "10 1 13\n5 6 seven 8\n", generic},
+        {"letters.dat", 0, 0, "10 1 13\n5 6 seven 8\n",
+         " The word seven in line 2 of letters.dat is not a number: 5 6 seven 8"},
         {"zerostep.dat", 0, 0, "10 0 13\n5 6 7 8\n", generic},
         {"short.dat", 0, 0, "10 1 13\n5 6 7\n", generic},
         {"empty.dat", 0, 0, "! only a comment\n", " End of file *.DAT "},
-        {"letters.cnt", 1, 0, "10 1 11\n 1   100 x    20\n", generic},
+        {"letters.cnt", 1, 0, "10 1 11\n 1   100 x    20\n",
+         " The word x in line 2 of letters.cnt is not a number: 1   100 x    20"},
         {"onepoint.xy", 10, 0, "XYDATA\nh\nh\nh\nh\nh\n10.0 1 1\n", generic},
         {"badpoint.xy", 10, 0, "XYDATA\nh\nh\nh\nh\nh\n10.0 1 1\n10.1 x 1\n",
-         " Program interrupted"},
+         " The word x in line 8 of badpoint.xy is not a number: 10.1 x 1"},
         {"zerotime.dat", 11, 0, "h\nh\nh\nh\n10 1 11\n     1       100     0       100\n",
          " Zero time in *.DAT "},
         {"nodata.uxd", 9, 0, "_START=10\n_STEPSIZE=0.1\n",
@@ -570,11 +573,12 @@ TEST_F(Pattern_Reader, XySigmaNumbersAreNamedByTheirOwnLine) {
         const char* message;
     };
     for (const Case& c :
-         {Case{"letter.xy", "60.0 1.0x 10\n", " Program interrupted"},
+         {Case{"letter.xy", "60.0 1.0x 10\n",
+               " The word 1.0x in line 506 of letter.xy is not a number: 60.0 1.0x 10"},
           Case{"huge.xy", "60.0 1e400 10\n",
-               " => A number of the data line is beyond the range of real numbers"},
+               " The number 1e400 in line 506 of huge.xy is not finite: 60.0 1e400 10"},
           Case{"hugesigma.xy", "60.0 100 -1e39\n",
-               " => A number of the data line is beyond the range of real numbers"}}) {
+               " The number -1e39 in line 506 of hugesigma.xy is not finite: 60.0 100 -1e39"}}) {
         Prepare(1);
         const std::filesystem::path file =
             Write_Scratch(c.name, head + points + c.line + "60.1 100 10\n");
@@ -613,7 +617,7 @@ TEST_F(Pattern_Reader, GsasNumbersBeyondTheRangeOfRealsAreNamedByTheirLine) {
         Name_Data_File(1, file, 12);
         const std::string stop = Stop_Message([] { Read_Pattern_Data(1); });
         EXPECT_FALSE(stop.empty());
-        EXPECT_NE(Console().find(" => A number of the data line is beyond the range of real numbers"),
+        EXPECT_NE(Console().find(" in line 4 of " + file.filename().string() + " is not finite: "),
                   std::string::npos)
             << Console();
         EXPECT_NE(Console().find("Data file: " + file.string() + ", line: 4\n"), std::string::npos)
@@ -777,18 +781,21 @@ TEST(Pattern_Numbers, ParsingRoundsAsTheCLibraryDoes) {
     EXPECT_EQ(v, 150.0f);
     EXPECT_TRUE(Field_Real("   12345", 1, 8, 3, v));
     EXPECT_EQ(v, 12.345f);
-    EXPECT_TRUE(Field_Real(" 1 2 . 5", 1, 8, 3, v));
-    EXPECT_EQ(v, 12.5f);
+    EXPECT_TRUE(Field_Real("  -1.5  ", 1, 8, 3, v));
+    EXPECT_EQ(v, -1.5f);
     EXPECT_TRUE(Field_Real("        ", 1, 8, 3, v));
     EXPECT_EQ(v, 0.0f);
-    EXPECT_TRUE(Field_Real("1.0+03", 1, 6, 0, v));
-    EXPECT_EQ(v, 1000.0f);
-    for (const char* bad : {"", "abc", "1.2.3", "1e", "--1", "1,5", "."})
+    // A field is read by its columns and its word judged whole: a blank within it, a sign
+    // alone, an exponent without its letter are no number of the grammar.
+    for (const char* bad : {" 1 2 . 5", "       -", "1.0+03", "  1.5Q2"})
+        EXPECT_FALSE(Field_Real(bad, 1, 8, 3, v)) << bad;
+    for (const char* bad : {"", "abc", "1.2.3", "1e", "--1", "1,5", ".", "+-1", "1.5q2"})
         EXPECT_FALSE(Item_Real(bad, v)) << bad;
     std::int32_t i = 0;
     EXPECT_TRUE(Field_Int(" -12", 1, 4, i));
     EXPECT_EQ(i, -12);
     EXPECT_FALSE(Field_Int(" 1.0", 1, 4, i));
+    for (const char* bad : {"+-1", "   -", "1 2"}) EXPECT_FALSE(Field_Int(bad, 1, 4, i)) << bad;
 }
 
 }  // namespace

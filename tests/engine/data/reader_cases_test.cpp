@@ -156,15 +156,18 @@ TEST_F(Reader_Cases, HeaderValuesMustBeWholeNumbers) {
         std::string screen;
     };
     const std::vector<Case> cases = {
-        {"uxd_comma_step.uxd", 9, " => The value of _STEPSIZE is not one number: 0,015592", 2, ""},
+        {"uxd_comma_step.uxd", 9,
+         " The word 0,015592 in line 2 of uxd_comma_step.uxd is not a number: _STEPSIZE=0,015592",
+         2, ""},
         {"uxd_zero_step.uxd", 9, " => The step _STEPSIZE must be positive", 2, ""},
         {"counters_comma_range.dat", 1,
          " => THMIN, STEP, THMAX of the range line are written with decimal commas", 1, ""},
         {"range_overflow.dat", 0,
-         " => A number of the data line is beyond the range of real numbers", 1, ""},
-        {"xrdml_comma_start.xrdml", 13, " Program interrupted", 2,
-         " Error reading a profile XRDML-DATA file: the value of <startPosition> is not one "
-         "number: 30,0500"},
+         " The number 1e400 in line 1 of range_overflow.dat is not finite: 10.0 0.05 1e400", 1, ""},
+        {"xrdml_comma_start.xrdml", 13,
+         " The word 30,0500 in line 2 of xrdml_comma_start.xrdml is not a number: "
+         "<startPosition>30,0500</startPosition>",
+         2, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Read_Case(c.file, c.ins), c.stop) << c.file;

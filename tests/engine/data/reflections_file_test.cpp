@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "crystal/cell_core.h"
 #include "data_test_support.h"
-#include "symmetry/symmetry_construct.h"
 
 namespace engine {
 namespace {
@@ -29,29 +27,7 @@ class ReflectionFile : public data_test::Job_Test {
         fs::create_directories(dir_);
         Configure();
     }
-    void Configure() {
-        auto& pb = Pattern_Block;
-        pb.Uni(1) = 0;
-        pb.Thmin(1) = 10.0f;
-        pb.Thmax(1) = 100.0f;
-        pb.NPTS(1) = 200;
-        for (int i = 1; i <= 200; ++i) Point_Arrays.TXV(i, 1) = 10.0f + 90.0f * (i - 1) / 199.0f;
-        pb.Lambda(1, 1) = pb.Lambda(2, 1) = 1.5f;
-        pb.Lambda_Weights(1, 1) = 1.0f;
-        pb.Lambda_Weights(2, 1) = 0.5f;
-        Phase_Flags.Nph = 2;
-        for (int p = 1; p <= 2; ++p) {
-            quarnel::Setup_Cell_Metrics({{4.0f, 4.0f, 4.0f}}, {{90.0f, 90.0f, 90.0f}},
-                                        Phase_Flags.Phase_Cell(p));
-            quarnel::Set_SpaceGroup("P m -3 m", Phase_Flags.Phase_SpaceGroup(p));
-            pb.Phase_Npr(p, 1) = 7;
-            pb.Irf(p, 1) = 1;
-            auto& v = Phase_Pattern_Params.Phase_Param_Values;
-            v(p, 1, 1) = 2.0f;
-            v(p, 3, 1) = v(p, 4, 1) = v(p, 15, 1) = 0.0f;
-            v(p, 5, 1) = 0.01f;
-        }
-    }
+    void Configure() { data_test::Cubic_Phases_On_Pattern(2); }
     void TearDown() override {
         Job_Test::TearDown();
         std::error_code ec;
@@ -179,7 +155,9 @@ TEST_F(ReflectionFile, CapacityAndBadInputStopTheRun) {
     EXPECT_EQ(Reflection_Arrays.MLT(19, 1), 6);
 
     Pattern_Block.Phase_Refl_Count(1, 1) = 0;
-    const std::string bad = File("e.hkl", "title\nsecond\n 1 0 0 6\n 1 x 0 6\n");
+    File("e.hkl", "title\nsecond\n 1 0 0 6\n 1 x 0 6\n");
+    EXPECT_EQ(Stop_Text(), " The word x in line 4 of e.hkl is not a number: 1 x 0 6");
+    const std::string bad = File("e.hkl", "title\nsecond\n 1 0 0 6\n 1 1 0\n");
     EXPECT_EQ(Stop_Text(),
               " => Unreadable reflection record at line 4 of the reflection file " + bad);
     const std::string wide = File("f.hkl", "title\nsecond\n 200 0 0 6\n");

@@ -135,14 +135,20 @@ TEST_F(Laue_Sets, AssignmentCountsAndHistogramEqualHandCounts) {
     EXPECT_EQ(bins, expected);
 }
 
+// A line of text ends its set; one that begins as a reflection and holds a word where a number
+// stands stops the run.
 TEST_F(Laue_Sets, UnreadableLinesEndTheirSetNamingFileAndLine) {
     std::vector<std::string> sets = Hand_Sets();
-    sets[0] = "set 1\n" + Obs(1, 0, 1, 100, 5, 30, 1.2) + "   1   0   x  bad\n" +
-              Obs(2, 0, 0, 80, 4, 0, 0.8);
+    sets[0] =
+        "set 1\n" + Obs(1, 0, 1, 100, 5, 30, 1.2) + "end of set 1\n" + Obs(2, 0, 0, 80, 4, 0, 0.8);
     ASSERT_EQ(Run(True_Zid(), sets), "") << console.text();
     EXPECT_EQ(Int_Data(1, 1).Nref_Int, 1 + 2 + 2);
     EXPECT_NE(console.text().find("Reading of set1.dat ends at the unreadable line 3"),
               std::string::npos);
+    sets[0] = "set 1\n" + Obs(1, 0, 1, 100, 5, 30, 1.2) + "   1   0   x  bad\n";
+    EXPECT_EQ(Run(True_Zid(), sets),
+              " The word x in line 3 of set1.dat is not a number: 1   0   x  bad");
+    EXPECT_NE(console.text().find(" => File: set1.dat, line 3"), std::string::npos);
 }
 
 TEST_F(Laue_Sets, MoreObservationsThanTheArraysHoldStopNamingFileAndLine) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -125,6 +126,12 @@ class Reader_Job : public ::testing::Test {
         while ((k = std::fread(buf, 1, sizeof buf, console_out_)) > 0) s.append(buf, k);
         std::fseek(console_out_, 0, SEEK_END);
         return s;
+    }
+
+    // Forgets what the console showed so far.
+    void Clear_Console() {
+        std::fflush(console_out_);
+        if (::ftruncate(::fileno(console_out_), 0) == 0) std::rewind(console_out_);
     }
 
     // A message as the stop shows it: without trailing blanks.

@@ -385,6 +385,10 @@ TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
         {"missing pattern",
          "EXPERIMENTAL\nFILE none.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "",
          " => ERROR: there are no observed points to refine against"},
+        // A pattern read in part is none to refine against.
+        {"damaged count",
+         "EXPERIMENTAL\nFILE bad.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "",
+         " The word 1e in line 2 of bad.dat is not a number: 1e 2 3"},
         {"missing background pattern",
          "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRNUM 1\nBGRPATT none.bgr 1 0\n", "",
          " => ERROR: the background patterns cannot be read: the run is stopped"},
@@ -398,6 +402,7 @@ TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
          "range (40.000 to 60.000 degrees)"},
     };
     Write_File("short.bgr", "35 0.05 80\n 1 2 3\n");
+    Write_File("bad.dat", "35 0.05 80\n 1e 2 3\n");
     for (const auto& c : cases) {
         Lrx_Job fit = Twin_Fault_Job("0.2", "0.8");
         fit.calculation = lma + c.calculation_extra;

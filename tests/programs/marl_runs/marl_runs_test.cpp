@@ -248,7 +248,7 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
           "Data file: garnet.xy, lines 1 to 2679"}},
         {"a count beyond the range of reals",
          [](auto&, auto& raw) { raw = Edited(raw, " 1   162 1   178", " 1 1e400 1   178"); },
-         {" => A number of the data line is beyond the range of real numbers",
+         {" The number 1e400 in line 3 of garnet.raw is not finite: ",
           "Data file: garnet.raw, line: 3"}},
         {"a control-file value beyond the range of reals",
          [](auto& zid, auto&) {

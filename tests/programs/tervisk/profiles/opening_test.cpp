@@ -327,8 +327,9 @@ TEST_F(Opening_Files, AGsasFileTakesItsWavelengthsFromTheInstrumentFileItNames) 
         if (*c.heading) data += std::string(c.heading) + "\n";
         data += "BANK 1 12 3 CONST 1000.00 5.00 0 0 ESD\n";
         for (int r = 0; r < 3; ++r) {
+            // Pairs of an intensity and its deviation, each in eight columns.
             for (int i = 0; i < 4; ++i)
-                data += "   " + std::to_string(100 + 10 * r + i) + ".    10.";
+                data += "    " + std::to_string(100 + 10 * r + i) + ".     10.";
             data += "\n";
         }
         Write_File(folder / "pattern.gsa", data);

@@ -1,0 +1,208 @@
+// The inventory of the numbers that the pattern module reads for other programs: every numeric
+// field of every observed-pattern layout (support/pattern_number_layouts.h), of files of several
+// patterns and of background-point files, written with every damaged and valid form of a number.
+// A damaged form is refused in the module's error text, which names the word, the line and the
+// file; a valid form is read as its plain value; a word meets what the format designs for text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "numerics/fixed_text.h"
+#include "patterns/diffraction_patterns.h"
+#include "support/number_fields.h"
+#include "support/pattern_number_layouts.h"
+#include "support/scratch_files.h"
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+namespace nf = number_fields;
+namespace pl = pattern_layouts;
+
+// Files in a folder whose path holds dots, as users' folders do.
+fs::path Written_File(const std::string& name, const std::vector<std::string>& lines) {
+    const fs::path folder = test_support::Scratch_Path("pattern.fields") / "v1.2";
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    for (const std::string& l : lines) out << l << '\n';
+    return folder / name;
+}
+
+// The refusal of number_fields, naming the file after the line as the module does, in the
+// module's error text of 150 characters.
+std::string Refusal_In(const std::string& file, const std::string& number, int line,
+                       const std::string& text, nf::Refused why) {
+    std::string m = nf::Refusal(number, line, text, why);
+    const std::string at = "in line " + std::to_string(line);
+    m = " " + m.insert(m.find(at) + at.size(), " of " + file);
+    return std::string(Trimmed(std::string_view(m).substr(0, 150)));
+}
+
+double Shown_Value(const Diffraction_Pattern& p, pl::Shown shown, int i) {
+    switch (shown) {
+        case pl::Shown::Nothing:
+            return 0.0;
+        case pl::Shown::Xmin:
+            return p.xmin;
+        case pl::Shown::Step:
+            return p.step;
+        case pl::Shown::Xmax:
+            return p.xmax;
+        case pl::Shown::Npts:
+            return p.npts;
+        case pl::Shown::Tsample:
+            return p.tsample;
+        case pl::Shown::X:
+            return p.x(i);
+        case pl::Shown::Y:
+            return p.y(i);
+        case pl::Shown::Var:
+            return p.sigma(i);
+        case pl::Shown::Monitor:
+            return p.monitor;
+        case pl::Shown::Wavelength:
+            return p.wavelengths(i);
+    }
+    return 0.0;
+}
+
+// The module's field of a slot.
+nf::Field<Diffraction_Pattern> Field_Of(const pl::Number_Slot& s) {
+    const pl::Use& use = s.library;
+    const pl::Shown shown = s.shown;
+    const int i = s.point;
+    std::function<double(double)> keeps = use.keeps ? use.keeps : [](double v) { return v; };
+    if (shown == pl::Shown::Nothing) keeps = [](double) { return 0.0; };
+    const std::string good(Trimmed_Both(s.good));
+    return {s.line,
+            s.text,
+            good,
+            keeps(std::stod(good)),
+            [shown, i](const Diffraction_Pattern& p) { return Shown_Value(p, shown, i); },
+            s.integer,
+            false,
+            {},
+            keeps,
+            use.skip};
+}
+
+// Reads the file of a layout by its mode (a file of several patterns by its own operation, the
+// first bank kept); the module's error text, nullopt without error.
+std::optional<std::string> Read_Layout(const pl::Pattern_Layout& layout,
+                                       const std::vector<std::string>& texts,
+                                       Diffraction_Pattern& p) {
+    const std::string path = Written_File(layout.file, texts).string();
+    if (layout.mode == "ISIS") {
+        std::vector<Diffraction_Pattern> banks(7);
+        int n = 7;
+        Read_Multiple_Patterns(path, banks, n, "ISIS");
+        p = banks[0];
+    } else {
+        Read_Pattern_File(path, p, layout.mode);
+    }
+    if (DiffPattern_Error) return DiffPattern_Error_Text;
+    return std::nullopt;
+}
+
+TEST(Pattern_Number_Fields, EveryFieldOfEveryLayoutIsReadWholeOrRefusedWithItsLine) {
+    int fields = 0;
+    for (const pl::Pattern_Layout& layout : pl::Layouts()) {
+        if (layout.mode.empty()) continue;
+        SCOPED_TRACE(layout.format);
+        Diffraction_Pattern base;
+        ASSERT_EQ(Read_Layout(layout, layout.lines, base), std::nullopt);
+        std::vector<nf::Field<Diffraction_Pattern>> slots;
+        for (const pl::Number_Slot& s : layout.slots)
+            if (s.library.reads) slots.push_back(Field_Of(s));
+        fields += static_cast<int>(slots.size());
+        nf::Check_Fields(
+            layout.lines, slots,
+            [&](const std::vector<std::string>& texts, Diffraction_Pattern& p) {
+                return Read_Layout(layout, texts, p);
+            },
+            [&](const std::string& number, const nf::Field<Diffraction_Pattern>& f,
+                const std::string& line,
+                nf::Refused why) { return Refusal_In(layout.file, number, f.line, line, why); });
+    }
+    EXPECT_GT(fields, 100);
+}
+
+// A word where a format designs what text does keeps that design: a comment's TSAMP is 0, a
+// value the header passes over keeps what the record held, text ends the data of a block.
+TEST(Pattern_Number_Fields, AWordMeetsWhatTheFormatDesignsForText) {
+    struct Case {
+        std::string format, what;
+        std::function<bool(const Diffraction_Pattern&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"free format, range line", "TSAMP of a comment line",
+         [](const Diffraction_Pattern& p) { return p.tsample == 0.0f; }},
+        {"X,Y,sigma", "TEMP", [](const Diffraction_Pattern& p) { return p.tsample == 0.0f; }},
+        {"X,Y,sigma, comments", "first position",
+         [](const Diffraction_Pattern& p) { return p.npts == 2 && p.x(1) == 10.1f; }},
+        {"free format, titled", "TSAMP of a title line",
+         [](const Diffraction_Pattern& p) { return p.tsample == 0.0f; }},
+        {"UXD", "count", [](const Diffraction_Pattern& p) { return p.npts == 3; }},
+        {"Xcelerator CSV", "K-Alpha1",
+         [](const Diffraction_Pattern& p) { return p.wavelengths(1) == 0.0f; }},
+        {"Xcelerator CSV", "last intensity",
+         [](const Diffraction_Pattern& p) { return p.npts == 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + ": " + c.what);
+        EXPECT_TRUE(pl::With_Word_In(
+            c.format, c.what,
+            [&](const pl::Pattern_Layout& layout, const std::vector<std::string>& lines) {
+                Diffraction_Pattern p;
+                EXPECT_EQ(Read_Layout(layout, lines, p), std::nullopt);
+                EXPECT_TRUE(c.holds(p));
+            }));
+    }
+}
+
+// Background points: two numbers a line, joined by straight lines over the pattern.
+TEST(Pattern_Number_Fields, BackgroundPointsAreReadWholeOrRefusedWithTheirLine) {
+    const std::vector<std::string> lines = {"! background points", "10.0 100.0", "20.0 200.0"};
+    // The background at x = 15 rises from the first point to the second; after the second it
+    // keeps its value.
+    const std::function<double(double)> at_15 = [](double a) {
+        return 100.0 + (15.0 - a) * (100.0 / (20.0 - a));
+    };
+    const std::vector<nf::Field<Diffraction_Pattern>> fields = {
+        {2,
+         "{} 100.0",
+         "10.0",
+         150.0,
+         [](const Diffraction_Pattern& p) { return p.bgr(16); },
+         false,
+         false,
+         {},
+         at_15},
+        {3, "20.0 {}", "200.0", 200.0, [](const Diffraction_Pattern& p) { return p.bgr(26); }},
+    };
+    nf::Check_Fields(
+        lines, fields,
+        [](const std::vector<std::string>& texts,
+           Diffraction_Pattern& p) -> std::optional<std::string> {
+            Allocate_Pattern_Arrays(p, 31);
+            p.xmin = 0.0f;
+            p.step = 1.0f;
+            p.xmax = 30.0f;
+            p.constant_step = true;
+            for (int i = 1; i <= 31; ++i) p.x(i) = static_cast<float>(i - 1);
+            Read_Background_Points(Written_File("points.bgr", texts).string(), "INT", p);
+            if (DiffPattern_Error) return DiffPattern_Error_Text;
+            return std::nullopt;
+        },
+        [](const std::string& number, const nf::Field<Diffraction_Pattern>& f,
+           const std::string& line,
+           nf::Refused why) { return Refusal_In("points.bgr", number, f.line, line, why); });
+}
+
+}  // namespace
+}  // namespace quarnel
