@@ -8,7 +8,8 @@
 //   the run gives up on in a few cycles.
 // Each iteration copies the job into a new scratch folder (not timed), as the run rewrites its
 // control file. The counters give the cycles run, the whole calculations (with derivatives), how
-// many of them were of an accepted point in the windows made for it, and the Rwp of the end.
+// many of them were of a trial once more in the windows of the accepted point (Ias 0), and the
+// Rwp of the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,7 +104,7 @@ int times_shown(std::FILE* console, long from, const std::string& line) {
 void BM_Refinement_Run(benchmark::State& state) {
     const Example_Run& r = Runs[state.range(0)];
     Quiet_Console quiet;
-    int cycles = 0, calculations = 0, new_windows = 0;
+    int cycles = 0, calculations = 0, again = 0;
     float rwp = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
@@ -123,16 +124,16 @@ void BM_Refinement_Run(benchmark::State& state) {
             state.PauseTiming();
             cycles = cycles_listed(std::string(r.code) + ".out");
             rwp = Pattern_Reliability[1].All.Rwp;
-            // Each calculation says so, one in new windows after a note of its own.
+            // Each calculation says so, one of a trial once more after a note of its own.
             calculations = times_shown(quiet.out, shown, " Calculation of Yi for all points");
-            new_windows = times_shown(quiet.out, shown,
-                                      " Calculation in the peak windows of the accepted point");
+            again = times_shown(quiet.out, shown,
+                                " Calculation in the peak windows of the accepted point");
         }
         state.ResumeTiming();
     }
     state.counters["cycles"] = cycles;
     state.counters["calculations"] = calculations;
-    state.counters["new_windows"] = new_windows;
+    state.counters["judged_again"] = again;
     state.counters["Rwp"] = rwp;
     state.SetLabel(std::string(r.code) + r.label);
 }

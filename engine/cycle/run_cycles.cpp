@@ -52,11 +52,15 @@ int pattern_dof(int p, int n) {
     return std::max(Pattern_Block.Bragg_Points(p) - n / patterns, 1);
 }
 
+// The routines that calculate profile pattern p.
+Profile_Routines routines_of(int p) {
+    return Profile_Routine_Choice != nullptr ? Profile_Routine_Choice(p) : Profile_Routines_Of(p);
+}
+
 // The point loop of one profile pattern; the peak parameters of each reflection are computed
 // once, when the first point it contributes to is reached.
 void calculate_pattern(int p, int& gauss_flag, int& lorentz_flag) {
-    const Profile_Routines r =
-        Profile_Routine_Choice != nullptr ? Profile_Routine_Choice(p) : Profile_Routines_Of(p);
+    const Profile_Routines r = routines_of(p);
     if (r.peaks == nullptr || r.profile == nullptr) return;
     Run_Pattern_Points(p, r.peaks, r.profile, gauss_flag, lorentz_flag);
 }
@@ -211,11 +215,63 @@ void make_windows() {
         if (refined(p) && !pb.Int_Flag(p)) Set_Contributing_Reflections(p, pb.NPTS(p));
 }
 
+Held_Windows windows_in_place(const Window_Widths& widths) {
+    return {Reflection_Windows, windows_now(), widths};
+}
+
+// The windows back in place (the reflections in the order they were made for).
+void put_windows(const Held_Windows& held) {
+    const auto& pb = Pattern_Block;
+    auto& kr = Point_Arrays.KR;
+    Reflection_Windows = held.reflections;
+    std::size_t k = 0;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        for (int i = 1; i <= std::min(pb.NPTS(p), kr.extent(1)) && k < held.points.kr.size(); ++i)
+            kr(i, p) = held.points.kr[k++];
+    }
+}
+
+// The windows of the point being calculated, chosen from its peaks (run_cycles.h): made for them
+// with Ias 1, and with Ias 0 in the first calculation and where a width moved by more than
+// Window_Width_Change of itself since those in place were made (which are otherwise kept).
+void choose_windows(Cycle_Memory& m) {
+    m.trial_windows_made = false;
+    const Window_Widths widths = window_widths_now();
+    bool none = false;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        if (refined(p) && !Pattern_Block.Int_Flag(p) &&
+            Reflection_Windows[static_cast<std::size_t>(p)].empty())
+            none = true;
+    if (!none && Run_Controls.Ias != 1 &&
+        !widths_moved(m.window_widths, widths, Window_Width_Change))
+        return;
+    const Peak_Windows before = Current_Peak_Windows();
+    make_windows();
+    m.window_widths = widths;
+    m.trial_windows_made = !none;
+    if (none || Current_Peak_Windows() != before)
+        Write_Message(" Peak windows made for the peaks of the point");
+}
+
+// The windows the accepted point was calculated in, back in place where the reflections stand in
+// the order they were made for (a refused point may have sorted them anew: the windows made for
+// it then stay, and the next calculation chooses from them).
+bool back_to_accepted_windows(Cycle_Memory& m) {
+    m.trial_windows_made = false;
+    if (!m.compare_sums || !m.accepted) return false;
+    if (windows_now().order != m.accepted_windows.points.order) return false;
+    put_windows(m.accepted_windows);
+    m.window_widths = m.accepted_windows.widths;
+    return true;
+}
+
 // The report of this cycle lists the accepted point: the model back there, no shift, its
 // covariance; the cycles end there.
 void go_to_best(int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
     Restore_Model_Snapshot(m.accepted_model);
+    back_to_accepted_windows(m);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, m.covariance);
     m.going_back = m.back_to_best = true;
@@ -405,37 +461,23 @@ int lost_derivative(int n, const Cycle_Memory& m) {
     return 0;
 }
 
-// The point just calculated becomes the accepted one. Its windows are made for it where those
-// held no longer follow its peaks (run_cycles.h); where they changed, it is calculated once more
-// in them, so that the next trial is judged against its sum in the windows it is calculated in,
-// and stepped from its equations there. Returns its sum.
-double accept_point(int cycle, int n, Cycle_Memory& m, double sum) {
-    const auto& rc = Run_Controls;
+// With the rule judging sums, the windows of a calculation are chosen from the peaks of its point
+// (choose_windows); without, they are those in place.
+std::function<void()> windows_chooser(Cycle_Memory& m) {
+    if (!m.check_steps || !m.compare_sums) return {};
+    return [&m] { choose_windows(m); };
+}
+
+// The point just calculated becomes the accepted one, with the windows it was calculated in.
+// Returns its sum.
+double accept_point(int, int n, Cycle_Memory& m, double sum) {
     auto& pa = Parameter_Arrays;
-    const Window_Widths widths = window_widths_now();
-    const bool renew = m.compare_sums && rc.Cry == 0 &&
-                       (rc.Ias == 1 || widths_moved(m.window_widths, widths, Window_Width_Change));
-    if (renew) {
-        const Peak_Windows before = Current_Peak_Windows();
-        const auto held = Reflection_Windows;
-        make_windows();
-        m.window_widths = widths;
-        if (Current_Peak_Windows() != before) {
-            // The point is calculated in them, with its equations: those of the windows held
-            // are another function's (and a calculation without derivatives costs about as much,
-            // the profiles being most of it).
-            Write_Message(" Calculation in the peak windows of the accepted point...");
-            bool negative = false;
-            Calculate_Patterns(cycle, n, false, negative);
-            Calc_Global_Chi2(cycle, n, true);
-            sum = Weighted_Sum_Of_Squares();
-        }
-    }
     m.accepted = true;
     m.accepted_sum = sum;
     m.acting.resize(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
     Take_Model_Snapshot(m.accepted_model);
+    if (m.compare_sums) m.accepted_windows = windows_in_place(m.window_widths);
     m.best_sums.push_back(sum);
     return sum;
 }
@@ -447,17 +489,34 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
     m.going_back = m.back_to_best = m.at_point = false;
     if (!m.check_steps) return false;
-    const double sum = Weighted_Sum_Of_Squares();
-    const bool finite = std::isfinite(chi2) && std::isfinite(sum);
+    double sum = Weighted_Sum_Of_Squares();
+    bool finite = std::isfinite(chi2) && std::isfinite(sum);
     if (!m.accepted) {
         accept_point(cycle, n, m, sum);
         return false;
     }
-    const int lost = lost_derivative(n, m);
-    const double change = (m.accepted_sum - sum) / m.accepted_sum;
+    int lost = lost_derivative(n, m);
+    double change = (m.accepted_sum - sum) / m.accepted_sum;
     // A point that loses a parameter's derivatives is refused however its sum did: its step is
     // rated as one that brought nothing, so that the next one is shorter.
-    const double ratio = finite && lost == 0 && m.foretold > 0.0 ? change / m.foretold : 0.0;
+    double ratio = finite && lost == 0 && m.foretold > 0.0 ? change / m.foretold : 0.0;
+    // With Ias 0, a point calculated in windows made for it that is not below the accepted point
+    // is judged once more in the windows of the accepted point, on the function its step was
+    // foretold on: the windows alone may have raised its sum (a peak grown beyond the windows
+    // held has tails that those cut off). Where it is below there, it is accepted in them.
+    if (m.compare_sums && m.trial_windows_made && Run_Controls.Ias != 1 &&
+        !(finite && lost == 0 && sum < m.accepted_sum && ratio >= Minimum_Ratio) &&
+        back_to_accepted_windows(m)) {
+        Write_Message(" Calculation in the peak windows of the accepted point...");
+        bool negative = false;
+        Calculate_Patterns(cycle, n, false, negative);
+        chi2 = Calc_Global_Chi2(cycle, n, true);
+        sum = Weighted_Sum_Of_Squares();
+        finite = std::isfinite(chi2) && std::isfinite(sum);
+        lost = lost_derivative(n, m);
+        change = (m.accepted_sum - sum) / m.accepted_sum;
+        ratio = finite && lost == 0 && m.foretold > 0.0 ? change / m.foretold : 0.0;
+    }
     if (m.compare_sums) judge_step(m, !finite ? -1.0e300 : lost == 0 ? change : 0.0, ratio, sum);
     const bool lower = finite && lost == 0 &&
                        (!m.compare_sums || (sum < m.accepted_sum && ratio >= Minimum_Ratio));
@@ -497,6 +556,7 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     Write_Message(" Step not accepted: solved again from the last accepted point");
     // The report applies the new step to the accepted point, in its windows.
     Restore_Model_Snapshot(m.accepted_model);
+    back_to_accepted_windows(m);
     for (int j = 1; j <= n; ++j)
         pa.VX(j) = static_cast<float>(step[static_cast<std::size_t>(j - 1)]);
     restore_matrix(n, m.covariance);
@@ -647,7 +707,6 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         return false;
     }
     if (refuse_point(chi2, cycle, n, memory)) return true;
-    // The point may have been calculated once more in its own windows.
     chi2 = rc.Global_Chi2;
     if (rc.Soft_Constraints_Present) Apply_Distance_Angle_Restraints(rc.Global_Chi2);
     if (rc.Mat == 3)
@@ -755,7 +814,8 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
     return true;
 }
 
-void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths) {
+void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths,
+                        const std::function<void()>& windows_for_point) {
     const auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
     auto& pa = Parameter_Arrays;
@@ -772,9 +832,18 @@ void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths) {
         for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
     }
     if (rc.Cry != 0) return;
-    for (int p = 1; p <= patterns; ++p)
-        if (refined(p) && !pb.Int_Flag(p) && make_windows)
-            Set_Contributing_Reflections(p, pb.NPTS(p));
+    if (windows_for_point) {
+        // The peaks of the point first, for the windows chosen from them.
+        for (int p = 1; p <= patterns; ++p) {
+            if (!refined(p) || pb.Int_Flag(p)) continue;
+            const Profile_Routines r = routines_of(p);
+            if (r.peaks != nullptr && r.profile != nullptr) Run_Pattern_Peaks(p, r.peaks);
+        }
+        windows_for_point();
+    } else if (make_windows) {
+        for (int p = 1; p <= patterns; ++p)
+            if (refined(p) && !pb.Int_Flag(p)) Set_Contributing_Reflections(p, pb.NPTS(p));
+    }
     for (int p = 1; p <= patterns; ++p) {
         if (!refined(p) || pb.Int_Flag(p)) continue;
         pb.Contributing_Points(p) = pb.Bragg_Points(p) = 0;
@@ -805,7 +874,8 @@ void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, in
     auto& pa = Parameter_Arrays;
     Write_Message(" Calculation at the best accepted point...");
     Restore_Model_Snapshot(m.accepted_model);
-    Calculate_Patterns(cycle, n, false, negative_widths);
+    back_to_accepted_windows(m);
+    Calculate_Patterns(cycle, n, false, negative_widths, windows_chooser(m));
     if (Run_Controls.Integrated_Data_Present) integrated_step(n);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
@@ -831,7 +901,7 @@ void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int st
         return;
     }
     Write_Message(" Calculation at the point of the last step...");
-    Calculate_Patterns(cycle, n, false, negative_widths);
+    Calculate_Patterns(cycle, n, false, negative_widths, windows_chooser(m));
     if (Run_Controls.Integrated_Data_Present) integrated_step(n);
     const float chi2 = Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     const double sum = Weighted_Sum_Of_Squares();
@@ -950,7 +1020,10 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Write_Message(head);
         for (int p = 1; p <= patterns; ++p)
             if (refined(p)) Write_Message(lines[p]);
-        Calculate_Patterns(c, n, c == 1 || (!rule_windows && rc.Ias == 1), negative_widths);
+        if (rule_windows)
+            Calculate_Patterns(c, n, false, negative_widths, windows_chooser(memory));
+        else
+            Calculate_Patterns(c, n, c == 1 || rc.Ias == 1, negative_widths);
         if (rc.Integrated_Data_Present) integrated_step(n);
         if (simulation) break;
 

@@ -4,10 +4,13 @@
 // (the cycle step, cycle_step.h), and stops on convergence, divergence, a user request or after
 // the last cycle.
 
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/model_snapshot.h"
+#include "engine/storage/run_arrays.h"
 #include "engine/sums/profile_point.h"
 #include "numerics/array.h"
 
@@ -32,10 +35,14 @@ void Run_Refinement_Cycles(int& abnormal_end, int n);
 
 // One calculation of the model as it stands: the normal matrix and vector cleared, every refined
 // profile pattern calculated point by point with its share of them (its background first), in
-// the peak windows (KR) the patterns hold, made afresh for the model first where `make_windows`.
-// Integrated data are not calculated here. `negative_widths` tells whether the last calculated
-// pattern met a negative squared width; `cycle` is that of the calculation (the cycles number it).
-void Calculate_Patterns(int cycle, int n, bool make_windows, bool& negative_widths);
+// the peak windows (KR) the patterns hold, made afresh first where `make_windows` (from the peaks
+// that the last calculation left). Given `windows_for_point`, the peaks of every reflection of the
+// model are found first and it chooses the windows from them (it may make them for these peaks)
+// before the patterns are calculated. Integrated data are not calculated here.
+// `negative_widths` tells whether the last calculated pattern met a negative squared width;
+// `cycle` is that of the calculation (the cycles number it).
+void Calculate_Patterns(int cycle, int n, bool make_windows, bool& negative_widths,
+                        const std::function<void()>& windows_for_point = {});
 
 // The calculation of a cycle as the cycles without the rule take it: the windows made in the
 // first cycle, and in every cycle where Ias is 1 and `new_windows` is set.
@@ -63,12 +70,23 @@ struct Window_Widths {
     std::vector<float> fwhm;
 };
 
+// The windows in place: each reflection's (Reflection_Windows), the reflections of each point
+// (KR, listed as Current_Peak_Windows lists them) and the widths they were made for.
+struct Held_Windows {
+    std::array<std::vector<Reflection_Window>, NPATT + 1> reflections;
+    Peak_Windows points;
+    Window_Widths widths;
+};
+
 // The step rule (Solve_Cycle with `check_steps` set; the cycles set it from Step_Rule_On).
 //
 // The function. A point is judged by the weighted sum of squares (Weighted_Sum_Of_Squares), the
-// function the normal equations minimise, calculated in the windows of the accepted point: a
-// cycle calculates its point in the windows held since they were last made, so that the trial and
-// the accepted point are judged on one function, exactly. Where the sum is not the function the
+// function the normal equations minimise, in the windows its calculation chose from its own peaks
+// (found first, before its points): with Ias 1 windows made for them, so that the sum is a
+// function of the point; with Ias 0 the windows held, made anew only where a width moved by more
+// than Window_Width_Change of itself since they were made (a start far from its widths does not
+// end fitting peaks cut to the widths it started with). One calculation with its equations a
+// trial: an accepted trial's equations are the next step's. Where the sum is not the function the
 // cycles minimise (restraints, integrated data, a Fourier-filtered background: `compare_sums`
 // off) every point with a finite sum is accepted and the steps are the plain cycles'.
 //
@@ -87,13 +105,11 @@ struct Window_Widths {
 // Minimum_Ratio of the fall its step foretold, and every parameter that had derivatives there
 // still has some (a step that takes a parameter out of the range where it acts, as a Gaussian
 // width held at zero, is refused). A refused point sends the cycles back to the accepted point,
-// whose kept equations give the next step within the shrunk radius: a refused step is never tried
-// again. The windows are made for an accepted point where those held no longer follow its peaks:
-// with Ias 1 always (where the peaks moved or widened, the windows made for it are others), with
-// Ias 0 where a width moved by more than Window_Width_Change of itself since they were made (a
-// start far from its widths does not end fitting peaks cut to the widths it started with). Where
-// they changed, the point is calculated once more in them, so that the next trial is judged
-// against its sum in its own windows and stepped from its equations there.
+// whose kept equations (and windows) give the next step within the shrunk radius: a refused step
+// is never tried again. With Ias 0, a trial in windows made for it that is not below the accepted
+// point is calculated once more in the accepted point's windows, the function its step was
+// foretold on, and judged there (the windows alone may have raised its sum); accepted there, it
+// keeps them.
 //
 // The end. The cycles end at the accepted point (the model back there, calculated once more,
 // reported with its own covariance and no shift):
@@ -163,8 +179,12 @@ struct Cycle_Memory {
     // derivatives have faded where it stands is not sent as far as its faded scale allows.
     std::vector<double> scales;
     Model_Snapshot accepted_model;
-    // With Ias 0, the widths the windows in use were made for.
+    // The widths the windows in place were made for, and the windows the accepted point was
+    // calculated in.
     Window_Widths window_widths;
+    Held_Windows accepted_windows;
+    // Whether the point last calculated was calculated in windows made for it.
+    bool trial_windows_made = false;
     // The best sum after each cycle's judgement.
     std::vector<double> best_sums;
     // The last convergence test: the largest ratio of shift to Eps sigma with its parameter, or

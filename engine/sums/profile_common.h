@@ -106,6 +106,9 @@ void Add_Classed_Share(float* D, const float* coeffs, float q, int refined, cons
 
 // The listing's line for a width fixed at 1.0e-10: what, the position, the phase, the fix.
 void Write_Fixed_Width_Line(const char* what, float position, int phase, const char* fix);
+// Set while the peaks of a point are found for its windows before its points are calculated:
+// the lines of widths fixed at 1.0e-10 are written once, by the calculation of the points.
+inline bool Peak_Lines_Quiet = false;
 
 // The atoms of the phases before `phase`.
 inline int Atom_Offset(int phase) {

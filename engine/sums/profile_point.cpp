@@ -9,6 +9,7 @@
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/fast_profile_pv.h"
 #include "engine/sums/point_background.h"
+#include "engine/sums/profile_common.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_fast_derivs.h"
@@ -109,6 +110,21 @@ void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int&
         int point = i;
         profile(point, pat, pa.TXV(i, pat));
     }
+}
+
+void Run_Pattern_Peaks(int pat, Peak_Routine peaks) {
+    const auto& pb = Pattern_Block;
+    int count = 0;
+    for (int ph = 1; ph <= Phase_Flags.Nph; ++ph) count += pb.Phase_Refl_Count(ph, pat);
+    count = std::clamp(count, 0, Dimensions.MaxREFLX);
+    // The flags of negative widths are raised again by the point loop, for the reflections that
+    // reach a point.
+    int gauss = 0, lorentz = 0;
+    struct Quiet {
+        Quiet() { profile::Peak_Lines_Quiet = true; }
+        ~Quiet() { profile::Peak_Lines_Quiet = false; }
+    } quiet;
+    for (int r = 1; r <= count; ++r) peaks(r, pat, gauss, lorentz);
 }
 
 Profile_Routines Profile_Routines_Of(int p) {

@@ -31,6 +31,11 @@ using Point_Routine = void (*)(int& point, int pat, float x);
 void Run_Pattern_Points(int pat, Peak_Routine peaks, Point_Routine profile, int& flag_gauss,
                         int& flag_lorentz);
 
+// The peak parameters of every reflection of pattern pat (positions, widths, what its window is
+// made from), in increasing order as the point loop reaches them, with no point calculated: what
+// windows made for the point being calculated are made from.
+void Run_Pattern_Peaks(int pat, Peak_Routine peaks);
+
 // The pair of routines that calculates a profile pattern: the peak parameters of a reflection
 // (the two flags are raised by a negative squared Gaussian or Lorentzian width) and the profile
 // at a point (which may advance the point). None for a pattern that is not profile-calculated.

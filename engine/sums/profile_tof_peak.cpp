@@ -29,6 +29,7 @@ constexpr int Deriv_Entries = 21;
 using Coefficients = Slot_Coefficients<decltype(TOF_Slots), TOF_Slot_Terms, TOF_Sens>;
 
 void fixed_width_line(const char* what, float value, int phase, float position, const char* fix) {
+    if (Peak_Lines_Quiet) return;
     quarnel::runtime::Write_Formatted(Listing, "(a,g12.4,a,i3,a,f12.3,a)", what, value,
                                       " for phase no. ", phase, " at TOF:", position, fix);
 }

@@ -17,6 +17,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/profile_cw.h"
+#include "engine/sums/profile_overlap.h"
 
 namespace cycle_test {
 
@@ -71,6 +72,25 @@ inline void Expect_Sum_Is_A_Function_Of_The_Point(const std::string& job) {
     sum_at(start, true);
     EXPECT_TRUE(Current_Peak_Windows() == windows) << job << ": the windows made again";
     expect_first(sum_at(start, false), "in the windows made again for it");
+    // Windows made for the point's own peaks, found before its points are calculated (as the
+    // cycles make them with Ias 1): the windows made last, whatever point they were made for,
+    // leave no trace, and the peaks found first are those the point's calculation finds.
+    const auto in_own_windows = [&](const Model_Snapshot& point) {
+        Restore_Model_Snapshot(point);
+        Calculate_Patterns(1, n, false, negative, [] {
+            for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+                if (!Pattern_Block.Int_Flag(p))
+                    Set_Contributing_Reflections(p, Pattern_Block.NPTS(p));
+        });
+        return Weighted_Sum_Of_Squares();
+    };
+    sum_at(a, true);
+    sum_at(a, true);
+    expect_first(in_own_windows(start), "in windows made for its own peaks after another point's");
+    EXPECT_TRUE(Current_Peak_Windows() == windows) << job << ": the windows made for its peaks";
+    sum_at(b, true);
+    in_own_windows(a);
+    expect_first(in_own_windows(start), "in windows made for its own peaks, from another point");
     Restore_Model_Snapshot(start);
 }
 

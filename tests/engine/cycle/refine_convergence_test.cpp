@@ -198,8 +198,9 @@ void Edit_Garnet_Counts(Edit edit) {
 // file), and LaMnO3 with its cell or its wavelength 2 % off, each for the job's own cycles. None
 // ends with "Convergence reached" and a normal end but at the job's own minimum (a cell or a
 // wavelength 2 % off may be refined back), none tries a refused step again, and each ends
-// within 15 cycles of the last point it accepted; the first three end far from a fit, status 1,
-// their control file as it was.
+// once its refused steps have shrunk to what a single's precision resolves (each refusal at least
+// halves the step: 24 cycles of the last point it accepted); the first three end far from a fit,
+// status 1, their control file as it was.
 struct Failed_Fit {
     const char* name;  // of the test
     const char* what;
@@ -286,10 +287,11 @@ TEST_P(Fits_That_Cannot_Be_Had, NeverEndConverged) {
         }
         accepted = point, factor = f;
     }
-    // The run ends within 15 cycles of the last point it accepted.
+    // The run ends within 24 cycles of the last point it accepted: its refused steps, each at
+    // most half the one before, change no parameter of a single's 24 bits after that many.
     int trailing = 0;
     for (auto k = r.refused.rbegin(); k != r.refused.rend() && *k; ++k) ++trailing;
-    EXPECT_LE(trailing, 15) << c.what;
+    EXPECT_LE(trailing, 24) << c.what;
     if (c.kind == 3) return;
     EXPECT_EQ(r.stop, far) << c.what;
     EXPECT_EQ(console_test::Read_File(zid), before) << c.what;

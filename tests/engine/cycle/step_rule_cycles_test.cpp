@@ -87,8 +87,10 @@ double Sum_Of(const Point& p) {
 
 double Foretold_Fall(const Point& start, double step);
 
-// Once per calculation, at its first reflection: the point is recorded, the background laid under
-// every point, and the weights scaled where the calculation is to have another sum.
+// At the first reflection (which a calculation may reach twice: for its windows, then for its
+// points): the point recorded once per calculation, the background laid under every point, and
+// the weights scaled where the calculation is to have another sum.
+int Recorded_Calculation = -1;
 void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
     if (refl != 1) return;
     const Point p = Current();
@@ -96,7 +98,8 @@ void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
     if (Settings.width_follows_scale)
         Reflection_Arrays.REFS(1, refs_column::profile::FWHM, n) =
             static_cast<float>(Peak_Width * (1.0 + (p.scale - 500.0) / 500.0));
-    Path.push_back(p);
+    if (Path.empty() || Run_Controls.Model_Calculation != Recorded_Calculation) Path.push_back(p);
+    Recorded_Calculation = Run_Controls.Model_Calculation;
     const std::size_t call = Path.size() - 1;
     double target = call < Settings.sums.size() ? Settings.sums[call] : 0.0;
     if (call < Settings.fall_parts.size() && !std::isnan(Settings.fall_parts[call]))
@@ -421,23 +424,40 @@ TEST_F(Step_Rule_Cycles, ShortStepsThatBringNothingShowNoMinimumWhereMoreIsForet
     EXPECT_FLOAT_EQ(Current().scale, static_cast<float>(start.scale));
 }
 
-// Windows made for the widths of each accepted point (Ias 1), where the reflection's width
-// follows the scale: where the windows changed, the accepted point is calculated once more in
-// them before a step is taken from it, so that the next trial is judged against its sum in the
-// windows the trial is calculated in.
-TEST_F(Step_Rule_Cycles, AnAcceptedPointIsCalculatedAgainInTheWindowsMadeForIt) {
+// Windows made for the peaks of each point (Ias 1), where the reflection's width follows the
+// scale: a calculation finds its point's peaks first and makes its windows for them where those
+// in place no longer follow them, so that a trial is judged in windows made for its own peaks and
+// no point of the cycles is calculated twice.
+TEST_F(Step_Rule_Cycles, ATrialIsCalculatedInTheWindowsMadeForItsPeaks) {
     Settings.width_follows_scale = true;
     Pattern_Block.Wdt(1) = 3.0f;
     Run_Controls.Ias = 1;
     Run_Controls.NCY = 6;
     Refine_From({440.0, True_Background}, false);
     EXPECT_EQ(abnormal_, 0);
-    int again = 0;
-    for (std::size_t k = 1; k < Path.size(); ++k)
-        again += Path[k].scale == Path[k - 1].scale && Path[k].background == Path[k - 1].background;
-    EXPECT_GE(again, 1);
-    EXPECT_NE(Console().find(" Calculation in the peak windows of the accepted point"),
-              std::string::npos);
+    // One calculation a cycle, each at a point of its own; the passes at the end of the cycles
+    // come after them.
+    const std::string console = Console();
+    std::size_t cycles = 0;
+    for (std::size_t at = console.find(">>> CYCLE:"); at != std::string::npos;
+         at = console.find(">>> CYCLE:", at + 1))
+        ++cycles;
+    ASSERT_GE(cycles, 2u);
+    ASSERT_GE(Path.size(), cycles);
+    for (std::size_t k = 1; k < cycles; ++k)
+        EXPECT_FALSE(Path[k].scale == Path[k - 1].scale &&
+                     Path[k].background == Path[k - 1].background)
+            << k;
+    const std::string made = " Peak windows made for the peaks of the point";
+    const std::size_t first = console.find(made);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(console.find(made, first + made.size()), std::string::npos) << "made once only";
+    // The windows in place are those of the last point's own peaks, to the part of a width by
+    // which they may differ before they are made anew.
+    const double width = Peak_Width * (1.0 + (Path.back().scale - 500.0) / 500.0);
+    ASSERT_FALSE(Reflection_Windows[1].empty());
+    const Reflection_Window& w = Reflection_Windows[1][0];
+    EXPECT_NEAR(w.High - w.Low, 2.0 * 3.0 * width, 2.0 * Window_Width_Change * width);
 }
 
 // The background held at a floor of 25 above its true 20, its derivative reported as if it
