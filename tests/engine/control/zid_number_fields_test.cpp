@@ -745,7 +745,7 @@ std::vector<Field_Row> Rows() {
             int nat = 0;
             engine::Read_Phase_Head(1, nat);
         });
-    // Lines the Parts read as lists, whose commas separate numbers.
+    // Lines read as lists, whose commas separate numbers.
     for (Field_Row& r : rows)
         for (const char* list :
              {"WGHT coefficient", "NN_GRID", "MAGDOM population", "resolution PROF function",
