@@ -470,7 +470,7 @@ std::function<void()> windows_chooser(Cycle_Memory& m) {
 
 // The point just calculated becomes the accepted one, with the windows it was calculated in.
 // Returns its sum.
-double accept_point(int, int n, Cycle_Memory& m, double sum) {
+double accept_point(int n, Cycle_Memory& m, double sum) {
     auto& pa = Parameter_Arrays;
     m.accepted = true;
     m.accepted_sum = sum;
@@ -482,6 +482,29 @@ double accept_point(int, int n, Cycle_Memory& m, double sum) {
     return sum;
 }
 
+// The point last calculated, against the accepted one: its sum, the relative fall of the sum, the
+// ratio of that fall to the one its step foretold, the first parameter that lost its derivatives
+// (0 for none), and whether the rule takes it as lower.
+struct Rated_Point {
+    double sum = 0.0, change = 0.0, ratio = 0.0;
+    bool finite = false, lower = false;
+    int lost = 0;
+};
+
+Rated_Point rate_point(float chi2, int n, const Cycle_Memory& m) {
+    Rated_Point r;
+    r.sum = Weighted_Sum_Of_Squares();
+    r.finite = std::isfinite(chi2) && std::isfinite(r.sum);
+    r.lost = lost_derivative(n, m);
+    r.change = (m.accepted_sum - r.sum) / m.accepted_sum;
+    // A point that loses a parameter's derivatives is refused however its sum did: its step is
+    // rated as one that brought nothing, so that the next one is shorter.
+    r.ratio = r.finite && r.lost == 0 && m.foretold > 0.0 ? r.change / m.foretold : 0.0;
+    r.lower = r.finite && r.lost == 0 &&
+              (!m.compare_sums || (r.sum < m.accepted_sum && r.ratio >= Minimum_Ratio));
+    return r;
+}
+
 // The step rule (run_cycles.h), after the point of the cycle was calculated. True when the point
 // is refused (VX and RJAC are then set for the report: a new step from the accepted point, or
 // none where the cycles end there).
@@ -489,37 +512,26 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
     m.going_back = m.back_to_best = m.at_point = false;
     if (!m.check_steps) return false;
-    double sum = Weighted_Sum_Of_Squares();
-    bool finite = std::isfinite(chi2) && std::isfinite(sum);
     if (!m.accepted) {
-        accept_point(cycle, n, m, sum);
+        accept_point(n, m, Weighted_Sum_Of_Squares());
         return false;
     }
-    int lost = lost_derivative(n, m);
-    double change = (m.accepted_sum - sum) / m.accepted_sum;
-    // A point that loses a parameter's derivatives is refused however its sum did: its step is
-    // rated as one that brought nothing, so that the next one is shorter.
-    double ratio = finite && lost == 0 && m.foretold > 0.0 ? change / m.foretold : 0.0;
+    Rated_Point r = rate_point(chi2, n, m);
     // With Ias 0, a point calculated in windows made for it that is not below the accepted point
     // is judged once more in the windows of the accepted point, on the function its step was
     // foretold on: the windows alone may have raised its sum (a peak grown beyond the windows
     // held has tails that those cut off). Where it is below there, it is accepted in them.
-    if (m.compare_sums && m.trial_windows_made && Run_Controls.Ias != 1 &&
-        !(finite && lost == 0 && sum < m.accepted_sum && ratio >= Minimum_Ratio) &&
+    if (m.compare_sums && m.trial_windows_made && Run_Controls.Ias != 1 && !r.lower &&
         back_to_accepted_windows(m)) {
         Write_Message(" Calculation in the peak windows of the accepted point...");
         bool negative = false;
         Calculate_Patterns(cycle, n, false, negative);
-        chi2 = Calc_Global_Chi2(cycle, n, true);
-        sum = Weighted_Sum_Of_Squares();
-        finite = std::isfinite(chi2) && std::isfinite(sum);
-        lost = lost_derivative(n, m);
-        change = (m.accepted_sum - sum) / m.accepted_sum;
-        ratio = finite && lost == 0 && m.foretold > 0.0 ? change / m.foretold : 0.0;
+        r = rate_point(Calc_Global_Chi2(cycle, n, true), n, m);
     }
-    if (m.compare_sums) judge_step(m, !finite ? -1.0e300 : lost == 0 ? change : 0.0, ratio, sum);
-    const bool lower = finite && lost == 0 &&
-                       (!m.compare_sums || (sum < m.accepted_sum && ratio >= Minimum_Ratio));
+    const double sum = r.sum, change = r.change;
+    const int lost = r.lost;
+    const bool finite = r.finite, lower = r.lower;
+    if (m.compare_sums) judge_step(m, !finite ? -1.0e300 : lost == 0 ? change : 0.0, r.ratio, sum);
     // A minimum, as least-squares libraries show it: the step taken from the accepted point
     // foretold a fall of at most Minimum_Fall of the sum, and brought a change of the sum as small
     // (a fall not above twice what was foretold), while its Gauss-Newton step foretells no more
@@ -535,7 +547,7 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
         Write_Message(" The sum cannot fall further: the best point is a minimum");
     }
     if (lower) {
-        accept_point(cycle, n, m, sum);
+        accept_point(n, m, sum);
         return false;
     }
     m.best_sums.push_back(m.accepted_sum);
@@ -911,7 +923,7 @@ void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int st
         finish_at_best(cycle, n, m, negative_widths, status);
         return;
     }
-    accept_point(cycle, n, m, sum);
+    accept_point(n, m, sum);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, m.covariance);

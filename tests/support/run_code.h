@@ -17,17 +17,22 @@ inline void Run_Code(const std::string& code) {
     engine::Run_Job(0);
 }
 
-// Runs the job <code>.zid whose data files take the same code; the message of the run's stop,
-// empty when it ends normally.
-inline std::string Run_Code_With_Data(const std::string& code) {
-    engine::Run_File_Names(0) = engine::Run_File_Names(1) = code;
-    engine::Engine_Error = false;
+// Runs the job of control file <code>.zid; the message of the run's stop, empty when it ends
+// normally.
+inline std::string Run_Code_Stop(const std::string& code) {
     try {
-        engine::Run_Job(0);
+        Run_Code(code);
     } catch (const engine::Run_Stop& stop) {
         return stop.what();
     }
     return {};
+}
+
+// Runs the job <code>.zid whose data files take the same code; the message of the run's stop,
+// empty when it ends normally.
+inline std::string Run_Code_With_Data(const std::string& code) {
+    engine::Run_File_Names(1) = code;
+    return Run_Code_Stop(code);
 }
 
 }  // namespace job_test

@@ -5,10 +5,21 @@
 // reflections, the points and the refined parameters.
 #pragma once
 
+#include <vector>
+
 #include "engine/storage/data_model.h"
 #include "engine/support/cycle_test_job.h"
 
 namespace cycle_test {
+
+// Records `point` on `path` once per calculation: a calculation reaches its first reflection
+// twice, for its windows and then for its points (a path begun afresh records its first).
+template <class Point>
+void Record_Once_Per_Calculation(std::vector<Point>& path, const Point& point) {
+    static int recorded = -1;
+    if (path.empty() || engine::Run_Controls.Model_Calculation != recorded) path.push_back(point);
+    recorded = engine::Run_Controls.Model_Calculation;
+}
 
 inline void Set_Model_Profile_Job(int ncy, float thmin, float step, int points, int reflections,
                                   const char* name) {

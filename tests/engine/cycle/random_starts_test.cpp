@@ -19,6 +19,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "support/console_files.h"
+#include "support/run_code.h"
 
 namespace {
 
@@ -131,13 +132,7 @@ struct Outcome {
 Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     const std::size_t shown = console.text().size();
     Outcome r;
-    Run_File_Names(0) = job.code;
-    Engine_Error = false;
-    try {
-        Run_Job(0);
-    } catch (const Run_Stop& s) {
-        r.stop = s.what();
-    }
+    r.stop = job_test::Run_Code_Stop(job.code);
     r.chi2 = Run_Controls.Global_Chi2;
     r.converged = console.text().find("Convergence reached", shown) != std::string::npos;
     return r;

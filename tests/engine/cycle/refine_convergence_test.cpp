@@ -21,6 +21,7 @@
 #include "numerics/vector_path.h"
 #include "objective_check.h"
 #include "support/console_files.h"
+#include "support/run_code.h"
 
 namespace {
 
@@ -87,13 +88,7 @@ void Take_Written_File(const std::string& code) {
 Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     const std::size_t shown = console.text().size();
     Outcome r;
-    Run_File_Names(0) = job.code;
-    Engine_Error = false;
-    try {
-        Run_Job(0);
-    } catch (const Run_Stop& s) {
-        r.stop = s.what();
-    }
+    r.stop = job_test::Run_Code_Stop(job.code);
     const std::string said = console.text().substr(shown);
     r.converged = said.find("Convergence reached at this CYCLE") != std::string::npos;
     for (std::size_t at = said.find(">>> CYCLE:"); at != std::string::npos;) {

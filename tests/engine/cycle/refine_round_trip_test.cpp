@@ -73,18 +73,14 @@ namespace {
 // Every point the cycles calculated, in their order.
 std::vector<Model_Values> Path;
 
-// The test's own profile routines, chosen through the cycle loop's hook.
-// The point recorded once per calculation (whose first reflection may be reached twice: for its
-// windows, then for its points).
-int Recorded_Calculation = -1;
+// The test's own profile routines, chosen through the cycle loop's hook; the point recorded once
+// per calculation.
 void Model_Peaks(int refl, int n, int&, int&) {
     // The flat background under every point.
     if (refl != 1) return;
     for (int i = 1; i <= Pattern_Block.NPTS(n); ++i)
         Point_Arrays.BK(i, n) = Global_Params.Global_Param_Values(14, n);
-    if (Path.empty() || Run_Controls.Model_Calculation != Recorded_Calculation)
-        Path.push_back(Current());
-    Recorded_Calculation = Run_Controls.Model_Calculation;
+    cycle_test::Record_Once_Per_Calculation(Path, Current());
 }
 
 void Model_Profile(int& point, int n, float x) {

@@ -87,10 +87,8 @@ double Sum_Of(const Point& p) {
 
 double Foretold_Fall(const Point& start, double step);
 
-// At the first reflection (which a calculation may reach twice: for its windows, then for its
-// points): the point recorded once per calculation, the background laid under every point, and
-// the weights scaled where the calculation is to have another sum.
-int Recorded_Calculation = -1;
+// At the first reflection: the point recorded once per calculation, the background laid under
+// every point, and the weights scaled where the calculation is to have another sum.
 void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
     if (refl != 1) return;
     const Point p = Current();
@@ -98,8 +96,7 @@ void Model_Peaks(int refl, int n, int& gauss_flag, int&) {
     if (Settings.width_follows_scale)
         Reflection_Arrays.REFS(1, refs_column::profile::FWHM, n) =
             static_cast<float>(Peak_Width * (1.0 + (p.scale - 500.0) / 500.0));
-    if (Path.empty() || Run_Controls.Model_Calculation != Recorded_Calculation) Path.push_back(p);
-    Recorded_Calculation = Run_Controls.Model_Calculation;
+    cycle_test::Record_Once_Per_Calculation(Path, p);
     const std::size_t call = Path.size() - 1;
     double target = call < Settings.sums.size() ? Settings.sums[call] : 0.0;
     if (call < Settings.fall_parts.size() && !std::isnan(Settings.fall_parts[call]))
