@@ -128,6 +128,14 @@ bool Line_Up(const std::vector<int>& a, const std::vector<int>& b, std::vector<i
     return true;
 }
 
+// The first word of a comment line after its "!" or "#" marks: a header's first field name.
+std::string_view First_Field(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t!#");
+    if (first == std::string_view::npos) return {};
+    const std::size_t last = std::min(line.find_first_of(" \t", first), line.size());
+    return line.substr(first, last - first);
+}
+
 }  // namespace
 
 std::string With_User_Comments(const std::string& text, const std::vector<std::string>& read) {
@@ -149,6 +157,35 @@ std::string With_User_Comments(const std::string& text, const std::vector<std::s
     for (std::size_t j = 1; j < lines.size(); ++j) b.push_back(id(lines[j]));
     std::vector<int> partner;
     const bool lined_up = Line_Up(a, b, partner);
+    // Which lines of the new text have a partner in the file read.
+    std::vector<char> partnered(lines.size(), 0);
+    if (lined_up)
+        for (const int p : partner)
+            if (p >= 0) partnered[static_cast<std::size_t>(p) + 1] = 1;
+    // Whether comment line i of the file read is the writer's own header of a record as an
+    // earlier writer (or the user) wrote it: between the same two lines that the file read and
+    // the new text share, the new text has a header of its own that the file read has not, and
+    // the two begin with the same field. Its fields may differ (a record that now carries fewer
+    // of them): it is replaced by the new header, not kept beside it.
+    const auto replaced_header = [&](std::size_t i, std::size_t from) {
+        if (!lined_up) return false;
+        const std::string_view field = First_Field(read[i]);
+        if (field.empty()) return false;
+        std::size_t to = lines.size();
+        for (std::size_t k = i; k < a.size(); ++k)
+            if (partner[k] >= 0) {
+                to = static_cast<std::size_t>(partner[k]) + 1;
+                break;
+            }
+        for (std::size_t j = from + 1; j < to; ++j) {
+            const std::string_view mine = lines[j];
+            if (partnered[j]) continue;
+            const std::string_view head =
+                mine.substr(std::min(mine.find_first_not_of(" \t"), mine.size()));
+            if (zid::Comment_Line(head) && First_Field(mine) == field) return true;
+        }
+        return false;
+    };
     // after[j]: the user's lines that follow new line j.
     std::vector<std::vector<const std::string*>> after(lines.size());
     std::size_t last = 0;
@@ -164,6 +201,7 @@ std::string With_User_Comments(const std::string& text, const std::vector<std::s
             continue;
         // Without a line-up, a comment that matches a line of the writer's is taken for it.
         if (!lined_up && std::find(b.begin(), b.end(), a[i - 1]) != b.end()) continue;
+        if (replaced_header(i, last)) continue;
         after[lined_up ? last : 0].push_back(&read[i]);
         any = true;
     }

@@ -255,6 +255,68 @@ INSTANTIATE_TEST_SUITE_P(Jobs, Zid_Comment_Places,
                              return n.substr(0, n.find('.'));
                          });
 
+// A header of a record as an earlier writer or the user wrote it, whose words differ from the
+// writer's own (a record that no longer carries some of its fields, or another spacing or note
+// after the names), is replaced by the writer's header: it stands once, naming the fields below
+// it. A note of the user's just above a header that did not change stays.
+TEST_F(Zid_Comments, AnOlderHeaderOfARecordIsReplacedByTheWritersOwn) {
+    struct Case {
+        const char* what;
+        const char* start;   // the header's first characters in the fixture
+        const char* header;  // what stands there instead
+    };
+    const Case cases[] = {
+        {"fields the record of a pseudo-Voigt phase does not carry", "!  Pref1",
+         "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L"},
+        {"a note after the names", "!     a ",
+         "!     a          b         c        alpha      beta       gamma      #Cell Info"},
+        {"another spacing", "!       U ", "! U V W X Y GauSiz LorSiz Size-Model"},
+    };
+    zid_test::Message_Capture messages;
+    // The garnet example's pseudo-Voigt peaks (profile 5): its record of the preferred orientation
+    // carries no S_L and D_L.
+    const std::string text =
+        output_test::File_Text(std::string(TEST_DATA_DIR) + "/../../../examples/garnet/garnet.zid");
+    ASSERT_EQ(Read_Job(text), "");
+    const std::string written = Build_ZID_Text();
+    // No two comment lines in a row begin with the same field name.
+    const auto headers_once = [](const std::string& t) {
+        const auto field = [](const std::string& l) {
+            const std::vector<std::string> w = output_test::Words(l);
+            if (w.empty() || w[0][0] != '!') return std::string();
+            return w[0].size() > 1 ? w[0].substr(1) : w.size() > 1 ? w[1] : std::string();
+        };
+        const std::vector<std::string> lines = output_test::Lines(t);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if (!field(lines[i]).empty() && field(lines[i]) == field(lines[i - 1]))
+                return lines[i - 1] + "\n" + lines[i];
+        return std::string();
+    };
+    EXPECT_EQ(headers_once(written), "");
+    const auto replaced = [](const std::string& in, const std::string& start,
+                             const std::string& by) {
+        std::string out;
+        bool done = false;
+        for (const std::string& l : output_test::Lines(in)) {
+            const bool here = !done && l.rfind(start, 0) == 0;
+            done = done || here;
+            out += (here ? by : l) + "\n";
+        }
+        EXPECT_TRUE(done) << start;
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string with = replaced(written, c.start, c.header);
+        ASSERT_EQ(Read_Job(with), "") << with;
+        EXPECT_EQ(Build_ZID_Text(), written);
+    }
+    const std::string note = "! Pref1 and Pref2 held: no texture in this sample";
+    const std::string noted = Inserted(written, Line_After(written, "!  Pref1", -1), note);
+    ASSERT_EQ(Read_Job(noted), "");
+    EXPECT_EQ(Build_ZID_Text(), noted);
+}
+
 // A phase's name is the line after the comments that begin with "!": a name that is blank or
 // begins with "#" (one taken from a comment of a structure file) is read as the name, and
 // written and read back as it is.
