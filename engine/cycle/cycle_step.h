@@ -62,6 +62,22 @@ struct Kept_Range {
 Kept_Range Profile_Slot_Range(int pattern, int phase, int slot);
 Kept_Range Global_Slot_Range(int pattern, int slot);
 
+// Where the steps of the cycles may take a refined profile slot: inside the range of its resets
+// (Profile_Slot_Range) and inside the range where the model gives it a meaning, which no reset
+// keeps. So far that is the axial divergence of a constant-wavelength peak of code 7 or 12: the
+// ratios S/L and D/L (each the slot plus the reflection's instrumental term) are half widths over
+// the goniometer's radius, not below 0, and D/L at least the 1e-6 below which the profile reads
+// the two slots as a sum and a difference. Near that edge the profile's change goes with the
+// square of the ratio and its derivative fades with it, so that the linear model of the normal
+// equations holds only over steps of the order of the ratio itself: a step takes the ratio at most
+// `Growth` times as far from the edge as it stands.
+struct Step_Range {
+    Kept_Range range;
+    float Growth = std::numeric_limits<float>::infinity();
+};
+inline constexpr float Axial_Ratio_Growth = 10.0f, Axial_Ratio_Separate = 1.0e-6f;
+Step_Range Profile_Step_Range(int pattern, int phase, int slot);
+
 // The global parameters of pattern p, before its section of the report: the shifts, the
 // microabsorption resets (Globals_Update), the refined wavelengths and the time-of-flight or
 // energy constants that follow from them.

@@ -421,6 +421,10 @@ bool Trust_Region_Step(const std::vector<float>& normal, const std::vector<float
         forward(L, nn, z, w);
         const double q = norm(w);
         lower = (phi / radius) / (q * q);
+    } else if (!(radius > 0.0)) {
+        // Gauss-Newton's step was asked for and the equations do not give one: no radius says
+        // how far a damped step may go.
+        return false;
     }
     const double gnorm = norm(b);
     double upper = gnorm / radius;

@@ -2,6 +2,7 @@
 // with the resets of unphysical widths and shapes, the scale, extinction, absorption and
 // orientation resets, the propagation vectors and the cell rebuilt from the refined metric.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -68,6 +69,33 @@ Kept_Range Profile_Slot_Range(int n, int phase, int s) {
     if (uni == 1 && pb.Iabscor(n) == 4 && s == phase_slot::TOF_Abs1) r.Low = 0.0f;
     if (s == phase_slot::Pref2) r = {0.0f, 1.0f};
     if (pb.Nor(n) == 1 && s == phase_slot::Pref1) r.Low = 0.0f;
+    return r;
+}
+
+Step_Range Profile_Step_Range(int n, int phase, int s) {
+    const auto& pb = Pattern_Block;
+    Step_Range r{Profile_Slot_Range(n, phase, s)};
+    const int npr = pb.Phase_Npr(phase, n);
+    if (pb.Uni(n) != 0 || (npr != 7 && npr != 12) || (s != phase_slot::S_L && s != phase_slot::D_L))
+        return r;
+    // The smallest instrumental term of the pattern's reflections: the slot keeps every
+    // reflection's ratio above the edge.
+    const auto& ra = Reflection_Arrays;
+    int count = 0;
+    for (int p = 1; p <= Phase_Flags.Nph; ++p) count += pb.Phase_Refl_Count(p, n);
+    count = std::min(count, ra.SL_I.extent(1));
+    float instrumental = 0.0f;
+    for (int j = 1; j <= count; ++j)
+        instrumental = std::min(instrumental, s == phase_slot::S_L ? ra.SL_I(j, n) : ra.DL_I(j, n));
+    float edge = -instrumental;
+    if (s == phase_slot::D_L) {
+        edge += Axial_Ratio_Separate;
+        // A D/L that stands below the edge is read as the difference of the combined convention,
+        // where S/L and D/L have their meaning whatever the slot's sign: no range is kept there.
+        if (Phase_Pattern_Params.Phase_Param_Values(phase, s, n) < edge) return r;
+    }
+    r.range.Low = std::max(r.range.Low, edge);
+    r.Growth = Axial_Ratio_Growth;
     return r;
 }
 

@@ -20,12 +20,14 @@
 #include "engine/io/run_io.h"
 #include "engine/optimisation/sxtal_simulation.h"
 #include "engine/output/qvs_file.h"
+#include "engine/profiles/cw_widths.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/background_cycle.h"
 #include "engine/sums/fast_profile_nuclear.h"
 #include "engine/sums/fast_profile_pv.h"
 #include "engine/sums/point_background.h"
+#include "engine/sums/profile_common.h"
 #include "engine/sums/profile_cw.h"
 #include "engine/sums/profile_energy.h"
 #include "engine/sums/profile_overlap.h"
@@ -290,21 +292,23 @@ void refusal_line(double sum, double accepted, int lost, const std::string& then
                             " not below", accepted, " of the last accepted point: ", then);
 }
 
-// A refined slot that the update keeps within a range (Profile_Slot_Range, Global_Slot_Range).
+// A refined slot that the steps keep within a range (Profile_Step_Range, Global_Slot_Range), and
+// how far from the range's low edge a step may take it against where it stands.
 struct Ranged_Slot {
     int parameter;
     float value, multiplier;
     Kept_Range range;
+    float growth = std::numeric_limits<float>::infinity();
 };
 
 std::vector<Ranged_Slot> ranged_slots(int n) {
     const auto& pp = Phase_Pattern_Params;
     const auto& gp = Global_Params;
     std::vector<Ranged_Slot> out;
-    const auto keep = [&](int j, float value, float multiplier, const Kept_Range& r) {
+    const auto keep = [&](int j, float value, float multiplier, const Step_Range& r) {
         if (j < 1 || j > n || multiplier == 0.0f) return;
-        if (std::isinf(r.Low) && std::isinf(r.High)) return;
-        out.push_back({j, value, multiplier, r});
+        if (std::isinf(r.range.Low) && std::isinf(r.range.High)) return;
+        out.push_back({j, value, multiplier, r.range, r.Growth});
     };
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (!refined(p)) continue;
@@ -312,13 +316,29 @@ std::vector<Ranged_Slot> ranged_slots(int n) {
             for (int s = 1; s <= MPAR; ++s)
                 if (pp.Phase_Param_Numbers(f, s, p) != 0)
                     keep(pp.Phase_Param_Numbers(f, s, p), pp.Phase_Param_Values(f, s, p),
-                         pp.Phase_Param_Codes(f, s, p), Profile_Slot_Range(p, f, s));
+                         pp.Phase_Param_Codes(f, s, p), Profile_Step_Range(p, f, s));
         for (int s = 1; s <= NGL; ++s)
             if (gp.Global_Param_Numbers(s, p) != 0)
                 keep(gp.Global_Param_Numbers(s, p), gp.Global_Param_Values(s, p),
-                     gp.Global_Param_Codes(s, p), Global_Slot_Range(p, s));
+                     gp.Global_Param_Codes(s, p), {Global_Slot_Range(p, s)});
     }
     return out;
+}
+
+// The part of a parameter's step `step` that keeps slot r inside its range: half way to an edge
+// the whole step would cross, and up to the growth allowed away from the low edge; 1 where the
+// whole step stays inside.
+double kept_part(const Ranged_Slot& r, double step) {
+    if (step == 0.0) return 1.0;
+    const double moved = r.value + r.multiplier * step;
+    const double edge = moved < r.range.Low    ? r.range.Low
+                        : moved > r.range.High ? r.range.High
+                                               : moved;
+    if (edge != moved) return 0.5 * std::max((edge - r.value) / (moved - r.value), 0.0);
+    const double from_edge = static_cast<double>(r.value) - r.range.Low;
+    const double farthest = r.range.Low + static_cast<double>(r.growth) * from_edge;
+    if (from_edge > 0.0 && moved > farthest) return (farthest - r.value) / (moved - r.value);
+    return 1.0;
 }
 
 // The step of the accepted point's kept equations within `radius` (0: Gauss-Newton's) that keeps
@@ -369,14 +389,10 @@ bool bounded_step(const Cycle_Memory& m, int n, double radius, double& lambda,
         bool out = false;
         for (const Ranged_Slot& r : slots) {
             const auto j = static_cast<std::size_t>(r.parameter - 1);
-            if (fixed[j] || step[j] == 0.0) continue;
-            const double moved = r.value + r.multiplier * step[j];
-            const double edge = moved < r.range.Low    ? r.range.Low
-                                : moved > r.range.High ? r.range.High
-                                                       : moved;
-            if (edge == moved) continue;
-            const double part = std::max((edge - r.value) / (moved - r.value), 0.0);
-            allowed[j] = std::min(allowed[j], 0.5 * part);
+            if (fixed[j]) continue;
+            const double part = kept_part(r, step[j]);
+            if (part >= 1.0) continue;
+            allowed[j] = std::min(allowed[j], part);
             out = true;
         }
         if (!out) return true;
@@ -389,8 +405,62 @@ bool bounded_step(const Cycle_Memory& m, int n, double radius, double& lambda,
     return true;
 }
 
+// The Gaussian widths of the point last calculated that the steps from it keep above 0: those of
+// the reflections whose peaks are mostly Gaussian (the Lorentzian width at most Gaussian_Share of
+// the Gaussian).
+std::vector<Cycle_Memory::Kept_Width> positive_gaussian_widths() {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    std::vector<Cycle_Memory::Kept_Width> out;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Uni(p) != 0) continue;
+        int count = 0;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f) count += pb.Phase_Refl_Count(f, p);
+        count = std::min(count, ra.HALFG.extent(1));
+        for (int j = 1; j <= count; ++j) {
+            const float hg = ra.HALFG(j, p);
+            if (!(hg > 10.0f * Fixed_Width)) continue;
+            if (ra.HALFL(j, p) > Gaussian_Share * hg) continue;
+            const profile::Reflection_Code c = profile::Decode_Reflection(ra.IREFS(j, p));
+            if (c.phase < 1 || c.phase > Phase_Flags.Nph) continue;
+            const double half =
+                0.5 * ra.REFS(j, refs_column::profile::Position, p) * (std::acos(-1.0) / 180.0);
+            out.push_back(
+                {p, c.phase, Width_Slot(c.wave, p), hg * hg, static_cast<float>(std::tan(half))});
+        }
+    }
+    return out;
+}
+
+// The part of a step that keeps every Gaussian width kept above 0: a step that would take the
+// squared Gaussian width of a reflection below 0, where the profile holds the width at its floor
+// and no derivative reaches it, is shortened as a whole so that the width goes half way to 0.
+// Near 0 the width, the square root of its square, changes ever faster with U, V and W, and the
+// equations of the point foretell nothing beyond it; a step across it may settle the peaks in a
+// Lorentzian shape whose Gaussian parameters no longer act on most of them.
+double width_part(const Cycle_Memory& m, int n, const std::vector<double>& step) {
+    const auto& pp = Phase_Pattern_Params;
+    double part = 1.0;
+    const auto shift = [&](int f, int s, int p) {
+        const int j = pp.Phase_Param_Numbers(f, s, p);
+        if (j < 1 || j > n) return 0.0;
+        return static_cast<double>(pp.Phase_Param_Codes(f, s, p)) *
+               step[static_cast<std::size_t>(j - 1)];
+    };
+    for (const Cycle_Memory::Kept_Width& w : m.gaussian_widths) {
+        const double t = w.tan_t;
+        const double change = shift(w.phase, w.u_slot, w.pattern) * t * t +
+                              shift(w.phase, w.u_slot + 1, w.pattern) * t +
+                              shift(w.phase, w.u_slot + 2, w.pattern) +
+                              shift(w.phase, phase_slot::GauSiz, w.pattern) * (1.0 + t * t);
+        if (w.hg2 + change < 0.0) part = std::min(part, 0.5 * w.hg2 / -change);
+    }
+    return part;
+}
+
 // Where no factor solves the kept equations: the step along the scaled steepest descent D^-2 g to
-// the least of the equations' quadratic along it, within the radius (where there is one).
+// the least of the equations' quadratic along it, within the radius (where there is one) and
+// within the ranges of the slots.
 std::vector<double> descent_step(const Cycle_Memory& m, int n, double radius) {
     const auto nn = static_cast<std::size_t>(n);
     std::vector<double> u(nn, 0.0);
@@ -406,6 +476,9 @@ std::vector<double> descent_step(const Cycle_Memory& m, int n, double radius) {
     }
     double t = unu > 0.0 ? gu / unu : 0.0;
     if (radius > 0.0 && du > 0.0) t = std::min(t, radius / std::sqrt(du));
+    // Shortened as a whole where it would take a slot out of its range.
+    for (const Ranged_Slot& r : ranged_slots(n))
+        t *= kept_part(r, t * u[static_cast<std::size_t>(r.parameter - 1)]);
     for (double& x : u) x *= t;
     return u;
 }
@@ -416,6 +489,16 @@ double scaled_length(const Cycle_Memory& m, const std::vector<double>& step, int
     for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
         sum += m.scales[j] * m.scales[j] * step[j] * step[j];
     return std::sqrt(sum);
+}
+
+// The step kept inside the ranges of its slots and above the Gaussian widths' floor.
+std::vector<double> kept_step(const Cycle_Memory& m, int n, double radius, double& lambda) {
+    std::vector<double> step;
+    if (!bounded_step(m, n, radius, lambda, step)) step = descent_step(m, n, radius);
+    const double part = width_part(m, n, step);
+    if (part < 1.0)
+        for (double& x : step) x *= part;
+    return step;
 }
 
 // The step taken from the accepted point: its scaled length, the fall of the sum it foretells and
@@ -477,7 +560,10 @@ double accept_point(int n, Cycle_Memory& m, double sum) {
     m.acting.resize(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
     Take_Model_Snapshot(m.accepted_model);
-    if (m.compare_sums) m.accepted_windows = windows_in_place(m.window_widths);
+    if (m.compare_sums) {
+        m.accepted_windows = windows_in_place(m.window_widths);
+        m.gaussian_widths = positive_gaussian_widths();
+    }
     m.best_sums.push_back(sum);
     return sum;
 }
@@ -558,16 +644,16 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
         return true;
     }
     // The step of the kept equations within the radius the refusal shrank: shorter, and turned
-    // towards the steepest descent by a larger factor.
-    std::vector<double> step;
-    if (!bounded_step(m, n, m.radius, m.marquardt, step)) step = descent_step(m, n, m.radius);
+    // towards the steepest descent by a larger factor. It starts from the accepted point, whose
+    // values the ranges of its slots are judged at, and the report applies it there, in the
+    // accepted point's windows.
+    Restore_Model_Snapshot(m.accepted_model);
+    const std::vector<double> step = kept_step(m, n, m.radius, m.marquardt);
     note_step(m, step, n);
     refusal_line(
         sum, m.accepted_sum, lost,
         rt::Format_Text("(a,es9.2)", "solved again from it, Marquardt factor", m.marquardt));
     Write_Message(" Step not accepted: solved again from the last accepted point");
-    // The report applies the new step to the accepted point, in its windows.
-    Restore_Model_Snapshot(m.accepted_model);
     back_to_accepted_windows(m);
     for (int j = 1; j <= n; ++j)
         pa.VX(j) = static_cast<float>(step[static_cast<std::size_t>(j - 1)]);
@@ -626,11 +712,11 @@ void take_step(int n, Cycle_Memory& m) {
         Damp_Oscillating_Shifts(pa.VX, m.previous_shifts, n);
         step.assign(pa.VX.data(), pa.VX.data() + n);
     } else if (m.radius > 0.0) {
-        if (!bounded_step(m, n, m.radius, m.marquardt, step)) step = descent_step(m, n, m.radius);
+        step = kept_step(m, n, m.radius, m.marquardt);
     } else {
         // The first step is Gauss-Newton's (within the ranges), and its length the first radius.
         m.marquardt = 0.0;
-        if (!bounded_step(m, n, 0.0, m.marquardt, step)) step = descent_step(m, n, 0.0);
+        step = kept_step(m, n, 0.0, m.marquardt);
         m.radius = scaled_length(m, step, n);
     }
     for (int j = 1; j <= n; ++j)

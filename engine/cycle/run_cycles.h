@@ -120,6 +120,15 @@ struct Held_Windows {
 //   foretells more (nothing a step can take is worth a cycle);
 // - in the last cycle, or after a finish request.
 // A run that did not converge says so; one that ends far from a fit (Far_From_A_Fit) fails.
+// The ranges. A step keeps every slot that the update would reset, and the axial-divergence
+// ratios S_L and D_L, inside their ranges (Profile_Step_Range, Global_Slot_Range): a slot that the
+// step would take out goes half way to the edge, and S_L and D_L at most Axial_Ratio_Growth times
+// as far from it as they stand. It keeps the squared Gaussian width of every reflection of a
+// constant-wavelength pattern whose Gaussian width is at least 1 / Gaussian_Share of its Lorentzian
+// (a peak mostly Gaussian) above 0: a step that would take one below, where the profile holds the
+// width at its floor, is shortened as a whole so that it goes half way to 0. A peak mostly
+// Lorentzian may lose its Gaussian part, as the peaks at high angles often do.
+inline constexpr float Gaussian_Share = 0.5f;
 inline constexpr double Minimum_Ratio = 1.0e-4, Poor_Ratio = 0.25, Good_Ratio = 0.75;
 // Two points whose sums differ by this part of themselves or less are the same to the rule's
 // tests; it stands three orders of magnitude above the rounding of the sum (its single-precision
@@ -183,6 +192,14 @@ struct Cycle_Memory {
     // calculated in.
     Window_Widths window_widths;
     Held_Windows accepted_windows;
+    // The Gaussian widths of the accepted point that the steps keep above 0: each reflection of a
+    // constant-wavelength pattern whose peak is mostly Gaussian there, with its squared Gaussian
+    // width, the first of the slots its U, V and W are taken from and its tan theta.
+    struct Kept_Width {
+        int pattern = 0, phase = 0, u_slot = 0;
+        float hg2 = 0.0f, tan_t = 0.0f;
+    };
+    std::vector<Kept_Width> gaussian_widths;
     // Whether the point last calculated was calculated in windows made for it.
     bool trial_windows_made = false;
     // The best sum after each cycle's judgement.

@@ -42,6 +42,9 @@ struct Refinement {
     unsigned items = (1u << Items) - 1;
     double eps = 0.001;
     double fourier_window = 0.0;
+    // The pattern: up to `thmax` degrees, with the K-alpha doublet or K-alpha1 alone.
+    double thmax = 120.0;
+    bool doublet = true;
 };
 
 // The job: Job 2 simulates the pattern from the model; Job 0 refines the model against nacl.dat.
@@ -67,11 +70,14 @@ std::string Control_File(int job, const Model& m, const Refinement& r = {}) {
          "0\n";
     s +=
         "! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR\n";
-    s += " 1.540560 1.544390  0.50000   70.000 12.0000  0.8000  0.0000   50.00    0.0000  0.0000\n";
+    s += r.doublet ? " 1.540560 1.544390  0.50000   70.000 12.0000  0.8000  0.0000   50.00    "
+                     "0.0000  0.0000\n"
+                   : " 1.540560 1.540560  0.00000   70.000 12.0000  0.8000  0.0000   50.00    "
+                     "0.0000  0.0000\n";
     s += "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  50" + F(r.eps, "%7.3f") +
          "  1.00  1.00  1.00  1.00\n";
     s += "!     Thmin       Step       Thmax    PSD    Sent0\n";
-    s += "    20.0000     0.0200   120.0000   0.000   0.000\n!\n";
+    s += "    20.0000     0.0200" + F(r.thmax, "%11.4f") + "   0.000   0.000\n!\n";
     s += "  " + std::to_string(count) + "    !Number of refined parameters\n!\n";
     s += "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n";
     s += F(v.v[Zero]) + c(Zero) + "  0.0000    0.00  0.0000    0.00 0.000000    0.00   0\n";
@@ -106,7 +112,8 @@ std::string Control_File(int job, const Model& m, const Refinement& r = {}) {
     s += "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n";
     s += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01500\n";
     s += "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n";
-    s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000       120.000       1\n";
+    s += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   20.000    " + F(r.thmax, "%10.3f") +
+         "       1\n";
     return s;
 }
 
@@ -122,10 +129,11 @@ const char* const Names[Items] = {"Zero", "Bck_0", "Bck_1", "Scale", "U",    "W"
                                   "X",    "Y",     "a",     "B(Na)", "B(Cl)"};
 
 // The pattern of the simulation run from the true model, as points (2theta, counts).
-std::vector<std::pair<double, double>> Simulate(const Model& truth = Truth) {
+std::vector<std::pair<double, double>> Simulate(const Model& truth = Truth,
+                                                const Refinement& pattern = {}) {
     // The reader wants the data file to exist even when the job only simulates it.
     console_test::Write_File("nacl.dat", "");
-    console_test::Write_File("sim.zid", Control_File(2, truth));
+    console_test::Write_File("sim.zid", Control_File(2, truth, pattern));
     Run_Code("sim");
     return Pattern_Points();
 }
@@ -289,6 +297,53 @@ TEST(Refine_Simulation, FourierFilteredBackgroundFollowsTheSimulatedOne) {
     for (int i = 751; i <= 4251; ++i) {
         const double x = Point_Arrays.TXV(i, 1);
         EXPECT_NEAR(Point_Arrays.BK(i, 1), polynomial(x), 0.02 * polynomial(x)) << x;
+    }
+}
+
+// A strong pattern of K-alpha1 alone (peaks of up to some 5 million counts on a background of
+// 12000) out to 136 degrees, refined from cells up to 0.3 % off with the zero, the background, the
+// scale, U and W. At 0.3 % the last peaks lie some eight of their widths from their observed ones:
+// the first steps, solved while the peaks miss theirs, broaden them, and once the cell has found
+// the peaks the equations of such broad peaks send U far below 0, where the Gaussian widths of
+// every peak above a few degrees stand at their floor and U and W no longer act on them. From each
+// start the run reaches the minimum that the run from the true cell reaches: the same sum and the
+// same point. (The range ends between two reflections, 44 at 129.9 degrees and 48 at 142.2, so that
+// every start generates the reflections the simulation made.)
+TEST(Refine_Simulation, CellsUpToThreeTenthsOfAPercentOffReachTheTrueMinimum) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const Refinement pattern{.thmax = 136.0, .doublet = false};
+    Model truth = Truth;
+    truth.v[Scale] *= 100.0;
+    truth.v[Bck0] *= 100.0;
+    std::vector<std::pair<double, double>> points;
+    ASSERT_NO_THROW(points = Simulate(truth, pattern));
+    Write_Data(With_Poisson_Noise(points, 20270101), points);
+    Refinement r = pattern;
+    r.items = 1u << Zero | 1u << Bck0 | 1u << Bck1 | 1u << Scale | 1u << U | 1u << W | 1u << Cell;
+    r.eps = 0.01;
+    const auto number = [&r](Item i) { return std::popcount(r.items & ((1u << i) - 1u)) + 1; };
+    const auto refine = [&](double off) {
+        Model start = truth;
+        start.v[Cell] = truth.v[Cell] * (1.0 + off);
+        console_test::Write_File("fit.zid", Control_File(0, start, r));
+        Run_Code("fit");
+        return std::pair{Refined(), Pattern_Block.Pattern_Chi2(1)};
+    };
+    std::pair<Model, float> best;
+    ASSERT_NO_THROW(best = refine(0.0));
+    const double sigma_cell = Parameter_Arrays.SVALX(number(Cell));
+    const double sigma_scale = Parameter_Arrays.SVALX(number(Scale));
+    ASSERT_GT(sigma_cell, 0.0);
+    ASSERT_NEAR(best.second, 1.0, 0.1);
+    for (const double off : {-0.003, -0.002, -0.001, 0.001, 0.002, 0.003}) {
+        SCOPED_TRACE(off);
+        std::pair<Model, float> got;
+        ASSERT_NO_THROW(got = refine(off));
+        EXPECT_NEAR(got.second, best.second, 1.0e-3 * best.second);
+        EXPECT_NEAR(got.first.v[Cell], best.first.v[Cell], 0.1 * sigma_cell);
+        EXPECT_NEAR(got.first.v[Scale], best.first.v[Scale], 0.1 * sigma_scale);
+        EXPECT_NEAR(got.first.v[U], best.first.v[U], 0.01 * std::fabs(best.first.v[U]));
     }
 }
 
