@@ -125,8 +125,11 @@ inline double Applied_Shift(const std::vector<Slot_Of>& slots, const std::vector
 // `sigmas`: the step of each parameter in its standard deviation 1/sqrt(N_jj). A standard
 // deviation changes the sum by about one unit, so the model is close to linear over it, and it
 // spans many units of the last place of the single-precision values it moves (a cell's metric
-// coefficient over the step of one standard deviation: some 75).
-inline std::vector<Parameter_Check> Check_Derivatives(double sigmas = 1.0) {
+// coefficient over the step of one standard deviation: some 75). `steps` (by parameter, from 1;
+// 0 or none for the rule above) gives a parameter a step of its own: one that stays on one side
+// of a boundary of the model closer than its standard deviation.
+inline std::vector<Parameter_Check> Check_Derivatives(double sigmas = 1.0,
+                                                      const std::vector<double>& steps = {}) {
     using namespace engine;
     // The end of a run writes the codewords back into their cells; the cycles read them decoded.
     if (!Run_Controls.Codes_Decoded) Decode_Codewords();
@@ -170,6 +173,7 @@ inline std::vector<Parameter_Check> Check_Derivatives(double sigmas = 1.0) {
     for (int j = 1; j <= n; ++j) {
         if (!(at(j, j) > 0.0)) continue;
         double h = sigmas / std::sqrt(at(j, j));
+        if (static_cast<std::size_t>(j) <= steps.size() && steps[j - 1] > 0.0) h = steps[j - 1];
         for (int tries = 0; tries < 8 && sides[j - 1] == 2; ++tries, h /= 4.0) {
             double hu = 0.0, hd = 0.0;
             const detail::Calculated up = moved(j, h, hu), down = moved(j, -h, hd);
