@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "lsq/lsq_minpack.h"
+#include "numerics/array.h"
 #include "numerics/vector_path.h"
 
 namespace engine {
@@ -329,49 +332,23 @@ int Invert_Normal_Matrix(quarnel::Array<float, 2>& a, quarnel::Array<float, 1>& 
 
 namespace {
 
-// The Cholesky factor L (lower, by rows) of a + lambda I, a of unit diagonal by columns; false when
-// it is not positive definite.
-bool factor_shifted(const std::vector<double>& a, std::size_t nn, double lambda,
-                    std::vector<double>& L) {
-    L.assign(nn * nn, 0.0);
-    for (std::size_t i = 0; i < nn; ++i)
-        for (std::size_t j = 0; j <= i; ++j) {
-            double sum = a[j * nn + i] + (i == j ? lambda : 0.0);
-            for (std::size_t k = 0; k < j; ++k) sum -= L[i * nn + k] * L[j * nn + k];
+// The upper Cholesky factor R (R^T R = a) of a, by columns as the library keeps its factors;
+// false when a is not positive definite.
+bool cholesky(const std::vector<double>& a, int n, quarnel::Array<double, 2>& r) {
+    const auto nn = static_cast<std::size_t>(n);
+    r = quarnel::Array<double, 2>(n, n);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= j; ++i) {
+            double sum = a[static_cast<std::size_t>(j - 1) * nn + static_cast<std::size_t>(i - 1)];
+            for (int k = 1; k < i; ++k) sum -= r(k, i) * r(k, j);
             if (i == j) {
-                if (!(sum > 1.0e-12)) return false;
-                L[i * nn + i] = std::sqrt(sum);
+                if (!(sum > 0.0)) return false;
+                r(j, j) = std::sqrt(sum);
             } else {
-                L[i * nn + j] = sum / L[j * nn + j];
+                r(i, j) = sum / r(i, i);
             }
         }
     return true;
-}
-
-// w = L^-1 b.
-void forward(const std::vector<double>& L, std::size_t nn, const std::vector<double>& b,
-             std::vector<double>& w) {
-    w.resize(nn);
-    for (std::size_t i = 0; i < nn; ++i) {
-        double sum = b[i];
-        for (std::size_t k = 0; k < i; ++k) sum -= L[i * nn + k] * w[k];
-        w[i] = sum / L[i * nn + i];
-    }
-}
-
-// z = L^-T w.
-void backward(const std::vector<double>& L, std::size_t nn, std::vector<double>& z) {
-    for (std::size_t i = nn; i-- > 0;) {
-        double sum = z[i];
-        for (std::size_t k = i + 1; k < nn; ++k) sum -= L[k * nn + i] * z[k];
-        z[i] = sum / L[i * nn + i];
-    }
-}
-
-double norm(const std::vector<double>& v) {
-    double sum = 0.0;
-    for (double x : v) sum += x * x;
-    return std::sqrt(sum);
 }
 
 }  // namespace
@@ -385,82 +362,39 @@ bool Trust_Region_Step(const std::vector<float>& normal, const std::vector<float
         lambda = 0.0;
         return true;
     }
-    // The equations in the scales: a z = b with z = D s.
-    std::vector<double> D(nn), a(nn * nn), b(nn);
-    for (std::size_t j = 0; j < nn; ++j) {
+    for (std::size_t j = 0; j < nn; ++j)
         if (!(d[j] > 0.0) || !(normal[j * nn + j] > 0.0)) return false;
-        D[j] = d[j];
+    // The normal matrix N = J^T J is R^T R for the R of J = Q R, and the step's equations
+    // (N + lambda D^2) s = g are those of the least-squares problem of R with Q^T f = R^-T g: the
+    // library's iteration (MINPACK's lmpar) solves them from R. A matrix that the rounding of its
+    // sums left a little indefinite is factored with its diagonal raised by the least part that
+    // makes it definite; where Gauss-Newton's step is asked for, it has none.
+    std::vector<double> a(normal.begin(), normal.begin() + static_cast<std::ptrdiff_t>(nn * nn));
+    quarnel::Array<double, 2> r;
+    for (double shift = 1.0e-12; !cholesky(a, n, r); shift *= 10.0) {
+        if (!(radius > 0.0) || shift > 1.0e-3) return false;
+        for (std::size_t j = 0; j < nn; ++j)
+            a[j * nn + j] = static_cast<double>(normal[j * nn + j]) * (1.0 + shift);
     }
-    for (std::size_t j = 0; j < nn; ++j) {
-        b[j] = g[j] / D[j];
-        for (std::size_t i = 0; i < nn; ++i) a[j * nn + i] = normal[j * nn + i] / (D[i] * D[j]);
+    quarnel::Array<double, 1> qtb(n), diag(n), x(n), sdiag(n);
+    quarnel::Array<int, 1> ipvt(n);
+    for (int j = 1; j <= n; ++j) {
+        double sum = g[static_cast<std::size_t>(j - 1)];
+        for (int k = 1; k < j; ++k) sum -= r(k, j) * qtb(k);
+        qtb(j) = sum / r(j, j);
+        diag(j) = d[static_cast<std::size_t>(j - 1)];
+        ipvt(j) = j;
     }
-    std::vector<double> L, w, z;
-    const auto solve = [&](double lam) {
-        if (!factor_shifted(a, nn, lam, L)) return false;
-        forward(L, nn, b, w);
-        z = w;
-        backward(L, nn, z);
-        return true;
-    };
-    const auto finish = [&] {
-        for (std::size_t j = 0; j < nn; ++j) s[j] = z[j] / D[j];
-    };
-    // The Gauss-Newton step, where it lies within the radius; otherwise the lower bound of the
-    // factor from a Newton step of the secular equation at 0.
-    double lower = 0.0;
-    if (solve(0.0)) {
-        const double length = norm(z);
-        const double phi = length - radius;
-        if (!(radius > 0.0) || phi <= 0.1 * radius) {
-            lambda = 0.0;
-            finish();
-            return true;
-        }
-        for (double& x : z) x /= length;
-        forward(L, nn, z, w);
-        const double q = norm(w);
-        lower = (phi / radius) / (q * q);
-    } else if (!(radius > 0.0)) {
-        // Gauss-Newton's step was asked for and the equations do not give one: no radius says
-        // how far a damped step may go.
-        return false;
+    // No radius: Gauss-Newton's step, as the iteration gives it within an unbounded one.
+    const double delta = radius > 0.0 ? radius : std::numeric_limits<double>::infinity();
+    double par = std::max(lambda, 0.0);
+    quarnel::Lmpar(n, r, ipvt, diag, qtb, delta, par, x, sdiag);
+    for (int j = 1; j <= n; ++j) {
+        if (!std::isfinite(x(j))) return false;
+        s[static_cast<std::size_t>(j - 1)] = x(j);
     }
-    const double gnorm = norm(b);
-    double upper = gnorm / radius;
-    if (upper == 0.0) upper = 1.0e-300;
-    lambda = std::clamp(lambda, lower, upper);
-    if (lambda == 0.0) lambda = std::max(1.0e-3 * upper, lower);
-    double previous = 0.0;
-    int refusals = 0;
-    for (int iteration = 1;; ++iteration) {
-        if (!solve(lambda)) {
-            // Not positive definite at this factor (a matrix the rounding of its sums left a
-            // little indefinite): a larger one is, and gives a shorter step.
-            lower = std::max(lower, lambda);
-            upper = std::max(upper, 4.0 * lambda);
-            lambda *= 2.0;
-            if (++refusals >= 200) return false;
-            --iteration;
-            continue;
-        }
-        const double length = norm(z);
-        const double phi = length - radius;
-        if (std::fabs(phi) <= 0.1 * radius || (lower == 0.0 && phi <= previous && previous < 0.0) ||
-            iteration >= 10) {
-            finish();
-            return true;
-        }
-        std::vector<double> u = z;
-        for (double& x : u) x /= length;
-        forward(L, nn, u, w);
-        const double q = norm(w);
-        const double correction = (phi / radius) / (q * q);
-        if (phi > 0.0) lower = std::max(lower, lambda);
-        if (phi < 0.0) upper = std::min(upper, lambda);
-        lambda = std::max(lower, lambda + correction);
-        previous = phi;
-    }
+    lambda = par;
+    return true;
 }
 
 void Damp_Oscillating_Shifts(quarnel::Array<float, 1>& vx, quarnel::Array<float, 1>& previous,

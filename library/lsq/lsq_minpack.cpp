@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numerics/math_predicates.h"
 #include "numerics/vector_path.h"
@@ -64,6 +65,16 @@ float Enorm(int n, const float* p) {
 }
 float Enorm(int n, const Array<float, 1>& v) {
     return Calc_Euclidean_Length(n, v);
+}
+// In double precision the sum of the squares scaled by the largest component neither overflows
+// nor loses the small ones that matter.
+double Enorm(int n, const Array<double, 1>& v) {
+    double largest = 0.0;
+    for (int i = 1; i <= n; ++i) largest = std::max(largest, std::abs(v(i)));
+    if (largest == 0.0) return 0.0;
+    double sum = 0.0;
+    for (int i = 1; i <= n; ++i) sum += (v(i) / largest) * (v(i) / largest);
+    return largest * std::sqrt(sum);
 }
 
 float* Column(Array<float, 2>& a, int j) {
@@ -286,12 +297,14 @@ void Qrfac(int m, int n, Array<float, 2>& a, bool pivot, Array<int, 1>& ipvt,
     }
 }
 
-void Qrsolv(int n, Array<float, 2>& r, const Array<int, 1>& ipvt, const Array<float, 1>& diag,
-            const Array<float, 1>& qtb, Array<float, 1>& x, Array<float, 1>& sdiag) {
+template <class T>
+void Qrsolv(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& diag,
+            const Array<T, 1>& qtb, Array<T, 1>& x, Array<T, 1>& sdiag) {
+    constexpr T p5 = T(0.5), p25 = T(0.25);
     if (n <= 0) return;
     Size_Vector(x, n);
     Size_Vector(sdiag, n);
-    Array<float, 1> wa(n);
+    Array<T, 1> wa(n);
     for (int j = 1; j <= n; ++j) {
         for (int i = j; i <= n; ++i) r(i, j) = r(j, i);
         x(j) = r(j, j);
@@ -300,28 +313,28 @@ void Qrsolv(int n, Array<float, 2>& r, const Array<int, 1>& ipvt, const Array<fl
     // Eliminate the diagonal matrix D by Givens rotations, row by row.
     for (int j = 1; j <= n; ++j) {
         const int l = ipvt(j);
-        if (diag(l) != 0.0f) {
-            for (int k = j; k <= n; ++k) sdiag(k) = 0.0f;
+        if (diag(l) != T(0)) {
+            for (int k = j; k <= n; ++k) sdiag(k) = T(0);
             sdiag(j) = diag(l);
-            float qtbpj = 0.0f;
+            T qtbpj = 0;
             for (int k = j; k <= n; ++k) {
-                if (sdiag(k) == 0.0f) continue;
-                float sin, cos;
+                if (sdiag(k) == T(0)) continue;
+                T sin, cos;
                 if (std::abs(r(k, k)) < std::abs(sdiag(k))) {
-                    const float cotan = r(k, k) / sdiag(k);
+                    const T cotan = r(k, k) / sdiag(k);
                     sin = p5 / std::sqrt(p25 + p25 * cotan * cotan);
                     cos = sin * cotan;
                 } else {
-                    const float tan = sdiag(k) / r(k, k);
+                    const T tan = sdiag(k) / r(k, k);
                     cos = p5 / std::sqrt(p25 + p25 * tan * tan);
                     sin = cos * tan;
                 }
                 r(k, k) = cos * r(k, k) + sin * sdiag(k);
-                const float temp = cos * wa(k) + sin * qtbpj;
+                const T temp = cos * wa(k) + sin * qtbpj;
                 qtbpj = -sin * wa(k) + cos * qtbpj;
                 wa(k) = temp;
                 for (int i = k + 1; i <= n; ++i) {
-                    const float t = cos * r(i, k) + sin * sdiag(i);
+                    const T t = cos * r(i, k) + sin * sdiag(i);
                     sdiag(i) = -sin * r(i, k) + cos * sdiag(i);
                     r(i, k) = t;
                 }
@@ -333,87 +346,88 @@ void Qrsolv(int n, Array<float, 2>& r, const Array<int, 1>& ipvt, const Array<fl
     // Solve the triangular system; a singular system gets a least-squares solution.
     int nsing = n;
     for (int j = 1; j <= n; ++j) {
-        if (sdiag(j) == 0.0f && nsing == n) nsing = j - 1;
-        if (nsing < n) wa(j) = 0.0f;
+        if (sdiag(j) == T(0) && nsing == n) nsing = j - 1;
+        if (nsing < n) wa(j) = T(0);
     }
     for (int j = nsing; j >= 1; --j) {
-        float sum = 0.0f;
+        T sum = 0;
         for (int i = j + 1; i <= nsing; ++i) sum += r(i, j) * wa(i);
         wa(j) = (wa(j) - sum) / sdiag(j);
     }
     for (int j = 1; j <= n; ++j) x(ipvt(j)) = wa(j);
 }
 
-void Lmpar(int n, Array<float, 2>& r, const Array<int, 1>& ipvt, const Array<float, 1>& diag,
-           const Array<float, 1>& qtb, float delta, float& par, Array<float, 1>& x,
-           Array<float, 1>& sdiag) {
+template <class T>
+void Lmpar(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& diag,
+           const Array<T, 1>& qtb, T delta, T& par, Array<T, 1>& x, Array<T, 1>& sdiag) {
+    constexpr T p1 = T(0.1), p001 = T(0.001), dwarf = std::numeric_limits<T>::min();
     if (n <= 0) return;
     Size_Vector(x, n);
     Size_Vector(sdiag, n);
-    Array<float, 1> wa1(n), wa2(n);
+    Array<T, 1> wa1(n), wa2(n);
 
     // The Gauss-Newton direction; a rank-deficient R gives a least-squares solution.
     int nsing = n;
     for (int j = 1; j <= n; ++j) {
         wa1(j) = qtb(j);
-        if (r(j, j) == 0.0f && nsing == n) nsing = j - 1;
-        if (nsing < n) wa1(j) = 0.0f;
+        if (r(j, j) == T(0) && nsing == n) nsing = j - 1;
+        if (nsing < n) wa1(j) = T(0);
     }
     for (int j = nsing; j >= 1; --j) {
         wa1(j) = wa1(j) / r(j, j);
-        const float temp = wa1(j);
+        const T temp = wa1(j);
         for (int i = 1; i <= j - 1; ++i) wa1(i) -= r(i, j) * temp;
     }
     for (int j = 1; j <= n; ++j) x(ipvt(j)) = wa1(j);
 
     int iter = 0;
     for (int j = 1; j <= n; ++j) wa2(j) = diag(j) * x(j);
-    float dxnorm = Enorm(n, wa2);
-    float fp = dxnorm - delta;
+    T dxnorm = Enorm(n, wa2);
+    T fp = dxnorm - delta;
     if (fp <= p1 * delta) {
-        par = 0.0f;
+        par = T(0);
         return;
     }
 
     // Lower bound parl of the parameter (zero when R is rank-deficient), upper bound paru.
-    float parl = 0.0f;
+    T parl = 0;
     if (nsing >= n) {
         for (int j = 1; j <= n; ++j) {
             const int l = ipvt(j);
             wa1(j) = diag(l) * (wa2(l) / dxnorm);
         }
         for (int j = 1; j <= n; ++j) {
-            float sum = 0.0f;
+            T sum = 0;
             for (int i = 1; i <= j - 1; ++i) sum += r(i, j) * wa1(i);
             wa1(j) = (wa1(j) - sum) / r(j, j);
         }
-        const float temp = Enorm(n, wa1);
+        const T temp = Enorm(n, wa1);
         parl = ((fp / delta) / temp) / temp;
     }
     for (int j = 1; j <= n; ++j) {
-        float sum = 0.0f;
+        T sum = 0;
         for (int i = 1; i <= j; ++i) sum += r(i, j) * qtb(i);
         wa1(j) = sum / diag(ipvt(j));
     }
-    const float gnorm = Enorm(n, wa1);
-    float paru = gnorm / delta;
-    if (paru == 0.0f) paru = dwarf / std::min(delta, p1);
+    const T gnorm = Enorm(n, wa1);
+    T paru = gnorm / delta;
+    if (paru == T(0)) paru = dwarf / std::min(delta, p1);
 
     par = std::max(par, parl);
     par = std::min(par, paru);
-    if (par == 0.0f) par = gnorm / dxnorm;
+    if (par == T(0)) par = gnorm / dxnorm;
 
     for (;;) {
         ++iter;
-        if (par == 0.0f) par = std::max(dwarf, p001 * paru);
-        const float temp = std::sqrt(par);
+        if (par == T(0)) par = std::max(dwarf, p001 * paru);
+        const T temp = std::sqrt(par);
         for (int j = 1; j <= n; ++j) wa1(j) = temp * diag(j);
         Qrsolv(n, r, ipvt, wa1, qtb, x, sdiag);
         for (int j = 1; j <= n; ++j) wa2(j) = diag(j) * x(j);
         dxnorm = Enorm(n, wa2);
-        const float fp_old = fp;
+        const T fp_old = fp;
         fp = dxnorm - delta;
-        if (std::abs(fp) <= p1 * delta || (parl == 0.0f && fp <= fp_old && fp_old < 0.0f) ||
+        if (std::abs(fp) <= p1 * delta || (parl == T(0) && fp <= fp_old && fp_old < T(0)) ||
             iter == 10)
             break;
         // Newton correction.
@@ -423,16 +437,27 @@ void Lmpar(int n, Array<float, 2>& r, const Array<int, 1>& ipvt, const Array<flo
         }
         for (int j = 1; j <= n; ++j) {
             wa1(j) = wa1(j) / sdiag(j);
-            const float t = wa1(j);
+            const T t = wa1(j);
             for (int i = j + 1; i <= n; ++i) wa1(i) -= r(i, j) * t;
         }
-        const float tn = Enorm(n, wa1);
-        const float parc = ((fp / delta) / tn) / tn;
-        if (fp > 0.0f) parl = std::max(parl, par);
-        if (fp < 0.0f) paru = std::min(paru, par);
+        const T tn = Enorm(n, wa1);
+        const T parc = ((fp / delta) / tn) / tn;
+        if (fp > T(0)) parl = std::max(parl, par);
+        if (fp < T(0)) paru = std::min(paru, par);
         par = std::max(parl, par + parc);
     }
 }
+
+template void Qrsolv<float>(int, Array<float, 2>&, const Array<int, 1>&, const Array<float, 1>&,
+                            const Array<float, 1>&, Array<float, 1>&, Array<float, 1>&);
+template void Qrsolv<double>(int, Array<double, 2>&, const Array<int, 1>&, const Array<double, 1>&,
+                             const Array<double, 1>&, Array<double, 1>&, Array<double, 1>&);
+template void Lmpar<float>(int, Array<float, 2>&, const Array<int, 1>&, const Array<float, 1>&,
+                           const Array<float, 1>&, float, float&, Array<float, 1>&,
+                           Array<float, 1>&);
+template void Lmpar<double>(int, Array<double, 2>&, const Array<int, 1>&, const Array<double, 1>&,
+                            const Array<double, 1>&, double, double&, Array<double, 1>&,
+                            Array<double, 1>&);
 
 void Fdjac2(const LM_Model_Fwd& fcn, int m, int n, Array<float, 1>& x, const Array<float, 1>& fvec,
             Array<float, 2>& fjac, int& iflag, float epsfcn) {

@@ -31,14 +31,30 @@ void Lmdif1(const LM_Model_Fwd& fcn, int m, int n, Array<float, 1>& x, Array<flo
             float tol, int nprint, int& info, Array<int, 1>& ipvt);
 
 // The Levenberg-Marquardt parameter par and the step x for the bound delta, from the factor
-// in the upper triangle of r (its strict lower triangle receives the factor S).
-void Lmpar(int n, Array<float, 2>& r, const Array<int, 1>& ipvt, const Array<float, 1>& diag,
-           const Array<float, 1>& qtb, float delta, float& par, Array<float, 1>& x,
-           Array<float, 1>& sdiag);
+// in the upper triangle of r (its strict lower triangle receives the factor S). In single
+// precision for the module's minimisers; in double for the refinement engine, whose trust-region
+// steps of its normal equations are found by this one iteration.
+template <class T>
+void Lmpar(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& diag,
+           const Array<T, 1>& qtb, T delta, T& par, Array<T, 1>& x, Array<T, 1>& sdiag);
 
 // Solves min || (A; D) x - (b; 0) || from the QR factors of A (R in the upper triangle of r).
-void Qrsolv(int n, Array<float, 2>& r, const Array<int, 1>& ipvt, const Array<float, 1>& diag,
-            const Array<float, 1>& qtb, Array<float, 1>& x, Array<float, 1>& sdiag);
+template <class T>
+void Qrsolv(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& diag,
+            const Array<T, 1>& qtb, Array<T, 1>& x, Array<T, 1>& sdiag);
+
+extern template void Lmpar<float>(int, Array<float, 2>&, const Array<int, 1>&,
+                                  const Array<float, 1>&, const Array<float, 1>&, float, float&,
+                                  Array<float, 1>&, Array<float, 1>&);
+extern template void Lmpar<double>(int, Array<double, 2>&, const Array<int, 1>&,
+                                   const Array<double, 1>&, const Array<double, 1>&, double,
+                                   double&, Array<double, 1>&, Array<double, 1>&);
+extern template void Qrsolv<float>(int, Array<float, 2>&, const Array<int, 1>&,
+                                   const Array<float, 1>&, const Array<float, 1>&, Array<float, 1>&,
+                                   Array<float, 1>&);
+extern template void Qrsolv<double>(int, Array<double, 2>&, const Array<int, 1>&,
+                                    const Array<double, 1>&, const Array<double, 1>&,
+                                    Array<double, 1>&, Array<double, 1>&);
 
 // Householder QR factorisation of a(1..m, 1..n), with column pivoting when pivot is true.
 void Qrfac(int m, int n, Array<float, 2>& a, bool pivot, Array<int, 1>& ipvt,

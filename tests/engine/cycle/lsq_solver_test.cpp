@@ -1,6 +1,6 @@
 // The solution of the normal equations against an independent double-precision solve, the
-// diagonal and pivot tests of singular matrices, the damping of oscillating shifts and the shift
-// test of convergence.
+// diagonal and pivot tests of singular matrices, the step within a trust radius, the damping of
+// oscillating shifts and the shift test of convergence.
 
 #include "engine/cycle/lsq_solver.h"
 
@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "lsq/lsq_minpack.h"
 
 namespace {
 
@@ -299,6 +302,106 @@ TEST(Solver, ConvergenceRatioIsTheShiftOverEpsTimesSigma) {
     for (int j = 1; j <= 3; ++j) vx(j) = 0.0f;
     EXPECT_FLOAT_EQ(engine::Largest_Shift_Ratio(a, vx, 3, 0.0f).ratio, 0.0f);
     EXPECT_EQ(engine::Largest_Shift_Ratio(a, vx, 0, 0.1f).parameter, 0);
+}
+
+// The step within a trust radius of the normal equations N s = g of a least-squares problem
+// J s ~ r (N = J^T J, g = J^T r; columns on scales a thousandfold apart), against the equations
+// that define it and against the library's iteration run from the Householder factor of J itself
+// (Q^T r formed from the reflections): within 1.1 of the radius the Gauss-Newton step (factor 0,
+// N s = g); beyond it the step of (N + lambda D^2) s = g with lambda > 0 whose scaled length lies
+// within a tenth of the radius, the same step and factor as the iteration on J gives.
+TEST(Trust_Region, StepSolvesTheDampedEquationsAsTheLibrarysIterationOnTheJacobian) {
+    constexpr int m = 40, n = 5;
+    std::mt19937 random(20270101);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    const double column_scale[n] = {1.0, 30.0, 0.03, 1000.0, 3.0};
+    std::vector<double> J(m * n), r(m);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) J[j * m + i] = column_scale[j] * (u(random) + (i == j ? 2 : 0));
+    for (double& x : r) x = u(random);
+    std::vector<float> normal(n * n), g(n);
+    std::vector<double> d(n);
+    for (int a = 0; a < n; ++a) {
+        double ga = 0.0;
+        for (int i = 0; i < m; ++i) ga += J[a * m + i] * r[i];
+        g[a] = static_cast<float>(ga);
+        for (int b = 0; b < n; ++b) {
+            double sum = 0.0;
+            for (int i = 0; i < m; ++i) sum += J[a * m + i] * J[b * m + i];
+            normal[b * n + a] = static_cast<float>(sum);
+        }
+        d[a] = std::sqrt(static_cast<double>(normal[a * n + a]));
+    }
+    // Householder QR of J in double precision: R and Q^T r.
+    std::vector<double> A = J, qtr = r;
+    for (int k = 0; k < n; ++k) {
+        double norm = 0.0;
+        for (int i = k; i < m; ++i) norm += A[k * m + i] * A[k * m + i];
+        norm = std::copysign(std::sqrt(norm), A[k * m + k]);
+        std::vector<double> v(m, 0.0);
+        for (int i = k; i < m; ++i) v[i] = A[k * m + i];
+        v[k] += norm;
+        double vv = 0.0;
+        for (int i = k; i < m; ++i) vv += v[i] * v[i];
+        const auto reflect = [&](double* col) {
+            double dot = 0.0;
+            for (int i = k; i < m; ++i) dot += v[i] * col[i];
+            for (int i = k; i < m; ++i) col[i] -= 2.0 * dot / vv * v[i];
+        };
+        for (int j = k; j < n; ++j) reflect(&A[j * m]);
+        reflect(qtr.data());
+    }
+    const auto library_step = [&](double radius, double& par) {
+        Array<double, 2> R(n, n);
+        Array<double, 1> diag(n), qtb(n), x(n), sdiag(n);
+        Array<int, 1> ipvt(n);
+        for (int j = 1; j <= n; ++j) {
+            for (int i = 1; i <= j; ++i) R(i, j) = A[(j - 1) * m + (i - 1)];
+            diag(j) = d[j - 1];
+            qtb(j) = qtr[j - 1];
+            ipvt(j) = j;
+        }
+        quarnel::Lmpar(n, R, ipvt, diag, qtb, radius, par, x, sdiag);
+        return std::vector<double>(x.data(), x.data() + n);
+    };
+    std::vector<double> gauss_newton;
+    double lambda = 0.0;
+    ASSERT_TRUE(engine::Trust_Region_Step(normal, g, d, n, 0.0, lambda, gauss_newton));
+    EXPECT_EQ(lambda, 0.0);
+    double length = 0.0;
+    for (int j = 0; j < n; ++j) length += d[j] * d[j] * gauss_newton[j] * gauss_newton[j];
+    length = std::sqrt(length);
+    for (const double part : {0.0, 2.0, 1.05, 0.5, 0.1, 0.01}) {
+        SCOPED_TRACE(part);
+        const double radius = part * length;
+        std::vector<double> s;
+        double factor = 0.0;
+        ASSERT_TRUE(engine::Trust_Region_Step(normal, g, d, n, radius, factor, s));
+        double scaled = 0.0;
+        for (int j = 0; j < n; ++j) scaled += d[j] * d[j] * s[j] * s[j];
+        scaled = std::sqrt(scaled);
+        if (part == 0.0 || part >= 1.0 / 1.1) {
+            EXPECT_EQ(factor, 0.0);
+        } else {
+            EXPECT_GT(factor, 0.0);
+            EXPECT_NEAR(scaled, radius, 0.1 * radius);
+        }
+        // (N + lambda D^2) s = g, each row to 1e-5 of |g| + the size of its terms.
+        for (int a = 0; a < n; ++a) {
+            double row = factor * d[a] * d[a] * s[a], size = std::fabs(row);
+            for (int b = 0; b < n; ++b) {
+                row += static_cast<double>(normal[b * n + a]) * s[b];
+                size += std::fabs(static_cast<double>(normal[b * n + a]) * s[b]);
+            }
+            EXPECT_NEAR(row, g[a], 1.0e-5 * (size + std::fabs(g[a]))) << a;
+        }
+        // The iteration on J, from the same first factor.
+        double par = 0.0;
+        const std::vector<double> x =
+            library_step(part == 0.0 ? std::numeric_limits<double>::infinity() : radius, par);
+        EXPECT_NEAR(par, factor, 1.0e-4 * factor + 1.0e-12);
+        for (int j = 0; j < n; ++j) EXPECT_NEAR(s[j] * d[j], x[j] * d[j], 1.0e-4 * length) << j;
+    }
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ struct Point {
 // What the model does, set by each test.
 struct Model_Settings {
     double scale_factor = 1.0, background_factor = 1.0;  // of the reported derivatives
+    // The scale's factor of the calculations (in their order) in place of scale_factor; 0 keeps
+    // scale_factor.
+    std::vector<double> scale_factors;
     // The sums of squares the calculations (in their order) are to have; 0 leaves a calculation's
     // own.
     std::vector<double> sums;
@@ -63,6 +66,8 @@ struct Model_Settings {
 Model_Settings Settings;
 std::vector<Point> Path;
 std::vector<double> Variance;
+// The width of the reflection's window in each calculation (in their order) as its points met it.
+std::vector<float> Window_Widths;
 
 Point Current() {
     return {Phase_Pattern_Params.Phase_Param_Values(1, 1, 1),
@@ -115,12 +120,19 @@ void Model_Profile(int& point, int n, float x) {
     const Point p = Current();
     auto& pa = Point_Arrays;
     const double f = Shape(x);
+    const std::size_t call = Path.size() - 1;
+    if (Window_Widths.size() <= call && !Reflection_Windows[1].empty()) {
+        Window_Widths.resize(call + 1, 0.0f);
+        Window_Widths[call] = Reflection_Windows[1][0].High - Reflection_Windows[1][0].Low;
+    }
+    const double scale_factor = call < Settings.scale_factors.size() && Settings.scale_factors[call]
+                                    ? Settings.scale_factors[call]
+                                    : Settings.scale_factor;
     pa.YC(point, n) = static_cast<float>(p.scale * f);
     const double e = pa.Y(point, n) - (p.scale * f + Background_Of(p));
     const double w = Pattern_Block.W_PAT(n) / pa.VAR(point, n);
     const bool background_acts = !Settings.clamp_background || p.background > 0.0;
-    const double d[2] = {Settings.scale_factor * f,
-                         background_acts ? Settings.background_factor : 0.0};
+    const double d[2] = {scale_factor * f, background_acts ? Settings.background_factor : 0.0};
     const int numbers[2] = {Phase_Pattern_Params.Phase_Param_Numbers(1, 1, n),
                             Global_Params.Global_Param_Numbers(14, n)};
     auto& par = Parameter_Arrays;
@@ -144,6 +156,7 @@ class Step_Rule_Cycles : public cycle_test::Cycle_Job {
         Profile_Routine_Choice = Model_Routines;
         Settings = {};
         Path.clear();
+        Window_Widths.clear();
         cycle_test::Set_Model_Profile_Job(10, 15.0f, 0.05f, Points, 1, "Peak");
         auto& pb = Pattern_Block;
         Run_File_Names(0) = Run_File_Names(1) = "peak";
@@ -310,9 +323,12 @@ TEST_F(Step_Rule_Cycles, TheNextStepFollowsTheFallBroughtAgainstTheFallForetold)
         bool accepted;
         double shortest, longest;  // the third step against the second
     };
+    // A row on each side of each threshold: Good_Ratio 0.75, Poor_Ratio 0.25, Minimum_Ratio 1e-4.
     const Case cases[] = {
-        {1.0, true, 1.6, 2.4},     {0.5, true, 0.8, 1.25}, {0.1, true, 0.4, 0.6},
-        {0.5e-4, false, 0.4, 0.6}, {0.0, false, 0.4, 0.6}, {-1.0, false, 0.08, 0.55},
+        {1.0, true, 1.6, 2.4},     {0.8, true, 1.6, 2.4},    {0.7, true, 0.8, 1.25},
+        {0.5, true, 0.8, 1.25},    {0.3, true, 0.8, 1.25},   {0.2, true, 0.4, 0.6},
+        {0.1, true, 0.4, 0.6},     {1.0e-3, true, 0.4, 0.6}, {2.0e-4, true, 0.4, 0.6},
+        {0.5e-4, false, 0.4, 0.6}, {0.0, false, 0.4, 0.6},   {-1.0, false, 0.08, 0.55},
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.part);
@@ -335,6 +351,75 @@ TEST_F(Step_Rule_Cycles, TheNextStepFollowsTheFallBroughtAgainstTheFallForetold)
                   c.accepted ? 1u : 2u)
             << what;
     }
+}
+
+// A Gauss-Newton step that does not do poorly lets the next step be twice as long, whatever its
+// ratio above Poor_Ratio: the first step (derivatives reported at a half, so that it overshoots
+// to twice the way) given a middling ratio of 0.5, and the equations of its point reporting the
+// derivative at 0.3, so that their Gauss-Newton step is 5/3 of the first. Within twice the first
+// step's length it is taken whole; a radius kept at the first step's length would damp it to that.
+TEST_F(Step_Rule_Cycles, AGaussNewtonStepThatDidNotDoPoorlyDoublesTheRadius) {
+    Settings.scale_factor = 0.5;
+    Settings.scale_factors = {0.0, 0.3};
+    Run_Controls.Eps = 1.0e-9f;
+    Run_Controls.NCY = 3;
+    const Point start{440.0, True_Background};
+    Settings.start = start;
+    Settings.fall_parts = {NAN, 0.5};
+    Refine_From(start, false);
+    ASSERT_GE(Path.size(), 3u);
+    const double first = Step(0, 1), e0 = Best_Scale(True_Background) - start.scale;
+    EXPECT_NEAR(first, 2.0 * e0, 1.0e-3 * std::fabs(e0));
+    EXPECT_NEAR(Step(1, 2) / first, -5.0 / 3.0, 0.05);
+}
+
+// The scales of the steps are, for each parameter, the largest square root of its diagonal at
+// the accepted points so far, not that of the point alone: a first step given a good ratio (its
+// derivatives at a half, to twice the way), then equations whose derivative is reported at a
+// twentieth, so that their Gauss-Newton step is twenty times the start's error, ten times the
+// first step. Measured in the first point's scale, that step is five times the doubled radius
+// and is damped to it, some twice the first step; in its own faded scale it would fit whole.
+TEST_F(Step_Rule_Cycles, TheScalesOfTheStepsAreTheLargestDiagonalsSoFar) {
+    Settings.scale_factor = 0.5;
+    Settings.scale_factors = {0.0, 0.05};
+    Run_Controls.Eps = 1.0e-9f;
+    Run_Controls.NCY = 3;
+    const Point start{440.0, True_Background};
+    Settings.start = start;
+    Settings.fall_parts = {NAN, 0.9};
+    Refine_From(start, false);
+    ASSERT_GE(Path.size(), 3u);
+    const double first = Step(0, 1);
+    EXPECT_NEAR(Step(1, 2) / first, -2.0, 0.25);
+}
+
+// With Ias 0 a refused trial sends the cycles back to the accepted point's windows, and the next
+// trial is judged against the widths those were made for: the first trial (a scale near 500,
+// widths some 14 % wider than the start's) is calculated in windows made for it and refused, and
+// so is the shorter second (its width 2 % wider); the third, within a few tenths of a per cent of
+// the start's widths, is calculated in the start's windows, not in windows made anew against the
+// refused trials' widths.
+TEST_F(Step_Rule_Cycles, ARefusedTrialLeavesTheAcceptedPointsWindowsForTheNextStep) {
+    Settings.width_follows_scale = true;
+    Pattern_Block.Wdt(1) = 3.0f;
+    Run_Controls.Ias = 0;
+    Run_Controls.Eps = 1.0e-9f;
+    Run_Controls.NCY = 4;
+    const Point start{440.0, True_Background};
+    Settings.start = start;
+    // Each trial and its calculation once more in the accepted point's windows rose a hundredfold
+    // of the fall foretold; the third trial keeps its own sum.
+    Settings.fall_parts = {NAN, -100.0, -100.0, -100.0, -100.0};
+    Refine_From(start, false);
+    ASSERT_GE(Path.size(), 6u);
+    ASSERT_GE(Window_Widths.size(), 6u);
+    // The first two trials in windows made for them, each judged once more in the start's.
+    EXPECT_GT(Window_Widths[1], 1.1f * Window_Widths[0]);
+    EXPECT_EQ(Window_Widths[2], Window_Widths[0]);
+    EXPECT_GT(Window_Widths[3], 1.01f * Window_Widths[0]);
+    EXPECT_EQ(Window_Widths[4], Window_Widths[0]);
+    EXPECT_LT(std::fabs(Step(0, 5) / Step(0, 1)), 0.02);
+    EXPECT_EQ(Window_Widths[5], Window_Widths[0]);
 }
 
 // A start at the minimum: its Gauss-Newton step foretells almost no fall, and the point it reaches

@@ -1,0 +1,237 @@
+// The steps of the cycles kept where the profile model gives their parameters a meaning: the
+// slots that the update resets and the axial-divergence ratios inside their ranges, the Gaussian
+// widths of mostly Gaussian peaks above their floor (the rule in run_cycles.h).
+
+#include "engine/cycle/step_bounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "engine/cycle/cycle_step.h"
+#include "engine/cycle/lsq_solver.h"
+#include "engine/profiles/cw_widths.h"
+#include "engine/storage/data_model.h"
+#include "engine/sums/profile_common.h"
+
+namespace engine {
+
+namespace {
+
+bool refined(int p) {
+    return Pattern_Block.Pattern_Flags(p) != 0;
+}
+
+// A refined slot that the steps keep within a range (Profile_Step_Range, Global_Slot_Range), and
+// how far from the range's low edge a step may take it against where it stands.
+struct Ranged_Slot {
+    int parameter;
+    float value, multiplier;
+    Kept_Range range;
+    float growth = std::numeric_limits<float>::infinity();
+};
+
+std::vector<Ranged_Slot> ranged_slots(int n) {
+    const auto& pp = Phase_Pattern_Params;
+    const auto& gp = Global_Params;
+    std::vector<Ranged_Slot> out;
+    const auto keep = [&](int j, float value, float multiplier, const Step_Range& r) {
+        if (j < 1 || j > n || multiplier == 0.0f) return;
+        if (std::isinf(r.range.Low) && std::isinf(r.range.High)) return;
+        out.push_back({j, value, multiplier, r.range, r.Growth});
+    };
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p)) continue;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f)
+            for (int s = 1; s <= MPAR; ++s)
+                if (pp.Phase_Param_Numbers(f, s, p) != 0)
+                    keep(pp.Phase_Param_Numbers(f, s, p), pp.Phase_Param_Values(f, s, p),
+                         pp.Phase_Param_Codes(f, s, p), Profile_Step_Range(p, f, s));
+        for (int s = 1; s <= NGL; ++s)
+            if (gp.Global_Param_Numbers(s, p) != 0)
+                keep(gp.Global_Param_Numbers(s, p), gp.Global_Param_Values(s, p),
+                     gp.Global_Param_Codes(s, p), {Global_Slot_Range(p, s)});
+    }
+    return out;
+}
+
+// The part of a parameter's step `step` that keeps slot r inside its range: half way to an edge
+// the whole step would cross, and up to the growth allowed away from the low edge; 1 where the
+// whole step stays inside.
+double kept_part(const Ranged_Slot& r, double step) {
+    if (step == 0.0) return 1.0;
+    const double moved = r.value + r.multiplier * step;
+    const double edge = moved < r.range.Low    ? r.range.Low
+                        : moved > r.range.High ? r.range.High
+                                               : moved;
+    if (edge != moved) return 0.5 * std::max((edge - r.value) / (moved - r.value), 0.0);
+    const double from_edge = static_cast<double>(r.value) - r.range.Low;
+    const double farthest = r.range.Low + static_cast<double>(r.growth) * from_edge;
+    if (from_edge > 0.0 && moved > farthest) return (farthest - r.value) / (moved - r.value);
+    return 1.0;
+}
+
+// The step of the accepted point's kept equations within `radius` (0: Gauss-Newton's) that keeps
+// every ranged slot inside its range, so that the update resets none: a parameter whose step
+// would take a slot out of its range goes half way to the range's edge instead, and the others
+// are solved again with that step fixed. `lambda` as Trust_Region_Step takes and gives it.
+bool bounded_step(const Cycle_Memory& m, int n, double radius, double& lambda,
+                  std::vector<double>& step) {
+    const std::vector<Ranged_Slot> slots = ranged_slots(n);
+    const auto nn = static_cast<std::size_t>(n);
+    std::vector<char> fixed(nn, 0);
+    std::vector<double> fixed_step(nn, 0.0);
+    for (int pass = 0; pass <= n; ++pass) {
+        std::vector<std::size_t> free;
+        double fixed_length = 0.0;
+        for (std::size_t j = 0; j < nn; ++j) {
+            if (!fixed[j]) {
+                free.push_back(j);
+                continue;
+            }
+            fixed_length += m.scales[j] * m.scales[j] * fixed_step[j] * fixed_step[j];
+        }
+        const std::size_t nf = free.size();
+        std::vector<float> normal(nf * nf), g(nf);
+        for (std::size_t b = 0; b < nf; ++b) {
+            double gb = m.vector[free[b]];
+            for (std::size_t j = 0; j < nn; ++j)
+                if (fixed[j]) gb -= m.normal[j * nn + free[b]] * fixed_step[j];
+            g[b] = static_cast<float>(gb);
+            for (std::size_t a = 0; a < nf; ++a)
+                normal[b * nf + a] = m.normal[free[b] * nn + free[a]];
+        }
+        const double free_radius =
+            radius > 0.0
+                ? std::sqrt(std::max(radius * radius - fixed_length, 0.01 * radius * radius))
+                : 0.0;
+        std::vector<double> s;
+        std::vector<double> d(nf);
+        for (std::size_t b = 0; b < nf; ++b) d[b] = m.scales[free[b]];
+        const bool ok =
+            Trust_Region_Step(normal, g, d, static_cast<int>(nf), free_radius, lambda, s);
+        step = fixed_step;
+        for (std::size_t b = 0; b < nf && ok; ++b) step[free[b]] = s[b];
+        if (!ok) return false;
+        // The parameters the step takes out of a range, with the part of their step that stays
+        // inside every range of theirs.
+        std::vector<double> allowed(nn, 1.0);
+        bool out = false;
+        for (const Ranged_Slot& r : slots) {
+            const auto j = static_cast<std::size_t>(r.parameter - 1);
+            if (fixed[j]) continue;
+            const double part = kept_part(r, step[j]);
+            if (part >= 1.0) continue;
+            allowed[j] = std::min(allowed[j], part);
+            out = true;
+        }
+        if (!out) return true;
+        for (std::size_t j = 0; j < nn; ++j)
+            if (allowed[j] < 1.0) {
+                fixed[j] = 1;
+                fixed_step[j] = allowed[j] * step[j];
+            }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<Cycle_Memory::Kept_Width> Positive_Gaussian_Widths() {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    std::vector<Cycle_Memory::Kept_Width> out;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Uni(p) != 0) continue;
+        int count = 0;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f) count += pb.Phase_Refl_Count(f, p);
+        count = std::min(count, ra.HALFG.extent(1));
+        for (int j = 1; j <= count; ++j) {
+            const float hg = ra.HALFG(j, p);
+            if (!(hg > 10.0f * Fixed_Width)) continue;
+            if (ra.HALFL(j, p) > Gaussian_Share * hg) continue;
+            const profile::Reflection_Code c = profile::Decode_Reflection(ra.IREFS(j, p));
+            if (c.phase < 1 || c.phase > Phase_Flags.Nph) continue;
+            const double half =
+                0.5 * ra.REFS(j, refs_column::profile::Position, p) * (std::acos(-1.0) / 180.0);
+            out.push_back(
+                {p, c.phase, Width_Slot(c.wave, p), hg * hg, static_cast<float>(std::tan(half))});
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The part of a step that keeps every Gaussian width kept above 0: a step that would take the
+// squared Gaussian width of a reflection below 0, where the profile holds the width at its floor
+// and no derivative reaches it, is shortened as a whole so that the width goes half way to 0.
+// Near 0 the width, the square root of its square, changes ever faster with U, V and W, and the
+// equations of the point foretell nothing beyond it; a step across it may settle the peaks in a
+// Lorentzian shape whose Gaussian parameters no longer act on most of them.
+double width_part(const Cycle_Memory& m, int n, const std::vector<double>& step) {
+    const auto& pp = Phase_Pattern_Params;
+    double part = 1.0;
+    const auto shift = [&](int f, int s, int p) {
+        const int j = pp.Phase_Param_Numbers(f, s, p);
+        if (j < 1 || j > n) return 0.0;
+        return static_cast<double>(pp.Phase_Param_Codes(f, s, p)) *
+               step[static_cast<std::size_t>(j - 1)];
+    };
+    for (const Cycle_Memory::Kept_Width& w : m.gaussian_widths) {
+        const double t = w.tan_t;
+        const double change = shift(w.phase, w.u_slot, w.pattern) * t * t +
+                              shift(w.phase, w.u_slot + 1, w.pattern) * t +
+                              shift(w.phase, w.u_slot + 2, w.pattern) +
+                              shift(w.phase, phase_slot::GauSiz, w.pattern) * (1.0 + t * t);
+        if (w.hg2 + change < 0.0) part = std::min(part, 0.5 * w.hg2 / -change);
+    }
+    return part;
+}
+
+// Where no factor solves the kept equations: the step along the scaled steepest descent D^-2 g to
+// the least of the equations' quadratic along it, within the radius (where there is one) and
+// within the ranges of the slots.
+std::vector<double> descent_step(const Cycle_Memory& m, int n, double radius) {
+    const auto nn = static_cast<std::size_t>(n);
+    std::vector<double> u(nn, 0.0);
+    for (std::size_t j = 0; j < nn; ++j)
+        if (m.scales[j] > 0.0) u[j] = m.vector[j] / (m.scales[j] * m.scales[j]);
+    double gu = 0.0, unu = 0.0, du = 0.0;
+    for (std::size_t j = 0; j < nn; ++j) {
+        gu += m.vector[j] * u[j];
+        du += m.scales[j] * m.scales[j] * u[j] * u[j];
+        double column = 0.0;
+        for (std::size_t i = 0; i < nn; ++i) column += m.normal[j * nn + i] * u[i];
+        unu += u[j] * column;
+    }
+    double t = unu > 0.0 ? gu / unu : 0.0;
+    if (radius > 0.0 && du > 0.0) t = std::min(t, radius / std::sqrt(du));
+    // Shortened as a whole where it would take a slot out of its range.
+    for (const Ranged_Slot& r : ranged_slots(n))
+        t *= kept_part(r, t * u[static_cast<std::size_t>(r.parameter - 1)]);
+    for (double& x : u) x *= t;
+    return u;
+}
+
+}  // namespace
+
+double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int n) {
+    double sum = 0.0;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+        sum += m.scales[j] * m.scales[j] * step[j] * step[j];
+    return std::sqrt(sum);
+}
+
+std::vector<double> Kept_Step(const Cycle_Memory& m, int n, double radius, double& lambda) {
+    std::vector<double> step;
+    if (!bounded_step(m, n, radius, lambda, step)) step = descent_step(m, n, radius);
+    const double part = width_part(m, n, step);
+    if (part < 1.0)
+        for (double& x : step) x *= part;
+    return step;
+}
+
+}  // namespace engine
