@@ -168,45 +168,45 @@ TEST(Axial_Divergence, DerivativesAgreeWithTheSumNearZeroAndAtTheRefinedPoints) 
     }
 }
 
-// The line-profile standard from S_L = D_L near 0 (as shipped they start at 0.015 and end at
-// 0.032): the equations of a start at 1e-5 foretell a ratio of some 9, where its peaks would be
-// smeared over degrees; each start reaches the refined point's chi-square.
-TEST(Axial_Divergence, TheLineProfileStandardFromRatiosNearZeroReachesItsRefinedPoint) {
+// Starts at the edge of the axial-divergence model, each against the job's shipped start: the
+// line-profile standard from S_L = D_L near 0 (shipped, they start at 0.015 and end at 0.032; the
+// equations of a start at 1e-5 foretell a ratio of some 9, where its peaks would be smeared over
+// degrees), and LaMnO3 from every cell length 0.4 and 0.5 % long (its one S_L = D_L was driven
+// to -0.065, where the sum fell as the ratio rose while the steps pushed it down). Each start
+// converges at the chi-square of the shipped start, S_L and D_L not below 0.
+TEST(Axial_Divergence, StartsAtTheEdgeOfTheModelReachTheShippedStartsFit) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
-    Put_Example(LaB6);
-    const Outcome shipped = Run_Here(console, LaB6);
-    ASSERT_EQ(shipped.stop, "");
-    ASSERT_TRUE(shipped.converged);
-    for (const float start : {1.0e-5f, 1.0e-4f, 1.0e-3f}) {
-        SCOPED_TRACE(start);
-        Put_Example(LaB6);
-        Start_Value = start;
-        Before_First_Cycle = Set_Axial_Ratios;
-        const Outcome r = Run_Here(console, LaB6);
+    struct Case {
+        const Example* job;
+        float ratios;        // S_L = D_L at the start (0: as shipped)
+        double cell_factor;  // of every cell length
+    };
+    const Case cases[] = {
+        {&LaB6, 1.0e-5f, 1.0},  {&LaB6, 1.0e-4f, 1.0},  {&LaB6, 1.0e-3f, 1.0},
+        {&LaMnO3, 0.0f, 1.004}, {&LaMnO3, 0.0f, 1.005},
+    };
+    const Example* shipped_job = nullptr;
+    Outcome shipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.job->code) + " from " + std::to_string(c.ratios) + ", cell x " +
+                     std::to_string(c.cell_factor));
+        if (shipped_job != c.job) {
+            Put_Example(*c.job);
+            shipped = Run_Here(console, *c.job);
+            ASSERT_EQ(shipped.stop, "");
+            ASSERT_TRUE(shipped.converged);
+            shipped_job = c.job;
+        }
+        Put_Example(*c.job,
+                    [&](const std::string& t) { return Scaled(t, "!     a ", 3, c.cell_factor); });
+        Start_Value = c.ratios;
+        Before_First_Cycle = c.ratios > 0.0f ? Set_Axial_Ratios : nullptr;
+        const Outcome r = Run_Here(console, *c.job);
         Before_First_Cycle = nullptr;
         EXPECT_EQ(r.stop, "");
         EXPECT_TRUE(r.converged);
-        EXPECT_LE(r.chi2, 1.005f * shipped.chi2) << "the refined point's " << shipped.chi2;
-        EXPECT_GE(r.least_ratio, 0.0f);
-    }
-}
-
-// LaMnO3 from every cell length 0.4 and 0.5 % long: its one S_L = D_L was driven to -0.065, where
-// the sum fell as the ratio rose while the steps pushed it down; each start reaches the best.
-TEST(Axial_Divergence, LaMnO3FromCellsFourAndFiveTenthsOfAPercentLongReachesItsBest) {
-    console_test::Console_Capture console;
-    console_test::Scratch_Directory scratch;
-    Put_Example(LaMnO3);
-    const Outcome best = Run_Here(console, LaMnO3);
-    ASSERT_EQ(best.stop, "");
-    for (const double factor : {1.004, 1.005}) {
-        SCOPED_TRACE(factor);
-        Put_Example(LaMnO3, [&](const std::string& t) { return Scaled(t, "!     a ", 3, factor); });
-        const Outcome r = Run_Here(console, LaMnO3);
-        EXPECT_EQ(r.stop, "");
-        EXPECT_TRUE(r.converged);
-        EXPECT_LE(r.chi2, 1.005f * best.chi2) << "the best " << best.chi2;
+        EXPECT_LE(r.chi2, 1.005f * shipped.chi2) << "the shipped start's " << shipped.chi2;
         EXPECT_GE(r.least_ratio, 0.0f);
     }
 }

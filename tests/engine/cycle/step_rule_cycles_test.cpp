@@ -353,44 +353,41 @@ TEST_F(Step_Rule_Cycles, TheNextStepFollowsTheFallBroughtAgainstTheFallForetold)
     }
 }
 
-// A Gauss-Newton step that does not do poorly lets the next step be twice as long, whatever its
-// ratio above Poor_Ratio: the first step (derivatives reported at a half, so that it overshoots
-// to twice the way) given a middling ratio of 0.5, and the equations of its point reporting the
-// derivative at 0.3, so that their Gauss-Newton step is 5/3 of the first. Within twice the first
-// step's length it is taken whole; a radius kept at the first step's length would damp it to that.
-TEST_F(Step_Rule_Cycles, AGaussNewtonStepThatDidNotDoPoorlyDoublesTheRadius) {
-    Settings.scale_factor = 0.5;
-    Settings.scale_factors = {0.0, 0.3};
-    Run_Controls.Eps = 1.0e-9f;
-    Run_Controls.NCY = 3;
-    const Point start{440.0, True_Background};
-    Settings.start = start;
-    Settings.fall_parts = {NAN, 0.5};
-    Refine_From(start, false);
-    ASSERT_GE(Path.size(), 3u);
-    const double first = Step(0, 1), e0 = Best_Scale(True_Background) - start.scale;
-    EXPECT_NEAR(first, 2.0 * e0, 1.0e-3 * std::fabs(e0));
-    EXPECT_NEAR(Step(1, 2) / first, -5.0 / 3.0, 0.05);
-}
-
-// The scales of the steps are, for each parameter, the largest square root of its diagonal at
-// the accepted points so far, not that of the point alone: a first step given a good ratio (its
-// derivatives at a half, to twice the way), then equations whose derivative is reported at a
-// twentieth, so that their Gauss-Newton step is twenty times the start's error, ten times the
-// first step. Measured in the first point's scale, that step is five times the doubled radius
-// and is damped to it, some twice the first step; in its own faded scale it would fit whole.
-TEST_F(Step_Rule_Cycles, TheScalesOfTheStepsAreTheLargestDiagonalsSoFar) {
-    Settings.scale_factor = 0.5;
-    Settings.scale_factors = {0.0, 0.05};
-    Run_Controls.Eps = 1.0e-9f;
-    Run_Controls.NCY = 3;
-    const Point start{440.0, True_Background};
-    Settings.start = start;
-    Settings.fall_parts = {NAN, 0.9};
-    Refine_From(start, false);
-    ASSERT_GE(Path.size(), 3u);
-    const double first = Step(0, 1);
-    EXPECT_NEAR(Step(1, 2) / first, -2.0, 0.25);
+// The second step after a first one (derivatives reported at a half, so that Gauss-Newton's step
+// overshoots to twice the way) whose point reports its derivative at another factor, so that its
+// own Gauss-Newton step is that many times longer:
+// - a Gauss-Newton step that did not do poorly lets the next step be twice as long whatever its
+//   ratio above Poor_Ratio: after a middling 0.5, a step 5/3 of the first is taken whole (a radius
+//   kept at the first step's length would damp it to that);
+// - the scales of the steps are for each parameter the largest square root of its diagonal at the
+//   accepted points so far, not that of the point alone: after a good 0.9, a Gauss-Newton step ten
+//   times the first, measured in the first point's scale, is five times the doubled radius and is
+//   damped to it, twice the first step (in its own faded scale it would fit whole).
+TEST_F(Step_Rule_Cycles, TheSecondStepFollowsTheFirstsRatingInTheLargestScalesSoFar) {
+    struct Case {
+        const char* what;
+        double factor, part, second;  // the point's derivative factor, the first's rating
+    };
+    const Case cases[] = {
+        {"a middling Gauss-Newton step", 0.3, 0.5, -5.0 / 3.0},
+        {"a faded scale", 0.05, 0.9, -2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Settings.scale_factor = 0.5;
+        Settings.scale_factors = {0.0, c.factor};
+        Run_Controls.Eps = 1.0e-9f;
+        Run_Controls.NCY = 3;
+        const Point start{440.0, True_Background};
+        Settings.start = start;
+        Settings.fall_parts = {NAN, c.part};
+        Refine_From(start, false);
+        ASSERT_GE(Path.size(), 3u);
+        const double first = Step(0, 1), e0 = Best_Scale(True_Background) - start.scale;
+        EXPECT_NEAR(first, 2.0 * e0, 1.0e-3 * std::fabs(e0));
+        EXPECT_NEAR(Step(1, 2) / first, c.second, 0.05 * std::fabs(c.second));
+    }
 }
 
 // With Ias 0 a refused trial sends the cycles back to the accepted point's windows, and the next
