@@ -135,7 +135,7 @@ TEST_F(Dialogs_Test, SumAverageAndDifferenceDialogs) {
         winkit::Dlg_Press_Button(1332);
         EXPECT_FALSE(winkit::Dlg_Grid_Get_Check(1331, 2, 4));
         EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(1331, 4, 4));
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_average_dialog.png");
+        winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_average_dialog.png");
         winkit::Dlg_Press_Button(1);
     };
     Sum_Profiles(1, failed, message);
@@ -192,7 +192,8 @@ TEST_F(Dialogs_Test, MultiplyShiftDialog) {
         winkit::Dlg_Press_Button(1532);
         winkit::Dlg_Press_Button(1532);
         winkit::Dlg_Press_Button(1534);
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_multiply_shift_dialog.png");
+        winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                    "/tervisk_multiply_shift_dialog.png");
         winkit::Dlg_Press_Button(1533);
     };
     Multiply_Shift_Profiles(failed, message);
