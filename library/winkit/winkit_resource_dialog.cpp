@@ -519,14 +519,18 @@ std::string number_text(double value, std::string_view format) {
 
 std::string trimmed_label(std::string text) {
     text = std::string(quarnel::Trimmed_Both(text));
+    // Titles padded to line up ("Atom #  1") are named with single blanks.
+    text.erase(
+        std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        text.end());
     while (!text.empty() && (text.back() == ':' || text.back() == '=' || text.back() == ' '))
         text.pop_back();
     return text;
 }
 
 // What the user knows a field by: the label before it on its row (the nearest), its own text
-// (a form's field), else the label above it; the control's number where it has none.
-std::string field_name(int id) {
+// (a form's field), else the label above it; nothing where it has none.
+std::string control_name(int id) {
     Live_Dialog* d = current();
     const Dialog_Control* field = nullptr;
     if (d)
@@ -549,16 +553,23 @@ std::string field_name(int id) {
                 c.column + c.column_span > field->column)
                 return trimmed_label(c.text);
     }
-    return "number " + std::to_string(id);
+    return {};
 }
 
-// A grid's cell by its row (its title, else its number) and its column's title.
+std::string field_name(int id) {
+    const std::string name = control_name(id);
+    return name.empty() ? "number " + std::to_string(id) : name;
+}
+
+// A grid's cell by its row (its title, else its number) and its column's title, and the grid's
+// name where it has one.
 std::string cell_name(int id, int row, int column) {
     std::string row_name = Dlg_Grid_Get_Row_Title(id, row);
     row_name = trimmed_label(row_name).empty() ? std::to_string(row) : trimmed_label(row_name);
     std::string column_name = trimmed_label(Dlg_Grid_Get_Column_Title(id, column));
     if (column_name.empty()) column_name = std::to_string(column);
-    return "row " + row_name + ", column " + column_name + " of " + field_name(id);
+    const std::string grid = control_name(id);
+    return "row " + row_name + ", column " + column_name + (grid.empty() ? "" : " of " + grid);
 }
 
 // A field's text read whole by the grammar of a number (an integer field's by the integer
@@ -566,7 +577,7 @@ std::string cell_name(int id, int row, int column) {
 // means. A damaged word is refused for what it is, in a box naming the field, so that the user
 // sees why the value stayed as it was.
 bool read_number(const QString& text, double& value, bool integer,
-                 const std::function<std::string()>& name) {
+                 const std::function<std::string()>& name, bool report = true) {
     const std::string s = text.trimmed().toStdString();
     if (s.empty()) return false;
     const quarnel::Number_Reading r =
@@ -575,6 +586,7 @@ bool read_number(const QString& text, double& value, bool integer,
         value = r.Value;
         return true;
     }
+    if (!report) return false;
     Live_Dialog* d = current();
     const std::string title = d ? d->resource.title : std::string();
     WMessageBox(Buttons_OK, Icon_Exclamation, 1,
@@ -618,6 +630,43 @@ Dialog_Control* Find_Control(Dialog_Resource& form, int id) {
     for (auto& c : form.controls)
         if (c.id == id) return &c;
     return nullptr;
+}
+
+namespace {
+
+// What the user knows a form's field by: its label.
+std::string form_field_name(const Dialog_Resource& form, int id) {
+    for (const Dialog_Control& c : form.controls)
+        if (c.id == id && !trimmed_label(c.text).empty()) return trimmed_label(c.text);
+    return "number " + std::to_string(id);
+}
+
+}  // namespace
+
+bool Form_Get_Real(const Dialog_Resource& form, int id, float& value) {
+    for (const Dialog_Control& c : form.controls) {
+        if (c.id != id) continue;
+        double v = 0;
+        if (!read_number(QString::fromStdString(c.value), v, false,
+                         [&] { return form_field_name(form, id); }))
+            return false;
+        value = static_cast<float>(v);
+        return true;
+    }
+    return false;
+}
+
+bool Form_Get_Integer(const Dialog_Resource& form, int id, int& value) {
+    for (const Dialog_Control& c : form.controls) {
+        if (c.id != id) continue;
+        double v = 0;
+        if (!read_number(QString::fromStdString(c.value), v, true,
+                         [&] { return form_field_name(form, id); }))
+            return false;
+        value = static_cast<int>(v);
+        return true;
+    }
+    return false;
 }
 
 void Set_Form_Responder(Form_Responder r) {
@@ -977,14 +1026,15 @@ void Dlg_Put_Real(int id, double value, std::string_view format) {
     }
 }
 
-void Dlg_Get_Real(int id, float& value) {
+void Dlg_Get_Real(int id, float& value, bool report) {
     double v = 0;
     auto* e = control<QLineEdit>(id);
     if (e && e->property(Put_Text_Property).isValid() &&
         e->text() == e->property(Put_Text_Property).toString()) {
         value = e->property(Put_Value_Property).toFloat();
         last_error = 0;
-    } else if (e && read_number(e->text(), v, false, [id] { return field_name(id); })) {
+    } else if (e && read_number(
+                        e->text(), v, false, [id] { return field_name(id); }, report)) {
         value = static_cast<float>(v);
         last_error = 0;
     } else {
@@ -1006,7 +1056,7 @@ void Dlg_Put_Integer(int id, int value) {
         Dlg_Put_Text(id, std::to_string(value));
 }
 
-void Dlg_Get_Integer(int id, int& value) {
+void Dlg_Get_Integer(int id, int& value, bool report) {
     if (auto* c = colour_button(id)) {
         value = c->property(Colour_Property).toInt();
         last_error = 0;
@@ -1029,7 +1079,8 @@ void Dlg_Get_Integer(int id, int& value) {
     }
     double v = 0;
     auto* e = control<QLineEdit>(id);
-    if (e && read_number(e->text(), v, true, [id] { return field_name(id); })) {
+    if (e && read_number(
+                 e->text(), v, true, [id] { return field_name(id); }, report)) {
         value = static_cast<int>(v);
         last_error = 0;
     } else {
@@ -1297,7 +1348,7 @@ void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_vi
     }
 }
 
-void Dlg_Grid_Get_Real(int id, int row, int column, float& value) {
+void Dlg_Grid_Get_Real(int id, int row, int column, float& value, bool report) {
     double v = 0;
     auto* item = cell_item(control<QTableWidget>(id), row, column);
     if (item && item->data(Put_Text_Role).isValid() &&
@@ -1305,7 +1356,8 @@ void Dlg_Grid_Get_Real(int id, int row, int column, float& value) {
         value = item->data(Put_Value_Role).toFloat();
         last_error = 0;
     } else if (item &&
-               read_number(item->text(), v, false, [=] { return cell_name(id, row, column); })) {
+               read_number(
+                   item->text(), v, false, [=] { return cell_name(id, row, column); }, report)) {
         value = static_cast<float>(v);
         last_error = 0;
     } else {
@@ -1317,10 +1369,11 @@ void Dlg_Grid_Put_Integer(int id, int row, int column, int value) {
     Dlg_Grid_Put_Text(id, row, column, std::to_string(value));
 }
 
-void Dlg_Grid_Get_Integer(int id, int row, int column, int& value) {
+void Dlg_Grid_Get_Integer(int id, int row, int column, int& value, bool report) {
     double v = 0;
     auto* item = cell_item(control<QTableWidget>(id), row, column);
-    if (item && read_number(item->text(), v, true, [=] { return cell_name(id, row, column); })) {
+    if (item && read_number(
+                    item->text(), v, true, [=] { return cell_name(id, row, column); }, report)) {
         value = static_cast<int>(v);
         last_error = 0;
     } else {

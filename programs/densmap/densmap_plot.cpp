@@ -100,16 +100,6 @@ int Layer_Axis() {
     return Plot.Section_Axis == 2 ? 0 : (Plot.Section_Axis == 3 ? 1 : 2);
 }
 
-bool Parse_Real(const std::string& text, float& value) {
-    const std::string t(quarnel::Trimmed_Both(text));
-    if (t.empty()) return false;
-    char* end = nullptr;
-    const float v = std::strtof(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
 void Export(int id) {
     Map_Program_State& p = Program;
     const char* ext = id == Cmd_Ascii ? "asc" : (id == Cmd_PostScript ? "ps" : "wmf");
@@ -279,9 +269,8 @@ void Define_Layer_Sum() {
         return;
     }
     float a = 0, b = 0;
-    if (!Parse_Real(winkit::Find_Control(d, 1115)->value, a) ||
-        !Parse_Real(winkit::Find_Control(d, 1173)->value, b) || a < -1.0f || a > 1.999f ||
-        b < -1.0f || b > 1.999f)
+    if (!winkit::Form_Get_Real(d, 1115, a) || !winkit::Form_Get_Real(d, 1173, b) || a < -1.0f ||
+        a > 1.999f || b < -1.0f || b > 1.999f)
         return quarnel::Show_Info_Box("From and To must be numbers from -1.0 to 1.999");
     const int kind = winkit::Find_Control(d, 1098)->number;
     s.Sum_All = kind == 1, s.Sum_Positive = kind == 2, s.Sum_Negative = kind == 3;
@@ -430,8 +419,7 @@ void Define_Map_Limits() {
         float v[6];
         bool ok = true;
         for (int i = 0; i < 6 && ok; ++i)
-            ok = Parse_Real(winkit::Find_Control(d, ids[i])->value, v[i]) && v[i] >= -1.0f &&
-                 v[i] <= 2.0f;
+            ok = winkit::Form_Get_Real(d, ids[i], v[i]) && v[i] >= -1.0f && v[i] <= 2.0f;
         if (!ok) {
             quarnel::Show_Info_Box("The limits must be numbers from -1 to 2");
         } else {

@@ -163,6 +163,32 @@ TEST_F(Number_Fields, ValidFormsAreReadWholeAndAnEmptyFieldSaysNothing) {
     EXPECT_EQ(boxes.size(), 2u);  // the two uncertainties, and nothing else
 }
 
+// A caller that names the field in its own words reads it without the kit's box: the word is
+// refused all the same.
+TEST_F(Number_Fields, ACallerThatSaysItselfGetsTheRefusalWithoutABox) {
+    In_Dialog([&] {
+        Dlg_Put_Text(Real_Field, "0x10");
+        Dlg_Grid_Put_Text(Grid, 1, 1, "nan");
+        Dlg_Put_Text(Integer_Field, "1e1");
+        Dlg_Grid_Put_Text(Grid, 1, 2, "inf");
+        float real = 7, cell = 7;
+        int integer = 7, count = 7;
+        Dlg_Get_Real(Real_Field, real, false);
+        EXPECT_EQ(Dlg_Last_Error(), 1);
+        Dlg_Grid_Get_Real(Grid, 1, 1, cell, false);
+        EXPECT_EQ(Dlg_Last_Error(), 1);
+        Dlg_Get_Integer(Integer_Field, integer, false);
+        EXPECT_EQ(Dlg_Last_Error(), 1);
+        Dlg_Grid_Get_Integer(Grid, 1, 2, count, false);
+        EXPECT_EQ(Dlg_Last_Error(), 1);
+        EXPECT_EQ(real, 7.0f);
+        EXPECT_EQ(cell, 7.0f);
+        EXPECT_EQ(integer, 7);
+        EXPECT_EQ(count, 7);
+    });
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A value put with a format shows fewer digits than it has: the field or cell left alone gives
 // the value back whole (a refinement saved untouched must not lose its digits), and one the user
 // changed gives what the user typed.

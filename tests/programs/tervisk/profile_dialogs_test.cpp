@@ -199,8 +199,10 @@ TEST_F(Dialogs_Test, MultiplyShiftDialog) {
     Multiply_Shift_Profiles(failed, message);
     EXPECT_TRUE(failed);
     EXPECT_EQ(message, "Cancelled");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "The shift or multiplier of run1.dat is not a number");
+    // The cell refuses the word first, naming itself; then the dialog says what was not done.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("The word abc in the field row 1, column ", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1], "The shift or multiplier of run1.dat is not a number");
     EXPECT_EQ(Values(Store().Profiles[1].y), (std::vector<float>{400, 1600}));
     EXPECT_EQ(Values(Store().Profiles[1].sigma), (std::vector<float>{1600, 6400}));
     EXPECT_EQ(Values(Store().Profiles[2].y), (std::vector<float>{10, 20}));
