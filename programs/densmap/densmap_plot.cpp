@@ -105,8 +105,11 @@ void Export(int id) {
     const char* ext = id == Cmd_Ascii ? "asc" : (id == Cmd_PostScript ? "ps" : "wmf");
     std::string& stored =
         id == Cmd_Ascii ? p.Text_Map_File : (id == Cmd_PostScript ? p.PostScript_Name : p.Metafile_Name);
-    // The text export names its own file; the job's text map keeps its name.
-    static std::string Text_Export_Name;
+    // The text export names its own file; the job's text map keeps its name. The name chosen
+    // is the job's: another job (or a new start) offers its own code again.
+    static std::string Text_Export_Name, Text_Export_Job;
+    if (Text_Export_Job != p.Job_Code) Text_Export_Name.clear();
+    Text_Export_Job = p.Job_Code;
     std::string& name = id == Cmd_Ascii ? Text_Export_Name : stored;
     if (quarnel::Trimmed_Both(name).empty())
         name = quarnel::Trimmed_Both(p.Job_Code).empty()
