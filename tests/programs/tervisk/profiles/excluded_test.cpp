@@ -105,7 +105,7 @@ TEST_F(Excluded_Test, InsertDialog) {
 // The insert dialog's two limits as a user types them: each damaged form refused in a box naming
 // the field and the word, no region added; each valid form is the region's limit.
 TEST_F(Excluded_Test, TheLimitsAreReadWholeOrRefusedNamingTheField) {
-    const auto limit = [this](int id, const std::string& typed) {
+    const auto limit = [](int id, const std::string& typed) {
         winkit::Set_Dialog_Responder([id, typed](int) {
             winkit::Dlg_Put_Text(id, typed);
             winkit::Dlg_Press_Button(1332);
