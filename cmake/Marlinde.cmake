@@ -123,9 +123,22 @@ function(windowed_tests dir)
     target_link_libraries(${target} PRIVATE ${WT_LIBS} GTest::gtest)
     target_compile_definitions(${target} PRIVATE TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
                                                  EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples"
-                                                 TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+                                                 MARLINDE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+                                                 "TEST_OUTPUT_DIR=Marlinde_Test_Output_Dir()")
+    target_compile_options(${target} PRIVATE -include
+                                             ${CMAKE_SOURCE_DIR}/tests/support/test_output_dir.h)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    # The whole executable once more in one process, its tests in random order, as the other
+    # executables have it: a window or a responder one test leaves behind meets the next.
+    # It writes into a folder of its own, as it runs beside the tests' own processes.
+    add_test(NAME ${target}.shuffled COMMAND ${target} --gtest_shuffle
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(
+        ${target}.shuffled
+        PROPERTIES LABELS shuffled TIMEOUT 1200
+                   ENVIRONMENT
+                   "QT_QPA_PLATFORM=offscreen;MARLINDE_TEST_OUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/whole.run")
 endfunction()

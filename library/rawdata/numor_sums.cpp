@@ -132,6 +132,8 @@ void merge_on_grid(const std::vector<Curve>& curves, float xmin, float xmax, flo
     pattern.xmin = xmin;
     pattern.xmax = xmax;
     pattern.step = step;
+    // The flag says whether this allocation failed, not an earlier file's reading.
+    Clear_DiffPattern_Error();
     Allocate_Pattern_Arrays(pattern, npts);
     if (DiffPattern_Error) return;
     for (int i = 1; i <= npts; ++i) {
@@ -301,6 +303,7 @@ void Powder_Numor_To_Pattern(const Powder_Numor_Record& numor, Diffraction_Patte
                                     " has a zero counting time: it cannot be normalised");
         return;
     }
+    Clear_DiffPattern_Error();
     Allocate_Pattern_Arrays(pattern, npts);
     if (DiffPattern_Error) return;
     const float start = numor.scan_start, step = numor.scan_step;

@@ -44,7 +44,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_numbers.h"
 #include "winkit/winkit_access.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_print.h"
@@ -515,12 +517,82 @@ std::string number_text(double value, std::string_view format) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-bool read_number(const QString& text, double& value) {
+std::string trimmed_label(std::string text) {
+    text = std::string(quarnel::Trimmed_Both(text));
+    // Titles padded to line up ("Atom #  1") are named with single blanks.
+    text.erase(
+        std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        text.end());
+    while (!text.empty() && (text.back() == ':' || text.back() == '=' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// What the user knows a field by: the label before it on its row (the nearest), its own text
+// (a form's field), else the label above it; nothing where it has none.
+std::string control_name(int id) {
+    Live_Dialog* d = current();
+    const Dialog_Control* field = nullptr;
+    if (d)
+        for (const Dialog_Control& c : d->resource.controls)
+            if (c.id == id && id != 0) field = &c;
+    if (field) {
+        const auto beside = [&](const Dialog_Control& c) {
+            return c.kind == Dialog_Control_Kind::Label && c.box == field->box &&
+                   c.tab == field->tab && c.page == field->page && !trimmed_label(c.text).empty();
+        };
+        const Dialog_Control* before = nullptr;
+        for (const Dialog_Control& c : d->resource.controls)
+            if (beside(c) && c.row <= field->row && c.row + c.row_span > field->row &&
+                c.column < field->column && (!before || c.column > before->column))
+                before = &c;
+        if (before) return trimmed_label(before->text);
+        if (!trimmed_label(field->text).empty()) return trimmed_label(field->text);
+        for (const Dialog_Control& c : d->resource.controls)
+            if (beside(c) && c.row + c.row_span == field->row && c.column <= field->column &&
+                c.column + c.column_span > field->column)
+                return trimmed_label(c.text);
+    }
+    return {};
+}
+
+std::string field_name(int id) {
+    const std::string name = control_name(id);
+    return name.empty() ? "number " + std::to_string(id) : name;
+}
+
+// A grid's cell by its row (its title, else its number) and its column's title, and the grid's
+// name where it has one.
+std::string cell_name(int id, int row, int column) {
+    std::string row_name = Dlg_Grid_Get_Row_Title(id, row);
+    row_name = trimmed_label(row_name).empty() ? std::to_string(row) : trimmed_label(row_name);
+    std::string column_name = trimmed_label(Dlg_Grid_Get_Column_Title(id, column));
+    if (column_name.empty()) column_name = std::to_string(column);
+    const std::string grid = control_name(id);
+    return "row " + row_name + ", column " + column_name + (grid.empty() ? "" : " of " + grid);
+}
+
+// A field's text read whole by the grammar of a number (an integer field's by the integer
+// one). An empty field holds no number and is no error to report: the caller knows what that
+// means. A damaged word is refused for what it is, in a box naming the field, so that the user
+// sees why the value stayed as it was.
+bool read_number(const QString& text, double& value, bool integer,
+                 const std::function<std::string()>& name, bool report = true) {
     const std::string s = text.trimmed().toStdString();
     if (s.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(s.c_str(), &end);
-    return end && *end == '\0';
+    const quarnel::Number_Reading r =
+        quarnel::Read_Number(s, quarnel::Number_Grammar{.Integer = integer});
+    if (r.Verdict == quarnel::Number_Verdict::Number) {
+        value = r.Value;
+        return true;
+    }
+    if (!report) return false;
+    Live_Dialog* d = current();
+    const std::string title = d ? d->resource.title : std::string();
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1,
+                quarnel::Number_Word_Refusal_Text(s, r.Verdict, "the field " + name(), s, integer),
+                title);
+    return false;
 }
 
 QAction* register_action(QAction* action, int id) {
@@ -558,6 +630,43 @@ Dialog_Control* Find_Control(Dialog_Resource& form, int id) {
     for (auto& c : form.controls)
         if (c.id == id) return &c;
     return nullptr;
+}
+
+namespace {
+
+// What the user knows a form's field by: its label.
+std::string form_field_name(const Dialog_Resource& form, int id) {
+    for (const Dialog_Control& c : form.controls)
+        if (c.id == id && !trimmed_label(c.text).empty()) return trimmed_label(c.text);
+    return "number " + std::to_string(id);
+}
+
+}  // namespace
+
+bool Form_Get_Real(const Dialog_Resource& form, int id, float& value) {
+    for (const Dialog_Control& c : form.controls) {
+        if (c.id != id) continue;
+        double v = 0;
+        if (!read_number(QString::fromStdString(c.value), v, false,
+                         [&] { return form_field_name(form, id); }))
+            return false;
+        value = static_cast<float>(v);
+        return true;
+    }
+    return false;
+}
+
+bool Form_Get_Integer(const Dialog_Resource& form, int id, int& value) {
+    for (const Dialog_Control& c : form.controls) {
+        if (c.id != id) continue;
+        double v = 0;
+        if (!read_number(QString::fromStdString(c.value), v, true,
+                         [&] { return form_field_name(form, id); }))
+            return false;
+        value = static_cast<int>(v);
+        return true;
+    }
+    return false;
 }
 
 void Set_Form_Responder(Form_Responder r) {
@@ -917,14 +1026,15 @@ void Dlg_Put_Real(int id, double value, std::string_view format) {
     }
 }
 
-void Dlg_Get_Real(int id, float& value) {
+void Dlg_Get_Real(int id, float& value, bool report) {
     double v = 0;
     auto* e = control<QLineEdit>(id);
     if (e && e->property(Put_Text_Property).isValid() &&
         e->text() == e->property(Put_Text_Property).toString()) {
         value = e->property(Put_Value_Property).toFloat();
         last_error = 0;
-    } else if (e && read_number(e->text(), v)) {
+    } else if (e && read_number(
+                        e->text(), v, false, [id] { return field_name(id); }, report)) {
         value = static_cast<float>(v);
         last_error = 0;
     } else {
@@ -946,7 +1056,7 @@ void Dlg_Put_Integer(int id, int value) {
         Dlg_Put_Text(id, std::to_string(value));
 }
 
-void Dlg_Get_Integer(int id, int& value) {
+void Dlg_Get_Integer(int id, int& value, bool report) {
     if (auto* c = colour_button(id)) {
         value = c->property(Colour_Property).toInt();
         last_error = 0;
@@ -969,7 +1079,8 @@ void Dlg_Get_Integer(int id, int& value) {
     }
     double v = 0;
     auto* e = control<QLineEdit>(id);
-    if (e && read_number(e->text(), v) && v == static_cast<int>(v)) {
+    if (e && read_number(
+                 e->text(), v, true, [id] { return field_name(id); }, report)) {
         value = static_cast<int>(v);
         last_error = 0;
     } else {
@@ -1237,14 +1348,16 @@ void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_vi
     }
 }
 
-void Dlg_Grid_Get_Real(int id, int row, int column, float& value) {
+void Dlg_Grid_Get_Real(int id, int row, int column, float& value, bool report) {
     double v = 0;
     auto* item = cell_item(control<QTableWidget>(id), row, column);
     if (item && item->data(Put_Text_Role).isValid() &&
         item->text() == item->data(Put_Text_Role).toString()) {
         value = item->data(Put_Value_Role).toFloat();
         last_error = 0;
-    } else if (item && read_number(item->text(), v)) {
+    } else if (item &&
+               read_number(
+                   item->text(), v, false, [=] { return cell_name(id, row, column); }, report)) {
         value = static_cast<float>(v);
         last_error = 0;
     } else {
@@ -1256,10 +1369,11 @@ void Dlg_Grid_Put_Integer(int id, int row, int column, int value) {
     Dlg_Grid_Put_Text(id, row, column, std::to_string(value));
 }
 
-void Dlg_Grid_Get_Integer(int id, int row, int column, int& value) {
+void Dlg_Grid_Get_Integer(int id, int row, int column, int& value, bool report) {
     double v = 0;
     auto* item = cell_item(control<QTableWidget>(id), row, column);
-    if (item && read_number(item->text(), v) && v == static_cast<int>(v)) {
+    if (item && read_number(
+                    item->text(), v, true, [=] { return cell_name(id, row, column); }, report)) {
         value = static_cast<int>(v);
         last_error = 0;
     } else {

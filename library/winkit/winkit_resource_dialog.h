@@ -129,6 +129,11 @@ struct Dialog_Resource {
 // Names elsewhere: the dialogs with fields of the windowed programs' simple forms.
 bool Run_Form(Dialog_Resource& form);
 Dialog_Control* Find_Control(Dialog_Resource& form, int id);
+// The number entered in a form's edit, read as Dlg_Get_Real and Dlg_Get_Integer read a field:
+// false, the value as it was, when the field is empty or holds no number (a damaged word is
+// refused in a box naming the field by its label).
+bool Form_Get_Real(const Dialog_Resource& form, int id, float& value);
+bool Form_Get_Integer(const Dialog_Resource& form, int id, int& value);
 // Presses a Button of a form shown to a responder, as the user would.
 void Press_Form_Button(Dialog_Resource& form, int id);
 // With a responder, forms are not shown: it fills them in and returns OK (true) or Cancel.
@@ -186,12 +191,14 @@ void Dlg_Put_Text(int id, std::string_view text);
 std::string Dlg_Get_Text(int id);
 // A real shown by an edit descriptor such as "(f8.3)".
 void Dlg_Put_Real(int id, double value, std::string_view format);
-// The field's number; an empty or unreadable field leaves `value` and sets the last error. A
-// field that still shows the text Dlg_Put_Real put there gives the value put, whole, which the
-// text shows cut to its format.
-void Dlg_Get_Real(int id, float& value);
+// The field's number, its text read whole by the grammar of a number; an empty or unreadable
+// field leaves `value` and sets the last error. A word that is no number (0x10, nan, 1e400,
+// 1,5) is refused in a box naming the field, unless the caller says so itself (`report`
+// false). A field that still shows the text Dlg_Put_Real put there gives the value put, whole,
+// which the text shows cut to its format.
+void Dlg_Get_Real(int id, float& value, bool report = true);
 void Dlg_Put_Integer(int id, int value);
-void Dlg_Get_Integer(int id, int& value);
+void Dlg_Get_Integer(int id, int& value, bool report = true);
 // The field's number; 0 when it cannot be read.
 int Dlg_Get_Integer(int id);
 // 0 after a get that read its field, 1 after one that could not.
@@ -241,9 +248,9 @@ std::optional<std::string> Dlg_Grid_Cell(int id, int row, int column);
 void Dlg_Grid_Row_Editable(int id, int row, bool editable);
 // A cell's real, as the field's (Dlg_Get_Real: a cell left as put gives the value put whole).
 void Dlg_Grid_Put_Real(int id, int row, int column, double value, std::string_view format);
-void Dlg_Grid_Get_Real(int id, int row, int column, float& value);
+void Dlg_Grid_Get_Real(int id, int row, int column, float& value, bool report = true);
 void Dlg_Grid_Put_Integer(int id, int row, int column, int value);
-void Dlg_Grid_Get_Integer(int id, int row, int column, int& value);
+void Dlg_Grid_Get_Integer(int id, int row, int column, int& value, bool report = true);
 void Dlg_Grid_Put_Check(int id, int row, int column, bool checked);
 bool Dlg_Grid_Get_Check(int id, int row, int column);
 void Dlg_Grid_Put_Combo(int id, int row, int column, int option);

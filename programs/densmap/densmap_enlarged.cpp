@@ -9,6 +9,7 @@
 #include "densmap.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_files.h"
+#include "numerics/strings_numbers.h"
 #include "symmetry/symmetry_algebra.h"
 
 namespace densmap {
@@ -70,9 +71,8 @@ void Load_Enlarged_List() {
         std::vector<long> v;
         std::string word;
         while (words >> word) {
-            char* end = nullptr;
-            const long k = std::strtol(word.c_str(), &end, 10);
-            if (end != word.c_str() + word.size()) return bad("\"" + word + "\" is not an integer");
+            int k = 0;
+            if (!quarnel::Read_Number(word, k)) return bad("\"" + word + "\" is not an integer");
             v.push_back(k);
         }
         if (v.size() < 3) return bad("the atom, the operator and the neighbour count are expected");

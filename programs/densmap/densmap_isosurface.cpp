@@ -21,16 +21,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-bool Parse_Number(const std::string& text, float& value) {
-    const std::string t(quarnel::Trimmed_Both(text));
-    if (t.empty()) return false;
-    char* end = nullptr;
-    const float v = std::strtof(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
 // The shades of the depth ramp, entries 83 (far) to 95 (near).
 int Depth_Shade(int entry) {
     const int i = std::clamp(entry, 83, 95) - 83;
@@ -264,7 +254,7 @@ void Define_Iso_Level() {
     d.controls.push_back(f);
     if (!winkit::Run_Form(d)) return;
     float level = 0;
-    if (!Parse_Number(winkit::Find_Control(d, 1256)->value, level))
+    if (!winkit::Form_Get_Real(d, 1256, level))
         return quarnel::Show_Info_Box("The sigma level must be a number");
     if (std::abs(level - s.Iso_Level) < 1e-4f) return;
     s.Iso_Level = level;
@@ -292,9 +282,9 @@ void Define_Iso_Box() {
     if (!winkit::Run_Form(d)) return;
     float c[3]{}, range = 0;
     for (int i = 0; i < 3; ++i)
-        if (!Parse_Number(winkit::Find_Control(d, ids[i])->value, c[i]))
+        if (!winkit::Form_Get_Real(d, ids[i], c[i]))
             return quarnel::Show_Info_Box("The centre and the range must be numbers");
-    if (!Parse_Number(winkit::Find_Control(d, 1260)->value, range))
+    if (!winkit::Form_Get_Real(d, 1260, range))
         return quarnel::Show_Info_Box("The centre and the range must be numbers");
     if (!(range > 0.0f)) return quarnel::Show_Info_Box("The range must be above zero");
     const float half = 0.5f * range;

@@ -17,6 +17,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 #include "winkit/winkit.h"
 
 namespace densmap {
@@ -294,8 +295,10 @@ void Convert_Text_Map_To_Binary() {
     std::ifstream text(name);
     if (!text) return Fail("Opening the Ascii File");
     std::string line;
+    int line_number = 0;
     auto record = [&]() {
         if (!std::getline(text, line)) return false;
+        ++line_number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > 80) line.resize(80);
         return true;
@@ -303,9 +306,11 @@ void Convert_Text_Map_To_Binary() {
     if (!record() || !record()) return Fail("Error reading the Ascii File in MAP format (GRID)");
     in.Input_Title = line.substr(0, line.find_last_not_of(' ') + 1);
     bool found = false;
+    std::string grid_text;
     while (record()) {
         const auto first = line.find_first_not_of(' ');
         if (first != std::string::npos && line.compare(first, 4, "GRID") == 0) {
+            grid_text = line;
             line = line.substr(first + 4);
             found = true;
             break;
@@ -317,8 +322,20 @@ void Convert_Text_Map_To_Binary() {
     in.Scale_Factor = 1.0f;
     std::istringstream grid_line(line.substr(0, std::min<std::size_t>(76, line.size())));
     long long g[9] = {};
-    for (long long& v : g)
-        if (!(grid_line >> v)) return Fail("Error reading the Ascii File in MAP format (GRID)");
+    for (long long& v : g) {
+        std::string number;
+        int n = 0;
+        if (!(grid_line >> number))
+            return Fail("Error reading the Ascii File in MAP format (GRID)");
+        const quarnel::Number_Verdict verdict =
+            quarnel::Read_Number(number, quarnel::Number_Grammar{.Integer = true}).Verdict;
+        if (verdict != quarnel::Number_Verdict::Number || !quarnel::Read_Number(number, n))
+            return Fail("Error reading the Ascii File in MAP format (GRID): " +
+                        quarnel::Number_Word_Refusal_Text(
+                            number, verdict, "line " + std::to_string(line_number) + " of " + name,
+                            grid_text, true));
+        v = n;
+    }
     if (g[0] == 0 || g[1] == 0 || g[2] == 0)
         return Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
     if (g[0] < 0 || g[1] < 0 || g[2] < 0 || g[0] > Max_Grid || g[1] > Max_Grid || g[2] > Max_Grid)
@@ -327,21 +344,34 @@ void Convert_Text_Map_To_Binary() {
     if (!record() || line.compare(0, 11, "DENSITY_MAP") != 0)
         return Fail("Keyword DENSITY_MAP not provided!");
     quarnel::Array<float, 3> work(in.Grid_Points[0], in.Grid_Points[1], in.Grid_Points[2]);
-    std::string word;
+    // Values are blank- or comma-separated, any number a line; each is read whole.
+    const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; };
+    std::string data;
+    std::size_t at = 0;
+    bool have_line = false;
     for (int k = 0; k < work.size(); ++k) {
-        // Values are blank- or comma-separated, any number a line.
-        char c = 0;
-        word.clear();
-        while (text.get(c) && (c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t')) {
+        for (;;) {
+            if (have_line) {
+                while (at < data.size() && separator(data[at])) ++at;
+                if (at < data.size()) break;
+            }
+            if (!std::getline(text, data))
+                return Fail("Error reading the Ascii File in MAP format (data)");
+            ++line_number;
+            have_line = true;
+            at = 0;
         }
-        if (!text) return Fail("Error reading the Ascii File in MAP format (data)");
-        do word += c;
-        while (text.get(c) && !(c == ' ' || c == ',' || c == '\n' || c == '\r' || c == '\t'));
-        char* end = nullptr;
-        const float v = std::strtof(word.c_str(), &end);
-        if (end == word.c_str() || *end != '\0')
-            return Fail("Error reading the Ascii File in MAP format (data)");
-        work.data()[k] = v;
+        std::size_t end = at;
+        while (end < data.size() && !separator(data[end])) ++end;
+        const std::string word = data.substr(at, end - at);
+        at = end;
+        const quarnel::Number_Reading r = quarnel::Read_Number(word);
+        if (r.Verdict != quarnel::Number_Verdict::Number)
+            return Fail(
+                "Error reading the Ascii File in MAP format (data): " +
+                quarnel::Number_Word_Refusal_Text(
+                    word, r.Verdict, "line " + std::to_string(line_number) + " of " + name, data));
+        work.data()[k] = static_cast<float>(r.Value);
     }
     quarnel::Get_Map_Statistics(work, m.rho_max, m.rho_min, m.rho_average, m.rho_sigma);
     m.x_range = m.y_range = m.z_range = {0.0f, 1.0f};

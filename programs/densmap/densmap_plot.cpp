@@ -100,23 +100,16 @@ int Layer_Axis() {
     return Plot.Section_Axis == 2 ? 0 : (Plot.Section_Axis == 3 ? 1 : 2);
 }
 
-bool Parse_Real(const std::string& text, float& value) {
-    const std::string t(quarnel::Trimmed_Both(text));
-    if (t.empty()) return false;
-    char* end = nullptr;
-    const float v = std::strtof(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
 void Export(int id) {
     Map_Program_State& p = Program;
     const char* ext = id == Cmd_Ascii ? "asc" : (id == Cmd_PostScript ? "ps" : "wmf");
     std::string& stored =
         id == Cmd_Ascii ? p.Text_Map_File : (id == Cmd_PostScript ? p.PostScript_Name : p.Metafile_Name);
-    // The text export names its own file; the job's text map keeps its name.
-    static std::string Text_Export_Name;
+    // The text export names its own file; the job's text map keeps its name. The name chosen
+    // is the job's: another job (or a new start) offers its own code again.
+    static std::string Text_Export_Name, Text_Export_Job;
+    if (Text_Export_Job != p.Job_Code) Text_Export_Name.clear();
+    Text_Export_Job = p.Job_Code;
     std::string& name = id == Cmd_Ascii ? Text_Export_Name : stored;
     if (quarnel::Trimmed_Both(name).empty())
         name = quarnel::Trimmed_Both(p.Job_Code).empty()
@@ -279,9 +272,8 @@ void Define_Layer_Sum() {
         return;
     }
     float a = 0, b = 0;
-    if (!Parse_Real(winkit::Find_Control(d, 1115)->value, a) ||
-        !Parse_Real(winkit::Find_Control(d, 1173)->value, b) || a < -1.0f || a > 1.999f ||
-        b < -1.0f || b > 1.999f)
+    if (!winkit::Form_Get_Real(d, 1115, a) || !winkit::Form_Get_Real(d, 1173, b) || a < -1.0f ||
+        a > 1.999f || b < -1.0f || b > 1.999f)
         return quarnel::Show_Info_Box("From and To must be numbers from -1.0 to 1.999");
     const int kind = winkit::Find_Control(d, 1098)->number;
     s.Sum_All = kind == 1, s.Sum_Positive = kind == 2, s.Sum_Negative = kind == 3;
@@ -430,8 +422,7 @@ void Define_Map_Limits() {
         float v[6];
         bool ok = true;
         for (int i = 0; i < 6 && ok; ++i)
-            ok = Parse_Real(winkit::Find_Control(d, ids[i])->value, v[i]) && v[i] >= -1.0f &&
-                 v[i] <= 2.0f;
+            ok = winkit::Form_Get_Real(d, ids[i], v[i]) && v[i] >= -1.0f && v[i] <= 2.0f;
         if (!ok) {
             quarnel::Show_Info_Box("The limits must be numbers from -1 to 2");
         } else {

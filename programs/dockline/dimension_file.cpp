@@ -7,6 +7,7 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 
 namespace dockline {
 
@@ -22,17 +23,18 @@ const std::vector<std::string> default_lines = {
     "shorten   =  0.7      ! Control the size of the window corresponding to the wmarl program",
 };
 
-template <typename T>
-bool Read_Number(const std::string& text, T& value) {
+// The first word read whole by the grammar of a number; what follows it after a blank is a
+// note ("12x" is no number, nor are 0x10 and nan).
+bool Read_Number(const std::string& text, int& value) {
     std::istringstream in(text);
-    T v{};
-    std::string rest;
-    if (!(in >> v)) return false;
-    // Only blanks may follow the number ("12x" is not a number).
-    const auto c = in.peek();
-    if (c != EOF && c != ' ' && c != '\t') return false;
-    value = v;
-    return true;
+    std::string word;
+    return in >> word && quarnel::Read_Number(word, value);
+}
+
+bool Read_Number(const std::string& text, double& value) {
+    std::istringstream in(text);
+    std::string word;
+    return in >> word && quarnel::Read_Number(word, value, {.Single = false});
 }
 
 int Shorten_Line(const std::vector<std::string>& lines) {

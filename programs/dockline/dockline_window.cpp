@@ -11,6 +11,7 @@
 
 #include "dimension_file.h"
 #include "numerics/fixed_text.h"
+#include "numerics/strings_numbers.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -565,9 +566,7 @@ void Edit_Dimension_File() {
     v.max_param = wk::Find_Control(d, 1050)->number;
     v.max_overl = wk::Find_Control(d, 1051)->number;
     const std::string fraction(quarnel::Trimmed(wk::Find_Control(d, 1052)->value));
-    char* end = nullptr;
-    v.shorten = std::strtod(fraction.c_str(), &end);
-    if (fraction.empty() || (end && *end != '\0' && *end != ' ')) {
+    if (!quarnel::Read_Number(fraction, v.shorten, {.Single = false})) {
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1,
                         "The fractional size of the windows is not a number: " + fraction +
                             "; the dimension file is not changed",

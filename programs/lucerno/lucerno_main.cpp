@@ -168,6 +168,8 @@ void Main_Window() {
 
 void Start_Visualiser(int argc, char** argv) {
     winkit::Initialise(argc, argv);
+    // A start has no input open, so nothing to export under an earlier input's name.
+    View.Export_Base_Name.clear();
     Load_Settings_Lucr();
     Line_Arguments(argc, argv);
     // The window's first resize finds no data shown.

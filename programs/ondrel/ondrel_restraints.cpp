@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 #include "engine/storage/data_model.h"
 #include "engine/storage/soft_constraints.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "numerics/strings_numbers.h"
 #include "ondrel.h"
 #include "ondrel_codewords.h"
 #include "ondrel_constraints.h"
@@ -181,21 +184,22 @@ std::string translation_text(float t1, float t2, float t3, int width, int decima
 }
 
 // Three reals one after the other, separated by blanks or commas; a blank text is the zero
-// translation. False when the text holds fewer than three numbers.
+// translation. False when the text holds other than three words or a word that is no number
+// (a decimal comma, 0,5 0 0, is four words: never a translation with one of them dropped).
 bool read_translation(std::string text, float t[3]) {
     if (quarnel::Trimmed(text).find_first_not_of(' ') == std::string::npos) {
         t[0] = t[1] = t[2] = 0.0f;
         return true;
     }
     std::replace(text.begin(), text.end(), ',', ' ');
-    const char* p = text.c_str();
-    for (int k = 0; k < 3; ++k) {
-        char* end = nullptr;
-        const double v = std::strtod(p, &end);
-        if (end == p) return false;
-        t[k] = float(v);
-        p = end;
-    }
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    std::istringstream words(text);
+    float read[3];
+    int count = 0;
+    for (std::string word; words >> word; ++count)
+        if (count >= 3 || !quarnel::Read_Number(word, read[count])) return false;
+    if (count != 3) return false;
+    std::copy(read, read + 3, t);
     return true;
 }
 

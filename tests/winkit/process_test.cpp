@@ -226,7 +226,7 @@ TEST_F(Processes_From_A_Window, AnOutputWindowShowsWhatTheProgramWrites) {
 // path; a name with a folder is taken as it is, and one found nowhere is left for its start to
 // refuse.
 TEST_F(Processes_From_A_Window, ProgramsAreFoundBesideTheRunningOneFirst) {
-    const fs::path own = fs::path(TEST_OUTPUT_DIR);
+    const fs::path own = fs::path(MARLINDE_TEST_BINARY_DIR);
     // Beside this test program, which runs twice at once (in order and shuffled).
     const std::string child = "kit-lookup-child-" + std::to_string(getpid());
     const fs::path on_path = dir / "path bin";

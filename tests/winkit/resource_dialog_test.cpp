@@ -32,9 +32,17 @@ class Resource_Dialog : public ::testing::Test {
             const auto it = scripts.find(number);
             if (it != scripts.end()) it->second();
         });
+        Set_Message_Box_Responder([this](const Message_Box& b) {
+            boxes.push_back(b.text);
+            return 1;
+        });
     }
-    void TearDown() override { Set_Dialog_Responder(nullptr); }
+    void TearDown() override {
+        Set_Dialog_Responder(nullptr);
+        Set_Message_Box_Responder(nullptr);
+    }
     std::map<int, std::function<void()>> scripts;
+    std::vector<std::string> boxes;
 };
 
 Dialog_Resource form(int number) {

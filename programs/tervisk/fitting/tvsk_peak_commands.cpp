@@ -268,10 +268,10 @@ winkit::Grid_Column check_col(const char* title = "") { return {title, winkit::C
 
 void Put_Value(int grid, int row, int col, float v) { winkit::Dlg_Grid_Put_Real(grid, row, col, v, "(g14.6)"); }
 
-// A cell that reads as a finite number.
+// A cell that reads as a finite number; the dialogs name a cell that does not themselves.
 bool Get_Value(int grid, int row, int col, float& v) {
     float x = v;
-    winkit::Dlg_Grid_Get_Real(grid, row, col, x);
+    winkit::Dlg_Grid_Get_Real(grid, row, col, x, false);
     if (winkit::Dlg_Last_Error() != 0 || !std::isfinite(x)) return false;
     v = x;
     return true;
@@ -716,7 +716,7 @@ bool Edit_TOF_Fit() {
             return false;
         };
         float dtt = t.Fit_Dtt1;
-        winkit::Dlg_Get_Real(1631, dtt);
+        winkit::Dlg_Get_Real(1631, dtt, false);
         if (winkit::Dlg_Last_Error() != 0 || !std::isfinite(dtt)) {
             fault = "d to TOF Coeff: \"" +
                     std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(1631))) +

@@ -17,6 +17,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "plot/tvsk_graphics.h"
 #include "plot/tvsk_pref_dialog.h"
@@ -53,12 +54,9 @@ std::vector<std::string> words_of(const std::string& line) {
     return w;
 }
 
-// A whole word as a number.
+// A whole word as a number, by the one grammar of a number (no 0x10, nan or 1e400).
 bool to_real(const std::string& word, float& v) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    v = std::strtof(word.c_str(), &end);
-    return end && *end == '\0';
+    return quarnel::Read_Number(word, v);
 }
 
 int refuse(const std::string& message) {

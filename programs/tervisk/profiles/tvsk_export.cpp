@@ -188,10 +188,13 @@ void Write_XYS_File() {
         bool good = true;
         for (int id : {1674, 1681, 1685, 1686}) {
             const std::string t(quarnel::Trimmed(winkit::Find_Control(d, id)->value));
-            char* end = nullptr;
-            values[k] = std::strtof(t.c_str(), &end);
-            if (t.empty() || *end != '\0') {
+            // An empty field is said here; a damaged number the kit refuses, naming the field.
+            if (t.empty()) {
                 Show_Error("Not a number: \"" + t + "\" in " + winkit::Find_Control(d, id)->text);
+                good = false;
+                break;
+            }
+            if (!winkit::Form_Get_Real(d, id, values[k])) {
                 good = false;
                 break;
             }

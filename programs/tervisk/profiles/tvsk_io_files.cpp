@@ -14,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/pattern_formats.h"
 #include "profiles/tvsk_prf.h"
@@ -123,12 +124,9 @@ std::vector<std::string> text_lines(const std::string& path) {
 template <class T>
 bool read_field(const std::string& line, std::size_t first, std::size_t width, T& value) {
     if (first >= line.size()) return false;
-    std::istringstream field(line.substr(first, width));
+    const std::string field(quarnel::Trimmed_Both(line.substr(first, width)));
     T v{};
-    std::string rest;
-    if (!(field >> v) || field >> rest) return false;
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(v)) return false;
+    if (!quarnel::Read_Number(field, v)) return false;
     value = v;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 
 namespace tervisk {
 
@@ -385,25 +386,10 @@ class Free_Reader {
         w = words_[pos_++];
         return true;
     }
-    static bool as_int(const std::string& w, int& v) {
-        errno = 0;
-        char* end = nullptr;
-        const long x = std::strtol(w.c_str(), &end, 10);
-        if (errno != 0 || *end != '\0' || x < std::numeric_limits<int>::min() ||
-            x > std::numeric_limits<int>::max())
-            return false;
-        v = static_cast<int>(x);
-        return true;
-    }
+    static bool as_int(const std::string& w, int& v) { return quarnel::Read_Number(w, v); }
+    // Fortran writes the exponent of double precision with D.
     static bool as_float(const std::string& w, float& v) {
-        std::string t = w;
-        for (char& c : t)
-            if (c == 'd' || c == 'D') c = 'e';
-        char* end = nullptr;
-        const double x = std::strtod(t.c_str(), &end);
-        if (end == t.c_str() || *end != '\0' || !std::isfinite(x)) return false;
-        v = static_cast<float>(x);
-        return true;
+        return quarnel::Read_Number(w, v, {.D_Exponent = true});
     }
     std::istream& in_;
     std::vector<std::string> words_;

@@ -135,6 +135,8 @@ void Clear_All_Profiles() {
         Clear_Profile_Extra(s.Extras[i]);
     }
     s.nperfiles = 0;
+    // No profiles are no set of uniform ones (those read next say whether they are).
+    s.Uniform_Profiles = false;
     s.PRF_Loaded = false;
     s.ProfilePRFactive = 0;
     std::fill(s.Profile_Selected.begin(), s.Profile_Selected.end(), true);

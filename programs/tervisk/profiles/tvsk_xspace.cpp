@@ -12,6 +12,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_numbers.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -66,11 +67,7 @@ bool check_dtt1(const Diffraction_Pattern& p, const Profile_Extras& e, std::stri
 }
 
 bool read_real(const std::string& text, float& v) {
-    const std::size_t a = text.find_first_not_of(' ');
-    if (a == std::string::npos) return false;
-    const std::string t(quarnel::Trimmed(text.substr(a)));
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    return ec == std::errc() && p == t.data() + t.size() && std::isfinite(v);
+    return quarnel::Read_Number(text, v);
 }
 
 std::string real_text(float v, int decimals) {
@@ -100,9 +97,9 @@ bool ask_constants(Diffraction_Pattern& p, const Profile_Extras& e, bool tof) {
     if (!winkit::Run_Form(d)) return true;
     float v = 0.0f;
     if (tof) {
-        if (read_real(winkit::Find_Control(d, 1316)->value, v)) p.wavelengths(1) = v;
-        if (read_real(winkit::Find_Control(d, 1317)->value, v)) p.wavelengths(2) = v;
-    } else if (read_real(winkit::Find_Control(d, 1314)->value, v) && v >= 0.0f && v <= 50.0f) {
+        if (winkit::Form_Get_Real(d, 1316, v)) p.wavelengths(1) = v;
+        if (winkit::Form_Get_Real(d, 1317, v)) p.wavelengths(2) = v;
+    } else if (winkit::Form_Get_Real(d, 1314, v) && v >= 0.0f && v <= 50.0f) {
         p.wavelengths(1) = v;
     }
     return false;

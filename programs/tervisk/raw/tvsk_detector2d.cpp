@@ -14,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_sort.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "plot/tvsk_series_views.h"
 #include "raw/tvsk_detector2d_browse.h"
 #include "rawdata/current_instrument.h"
@@ -346,11 +347,15 @@ bool Read_User_UB_Text(const std::string& text) {
         std::string t = rows[r];
         std::replace(t.begin(), t.end(), ',', ' ');
         std::replace(t.begin(), t.end(), '\r', ' ');
+        // Three numbers a row, each read whole: a decimal comma makes a fourth, never a row
+        // with one of them dropped.
         std::istringstream in(t);
         std::array<float, 3> row{};
+        std::size_t count = 0;
         bool ok = true;
-        for (float& v : row)
-            if (!(in >> v)) ok = false;
+        for (std::string word; in >> word; ++count)
+            if (count >= row.size() || !quarnel::Read_Number(word, row[count])) ok = false;
+        ok = ok && count == row.size();
         if (ok) d.User_UB[r] = row;
         if (r == 2) third = ok;
     }

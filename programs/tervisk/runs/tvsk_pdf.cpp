@@ -18,6 +18,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "plot/tvsk_graphics.h"
 #include "runs/tvsk_runs.h"
 #include "symmetry/symmetry_construct.h"
@@ -145,11 +146,17 @@ std::vector<std::string> panel_lines(const std::string& text) {
 // Builds the structure from the panels; false with a message.
 bool structure_from_panels(std::string& message) {
     Pdf_Dialog_State& s = state();
+    // Six numbers, each read whole, and nothing after them.
     std::istringstream in(s.cell_text);
     quarnel::Vec3 lengths{}, angles{};
-    for (int i = 0; i < 3; ++i) in >> lengths(i + 1);
-    for (int i = 0; i < 3; ++i) in >> angles(i + 1);
-    if (!in) {
+    int taken = 0;
+    bool numbers = true;
+    for (std::string word; in >> word; ++taken) {
+        float v = 0;
+        if (taken >= 6 || !quarnel::Read_Number(word, v)) numbers = false;
+        if (numbers) (taken < 3 ? lengths(taken + 1) : angles(taken - 2)) = v;
+    }
+    if (!numbers || taken != 6) {
         message = "The cell needs six numbers: a, b, c, alpha, beta, gamma";
         return false;
     }

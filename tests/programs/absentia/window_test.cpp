@@ -40,6 +40,9 @@ class Checker_Window_Test : public ::testing::Test {
         fs::create_directories(dir / "data");
         fs::current_path(dir);
         unsetenv("MARLINDE");
+        // The checker's runs in other tests write to the Info window and leave it open, as a
+        // user's run does: this window starts without it.
+        quarnel::Close_Info_Window();
         wk::Set_Message_Box_Responder([this](const wk::Message_Box& box) {
             boxes.push_back(box);
             return 1;

@@ -72,4 +72,33 @@ TEST(Densmap_Number_Inventory, EveryNumericFieldOfTheInputFileIsReadWholeOrRefus
     inv::Check_Inventory(p, fields);
 }
 
+inv::Outcome Convert_Text_Map() {
+    return inv::Boxed_Run([] {
+        Input = {};
+        densmap::Reset_Program_State();
+        densmap::Program.Text_Map_File = "job.map";
+        densmap::Program.Binary_Map_File = "job.bin";
+        densmap::Convert_Text_Map_To_Binary();
+        return densmap::Program.Error_Flag ? 1 : 0;
+    });
+}
+
+// The text map's grid line and its density values, read whole or refused with the file and
+// the line; no binary map written for a refused one.
+TEST(Densmap_Number_Inventory, EveryNumberOfATextMapIsReadWholeOrRefused) {
+    inv::Program p;
+    p.job = {{"job.map",
+              "! a map\ntitle\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 1 1 2 0 0 0 0 0 1\n"
+              "DENSITY_MAP\n1.5 2.5\n"}};
+    p.run = Convert_Text_Map;
+    const std::vector<Field> fields = {
+        {"job.map", "GRID 1 1 {} 0 0 0 0 0 1", "2", inv::Integer},
+        {"job.map", "GRID 1 1 2 0 0 0 0 0 {}", "1", inv::Integer},
+        // The smaller of the two values is the map's minimum; commas separate values too.
+        {"job.map", "1.5 {}", "2.5", inv::List, [] { return densmap::Map.rho_min; }},
+        {"job.map", "{} 2.5", "1.5", inv::List, [] { return densmap::Map.rho_min; }},
+    };
+    inv::Check_Inventory(p, fields);
+}
+
 }  // namespace

@@ -257,11 +257,18 @@ TEST_F(Densmap_Test, PagesThatCannotBeReadKeepTheDialogOpen) {
     });
     choices = {"quartz.fou"};
     winkit::Trigger_Menu_Command(densmap::Cmd_New);
-    ASSERT_EQ(boxes.size(), steps.size());
+    // A word that is no number is refused first by the field, which names it.
+    std::vector<std::string> page_boxes, field_boxes;
+    for (const winkit::Message_Box& b : boxes)
+        (b.text.rfind("The word ", 0) == 0 ? field_boxes : page_boxes).push_back(b.text);
+    ASSERT_EQ(page_boxes.size(), steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(boxes[i].text, steps[i].message) << i;
+        EXPECT_EQ(page_boxes[i], steps[i].message) << i;
         EXPECT_TRUE(open_after[i]) << i;
     }
+    ASSERT_EQ(field_boxes.size(), 2u);
+    EXPECT_NE(field_boxes[0].find("half in the field "), std::string::npos) << field_boxes[0];
+    EXPECT_NE(field_boxes[1].find("far in the field "), std::string::npos) << field_boxes[1];
     EXPECT_TRUE(densmap::Program.Input_Cancelled);
     EXPECT_EQ(dialogs.size(), 1u);  // the reflection file chosen; nothing saved
     // What the pages before the failing one stored stays: the title, the atoms with their row

@@ -261,7 +261,15 @@ TEST_F(Densmap_Test, TextMapsConvertIntoBinaryMaps) {
         {"! x\ntitle\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 1 1 3 0 0 0 0 0 2\nDENSITY_MAP\n1 2\n",
          "Error reading the Ascii File in MAP format (data)"},
         {"! x\ntitle\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 1 1 2 0 0 0 0 0 1\nDENSITY_MAP\n1 x\n",
-         "Error reading the Ascii File in MAP format (data)"},
+         "Error reading the Ascii File in MAP format (data): The word x in line 7 of bad.map "
+         "is not a number: 1 x"},
+        {"! x\ntitle\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 1 1 2 0 0 0 0 0 1\nDENSITY_MAP\n1\n"
+         "0x10\n",
+         "Error reading the Ascii File in MAP format (data): The word 0x10 in line 8 of bad.map "
+         "is not a number: 0x10"},
+        {"! x\ntitle\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 1 1 2.5 0 0 0 0 0 1\nDENSITY_MAP\n1\n",
+         "Error reading the Ascii File in MAP format (GRID): The word 2.5 in line 5 of bad.map "
+         "is not an integer: GRID 1 1 2.5 0 0 0 0 0 1"},
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.message);
@@ -274,7 +282,8 @@ TEST_F(Densmap_Test, TextMapsConvertIntoBinaryMaps) {
         densmap::Convert_Text_Map_To_Binary();
         EXPECT_TRUE(densmap::Program.Error_Flag);
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().text, c.message);
+        // A value that is no number is told with its file and line after the message.
+        EXPECT_EQ(boxes.back().text.substr(0, std::string(c.message).size()), c.message);
         EXPECT_FALSE(fs::exists("bad.bin"));
     }
 }

@@ -8,6 +8,7 @@
 
 #include "densmap_test_support.h"
 #include "support/menu_walk.h"
+#include "support/number_fields_window.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
@@ -1325,6 +1326,37 @@ TEST_F(Densmap_Test, AtomsNearThePlaneAreMarkedBySide) {
     EXPECT_NEAR(std::min(edge[0].y1, edge[1].y1), 0.0, 1e-4);
     EXPECT_NEAR(std::max(edge[0].y1, edge[1].y1), 10.0, 1e-4);
     Save("densmap_plane_atoms.png");
+}
+
+// The plot's numeric form fields as a user types into them: the map's limits and the layers to
+// sum. Each damaged form of a number is refused in a box naming the field and the word, the map
+// keeping its limits; each valid form is taken as its plain value.
+TEST_F(Densmap_Test, ThePlotsNumericFieldsAreReadWholeOrRefusedNamingThem) {
+    Make_Map({6, 6, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    std::vector<std::string> said;
+    const auto limit = [&](int id, const std::string& typed) {
+        boxes.clear();
+        forms.push_back([id, typed](winkit::Dialog_Resource& d) {
+            winkit::Find_Control(d, id)->value = typed;
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Limits);
+        said.clear();
+        for (const auto& b : boxes) said.push_back(b.text);
+    };
+    // A limit lies from -1 to 2, the lower below the upper.
+    const std::vector<number_forms::Valid> lower = {
+        {"-.5", -0.5, false}, {"1.E-3", 0.001, false}, {"+.25", 0.25, false}, {"0", 0.0, false}};
+    const std::vector<number_forms::Valid> upper = {
+        {"1.5", 1.5, false}, {"2.", 2.0, false}, {"1.E0", 1.0, false}, {"+.75", 0.75, false}};
+    const std::vector<field_inventory::Field> fields = {
+        {"X min", false, [&](const std::string& t) { limit(1101, t); },
+         [] { return double(densmap::Map.x_range[0]); }, lower},
+        {"Z max", false, [&](const std::string& t) { limit(1106, t); },
+         [] { return double(densmap::Map.z_range[1]); }, upper},
+    };
+    field_inventory::Check_Fields(fields, said);
 }
 
 }  // namespace

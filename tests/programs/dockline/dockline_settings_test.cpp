@@ -638,6 +638,34 @@ TEST(Launcher_Dimension_File, Values_Rewritten_In_Place) {
     EXPECT_EQ(out[41], "! extra 34");
 }
 
+// Each number of the file is read whole: a damaged one gives the default, as a word does.
+TEST(Launcher_Dimension_File, A_Damaged_Number_Gives_The_Default) {
+    Scratch_Directory scratch;
+    for (const std::string damaged : {"0x10", "nan", "inf", "1e400", "1,5", "1.5", "12x", "+-1"}) {
+        SCOPED_TRACE(damaged);
+        Write_File("marlinde.dim", "MaxPOINT  = " + damaged +
+                                       " ! points\nMaxREFLX  = 100\n"
+                                       "MaxPARAM  = 30\nMaxOVERL  = 20\nshorten   = " +
+                                       (damaged == "1.5" ? std::string("0.5") : damaged) +
+                                       " ! size\n");
+        Dimension_File d;
+        std::string message;
+        ASSERT_TRUE(Read_Dimension_File("marlinde.dim", d, message));
+        EXPECT_EQ(d.values.max_point, 50000);
+        EXPECT_EQ(d.values.max_reflx, 100);
+        EXPECT_DOUBLE_EQ(d.values.shorten, damaged == "1.5" ? 0.5 : 0.7);
+    }
+    // Valid forms, a note after a blank.
+    Write_File("marlinde.dim",
+               "MaxPOINT  = +12 ! points\nMaxREFLX  = 100\nMaxPARAM  = 30\nMaxOVERL  = 20\n"
+               "shorten   = .25 ! size\n");
+    Dimension_File d;
+    std::string message;
+    ASSERT_TRUE(Read_Dimension_File("marlinde.dim", d, message));
+    EXPECT_EQ(d.values.max_point, 12);
+    EXPECT_DOUBLE_EQ(d.values.shorten, 0.25);
+}
+
 TEST(Launcher_Dimension_File, Short_Or_Missing_File_Gets_The_Default_Lines) {
     Scratch_Directory scratch;
     Write_File("marlinde.dim", "MaxPOINT = 1 !\nMaxREFLX = 2 !\nMaxPARAM = 3 !\n");

@@ -446,8 +446,13 @@ TEST_F(Stored_On_The_Way, APatternWeightOutsideItsRangeIsRefused) {
         };
         Editor_Button(1004);
         EXPECT_TRUE(stayed);
-        ASSERT_EQ(boxes.size(), 5u);
-        for (const std::string& b : boxes) EXPECT_EQ(b, c.message);
+        // A word that is no number is refused by the field first, which names it.
+        std::vector<std::string> page_boxes;
+        for (const std::string& b : boxes)
+            if (b.rfind("The word heavy in the field ", 0) != 0) page_boxes.push_back(b);
+        EXPECT_EQ(boxes.size(), page_boxes.size() * (c.typed == std::string("heavy") ? 2 : 1));
+        ASSERT_EQ(page_boxes.size(), 5u);
+        for (const std::string& b : page_boxes) EXPECT_EQ(b, c.message);
         EXPECT_FALSE(Job_Modified);
         EXPECT_EQ(engine::Pattern_Block.W_PAT(1), 0.75f);
         EXPECT_EQ(engine::Dimensions.Number_of_Patterns, 2);

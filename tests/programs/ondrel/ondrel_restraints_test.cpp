@@ -183,6 +183,15 @@ TEST_F(Restraints_Dialog, DistanceRowsRefused) {
         {"BlankEntry", 1, "", "Option no valid"},
         {"OneReal", 3, "0.5", "Three reals are expected"},
         {"NotANumber", 3, "a b c", "Three reals are expected"},
+        // A decimal comma makes four numbers of three: none is dropped to make it fit.
+        {"DecimalComma", 3, "0,5 0 0", "Three reals are expected"},
+        {"FourReals", 3, "0.5 0 0 0", "Three reals are expected"},
+        {"Hexadecimal", 3, "0x10 0 0", "Three reals are expected"},
+        {"NotFinite", 3, "0 nan 0", "Three reals are expected"},
+        {"Infinite", 3, "0 0 inf", "Three reals are expected"},
+        {"BeyondSingle", 3, "1e400 0 0", "Three reals are expected"},
+        {"TrailingText", 3, "0.5 0 0x", "Three reals are expected"},
+        {"TwoPoints", 3, "0.5 0 0.1.5", "Three reals are expected"},
     };
     Open("garnet");
     for (const Case& c : cases) {

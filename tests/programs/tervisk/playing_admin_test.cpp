@@ -139,7 +139,8 @@ TEST_F(Playing_Test, PlayingWithAndWithoutRepeatAndReverse) {
         EXPECT_FALSE(winkit::Timer_Running());
         winkit::Dlg_Press_Button(1350);  // back to the first
         record();
-        EXPECT_TRUE(winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_playing_dialog.png"));
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                "/tervisk_playing_dialog.png"));
         winkit::Dlg_Press_Button(1351);
     });
     ihand_winroot(40158);
@@ -186,7 +187,8 @@ TEST_F(Playing_Test, AdminTreeDeletesAndInserts) {
         winkit::Dlg_Press_Button(1322);
         winkit::Dlg_Press_Button(1324);
         after = winkit::Dlg_Tree_Items(1319);
-        EXPECT_TRUE(winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_excluded_admin_dialog.png"));
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                "/tervisk_excluded_admin_dialog.png"));
         winkit::Dlg_Press_Button(1);
     });
     ihand_winroot(40034);

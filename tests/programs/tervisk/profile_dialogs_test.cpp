@@ -135,7 +135,7 @@ TEST_F(Dialogs_Test, SumAverageAndDifferenceDialogs) {
         winkit::Dlg_Press_Button(1332);
         EXPECT_FALSE(winkit::Dlg_Grid_Get_Check(1331, 2, 4));
         EXPECT_TRUE(winkit::Dlg_Grid_Get_Check(1331, 4, 4));
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_average_dialog.png");
+        winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_average_dialog.png");
         winkit::Dlg_Press_Button(1);
     };
     Sum_Profiles(1, failed, message);
@@ -192,14 +192,17 @@ TEST_F(Dialogs_Test, MultiplyShiftDialog) {
         winkit::Dlg_Press_Button(1532);
         winkit::Dlg_Press_Button(1532);
         winkit::Dlg_Press_Button(1534);
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_multiply_shift_dialog.png");
+        winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                    "/tervisk_multiply_shift_dialog.png");
         winkit::Dlg_Press_Button(1533);
     };
     Multiply_Shift_Profiles(failed, message);
     EXPECT_TRUE(failed);
     EXPECT_EQ(message, "Cancelled");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "The shift or multiplier of run1.dat is not a number");
+    // The cell refuses the word first, naming itself; then the dialog says what was not done.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].rfind("The word abc in the field row 1, column ", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1], "The shift or multiplier of run1.dat is not a number");
     EXPECT_EQ(Values(Store().Profiles[1].y), (std::vector<float>{400, 1600}));
     EXPECT_EQ(Values(Store().Profiles[1].sigma), (std::vector<float>{1600, 6400}));
     EXPECT_EQ(Values(Store().Profiles[2].y), (std::vector<float>{10, 20}));

@@ -87,6 +87,10 @@ class Launcher_Window : public ::testing::Test {
 
     void TearDown() override {
         if (wk::Main_Window_Open()) wk::Close_Main_Window();
+        // A program's output window stays until the user closes it, also after the launcher
+        // has gone: the user closes those this test made, so that the next test finds its own.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle().endsWith(" (output)")) w->close();
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Directory_Responder(nullptr);

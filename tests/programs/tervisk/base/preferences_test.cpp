@@ -309,8 +309,9 @@ TEST_F(Preferences_Dialog, ExitKeepsApplyRedrawsAndEveryPageIsShot) {
         for (int page = 1; page <= 8; ++page) {
             winkit::Dlg_Put_Tab(Tabs, page);
             EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{}) << page;
-            EXPECT_TRUE(winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_preferences_" +
-                                                    std::to_string(page) + ".png"));
+            EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                    "/tervisk_preferences_" + std::to_string(page) +
+                                                    ".png"));
         }
         winkit::Dlg_Press_Button(1);  // Apply
     });

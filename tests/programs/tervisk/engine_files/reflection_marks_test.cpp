@@ -93,7 +93,8 @@ TEST_F(Lamno3_Marks, HighlightedAndLabelledAreThoseUnderTheCursor) {
         const std::string want = label.substr(0, label.find_last_not_of(' ') + 1);
         EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
     }
-    EXPECT_TRUE(winkit::Save_Main_Window_Picture(TEST_OUTPUT_DIR "/tervisk_lamno3_marks.png"));
+    EXPECT_TRUE(winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                 "/tervisk_lamno3_marks.png"));
     // A click lists them, the last found first.
     tv::Main_Pane_Mouse(winkit::Pane_Event::Left_Press, gx(x) / 1200.0, gy(y) / 800.0);
     tv::Main_Pane_Mouse(winkit::Pane_Event::Left_Release, gx(x) / 1200.0, gy(y) / 800.0);

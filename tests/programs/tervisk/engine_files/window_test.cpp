@@ -105,7 +105,8 @@ TEST_F(Tervisk_Window, GarnetShowsItsCurvesAndOneTickRow) {
     }
     EXPECT_FALSE(r.x_ticks.empty());
     EXPECT_FALSE(r.y_ticks.empty());
-    EXPECT_TRUE(winkit::Save_Main_Window_Picture(TEST_OUTPUT_DIR "/tervisk_garnet.png"));
+    EXPECT_TRUE(
+        winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_garnet.png"));
 }
 
 TEST_F(Tervisk_Window, LaMnO3ShowsTwoTickRows) {
@@ -129,7 +130,8 @@ TEST_F(Tervisk_Window, LaMnO3ShowsTwoTickRows) {
     }
     EXPECT_GT(rows[1], 0);
     EXPECT_GT(rows[2], 0);
-    EXPECT_TRUE(winkit::Save_Main_Window_Picture(TEST_OUTPUT_DIR "/tervisk_lamno3.png"));
+    EXPECT_TRUE(
+        winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_lamno3.png"));
 }
 
 }  // namespace

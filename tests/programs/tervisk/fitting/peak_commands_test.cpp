@@ -122,7 +122,7 @@ TEST_F(Peak_Commands, search_seed_and_fit_end_to_end) {
         EXPECT_NEAR(winkit::Dlg_Grid_Get_Text(1625, 1, 4).empty() ? 0.0 : std::stod(winkit::Dlg_Grid_Get_Text(1625, 1, 4)),
                     (Fitting().Fit_Peaks[1].Intensity) * 1.6064467 * Fitting().Fit_Peaks[1].Width_Shift, 1.0);
         winkit::Dlg_Grid_Put_Real(1615, 1, 9, 0.5, "(f8.3)");  // Eta0
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_cw_fit_dialog.png");
+        winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_cw_fit_dialog.png");
     };
     dialogs.clear();
     ASSERT_TRUE(Peak_Fit_Command(40150));
@@ -208,7 +208,8 @@ TEST_F(Peak_Commands, the_main_window_shows_the_fit) {
         for (int k = 0; k < 2; ++k)
             if (seg.x1 == seg.x2 && std::fabs(seg.x1 - Peak_Fit().Fit_State.value(10 + nbac + 4 * k)) < 1e-4) ++marks;
     EXPECT_EQ(marks, 2);
-    EXPECT_TRUE(winkit::Save_Main_Window_Picture(TEST_OUTPUT_DIR "/tervisk_cw_fit_window.png"));
+    EXPECT_TRUE(winkit::Save_Main_Window_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                 "/tervisk_cw_fit_window.png"));
     winkit::Close_Main_Window();
 }
 

@@ -393,7 +393,7 @@ TEST_F(Model_3D, TheSmoothMethodsLightTheSurfaceFromTheLight) {
             EXPECT_EQ(corners, expected);
         }
     }
-    EXPECT_TRUE(s.Save_Picture(TEST_OUTPUT_DIR "/tervisk_model3d_phong.png"));
+    EXPECT_TRUE(s.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_model3d_phong.png"));
 }
 
 TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
@@ -468,7 +468,7 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     Model3D().Model3D_Render_Method = Render_Lit_Flat;
     EXPECT_TRUE(texts.count("Pattern"));
     EXPECT_TRUE(texts.count("Tervisk-2006 Version: 0.50"));
-    EXPECT_TRUE(s.Save_Picture(TEST_OUTPUT_DIR "/tervisk_model3d.png"));
+    EXPECT_TRUE(s.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_model3d.png"));
 
     // The window on opening: "Model 3D" in part 5, Gouraud shading checked, every method
     // offered.
@@ -512,7 +512,8 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
         winkit::Dlg_Put_Integer(1262, 10);
         winkit::Dlg_User_Change(1262);
         EXPECT_NE(winkit::Dlg_Get_Text(1269).find("10.00"), std::string::npos);
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_model3d_view_dialog.png");
+        winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                    "/tervisk_model3d_view_dialog.png");
         winkit::Dlg_Press_Button(1257);
     });
     winkit::Trigger_Model_Command(40047);

@@ -54,7 +54,8 @@ winkit::Dialog_Responder Typing(int grid, int manual, std::vector<int> rows,
             EXPECT_TRUE(winkit::Dlg_Enabled(id));
             winkit::Dlg_Put_Real(id, v, "(f10.4)");
         }
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_dialog_" + std::to_string(grid) + ".png");
+        winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_dialog_" +
+                                    std::to_string(grid) + ".png");
         winkit::Dlg_Press_Button(1);
     };
 }
@@ -142,7 +143,7 @@ TEST_F(Move_Test, StaircaseShift) {
         winkit::Set_Dialog_Responder([=](int number) {
             EXPECT_EQ(number, 143);
             EXPECT_TRUE(winkit::Dlg_Read_Only(1336));
-        winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_shift_dialog.png");
+            winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_shift_dialog.png");
             winkit::Dlg_Put_Real(1334, sx, "(f10.4)");
             winkit::Dlg_Put_Real(1335, sy, "(f10.4)");
             winkit::Dlg_Press_Button(1);

@@ -205,7 +205,7 @@ TEST_F(Series, StackedCurves) {
     ASSERT_EQ(curves.size(), 5u);
     for (const auto& c : curves) EXPECT_EQ(c.x.size(), 800u);
     const QImage& image = winkit_test::Picture_Of(*Graph().Graph_Bitmap);
-    image.save(TEST_OUTPUT_DIR "/tervisk_graph3d.png");
+    image.save(QString(TEST_OUTPUT_DIR) + "/tervisk_graph3d.png");
     // Every curve's colour is on the picture.
     std::set<QRgb> seen;
     for (int y = 0; y < image.height(); ++y)
@@ -261,7 +261,7 @@ TEST_F(Series, SurfaceOverFallingTemperatures) {
     Pref().Surf_Type = 1;
     Plot_Graph3DSurf(30.0f, 30.0f);
     const QImage& image = winkit_test::Picture_Of(*Graph().Graph_Bitmap);
-    image.save(TEST_OUTPUT_DIR "/tervisk_graph3dsurf.png");
+    image.save(QString(TEST_OUTPUT_DIR) + "/tervisk_graph3dsurf.png");
     // The surface covers part of the picture in colours other than the background.
     const int bg = Pref().Surf_Colours[0];
     const QRgb background = qRgb(bg & 255, (bg >> 8) & 255, (bg >> 16) & 255);
@@ -306,7 +306,9 @@ TEST_F(Series, ContourTypesLevelsAndKey) {
             EXPECT_EQ(r.key_labels.size(), r.levels.size());
         }
         winkit_test::Picture_Of(*Graph().Graph_Bitmap)
-            .save(QString(TEST_OUTPUT_DIR "/tervisk_contour_type%1.png").arg(c.type));
+            .save(
+                QString::fromStdString(std::string(TEST_OUTPUT_DIR) + "/tervisk_contour_type%1.png")
+                    .arg(c.type));
     }
     Pref().Contour_Type = 5;
     Pref().Contour_Levels = 4;

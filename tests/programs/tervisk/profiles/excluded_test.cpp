@@ -6,6 +6,7 @@
 
 #include "profiles/tvsk_excluded.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_fields_window.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -99,6 +100,37 @@ TEST_F(Excluded_Test, InsertDialog) {
     winkit::Set_Dialog_Responder([](int) { winkit::Dlg_Press_Button(1); });
     Insert_Excluded_Region(0.0f, 0.0f, status, message);
     EXPECT_EQ(message, "ERROR: minimal X value >= maximal X value");
+}
+
+// The insert dialog's two limits as a user types them: each damaged form refused in a box naming
+// the field and the word, no region added; each valid form is the region's limit.
+TEST_F(Excluded_Test, TheLimitsAreReadWholeOrRefusedNamingTheField) {
+    const auto limit = [](int id, const std::string& typed) {
+        winkit::Set_Dialog_Responder([id, typed](int) {
+            winkit::Dlg_Put_Text(id, typed);
+            winkit::Dlg_Press_Button(1332);
+            winkit::Dlg_Press_Button(1);
+        });
+        int status = 1;
+        std::string message;
+        Insert_Excluded_Region(15.0f, 12.0f, status, message);
+    };
+    const auto last = [](bool upper) {
+        const Profile_Extras& e = Store().Extras[1];
+        if (e.nexcl == 0) return 0.0;
+        return double(upper ? e.excl_max[static_cast<std::size_t>(e.nexcl)]
+                            : e.excl_min[static_cast<std::size_t>(e.nexcl)]);
+    };
+    // The upper limit lies above the lower one (12).
+    const std::vector<number_forms::Valid> above = {
+        {"20", 20.0, false}, {"1.5E1", 15.0, false}, {"+13.", 13.0, false}, {"99.5", 99.5, false}};
+    const std::vector<field_inventory::Field> fields = {
+        {"New excluded region: from", false, [&](const std::string& t) { limit(1225, t); },
+         [&] { return last(false); }},
+        {"the field to", false, [&](const std::string& t) { limit(1224, t); },
+         [&] { return last(true); }, above},
+    };
+    field_inventory::Check_Fields(fields, boxes);
 }
 
 }  // namespace

@@ -199,7 +199,8 @@ TEST_F(Abscissa, TheGridsSetTheConstants) {
     winkit::Set_Dialog_Responder([&](int number) {
         EXPECT_EQ(number, 129);
         EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
-        EXPECT_TRUE(winkit::Save_Dialog_Picture(TEST_OUTPUT_DIR "/tervisk_wavelength_grid.png"));
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                "/tervisk_wavelength_grid.png"));
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(1329), 2);
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1329, 2, 3), "1.3000");
         winkit::Dlg_Put_Text(1327, "1.5406");

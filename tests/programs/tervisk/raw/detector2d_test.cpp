@@ -320,7 +320,16 @@ TEST_F(Detector2D_Test, UserUBText) {
          {Case{"0.1 0 0\n0, 0.2, 0\n0 0 0.3", true, {{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.3f}}}},
           Case{"1 2 3", true, {{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}}}},
           Case{"x y\n0 1 0\n0 0 1", true, {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
-          Case{"1 0 0\n0 1 0\nno row", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}}}) {
+          Case{"1 0 0\n0 1 0\nno row", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
+          // Three numbers a row, each read whole: a decimal comma, hexadecimal, a value no float
+          // holds or a fourth number leaves the row as it was.
+          Case{"0,5 0 0\n0 1 0\n0 0 1", true, {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+          Case{"1 0 0\n0x10 1 0\n0 0 1", true, {{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}},
+          Case{"1 0 0\n0 1 0\n0,5 0 1", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
+          Case{"1 0 0\n0 1 0\n0 0 nan", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
+          Case{"1 0 0\n0 1 0\n0 0 1e400", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
+          Case{"1 0 0\n0 1 0\n0 0 1 4", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
+          Case{"1 0 0\n0 1 0\n-.5 +2 1.E-1", true, {{{1, 0, 0}, {0, 1, 0}, {-0.5f, 2, 0.1f}}}}}) {
         d.User_UB = zero;
         d.User_UB_Given = false;
         boxes.clear();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/tvsk_preferences.h"
+#include "patterns/diffraction_patterns.h"
 #include "programs/tervisk/tervisk_test_support.h"
 #include "raw/tvsk_numors.h"
 #include "rawdata/numor_readers.h"
@@ -288,6 +289,18 @@ TEST_F(Numors_Test, RangeImportReplacesProfilesWithTheModulesSums) {
     EXPECT_EQ(Store().nperfiles, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "No Numors for allocating are present!!!");
+}
+
+// A file that failed to read before (a raw scan's bad header, say) leaves its error behind:
+// the next numor is read all the same.
+TEST_F(Numors_Test, ANumorAfterAFileThatFailedIsRead) {
+    quarnel::DiffPattern_Error_State.Set(" an earlier file's error");
+    const fs::path file = fs::path(Path("data/M3T")) / "054321";
+    m3t_numor(2).write(file);
+    chosen = {file.string()};
+    Open_Numor_File();
+    ASSERT_EQ(Store().nperfiles, 1) << (boxes.empty() ? "" : boxes[0]);
+    expect_same_profile(Store().Profiles[1], module_sum(file.string(), "M3T"));
 }
 
 TEST_F(Numors_Test, PickedNumorsOfEachPowderInstrument) {

@@ -59,12 +59,13 @@ class Pair_Distribution : public tervisk_test::Stand_In_Test {
         Write_File(job / "a.pairs", "pairs of a\n groups: 1\n\n       2\n\n Fe-O bonds\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
     }
     // Fills the panels and presses the button; the dialog may stay open (it is then cancelled).
-    void answer(const std::string& atoms, int button, const std::string& output) {
+    void answer(const std::string& atoms, int button, const std::string& output,
+                const std::string& cell = "5.4307 5.4307 5.4307 90 90 90") {
         winkit::Set_Dialog_Responder([=, this](int number) {
             ASSERT_EQ(number, 184);
             opened_name = winkit::Dlg_Get_Text(1707);
             opened_cell = winkit::Dlg_Get_Text(1709);
-            winkit::Dlg_Put_Text(1709, "5.4307 5.4307 5.4307 90 90 90");
+            winkit::Dlg_Put_Text(1709, cell);
             winkit::Dlg_Put_Text(1373, "F d -3 m");
             winkit::Dlg_Put_Text(1687, atoms);
             winkit::Dlg_Put_Text(1707, output);
@@ -142,6 +143,34 @@ TEST_F(Pair_Distribution, UnreadablePanelsKeepTheDialogOpen) {
         EXPECT_EQ(boxes, std::vector<std::string>{"Error reading the atoms panel!"});
         EXPECT_FALSE(fs::exists(job / "bad.qkf"));
     }
+}
+
+// The cell is six numbers, each read whole: a damaged one, a decimal comma (one number more) or
+// a seventh keeps the dialog from writing anything.
+TEST_F(Pair_Distribution, ACellOfOtherThanSixWholeNumbersIsRefused) {
+    const std::string atom = "Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n";
+    for (const std::string cell :
+         {"5,4 5.4 5.4 90 90 90", "5.4 5.4 5.4 90 90", "5.4 5.4 5.4 90 90 90 90",
+          "0x10 5 5 90 90 90", "5.4 5.4 5.4 nan 90 90", "5.4 5.4 inf 90 90 90",
+          "5.4 5.4 1e400 90 90 90", "5.4 5.4 5.4 90 90 90x", "5.4 5.4 5.4(3) 90 90 90"}) {
+        SCOPED_TRACE(cell);
+        boxes.clear();
+        answer(atom, 1706, (job / "bad.qkf").string(), cell);
+        std::string name = "x";
+        bool run = true;
+        Prepare_PDF_QKF(name, run);
+        EXPECT_FALSE(run);
+        EXPECT_EQ(boxes, std::vector<std::string>{
+                             "The cell needs six numbers: a, b, c, alpha, beta, gamma"});
+        EXPECT_FALSE(fs::exists(job / "bad.qkf"));
+    }
+    boxes.clear();
+    answer(atom, 1706, (job / "good.qkf").string(), "5.4307 5.4307 5.4307 90. +90 9.0E1");
+    std::string name = "x";
+    bool run = true;
+    Prepare_PDF_QKF(name, run);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(fs::exists(job / "good.qkf"));
 }
 
 TEST_F(Pair_Distribution, RunLoadsThePairList) {

@@ -503,6 +503,12 @@ TEST_F(Runs, OddFileNamesReachTheProgramAsTheyAre) {
     const std::string odd = (job / "q\"; echo hi $(touch pwned) ;.sat").string();
     Write_File(odd, "x\n");
     Pref().Console_Prefix = "faketerm -e";
+    // The suite's modusel stands in for the test only: the next test finds the table as it was.
+    struct Kept_Entry {
+        std::string& entry;
+        const std::string kept;
+        ~Kept_Entry() { entry = kept; }
+    } kept{tervisk::Setup().Program_Table[7], tervisk::Setup().Program_Table[7]};
     tervisk::Setup().Program_Table[7] = "wstand";
     tervisk::Setup().Install_Directory = bin.string();
     Write_File(bin / "mode", "none\n");
