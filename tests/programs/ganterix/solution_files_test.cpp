@@ -231,6 +231,20 @@ TEST_F(Solution_Files, ResolutionFileLineThatDoesNotReadIsRefusedWithItsLine) {
     }
 }
 
+// Values of every length are read whole: numpy's 18-digit form and a line beyond 256
+// characters (the old cut) with a value across column 256.
+TEST_F(Solution_Files, ResolutionFileValuesAreReadWhole) {
+    ganterix::Reset_Run_State();
+    const std::string wide = "WAVE" + std::string(248, ' ') + "1.5406 1.5444 0.5";
+    Write("inst.irf", "title\n" + wide + "\nCTHM 7.900000000000000355e-01\n1 2 3 4 5 6\n");
+    ganterix::settings.irf_file = "inst.irf";
+    ganterix::Read_IRF_Parameters();
+    EXPECT_TRUE(ganterix::irf_read);
+    EXPECT_FLOAT_EQ(ganterix::irf.wave[0], 1.5406f);
+    EXPECT_FLOAT_EQ(ganterix::irf.wave[2], 0.5f);
+    EXPECT_FLOAT_EQ(ganterix::irf.cthm, 0.79f);
+}
+
 TEST_F(Solution_Files, ExpoInputWithDefaultAnswersAndScaleForms) {
     ganterix::Reset_Run_State();
     ganterix::job.lambda1 = 1.5406f;
