@@ -68,14 +68,17 @@ std::string Stopping_Word_Refusal(std::string_view text, int count, int number,
     return Word_Refusal_Text(word, number > 0 ? "line " + std::to_string(number) : "", line);
 }
 
-// Splits the line into at most ten words of at most 20 characters; a line of more words gives
-// the count eleven.
+// Splits the line into at most ten words, each label cut to 20 characters and each word that
+// begins as a number kept whole (cut, its digits beyond would be lost and what is left read as
+// another number); a line of more words gives the count eleven.
 int Split_Words(std::string_view line, Array<std::string, 1>& words) {
     int count = 0;
     Split_Into_Words(line, words, count);
     if (Strings_Error && Strings_Error_Text.starts_with("Dimension")) count = Max_Words + 1;
     for (int k = 1; k <= std::min(count, Max_Words); ++k) {
-        Set_Text(words(k), words(k), Molecule_Atom_Label_Length);
+        const char c = words(k).empty() ? ' ' : words(k)[0];
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            Set_Text(words(k), words(k), Molecule_Atom_Label_Length);
     }
     return count;
 }

@@ -281,12 +281,12 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
     if (pd::Read_Line(r, line) != runtime::IO_OK)
         return pd::Fail_At(r, Pattern_Fault::No_First_Bank_Line);
     Set_Text(f.title, line, 132);
-    const std::size_t i = f.title.find("T=");
-    const std::size_t j = f.title.find('K');
+    // The temperature is read whole from the line, wherever it stands in it.
+    const std::size_t i = line.find("T=");
+    const std::size_t j = line.find('K');
     if (i != std::string::npos && j != std::string::npos) {
-        const std::string_view text = j > i + 2 ? std::string_view(f.title).substr(
-                                                      i + 2, std::min<std::size_t>(j - i - 2, 14))
-                                                : std::string_view{};
+        const std::string_view text =
+            j > i + 2 ? std::string_view(line).substr(i + 2, j - i - 2) : std::string_view{};
         float value = 0.0f;
         bool read = false;
         if (!pd::Text_Value(r, text, value, read)) return false;

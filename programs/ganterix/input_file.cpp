@@ -287,11 +287,11 @@ void Read_Indexing_Input(std::FILE* input) {
     job.line_counter = 2;
     if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     if (line.rfind("! INSTRM:", 0) == 0) {
-        std::string value = std::string(quarnel::Trimmed(line.substr(line.find(':') + 1)));
-        std::string field = std::string(
-            quarnel::Trimmed(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size())))));
+        // The code holds three characters: it is read whole, and a longer one, which would be
+        // read in part, is refused.
+        const std::string field(quarnel::Trimmed_Both(line.substr(line.find(':') + 1)));
         int code = 0;
-        if (!field.empty() && !Parse_Integer(field, code))
+        if (field.size() > 3 || (!field.empty() && !Parse_Integer(field, code)))
             Report_File_Error(job.input_name, job.line_counter);
         job.instrument = code;
         ++job.line_counter;

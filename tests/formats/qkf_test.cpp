@@ -385,7 +385,9 @@ TEST(QKF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
         {6, "U_ij 0.01 {} 0.03 0 0 0", "0.02", 2 * Pi * Pi * 0.02 * b_star * b_star,
          [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }, false, true},
         // A symbol never begins with a digit or a point: the text is the group's number then.
-        // Other words are symbols, which the symmetry module refuses by its own words.
+        // Other words are symbols, which the symmetry module refuses by its own words. The
+        // symbol is a text of 20 characters: numpy's 25-character form is refused as the
+        // number it begins with.
         {3,
          "spgr {}",
          "2",
@@ -395,7 +397,7 @@ TEST(QKF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
          false,
          {},
          {},
-         {"-", "+-1", "abc"}},
+         {"-", "+-1", "abc", "-5.000000000000000000e-01"}},
     };
     number_fields::Check_Fields(
         base, fields,

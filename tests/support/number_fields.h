@@ -105,6 +105,7 @@ inline std::string Refusal(std::string_view number, int line, std::string_view t
 template <class Result>
 std::vector<std::pair<std::string, std::optional<Refused>>> Forms_Of(const Field<Result>& f) {
     std::vector<std::pair<std::string, std::optional<Refused>>> forms;
+    std::vector<std::string> skipped = f.skip;
     for (const std::string& n : failed_runs::Non_Finite) forms.emplace_back(n, Refused::Not_Finite);
     if (f.integer)
         for (const std::string& n : failed_runs::Beyond_Int)
@@ -114,6 +115,7 @@ std::vector<std::pair<std::string, std::optional<Refused>>> Forms_Of(const Field
         forms.emplace_back(n, not_finite ? Refused::Not_Finite : Refused::Not_A_Number);
     }
     for (const number_forms::Valid& v : number_forms::Valid_Forms) {
+        if (number_forms::Named_In(v, f.skip)) skipped.push_back(v.text);
         std::optional<Refused> why;
         if (v.has_uncertainty && !f.uncertainty)
             why = Refused::Not_A_Number;
@@ -125,7 +127,7 @@ std::vector<std::pair<std::string, std::optional<Refused>>> Forms_Of(const Field
     }
     forms.emplace_back(f.good, std::nullopt);
     std::erase_if(forms, [&](const auto& form) {
-        return std::find(f.skip.begin(), f.skip.end(), form.first) != f.skip.end();
+        return std::find(skipped.begin(), skipped.end(), form.first) != skipped.end();
     });
     return forms;
 }

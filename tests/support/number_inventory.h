@@ -208,9 +208,7 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
         const std::vector<number_forms::Valid>& valid =
             f.valid.empty() ? number_forms::Valid_Forms : f.valid;
         for (const number_forms::Valid& v : valid) {
-            if (!Fits(f, v.text) ||
-                std::find(f.designed.begin(), f.designed.end(), v.text) != f.designed.end())
-                continue;
+            if (!Fits(f, v.text) || number_forms::Named_In(v, f.designed)) continue;
             const bool allowed = !(f.form & Integer) &&
                                  (!v.has_uncertainty || (f.form & Uncertainty)) &&
                                  (!f.in_range || f.in_range(v.value));
