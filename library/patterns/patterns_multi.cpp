@@ -40,7 +40,6 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
     Diffraction_Pattern none;
     Pattern_Reading r = pd::Module_Reading(unit, patterns.empty() ? none : patterns[0]);
     while (pd::Read_Line(r, line) == runtime::IO_OK) {
-        if (line.size() > 120) line.resize(120);
         if (Is_Bank_Line(line))
             lines.push_back(0);
         else if (!lines.empty())
@@ -377,7 +376,6 @@ bool Read_Multibank_Pattern(Pattern_Reading& r) {
     const int lines = c.capacity;
     for (int l = 1; l <= lines; ++l) {
         if (pd::Read_Line(r, line) != runtime::IO_OK) break;
-        if (line.size() > 132) line.resize(132);
         if (Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
         if (pn::Begins(line, "BANK")) break;
         float x = 0.0f, y = 0.0f, sigma = 0.0f;
