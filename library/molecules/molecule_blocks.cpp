@@ -15,8 +15,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::size_t Block_Line_Length = 150;
-constexpr std::size_t Free_Atom_Line_Length = 80;
 constexpr int Max_Words = 10;
 constexpr int Max_Numbers = 10;
 
@@ -384,7 +382,7 @@ void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number,
         [Unit, Line_Number](std::string& line, int& number) {
             std::string raw;
             if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-            line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Block_Line_Length)));
+            line = std::string(Trimmed_Left(raw));
             number = Line_Number ? ++*Line_Number : 0;
             return true;
         },
@@ -403,7 +401,7 @@ void Get_Molecule_From_Lines(const Array<std::string, 1>& Lines, int& Current_Li
         [&](std::string& line, int& number) {
             ++Current_Line;
             if (Current_Line > last || Current_Line < Lines.lbound()) return false;
-            line = std::string(Trimmed_Left(Lines(Current_Line))).substr(0, Block_Line_Length);
+            line = std::string(Trimmed_Left(Lines(Current_Line)));
             number = Current_Line;
             return true;
         },
@@ -419,7 +417,7 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     const auto fetch = [Unit](std::string& line) {
         std::string raw;
         if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-        line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Free_Atom_Line_Length)));
+        line = std::string(Trimmed_Left(raw));
         return true;
     };
     std::string line;

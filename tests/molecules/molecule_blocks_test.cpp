@@ -360,12 +360,12 @@ TEST(MoleculeBlocks, NamesAndLongLines) {
     EXPECT_EQ(m.Molecule_Name, "abcdefghijklmnopqrst");
     ASSERT_EQ(Read({"MOLE 1 \"two words\" C", "C1 C"}, m), "");
     EXPECT_EQ(m.Molecule_Name, "two words");
-    // Characters beyond the 150th are not read: the fourth number stands at 151.
+    // A line is read whole: the fourth number, from column 151, is read as it stands.
     std::string line = "C1 C 1 2 3";
     line.resize(150, ' ');
     line += "4";
     ASSERT_EQ(Read({"MOLE 1 a C", line}, m), "");
-    EXPECT_EQ(m.Atom_Conn(1, 1), 0);
+    EXPECT_EQ(m.Atom_Conn(1, 1), 4);
 }
 
 TEST(FreeAtoms, CountLinesAtomsAndCodes) {
