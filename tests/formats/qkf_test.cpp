@@ -410,6 +410,11 @@ TEST(QKF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
             if (f.line == 3 && why == Refused::Not_A_Number) why = Refused::Not_An_Integer;
             return formats_test::Format_Refusal(number, f, line, why);
         });
+    // Its lines are keyword lines read whole, wherever their numbers stand.
+    number_fields::Check_Fields_Across_The_Cuts(
+        base, fields, formats_test::Structure_Read(2, [](auto& lines, Structure& s) {
+            Get_QKF_Structure(lines, lines.size(), s.cell, s.group, s.atoms);
+        }));
 }
 
 // The item readers refuse as the structure reader does, with the line of their keyword: every

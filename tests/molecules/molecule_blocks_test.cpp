@@ -534,6 +534,16 @@ TEST(MoleculeBlocks, EveryNumberIsReadWholeOrRefusedWithItsLine) {
             if (f.line == 1) return "Error reading the number of atoms in a molecule: " + text;
             return number_fields::Refusal(number, f.line, text, why);
         });
+    // The block's lines are read whole, wherever their numbers stand.
+    number_fields::Check_Fields_Across_The_Cuts(
+        base, fields,
+        [](const std::vector<std::string>& texts,
+           Molecule_Record& m) -> std::optional<std::string> {
+            int current = 1;
+            Get_Molecule_From_Lines(As_Lines(texts), current, int(texts.size()), m);
+            if (!Molecule_Error) return std::nullopt;
+            return Molecule_Error_Text;
+        });
     // From a unit, whose lines the reader does not number, the line is named by its text.
     std::vector<std::string> texts = base;
     texts[8] = "H2 H 0.96 104.5 Inf 1 2 0";

@@ -999,6 +999,9 @@ TEST(RawNumberFields, InstrumentFileReadsEachNumberWhole) {
                            " is not above 0: " + std::string(Trimmed_Both(line)));
             return Cut(ending_of(f.line) + number_fields::Refusal(number, f.line, line, why));
         });
+    // Its lines are keyword lines read whole, wherever their numbers stand.
+    number_fields::Check_Fields_Across_The_Cuts(Lines_Of(Instrument_File_Text), fields,
+                                                Read_Instrument);
     // The band of a Laue instrument: both limits above 0, the shortest first.
     const std::vector<Field> band = {
         {1, "WAVE_LIMITS {} 5.5", "0.7", 0.7, [](const I& r) { return r.g.lambda_min; }, false,
