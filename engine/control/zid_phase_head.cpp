@@ -1,6 +1,7 @@
 // Read_Phase_Head: the phase name, the COMMANDS block with its keywords, then the flag and
 // per-pattern records, the bond-valence records and the space-group line of one phase.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -232,11 +233,22 @@ bool read_commands_block(int n) {
         if (pf.Mag_Domain_Set(p) > 0) set = pf.Mag_Domain_Set(p) + 1;
     int count = 0, magdom_count = 0;
     for (;;) {
-        const Line_Status status = Read_Own_Line(line, Command_Length);
+        const Line_Status status = Read_Own_Line(line, Line_Length);
         if (status != Line_Status::Ok) {
             Report_Own_Line_Failure(status, "the COMMANDS block of phase" + I_Field(n, 3));
             return false;
         }
+        // A command line holds 132 characters (it is kept and written back so): text beyond them
+        // would be lost without a word, a value across them read in part.
+        if (line.size() > static_cast<std::size_t>(Command_Length) &&
+            line.find_first_not_of(" \t\r", Command_Length) != std::string::npos) {
+            Set_Error(" A command line of phase" + I_Field(n, 3) + " is longer than " +
+                          std::to_string(Command_Length) + " characters",
+                      " '" + std::string(quarnel::Trimmed(line.substr(0, 60))) + " ...'",
+                      Line_Number_Line(quarnel::FindFMT_Line_Number));
+            return false;
+        }
+        line.resize(std::min(line.size(), static_cast<std::size_t>(Command_Length)));
         Echo_Line(line);
         Command_Line c(line);
         if (c.upper.substr(0, 3) == "END") break;

@@ -245,7 +245,6 @@ void Read_Sample_Temperature(int p) {
                                    rt::File_Position::Rewind}) == rt::IO_OK) {
         std::string line;
         while (!found && rt::Read_Line(unit, line) == rt::IO_OK) {
-            if (line.size() > 132) line.resize(132);
             const std::size_t at = line.find("TSAMP");
             if (line.find(key) == std::string::npos || at == std::string::npos) continue;
             float t = 0.0f;

@@ -155,14 +155,11 @@ void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c) 
     };
     for (int i = start + 1; i <= lines.Number_Of_Lines && !failed; ++i) {
         const std::string& stored = lines.Lines(i);
-        const std::string key = Upper_Case(std::string_view(stored).substr(0, 80));
+        const std::string key = Upper_Case(stored);
         const std::string_view k7 =
             std::string_view(key).substr(0, std::min<std::size_t>(7, key.size()));
         const int values = k7 == "THRESHO" ? 1 : k7 == "TEMPARM" ? 3 : k7 == "ALGOR_T" ? 5 : 0;
-        if (values > 0 &&
-            refused(i, From_Column(std::string_view(stored).substr(0, 80), k7 == "THRESHO" ? 10 : 8),
-                    values))
-            return;
+        if (values > 0 && refused(i, From_Column(stored, k7 == "THRESHO" ? 10 : 8), values)) return;
         if (k7 == "COSTNAM") {
             const auto bang = key.find('!');
             std::string_view name = From_Column(stored, 8);

@@ -1,6 +1,7 @@
 #include "bondvalence/bond_valence_params.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -44,7 +45,9 @@ void Reset_Matrix(Array<int, 2>& m, int n) {
     m.fill(0);
 }
 
-// One user line split into at most `max_words` words of `word_length` characters.
+// One user line split into at most `max_words` words: each species cut to `word_length`
+// characters, each word that begins as a number (a digit, a sign, a point) kept whole, so that
+// its digits beyond the length are not lost and what is left read as another number.
 struct User_Words {
     Array<std::string, 1> word;
     int count = 0;
@@ -56,7 +59,12 @@ User_Words Split_User_Line(const std::string& line, int max_words, std::size_t w
     w.word.resize(max_words);
     Split_Into_Words(line, w.word, w.count);
     w.count = std::min(w.count, max_words);
-    for (int k = 1; k <= max_words; ++k) Set_Text(w.word(k), w.word(k), word_length);
+    for (int k = 1; k <= max_words; ++k) {
+        const std::string& word = w.word(k);
+        const bool numeric = !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) ||
+                                               word[0] == '+' || word[0] == '-' || word[0] == '.');
+        if (!numeric) Set_Text(w.word(k), w.word(k), word_length);
+    }
     return w;
 }
 

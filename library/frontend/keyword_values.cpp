@@ -20,4 +20,9 @@ int Refused(std::string_view text, std::string_view why) {
 
 }  // namespace keyword_values_detail
 
+std::string Overlong_Line_Text(std::string_view file, int line) {
+    return " => " + std::string(file) + ", line " + std::to_string(line) + ": longer than " +
+           std::to_string(Keyword_Line_Limit) + " characters";
+}
+
 }  // namespace quarnel::frontend

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -19,6 +20,14 @@ namespace quarnel::frontend {
 
 // Whether the word begins as a number does: a digit, a sign or a point.
 bool Begins_As_Number(std::string_view word);
+
+// The longest keyword line a program reads: its lines are read whole up to here, so that no
+// value is cut, and a longer one is refused (as the structure loader refuses its lines).
+inline constexpr std::size_t Keyword_Line_Limit = 2048;
+
+// The refusal of a line beyond Keyword_Line_Limit: " => <file>, line <n>: longer than 2048
+// characters".
+std::string Overlong_Line_Text(std::string_view file, int line);
 
 namespace keyword_values_detail {
 

@@ -15,8 +15,6 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::size_t Block_Line_Length = 150;
-constexpr std::size_t Free_Atom_Line_Length = 80;
 constexpr int Max_Words = 10;
 constexpr int Max_Numbers = 10;
 
@@ -68,14 +66,17 @@ std::string Stopping_Word_Refusal(std::string_view text, int count, int number,
     return Word_Refusal_Text(word, number > 0 ? "line " + std::to_string(number) : "", line);
 }
 
-// Splits the line into at most ten words of at most 20 characters; a line of more words gives
-// the count eleven.
+// Splits the line into at most ten words, each label cut to 20 characters and each word that
+// begins as a number kept whole (cut, its digits beyond would be lost and what is left read as
+// another number); a line of more words gives the count eleven.
 int Split_Words(std::string_view line, Array<std::string, 1>& words) {
     int count = 0;
     Split_Into_Words(line, words, count);
     if (Strings_Error && Strings_Error_Text.starts_with("Dimension")) count = Max_Words + 1;
     for (int k = 1; k <= std::min(count, Max_Words); ++k) {
-        Set_Text(words(k), words(k), Molecule_Atom_Label_Length);
+        const char c = words(k).empty() ? ' ' : words(k)[0];
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            Set_Text(words(k), words(k), Molecule_Atom_Label_Length);
     }
     return count;
 }
@@ -381,7 +382,7 @@ void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number,
         [Unit, Line_Number](std::string& line, int& number) {
             std::string raw;
             if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-            line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Block_Line_Length)));
+            line = std::string(Trimmed_Left(raw));
             number = Line_Number ? ++*Line_Number : 0;
             return true;
         },
@@ -400,7 +401,7 @@ void Get_Molecule_From_Lines(const Array<std::string, 1>& Lines, int& Current_Li
         [&](std::string& line, int& number) {
             ++Current_Line;
             if (Current_Line > last || Current_Line < Lines.lbound()) return false;
-            line = std::string(Trimmed_Left(Lines(Current_Line))).substr(0, Block_Line_Length);
+            line = std::string(Trimmed_Left(Lines(Current_Line)));
             number = Current_Line;
             return true;
         },
@@ -416,7 +417,7 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     const auto fetch = [Unit](std::string& line) {
         std::string raw;
         if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-        line = std::string(Trimmed_Left(std::string_view(raw).substr(0, Free_Atom_Line_Length)));
+        line = std::string(Trimmed_Left(raw));
         return true;
     };
     std::string line;

@@ -880,11 +880,17 @@ int Read_Line(int unit, std::string& line) {
     line.clear();
     int c;
     bool any = false;
+    long taken = 0;
     while ((c = getc_unlocked(u->fp)) != EOF) {
         any = true;
+        ++taken;
         if (c == '\n') break;
         line.push_back(static_cast<char>(c));
     }
+    // A file saved with a UTF-8 byte-order mark reads as the same file without it, as CRLF ends
+    // read as LF: the three bytes are no text of its first line.
+    if (line.starts_with(Utf8_Byte_Order_Mark) && !u->console && std::ftell(u->fp) == taken)
+        line.erase(0, Utf8_Byte_Order_Mark.size());
     if (!any) {
         if (std::ferror(u->fp)) {
             std::clearerr(u->fp);

@@ -156,8 +156,19 @@ int First_Free_Unit();
 bool File_Exists(std::string_view path);
 bool Directory_Exists(std::string_view path);
 
+// The three bytes some editors put at the start of a UTF-8 text file.
+inline constexpr std::string_view Utf8_Byte_Order_Mark = "\xEF\xBB\xBF";
+
+// For readers that read a file's first line themselves: the line without a byte-order mark
+// before its text.
+inline void Drop_Byte_Order_Mark(std::string& first_line) {
+    if (first_line.starts_with(Utf8_Byte_Order_Mark))
+        first_line.erase(0, Utf8_Byte_Order_Mark.size());
+}
+
 // Formatted sequential transfer: one line (record) without its line end. A final line without
-// a line end still counts; a carriage return before the line end is dropped.
+// a line end still counts; a carriage return before the line end is dropped, and so is a UTF-8
+// byte-order mark at the start of the file.
 int Read_Line(int unit, std::string& line);
 int Write_Line(int unit, std::string_view line);
 // Writes the text without ending the line (for prompts on the console).

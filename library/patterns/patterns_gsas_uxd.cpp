@@ -685,7 +685,6 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     int declared = -1;
     while (!data) {
         if (pd::Read_Line(r, line) != runtime::IO_OK) return header_failure();
-        if (line.size() > 132) line.resize(132);
         if (refining && line.find("TSAMP") != std::string::npos) {
             float t = 0.0f;
             bool read = false;
@@ -792,7 +791,6 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     int m = 0, last_data_line = r.line;
     bool warned = false;
     while (pd::Read_Line(r, line) == runtime::IO_OK) {
-        if (line.size() > 132) line.resize(132);
         if (!refining && Trimmed(line).empty()) continue;
         const Line_Outcome outcome =
             separator == ' ' ? UXD_Blank_Separated(r, line, data->Two_Column, m)

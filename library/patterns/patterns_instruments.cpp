@@ -945,6 +945,7 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
                 errors[k][0] ? errors[k] : "ERROR: Reading line #" + std::to_string(k + 1));
             return;
         }
+    runtime::Drop_Byte_Order_Mark(head[0]);
     std::vector<float> wave;
     const std::size_t colon = head[1].find(':');
     if (colon == std::string::npos || !Raw_Numbers(head[1].substr(colon + 1), 1, wave)) {

@@ -40,7 +40,6 @@ void Read_Multibank_Patterns(int unit, std::span<Diffraction_Pattern> patterns, 
     Diffraction_Pattern none;
     Pattern_Reading r = pd::Module_Reading(unit, patterns.empty() ? none : patterns[0]);
     while (pd::Read_Line(r, line) == runtime::IO_OK) {
-        if (line.size() > 120) line.resize(120);
         if (Is_Bank_Line(line))
             lines.push_back(0);
         else if (!lines.empty())
@@ -281,12 +280,12 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
     if (pd::Read_Line(r, line) != runtime::IO_OK)
         return pd::Fail_At(r, Pattern_Fault::No_First_Bank_Line);
     Set_Text(f.title, line, 132);
-    const std::size_t i = f.title.find("T=");
-    const std::size_t j = f.title.find('K');
+    // The temperature is read whole from the line, wherever it stands in it.
+    const std::size_t i = line.find("T=");
+    const std::size_t j = line.find('K');
     if (i != std::string::npos && j != std::string::npos) {
-        const std::string_view text = j > i + 2 ? std::string_view(f.title).substr(
-                                                      i + 2, std::min<std::size_t>(j - i - 2, 14))
-                                                : std::string_view{};
+        const std::string_view text =
+            j > i + 2 ? std::string_view(line).substr(i + 2, j - i - 2) : std::string_view{};
         float value = 0.0f;
         bool read = false;
         if (!pd::Text_Value(r, text, value, read)) return false;
@@ -377,7 +376,6 @@ bool Read_Multibank_Pattern(Pattern_Reading& r) {
     const int lines = c.capacity;
     for (int l = 1; l <= lines; ++l) {
         if (pd::Read_Line(r, line) != runtime::IO_OK) break;
-        if (line.size() > 132) line.resize(132);
         if (Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
         if (pn::Begins(line, "BANK")) break;
         float x = 0.0f, y = 0.0f, sigma = 0.0f;

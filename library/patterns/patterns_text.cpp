@@ -154,7 +154,7 @@ bool Titled_Free_Header(Pattern_Reading& r) {
     Array<int, 1> integers(3);
     for (;;) {
         if (pd::Read_Line(r, raw) != runtime::IO_OK) return pd::Fail(r, " End of file *.dat");
-        const std::string line(Trimmed_Left(std::string_view(raw).substr(0, 180)));
+        const std::string line(Trimmed_Left(raw));
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
             if (!Apply_Free_Keys(r, line, pattern, title_set)) return false;
             continue;

@@ -83,7 +83,6 @@ void Read_Background_Points(std::string_view file_name, std::string_view mode,
     // The lines are counted, so that a refusal names its line.
     Pattern_Reading r = pd::Module_Reading(unit, pattern);
     while (pd::Read_Line(r, line) == runtime::IO_OK) {
-        if (line.size() > 132) line.resize(132);
         const std::size_t first = line.find_first_not_of(' ');
         if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
         float x = 0.0f, y = 0.0f;

@@ -179,7 +179,6 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "JCP"}, fail);
-        if (line.size() > 132) line.resize(132);
         if (first) Set_Text(p.title, line, Pattern_Title_Length);
         first = false;
         const int L = Len_Trim(line);
@@ -253,7 +252,6 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "UDF"}, eof);
-        if (line.size() > 132) line.resize(132);
         if (first) Set_Text(p.title, line, Pattern_Title_Length);
         first = false;
         const int L = Len_Trim(line);
@@ -394,7 +392,6 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
         if (!pd::Reserve(r, npts)) return false;
     }
     while (read < npts && pd::Read_Line(r, line) == runtime::IO_OK) {
-        if (!refining && line.size() > 180) line.resize(180);
         float x = 0.0f, y = 0.0f;
         const std::size_t comma = line.find(',');
         // A line of text ends the data; a damaged number fails.

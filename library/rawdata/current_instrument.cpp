@@ -22,8 +22,6 @@ namespace {
 
 namespace rt = runtime;
 
-constexpr std::size_t Keyword_Line_Length = 120;
-
 // The line shifted left to its first non-blank character.
 
 bool is_comment(const std::string& adjusted) {
@@ -258,12 +256,13 @@ void treat_keyword(Instrument_File& f, const std::string& keyword, const std::st
     } else if (keyword == "ANGL_UNITS") {
         Set_Text(g.angl_units, value, Instrm_Units_Length);
     } else if (keyword == "DET_TYPE") {
-        const std::string text = Fixed_Text(value, Instrm_Det_Type_Length);
+        // The type is a text of its length; the number after "ipsd" is read whole, wherever
+        // it stands.
         g.ipsd = 2;
-        const auto i = text.find("ipsd");
-        g.det_type = std::string(Trimmed(text.substr(0, i)));
+        const auto i = value.find("ipsd");
+        g.det_type = std::string(Trimmed(Fixed_Text(value.substr(0, i), Instrm_Det_Type_Length)));
         if (i != std::string::npos)
-            f.read_values(text.substr(i + 4), "i", ", reading the type of detector (ipsd)",
+            f.read_values(value.substr(i + 4), "i", ", reading the type of detector (ipsd)",
                           g.ipsd);
     } else if (keyword == "DIST_DET") {
         f.read_values(value, "f", ", reading the distance sample-detector", g.dist_det);
@@ -374,8 +373,8 @@ void Read_Current_Instrm(const std::string& file) {
     reset_for_reading(g);
     Reading r;
     std::string line, keyword, value;
+    // A keyword line is read whole: cut, a value across the cut would be read in part.
     while (!f.failed && f.next_line(line)) {
-        if (line.size() > Keyword_Line_Length) line.resize(Keyword_Line_Length);
         f.line = line;
         const std::string adjusted(Trimmed_Left(line));
         if (is_comment(adjusted)) continue;
@@ -445,7 +444,7 @@ void find_update_lines(const std::vector<std::string>& lines, int& wave, int& ub
     wave = ubmat = -1;
     std::string keyword, value;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        std::string line = lines[n].substr(0, std::min(lines[n].size(), Keyword_Line_Length));
+        std::string line = lines[n];
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string adjusted(Trimmed_Left(line));
         if (is_comment(adjusted)) continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "rawdata/numor_numbers.h"
 #include "rawdata/numor_records.h"
 
@@ -301,6 +302,7 @@ bool Load_Numor_Lines(const std::string& file, Numor_Lines& lines) {
     while (std::getline(in, line)) {
         if (line.find('\0') != std::string::npos) return false;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (held.empty()) runtime::Drop_Byte_Order_Mark(line);
         line.resize(Numor_Line_Length, ' ');
         held.push_back(std::move(line));
     }

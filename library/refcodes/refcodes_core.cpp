@@ -1,6 +1,7 @@
 #include "refcodes/refcodes_core.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -192,9 +193,9 @@ constexpr std::size_t Count_Word_Width = 15;
 // The restraints one line of the given key holds (0 when the line is not of that key), with
 // the optional sigma taken into account as the readers take it.
 int Restraints_Of_Line(std::string_view line, std::string_view key) {
-    std::string text = Upper_Case(Trimmed_Left(line).substr(0, 132));
+    std::string text = Upper_Case(Trimmed_Left(line));
     if (text.compare(0, 4, key) != 0) return 0;
-    std::string rest(Trimmed_Left(line).substr(0, 132));
+    std::string rest(Trimmed_Left(line));
     Cut_First_Word(rest);
     Array<std::string, 1> words(Count_Words_Capacity);
     int w = 0;
@@ -372,7 +373,17 @@ bool Split_Words(std::string_view text, int capacity, std::size_t width,
     Array<std::string, 1> all(capacity + 1);
     Split_Into_Words(text, all, count);
     const bool fits = count <= capacity;
-    for (int i = 1; i <= std::min(count, capacity); ++i) Set_Text(words(i), all(i), width);
+    // A word that begins as a number is kept whole for the grammar to judge: cut, its digits
+    // beyond the width would be lost and what is left could read as another number.
+    for (int i = 1; i <= std::min(count, capacity); ++i) {
+        const std::string& w = all(i);
+        const bool numeric = !w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) ||
+                                            w[0] == '+' || w[0] == '-' || w[0] == '.');
+        if (numeric)
+            words(i) = w;
+        else
+            Set_Text(words(i), w, width);
+    }
     if (!fits) count = capacity + 1;
     return fits;
 }
@@ -390,7 +401,7 @@ bool Single_Number(std::string_view word, float* value, int* integer) {
 
 std::string Directive_Text(std::string_view line, bool skip_blank_start) {
     if (skip_blank_start && !line.empty() && line[0] == ' ') return {};
-    std::string text(Trimmed_Left(line).substr(0, 132));
+    std::string text(Trimmed_Left(line));
     if (Len_Trim(text) == 0 || text[0] == '!') return {};
     const std::size_t bang = text.find('!');
     if (bang != std::string::npos) text.erase(bang);

@@ -191,17 +191,19 @@ void Clear_Refinement_Codes(Atom_List_Record* atoms = nullptr,
 
 namespace refcodes_detail {
 
-// The words of a text, each cut to `width` characters, in words(1..count) of a list of
-// `capacity`; false (and count capacity + 1) when the text holds more words than that.
+// The words of a text in words(1..count) of a list of `capacity`, each name cut to `width`
+// characters and each word that begins as a number (a digit, a sign or a point) kept whole;
+// false (and count capacity + 1) when the text holds more words than that.
 bool Split_Words(std::string_view text, int capacity, std::size_t width,
                  Array<std::string, 1>& words, int& count);
 
 // Whether exactly one number reads from the word, and its value and integer part.
 bool Single_Number(std::string_view word, float* value = nullptr, int* integer = nullptr);
 
-// The line of a File_Lines record as the readers take it: left-adjusted and cut to 132
-// characters, with an end-of-line comment removed; empty for a line to skip (blank, or
-// beginning with "!"). With skip_blank_start a line that begins with a blank is skipped too.
+// The line of a File_Lines record as the readers take it: left-adjusted and whole (the record
+// holds lines of at most File_Line_Width characters), with an end-of-line comment removed; empty
+// for a line to skip (blank, or beginning with "!"). With skip_blank_start a line that begins with
+// a blank is skipped too.
 std::string Directive_Text(std::string_view line, bool skip_blank_start = false);
 
 // Releases the code of one field (read at the call) through `release`.

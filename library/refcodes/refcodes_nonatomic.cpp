@@ -252,7 +252,8 @@ void Split_NonAtomic_Line(std::string_view text, int& count, Array<std::string, 
     if (pieces.size() < 5) pieces.resize(5);
     for (auto& p : pieces) p.clear();
     count = 0;
-    const std::string source = Padded(text.substr(0, std::min<std::size_t>(150, text.size())), 150);
+    // Blanks after the text let a code name end where the text does.
+    const std::string source = Padded(text, std::max<std::size_t>(150, text.size() + 10));
     const std::string upper = Upper_Case(source);
     std::vector<std::size_t> hits;
     for (const char* code : NonAtomic_Code_Names) {
@@ -262,9 +263,7 @@ void Split_NonAtomic_Line(std::string_view text, int& count, Array<std::string, 
     }
     auto put = [&](std::string_view piece) {
         ++count;
-        if (count <= pieces.size())
-            pieces(count) =
-                std::string(Trimmed(piece.substr(0, std::min<std::size_t>(132, piece.size()))));
+        if (count <= pieces.size()) pieces(count) = std::string(Trimmed(piece));
     };
     if (hits.empty()) {
         put(source);
@@ -288,8 +287,7 @@ void Read_NonAtomic_Directives(const File_Lines& lines, int first, int last,
     last = std::min(last, lines.Number_Of_Lines);
     Array<std::string, 1> pieces(5);
     for (int i = first; i <= last; ++i) {
-        std::string text =
-            lines.Lines(i).substr(0, std::min<std::size_t>(132, lines.Lines(i).size()));
+        std::string text = lines.Lines(i);
         if (Len_Trim(text) == 0 || text[0] == '!') continue;
         if (const std::size_t bang = text.find('!'); bang != std::string::npos) text.erase(bang);
         std::string key = Lower_Case(Padded(text, 5));

@@ -76,7 +76,7 @@ bool Read_Checker_Keywords(const std::string& file_name) {
     bool keyed = false;
     std::size_t system_line = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string line = lines[n].substr(0, 132);
+        const std::string& line = lines[n];
         const std::string key = quarnel::Upper_Case(line.substr(0, 4));
         auto bad_value = [&]() {
             quarnel::Report_Error("Unreadable value of " + key + " in the file " +
@@ -195,9 +195,9 @@ void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key,
     const std::string item = k == "wave" ? "_diffrn_radiation_wavelength" : "_symmetry_cell_setting";
     value.clear();
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string line(quarnel::Trimmed_Both(lines[n].substr(0, 256)));
+        const std::string line(quarnel::Trimmed_Both(lines[n]));
         if (!line.starts_with(item)) continue;
-        std::string v = unquoted(line.substr(item.size(), 64));
+        std::string v = unquoted(line.substr(item.size()));
         if (v.empty() || v.front() == '?') v.clear();
         if (v.empty() && k == "wave" && n + 1 < lines.size()) {
             // A loop that lists the wavelength item, then its identifier, then the data line.
@@ -223,7 +223,7 @@ void Get_CIF_Item(const std::vector<std::string>& lines, std::string_view key, s
     found = false;
     const std::string_view k = Trimmed(key);
     for (const std::string& raw : lines) {
-        const std::string line(quarnel::Trimmed_Both(raw.substr(0, 256)));
+        const std::string line(quarnel::Trimmed_Both(raw));
         if (!line.starts_with(k)) continue;
         std::string v = unquoted(line.substr(k.size()));
         if (v.empty() || v.front() == '?') return;

@@ -22,12 +22,10 @@ using namespace text;
 
 namespace {
 
-constexpr std::size_t Line_Width = 80;
-
 enum class Outcome { Go_On, End, Failed, Failed_At_Once };
 
-// One line of the file, cut to 80 characters; false at the end of the file or on a read error
-// (`failed` then tells which).
+// One line of the file, read whole; false at the end of the file or on a read error (`failed`
+// then tells which). A line beyond the keyword lines' limit is refused here, with its number.
 bool Next_Line(std::string& line, bool& failed) {
     failed = false;
     const int status = rt::Read_Line(Input_Unit, line);
@@ -36,8 +34,12 @@ bool Next_Line(std::string& line, bool& failed) {
         failed = true;
         return false;
     }
-    if (line.size() > Line_Width) line.resize(Line_Width);
     ++State.Input_Line;
+    if (line.size() > quarnel::frontend::Keyword_Line_Limit) {
+        Fail(quarnel::frontend::Overlong_Line_Text(State.Input_File, State.Input_Line));
+        failed = true;
+        return false;
+    }
     return true;
 }
 
@@ -419,7 +421,7 @@ void Read_Fourier_Commands() {
     for (;;) {
         bool failed = false;
         if (!Next_Line(line, failed)) {
-            if (failed) Fail("Reading instructions on Input File");
+            if (failed && !State.Stop) Fail("Reading instructions on Input File");
             break;
         }
         const std::string typed(quarnel::Trimmed_Left(line));

@@ -8,6 +8,7 @@
 #include "crystal/reflection_records.h"
 #include "densica.h"
 #include "densica_text.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -101,7 +102,8 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         if (status == rt::IO_End) break;
         if (status != rt::IO_OK) return failed("In the Reflections File");
         ++line_number;
-        if (line.size() > 80) line.resize(80);
+        if (line.size() > quarnel::frontend::Keyword_Line_Limit)
+            return failed(quarnel::frontend::Overlong_Line_Text(s.Reflection_File, line_number));
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
         // Of a file with several phase blocks only the first is read.
         if (data_lines > 5 && line.find("Phase") != std::string::npos) break;

@@ -8,6 +8,7 @@
 
 #include "densmap.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_files.h"
 #include "numerics/strings_numbers.h"
 #include "symmetry/symmetry_algebra.h"
@@ -62,6 +63,7 @@ void Load_Enlarged_List() {
     const auto& group = Map.space_group;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
         const std::string t(quarnel::Trimmed_Both(line));
         if (t.empty() || t[0] == '!') continue;
         auto bad = [&](const std::string& why) {

@@ -304,10 +304,10 @@ void Read_Fourier_Input(std::istream& in) {
             return false;
         }
         ++line_number;
+        if (line_number == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
         last_line = line;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::replace(line.begin(), line.end(), '\t', ' ');
-        if (line.size() > 120) line.resize(120);
         return true;
     };
     // Reads a continuation line of a matrix, which must hold exactly three numbers.

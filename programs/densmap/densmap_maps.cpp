@@ -300,7 +300,6 @@ void Convert_Text_Map_To_Binary() {
         if (!std::getline(text, line)) return false;
         ++line_number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 80) line.resize(80);
         return true;
     };
     if (!record() || !record()) return Fail("Error reading the Ascii File in MAP format (GRID)");
@@ -320,7 +319,7 @@ void Convert_Text_Map_To_Binary() {
     in.Map_Kind = 1;
     in.F000 = 0.0f;
     in.Scale_Factor = 1.0f;
-    std::istringstream grid_line(line.substr(0, std::min<std::size_t>(76, line.size())));
+    std::istringstream grid_line(line);
     long long g[9] = {};
     for (long long& v : g) {
         std::string number;

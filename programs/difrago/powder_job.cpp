@@ -35,12 +35,6 @@ using quarnel::Trimmed;
 
 namespace {
 
-// Characters first to last (from 1) of the line; shorter lines give what they hold.
-std::string columns(std::string_view line, std::size_t first, std::size_t last) {
-    if (line.size() < first) return {};
-    return std::string(line.substr(first - 1, last - first + 1));
-}
-
 void fail(std::string_view message) {
     quarnel::Report_Error(message);
     Powder_Job.Command_State = 1;
@@ -171,7 +165,7 @@ void Read_Job_File() {
             // The keyword is the line's first word, whatever the blanks after it; its values
             // are the rest of the line. Keywords stand anywhere in the file, before the atoms
             // or after them.
-            const std::string line(quarnel::Trimmed_Left(columns(lines.Lines(i), 1, 256)));
+            const std::string line(quarnel::Trimmed_Left(lines.Lines(i)));
             const std::size_t end = std::min(line.find_first_of(" \t"), line.size());
             const std::string key = quarnel::Upper_Case(line.substr(0, end));
             const std::string rest = line.substr(end);
@@ -189,8 +183,7 @@ void Read_Job_File() {
             // too rather than read as the item's start; a number after the items (a decimal
             // comma reads as two) is refused as well.
             auto read = [&](auto&... items) {
-                return quarnel::frontend::Read_Whole_List(columns(rest, 1, 80), items...) ==
-                       rt::IO_OK;
+                return quarnel::frontend::Read_Whole_List(rest, items...) == rt::IO_OK;
             };
             constexpr float unset = std::numeric_limits<float>::quiet_NaN();
             if (key == "TITLE") {
@@ -218,8 +211,7 @@ void Read_Job_File() {
                 j.Box_Side = box;
             } else if (key == "LAMBDA" || key == "WAVE") {
                 std::vector<float> v;
-                if (!quarnel::frontend::Leading_Numbers(columns(rest, 1, 80), v) || v.empty())
-                    return unreadable();
+                if (!quarnel::frontend::Leading_Numbers(rest, v) || v.empty()) return unreadable();
                 if (!(v[0] > 0.0f)) return out_of_range("above 0");
                 if (!quarnel::frontend::Wavelength_Extras_Fit(v))
                     return fail("The values of " + key +

@@ -272,7 +272,7 @@ bool Write_Text_File(const std::string& name, const std::string& text);
 std::string Job_Stem();
 std::size_t Stem_Length(const std::string& name);
 
-// Free-format reading: a text line (without its line end, cut to 256 characters), the
+// Free-format reading: a text line (whole, without its line end or a byte-order mark), the
 // blank- or comma-separated items of a line up to a "!" comment, and numbers of an item.
 bool Read_Text_Line(std::FILE* file, std::string& line);
 std::vector<std::string> Free_Format_Items(const std::string& line);

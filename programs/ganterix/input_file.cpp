@@ -11,6 +11,7 @@
 #include "frontend/program_options.h"
 #include "ganterix.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_numbers.h"
 
 namespace ganterix {
@@ -215,6 +216,7 @@ const std::vector<Input_Number>& Input_Numbers() {
 
 bool Read_Text_Line(std::FILE* file, std::string& line) {
     line.clear();
+    const bool first = std::ftell(file) == 0;
     int c;
     bool any = false;
     while ((c = std::fgetc(file)) != EOF) {
@@ -223,7 +225,9 @@ bool Read_Text_Line(std::FILE* file, std::string& line) {
         line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 256) line.resize(256);
+    // A byte-order mark is no text of the first line, as a carriage return is none of its end.
+    if (first && line.starts_with(quarnel::runtime::Utf8_Byte_Order_Mark))
+        line.erase(0, quarnel::runtime::Utf8_Byte_Order_Mark.size());
     return any;
 }
 
@@ -283,11 +287,11 @@ void Read_Indexing_Input(std::FILE* input) {
     job.line_counter = 2;
     if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     if (line.rfind("! INSTRM:", 0) == 0) {
-        std::string value = std::string(quarnel::Trimmed(line.substr(line.find(':') + 1)));
-        std::string field = std::string(
-            quarnel::Trimmed(Left_Adjust(value.substr(0, std::min<std::size_t>(3, value.size())))));
+        // The code holds three characters: it is read whole, and a longer one, which would be
+        // read in part, is refused.
+        const std::string field(quarnel::Trimmed_Both(line.substr(line.find(':') + 1)));
         int code = 0;
-        if (!field.empty() && !Parse_Integer(field, code))
+        if (field.size() > 3 || (!field.empty() && !Parse_Integer(field, code)))
             Report_File_Error(job.input_name, job.line_counter);
         job.instrument = code;
         ++job.line_counter;

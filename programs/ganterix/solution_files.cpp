@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "ganterix.h"
 #include "numerics/fixed_text.h"
 
@@ -47,6 +48,13 @@ bool Read_Reals(const std::string& text, float* values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         if (!Parse_Real(items[i], values[i])) return false;
     return true;
+}
+
+// The same, and no number follows them: a decimal comma (1,5406) reads as two.
+bool Read_Reals_Whole(const std::string& text, float* values, std::size_t count) {
+    const std::vector<std::string> items = Free_Format_Items(text);
+    return Read_Reals(text, values, count) &&
+           (items.size() == count || !quarnel::frontend::Begins_As_Number(items[count]));
 }
 
 std::string No_Blanks(const std::string& text) {
@@ -323,16 +331,25 @@ void Laue_Symbol_Of_System(const std::string& word, std::string& symbol) {
         if (std::string(quarnel::Trimmed(word)) == row[0]) symbol = row[1];
 }
 
+// A line whose values do not read stops the run with the file and the line, as the other
+// files do: the defaults kept in its place would index with another instrument than the file's.
 void Read_IRF_Parameters() {
     irf_read = false;
-    std::FILE* file = std::fopen(std::string(quarnel::Trimmed(settings.irf_file)).c_str(), "rb");
+    const std::string name(quarnel::Trimmed(settings.irf_file));
+    std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr) return;
     IRF_Parameters_Record& p = irf;
     std::string line;
+    int number = 1;
     Read_Text_Line(file, line);
+    const auto refuse = [&]() {
+        std::fclose(file);
+        Report_File_Error(name, number, &line);
+    };
     while (Read_Text_Line(file, line)) {
+        ++number;
         line = Left_Adjust(line);
-        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        if (quarnel::Trimmed(line).empty() || line[0] == '!' || line[0] == '#') continue;
         const std::string key = line.substr(0, 4);
         const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
         float v[4];
@@ -352,13 +369,13 @@ void Read_IRF_Parameters() {
             else if (word.rfind("xr", 0) == 0 || word.rfind("XR", 0) == 0)
                 p.job_type = 0;
         } else if (key == "THRG") {
-            if (Read_Reals(rest, v, 3)) {
-                p.thmin = v[0];
-                p.step = v[1];
-                p.thmax = v[2];
-            }
+            if (!Read_Reals_Whole(rest, v, 3)) refuse();
+            p.thmin = v[0];
+            p.step = v[1];
+            p.thmax = v[2];
         } else if (key == "CTHM") {
-            if (Read_Reals(rest, v, 1)) p.cthm = v[0];
+            if (!Read_Reals_Whole(rest, v, 1)) refuse();
+            p.cthm = v[0];
         } else if (key.substr(0, 3) == "RKK") {
             // Read and not used.
         } else if (key == "GEOM") {
@@ -379,29 +396,34 @@ void Read_IRF_Parameters() {
                         Free_Format_Items(line.substr(at + length));
                     // The number follows the word itself, not a longer word beginning with it.
                     float value = 0;
-                    if (!items.empty() && Parse_Real(items[0], value)) p.geometry_value = value;
+                    if (!items.empty()) {
+                        if (!Parse_Real(items[0], value)) refuse();
+                        p.geometry_value = value;
+                    }
                 }
                 break;
             }
         } else if (key == "PROF") {
             const std::vector<std::string> items = Free_Format_Items(rest);
-            int number = 0;
-            if (items.size() >= 4 && Parse_Integer(items[0], number) &&
-                Read_Reals(rest.substr(rest.find(items[0]) + items[0].size()), v, 3)) {
-                p.profile = number;
-                if (number != 7)
-                    for (int i = 0; i < 3; ++i) p.profile_values[i] = v[i];
-            }
+            int profile = 0;
+            // Profile 7 takes no shape values: its line may stop after the number.
+            if (items.empty() || !Parse_Integer(items[0], profile)) refuse();
+            const bool shapes = profile != 7 || items.size() > 1;
+            if (shapes && !Read_Reals_Whole(rest.substr(rest.find(items[0]) + items[0].size()), v, 3))
+                refuse();
+            p.profile = profile;
+            if (profile != 7)
+                for (int i = 0; i < 3; ++i) p.profile_values[i] = v[i];
         } else if (key == "ASYM") {
-            if (Read_Reals(rest, v, 3))
-                for (int i = 0; i < 3; ++i) p.asym[i] = v[i];
+            if (!Read_Reals_Whole(rest, v, 3)) refuse();
+            for (int i = 0; i < 3; ++i) p.asym[i] = v[i];
         } else if (key == "WAVE") {
-            if (Read_Reals(rest, v, 3))
-                for (int i = 0; i < 3; ++i) p.wave[i] = v[i];
+            if (!Read_Reals_Whole(rest, v, 3)) refuse();
+            for (int i = 0; i < 3; ++i) p.wave[i] = v[i];
         } else {
             float r[6];
-            if (Read_Reals(line, r, 6))
-                for (int i = 0; i < 6; ++i) p.resolution[i] = r[i];
+            if (!Read_Reals_Whole(line, r, 6)) refuse();
+            for (int i = 0; i < 6; ++i) p.resolution[i] = r[i];
             if (p.profile == 5 || p.profile == 12) p.resolution[3] = p.profile_values[1];
             if (p.profile == 6) {
                 p.resolution[3] = p.profile_values[1];

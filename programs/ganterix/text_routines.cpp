@@ -212,11 +212,8 @@ void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
 
 bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line) {
     key = Lower(std::string(quarnel::Trimmed(key)));
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
-        std::string text = buffer;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        if (text.size() > 256) text.resize(256);
+    std::string text;
+    while (Read_Text_Line(file, text)) {
         text = Left_Adjust(text);
         if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
         text = Lower(text);

@@ -171,11 +171,12 @@ int Run_Irrevo(const std::vector<std::string>& args);
 // Clears every record of the run (the tests run many jobs in one process).
 void Reset_Irrevo();
 
-// The job reader (irrevo_job.cpp): a line as the reader keeps it (cut to 2530 characters, tabs
-// as blanks, left-adjusted); the keyword of a line (its first word cut to 13 characters, upper
-// case; empty for a comment); the parsers of the lines that carry numbers, each false with the
-// reason in `why`; and the check of a whole input, which returns the message of the first line
-// the run could not use (naming the line of `file`), empty when the job can be run.
+// The job reader (irrevo_job.cpp): a line as the reader keeps it (whole, tabs as blanks,
+// left-adjusted; the run refuses a line longer than Input_Line_Length); the keyword of a line (its
+// first word cut to 13 characters, upper case; empty for a comment); the parsers of the lines that
+// carry numbers, each false with the reason in `why`; and the check of a whole input, which returns
+// the message of the first line the run could not use (naming the line of `file`), empty when the
+// job can be run.
 std::string Prepare_Input_Line(std::string line);
 std::string Input_Keyword(const std::string& line);
 bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::string& why);

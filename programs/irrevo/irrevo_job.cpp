@@ -92,7 +92,6 @@ std::vector<int> Head_Integers(const std::string& head, bool& damaged) {
 }  // namespace
 
 std::string Prepare_Input_Line(std::string line) {
-    if (line.size() > static_cast<std::size_t>(Input_Line_Length)) line.resize(Input_Line_Length);
     std::replace(line.begin(), line.end(), '\t', ' ');
     const auto first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
@@ -114,7 +113,7 @@ bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::
 }
 
 bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x, std::string& why) {
-    std::string line = input_line.substr(0, 120);
+    std::string line = input_line;
     quarnel::Cut_First_Word(line);
     quarnel::Cut_First_Word(line, nullptr, &label);
     label = label.substr(0, 5);
@@ -145,7 +144,7 @@ bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x,
 
 bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, int& n,
                            std::string& why) {
-    std::string line = input_line.substr(0, 120);
+    std::string line = input_line;
     quarnel::Cut_First_Word(line);
     quarnel::Cut_First_Word(line, nullptr, &label);
     label = label.substr(0, 5);

@@ -69,8 +69,10 @@ void Banner() {
                      2);
 }
 
-// The lines of the input into Input_Lines, as the reader keeps them.
-bool Read_Input_Lines(const std::string& name) {
+// The lines of the input into Input_Lines, as the reader keeps them. A line longer than the
+// reader's lines is refused in `refusal` with its number: cut, a value across the cut would be
+// read in part.
+bool Read_Input_Lines(const std::string& name, std::string& refusal) {
     rt::Open_Options in;
     in.status = rt::File_Status::Old;
     in.action = rt::File_Action::Read;
@@ -81,8 +83,14 @@ bool Read_Input_Lines(const std::string& name) {
         return false;
     }
     Input_Lines.clear();
-    for (std::string line; rt::Read_Line(Input_Unit, line) == rt::IO_OK;)
+    for (std::string line; rt::Read_Line(Input_Unit, line) == rt::IO_OK;) {
+        if (line.size() > static_cast<std::size_t>(Input_Line_Length)) {
+            refusal = " => " + name + ", line " + std::to_string(Input_Lines.size() + 1) +
+                      ": longer than " + std::to_string(Input_Line_Length) + " characters";
+            break;
+        }
         Input_Lines.push_back(Prepare_Input_Line(std::move(line)));
+    }
     rt::Close_Unit(Input_Unit);
     return true;
 }
@@ -233,8 +241,13 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     Choose_Input(code, input_name, exists);
     // Without an input there is nothing to report: no output file is made.
     if (!exists) return 1;
-    if (!Read_Input_Lines(input_name)) {
+    std::string overlong;
+    if (!Read_Input_Lines(input_name, overlong)) {
         Line(Console_Unit, " => Error opening the input file of code: " + code);
+        return 1;
+    }
+    if (!overlong.empty()) {
+        Line(Console_Unit, overlong);
         return 1;
     }
     // The whole input is read and checked before an output is opened, and the outputs are held

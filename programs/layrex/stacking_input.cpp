@@ -294,7 +294,18 @@ void Load_Stacking_File(std::string_view file_name, bool& ok) {
     Input_Lines = Array<std::string, 1>(count);
     Input_Lines.fill(std::string(File_Line_Length, ' '));
     quarnel::Read_File_Lines(file_name, count, Input_Lines);
-    for (auto& line : Input_Lines) {
+    for (int i = 1; i <= count; ++i) {
+        std::string& line = Input_Lines(i);
+        // Text beyond the kept columns would be lost without a word: a value across them read
+        // in part, one beyond them dropped for its default.
+        if (line.size() > static_cast<std::size_t>(File_Line_Length) &&
+            line.find_first_not_of(" \t\r", File_Line_Length) != std::string::npos) {
+            Set_Input_Error("ERROR :  line " + std::to_string(i) + " is longer than " +
+                                std::to_string(File_Line_Length) + " characters",
+                            i);
+            ok = false;
+            return;
+        }
         line.resize(File_Line_Length, ' ');
         std::replace(line.begin(), line.end(), '\t', ' ');
     }

@@ -120,7 +120,8 @@ std::string Located(std::string_view message, const std::string& file, int line)
     return std::string(message) + (sentence ? " (" + place + ")" : ", " + place);
 }
 
-// The lines of a side file (80 characters each), with the messages of a missing or empty file;
+// The lines of a side file (whole, without trailing blanks), with the messages of a missing or
+// empty file;
 // `named_at` says where the input file names it.
 bool Side_File_Lines(const std::string& name, std::string_view missing_text,
                      const std::string& named_at, Array<std::string, 1>& lines, int& n) {
@@ -135,7 +136,7 @@ bool Side_File_Lines(const std::string& name, std::string_view missing_text,
     }
     lines = Array<std::string, 1>(n);
     quarnel::Read_File_Lines(name, n, lines);
-    for (auto& line : lines) quarnel::Set_Text(line, line, 80);
+    for (auto& line : lines) line = std::string(quarnel::Trimmed(line));
     return true;
 }
 
@@ -143,8 +144,7 @@ constexpr const char* Reflection_Missing = "Reflection file not found. Please ch
 
 void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
     auto prepared = [](const std::string& line) {
-        std::string s = quarnel::Lower_Case(quarnel::Trimmed_Left(line));
-        return quarnel::Fixed_Text(s, 80);
+        return std::string(quarnel::Trimmed(quarnel::Lower_Case(quarnel::Trimmed_Left(line))));
     };
     int i = 1;
     for (; i <= n; ++i) {

@@ -398,8 +398,16 @@ bool Read_Satellite_File() {
                     ", not found! ");
     std::vector<std::string> lines;
     std::string line;
-    while (rt::Read_Line(unit, line) == rt::IO_OK)
-        lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+    while (rt::Read_Line(unit, line) == rt::IO_OK) {
+        // A line is read whole: cut, a number across the cut would be read in part.
+        if (line.size() > fe::Keyword_Line_Limit) {
+            rt::Close_Unit(unit);
+            Error_Line = lines.size() + 1;
+            return Fail(fe::Overlong_Line_Text(std::string(quarnel::Trimmed(name)),
+                                               static_cast<int>(lines.size()) + 1));
+        }
+        lines.push_back(line);
+    }
     rt::Close_Unit(unit);
     if (lines.empty())
         return Fail(" => The file " + std::string(quarnel::Trimmed(name)) + " contains nothing");

@@ -309,6 +309,7 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf) {
     std::ifstream file(path);
     std::string line;
     if (!file || !std::getline(file, line)) return false;
+    quarnel::runtime::Drop_Byte_Order_Mark(line);
     auto clean = [](std::string& l) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
         const auto first = l.find_first_not_of(' ');
@@ -549,6 +550,7 @@ int Read_IRF_Resolution_Type(const std::string& path) {
     std::ifstream file(path);
     std::string line;
     if (!file || !std::getline(file, line)) return 0;
+    quarnel::runtime::Drop_Byte_Order_Mark(line);
     line = line.substr(0, std::min<std::size_t>(150, line.size()));
     const auto at = line.find("ireso");
     if (at == std::string::npos) return 0;

@@ -12,6 +12,7 @@
 #include "engine/storage/data_model.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_words.h"
 #include "ondrel.h"
 #include "ondrel_codewords.h"
@@ -125,7 +126,8 @@ int Import_Background_File(const std::string& path, int p) {
     std::string line;
     quarnel::Array<float, 1> reals(8);
     quarnel::Array<int, 1> integers(8);
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first) quarnel::runtime::Drop_Byte_Order_Mark(line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > 150) line.resize(150);
         if (line.empty() || line[0] == ' ' || line[0] == '!') continue;

@@ -49,9 +49,10 @@ void Refuse_Value_Left(const std::string& key_copy) {
                               std::string(quarnel::Trimmed(key_copy)));
 }
 
-// Keyword lines are compared on their first 140 characters.
+// Keyword lines are read whole: cut, a value across the cut would be read in part and one
+// beyond it taken for its default.
 std::string Key_Copy(std::string_view line) {
-    return paircurve::Key_Copy(line, 140);
+    return paircurve::Key_Copy(line, std::string::npos);
 }
 
 std::string First_Word(const std::string& key_copy) {

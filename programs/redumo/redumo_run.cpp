@@ -59,9 +59,14 @@ std::string Dubious_Text(int flag) {
     return flag == 1 ? " <- Dubious reflection" : "";
 }
 
+// A keyword line is read whole, so that a value across a column is never read in part; one
+// beyond the keyword lines' limit ends the run with its number.
 bool Next_Control_Line(int unit, std::string& line) {
     if (rt::Read_Line(unit, line) != rt::IO_OK) return false;
     ++State.Control_Line;
+    if (line.size() > quarnel::frontend::Keyword_Line_Limit)
+        Stop(quarnel::frontend::Overlong_Line_Text(State.Settings.Control_File_Name,
+                                                   State.Control_Line));
     return true;
 }
 
@@ -161,7 +166,6 @@ void Read_Control_File() {
     Console_Line(" => Code of the output file: " + s.Output_Code);
 
     while (Next_Control_Line(Control_Unit, line)) {
-        line = line.substr(0, std::min<std::size_t>(line.size(), 132));
         if (!line.empty() && line[0] == '!') continue;
         std::string key = line.substr(0, std::min<std::size_t>(line.size(), 5));
         key.resize(5, ' ');

@@ -57,8 +57,7 @@ void Read_Twin_Laws(int unit) {
     tw.N_Domains = 0;
     std::string line;
     while (Next_Control_Line(unit, line)) {
-        line = std::string(
-            quarnel::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 132))));
+        line = std::string(quarnel::Trimmed_Both(line));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         const std::string key = line.substr(0, std::min<std::size_t>(line.size(), 8));
         const std::string value = line.size() > 8 ? line.substr(8) : std::string();

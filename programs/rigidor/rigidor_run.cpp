@@ -29,7 +29,6 @@ namespace fe = quarnel::frontend;
 namespace {
 
 constexpr std::size_t Name_Length = 150;
-constexpr std::size_t Line_Length = 132;
 
 using fe::Console_Line;
 
@@ -64,12 +63,11 @@ bool Refuse_Line(std::string_view reason, std::string_view line) {
     return false;
 }
 
-// The line cut to 132 characters and left-adjusted, and its lower-case copy.
+// The line read whole and left-adjusted, and its lower-case copy.
 bool Next_Line(std::string& adjusted, std::string& lower) {
     std::string line;
     if (rt::Read_Line(Input_Unit, line) != rt::IO_OK) return false;
     ++Line_Number;
-    if (line.size() > Line_Length) line.resize(Line_Length);
     const std::size_t first = line.find_first_not_of(" \t");
     adjusted = first == std::string::npos ? std::string() : line.substr(first);
     lower = quarnel::Lower_Case(adjusted);

@@ -118,8 +118,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
 
     // Anti-bump relations, read from column 7 of the line as written.
     for (int i = 1; i <= nl; ++i) {
-        const std::string l =
-            std::string(quarnel::Trimmed_Left(Lower_Case(lines.Lines(i)))).substr(0, 132);
+        const std::string l(quarnel::Trimmed_Left(Lower_Case(lines.Lines(i))));
         if (!l.starts_with("damin ")) continue;
         float dmin = 0.0f;
         int power = 0;
@@ -150,7 +149,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
     bool coor_valid = false;
     float tolerance = 20.0f;
     for (int i = 1; i <= nl; ++i) {
-        std::string l = Lower_Case(quarnel::Trimmed_Left(lines.Lines(i)).substr(0, 132));
+        std::string l = Lower_Case(quarnel::Trimmed_Left(lines.Lines(i)));
         if (l.empty() || l[0] == '!' || l[0] == '#') continue;
         if (const auto bang = l.find('!'); bang != std::string::npos) l.resize(bang);
         const std::string_view k =

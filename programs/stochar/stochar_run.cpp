@@ -187,14 +187,14 @@ int Annealing_Line(std::string_view key) {
 }
 
 // The numbers of the SIM_ANN block's key lines read whole, where the conditions reader reads
-// them (free format, from the upper-cased line cut to 80 characters): that reader refuses a
+// them (free format, from the upper-cased line read whole): that reader refuses a
 // damaged value but takes the values its items need and leaves a number after them unread, so
 // that a decimal comma (0,9 reads as 0 and 9) would shift the values without a word. False
 // after the message naming the line.
 bool Annealing_Numbers_Read_Whole() {
     for (const int i : Annealing_Block()) {
         const std::string& l = Job.job_lines.Lines(i);
-        const std::string key = Upper_Case(std::string_view(l).substr(0, 80));
+        const std::string key = Upper_Case(l);
         float x = 0.0f, y = 0.0f;
         int n[4] = {0, 0, 0, 0};
         // A line the reader takes is one read whole; one it refuses is its to name.

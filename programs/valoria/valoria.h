@@ -42,7 +42,7 @@ struct Valoria_Settings {
     std::string code;  // as given (256 characters); file names use it trimmed
     std::string title = " ";
     Input_Kind input_kind = Input_Kind::QKF;
-    std::vector<std::string> bvpar_lines;    // BVPAR entries, upper case, 80 characters
+    std::vector<std::string> bvpar_lines;    // BVPAR entries, upper case
     std::vector<std::string> bvelpar_lines;  // BVELPAR entries, upper case
     std::vector<std::string> qvs_commands;   // QVS_CMD entries, in their own case
     float dmax = 3.2f;

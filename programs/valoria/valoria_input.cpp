@@ -19,11 +19,12 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-// From the character after the first blank of the line to its end, cut to 80 characters.
+// From the character after the first blank of the line to its end, whole: a number cut at a
+// column would be read in part.
 std::string After_First_Blank(std::string_view line) {
     const std::size_t blank = line.find(' ');
     if (blank == std::string_view::npos) return {};
-    return quarnel::Fixed_Text(line.substr(blank + 1), 80);
+    return std::string(quarnel::Trimmed(line.substr(blank + 1)));
 }
 
 bool Starts(std::string_view upper, std::string_view key) {
@@ -181,8 +182,8 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
         return true;
     };
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-        const std::string line = quarnel::Fixed_Text(lines.Lines(i), 256);
-        // The file's lines are 256 characters wide: a keyword may end where the text does.
+        const std::string line(quarnel::Trimmed(lines.Lines(i)));
+        // A keyword may end where the text does.
         const std::string upper = quarnel::Upper_Case(line) + "    ";
         if (Starts(upper, "TITL")) {
             s.title = quarnel::Fixed_Text(From(upper, 6), 251);

@@ -257,7 +257,7 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
         a.x = {x[0], x[1], x[2]};
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 80));
+        std::string line = lines[i];
         line.erase(0, line.find_first_not_of(' '));
         const std::string key = quarnel::Upper_Case(line.substr(0, std::min<std::size_t>(line.size(), 4)));
         if (key == "TITL") {
@@ -320,7 +320,7 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
                 ++i;
                 const std::string& at = lines[i];
                 const std::string_view numbers =
-                    at.size() > 4 ? std::string_view(at).substr(4, 76) : std::string_view();
+                    at.size() > 4 ? std::string_view(at).substr(4) : std::string_view();
                 const std::vector<float> x = Numbers(numbers);
                 if (x.size() != 3 || !whole(numbers))
                     return refuse(i, "an atom of the sublattice " + name +

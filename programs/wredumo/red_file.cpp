@@ -122,8 +122,9 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
     auto next = [&in, &number](std::string& line) {
         if (!std::getline(in, line)) return false;
         ++number;
+        if (number == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = std::string(quarnel::Trimmed_Both(line.substr(0, 132)));
+        line = std::string(quarnel::Trimmed_Both(line));
         return true;
     };
     // Where the file fails, as every message of the reading names it.

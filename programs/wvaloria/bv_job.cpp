@@ -97,7 +97,9 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
                       ", line " + std::to_string(i) + ": " + line;
             return false;
         };
-        const std::string key = quarnel::Upper_Case(Padded(line, 140));
+        // Blanks after the line let a keyword end where it does; the line is kept whole.
+        const std::string key =
+            quarnel::Upper_Case(Padded(line, std::max<std::size_t>(140, line.size())));
         const std::string head = key.substr(0, 4);
         if (head == "TITL") {
             j.Title = quarnel::Fixed_Text(quarnel::Trimmed_Left(From(line, 6)), 80);

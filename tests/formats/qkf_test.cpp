@@ -385,7 +385,9 @@ TEST(QKF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
         {6, "U_ij 0.01 {} 0.03 0 0 0", "0.02", 2 * Pi * Pi * 0.02 * b_star * b_star,
          [](auto& s) { return s.atoms.Atoms(2).Aniso(2); }, false, true},
         // A symbol never begins with a digit or a point: the text is the group's number then.
-        // Other words are symbols, which the symmetry module refuses by its own words.
+        // Other words are symbols, which the symmetry module refuses by its own words. The
+        // symbol is a text of 20 characters: numpy's 25-character form is refused as the
+        // number it begins with.
         {3,
          "spgr {}",
          "2",
@@ -395,7 +397,7 @@ TEST(QKF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
          false,
          {},
          {},
-         {"-", "+-1", "abc"}},
+         {"-", "+-1", "abc", "-5.000000000000000000e-01"}},
     };
     number_fields::Check_Fields(
         base, fields,
@@ -408,6 +410,11 @@ TEST(QKF_Structure, Every_Number_Is_Read_Whole_Or_Refused_With_Its_Line) {
             if (f.line == 3 && why == Refused::Not_A_Number) why = Refused::Not_An_Integer;
             return formats_test::Format_Refusal(number, f, line, why);
         });
+    // Its lines are keyword lines read whole, wherever their numbers stand.
+    number_fields::Check_Fields_Across_The_Cuts(
+        base, fields, formats_test::Structure_Read(2, [](auto& lines, Structure& s) {
+            Get_QKF_Structure(lines, lines.size(), s.cell, s.group, s.atoms);
+        }));
 }
 
 // The item readers refuse as the structure reader does, with the line of their keyword: every

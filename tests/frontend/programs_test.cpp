@@ -564,4 +564,159 @@ TEST_F(Console_Programs, CalcoraAnswersItsMenus) {
     EXPECT_EQ(Snapshot(folder), before);
 }
 
+// A line of `prefix` and then `text` from column `column` (counted from 1), blanks between.
+std::string At(const std::string& prefix, std::size_t column, const std::string& text) {
+    return prefix + std::string(column - 1 > prefix.size() ? column - 1 - prefix.size() : 1, ' ') +
+           text;
+}
+
+// Every width at which a reader of a console program once cut a word or a line before reading
+// it, in one table: the program, its reader, the width, and the good job's line written once
+// with a value across the cut and once with a value wholly beyond it. The run reads the value
+// whole (the text that shows it stands in the output named) or, where the reader keeps a
+// width, refuses the line with the file and its number; never a value cut.
+TEST_F(Console_Programs, EveryWordAndLineIsReadWholeOrRefusedAtItsWidth) {
+    struct Width {
+        const char* program;
+        const char* reader;
+        int width;
+        std::string file;            // the edited file of the job
+        std::string good;            // its line in the good job
+        std::string across, beyond;  // the line with the value across the cut, and beyond it
+        std::string output;          // the output that shows the value; empty: refused
+        std::string shown;           // the text there of the value read whole
+    };
+    const std::string zeros(30, '0');
+    const std::string stochar_step = "0.00000     1.00000      0     0.01000";
+    const std::string stochar_distance = "1.5300     0.010     P1       O1:";
+    const std::vector<Width> widths = {
+        {"stochar", "vary word", 20, "job.qkf", "vary xyz P1 0 1 0.01",
+         "vary xyz P1 0 1 1.000000000000000021e-02", "vary xyz P1 0 1 " + zeros + ".01", "job.out",
+         stochar_step},
+        {"stochar", "restraint word", 30, "job.qkf", "DFIX 1.53 0.01 P1 O1",
+         "DFIX 0.1530000000000000000000000000000e1 0.01 P1 O1", "DFIX " + zeros + "1.53 0.01 P1 O1",
+         "job.out", stochar_distance},
+        {"stochar", "vary line", 132, "job.qkf", "vary xyz P1 0 1 0.01",
+         At("vary xyz P1 0 1", 131, "0.01"), At("vary xyz P1 0 1", 140, "0.01"), "job.out",
+         stochar_step},
+        {"stochar", "restraint line", 132, "job.qkf", "DFIX 1.53 0.01 P1 O1",
+         At("DFIX 1.53", 131, "0.01 P1 O1"), At("DFIX 1.53", 140, "0.01 P1 O1"), "job.out",
+         stochar_distance},
+        {"stochar", "annealing line", 80, "job.qkf", "TEMPARM 2.0 0.9 2",
+         At("TEMPARM 2.0 0.9", 80, "02"), At("TEMPARM 2.0 0.9", 90, "2"), "job.out", "NT:   2"},
+        {"densica", "command line", 80, "job.inp", "f000 12 0.5", At("f000 12", 79, "0.25"),
+         At("f000 12", 90, "0.25"), "job.fout", "Scale =      0.250"},
+        {"modusel", "keyword line", 132, "job.sat", "CWTOL 1.5406 0.2",
+         At("CWTOL 1.5406", 131, "0.25"), At("CWTOL 1.5406", 140, "0.25"), "job.kup",
+         "(degrees 2theta):  0.2500"},
+        {"modusel", "keyword line", 132, "job.sat", "CELL 5 5 5 90 90 90",
+         At("CELL 5 5 5 90 90", 130, "95.75"), At("CELL 5 5 5 90 90", 140, "95.75"), "job.kup",
+         "gamma=   95.7500"},
+        {"redumo", "keyword line", 132, "job.red", "CELL 5 6 7 90 90 90",
+         At("CELL 5 6 7 90 90", 130, "95.75"), At("CELL 5 6 7 90 90", 140, "95.75"), "job.out",
+         "gamma =       95.750"},
+        {"ganterix", "input line", 256, "job.gnx", "   40.9358", At("", 253, "40.9358"),
+         At("", 260, "40.9358"), "job.ind", "2.72962  2.728"},
+        {"irrevo", "atom line", 120, "job.smb", "ATOM Fe Fe 0.1 0.2 0.3",
+         At("ATOM Fe Fe 0.1 0.2", 118, "0.35"), At("ATOM Fe Fe 0.1 0.2", 130, "0.35"), "job.zbk",
+         "0.35"},
+        {"layrex", "file line", 512, "job.lrx", "ATOM  CU  1   0.0  0.0  0.0   0.5   1.0",
+         At("ATOM  CU  1   0.0  0.0  0.0   0.5", 511, "0.75"),
+         At("ATOM  CU  1   0.0  0.0  0.0   0.5", 520, "0.75"), "", ""},
+        {"paircurve", "keyword line", 140, "job.qkf", "PDF_RANGE 0.5 0.01 6.0",
+         At("PDF_RANGE 0.5 0.01", 139, "6.0"), At("PDF_RANGE 0.5 0.01", 150, "6.0"), "job_pdf.out",
+         "(Rmin,step,Rmax) is:    0.500   0.010   6.000"},
+        {"irrevo", "input line", 2530, "job.smb", "ATOM Fe Fe 0.1 0.2 0.3",
+         At("ATOM Fe Fe 0.1 0.2", 2529, "0.35"), At("ATOM Fe Fe 0.1 0.2", 2540, "0.35"), "", ""},
+        {"rigidor", "input line", 132, "job.qkf", "CELL 7.5 8.2 9.1 90 104.5 90",
+         At("CELL 7.5 8.2 9.1 90", 130, "104.5 90"), At("CELL 7.5 8.2 9.1 90", 140, "104.5 90"),
+         "job.tpcr", "104.5"},
+    };
+    for (const Width& w : widths) {
+        SCOPED_TRACE(std::string(w.program) + ", " + w.reader + ", " + std::to_string(w.width));
+        const auto all = Programs();
+        const auto p = std::find_if(all.begin(), all.end(), [&](const Console_Program& c) {
+            return std::string(c.name) == w.program;
+        });
+        ASSERT_NE(p, all.end());
+        for (const std::string* line : {&w.across, &w.beyond}) {
+            SCOPED_TRACE(line == &w.across ? "across the cut" : "beyond it");
+            const fs::path folder = Root() / "w.1";
+            fs::remove_all(folder);
+            Write_Job(*p, folder, "w.1");
+            std::string text = console_test::Read_File(folder / w.file);
+            const std::size_t at = text.find(w.good + "\n");
+            ASSERT_NE(at, std::string::npos) << w.good;
+            int number = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+            text.replace(at, w.good.size(), *line);
+            console_test::Write_File(folder / w.file, text);
+            const auto before = Snapshot(folder);
+            const Process_Result r =
+                Run_Process(p->path, {std::string("w.1/job") + p->extension}, Root());
+            if (w.output.empty()) {
+                EXPECT_EQ(r.status, 1) << r.output;
+                EXPECT_TRUE(Has(r.output, "w.1/" + w.file)) << r.output;
+                EXPECT_TRUE(Has(r.output, "line " + std::to_string(number))) << r.output;
+                EXPECT_TRUE(Snapshot(folder) == before) << "a file of the folder changed";
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_TRUE(Has(console_test::Read_File(folder / w.output), w.shown))
+                << w.output << " does not show " << w.shown << "\n"
+                << r.output;
+        }
+    }
+}
+
+// Every digit of the text as '#': outputs of two runs compared apart from their times and dates.
+std::string Without_Digits(std::string text) {
+    for (char& c : text)
+        if (c >= '0' && c <= '9') c = '#';
+    return text;
+}
+
+// A job whose every input file begins with a UTF-8 byte-order mark, as some editors save them,
+// runs as the same job without it (as CRLF ends read as LF): the same status and the same
+// outputs (times and dates aside), none holding the mark's three bytes.
+TEST_F(Console_Programs, AByteOrderMarkReadsAsNone) {
+    const std::string mark = "\xEF\xBB\xBF";
+    std::vector<Console_Program> programs = Programs();
+    const std::string garnet = std::string(EXAMPLES_DIR) + "/garnet/";
+    programs.push_back({"marl",
+                        MARL_PATH,
+                        ".zid",
+                        Fixture(garnet + "garnet.zid"),
+                        {{"job.raw", Fixture(garnet + "garnet.raw")}},
+                        "job.out"});
+    programs.back().job.replace(programs.back().job.find("garnet.raw"), 10, "%D/job.raw");
+    for (const Console_Program& p : programs) {
+        SCOPED_TRACE(p.name);
+        std::map<std::string, std::string> outputs[2];
+        for (int marked = 0; marked < 2; ++marked) {
+            const std::string name = marked ? "b.2" : "b.1";
+            const fs::path folder = Root() / name;
+            fs::remove_all(folder);
+            Write_Job(p, folder, name);
+            const auto inputs = Snapshot(folder);
+            if (marked)
+                for (const auto& [file, text] : inputs)
+                    console_test::Write_File(folder / file, mark + text);
+            const Process_Result r = Run_Process(p.path, {name + "/job" + p.extension}, Root());
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_FALSE(Has(r.output, mark)) << r.output;
+            for (const auto& [file, text] : Snapshot(folder))
+                if (inputs.count(file) == 0 && !file.ends_with(".bak"))
+                    outputs[marked][file] = text;
+        }
+        EXPECT_TRUE(outputs[0].count(p.listing)) << p.listing;
+        for (const auto& [file, text] : outputs[1]) {
+            EXPECT_FALSE(Has(text, mark)) << file;
+            const auto plain = outputs[0].find(file);
+            ASSERT_NE(plain, outputs[0].end()) << file << " made only with the mark";
+            EXPECT_EQ(Without_Digits(text), Without_Digits(plain->second)) << file;
+        }
+        EXPECT_EQ(outputs[0].size(), outputs[1].size());
+    }
+}
+
 }  // namespace

@@ -360,12 +360,12 @@ TEST(MoleculeBlocks, NamesAndLongLines) {
     EXPECT_EQ(m.Molecule_Name, "abcdefghijklmnopqrst");
     ASSERT_EQ(Read({"MOLE 1 \"two words\" C", "C1 C"}, m), "");
     EXPECT_EQ(m.Molecule_Name, "two words");
-    // Characters beyond the 150th are not read: the fourth number stands at 151.
+    // A line is read whole: the fourth number, from column 151, is read as it stands.
     std::string line = "C1 C 1 2 3";
     line.resize(150, ' ');
     line += "4";
     ASSERT_EQ(Read({"MOLE 1 a C", line}, m), "");
-    EXPECT_EQ(m.Atom_Conn(1, 1), 0);
+    EXPECT_EQ(m.Atom_Conn(1, 1), 4);
 }
 
 TEST(FreeAtoms, CountLinesAtomsAndCodes) {
@@ -533,6 +533,16 @@ TEST(MoleculeBlocks, EveryNumberIsReadWholeOrRefusedWithItsLine) {
             // N_Atoms is a word of digits, refused with the keyword line.
             if (f.line == 1) return "Error reading the number of atoms in a molecule: " + text;
             return number_fields::Refusal(number, f.line, text, why);
+        });
+    // The block's lines are read whole, wherever their numbers stand.
+    number_fields::Check_Fields_Across_The_Cuts(
+        base, fields,
+        [](const std::vector<std::string>& texts,
+           Molecule_Record& m) -> std::optional<std::string> {
+            int current = 1;
+            Get_Molecule_From_Lines(As_Lines(texts), current, int(texts.size()), m);
+            if (!Molecule_Error) return std::nullopt;
+            return Molecule_Error_Text;
         });
     // From a unit, whose lines the reader does not number, the line is named by its text.
     std::vector<std::string> texts = base;

@@ -90,6 +90,53 @@ TEST_F(Units, StatusRules) {
     EXPECT_FALSE(rt::File_Exists(p));
 }
 
+// A UTF-8 byte-order mark at the start of a file is no text of its first line, however the line
+// is reached (first, after a rewind, stepping back to it); the same bytes anywhere else are text.
+TEST_F(Units, AByteOrderMarkAtTheStartOfAFileIsNoText) {
+    const std::string mark(rt::Utf8_Byte_Order_Mark);
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } files[] = {
+        {mark + "TITLE one\r\ntwo\n", {"TITLE one", "two"}},
+        {mark + "\nsecond\n", {"", "second"}},
+        {mark, {""}},
+        {"first\n" + mark + "second\n", {"first", mark + "second"}},
+        {" " + mark + "x\n", {" " + mark + "x"}},
+        {mark + mark + "x\n", {mark + "x"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.bytes);
+        const std::string p = path("m.txt");
+        std::FILE* out = std::fopen(p.c_str(), "wb");
+        std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
+        std::fclose(out);
+        ASSERT_EQ(
+            rt::Open_Unit(3, p, {.status = rt::File_Status::Old, .action = rt::File_Action::Read}),
+            rt::IO_OK);
+        std::string l;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::string& want : f.lines) {
+                ASSERT_EQ(rt::Read_Line(3, l), rt::IO_OK);
+                EXPECT_EQ(l, want);
+            }
+            EXPECT_EQ(rt::Read_Line(3, l), rt::IO_End);
+            ASSERT_EQ(rt::Rewind_Unit(3), rt::IO_OK);
+        }
+        ASSERT_EQ(rt::Read_Line(3, l), rt::IO_OK);
+        ASSERT_EQ(rt::Backspace_Unit(3), rt::IO_OK);
+        ASSERT_EQ(rt::Read_Line(3, l), rt::IO_OK);
+        EXPECT_EQ(l, f.lines.front());
+        rt::Close_Unit(3);
+    }
+    std::string first = mark + "a";
+    rt::Drop_Byte_Order_Mark(first);
+    EXPECT_EQ(first, "a");
+    std::string inner = "a" + mark;
+    rt::Drop_Byte_Order_Mark(inner);
+    EXPECT_EQ(inner, "a" + mark);
+}
+
 TEST_F(Units, LinesBackspaceAndRewind) {
     std::string p = path("b.txt");
     {

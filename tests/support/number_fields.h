@@ -105,6 +105,7 @@ inline std::string Refusal(std::string_view number, int line, std::string_view t
 template <class Result>
 std::vector<std::pair<std::string, std::optional<Refused>>> Forms_Of(const Field<Result>& f) {
     std::vector<std::pair<std::string, std::optional<Refused>>> forms;
+    std::vector<std::string> skipped = f.skip;
     for (const std::string& n : failed_runs::Non_Finite) forms.emplace_back(n, Refused::Not_Finite);
     if (f.integer)
         for (const std::string& n : failed_runs::Beyond_Int)
@@ -114,6 +115,7 @@ std::vector<std::pair<std::string, std::optional<Refused>>> Forms_Of(const Field
         forms.emplace_back(n, not_finite ? Refused::Not_Finite : Refused::Not_A_Number);
     }
     for (const number_forms::Valid& v : number_forms::Valid_Forms) {
+        if (number_forms::Named_In(v, f.skip)) skipped.push_back(v.text);
         std::optional<Refused> why;
         if (v.has_uncertainty && !f.uncertainty)
             why = Refused::Not_A_Number;
@@ -125,7 +127,7 @@ std::vector<std::pair<std::string, std::optional<Refused>>> Forms_Of(const Field
     }
     forms.emplace_back(f.good, std::nullopt);
     std::erase_if(forms, [&](const auto& form) {
-        return std::find(f.skip.begin(), f.skip.end(), form.first) != f.skip.end();
+        return std::find(skipped.begin(), skipped.end(), form.first) != skipped.end();
     });
     return forms;
 }
@@ -142,6 +144,30 @@ inline double Plain_Value(const std::string& number) {
     for (const number_forms::Valid& v : number_forms::Valid_Forms)
         if (v.text == number) return v.value;
     return std::stod(number);
+}
+
+// The columns at which readers of the suite cut their lines before reading them (80, 120, 132,
+// 180 and 256 characters): a number that begins one column before one stands across the cut; one
+// from column 300 stands beyond them all, within the 512 columns of the narrowest line kept.
+inline const std::vector<std::size_t> Across_The_Cuts = {79, 119, 131, 179, 255, 300};
+
+// The field's good number moved to each of those columns (blanks before it): read as it is.
+template <class Result, class Read>
+void Check_Widths(const std::vector<std::string>& base, const Field<Result>& f, Read read) {
+    const std::size_t at = f.text.find("{}");
+    for (std::size_t column : Across_The_Cuts) {
+        std::string head = f.text.substr(0, at);
+        head.resize(std::max(head.size() + 1, column - 1), ' ');
+        std::vector<std::string> texts = base;
+        std::string& line = texts[static_cast<std::size_t>(f.line - 1)];
+        line = head + f.good + f.text.substr(at + 2);
+        SCOPED_TRACE("the number " + f.good + " from column " + std::to_string(column) + " of " +
+                     Written(f.text, f.good));
+        Result result{};
+        const std::optional<std::string> error = read(texts, result);
+        ASSERT_FALSE(error) << *error;
+        EXPECT_NEAR(f.value(result), f.want, 1e-6 * std::max(1.0, std::fabs(f.want)));
+    }
 }
 
 // Reads the base text with every field written with each form of Forms_Of in its place.
@@ -173,6 +199,15 @@ void Check_Fields(const std::vector<std::string>& base, const std::vector<Field<
             EXPECT_NEAR(f.value(result), want, 1e-6 * std::max(1.0, std::fabs(want)));
         }
     }
+}
+
+// For a reader of free-format lines (whose numbers stand anywhere in the line): every field's
+// good number across each cut and beyond them, read as it is; fixed-column fields are left out.
+template <class Result, class Read>
+void Check_Fields_Across_The_Cuts(const std::vector<std::string>& base,
+                                  const std::vector<Field<Result>>& fields, Read read) {
+    for (const Field<Result>& f : fields)
+        if (Field_Columns(f.text).first == std::string::npos) Check_Widths(base, f, read);
 }
 
 }  // namespace number_fields

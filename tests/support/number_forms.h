@@ -23,8 +23,21 @@ struct Valid {
     double value;
     bool has_uncertainty;
 };
-inline const std::vector<Valid> Valid_Forms = {
-    {"1.234(5)", 1.234, true}, {"-.5", -0.5, false}, {"1.E-3", 1.0e-3, false},
-    {".5(12)", 0.5, true}};
+// The third is numpy's default form of the second (savetxt's "%.18e", 25 characters): a reader
+// that cuts a word at a width of 20 or so reads it as another number.
+inline const std::vector<Valid> Valid_Forms = {{"1.234(5)", 1.234, true},
+                                               {"-.5", -0.5, false},
+                                               {"-5.000000000000000000e-01", -0.5, false},
+                                               {"1.E-3", 1.0e-3, false},
+                                               {".5(12)", 0.5, true}};
+
+// Whether a field's list of the forms it reads by a rule of its own names the valid form: by its
+// text, or by the shorter form that it spells out in full (numpy's form of -.5 is read as -.5).
+inline bool Named_In(const Valid& v, const std::vector<std::string>& forms) {
+    const std::string spelled = v.text == "-5.000000000000000000e-01" ? "-.5" : v.text;
+    for (const std::string& f : forms)
+        if (f == v.text || f == spelled) return true;
+    return false;
+}
 
 }  // namespace number_forms

@@ -3,8 +3,10 @@
 // writes each field of a good job with every damaged form of number_forms.h (refused with the
 // file and the line, status 1, every output of the run before left byte for byte) and with each
 // valid form (read as its plain value), so that a reader refuses the class of a damaged number
-// and not only the cases it was shown. What a program's format designs for a field (a keyword
-// that keeps its default, the commas of a list) is checked beside its table with Run_With.
+// and not only the cases it was shown; and it writes each field's good number across every
+// column at which a reader once cut its lines, and beyond them all (read whole). What a
+// program's format designs for a field (a keyword that keeps its default, the commas of a list)
+// is checked beside its table with Run_With.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +41,7 @@ enum Form : unsigned {
     Integer = 4,      // a whole number: the valid forms, reals all, are refused
     Fixed = 8,        // a fixed-column field as wide as the good number: each form is written
                       // right-aligned in it (a form wider than the field cannot stand there)
+    Placed = 16,      // a field the format reads from its place in the line, not moved there
 };
 
 // One numeric field of an input of the program.
@@ -108,10 +111,10 @@ inline bool Fits(const Field& f, std::string_view number) {
     return !(f.form & Fixed) || number.size() <= f.good.size();
 }
 
-// The job's file with the line of the field written with `number`; the number (from 1) of that
+// The job's file with the line of the field written as `written`; the number (from 1) of that
 // line in `line_number`.
-inline std::string Written(const Program& p, const Field& f, std::string_view number,
-                           int* line_number = nullptr) {
+inline std::string Written_As(const Program& p, const Field& f, const std::string& written,
+                              int* line_number = nullptr) {
     const auto file = p.job.find(f.file);
     EXPECT_NE(file, p.job.end()) << f.file;
     if (file == p.job.end()) return {};
@@ -123,9 +126,14 @@ inline std::string Written(const Program& p, const Field& f, std::string_view nu
     EXPECT_EQ(std::count(lines.begin(), lines.end(), good), 1) << good;
     if (line_number) *line_number = static_cast<int>(at - lines.begin()) + 1;
     std::string text;
-    for (auto l = lines.begin(); l != lines.end(); ++l)
-        text += (l == at ? number_fields::Written(f.line, In_Field(f, number)) : *l) + "\n";
+    for (auto l = lines.begin(); l != lines.end(); ++l) text += (l == at ? written : *l) + "\n";
     return text;
+}
+
+// The job's file with the line of the field written with `number`.
+inline std::string Written(const Program& p, const Field& f, std::string_view number,
+                           int* line_number = nullptr) {
+    return Written_As(p, f, number_fields::Written(f.line, In_Field(f, number)), line_number);
 }
 
 inline void Write_Job(const Program& p) {
@@ -193,8 +201,49 @@ inline void Expect_Read(const Program& p, const Field& f, const number_forms::Va
     }
 }
 
+// The columns at which readers of the suite cut their lines before reading them (an annealing
+// or command line at 80, an atom line at 120, keyword lines at 132, text lines at 256): a number
+// that begins one column before one of them stands across it. A number from column 300 stands
+// beyond every one, within the 512 columns of the narrowest line a reader keeps.
+inline const std::vector<std::size_t> Cut_Columns = {80, 120, 132, 256};
+inline constexpr std::size_t Beyond_The_Cuts = 300;
+
+// The field's line with its good number from `column` (from 1) on, blanks before it.
+inline std::string Moved_To(const Field& f, std::size_t column) {
+    const std::size_t at = f.line.find("{}");
+    std::string head = f.line.substr(0, at);
+    head.resize(std::max(head.size() + 1, column - 1), ' ');
+    return head + f.good + f.line.substr(at + 2);
+}
+
+// The field's good number moved across each cut and beyond them all: read whole, as it is
+// where the good job has it.
+inline void Expect_Read_At_Every_Width(const Program& p, const Field& f) {
+    std::vector<std::size_t> columns;
+    for (std::size_t c : Cut_Columns) columns.push_back(c - 1);
+    columns.push_back(Beyond_The_Cuts);
+    for (std::size_t column : columns) {
+        const std::string line = Moved_To(f, column);
+        Write_Job(p);
+        console_test::Write_File(f.file, Written_As(p, f, line));
+        const Outcome o = p.run();
+        const std::string what = f.file + ": the number " + f.good + " from column " +
+                                 std::to_string(column) + " of " +
+                                 number_fields::Written(f.line, f.good);
+        if (o.status != 0) {
+            ADD_FAILURE() << what << " -> status " << o.status << "\n" << Ending(o.said);
+            continue;
+        }
+        if (f.value) {
+            const double want = std::stod(f.good), taken = f.value();
+            if (!(std::fabs(taken - want) <= 1e-6 * std::max(1.0, std::fabs(want))))
+                ADD_FAILURE() << what << " -> read as " << taken << ", not " << want;
+        }
+    }
+}
+
 // Runs the whole inventory in a fresh folder whose path holds dots: the good job first (it must
-// end well), then every field with every form.
+// end well), then every field with every form, and its good number across every cut.
 inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) {
     failed_runs::Dotted_Folder folder;
     Write_Job(p);
@@ -208,9 +257,7 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
         const std::vector<number_forms::Valid>& valid =
             f.valid.empty() ? number_forms::Valid_Forms : f.valid;
         for (const number_forms::Valid& v : valid) {
-            if (!Fits(f, v.text) ||
-                std::find(f.designed.begin(), f.designed.end(), v.text) != f.designed.end())
-                continue;
+            if (!Fits(f, v.text) || number_forms::Named_In(v, f.designed)) continue;
             const bool allowed = !(f.form & Integer) &&
                                  (!v.has_uncertainty || (f.form & Uncertainty)) &&
                                  (!f.in_range || f.in_range(v.value));
@@ -219,6 +266,7 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
             else
                 Expect_Refused(p, f, v.text);
         }
+        if (!(f.form & (Fixed | Placed))) Expect_Read_At_Every_Width(p, f);
     }
     Write_Job(p);
 }

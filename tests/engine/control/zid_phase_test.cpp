@@ -179,6 +179,29 @@ TEST(Phase_Head, TwentyCommandLinesAreTheLimit) {
               std::vector<std::string>{" Too many command lines for Phase:   1 # limited to:  20"});
 }
 
+// A command line holds 132 characters: one with text beyond them, a value across column 132 or
+// wholly past it, is refused with its line, where it was cut; blanks there are no text.
+TEST(Phase_Head, ACommandLineLongerThanItsColumnsIsRefused) {
+    const std::string across = "GAMMA 0.5" + std::string(121, ' ') + "1.25";
+    const std::string beyond = "GAMMA 0.5" + std::string(140, ' ') + "1.25";
+    for (const std::string& line : {across, beyond}) {
+        Control_File file("long\nCOMMANDS\n" + line + "\nEND\n" + Single_Flags(1, 0, 0) + "P 1\n");
+        zid_test::Fresh_Job();
+        Read_Head(1);
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+        const std::vector<std::string> said = Reader_Messages();
+        ASSERT_EQ(said.size(), 3u);
+        EXPECT_EQ(said[0], " A command line of phase  1 is longer than 132 characters");
+        EXPECT_EQ(said[2], " => Please check your input file at line:      3 !");
+    }
+    Control_File file("long\nCOMMANDS\nfile hkl x.hkl" + std::string(200, ' ') + "\nEND\n" +
+                      Single_Flags(1, 0, 0) + "P 1\n");
+    zid_test::Fresh_Job();
+    Read_Head(1);
+    EXPECT_EQ(quarnel::FindFMT_Error_Code, 0);
+    EXPECT_EQ(Phase_Flags.Phase_Command_Lines(1, 1), "file hkl x.hkl");
+}
+
 TEST(Phase_Head, FileHklNamesTheReflectionFileOfAProfileMatchingPhase) {
     // Multi-pattern form, two patterns; the phase contributes to both.
     const std::string records =

@@ -198,6 +198,15 @@ TEST_F(Observed, SampleTemperatureFromTheFirstLineNamingTheFileAndTsamp) {
     Read_Sample_Temperature(1);
     EXPECT_EQ(Messages().back(), " => Unable to read the temperature of pattern   1:  temps.txt");
     EXPECT_FLOAT_EQ(Pattern_Block.Sample_Temperature(1), 300.5f);
+
+    // The line is read whole: a temperature across column 132, or beyond it, is read as it is.
+    Run_File_Names(1) = "sample03";
+    for (const std::size_t blanks : {112, 200}) {
+        console_test::Write_File("temps.txt",
+                                 "sample03.dat TSAMP" + std::string(blanks, ' ') + "295.75\n");
+        Read_Sample_Temperature(1);
+        EXPECT_FLOAT_EQ(Pattern_Block.Sample_Temperature(1), 295.75f) << blanks;
+    }
 }
 
 class Variance_Correction : public Observed {

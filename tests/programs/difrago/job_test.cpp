@@ -385,6 +385,40 @@ TEST(Powder_Job_File, WrittenJobReadsBack) {
     EXPECT_TRUE(boxes.seen.empty());
 }
 
+// A job file saved with a UTF-8 byte-order mark reads as without it: its TITLE line is the
+// title (it was taken for no keyword), and the job written again keeps the file's bytes.
+TEST(Powder_Job_File, AByteOrderMarkIsNoTextOfTheFirstLine) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    const std::string file =
+        "\xEF\xBB\xBFTITLE  Marked\n" + Structure + "PATTERN 5 0.025 90\n" + Atoms;
+    Read("m.qkf", file);
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    EXPECT_EQ(Powder_Job.Calc.Title, "Marked");
+    EXPECT_FLOAT_EQ(Powder_Job.Calc.Two_Theta_Step, 0.025f);
+    ASSERT_TRUE(Write_Job_Keywords("m.qkf"));
+    EXPECT_EQ(Read_File("m.qkf"), file);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+// Keyword lines are read whole: a value across column 80 (where the values were cut) and one
+// beyond column 256 (where the lines were).
+TEST(Powder_Job_File, KeywordLinesAreReadWhole) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    Powder_Job = Powder_Job_Record{};
+    Set_Default_Job();
+    Read("w.qkf", "TITLE  Wide\n" + Structure + "PATTERN 5" + std::string(75, ' ') + "0.025 90\n" +
+                      "BACKGD" + std::string(260, ' ') + "55\n" + Atoms);
+    ASSERT_EQ(Powder_Job.Command_State, 0);
+    EXPECT_FLOAT_EQ(Powder_Job.Calc.Two_Theta_Step, 0.025f);
+    EXPECT_FLOAT_EQ(Powder_Job.Calc.Two_Theta_Max, 90.0f);
+    EXPECT_FLOAT_EQ(Powder_Job.Calc.Background, 55.0f);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
 // A job read from its file and written again keeps the file's lines: CR LF line ends (on the
 // lines written anew too), the lines of the job's keywords given by their other names (WAVE with
 // its second wavelength, RADIATION) while they keep their values, an anisotropic line with its

@@ -179,10 +179,12 @@ TEST_F(Solution_Files, ResolutionFileReaderTakesTheKeywordLinesItKnows) {
          0.5f, 0.4f, 0.5f},
         {"xrays", "title\n! comment\nJOBT xrays\nGEOM sync 0.3\n1 2 3 4 5 6\n", true, 0, 3, 0, 0, 4,
          5},
-        {"profile 7 alone", "title\nPROF 6 0.1 0.2 0.3\nPROF 7\n1 2 3 4 5 6\n", true, 0, 0, 6, 0,
-         0.2f, 0.3f},
-        {"lower-case keyword", "title\nwave 1.5 1.5 0.5\nPROF 5 0.1 0.7 0.3\n1 2 3 4 5 6\n", true,
-         0, 0, 0, 0, 0, 0},
+        // Profile 7 takes no shape values, so its line may end after the number.
+        {"profile 7 alone", "title\nPROF 6 0.1 0.2 0.3\nPROF 7\n1 2 3 4 5 6\n", true, 0, 0, 7, 0,
+         4, 5},
+        {"profile 5", "title\nWAVE 1.5 1.5 0.5\nPROF 5 0.1 0.7 0.3\n1 2 3 4 5 6\n", true, 0, 0, 5,
+         0, 0.7f, 5},
+        {"blank lines", "title\n\nJOBT neutrons\n   \n1 2 3 4 5 6\n", true, 1, 0, 0, 0, 4, 5},
         {"keywords only", "title\nJOBT neutrons\nTHRG 5 0.05 150\n", false, 1, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -199,6 +201,48 @@ TEST_F(Solution_Files, ResolutionFileReaderTakesTheKeywordLinesItKnows) {
         EXPECT_FLOAT_EQ(ganterix::irf.resolution[4], c.y) << c.name;
     }
     EXPECT_FLOAT_EQ(ganterix::irf.thmax, 150.0f);
+}
+
+// A line of the resolution file whose values do not read stops the run with the file and the
+// line: the instrument's defaults in its place would index with another instrument.
+TEST_F(Solution_Files, ResolutionFileLineThatDoesNotReadIsRefusedWithItsLine) {
+    const std::vector<std::string> bad = {
+        "THRG 5 0.05",         "THRG 5 x 150",      "CTHM",
+        "CTHM 0.8x",           "ASYM 0.1 0.2",      "WAVE 1.5406 1.5444",
+        "WAVE 1,5406 1.5444 0.5", "PROF 5 0.1 0.2",  "PROF x 0.1 0.2 0.3",
+        "PROF 7 0.1",          "GEOM psd 12.5e",    "GEOM trmf abc",
+        "wave 1.5 1.5 0.5",    "1 2 3 4 5",         "1 2 3 4 5 6e",
+        "1.000000000000000021e-02 2 3 4 5 x"};
+    for (const std::string& line : bad) {
+        ganterix::Reset_Run_State();
+        Write("inst.irf", "title\nJOBT xrays\n! the damaged line\n" + line + "\n1 2 3 4 5 6\n");
+        ganterix::settings.irf_file = "inst.irf";
+        ::testing::internal::CaptureStdout();
+        int status = 0;
+        try {
+            ganterix::Read_IRF_Parameters();
+        } catch (const ganterix::Program_Stop& stop) {
+            status = stop.status;
+        }
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 1) << line;
+        EXPECT_NE(said.find("inst.irf FILE AT LINE  4"), std::string::npos) << line << "\n" << said;
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    }
+}
+
+// Values of every length are read whole: numpy's 18-digit form and a line beyond 256
+// characters (the old cut) with a value across column 256.
+TEST_F(Solution_Files, ResolutionFileValuesAreReadWhole) {
+    ganterix::Reset_Run_State();
+    const std::string wide = "WAVE" + std::string(248, ' ') + "1.5406 1.5444 0.5";
+    Write("inst.irf", "title\n" + wide + "\nCTHM 7.900000000000000355e-01\n1 2 3 4 5 6\n");
+    ganterix::settings.irf_file = "inst.irf";
+    ganterix::Read_IRF_Parameters();
+    EXPECT_TRUE(ganterix::irf_read);
+    EXPECT_FLOAT_EQ(ganterix::irf.wave[0], 1.5406f);
+    EXPECT_FLOAT_EQ(ganterix::irf.wave[2], 0.5f);
+    EXPECT_FLOAT_EQ(ganterix::irf.cthm, 0.79f);
 }
 
 TEST_F(Solution_Files, ExpoInputWithDefaultAnswersAndScaleForms) {
