@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -212,3 +214,44 @@ TEST(StringsNumbers, RefusalTextsFollowTheVerdict) {
 }
 
 }  // namespace
+
+// Every reading is rounded once from the decimal text, whichever way the value is reached (one
+// exact operation for short mantissas and small powers, the full decimal text otherwise): the
+// value equals that of the standard library's correctly rounded conversion of the same text,
+// in single and in double precision, across the border of the exact operation (24 and 53 bits
+// of mantissa, powers 10 and 22) and with leading and trailing zeros.
+TEST(StringsNumbers, ValuesAreRoundedOnceFromTheirText) {
+    std::uint64_t seed = 12345;
+    const auto next = [&seed](std::uint64_t n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % n;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string text = k % 7 == 0 ? "-" : "";
+        text += std::string(next(3), '0');
+        const std::size_t digits = 1 + next(22);
+        const std::size_t point = next(digits + 1);
+        for (std::size_t d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + next(10));
+        }
+        if (next(2) == 0) text += "e" + std::to_string(static_cast<int>(next(81)) - 50);
+        SCOPED_TRACE(text);
+        float want_f = 0.0f;
+        double want_d = 0.0;
+        const auto rf = std::from_chars(text.data(), text.data() + text.size(), want_f);
+        const auto rd = std::from_chars(text.data(), text.data() + text.size(), want_d);
+        ASSERT_EQ(rd.ec, std::errc());
+        float got_f = 1.0f;
+        double got_d = 1.0;
+        // A value below the range of single precision reads as 0, as the run time reads it; one
+        // above it is no value of the field.
+        const bool beyond = rf.ec == std::errc::result_out_of_range;
+        if (beyond && std::fabs(want_d) < 1.0) want_f = 0.0f;
+        const bool read = Read_Number(text, got_f);
+        ASSERT_EQ(read, !beyond || std::fabs(want_d) < 1.0);
+        if (read) EXPECT_EQ(got_f, want_f);
+        ASSERT_TRUE(Read_Number(text, got_d, {.Single = false}));
+        EXPECT_EQ(got_d, want_d);
+    }
+}
