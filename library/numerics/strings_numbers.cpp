@@ -65,7 +65,7 @@ bool Scan(std::string_view w, const Number_Grammar& g, Parts& p) {
             any = true;
             Take_Digit(p.mantissa, i, w[i]);
             if (point) ++decimals;
-        } else if (w[i] == '.' && !point && !g.Integer) {
+        } else if (w[i] == '.' && !point) {
             point = true;
         } else {
             break;
@@ -76,7 +76,7 @@ bool Scan(std::string_view w, const Number_Grammar& g, Parts& p) {
     const auto exponent_letter = [&](char c) {
         return c == 'E' || c == 'e' || (g.D_Exponent && (c == 'D' || c == 'd'));
     };
-    if (i < n && !g.Integer && exponent_letter(w[i])) {
+    if (i < n && exponent_letter(w[i])) {
         ++i;
         bool negative = false;
         if (i < n && (w[i] == '+' || w[i] == '-')) negative = w[i++] == '-';
@@ -156,29 +156,58 @@ bool Value_Of(std::string_view w, const Digits& d, long long power, bool single,
     return true;
 }
 
+// An integer of the grammar: an optional sign and digits alone, within 32 bits (ten
+// significant digits reach beyond from 2147483648 on; more always do). False when the word is
+// no such integer, with the verdict in `r`.
+bool Scan_Integer(std::string_view w, const Number_Grammar& g, Number_Reading& r) {
+    const std::size_t n = w.size();
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < n && (w[i] == '+' || w[i] == '-')) {
+        if (w[i] == '+' && !g.Plus_Sign) return false;
+        negative = w[i++] == '-';
+    }
+    const std::size_t first = i;
+    long long v = 0;
+    int significant = 0;
+    for (; i < n && Is_Digit(w[i]); ++i) {
+        if (significant == 0 && w[i] == '0') continue;
+        if (++significant <= 10) v = 10 * v + (w[i] - '0');
+    }
+    if (i == first || i != n) return false;
+    r.Verdict = Number_Verdict::Not_Finite;
+    if (negative) v = -v;
+    if (significant > 10 || v < std::numeric_limits<int>::min() ||
+        v > std::numeric_limits<int>::max())
+        return true;
+    r.Value = static_cast<double>(v);
+    r.Verdict = Number_Verdict::Number;
+    return true;
+}
+
 }  // namespace
 
 Number_Reading Read_Number(std::string_view word, const Number_Grammar& grammar) {
     Number_Reading r;
-    const std::string_view w = Trimmed_Both(word);
+    // The blanks around the word, passed over by hand: every number of every file comes here.
+    std::size_t b = 0, e = word.size();
+    while (b < e && word[b] == ' ') ++b;
+    while (e > b && word[e - 1] == ' ') --e;
+    const std::string_view w = word.substr(b, e - b);
+    if (grammar.Integer) {
+        if (!Scan_Integer(w, grammar, r) && Not_Finite_Number(w))
+            r.Verdict = Number_Verdict::Not_Finite;
+        return r;
+    }
     Parts p;
     if (!Scan(w, grammar, p)) {
         if (Not_Finite_Number(w)) r.Verdict = Number_Verdict::Not_Finite;
         return r;
     }
     r.Verdict = Number_Verdict::Not_Finite;
-    if (grammar.Integer) {
-        // Ten digits reach beyond 32 bits from 2147483648 on; more always do.
-        if (p.mantissa.count > 10) return r;
-        long long v = static_cast<long long>(p.mantissa.leading);
-        if (p.negative) v = -v;
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return r;
-        r.Value = static_cast<double>(v);
-    } else {
-        if (!Value_Of(w, p.mantissa, p.power, grammar.Single, r.Value)) return r;
-        if (p.negative) r.Value = -r.Value;
-        if (!Value_Of(w, p.uncertainty, p.power, grammar.Single, r.Uncertainty)) return r;
-    }
+    if (!Value_Of(w, p.mantissa, p.power, grammar.Single, r.Value)) return r;
+    if (p.negative) r.Value = -r.Value;
+    if (!Value_Of(w, p.uncertainty, p.power, grammar.Single, r.Uncertainty)) return r;
     r.Has_Uncertainty = p.has_uncertainty;
     r.Verdict = Number_Verdict::Number;
     return r;
