@@ -431,7 +431,8 @@ TEST(Symmetry_Time_Reversal, SignsOnTheOperatorsOfTheGroup) {
 // zeros, a garbled operator would refine another structure. Shifts up to the limit are taken.
 TEST(Symmetry_Errors, GarbledOperatorsAndShiftsBeyondAnyCellAreRefused) {
     const std::string phase = "  for phase:  1";
-    const std::string beyond = " of the operator is not a finite number of at most 1000 in magnitude: ";
+    const std::string beyond =
+        " of the operator is not a finite number of at most 1000 in magnitude: ";
     const struct {
         int jbt, isy;
         std::string block;  // after the flag record
