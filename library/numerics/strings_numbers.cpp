@@ -242,41 +242,23 @@ bool Is_Number(std::string_view word, const Number_Grammar& grammar) {
 
 std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar& grammar,
                                     Number_Verdict* verdict, int values) {
-    const auto separator = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '/';
-    };
-    const auto refuse = [&](std::string_view word, Number_Verdict v) {
-        if (verdict) *verdict = v;
-        return std::string(word);
-    };
-    long long taken = 0;
-    for (std::size_t i = 0; i < text.size() && (values < 0 || taken < values);) {
-        if (text[i] == '/') break;
-        if (separator(text[i])) {
-            // Between two commas stands a null value.
-            if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ',') ++taken;
-            ++i;
-            continue;
+    std::string refused;
+    Number_Verdict found = Number_Verdict::Number;
+    For_Each_List_Value(text, [&](const List_Value& v) {
+        if (values >= 0 && v.item >= values) return false;
+        if (v.zero_repeat || v.quoted) {
+            refused = std::string(v.word);
+            found = Number_Verdict::Not_A_Number;
+            return false;
         }
-        std::size_t end = i;
-        while (end < text.size() && !separator(text[end])) ++end;
-        const std::string_view word = text.substr(i, end - i);
-        i = end;
-        std::string_view value = word;
-        ++taken;
-        if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
-            int repeat = 0;
-            if (!Read_Number(word.substr(0, star), repeat, {.Plus_Sign = false}) || repeat < 1)
-                return refuse(word, Number_Verdict::Not_A_Number);
-            taken += repeat - 1;
-            value = word.substr(star + 1);
-            if (value.empty()) continue;
-        }
-        const Number_Verdict v = Read_Number(value, grammar).Verdict;
-        if (v != Number_Verdict::Number) return refuse(value, v);
-    }
-    if (verdict) *verdict = Number_Verdict::Number;
-    return {};
+        if (v.null) return true;
+        found = Read_Number(v.value, grammar).Verdict;
+        if (found == Number_Verdict::Number) return true;
+        refused = std::string(v.value);
+        return false;
+    });
+    if (verdict) *verdict = found;
+    return refused;
 }
 
 std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdict,

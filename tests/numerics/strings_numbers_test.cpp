@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/runtime_format.h"
 #include "support/number_forms.h"
 
 using namespace quarnel;
@@ -254,4 +255,45 @@ TEST(StringsNumbers, ValuesAreRoundedOnceFromTheirText) {
         ASSERT_TRUE(Read_Number(text, got_d, {.Single = false}));
         EXPECT_EQ(got_d, want_d);
     }
+}
+
+// The walk of a list is the run time's list reader's: for each text, the items that the reader
+// leaves as they were are the walk's nulls (a leading comma, two commas, a comma after blanks
+// after a comma, r*), and the others get the walk's values, in the walk's order and repeats.
+TEST(StringsNumbers, TheWalkOfAListIsTheListReaders) {
+    const char* texts[] = {",5 6 7",  "5,,6 7",  "5, ,6 7", ",,5 6",    "2*,5",  "2* ,5",
+                           "5 , 6 7", "5,6,7",   ", , ,",   "3*2.5",    "1 2/3", "  ,\t5,6",
+                           "1,2,,",   "2*1 ,,3", "'a' 5 6", "(1,2) 3 4"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        constexpr float unset = -7.0f;
+        float read[4] = {unset, unset, unset, unset};
+        quarnel::runtime::Read_List(text, read[0], read[1], read[2], read[3]);
+        float walked[4] = {unset, unset, unset, unset};
+        bool words = false;
+        For_Each_List_Value(text, [&](const List_Value& v) {
+            words = words || v.quoted;
+            for (long long k = v.item; k < std::min<long long>(v.item + v.repeat, 4); ++k)
+                if (!v.null && !v.quoted) Read_Number(v.value, walked[k]);
+            return v.item + v.repeat < 4;
+        });
+        // A quoted text stops a read of reals; the walk goes on past it.
+        if (words) continue;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(walked[k], read[k]) << k;
+    }
+}
+
+// A leading comma is a null value in every check of a list: the first value is the second
+// item, so that a read of two items takes ",5 1e" whole up to 5 and leaves 1e, and refuses
+// ",1e".
+TEST(StringsNumbers, ALeadingCommaIsANullValue) {
+    Number_Verdict v = Number_Verdict::Number;
+    EXPECT_EQ(List_Value_Not_A_Number(",5 1e", {}, &v, 2), "");
+    EXPECT_EQ(v, Number_Verdict::Number);
+    EXPECT_EQ(List_Value_Not_A_Number(",1e 5", {}, &v, 2), "1e");
+    EXPECT_EQ(v, Number_Verdict::Not_A_Number);
+    EXPECT_EQ(List_Value_Not_A_Number("5, ,1e", {}, &v, 2), "");
+    EXPECT_EQ(List_Value_Not_A_Number("5, ,1e", {}, &v, 3), "1e");
+    EXPECT_EQ(List_Value_Not_A_Number("0*5", {}, &v), "0*5");
+    EXPECT_EQ(List_Value_Not_A_Number("1 'a'", {}, &v), "'a'");
 }

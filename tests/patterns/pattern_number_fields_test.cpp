@@ -13,6 +13,7 @@
 
 #include "numerics/fixed_text.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
 #include "support/number_fields.h"
 #include "support/pattern_number_layouts.h"
 #include "support/scratch_files.h"
@@ -202,6 +203,29 @@ TEST(Pattern_Number_Fields, BackgroundPointsAreReadWholeOrRefusedWithTheirLine) 
         [](const std::string& number, const nf::Field<Diffraction_Pattern>& f,
            const std::string& line,
            nf::Refused why) { return Refusal_In("points.bgr", number, f.line, line, why); });
+}
+
+// The pattern readers' check of a list-directed read walks the list as the grammar's check of a
+// list does, and so as the run time's reader reads it: a leading comma is a null value, so the
+// second value of ",5 1e" is the first number of a read of two items and 1e is left to the
+// format; both checks refuse the same word wherever the read takes it.
+TEST(Pattern_List_Check, ReadsAListAsTheGrammarsCheckOfAListDoes) {
+    const struct {
+        const char* text;
+        const char* kinds;
+        const char* refused;
+    } cases[] = {{",5 1e", "ff", ""},     {",1e 5", "ff", "1e"},  {"5, ,1e", "ff", ""},
+                 {"5, ,1e", "fff", "1e"}, {"2*,1e", "fff", "1e"}, {"2* ,5 1e", "fff", ""},
+                 {"1,,3 x", "fff", ""},   {"1 2 3", "fff", ""},   {"1 NaN", "ff", "NaN"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const pattern_numbers::Refused_Word w = pattern_numbers::List_Word_Refused(c.text, c.kinds);
+        EXPECT_EQ(w.word, c.refused);
+        const std::string grammar =
+            List_Value_Not_A_Number(c.text, pattern_numbers::File_Grammar(false), nullptr,
+                                    static_cast<int>(std::string_view(c.kinds).size()));
+        EXPECT_EQ(grammar, c.refused);
+    }
 }
 
 }  // namespace
