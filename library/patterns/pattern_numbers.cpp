@@ -119,6 +119,14 @@ std::string_view trimmed_field(std::string_view field) {
     return field.substr(b, e - b);
 }
 
+// Whether a blank or a tab stands within the word (a field's two numbers), looked for by hand:
+// every field of a million-point file comes here.
+bool holds_blank(std::string_view word) {
+    for (const char c : word)
+        if (c == ' ' || c == '\t') return true;
+    return false;
+}
+
 // A refused word is kept with its line: every word of a fixed-column field, and a free item
 // that a read would take for a number (the readers try text as numbers where a format lets a
 // line of text end a block).
@@ -181,8 +189,7 @@ bool Field_Real(std::string_view line, int first_column, int width, int decimals
         value = 0.0f;
         return true;
     }
-    if (word.find_first_of(" \t") == std::string_view::npos && parse_real(word, decimals, value))
-        return true;
+    if (!holds_blank(word) && parse_real(word, decimals, value)) return true;
     note_refused(word, false, true);
     return false;
 }
@@ -193,7 +200,7 @@ bool Field_Int(std::string_view line, int first_column, int width, std::int32_t&
         value = 0;
         return true;
     }
-    if (word.find_first_of(" \t") == std::string_view::npos && parse_int(word, value)) return true;
+    if (!holds_blank(word) && parse_int(word, value)) return true;
     note_refused(word, true, true);
     return false;
 }
