@@ -62,7 +62,8 @@ Number_Reading Read_Number(std::string_view word, const Number_Grammar& grammar 
 // one the field cannot hold.
 bool Read_Number(std::string_view word, float& value, Number_Grammar grammar = {});
 bool Read_Number(std::string_view word, double& value, Number_Grammar grammar = {});
-bool Read_Number(std::string_view word, int& value, Number_Grammar grammar = {.Integer = true});
+bool Read_Number(std::string_view word, int& value,
+                 const Number_Grammar& grammar = {.Integer = true});
 
 // True when the word is a number of the grammar that the field can hold.
 bool Is_Number(std::string_view word, const Number_Grammar& grammar = {});
