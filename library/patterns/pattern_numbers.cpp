@@ -84,20 +84,47 @@ bool parse_real(std::string_view s, int implied, float& value) {
         return true;
     }
 
-    char buf[96];
+    // The mantissa from its first significant digit, every digit kept (leading zeros, however
+    // many, would otherwise crowd the digits that count out of the text); zeros passed over
+    // after the point move the exponent.
+    std::size_t k = mantissa_start;
+    bool past_point = false;
+    long dropped = 0;
+    for (; k < mantissa_end && (s[k] == '0' || s[k] == '.'); ++k) {
+        if (s[k] == '.')
+            past_point = true;
+        else if (past_point)
+            ++dropped;
+    }
+    // On the stack where it fits, as nearly every number does.
+    char small[96];
+    std::string large;
+    const std::size_t room = mantissa_end - k + 32;
+    char* buf = small;
+    if (room > sizeof small) {
+        large.resize(room);
+        buf = large.data();
+    }
     std::size_t n = 0;
     if (negative) buf[n++] = '-';
-    for (std::size_t k = mantissa_start; k < mantissa_end && n < sizeof(buf) - 16; ++k)
-        buf[n++] = s[k];
-    if (exponent != 0) {
-        buf[n++] = 'e';
-        const auto r = std::to_chars(buf + n, buf + sizeof(buf), exponent);
-        n = static_cast<std::size_t>(r.ptr - buf);
+    if (past_point) buf[n++] = '.';
+    const std::size_t digits_from = n;
+    for (std::size_t d = k; d < mantissa_end; ++d) buf[n++] = s[d];
+    bool any_digit = false;
+    for (std::size_t d = digits_from; d < n; ++d) any_digit = any_digit || is_digit(buf[d]);
+    if (!any_digit) {
+        value = negative ? -0.0f : 0.0f;
+        return true;
     }
+    buf[n++] = 'e';
+    n = static_cast<std::size_t>(std::to_chars(buf + n, buf + room, exponent - dropped).ptr - buf);
     const auto r = std::from_chars(buf, buf + n, value);
     if (r.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; overflow is not a usable number.
-        if (exponent < 0) {
+        // Underflow reads as zero; overflow is not a usable number. The power of ten of the
+        // first significant digit tells which it is.
+        long before_point = 0;
+        for (std::size_t d = k; !past_point && d < mantissa_end && s[d] != '.'; ++d) ++before_point;
+        if (exponent - dropped + before_point <= 0) {
             value = negative ? -0.0f : 0.0f;
             return true;
         }

@@ -5,6 +5,7 @@
 // file; a valid form is read as its plain value; a word meets what the format designs for text.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -226,6 +227,31 @@ TEST(Pattern_List_Check, ReadsAListAsTheGrammarsCheckOfAListDoes) {
                                     static_cast<int>(std::string_view(c.kinds).size()));
         EXPECT_EQ(grammar, c.refused);
     }
+}
+
+// A number read whole however many zeros lead it or how many digits it has: the value is the
+// standard library's correctly rounded one of the same text, and a value below the range of
+// reals reads as 0 (one above is refused).
+TEST(Pattern_Items, LongNumbersReadAsTheirValue) {
+    const std::string zeros(85, '0');
+    const std::string words[] = {zeros + "1.2345678901",
+                                 "-" + zeros + "1.2345678901e3",
+                                 "0." + zeros + "12345678901e90",
+                                 "0." + std::string(50, '0') + "1",
+                                 "123456789012.5e-3",
+                                 std::string(30, '9') + ".5e-10",
+                                 "1." + std::string(5000, '1')};
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word.substr(0, 120));
+        float want = 0.0f;
+        const auto r = std::from_chars(word.data(), word.data() + word.size(), want);
+        if (r.ec == std::errc::result_out_of_range) want = 0.0f;
+        float got = -7.0f;
+        ASSERT_TRUE(pattern_numbers::Item_Real(word, got));
+        EXPECT_EQ(got, want);
+    }
+    float v = 0.0f;
+    EXPECT_FALSE(pattern_numbers::Item_Real("1" + std::string(50, '0') + ".5", v));
 }
 
 }  // namespace
