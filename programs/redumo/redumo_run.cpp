@@ -250,6 +250,13 @@ void Read_Control_File() {
                 State.Twin.Twin_Wavelength = s.Wavelength;
         }
     }
+    // The listing writes the propagation vector again once the matrix has transformed it.
+    if (s.K_Given && s.T_Given) {
+        const Vec3 k = Mat_Vec(s.T, s.K);
+        if (!rt::Fields_Hold("(3f8.4)", k(1), k(2), k(3)))
+            Stop(" => The propagation vector of KVEC transformed by TRANS, file " +
+                 s.Control_File_Name + ", is beyond what the output field (3f8.4) can hold");
+    }
 }
 
 void Run_Dialogue() {

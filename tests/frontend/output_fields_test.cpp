@@ -152,6 +152,8 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Redumo("KVEC 0 1d5 0", "KVEC, file x.red, line 6"),
         Redumo("KVEC -100 0 0", "KVEC, file x.red, line 6"),
         Redumo("TRANSF 1 0 0 0 10000 0 0 0 1", "TRANS, file x.red, line 6"),
+        Redumo("KVEC 0 0.5 0\nTRANSF 1 0 0 0 2 0 0 0 1"),
+        Redumo("KVEC 0 500 0\nTRANSF 1 0 0 0 5 0 0 0 1", "KVEC transformed by TRANS, file x.red"),
         Paircurve("PDF_RANGE -999.999 0.5 20"),
         Paircurve("PDF_RANGE 0.5 -0.01 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 0 6.0", "line 3 of file job.qkf"),
