@@ -159,22 +159,11 @@ bool Value_Of(std::string_view w, const Digits& d, long long power, bool single,
 // An integer of the grammar: an optional sign and digits alone, within 32 bits. False when the
 // word is no such integer; otherwise the verdict in `r` (Not_Finite beyond 32 bits).
 bool Scan_Integer(std::string_view w, const Number_Grammar& g, Number_Reading& r) {
-    const std::size_t n = w.size();
-    std::size_t i = 0;
-    if (i < n && (w[i] == '+' || w[i] == '-')) {
-        if (w[i] == '+' && !g.Plus_Sign) return false;
-        ++i;
-    }
-    if (i == n || !Is_Digit(w[i])) return false;
-    // from_chars takes the minus sign itself, and any number of leading zeros.
-    const char* first = w.data() + (w[0] == '-' ? 0 : i);
     int v = 0;
-    const auto [end, ec] = std::from_chars(first, w.data() + n, v);
-    if (end != w.data() + n) return false;
-    r.Verdict = Number_Verdict::Not_Finite;
-    if (ec != std::errc()) return true;
+    const int form = Integer_Form(w, g.Plus_Sign, v);
+    if (form < 0) return false;
+    r.Verdict = form == 1 ? Number_Verdict::Number : Number_Verdict::Not_Finite;
     r.Value = static_cast<double>(v);
-    r.Verdict = Number_Verdict::Number;
     return true;
 }
 
@@ -218,18 +207,6 @@ bool Read_Number(std::string_view word, double& value, Number_Grammar grammar) {
     const Number_Reading r = Read_Number(word, grammar);
     if (r.Verdict != Number_Verdict::Number) return false;
     value = r.Value;
-    return true;
-}
-
-bool Read_Number(std::string_view word, int& value, const Number_Grammar& grammar) {
-    // The integer form alone, straight: the counts of a numor or a data file come here each.
-    std::size_t b = 0, e = word.size();
-    while (b < e && word[b] == ' ') ++b;
-    while (e > b && word[e - 1] == ' ') --e;
-    Number_Reading r;
-    if (!Scan_Integer(word.substr(b, e - b), grammar, r) || r.Verdict != Number_Verdict::Number)
-        return false;
-    value = static_cast<int>(r.Value);
     return true;
 }
 

@@ -22,9 +22,11 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quarnel {
 
@@ -64,6 +66,35 @@ bool Read_Number(std::string_view word, float& value, Number_Grammar grammar = {
 bool Read_Number(std::string_view word, double& value, Number_Grammar grammar = {});
 bool Read_Number(std::string_view word, int& value,
                  const Number_Grammar& grammar = {.Integer = true});
+
+// The integer form of the grammar (an optional sign, digits alone; the plus sign where the
+// grammar allows it) of a word without blanks around it: 1 for an integer within 32 bits (its
+// value in `value`), 0 for one beyond them, -1 for a word of another form. Inline, as every
+// count of a numor or a data file is read by it.
+inline int Integer_Form(std::string_view w, bool plus_sign, int& value) {
+    const std::size_t n = w.size();
+    std::size_t i = 0;
+    if (i < n && (w[i] == '+' || w[i] == '-')) {
+        if (w[i] == '+' && !plus_sign) return -1;
+        ++i;
+    }
+    if (i == n || w[i] < '0' || w[i] > '9') return -1;
+    // from_chars takes the minus sign itself, and any number of leading zeros.
+    const char* first = w.data() + (w[0] == '-' ? 0 : i);
+    int v = 0;
+    const auto [end, ec] = std::from_chars(first, w.data() + n, v);
+    if (end != w.data() + n) return -1;
+    if (ec != std::errc()) return 0;
+    value = v;
+    return 1;
+}
+
+inline bool Read_Number(std::string_view word, int& value, const Number_Grammar& grammar) {
+    std::size_t b = 0, e = word.size();
+    while (b < e && word[b] == ' ') ++b;
+    while (e > b && word[e - 1] == ' ') --e;
+    return Integer_Form(word.substr(b, e - b), grammar.Plus_Sign, value) == 1;
+}
 
 // True when the word is a number of the grammar that the field can hold.
 bool Is_Number(std::string_view word, const Number_Grammar& grammar = {});
