@@ -6,20 +6,24 @@
 //
 // The inventory (program, output, field, the largest value its input accepts):
 //
-// | program   | output                       | field                 | input: largest accepted |
-// |-----------|------------------------------|-----------------------|------------------------------|
-// | redumo    | <code>.int, header           | f9.5 wavelength       | WAVE 999.9999 | | redumo |
-// <code>.out, scale line       | f8.4 scale            | SCALE 999.9999               | | redumo |
-// <code>.out, propagation line | 3f8.4 vector          | KVEC -99.9999 .. 999.9999    | | redumo |
-// <code>.out, matrix lines     | 3f7.2 matrix          | TRANS -99.99 .. 999.99       | | paircurve
-// | <code>_pdf.out, range line   | 3f8.3 Rmin, step, Rmax| PDF_RANGE up to 9999.999;    | | | | | a
-// step above 0               | | marl      | <code>.out, cell and metric  | 6f9.4 edges, f12.4 a² |
-// cell edges up to 3162        | | marl      | <code>.out, vectors          | 3(3f8.4) K | -99.9999
-// .. 999.9999 (tests/ | |           |                              |                       |
-// engine/control)              | | difrago   | .powder listing, .dat file,  | f10.5, 3f10.4, f7.4,
-// | LAMBDA 99.9999; PATTERN and  | |           | status line                  | 2f7.1, 4f10.5, f8.4
-// | UVWX 9999.9999; sizes 99999.9| |           |                              | |
-// (tests/programs/difrago)     |
+// clang-format off
+// | program   | output                 | field                      | largest accepted           |
+// |-----------|------------------------|----------------------------|----------------------------|
+// | redumo    | .int header            | f9.5 wavelength            | WAVE 999.9999              |
+// | redumo    | .out scale line        | f8.4 scale                 | SCALE 999.9999             |
+// | redumo    | .out vector lines      | 3f8.4 k, also TRANS * k    | KVEC -99.9999 .. 999.9999  |
+// | redumo    | .out matrix lines      | 3f7.2 matrix               | TRANS -99.99 .. 9999.99    |
+// | modusel   | .kup cell, wavelength  | 6f10.4, f8.5               | CELL 99999.9999, 99.99999  |
+// | modusel   | .kup tolerance         | f8.4 (f12.4 time of flight)| CWTOL ... 999.9999         |
+// | modusel   | .kup k, observations   | 3f7.4; f7.3, 2f7.4         | K_RANGE 99.9999; 2θ, d*    |
+// | paircurve | _pdf.out range line    | 3f8.3 (3f9.4 its input)    | PDF_RANGE 9999.999, step>0 |
+// | marl      | .out cell, metric      | 6f9.4 edges, f12.4 a²      | cell edges 3162            |
+// | marl      | .out vectors           | 3(3f8.4) k                 | -99.9999 .. 999.9999 (*)   |
+// | marl      | .out body centre       | as a coordinate            | X0, Y0, Z0 within 1000 (*) |
+// | difrago   | .powder, .dat, status  | f10.5, 3f10.4, f7.4, 2f7.1 | LAMBDA 99.9999, PATTERN    |
+// |           |                        | 4f10.5, f8.4, 3i3          | 9999.9999, sizes 99999.9(*)|
+// clang-format on
+// (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -118,6 +122,15 @@ Job_Case Paircurve(const std::string& range, const std::string& refusal = {}) {
             refusal};
 }
 
+Job_Case Modusel(const std::string& lines, const std::string& refusal = {}) {
+    return {lines,
+            MODUSEL_PATH,
+            {{"x.sat", "TITLE fields\nCELL 5 5 5 90 90 90\n" + lines +
+                           "\nK_COMMENSURATE\nD*_LIST 3\n0.1\n0.2236\n0.3\n"}},
+            {"x"},
+            refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -159,6 +172,11 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Paircurve("PDF_RANGE 0.5 0 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 1e-400 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 0.01 10000", "line 3 of file job.qkf"),
+        Modusel("CWTOL 1.5406 999.9999"),
+        Modusel("CWTOL 1.5406 1e5", "x.sat, line 3"),
+        Modusel("CWTOL 100 0.2", "x.sat, line 3"),
+        Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 99.9999 0 0.5 0 0.5"),
+        Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5", "x.sat, line 4"),
         Marl_Cell("  3163.0  ", "lamno3.zid, line 124"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
     };
