@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "engine/storage/atom_slots.h"
+
 namespace engine::phase_reading {
 
 // Atoms of the phases before phase n (Nat(1) + ... + Nat(n - 1)).
@@ -25,7 +27,8 @@ void Warn_Atom_Values(int n, int atom, Sanity_Form form);
 // Refuses (code 100, with the atom's line) a coordinate of the atom beyond the magnitude that
 // single precision keeps a fraction of, 1000, as every reader of structures does: the structure
 // factors take its phases as whole turns of an int. True when the coordinates can be used.
-bool Coordinates_Usable(int n, int atom);
+// `first` is the slot of the first of the three (a molecule's centre stands in other slots).
+bool Coordinates_Usable(int n, int atom, int first = atom_slot::X);
 
 // One warning for each beta of slots first..last whose magnitude exceeds 0.5.
 void Warn_Betas(int atom, int first, int last);

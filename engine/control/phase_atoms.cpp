@@ -59,8 +59,8 @@ void Warn_Atom_Values(int n, int atom, Sanity_Form form) {
         Write_Atom_Warning(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
 
-bool Coordinates_Usable(int n, int atom) {
-    for (int slot = atom_slot::X; slot <= atom_slot::Z; ++slot) {
+bool Coordinates_Usable(int n, int atom, int first) {
+    for (int slot = first; slot < first + 3; ++slot) {
         const float v = Atom_Arrays.xl(atom, slot);
         if (std::isfinite(v) && std::abs(v) <= quarnel::Max_Fractional_Coordinate) continue;
         Set_Error(100,

@@ -160,7 +160,17 @@ bool Read_Propagation_Vectors(int n) {
     }
     for (int k = 1; k <= nvk; ++k) {
         std::array<float, 3> v{}, c{};
-        if (!Read_Reals("fff", v) || !Read_Reals("fff", c)) return false;
+        if (!Read_Reals("fff", v)) return false;
+        // The listing writes each vector in 3f8.4, the narrowest field that writes it.
+        if (!rt::Fields_Hold("(3f8.4)", v[0], v[1], v[2])) {
+            Set_Error(100,
+                      " Propagation vector" + rt::Format_Text("(i3)", k) + " of phase" +
+                          rt::Format_Text("(i3)", n) +
+                          ": a component is beyond what its field (f8.4) can hold",
+                      " '" + std::string(quarnel::Trimmed(Line)) + "'");
+            return false;
+        }
+        if (!Read_Reals("fff", c)) return false;
         for (int i = 1; i <= 3; ++i) {
             Phase_Flags.Kvec_Values(n, i, k) = v[i - 1];
             Phase_Flags.Kvec_Codes(n, i, k) = c[i - 1];

@@ -192,13 +192,25 @@ bool Cell_Usable(const Phase_Pattern& pp) {
         const float angle = pp.V(phase_slot::Cell_A + 3 + k);
         usable = usable && edge > 0.0f && angle > 0.0f && angle < 180.0f;
     }
-    if (usable) return true;
-    Set_Error(100,
-              " The cell of phase" + rt::Format_Text("(i3)", pp.n) + " in pattern" +
-                  rt::Format_Text("(i3)", pp.p) +
-                  " needs edges above 0 and angles between 0 and 180 degrees:",
-              " '" + std::string(quarnel::Trimmed(Line)) + "'");
-    return false;
+    const auto place = [&] {
+        return " The cell of phase" + rt::Format_Text("(i3)", pp.n) + " in pattern" +
+               rt::Format_Text("(i3)", pp.p);
+    };
+    if (!usable) {
+        Set_Error(100, place() + " needs edges above 0 and angles between 0 and 180 degrees:",
+                  " '" + std::string(quarnel::Trimmed(Line)) + "'");
+        return false;
+    }
+    // The listing writes the edges in f9.4 and their squares, the metric tensor's diagonal, in
+    // f12.4: an edge beyond them would be written as asterisks.
+    for (int k = 0; k < 3; ++k) {
+        const float edge = pp.V(phase_slot::Cell_A + k);
+        if (rt::Fields_Hold("(f9.4,f12.4)", edge, edge * edge)) continue;
+        Set_Error(100, place() + " has an edge beyond what the listing's fields can hold:",
+                  " '" + std::string(quarnel::Trimmed(Line)) + "'");
+        return false;
+    }
+    return true;
 }
 
 bool Cell_Record(const Phase_Pattern& pp) {

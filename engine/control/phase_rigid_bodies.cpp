@@ -119,13 +119,15 @@ bool Read_Plain_Atom_Tail(int iat) {
     return true;
 }
 
-bool Read_Origin_Tail(int iat) {
+bool Read_Origin_Tail(int n, int iat) {
     std::array<float, 8> v{};
     std::array<int, 2> deg_kind{};
     if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, atom_slot::X, 8) ||
         !Read_Record("ffffffffii", std::span<float>(v), std::span<int>(deg_kind)))
         return false;
     for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, rigid_slot::Coord1 + k) = v[k];
+    // The centre of the body is a position of the cell as an atom's is.
+    if (!Coordinates_Usable(n, iat, rigid_slot::X0)) return false;
     Deg(iat) = deg_kind[0];
     Kind(iat) = deg_kind[1];
     return Read_Atom_Slot_Range("fffffff", Table::Codes, iat, rigid_slot::Coord1, 7);
@@ -161,7 +163,7 @@ void Read_Rigid_Body_Atom_Records(int n, int count, int first_atom) {
             Kind(iat) = 0;
             if (!Read_Plain_Atom_Tail(iat)) return;
         } else if (is_origin) {
-            if (!Read_Origin_Tail(iat)) return;
+            if (!Read_Origin_Tail(n, iat)) return;
             origin = iat;
         } else {
             // A member before any origin belongs to no group: its coordinates stay as given.

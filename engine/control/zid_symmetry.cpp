@@ -144,9 +144,9 @@ bool read_moment_text(const Block& b, std::string_view text, IMat3& matrix, floa
     int time_reversal = 0;
     quarnel::Parse_Magnetic_Operator_Text(quarnel::Lower_Case(text), matrix, time_reversal);
     if (quarnel::Symmetry_Error) {
-        Set_Error(" Error in the moment part of the operator: " +
-                      std::string(quarnel::Trimmed(text)),
-                  "  for phase: " + phase_field(b.n));
+        Set_Error(
+            " Error in the moment part of the operator: " + std::string(quarnel::Trimmed(text)),
+            "  for phase: " + phase_field(b.n));
         return false;
     }
     const std::string fault = Moment_Text_Fault(text, phase);
@@ -272,6 +272,21 @@ bool set_counts_of_given_operators(Block& b) {
 // ------------------------------------------------------------------------------------------
 // 2. Operators
 
+// A moment or displacement matrix holds the elements of a rotation, each -1, 0 or 1 in every
+// frame: any other integer makes it none, and it would be kept, and written back, as the
+// rotation of no operator.
+bool matrix_refused(const Block& b, const IMat3& m) {
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            if (std::abs(static_cast<long long>(m(i, j))) > 1) {
+                Set_Error(" An element of the matrix of the operator is not -1, 0 or 1: " +
+                              std::string(quarnel::Trimmed(Record_Line)),
+                          "  for phase: " + phase_field(b.n));
+                return true;
+            }
+    return false;
+}
+
 bool read_matrix_records(Block& b, int r, IMat3& rotation, Vec3& translation) {
     auto& pf = Phase_Flags;
     const int n = b.n;
@@ -281,13 +296,15 @@ bool read_matrix_records(Block& b, int r, IMat3& rotation, Vec3& translation) {
         return false;
     for (int i = 1; i <= 3; ++i)
         if (!usable_shift(translation(i)))
-            return !refused_shift(b, "A translation",
-                                  quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", translation(i))));
+            return !refused_shift(
+                b, "A translation",
+                quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", translation(i))));
     quarnel::Format_Operator_Text(rotation, translation, b.texts(r), Operator_Length);
     if (rotation_refused(b, r, rotation)) return false;
     auto read_matrix = [&b](IMat3& m, float& phase) {
         return Read_Record("IIIIIIIIIF", m(1, 1), m(1, 2), m(1, 3), m(2, 1), m(2, 2), m(2, 3),
                            m(3, 1), m(3, 2), m(3, 3), phase) &&
+               !matrix_refused(b, m) &&
                (usable_shift(phase) ||
                 !refused_shift(b, "The phase",
                                quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", phase))));
@@ -331,7 +348,8 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
         quarnel::Parse_Operator_Text(op, 1, rotation, &translation);
         int t = 0;
         if (comma == std::string::npos ||
-            !quarnel::Read_Number(std::string_view(word).substr(comma + 1), t))
+            !quarnel::Read_Number(std::string_view(word).substr(comma + 1), t) ||
+            std::abs(static_cast<long long>(t)) != 1)
             return time_inversion_failure(b, line);
         if (operator_refused(b, line, op, translation) || rotation_refused(b, r, rotation))
             return false;
@@ -360,7 +378,8 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
         } else {
             b.numeric_time_inversion = true;
             int t = 0;
-            if (!quarnel::Read_Number(third, t)) return time_inversion_failure(b, line);
+            if (!quarnel::Read_Number(third, t) || std::abs(static_cast<long long>(t)) != 1)
+                return time_inversion_failure(b, line);
             from_time_inversion(t);
         }
     }
@@ -499,7 +518,9 @@ bool read_time_reversal(Block& b) {
     if (!Read_Record("iiiiiiiiiiiiiiiiiiiiiiiii", given)) return false;
     for (int i = 1; i <= std::min(k, 25); ++i) pf.Phase_Op_Time_Reversal(n, i) = given[i - 1];
     for (int i = 1; i <= k; ++i) {
-        if (i > 25 || given[i - 1] == 0) {
+        // A time reversal is +1 or -1: another value would scale the rotation's number past
+        // the reference list.
+        if (i > 25 || std::abs(static_cast<long long>(given[i - 1])) != 1) {
             Set_Error(
                 " Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
                 I_Field(k, 2) + " symmetry operators");

@@ -12,6 +12,7 @@
 #include "engine/io/run_io.h"
 #include "engine/optimisation/global_search.h"
 #include "engine/output/final_listings.h"
+#include "engine/output/zid_writer.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/setup/run_setup.h"
 #include "engine/storage/data_model.h"
@@ -211,8 +212,11 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
         Show_Stop_Warning(" The refinement ended far from a fit: no results were written", 1);
     if (abnormal_end != 0)
         Show_Stop_Warning(" The refinement ended abnormally: no results were written", 1);
-    rt::Close_Unit(7);
+    // The summary is closed first, so that what the listing says of the control file's backups
+    // holds for every output but the listing, whose loss leaves the earlier one in its place.
     rt::Close_Unit(8);
+    List_Waiting_Control_File();
+    rt::Close_Unit(7);
     stop_on_lost_output();
 }
 

@@ -237,8 +237,11 @@ void list_backups(const Control_File_Part& p, bool kept, int older) {
                                          p.backup + std::to_string(older));
 }
 
-// The control file a run wrote, waiting for the end of the run.
+// The control file a run wrote, waiting for the end of the run, and what the listing is to say
+// of its backups: whether a file stood there and the older backups there will be.
 Control_File_Part waiting;
+bool waiting_kept = false;
+int waiting_older = 0;
 
 void settle_at_run_end(bool outputs_complete) {
     const Control_File_Part p = std::move(waiting);
@@ -284,7 +287,8 @@ bool put_on_disk(const std::string& text, const std::string& target, const std::
         if (!waiting.part.empty() && waiting.part != p.part) drop_part(waiting);
         waiting = p;
         Control_File_At_Run_End = settle_at_run_end;
-        list_backups(p, kept, backups_after_shift(backup));
+        waiting_kept = kept;
+        waiting_older = backups_after_shift(backup);
         return true;
     }
     const int older = backups_after_shift(backup);
@@ -294,6 +298,17 @@ bool put_on_disk(const std::string& text, const std::string& target, const std::
 }
 
 }  // namespace
+
+void List_Waiting_Control_File() {
+    if (waiting.part.empty() || !rt::Unit_Is_Open(Listing_Unit)) return;
+    if (rt::Failed_Output_Files().empty()) {
+        list_backups(waiting, waiting_kept, waiting_older);
+        return;
+    }
+    rt::Write_Line(Listing_Unit, " => The control file " + waiting.target +
+                                     " is left as it was: an output of the run could not be "
+                                     "written");
+}
 
 std::string ZID_Target_File() {
     if (Run_Controls.Zid == 1) {

@@ -26,6 +26,13 @@ void Write_ZID_File();
 // own choosing, whatever the job's Zid. False when it could not.
 bool Write_ZID_Text(const std::string& text, const std::string& target);
 
+// What the listing says of the refined control file that waits for the end of its run (the
+// previous file kept as the backup, the older backups moved): written once the run's other
+// outputs are complete, so that it names only the backups the end of the run will make. When
+// an output was lost, the listing says instead that the control file is left as it was. The
+// run calls it before it closes its listing; it does nothing when no control file waits.
+void List_Waiting_Control_File();
+
 // The name Write_ZID_File writes to under the present Zid and job code.
 std::string ZID_Target_File();
 

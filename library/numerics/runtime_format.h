@@ -303,6 +303,16 @@ std::string Format_Text(std::string_view format, const Args&... items) {
     return out;
 }
 
+// Whether every item fills its field of the format whole: false when a field that cannot
+// hold its value would be written as asterisks. A reader tests the values it takes against the
+// fields that write them, so that it refuses a value no output can hold where it reads it,
+// with its line, rather than let an output carry it in part.
+template <class... Args>
+bool Fields_Hold(std::string_view format, const Args&... items) {
+    std::string out;
+    return Format_Text_Checked(out, format, items...) == 0 && out.find('*') == std::string::npos;
+}
+
 // Writes the items through the format on a numbered unit, one line per record. After a
 // failure the records written before it are on the unit.
 template <class... Args>

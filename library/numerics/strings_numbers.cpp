@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -22,18 +23,32 @@ bool Is_Digit(char c) {
 constexpr long long Exponent_Cap = 100000000;
 constexpr long long Power_Cap = 4000000;
 
-// The parts of a word the grammar took: the significant digits of the mantissa and of the
-// uncertainty (leading zeros dropped), the power of ten of their last digit.
+// The parts of a word the grammar took, as places in the word, so that the common number is
+// read without building any text: where the mantissa's and the uncertainty's significant digits
+// stand (leading zeros passed over; a point among them is skipped), how many there are, the
+// first 19 of the mantissa as an integer, and the power of ten of their last digit.
+struct Digits {
+    std::size_t first = 0, end = 0;  // the digits from the first significant one (point included)
+    int count = 0;                   // significant digits
+    std::uint64_t leading = 0;       // the first min(count, 19) of them
+};
+
 struct Parts {
     bool negative = false;
-    std::string mantissa;
-    std::string uncertainty;
+    Digits mantissa;
+    Digits uncertainty;
     bool has_uncertainty = false;
     long long power = 0;
 };
 
-void Append_Digit(std::string& digits, char c) {
-    if (!digits.empty() || c != '0') digits += c;
+void Take_Digit(Digits& d, std::size_t at, char c) {
+    if (d.count == 0) {
+        if (c == '0') return;
+        d.first = at;
+    }
+    if (d.count < 19) d.leading = 10 * d.leading + static_cast<std::uint64_t>(c - '0');
+    ++d.count;
+    d.end = at + 1;
 }
 
 bool Scan(std::string_view w, const Number_Grammar& g, Parts& p) {
@@ -48,9 +63,9 @@ bool Scan(std::string_view w, const Number_Grammar& g, Parts& p) {
     for (; i < n; ++i) {
         if (Is_Digit(w[i])) {
             any = true;
-            Append_Digit(p.mantissa, w[i]);
+            Take_Digit(p.mantissa, i, w[i]);
             if (point) ++decimals;
-        } else if (w[i] == '.' && !point && !g.Integer) {
+        } else if (w[i] == '.' && !point) {
             point = true;
         } else {
             break;
@@ -61,7 +76,7 @@ bool Scan(std::string_view w, const Number_Grammar& g, Parts& p) {
     const auto exponent_letter = [&](char c) {
         return c == 'E' || c == 'e' || (g.D_Exponent && (c == 'D' || c == 'd'));
     };
-    if (i < n && !g.Integer && exponent_letter(w[i])) {
+    if (i < n && exponent_letter(w[i])) {
         ++i;
         bool negative = false;
         if (i < n && (w[i] == '+' || w[i] == '-')) negative = w[i++] == '-';
@@ -74,7 +89,7 @@ bool Scan(std::string_view w, const Number_Grammar& g, Parts& p) {
     if (i < n && w[i] == '(' && g.Uncertainty) {
         p.has_uncertainty = true;
         const std::size_t first = ++i;
-        for (; i < n && Is_Digit(w[i]); ++i) Append_Digit(p.uncertainty, w[i]);
+        for (; i < n && Is_Digit(w[i]); ++i) Take_Digit(p.uncertainty, i, w[i]);
         if (i == first || i == n || w[i] != ')') return false;
         ++i;
     }
@@ -82,26 +97,73 @@ bool Scan(std::string_view w, const Number_Grammar& g, Parts& p) {
     return i == n;
 }
 
+// Powers of ten that single and double precision hold exactly.
+constexpr float Float_Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double Double_Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The digits x 10^power in one exact operation where both factors are exact in T (Clinger's
+// fast path): then the result is the correctly rounded value. False where they are not.
+template <class T, std::size_t N>
+bool Exact_Value(const Digits& d, long long power, const T (&powers)[N], std::uint64_t limit,
+                 T& value) {
+    // The power of ten of the last digit taken into `leading`, which holds every digit here.
+    const long long e10 = power;
+    const long long reach = static_cast<long long>(N) - 1;
+    if (d.count > 19 || d.leading > limit || e10 < -reach || e10 > reach) return false;
+    const T m = static_cast<T>(d.leading);
+    value = e10 < 0 ? m / powers[-e10] : m * powers[e10];
+    return true;
+}
+
 // digits x 10^power rounded once to T; false when it lies beyond T's range (a value below it
 // is 0, as the run time reads one).
-template <class T>
-bool Decimal_Value(const std::string& digits, long long power, T& value) {
+template <class T, std::size_t N>
+bool Decimal_Value(std::string_view w, const Digits& d, long long power, const T (&powers)[N],
+                   std::uint64_t limit, T& value) {
     value = T(0);
-    if (digits.empty()) return true;
-    std::string text = digits + "e" + std::to_string(power);
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (d.count == 0) return true;
+    if (Exact_Value(d, power, powers, limit, value)) return true;
+    // The significant digits and the exponent as one decimal text, on the stack where it fits.
+    char small[128];
+    std::string large;
+    const std::size_t room = static_cast<std::size_t>(d.count) + 24;
+    char* text = small;
+    if (room > sizeof small) {
+        large.resize(room);
+        text = large.data();
+    }
+    std::size_t k = 0;
+    for (std::size_t i = d.first; i < d.end; ++i)
+        if (w[i] != '.') text[k++] = w[i];
+    text[k++] = 'e';
+    k = static_cast<std::size_t>(std::to_chars(text + k, text + room, power).ptr - text);
+    const auto r = std::from_chars(text, text + k, value);
     if (r.ec == std::errc::result_out_of_range) {
         value = T(0);
-        return power + static_cast<long long>(digits.size()) <= 0;
+        return power + d.count <= 0;
     }
     return r.ec == std::errc() && std::isfinite(value);
 }
 
-bool Value_Of(const std::string& digits, long long power, bool single, double& value) {
-    if (!single) return Decimal_Value(digits, power, value);
+bool Value_Of(std::string_view w, const Digits& d, long long power, bool single, double& value) {
+    if (!single) return Decimal_Value(w, d, power, Double_Powers, std::uint64_t{1} << 53, value);
     float v = 0.0f;
-    if (!Decimal_Value(digits, power, v)) return false;
+    if (!Decimal_Value(w, d, power, Float_Powers, std::uint64_t{1} << 24, v)) return false;
     value = v;
+    return true;
+}
+
+// An integer of the grammar: an optional sign and digits alone, within 32 bits. False when the
+// word is no such integer; otherwise the verdict in `r` (Not_Finite beyond 32 bits).
+bool Scan_Integer(std::string_view w, const Number_Grammar& g, Number_Reading& r) {
+    int v = 0;
+    const int form = Integer_Form(w, g.Plus_Sign, v);
+    if (form < 0) return false;
+    r.Verdict = form == 1 ? Number_Verdict::Number : Number_Verdict::Not_Finite;
+    r.Value = static_cast<double>(v);
     return true;
 }
 
@@ -109,26 +171,25 @@ bool Value_Of(const std::string& digits, long long power, bool single, double& v
 
 Number_Reading Read_Number(std::string_view word, const Number_Grammar& grammar) {
     Number_Reading r;
-    const std::string_view w = Trimmed_Both(word);
+    // The blanks around the word, passed over by hand: every number of every file comes here.
+    std::size_t b = 0, e = word.size();
+    while (b < e && word[b] == ' ') ++b;
+    while (e > b && word[e - 1] == ' ') --e;
+    const std::string_view w = word.substr(b, e - b);
+    if (grammar.Integer) {
+        if (!Scan_Integer(w, grammar, r) && Not_Finite_Number(w))
+            r.Verdict = Number_Verdict::Not_Finite;
+        return r;
+    }
     Parts p;
     if (!Scan(w, grammar, p)) {
         if (Not_Finite_Number(w)) r.Verdict = Number_Verdict::Not_Finite;
         return r;
     }
     r.Verdict = Number_Verdict::Not_Finite;
-    if (grammar.Integer) {
-        // Ten digits reach beyond 32 bits from 2147483648 on; more always do.
-        if (p.mantissa.size() > 10) return r;
-        long long v = 0;
-        for (char c : p.mantissa) v = 10 * v + (c - '0');
-        if (p.negative) v = -v;
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return r;
-        r.Value = static_cast<double>(v);
-    } else {
-        if (!Value_Of(p.mantissa, p.power, grammar.Single, r.Value)) return r;
-        if (p.negative) r.Value = -r.Value;
-        if (!Value_Of(p.uncertainty, p.power, grammar.Single, r.Uncertainty)) return r;
-    }
+    if (!Value_Of(w, p.mantissa, p.power, grammar.Single, r.Value)) return r;
+    if (p.negative) r.Value = -r.Value;
+    if (!Value_Of(w, p.uncertainty, p.power, grammar.Single, r.Uncertainty)) return r;
     r.Has_Uncertainty = p.has_uncertainty;
     r.Verdict = Number_Verdict::Number;
     return r;
@@ -149,55 +210,29 @@ bool Read_Number(std::string_view word, double& value, Number_Grammar grammar) {
     return true;
 }
 
-bool Read_Number(std::string_view word, int& value, Number_Grammar grammar) {
-    grammar.Integer = true;
-    const Number_Reading r = Read_Number(word, grammar);
-    if (r.Verdict != Number_Verdict::Number) return false;
-    value = static_cast<int>(r.Value);
-    return true;
-}
-
 bool Is_Number(std::string_view word, const Number_Grammar& grammar) {
     return Read_Number(word, grammar).Verdict == Number_Verdict::Number;
 }
 
 std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar& grammar,
                                     Number_Verdict* verdict, int values) {
-    const auto separator = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '/';
-    };
-    const auto refuse = [&](std::string_view word, Number_Verdict v) {
-        if (verdict) *verdict = v;
-        return std::string(word);
-    };
-    long long taken = 0;
-    for (std::size_t i = 0; i < text.size() && (values < 0 || taken < values);) {
-        if (text[i] == '/') break;
-        if (separator(text[i])) {
-            // Between two commas stands a null value.
-            if (text[i] == ',' && i + 1 < text.size() && text[i + 1] == ',') ++taken;
-            ++i;
-            continue;
+    std::string refused;
+    Number_Verdict found = Number_Verdict::Number;
+    For_Each_List_Value(text, [&](const List_Value& v) {
+        if (values >= 0 && v.item >= values) return false;
+        if (v.zero_repeat || v.quoted) {
+            refused = std::string(v.word);
+            found = Number_Verdict::Not_A_Number;
+            return false;
         }
-        std::size_t end = i;
-        while (end < text.size() && !separator(text[end])) ++end;
-        const std::string_view word = text.substr(i, end - i);
-        i = end;
-        std::string_view value = word;
-        ++taken;
-        if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
-            int repeat = 0;
-            if (!Read_Number(word.substr(0, star), repeat, {.Plus_Sign = false}) || repeat < 1)
-                return refuse(word, Number_Verdict::Not_A_Number);
-            taken += repeat - 1;
-            value = word.substr(star + 1);
-            if (value.empty()) continue;
-        }
-        const Number_Verdict v = Read_Number(value, grammar).Verdict;
-        if (v != Number_Verdict::Number) return refuse(value, v);
-    }
-    if (verdict) *verdict = Number_Verdict::Number;
-    return {};
+        if (v.null) return true;
+        found = Read_Number(v.value, grammar).Verdict;
+        if (found == Number_Verdict::Number) return true;
+        refused = std::string(v.value);
+        return false;
+    });
+    if (verdict) *verdict = found;
+    return refused;
 }
 
 std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdict,

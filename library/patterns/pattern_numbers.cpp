@@ -84,20 +84,47 @@ bool parse_real(std::string_view s, int implied, float& value) {
         return true;
     }
 
-    char buf[96];
+    // The mantissa from its first significant digit, every digit kept (leading zeros, however
+    // many, would otherwise crowd the digits that count out of the text); zeros passed over
+    // after the point move the exponent.
+    std::size_t k = mantissa_start;
+    bool past_point = false;
+    long dropped = 0;
+    for (; k < mantissa_end && (s[k] == '0' || s[k] == '.'); ++k) {
+        if (s[k] == '.')
+            past_point = true;
+        else if (past_point)
+            ++dropped;
+    }
+    // On the stack where it fits, as nearly every number does.
+    char small[96];
+    std::string large;
+    const std::size_t room = mantissa_end - k + 32;
+    char* buf = small;
+    if (room > sizeof small) {
+        large.resize(room);
+        buf = large.data();
+    }
     std::size_t n = 0;
     if (negative) buf[n++] = '-';
-    for (std::size_t k = mantissa_start; k < mantissa_end && n < sizeof(buf) - 16; ++k)
-        buf[n++] = s[k];
-    if (exponent != 0) {
-        buf[n++] = 'e';
-        const auto r = std::to_chars(buf + n, buf + sizeof(buf), exponent);
-        n = static_cast<std::size_t>(r.ptr - buf);
+    if (past_point) buf[n++] = '.';
+    const std::size_t digits_from = n;
+    for (std::size_t d = k; d < mantissa_end; ++d) buf[n++] = s[d];
+    bool any_digit = false;
+    for (std::size_t d = digits_from; d < n; ++d) any_digit = any_digit || is_digit(buf[d]);
+    if (!any_digit) {
+        value = negative ? -0.0f : 0.0f;
+        return true;
     }
+    buf[n++] = 'e';
+    n = static_cast<std::size_t>(std::to_chars(buf + n, buf + room, exponent - dropped).ptr - buf);
     const auto r = std::from_chars(buf, buf + n, value);
     if (r.ec == std::errc::result_out_of_range) {
-        // Underflow reads as zero; overflow is not a usable number.
-        if (exponent < 0) {
+        // Underflow reads as zero; overflow is not a usable number. The power of ten of the
+        // first significant digit tells which it is.
+        long before_point = 0;
+        for (std::size_t d = k; !past_point && d < mantissa_end && s[d] != '.'; ++d) ++before_point;
+        if (exponent - dropped + before_point <= 0) {
             value = negative ? -0.0f : 0.0f;
             return true;
         }
@@ -117,6 +144,14 @@ std::string_view trimmed_field(std::string_view field) {
     while (b < e && is_blank(field[b])) ++b;
     while (e > b && is_blank(field[e - 1])) --e;
     return field.substr(b, e - b);
+}
+
+// Whether a blank or a tab stands within the word (a field's two numbers), looked for by hand:
+// every field of a million-point file comes here.
+bool holds_blank(std::string_view word) {
+    for (const char c : word)
+        if (c == ' ' || c == '\t') return true;
+    return false;
 }
 
 // A refused word is kept with its line: every word of a fixed-column field, and a free item
@@ -181,8 +216,7 @@ bool Field_Real(std::string_view line, int first_column, int width, int decimals
         value = 0.0f;
         return true;
     }
-    if (word.find_first_of(" \t") == std::string_view::npos && parse_real(word, decimals, value))
-        return true;
+    if (!holds_blank(word) && parse_real(word, decimals, value)) return true;
     note_refused(word, false, true);
     return false;
 }
@@ -193,7 +227,7 @@ bool Field_Int(std::string_view line, int first_column, int width, std::int32_t&
         value = 0;
         return true;
     }
-    if (word.find_first_of(" \t") == std::string_view::npos && parse_int(word, value)) return true;
+    if (!holds_blank(word) && parse_int(word, value)) return true;
     note_refused(word, true, true);
     return false;
 }
@@ -270,9 +304,6 @@ namespace {
 bool is_list_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-bool is_list_separator(char c) {
-    return is_list_blank(c) || c == ',' || c == '/';
-}
 
 Refused_Word refused_as(std::string_view word, char kind) {
     return Refused_As(word, kind == 'i');
@@ -281,70 +312,49 @@ Refused_Word refused_as(std::string_view word, char kind) {
 }  // namespace
 
 Refused_Word List_Word_Refused(std::string_view text, std::string_view kinds, bool words_too) {
-    std::size_t i = 0, k = 0;
-    std::size_t last_start = 0;  // where the last item read begins
-    bool after_value = false;    // a comma right after a value only ends it
-    while (k < kinds.size()) {
-        while (i < text.size() && is_list_blank(text[i])) ++i;
-        if (i == text.size() || text[i] == '/') break;
-        if (text[i] == ',') {
-            ++i;
-            if (!after_value) ++k;  // a null value
-            after_value = false;
-            continue;
-        }
-        // A quoted text or a complex pair is no number the read takes: it fails on it.
-        if (text[i] == '\'' || text[i] == '"' || text[i] == '(') {
-            if (kinds[k] != 'a') {
-                if (!words_too) break;
-                std::size_t end = i;
-                while (end < text.size() && !is_list_blank(text[end])) ++end;
-                return refused_as(text.substr(i, end - i), kinds[k]);
-            }
-            const char close = text[i] == '(' ? ')' : text[i];
-            const std::size_t end = text.find(close, i + 1);
-            if (end == std::string_view::npos) break;
-            i = end + 1;
-            ++k;
-            after_value = true;
-            continue;
-        }
-        const std::size_t start = i;
-        last_start = start;
-        while (i < text.size() && !is_list_separator(text[i])) ++i;
-        std::string_view value = text.substr(start, i - start);
-        std::size_t repeat = 1;
-        if (const std::size_t star = value.find('*'); star != std::string_view::npos) {
-            const std::string_view count = value.substr(0, star);
-            bool digits = !count.empty() && count.size() < 7;
-            for (char c : count) digits = digits && is_digit(c);
-            if (digits) {
-                repeat = std::stoul(std::string(count));
-                if (repeat == 0) break;
-                value.remove_prefix(star + 1);
-                if (value.empty()) {  // r null values
-                    k += repeat;
-                    after_value = true;
-                    continue;
+    const long long wanted = static_cast<long long>(kinds.size());
+    Refused_Word refused{};
+    long long taken = 0;         // the items the values walked fill
+    bool ends_on_value = false;  // the last value walked is a value, not a comma's null
+    std::size_t last_begin = 0, last_end = 0;
+    For_Each_List_Value(text, [&](const List_Value& v) {
+        if (taken >= wanted) return false;
+        const char kind = kinds[static_cast<std::size_t>(taken)];
+        // A zero repeat count fails the read itself, which then names it.
+        if (v.zero_repeat) return false;
+        if (!v.null && kind != 'a') {
+            // A quoted text or a pair, or a word that does not begin as a number, is no number
+            // the read takes: it fails on it, where the format designs what text does.
+            if (v.quoted || !Taken_For_Number(v.value)) {
+                if (words_too) {
+                    std::string_view word = v.value;
+                    if (v.quoted) {
+                        std::size_t e = static_cast<std::size_t>(v.word.data() - text.data());
+                        const std::size_t b = e;
+                        while (e < text.size() && !is_list_blank(text[e])) ++e;
+                        word = text.substr(b, e - b);
+                    }
+                    refused = refused_as(word, kind);
                 }
+                return false;
+            }
+            if (!Is_Number(v.value, File_Grammar(kind == 'i'))) {
+                refused = refused_as(v.value, kind);
+                return false;
             }
         }
-        if (kinds[k] != 'a') {
-            if (!Taken_For_Number(value)) {
-                if (words_too) return refused_as(value, kinds[k]);
-                break;
-            }
-            if (!Is_Number(value, File_Grammar(kinds[k] == 'i')))
-                return refused_as(value, kinds[k]);
-        }
-        k += repeat;
-        after_value = true;
-    }
+        taken += v.repeat;
+        ends_on_value = !v.by_comma;
+        last_begin = static_cast<std::size_t>(v.word.data() - text.data());
+        last_end = v.end;
+        return true;
+    });
+    if (refused) return refused;
     // The last item read is a part of a number with a comma that the read does not take whole
     // (1,5 where one value is left to read).
-    if (k >= kinds.size() && after_value && i + 1 < text.size() && text[i] == ',' &&
-        is_digit(text[i + 1])) {
-        std::size_t begin = last_start, end = i;
+    if (taken >= wanted && ends_on_value && last_end + 1 < text.size() && text[last_end] == ',' &&
+        is_digit(text[last_end + 1])) {
+        std::size_t begin = last_begin, end = last_end;
         while (begin > 0 && !is_list_blank(text[begin - 1])) --begin;
         while (end < text.size() && !is_list_blank(text[end])) ++end;
         return refused_as(text.substr(begin, end - begin), 'f');

@@ -389,6 +389,9 @@ struct Spline_Column {
 // Three reals of an X, Y, sigma line: the items as they stand where they are plain numbers,
 // otherwise the line's own read format built by FindFMT. Missing items read as zero. Returns
 // the number of plain numbers the line begins with (3 when FindFMT read it), -1 on failure.
+// The line is judged with the reading itself: a line of plain numbers read whole, without a
+// comma, holds no word to refuse; any other is checked word by word before the format reads
+// it, so that a word the record cannot take is refused with its line.
 int XY_Sigma_Values(Pattern_Reading& r, std::string_view line, float& x, float& y, float& s) {
     float v[3] = {0.0f, 0.0f, 0.0f};
     std::string_view rest = line, item;
@@ -401,6 +404,9 @@ int XY_Sigma_Values(Pattern_Reading& r, std::string_view line, float& x, float& 
         }
         ++k;
     }
+    if ((!plain || line.find(',') != std::string_view::npos) &&
+        !pd::Check_Record(r, line, 3, pn::Record_Words::Numbers))
+        return -1;
     if (plain && k >= 1) {
         x = v[0];
         y = v[1];
@@ -701,7 +707,6 @@ XY_Line Next_Observation(Pattern_Reading& r, XY_Point& pt) {
     if (status != runtime::IO_OK) return pd::Fail_Intensity_File(r), XY_Line::Failed;
     if (text_points::Decimal_Comma_Point(line))
         return pd::Fail_At(r, Pattern_Fault::Decimal_Commas), XY_Line::Failed;
-    if (!pd::Check_Record(r, line, 3, pn::Record_Words::Numbers)) return XY_Line::Failed;
     pt.numbers = XY_Sigma_Values(r, line, pt.x, pt.y, pt.sigma);
     if (pt.numbers < 0) return XY_Line::Failed;
     if (pt.numbers < 2) {

@@ -33,9 +33,9 @@ std::string place_of(int line) {
 // An integer field read whole (a blank field is 0); false with the refusal naming the line.
 bool parse_int(std::string_view s, int& value, int line, const std::string& text) {
     value = 0;
-    if (s.empty()) return true;
-    const std::string refusal =
-        rawdata_detail::Integer_Refusal(s, {}, value, place_of(line), text);
+    if (s.empty() || Read_Number(s, value)) return true;
+    // Only a word refused is judged again, for the words of its refusal.
+    const std::string refusal = rawdata_detail::Integer_Refusal(s, {}, value, place_of(line), text);
     if (refusal.empty()) return true;
     Instrm_Data_Error_State.Set(refusal);
     return false;
@@ -50,9 +50,12 @@ bool parse_real(std::string_view s, float& value, int line, const std::string& t
     const bool point = s.find('.') != std::string_view::npos;
     // With its point the field is rounded once to single precision; without it the scale comes
     // first.
-    double x = 0.0;
-    std::string refusal = rawdata_detail::Real_Refusal(
-        s, {.D_Exponent = true, .Single = point}, x, place_of(line), text);
+    const Number_Grammar grammar{.D_Exponent = true, .Single = point};
+    const Number_Reading read = Read_Number(s, grammar);
+    double x = read.Value;
+    std::string refusal;
+    if (read.Verdict != Number_Verdict::Number)
+        refusal = rawdata_detail::Real_Refusal(s, grammar, x, place_of(line), text);
     if (refusal.empty() && !point) {
         x *= 1.0e-8;
         if (!std::isfinite(static_cast<float>(x)))

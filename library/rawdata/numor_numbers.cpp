@@ -15,17 +15,18 @@ std::string Real_Refusal(std::string_view word, const Number_Grammar& grammar, d
 
 std::string Integer_Refusal(std::string_view word, const Number_Grammar& grammar, int& value,
                             std::string_view place, std::string_view text) {
-    // Judged as a real first, so that a damaged word is told from a number that is no integer.
+    Number_Grammar integer = grammar;
+    integer.Integer = true;
+    if (const Number_Reading r = Read_Number(word, integer); r.Verdict == Number_Verdict::Number) {
+        value = static_cast<int>(r.Value);
+        return {};
+    }
+    // A word refused is judged as a real, so that a damaged word is told from a number that is
+    // no integer.
     double real = 0.0;
     if (std::string refusal = Real_Refusal(word, grammar, real, place, text); !refusal.empty())
         return refusal;
-    Number_Grammar integer = grammar;
-    integer.Integer = true;
-    const Number_Reading r = Read_Number(word, integer);
-    if (r.Verdict != Number_Verdict::Number)
-        return Number_Word_Refusal_Text(word, r.Verdict, place, text, true);
-    value = static_cast<int>(r.Value);
-    return {};
+    return Number_Word_Refusal_Text(word, Read_Number(word, integer).Verdict, place, text, true);
 }
 
 std::string Line_Place(long long line, std::string_view file) {

@@ -40,12 +40,12 @@ constexpr const char* Job_Dialog_Title = "Powder Pattern Calculation";
 // Fields and menu items that follow the presence of a job.
 const std::vector<int> Job_Commands = {Close_Command, Save_Command, Save_As_Command, Print_Command,
                                        Calculate_Command};
-const std::vector<int> Job_Fields = {Title_Field,      Group_Field,     Cell_Grid,
-                                     Supercell_Check,  Atom_Count_Field, Lambda_Field,
-                                     Xray_Radio,       Neutron_Radio,   Resolution_Grid,
-                                     Range_Grid,       Background_Field, Lorentz_Field,
-                                     Gauss_Field,      Directory_Field, Browse_Button,
-                                     Output_Field,     Atom_List_Check, Reflection_List_Check};
+const std::vector<int> Job_Fields = {Title_Field,     Group_Field,      Cell_Grid,
+                                     Supercell_Check, Atom_Count_Field, Lambda_Field,
+                                     Xray_Radio,      Neutron_Radio,    Resolution_Grid,
+                                     Range_Grid,      Background_Field, Lorentz_Field,
+                                     Gauss_Field,     Directory_Field,  Browse_Button,
+                                     Output_Field,    Atom_List_Check,  Reflection_List_Check};
 constexpr int Supercell_Fields[] = {Box_Side_Field, Tile_Grid, Atom_List_Check};
 
 std::vector<wk::Dialog_Control> Form_Controls() {
@@ -132,11 +132,16 @@ std::vector<wk::Menu_Item> Menu() {
 }
 
 std::vector<wk::Tool_Button> Tools() {
-    return {{New_Command, "New File"},   {Open_Command, "Open file"},
-            {Close_Command, "Close file"}, {Save_Command, "Save file"},
-            {Print_Command, "Print file"}, {0, ""},
-            {Calculate_Command, "Pattern calculation"}, {0, ""},
-            {Manual_Command, "Manual"},    {0, ""},
+    return {{New_Command, "New File"},
+            {Open_Command, "Open file"},
+            {Close_Command, "Close file"},
+            {Save_Command, "Save file"},
+            {Print_Command, "Print file"},
+            {0, ""},
+            {Calculate_Command, "Pattern calculation"},
+            {0, ""},
+            {Manual_Command, "Manual"},
+            {0, ""},
             {Exit_Command, "Exit of the program"}};
 }
 
@@ -350,7 +355,9 @@ bool Collect_Job_Dialog() {
     }
     j.Atoms = atoms;
     const auto lambda = value_of(wk::Dlg_Get_Text(Lambda_Field), c.Lambda, Instrument_Format);
-    if (!lambda) {
+    // A value the fixed fields of the listing, the pattern file or the status line cannot hold
+    // reads as none: it would be written as asterisks.
+    if (!lambda || !rt::Fields_Hold("(f10.5)", *lambda) || !rt::Fields_Hold("(f7.4)", *lambda)) {
         failed("Problem reading wavelength value!");
         return false;
     }
@@ -361,7 +368,7 @@ bool Collect_Job_Dialog() {
     for (int col = 1; col <= 4; ++col) {
         const auto v = value_of(wk::Dlg_Grid_Cell(Resolution_Grid, 1, col), uvwx_shown[col - 1],
                                 Instrument_Format);
-        if (!v) {
+        if (!v || !rt::Fields_Hold("(f10.5)", *v)) {
             failed("Problem reading UVW, X parameters!");
             return false;
         }
@@ -373,7 +380,7 @@ bool Collect_Job_Dialog() {
     for (int col = 1; col <= 3; ++col) {
         const auto v = value_of(wk::Dlg_Grid_Cell(Range_Grid, 1, col), range_shown[col - 1],
                                 Instrument_Format);
-        if (!v) {
+        if (!v || !rt::Fields_Hold("(f10.5)", *v) || !rt::Fields_Hold("(f10.4)", *v)) {
             failed("Problem reading Thmin, Step, Thmax parameters!");
             return false;
         }
@@ -383,14 +390,15 @@ bool Collect_Job_Dialog() {
     Update_Stl_Max();
     const auto background =
         value_of(wk::Dlg_Get_Text(Background_Field), c.Background, Level_Format);
-    if (!background) {
+    if (!background || !rt::Fields_Hold("(f10.5)", *background)) {
         failed("Problem reading Background level!");
         return false;
     }
     c.Background = *background;
     const auto ls = value_of(wk::Dlg_Get_Text(Lorentz_Field), c.Lorentz_Size, Level_Format);
     const auto gs = value_of(wk::Dlg_Get_Text(Gauss_Field), c.Gauss_Size, Level_Format);
-    if (!ls || !gs) {
+    if (!ls || !gs || !rt::Fields_Hold("(2f10.2)", *ls, *gs) ||
+        !rt::Fields_Hold("(2f7.1)", *ls, *gs)) {
         failed("Problem reading Lorentzian/Gaussian size parameter!");
         return false;
     }
@@ -593,8 +601,8 @@ void Start_Workbench() {
 
 void Dispatch_Menu_Command(int command) {
     Powder_Job_Record& j = Powder_Job;
-    const bool needs_job = std::find(Job_Commands.begin(), Job_Commands.end(), command) !=
-                           Job_Commands.end();
+    const bool needs_job =
+        std::find(Job_Commands.begin(), Job_Commands.end(), command) != Job_Commands.end();
     if (needs_job && !job_open) return;
     switch (command) {
         case New_Command:

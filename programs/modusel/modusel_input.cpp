@@ -55,6 +55,16 @@ bool Fail(std::string_view message) {
     return false;
 }
 
+// False, with the message, when a value of the keyword is beyond what the field of the result
+// file that writes it (`format`, one field a value) can hold: it would be written as asterisks.
+template <class... V>
+bool Fields_Hold(std::string_view format, const std::string& kw, const std::string& rest,
+                 const V&... values) {
+    if (rt::Fields_Hold(format, values...)) return true;
+    return Fail(" => The values of " + kw + " are beyond what the output field " +
+                std::string(format) + " can hold: " + std::string(quarnel::Trimmed(rest)));
+}
+
 // False, with the message, unless every value of the keyword is a finite number.
 bool Finite(const float* v, std::size_t n, const std::string& kw, const std::string& rest) {
     for (std::size_t i = 0; i < n; ++i)
@@ -175,6 +185,18 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
         Convert(kw, v[i], in.S[i], in.X[i], in.Error[i]);
         // A position the wavelength cannot reach, a d of zero, a time of flight without dtt1:
         // nothing could be compared with it, and the expected R-factor would not be a number.
+        // The list of observations writes the position, d* and its error in fixed fields.
+        const bool held = rt::Fields_Hold(in.TOF ? "(f12.3,2f7.4)" : "(f7.3,2f7.4)", in.X[i],
+                                          in.S[i], in.Error[i]);
+        if (in.S[i] > 0.0f && std::isfinite(in.S[i]) && std::isfinite(in.X[i]) &&
+            std::isfinite(in.Error[i]) && !held) {
+            const std::size_t read_as = reversed ? v.size() - i : i + 1;
+            Error_Line = at + read_as + 1;
+            return Fail(" => Value " + std::to_string(read_as) + " of " + kw +
+                        " gives a position or an error (with the tolerance) beyond what the "
+                        "output fields " +
+                        std::string(in.TOF ? "(f12.3,2f7.4)" : "(f7.3,2f7.4)") + " can hold");
+        }
         if (!(in.S[i] > 0.0f) || !std::isfinite(in.S[i]) || !std::isfinite(in.X[i]) ||
             !std::isfinite(in.Error[i])) {
             // The value lines were reversed for an order that ends with the largest S.
@@ -225,6 +247,8 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(
                     " => A number follows the six cell parameters (a decimal comma reads "
                     "as two)");
+            if (!Fields_Hold("(6f10.4)", kw, rest, c[0], c[1], c[2], c[3], c[4], c[5]))
+                return false;
             std::copy(c.begin(), c.end(), in.Cell.begin());
             if (!Possible_Cell(in.Cell))
                 return Fail(" => The cell parameters span no volume: " +
@@ -249,6 +273,7 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(" => The " + std::string(cw ? "wavelength" : "dtt1") +
                             " and the tolerance of " + kw +
                             " must be positive: " + std::string(quarnel::Trimmed(rest)));
+            if (!Fields_Hold(cw ? "(f8.5,f8.4)" : "(f12.3,f12.4)", kw, rest, a, t)) return false;
             (cw ? in.Lambda : in.Dtt1) = a;
             in.Tolerance = t;
             in.CW = cw;
@@ -280,6 +305,8 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (!Finite(r.data(), r.size(), kw, rest)) return false;
             if (fe::Read_Whole_List(rest, r) != rt::IO_OK)
                 return Fail(" => A number follows the k-vectors range values");
+            // The vectors of the range are listed in f7.4.
+            if (!Fields_Hold("(6f7.4)", kw, rest, r[0], r[1], r[2], r[3], r[4], r[5])) return false;
             std::copy(r.begin(), r.end(), in.K_Range.begin());
         } else if (kw == "K_DIV") {
             std::vector<int> d(3);

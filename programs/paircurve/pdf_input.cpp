@@ -153,8 +153,21 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
     } else if (key == "PDF_RANGE") {
         const auto v = Reals<3>(key_copy, {0.1f, 0.01f, 20.0f});
         p.Rmin = v[0], p.Rstep = v[1], p.Rmax = v[2];
-        const double points =
-            p.Rstep != 0.0f ? (static_cast<double>(p.Rmax) - p.Rmin) / p.Rstep + 1.02 : 0.0;
+        const std::string place =
+            " of PDF_RANGE in line " + std::to_string(Keyword_Line) + " of file " + Input_Name;
+        const std::string text(quarnel::Trimmed_Both(key_copy));
+        // A step of 0 or below (1e-400 reads as 0) makes no grid: the count of points the
+        // report gives would be negative or none.
+        if (!(p.Rstep > 0.0f))
+            return quarnel::Set_Format_Error(" => The step" + place + " must be above 0: " + text);
+        // The report writes the range in 3f8.3, a rewritten input file in 3f9.4.
+        if (!rt::Fields_Hold("(3f8.3)", p.Rmin, p.Rstep, p.Rmax) ||
+            !rt::Fields_Hold("(3f9.4)", p.Rmin, p.Rstep, p.Rmax))
+            return quarnel::Set_Format_Error(" => The values" + place +
+                                             " are beyond what the output field (3f8.3) can "
+                                             "hold: " +
+                                             text);
+        const double points = (static_cast<double>(p.Rmax) - p.Rmin) / p.Rstep + 1.02;
         if (std::abs(points) > Max_PDF_Points)
             return quarnel::Set_Format_Error(
                 " => The range of PDF_RANGE in line " + std::to_string(Keyword_Line) + " of file " +

@@ -118,8 +118,8 @@ bool First_Is_Yes(std::string_view answer) {
 
 void Read_Keyword_Error(std::string_view keyword, std::string_view line) {
     Stop(" => Error reading the value of " + std::string(keyword) + " in file " +
-         State.Settings.Control_File_Name + ", line " + std::to_string(State.Control_Line) +
-         ": " + std::string(quarnel::Trimmed(line)));
+         State.Settings.Control_File_Name + ", line " + std::to_string(State.Control_Line) + ": " +
+         std::string(quarnel::Trimmed(line)));
 }
 
 // The values of a keyword, each a finite number, read whole: a number after them (a decimal
@@ -144,6 +144,17 @@ void Check_Positive(std::string_view keyword, std::string_view line, float v, bo
     Stop(" => The value of " + Control_Place(keyword) + " must be " +
          (zero_allowed ? "zero or positive: " : "positive: ") +
          std::string(quarnel::Trimmed(line)));
+}
+
+// Values that the outputs write in fixed fields (`format`, one field per value) are held to
+// what those fields can take: beyond it a listing or the integrated-intensity file would carry
+// asterisks in their place.
+template <class... V>
+void Check_Fields(std::string_view keyword, std::string_view line, std::string_view format,
+                  const V&... values) {
+    if (rt::Fields_Hold(format, values...)) return;
+    Stop(" => The value of " + Control_Place(keyword) + " is beyond what the output field " +
+         std::string(format) + " can hold: " + std::string(quarnel::Trimmed(line)));
 }
 
 }  // namespace
@@ -178,11 +189,14 @@ void Read_Control_File() {
             }
             Check_Finite(k.data(), 3,
                          Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
+            Check_Fields("KVEC", line, "(3f8.4)", k[0], k[1], k[2]);
             s.K = {{k[0], k[1], k[2]}};
             s.K_Given = true;
         } else if (key == "TRANS") {
             std::vector<float> t(9);
             Keyword_Values("TRANS", line, 7, t);
+            for (std::size_t i = 0; i < 9; i += 3)
+                Check_Fields("TRANS", line, "(3f7.2)", t[i], t[i + 1], t[i + 2]);
             for (int i = 1; i <= 3; ++i)
                 for (int j = 1; j <= 3; ++j)
                     s.T(i, j) = t[static_cast<std::size_t>(3 * (i - 1) + j - 1)];
@@ -190,6 +204,7 @@ void Read_Control_File() {
         } else if (key == "SCALE") {
             Keyword_Values("SCALE", line, 6, s.Scale);
             Check_Positive("SCALE", line, s.Scale, false);
+            Check_Fields("SCALE", line, "(f8.4)", s.Scale);
             s.Scale_Given = true;
         } else if (key == "STATI") {
             s.Statistics = true;
@@ -221,6 +236,7 @@ void Read_Control_File() {
         } else if (key == "WAVE ") {
             Keyword_Values("WAVE", line, 6, s.Wavelength);
             Check_Positive("WAVE", line, s.Wavelength, false);
+            Check_Fields("WAVE", line, "(f9.5)", s.Wavelength);
             s.Wavelength_Given = true;
         } else if (key == "HKL_T") {
             Keyword_Values("HKL_T", line, 6, s.Format_Code);
@@ -238,6 +254,13 @@ void Read_Control_File() {
                 State.Twin.Twin_Wavelength = s.Wavelength;
         }
     }
+    // The listing writes the propagation vector again once the matrix has transformed it.
+    if (s.K_Given && s.T_Given) {
+        const Vec3 k = Mat_Vec(s.T, s.K);
+        if (!rt::Fields_Hold("(3f8.4)", k(1), k(2), k(3)))
+            Stop(" => The propagation vector of KVEC transformed by TRANS, file " +
+                 s.Control_File_Name + ", is beyond what the output field (3f8.4) can hold");
+    }
 }
 
 void Run_Dialogue() {
@@ -252,6 +275,8 @@ void Run_Dialogue() {
         Console_Line(" => Give the propagation vector: ");
         float k[3];
         Answer_Reals(k, 3);
+        if (!rt::Fields_Hold("(3f8.4)", k[0], k[1], k[2]))
+            Stop(" => The propagation vector is beyond what the output field (3f8.4) can hold");
         s.K = {{k[0], k[1], k[2]}};
         s.K_Given = true;
     }
@@ -260,6 +285,11 @@ void Run_Dialogue() {
         Console_Line(" => Give the transformation matrix (by rows):");
         float t[9];
         Answer_Reals(t, 9);
+        for (int i = 0; i < 9; i += 3)
+            if (!rt::Fields_Hold("(3f7.2)", t[i], t[i + 1], t[i + 2]))
+                Stop(
+                    " => The transformation matrix is beyond what the output field (3f7.2) can "
+                    "hold");
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j) s.T(i, j) = t[3 * (i - 1) + j - 1];
         s.T_Given = true;

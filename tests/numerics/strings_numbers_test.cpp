@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "numerics/runtime_format.h"
 #include "support/number_forms.h"
 
 using namespace quarnel;
@@ -212,3 +215,85 @@ TEST(StringsNumbers, RefusalTextsFollowTheVerdict) {
 }
 
 }  // namespace
+
+// Every reading is rounded once from the decimal text, whichever way the value is reached (one
+// exact operation for short mantissas and small powers, the full decimal text otherwise): the
+// value equals that of the standard library's correctly rounded conversion of the same text,
+// in single and in double precision, across the border of the exact operation (24 and 53 bits
+// of mantissa, powers 10 and 22) and with leading and trailing zeros.
+TEST(StringsNumbers, ValuesAreRoundedOnceFromTheirText) {
+    std::uint64_t seed = 12345;
+    const auto next = [&seed](std::uint64_t n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (seed >> 33) % n;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string text = k % 7 == 0 ? "-" : "";
+        text += std::string(next(3), '0');
+        const std::size_t digits = 1 + next(22);
+        const std::size_t point = next(digits + 1);
+        for (std::size_t d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + next(10));
+        }
+        if (next(2) == 0) text += "e" + std::to_string(static_cast<int>(next(81)) - 50);
+        SCOPED_TRACE(text);
+        float want_f = 0.0f;
+        double want_d = 0.0;
+        const auto rf = std::from_chars(text.data(), text.data() + text.size(), want_f);
+        const auto rd = std::from_chars(text.data(), text.data() + text.size(), want_d);
+        ASSERT_EQ(rd.ec, std::errc());
+        float got_f = 1.0f;
+        double got_d = 1.0;
+        // A value below the range of single precision reads as 0, as the run time reads it; one
+        // above it is no value of the field.
+        const bool beyond = rf.ec == std::errc::result_out_of_range;
+        if (beyond && std::fabs(want_d) < 1.0) want_f = 0.0f;
+        const bool read = Read_Number(text, got_f);
+        ASSERT_EQ(read, !beyond || std::fabs(want_d) < 1.0);
+        if (read) EXPECT_EQ(got_f, want_f);
+        ASSERT_TRUE(Read_Number(text, got_d, {.Single = false}));
+        EXPECT_EQ(got_d, want_d);
+    }
+}
+
+// The walk of a list is the run time's list reader's: for each text, the items that the reader
+// leaves as they were are the walk's nulls (a leading comma, two commas, a comma after blanks
+// after a comma, r*), and the others get the walk's values, in the walk's order and repeats.
+TEST(StringsNumbers, TheWalkOfAListIsTheListReaders) {
+    const char* texts[] = {",5 6 7",  "5,,6 7",  "5, ,6 7", ",,5 6",    "2*,5",  "2* ,5",
+                           "5 , 6 7", "5,6,7",   ", , ,",   "3*2.5",    "1 2/3", "  ,\t5,6",
+                           "1,2,,",   "2*1 ,,3", "'a' 5 6", "(1,2) 3 4"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        constexpr float unset = -7.0f;
+        float read[4] = {unset, unset, unset, unset};
+        quarnel::runtime::Read_List(text, read[0], read[1], read[2], read[3]);
+        float walked[4] = {unset, unset, unset, unset};
+        bool words = false;
+        For_Each_List_Value(text, [&](const List_Value& v) {
+            words = words || v.quoted;
+            for (long long k = v.item; k < std::min<long long>(v.item + v.repeat, 4); ++k)
+                if (!v.null && !v.quoted) Read_Number(v.value, walked[k]);
+            return v.item + v.repeat < 4;
+        });
+        // A quoted text stops a read of reals; the walk goes on past it.
+        if (words) continue;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(walked[k], read[k]) << k;
+    }
+}
+
+// A leading comma is a null value in every check of a list: the first value is the second
+// item, so that a read of two items takes ",5 1e" whole up to 5 and leaves 1e, and refuses
+// ",1e".
+TEST(StringsNumbers, ALeadingCommaIsANullValue) {
+    Number_Verdict v = Number_Verdict::Number;
+    EXPECT_EQ(List_Value_Not_A_Number(",5 1e", {}, &v, 2), "");
+    EXPECT_EQ(v, Number_Verdict::Number);
+    EXPECT_EQ(List_Value_Not_A_Number(",1e 5", {}, &v, 2), "1e");
+    EXPECT_EQ(v, Number_Verdict::Not_A_Number);
+    EXPECT_EQ(List_Value_Not_A_Number("5, ,1e", {}, &v, 2), "");
+    EXPECT_EQ(List_Value_Not_A_Number("5, ,1e", {}, &v, 3), "1e");
+    EXPECT_EQ(List_Value_Not_A_Number("0*5", {}, &v), "0*5");
+    EXPECT_EQ(List_Value_Not_A_Number("1 'a'", {}, &v), "'a'");
+}

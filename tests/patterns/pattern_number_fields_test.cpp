@@ -5,6 +5,7 @@
 // file; a valid form is read as its plain value; a word meets what the format designs for text.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "numerics/fixed_text.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/pattern_numbers.h"
 #include "support/number_fields.h"
 #include "support/pattern_number_layouts.h"
 #include "support/scratch_files.h"
@@ -202,6 +204,54 @@ TEST(Pattern_Number_Fields, BackgroundPointsAreReadWholeOrRefusedWithTheirLine) 
         [](const std::string& number, const nf::Field<Diffraction_Pattern>& f,
            const std::string& line,
            nf::Refused why) { return Refusal_In("points.bgr", number, f.line, line, why); });
+}
+
+// The pattern readers' check of a list-directed read walks the list as the grammar's check of a
+// list does, and so as the run time's reader reads it: a leading comma is a null value, so the
+// second value of ",5 1e" is the first number of a read of two items and 1e is left to the
+// format; both checks refuse the same word wherever the read takes it.
+TEST(Pattern_List_Check, ReadsAListAsTheGrammarsCheckOfAListDoes) {
+    const struct {
+        const char* text;
+        const char* kinds;
+        const char* refused;
+    } cases[] = {{",5 1e", "ff", ""},     {",1e 5", "ff", "1e"},  {"5, ,1e", "ff", ""},
+                 {"5, ,1e", "fff", "1e"}, {"2*,1e", "fff", "1e"}, {"2* ,5 1e", "fff", ""},
+                 {"1,,3 x", "fff", ""},   {"1 2 3", "fff", ""},   {"1 NaN", "ff", "NaN"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const pattern_numbers::Refused_Word w = pattern_numbers::List_Word_Refused(c.text, c.kinds);
+        EXPECT_EQ(w.word, c.refused);
+        const std::string grammar =
+            List_Value_Not_A_Number(c.text, pattern_numbers::File_Grammar(false), nullptr,
+                                    static_cast<int>(std::string_view(c.kinds).size()));
+        EXPECT_EQ(grammar, c.refused);
+    }
+}
+
+// A number read whole however many zeros lead it or how many digits it has: the value is the
+// standard library's correctly rounded one of the same text, and a value below the range of
+// reals reads as 0 (one above is refused).
+TEST(Pattern_Items, LongNumbersReadAsTheirValue) {
+    const std::string zeros(85, '0');
+    const std::string words[] = {zeros + "1.2345678901",
+                                 "-" + zeros + "1.2345678901e3",
+                                 "0." + zeros + "12345678901e90",
+                                 "0." + std::string(50, '0') + "1",
+                                 "123456789012.5e-3",
+                                 std::string(30, '9') + ".5e-10",
+                                 "1." + std::string(5000, '1')};
+    for (const std::string& word : words) {
+        SCOPED_TRACE(word.substr(0, 120));
+        float want = 0.0f;
+        const auto r = std::from_chars(word.data(), word.data() + word.size(), want);
+        if (r.ec == std::errc::result_out_of_range) want = 0.0f;
+        float got = -7.0f;
+        ASSERT_TRUE(pattern_numbers::Item_Real(word, got));
+        EXPECT_EQ(got, want);
+    }
+    float v = 0.0f;
+    EXPECT_FALSE(pattern_numbers::Item_Real("1" + std::string(50, '0') + ".5", v));
 }
 
 }  // namespace

@@ -231,6 +231,39 @@ const std::vector<Broken> Cases = {
      "",
      -2,
      {" Too many propagation vectors for phase  1, maximum: 384"}},
+    // Values beyond what the listing's fields write (a vector's 3f8.4; a centre, as any position,
+    // within 1000 in magnitude) are refused with their line, not written in part.
+    {"PropagationVectorBeyondItsField",
+     Reader::Profile,
+     [] {
+         Pattern_Block.Phase_Contribution(1, 1) = 0;
+         Phase_Flags.Nvk(1) = 1;
+     },
+     "0 1d5 0\n0 0 0\n",
+     100,
+     {" Propagation vector  1 of phase  1: a component is beyond what its field (f8.4) can hold",
+      " '0 1d5 0'"}},
+    {"PropagationVectorBelowItsField",
+     Reader::Profile,
+     [] {
+         Pattern_Block.Phase_Contribution(1, 1) = 0;
+         Phase_Flags.Nvk(1) = 1;
+     },
+     "0 0 -100\n0 0 0\n",
+     100,
+     {" Propagation vector  1 of phase  1: a component is beyond what its field (f8.4) can hold",
+      " '0 0 -100'"}},
+    {"RigidBodyCentreBeyondAnyCell",
+     Reader::Atoms,
+     [] {
+         Phase_Flags.Nat(1) = 1;
+         Phase_Flags.Jbt(1) = 4;
+     },
+     "C1  C  0.1 0.2 0.3 0.4 0.9 0 10 20 1\n11 21 31 41 51 61 71 81\n"
+     "1.5 2.5 3.5 1d5 0.02 0.03 30 7 1 1\n91 101 111 121 131 141 151\n",
+     100,
+     {" Atom C1 of phase  1: a coordinate is not a finite number of at most 1000 in magnitude",
+      " '1.5 2.5 3.5 1d5 0.02 0.03 30 7 1 1'"}},
     {"SingleVectorNotEquivalentToItsOpposite",
      Reader::Profile,
      [] {
@@ -243,6 +276,14 @@ const std::vector<Broken> Cases = {
      " 0.1 0 0\n 0 0 0\n",
      -2,
      {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"}},
+    // An edge whose square the listing's metric tensor (f12.4) cannot hold; 3162 still fits.
+    {"CellEdgeBeyondTheListingFields",
+     Reader::Profile,
+     [] {},
+     std::string(Block).replace(Block.find(" 5 5 5 90"), 9, " 3163 5 5 90"),
+     100,
+     {" The cell of phase  1 in pattern  1 has an edge beyond what the listing's fields can hold:",
+      " ' 3163 5 5 90 90 90'"}},
     {"MissingProfileRecord",
      Reader::Profile,
      [] {},

@@ -431,7 +431,8 @@ TEST(Symmetry_Time_Reversal, SignsOnTheOperatorsOfTheGroup) {
 // zeros, a garbled operator would refine another structure. Shifts up to the limit are taken.
 TEST(Symmetry_Errors, GarbledOperatorsAndShiftsBeyondAnyCellAreRefused) {
     const std::string phase = "  for phase:  1";
-    const std::string beyond = " of the operator is not a finite number of at most 1000 in magnitude: ";
+    const std::string beyond =
+        " of the operator is not a finite number of at most 1000 in magnitude: ";
     const struct {
         int jbt, isy;
         std::string block;  // after the flag record
@@ -486,6 +487,47 @@ TEST(Symmetry_Errors, GarbledOperatorsAndShiftsBeyondAnyCellAreRefused) {
         }
         EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
         EXPECT_EQ(Reader_Messages(), (std::vector<std::string>{c.first, phase}));
+    }
+}
+
+// The integers of the moment part are those of a rotation (-1, 0, 1) and of a time reversal
+// (+1, -1): any other is refused with the record, however large (up to 2^31), as it would be
+// kept and written back as the rotation of no operator, or scale a rotation's number past the
+// reference list. The numeric matrices, the Shubnikov time inversion and the time reversal
+// record of a magnetic group each.
+TEST(Symmetry_Errors, MomentIntegersNoRotationHoldsAreRefused) {
+    const std::string element = " An element of the matrix of the operator is not -1, 0 or 1: ";
+    const std::string identity = "1 0 0 0.0  0 1 0 0.0  0 0 1 0.0\n";
+    const struct {
+        int jbt, isy;
+        std::string block;
+        std::string first;  // the start of the first message line; empty: read
+    } cases[] = {
+        {1, 1, "P 1\n1 1 1 1\n" + identity + "1 0 0  0 1 0  0 0 536870913  0.0\n", element},
+        {1, 1, "P 1\n1 1 1 1\n" + identity + "1 0 0  0 -2147483647 0  0 0 1  0.0\n", element},
+        {1, 1, "P 1\n1 1 1 1\n" + identity + "2 0 0  0 1 0  0 0 1  0.0\n", element},
+        {1, 1, "P 1\n1 1 1 1\n" + identity + "-1 0 0  0 -1 0  0 0 -1  0.0\n", ""},
+        {1, 2, "P 1\n1 1 1 0\nSHUB x,y,z,+536870913\n",
+         " Error Reading the time inversion part of the operator: SHUB x,y,z,+536870913"},
+        {1, 2, "P 1\n1 1 1 0\nSHUB x,y,z,0\n",
+         " Error Reading the time inversion part of the operator: SHUB x,y,z,0"},
+        {1, 2, "P 1\n1 1 1 0\nSHUB x,y,z,-1\n", ""},
+        {10, 0, "P 1 2/m 1            Mag\n1 -1 536870913\n",
+         " Error Reading time reversal symbols!"},
+        {10, 0, "P 1 2/m 1            Mag\n1 -1 2\n", " Error Reading time reversal symbols!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        Control_File file("ph\n" + Flags(c.jbt, c.isy) + c.block);
+        zid_test::Fresh_Job();
+        Read_Phase();
+        if (c.first.empty()) {
+            EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+            continue;
+        }
+        EXPECT_NE(quarnel::FindFMT_Error_Code, 0);
+        ASSERT_FALSE(Reader_Messages().empty());
+        EXPECT_EQ(Reader_Messages()[0].rfind(c.first, 0), 0u) << Reader_Messages()[0];
     }
 }
 

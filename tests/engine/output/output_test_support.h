@@ -77,7 +77,7 @@ struct Extreme_Place {
 // the tolerance of Same_Real) and a large negative one (-4.5e5). Each keeps at most four
 // significant figures, which every field of the file, fixed or exponent, writes in full. The
 // title and the comment lines are kept, and so is a real for which `keep(place)` is true (one
-// the reader derives others from, say) and an atom's coordinate (Atom_Coordinate); numbers in a
+// the reader derives others from, say) and one the reader bounds (Bounded_Real); numbers in a
 // data line's trailing remark are reals of the line too, and harmless there. Whether the place is a
 // coordinate of an atom line (its label and type first, then the integers of the magnetic kinds,
 // then x, y, z as the first three reals), which the reader refuses beyond 1000 in magnitude.
@@ -96,6 +96,23 @@ inline bool Atom_Coordinate(const Extreme_Place& at) {
         ++first_real;
     const std::size_t w = static_cast<std::size_t>(at.word - 1);
     return w >= first_real && w < first_real + 3;
+}
+
+// Whether the place holds a real that the reader refuses beyond the bounds of what it feeds: an
+// atom's coordinate, the centre of a rigid body (X0, Y0, Z0, within 1000 in magnitude, as a
+// coordinate: the fourth to sixth of the eight reals and two integers of a body's origin line,
+// under the header that names them), or a component of a propagation vector (its line names
+// it), which the listing writes in f8.4.
+inline bool Bounded_Real(const Extreme_Place& at) {
+    if (Atom_Coordinate(at)) return true;
+    if (at.line.find("Propagation Vector") != std::string_view::npos) return at.word <= 3;
+    if (at.header.find(" X0 ") == std::string_view::npos || at.word < 4 || at.word > 6)
+        return false;
+    std::istringstream in{std::string(at.line)};
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words.size() == 10 && words[8].find('.') == std::string::npos &&
+           words[9].find('.') == std::string::npos;
 }
 
 template <class Keep>
@@ -127,7 +144,7 @@ std::string Extreme_Reals(const std::string& text, Keep keep) {
             if (real) {
                 const char* value = values[k++ % 5];
                 const Extreme_Place place{header, line, row, w, value};
-                changed += keep(place) || Atom_Coordinate(place) ? word : value;
+                changed += keep(place) || Bounded_Real(place) ? word : value;
             } else {
                 changed += word;
             }

@@ -127,7 +127,8 @@ class Marl_Runs : public ::testing::Test {
             std::signal(SIGINT, SIG_DFL);
             std::signal(SIGTERM, SIG_DFL);
             std::signal(SIGXFSZ, SIG_DFL);
-            if (as_other_user_ && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            if (as_other_user_ && ::geteuid() == 0 &&
+                (::setgid(65534) != 0 || ::setuid(65534) != 0))
                 ::_exit(125);
             if (file_size_limit_) {
                 rlimit limit{};
@@ -591,7 +592,8 @@ TEST_F(Marl_Runs, ARefinedControlFileThatCannotTakeItsPlaceEndsTheRunWithStatusO
         {"an older backup cannot move as the run ends",
          [&] {
              for (const char* k : {"", "1", "2", "3", "4"})
-                 Write_File(dir_ / ("garnet.bak" + std::string(k)), "backup " + std::string(k) + "\n");
+                 Write_File(dir_ / ("garnet.bak" + std::string(k)),
+                            "backup " + std::string(k) + "\n");
              directory("garnet.bak5");
          },
          false},
@@ -669,8 +671,7 @@ TEST_F(Marl_Runs, AFileSizeLimitFailsTheRunNamingTheFiles) {
     EXPECT_FALSE(fs::exists(dir_ / "garnet.sum"));
     for (const auto& e : fs::directory_iterator(dir_)) {
         EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
-        EXPECT_LE(fs::file_size(e.path()), std::max<std::uintmax_t>(4096, raw_.size()))
-            << e.path();
+        EXPECT_LE(fs::file_size(e.path()), std::max<std::uintmax_t>(4096, raw_.size())) << e.path();
     }
 }
 
@@ -686,6 +687,17 @@ std::string Digits_Masked(const std::string& text) {
         if (!part) out += c;
         in_number = part;
     }
+    return out;
+}
+
+// The text without the lines in which a listing says what became of the control file.
+std::string Without_Control_File_Lines(const std::string& text) {
+    std::string out;
+    for (const std::string& line : Lines_Of(text))
+        if (line.rfind(" => The previous garnet.zid is kept as: ", 0) != 0 &&
+            line.rfind(" => Older copies are kept as: ", 0) != 0 &&
+            line.rfind(" => The control file garnet.zid is left as it was", 0) != 0)
+            out += line + "\n";
     return out;
 }
 
@@ -735,10 +747,63 @@ TEST_F(Marl_Runs, UnderAFileSizeLimitEveryOutputIsTheEarlierOneOrWhollyNew) {
             EXPECT_NE(name, "garnet.lock");
             if (earlier.count(name) && bytes == earlier.at(name)) continue;
             ASSERT_EQ(unlimited.count(name), 1u) << name << " is made by the run";
-            EXPECT_TRUE(Digits_Masked(bytes) == Digits_Masked(unlimited.at(name)))
+            // What the listing says of the control file follows from whether it was replaced.
+            EXPECT_TRUE(Digits_Masked(Without_Control_File_Lines(bytes)) ==
+                        Digits_Masked(Without_Control_File_Lines(unlimited.at(name))))
                 << name << " is neither the earlier one nor wholly new";
         }
         for (const auto& [name, bytes] : earlier) EXPECT_EQ(after.count(name), 1u) << name;
+    }
+}
+
+// With little room left (a file-size limit under which the listing is written but the patterns
+// file is not), the listing names only the backups of the control file that the run made: it
+// says that the control file is left as it was, and no backup it names is missing. Under every
+// limit, each backup a new listing names stands, the previous one holding the control file read.
+TEST_F(Marl_Runs, TheListingNamesOnlyTheBackupsThatWereMade) {
+    Write_File(dir_ / "garnet.zid", zid_);
+    Write_File(dir_ / "garnet.raw", raw_);
+    ASSERT_EQ(Run_Marl({"garnet"}).status, 0);
+    const auto earlier = Folder_Files(dir_);
+    ASSERT_EQ(earlier.count("garnet.bak"), 1u);
+    ASSERT_EQ(earlier.count("garnet.bak1"), 0u);
+    for (const rlim_t kilobytes : {16, 32, 64, 100, 1000}) {
+        SCOPED_TRACE(std::to_string(kilobytes) + " kB");
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        for (const auto& [name, bytes] : earlier) Write_File(dir_ / name, bytes);
+        file_size_limit_ = kilobytes * 1024;
+        const Outcome o = Run_Marl({"garnet"});
+        file_size_limit_.reset();
+        const auto after = Folder_Files(dir_);
+        const std::string listing = after.at("garnet.out");
+        const bool left = listing.find(
+                              " => The control file garnet.zid is left as it was: an "
+                              "output of the run could not be written") != std::string::npos;
+        if (kilobytes == 64) {
+            EXPECT_NE(listing, earlier.at("garnet.out")) << "the listing is the run's own";
+            EXPECT_TRUE(left) << o.output;
+        }
+        // A listing the run could not complete is the earlier run's, which speaks of its own.
+        if (listing == earlier.at("garnet.out")) continue;
+        for (const std::string& line : Lines_Of(listing)) {
+            const std::string kept = " => The previous garnet.zid is kept as: ";
+            const std::string older = " => Older copies are kept as: ";
+            if (line.rfind(kept, 0) == 0) {
+                const std::string name = line.substr(kept.size());
+                ASSERT_EQ(after.count(name), 1u) << line;
+                EXPECT_TRUE(after.at(name) == earlier.at("garnet.zid")) << line;
+            } else if (line.rfind(older, 0) == 0) {
+                const std::string range = line.substr(older.size());
+                const std::string last = range.substr(range.rfind(' ') + 1);
+                EXPECT_EQ(after.count(range.substr(0, range.find(' '))), 1u) << line;
+                EXPECT_EQ(after.count(last), 1u) << line;
+            }
+        }
+        if (left) {
+            EXPECT_TRUE(after.at("garnet.zid") == earlier.at("garnet.zid"));
+            EXPECT_EQ(after.count("garnet.bak1"), 0u);
+            EXPECT_EQ(o.status, 1);
+        }
     }
 }
 

@@ -41,9 +41,16 @@ TEST(Modusel_Failed_Runs, BadInputAfterAGoodRunLeavesTheResultFileAsItWas) {
         {"CELL 5 5 5 90 90 90\nTOF_LIST 2\n9000\n6000\n", "Value 1 of TOF_LIST gives no position"},
         {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nD*_LIST 2\n0.5\n1.4\n",
          "Value 2 of D*_LIST gives no position"},
-        // A cell edge of a million angstrom: more parents than the search can hold.
-        {"CELL 1e6 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_COMMENSURATE\n" + Good_List,
+        // A cell edge of 99999 angstrom (the largest its field writes): more parents than the
+        // search can hold; one of a million is more than the field holds.
+        {"CELL 99999 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_COMMENSURATE\n" + Good_List,
          "Too many parent reflections"},
+        {"CELL 1e6 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_COMMENSURATE\n" + Good_List,
+         "The values of CELL are beyond what the output field (6f10.4) can hold"},
+        {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 1e5\n" + Good_List,
+         "The values of CWTOL are beyond what the output field (f8.5,f8.4) can hold"},
+        {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5\n" + Good_List,
+         "The values of K_RANGE are beyond what the output field (6f7.4) can hold"},
         {"CELL 5 5 5 90 90 90\nK_DIV 2000 2000 2000\n" + Good_List, "has more than 2147483647"},
     };
     for (const auto& c : cases) {
@@ -57,13 +64,14 @@ TEST(Modusel_Failed_Runs, BadInputAfterAGoodRunLeavesTheResultFileAsItWas) {
 }
 
 // A tolerance so wide that every trial is accepted above the R-factors the solution list
-// keeps: the run completes, saying that no solution was found, where it used to crash.
+// keeps (up to the largest its field writes): the run completes, saying that no solution was
+// found, where it used to crash.
 TEST(Modusel_Failed_Runs, AToleranceBeyondEveryPeakCompletesTheRun) {
     console_test::Scratch_Directory dir("try.v2/job.d");
     std::string sat = console_test::Read_File(std::string(TEST_DATA_DIR) + "/kp.sat");
     const std::size_t at = sat.find("CWTOL 1.5406 0.2");
     ASSERT_NE(at, std::string::npos);
-    for (const char* tolerance : {"100", "1000"}) {
+    for (const char* tolerance : {"100", "999.9999"}) {
         SCOPED_TRACE(tolerance);
         Write_File("x.sat", sat.substr(0, at) + "CWTOL 1.5406 " + tolerance +
                                 sat.substr(at + std::string("CWTOL 1.5406 0.2").size()));

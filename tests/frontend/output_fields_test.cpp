@@ -1,0 +1,207 @@
+// The fixed-width fields of the console programs' outputs against the largest values their
+// inputs accept, each program run as a process on a job in a folder whose path holds dots: a
+// value at the largest an input accepts gives a run of status 0 whose outputs hold no asterisk
+// (a field written whole), one just beyond it is refused with the file and the line, status 1,
+// and no output is made.
+//
+// The inventory (program, output, field, the largest value its input accepts):
+//
+// clang-format off
+// | program   | output                 | field                      | largest accepted           |
+// |-----------|------------------------|----------------------------|----------------------------|
+// | redumo    | .int header            | f9.5 wavelength            | WAVE 999.9999              |
+// | redumo    | .out scale line        | f8.4 scale                 | SCALE 999.9999             |
+// | redumo    | .out vector lines      | 3f8.4 k, also TRANS * k    | KVEC -99.9999 .. 999.9999  |
+// | redumo    | .out matrix lines      | 3f7.2 matrix               | TRANS -99.99 .. 9999.99    |
+// | modusel   | .kup cell, wavelength  | 6f10.4, f8.5               | CELL 99999.9999, 99.99999  |
+// | modusel   | .kup tolerance         | f8.4 (f12.4 time of flight)| CWTOL ... 999.9999         |
+// | modusel   | .kup k, observations   | 3f7.4; f7.3, 2f7.4         | K_RANGE 99.9999; 2θ, d*    |
+// | paircurve | _pdf.out range line    | 3f8.3 (3f9.4 its input)    | PDF_RANGE 9999.999, step>0 |
+// | marl      | .out cell, metric      | 6f9.4 edges, f12.4 a²      | cell edges 3162            |
+// | marl      | .out vectors           | 3(3f8.4) k                 | -99.9999 .. 999.9999 (*)   |
+// | marl      | .out body centre       | as a coordinate            | X0, Y0, Z0 within 1000 (*) |
+// | difrago   | .powder, .dat, status  | f10.5, 3f10.4, f7.4, 2f7.1 | LAMBDA 99.9999, PATTERN    |
+// |           |                        | 4f10.5, f8.4, 3i3          | 9999.9999, sizes 99999.9(*)|
+// clang-format on
+// (*) with their tests in tests/engine/control and tests/programs/difrago.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run_Result {
+    int status = -1;
+    std::string output;
+};
+
+// The program run in `folder` with no console input, its output and error in one text.
+Run_Result Run_In(const std::string& program, const std::vector<std::string>& args,
+                  const fs::path& folder) {
+    const fs::path log = folder / "console.log";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::setenv("MARLINDE_NO_PAUSE", "1", 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Run_Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    r.output = text.str();
+    fs::remove(log);
+    return r;
+}
+
+// The lines of an output that hold the asterisks of a field written in part (two or more in a
+// row: a single one is a label's, as in a*=), except a frame of the layout, which holds
+// asterisks and blanks alone.
+std::vector<std::string> Lines_Cut(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<std::string> cut;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("**") != std::string::npos &&
+            line.find_first_not_of("* \r") != std::string::npos)
+            cut.push_back(line);
+    return cut;
+}
+
+struct Job_Case {
+    std::string label;  // the line of the job that the case is about
+    std::string program;
+    std::map<std::string, std::string> files;  // the job's inputs
+    std::vector<std::string> args;
+    std::string refusal;  // a text the refusal holds (the file and line); empty: accepted
+};
+
+const std::string Redumo_Data = "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50 5\n0 0 1 30 3\n1 1 0 20 2\n";
+
+Job_Case Redumo(const std::string& keyword, const std::string& refusal = {}) {
+    const std::string wave = keyword.rfind("WAVE", 0) == 0 ? "" : "WAVE 1.5406\n";
+    return {keyword,
+            REDUMO_PATH,
+            {{"x.red", "TITLE fields\nINPFIL x.hkl\nOUTFIL x\nCELL 5 6 7 90 90 90\nSPGR P 2 2 2\n" +
+                           keyword + "\n" + wave + "HKL_T 1\n"},
+             {"x.hkl", Redumo_Data}},
+            {"x.red"},
+            refusal};
+}
+
+Job_Case Paircurve(const std::string& range, const std::string& refusal = {}) {
+    return {range,
+            PAIRCURVE_PATH,
+            {{"job.qkf", "PATTERN_1\nJOBTYPE X-rays\n" + range +
+                             "\nPHASE_1\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+                             "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 1 1 1 N\n"}},
+            {"job"},
+            refusal};
+}
+
+Job_Case Modusel(const std::string& lines, const std::string& refusal = {}) {
+    return {lines,
+            MODUSEL_PATH,
+            {{"x.sat", "TITLE fields\nCELL 5 5 5 90 90 90\n" + lines +
+                           "\nK_COMMENSURATE\nD*_LIST 3\n0.1\n0.2236\n0.3\n"}},
+            {"x"},
+            refusal};
+}
+
+std::string Example(const std::string& name) {
+    std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The LaMnO3 example with the first cell edge of its magnetic phase (line 124) replaced.
+Job_Case Marl_Cell(const std::string& edge, const std::string& refusal) {
+    std::string zid = Example("lamno3/lamno3.zid");
+    const std::string cell = "  5.732700  7.673810  5.535440";
+    const std::size_t at = zid.rfind(cell);
+    zid.replace(at, 10, edge);
+    return {"cell edge " + edge,
+            MARL_PATH,
+            {{"lamno3.zid", zid}, {"LaMnO3_50k.gsas", Example("lamno3/LaMnO3_50k.gsas")}},
+            {"lamno3"},
+            refusal};
+}
+
+TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("fields.v1." + std::to_string(::getpid())) / "job.d";
+    const std::string wave = "WAVE, file x.red, line 6";
+    const std::vector<Job_Case> cases = {
+        Redumo("WAVE 999.9999"),
+        Redumo("WAVE 1d5", wave),
+        Redumo("WAVE 999.99999", wave),
+        Redumo("SCALE 999.9999"),
+        Redumo("SCALE 1000", "SCALE, file x.red, line 6"),
+        Redumo("KVEC 0 -99.9999 0.5"),
+        Redumo("KVEC 0 1d5 0", "KVEC, file x.red, line 6"),
+        Redumo("KVEC -100 0 0", "KVEC, file x.red, line 6"),
+        Redumo("TRANSF 1 0 0 0 10000 0 0 0 1", "TRANS, file x.red, line 6"),
+        Redumo("KVEC 0 0.5 0\nTRANSF 1 0 0 0 2 0 0 0 1"),
+        Redumo("KVEC 0 500 0\nTRANSF 1 0 0 0 5 0 0 0 1", "KVEC transformed by TRANS, file x.red"),
+        Paircurve("PDF_RANGE -999.999 0.5 20"),
+        Paircurve("PDF_RANGE 0.5 -0.01 6.0", "line 3 of file job.qkf"),
+        Paircurve("PDF_RANGE 0.5 0 6.0", "line 3 of file job.qkf"),
+        Paircurve("PDF_RANGE 0.5 1e-400 6.0", "line 3 of file job.qkf"),
+        Paircurve("PDF_RANGE 0.5 0.01 10000", "line 3 of file job.qkf"),
+        Modusel("CWTOL 1.5406 999.9999"),
+        Modusel("CWTOL 1.5406 1e5", "x.sat, line 3"),
+        Modusel("CWTOL 100 0.2", "x.sat, line 3"),
+        Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 99.9999 0 0.5 0 0.5"),
+        Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5", "x.sat, line 4"),
+        Marl_Cell("  3163.0  ", "lamno3.zid, line 124"),
+        Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
+    };
+    for (const Job_Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& [name, text] : c.files) std::ofstream(folder / name) << text;
+        const Run_Result r = Run_In(c.program, c.args, folder);
+        std::vector<std::string> made;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (!c.files.count(e.path().filename().string()))
+                made.push_back(e.path().filename().string());
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(r.status, 1) << r.output;
+            EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
+            EXPECT_TRUE(made.empty()) << made.front();
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_FALSE(made.empty());
+        for (const std::string& name : made)
+            EXPECT_EQ(Lines_Cut(folder / name), std::vector<std::string>{}) << name;
+    }
+    fs::remove_all(folder.parent_path());
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The fixed fields of difrago's outputs (the .powder listing: 4f10.5 UVWX, f10.5 the
+// wavelength and the background, 2f10.2 the sizes, 3f10.5 the range, f8.4 the box, 3i3 the
+// super-cell; the pattern file's 3f10.4 range; the status line's f7.4 wavelength and 2f7.1
+// sizes) against the job file's keywords: the largest value each field holds is read and the
+// pattern is calculated with no asterisk in any file, and a value beyond is refused with the
+// file and the line, the job as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "powder_job.h"
+#include "support/console_files.h"
+#include "winkit/winkit.h"
+
+namespace {
+
+using namespace difrago;
+
+struct Boxes {
+    std::vector<std::string> seen;
+    Boxes() {
+        winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& b) {
+            seen.push_back(b.text);
+            return 1;
+        });
+    }
+    ~Boxes() { winkit::Set_Message_Box_Responder(nullptr); }
+};
+
+const std::string Job_Lines[] = {"TITLE fields",           "Cell 3.9 3.9 3.9 90 90 90",
+                                 "Spgr P m -3 m",          "JOBTYPE xrays",
+                                 "LAMBDA 1.5406",          "UVWX 0.1 -0.1 0.2 0.01",
+                                 "PATTERN 5 0.025 90",     "BACKGD 55",
+                                 "SIZE_LG 1000 2000",      "Atom Sr Sr 0.5 0.5 0.5 0.44 1.0",
+                                 "POWFILE job_powcalc.dat"};
+
+// The job with the line of `key` replaced by `line` (line numbers as in Job_Lines).
+std::string Job_With(const std::string& line) {
+    const std::string key = line.substr(0, line.find(' '));
+    std::string text;
+    for (const std::string& l : Job_Lines) text += (l.rfind(key + " ", 0) == 0 ? line : l) + "\n";
+    return text;
+}
+
+// A line with asterisks in a row that is no frame of the layout (asterisks and blanks alone).
+std::string Line_With_Cut_Field(const std::string& file) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("**") != std::string::npos &&
+            line.find_first_not_of("* \r") != std::string::npos)
+            return line;
+    return {};
+}
+
+TEST(Difrago_Output_Fields, TheLargestValuesAreWrittenWholeAndBeyondThemRefused) {
+    const struct {
+        std::string line;
+        int number;  // its line in the job
+        bool refused;
+    } cases[] = {
+        {"PATTERN 10 1d5 90", 7, true},
+        {"PATTERN 10 0.05 1d5", 7, true},
+        {"PATTERN -10000 1 90", 7, true},
+        {"PATTERN 5 0.05 9999.9", 7, false},
+        {"LAMBDA 100", 5, true},
+        {"LAMBDA 99.9999", 5, false},
+        {"UVWX 0.1 -0.1 1e5 0.01", 6, true},
+        {"UVWX 9999.9 -0.1 0.2 0.01", 6, false},
+        {"BACKGD 1e5", 8, true},
+        {"BACKGD 9999.9", 8, false},
+        {"SIZE_LG 1e6 2000", 9, true},
+        {"SIZE_LG 99999.9 2000", 9, false},
+    };
+    console_test::Scratch_Directory dir("fields.v1/job.d");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        console_test::Write_File("job.qkf", Job_With(c.line));
+        Boxes boxes;
+        Powder_Job = Powder_Job_Record{};
+        Set_Default_Job();
+        Powder_Job.Code = "job";
+        Powder_Job.Input_File = "job.qkf";
+        Read_Job_File();
+        if (c.refused) {
+            EXPECT_NE(Powder_Job.Command_State, 0);
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_NE(boxes.seen[0].find("beyond what the output field"), std::string::npos)
+                << boxes.seen[0];
+            EXPECT_NE(boxes.seen[0].find("job.qkf, line " + std::to_string(c.number)),
+                      std::string::npos)
+                << boxes.seen[0];
+            continue;
+        }
+        ASSERT_EQ(Powder_Job.Command_State, 0) << (boxes.seen.empty() ? "" : boxes.seen[0]);
+        ASSERT_TRUE(Calculate_Powder_Pattern()) << (boxes.seen.empty() ? "" : boxes.seen[0]);
+        for (const char* file : {"job.powder", "job_powcalc.dat"})
+            EXPECT_EQ(Line_With_Cut_Field(file), "") << file;
+    }
+}
+
+}  // namespace
