@@ -251,7 +251,9 @@ TEST(StringsNumbers, ValuesAreRoundedOnceFromTheirText) {
         if (beyond && std::fabs(want_d) < 1.0) want_f = 0.0f;
         const bool read = Read_Number(text, got_f);
         ASSERT_EQ(read, !beyond || std::fabs(want_d) < 1.0);
-        if (read) EXPECT_EQ(got_f, want_f);
+        if (read) {
+            EXPECT_EQ(got_f, want_f);
+        }
         ASSERT_TRUE(Read_Number(text, got_d, {.Single = false}));
         EXPECT_EQ(got_d, want_d);
     }
