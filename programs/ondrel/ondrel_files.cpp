@@ -466,7 +466,11 @@ std::string Saved_Job_Text() {
     if (merged == job_texts.file || merged == now) return merged;
     // The file's lines kept must read as the job in the editor: the merged text is read back
     // and has to give the writer's records of the job; else the writer's own text is saved.
-    if (read_job_text(merged) && Record_Lines(writer_text()) == Record_Lines(now)) return merged;
+    // Both are told as a file holds them: the reader settles some values (a lone pattern's
+    // weight is 1 whatever is written), so the writer's text of the job now is read back too.
+    if (!read_job_text(now)) return now;
+    const std::vector<std::string> held = Record_Lines(writer_text());
+    if (read_job_text(merged) && Record_Lines(writer_text()) == held) return merged;
     read_job_text(now);
     return now;
 }
