@@ -23,6 +23,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace difrago {
@@ -40,12 +41,12 @@ constexpr const char* Job_Dialog_Title = "Powder Pattern Calculation";
 // Fields and menu items that follow the presence of a job.
 const std::vector<int> Job_Commands = {Close_Command, Save_Command, Save_As_Command, Print_Command,
                                        Calculate_Command};
-const std::vector<int> Job_Fields = {Title_Field,      Group_Field,     Cell_Grid,
-                                     Supercell_Check,  Atom_Count_Field, Lambda_Field,
-                                     Xray_Radio,       Neutron_Radio,   Resolution_Grid,
-                                     Range_Grid,       Background_Field, Lorentz_Field,
-                                     Gauss_Field,      Directory_Field, Browse_Button,
-                                     Output_Field,     Atom_List_Check, Reflection_List_Check};
+const std::vector<int> Job_Fields = {Title_Field,     Group_Field,      Cell_Grid,
+                                     Supercell_Check, Atom_Count_Field, Lambda_Field,
+                                     Xray_Radio,      Neutron_Radio,    Resolution_Grid,
+                                     Range_Grid,      Background_Field, Lorentz_Field,
+                                     Gauss_Field,     Directory_Field,  Browse_Button,
+                                     Output_Field,    Atom_List_Check,  Reflection_List_Check};
 constexpr int Supercell_Fields[] = {Box_Side_Field, Tile_Grid, Atom_List_Check};
 
 std::vector<wk::Dialog_Control> Form_Controls() {
@@ -132,11 +133,16 @@ std::vector<wk::Menu_Item> Menu() {
 }
 
 std::vector<wk::Tool_Button> Tools() {
-    return {{New_Command, "New File"},   {Open_Command, "Open file"},
-            {Close_Command, "Close file"}, {Save_Command, "Save file"},
-            {Print_Command, "Print file"}, {0, ""},
-            {Calculate_Command, "Pattern calculation"}, {0, ""},
-            {Manual_Command, "Manual"},    {0, ""},
+    return {{New_Command, "New File"},
+            {Open_Command, "Open file"},
+            {Close_Command, "Close file"},
+            {Save_Command, "Save file"},
+            {Print_Command, "Print file"},
+            {0, ""},
+            {Calculate_Command, "Pattern calculation"},
+            {0, ""},
+            {Manual_Command, "Manual"},
+            {0, ""},
             {Exit_Command, "Exit of the program"}};
 }
 
@@ -509,7 +515,10 @@ std::optional<std::string> Choose_Save_Name() {
     wk::File_Dialog d;
     d.filter = Job_Filter;
     d.title = Job_Dialog_Title;
-    const std::optional<std::string> chosen = wk::Save_File_Dialog(d);
+    // A name typed without an extension gets the job file's: the file written is the one a
+    // later Save of the same name writes.
+    const std::optional<std::string> chosen =
+        wk::Choose_Save_Name(d, ".qkf", Powder_Job.Source.File);
     if (!chosen || Trimmed(*chosen).empty()) return std::nullopt;
     enter_folder_of(*chosen);
     return after_last_separator(std::string(Trimmed(*chosen)));
@@ -593,8 +602,8 @@ void Start_Workbench() {
 
 void Dispatch_Menu_Command(int command) {
     Powder_Job_Record& j = Powder_Job;
-    const bool needs_job = std::find(Job_Commands.begin(), Job_Commands.end(), command) !=
-                           Job_Commands.end();
+    const bool needs_job =
+        std::find(Job_Commands.begin(), Job_Commands.end(), command) != Job_Commands.end();
     if (needs_job && !job_open) return;
     switch (command) {
         case New_Command:

@@ -22,6 +22,7 @@
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace {
@@ -314,6 +315,43 @@ TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
         EXPECT_EQ(Powder_Job.Group.Number, 176);
     }
     EXPECT_EQ(printed, std::vector<std::string>{"fap.qkf"});
+}
+
+// Save as a name without an extension writes one file, with the job file's extension, and a
+// later Save as of the same name writes that file again. Where the name with its extension is
+// another job's file, the user is asked: No asks for a name again, and a cancelled dialog leaves
+// that file byte for byte.
+TEST_F(Powder_Window_Test, Save_As_A_Name_Without_Extension_Writes_The_Job_File) {
+    const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    const fs::path folder = dir / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    Write_File(folder / "fap.qkf", fap);
+    open_choices.push_back((folder / "fap.qkf").string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    for (int round = 0; round < 2; ++round) {
+        save_choices = {(folder / "mine").string()};
+        wk::Trigger_Dialog_Command(Save_As_Command);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        EXPECT_FALSE(fs::exists(folder / "mine"));
+        EXPECT_EQ(Read_File(folder / "mine.qkf"), fap);
+    }
+    const std::string own = "! my own job\nTITLE another\nCELL 5 5 5 90 90 90\n";
+    Write_File(folder / "other.qkf", own);
+    answers = {2};
+    save_choices = {(folder / "other").string(), std::nullopt};
+    wk::Trigger_Dialog_Command(Save_As_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, wk::Replace_Question((folder / "other.qkf").string(), ""));
+    EXPECT_EQ(boxes[0].buttons, wk::Buttons_Yes_No);
+    EXPECT_EQ(Read_File(folder / "other.qkf"), own);
+    EXPECT_FALSE(fs::exists(folder / "other"));
+    boxes.clear();
+    answers = {1};
+    save_choices = {(folder / "other").string()};
+    wk::Trigger_Dialog_Command(Save_As_Command);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Read_File(folder / "other.qkf"), fap);
 }
 
 // What the user changes is written as the form shows it, in the writer's layout of its line;
@@ -667,7 +705,8 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
          [] { wk::Dlg_User_Integer(Atom_Count_Field, 3); }, "No atoms was defined!"},
         // Numbers that are no finite reals are no better than words.
         {[] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 1, "NaN"); },
-         [] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 1, "5.64"); }, "Problems reading cell parameters!"},
+         [] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 1, "5.64"); },
+         "Problems reading cell parameters!"},
         {[] { wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "inf"); },
          [] { wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "0"); }, "Problem reading atoms parameters!"},
         {[] { wk::Dlg_Put_Text(Lambda_Field, "1e39"); },
