@@ -52,11 +52,13 @@ std::optional<std::string> Save_Target(const std::string& path, const std::strin
 std::optional<std::string> Choose_Save_Name(const File_Dialog& dialog, std::string_view extension,
                                             const std::string& own) {
     for (;;) {
-        const std::optional<std::string> chosen = Save_File_Dialog(dialog);
+        // The question is this one's, not the dialog's: the job's own file is saved again
+        // without one, and a name given the extension is asked about as the file it makes.
+        const std::optional<std::string> chosen = Save_File_Dialog(dialog, false);
         if (!chosen || chosen->find_first_not_of(' ') == std::string::npos) return std::nullopt;
-        if (extension.empty() || has_extension(*chosen)) return chosen;
-        // The dialog confirmed the name as typed, not the file the extension makes of it.
-        const std::string name = *chosen + std::string(extension);
+        const std::string name = extension.empty() || has_extension(*chosen)
+                                     ? *chosen
+                                     : *chosen + std::string(extension);
         if (!Replaces_Other_File(name, own) || replace_confirmed(name, {})) return name;
     }
 }

@@ -26,8 +26,8 @@ std::optional<std::string> Save_Target(const std::string& path, const std::strin
                                        const std::string& source = {});
 
 // The name chosen in the save dialog, given `extension` (".qkf") when the name has none; where
-// that name is another file than the one the dialog confirmed and replaces another job's file
-// (not `own`), the user is asked again. Nothing when the dialog is cancelled.
+// that name is an existing file other than `own`, the user is asked whether to replace it, and
+// No shows the dialog again. Nothing when the dialog is cancelled.
 std::optional<std::string> Choose_Save_Name(const File_Dialog& dialog, std::string_view extension,
                                             const std::string& own);
 
