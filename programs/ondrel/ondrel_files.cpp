@@ -463,6 +463,10 @@ bool Number_Job_Codes(std::string* message) {
     return false;
 }
 
+std::string Job_Source() {
+    return job_texts.source;
+}
+
 void Forget_Job_File(const std::string& source) {
     job_texts = {};
     job_texts.source = source;
