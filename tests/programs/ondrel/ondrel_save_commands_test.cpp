@@ -134,6 +134,23 @@ TEST_F(Save_Commands, Another_Jobs_File_Is_Replaced_Only_On_The_Users_Word) {
         }
 }
 
+// New, then Save under the name of another job's file (typed without its extension): asked, and
+// No with a cancelled choice leaves that file byte for byte.
+TEST_F(Save_Commands, A_New_Job_Saved_Over_Another_Jobs_File_Asks_First) {
+    const std::string own = "My own job\r\n! keep me\r\n   1   0   0   0";
+    Write_File(folder() / "NAC.zid", own);
+    Start({});
+    winkit::Trigger_Dialog_Command(40006);
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    save_names = {(folder() / "NAC").string(), std::nullopt};
+    answers = {2};
+    winkit::Trigger_Dialog_Command(Save_Command);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         winkit::Replace_Question((folder() / "NAC").string() + ".zid", "")});
+    EXPECT_EQ(Read_File(folder() / "NAC.zid"), own);
+    EXPECT_FALSE(Job_Saved);
+}
+
 // (c) A new name: Save as a name without an extension writes a control file of that name.
 TEST_F(Save_Commands, A_New_Name_Is_Written_With_The_Control_Files_Extension) {
     for (const auto& entry : fs::directory_iterator(fs::path(EXAMPLES_DIR) / "garnet"))
