@@ -69,6 +69,9 @@ struct Page_Change {
     int button;
     std::map<int, std::function<void()>> scripts;
     std::function<std::optional<std::size_t>(const std::vector<std::string>&)> line;
+    // OK on the Output page also sets the title's "COMM" by the single-pattern format box: a
+    // file of the NPATT form whose title begins with it loses that word.
+    bool title_by_format = false;
 };
 
 std::optional<std::size_t> first_phase_name(const std::vector<std::string>& lines) {
@@ -128,6 +131,15 @@ const std::vector<Page_Change>& page_changes() {
                winkit::Dlg_Press_Button(1);
            }}},
          nuclear_atom},
+        {"ReflectionListOnTheOutputPage",
+         1008,
+         {{Output_Dialog,
+           [] {
+               winkit::Dlg_Grid_User_Check(1519, 2, 1, !winkit::Dlg_Grid_Get_Check(1519, 2, 1));
+               winkit::Dlg_Press_Button(1);
+           }}},
+         [](const auto& lines) { return record_after(lines, line_starting(lines, "!Ipr")); },
+         true},
         {"Scale",
          1030,
          {{Refinement,
@@ -227,6 +239,11 @@ TEST_P(Page_Save, ChangesOnlyItsOwnLine) {
     std::size_t differing = 0;
     for (std::size_t i = 0; i < was.size(); ++i) {
         if (i == *changed) continue;
+        if (i == 0 && c.change.title_by_format && was[0].starts_with("COMM ") &&
+            line_starting(was, "NPATT")) {
+            EXPECT_EQ(now[0], was[0].substr(5));
+            continue;
+        }
         if (now[i] != was[i]) ++differing;
         EXPECT_EQ(now[i], was[i]) << "line " << i + 1;
     }
