@@ -77,14 +77,19 @@ bool Note_Window_Shown() {
 }
 
 std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog) {
+    return Save_File_Dialog(dialog, true);
+}
+
+std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog, bool confirm_replace) {
     if (save_responder) return save_responder(dialog);
     QString filter = text_of(dialog.filter);
     const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
     QString qt_filter;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         qt_filter += (qt_filter.isEmpty() ? "" : ";;") + parts[i] + " (" + parts[i + 1] + ")";
-    const QString chosen = QFileDialog::getSaveFileName(owner(), text_of(dialog.title),
-                                                        text_of(dialog.initial), qt_filter);
+    const QString chosen = QFileDialog::getSaveFileName(
+        owner(), text_of(dialog.title), text_of(dialog.initial), qt_filter, nullptr,
+        confirm_replace ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(chosen).toStdString();
 }

@@ -20,6 +20,9 @@ void Hide_Note_Window();
 bool Note_Window_Shown();
 
 std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog);
+// The same; without `confirm_replace` the dialog does not ask before an existing file is chosen,
+// for a caller that asks only where the file is not the job's own.
+std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog, bool confirm_replace);
 void Set_Save_Dialog_Responder(File_Dialog_Responder responder);
 std::optional<std::string> Directory_Dialog(std::string_view title);
 // The same, opening in the directory `start` (the kit's default when it is empty).

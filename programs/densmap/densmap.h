@@ -80,6 +80,8 @@ struct Map_Program_State {
     // The input file the job was read from or written last, as it stood, and the writer's text
     // of the job then: a save keeps that file's lines where the job did not change.
     std::string Input_Source_Text, Input_Source_Written;
+    // That file, absolute: the one a save replaces without asking (empty for a new job).
+    std::string Input_Source_File;
 };
 
 struct Fourier_Map_Input {

@@ -2,6 +2,7 @@
 // file back into the job.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <istream>
@@ -15,12 +16,13 @@
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
-#include "numerics/strings_digits.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_digits.h"
 #include "numerics/strings_words.h"
 #include "scattering/scattering_tables_elements.h"
 #include "winkit/winkit.h"
+#include "winkit/winkit_save_target.h"
 
 namespace densmap {
 
@@ -159,9 +161,8 @@ std::vector<std::string> Fourier_Input_Lines() {
         add(" !---- Atoms list ----!");
         for (int i = 1; i <= in.Input_Atoms.Atom_Count; ++i) {
             const auto& a = in.Input_Atoms.Atoms(i);
-            std::string line =
-                " Atom  " + Padded(a.Label, 4) +
-                Fields("(f8.4)", {a.Position(1), a.Position(2), a.Position(3)});
+            std::string line = " Atom  " + Padded(a.Label, 4) +
+                               Fields("(f8.4)", {a.Position(1), a.Position(2), a.Position(3)});
             if (a.Occ > 0.0f) line += Fields("(f8.3)", {a.Occ});
             add(line);
         }
@@ -186,8 +187,7 @@ std::vector<std::string> Fourier_Input_Lines() {
     if (in.List_Option != 0) add(" !---- Additional List ----!");
     if (in.List_Option == 1 || in.List_Option == 3) add(" List atom");
     if (in.List_Option == 2 || in.List_Option == 3)
-        add(" List dist " +
-            Fields("(f7.3)", {in.Dist_Min, in.Dist_Max, in.Angle_Dist_Max}));
+        add(" List dist " + Fields("(f7.3)", {in.Dist_Min, in.Dist_Max, in.Angle_Dist_Max}));
     if (in.List_Option != 0) add(" ");
     if (in.Peaks_Number != 0) {
         add(" !---- Search Peaks ----!");
@@ -199,6 +199,16 @@ std::vector<std::string> Fourier_Input_Lines() {
     return out;
 }
 
+namespace {
+
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path a = std::filesystem::absolute(path, ec);
+    return ec ? path : a.lexically_normal().string();
+}
+
+}  // namespace
+
 void Write_Fourier_Input() {
     Map_Program_State& p = Program;
     p.Input_Cancelled = false;
@@ -209,9 +219,12 @@ void Write_Fourier_Input() {
         proposed = Stem_With_Dot(p.Binary_Map_File) + "inp";
     else
         proposed = p.Input_File;
+    // A dialog for saving: a new job's name is taken, and an existing file other than the one
+    // the job was read from is replaced only when the user says so.
     const auto chosen =
-        winkit::Open_File_Dialog({"Fourier Input File|*.inp|",
-                                  std::string(quarnel::Trimmed_Both(proposed)), "Save Input Data"});
+        winkit::Choose_Save_Name({"Fourier Input File|*.inp|",
+                                  std::string(quarnel::Trimmed_Both(proposed)), "Save Input Data"},
+                                 ".inp", p.Input_Source_File);
     if (!chosen) {
         p.Input_Cancelled = true;
         p.Input_Modified = false;
@@ -235,6 +248,7 @@ void Write_Fourier_Input() {
     }
     p.Input_Source_Text = text;
     p.Input_Source_Written = Joined_Input_Lines();
+    p.Input_Source_File = absolute_path(p.Input_File);
 }
 
 std::string Fourier_Input_Save_Text() {
@@ -259,6 +273,7 @@ bool Read_Fourier_Input_File(const std::string& path) {
     Map_Program_State& p = Program;
     p.Input_Source_Text = p.Error_Flag ? std::string() : text;
     p.Input_Source_Written = p.Error_Flag ? std::string() : Joined_Input_Lines();
+    p.Input_Source_File = p.Error_Flag ? std::string() : absolute_path(path);
     return true;
 }
 

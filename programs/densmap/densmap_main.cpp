@@ -180,6 +180,7 @@ void New_Fourier_Input() {
     // A new job has no file of its own behind it.
     p.Input_Source_Text.clear();
     p.Input_Source_Written.clear();
+    p.Input_Source_File.clear();
     Run_Input_Dialog(0);
     Draw_Map_Banner();
     if (p.Input_Cancelled) return;

@@ -23,6 +23,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace difrago {
@@ -517,7 +518,10 @@ std::optional<std::string> Choose_Save_Name() {
     wk::File_Dialog d;
     d.filter = Job_Filter;
     d.title = Job_Dialog_Title;
-    const std::optional<std::string> chosen = wk::Save_File_Dialog(d);
+    // A name typed without an extension gets the job file's: the file written is the one a
+    // later Save of the same name writes.
+    const std::optional<std::string> chosen =
+        wk::Choose_Save_Name(d, ".qkf", Powder_Job.Source.File);
     if (!chosen || Trimmed(*chosen).empty()) return std::nullopt;
     enter_folder_of(*chosen);
     return after_last_separator(std::string(Trimmed(*chosen)));

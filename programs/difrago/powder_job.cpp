@@ -106,6 +106,100 @@ std::vector<std::string> Raw_Lines(const std::string& name) {
     return lines;
 }
 
+// The words of a CIF line: quoted values are one word without their quotes.
+std::vector<std::string> cif_words(std::string_view line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t\r", at)) != std::string_view::npos) {
+        if (line[at] == '#') break;
+        if (line[at] == '\'' || line[at] == '"') {
+            const std::size_t end = line.find(line[at], at + 1);
+            const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+            words.emplace_back(line.substr(at + 1, stop - at - 1));
+            at = stop + 1;
+            continue;
+        }
+        const std::size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
+        words.emplace_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+// A CIF number's digits without its uncertainty; empty for an unknown or absent value.
+std::string cif_number(std::string word) {
+    if (const std::size_t p = word.find('('); p != std::string::npos) word.erase(p);
+    return word == "?" || word == "." ? std::string() : word;
+}
+
+// The CIF's texts of the cell and of the atom sites' numbers (x, y, z, B, occupancy), in the
+// order of the job's items: the digits the file gives each value.
+std::vector<Job_File_Item> cif_number_texts(const std::string& name,
+                                            const std::vector<Job_File_Item>& items) {
+    std::vector<std::string> cell(6);
+    std::vector<std::vector<std::string>> sites;
+    const char* const cell_tags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                      "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    // The lines' words; a text field (between lines that start with ';') holds no items.
+    std::vector<std::vector<std::string>> lines;
+    bool in_text = false;
+    for (const std::string& line : Raw_Lines(name)) {
+        if (line.starts_with(';')) in_text = !in_text;
+        lines.push_back(in_text || line.starts_with(';') ? std::vector<std::string>{}
+                                                         : cif_words(line));
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string>& w = lines[i];
+        if (w.empty()) continue;
+        const std::string tag = quarnel::Lower_Case(w[0]);
+        for (int k = 0; k < 6; ++k)
+            if (tag == cell_tags[k] && w.size() >= 2)
+                cell[static_cast<std::size_t>(k)] = cif_number(w[1]);
+        if (tag != "loop_") continue;
+        std::vector<std::string> tags;
+        std::size_t r = i + 1;
+        for (; r < lines.size() && !lines[r].empty() && lines[r][0].starts_with('_'); ++r)
+            tags.push_back(quarnel::Lower_Case(lines[r][0]));
+        const auto column = [&tags](std::string_view t) {
+            const auto at = std::find(tags.begin(), tags.end(), t);
+            return at == tags.end() ? -1 : static_cast<int>(at - tags.begin());
+        };
+        if (column("_atom_site_label") < 0 || column("_atom_site_fract_x") < 0) continue;
+        std::vector<std::string> values;
+        for (; r < lines.size(); ++r) {
+            const std::vector<std::string>& v = lines[r];
+            if (!v.empty() && (v[0].starts_with('_') || quarnel::Lower_Case(v[0]) == "loop_" ||
+                               quarnel::Lower_Case(v[0]).starts_with("data_")))
+                break;
+            values.insert(values.end(), v.begin(), v.end());
+        }
+        const int wanted[6] = {column("_atom_site_label"),          column("_atom_site_fract_x"),
+                               column("_atom_site_fract_y"),        column("_atom_site_fract_z"),
+                               column("_atom_site_b_iso_or_equiv"), column("_atom_site_occupancy")};
+        for (std::size_t at = 0; at + tags.size() <= values.size(); at += tags.size()) {
+            std::vector<std::string> site;
+            for (int c : wanted)
+                site.push_back(c < 0 ? std::string()
+                                     : cif_number(values[at + static_cast<std::size_t>(c)]));
+            sites.push_back(site);
+        }
+        i = r - 1;
+    }
+    std::vector<Job_File_Item> texts;
+    std::size_t atom = 0;
+    for (const Job_File_Item& i : items) {
+        if (i.Key == "CELL") texts.push_back({"CELL", cell, i.Numbers});
+        if (i.Key != "ATOM") continue;
+        // An atom is the CIF's site of its place in the list when their labels agree.
+        std::vector<std::string> numbers(5);
+        if (atom < sites.size() && !i.Texts.empty() && sites[atom][0] == i.Texts[0])
+            numbers.assign(sites[atom].begin() + 1, sites[atom].end());
+        texts.push_back({"ATOM", numbers, i.Numbers});
+        ++atom;
+    }
+    return texts;
+}
+
 }  // namespace
 
 double Pattern_Point_Count(const Powder_Calc_Block& c) {
@@ -270,8 +364,9 @@ void Read_Job_File() {
         }
     }
     j.Command_State = 0;
-    j.Source = cif ? Job_File_Source{{}, {}, Absolute(name)}
-                   : Job_File_Source{Raw_Lines(name), Job_File_Items(j), Absolute(name)};
+    j.Source =
+        cif ? Job_File_Source{{}, {}, Absolute(name), cif_number_texts(name, Job_File_Items(j))}
+            : Job_File_Source{Raw_Lines(name), Job_File_Items(j), Absolute(name), {}};
     Powder_Job = std::move(j);
     Update_Stl_Max();
 }
@@ -327,7 +422,8 @@ struct Number_Layout {
 
 // The line of an item in the writer's layout. With the file's line of the item, each number that
 // kept its value keeps the file's text of it.
-std::string item_line(const Job_File_Item& item, const std::string* file_line) {
+std::string item_line(const Job_File_Item& item, const std::string* file_line,
+                      const Job_File_Item* read = nullptr) {
     const std::vector<std::string> words =
         file_line ? words_of(*file_line) : std::vector<std::string>{};
     // The file's numbers of the item: after the keyword, and for an atom after its label and
@@ -338,9 +434,21 @@ std::string item_line(const Job_File_Item& item, const std::string* file_line) {
     };
     auto numbers = [&](const std::vector<Number_Layout>& layout) {
         std::string out;
-        for (std::size_t k = 0; k < layout.size(); ++k)
-            out += in_columns(number_text(item.Numbers.at(k), layout[k].format, file_number(k)),
-                              layout[k].width);
+        for (std::size_t k = 0; k < layout.size(); ++k) {
+            const float v = item.Numbers.at(k);
+            std::string text;
+            if (read && k < read->Texts.size() && k < read->Numbers.size()) {
+                // The CIF's digits of a value it gave; a value it did not give, computed from
+                // one it did, in the layout alone, as the form shows it.
+                const std::string& given = read->Texts[k];
+                if (!given.empty())
+                    text = number_text(v, layout[k].format, &given);
+                else if (v == read->Numbers[k])
+                    text = std::string(quarnel::Trimmed_Both(rt::Format_Text(layout[k].format, v)));
+            }
+            if (text.empty()) text = number_text(v, layout[k].format, file_number(k));
+            out += in_columns(text, layout[k].width);
+        }
         return out;
     };
     const std::string text = item.Texts.empty() ? std::string() : item.Texts[0];
@@ -533,7 +641,17 @@ bool Write_Job_Keywords(const std::string& path) {
     const std::vector<Job_File_Item> items = Job_File_Items(j);
     std::vector<std::string> lines;
     if (j.Source.Lines.empty()) {
-        for (const Job_File_Item& i : items) lines.push_back(item_line(i, nullptr));
+        // Of a job read from a CIF, the items in their order of the read as the CIF gave them.
+        std::size_t next = 0;
+        for (const Job_File_Item& i : items) {
+            const std::vector<Job_File_Item>& r = j.Source.Read_Numbers;
+            const Job_File_Item* read = nullptr;
+            if (i.Key == "CELL" || i.Key == "ATOM") {
+                while (next < r.size() && r[next].Key != i.Key) ++next;
+                if (next < r.size()) read = &r[next++];
+            }
+            lines.push_back(item_line(i, nullptr, read));
+        }
     } else {
         lines = merged_lines(j.Source, items);
     }
@@ -545,7 +663,7 @@ bool Write_Job_Keywords(const std::string& path) {
         fail("Error writing the file: " + path);
         return false;
     }
-    j.Source = Job_File_Source{lines, items, Absolute(path)};
+    j.Source = Job_File_Source{lines, items, Absolute(path), {}};
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace difrago {
 // The block the profile sum works on.
 struct Powder_Calc_Block {
     std::string Title = "Default Powder Pattern (neutrons)";  // 140 characters
-    int Radiation = 1;                                          // 0 X-rays, 1 neutrons
+    int Radiation = 1;                                        // 0 X-rays, 1 neutrons
     float Lambda = 1.56f;
     float U = 0.02f, V = -0.02f, W = 0.12f, X = 0.0015f;
     float Lorentz_Size = 4900.0f, Gauss_Size = 4900.0f;
@@ -47,6 +47,10 @@ struct Job_File_Source {
     std::vector<Job_File_Item> Items;
     // The file the job was read from (a keyword file or a CIF) or last written as, absolute.
     std::string File;
+    // Of a job read from a CIF, the CIF's texts of the numbers of its items ("CELL" and each
+    // "ATOM" in turn, without their uncertainties) and the values read then; an empty text for a
+    // value the CIF does not give (a B from a U), which is written in the writer's layout.
+    std::vector<Job_File_Item> Read_Numbers;
 };
 
 struct Powder_Job_Record {

@@ -120,8 +120,11 @@ void Prepare_Job_For_Writing();
 // since then put in (ondrel_file_text.h), or the writer's text of a job built in the editor.
 // The merged text is read back before it is taken, so the job may be read again in passing.
 std::string Saved_Job_Text();
-// A job built in the editor (New, an import, the template) has no file to keep lines of.
-void Forget_Job_File();
+// A job built in the editor (New, an import, the template) has no file to keep lines of, and
+// no file a save may replace without asking; `source` names the file an import read.
+void Forget_Job_File(const std::string& source = {});
+// The file an imported job was read from (empty for any other job).
+std::string Job_Source();
 // Writes the job to `path` through the write sequence; false with a message on failure.
 bool Write_Job_To(const std::string& path, std::string& message);
 

@@ -208,7 +208,9 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
         }
         Job_Is_New = true;
         Job_Modified = true;
-        Forget_Job_File();
+        // An imported structure's job stays that file's, for the question before a save
+        // replaces another job's control file.
+        Forget_Job_File(Job_Source());
         Pattern_Block.Ls2(1) = 4;
         if (winkit::Dlg_Get_Check(1384)) {
             Pattern_Block.Job(1) = -3;

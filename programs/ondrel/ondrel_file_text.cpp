@@ -51,6 +51,14 @@ std::string merge_words(const std::string& file, const std::string& before,
     return quarnel::Merge_Record_Words(file, before, now, Notes);
 }
 
+// Records pairwise of the same form.
+bool same_forms(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (skeleton(a[k]) != skeleton(b[k])) return false;
+    return true;
+}
+
 struct Anchor {
     std::size_t file, before, now;
 };
@@ -111,9 +119,26 @@ std::string Merge_Job_Text(const std::string& read, const std::string& written_a
     for (std::size_t a = 1; a < anchors.size(); ++a) {
         const Anchor& from = anchors[a - 1];
         const Anchor& to = anchors[a];
-        if (stretch_records(before, from.before + 1, to.before) ==
-            stretch_records(now, from.now + 1, to.now)) {
+        const auto was_records = stretch_records(before, from.before + 1, to.before);
+        const auto is_records = stretch_records(now, from.now + 1, to.now);
+        const auto file_records = stretch_records(file, from.file + 1, to.file);
+        if (was_records == is_records) {
             for (std::size_t i = from.file + 1; i < to.file; ++i) out.push_back(file.lines[i]);
+        } else if (same_forms(file_records, was_records) &&
+                   was_records.size() == is_records.size()) {
+            // The file's records of the stretch as the writer had them, as many now, some with
+            // another word (a phase's new name): each stays in its place among the file's
+            // comments, with its changed words put in.
+            std::size_t k = 0;
+            for (std::size_t i = from.file + 1; i < to.file; ++i) {
+                if (comment_or_blank(file.lines[i])) {
+                    out.push_back(file.lines[i]);
+                    continue;
+                }
+                const std::string was(was_records[k]), is(is_records[k]);
+                out.push_back(was == is ? file.lines[i] : merge_words(file.lines[i], was, is));
+                ++k;
+            }
         } else {
             // Records came, went or changed their form here: the file's comments stay and the
             // writer's lines of the stretch stand for the file's records, with the writer's

@@ -7,8 +7,10 @@
 // the user changed: the file as read, the writer's text of the job as read, and the writer's
 // text of the job now. The two writer's texts are lined up record by record, and so are the
 // file and the first of them; where nothing changed the file's own lines stand, in a record
-// that changed only the values that changed replace the file's words, and a stretch whose
-// records came or went (an atom added, a record of another form) takes the writer's lines.
+// that changed only the values that changed replace the file's words, a stretch of as many
+// records in all three whose words changed (a phase's new name) keeps each record in its place
+// with the changed words put in, and a stretch whose records came or went (an atom added, a
+// record of another form) takes the writer's lines.
 // The file's comment lines and blank lines always stay.
 
 #include <string>

@@ -27,6 +27,7 @@
 #include "ondrel_main_dialog.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 
 namespace ondrel {
 
@@ -47,9 +48,10 @@ bool job_in_editor = false;
 
 // The control file as it was read or last saved, and the writer's text of the job as it stood
 // then: a save puts into the file only what differs between that text and the writer's text of
-// the job now. Both are empty for a job built in the editor.
+// the job now. Both are empty for a job built in the editor. `path` is that file, the one a save
+// may replace without asking; `source` the file an imported job came from.
 struct Job_Texts {
-    std::string file, written;
+    std::string file, written, path, source;
 };
 Job_Texts job_texts;
 
@@ -73,6 +75,12 @@ bool head_has_chi2(const std::string& text) {
 std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    const fs::path p = fs::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
 }
 
 std::string up_to_last_separator(const std::string& path) {
@@ -211,7 +219,7 @@ void restore_job(const Kept_Job& kept) {
 void keep_job_texts(const std::string& path) {
     const std::string text = file_text(path);
     after_read(text);
-    job_texts = {text, writer_text()};
+    job_texts = {text, writer_text(), absolute_path(path), {}};
 }
 
 void show_main_bitmap() {
@@ -455,8 +463,13 @@ bool Number_Job_Codes(std::string* message) {
     return false;
 }
 
-void Forget_Job_File() {
+std::string Job_Source() {
+    return job_texts.source;
+}
+
+void Forget_Job_File(const std::string& source) {
     job_texts = {};
+    job_texts.source = source;
 }
 
 std::string Saved_Job_Text() {
@@ -466,7 +479,11 @@ std::string Saved_Job_Text() {
     if (merged == job_texts.file || merged == now) return merged;
     // The file's lines kept must read as the job in the editor: the merged text is read back
     // and has to give the writer's records of the job; else the writer's own text is saved.
-    if (read_job_text(merged) && Record_Lines(writer_text()) == Record_Lines(now)) return merged;
+    // Both are told as a file holds them: the reader settles some values (a lone pattern's
+    // weight is 1 whatever is written), so the writer's text of the job now is read back too.
+    if (!read_job_text(now)) return now;
+    const std::vector<std::string> held = Record_Lines(writer_text());
+    if (read_job_text(merged) && Record_Lines(writer_text()) == held) return merged;
     read_job_text(now);
     return now;
 }
@@ -480,7 +497,7 @@ bool Write_Job_To(const std::string& path, std::string& message) {
     const std::string text = Saved_Job_Text();
     const bool written = engine::Write_ZID_Text(text, path);
     if (written) {
-        job_texts = {text, writer_text()};
+        job_texts = {text, writer_text(), absolute_path(path), {}};
     } else {
         message = reader_messages();
         if (message.empty()) message = "The control file could not be written: " + path;
@@ -492,14 +509,34 @@ bool Write_Job_To(const std::string& path, std::string& message) {
 
 namespace {
 
-std::optional<std::string> ask_save_name() {
+winkit::File_Dialog save_dialog() {
     winkit::File_Dialog dialog = Zid_Dialog;
     const std::string last(quarnel::Trimmed(Editor_Settings.last_directory));
     dialog.initial = last.empty() ? std::string() : last + Editor_Settings.separator;
-    return winkit::Save_File_Dialog(dialog);
+    return dialog;
 }
 
-bool write_job() {
+// A name typed without an extension is the control file's.
+std::optional<std::string> ask_save_name() {
+    return winkit::Choose_Save_Name(save_dialog(), ".zid", job_texts.path);
+}
+
+// Writes the job's control file; a file there that the job was not read from or saved to (the
+// user's own job beside the structure imported) is replaced only on the user's word, unless it
+// is the very file the save dialog just confirmed (`confirmed`).
+bool write_job(std::string confirmed = {}) {
+    for (;;) {
+        const std::string target = Job_Code() + ".zid";
+        if (target == confirmed) break;
+        const auto chosen =
+            winkit::Save_Target(target, job_texts.path, save_dialog(), ".zid",
+                                quarnel::frontend::File_Name_Part(job_texts.source));
+        if (!chosen) return false;
+        if (*chosen == target) break;
+        Editor_Settings.last_directory = up_to_last_separator(*chosen);
+        Job_Code() = Without_Extension(*chosen);
+        confirmed = *chosen;
+    }
     std::string message;
     if (!Write_Job_To(Job_Code() + ".zid", message)) {
         quarnel::Report_Error(message);
@@ -519,8 +556,10 @@ bool Save_Job() {
         const auto chosen = ask_save_name();
         if (!chosen) return false;
         Job_Code() = Without_Extension(*chosen);
+        if (!write_job(*chosen)) return false;
+    } else if (!write_job()) {
+        return false;
     }
-    if (!write_job()) return false;
     Job_Saved = true;
     Update_Status_Line();
     return true;
@@ -532,7 +571,7 @@ void Save_Job_As() {
     if (chosen) {
         Editor_Settings.last_directory = up_to_last_separator(*chosen);
         Job_Code() = Without_Extension(*chosen);
-        if (!quarnel::Trimmed(Job_Code()).empty()) write_job();
+        if (!quarnel::Trimmed(Job_Code()).empty()) write_job(*chosen);
     }
     Update_Status_Line();
 }

@@ -409,7 +409,7 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
     Job_Saved = false;
     Job_Is_New = false;
     Job_Modified = true;
-    Forget_Job_File();
+    Forget_Job_File(ascii ? std::string() : path);
     Job_File_Stamp = {};
     Set_File_Commands_State(true);
     Update_Editor_Menu();

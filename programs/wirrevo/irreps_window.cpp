@@ -15,6 +15,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace wirrevo {
@@ -92,7 +93,12 @@ void Save_Smb_File_As() {
     wk::File_Dialog d;
     d.filter = Smb_Filter;
     d.title = "irrevo Gui Interface";
-    const auto chosen = wk::Save_File_Dialog(d);
+    // A name without an extension is the job file's; a file other than the one the job was read
+    // from or saved to is replaced only on the user's word.
+    const auto chosen = wk::Choose_Save_Name(
+        d, ".smb",
+        source.text.empty() ? std::string()
+                            : std::string(quarnel::Trimmed_Both(job.Codefil)) + ".smb");
     // A cancelled dialog writes nothing.
     if (!chosen) return;
     Take_Chosen_Name(*chosen);

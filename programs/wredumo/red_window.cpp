@@ -11,6 +11,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_menu_items.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace wredumo {
@@ -224,7 +225,10 @@ void Save() {
     d.filter = Red_Filter;
     d.title = "Save redumo Files";
     if (!Trimmed(code).empty()) d.initial = code + ".red";
-    const auto chosen = wk::Save_File_Dialog(d);
+    // A name without an extension is a control file's; a file other than the one the job was
+    // read from or saved to is replaced only on the user's word.
+    const auto chosen = wk::Choose_Save_Name(
+        d, ".red", source.text.empty() ? std::string() : working_directory + file_name);
     if (!chosen) return;
     Take_Name(*chosen);
     Show_Status();

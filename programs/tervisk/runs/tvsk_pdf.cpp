@@ -25,6 +25,7 @@
 #include "symmetry/symmetry_record.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 
 namespace tervisk {
 
@@ -41,6 +42,9 @@ struct Pdf_Dialog_State {
     std::string output_name = "PDF_QKF_File.qkf";
     int radiation = 1;
     std::string import_name;
+    // The file the structure was read from (a QKF file) or last saved to, absolute: the one a
+    // save replaces without asking.
+    std::string own_file;
     quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
     quarnel::Atom_List_Record atoms;
@@ -99,6 +103,12 @@ constexpr Import_Button Imports[] = {
     {1686, "Import a SHELX file", "Select a SHELX file (*.res,*.inp)|*.res;*.inp|", "SHX", "SHELX"},
 };
 
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    const fs::path a = fs::absolute(path, ec);
+    return ec ? path : a.lexically_normal().string();
+}
+
 void import_structure(const Import_Button& b) {
     Pdf_Dialog_State& s = state();
     winkit::File_Dialog d;
@@ -122,6 +132,7 @@ void import_structure(const Import_Button& b) {
     s.cell = cell;
     s.group = group;
     s.atoms = atoms;
+    s.own_file = std::string(b.mode) == "QKF" ? absolute_path(s.import_name) : std::string();
     fill_structure_panels();
 }
 
@@ -322,10 +333,21 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
             Show_Error("Give the name of the output QKF file");
             return false;
         }
+        // Another job's file at the name is replaced only on the user's word; No asks for
+        // another name, and a cancelled choice leaves the dialog open and the file as it was.
+        const auto target = winkit::Save_Target(
+            s.output_name, s.own_file, {"QKF file|*.qkf|", s.output_name, "Save QKF"}, ".qkf",
+            imported ? quarnel::frontend::File_Name_Part(s.import_name) : std::string());
+        if (!target) return false;
+        if (*target != s.output_name) {
+            s.output_name = target->substr(0, 132);
+            winkit::Dlg_Put_Text(1707, s.output_name);
+        }
         if (!write_qkf(s.output_name, imported, message)) {
             Show_Error(message);
             return false;
         }
+        s.own_file = absolute_path(s.output_name);
         name = s.output_name;
         run = button == 1708;
         return true;

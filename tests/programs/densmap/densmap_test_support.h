@@ -1,6 +1,6 @@
 // The fixture of densmap's tests: a scratch directory as the working and home directory, boxes,
-// file dialogs, form dialogs and resource dialogs answered by the test, the records reset, and binary maps
-// written here field by field in the calculator's layout.
+// file dialogs, form dialogs and resource dialogs answered by the test, the records reset, and
+// binary maps written here field by field in the calculator's layout.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,6 +48,7 @@ class Densmap_Test : public ::testing::Test {
     std::deque<int> answers;
     std::deque<std::optional<std::string>> choices;
     std::vector<winkit::File_Dialog> dialogs;
+    std::vector<std::string> save_titles;
     std::deque<std::function<bool(winkit::Dialog_Resource&)>> forms;
     int forms_shown = 0;
     // Resource dialogs: each script works one dialog through the kit's calls, as the user would;
@@ -72,14 +73,20 @@ class Densmap_Test : public ::testing::Test {
             answers.pop_front();
             return a;
         });
-        winkit::Set_File_Dialog_Responder(
-            [this](const winkit::File_Dialog& d) -> std::optional<std::string> {
-                dialogs.push_back(d);
-                if (choices.empty()) return std::nullopt;
-                auto c = choices.front();
-                choices.pop_front();
-                return c;
-            });
+        // Open and save dialogs answer from the one queue, in the order they are shown; the
+        // titles of the save dialogs are kept apart too.
+        const auto choose = [this](const winkit::File_Dialog& d) -> std::optional<std::string> {
+            dialogs.push_back(d);
+            if (choices.empty()) return std::nullopt;
+            auto c = choices.front();
+            choices.pop_front();
+            return c;
+        };
+        winkit::Set_File_Dialog_Responder(choose);
+        winkit::Set_Save_Dialog_Responder([this, choose](const winkit::File_Dialog& d) {
+            save_titles.push_back(d.title);
+            return choose(d);
+        });
         winkit::Set_Form_Responder([this](winkit::Dialog_Resource& d) {
             ++forms_shown;
             if (forms.empty()) return false;
@@ -108,6 +115,7 @@ class Densmap_Test : public ::testing::Test {
         winkit::Close_Main_Window();
         winkit::Set_Message_Box_Responder(nullptr);
         winkit::Set_File_Dialog_Responder(nullptr);
+        winkit::Set_Save_Dialog_Responder(nullptr);
         winkit::Set_Form_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
         winkit::Set_Directory_Responder(nullptr);

@@ -3,6 +3,7 @@
 // page is kept.
 #include "densmap_test_support.h"
 #include "tables/spacegroup_tables.h"
+#include "winkit/winkit_save_target.h"
 
 namespace {
 
@@ -181,6 +182,64 @@ TEST_F(Densmap_Test, NewWithEveryPageFilledWritesTheJob) {
     // New never marks the job modified; the space-group table is released after reading.
     EXPECT_FALSE(densmap::Program.Input_Modified);
     EXPECT_FALSE(quarnel::SpaceGroup_Table.allocated());
+}
+
+// The input file of a new job is chosen in a dialog for saving, which takes a name no file has
+// yet (typed without its extension here). A file of another job at the name is replaced only on
+// the user's word: No shows the dialog again, and cancelling it leaves that file byte for byte.
+TEST_F(Densmap_Test, NewSavesUnderANewNameAndAsksBeforeReplacingAnotherJob) {
+    const fs::path folder = dir / "u.v1" / "job.d";
+    fs::create_directories(folder);
+    const std::string other = "! my other map\r\n Title  another\r\n Cell 5 5 5 90 90 90\r\n";
+    console_test::Write_File(folder / "taken.inp", other);
+    const struct {
+        const char* what;
+        std::deque<std::optional<std::string>> names;
+        std::deque<int> answers;
+        bool asked;
+        const char* written;  // the file written, if any
+    } cases[] = {
+        {"a new name", {"mymap"}, {}, false, "mymap.inp"},
+        {"another job's file, No, cancelled", {"taken.inp", std::nullopt}, {2}, true, nullptr},
+        {"another job's file, No, a new name", {"taken", "mine.inp"}, {2}, true, "mine.inp"},
+        {"another job's file, Yes", {"taken.inp"}, {1}, true, "taken.inp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"mymap.inp", "mine.inp"}) fs::remove(folder / name);
+        scripts.push_back([](int number) {
+            ASSERT_EQ(number, 116);
+            Fill_Every_Page(false);
+            winkit::Dlg_Press_Button(1);
+        });
+        choices = {(folder / "quartz.fou").string()};
+        for (const auto& name : c.names)
+            choices.push_back(name ? std::optional((folder / *name).string()) : std::nullopt);
+        answers = c.answers;
+        boxes.clear();
+        save_titles.clear();
+        winkit::Trigger_Menu_Command(densmap::Cmd_New);
+        EXPECT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+        ASSERT_FALSE(save_titles.empty());
+        EXPECT_EQ(save_titles[0], "Save Input Data");
+        ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(boxes[0].text, winkit::Replace_Question((folder / "taken.inp").string(), ""));
+            EXPECT_EQ(boxes[0].buttons, winkit::Buttons_Yes_No);
+        }
+        if (!c.written || std::string(c.written) != "taken.inp") {
+            EXPECT_EQ(console_test::Read_File(folder / "taken.inp"), other);
+        }
+        if (c.written) {
+            EXPECT_TRUE(fs::exists(folder / c.written));
+            EXPECT_NE(console_test::Read_File(folder / c.written), other);
+            EXPECT_EQ(winkit::Status_Text(2), "File: " + (folder / c.written).string());
+        }
+        if (!c.written) {
+            for (const char* name : {"taken", "mymap.inp", "mine.inp"})
+                EXPECT_FALSE(fs::exists(folder / name)) << name;
+        }
+    }
 }
 
 TEST_F(Densmap_Test, PagesThatCannotBeReadKeepTheDialogOpen) {

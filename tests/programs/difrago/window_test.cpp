@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace {
@@ -314,6 +317,85 @@ TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
         EXPECT_EQ(Powder_Job.Group.Number, 176);
     }
     EXPECT_EQ(printed, std::vector<std::string>{"fap.qkf"});
+}
+
+// Save as a name without an extension writes one file, with the job file's extension, and a
+// later Save as of the same name writes that file again. Where the name with its extension is
+// another job's file, the user is asked: No asks for a name again, and a cancelled dialog leaves
+// that file byte for byte.
+TEST_F(Powder_Window_Test, Save_As_A_Name_Without_Extension_Writes_The_Job_File) {
+    const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    const fs::path folder = dir / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    Write_File(folder / "fap.qkf", fap);
+    open_choices.push_back((folder / "fap.qkf").string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    for (int round = 0; round < 2; ++round) {
+        save_choices = {(folder / "mine").string()};
+        wk::Trigger_Dialog_Command(Save_As_Command);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        EXPECT_FALSE(fs::exists(folder / "mine"));
+        EXPECT_EQ(Read_File(folder / "mine.qkf"), fap);
+    }
+    const std::string own = "! my own job\nTITLE another\nCELL 5 5 5 90 90 90\n";
+    Write_File(folder / "other.qkf", own);
+    answers = {2};
+    save_choices = {(folder / "other").string(), std::nullopt};
+    wk::Trigger_Dialog_Command(Save_As_Command);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, wk::Replace_Question((folder / "other.qkf").string(), ""));
+    EXPECT_EQ(boxes[0].buttons, wk::Buttons_Yes_No);
+    EXPECT_EQ(Read_File(folder / "other.qkf"), own);
+    EXPECT_FALSE(fs::exists(folder / "other"));
+    boxes.clear();
+    answers = {1};
+    save_choices = {(folder / "other").string()};
+    wk::Trigger_Dialog_Command(Save_As_Command);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Read_File(folder / "other.qkf"), fap);
+}
+
+// The job file saved from a CIF writes each value the CIF gives with the CIF's digits (the cell,
+// the positions, a B and an occupancy given as such), whatever the layout of the form; a B the
+// CIF gives as a U is written as the form shows it, every such B alike; a value the user
+// changed in the form is written in the writer's layout, as every changed value is.
+TEST_F(Powder_Window_Test, The_Job_File_Of_A_CIF_Keeps_The_CIFs_Digits) {
+    const fs::path folder = dir / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    const std::string cif =
+        "data_nac\n_cell_length_a 10.251218(5)\n_cell_length_b 7.12345(15)\n"
+        "_cell_length_c 9.87(1)\n_cell_angle_alpha 90\n_cell_angle_beta 101.2537(3)\n"
+        "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 21/c'\n"
+        ";\nloop_ in a text field is no loop\n;\nloop_\n_atom_site_label\n"
+        "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+        "Na1 Na 0.48775(25) 0.24866 0.120610 0.0213(4) 1\n"
+        "Cl1 Cl 0.1234567(3) 0.5678(3) 0.9012(3) 0.0086(2) 0.987654\n"
+        "Cl2 Cl 0.25 0.5 0.75 0.0255 1.0\n";
+    Write_File(folder / "nac.cif", cif);
+    Open_Command_Line_Job((folder / "nac.cif").string());
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    // A value changed in the form.
+    wk::Dlg_Grid_Put_Text(Atom_Grid, 3, 3, "0.26");
+    wk::Trigger_Dialog_Command(Save_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    std::map<std::string, std::vector<std::string>> words;
+    for (const std::string& line : File_Lines(folder / "nac.qkf")) {
+        std::istringstream in(line);
+        std::vector<std::string> w;
+        for (std::string x; in >> x;) w.push_back(x);
+        if (w.size() > 1) words[w[0] == "Atom" ? w[1] : w[0]] = w;
+    }
+    EXPECT_EQ(words["Cell"], (std::vector<std::string>{"Cell", "10.251218", "7.12345", "9.87", "90",
+                                                       "101.2537", "90"}));
+    // 8 pi^2 U: 1.68178..., 0.67903... and 2.01340..., each in the form's four decimals.
+    EXPECT_EQ(words["Na1"], (std::vector<std::string>{"Atom", "Na1", "Na", "0.48775", "0.24866",
+                                                      "0.120610", "1.6818", "1"}));
+    EXPECT_EQ(words["Cl1"], (std::vector<std::string>{"Atom", "Cl1", "Cl", "0.1234567", "0.5678",
+                                                      "0.9012", "0.6790", "0.987654"}));
+    EXPECT_EQ(words["Cl2"], (std::vector<std::string>{"Atom", "Cl2", "Cl", "0.2600", "0.5", "0.75",
+                                                      "2.0134", "1.0"}));
 }
 
 // What the user changes is written as the form shows it, in the writer's layout of its line;
@@ -667,7 +749,8 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
          [] { wk::Dlg_User_Integer(Atom_Count_Field, 3); }, "No atoms was defined!"},
         // Numbers that are no finite reals are no better than words.
         {[] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 1, "NaN"); },
-         [] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 1, "5.64"); }, "Problems reading cell parameters!"},
+         [] { wk::Dlg_Grid_Put_Text(Cell_Grid, 1, 1, "5.64"); },
+         "Problems reading cell parameters!"},
         {[] { wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "inf"); },
          [] { wk::Dlg_Grid_Put_Text(Atom_Grid, 1, 3, "0"); }, "Problem reading atoms parameters!"},
         {[] { wk::Dlg_Put_Text(Lambda_Field, "1e39"); },

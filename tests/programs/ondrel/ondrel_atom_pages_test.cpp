@@ -922,6 +922,8 @@ TEST_F(Fourier_Pages, UnchangedPagesLeaveTheFileIdentical) {
         SCOPED_TRACE(jbt);
         Make(jbt, 3);
         Atom_Arrays.Nki(6) = jbt == 15 ? 1 : 0;
+        // The files of the round before are another job's, which a save would ask to replace.
+        for (const char* name : {"before.zid", "after.zid"}) fs::remove(name);
         const std::string before = Save_As("before.zid");
         Work(2, jbt == 10 ? Nuclear_Magnetic : Modulated, [] { winkit::Dlg_Press_Button(1); });
         EXPECT_TRUE(boxes.empty());

@@ -18,6 +18,7 @@
 #include "symmetry/symmetry_algebra.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_orbits.h"
+#include "winkit/winkit_save_target.h"
 
 namespace {
 
@@ -354,6 +355,83 @@ TEST_F(Import, CifGivesTheGroupSitesAndOccupanciesOfTheLibrarysReader) {
         const float o = c.multiplicity == 12 ? 1.0f : 0.5f;
         EXPECT_FLOAT_EQ(Atom_Arrays.xl(2, slot::Occ), o * m / float(c.multiplicity));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A structure imported beside the user's own control file of another job of that name: the
+// save asks before it replaces it. No asks for another name (cancelled: the user's file stays
+// byte for byte, with no backup made of it), Yes replaces it; a name typed without an extension
+// is the control file's and is asked about the same way.
+TEST_F(Import, A_Users_Own_Control_File_Is_Replaced_Only_On_Their_Word) {
+    const std::string own = "My own job, another structure\r\n! keep me\r\n   1   0   0   0";
+    const char* const ins =
+        "TITL test structure\nCELL 0.71073 5.4300 5.4300 5.4300 90 90 90\n"
+        "ZERR 4 0.001 0.001 0.001 0 0 0\nLATT 1\nSFAC NA CL\n"
+        "NA1 1 0.0 0.0 0.0 10.5 0.02\nCL1 2 0.5 0.5 0.5 10.5 0.02\nEND\n";
+    struct Case {
+        const char* what;
+        int command;  // of the import
+        int answer;
+        std::optional<std::string> other;  // the name given on No
+        bool replaced;
+    } const cases[] = {
+        {"CIF, No, cancelled", 40015, 2, std::nullopt, false},
+        {"CIF, No, another name", 40015, 2, "nac_cif", false},
+        {"CIF, Yes", 40015, 1, std::nullopt, true},
+        {"INS, No, cancelled", 40017, 2, std::nullopt, false},
+        {"INS, Yes", 40017, 1, std::nullopt, true},
+    };
+    const fs::path folder = scratch_.path() / "u.v1" / "job.d";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        fs::copy_file(fs::path(TEST_DATA_DIR) / "LaMnO3.cif", folder / "NAC.cif");
+        Write_File(folder / "NAC.ins", ins);
+        Write_File(folder / "NAC.zid", own);
+        Start({});
+        open_names = {(folder / (c.command == 40015 ? "NAC.cif" : "NAC.ins")).string()};
+        winkit::Trigger_Dialog_Command(c.command);
+        ASSERT_EQ(boxes, std::vector<std::string>{});
+        answers = {c.answer};
+        save_names = {c.other ? std::optional((folder / *c.other).string()) : std::nullopt};
+        winkit::Trigger_Dialog_Command(40008);
+        const std::string target = (folder / "NAC").string() + ".zid";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0],
+                  winkit::Replace_Question(target, c.command == 40015 ? "NAC.cif" : "NAC.ins"));
+        boxes.clear();
+        EXPECT_EQ(console_test::Read_File(target) == own, !c.replaced);
+        EXPECT_EQ(Job_Saved, c.replaced || c.other.has_value());
+        if (!c.replaced) {
+            EXPECT_FALSE(fs::exists(folder / "NAC.bak"));
+        }
+        if (c.other) {
+            EXPECT_TRUE(fs::exists(folder / (*c.other + ".zid")));
+            // The job is that file's now: the next Save asks nothing.
+            winkit::Trigger_Dialog_Command(40008);
+            EXPECT_EQ(boxes, std::vector<std::string>{});
+            EXPECT_EQ(console_test::Read_File(target), own);
+        }
+        Job_Modified = false;
+        winkit::Close_Dialog_Window();
+    }
+    // Save as a name without an extension over the user's file asks too; No and a cancelled
+    // dialog leave it as it was.
+    Write_File(folder / "mine.zid", own);
+    Start({});
+    open_names = {(folder / "NAC.cif").string()};
+    winkit::Trigger_Dialog_Command(40015);
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    answers = {2};
+    save_names = {(folder / "mine").string(), std::nullopt};
+    winkit::Trigger_Dialog_Command(40009);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], winkit::Replace_Question((folder / "mine").string() + ".zid", ""));
+    EXPECT_EQ(console_test::Read_File(folder / "mine.zid"), own);
 }
 
 }  // namespace

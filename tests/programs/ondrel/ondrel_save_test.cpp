@@ -207,7 +207,8 @@ TEST_F(Editor_Test, A_Users_Own_Lines_And_Digits_Stay_When_One_Field_Changes) {
         user.replace(at, from.size(), to);
     };
     replace("NPATT   1", "! my own note: the D1A run of May\n\nNPATT   1");
-    replace("O6     O      -0.03000  0.05000  0.15000", "O6     O      -0.0300012 0.0500003 0.15000");
+    replace("O6     O      -0.03000  0.05000  0.15000",
+            "O6     O      -0.0300012 0.0500003 0.15000");
     replace("157.9000   0.000   0.000", "157.9000   0.000   0.000  ! to the last point");
     Write_File("garnet.zid", user);
     Start({"garnet.zid"});
@@ -289,6 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "T\nA 1\nE 0\n", "T\n! atoms\nA  1\n! end\nE 0\n"},
         Merge_Case{"RecordOfAnotherFormTakesTheWritersLine", "T\n! x\nX 1 2 3 4\nE 0\n",
                    "T\n!hdr\nX 1 2\nE 0\n", "T\n!hdr\nX 5 2\nE 0\n", "T\n! x\n!hdr\nX 5 2\nE 0\n"},
+        Merge_Case{"RenamedRecordKeepsItsPlaceAmongTheComments",
+                   "T\nA  1\n! c1\n! c2\nName one\n! c3\nB  2\n", "T\nA 1\nName one\nB 2\n",
+                   "T\nA 1\nOther two\nB 2\n", "T\nA  1\n! c1\n! c2\nOther two\n! c3\nB  2\n"},
         Merge_Case{"NewTitle", "Old\nA 1\n", "Old\nA 1\n", "New\nA 1\n", "New\nA 1\n"},
         Merge_Case{"NoFinalLineEndKept", "T\nA 1", "T\nA 1\n", "T\nA 3\n", "T\nA 3"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -16,6 +16,7 @@
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace {
@@ -316,3 +317,38 @@ TEST_F(Irreps_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         wk::Close_Dialog_Window();
     }
 }
+
+namespace {
+
+// Save as a name without an extension writes the job file of that name; a file of another job at
+// the name is asked about: No shows the dialog again, and cancelling it leaves the file byte for
+// byte; Yes replaces it.
+TEST_F(Irreps_Window, Save_As_Writes_A_New_Name_And_Asks_Before_Another_Jobs_File) {
+    Start_Irreps_Window({});
+    Fill_Job("mn site");
+    const fs::path folder = dir / "u.v1" / "job.d";
+    fs::create_directories(folder);
+    save_choices = {(folder / "mine").string()};
+    wk::Trigger_Dialog_Command(Save_As_Command);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(fs::exists(folder / "mine.smb"));
+    EXPECT_FALSE(fs::exists(folder / "mine"));
+    const std::string own = "TITLE my other job\r\nSPGR P 1\r\n";
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        console_test::Write_File(folder / "other.smb", own);
+        warnings.clear();
+        int asked = 0;
+        wk::Set_Message_Box_Responder([&](const wk::Message_Box& b) {
+            ++asked;
+            EXPECT_EQ(b.text, wk::Replace_Question((folder / "other.smb").string(), ""));
+            return answer;
+        });
+        save_choices = {(folder / "other").string(), std::nullopt};
+        wk::Trigger_Dialog_Command(Save_As_Command);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(Read_File(folder / "other.smb") == own, answer == 2);
+    }
+}
+
+}  // namespace

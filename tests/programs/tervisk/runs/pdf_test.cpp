@@ -16,6 +16,7 @@
 #include "runs/tvsk_pdf.h"
 #include "symmetry/symmetry_record.h"
 #include "tvsk_main.h"
+#include "winkit/winkit_save_target.h"
 
 namespace {
 
@@ -129,6 +130,58 @@ TEST_F(Pair_Distribution, QkfFileReadsBackWithTheTypedStructure) {
     EXPECT_EQ(opened_name, (job / "si.qkf").string());
     EXPECT_EQ(opened_cell, "     5.43070     5.43070     5.43070   90.0000   90.0000   90.0000");
     EXPECT_EQ(name, "");
+}
+
+// Save QKF over a file of another job asks first: No asks for another name, and a cancelled
+// choice leaves the file byte for byte (the dialog still open, nothing to run); another name is
+// written, with the extension; Yes replaces the file. The file saved is the dialog's own after.
+TEST_F(Pair_Distribution, AnotherJobsFileIsReplacedOnlyOnTheUsersWord) {
+    const fs::path folder = job / "u.v1" / "job.d";
+    fs::create_directories(folder);
+    const std::string own = "! my own structure\r\nTitle mine\r\nCell 5 5 5 90 90 90";
+    const std::string other = (folder / "other.qkf").string();
+    const std::string atoms = "Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n";
+    struct Case {
+        const char* what;
+        int answer;
+        std::optional<std::string> chosen;  // on No
+    } const cases[] = {
+        {"No, cancelled", winkit::Result_No, std::nullopt},
+        {"No, another name", winkit::Result_No, "mine"},
+        {"Yes", winkit::Result_Yes_Or_OK, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write_File(other, own);
+        boxes.clear();
+        box_answer = c.answer;
+        winkit::Set_Save_Dialog_Responder([&](const winkit::File_Dialog&) {
+            return c.chosen ? std::optional((folder / *c.chosen).string()) : std::nullopt;
+        });
+        answer(atoms, 1706, other);
+        std::string name;
+        bool run = true;
+        Prepare_PDF_QKF(name, run);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], winkit::Replace_Question(other, ""));
+        EXPECT_FALSE(run);
+        if (c.answer == winkit::Result_Yes_Or_OK) {
+            EXPECT_NE(Read_File(other), own);
+            EXPECT_EQ(name, other);
+        } else {
+            EXPECT_EQ(Read_File(other), own);
+            EXPECT_EQ(name, c.chosen ? (folder / "mine.qkf").string() : std::string());
+            EXPECT_EQ(fs::exists(folder / "mine.qkf"), c.chosen.has_value());
+        }
+        // Saved again under the name it has now, the dialog asks nothing.
+        if (!name.empty()) {
+            boxes.clear();
+            answer(atoms, 1706, name);
+            Prepare_PDF_QKF(name, run);
+            EXPECT_EQ(boxes, std::vector<std::string>{});
+        }
+        fs::remove(folder / "mine.qkf");
+    }
 }
 
 TEST_F(Pair_Distribution, UnreadablePanelsKeepTheDialogOpen) {

@@ -15,6 +15,7 @@
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace {
@@ -317,3 +318,41 @@ TEST_F(Red_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         wk::Close_Dialog_Window();
     }
 }
+
+namespace {
+
+// Save under a name without an extension writes the control file of that name, and the next
+// Save of the job's own file asks nothing; a file of another job at the name is asked about: No
+// shows the dialog again, and cancelling it leaves the file byte for byte; Yes replaces it.
+TEST_F(Red_Window, Save_Writes_A_New_Name_And_Asks_Before_Another_Jobs_File) {
+    const fs::path folder = dir / "u.v1" / "job.d";
+    fs::create_directories(folder);
+    console_test::Write_File(folder / "tw.red", Twin_File);
+    Start_Red_Window({(folder / "tw.red").string()});
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    save_choices = {(folder / "mine").string()};
+    wk::Trigger_Dialog_Command(Save_Command);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_TRUE(fs::exists(folder / "mine.red"));
+    EXPECT_FALSE(fs::exists(folder / "mine"));
+    save_choices = {(folder / "mine.red").string()};
+    wk::Trigger_Dialog_Command(Save_Command);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    const std::string own = "TITLE my other job\r\nCELL 5 5 5 90 90 90\r\n";
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        console_test::Write_File(folder / "other.red", own);
+        boxes.clear();
+        wk::Set_Message_Box_Responder([&](const wk::Message_Box& b) {
+            boxes.push_back(b);
+            return answer;
+        });
+        save_choices = {(folder / "other").string(), std::nullopt};
+        wk::Trigger_Dialog_Command(Save_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, wk::Replace_Question((folder / "other.red").string(), ""));
+        EXPECT_EQ(Read_File(folder / "other.red") == own, answer == 2);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The file a save writes, asked about where it would replace a file the job was not read from:
+// a user's own file of another job beside the one imported, a name typed without its extension
+// that then names another file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "winkit/winkit.h"
+
+namespace winkit {
+
+// Whether writing `path` replaces a file that is not `own` (the file the job was read from or
+// last saved to; empty for a job of no file): `path` exists and is another file.
+bool Replaces_Other_File(const std::string& path, const std::string& own);
+
+// The question before such a file is replaced; `source` names the file the job came from.
+std::string Replace_Question(const std::string& path, const std::string& source);
+
+// The file to write for `path`: `path` itself where it replaces nothing but `own` or the user
+// says Yes; on No another name from the save dialog (see Choose_Save_Name); nothing when that is
+// cancelled, and nothing is written then.
+std::optional<std::string> Save_Target(const std::string& path, const std::string& own,
+                                       const File_Dialog& dialog, std::string_view extension,
+                                       const std::string& source = {});
+
+// The name chosen in the save dialog, given `extension` (".qkf") when the name has none; where
+// that name is an existing file other than `own`, the user is asked whether to replace it, and
+// No shows the dialog again. Nothing when the dialog is cancelled.
+std::optional<std::string> Choose_Save_Name(const File_Dialog& dialog, std::string_view extension,
+                                            const std::string& own);
+
+}  // namespace winkit
