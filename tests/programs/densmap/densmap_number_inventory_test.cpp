@@ -83,6 +83,13 @@ inv::Outcome Convert_Text_Map() {
     });
 }
 
+// The one of the map's extremes that is not `other`, the other value of the line: the value a
+// row of the two-value map tests.
+float Other_Extreme(float other) {
+    const auto& m = densmap::Map;
+    return m.rho_min == other ? m.rho_max : m.rho_min;
+}
+
 // The text map's grid line and its density values, read whole or refused with the file and
 // the line; no binary map written for a refused one.
 TEST(Densmap_Number_Inventory, EveryNumberOfATextMapIsReadWholeOrRefused) {
@@ -94,9 +101,10 @@ TEST(Densmap_Number_Inventory, EveryNumberOfATextMapIsReadWholeOrRefused) {
     const std::vector<Field> fields = {
         {"job.map", "GRID 1 1 {} 0 0 0 0 0 1", "2", inv::Integer},
         {"job.map", "GRID 1 1 2 0 0 0 0 0 {}", "1", inv::Integer},
-        // The smaller of the two values is the map's minimum; commas separate values too.
-        {"job.map", "1.5 {}", "2.5", inv::List, [] { return densmap::Map.rho_min; }},
-        {"job.map", "{} 2.5", "1.5", inv::List, [] { return densmap::Map.rho_min; }},
+        // The value of each row is the extreme of the map that the other value is not; commas
+        // separate values too.
+        {"job.map", "1.5 {}", "2.5", inv::List, [] { return Other_Extreme(1.5f); }},
+        {"job.map", "{} 2.5", "1.5", inv::List, [] { return Other_Extreme(2.5f); }},
     };
     inv::Check_Inventory(p, fields);
 }

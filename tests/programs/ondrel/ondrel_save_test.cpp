@@ -65,7 +65,8 @@ TEST_P(Unchanged_Save, GivesBackTheFileByteForByte) {
         if (entry.path().extension() == ".zid")
             Write_File(entry.path().stem().string() + ".dat", "");
     }
-    for (const char* data : {"cw.xy", "tof.dat", "garnet.raw", "FAP.XRA", "nacl.dat"})
+    for (const char* data :
+         {"cw.xy", "tof.dat", "garnet.raw", "FAP.XRA", "nacl.dat", "LaMnO3_50k.gsas"})
         if (!fs::exists(data)) Write_File(data, "");
     const std::string code = file.stem().string();
     const std::string original = Read_File(file);
