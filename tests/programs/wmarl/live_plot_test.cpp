@@ -85,6 +85,8 @@ TEST_F(Live_Plot, IntegratedDataStartAtZeroAndSpanAllPoints) {
     EXPECT_FLOAT_EQ(wmarl::Plot_Limits.x_max, 0.1f + 9 * 0.05f + 0.02f);
     EXPECT_FLOAT_EQ(wmarl::Plot_Limits.y_min, 0.0f);
     EXPECT_FLOAT_EQ(wmarl::Plot_Limits.y_max, 75.0f);
+    // The flag outlives the run's arrays: a later test's run of profile data must not meet it.
+    engine::Pattern_Block.Int_Flag(1) = false;
 }
 
 TEST_F(Live_Plot, TheCaptionNamesTemperatureCycleChiSquareAndDataFile) {
