@@ -63,4 +63,26 @@ std::optional<std::string> Choose_Save_Name(const File_Dialog& dialog, std::stri
     }
 }
 
+std::optional<std::string> Choose_Export_Name(
+    const File_Dialog& dialog, const std::function<std::string(const std::string&)>& name_of,
+    const std::vector<std::string>& beside) {
+    for (;;) {
+        const std::optional<std::string> chosen = Save_File_Dialog(dialog, false);
+        if (!chosen || chosen->find_first_not_of(' ') == std::string::npos) return std::nullopt;
+        const std::string name = name_of(*chosen);
+        std::string existing;
+        std::error_code ec;
+        if (fs::exists(name, ec)) existing = name;
+        for (const std::string& extension : beside) {
+            if (!existing.empty()) break;
+            const std::string other = fs::path(name).replace_extension(extension).string();
+            if (fs::exists(other, ec)) existing = other;
+        }
+        if (existing.empty() || WMessageBox(Buttons_Yes_No, Icon_Question, 2,
+                                            "The file " + existing + " exists already. Replace it?",
+                                            dialog.title) == Result_Yes_Or_OK)
+            return name;
+    }
+}
+
 }  // namespace winkit

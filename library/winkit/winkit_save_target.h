@@ -3,9 +3,11 @@
 // a user's own file of another job beside the one imported, a name typed without its extension
 // that then names another file.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "winkit/winkit.h"
 
@@ -30,5 +32,13 @@ std::optional<std::string> Save_Target(const std::string& path, const std::strin
 // No shows the dialog again. Nothing when the dialog is cancelled.
 std::optional<std::string> Choose_Save_Name(const File_Dialog& dialog, std::string_view extension,
                                             const std::string& own);
+
+// The file an export writes: `name_of` the name chosen in the save dialog (the export's own
+// extension given it). Where that file, or one written beside it with an extension of `beside`
+// (".mtl"), exists, the user is asked whether to replace it, and No shows the dialog again: the
+// dialog's own question is of the name typed, not of the files written. Nothing when cancelled.
+std::optional<std::string> Choose_Export_Name(
+    const File_Dialog& dialog, const std::function<std::string(const std::string&)>& name_of,
+    const std::vector<std::string>& beside = {});
 
 }  // namespace winkit

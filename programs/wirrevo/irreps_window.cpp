@@ -30,6 +30,8 @@ namespace {
 Irreps_Job_Data job;
 // The file the job was read from or saved as last, whose lines a save keeps.
 Smb_File_Source source;
+// That file's full name (empty for a new job): the one file a save replaces without a question.
+std::string own_file;
 
 constexpr const char* Smb_Filter = "irrevo Input File|*.smb|";
 
@@ -80,30 +82,49 @@ void Update_Atom_Grid() {
     Label_Atom_Rows(n);
 }
 
-void Write_Smb() {
-    std::string message;
-    if (!Write_Smb_File(job, std::string(quarnel::Trimmed_Both(job.Codefil)) + ".smb", message,
-                        &source))
-        Report_Error(message);
-    else if (!message.empty())
-        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "wirrevo");
-}
-
-void Save_Smb_File_As() {
+wk::File_Dialog Smb_Dialog() {
     wk::File_Dialog d;
     d.filter = Smb_Filter;
     d.title = "irrevo Gui Interface";
+    return d;
+}
+
+bool Write_Smb_To(const std::string& path) {
+    std::string message;
+    if (!Write_Smb_File(job, path, message, &source)) {
+        Report_Error(message);
+        return false;
+    }
+    std::error_code error;
+    own_file = fs::absolute(path, error).string();
+    if (!message.empty())
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "wirrevo");
+    return true;
+}
+
+// The form's code names the file; where that is another job's file the user is asked first, and
+// No offers another name, which the job then takes. False when nothing was written.
+bool Write_Smb() {
+    const std::string path = std::string(quarnel::Trimmed_Both(job.Codefil)) + ".smb";
+    const auto target = wk::Save_Target(path, own_file, Smb_Dialog(), ".smb");
+    if (!target) return false;
+    if (*target != path) {
+        Take_Chosen_Name(*target);
+        job.Codefil = job.Code_Path;
+        wk::Dlg_Put_Text(Code_Field, job.Codefil);
+    }
+    return Write_Smb_To(*target);
+}
+
+void Save_Smb_File_As() {
     // A name without an extension is the job file's; a file other than the one the job was read
     // from or saved to is replaced only on the user's word.
-    const auto chosen = wk::Choose_Save_Name(
-        d, ".smb",
-        source.text.empty() ? std::string()
-                            : std::string(quarnel::Trimmed_Both(job.Codefil)) + ".smb");
+    const auto chosen = wk::Choose_Save_Name(Smb_Dialog(), ".smb", own_file);
     // A cancelled dialog writes nothing.
     if (!chosen) return;
     Take_Chosen_Name(*chosen);
     job.Codefil = job.Code_Path;
-    Write_Smb();
+    Write_Smb_To(*chosen);
 }
 
 void Open_Smb_File() {
@@ -147,7 +168,7 @@ void Run_Irreps_Program() {
 void Show_Irreps_Help() {
     const std::string dir(quarnel::Trimmed_Both(job.Installation_Directory));
     const std::string s(1, job.Path_Separator);
-    const std::string file = dir.empty() ? std::string()
+    const std::string file = dir.empty()            ? std::string()
                              : job.OS_Tag == "WIND" ? dir + s + "Help" + s + "irrevo.chm"
                                                     : dir + s + "Html" + s + "irrevo.html";
     if (wk::Help_File_Present(file, "wirrevo")) wk::Open_Help_File(file);
@@ -164,8 +185,8 @@ void Command(int id) {
     switch (id) {
         case Run_Command:
             Validate_Irreps_Form();
-            if (job.Input_Invalid) return;
-            Write_Smb();
+            // irrevo reads the file of the code: nothing runs on a file this save did not write.
+            if (job.Input_Invalid || !Write_Smb()) return;
             Run_Irreps_Program();
             View_Irreps_File("zbk");
             return;
@@ -180,6 +201,7 @@ void Command(int id) {
         case New_Command:
             Clear_Irreps_Data(job);
             source = Smb_File_Source{};
+            own_file.clear();
             Show_Irreps_Data();
             return;
         case Open_Command: {
@@ -231,8 +253,8 @@ std::vector<wk::Dialog_Control> Controls() {
     for (const char* t : {"k1", "k2", "k3"}) k->columns.push_back({t, wk::Cell_Kind::Text, {}});
     k->max_rows = 1;
     labelled(Zone_Field, C::Edit, "Brillouin Zone Label:", 6, 1)->maximum = 2;
-    for (auto [id, text, column] : {std::tuple{Polar_Radio, "Polar Vector", 2},
-                                    std::tuple{Axial_Radio, "Axial Vector", 3}}) {
+    for (auto [id, text, column] :
+         {std::tuple{Polar_Radio, "Polar Vector", 2}, std::tuple{Axial_Radio, "Axial Vector", 3}}) {
         wk::Dialog_Control* r = add(id, C::Radio, text, 6, column);
         r->group = 1;
     }
@@ -281,7 +303,9 @@ std::vector<wk::Tool_Button> Tools() {
 
 }  // namespace
 
-Irreps_Job_Data& Job() { return job; }
+Irreps_Job_Data& Job() {
+    return job;
+}
 
 void Get_Command_Code(const std::vector<std::string>& arguments) {
     if (arguments.empty()) return;
@@ -315,8 +339,10 @@ void Validate_Irreps_Form() {
     bool k_ok = true;
     for (int c = 1; c <= 3; ++c) {
         const auto x = Cell_Number(K_Grid, 1, c, job.K_Vector[static_cast<std::size_t>(c - 1)]);
-        if (x) job.K_Vector[static_cast<std::size_t>(c - 1)] = *x;
-        else k_ok = false;
+        if (x)
+            job.K_Vector[static_cast<std::size_t>(c - 1)] = *x;
+        else
+            k_ok = false;
     }
     if (!k_ok) fail("K-Vector isn't defined");
     job.BZ_Label = wk::Dlg_Get_Text(Zone_Field);
@@ -334,8 +360,10 @@ void Validate_Irreps_Form() {
                 .substr(0, 4);
         for (int c = 2; c <= 4; ++c) {
             const auto x = Cell_Number(Atom_Grid, r, c, a.x[static_cast<std::size_t>(c - 2)]);
-            if (x) a.x[static_cast<std::size_t>(c - 2)] = *x;
-            else atoms_ok = false;
+            if (x)
+                a.x[static_cast<std::size_t>(c - 2)] = *x;
+            else
+                atoms_ok = false;
         }
     }
     if (!atoms_ok) fail("Some cells of the atoms information are not defined");
@@ -387,6 +415,8 @@ bool Read_Smb_File() {
         return false;
     }
     source = Smb_File_Source{text, job};
+    std::error_code error;
+    own_file = fs::absolute(name, error).string();
     for (const std::string& note : notes) Report_Error(note);
     Show_Irreps_Data();
     return true;
@@ -395,6 +425,7 @@ bool Read_Smb_File() {
 void Start_Irreps_Window(const std::vector<std::string>& arguments) {
     job = Irreps_Job_Data{};
     source = Smb_File_Source{};
+    own_file.clear();
     Get_Command_Code(arguments);
     wk::Dialog_Window_Handlers h;
     h.command = Command;

@@ -18,6 +18,7 @@
 #include "numerics/runtime_units.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace wvaloria {
@@ -29,6 +30,11 @@ namespace wk = winkit;
 namespace {
 
 constexpr const char* Program_Title = "valoria GU-Interface";
+constexpr const char* Qkf_Filter = "valoria Input File|*.qkf|";
+
+// The full name of the file the job was read from or saved to last (empty for a new job): the one
+// file a save replaces without a question.
+std::string own_file;
 
 std::string Label(const char* head, int number, int width) {
     return head + rt::Format_Text("(i" + std::to_string(width) + ")", number);
@@ -185,11 +191,26 @@ void Exit_Program() {
     wk::Quit_Event_Loop();
 }
 
+// The job's files are those of the working directory: a job chosen in another folder makes that
+// folder the working directory, so that the file read, saved and run is the one chosen.
+bool Enter_Job_Folder() {
+    const fs::path folder = fs::path(std::string(quarnel::Trimmed(BV_Job.Job_Path))).parent_path();
+    if (folder.empty()) return true;
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    if (ec) {
+        Error_Box("The folder " + folder.string() + " cannot be used as the working directory");
+        return false;
+    }
+    BV_Job.Job_Path = quarnel::Fixed_Text(quarnel::Trimmed(BV_Job.Code), 150);
+    return true;
+}
+
 void Select_BV_Job_File() {
-    const std::optional<std::string> chosen =
-        wk::Open_File_Dialog({"valoria Input File|*.qkf|", "", Program_Title});
+    const std::optional<std::string> chosen = wk::Open_File_Dialog({Qkf_Filter, "", Program_Title});
     if (!chosen) return;
     Take_Job_Name(chosen->substr(0, std::min<std::size_t>(chosen->size(), 250)));
+    if (!Enter_Job_Folder()) BV_Job.Code.clear();
 }
 
 void Select_BV_Working_Directory() {
@@ -334,19 +355,46 @@ bool Read_BV_Job_File() {
     const bool ok = Read_BV_Job_Lines(message, &taken);
     if (!ok) Error_Box(message);
     // A file that is missing or refused changes nothing: the form shows what it showed.
-    if (taken) Show_BV_Job_Dialog();
+    if (taken) {
+        std::error_code ec;
+        own_file = fs::absolute(std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf", ec).string();
+        Show_BV_Job_Dialog();
+    }
     return taken;
 }
 
-void Save_BV_Job_File_As() {
-    const std::optional<std::string> chosen =
-        wk::Save_File_Dialog({"valoria Input File|*.qkf|", "", Program_Title});
-    // A cancelled dialog writes nothing.
-    if (!chosen) return;
-    Take_Job_Name(chosen->substr(0, std::min<std::size_t>(chosen->size(), 150)));
+bool Write_BV_Job() {
     std::string message;
-    if (!Write_BV_Job_File(message)) Error_Box(message);
+    if (!Write_BV_Job_File(message)) {
+        Error_Box(message);
+        return false;
+    }
+    std::error_code ec;
+    own_file = fs::absolute(std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf", ec).string();
+    return true;
+}
+
+// The job under a name the user chose, in that name's folder.
+bool Write_BV_Job_As(const std::string& chosen) {
+    Take_Job_Name(chosen.substr(0, std::min<std::size_t>(chosen.size(), 150)));
+    const bool written = Enter_Job_Folder() && Write_BV_Job();
     Show_BV_Job_Dialog();
+    return written;
+}
+
+void Save_BV_Job_File_As() {
+    const auto chosen = wk::Choose_Save_Name({Qkf_Filter, "", Program_Title}, ".qkf", own_file);
+    // A cancelled dialog writes nothing.
+    if (chosen) Write_BV_Job_As(*chosen);
+}
+
+// The job to the file of the form's code; where that is another job's file the user is asked
+// first, and No offers another name. False when nothing was written.
+bool Save_BV_Job() {
+    const std::string path = std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf";
+    const auto target = wk::Save_Target(path, own_file, {Qkf_Filter, "", Program_Title}, ".qkf");
+    if (!target) return false;
+    return *target == path ? Write_BV_Job() : Write_BV_Job_As(*target);
 }
 
 void Import_BV_CIF() {
@@ -446,26 +494,32 @@ void BV_Command(int id) {
     switch (id) {
         case New_Command:
             Reset_BV_Job();
+            own_file.clear();
             Show_BV_Job_Dialog();
             break;
         case Open_Command: {
             // A cancelled choice, or a file that is missing or refused, keeps the job that the
-            // form shows.
+            // form shows, in its working directory.
             const BV_Job_Record kept = BV_Job;
+            std::error_code ec;
+            const fs::path kept_folder = fs::current_path(ec);
             Reset_BV_Job();
             Select_BV_Job_File();
-            if (quarnel::Trimmed_Both(BV_Job.Code).empty() || !Read_BV_Job_File()) BV_Job = kept;
+            if (quarnel::Trimmed_Both(BV_Job.Code).empty() || !Read_BV_Job_File()) {
+                BV_Job = kept;
+                fs::current_path(kept_folder, ec);
+            }
             break;
         }
         case Import_Command:
             Reset_BV_Job();
+            own_file.clear();
             Import_BV_CIF();
             if (!quarnel::Trimmed_Both(BV_Job.Code).empty()) Read_BV_Job_File();
             break;
         case Save_Command: {
             Collect_BV_Job_Dialog();
-            std::string message;
-            if (!BV_Job.Check_Failed && !Write_BV_Job_File(message)) Error_Box(message);
+            if (!BV_Job.Check_Failed) Save_BV_Job();
             break;
         }
         case Save_As_Command:
@@ -476,11 +530,8 @@ void BV_Command(int id) {
             Collect_BV_Job_Dialog();
             // A failed check leaves the form's edits in place: nothing is read back over them.
             if (BV_Job.Check_Failed) break;
-            std::string message;
-            if (!Write_BV_Job_File(message)) {
-                Error_Box(message);
-                break;
-            }
+            // valoria reads the file of the code: nothing runs on a file this save did not write.
+            if (!Save_BV_Job()) break;
             Run_BV_Console_Program("valoria");
             View_BV_Text_File("bvs");
             Read_BV_Job_File();
@@ -504,8 +555,9 @@ void BV_Command(int id) {
             break;
         case Summary_Command:
             if (quarnel::Trimmed_Both(BV_Job.Code).empty())
-                quarnel::Report_Info("There is no job yet, so no summary file (<code>_sum.bvs) "
-                                     "to show: open a job or save the form first");
+                quarnel::Report_Info(
+                    "There is no job yet, so no summary file (<code>_sum.bvs) "
+                    "to show: open a job or save the form first");
             else
                 View_BV_Text_File("", std::string(quarnel::Trimmed_Both(BV_Job.Code)) + "_sum.bvs");
             break;
@@ -557,7 +609,8 @@ void Start_BV_Window(const std::vector<std::string>& args) {
     Show_Grid(Atom_Grid, 0, {}, "Atom #", 12);
     Show_Grid(Param_Grid, 0, {}, "BVSpar #", 12);
     Show_Grid(Command_Grid, 0, {}, "Qvs # ", 12);
-    Read_BV_Job_File();
+    own_file.clear();
+    if (Enter_Job_Folder()) Read_BV_Job_File();
 }
 
 int Main_Bond_Valence_Window(int argc, char** argv) {

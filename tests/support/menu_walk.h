@@ -39,6 +39,9 @@ struct Menu_Walk {
     // dialog, box or file choice, no program started, no window, picture, command state or
     // file of the working folder other than before.
     std::vector<std::string> idle;
+    // "window: path" of each command run that writes a user's file: it opened the save dialog,
+    // or a file of the working folder was written.
+    std::vector<std::string> saves;
 };
 
 // Whether a text a command shows says that the command is not really there.
@@ -84,6 +87,9 @@ inline void Answer_Cautiously() {
     });
     wk::Set_Save_Dialog_Responder([answered](const wk::File_Dialog&) {
         answered();
+        auto& s = State_Of_Walk();
+        if (s.walk.saves.empty() || s.walk.saves.back() != s.current)
+            s.walk.saves.push_back(s.current);
         return std::optional<std::string>();
     });
     wk::Set_Directory_Responder([answered](std::string_view) {
@@ -185,10 +191,15 @@ inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
             if (left) continue;
             state.current = key;
             state.walk.run.push_back(key);
+            std::error_code error;
+            const std::string files = Folder_Signature(std::filesystem::current_path(error));
             ran = wk::Trigger_Listed_Command(i);
             wk::Process_Events();
             wk::Wait_For_Processes();
             if (ran && Walk_Signature(push_buttons) == before) state.walk.idle.push_back(key);
+            if (Folder_Signature(std::filesystem::current_path(error)) != files &&
+                (state.walk.saves.empty() || state.walk.saves.back() != key))
+                state.walk.saves.push_back(key);
         }
         if (!ran) break;
     }

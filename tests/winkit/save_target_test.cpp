@@ -114,3 +114,51 @@ TEST_F(Save_Target, The_Target_Of_A_Save_Is_Asked_About_Where_It_Is_Another_Jobs
 }
 
 }  // namespace
+
+namespace {
+
+// An export asks about the files it writes, the name given its extension and the files beside
+// it, not about the name typed; No shows the dialog again, and a cancelled dialog writes nothing.
+TEST_F(Save_Target, An_Export_Asks_About_The_Files_It_Writes) {
+    const auto as_obj = [](const std::string& n) {
+        return fs::path(n).replace_extension(".obj").string();
+    };
+    Write_File(in("model.obj"), "mine\n");
+    Write_File(in("lit.mtl"), "mine\n");
+    struct Case {
+        const char* what;
+        std::deque<std::optional<std::string>> names;
+        std::deque<int> answers;
+        std::optional<std::string> written;
+        std::vector<std::string> asked;
+    } const cases[] = {
+        {"a new name", {in("fresh")}, {}, in("fresh.obj"), {}},
+        {"a name whose export exists, Yes", {in("model")}, {1}, in("model.obj"), {in("model.obj")}},
+        {"the same, No then cancelled",
+         {in("model.txt"), std::nullopt},
+         {2},
+         std::nullopt,
+         {in("model.obj")}},
+        {"the same, No then a new name",
+         {in("model"), in("fresh")},
+         {2},
+         in("fresh.obj"),
+         {in("model.obj")}},
+        {"a file beside it exists", {in("lit"), std::nullopt}, {2}, std::nullopt, {in("lit.mtl")}},
+        {"cancelled", {std::nullopt}, {}, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        names = c.names;
+        answers = c.answers;
+        asked.clear();
+        EXPECT_EQ(winkit::Choose_Export_Name({}, as_obj, {".mtl"}), c.written);
+        std::vector<std::string> questions;
+        for (const std::string& f : c.asked)
+            questions.push_back("The file " + f + " exists already. Replace it?");
+        EXPECT_EQ(asked, questions);
+        EXPECT_TRUE(names.empty());
+    }
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 #include "winkit/winkit_view3d.h"
 
@@ -38,7 +39,9 @@ std::string label_of(float v) {
     return std::string(quarnel::Trimmed_Both(rt::Format_Text("(f20.1)", v)));
 }
 
-int trunc_int(float v) { return static_cast<int>(v); }
+int trunc_int(float v) {
+    return static_cast<int>(v);
+}
 
 void update_track_copies() {
     Model3D_State& m = Model3D();
@@ -74,7 +77,8 @@ void Smooth_Model3D_Grid() {
     const int npts = g.Grid_Z.extent(1), npat = g.Grid_Z.extent(2);
     if (npts < 1 || npat < 1) return;
     float* z = g.Grid_Z.data();
-    for (int j = 0; j < npat; ++j) Smooth_SavGol5(z + static_cast<std::ptrdiff_t>(j) * npts, npts, 1);
+    for (int j = 0; j < npat; ++j)
+        Smooth_SavGol5(z + static_cast<std::ptrdiff_t>(j) * npts, npts, 1);
     for (int i = 0; i < npts; ++i) Smooth_SavGol5(z + i, npat, npts);
 }
 
@@ -84,7 +88,8 @@ std::vector<std::string> Model3D_Labels() {
     std::vector<std::string> out;
     if (npts < 1 || npat < 1) return out;
     for (int k = 0; k <= 4; ++k)
-        out.push_back(label_of(g.Grid_X(1) + static_cast<float>(k) / 4.0f * (g.Grid_X(npts) - g.Grid_X(1))));
+        out.push_back(
+            label_of(g.Grid_X(1) + static_cast<float>(k) / 4.0f * (g.Grid_X(npts) - g.Grid_X(1))));
     out.push_back(std::string(quarnel::Trimmed(XSpace().XAxis_Title)));
     const bool inner = Store().nperfiles > 4;
     // Back to front: the first pattern, the quarter, the half, three quarters, the last.
@@ -137,11 +142,11 @@ void Build_Model3D_Mesh() {
     auto rod = [](double l) {
         const double h = l / 2, q = l / 4;
         return std::vector<std::array<double, 2>>{
-            {0, -h},          {0.025, -h},        {0.025, -h + 0.005}, {0.005, -h + 0.005},
-            {0.005, -q},      {0.025, -q},        {0.025, -q + 0.005}, {0.005, -q + 0.005},
-            {0.005, -0.0025}, {0.025, -0.0025},   {0.025, 0.0025},     {0.005, 0.0025},
-            {0.005, q},       {0.025, q},         {0.025, q - 0.005},  {0.005, q - 0.005},
-            {0.005, h},       {0.025, h},         {0.025, h - 0.005},  {0, h - 0.005}};
+            {0, -h},          {0.025, -h},      {0.025, -h + 0.005}, {0.005, -h + 0.005},
+            {0.005, -q},      {0.025, -q},      {0.025, -q + 0.005}, {0.005, -q + 0.005},
+            {0.005, -0.0025}, {0.025, -0.0025}, {0.025, 0.0025},     {0.005, 0.0025},
+            {0.005, q},       {0.025, q},       {0.025, q - 0.005},  {0.005, q - 0.005},
+            {0.005, h},       {0.025, h},       {0.025, h - 0.005},  {0, h - 0.005}};
     };
     w.Use_Material(6);
     w.Reset_Transform();
@@ -174,7 +179,8 @@ void Build_Model3D_Mesh() {
     };
     const std::array<double, 3> small{0.05, 0.12, 0.08}, big{0.08, 0.15, 0.1};
     for (int k = 0; k <= 4; ++k)
-        text(labels[static_cast<std::size_t>(k)], -lx / 2 + k * lx / 4, y0, 0.625 * lz, false, small, 1);
+        text(labels[static_cast<std::size_t>(k)], -lx / 2 + k * lx / 4, y0, 0.625 * lz, false,
+             small, 1);
     text(labels[5], 0.0, y0, 0.7 * lz, false, big, 1);
     const double pz[5] = {-lz / 2, -lz / 4, 0.0, lz / 4, lz / 2};
     for (int k = 0; k < 5; ++k)
@@ -214,7 +220,9 @@ void Model3D_Button(int code, float x, float y) {
     Set_Observer_Position();
 }
 
-void Model3D_Release() { Model3D().Dragging = false; }
+void Model3D_Release() {
+    Model3D().Dragging = false;
+}
 
 void Model3D_Drag(float x, float y) {
     Model3D_State& m = Model3D();
@@ -251,17 +259,33 @@ bool Model3D_Command(int command) {
         return true;
     }
     switch (command) {
-        case 40040: m.Model3D_Step = 5.0f; m.Timer_Running = true; return true;
-        case 40060: m.Model3D_Step = 2.0f; m.Timer_Running = true; return true;
-        case 40071: m.Model3D_Step = 1.0f; m.Timer_Running = true; return true;
-        case 40073: m.Model3D_Step = std::abs(m.Model3D_Step); return true;
-        case 40074: m.Model3D_Step = -std::abs(m.Model3D_Step); return true;
-        case 40059: m.Timer_Running = false; return true;
+        case 40040:
+            m.Model3D_Step = 5.0f;
+            m.Timer_Running = true;
+            return true;
+        case 40060:
+            m.Model3D_Step = 2.0f;
+            m.Timer_Running = true;
+            return true;
+        case 40071:
+            m.Model3D_Step = 1.0f;
+            m.Timer_Running = true;
+            return true;
+        case 40073:
+            m.Model3D_Step = std::abs(m.Model3D_Step);
+            return true;
+        case 40074:
+            m.Model3D_Step = -std::abs(m.Model3D_Step);
+            return true;
+        case 40059:
+            m.Timer_Running = false;
+            return true;
         case 40061:
             Smooth_Model3D_Grid();
             Build_Model3D_Mesh();
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -375,8 +399,12 @@ std::vector<winkit::Menu_Item> model_menu() {
 
 void show_angles() {
     const Model3D_State& m = Model3D();
-    winkit::Set_Model_Status_Text(3, " Rotation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[1]))));
-    winkit::Set_Model_Status_Text(4, " Elevation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[0]))));
+    winkit::Set_Model_Status_Text(
+        3,
+        " Rotation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[1]))));
+    winkit::Set_Model_Status_Text(
+        4,
+        " Elevation : " + std::string(quarnel::Trimmed(rt::Format_Text("(f8.2)", m.Observer[0]))));
 }
 
 // The animation's commands as it stands: Stop and the directions only while it runs, the one
@@ -424,7 +452,8 @@ void scale_dialog() {
     bool unreadable = false;
     winkit::Dialog_Handlers h;
     h.opened = [&] {
-        for (int k = 0; k < 3; ++k) winkit::Dlg_Put_Real(ids[k], m.Model3D_Scale[static_cast<std::size_t>(k)], "(f8.3)");
+        for (int k = 0; k < 3; ++k)
+            winkit::Dlg_Put_Real(ids[k], m.Model3D_Scale[static_cast<std::size_t>(k)], "(f8.3)");
     };
     h.button = [&](int b) {
         if (b == 1)
@@ -449,7 +478,8 @@ void save_model() {
     winkit::File_Dialog f;
     f.title = "Save 3D model file";
     f.filter = "3D model files|*.obj|";
-    const auto name = winkit::Save_File_Dialog(f);
+    // The materials are written beside the model, and asked about as it is.
+    const auto name = winkit::Choose_Export_Name(f, Model3D_Save_Name, {".mtl"});
     if (!name) return;
     std::string message;
     if (!Save_Model3D(*name, message)) Show_Error(message);
@@ -546,7 +576,8 @@ void position_dialog(bool light) {
     Model3D_State& m = Model3D();
     using K = winkit::Dialog_Control_Kind;
     winkit::Dialog_Resource d{light ? 130 : 123,
-                              light ? "LinTervisk 3D Light Control" : "LinTervisk 3D Obs. Control", {}};
+                              light ? "LinTervisk 3D Light Control" : "LinTervisk 3D Obs. Control",
+                              {}};
     struct Bar {
         int id;
         const char* text;
@@ -574,8 +605,8 @@ void position_dialog(bool light) {
     }
     const int picture_id = light ? 1045 : 1311;
     d.controls.push_back(winkit::Make_Control(picture_id, K::Picture, "", row + 2, 0, 1, 3));
-    d.controls.push_back(winkit::Make_Control(1257, K::Button,
-                                              light ? "Close Light Control" : "Close Obs. Control", row + 3, 2));
+    d.controls.push_back(winkit::Make_Control(
+        1257, K::Button, light ? "Close Light Control" : "Close Obs. Control", row + 3, 2));
     auto show = [&, light] {
         if (light)
             Set_Light_Position();
@@ -607,12 +638,23 @@ void position_dialog(bool light) {
         winkit::Dlg_Get_Integer(id, v);
         const auto f = static_cast<float>(v);
         switch (id) {
-            case 1258: m.Light[0] = f; break;
-            case 1259: m.Light[1] = f; break;
-            case 1263: m.Observer[0] = std::clamp(f, -89.9f, 89.9f); break;
-            case 1265: m.Observer[1] = f; break;
-            case 1262: m.Observer[2] = f; break;
-            default: return;
+            case 1258:
+                m.Light[0] = f;
+                break;
+            case 1259:
+                m.Light[1] = f;
+                break;
+            case 1263:
+                m.Observer[0] = std::clamp(f, -89.9f, 89.9f);
+                break;
+            case 1265:
+                m.Observer[1] = f;
+                break;
+            case 1262:
+                m.Observer[2] = f;
+                break;
+            default:
+                return;
         }
         show();
         redraw_window();
@@ -635,8 +677,8 @@ void colour_command(int& colour) {
 // that a peak narrower than a cell keeps its height, and the lines of the wireframe and the
 // cells of the other methods show one surface.
 struct Cell_Grid {
-    int ni = 0, nj = 0;  // nodes along the points and along the patterns
-    std::vector<float> x, y, z;  // node (i, j), from 0, at (j * ni + i)
+    int ni = 0, nj = 0;                             // nodes along the points and along the patterns
+    std::vector<float> x, y, z;                     // node (i, j), from 0, at (j * ni + i)
     std::vector<std::array<std::size_t, 4>> cells;  // the nodes of each cell's corners
 };
 
@@ -777,8 +819,8 @@ void Draw_Model3D_Labels(winkit::Graphics_Surface& s, const View& w) {
         double u, v;
         if (!w.project(t.at[0], t.at[1], t.at[2], u, v)) continue;
         // The screen's way out of the box along the text's axis, one step a fifth of a line.
-        const std::array<double, 3> out = k <= 5 ? std::array<double, 3>{0, 0, 0.1}
-                                                 : std::array<double, 3>{-0.1, 0, 0};
+        const std::array<double, 3> out =
+            k <= 5 ? std::array<double, 3>{0, 0, 0.1} : std::array<double, 3>{-0.1, 0, 0};
         double u2, v2;
         double du = 0, dv = -1;
         if (w.project(t.at[0] + out[0], t.at[1] + out[1], t.at[2] + out[2], u2, v2) &&
@@ -854,15 +896,33 @@ void Draw_Model3D(winkit::Graphics_Surface& s) {
 void Model3D_Window_Command(int command) {
     Model3D_State& m = Model3D();
     switch (command) {
-        case 40223: save_model(); return;
-        case 40039: print_model(); return;
-        case 40041: close_model_window(); return;
-        case 40046: position_dialog(true); return;
-        case 40047: position_dialog(false); return;
-        case 40062: scale_dialog(); return;
-        case 40063: colour_command(m.Model3D_Colour); return;
-        case 40048: colour_command(m.Model3D_Edge_Colour); return;
-        case 40078: info_dialog(); return;
+        case 40223:
+            save_model();
+            return;
+        case 40039:
+            print_model();
+            return;
+        case 40041:
+            close_model_window();
+            return;
+        case 40046:
+            position_dialog(true);
+            return;
+        case 40047:
+            position_dialog(false);
+            return;
+        case 40062:
+            scale_dialog();
+            return;
+        case 40063:
+            colour_command(m.Model3D_Colour);
+            return;
+        case 40048:
+            colour_command(m.Model3D_Edge_Colour);
+            return;
+        case 40078:
+            info_dialog();
+            return;
         case 40066: {
             winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1,
                                 std::string(quarnel::Trimmed(Setup().Program_Name)) +
@@ -872,7 +932,8 @@ void Model3D_Window_Command(int command) {
                                 "About...");
             return;
         }
-        default: break;
+        default:
+            break;
     }
     if (!Model3D_Command(command)) return;
     if (command >= 40050 && command <= 40055) check_render_method();
@@ -882,7 +943,9 @@ void Model3D_Window_Command(int command) {
     redraw_window();
 }
 
-int Model3D_Window_Handle() { return winkit::Model_Window_Open() ? 1 : 0; }
+int Model3D_Window_Handle() {
+    return winkit::Model_Window_Open() ? 1 : 0;
+}
 
 void Model3D_Main() {
     Graph_State& g = Graph();

@@ -26,6 +26,7 @@
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace tervisk {
@@ -45,7 +46,9 @@ Sequential_Lists& Sequential() {
 
 namespace {
 
-std::string lower(std::string s) { return quarnel::Lower_Case(s); }
+std::string lower(std::string s) {
+    return quarnel::Lower_Case(s);
+}
 
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> w;
@@ -133,12 +136,16 @@ int points(int j) {
     if (j < 1 || j > g.Gen_X.cols()) return 0;
     return std::clamp(g.Gen_NPoints[static_cast<std::size_t>(j)], 0, g.Gen_X.rows());
 }
-int curves() { return std::clamp(Generic().Gen_NPlots, 0, std::min(Max_Generic_Curves, Generic().Gen_X.cols())); }
+int curves() {
+    return std::clamp(Generic().Gen_NPlots, 0,
+                      std::min(Max_Generic_Curves, Generic().Gen_X.cols()));
+}
 
 // A line of a phase quantity or a refined parameter: the engine's sequential writer puts the
 // number in six columns, the name straight after it and two E18.8 values; a hand-written file
 // may give four words instead.
-bool result_line(const std::string& raw, std::string& name, std::string& value, std::string& error) {
+bool result_line(const std::string& raw, std::string& name, std::string& value,
+                 std::string& error) {
     std::string line = raw;
     while (!line.empty() && line.back() == ' ') line.pop_back();
     if (line.size() >= 42) {
@@ -147,8 +154,10 @@ bool result_line(const std::string& raw, std::string& name, std::string& value, 
         const std::string e(quarnel::Trimmed_Both(line.substr(line.size() - 18)));
         const std::string n(quarnel::Trimmed_Both(line.substr(6, line.size() - 42)));
         float x = 0;
-        bool digits = !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
-        if (digits && !n.empty() && n.find(' ') == std::string::npos && to_real(v, x) && to_real(e, x)) {
+        bool digits =
+            !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && !n.empty() && n.find(' ') == std::string::npos && to_real(v, x) &&
+            to_real(e, x)) {
             name = n;
             value = v;
             error = e;
@@ -204,7 +213,8 @@ int Read_GDF_File(const std::string& file_name) {
         const std::string l(quarnel::Trimmed_Left(lines(i)));
         if (l.rfind("{/", 0) == 0) {
             if (static_cast<int>(blocks.size()) == Max_Generic_Curves)
-                return refuse("More than 40 curves in " + file_name + " (line " + std::to_string(i) + ")");
+                return refuse("More than 40 curves in " + file_name + " (line " +
+                              std::to_string(i) + ")");
             blocks.push_back({i, 0});
         } else if (l.rfind("/}", 0) == 0) {
             if (blocks.empty())
@@ -222,8 +232,8 @@ int Read_GDF_File(const std::string& file_name) {
     int longest = 0;
     for (int b = 0; b < nplots; ++b) {
         int np = 0;
-        if (one_number(lines, blocks[static_cast<std::size_t>(b)].first, blocks[static_cast<std::size_t>(b)].second,
-                       "N_POINTS", np))
+        if (one_number(lines, blocks[static_cast<std::size_t>(b)].first,
+                       blocks[static_cast<std::size_t>(b)].second, "N_POINTS", np))
             longest = std::max(longest, np);
     }
     if (longest <= 0)
@@ -264,7 +274,8 @@ int Read_GDF_File(const std::string& file_name) {
                     return refuse("Error reading data!", file_name, at + i);
                 g.Gen_X(i, c) = x;
                 g.Gen_Y(i, c) = y;
-                g.Gen_Label[static_cast<std::size_t>(i)] = w.size() > 2 ? w[2].substr(0, 40) : std::string();
+                g.Gen_Label[static_cast<std::size_t>(i)] =
+                    w.size() > 2 ? w[2].substr(0, 40) : std::string();
             } else {
                 int count = 0;
                 quarnel::Clear_Strings_Error();
@@ -334,7 +345,8 @@ bool sequential_dialog() {
     r.controls.push_back(Make_Control(1636, Dialog_Control_Kind::Edit, "X axis:", 2, 0, 1, 3));
     r.controls.push_back(Make_Control(1637, Dialog_Control_Kind::Edit, "Y axis:", 3, 0, 1, 3));
     auto xgrid = Make_Control(1633, Dialog_Control_Kind::Grid, "X Axis Plot", 4, 0, 1, 1);
-    xgrid.columns = {{"", winkit::Cell_Kind::Check, {}}, {"Parameter", winkit::Cell_Kind::Text, {}}};
+    xgrid.columns = {{"", winkit::Cell_Kind::Check, {}},
+                     {"Parameter", winkit::Cell_Kind::Text, {}}};
     auto ygrid = Make_Control(1634, Dialog_Control_Kind::Grid, "Y Axis Plot", 4, 1, 1, 2);
     ygrid.columns = {{"", winkit::Cell_Kind::Check, {}},
                      {"Parameter", winkit::Cell_Kind::Text, {}},
@@ -343,7 +355,8 @@ bool sequential_dialog() {
                      {"L", winkit::Cell_Kind::Check, {}}};
     r.controls.push_back(xgrid);
     r.controls.push_back(ygrid);
-    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label, "E=Error bar;  M= Marker;   L=Legend", 5, 1));
+    r.controls.push_back(
+        Make_Control(0, Dialog_Control_Kind::Label, "E=Error bar;  M= Marker;   L=Legend", 5, 1));
     r.controls.push_back(Make_Control(1, Dialog_Control_Kind::Button, "OK", 6, 1));
     r.controls.push_back(Make_Control(2, Dialog_Control_Kind::Button, "Cancel", 6, 2));
     auto em_enabled = [](bool on) {
@@ -351,7 +364,8 @@ bool sequential_dialog() {
         for (int row = 1; row <= rows_now; ++row)
             for (int col : {3, 4})
                 if (winkit::Dlg_Grid_Get_State(1634, row, 2) != winkit::Cell_Disabled)
-                    winkit::Dlg_Grid_State(1634, row, col, on ? winkit::Cell_Enabled : winkit::Cell_Disabled);
+                    winkit::Dlg_Grid_State(1634, row, col,
+                                           on ? winkit::Cell_Enabled : winkit::Cell_Disabled);
     };
     winkit::Dialog_Handlers h;
     h.opened = [&] {
@@ -363,10 +377,13 @@ bool sequential_dialog() {
             winkit::Dlg_Grid_Rows(id, rows);
             const int cols = id == 1633 ? 2 : 5;
             for (int row = 1; row <= rows; ++row) {
-                winkit::Dlg_Grid_Put_Text(id, row, 2, row <= m ? s.Seq_Names[static_cast<std::size_t>(row - 1)] : "");
-                winkit::Dlg_Grid_State(id, row, 2, row <= m ? winkit::Cell_Read_Only : winkit::Cell_Disabled);
+                winkit::Dlg_Grid_Put_Text(
+                    id, row, 2, row <= m ? s.Seq_Names[static_cast<std::size_t>(row - 1)] : "");
+                winkit::Dlg_Grid_State(id, row, 2,
+                                       row <= m ? winkit::Cell_Read_Only : winkit::Cell_Disabled);
                 if (row > m)
-                    for (int col = 1; col <= cols; ++col) winkit::Dlg_Grid_State(id, row, col, winkit::Cell_Disabled);
+                    for (int col = 1; col <= cols; ++col)
+                        winkit::Dlg_Grid_State(id, row, col, winkit::Cell_Disabled);
             }
         }
         const bool poly = g.Gen_Plot_Type == "polyl";
@@ -392,7 +409,8 @@ bool sequential_dialog() {
             const auto cell = winkit::Dlg_Grid_Current_Cell(1634);
             if (!cell || cell->second != 1) return;
             int ticked = 0;
-            for (int row = 1; row <= m; ++row) ticked += winkit::Dlg_Grid_Get_Check(1634, row, 1) ? 1 : 0;
+            for (int row = 1; row <= m; ++row)
+                ticked += winkit::Dlg_Grid_Get_Check(1634, row, 1) ? 1 : 0;
             if (ticked > Max_Generic_Curves) {
                 quarnel::Report_Info("Maximum number of curves attained!");
                 winkit::Dlg_Grid_Put_Check(1634, cell->first, 1, false);
@@ -404,7 +422,9 @@ bool sequential_dialog() {
     h.button = [&](int button) {
         if (button == 2) return true;
         if (button != 1) return false;
-        g.Gen_Plot_Type = winkit::Dlg_Get_Check(1639) ? "histo" : winkit::Dlg_Get_Check(1640) ? "polar" : "polyl";
+        g.Gen_Plot_Type = winkit::Dlg_Get_Check(1639)   ? "histo"
+                          : winkit::Dlg_Get_Check(1640) ? "polar"
+                                                        : "polyl";
         g.Gen_Title = winkit::Dlg_Get_Text(1635).substr(0, 132);
         g.Gen_Legend_X = winkit::Dlg_Get_Text(1636).substr(0, 132);
         g.Gen_Legend_Y = winkit::Dlg_Get_Text(1637).substr(0, 132);
@@ -503,8 +523,9 @@ int Read_SEQ_File(const std::string& file_name, bool new_file) {
     for (int i = 1; i <= s.Seq_NBlocks; ++i) {
         float x = static_cast<float>(i), err = 0;
         if (a != 0 && !quantity(a, i, x, err))
-            return refuse("Error reading the value of " + s.Seq_Names[static_cast<std::size_t>(a - 1)] +
-                          " in block " + std::to_string(i) + " of " + file_name);
+            return refuse("Error reading the value of " +
+                          s.Seq_Names[static_cast<std::size_t>(a - 1)] + " in block " +
+                          std::to_string(i) + " of " + file_name);
         for (int j = 1; j <= ncurves; ++j) g.Gen_X(i, j) = x;
     }
     clear_flags();
@@ -748,7 +769,8 @@ std::array<double, 4> plot_area() {
 
 void show() {
     Generic_Store& g = Generic();
-    if (winkit::Menu_Window_Open(g.Gen_Window)) winkit::Show_In_Menu_Window(g.Gen_Window, g.Surface);
+    if (winkit::Menu_Window_Open(g.Gen_Window))
+        winkit::Show_In_Menu_Window(g.Gen_Window, g.Surface);
 }
 
 // The surface at the window's size, so that its fractions keep their shape on the screen.
@@ -768,10 +790,10 @@ std::array<double, 4> square_area(Graphics_Surface& s, double height, double cx,
 }
 
 // Sector colours of the pie chart.
-constexpr int Sector_Colours[12] = {RGB(230, 25, 75),  RGB(60, 180, 75),   RGB(0, 130, 200),
-                                    RGB(245, 130, 48), RGB(145, 30, 180),  RGB(70, 240, 240),
-                                    RGB(240, 50, 230), RGB(210, 245, 60),  RGB(250, 190, 190),
-                                    RGB(0, 128, 128),  RGB(170, 110, 40),  RGB(128, 128, 128)};
+constexpr int Sector_Colours[12] = {RGB(230, 25, 75),  RGB(60, 180, 75),  RGB(0, 130, 200),
+                                    RGB(245, 130, 48), RGB(145, 30, 180), RGB(70, 240, 240),
+                                    RGB(240, 50, 230), RGB(210, 245, 60), RGB(250, 190, 190),
+                                    RGB(0, 128, 128),  RGB(170, 110, 40), RGB(128, 128, 128)};
 
 }  // namespace
 
@@ -834,7 +856,8 @@ void Draw_Histogram_Plot() {
     const int n = curves();
     const int rows = n > 0 ? g.Gen_Y.rows() : 0;
     float xmin, xmax, ymin, ymax;
-    data_range(n, [rows](int) { return rows; }, xmin, xmax, ymin, ymax);
+    data_range(
+        n, [rows](int) { return rows; }, xmin, xmax, ymin, ymax);
     ymin = std::min(0.0f, ymin);
     widen(xmin, xmax);
     widen(ymin, ymax);
@@ -922,7 +945,8 @@ void Draw_Pie_Chart() {
         // The sector: filled by rays in its own colour, then its edge.
         s.Set_Colour(Sector_Colours[(i - 1) % 12]);
         s.Set_Line_Width(3);
-        for (double a = start; a < end; a += 0.25) s.Line(0, 0, std::cos(a * deg), std::sin(a * deg));
+        for (double a = start; a < end; a += 0.25)
+            s.Line(0, 0, std::cos(a * deg), std::sin(a * deg));
         s.Set_Line_Width(1);
         s.Set_Colour(winkit::Colour_Black);
         s.Line(0, 0, std::cos(start * deg), std::sin(start * deg));
@@ -1007,12 +1031,13 @@ void Export_Generic_Plot(const std::string& kind) {
     winkit::File_Dialog d;
     d.filter = "Graphic Plot File|*.ps; *.emf|";
     d.title = "Export Graphics Files";
-    const auto chosen = winkit::Save_File_Dialog(d);
-    if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
-    std::string name(quarnel::Trimmed(*chosen));
     // The kit writes SVG where the enhanced metafile was asked for.
     const std::string ext = kind == "ps" ? "ps" : "svg";
-    name = quarnel::frontend::With_Extension(name, "." + ext);
+    const auto chosen = winkit::Choose_Export_Name(d, [&](const std::string& typed) {
+        return quarnel::frontend::With_Extension(std::string(quarnel::Trimmed(typed)), "." + ext);
+    });
+    if (!chosen) return;
+    const std::string& name = *chosen;
     Draw_Generic_Plot();
     std::string message;
     const bool ok = kind == "ps" ? winkit::Write_PostScript(Generic().Surface, name, message)
@@ -1031,7 +1056,9 @@ void Print_Generic_Plot() {
 
 namespace {
 
-void release_lists() { Sequential() = Sequential_Lists{}; }
+void release_lists() {
+    Sequential() = Sequential_Lists{};
+}
 
 std::vector<winkit::Menu_Item> generic_menu() {
     auto item = [](int id, const char* text) {
@@ -1044,8 +1071,10 @@ std::vector<winkit::Menu_Item> generic_menu() {
     file.text = "&File";
     winkit::Menu_Item exports;
     exports.text = "Export Graphics as...";
-    exports.items = {item(40195, "PostScript File (.ps)"), item(40196, "Enhanced Windows Metafile (.emf)")};
-    file.items = {item(40200, "Open ..."), item(40203, "Close"), item(40201, "Print"), exports, item(40205, "Exit")};
+    exports.items = {item(40195, "PostScript File (.ps)"),
+                     item(40196, "Enhanced Windows Metafile (.emf)")};
+    file.items = {item(40200, "Open ..."), item(40203, "Close"), item(40201, "Print"), exports,
+                  item(40205, "Exit")};
     winkit::Menu_Item options;
     options.text = "&Options";
     options.items = {item(40206, "Preferences")};
@@ -1059,8 +1088,12 @@ std::vector<winkit::Menu_Item> generic_tools() {
         i.text = tip;
         return i;
     };
-    return {b(40200, "Open a generic graphics file"), b(40203, "Close a generic graphics file"),
-            b(40198, "Reload Information for plots"), b(0, ""), b(40201, "Print the plot"), b(0, ""),
+    return {b(40200, "Open a generic graphics file"),
+            b(40203, "Close a generic graphics file"),
+            b(40198, "Reload Information for plots"),
+            b(0, ""),
+            b(40201, "Print the plot"),
+            b(0, ""),
             b(40205, "Exit from generic graphics mode")};
 }
 
@@ -1095,9 +1128,15 @@ void Generic_Graphics_Command(int command, int& status) {
             Reset_Generic_Graphics();
             Draw_Generic_Title_Screen();
             return;
-        case 40201: Print_Generic_Plot(); return;
-        case 40195: Export_Generic_Plot("ps"); return;
-        case 40196: Export_Generic_Plot("emf"); return;
+        case 40201:
+            Print_Generic_Plot();
+            return;
+        case 40195:
+            Export_Generic_Plot("ps");
+            return;
+        case 40196:
+            Export_Generic_Plot("emf");
+            return;
         case 40205:
             release_lists();
             winkit::Close_Menu_Window(g.Gen_Window);
@@ -1107,7 +1146,8 @@ void Generic_Graphics_Command(int command, int& status) {
             Edit_Preferences();
             g.Surface.Set_Background(winkit::Colour_White);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -1128,8 +1168,8 @@ void Generic_Graphics_Main(int open_now) {
         if (e == winkit::Pane_Event::Resized) repaint();
     };
     h.close_request = [] { winkit::Close_Menu_Window(Generic().Gen_Window); };
-    g.Gen_Window = winkit::Open_Menu_Window("Generic Graphics on Tervisk", 1000, 600, generic_menu(),
-                                            generic_tools(), 1, h);
+    g.Gen_Window = winkit::Open_Menu_Window("Generic Graphics on Tervisk", 1000, 600,
+                                            generic_menu(), generic_tools(), 1, h);
     Reset_Generic_Graphics();
     if (open_now < 0)
         Draw_Generic_Title_Screen();

@@ -12,6 +12,7 @@
 #include "messages/messages_window.h"
 #include "support/console_files.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_services.h"
@@ -241,6 +242,8 @@ TEST_F(Checker_Window_Test, EveryButtonAnswers) {
         Start_Checker_Window({});
         const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin", true);
         EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+        // Every command that writes a file is a row of the one table of saves.
+        EXPECT_EQ(save_table::Unlisted("absentia", walk.saves), std::vector<std::string>{});
         const auto idle = window_test::Idle_Commands(walk, {});
         EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
         const std::string ran = window_test::Joined(walk.run);

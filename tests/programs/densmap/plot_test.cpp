@@ -9,6 +9,7 @@
 #include "densmap_test_support.h"
 #include "support/menu_walk.h"
 #include "support/number_fields_window.h"
+#include "support/save_table.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_postscript.h"
@@ -22,7 +23,8 @@ using namespace densmap_test;
 constexpr double Two_Pi = 6.283185307179586;
 
 // A whole-cell map of n divisions per axis on a cubic cell of the edge a, sampled from rho.
-void Make_Map(std::array<int, 3> n, float a, const std::function<double(double, double, double)>& rho) {
+void Make_Map(std::array<int, 3> n, float a,
+              const std::function<double(double, double, double)>& rho) {
     auto& in = densmap::Input;
     auto& m = densmap::Map;
     in.Grid_Points = n;
@@ -38,8 +40,8 @@ void Make_Map(std::array<int, 3> n, float a, const std::function<double(double, 
     for (int k = 1; k <= n[2]; ++k)
         for (int j = 1; j <= n[1]; ++j)
             for (int i = 1; i <= n[0]; ++i) {
-                const float v = static_cast<float>(
-                    rho((i - 1.0) / n[0], (j - 1.0) / n[1], (k - 1.0) / n[2]));
+                const float v =
+                    static_cast<float>(rho((i - 1.0) / n[0], (j - 1.0) / n[1], (k - 1.0) / n[2]));
                 m.rho(i, j, k) = v;
                 lo = std::min(lo, v), hi = std::max(hi, v);
                 sum += v, sum2 += double(v) * v;
@@ -47,7 +49,8 @@ void Make_Map(std::array<int, 3> n, float a, const std::function<double(double, 
     const double count = double(n[0]) * n[1] * n[2];
     m.rho_min = lo, m.rho_max = hi;
     m.rho_average = static_cast<float>(sum / count);
-    m.rho_sigma = static_cast<float>(std::sqrt(std::max(0.0, sum2 / count - sum * sum / count / count)));
+    m.rho_sigma =
+        static_cast<float>(std::sqrt(std::max(0.0, sum2 / count - sum * sum / count / count)));
     densmap::Build_Plot_Grid();
 }
 
@@ -128,6 +131,8 @@ TEST_F(Densmap_Test, EveryPlotCommandDoesWhatItSays) {
     ASSERT_TRUE(densmap::Plot_Window_Active);
     const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("densmap", walk.saves), std::vector<std::string>{});
     // Rightly nothing: the view that is already shown, the parameters already at their start.
     const auto idle = window_test::Idle_Commands(
         walk, {"Tool bar > Contour 2D", "Initialize all graphics parameters"});
@@ -189,7 +194,8 @@ TEST_F(Densmap_Test, ContourLinesLieOnTheAnalyticLevelCurves) {
     int drawn = 0;
     for (int level = 1; level <= s.Level_Count; ++level) {
         const double value = s.Level_Value[level - 1];
-        const auto lines = Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[level - 1].colour));
+        const auto lines =
+            Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[level - 1].colour));
         EXPECT_FALSE(lines.empty()) << level;
         for (const auto& l : lines) {
             for (const auto& [x, y] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}}) {
@@ -244,7 +250,8 @@ TEST_F(Densmap_Test, ContourLinesLieOnTheAnalyticLevelCurves) {
         int density_lines = 0;
         for (const auto& shape : densmap::Plot_Bitmap().Record()) {
             if (shape.kind == winkit::Shape_Kind::Text) ++texts[shape.text];
-            if (shape.kind == winkit::Shape_Kind::Line && shape.colour == densmap::Palette_Colour(60))
+            if (shape.kind == winkit::Shape_Kind::Line &&
+                shape.colour == densmap::Palette_Colour(60))
                 ++density_lines;
         }
         for (int k = 0; k <= 10; ++k) {
@@ -341,7 +348,9 @@ TEST_F(Densmap_Test, LayerSumIntervalsAndSums) {
     for (int k = 1; k <= 12; ++k) expected += 1.0 + (k - 1) / 48.0;  // at x = 0
     EXPECT_NEAR(s.Section_Values(1, 2), expected, 1e-4);
     double lo = 1e30, hi = -1e30;
-    for (int i = 1; i <= 7; ++i) lo = std::min(lo, double(s.Section_Values(i, 1))), hi = std::max(hi, double(s.Section_Values(i, 1)));
+    for (int i = 1; i <= 7; ++i)
+        lo = std::min(lo, double(s.Section_Values(i, 1))),
+        hi = std::max(hi, double(s.Section_Values(i, 1)));
     EXPECT_NEAR(s.Level_Value[0], lo + (hi - lo) / 21, 1e-3);
     EXPECT_EQ(densmap::Section_Label.substr(0, 42),
               " Add Layers Z " + std::string(10, ' ') + " 0.0000 <-> 0.2500");
@@ -447,8 +456,9 @@ TEST_F(Densmap_Test, AtomsOnAboveAndBelowTheSection) {
     Make_Map({10, 10, 10}, 10.0f, Cosines);
     auto& in = densmap::Input;
     in.Input_Atoms = Atom_List({"Edge", "Mid", "Up", "Down", "Far", "pk1", "P2"});
-    const float at[7][3] = {{0, 0.3f, 0}, {0.5f, 0.5f, 0}, {0.3f, 0.7f, 0.03f}, {0.7f, 0.2f, 0.97f},
-                            {0.2f, 0.2f, 0.3f}, {0.4f, 0.4f, 0}, {0.6f, 0.6f, 0}};
+    const float at[7][3] = {{0, 0.3f, 0},        {0.5f, 0.5f, 0},    {0.3f, 0.7f, 0.03f},
+                            {0.7f, 0.2f, 0.97f}, {0.2f, 0.2f, 0.3f}, {0.4f, 0.4f, 0},
+                            {0.6f, 0.6f, 0}};
     for (int i = 0; i < 7; ++i)
         in.Input_Atoms.Atoms(i + 1).Position = quarnel::Vec3{{at[i][0], at[i][1], at[i][2]}};
     densmap::Show_Map_Plot();
@@ -500,7 +510,9 @@ TEST_F(Densmap_Test, PointerReadsTheSectionUnderIt) {
     densmap::Handle_Plot_Mouse_Move(0.5, 0.5);
     const float v = densmap::Section_Value_At(0.5f, 0.5f);
     EXPECT_NEAR(v, -2.0f, 1e-5);  // a grid point: the map value
-    EXPECT_EQ(winkit::Status_Text(1).rfind("X:  0.500   Y:  0.500   Z:  0.000   Density:   -2.000", 0), 0u)
+    EXPECT_EQ(
+        winkit::Status_Text(1).rfind("X:  0.500   Y:  0.500   Z:  0.000   Density:   -2.000", 0),
+        0u)
         << winkit::Status_Text(1);
     // Off the section the label comes back.
     densmap::Handle_Plot_Mouse_Move(0.01, 0.5);
@@ -534,7 +546,8 @@ TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
     EXPECT_EQ(ps.rfind("%!PS", 0), 0u);
     EXPECT_NE(ps.find("lineto stroke"), std::string::npos);
     if (fs::exists("/usr/bin/gs")) {
-        const int rc = std::system("/usr/bin/gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage out.d/view.ps");
+        const int rc =
+            std::system("/usr/bin/gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage out.d/view.ps");
         EXPECT_EQ(rc, 0);
     }
     choices.push_back("view");
@@ -743,8 +756,8 @@ TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
     const std::array<float, 4> window{-10, 0, 0, 10};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(s.Plane_Extent[i], window[i], 1e-4) << i;
     EXPECT_NEAR(s.Plane_Offset, 5.0f, 1e-4);
-    EXPECT_EQ(s.Plane_Point_Text[0], "0.5000" + std::string(9, ' ') + "0.0000" +
-                                         std::string(9, ' ') + "0.0000");
+    EXPECT_EQ(s.Plane_Point_Text[0],
+              "0.5000" + std::string(9, ' ') + "0.0000" + std::string(9, ' ') + "0.0000");
     EXPECT_EQ(densmap::Section_Label.substr(0, 62),
               "Plane    100.000X +      0.000Y +      0.000Z     -500.000 = 0");
     ASSERT_EQ(s.Section_Values.extent(1), 50);
@@ -808,7 +821,8 @@ TEST_F(Densmap_Test, HexagonalSectionsAreParallelograms) {
     int lines = 0;
     for (int level = 1; level <= s.Level_Count; ++level) {
         const double value = s.Level_Value[level - 1];
-        for (const auto& l : Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[level - 1].colour))) {
+        for (const auto& l :
+             Lines_Of_Colour(densmap::Palette_Colour(s.Level_Style[level - 1].colour))) {
             for (const auto& [x, y] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}}) {
                 const double px = x - k[0][0], py = y - k[0][1];
                 const double fa = (px * by - py * bx) / det, fb = (ax * py - ay * px) / det;
@@ -876,7 +890,8 @@ using namespace densmap_test;
 
 void Set_Atoms(const std::vector<std::array<float, 3>>& positions) {
     std::vector<std::string> labels;
-    for (std::size_t i = 0; i < positions.size(); ++i) labels.push_back("C" + std::to_string(i + 1));
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        labels.push_back("C" + std::to_string(i + 1));
     auto& atoms = densmap::Input.Input_Atoms;
     atoms = Atom_List(labels);
     for (std::size_t i = 0; i < positions.size(); ++i)
@@ -912,8 +927,9 @@ TEST_F(Densmap_Test, EnlargedListPlacesEntriesAndRejectsBadLines) {
         }
     for (int r = 0; r < 3; ++r) {
         EXPECT_NEAR(l.enl_centroid[r], mean[r], 1e-5);
-        EXPECT_NEAR(l.enl_cartesian(r + 1, 1) + l.enl_cartesian(r + 1, 2) + l.enl_cartesian(r + 1, 3),
-                    0.0, 1e-5);
+        EXPECT_NEAR(
+            l.enl_cartesian(r + 1, 1) + l.enl_cartesian(r + 1, 2) + l.enl_cartesian(r + 1, 3), 0.0,
+            1e-5);
     }
     EXPECT_EQ(l.enl_entries(2).atom, 2);
     EXPECT_EQ(l.enl_entries(2).neighbour_count, 2);
@@ -930,7 +946,8 @@ TEST_F(Densmap_Test, EnlargedListPlacesEntriesAndRejectsBadLines) {
     } bad[] = {
         {"! c\n4 1 0\n1 1 0\n", "line 2: no atom number 4"},
         {"! c\n1 3 0\n1 1 0\n", "line 2: no operator number 3"},
-        {"! c\n1 1 0\n1 1 11 1 1 1 1 1 1 1 1 1 1 1\n", "line 3: an entry has at most 10 neighbours"},
+        {"! c\n1 1 0\n1 1 11 1 1 1 1 1 1 1 1 1 1 1\n",
+         "line 3: an entry has at most 10 neighbours"},
         {"! c\n1 1 1 5\n1 1 0\n", "line 2: no entry number 5"},
         {"! c\n1 1 x\n1 1 0\n", "line 2: \"x\" is not an integer"},
         {"! c\n1 1 2 2\n1 1 0\n", "line 2: the neighbour count differs"},
@@ -997,10 +1014,12 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     const auto& l = densmap::Enlarged;
     ASSERT_TRUE(l.enl_loaded);
     ASSERT_GT(s.Display_Count, 100);
-    for (int r = 0; r < 3; ++r) EXPECT_NEAR(s.View_Centre[r], 10.0 * (0.2 + 0.5 + 0.8) / 3 * (r == 0) +
-                                                                  10.0 * (0.5 + 0.5 + 0.75) / 3 * (r == 1) +
-                                                                  10.0 * (0.45 + 0.5 + 0.58) / 3 * (r == 2),
-                                            1e-4);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(s.View_Centre[r],
+                    10.0 * (0.2 + 0.5 + 0.8) / 3 * (r == 0) +
+                        10.0 * (0.5 + 0.5 + 0.75) / 3 * (r == 1) +
+                        10.0 * (0.45 + 0.5 + 0.58) / 3 * (r == 2),
+                    1e-4);
     // The window is the atoms' (6 Å by 2.5 Å, 40 % wider), not the surface's.
     EXPECT_NEAR(s.View_Box[1] - s.View_Box[0], 8.4, 1e-4);
     EXPECT_NEAR(s.View_Box[3] - s.View_Box[2], 3.5, 1e-4);
@@ -1027,10 +1046,12 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
             ASSERT_EQ(rec[k].kind, winkit::Shape_Kind::Line) << k;
             for (auto [a, b] : bonds) {
                 const auto pa = Entry_Cartesian(a), pb = Entry_Cartesian(b);
-                const bool forward = std::abs(rec[k].x1 - pa[0]) < 1e-5 && std::abs(rec[k].y1 - pa[1]) < 1e-5 &&
-                                     std::abs(rec[k].x2 - pb[0]) < 1e-5 && std::abs(rec[k].y2 - pb[1]) < 1e-5;
-                const bool backward = std::abs(rec[k].x1 - pb[0]) < 1e-5 && std::abs(rec[k].y1 - pb[1]) < 1e-5 &&
-                                      std::abs(rec[k].x2 - pa[0]) < 1e-5 && std::abs(rec[k].y2 - pa[1]) < 1e-5;
+                const bool forward =
+                    std::abs(rec[k].x1 - pa[0]) < 1e-5 && std::abs(rec[k].y1 - pa[1]) < 1e-5 &&
+                    std::abs(rec[k].x2 - pb[0]) < 1e-5 && std::abs(rec[k].y2 - pb[1]) < 1e-5;
+                const bool backward =
+                    std::abs(rec[k].x1 - pb[0]) < 1e-5 && std::abs(rec[k].y1 - pb[1]) < 1e-5 &&
+                    std::abs(rec[k].x2 - pa[0]) < 1e-5 && std::abs(rec[k].y2 - pa[1]) < 1e-5;
                 if (forward || backward) {
                     drawn.insert({a, b});
                     // From the entry of the smaller depth.
@@ -1054,12 +1075,14 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     // The filled polygons reach both vector writers; ghostscript reads the PostScript.
     {
         std::string message;
-        ASSERT_TRUE(winkit::Write_PostScript(densmap::Plot_Bitmap(), "surface.ps", message)) << message;
+        ASSERT_TRUE(winkit::Write_PostScript(densmap::Plot_Bitmap(), "surface.ps", message))
+            << message;
         ASSERT_TRUE(winkit::Write_SVG(densmap::Plot_Bitmap(), "surface.svg", message)) << message;
         EXPECT_NE(Read_File("surface.ps").find("closepath fill"), std::string::npos);
         EXPECT_NE(Read_File("surface.svg").find("<polygon points="), std::string::npos);
         if (fs::exists("/usr/bin/gs")) {
-            EXPECT_EQ(std::system("/usr/bin/gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage surface.ps"), 0);
+            EXPECT_EQ(std::system("/usr/bin/gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage surface.ps"),
+                      0);
         }
     }
 
@@ -1069,16 +1092,19 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     auto turned = [&](int i) {
         const auto& v = s.View_Rotation;
         const auto& p = before[i];
-        return std::array<float, 3>{v[0] * p[0] + v[3] * p[1] + v[6] * p[2], v[1] * p[0] + v[4] * p[1] + v[7] * p[2],
+        return std::array<float, 3>{v[0] * p[0] + v[3] * p[1] + v[6] * p[2],
+                                    v[1] * p[0] + v[4] * p[1] + v[7] * p[2],
                                     v[2] * p[0] + v[5] * p[1] + v[8] * p[2]};
     };
     const auto& area = s.Plot_Area;
     densmap::Handle_Plot_Mouse_Press(1, 0.5, 0.5);
-    densmap::Handle_Plot_Mouse_Move(0.5 + 0.1 * (area[2] - area[0]), 0.5 + 0.05 * (area[3] - area[1]));
+    densmap::Handle_Plot_Mouse_Move(0.5 + 0.1 * (area[2] - area[0]),
+                                    0.5 + 0.05 * (area[3] - area[1]));
     densmap::Handle_Plot_Mouse_Release();
     EXPECT_LT(s.View_Rotation[0], 0.999f);
     for (int i = 1; i <= 3; ++i)
-        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
     check_record();
     forms.push_back([](winkit::Dialog_Resource& d) {
         winkit::Find_Control(d, 1256)->value = "2.0";
@@ -1087,7 +1113,8 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Levels);
     ASSERT_FLOAT_EQ(s.Iso_Level, 2.0f);
     for (int i = 1; i <= 3; ++i)
-        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(Entry_Cartesian(i)[r], turned(i)[r], 1e-4) << i << r;
 
     // Dialog 121 with a list: the box is the atoms' fractional extent whatever range is typed,
     // atoms and surface about the typed centre, a window without margin.
@@ -1118,7 +1145,8 @@ TEST_F(Densmap_Test, IsosurfaceDrawsBondsBehindFilledPolygons) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
     ASSERT_TRUE(l.enl_loaded);
     for (int i = 1; i <= 3; ++i)
-        for (int r = 0; r < 3; ++r) EXPECT_NEAR(Entry_Cartesian(i)[r], before[i][r], 1e-4) << i << r;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(Entry_Cartesian(i)[r], before[i][r], 1e-4) << i << r;
 }
 
 }  // namespace
@@ -1184,7 +1212,8 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
         winkit::Dlg_Press_Button(1224);
         winkit::Dlg_Put_Check(1242, true);
         winkit::Dlg_Press_Button(1224);
-        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_level_colours.png"));
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                "/densmap_level_colours.png"));
         winkit::Dlg_Press_Button(1);
     });
     levels_dialog(1243);
@@ -1192,7 +1221,9 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
     EXPECT_EQ(s.Colour_Set, 3);
     EXPECT_TRUE(p.Settings_Modified);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(s.User_Colours[i], (i == 2 ? std::array<int, 3>{0, 255, 0} : std::array<int, 3>{10 * i, 5, 200})) << i;
+        EXPECT_EQ(s.User_Colours[i],
+                  (i == 2 ? std::array<int, 3>{0, 255, 0} : std::array<int, 3>{10 * i, 5, 200}))
+            << i;
     EXPECT_EQ(densmap::Palette_Colour(199), packed(0, 255, 0));
     EXPECT_EQ(densmap::Palette_Colour(198), packed(10, 5, 200));
 
@@ -1214,7 +1245,8 @@ TEST_F(Densmap_Test, LevelColoursAndStylesFromTheLevelsDialog) {
         winkit::Dlg_Put_Integer(1246, 3);
         winkit::Dlg_Put_Integer(1245, 2);
         winkit::Dlg_Put_Check(1249, true);
-        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) + "/densmap_level_styles_dialog.png"));
+        EXPECT_TRUE(winkit::Save_Dialog_Picture(std::string(TEST_OUTPUT_DIR) +
+                                                "/densmap_level_styles_dialog.png"));
         winkit::Dlg_Press_Button(1);
         winkit::Dlg_Put_Integer(1246, 5);
         winkit::Dlg_Put_Integer(1245, 4);
@@ -1283,8 +1315,11 @@ TEST_F(Densmap_Test, AtomsNearThePlaneAreMarkedBySide) {
     Make_Map({10, 10, 10}, 10.0f, Cosines);
     auto& in = densmap::Input;
     in.Input_Atoms = Atom_List({"On", "Up", "Down", "Off", "Edge"});
-    const float at[5][3] = {{0.5f, 0.3f, 0.4f}, {0.51f, 0.6f, 0.6f}, {0.495f, 0.2f, 0.7f},
-                            {0.489f, 0.5f, 0.5f}, {0.5f, 0.0f, 0.4f}};
+    const float at[5][3] = {{0.5f, 0.3f, 0.4f},
+                            {0.51f, 0.6f, 0.6f},
+                            {0.495f, 0.2f, 0.7f},
+                            {0.489f, 0.5f, 0.5f},
+                            {0.5f, 0.0f, 0.4f}};
     for (int i = 0; i < 5; ++i)
         in.Input_Atoms.Atoms(i + 1).Position = quarnel::Vec3{{at[i][0], at[i][1], at[i][2]}};
     densmap::Show_Map_Plot();

@@ -2,6 +2,7 @@
 // named on the command line, the exit questions, the settings file and the directory memory.
 #include "densmap_test_support.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 
 namespace {
 
@@ -247,6 +248,8 @@ namespace {
 TEST_F(Densmap_Test, Every_Menu_Command_Does_What_It_Says) {
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("densmap", walk.saves), std::vector<std::string>{});
     EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
     const auto ran = window_test::Joined(walk.run);
     for (const char* path : {"File > New", "Help > About..."})

@@ -21,6 +21,7 @@
 #include "powder_job.h"
 #include "support/console_files.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -922,6 +923,8 @@ TEST_F(Powder_Window_Test, Every_Menu_Command_Does_What_It_Says) {
         EXPECT_TRUE(checked.count(c.path)) << c.path << " has no check of what it does";
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("difrago", walk.saves), std::vector<std::string>{});
     EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
     EXPECT_FALSE(walk.run.empty());
 }

@@ -14,6 +14,7 @@
 
 #include "support/menu_walk.h"
 #include "support/number_forms.h"
+#include "support/save_table.h"
 #include "symora.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -382,6 +383,8 @@ TEST_F(Symmetry_Window, EveryButtonAnswersBeforeAnythingIsEntered) {
     const fs::path stand_ins = fs::path(TEST_OUTPUT_DIR) / "walk bin";
     const auto walk = window_test::Walk_Menus({}, stand_ins, true);
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("symora", walk.saves), std::vector<std::string>{});
     const auto idle = window_test::Idle_Commands(walk, {});
     EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
     const std::string ran = window_test::Joined(walk.run);

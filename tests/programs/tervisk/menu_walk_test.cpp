@@ -14,6 +14,7 @@
 
 #include "model3d/tvsk_model3d.h"
 #include "runs/tvsk_runs.h"
+#include "support/save_table.h"
 #include "tervisk_test_support.h"
 #include "winkit/winkit_model_window.h"
 
@@ -52,6 +53,8 @@ TEST_F(Menu_Walk, at_the_start_every_command_does_what_it_says_or_is_greyed) {
     Start_Afresh();
     const auto walk = Walk();
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("tervisk", walk.saves), std::vector<std::string>{});
     // Reset with nothing loaded draws the start screen it shows.
     EXPECT_EQ(window_test::Idle_Commands(walk, {"File > Reset"}), std::vector<std::string>{});
     // Nothing to fit, search or mark: the calculation modes and the spectral lines are greyed.
@@ -85,6 +88,8 @@ TEST_F(Menu_Walk, with_patterns_loaded_every_command_does_what_it_says_or_is_gre
     boxes.clear();
     const auto walk = Walk();
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("tervisk", walk.saves), std::vector<std::string>{});
     // "All left" with the plot already at the data's first point.
     EXPECT_EQ(window_test::Idle_Commands(walk, {"Tool bar > All left"}),
               std::vector<std::string>{});

@@ -13,6 +13,7 @@
 #include "irreps_window.h"
 #include "support/console_files.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -168,8 +169,9 @@ TEST_F(Irreps_Window, ChecksRunInOrderAndNothingIsWrittenOrStarted) {
     wk::Dlg_Grid_Put_Text(K_Grid, 1, 1, "0.5");
     wk::Dlg_Grid_Put_Text(K_Grid, 1, 2, "0");
     wk::Trigger_Dialog_Command(Run_Command);
-    EXPECT_EQ(errors, (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
-                                                "K-Vector isn't defined"}));
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Codefil isn't defined, please enter a code for files!",
+                                        "K-Vector isn't defined"}));
     EXPECT_FALSE(fs::exists("irrevo.args"));
     errors.clear();
     Fill_Job("mn");
@@ -189,8 +191,7 @@ TEST_F(Irreps_Window, AMissingDatabaseIsNamed) {
     wk::Trigger_Dialog_Command(Save_Command);
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("The suite does not ship PIR_data.txt"),
-              std::string::npos)
+    EXPECT_NE(warnings[0].find("The suite does not ship PIR_data.txt"), std::string::npos)
         << warnings[0];
     EXPECT_NE(warnings[0].find("mn.smb is written without the full representations"),
               std::string::npos);
@@ -217,10 +218,12 @@ TEST_F(Irreps_Window, RunSaveAsNewViewersAndHelp) {
     wk::Trigger_Dialog_Command(Edit_Input);
     EXPECT_TRUE(viewed.empty());
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "There is no job yet, so no .zbk file to show: open a .smb file or save "
-                         "the form first");
-    EXPECT_EQ(errors[1], "There is no job yet, so no .smb file to show: open a .smb file or save "
-                         "the form first");
+    EXPECT_EQ(errors[0],
+              "There is no job yet, so no .zbk file to show: open a .smb file or save "
+              "the form first");
+    EXPECT_EQ(errors[1],
+              "There is no job yet, so no .smb file to show: open a .smb file or save "
+              "the form first");
     errors.clear();
     Fill_Job("mn site");
     wk::Trigger_Dialog_Command(Run_Command);
@@ -269,6 +272,8 @@ TEST_F(Irreps_Window, Every_Menu_Command_Does_What_It_Says) {
     Start_Irreps_Window({});
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("wirrevo", walk.saves), std::vector<std::string>{});
     EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
     EXPECT_FALSE(walk.run.empty());
 }
@@ -297,10 +302,10 @@ TEST_F(Irreps_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
          "SPGR P m -3 m"},
         {"the title", [] { wk::Dlg_Put_Text(Title_Field, "iron at 2 K"); }, "TITLE iron at 4 K",
          "TITLE iron at 2 K"},
-        {"one coordinate", [] { wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 2, "0.45"); },
-         "Fe   0.5 0.5", "Fe 0.45000 0.5"},
-        {"a component of k", [] { wk::Dlg_Grid_Put_Text(K_Grid, 1, 3, "0.25"); },
-         "0 0.5 H", "0 0.2500 H"},
+        {"one coordinate", [] { wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 2, "0.45"); }, "Fe   0.5 0.5",
+         "Fe 0.45000 0.5"},
+        {"a component of k", [] { wk::Dlg_Grid_Put_Text(K_Grid, 1, 3, "0.25"); }, "0 0.5 H",
+         "0 0.2500 H"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -349,6 +354,58 @@ TEST_F(Irreps_Window, Save_As_Writes_A_New_Name_And_Asks_Before_Another_Jobs_Fil
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(Read_File(folder / "other.smb") == own, answer == 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Save and Run write the file the form's code names. Where that is another job's file than the
+// one the form was read from, the user is asked: No offers another name (a cancelled choice
+// leaves the file byte for byte and runs nothing), Yes replaces it. The job's own file is saved
+// again without a question.
+TEST_F(Irreps_Window, Save_And_Run_Ask_Before_Another_Jobs_File_Of_The_Code) {
+    const fs::path folder = dir / "u.v1" / "job.d";
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    const std::string own = "TITLE my other job\r\n! keep me\r\nSPGR P 1";
+    for (const int command : {Save_Command, Run_Command})
+        for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+            SCOPED_TRACE(std::to_string(command) + ", " + c.what);
+            for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+            fs::remove(dir / "irrevo.args");
+            console_test::Write_File(folder / "other.smb", own);
+            Start_Irreps_Window({});
+            Fill_Job("mine");
+            wk::Trigger_Dialog_Command(Save_Command);
+            ASSERT_TRUE(fs::exists(folder / "mine.smb"));
+            std::vector<std::string> asked;
+            wk::Set_Message_Box_Responder([&](const wk::Message_Box& b) {
+                // The run's report is looked for too; only the questions count here.
+                if (b.buttons == wk::Buttons_Yes_No) asked.push_back(b.text);
+                return c.answer;
+            });
+            // The job's own file again: no question.
+            wk::Trigger_Dialog_Command(Save_Command);
+            EXPECT_EQ(asked, std::vector<std::string>{});
+            wk::Dlg_Put_Text(Code_Field, "other");
+            save_choices = {c.other ? std::optional((folder / *c.other).string()) : std::nullopt};
+            fs::remove(dir / "irrevo.args");
+            wk::Trigger_Dialog_Command(command);
+            EXPECT_EQ(asked, std::vector<std::string>{wk::Replace_Question("other.smb", "")});
+            EXPECT_EQ(Read_File(folder / "other.smb") == own, c.answer == 2);
+            EXPECT_EQ(fs::exists(folder / "another.smb"), c.other.has_value());
+            EXPECT_FALSE(fs::exists(folder / "another"));
+            // A run goes on the file written, and on none when nothing was.
+            const bool written = c.answer == 1 || c.other;
+            EXPECT_EQ(fs::exists(dir / "irrevo.args"), command == Run_Command && written);
+            if (command == Run_Command && c.other) {
+                EXPECT_EQ(Read_File(dir / "irrevo.args"),
+                          "1\n" + (folder / "another").string() + "\n");
+            }
+            wk::Close_Dialog_Window();
+            wk::Set_Message_Box_Responder(nullptr);
+        }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // answers that it is not there, and each changes the window, opens a window or message, starts
 // a program or writes a file, unless it is greyed.
 #include "support/menu_walk.h"
+
+#include "support/save_table.h"
 #include "window_test_support.h"
 
 namespace {
@@ -12,6 +14,8 @@ TEST_F(Window_Test, Every_Menu_Command_Does_What_It_Says) {
     open_window();
     auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("wmarl", walk.saves), std::vector<std::string>{});
     // The mode already chosen rightly changes nothing.
     EXPECT_TRUE(window_test::Idle_Commands(walk, {"Mode > Normal"}).empty())
         << window_test::Joined(window_test::Idle_Commands(walk, {"Mode > Normal"}));
@@ -23,6 +27,8 @@ TEST_F(Window_Test, Every_Menu_Command_Does_What_It_Says) {
     ASSERT_TRUE(wmarl::Loaded);
     walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("wmarl", walk.saves), std::vector<std::string>{});
     EXPECT_TRUE(window_test::Idle_Commands(walk, {"Mode > Normal"}).empty())
         << window_test::Joined(window_test::Idle_Commands(walk, {"Mode > Normal"}));
     const auto ran = window_test::Joined(walk.run);

@@ -24,6 +24,7 @@
 #include "bv_window.h"
 #include "densmap.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -451,8 +452,8 @@ TEST_F(Launcher_Window, The_Output_Window_Follows_A_Whole_Layrex_Run) {
     // The last line of the run is among the lines in sight.
     const int last_seen =
         text->cursorForPosition(QPoint(1, text->viewport()->height() - 2)).blockNumber();
-    const QTextBlock ended = text->document()->findBlock(
-        static_cast<int>(shown().rfind("layrex finished")));
+    const QTextBlock ended =
+        text->document()->findBlock(static_cast<int>(shown().rfind("layrex finished")));
     EXPECT_GE(last_seen, ended.blockNumber())
         << "line " << last_seen << " of " << text->document()->blockCount();
 #endif
@@ -542,6 +543,8 @@ TEST_F(Launcher_Window, Every_Menu_Command_Does_What_It_Says) {
     Start_Launcher({"job.zid"}, System_Environment());
     const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("dockline", walk.saves), std::vector<std::string>{});
     // The text documents open in the built-in editor, which an earlier command opened: a second
     // file waits until the first window is closed.
     const auto idle = window_test::Idle_Commands(
@@ -679,18 +682,20 @@ TEST_F(Launcher_Window, Dimension_Dialog) {
 // every line, comment and blank line the user did not change stays as it was; a setting the file
 // lacked comes after the one before it in the writer's order.
 TEST_F(Launcher_Window, Saved_Settings_Keep_Every_Byte_The_User_Did_Not_Change) {
-    const std::string user = "! my tool bar, by hand\n"
-                             "r_densica     !Run Densica after Marlinde\n"
-                             "\n"
-                             "  Editor = /usr/bin/gedit --new-window\n"
-                             "! my viewer\n"
-                             "  PDFViewer = evince\n"
-                             "  LastDirectory = " + dir.string() + "\n";
+    const std::string user =
+        "! my tool bar, by hand\n"
+        "r_densica     !Run Densica after Marlinde\n"
+        "\n"
+        "  Editor = /usr/bin/gedit --new-window\n"
+        "! my viewer\n"
+        "  PDFViewer = evince\n"
+        "  LastDirectory = " +
+        dir.string() + "\n";
     const window_test::Field_Change changes[] = {
         {"the editor", 1014, "/usr/bin/kate", "Editor = /usr/bin/gedit --new-window",
          "Editor = /usr/bin/kate"},
-        {"the VESTA program, which the file lacks", 1053, "/opt/VESTA/VESTA",
-         "--new-window\n", "--new-window\n  VESTA = /opt/VESTA/VESTA\n"},
+        {"the VESTA program, which the file lacks", 1053, "/opt/VESTA/VESTA", "--new-window\n",
+         "--new-window\n  VESTA = /opt/VESTA/VESTA\n"},
     };
     for (const window_test::Field_Change& c : changes) {
         SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 
 #include "lucerno_test_support.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 #include "winkit/winkit_commands.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_toolbar.h"
@@ -71,7 +72,8 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     for (int id : File_Commands)
         EXPECT_EQ(winkit::Menu_Enabled(id), id != lucerno::Cmd_ED_Angles) << id;
     EXPECT_EQ(winkit::Tool_Bar_Commands(2).front(), lucerno::Cmd_View_A);
-    EXPECT_EQ(winkit::Status_Text(2), "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
+    EXPECT_EQ(winkit::Status_Text(2),
+              "      5.0000      5.0000      5.0000   90.00   90.00   90.00");
     EXPECT_EQ(winkit::Status_Text(4), "P m -3 m");
     EXPECT_EQ(lucerno::Plane_Label, "L= 0");
     // The dots of the plane: 80 reflections within d >= 1 of the cubic cell, none absent.
@@ -161,8 +163,8 @@ TEST_F(Lucerno_Test, Settings_File_Written_And_Read_Back) {
     lucerno::Finish_Visualiser();
     const fs::path file = dir_.path() / ".mlds" / "lucr.set";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(Read_File(file), "! Last Working Directory \n  LastDirectory = " + work.string() +
-                                   "\n   \n");
+    EXPECT_EQ(Read_File(file),
+              "! Last Working Directory \n  LastDirectory = " + work.string() + "\n   \n");
     // The start-up directory comes back after saving; the next start moves to the last one.
     EXPECT_EQ(fs::current_path(), dir_.path());
     Write_File(file, "! lastdirectory = /nowhere\nLASTDIRECTORY=" + work.string() + "\n");
@@ -222,7 +224,8 @@ TEST_F(Lucerno_Test, Axes_Indicator_Of_Orthogonal_And_Hexagonal_Cells) {
         const char* text;
         double ex, ey;
     };
-    for (const Case& c : {Case{Cubic, 0.02, 0.10}, Case{Hexagonal, 0.06, 0.02 + 0.08 * std::sqrt(0.75)}}) {
+    for (const Case& c :
+         {Case{Cubic, 0.02, 0.10}, Case{Hexagonal, 0.06, 0.02 + 0.08 * std::sqrt(0.75)}}) {
         SCOPED_TRACE(c.text);
         Open("cell.qkf", c.text);
         ASSERT_FALSE(lucerno::Input.Error);
@@ -303,7 +306,8 @@ TEST_F(Lucerno_Test, Print_Writes_The_Plot_Into_The_PDF_File_Named) {
 }
 
 TEST_F(Lucerno_Test, Electron_Diffraction_Input_Opens_The_Space_View) {
-    Write_File("planes.eld", "reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\nend_reciprocal_bases\n");
+    Write_File("planes.eld",
+               "reciprocal_bases\n0.2 0.2 90 0\n0.2 0.2 90 90\nend_reciprocal_bases\n");
     Open("ed.qkf", std::string(Cubic) + "ELDFIL planes.eld\n");
     ASSERT_FALSE(lucerno::Input.Error) << Box_Texts();
     EXPECT_TRUE(lucerno::View.Mode_3D);
@@ -339,6 +343,8 @@ namespace {
 TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
     const auto empty = window_test::Walk_Menus({"Exit"}, dir_.path() / "walk bin");
     EXPECT_TRUE(empty.missing.empty()) << window_test::Joined(empty.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("lucerno", empty.saves), std::vector<std::string>{});
     winkit::Set_File_Dialog_Responder([this](const winkit::File_Dialog&) {
         auto answer = choices.front();
         choices.pop_front();
@@ -348,6 +354,8 @@ TEST_F(Lucerno_Test, Every_Menu_Command_Does_What_It_Says) {
     ASSERT_FALSE(lucerno::Input.Error);
     const auto open = window_test::Walk_Menus({"Exit", "Close"}, dir_.path() / "walk bin");
     EXPECT_TRUE(open.missing.empty()) << window_test::Joined(open.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("lucerno", open.saves), std::vector<std::string>{});
     // Rightly nothing: the view and the mouse mode that are already the chosen ones.
     for (const auto* walk : {&empty, &open}) {
         const auto idle = window_test::Idle_Commands(*walk, {"Tool bar > 2D", "Tool bar > XY"});
@@ -404,8 +412,9 @@ TEST_F(Lucerno_Test, The_Settings_File_Keeps_The_Users_Lines) {
     fs::create_directories(other);
     fs::create_directories(dir_.path() / ".mlds");
     const fs::path file = dir_.path() / ".mlds" / "lucr.set";
-    const std::string user = "! my note: the folder of the jobs\n\nLASTDIRECTORY = " +
-                             work.string() + "\n! end of my settings\n";
+    const std::string user =
+        "! my note: the folder of the jobs\n\nLASTDIRECTORY = " + work.string() +
+        "\n! end of my settings\n";
     Write_File(file, user);
     lucerno::Finish_Visualiser();
     Write_File(file, user);

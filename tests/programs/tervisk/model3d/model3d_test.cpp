@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,8 @@
 #include "patterns/diffraction_patterns.h"
 #include "plot/tvsk_series_views.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/console_files.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -170,17 +173,18 @@ TEST_F(Model_3D, PatternLabelsWithFiveProfiles) {
 }
 
 TEST_F(Model_3D, LowPassFilterSmoothsAlongBothAxesEachTime) {
-    Grid_Of(12, 6, 0.0f, 1.0f, [](int i, int k) {
-        return static_cast<float>(((i * 7 + k * 3) % 5) * 10 + i);
-    });
+    Grid_Of(12, 6, 0.0f, 1.0f,
+            [](int i, int k) { return static_cast<float>(((i * 7 + k * 3) % 5) * 10 + i); });
     const int nx = 12, ny = 6;
     std::vector<double> z(static_cast<std::size_t>(nx * ny));
     for (int j = 1; j <= ny; ++j)
-        for (int i = 1; i <= nx; ++i) z[static_cast<std::size_t>((j - 1) * nx + i - 1)] = Grid().Grid_Z(i, j);
+        for (int i = 1; i <= nx; ++i)
+            z[static_cast<std::size_t>((j - 1) * nx + i - 1)] = Grid().Grid_Z(i, j);
     // The five-point quadratic filter (-3, 12, 17, 12, -3) / 35, the two end points kept.
     auto smooth = [](std::vector<double>& v, int n, int first, int stride) {
         std::vector<double> a(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) a[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(first + k * stride)];
+        for (int k = 0; k < n; ++k)
+            a[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(first + k * stride)];
         for (int k = 2; k < n - 2; ++k) {
             const auto u = static_cast<std::size_t>(k);
             v[static_cast<std::size_t>(first + k * stride)] =
@@ -193,7 +197,8 @@ TEST_F(Model_3D, LowPassFilterSmoothsAlongBothAxesEachTime) {
         Smooth_Model3D_Grid();
         for (int j = 1; j <= ny; ++j)
             for (int i = 1; i <= nx; ++i)
-                EXPECT_NEAR(Grid().Grid_Z(i, j), z[static_cast<std::size_t>((j - 1) * nx + i - 1)], 1e-3)
+                EXPECT_NEAR(Grid().Grid_Z(i, j), z[static_cast<std::size_t>((j - 1) * nx + i - 1)],
+                            1e-3)
                     << "pass " << pass << " at " << i << ", " << j;
     }
 }
@@ -333,10 +338,13 @@ TEST_F(Model_3D, ObjFileReadsInAnIndependentReader) {
             if (l.empty() || l.back() != '%') all += l + "\n";
     }
     int triangles = 0;
-    for (const auto& facet : Model3D().Model.Facets()) triangles += static_cast<int>(facet.vertices.size()) - 2;
+    for (const auto& facet : Model3D().Model.Facets())
+        triangles += static_cast<int>(facet.vertices.size()) - 2;
     EXPECT_NE(all.find("Meshes:             2\n"), std::string::npos) << all;
-    EXPECT_NE(all.find("Vertices:           " + std::to_string(v) + "\n"), std::string::npos) << all;
-    EXPECT_NE(all.find("Faces:              " + std::to_string(triangles) + "\n"), std::string::npos)
+    EXPECT_NE(all.find("Vertices:           " + std::to_string(v) + "\n"), std::string::npos)
+        << all;
+    EXPECT_NE(all.find("Faces:              " + std::to_string(triangles) + "\n"),
+              std::string::npos)
         << all;
 }
 
@@ -452,7 +460,8 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
             }
             if (method == Render_Lit_Flat) {
                 // Red 160, green 50, blue 192 scaled by one factor.
-                const int r = c->colour & 255, g = (c->colour >> 8) & 255, b = (c->colour >> 16) & 255;
+                const int r = c->colour & 255, g = (c->colour >> 8) & 255,
+                          b = (c->colour >> 16) & 255;
                 EXPECT_NEAR(g / 50.0, r / 160.0, 0.02);
                 EXPECT_NEAR(b / 192.0, r / 160.0, 0.02);
                 EXPECT_LE(r, 160);
@@ -531,12 +540,36 @@ TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
     EXPECT_NEAR(Model3D().Light_Position[0], 12.0 * std::cos(M_PI / 4), 1e-4);
     EXPECT_NEAR(Model3D().Light_Position[2], 0.0, 1e-4);
     // Saving under a name the save dialog returns: the OBJ beside its materials.
-    winkit::Set_Save_Dialog_Responder([this](const winkit::File_Dialog&) -> std::optional<std::string> {
-        return Path("seen.dat");
-    });
+    winkit::Set_Save_Dialog_Responder(
+        [this](const winkit::File_Dialog&) -> std::optional<std::string> {
+            return Path("seen.dat");
+        });
     winkit::Trigger_Model_Command(40223);
     EXPECT_TRUE(std::filesystem::exists(Path("seen.obj")));
     EXPECT_TRUE(std::filesystem::exists(Path("seen.mtl")));
+    // The same name again is asked about as the files it writes: No shows the dialog again, and
+    // cancelling it leaves them byte for byte; a user's own materials file beside a new name
+    // counts too.
+    console_test::Write_File(Path("seen.obj"), "my own model\r\n");
+    console_test::Write_File(Path("lit.mtl"), "my own materials");
+    for (const char* typed : {"seen.dat", "seen", "lit"}) {
+        SCOPED_TRACE(typed);
+        std::deque<std::optional<std::string>> names = {Path(typed), std::nullopt};
+        winkit::Set_Save_Dialog_Responder(
+            [&](const winkit::File_Dialog&) { return window_test::Next_Choice(names); });
+        boxes.clear();
+        box_answer = winkit::Result_No;
+        winkit::Trigger_Model_Command(40223);
+        const std::string asked = std::string(typed) == "lit" ? Path("lit.mtl") : Path("seen.obj");
+        // The notice of the format first, then the question.
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], "The file " + asked + " exists already. Replace it?");
+        EXPECT_TRUE(names.empty());
+    }
+    EXPECT_EQ(console_test::Read_File(Path("seen.obj")), "my own model\r\n");
+    EXPECT_EQ(console_test::Read_File(Path("lit.mtl")), "my own materials");
+    EXPECT_FALSE(std::filesystem::exists(Path("lit.obj")));
+    box_answer = winkit::Result_Yes_Or_OK;
     // The animation runs on the window's timer until stopped; what cannot change it is greyed:
     // Stop and the directions while it stands still, the speed and direction it runs at.
     const int play_high = 40040, play_medium = 40060, play_low = 40071, stop = 40059,
@@ -619,8 +652,8 @@ TEST_F(Model_3D, EveryRenderMethodShowsTheSamePeaksAndTheLabelsStandApart) {
                 const double left = t.alignment == winkit::Align_Right    ? t.fx1 - w
                                     : t.alignment == winkit::Align_Centre ? t.fx1 - w / 2
                                                                           : t.fx1;
-                boxes.push_back({t.text, left, left + w, t.fy1 - t.char_height / 2,
-                                 t.fy1 + t.char_height / 2});
+                boxes.push_back(
+                    {t.text, left, left + w, t.fy1 - t.char_height / 2, t.fy1 + t.char_height / 2});
                 texts.insert(t.text);
             }
             for (const char* label : {"1866.9", "87789.3", "TOF (\xc2\xb5sec)", "1.0", "8.0"})
@@ -642,8 +675,8 @@ TEST_F(Model_3D, EveryRenderMethodShowsTheSamePeaksAndTheLabelsStandApart) {
     view.field_of_view = 2.0 * std::atan(1.0 / 4.4) * 180.0 / 3.14159265358979;
     double highest = -1e9;
     for (std::size_t p = 0; p < m.X.size(); ++p)
-        highest = std::max(highest,
-                           winkit::Project_Point3D(view, 800.0 / 600.0, {m.X[p], m.Y[p], m.Z[p]}).fy);
+        highest = std::max(
+            highest, winkit::Project_Point3D(view, 800.0 / 600.0, {m.X[p], m.Y[p], m.Z[p]}).fy);
     for (int method = Render_Wireframe; method <= Render_Lit_Phong; ++method) {
         SCOPED_TRACE(method);
         EXPECT_NEAR(tops[1][method], tops[1][Render_Wireframe], 1e-9);

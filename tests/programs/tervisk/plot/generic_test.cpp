@@ -398,6 +398,33 @@ TEST_F(Generic_Graphs, WindowLoopOpenExportAndExit) {
         winkit::Save_Menu_Window_Picture(handle, std::string(TEST_OUTPUT_DIR) + "/tervisk_generic_window.png");
         winkit::Trigger_Menu_Window_Command(handle, 40195);
         winkit::Trigger_Menu_Window_Command(handle, 40196);
+        // Exported again over the files it wrote, kept by the user now: the question is of the
+        // file written (plot.svg), not of the name typed; No shows the dialog again, and
+        // cancelling it leaves the file byte for byte.
+        {
+            const std::string mine = "my own picture\r\nkept";
+            Write_File(Path("plot.svg"), mine);
+            std::vector<std::optional<std::string>> names = {Path("plot.emf"), std::nullopt};
+            winkit::Set_Save_Dialog_Responder([&](const winkit::File_Dialog&) {
+                auto n = names.front();
+                names.erase(names.begin());
+                return n;
+            });
+            boxes.clear();
+            box_answer = winkit::Result_No;
+            winkit::Trigger_Menu_Window_Command(handle, 40196);
+            EXPECT_EQ(boxes, std::vector<std::string>{"The file " + Path("plot.svg") +
+                                                      " exists already. Replace it?"});
+            EXPECT_TRUE(names.empty());
+            EXPECT_EQ(Read_File(Path("plot.svg")), mine);
+            EXPECT_FALSE(fs::exists(Path("plot.emf")));
+            // Yes replaces it.
+            names = {Path("plot.emf")};
+            box_answer = winkit::Result_Yes_Or_OK;
+            winkit::Trigger_Menu_Window_Command(handle, 40196);
+            EXPECT_NE(Read_File(Path("plot.svg")).find("<svg"), std::string::npos);
+            boxes.clear();
+        }
         // Print: without a printer the plot goes into a PDF file; one that cannot be written
         // is said.
         if (!winkit::Printer_Available()) {

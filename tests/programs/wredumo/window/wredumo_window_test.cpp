@@ -12,6 +12,7 @@
 #include "red_window.h"
 #include "support/console_files.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -137,8 +138,9 @@ TEST_F(Red_Window, Bad_File_From_The_Menu_Keeps_The_Form) {
     open_choices.push_back((dir / "bad.red").string());
     wk::Trigger_Dialog_Command(Open_Command);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Illegal TWIN_typ: It should be 1,2 or 3! (the file bad.red, line 3: "
-                             "TWIN_typ 4)");
+    EXPECT_EQ(boxes[0].text,
+              "Illegal TWIN_typ: It should be 1,2 or 3! (the file bad.red, line 3: "
+              "TWIN_typ 4)");
     EXPECT_TRUE(wk::Dialog_Window_Open());
     EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "tw");
     EXPECT_EQ(Current_Code(), "tw");
@@ -208,10 +210,10 @@ TEST_F(Red_Window, Viewers_Name_What_Is_Missing) {
     ASSERT_NE(Read_File(dir / "fresh.red").find("OUTFIL fresh\n"), std::string::npos);
     fs::remove(dir / "fresh.red");
     viewed.clear();
-    EXPECT_EQ(answers(), (std::vector<std::string>{"The file fresh.out does not exist!",
-                                                   "The file fresh.red does not exist!",
-                                                   "The file fresh.int does not exist!",
-                                                   "The file fresh.rej does not exist!"}));
+    EXPECT_EQ(answers(),
+              (std::vector<std::string>{
+                  "The file fresh.out does not exist!", "The file fresh.red does not exist!",
+                  "The file fresh.int does not exist!", "The file fresh.rej does not exist!"}));
     EXPECT_TRUE(viewed.empty());
 }
 
@@ -255,6 +257,8 @@ TEST_F(Red_Window, Every_Menu_Command_Does_What_It_Says) {
     Start_Red_Window({});
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("wredumo", walk.saves), std::vector<std::string>{});
     // Rightly nothing: New on a form that is new already.
     const auto idle = window_test::Idle_Commands(walk, {"File > New"});
     EXPECT_TRUE(idle.empty()) << window_test::Joined(idle);
@@ -288,8 +292,7 @@ TEST_F(Red_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         {"the title", Title_Field, "2 K", "4 K", "TITLE  Garnet at 2 K", "TITLE  Garnet at 4 K"},
         {"one cell angle", Cell_Field, "120.0000", "130", "90 90 120 !", "90 90 130.0000 !"},
         {"the wavelength", Wave_Field, "1.54060", "0.8", "WAVE 1.540598", "WAVE  0.80000"},
-        {"the space group", Group_Field, "R -3 c", "R -3 c :H", "SPGR  R -3 c",
-         "SPGR  R -3 c :H"},
+        {"the space group", Group_Field, "R -3 c", "R -3 c :H", "SPGR  R -3 c", "SPGR  R -3 c :H"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);

@@ -15,9 +15,11 @@
 #include "bv_window.h"
 #include "support/console_files.h"
 #include "support/menu_walk.h"
+#include "support/save_table.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace {
@@ -152,8 +154,9 @@ TEST_F(Window_Test, MissingAndGarbledFilesAreNamedAndTheFormIsKept) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text,
               "There is no job yet, so no .bvs file to show: open a job or save the form first");
-    EXPECT_EQ(boxes[1].text, "There is no job yet, so no summary file (<code>_sum.bvs) to show: "
-                             "open a job or save the form first");
+    EXPECT_EQ(boxes[1].text,
+              "There is no job yet, so no summary file (<code>_sum.bvs) to show: "
+              "open a job or save the form first");
     EXPECT_EQ(boxes[2].text,
               "There is no job yet, so no .qkf file to show: open a job or save the form first");
     EXPECT_TRUE(viewed.empty());
@@ -387,6 +390,8 @@ TEST_F(Window_Test, Every_Menu_Command_Does_What_It_Says) {
     Start_BV_Window({"rutile.qkf"});
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
+    // Every command that writes a file is a row of the one table of saves.
+    EXPECT_EQ(save_table::Unlisted("wvaloria", walk.saves), std::vector<std::string>{});
     EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
     EXPECT_FALSE(walk.run.empty());
 }
@@ -428,3 +433,95 @@ TEST_F(Window_Test, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         wk::Close_Dialog_Window();
     }
 }
+
+namespace {
+
+// Save as writes where the user chose, with the keyword file's extension, and that folder is the
+// job's from then on: Save and Run write and run there, and the form names it.
+TEST_F(Window_Test, Save_As_Writes_In_The_Folder_Chosen) {
+    const fs::path folder = dir / "u.v1" / "job.d";
+    fs::create_directories(folder);
+    Start_BV_Window({});
+    Fill_Valid_Form("g");
+    save_choices = {(folder / "mine").string()};
+    wk::Trigger_Dialog_Command(Save_As_Command);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fs::exists(folder / "mine.qkf"));
+    EXPECT_FALSE(fs::exists(dir / "mine.qkf"));
+    EXPECT_FALSE(fs::exists(folder / "mine"));
+    EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), "mine");
+    EXPECT_EQ(fs::path(wk::Dlg_Get_Text(Directory_Field)), folder);
+    const std::string saved = Read_File(folder / "mine.qkf");
+    wk::Dlg_Put_Text(Title_Field, "second title");
+    wk::Trigger_Dialog_Command(Save_Command);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(save_table::Changed_Lines(saved, Read_File(folder / "mine.qkf")).size(), 1u);
+    wk::Trigger_Dialog_Command(Run_Command);
+    EXPECT_EQ(lines(dir / "valoria_args.txt"), (std::vector<std::string>{"1", "mine"}));
+    EXPECT_FALSE(fs::exists(dir / "mine.qkf"));
+}
+
+// A job opened in another folder is the file chosen, not one of its name in the working
+// directory, and its Save changes only that file.
+TEST_F(Window_Test, A_Job_Opened_Elsewhere_Is_The_File_Chosen) {
+    const fs::path folder = dir / "u.v1" / "job.d";
+    fs::create_directories(folder);
+    const std::string other =
+        "Title another job here\r\nCell 5 5 5 90 90 90\r\nSpgr P 1\r\n"
+        "Atom Na1 Na+1 0 0 0 0.5 1\r\nAtom Cl1 Cl-1 0.5 0.5 0.5 0.5 1\r\n";
+    console_test::Write_File(dir / "rutile.qkf", other);
+    console_test::Write_File(folder / "rutile.qkf", Job_Text);
+    Start_BV_Window({});
+    open_choices = {(folder / "rutile.qkf").string()};
+    wk::Trigger_Dialog_Command(Open_Command);
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "rutile job");
+    wk::Dlg_Put_Text(Title_Field, "rutile at 10 K");
+    wk::Trigger_Dialog_Command(Save_Command);
+    EXPECT_EQ(Read_File(dir / "rutile.qkf"), other);
+    EXPECT_EQ(save_table::Changed_Lines(Job_Text, Read_File(folder / "rutile.qkf")),
+              std::vector<std::size_t>{0});
+    // The same from the command line.
+    wk::Close_Dialog_Window();
+    fs::current_path(dir);
+    Start_BV_Window({(folder / "rutile.qkf").string()});
+    EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "rutile at 10 K");
+}
+
+// Save and Run write the file of the form's code. Where that is another job's file than the one
+// read, the user is asked: No offers another name (a cancelled choice leaves the file byte for
+// byte and runs nothing), Yes replaces it.
+TEST_F(Window_Test, Save_And_Run_Ask_Before_Another_Jobs_File_Of_The_Code) {
+    const std::string own = "Title my other job\r\n! keep me\r\nSpgr P 1";
+    for (const int command : {Save_Command, Run_Command})
+        for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+            SCOPED_TRACE(std::to_string(command) + ", " + c.what);
+            fs::current_path(dir);
+            for (const char* f : {"mine.qkf", "another.qkf", "another", "valoria_args.txt"})
+                fs::remove(dir / f);
+            console_test::Write_File(dir / "other.qkf", own);
+            Start_BV_Window({});
+            Fill_Valid_Form("mine");
+            wk::Trigger_Dialog_Command(Save_Command);
+            ASSERT_TRUE(fs::exists(dir / "mine.qkf"));
+            boxes.clear();
+            // The job's own file again: no question.
+            wk::Trigger_Dialog_Command(Save_Command);
+            EXPECT_TRUE(boxes.empty());
+            wk::Dlg_Put_Text(Code_Field, "other");
+            answers = {c.answer};
+            save_choices = {c.other ? std::optional((dir / *c.other).string()) : std::nullopt};
+            wk::Trigger_Dialog_Command(command);
+            EXPECT_EQ(boxes_with(wk::Replace_Question("other.qkf", "")), 1);
+            EXPECT_EQ(Read_File(dir / "other.qkf") == own, c.answer == 2);
+            EXPECT_EQ(fs::exists(dir / "another.qkf"), c.other.has_value());
+            EXPECT_FALSE(fs::exists(dir / "another"));
+            const bool written = c.answer == 1 || c.other;
+            EXPECT_EQ(fs::exists(dir / "valoria_args.txt"), command == Run_Command && written);
+            if (command == Run_Command && c.other) {
+                EXPECT_EQ(lines("valoria_args.txt"), (std::vector<std::string>{"1", "another"}));
+            }
+            wk::Close_Dialog_Window();
+        }
+}
+
+}  // namespace
