@@ -11,10 +11,10 @@ namespace quarnel {
 
 namespace {
 
+// MINPACK's constants of lmder; those of lmpar and qrsolv stand in them, in their real type
+// (the smallest positive magnitude, dwarf, is 2^-126 in single precision).
 constexpr float epsmch = 1.1920929e-7f;  // 2^-23
-constexpr float dwarf = 1.1754944e-38f;  // 2^-126
-constexpr float p1 = 0.1f, p5 = 0.5f, p25 = 0.25f, p75 = 0.75f, p0001 = 1.0e-4f, p001 = 0.001f,
-                p05 = 0.05f;
+constexpr float p1 = 0.1f, p5 = 0.5f, p25 = 0.25f, p75 = 0.75f, p0001 = 1.0e-4f, p05 = 0.05f;
 
 // The long loops over the m rows (Householder reflections, Q^T fvec) are also built for AVX2
 // and AVX-512 and the one of the path in use is taken. The products are summed in sixteen
@@ -300,7 +300,7 @@ void Qrfac(int m, int n, Array<float, 2>& a, bool pivot, Array<int, 1>& ipvt,
 template <class T>
 void Qrsolv(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& diag,
             const Array<T, 1>& qtb, Array<T, 1>& x, Array<T, 1>& sdiag) {
-    constexpr T p5 = T(0.5), p25 = T(0.25);
+    constexpr T half = T(0.5), quarter = T(0.25);
     if (n <= 0) return;
     Size_Vector(x, n);
     Size_Vector(sdiag, n);
@@ -322,11 +322,11 @@ void Qrsolv(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>&
                 T sin, cos;
                 if (std::abs(r(k, k)) < std::abs(sdiag(k))) {
                     const T cotan = r(k, k) / sdiag(k);
-                    sin = p5 / std::sqrt(p25 + p25 * cotan * cotan);
+                    sin = half / std::sqrt(quarter + quarter * cotan * cotan);
                     cos = sin * cotan;
                 } else {
                     const T tan = sdiag(k) / r(k, k);
-                    cos = p5 / std::sqrt(p25 + p25 * tan * tan);
+                    cos = half / std::sqrt(quarter + quarter * tan * tan);
                     sin = cos * tan;
                 }
                 r(k, k) = cos * r(k, k) + sin * sdiag(k);
@@ -360,7 +360,7 @@ void Qrsolv(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>&
 template <class T>
 void Lmpar(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& diag,
            const Array<T, 1>& qtb, T delta, T& par, Array<T, 1>& x, Array<T, 1>& sdiag) {
-    constexpr T p1 = T(0.1), p001 = T(0.001), dwarf = std::numeric_limits<T>::min();
+    constexpr T tenth = T(0.1), p001 = T(0.001), dwarf = std::numeric_limits<T>::min();
     if (n <= 0) return;
     Size_Vector(x, n);
     Size_Vector(sdiag, n);
@@ -384,7 +384,7 @@ void Lmpar(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& 
     for (int j = 1; j <= n; ++j) wa2(j) = diag(j) * x(j);
     T dxnorm = Enorm(n, wa2);
     T fp = dxnorm - delta;
-    if (fp <= p1 * delta) {
+    if (fp <= tenth * delta) {
         par = T(0);
         return;
     }
@@ -411,7 +411,7 @@ void Lmpar(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& 
     }
     const T gnorm = Enorm(n, wa1);
     T paru = gnorm / delta;
-    if (paru == T(0)) paru = dwarf / std::min(delta, p1);
+    if (paru == T(0)) paru = dwarf / std::min(delta, tenth);
 
     par = std::max(par, parl);
     par = std::min(par, paru);
@@ -427,7 +427,7 @@ void Lmpar(int n, Array<T, 2>& r, const Array<int, 1>& ipvt, const Array<T, 1>& 
         dxnorm = Enorm(n, wa2);
         const T fp_old = fp;
         fp = dxnorm - delta;
-        if (std::abs(fp) <= p1 * delta || (parl == T(0) && fp <= fp_old && fp_old < T(0)) ||
+        if (std::abs(fp) <= tenth * delta || (parl == T(0) && fp <= fp_old && fp_old < T(0)) ||
             iter == 10)
             break;
         // Newton correction.
