@@ -22,6 +22,8 @@
 // | marl      | .out body centre       | as a coordinate            | X0, Y0, Z0 within 1000 (*) |
 // | difrago   | .powder, .dat, status  | f10.5, 3f10.4, f7.4, 2f7.1 | LAMBDA 99.9999, PATTERN    |
 // |           |                        | 4f10.5, f8.4, 3i3          | 9999.9999, sizes 99999.9(*)|
+// | densica   | .fout F000 line        | 2f10.3 F000, scale         | f000 999999 999999         |
+// | densica   | .pks, .fout lists      | 5f10.4 peak; 2f14.5 F      | none: written whole        |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
@@ -78,16 +80,28 @@ Run_Result Run_In(const std::string& program, const std::vector<std::string>& ar
     return r;
 }
 
-// The lines of an output that hold the asterisks of a field written in part (two or more in a
-// row: a single one is a label's, as in a*=), except a frame of the layout, which holds
-// asterisks and blanks alone.
+// Whether a line holds a run of two or more asterisks that no frame of the layout accounts for:
+// a single one is a label's (a*=), a line of asterisks and blanks alone is a rule, and a run
+// against a '!' is a banner's border (!****  TITLE  ****!).
+bool Holds_Cut_Field(const std::string& line) {
+    if (line.find_first_not_of("* \r") == std::string::npos) return false;
+    for (std::size_t at = line.find("**"); at != std::string::npos;) {
+        std::size_t end = line.find_first_not_of('*', at);
+        if (end == std::string::npos) end = line.size();
+        const bool before = at > 0 && line[at - 1] == '!';
+        const bool after = end < line.size() && line[end] == '!';
+        if (!before && !after) return true;
+        at = line.find("**", end);
+    }
+    return false;
+}
+
+// The lines of an output that hold the asterisks of a field written in part.
 std::vector<std::string> Lines_Cut(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::vector<std::string> cut;
     for (std::string line; std::getline(in, line);)
-        if (line.find("**") != std::string::npos &&
-            line.find_first_not_of("* \r") != std::string::npos)
-            cut.push_back(line);
+        if (Holds_Cut_Field(line)) cut.push_back(line);
     return cut;
 }
 
@@ -128,6 +142,19 @@ Job_Case Modusel(const std::string& lines, const std::string& refusal = {}) {
             {{"x.sat", "TITLE fields\nCELL 5 5 5 90 90 90\n" + lines +
                            "\nK_COMMENSURATE\nD*_LIST 3\n0.1\n0.2236\n0.3\n"}},
             {"x"},
+            refusal};
+}
+
+// A Fourier map with a peak search: the F000 line is line 5, and the structure factors' file
+// holds `fo` as the first one's observed value.
+Job_Case Densica(const std::string& f000, const std::string& refusal = {},
+                 const std::string& fo = "10") {
+    return {f000 + ", F " + fo,
+            DENSICA_PATH,
+            {{"job.inp", "titl fields\ncell 4 5 6 90 90 90\nspgr P 1\nfile fou job.fou\n" + f000 +
+                             "\nfour fobs sflist\nscan 3\n"},
+             {"job.fou", "1 0 0 " + fo + " 7 0\n0 1 0 5 4 0\n0 0 1 8 6 0\n"}},
+            {"job"},
             refusal};
 }
 
@@ -178,6 +205,12 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 99.9999 0 0.5 0 0.5"),
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5", "x.sat, line 4"),
         Marl_Cell("  3163.0  ", "lamno3.zid, line 124"),
+        Densica("f000 12 1e7", "file job.inp, line 5"),
+        Densica("f000 1e6 1", "file job.inp, line 5"),
+        Densica("f000 12 -1e5", "file job.inp, line 5"),
+        Densica("f000 999999 1"),
+        Densica("f000 12 999999"),
+        Densica("f000 -99999 1", {}, "1e9"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
     };
     for (const Job_Case& c : cases) {
