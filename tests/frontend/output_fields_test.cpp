@@ -24,6 +24,9 @@
 // |           |                        | 4f10.5, f8.4, 3i3          | 9999.9999, sizes 99999.9(*)|
 // | densica   | .fout F000 line        | 2f10.3 F000, scale         | f000 999999 999999         |
 // | densica   | .pks, .fout lists      | 5f10.4 peak; 2f14.5 F      | none: written whole        |
+// | valoria   | .bvs cell metrics, CIF | f12.4 volume, f14.4        | none: written whole        |
+// | valoria   | .bvs sums              | f6.3 single bond valence   | none: written whole        |
+// | valoria   | .bvs atoms             | coordinates                | within 1000                |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
@@ -158,6 +161,17 @@ Job_Case Densica(const std::string& f000, const std::string& refusal = {},
             refusal};
 }
 
+// A rock-salt bond-valence job with its cell line (line 2) and first atom line (line 4) given.
+Job_Case Valoria(const std::string& cell, const std::string& atom,
+                 const std::string& refusal = {}) {
+    return {cell + "; " + atom,
+            VALORIA_PATH,
+            {{"job.qkf", "Title rock salt\n" + cell + "\nSpgr F m -3 m\n" + atom +
+                             "\nAtom Cl1 Cl-1 0.5 0.5 0.5 0.5 0.0208333\n"}},
+            {"job"},
+            refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -211,6 +225,10 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Densica("f000 999999 1"),
         Densica("f000 12 999999"),
         Densica("f000 -99999 1", {}, "1e9"),
+        Valoria("Cell 3000 3000 3000 90 90 90", "Atom Na1 Na+1 0 0 0 0.5 0.0208333"),
+        Valoria("Cell 5.6402 5.6402 5.6402 90 90 90", "Atom Na1 Na+1 999 0 0 99999 9999"),
+        Valoria("Cell 5.6402 5.6402 5.6402 90 90 90", "Atom Na1 Na+1 -1e5 0 0 0.5 1",
+                "line 4 of job.qkf"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
     };
     for (const Job_Case& c : cases) {
