@@ -295,6 +295,15 @@ int Format_Text_Separated(std::string& out, std::string_view format, const Args&
     return detail::format_items_separated(out, format, list);
 }
 
+// The items written as Format_Text_Separated writes them: for a listing of values a run
+// computes, which no reader bounds, so that none is written as asterisks.
+template <class... Args>
+std::string Format_Text_Whole(std::string_view format, const Args&... items) {
+    std::string out;
+    Format_Text_Separated(out, format, items...);
+    return out;
+}
+
 // The items written through the format; after a failure, the text written before it.
 template <class... Args>
 std::string Format_Text(std::string_view format, const Args&... items) {

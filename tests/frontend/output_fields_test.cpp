@@ -27,6 +27,9 @@
 // | valoria   | .bvs cell metrics, CIF | f12.4 volume, f14.4        | none: written whole        |
 // | valoria   | .bvs sums              | f6.3 single bond valence   | none: written whole        |
 // | valoria   | .bvs atoms             | coordinates                | within 1000                |
+// | stochar   | .out restraints        | f8.4, f6.3 (angles f12.4)  | DFIX 999.9999 99.999       |
+// | stochar   | .out, _sol.qkf, console| costs, temperatures, steps,| none: written whole        |
+// |           |                        | the vary bounds            |                            |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
@@ -172,6 +175,18 @@ Job_Case Valoria(const std::string& cell, const std::string& atom,
             refusal};
 }
 
+// A two-atom annealing job with the text `from` replaced by `to` (the cell is line 2, the first
+// atom line 4, the restraint line 7, the vary line 8, the temperatures line 10).
+Job_Case Stochar(const std::string& from, const std::string& to, const std::string& refusal = {}) {
+    std::string job =
+        "Title stochar job\nCell 9.3717 6.8859 9.3717 90 104.3 90\nSpgr P 1 21/c 1\n"
+        "Atom P1 P 0.4184 0.3547 0.297 0.31 1.0\nAtom O1 O 0.3101 0.5088 0.124 0.39 1.0\n"
+        "opti dis-restr\nDFIX 1.53 0.01 P1 O1\nvary xyz P1 0 1 0.01\n"
+        "SIM_ANN\nTEMPARM 2.0 0.9 2\nALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n";
+    job.replace(job.find(from), from.size(), to);
+    return {to, STOCHAR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -229,6 +244,13 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Valoria("Cell 5.6402 5.6402 5.6402 90 90 90", "Atom Na1 Na+1 999 0 0 99999 9999"),
         Valoria("Cell 5.6402 5.6402 5.6402 90 90 90", "Atom Na1 Na+1 -1e5 0 0 0.5 1",
                 "line 4 of job.qkf"),
+        Stochar("Cell 9.3717 6.8859 9.3717", "Cell 3000 3000 3000"),
+        Stochar("DFIX 1.53 0.01", "DFIX 999.9999 99.999"),
+        Stochar("DFIX 1.53 0.01", "DFIX 99999 0.01", "line 7 of job.qkf"),
+        Stochar("DFIX 1.53 0.01", "DFIX 1.53 1000", "line 7 of job.qkf"),
+        Stochar("TEMPARM 2.0", "TEMPARM 1e7"),
+        Stochar("0.31 1.0\n", "9999 9999\n"),
+        Stochar("vary xyz P1 0 1 0.01", "vary xyz P1 -1e4 1e4 1e3"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
     };
     for (const Job_Case& c : cases) {
