@@ -30,6 +30,10 @@
 // | stochar   | .out restraints        | f8.4, f6.3 (angles f12.4)  | DFIX 999.9999 99.999       |
 // | stochar   | .out, _sol.qkf, console| costs, temperatures, steps,| none: written whole        |
 // |           |                        | the vary bounds            |                            |
+// | irrevo    | .zbk, .mld k, images   | f8.5 k, f8.4 coordinates   | k 4.99999, x 49.4999 (its  |
+// |           |                        | of both by the group       | images twice as large)     |
+// | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
+// |           | returning vectors      |                            |                            |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
@@ -187,6 +191,16 @@ Job_Case Stochar(const std::string& from, const std::string& to, const std::stri
     return {to, STOCHAR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
 }
 
+// One atom (line 3) of a group (line 1) at a propagation vector (line 2).
+Job_Case Irrevo(const std::string& group, const std::string& kvec, const std::string& atom,
+                const std::string& refusal = {}) {
+    return {group + "; " + kvec + "; " + atom,
+            IRREVO_PATH,
+            {{"job.smb", "SPGR " + group + "\nKVEC " + kvec + " GM\nATOM Fe Fe " + atom + "\n"}},
+            {"job"},
+            refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -251,6 +265,12 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Stochar("TEMPARM 2.0", "TEMPARM 1e7"),
         Stochar("0.31 1.0\n", "9999 9999\n"),
         Stochar("vary xyz P1 0 1 0.01", "vary xyz P1 -1e4 1e4 1e3"),
+        Irrevo("F d -3 m", "0 0 0", "0.1 0.2 0.3"),
+        Irrevo("P 6/m m m", "4.99999 -4.99999 0.5", "49.4999 -49.4999 0.3"),
+        Irrevo("P -1", "5 0 0", "0.1 0.2 0.3", "line 2 of job.smb"),
+        Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3", "line 2 of job.smb"),
+        Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3", "line 3 of job.smb"),
+        Irrevo("P -1", "0 0 0", "0.1 0.2 999", "line 3 of job.smb"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
     };
     for (const Job_Case& c : cases) {
