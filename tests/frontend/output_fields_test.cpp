@@ -34,6 +34,9 @@
 // |           |                        | of both by the group       | images twice as large)     |
 // | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
 // |           | returning vectors      |                            |                            |
+// | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
+// |           | background             |                            |                            |
+// | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
@@ -201,6 +204,18 @@ Job_Case Irrevo(const std::string& group, const std::string& kvec, const std::st
             refusal};
 }
 
+// The copper-layers example with the text `from` replaced by `to` (the profile is line 13 of
+// the job, the powder range and its scale line 44); a run that fails in its calculation keeps
+// its listing, which ends with the reason.
+Job_Case Layrex(const std::string& from, const std::string& to, const std::string& refusal = {}) {
+    std::ifstream in(fs::path(EXAMPLES_DIR) / "layrex" / "cu_faults.lrx");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string job = text.str() + "REPLACE_FILES\n";
+    job.replace(job.find(from), from.size(), to);
+    return {to, LAYREX_PATH, {{"job.lrx", job}}, {"job"}, refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -271,6 +286,11 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3", "line 2 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3", "line 3 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 0.2 999", "line 3 of job.smb"),
+        Layrex("0.010  -0.005   0.005", "999 -999 999"),
+        Layrex("5000   5000", "1e6 1e6"),
+        Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e6  BCKG_LEVEL 1e6"),
+        Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
+        Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
     };
     for (const Job_Case& c : cases) {
@@ -286,6 +306,9 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         if (!c.refusal.empty()) {
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
+            // layrex keeps the listing of a run that fails in its calculation, ending with
+            // the reason.
+            if (c.program == LAYREX_PATH && made == std::vector<std::string>{"job.out"}) continue;
             EXPECT_TRUE(made.empty()) << made.front();
             continue;
         }
