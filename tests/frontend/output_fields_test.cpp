@@ -34,6 +34,8 @@
 // |           |                        | of both by the group       | images twice as large)     |
 // | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
 // |           | returning vectors      |                            |                            |
+// | ganterix  | .ind, .ord heads       | edges, volume, wavelength, | AMAX 999.99, VOLMAX        |
+// |           |                        | FOM (bounded where read)   | 99999.99, WAVE 99.99999    |
 // | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
 // |           | background             |                            |                            |
 // | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
@@ -44,6 +46,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -94,16 +97,22 @@ Run_Result Run_In(const std::string& program, const std::vector<std::string>& ar
 }
 
 // Whether a line holds a run of two or more asterisks that no frame of the layout accounts for:
-// a single one is a label's (a*=), a line of asterisks and blanks alone is a rule, and a run
-// against a '!' is a banner's border (!****  TITLE  ****!).
+// a single one is a label's (a*=), and so is a run against a letter (A**3); a line of
+// asterisks and blanks alone is a rule, and a run against a '!' or a pair between blanks is a
+// banner's border (!****  TITLE  ****!, **  WARNING  **).
 bool Holds_Cut_Field(const std::string& line) {
     if (line.find_first_not_of("* \r") == std::string::npos) return false;
     for (std::size_t at = line.find("**"); at != std::string::npos;) {
         std::size_t end = line.find_first_not_of('*', at);
         if (end == std::string::npos) end = line.size();
-        const bool before = at > 0 && line[at - 1] == '!';
-        const bool after = end < line.size() && line[end] == '!';
-        if (!before && !after) return true;
+        const char before = at > 0 ? line[at - 1] : ' ';
+        const char after = end < line.size() ? line[end] : ' ';
+        const bool border =
+            before == '!' || after == '!' ||
+            (end - at == 2 && (before == ' ' || before == '\r') && (after == ' ' || after == '\r'));
+        const bool label = std::isalpha(static_cast<unsigned char>(before)) ||
+                           std::isalpha(static_cast<unsigned char>(after));
+        if (!border && !label) return true;
         at = line.find("**", end);
     }
     return false;
@@ -216,6 +225,15 @@ Job_Case Layrex(const std::string& from, const std::string& to, const std::strin
     return {to, LAYREX_PATH, {{"job.lrx", job}}, {"job"}, refusal};
 }
 
+// The garnet example with line `line` (from 1) replaced.
+Job_Case Ganterix(int line, const std::string& text, const std::string& refusal = {}) {
+    std::ifstream in(fs::path(EXAMPLES_DIR) / "ganterix" / "garnet.gnx");
+    std::string job;
+    int n = 0;
+    for (std::string l; std::getline(in, l);) job += (++n == line ? text : l) + "\n";
+    return {text, GANTERIX_PATH, {{"job.gnx", job}}, {"job"}, refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -286,6 +304,12 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3", "line 2 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3", "line 3 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 0.2 999", "line 3 of job.smb"),
+        Ganterix(3, "999.99 999.99 999.99 0 99999.99 0 0"),
+        Ganterix(3, "0 0 0 0 1e6 0 0", "line 3 of the job.gnx file"),
+        Ganterix(4, "99.99999 9999.999 999.999 9.99"),
+        Ganterix(4, "99.999999 0 0 0", "line 4 of the job.gnx file"),
+        Ganterix(5, "0.08 999.9 0 0.0 1"),
+        Ganterix(5, "0.08 1e4 0 0.0 1", "line 5 of the job.gnx file"),
         Layrex("0.010  -0.005   0.005", "999 -999 999"),
         Layrex("5000   5000", "1e6 1e6"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e6  BCKG_LEVEL 1e6"),
