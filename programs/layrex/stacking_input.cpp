@@ -54,8 +54,8 @@ bool Refuse(const std::string& message, int line) {
 // takes of it; the lines of symbols, names and commands (SYMM -3M, LSYM, SPGR, the files, the
 // viewer's commands) hold no numbers of that kind.
 bool Check_Input_Numbers() {
-    static const std::vector<std::string> texts = {"SYMM",    "LSYM",     "SPGR",    "FILE",
-                                                   "FFORMAT", "BGRINTER", "BGRPATT", "QVS_CMD"};
+    static const std::vector<std::string> texts = {"SYMM", "LSYM", "SPGR", "FILE", "FFORMAT",
+                                                   "BGRINTER", "BGRPATT", "QVS_CMD"};
     const int first = std::max(Section_Line(2), 1);
     for (int i = first; i <= Input_Line_Count; ++i) {
         const std::string line(quarnel::Trimmed_Both(Input_Lines(i)));

@@ -128,8 +128,8 @@ void Write_Anneal_PRF(const std::string& code) {
             two_theta = Obs.two_theta[j - 1];
         else if (Obs.wavelength > 0.0f && r.Sinthl * Obs.wavelength <= 1.0f)
             two_theta = 2.0f * std::asin(r.Sinthl * Obs.wavelength) * 180.0f / 3.14159265f;
-        w(Format_Text("(f12.4,a,a,a,a,a,i8,a,3i3,a,2i3)", two_theta, blanks, blanks, blanks, blanks,
-                      tab, 0, tab + "(", r.Hkl(1), r.Hkl(2), r.Hkl(3), ")" + tab, 0, 1));
+        w(Format_Text("(f12.4,a,a,a,a,a,i8,a,3i3,a,2i3)", two_theta, blanks, blanks, blanks,
+                      blanks, tab, 0, tab + "(", r.Hkl(1), r.Hkl(2), r.Hkl(3), ")" + tab, 0, 1));
     }
     runtime::Close_Unit(u);
 }
