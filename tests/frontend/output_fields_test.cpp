@@ -36,6 +36,8 @@
 // |           | returning vectors      |                            |                            |
 // | ganterix  | .ind, .ord heads       | edges, volume, wavelength, | AMAX 999.99, VOLMAX        |
 // |           |                        | FOM (bounded where read)   | 99999.99, WAVE 99.99999    |
+// | rigidor   | .tpcr atoms            | 2f9.5 B, occupancy         | 999.99999 (the refusal     |
+// |           |                        |                            | names the atom, not a line)|
 // | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
 // |           | background             |                            |                            |
 // | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
@@ -234,6 +236,16 @@ Job_Case Ganterix(int line, const std::string& text, const std::string& refusal 
     return {text, GANTERIX_PATH, {{"job.gnx", job}}, {"job"}, refusal};
 }
 
+// The converter's four molecules with the text `from` replaced by `to`.
+Job_Case Rigidor(const std::string& from, const std::string& to, const std::string& refusal = {}) {
+    std::ifstream in(fs::path(TESTS_DIR) / "programs" / "rigidor" / "molecules.qkf");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string job = text.str();
+    job.replace(job.find(from), from.size(), to);
+    return {to, RIGIDOR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -310,6 +322,10 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Ganterix(4, "99.999999 0 0 0", "line 4 of the job.gnx file"),
         Ganterix(5, "0.08 999.9 0 0.0 1"),
         Ganterix(5, "0.08 1e4 0 0.0 1", "line 5 of the job.gnx file"),
+        Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 999.99 -99.99"),
+        Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 9999 1",
+                "atom N1 is beyond"),
+        Rigidor("A1 C 0.1 0.1 0.1", "A1 C 0.1 0.1 0.1 0 0 0 1 -1000", "molecule 4 of job.qkf"),
         Layrex("0.010  -0.005   0.005", "999 -999 999"),
         Layrex("5000   5000", "1e6 1e6"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e6  BCKG_LEVEL 1e6"),
