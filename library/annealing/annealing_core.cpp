@@ -15,7 +15,9 @@
 
 namespace quarnel {
 
-using runtime::Format_Text;
+// The listing writes a value too wide for its field (a cost, a temperature, a step the job
+// gives or the run reaches) in the width it needs: it never holds asterisks.
+using runtime::Format_Text_Whole;
 
 namespace annealing_detail {
 
@@ -214,7 +216,7 @@ void Set_Annealing_State(int n, std::span<const int> bcond, std::span<const Anne
                          std::span<const std::string> names, std::span<const float> values,
                          Annealing_State& state, std::span<const int> codes) {
     if (n > Anneal_Max_Params || n < 0) {
-        Set_Annealing_Error(Format_Text(
+        Set_Annealing_Error(Format_Text_Whole(
             "(a,i4,a)", " => Too many parameters! Simulated Anneling module limited to ",
             Anneal_Max_Params, " parameters"));
         return;
@@ -239,7 +241,7 @@ void Set_Annealing_Multi_State(int n, int m, std::span<const int> bcond,
                                std::span<const std::string> names, std::span<const float> values,
                                Annealing_Multi_State& state, std::span<const int> codes) {
     if (n > Anneal_Max_Params || n < 0) {
-        Set_Annealing_Error(Format_Text(
+        Set_Annealing_Error(Format_Text_Whole(
             "(a,i4,a)", " => Too many parameters! Simulated Anneling module limited to ",
             Anneal_Max_Params, " parameters"));
         return;
@@ -247,10 +249,10 @@ void Set_Annealing_Multi_State(int n, int m, std::span<const int> bcond,
     // The per-configuration arrays hold 30 columns.
     if (m > Anneal_Max_Configs || m < 1) {
         Set_Annealing_Error(
-            Format_Text("(a,i4,a)",
-                        " => Wrong number of configurations! Simulated Anneling module "
-                        "limited to ",
-                        Anneal_Max_Configs, " configurations"));
+            Format_Text_Whole("(a,i4,a)",
+                              " => Wrong number of configurations! Simulated Anneling module "
+                              "limited to ",
+                              Anneal_Max_Configs, " configurations"));
         return;
     }
     state = Annealing_Multi_State{};
@@ -300,24 +302,24 @@ void Write_Annealing_Conditions(int unit, const Annealing_Conditions& c) {
     w("     ====================================");
     w("");
     w(" =>               Cost Function name: " + std::string(Trimmed(c.cost_function_name)));
-    w(Format_Text("(a,f8.3)", " =>              Initial Temperature: ", c.T_ini));
-    w(Format_Text("(a,f8.3)", " =>                 Annealing Factor: ", c.anneal));
-    w(Format_Text("(a,i4)", " =>   Maximum number of Temperatures: ", c.num_temps));
+    w(Format_Text_Whole("(a,f8.3)", " =>              Initial Temperature: ", c.T_ini));
+    w(Format_Text_Whole("(a,f8.3)", " =>                 Annealing Factor: ", c.anneal));
+    w(Format_Text_Whole("(a,i4)", " =>   Maximum number of Temperatures: ", c.num_temps));
     w(c.nalgor == 0 || c.nalgor == 1 ? " => Corana's variable step algorithm  "
                                      : " => Const. step conventional algorithm ");
-    w(Format_Text("(a,i4)", " =>  Number of Montecarlo cycles/Temp: ", c.nm_cycl));
-    w(Format_Text("(a,i4)", " =>   Number of thermalization cycles: ", c.num_therm));
+    w(Format_Text_Whole("(a,i4)", " =>  Number of Montecarlo cycles/Temp: ", c.nm_cycl));
+    w(Format_Text_Whole("(a,i4)", " =>   Number of thermalization cycles: ", c.num_therm));
     if (c.num_conf < 2) {
         w(" => Conventional SAnn single configuration ");
     } else {
-        w(Format_Text("(a,i8)", " => Number of paralell configurations: ", c.num_conf));
-        w(Format_Text("(a,f8.3)", " =>   Cost threshold for good configs: ", c.threshold));
+        w(Format_Text_Whole("(a,i8)", " => Number of paralell configurations: ", c.num_conf));
+        w(Format_Text_Whole("(a,f8.3)", " =>   Cost threshold for good configs: ", c.threshold));
     }
     if (c.seed == 0)
         w(" => Random Seed selected from system clock ");
     else
-        w(Format_Text(c.seed >= -9999999 && c.seed <= 9999999 ? "(a,i8)" : "(a,i11)",
-                      " =>     Initial Seed selected by user: ", c.seed));
+        w(Format_Text_Whole(c.seed >= -9999999 && c.seed <= 9999999 ? "(a,i8)" : "(a,i11)",
+                            " =>     Initial Seed selected by user: ", c.seed));
     w(c.initconf == 0 ? " =>    Initial random configuration "
                       : " =>    Initial configuration as given  ");
 }
@@ -331,9 +333,9 @@ void Write_Annealing_State(int unit, const Annealing_State& s, std::string_view 
     w("");
     w("   Num    Name       Value     Low_lim    High_Lim    BCond      Step    Code   BestConf");
     for (int i = 0; i < s.npar; ++i) {
-        w(Format_Text("(i6,3x,a8,3f12.5,i7,f12.5,i7,f12.5)", i + 1, Fit(Trimmed_Left(s.Name[i]), 8),
-                      s.Value[i], s.Low_lim[i], s.High_Lim[i], s.BCond[i], s.Step[i], s.Code[i],
-                      s.BestConf[i]));
+        w(Format_Text_Whole("(i6,3x,a8,3f12.5,i7,f12.5,i7,f12.5)", i + 1,
+                            Fit(Trimmed_Left(s.Name[i]), 8), s.Value[i], s.Low_lim[i],
+                            s.High_Lim[i], s.BCond[i], s.Step[i], s.Code[i], s.BestConf[i]));
     }
 }
 
@@ -347,14 +349,14 @@ void Write_Annealing_Multi_State(int unit, const Annealing_Multi_State& s, std::
     w("");
     std::string head = "   Num           Name     Low_lim    High_Lim  BCond Code    BestConf";
     for (int j = 0; j < s.num_conf; ++j)
-        head += Format_Text("(a,i2)", "      Value&Step Conf#", j + 1);
+        head += Format_Text_Whole("(a,i2)", "      Value&Step Conf#", j + 1);
     w(head);
     for (int i = 0; i < s.npar; ++i) {
-        std::string line =
-            Format_Text("(i6,3x,a12,2f12.5,2i6,f12.5)", i + 1, Fit(Trimmed_Left(s.Name[i]), 12),
-                        s.Low_lim[i], s.High_Lim[i], s.BCond[i], s.Code[i], s.BestConf[i]);
+        std::string line = Format_Text_Whole("(i6,3x,a12,2f12.5,2i6,f12.5)", i + 1,
+                                             Fit(Trimmed_Left(s.Name[i]), 12), s.Low_lim[i],
+                                             s.High_Lim[i], s.BCond[i], s.Code[i], s.BestConf[i]);
         for (int j = 0; j < s.num_conf; ++j)
-            line += Format_Text("(2f12.5)", s.Value[j][i], s.Step[j][i]);
+            line += Format_Text_Whole("(2f12.5)", s.Value[j][i], s.Step[j][i]);
         w(line);
     }
     if (with_costs) {
@@ -363,7 +365,7 @@ void Write_Annealing_Multi_State(int unit, const Annealing_Multi_State& s, std::
         w("");
         std::string line;
         for (int j = 0; j < s.num_conf; ++j)
-            line += Format_Text("(a,i2,a,f10.4)", "      Cost#", j + 1, ":", s.Cost[j]);
+            line += Format_Text_Whole("(a,i2,a,f10.4)", "      Cost#", j + 1, ":", s.Cost[j]);
         w(line);
     }
 }

@@ -13,7 +13,9 @@
 namespace quarnel {
 
 using namespace annealing_detail;
-using runtime::Format_Text;
+// The listing writes a value too wide for its field (a cost, a temperature, a step the job
+// gives or the run reaches) in the width it needs: it never holds asterisks.
+using runtime::Format_Text_Whole;
 
 namespace {
 
@@ -76,11 +78,11 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
     Print_Plain_Line(banner);
     Print_Plain_Line("");
     for (int j = 0; j < m; ++j)
-        Print_And_List(unit, Format_Text("(a,i2,a,g12.5)", " => Initial configuration cost(", j + 1,
-                                         "): ", current_cost[j]));
+        Print_And_List(unit, Format_Text_Whole("(a,i2,a,g12.5)", " => Initial configuration cost(",
+                                               j + 1, "): ", current_cost[j]));
     Print_And_List(unit, " => Initial Best configuration state vector: ");
     for (int i = 0; i < n; ++i)
-        Print_And_List(unit, Format_Text("(i6,a,f16.5)", i + 1, s.Name[i], s.BestConf[i]));
+        Print_And_List(unit, Format_Text_Whole("(i6,a,f16.5)", i + 1, s.Name[i], s.BestConf[i]));
 
     auto improve = [&](int j, const Anneal_Vec& v, float cst) {
         best_cost = cst;
@@ -100,8 +102,8 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
         for (auto& col : sigma) col.fill(0.0f);
         t *= c.anneal;
         const std::string head =
-            Format_Text("(a,f9.5,a,i5,a,i8)", "  => New Temp:", t, "  NT: ", nt,
-                        "       Number of function evaluations:", evaluations);
+            Format_Text_Whole("(a,f9.5,a,i5,a,i8)", "  => New Temp:", t, "  NT: ", nt,
+                              "       Number of function evaluations:", evaluations);
         Print_Plain_Line(head);
         runtime::Write_Line(unit, "");
         runtime::Write_Line(unit, Trimmed(head));
@@ -180,30 +182,31 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
             const float mean_step = mean_steps[j];
             if (local_opt && j == best_index) s.BestSigma = sigma[j];
             Print_And_List(
-                unit, Format_Text("(a,i4,a,f8.3,a,i2,a,f8.3,a,g14.7,a,g14.7)", "     Conf:", j + 1,
-                                  "  (%Acc):", p, "  <Step(", j + 1, ")>:", mean_step,
-                                  "  <" + cname + ">:", average_cost[j],
-                                  "  -> Current Cost:", current_cost[j]));
-            runtime::Write_Line(unit,
-                                Format_Text("(a,i10)", "     Num-Cost-Evaluations: ", evaluations));
+                unit, Format_Text_Whole("(a,i4,a,f8.3,a,i2,a,f8.3,a,g14.7,a,g14.7)",
+                                        "     Conf:", j + 1, "  (%Acc):", p, "  <Step(", j + 1,
+                                        ")>:", mean_step, "  <" + cname + ">:", average_cost[j],
+                                        "  -> Current Cost:", current_cost[j]));
+            runtime::Write_Line(
+                unit, Format_Text_Whole("(a,i10)", "     Num-Cost-Evaluations: ", evaluations));
             if (c.accept >= p) {
                 dead[j] = true;
-                kill_line(Format_Text("(a,i3,a)", " => Configuration #", j + 1,
-                                      " converged => dead in the algorithm!"));
+                kill_line(Format_Text_Whole("(a,i3,a)", " => Configuration #", j + 1,
+                                            " converged => dead in the algorithm!"));
             }
             if (fourth && std::fabs(window[j] - average_cost[j]) < 0.2f &&
                 reference_step > mean_step) {
                 dead[j] = true;
                 if (local_opt) {
                     optimise(j);
-                    kill_line(
-                        Format_Text("(a,i3,a,f8.2)", " => Configuration #", j + 1,
-                                    " do not change anymore => dead in the algorithm after local "
-                                    "optimization! Final cost: ",
-                                    average_cost[j]));
+                    kill_line(Format_Text_Whole(
+                        "(a,i3,a,f8.2)", " => Configuration #", j + 1,
+                        " do not change anymore => dead in the algorithm after local "
+                        "optimization! Final cost: ",
+                        average_cost[j]));
                     best_check(j);
                 } else {
-                    kill_line(Format_Text("(a,i3,a)", " => Configuration #", j + 1,
+                    kill_line(
+                        Format_Text_Whole("(a,i3,a)", " => Configuration #", j + 1,
                                           " do not change anymore => dead in the algorithm!"));
                 }
             }
@@ -217,13 +220,15 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
                 d2 *= 0.5f;
                 if (d1 < std::min(0.2f, d2)) {
                     dead[k] = true;
-                    kill_line(Format_Text("(a,i3,a,i3)", " => Configuration #", k + 1,
-                                          " dead, because it is equal to Configuration #", j + 1));
+                    kill_line(Format_Text_Whole("(a,i3,a,i3)", " => Configuration #", k + 1,
+                                                " dead, because it is equal to Configuration #",
+                                                j + 1));
                 }
             }
             if (local_opt && c.threshold > average_cost[j] && !dead[j]) {
                 Print_And_List(
-                    unit, Format_Text("(a,i3,a,f8.2)", " => Local Optimization of Configuration #",
+                    unit,
+                    Format_Text_Whole("(a,i3,a,f8.2)", " => Local Optimization of Configuration #",
                                       j + 1, "   Average Cost: ", average_cost[j]));
                 if (average_cost[j] > current_cost[j]) {
                     average_cost[j] = current_cost[j];
@@ -231,17 +236,18 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
                 }
                 optimise(j);
                 dead[j] = true;
-                kill_line(
-                    Format_Text("(a,i3,a,f8.2)", " => Configuration #", j + 1,
-                                " dead, because it has been locally optimized (cost < Threshold). "
-                                "Final cost: ",
-                                average_cost[j]));
+                kill_line(Format_Text_Whole(
+                    "(a,i3,a,f8.2)", " => Configuration #", j + 1,
+                    " dead, because it has been locally optimized (cost < Threshold). "
+                    "Final cost: ",
+                    average_cost[j]));
                 best_check(j);
             }
         }
         if (log_name) {
-            std::string log = Format_Text("(i4,2f10.4)", nt, t, best_cost);
-            for (int i = 0; i < std::min(n, 29); ++i) log += Format_Text("(f10.4)", s.BestConf[i]);
+            std::string log = Format_Text_Whole("(i4,2f10.4)", nt, t, best_cost);
+            for (int i = 0; i < std::min(n, 29); ++i)
+                log += Format_Text_Whole("(f10.4)", s.BestConf[i]);
             Append_Log_Line(*log_name, log);
         }
         bool any_live = false;
@@ -268,10 +274,11 @@ void Run_Multi(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
     cost(s.BestConf, best_cost);
     Write_Final_Report(
         unit,
-        local_opt ? Format_Text("(a,f16.4,a,i2)",
+        local_opt
+            ? Format_Text_Whole("(a,f16.4,a,i2)",
                                 " -> Best Solution Cost (before eventual local optimization) = ",
                                 best_cost, " :: from configuration: ", best_index + 1)
-                  : Format_Text("(a,f16.4,a)",
+            : Format_Text_Whole("(a,f16.4,a)",
                                 " -> Best Solution Cost (before eventual local optimization)= ",
                                 best_cost, " :: "),
         n, s.Name, s.BestConf, local_opt ? s.BestSigma : sigma[best_index]);

@@ -12,7 +12,9 @@
 namespace quarnel {
 
 using namespace annealing_detail;
-using runtime::Format_Text;
+// The listing writes a value too wide for its field (a cost, a temperature, a step the job
+// gives or the run reaches) in the width it needs: it never holds asterisks.
+using runtime::Format_Text_Whole;
 
 namespace annealing_detail {
 
@@ -98,7 +100,8 @@ void Write_Final_Report(int unit, std::string_view solution, int n,
     runtime::Write_Line(unit, " -> Configuration parameters :");
     runtime::Write_Line(unit, "");
     for (int i = 0; i < n; ++i)
-        Print_And_List(unit, Format_Text("(i6,2x,a,2f16.5)", i + 1, names[i], best[i], sigma[i]));
+        Print_And_List(unit,
+                       Format_Text_Whole("(i6,2x,a,2f16.5)", i + 1, names[i], best[i], sigma[i]));
 }
 
 }  // namespace annealing_detail
@@ -146,11 +149,11 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
     Print_Plain_Line("");
     Print_Plain_Line(" ---- Simulated Annealing to minimize General Cost Functions ----");
     Print_Plain_Line("");
-    Print_And_List(unit,
-                   Format_Text("(a,g16.6)", " => Initial configuration cost: ", current_cost));
+    Print_And_List(
+        unit, Format_Text_Whole("(a,g16.6)", " => Initial configuration cost: ", current_cost));
     Print_And_List(unit, " => Initial configuration state vector: ");
     for (int i = 0; i < n; ++i)
-        Print_And_List(unit, Format_Text("(i6,a,f16.5)", i + 1, s.Name[i], s.Value[i]));
+        Print_And_List(unit, Format_Text_Whole("(i6,a,f16.5)", i + 1, s.Name[i], s.Value[i]));
 
     float t = c.T_ini / c.anneal;
     int evaluations = 0;
@@ -226,34 +229,36 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
         const float mean_step = step_sum / static_cast<float>(n);
 
         const std::string line =
-            Format_Text("(a,i4,a,f8.3,a,f8.3,a,f10.5,a,g14.7)", " => NT:", nt, " Temp:", t,
-                        " (%Acc):", p, "  <Step>:", mean_step, "  <" + cname + ">:", cav);
+            Format_Text_Whole("(a,i4,a,f8.3,a,f8.3,a,f10.5,a,g14.7)", " => NT:", nt, " Temp:", t,
+                              " (%Acc):", p, "  <Step>:", mean_step, "  <" + cname + ">:", cav);
         Print_Plain_Line(line);
         runtime::Write_Line(unit, "");
         runtime::Write_Line(unit, Trimmed(line));
         runtime::Write_Line(
-            unit, Format_Text("(a,g14.7,a,g14.7,a,i10)", "    Cost-val:", aav, "     Cp:", cp,
-                              "     Num-Cost-Evaluations: ", evaluations));
+            unit, Format_Text_Whole("(a,g14.7,a,g14.7,a,i10)", "    Cost-val:", aav, "     Cp:", cp,
+                                    "     Num-Cost-Evaluations: ", evaluations));
         runtime::Write_Line(unit, " => Average value of parameters, sigmas and steps:");
         for (int i = 0; i < n; ++i)
-            runtime::Write_Line(unit, Format_Text("(i6,a,3f16.5)", i + 1, s.Name[i], average[i],
-                                                  sigma[i], s.Step[i]));
+            runtime::Write_Line(unit, Format_Text_Whole("(i6,a,3f16.5)", i + 1, s.Name[i],
+                                                        average[i], sigma[i], s.Step[i]));
         if (log_name) {
-            std::string log = Format_Text("(i4,5f10.4)", nt, t, cav, p, mean_step, cp);
-            for (int i = 0; i < std::min(n, 26); ++i) log += Format_Text("(f10.4)", average[i]);
+            std::string log = Format_Text_Whole("(i4,5f10.4)", nt, t, cav, p, mean_step, cp);
+            for (int i = 0; i < std::min(n, 26); ++i)
+                log += Format_Text_Whole("(f10.4)", average[i]);
             Append_Log_Line(*log_name, log);
         }
 
         if (c.threshold > cav) {
-            Print_And_List(unit, Format_Text("(a,f8.2,a,f8.2)",
+            Print_And_List(unit,
+                           Format_Text_Whole("(a,f8.2,a,f8.2)",
                                              " => Local Optimization of the best configuration "
                                              "because <Cost> = ",
                                              cav, " is less than threshold ", c.threshold));
             Local_Optimize(cost, n, s.BestConf, best_cost, s.Low_lim, s.High_Lim, s.BCond);
             Print_And_List(
-                unit,
-                Format_Text("(a,f8.2)",
-                            " => Final configuration locally optimized. Final cost: ", best_cost));
+                unit, Format_Text_Whole(
+                          "(a,f8.2)",
+                          " => Final configuration locally optimized. Final cost: ", best_cost));
             s.Value = s.BestConf;
             current_cost = best_cost;
             s.Cost = best_cost;
@@ -273,8 +278,9 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
     cost(s.BestConf, final_cost);
     Write_Final_Report(
         unit,
-        Format_Text("(a,f16.4,a)", " -> Best Solution Cost (before eventual local optimization)=",
-                    final_cost, " :: "),
+        Format_Text_Whole(
+            "(a,f16.4,a)",
+            " -> Best Solution Cost (before eventual local optimization)=", final_cost, " :: "),
         n, s.Name, s.BestConf, sigma);
 }
 

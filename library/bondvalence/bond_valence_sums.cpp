@@ -103,15 +103,16 @@ void Write_Pair_Block(const Bv_Config_List_Record& config, int lun) {
                 ref >= 0 && ref < Bv_Num_References
                     ? Bv_Reference_List[static_cast<std::size_t>(ref)]
                     : std::string_view("Unknown");
-            rt::Write_Formatted(lun, "(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a,a)", "   Type", c, ": ",
-                                config.Species(c), " with type", a, ": ", config.Species(a),
-                                " d0=", Bvs_Pair_D0(c, a), "    B0=", Bvs_Pair_B(c, a),
-                                "   => Reference: ", Trimmed(reference));
-            rt::Write_Formatted(lun, "(a,a,a,f6.3,a,a,a,a,f6.3,a)",
-                                "   Cation (Eff. radius): ", Padded(config.Species(c), 4), "(",
-                                config.Radius(c), ")   ",
-                                "   Anion  (Eff. radius): ", Padded(config.Species(a), 4), "(",
-                                config.Radius(a), ")");
+            rt::Write_Formatted_Whole(lun, "(a,i3,a,a4,a,i3,a,a4,a,f6.3,a,f6.3,a,a)", "   Type", c,
+                                      ": ", config.Species(c), " with type", a, ": ",
+                                      config.Species(a), " d0=", Bvs_Pair_D0(c, a),
+                                      "    B0=", Bvs_Pair_B(c, a),
+                                      "   => Reference: ", Trimmed(reference));
+            rt::Write_Formatted_Whole(lun, "(a,a,a,f6.3,a,a,a,a,f6.3,a)",
+                                      "   Cation (Eff. radius): ", Padded(config.Species(c), 4),
+                                      "(", config.Radius(c), ")   ",
+                                      "   Anion  (Eff. radius): ", Padded(config.Species(a), 4),
+                                      "(", config.Radius(a), ")");
             rt::Write_Line(lun, "");
         }
 }
@@ -127,7 +128,7 @@ constexpr std::string_view Index_Unit[4] = {" /100", " /100", " %", " /100"};
 
 void Write_Indices(int unit, const float gii[4]) {
     for (int n = 0; n < 4; ++n)
-        rt::Write_Formatted(unit, "(a,f7.2,a)", Index_Text[n], gii[n], Index_Unit[n]);
+        rt::Write_Formatted_Whole(unit, "(a,f7.2,a)", Index_Text[n], gii[n], Index_Unit[n]);
 }
 
 void Write_Notes(int lun) {
@@ -180,7 +181,7 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
     rt::Write_Line(lun, "");
     rt::Write_Line(lun, "");
     rt::Write_Line(lun, Dash_Line);
-    rt::Write_Formatted(
+    rt::Write_Formatted_Whole(
         lun, "(a,a4,a,f6.3,a,i3,a)", " => Bond-valence and coordination of atom: ", atom.Label,
         " occupancy: ", atom.Free_Values(1), "(", Sigma_Units(atom.Free_Values(2) * 1000.0f), ")");
     rt::Write_Line(lun, Dash_Line);
@@ -195,10 +196,10 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
         const int a = test.Species(j);
         const Atom_Record& other = config.Atom(j);
         if (!Has_Parameters(c, a)) {
-            rt::Write_Formatted(lun, "(a,a4,a,a4,a,f8.4,a,a,a,a,a)", " (", atom.Label, ")-(",
-                                other.Label, ") :", d, "  => Warning!! no bond-valence parameters ",
-                                "for the pair ", config.Species(c), "-",
-                                config.Species(a) + ": bond not counted");
+            rt::Write_Formatted_Whole(
+                lun, "(a,a4,a,a4,a,f8.4,a,a,a,a,a)", " (", atom.Label, ")-(", other.Label, ") :", d,
+                "  => Warning!! no bond-valence parameters ", "for the pair ", config.Species(c),
+                "-", config.Species(a) + ": bond not counted");
             continue;
         }
         const float sd = ca.Neighbour_Distance_Sigma(k, i);
@@ -214,9 +215,9 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
         v2_sum += v * v;
         sv2_sum += sv * sv;
         last = a;
-        rt::Write_Formatted(lun, "(a,a4,a,a4,a,f8.4,a,i4,a,f6.3,a,i3,a)", " (", atom.Label, ")-(",
-                            other.Label, ") :", d, "(", Rounded(sd * 10000.0f), ")  ", v, "(",
-                            Rounded(sv * 1000.0f), ")");
+        rt::Write_Formatted_Whole(lun, "(a,a4,a,a4,a,f8.4,a,i4,a,f6.3,a,i3,a)", " (", atom.Label,
+                                  ")-(", other.Label, ") :", d, "(", Rounded(sd * 10000.0f), ")  ",
+                                  v, "(", Rounded(sv * 1000.0f), ")");
     }
     if (n == 0) {
         rt::Write_Line(lun,
@@ -252,26 +253,30 @@ void Atom_Sums(const Bv_Config_List_Record& config, const Bond_Test& test, int i
     gii.weighted_percent += w * percent;
     gii.weighted_squared += w * r1 * r1;
 
+    // The sums and deviations follow from the structure and have no bound a reader could hold
+    // them to: one too wide for its field is written whole.
     rt::Write_Line(lun, "");
-    rt::Write_Formatted(lun, "(a,i5,a,f5.2,a,a4)", " Coordination number: ", n,
-                        "      Eff.Coor. number: ", occ_sum, "  for atom: ", atom.Label);
-    rt::Write_Formatted(lun, "(a,f8.4,a,i4,a,f8.3,a)", " Average distance  :", d_av, "(", d_sigma,
-                        ")  Distortion:  ", distortion, " xE-04");
-    rt::Write_Formatted(lun, "(a,f8.4,a,f6.3)", " Predicted distance:", predicted,
-                        "        Single bond-valence S=", single);
-    rt::Write_Formatted(lun, "(a,f8.3)", "                                      Valence: ", q);
-    rt::Write_Formatted(lun, "(a,f8.3,a,i3,a)",
-                        "                                         Sums: ", v_sum, "(", v_sigma,
-                        ")");
-    rt::Write_Formatted(lun, "(a,2f8.3)", " Deviation from the Valence Sum Rule (r1,%dev):", r1,
-                        percent);
+    rt::Write_Formatted_Whole(lun, "(a,i5,a,f5.2,a,a4)", " Coordination number: ", n,
+                              "      Eff.Coor. number: ", occ_sum, "  for atom: ", atom.Label);
+    rt::Write_Formatted_Whole(lun, "(a,f8.4,a,i4,a,f8.3,a)", " Average distance  :", d_av, "(",
+                              d_sigma, ")  Distortion:  ", distortion, " xE-04");
+    rt::Write_Formatted_Whole(lun, "(a,f8.4,a,f6.3)", " Predicted distance:", predicted,
+                              "        Single bond-valence S=", single);
+    rt::Write_Formatted_Whole(lun, "(a,f8.3)",
+                              "                                      Valence: ", q);
+    rt::Write_Formatted_Whole(lun, "(a,f8.3,a,i3,a)",
+                              "                                         Sums: ", v_sum, "(",
+                              v_sigma, ")");
+    rt::Write_Formatted_Whole(lun, "(a,2f8.3)",
+                              " Deviation from the Valence Sum Rule (r1,%dev):", r1, percent);
     rt::Write_Line(lun, " {r1=Sumj(sij)-Vi, %dev=100abs(r1)/Vi} ");
-    rt::Write_Formatted(lun, "(a,f8.3)", " Deviation from the Equal Valence Rule    (r2):", r2);
+    rt::Write_Formatted_Whole(lun, "(a,f8.3)",
+                              " Deviation from the Equal Valence Rule    (r2):", r2);
     rt::Write_Line(lun, " {r2=<sij-<sij>>rms}");
     if (summary > 0)
-        rt::Write_Formatted(summary, "(4x,a4,4x,f6.2,f8.4,a,i4,a,f14.3,2f12.3,a,i3,a)", atom.Label,
-                            occ_sum, d_av, "(", d_sigma, ")", distortion, q, v_sum, "(", v_sigma,
-                            ")");
+        rt::Write_Formatted_Whole(summary, "(4x,a4,4x,f6.2,f8.4,a,i4,a,f14.3,2f12.3,a,i3,a)",
+                                  atom.Label, occ_sum, d_av, "(", d_sigma, ")", distortion, q,
+                                  v_sum, "(", v_sigma, ")");
 }
 
 }  // namespace

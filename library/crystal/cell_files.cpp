@@ -58,8 +58,8 @@ void Write_Lines(int unit, std::initializer_list<std::string_view> lines) {
 
 // Row i of two matrices side by side, each in its own fixed format.
 void Write_Matrix_Row(int unit, const char* format, const Mat3& left, const Mat3& right, int i) {
-    runtime::Write_Formatted(unit, format, left(i, 1), left(i, 2), left(i, 3), right(i, 1),
-                             right(i, 2), right(i, 3));
+    runtime::Write_Formatted_Whole(unit, format, left(i, 1), left(i, 2), left(i, 3), right(i, 1),
+                                   right(i, 2), right(i, 3));
 }
 
 }  // namespace
@@ -91,8 +91,10 @@ bool Unpack_Cell_Block(const unsigned char* bytes, std::size_t size, Cell_Type& 
 
 }  // namespace cell_detail
 
+// A value too wide for its field (the volume of a cell of long edges, the reciprocal of a very
+// short one) is written in the width it needs, after a blank, rather than as asterisks; every
+// value that fits keeps its columns.
 void Print_Cell_Metrics(const Cell_Type& cell, std::optional<int> unit) {
-    using runtime::Write_Formatted;
     const int lun = unit.value_or(runtime::Console_Output_Unit);
     const Vec3& d = cell.Lengths;
     const Vec3& a = cell.Angles;
@@ -103,18 +105,19 @@ void Print_Cell_Metrics(const Cell_Type& cell, std::optional<int> unit) {
 
     Write_Lines(lun, {"", "        Metric information:", "        -------------------", "",
                       " => Direct cell parameters:", ""});
-    Write_Formatted(lun, "(3(a,f12.4))", "         a = ", d(1), "      b = ", d(2),
-                    "      c = ", d(3));
-    Write_Formatted(lun, "(3(a,f12.3))", "     alpha = ", a(1), "   beta = ", a(2),
-                    "  gamma = ", a(3));
-    Write_Formatted(lun, "(a,f12.4)", "                        Direct Cell Volume = ", cell.Volume);
+    runtime::Write_Formatted_Whole(lun, "(3(a,f12.4))", "         a = ", d(1), "      b = ", d(2),
+                                   "      c = ", d(3));
+    runtime::Write_Formatted_Whole(lun, "(3(a,f12.3))", "     alpha = ", a(1), "   beta = ", a(2),
+                                   "  gamma = ", a(3));
+    runtime::Write_Formatted_Whole(lun, "(a,f12.4)",
+                                   "                        Direct Cell Volume = ", cell.Volume);
     Write_Lines(lun, {"", " => Reciprocal cell parameters:", ""});
-    Write_Formatted(lun, "(3(a,f12.6))", "         a*= ", rd(1), "      b*= ", rd(2),
-                    "      c*= ", rd(3));
-    Write_Formatted(lun, "(3(a,f12.3))", "     alpha*= ", ra(1), "   beta*= ", ra(2),
-                    "  gamma*= ", ra(3));
-    Write_Formatted(lun, "(a,f12.8)",
-                    "                    Reciprocal Cell Volume = ", cell.Rec_Volume);
+    runtime::Write_Formatted_Whole(lun, "(3(a,f12.6))", "         a*= ", rd(1), "      b*= ", rd(2),
+                                   "      c*= ", rd(3));
+    runtime::Write_Formatted_Whole(lun, "(3(a,f12.3))", "     alpha*= ", ra(1), "   beta*= ", ra(2),
+                                   "  gamma*= ", ra(3));
+    runtime::Write_Formatted_Whole(
+        lun, "(a,f12.8)", "                    Reciprocal Cell Volume = ", cell.Rec_Volume);
     Write_Lines(lun, {"", " => Direct and Reciprocal Metric Tensors:", "",
                       "                   GD                                       GR"});
     for (int i = 1; i <= 3; ++i) Write_Matrix_Row(lun, "(3f12.4,6x,3f12.6)", cell.GD, cell.GR, i);

@@ -10,6 +10,7 @@
 #include "crystal/cell_conversions.h"
 #include "formats/formats_core.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 #include "numerics/strings_digits.h"
 #include "symmetry/symmetry_construct.h"
 
@@ -17,7 +18,6 @@ namespace quarnel {
 
 namespace {
 
-using formats_detail::Fixed_Field;
 using formats_detail::Int_Field;
 
 constexpr double Eight_Pi_Squared = 78.95683520871486;
@@ -117,7 +117,10 @@ void Put_Symmetry_And_Cell(Lines& put, const Cell_Type& cell, const SpaceGroup_R
     for (int i = 1; i <= 3; ++i)
         put(Padded(angle_names[i - 1], 37) +
             std::string(Trimmed_Both(Sigma_Text(cell.Angles(i), cell.Angles_Std(i)))));
-    put(Padded("_cell_volume", 31) + Fixed_Field(cell.Volume, 14, 4));
+    // A volume too wide for its 14 columns is written whole: a CIF reader takes any width.
+    std::string volume;
+    runtime::Format_Text_Separated(volume, "(f14.4)", cell.Volume);
+    put(Padded("_cell_volume", 31) + volume);
 }
 
 void Put_Atom_Sites(Lines& put, const Cell_Type& cell, const SpaceGroup_Record& group,

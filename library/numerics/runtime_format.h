@@ -295,6 +295,15 @@ int Format_Text_Separated(std::string& out, std::string_view format, const Args&
     return detail::format_items_separated(out, format, list);
 }
 
+// The items written as Format_Text_Separated writes them: for a listing of values a run
+// computes, which no reader bounds, so that none is written as asterisks.
+template <class... Args>
+std::string Format_Text_Whole(std::string_view format, const Args&... items) {
+    std::string out;
+    Format_Text_Separated(out, format, items...);
+    return out;
+}
+
 // The items written through the format; after a failure, the text written before it.
 template <class... Args>
 std::string Format_Text(std::string_view format, const Args&... items) {
@@ -319,6 +328,26 @@ template <class... Args>
 int Write_Formatted(int unit, std::string_view format, const Args&... items) {
     const std::array<detail::Out_Item, sizeof...(Args)> list{detail::make_out(items)...};
     return detail::write_unit(unit, format, list);
+}
+
+// Writes the items on a numbered unit as Write_Formatted does, each number too wide for its
+// field in the width it needs (as Format_Text_Separated writes it): for a listing of values a
+// run computes, which no reader bounds, so that none is written as asterisks.
+template <class... Args>
+int Write_Formatted_Whole(int unit, std::string_view format, const Args&... items) {
+    std::string text;
+    const int status = Format_Text_Separated(text, format, items...);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view record =
+            std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
+        const std::array<detail::Out_Item, 1> line{detail::make_out(record)};
+        const int written = detail::write_unit(unit, "(a)", line);
+        if (written != 0) return written;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return status;
 }
 
 // Reads the items from the next record of a numbered unit ('/' and reversion read further

@@ -23,10 +23,12 @@ void Write_Parameter_Head(int unit, std::string_view title, int count, std::stri
 
 void Write_Parameter_Row(int unit, std::string_view name, int code, float mult) {
     if (code < 1 || code > Num_Refinable) return;
-    runtime::Write_Formatted(unit, "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)",
-                             Fixed_Text(name, Param_Name_Length), code, Trimmed(Param_Name(code)),
-                             Param_Value(code), Param_Bounds(1, code), Param_Bounds(2, code),
-                             Param_Bounds(3, code), Param_Boundary(code), mult, Param_Atom(code));
+    // The value, its bounds and its step as the job gives them, each written whole.
+    runtime::Write_Formatted_Whole(
+        unit, "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)",
+        Fixed_Text(name, Param_Name_Length), code, Trimmed(Param_Name(code)), Param_Value(code),
+        Param_Bounds(1, code), Param_Bounds(2, code), Param_Bounds(3, code), Param_Boundary(code),
+        mult, Param_Atom(code));
 }
 
 }  // namespace refcodes_detail
@@ -324,11 +326,11 @@ void Write_Restraint_Table(int unit, const Restraint_Table& t, const Atom_List_R
         }
         const float ratio = (r.Obs - r.Calc) / r.Sigma;
         cost += (r.Obs - r.Calc) * (r.Obs - r.Calc) / (r.Sigma * r.Sigma);
-        runtime::Write_Formatted(unit, "(i6,tr4,a,4f12.5)", k, texts, r.Obs, r.Calc, r.Sigma,
-                                 ratio);
+        runtime::Write_Formatted_Whole(unit, "(i6,tr4,a,4f12.5)", k, texts, r.Obs, r.Calc, r.Sigma,
+                                       ratio);
     }
     runtime::Write_Line(unit, "");
-    runtime::Write_Formatted(unit, "(a,f12.5)", t.cost, cost);
+    runtime::Write_Formatted_Whole(unit, "(a,f12.5)", t.cost, cost);
 }
 
 }  // namespace

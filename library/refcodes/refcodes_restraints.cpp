@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "refcodes/refcodes_core.h"
 
@@ -22,6 +23,9 @@ struct Restraint_Kind {
     float smallest_sigma;
     const char* first_atom_text;
     const char* missing_text;
+    // The listing's fields of the target and its sigma: a value they cannot hold is refused
+    // where it is read rather than written as asterisks.
+    const char* fields;
 };
 
 constexpr Restraint_Kind Dfix{
@@ -31,7 +35,8 @@ constexpr Restraint_Kind Dfix{
     0.02f,
     0.0001f,
     " The first atom in DFIX command must belong to the asymmetric unit: ",
-    "  Some atom names in"};
+    "  Some atom names in",
+    "(f8.4,f6.3)"};
 constexpr Restraint_Kind Afix{
     "AFIX",
     3,
@@ -39,14 +44,16 @@ constexpr Restraint_Kind Afix{
     0.2f,
     0.001f,
     " The first atom in AFIX command must belong to the asymmetric unit: ",
-    "  Some atom names in "};
+    "  Some atom names in ",
+    "(f12.4,f7.4)"};
 constexpr Restraint_Kind Tfix{"TFIX",
                               4,
                               30,
                               0.5f,
                               0.02f,
                               " The first atom in TFIX must belong to the asymmetric unit: ",
-                              "  Some atom names in"};
+                              "  Some atom names in",
+                              "(f12.4,f7.4)"};
 
 struct Group {
     int atoms[4] = {0, 0, 0, 0};
@@ -76,6 +83,11 @@ bool Read_Groups(std::string_view text, const Atom_List_Record& list, const Rest
     }
     if (count < first) {
         Set_Code_Parser_Error(std::string("Illegal ") + kind.key + " command  " + line);
+        return false;
+    }
+    if (!runtime::Fields_Hold(kind.fields, target, sigma)) {
+        Set_Code_Parser_Error(std::string("A value beyond the listing's fields in ") + kind.key +
+                              " line: " + line);
         return false;
     }
     for (int start = first; start <= count; start += kind.names) {

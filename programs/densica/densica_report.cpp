@@ -30,15 +30,28 @@ void Line(int unit, std::string_view text) {
     rt::Write_Line(unit, text);
 }
 
-// The text placed so that it starts in the given column (1-based) of the line.
+// The text placed so that it starts in the given column (1-based) of the line; after a blank
+// where the line already reaches past that column (a value written wider than its field), so
+// that no text before it is overwritten.
 void Place(std::string& line, int column, std::string_view text) {
     const std::size_t at = static_cast<std::size_t>(column - 1);
+    if (line.size() > at) line += ' ';
     if (line.size() < at) line.resize(at, ' ');
-    line.replace(at, std::min(text.size(), line.size() - at), text);
+    line += text;
 }
 
 std::string F(std::string_view format, float v) {
     return rt::Format_Text(format, v);
+}
+
+// The values that a run computes from its data (a density, a structure factor) have no bound
+// that a reader could hold them to: one too wide for its field is written in the width it
+// needs, with a blank before it, rather than as asterisks.
+template <class... Args>
+std::string Whole(std::string_view format, const Args&... items) {
+    std::string out;
+    rt::Format_Text_Separated(out, format, items...);
+    return out;
 }
 
 std::string I(std::string_view format, int v) {
@@ -92,10 +105,10 @@ void Synthesis_Summary(int unit) {
     Line(unit, f000);
     Line(unit, " ");
     std::string max, mean;
-    Place(max, 8, "Density Max: " + F("(f12.3)", s.Map_Max));
-    Place(max, 38, "Density Min: " + F("(f12.3)", s.Map_Min));
-    Place(mean, 8, "Average Den: " + F("(f12.3)", s.Map_Mean));
-    Place(mean, 38, "  Sigma Den: " + F("(f12.3)", s.Map_Sigma));
+    Place(max, 8, "Density Max: " + Whole("(f12.3)", s.Map_Max));
+    Place(max, 38, "Density Min: " + Whole("(f12.3)", s.Map_Min));
+    Place(mean, 8, "Average Den: " + Whole("(f12.3)", s.Map_Mean));
+    Place(mean, 38, "  Sigma Den: " + Whole("(f12.3)", s.Map_Sigma));
     Line(unit, max);
     Line(unit, mean);
 }
@@ -111,7 +124,7 @@ void Structure_Factor_List(int unit) {
     std::string text;
     for (const Fourier_Reflection& r : s.Reflections) {
         text += "     " + rt::Format_Text("(3i4)", r.Hkl(1), r.Hkl(2), r.Hkl(3)) + "   " +
-                rt::Format_Text("(2f14.5,f14.3,f16.5)", r.Fo, r.Fc, r.Phase, r.S);
+                Whole("(2f14.5,f14.3,f16.5)", r.Fo, r.Fc, r.Phase, r.S);
         text += '\n';
     }
     if (!text.empty()) {
@@ -229,8 +242,8 @@ void Write_Peak_List(int unit) {
     for (int k = 1; k <= s.Peaks_Found; ++k) {
         const std::string label = "Pk_" + std::to_string(k);
         Line(unit, std::string(label.size() < 11 ? 11 - label.size() : 0, ' ') + label +
-                       rt::Format_Text("(5f10.4)", s.Peaks(1, k), s.Peaks(2, k), s.Peaks(3, k),
-                                       s.Peaks(4, k), s.Peaks(5, k)));
+                       Whole("(5f10.4)", s.Peaks(1, k), s.Peaks(2, k), s.Peaks(3, k), s.Peaks(4, k),
+                             s.Peaks(5, k)));
     }
 }
 

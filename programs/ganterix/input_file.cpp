@@ -43,7 +43,8 @@ const std::vector<Input_Number> input_numbers = {
     {"VOLMAX", 3, 4, false, 0, 99999.99, true, false, true, "must be at most 99999.99 A**3"},
     {"BEMIN", 3, 5, false, 89, 180, true, true, true, "must be above 89 and below 180 degrees"},
     {"BEMAX", 3, 6, false, 89, 180, true, true, true, "must be above 89 and below 180 degrees"},
-    {"WAVE", 4, 0, false, 0, 99.999999, true, false, true, "must be at most 99.999999 A"},
+    // 99.999999 itself is 100 in single precision, which the listing's f9.6 cannot hold.
+    {"WAVE", 4, 0, false, 0, 99.99999, true, false, true, "must be at most 99.99999 A"},
     {"POIMOL", 4, 1, false, 0, 9999.9999, false, false, false, "must be from 0 to 9999.9999"},
     {"DENS", 4, 2, false, 0, 999.9999, false, false, false, "must be from 0 to 999.9999 g cm(-3)"},
     {"DELDEN", 4, 3, false, 0, 99.9999, false, false, false, "must be from 0 to 99.9999 g cm(-3)"},

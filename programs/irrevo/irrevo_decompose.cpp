@@ -39,7 +39,10 @@ std::string Decomposition_Text(const std::vector<int>& m) {
 std::string Character_Row(const std::vector<std::complex<float>>& chi) {
     std::string row(10, ' ');
     for (const auto& c : chi)
-        row += " " + rt::Format_Text("(f4.1)", c.real()) + rt::Format_Text("(f4.1)", c.imag());
+        // Each part on its own, so that one too wide for its field (the character 144 of the
+        // identity on 48 images) is written whole and every other as its field writes it.
+        row += " " + rt::Format_Text_Whole("(f4.1)", c.real()) +
+               rt::Format_Text_Whole("(f4.1)", c.imag());
     return row;
 }
 

@@ -35,6 +35,10 @@ bool Usable(const Vec3& v) {
     return Usable(v(1)) && Usable(v(2)) && Usable(v(3));
 }
 
+float Largest_Magnitude(const Vec3& v) {
+    return std::max({std::abs(v(1)), std::abs(v(2)), std::abs(v(3))});
+}
+
 std::string Unusable(std::string_view what) {
     return std::string(what) + " is not a finite number of at most " + Limit_Text() +
            " in magnitude";
@@ -107,6 +111,15 @@ bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::
     if (!Read_Triple(line, 6, k, "Error reading the propagation vector",
                      "A component of the propagation vector", why))
         return false;
+    // The listing writes each component of the vector and of its images by the group's
+    // rotations in f8.5: a rotation of a hexagonal group takes a component to as much as twice
+    // the largest (h-k), its sign either way. One beyond them would be written as asterisks.
+    if (!rt::Fields_Hold("(f8.5)", -2.0f * Largest_Magnitude(k))) {
+        why =
+            "A component of the propagation vector is beyond what the listing's fields hold "
+            "for it and its images (at most 4.99999 in magnitude)";
+        return false;
+    }
     const std::string t(quarnel::Trimmed(line));
     label = t.size() >= 2 ? t.substr(t.size() - 2) : " " + t;
     return true;
@@ -137,6 +150,14 @@ bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x,
     x = Vec3{reals(1), reals(2), reals(3)};
     if (!Usable(x)) {
         why = Unusable("A coordinate of the atom");
+        return false;
+    }
+    // The listing of the orbits writes each coordinate of every image in f8.4: an operator
+    // takes one to as much as twice the largest (x-y) and a translation below 1 beyond it.
+    if (!rt::Fields_Hold("(f8.4)", -2.0f * Largest_Magnitude(x) - 1.0f)) {
+        why =
+            "A coordinate of the atom is beyond what the listing's fields hold for its images "
+            "(at most 49.4999 in magnitude)";
         return false;
     }
     return true;

@@ -28,6 +28,13 @@ std::string F(std::string_view format, float v) {
     return rt::Format_Text(format, v);
 }
 
+// A character or a returning lattice vector's component, each written on its own: one too wide
+// for its field (the character of a site of more than 33 images, 3 x 48 = 144 in a cubic
+// group) in the width it needs, every one that fits as the field writes it.
+std::string W(float v, std::string_view format = "(f4.1)") {
+    return rt::Format_Text_Whole(format, v);
+}
+
 std::string Pos(const Vec3& x) {
     return F("(f8.4)", x(1)) + F("(f8.4)", x(2)) + F("(f8.4)", x(3));
 }
@@ -377,7 +384,7 @@ void Calculate_Site_Representations(int s) {
                     phases += (lead ? "" : std::string(15, ' ')) +
                               std::string(1, sign[static_cast<std::size_t>(a)]);
                 const Vec3& v = S.returning_vector(g, a);
-                vectors += "    " + rt::Format_Text("(3f4.1)", v(1), v(2), v(3));
+                vectors += "    " + W(v(1)) + W(v(2)) + W(v(3));
             }
             Line(u, atoms);
             Line(u, phases);
@@ -388,12 +395,12 @@ void Calculate_Site_Representations(int s) {
         const float cv = S.vector_character(g);
         const auto cp = S.permutation_character(g);
         if (!J.k_equals_minus_k)
-            Line(u, "      Ch(V): " + F("(f6.3)", cv) + " Chr(P): " + F("(f6.3)", cp.real()) +
-                        " Chi(P): " + F("(f6.3)", cp.imag()) + " Chr(T): " +
-                        F("(f6.3)", cp.real() * cv) + " Chi(T): " + F("(f6.3)", cv * cp.imag()));
+            Line(u, "      Ch(V): " + W(cv, "(f6.3)") + " Chr(P): " + W(cp.real(), "(f6.3)") +
+                        " Chi(P): " + W(cp.imag(), "(f6.3)") + " Chr(T): " +
+                        W(cp.real() * cv, "(f6.3)") + " Chi(T): " + W(cv * cp.imag(), "(f6.3)"));
         else
-            Line(u, "      Ch(V): " + F("(f4.1)", cv) + "  Chr(P): " + F("(f4.1)", cp.real()) +
-                        "  Chr(T): " + F("(f4.1)", cv * cp.real()));
+            Line(u, "      Ch(V): " + W(cv) + "  Chr(P): " + W(cp.real()) +
+                        "  Chr(T): " + W(cv * cp.real()));
         Line(u, std::string(80, '-'));
     }
 }

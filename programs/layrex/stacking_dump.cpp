@@ -25,9 +25,11 @@ class Listing {
   public:
     explicit Listing(int unit) : unit_(unit) {}
     void line(std::string_view text) const { rt::Write_Line(unit_, text); }
+    // A value too wide for its field (a profile width or a size the job gives) is written in
+    // the width it needs rather than as asterisks.
     template <class... Args>
     void put(std::string_view format, const Args&... items) const {
-        rt::Write_Formatted(unit_, format, items...);
+        rt::Write_Formatted_Whole(unit_, format, items...);
     }
     void blank() const { put("(1x,a)", "  "); }
 

@@ -121,9 +121,18 @@ bool Write_Simulated_Pattern(const std::string& name) {
     const auto& S = Stacking_Model;
     const auto& C = Calculation;
     std::vector<float> counts(static_cast<std::size_t>(std::max(K.Pattern_Point_Count, 0)));
+    // A count is an int: a mean beyond it would be clamped, and every point of the pattern
+    // written as the same 2147483648.
+    constexpr float Largest_Mean = 2.0e9f;
     for (int i = 1; i <= K.Pattern_Point_Count; ++i) {
         const float mean =
             static_cast<float>(S.Bckg_Level + S.Scale_Factor * Broadened_Spectrum(i));
+        if (!(mean <= Largest_Mean)) {
+            Refuse_Input_Keyword(7, "POWDER",
+                                 "ERROR: the scale factor and the background level give counts "
+                                 "beyond 2E9, more than a simulated pattern can hold");
+            return false;
+        }
         int n = 0;
         quarnel::Poisson_Deviate(mean, n);
         counts[static_cast<std::size_t>(i - 1)] = static_cast<float>(n);
@@ -131,7 +140,9 @@ bool Write_Simulated_Pattern(const std::string& name) {
     if (!Open_For_Writing(Pattern_Unit, name)) return false;
     rt::Write_Line(Pattern_Unit, "!" + name);
     rt::Write_Formatted(Pattern_Unit, "(3f12.4)", C.th2_min_deg, C.step_deg, C.th2_max_deg);
-    if (!counts.empty()) rt::Write_Formatted(Pattern_Unit, "(8f12.2)", counts);
+    // Counts of a large scale fill their twelve columns and would run into each other, or
+    // overflow them: each is written whole, after a blank, so that a reader can part them.
+    if (!counts.empty()) rt::Write_Formatted_Whole(Pattern_Unit, "(8f12.2)", counts);
     rt::Close_Unit(Pattern_Unit);
     return true;
 }

@@ -243,7 +243,7 @@ bool Write_Stacking_Input(const Stacking_Model_Record& S, int unit) {
                 line("POWDER" +
                      rt::Format_Text("(3f10.4)", C.th2_min_deg, C.th2_max_deg, C.step_deg) +
                      "    ScaleF " + rt::Format_Text("(e14.5)", S.Scale_Factor) + "   Bckg_Level " +
-                     rt::Format_Text("(f10.4)", S.Bckg_Level));
+                     rt::Format_Text_Whole("(f10.4)", S.Bckg_Level));
             } else {
                 line(" !Selected Area Diffraction Pattern: i_plane, l_upper, loglin, brightness");
                 line("SADP" + rt::Format_Text("(i2,f10.4,i2,f10.4)", K.i_plane, K.l_upper, K.loglin,

@@ -101,6 +101,21 @@ bool Read_Molecules() {
             // Without a first molecule the run ends on the message that none was loaded.
             return n == 1;
         }
+        // The converted file writes each atom's B and occupancy in f9.5: a value it cannot
+        // hold is refused here rather than written as asterisks.
+        if (n <= Max_Molecules) {
+            const quarnel::Molecule_Record& m = s.Molecules(n);
+            for (int i = 1; i <= m.N_Atoms; ++i) {
+                if (rt::Fields_Hold("(2f9.5)", m.Biso(i), m.Occ(i))) continue;
+                Console_Line("  Error in read_molecule: the B or the occupancy of atom " +
+                             std::string(quarnel::Trimmed(m.Atom_Label(i))) +
+                             " is beyond -99.99999 .. 999.99999, more than the converted file "
+                             "holds (molecule " +
+                             std::to_string(n) + " of " + s.Input_File_Name + ")");
+                s.Molecule_Count = n - 1;
+                return n == 1;
+            }
+        }
         if (n > Max_Molecules) {
             s.Molecule_Count = Max_Molecules;
             Console_Line(" => More than " + std::to_string(Max_Molecules) + " molecules in " +

@@ -20,7 +20,9 @@
 namespace stochar {
 
 using namespace quarnel;
-using runtime::Format_Text;
+// The listing writes a value too wide for its field (a cost, a temperature, a step the job
+// gives or the run reaches) in the width it needs: it never holds asterisks.
+using runtime::Format_Text_Whole;
 
 namespace {
 
@@ -290,10 +292,10 @@ void List_Cost_Terms(int unit) {
     for (int k = 0; k < Num_Cost_Terms; ++k) {
         if (!Cost.active[k]) continue;
         if (k == 6) {
-            w(Format_Text("(a,f8.4)", Bv_Text_Of_Term6, Cost.weight[5]));
-            w(Format_Text("(a,f8.4)", Term_Texts[6], Cost.weight[6]));
+            w(Format_Text_Whole("(a,f8.4)", Bv_Text_Of_Term6, Cost.weight[5]));
+            w(Format_Text_Whole("(a,f8.4)", Term_Texts[6], Cost.weight[6]));
         } else {
-            w(Format_Text("(a,f8.4)", Term_Texts[k], Cost.weight[k]));
+            w(Format_Text_Whole("(a,f8.4)", Term_Texts[k], Cost.weight[k]));
         }
     }
 }
@@ -301,7 +303,8 @@ void List_Cost_Terms(int unit) {
 void List_Final_Costs(int unit) {
     auto w = [unit](std::string_view s) { runtime::Write_Line(unit, s); };
     auto line = [&](const char* text, int k) {
-        w(Format_Text("(a,f8.4,a,f12.4)", text, Cost.weight[k], "  Final Cost: ", Cost.value[k]));
+        w(Format_Text_Whole("(a,f8.4,a,f12.4)", text, Cost.weight[k],
+                            "  Final Cost: ", Cost.value[k]));
     };
     w("");
     w("=====================================");
@@ -323,9 +326,9 @@ void List_Final_Costs(int unit) {
                 if (at.Free_Values(Coord_Expected_Slot) < 0.001f) continue;
                 std::string label = at.Label.substr(0, std::min<std::size_t>(20, at.Label.size()));
                 label.resize(20, ' ');
-                w(Format_Text("(a,a,2f8.4)", "  Obs-Calc Coordination for Atom ", label,
-                              at.Free_Values(Coord_Expected_Slot),
-                              at.Free_Values(Coord_Calc_Slot)));
+                w(Format_Text_Whole("(a,a,2f8.4)", "  Obs-Calc Coordination for Atom ", label,
+                                    at.Free_Values(Coord_Expected_Slot),
+                                    at.Free_Values(Coord_Calc_Slot)));
             }
         }
     }

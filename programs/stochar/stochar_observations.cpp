@@ -16,7 +16,9 @@
 namespace stochar {
 
 using namespace quarnel;
-using runtime::Format_Text;
+// The listing writes a value too wide for its field (a cost, a temperature, a step the job
+// gives or the run reaches) in the width it needs: it never holds asterisks.
+using runtime::Format_Text_Whole;
 
 namespace {
 
@@ -343,11 +345,11 @@ void Write_Reflection_Agreement(int unit, const Reflection_List_Record& list,
         const float delta = r.Fobs - s * r.Fc;
         sum_delta += std::fabs(delta);
         sum_fo += r.Fobs;
-        w(Format_Text("(3i4,i5,6f12.5)", r.Hkl(1), r.Hkl(2), r.Hkl(3), r.Mult, r.Sinthl, r.Fobs / s,
-                      r.SFobs, r.Fc, delta, delta / std::max(r.SFobs, 0.0001f)));
+        w(Format_Text_Whole("(3i4,i5,6f12.5)", r.Hkl(1), r.Hkl(2), r.Hkl(3), r.Mult, r.Sinthl,
+                            r.Fobs / s, r.SFobs, r.Fc, delta, delta / std::max(r.SFobs, 0.0001f)));
     }
-    w(Format_Text("(a,f12.5)", "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ",
-                  sum_fo != 0.0f ? 100.0f * sum_delta / sum_fo : 0.0f));
+    w(Format_Text_Whole("(a,f12.5)", "  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} = ",
+                        sum_fo != 0.0f ? 100.0f * sum_delta / sum_fo : 0.0f));
 }
 
 void Write_Group_Agreement(int unit, const std::vector<Obs_Group_Record>& groups,
@@ -367,18 +369,18 @@ void Write_Group_Agreement(int unit, const std::vector<Obs_Group_Record>& groups
         float gc = 0.0f;
         for (int m : g.members) {
             const Reflection_Record& r = list.Reflections(m);
-            w(Format_Text("(3i4,i5,f12.5,24x,f12.5)", r.Hkl(1), r.Hkl(2), r.Hkl(3), r.Mult,
-                          r.Sinthl, r.Fc));
+            w(Format_Text_Whole("(3i4,i5,f12.5,24x,f12.5)", r.Hkl(1), r.Hkl(2), r.Hkl(3), r.Mult,
+                                r.Sinthl, r.Fc));
             gc += r.Fc;
         }
         const float delta = g.Gobs / s - gc;
         sum_delta += std::fabs(delta);
         sum_gobs += g.Gobs / s;
-        w(Format_Text("(29x,5f12.5)", g.Gobs / s, g.SGobs / s, gc, delta,
-                      delta / std::max(g.SGobs / s, 0.0001f)));
+        w(Format_Text_Whole("(29x,5f12.5)", g.Gobs / s, g.SGobs / s, gc, delta,
+                            delta / std::max(g.SGobs / s, 0.0001f)));
     }
-    w(Format_Text("(a,f12.5)", "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ",
-                  sum_gobs != 0.0f ? 100.0f * sum_delta / sum_gobs : 0.0f));
+    w(Format_Text_Whole("(a,f12.5)", "  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} = ",
+                        sum_gobs != 0.0f ? 100.0f * sum_delta / sum_gobs : 0.0f));
 }
 
 }  // namespace stochar

@@ -37,7 +37,9 @@
 namespace stochar {
 
 using namespace quarnel;
-using runtime::Format_Text;
+// The listing writes a value too wide for its field (a cost, a temperature, a step the job
+// gives or the run reaches) in the width it needs: it never holds asterisks.
+using runtime::Format_Text_Whole;
 
 namespace {
 
@@ -271,13 +273,14 @@ bool Read_Observations(bool groups, bool profile) {
     if (groups || profile) Cost.wavelength = Obs.wavelength;
     if (dmin > 0.001f) {
         Apply_Resolution_Cut(dmin, groups);
-        Cut_Lines = {
-            "",
-            Format_Text("(a,i5)", " => Number of reflections to consider: ", Obs.reflections.Count),
-            Format_Text("(a,f8.4)", "    Resolution: ", dmin)};
+        Cut_Lines = {"",
+                     Format_Text_Whole("(a,i5)", " => Number of reflections to consider: ",
+                                       Obs.reflections.Count),
+                     Format_Text_Whole("(a,f8.4)", "    Resolution: ", dmin)};
         if (groups)
-            Cut_Lines.push_back(Format_Text("(a,i5)", " => Number of Observations to consider: ",
-                                            static_cast<int>(Obs.groups.size())));
+            Cut_Lines.push_back(Format_Text_Whole(
+                "(a,i5)",
+                " => Number of Observations to consider: ", static_cast<int>(Obs.groups.size())));
         for (const std::string& line : Cut_Lines) runtime::Write_Line(6, line);
     }
     if (profile && !Read_Observed_Profile()) return false;
@@ -435,16 +438,16 @@ void Write_Listing_Head() {
     List_Cost_Terms(Listing_Unit);
     if (!Cost.bumps.empty()) {
         Listing("");
-        Listing(Format_Text("(a,i5)",
-                            " =>   Anti-Bump relations: ", static_cast<int>(Cost.bumps.size())));
+        Listing(Format_Text_Whole(
+            "(a,i5)", " =>   Anti-Bump relations: ", static_cast<int>(Cost.bumps.size())));
         Listing(" => Repulsion of the form: (dmin/d)**power ");
         Listing(" ");
         Listing("   N.A-Bump   Minimal-Distance   Power    Species1  Species2");
         Listing(" ===========================================================");
         for (std::size_t i = 0; i < Cost.bumps.size(); ++i) {
             const Anti_Bump_Relation& b = Cost.bumps[i];
-            Listing(Format_Text("(i7,8x,f8.4,i11,9x,a,9x,a)", static_cast<int>(i + 1), b.dmin,
-                                b.power, b.species1, b.species2));
+            Listing(Format_Text_Whole("(i7,8x,f8.4,i11,9x,a,9x,a)", static_cast<int>(i + 1), b.dmin,
+                                      b.power, b.species1, b.species2));
         }
     }
     Write_Refinable_Parameters(Job.atoms, Job.group, Listing_Unit);
@@ -556,8 +559,8 @@ int Run(const std::vector<std::string>& args) {
         Clone_Atom_List(Job.atoms, Job.solution);
         write_solution(
             code + "_sol.qkf",
-            Format_Text("(a,f12.2)",
-                        "  Best Configuration found by Simanneal_Gen,  cost=", state.Cost));
+            Format_Text_Whole("(a,f12.2)",
+                              "  Best Configuration found by Simanneal_Gen,  cost=", state.Cost));
     } else {
         Annealing_Multi_State state;
         Set_Annealing_Multi_State(np, cond.num_conf, bcond, limits, names, values, state);
@@ -580,9 +583,10 @@ int Run(const std::vector<std::string>& args) {
         for (int j = 1; j <= state.num_conf; ++j) {
             for (int i = 1; i <= np; ++i) Param_Value(i) = state.Value[j - 1][i - 1];
             Apply_State_To_Atoms(Job.solution, "V");
-            write_solution(code + Format_Text("(a,i2.2,a)", "_sol", j, ".qkf"),
-                           Format_Text("(a,i2,a,f12.2)", "  Configuration #", j,
-                                       " found by SimAnneal_MultiConf,  cost=", state.Cost[j - 1]));
+            write_solution(
+                code + Format_Text_Whole("(a,i2.2,a)", "_sol", j, ".qkf"),
+                Format_Text_Whole("(a,i2,a,f12.2)", "  Configuration #", j,
+                                  " found by SimAnneal_MultiConf,  cost=", state.Cost[j - 1]));
         }
         for (int i = 1; i <= np; ++i) Param_Value(i) = best[i - 1];
     }
@@ -602,10 +606,10 @@ int Run(const std::vector<std::string>& args) {
     Console(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES ");
     Console(" Results in File: " + code + ".out");
     const float t = static_cast<float>(runtime::Cpu_Time() - start);
-    Console(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
-    Console(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t / 60.0f, " minutes"));
+    Console(Format_Text_Whole("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
+    Console(Format_Text_Whole("(a,f10.2,a)", "  CPU-Time: ", t / 60.0f, " minutes"));
     Listing("");
-    Listing(Format_Text("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
+    Listing(Format_Text_Whole("(a,f10.2,a)", "  CPU-Time: ", t, " seconds"));
     runtime::Close_Unit(Listing_Unit);
     return Stop_After_Enter(0);
 }

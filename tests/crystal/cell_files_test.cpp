@@ -139,9 +139,10 @@ TEST(Cell_Block, ACellNoCalculationCanTakeIsADamagedBlock) {
         int item;  // 1..3 an edge, 4..6 an angle
         float value;
         bool ok;
-    } cases[] = {{2, 0.0f, false}, {1, -5.0f, false}, {3, inf, false},
-                 {1, std::numeric_limits<float>::quiet_NaN(), false},
-                 {5, 180.0f, false}, {4, 0.0f, false}, {6, 179.5f, true}, {2, 1e-3f, true}};
+    } cases[] = {{2, 0.0f, false},   {1, -5.0f, false},
+                 {3, inf, false},    {1, std::numeric_limits<float>::quiet_NaN(), false},
+                 {5, 180.0f, false}, {4, 0.0f, false},
+                 {6, 179.5f, true},  {2, 1e-3f, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.value));
         Cell_Type cell = Make_Cell({5, 6, 7, 90, 100, 90});
@@ -199,8 +200,21 @@ TEST(Print_Cell_Metrics, FrameLineAndOverwideNumbers) {
     ASSERT_GT(lines.size(), 23u);
     EXPECT_EQ(lines[23], " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
 
+    // Values too wide for their fields are written whole, after a blank: a cubic cell of edge
+    // 1e5 has the volume 1e15 and a metric diagonal of 1e10; one of edge 1e-5 a reciprocal edge
+    // of 1e5 and a reciprocal volume of 1e15.
+    const auto number_after = [](const std::string& line, std::string_view label) {
+        const std::size_t at = line.find(label);
+        return at == std::string::npos ? 0.0 : std::stod(line.substr(at + label.size()));
+    };
     lines = Listing(Make_Cell({1e5, 1e5, 1e5, 90, 90, 90}));
     ASSERT_GT(lines.size(), 19u);
-    EXPECT_EQ(lines[8], "                        Direct Cell Volume = ************");
-    EXPECT_EQ(lines[19].substr(0, 12), "************");
+    EXPECT_NEAR(number_after(lines[8], "Direct Cell Volume = ") / 1e15, 1.0, 1e-6) << lines[8];
+    EXPECT_NEAR(std::stod(lines[19]) / 1e10, 1.0, 1e-6) << lines[19];
+    lines = Listing(Make_Cell({1e-5, 1e-5, 1e-5, 90, 90, 90}));
+    ASSERT_GT(lines.size(), 14u);
+    EXPECT_NEAR(number_after(lines[12], "a*= ") / 1e5, 1.0, 1e-6) << lines[12];
+    EXPECT_NEAR(number_after(lines[14], "Reciprocal Cell Volume = ") / 1e15, 1.0, 1e-6)
+        << lines[14];
+    for (const std::string& line : lines) EXPECT_EQ(line.find("**"), std::string::npos) << line;
 }

@@ -22,6 +22,25 @@
 // | marl      | .out body centre       | as a coordinate            | X0, Y0, Z0 within 1000 (*) |
 // | difrago   | .powder, .dat, status  | f10.5, 3f10.4, f7.4, 2f7.1 | LAMBDA 99.9999, PATTERN    |
 // |           |                        | 4f10.5, f8.4, 3i3          | 9999.9999, sizes 99999.9(*)|
+// | densica   | .fout F000 line        | 2f10.3 F000, scale         | f000 999999 999999         |
+// | densica   | .pks, .fout lists      | 5f10.4 peak; 2f14.5 F      | none: written whole        |
+// | valoria   | .bvs cell metrics, CIF | f12.4 volume, f14.4        | none: written whole        |
+// | valoria   | .bvs sums              | f6.3 single bond valence   | none: written whole        |
+// | valoria   | .bvs atoms             | coordinates                | within 1000                |
+// | stochar   | .out restraints        | f8.4, f6.3 (angles f12.4)  | DFIX 999.9999 99.999       |
+// | stochar   | .out, _sol.qkf, console| costs, temperatures, steps,| none: written whole        |
+// |           |                        | the vary bounds            |                            |
+// | irrevo    | .zbk, .mld k, images   | f8.5 k, f8.4 coordinates   | k 4.99999, x 49.4999 (its  |
+// |           |                        | of both by the group       | images twice as large)     |
+// | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
+// |           | returning vectors      |                            |                            |
+// | ganterix  | .ind, .ord heads       | edges, volume, wavelength, | AMAX 999.99, VOLMAX        |
+// |           |                        | FOM (bounded where read)   | 99999.99, WAVE 99.99999    |
+// | rigidor   | .tpcr atoms            | 2f9.5 B, occupancy         | 999.99999 (the refusal     |
+// |           |                        |                            | names the atom, not a line)|
+// | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
+// |           | background             |                            |                            |
+// | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
@@ -29,6 +48,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -78,16 +98,34 @@ Run_Result Run_In(const std::string& program, const std::vector<std::string>& ar
     return r;
 }
 
-// The lines of an output that hold the asterisks of a field written in part (two or more in a
-// row: a single one is a label's, as in a*=), except a frame of the layout, which holds
-// asterisks and blanks alone.
+// Whether a line holds a run of two or more asterisks that no frame of the layout accounts for:
+// a single one is a label's (a*=), and so is a run against a letter (A**3); a line of
+// asterisks and blanks alone is a rule, and a run against a '!' or a pair between blanks is a
+// banner's border (!****  TITLE  ****!, **  WARNING  **).
+bool Holds_Cut_Field(const std::string& line) {
+    if (line.find_first_not_of("* \r") == std::string::npos) return false;
+    for (std::size_t at = line.find("**"); at != std::string::npos;) {
+        std::size_t end = line.find_first_not_of('*', at);
+        if (end == std::string::npos) end = line.size();
+        const char before = at > 0 ? line[at - 1] : ' ';
+        const char after = end < line.size() ? line[end] : ' ';
+        const bool border =
+            before == '!' || after == '!' ||
+            (end - at == 2 && (before == ' ' || before == '\r') && (after == ' ' || after == '\r'));
+        const bool label = std::isalpha(static_cast<unsigned char>(before)) ||
+                           std::isalpha(static_cast<unsigned char>(after));
+        if (!border && !label) return true;
+        at = line.find("**", end);
+    }
+    return false;
+}
+
+// The lines of an output that hold the asterisks of a field written in part.
 std::vector<std::string> Lines_Cut(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::vector<std::string> cut;
     for (std::string line; std::getline(in, line);)
-        if (line.find("**") != std::string::npos &&
-            line.find_first_not_of("* \r") != std::string::npos)
-            cut.push_back(line);
+        if (Holds_Cut_Field(line)) cut.push_back(line);
     return cut;
 }
 
@@ -129,6 +167,83 @@ Job_Case Modusel(const std::string& lines, const std::string& refusal = {}) {
                            "\nK_COMMENSURATE\nD*_LIST 3\n0.1\n0.2236\n0.3\n"}},
             {"x"},
             refusal};
+}
+
+// A Fourier map with a peak search: the F000 line is line 5, and the structure factors' file
+// holds `fo` as the first one's observed value.
+Job_Case Densica(const std::string& f000, const std::string& refusal = {},
+                 const std::string& fo = "10") {
+    return {f000 + ", F " + fo,
+            DENSICA_PATH,
+            {{"job.inp", "titl fields\ncell 4 5 6 90 90 90\nspgr P 1\nfile fou job.fou\n" + f000 +
+                             "\nfour fobs sflist\nscan 3\n"},
+             {"job.fou", "1 0 0 " + fo + " 7 0\n0 1 0 5 4 0\n0 0 1 8 6 0\n"}},
+            {"job"},
+            refusal};
+}
+
+// A rock-salt bond-valence job with its cell line (line 2) and first atom line (line 4) given.
+Job_Case Valoria(const std::string& cell, const std::string& atom,
+                 const std::string& refusal = {}) {
+    return {cell + "; " + atom,
+            VALORIA_PATH,
+            {{"job.qkf", "Title rock salt\n" + cell + "\nSpgr F m -3 m\n" + atom +
+                             "\nAtom Cl1 Cl-1 0.5 0.5 0.5 0.5 0.0208333\n"}},
+            {"job"},
+            refusal};
+}
+
+// A two-atom annealing job with the text `from` replaced by `to` (the cell is line 2, the first
+// atom line 4, the restraint line 7, the vary line 8, the temperatures line 10).
+Job_Case Stochar(const std::string& from, const std::string& to, const std::string& refusal = {}) {
+    std::string job =
+        "Title stochar job\nCell 9.3717 6.8859 9.3717 90 104.3 90\nSpgr P 1 21/c 1\n"
+        "Atom P1 P 0.4184 0.3547 0.297 0.31 1.0\nAtom O1 O 0.3101 0.5088 0.124 0.39 1.0\n"
+        "opti dis-restr\nDFIX 1.53 0.01 P1 O1\nvary xyz P1 0 1 0.01\n"
+        "SIM_ANN\nTEMPARM 2.0 0.9 2\nALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n";
+    job.replace(job.find(from), from.size(), to);
+    return {to, STOCHAR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
+}
+
+// One atom (line 3) of a group (line 1) at a propagation vector (line 2).
+Job_Case Irrevo(const std::string& group, const std::string& kvec, const std::string& atom,
+                const std::string& refusal = {}) {
+    return {group + "; " + kvec + "; " + atom,
+            IRREVO_PATH,
+            {{"job.smb", "SPGR " + group + "\nKVEC " + kvec + " GM\nATOM Fe Fe " + atom + "\n"}},
+            {"job"},
+            refusal};
+}
+
+// The copper-layers example with the text `from` replaced by `to` (the profile is line 13 of
+// the job, the powder range and its scale line 44); a run that fails in its calculation keeps
+// its listing, which ends with the reason.
+Job_Case Layrex(const std::string& from, const std::string& to, const std::string& refusal = {}) {
+    std::ifstream in(fs::path(EXAMPLES_DIR) / "layrex" / "cu_faults.lrx");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string job = text.str() + "REPLACE_FILES\n";
+    job.replace(job.find(from), from.size(), to);
+    return {to, LAYREX_PATH, {{"job.lrx", job}}, {"job"}, refusal};
+}
+
+// The garnet example with line `line` (from 1) replaced.
+Job_Case Ganterix(int line, const std::string& text, const std::string& refusal = {}) {
+    std::ifstream in(fs::path(EXAMPLES_DIR) / "ganterix" / "garnet.gnx");
+    std::string job;
+    int n = 0;
+    for (std::string l; std::getline(in, l);) job += (++n == line ? text : l) + "\n";
+    return {text, GANTERIX_PATH, {{"job.gnx", job}}, {"job"}, refusal};
+}
+
+// The converter's four molecules with the text `from` replaced by `to`.
+Job_Case Rigidor(const std::string& from, const std::string& to, const std::string& refusal = {}) {
+    std::ifstream in(fs::path(TESTS_DIR) / "programs" / "rigidor" / "molecules.qkf");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string job = text.str();
+    job.replace(job.find(from), from.size(), to);
+    return {to, RIGIDOR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
 }
 
 std::string Example(const std::string& name) {
@@ -178,6 +293,44 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 99.9999 0 0.5 0 0.5"),
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5", "x.sat, line 4"),
         Marl_Cell("  3163.0  ", "lamno3.zid, line 124"),
+        Densica("f000 12 1e7", "file job.inp, line 5"),
+        Densica("f000 1e6 1", "file job.inp, line 5"),
+        Densica("f000 12 -1e5", "file job.inp, line 5"),
+        Densica("f000 999999 1"),
+        Densica("f000 12 999999"),
+        Densica("f000 -99999 1", {}, "1e9"),
+        Valoria("Cell 3000 3000 3000 90 90 90", "Atom Na1 Na+1 0 0 0 0.5 0.0208333"),
+        Valoria("Cell 5.6402 5.6402 5.6402 90 90 90", "Atom Na1 Na+1 999 0 0 99999 9999"),
+        Valoria("Cell 5.6402 5.6402 5.6402 90 90 90", "Atom Na1 Na+1 -1e5 0 0 0.5 1",
+                "line 4 of job.qkf"),
+        Stochar("Cell 9.3717 6.8859 9.3717", "Cell 3000 3000 3000"),
+        Stochar("DFIX 1.53 0.01", "DFIX 999.9999 99.999"),
+        Stochar("DFIX 1.53 0.01", "DFIX 99999 0.01", "line 7 of job.qkf"),
+        Stochar("DFIX 1.53 0.01", "DFIX 1.53 1000", "line 7 of job.qkf"),
+        Stochar("TEMPARM 2.0", "TEMPARM 1e7"),
+        Stochar("0.31 1.0\n", "9999 9999\n"),
+        Stochar("vary xyz P1 0 1 0.01", "vary xyz P1 -1e4 1e4 1e3"),
+        Irrevo("F d -3 m", "0 0 0", "0.1 0.2 0.3"),
+        Irrevo("P 6/m m m", "4.99999 -4.99999 0.5", "49.4999 -49.4999 0.3"),
+        Irrevo("P -1", "5 0 0", "0.1 0.2 0.3", "line 2 of job.smb"),
+        Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3", "line 2 of job.smb"),
+        Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3", "line 3 of job.smb"),
+        Irrevo("P -1", "0 0 0", "0.1 0.2 999", "line 3 of job.smb"),
+        Ganterix(3, "999.99 999.99 999.99 0 99999.99 0 0"),
+        Ganterix(3, "0 0 0 0 1e6 0 0", "line 3 of the job.gnx file"),
+        Ganterix(4, "99.99999 9999.999 999.999 9.99"),
+        Ganterix(4, "99.999999 0 0 0", "line 4 of the job.gnx file"),
+        Ganterix(5, "0.08 999.9 0 0.0 1"),
+        Ganterix(5, "0.08 1e4 0 0.0 1", "line 5 of the job.gnx file"),
+        Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 999.99 -99.99"),
+        Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 9999 1",
+                "atom N1 is beyond"),
+        Rigidor("A1 C 0.1 0.1 0.1", "A1 C 0.1 0.1 0.1 0 0 0 1 -1000", "molecule 4 of job.qkf"),
+        Layrex("0.010  -0.005   0.005", "999 -999 999"),
+        Layrex("5000   5000", "1e6 1e6"),
+        Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e6  BCKG_LEVEL 1e6"),
+        Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
+        Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
     };
     for (const Job_Case& c : cases) {
@@ -193,6 +346,9 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         if (!c.refusal.empty()) {
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
+            // layrex keeps the listing of a run that fails in its calculation, ending with
+            // the reason.
+            if (c.program == LAYREX_PATH && made == std::vector<std::string>{"job.out"}) continue;
             EXPECT_TRUE(made.empty()) << made.front();
             continue;
         }
