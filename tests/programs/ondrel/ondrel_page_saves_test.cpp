@@ -11,6 +11,7 @@
 #include "engine/storage/data_model.h"
 #include "ondrel_dialogs.h"
 #include "ondrel_test_support.h"
+#include "support/save_table.h"
 
 namespace {
 
@@ -22,21 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr int Refinement = 104, Nuclear = 174, Profile = 200;
 constexpr int Atoms = 1353, Factors = 1266;
-
-// The text's lines without their ends (a last line without one counts as a line).
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
 
 bool comment_or_blank(const std::string& line) {
     const std::size_t first = line.find_first_not_of(" \t");
@@ -161,24 +147,11 @@ const std::vector<Page_Change>& page_changes() {
 // blanks between the first two numbers of the line after it, CRLF ends and no end after the
 // last line.
 std::string dressed(const std::string& text) {
-    std::vector<std::string> lines = lines_of(text);
-    if (const auto ncy = record_after(lines, line_starting(lines, "!NCY"))) {
-        lines[*ncy] += "   ! my cycles";
-        if (const auto next = record_after(lines, ncy)) {
-            std::string& l = lines[*next];
-            const std::size_t first = l.find_first_not_of(' ');
-            const std::size_t gap = l.find(' ', first);
-            const std::size_t word = l.find_first_not_of(' ', gap);
-            if (gap != std::string::npos && word != std::string::npos)
-                l.replace(gap, word - gap, "\t");
-        }
-    }
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) out += "\r\n";
-        out += lines[i];
-    }
-    return out;
+    const std::vector<std::string> lines = save_table::Lines_Of(text);
+    const auto ncy = record_after(lines, line_starting(lines, "!NCY"));
+    const auto next = record_after(lines, ncy);
+    return save_table::Dressed(text, ncy.value_or(lines.size()), "   ! my cycles",
+                               next.value_or(lines.size()));
 }
 
 std::vector<std::string> examples() {
@@ -222,7 +195,7 @@ TEST_P(Page_Save, ChangesOnlyItsOwnLine) {
     const std::string original =
         c.dressed ? dressed(Read_File(source)) : std::string(Read_File(source));
     Write_File(code + ".zid", original);
-    const std::vector<std::string> was = lines_of(original);
+    const std::vector<std::string> was = save_table::Lines_Of(original);
     const auto changed = c.change.line(was);
     if (!changed) GTEST_SKIP() << "the file holds no such value";
 
@@ -234,7 +207,7 @@ TEST_P(Page_Save, ChangesOnlyItsOwnLine) {
     winkit::Trigger_Dialog_Command(40008);
     ASSERT_TRUE(Job_Saved);
     const std::string saved = Read_File(code + ".zid");
-    const std::vector<std::string> now = lines_of(saved);
+    const std::vector<std::string> now = save_table::Lines_Of(saved);
     ASSERT_EQ(now.size(), was.size()) << saved;
     std::size_t differing = 0;
     for (std::size_t i = 0; i < was.size(); ++i) {
