@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "winkit/winkit.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_commands.h"
@@ -162,6 +165,37 @@ inline std::string Walk_Signature(bool push_buttons = false) {
     return out;
 }
 
+// For as long as it lives, `folder` (made afresh) is the home folder and, with `enter`, the
+// working folder too: the places a walk watches, kept from the tests that run beside it.
+class Own_Walk_Places {
+  public:
+    explicit Own_Walk_Places(const std::filesystem::path& folder, bool enter = true) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / ".mlds");
+        const char* home = std::getenv("HOME");
+        had_home_ = home != nullptr;
+        old_home_ = home ? home : "";
+        setenv("HOME", folder.c_str(), 1);
+        if (enter) {
+            previous_ = std::filesystem::current_path();
+            std::filesystem::current_path(folder);
+        }
+    }
+    ~Own_Walk_Places() {
+        if (had_home_) setenv("HOME", old_home_.c_str(), 1);
+        else unsetenv("HOME");
+        std::error_code error;
+        if (!previous_.empty()) std::filesystem::current_path(previous_, error);
+    }
+    Own_Walk_Places(const Own_Walk_Places&) = delete;
+    Own_Walk_Places& operator=(const Own_Walk_Places&) = delete;
+
+  private:
+    bool had_home_ = false;
+    std::string old_home_;
+    std::filesystem::path previous_;
+};
+
 // Runs every enabled command of the windows shown (and of those they open) once, leaving out
 // the commands whose path holds one of `leave_out` (the ones that end the program, say); with
 // `push_buttons`, the buttons of the windows' forms too (windows whose commands are buttons).
@@ -170,6 +204,22 @@ inline std::string Walk_Signature(bool push_buttons = false) {
 inline Menu_Walk Walk_Menus(const std::vector<std::string>& leave_out,
                             const std::filesystem::path& stand_ins, bool push_buttons = false) {
     namespace wk = winkit;
+    // The walk counts a change to the working folder or to the home folder as the command's
+    // write, so neither may be one that other tests write into as they run beside this one:
+    // the folder CTest runs the tests in, or the user's own home.
+    {
+        std::error_code error;
+        const std::filesystem::path here = std::filesystem::current_path(error);
+        if (std::filesystem::exists(here / "CTestTestfile.cmake", error))
+            ADD_FAILURE() << "the walk stands in the tests' shared folder " << here
+                          << "; give it a folder of its own";
+        const char* home = std::getenv("HOME");
+        const passwd* user = getpwuid(getuid());
+        if (home && user && user->pw_dir &&
+            std::filesystem::equivalent(home, user->pw_dir, error))
+            ADD_FAILURE() << "the walk would watch the user's own home " << home
+                          << "; give it a home of its own";
+    }
     auto& state = State_Of_Walk();
     state = Walk_State{};
     Answer_Cautiously();

@@ -240,6 +240,7 @@ TEST_F(Checker_Window_Test, EveryButtonAnswers) {
         else
             unsetenv("MARLINDE");
         Start_Checker_Window({});
+        const window_test::Own_Walk_Places places(dir / "walk home", false);
         const auto walk = window_test::Walk_Menus({"Exit"}, dir / "walk bin", true);
         EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
         // Every command that writes a file is a row of the one table of saves.

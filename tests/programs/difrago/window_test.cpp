@@ -921,6 +921,7 @@ TEST_F(Powder_Window_Test, Every_Menu_Command_Does_What_It_Says) {
     Open_Powder_Window();
     for (const auto& c : wk::List_Window_Commands())
         EXPECT_TRUE(checked.count(c.path)) << c.path << " has no check of what it does";
+    const window_test::Own_Walk_Places places(dir / "walk home", false);
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
     // Every command that writes a file is a row of the one table of saves.

@@ -380,7 +380,8 @@ TEST_F(Symmetry_Window, TheWyckoffTableKeepsItsColumnsApart) {
 
 TEST_F(Symmetry_Window, EveryButtonAnswersBeforeAnythingIsEntered) {
     wk::Dlg_Put_Text(Point_Field, "");
-    const fs::path stand_ins = fs::path(TEST_OUTPUT_DIR) / "walk bin";
+    const window_test::Own_Walk_Places places(fs::path(TEST_OUTPUT_DIR) / "symora walk");
+    const fs::path stand_ins = fs::current_path() / "walk bin";
     const auto walk = window_test::Walk_Menus({}, stand_ins, true);
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
     // Every command that writes a file is a row of the one table of saves.

@@ -270,6 +270,7 @@ namespace {
 // Every command of the window: none answers that it is not there.
 TEST_F(Irreps_Window, Every_Menu_Command_Does_What_It_Says) {
     Start_Irreps_Window({});
+    const window_test::Own_Walk_Places places(dir / "walk home", false);
     const auto walk = window_test::Walk_Menus({"Exit", "Quit"}, dir / "walk bin");
     EXPECT_TRUE(walk.missing.empty()) << window_test::Joined(walk.missing);
     // Every command that writes a file is a row of the one table of saves.
