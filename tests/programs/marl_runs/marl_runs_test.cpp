@@ -106,7 +106,8 @@ class Marl_Runs : public ::testing::Test {
             return o;
         }
         // A pipe of one page: a run whose output the test has not yet read waits for it, so
-        // it cannot end before the signal reaches it, however late the test gets to send it.
+        // it cannot get more than a page ahead of what the test has read, however late the
+        // test gets to it.
         ::fcntl(pipe_ends[0], F_SETPIPE_SZ, 4096);
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -169,7 +170,10 @@ class Marl_Runs : public ::testing::Test {
             const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) continue;
-            const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
+            // Until the signal is sent, the output is read in small pieces, so that the run is
+            // never more than a page and a piece ahead of the line the signal waits for.
+            const std::size_t piece = sig != 0 && !sent ? 64 : sizeof buffer;
+            const ssize_t n = ::read(pipe_ends[0], buffer, piece);
             if (n <= 0) break;
             o.output.append(buffer, static_cast<std::size_t>(n));
             if ((sig != 0 || at_output_) && !sent && o.output.find(after) != std::string::npos) {
@@ -437,30 +441,37 @@ TEST_F(Marl_Runs, CommentLinesStayWhereTheyStoodThroughTwoRuns) {
     }
 }
 
-// The garnet refinement, which takes ten cycles, is interrupted once its second cycle begins.
+// The lab6 refinement is interrupted once its second cycle begins. Its output from there to
+// its convergence is several times the pipe's one page, and the test reads the start of a run
+// in small pieces: when the signal is sent, the run has written at most a page and a piece
+// beyond the second cycle's line, however late the test gets to send it, so it cannot reach
+// its end first. (The garnet run, which converges at its sixth cycle, writes less than a page
+// from there.)
 TEST_F(Marl_Runs, AnInterruptedRunSaysSoRemovesItsLockAndLeavesTheControlFile) {
-    const std::string zid = zid_;
+    const fs::path lab6 = fs::path(EXAMPLES_DIR) / "lab6";
+    const std::string zid = Read_File(lab6 / "lab6.zid");
+    const std::string data = Read_File(lab6 / "NIST660CBI.gsas");
     for (const auto& [sig, name] :
          std::vector<std::pair<int, std::string>>{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}}) {
-        Write_File(dir_ / "garnet.zid", zid);
-        Write_File(dir_ / "garnet.raw", raw_);
-        const Outcome o = Run_Marl({"garnet"}, sig, ">>> CYCLE:       2");
+        Write_File(dir_ / "lab6.zid", zid);
+        Write_File(dir_ / "NIST660CBI.gsas", data);
+        const Outcome o = Run_Marl({"lab6"}, sig, ">>> CYCLE:       2");
         const std::string mark = " => The run was interrupted by " + name +
                                  ": no results were written and the control file is unchanged";
         EXPECT_EQ(o.status, 128 + sig) << o.output;
         EXPECT_NE(o.output.find(mark), std::string::npos) << o.output;
-        // The cycles end at the signal: the run, which converges at its tenth cycle, does not
-        // get there (its output, which the pipe holds back, is too long for that).
+        // The cycles end at the signal.
         EXPECT_EQ(o.output.find("Convergence reached"), std::string::npos) << o.output;
-        for (const char* file : {"garnet.out", "garnet.sum"}) {
+        EXPECT_EQ(o.output.find(">>> CYCLE:      12"), std::string::npos) << o.output;
+        for (const char* file : {"lab6.out", "lab6.sum"}) {
             const std::string text = Read_File(dir_ / file);
             EXPECT_NE(text.find("\n" + mark + "\n"), std::string::npos) << file;
         }
         // The listing holds the report of the first cycle.
-        EXPECT_NE(Read_File(dir_ / "garnet.out").find(" => CYCLE No.:    1\n"), std::string::npos);
-        EXPECT_FALSE(fs::exists(dir_ / "garnet.lock"));
-        EXPECT_FALSE(fs::exists(dir_ / "garnet.bak"));
-        EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
+        EXPECT_NE(Read_File(dir_ / "lab6.out").find(" => CYCLE No.:    1\n"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir_ / "lab6.lock"));
+        EXPECT_FALSE(fs::exists(dir_ / "lab6.bak"));
+        EXPECT_EQ(Read_File(dir_ / "lab6.zid"), zid);
     }
 }
 
