@@ -116,8 +116,8 @@ bool setup_splines(std::vector<Curve>& curves, const Powder_Numor_List& numors) 
 // calibrated position that no scan has) would make a grid of more points than can be held.
 bool grid_within_a_turn(float xmin, float xmax) {
     if (xmax - xmin <= 360.0f) return true;
-    Instrm_Data_Error_State.Set(" The angles of the numors span " + std::to_string(xmin) +
-                                " to " + std::to_string(xmax) +
+    Instrm_Data_Error_State.Set(" The angles of the numors span " + std::to_string(xmin) + " to " +
+                                std::to_string(xmax) +
                                 " degrees, more than a turn: no 2-theta grid");
     return false;
 }
@@ -253,15 +253,19 @@ void Add_Powder_Numors(const Powder_Numor_List& numors, int n, const Array<bool,
         const Powder_Numor_Record& r = numors(i);
         monitor += r.monitor;
         time += r.time;
-        if (!sum.counts.allocated()) continue;
-        for (int c = 1; c <= cells; ++c) {
-            float count = r.counts(c, 1);
-            if (calibration) {
+        if (!sum.counts.allocated() || cells <= 0) continue;
+        // The cells of frame 1 stand one after the other in both records; the loops run over
+        // them as plain arrays, so that the cells are added several at a time.
+        float* const to = &sum.counts(1, 1);
+        const float* const from = &r.counts(1, 1);
+        if (calibration) {
+            for (int c = 1; c <= cells; ++c) {
                 // A cell of efficiency zero is dead: it adds nothing.
                 const float e = calibration->Cell_Efficiency(1, c);
-                count = e != 0.0f ? count / e : 0.0f;
+                to[c - 1] += e != 0.0f ? from[c - 1] / e : 0.0f;
             }
-            sum.counts(c, 1) += count;
+        } else {
+            for (int c = 0; c < cells; ++c) to[c] += from[c];
         }
     }
     sum.monitor = static_cast<float>(monitor);
