@@ -116,8 +116,8 @@ bool setup_splines(std::vector<Curve>& curves, const Powder_Numor_List& numors) 
 // calibrated position that no scan has) would make a grid of more points than can be held.
 bool grid_within_a_turn(float xmin, float xmax) {
     if (xmax - xmin <= 360.0f) return true;
-    Instrm_Data_Error_State.Set(" The angles of the numors span " + std::to_string(xmin) + " to " +
-                                std::to_string(xmax) +
+    Instrm_Data_Error_State.Set(" The angles of the numors span " + std::to_string(xmin) +
+                                " to " + std::to_string(xmax) +
                                 " degrees, more than a turn: no 2-theta grid");
     return false;
 }
