@@ -11,6 +11,7 @@
 #include "numerics/math_predicates.h"
 #include "numerics/math_splines.h"
 #include "numerics/strings_core.h"
+#include "numerics/vector_lanes.h"
 
 namespace quarnel {
 
@@ -254,8 +255,8 @@ void Add_Powder_Numors(const Powder_Numor_List& numors, int n, const Array<bool,
         monitor += r.monitor;
         time += r.time;
         if (!sum.counts.allocated() || cells <= 0) continue;
-        // The cells of frame 1 stand one after the other in both records; the loops run over
-        // them as plain arrays, so that the cells are added several at a time.
+        // The cells of frame 1 stand one after the other in both records: eight are added at a
+        // time (each sum as the one-by-one loop makes it).
         float* const to = &sum.counts(1, 1);
         const float* const from = &r.counts(1, 1);
         if (calibration) {
@@ -265,7 +266,10 @@ void Add_Powder_Numors(const Powder_Numor_List& numors, int n, const Array<bool,
                 to[c - 1] += e != 0.0f ? from[c - 1] / e : 0.0f;
             }
         } else {
-            for (int c = 0; c < cells; ++c) to[c] += from[c];
+            int c = 0;
+            for (; c + 8 <= cells; c += 8)
+                lanes::store(to + c, lanes::load(to + c) + lanes::load(from + c));
+            for (; c < cells; ++c) to[c] += from[c];
         }
     }
     sum.monitor = static_cast<float>(monitor);
