@@ -34,9 +34,21 @@ std::string place_of(int line) {
 // An integer field read whole (a blank field is 0); false with the refusal naming the line.
 bool parse_int(std::string_view s, int& value, int line, const std::string& text) {
     value = 0;
+    if (s.empty()) return true;
+    // Nearly every field is digits alone; nine of them cannot leave 32 bits, so they are the
+    // value the grammar's integer form gives, read here in one pass.
+    if (s.size() <= 9) {
+        int v = 0;
+        std::size_t i = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = 10 * v + (s[i] - '0');
+        if (i == s.size()) {
+            value = v;
+            return true;
+        }
+    }
     // The field is already cut free of its blanks: the grammar's integer form reads it as it
     // stands.
-    if (s.empty() || Integer_Form(s, true, value) == 1) return true;
+    if (Integer_Form(s, true, value) == 1) return true;
     // Only a word refused is judged again, for the words of its refusal.
     const std::string refusal = rawdata_detail::Integer_Refusal(s, {}, value, place_of(line), text);
     if (refusal.empty()) return true;
@@ -72,17 +84,22 @@ bool parse_real(std::string_view s, float& value, int line, const std::string& t
     return true;
 }
 
-// A line that the loader kept longer than the format's 80 columns has text beyond them (blanks
-// and a carriage return are cut off when it is loaded). Where a line holds fields, that text
-// would be a value silently lost: it is refused with the line's place.
-bool within_columns(const std::string& line, int number) {
-    if (line.size() <= static_cast<std::size_t>(Numor_Line_Length)) return true;
+// The refusal of a line of fields that the loader kept longer than the format's 80 columns,
+// naming the text beyond them and the line's place.
+bool beyond_refused(const std::string& line, int number) {
     const std::string_view beyond = Trimmed_Both(
         std::string_view(line).substr(static_cast<std::size_t>(Numor_Line_Length)), " \t");
     Instrm_Data_Error_State.Set("The text " + std::string(beyond) + " in " + place_of(number) +
                                 " stands beyond column 80, where no field of the numor is read: " +
                                 std::string(Trimmed(line)));
     return false;
+}
+
+// A line held longer than 80 columns has text beyond them (blanks and a carriage return are cut
+// off when it is loaded). Where the line holds fields, that text would be a value silently lost.
+inline bool within_columns(const std::string& line, int number) {
+    return line.size() <= static_cast<std::size_t>(Numor_Line_Length) ||
+           beyond_refused(line, number);
 }
 
 bool starts_with_mark(const Numor_Lines& lines, int line, int kind) {
