@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,21 @@ std::string place_of(int line) {
 // An integer field read whole (a blank field is 0); false with the refusal naming the line.
 bool parse_int(std::string_view s, int& value, int line, const std::string& text) {
     value = 0;
-    if (s.empty() || Read_Number(s, value)) return true;
+    if (s.empty()) return true;
+    // Nearly every field is digits alone; nine of them cannot leave 32 bits, so they are the
+    // value the grammar's integer form gives, read here in one pass.
+    if (s.size() <= 9) {
+        int v = 0;
+        std::size_t i = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = 10 * v + (s[i] - '0');
+        if (i == s.size()) {
+            value = v;
+            return true;
+        }
+    }
+    // The field is already cut free of its blanks: the grammar's integer form reads it as it
+    // stands.
+    if (Integer_Form(s, true, value) == 1) return true;
     // Only a word refused is judged again, for the words of its refusal.
     const std::string refusal = rawdata_detail::Integer_Refusal(s, {}, value, place_of(line), text);
     if (refusal.empty()) return true;
@@ -69,6 +84,24 @@ bool parse_real(std::string_view s, float& value, int line, const std::string& t
     return true;
 }
 
+// The refusal of a line of fields that the loader kept longer than the format's 80 columns,
+// naming the text beyond them and the line's place.
+bool beyond_refused(const std::string& line, int number) {
+    const std::string_view beyond = Trimmed_Both(
+        std::string_view(line).substr(static_cast<std::size_t>(Numor_Line_Length)), " \t");
+    Instrm_Data_Error_State.Set("The text " + std::string(beyond) + " in " + place_of(number) +
+                                " stands beyond column 80, where no field of the numor is read: " +
+                                std::string(Trimmed(line)));
+    return false;
+}
+
+// A line held longer than 80 columns has text beyond them (blanks and a carriage return are cut
+// off when it is loaded). Where the line holds fields, that text would be a value silently lost.
+inline bool within_columns(const std::string& line, int number) {
+    return line.size() <= static_cast<std::size_t>(Numor_Line_Length) ||
+           beyond_refused(line, number);
+}
+
 bool starts_with_mark(const Numor_Lines& lines, int line, int kind) {
     return line >= 1 && line <= lines.size() && Numor_Block_Kind(lines(line)) == kind;
 }
@@ -95,6 +128,7 @@ bool read_count_line(const Numor_Lines& lines, int first, std::array<int, 6>& c)
         return false;
     }
     const std::string& line = lines(first + 1);
+    if (!within_columns(line, first + 1)) return false;
     for (int k = 0; k < 6; ++k) {
         if (!parse_int(field(line, 8 * k, 8), c[k], first + 1, line)) {
             c.fill(0);
@@ -117,7 +151,7 @@ bool copy_text_lines(const Numor_Lines& lines, int first, int t, int limit,
             Instrm_Data_Error_State.Set(message);
             return false;
         }
-        Block_Text_Lines(k) = lines(first + 1 + k);
+        Block_Text_Lines(k).assign(lines(first + 1 + k), 0, Numor_Line_Length);
     }
     return true;
 }
@@ -150,6 +184,11 @@ void read_values(const Numor_Lines& lines, int first, int last, int kind, int pe
     int pos = 0;
     for (int l = 0; l < n_lines; ++l) {
         const std::string& line = lines(first_data + l);
+        if (!within_columns(line, first_data + l)) {
+            values.release();
+            n_values = 0;
+            return;
+        }
         const int count = l + 1 < n_lines ? per_line : n - per_line * (n_lines - 1);
         for (int j = 0; j < count; ++j) {
             if (!parse(field(line, width * j, width), values(++pos), first_data + l, line)) {
@@ -165,10 +204,13 @@ void read_values(const Numor_Lines& lines, int first, int last, int kind, int pe
 
 int Numor_Block_Kind(const std::string& line) {
     if (line.size() < 10) return 0;
-    for (int k = 0; k < N_Block_Kinds; ++k) {
-        if (line.compare(0, 10, std::string(10, Block_Kind_Letters[k])) == 0) return k + 1;
-    }
-    return 0;
+    // Ten equal letters can match one mark alone: the first names the kind, the nine after it
+    // must repeat it.
+    const auto letter = std::find(Block_Kind_Letters.begin(), Block_Kind_Letters.end(), line[0]);
+    if (letter == Block_Kind_Letters.end()) return 0;
+    for (int c = 1; c < 10; ++c)
+        if (line[c] != line[0]) return 0;
+    return static_cast<int>(letter - Block_Kind_Letters.begin()) + 1;
 }
 
 int Block_Position(int kind, int occurrence, int end) {
@@ -293,25 +335,48 @@ void Read_Numor_Block_V(const Numor_Lines& lines, int first, int last) {
     if (t <= 0) return;
     Block_Text_Lines.resize(t);
     N_Block_Text_Lines = t;
-    for (int k = 1; k <= t; ++k) Block_Text_Lines(k) = lines(first + k);
+    for (int k = 1; k <= t; ++k) Block_Text_Lines(k).assign(lines(first + k), 0, Numor_Line_Length);
+}
+
+void Hold_Numor_Line(std::string_view line, std::string& held) {
+    const auto width = static_cast<std::size_t>(Numor_Line_Length);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > width && !Trimmed_Both(line.substr(width), " \t\r").empty())
+        held.assign(Trimmed(line, " \t\r"));
+    else
+        held.assign(line.substr(0, std::min(line.size(), width)));
+    held.resize(std::max(held.size(), width), ' ');
 }
 
 bool Load_Numor_Lines(const std::string& file, Numor_Lines& lines) {
     lines.release();
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    std::vector<std::string> held;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find('\0') != std::string::npos) return false;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (held.empty()) runtime::Drop_Byte_Order_Mark(line);
-        line.resize(Numor_Line_Length, ' ');
-        held.push_back(std::move(line));
+    // The file is read in large pieces and cut into its lines where it stands.
+    std::string all;
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0)
+        all.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (all.find('\0') != std::string::npos) return false;
+    std::string_view text(all);
+    if (text.starts_with(runtime::Utf8_Byte_Order_Mark))
+        text.remove_prefix(runtime::Utf8_Byte_Order_Mark.size());
+    else if (all.empty())
+        return false;
+    // A last line without a line feed is a line; a line feed that ends the file opens none. A
+    // file of a byte-order mark alone is one blank line.
+    std::vector<std::string_view> cut;
+    for (std::size_t at = 0; at < text.size() || cut.empty();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        cut.push_back(text.substr(at, end - at));
+        at = end + 1;
     }
-    if (held.empty()) return false;
-    lines.resize(static_cast<int>(held.size()));
-    for (int i = 1; i <= lines.size(); ++i) lines(i) = std::move(held[i - 1]);
+    if (cut.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    lines.resize(static_cast<int>(cut.size()));
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        Hold_Numor_Line(cut[i], lines(static_cast<int>(i) + 1));
+    }
     return true;
 }
 

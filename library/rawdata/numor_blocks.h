@@ -15,10 +15,14 @@
 // Fortran D exponent the format may carry; a blank field is 0. A field that is no number of its
 // kind (1e, 0x10, +-1, 1.5 in an integer field, NaN, a word) is refused naming its line and the
 // file (`Numor_Lines_File`), and a count is held against the lines before anything is allocated.
+// The fields of a count line and of an F, I or J data line fill the format's 80 columns; text
+// beyond column 80 of such a line (other than blanks or a carriage return) would be a value lost,
+// and is refused naming the line. Text lines, character data and V blocks keep their 80 columns.
 #pragma once
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "numerics/array.h"
 
@@ -65,8 +69,14 @@ void Read_Numor_Block_I(const Numor_Lines& lines, int first, int last);
 void Read_Numor_Block_J(const Numor_Lines& lines, int first, int last);
 void Read_Numor_Block_V(const Numor_Lines& lines, int first, int last);
 
-// The file as lines of exactly 80 characters (longer lines cut, shorter padded, carriage
-// returns dropped). False when the file cannot be opened, holds no line or holds a zero byte.
+// One line of a numor file as the block readers hold it (its line feed taken off): a carriage
+// return at its end dropped, a shorter line padded to 80 characters; a longer one cut to 80 when
+// nothing but blanks and tabs stands beyond column 80, and otherwise kept up to its last
+// character that is no blank, so that a block reader can refuse it where it holds fields.
+void Hold_Numor_Line(std::string_view line, std::string& held);
+
+// The file as lines held by Hold_Numor_Line, a byte-order mark at its start dropped. False when
+// the file cannot be opened, holds no line or holds a zero byte.
 bool Load_Numor_Lines(const std::string& file, Numor_Lines& lines);
 
 }  // namespace quarnel

@@ -11,6 +11,7 @@
 #include "numerics/math_predicates.h"
 #include "numerics/math_splines.h"
 #include "numerics/strings_core.h"
+#include "numerics/vector_lanes.h"
 
 namespace quarnel {
 
@@ -253,15 +254,22 @@ void Add_Powder_Numors(const Powder_Numor_List& numors, int n, const Array<bool,
         const Powder_Numor_Record& r = numors(i);
         monitor += r.monitor;
         time += r.time;
-        if (!sum.counts.allocated()) continue;
-        for (int c = 1; c <= cells; ++c) {
-            float count = r.counts(c, 1);
-            if (calibration) {
+        if (!sum.counts.allocated() || cells <= 0) continue;
+        // The cells of frame 1 stand one after the other in both records: eight are added at a
+        // time (each sum as the one-by-one loop makes it).
+        float* const to = &sum.counts(1, 1);
+        const float* const from = &r.counts(1, 1);
+        if (calibration) {
+            for (int c = 1; c <= cells; ++c) {
                 // A cell of efficiency zero is dead: it adds nothing.
                 const float e = calibration->Cell_Efficiency(1, c);
-                count = e != 0.0f ? count / e : 0.0f;
+                to[c - 1] += e != 0.0f ? from[c - 1] / e : 0.0f;
             }
-            sum.counts(c, 1) += count;
+        } else {
+            int c = 0;
+            for (; c + 8 <= cells; c += 8)
+                lanes::store(to + c, lanes::load(to + c) + lanes::load(from + c));
+            for (; c < cells; ++c) to[c] += from[c];
         }
     }
     sum.monitor = static_cast<float>(monitor);

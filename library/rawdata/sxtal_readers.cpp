@@ -221,8 +221,9 @@ bool open_j26(const std::string& name) {
 }
 
 bool next_line(std::string& line) {
-    if (rt::Read_Line(J26_Unit, line) != rt::IO_OK) return false;
-    line.resize(Numor_Line_Length, ' ');
+    std::string read;
+    if (rt::Read_Line(J26_Unit, read) != rt::IO_OK) return false;
+    Hold_Numor_Line(read, line);
     return true;
 }
 

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
 #include "rawdata/numor_readers.h"
 #include "rawdata/numor_records.h"
+#include "support/scratch_files.h"
 
 namespace {
 
@@ -183,6 +189,55 @@ TEST(NumorBlocks, TextBlocks) {
     ASSERT_EQ(N_Block_Text_Lines, 3);
     EXPECT_EQ(Block_Text_Lines(1).substr(0, 3), "l11");
     EXPECT_EQ(Block_Text_Lines(3).substr(0, 3), "l13");
+}
+
+TEST(NumorBlocks, FilesAsTheirLines) {
+    // The bytes of a file and the lines the readers hold of it (none: the file is refused).
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<std::vector<std::string>> lines;
+    };
+    const std::string b80(80, ' ');
+    const std::string x80 = std::string(79, 'x') + "y";
+    const std::vector<Case> cases = {
+        {"line feeds", "ab\ncd\n", std::vector<std::string>{"ab", "cd"}},
+        {"no line feed at the end", "ab\ncd", std::vector<std::string>{"ab", "cd"}},
+        {"an empty line kept", "ab\n\ncd\n", std::vector<std::string>{"ab", "", "cd"}},
+        {"carriage returns", "ab\r\ncd\r\n", std::vector<std::string>{"ab", "cd"}},
+        {"a carriage return alone at the end", "ab\r", std::vector<std::string>{"ab"}},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "ab\n",
+         std::vector<std::string>{"ab"}},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", std::vector<std::string>{""}},
+        {"one line feed", "\n", std::vector<std::string>{""}},
+        {"80 columns", x80 + "\n", std::vector<std::string>{x80}},
+        {"blanks beyond them", x80 + "   \t  \r\n", std::vector<std::string>{x80}},
+        {"text beyond them", x80 + "  12 \r\n", std::vector<std::string>{x80 + "  12"}},
+        {"empty", "", std::nullopt},
+        {"a zero byte", std::string("ab\ncd\0e\n", 8), std::nullopt},
+    };
+    const std::filesystem::path dir = test_support::Scratch_Path("numor.lines") / "v1.2";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "numor.001";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        Numor_Lines lines;
+        const bool read = Load_Numor_Lines(file.string(), lines);
+        ASSERT_EQ(read, c.lines.has_value());
+        if (!read) continue;
+        ASSERT_EQ(lines.size(), static_cast<int>(c.lines->size()));
+        for (int i = 1; i <= lines.size(); ++i) {
+            std::string want = (*c.lines)[static_cast<std::size_t>(i - 1)];
+            want.resize(std::max<std::size_t>(want.size(), 80), ' ');
+            EXPECT_EQ(lines(i), want) << "line " << i;
+        }
+    }
+    Numor_Lines none;
+    EXPECT_FALSE(Load_Numor_Lines((dir / "absent").string(), none));
+    EXPECT_FALSE(Load_Numor_Lines(dir.string(), none));
 }
 
 TEST(NumorBlocks, SixDigitNumors) {

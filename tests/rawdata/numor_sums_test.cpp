@@ -255,6 +255,38 @@ TEST(NumorSums, CellByCell) {
     EXPECT_TRUE(Instrm_Data_Error);
 }
 
+TEST(NumorSums, CellByCellAddsEveryCellOfEveryWidth) {
+    // Each cell's sum is the single-precision sum of the active numors in their order, whatever
+    // the number of cells, and a numor with more rows than the first adds only the first's cells.
+    for (int cells : {1, 7, 8, 9, 15, 16, 17, 1600, 1603}) {
+        SCOPED_TRACE(std::to_string(cells) + " cells");
+        Powder_Numor_List list;
+        Create_Powder_Numor_List(5, cells, 0, 1, list);
+        for (int k = 1; k <= 5; ++k) {
+            list(k).instrument = "X52";
+            list(k).monitor = 10.0f * k;
+            list(k).time = 1.5f;
+            for (int c = 1; c <= cells; ++c)
+                list(k).counts(c, 1) = 0.1f * static_cast<float>(k * 7919 % 13) + 0.37f * c;
+        }
+        Init_Powder_Numor(list(4), 0, cells + 5, 1);
+        list(4).instrument = "X52";
+        for (int c = 1; c <= cells + 5; ++c) list(4).counts(c, 1) = 1.0e6f + c;
+        Array<bool, 1> active = all_active(5);
+        active(2) = false;
+        Powder_Numor_Record sum;
+        Add_Powder_Numors(list, 5, active, sum);
+        ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
+        ASSERT_EQ(sum.counts.rows(), cells);
+        for (int c = 1; c <= cells; ++c) {
+            float want = 0.0f;
+            for (int k : {1, 3, 4, 5}) want += list(k).counts(c, 1);
+            ASSERT_EQ(sum.counts(c, 1), want) << "cell " << c;
+        }
+        EXPECT_FLOAT_EQ(sum.monitor, 10.0f + 30.0f + 0.0f + 50.0f);
+    }
+}
+
 TEST(NumorSums, ListChecks) {
     Powder_Numor_List list(2);
     list(1) = x52_numor(1, 1.0f, 1.0f, 1.0f);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -505,6 +506,125 @@ TEST(RawNumberFields, ListsReaderTakesEachFieldWhole) {
                     {'F', 5, 52, [](const L& r) { return r.f5_list.values(52); }},
                     {'F', 6, 5, [](const L& r) { return r.f6_list.values(5); }},
                     {'J', 1, 9, [](const L& r) { return r.counts_list.values(9); }}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text beyond the 80 columns of the lines that hold fields
+
+// What a reader took from a numor, for telling two readings apart.
+std::vector<double> Values_Of(const Powder_Numor_Record& r) {
+    std::vector<double> v{double(r.numor), r.wavelength,       r.monitor,         r.time,
+                          r.t_sample,      double(r.n_counts), double(r.n_frames)};
+    v.insert(v.end(), r.counts.begin(), r.counts.end());
+    v.insert(v.end(), r.frame_values.begin(), r.frame_values.end());
+    return v;
+}
+std::vector<double> Values_Of(const Sxtal_Numor_Record& r) {
+    std::vector<double> v{double(r.numor), r.wavelength, r.preset, double(r.n_counts),
+                          double(r.n_frames)};
+    v.insert(v.end(), r.counts.begin(), r.counts.end());
+    v.insert(v.end(), r.frame_values.begin(), r.frame_values.end());
+    return v;
+}
+std::vector<double> Values_Of(const Numor_Lists_Record& r) {
+    std::vector<double> v{double(r.numor)};
+    for (const auto* list :
+         {&r.f1_list, &r.f2_list, &r.f3_list, &r.f4_list, &r.f5_list, &r.f6_list})
+        v.insert(v.end(), list->values.begin(), list->values.end());
+    v.insert(v.end(), r.counts_list.values.begin(), r.counts_list.values.end());
+    return v;
+}
+
+// Every line that holds fields a reader reads (a count line, an F, I or J data line), written
+// with each of the tails below: a value after column 80, across it or right at column 81 is
+// refused naming the file and the line, where cutting the line would lose it; blanks, a tab and
+// a carriage return there are the padding of the format and read as the line without them.
+template <class Record>
+void Tails(const Numor_Reader<Record>& reader, int& lines_tried) {
+    SCOPED_TRACE(reader.name);
+    struct Tail {
+        std::string what;
+        std::function<std::string(const std::string&)> line;
+        std::string beyond;  // the text a refusal names; empty where the line reads
+    };
+    const std::vector<Tail> tails = {
+        {"a value after blanks", [](const std::string& l) { return pad(l, 80) + "    4711"; },
+         "4711"},
+        {"a value at column 81", [](const std::string& l) { return pad(l, 80) + "7"; }, "7"},
+        {"a value across column 80", [](const std::string& l) { return pad(l, 77) + "123456"; },
+         "456"},
+        {"a value behind a tab", [](const std::string& l) { return pad(l, 80) + "\t-2.5e3  "; },
+         "-2.5e3"},
+        {"a word", [](const std::string& l) { return pad(l, 80) + " x"; }, "x"},
+        {"blanks", [](const std::string& l) { return pad(l, 80) + "        "; }, ""},
+        {"blanks and a tab", [](const std::string& l) { return pad(l, 80) + "  \t  "; }, ""},
+        {"a carriage return", [](const std::string& l) { return l + "\r"; }, ""},
+        {"blanks and a carriage return", [](const std::string& l) { return pad(l, 80) + "   \r"; },
+         ""},
+    };
+    Record good{};
+    reader.read(write(reader.name, reader.numor.lines), good);
+    ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
+    std::vector<int> held;
+    for (const Field_Span& s : reader.numor.spans)
+        if (Reads(reader.blocks, s) && (held.empty() || held.back() != s.line))
+            held.push_back(s.line);
+    for (int number : held) {
+        ++lines_tried;
+        for (const Tail& tail : tails) {
+            std::vector<std::string> lines = reader.numor.lines;
+            std::string& line = lines[static_cast<std::size_t>(number - 1)];
+            const std::string written = line;
+            line = tail.line(line);
+            SCOPED_TRACE(tail.what + ", line " + std::to_string(number) + ": " + written);
+            const std::string file = write(reader.name, lines);
+            Record r{};
+            reader.read(file, r);
+            if (tail.beyond.empty()) {
+                ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
+                EXPECT_EQ(Values_Of(r), Values_Of(good));
+                continue;
+            }
+            ASSERT_TRUE(Instrm_Data_Error) << "taken";
+            const std::string kept(Trimmed(tail.line(written), " \t"));
+            EXPECT_EQ(
+                Instrm_Data_Error_Text,
+                Cut("The text " + tail.beyond + " in line " + std::to_string(number) + " of " +
+                    file +
+                    " stands beyond column 80, where no field of the numor is read: " + kept));
+        }
+    }
+}
+
+TEST(RawNumberFields, TextBeyondColumn80OfALineOfFieldsIsRefusedWithItsLine) {
+    int lines_tried = 0;
+    for (const auto& reader : Powder_Readers()) Tails(reader, lines_tried);
+    for (const auto& reader : Sxtal_Readers()) Tails(reader, lines_tried);
+    Tails(Lists_Reader(), lines_tried);
+    EXPECT_GT(lines_tried, 200);
+}
+
+TEST(RawNumberFields, TextBeyondColumn80OfOtherLinesIsTheFormatsToCut) {
+    // The mark line, the text lines, the character data and a V block are text of 80 columns:
+    // what stands beyond them is no field, and the numor reads as it would without it.
+    Numor_Writer w = X52();
+    Powder_Numor_Record good;
+    Load_Powder_Numor(write("x52_text", w.lines), "X52", good);
+    ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
+    for (std::size_t k = 0; k < w.lines.size(); ++k) {
+        const bool fields = std::any_of(w.spans.begin(), w.spans.end(), [&](const Field_Span& s) {
+            return s.line == static_cast<int>(k) + 1;
+        });
+        if (fields) continue;
+        SCOPED_TRACE("line " + std::to_string(k + 1) + ": " + w.lines[k]);
+        std::vector<std::string> lines = w.lines;
+        lines[k] = pad(lines[k], 80) + "  beyond 12345";
+        Powder_Numor_Record r;
+        Load_Powder_Numor(write("x52_text", lines), "X52", r);
+        ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Text;
+        EXPECT_EQ(Values_Of(r), Values_Of(good));
+        EXPECT_EQ(r.title, good.title);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
