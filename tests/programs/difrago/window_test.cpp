@@ -357,6 +357,53 @@ TEST_F(Powder_Window_Test, Save_As_A_Name_Without_Extension_Writes_The_Job_File)
     EXPECT_EQ(Read_File(folder / "other.qkf"), fap);
 }
 
+// Template writes a job file: a new name typed without an extension is written with the job
+// file's, and nothing else; another job's file at the name is asked about once, by the name
+// written: No asks for another name, a cancelled choice leaves that file byte for byte and opens
+// no job, Yes replaces it with the template.
+TEST_F(Powder_Window_Test, Template_Writes_A_Job_File_And_Asks_Once_Before_Another_Jobs) {
+    const fs::path folder = dir / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    save_choices = {(folder / "mine").string()};
+    wk::Trigger_Dialog_Command(Template_Command);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_FALSE(fs::exists(folder / "mine"));
+    const std::string mine = Read_File(folder / "mine.qkf");
+    EXPECT_EQ(mine.rfind("Title  Powder diffraction pattern calculation for SrTiO3\n", 0), 0u);
+    EXPECT_EQ(Powder_Job.Code, "mine");
+    const std::string own = "! my own job\r\nTITLE another\r\nCELL 5 5 5 90 90 90";
+    for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+        SCOPED_TRACE(c.what);
+        Write_File(folder / "other.qkf", own);
+        std::error_code ec;
+        fs::remove(folder / "another.qkf", ec);
+        Powder_Job.Code.clear();
+        boxes.clear();
+        answers = {c.answer};
+        save_choices = {(folder / "other").string()};
+        if (c.answer == 2)
+            save_choices.push_back(c.other ? std::optional((folder / *c.other).string())
+                                           : std::nullopt);
+        wk::Trigger_Dialog_Command(Template_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, wk::Replace_Question((folder / "other.qkf").string(), ""));
+        EXPECT_EQ(boxes[0].buttons, wk::Buttons_Yes_No);
+        EXPECT_TRUE(save_choices.empty());
+        const bool replaced = c.answer == 1;
+        EXPECT_EQ(Read_File(folder / "other.qkf") == own, !replaced);
+        if (replaced) {
+            // The template, its calculated pattern named after the file.
+            std::string expected = mine;
+            expected.replace(expected.find("POWfile mine"), 12, "POWfile other");
+            EXPECT_EQ(Read_File(folder / "other.qkf"), expected);
+        }
+        EXPECT_EQ(fs::exists(folder / "another.qkf"), c.other.has_value());
+        EXPECT_FALSE(fs::exists(folder / "other"));
+        EXPECT_FALSE(fs::exists(folder / "another"));
+        EXPECT_EQ(Powder_Job.Code, replaced ? "other" : c.other ? "another" : "");
+    }
+}
+
 // The job file saved from a CIF writes each value the CIF gives with the CIF's digits (the cell,
 // the positions, a B and an occupancy given as such), whatever the layout of the form; a B the
 // CIF gives as a U is written as the form shows it, every such B alike; a value the user
