@@ -175,6 +175,48 @@ TEST_F(Save_Commands, A_New_Job_Saved_Over_Another_Jobs_File_Asks_First) {
                          winkit::Replace_Question((folder() / "NAC").string() + ".zid", "")});
     EXPECT_EQ(Read_File(folder() / "NAC.zid"), own);
     EXPECT_FALSE(Job_Saved);
+    // A new name then: written there, as a control file, and nothing asked.
+    boxes.clear();
+    save_names = {(folder() / "fresh").string()};
+    winkit::Trigger_Dialog_Command(Save_Command);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(folder() / "fresh.zid"));
+    EXPECT_FALSE(fs::exists(folder() / "fresh"));
+    EXPECT_EQ(Read_File(folder() / "NAC.zid"), own);
+    EXPECT_TRUE(Job_Saved);
+}
+
+// (c) An imported structure where no control file of its name stands: Save, Close and the
+// engine's run write it there, with the control file's extension, and ask nothing.
+TEST_F(Save_Commands, An_Import_Is_Written_Under_Its_Name_Where_No_File_Stands) {
+    const char* const ins =
+        "TITL test structure\nCELL 0.71073 5.4300 5.4300 5.4300 90 90 90\n"
+        "ZERR 4 0.001 0.001 0.001 0 0 0\nLATT 1\nSFAC NA CL\n"
+        "NA1 1 0.0 0.0 0.0 10.5 0.02\nCL1 2 0.5 0.5 0.5 10.5 0.02\nEND\n";
+    for (const int import : {Cif_Import, Ins_Import})
+        for (const int command : {Save_Command, Close, Marlinde}) {
+            SCOPED_TRACE(std::to_string(import) + ", " + std::to_string(command));
+            for (const auto& entry : fs::directory_iterator(folder())) fs::remove(entry.path());
+            boxes.clear();
+            fs::copy_file(fs::path(TEST_DATA_DIR) / "LaMnO3.cif", folder() / "NAC.cif");
+            Write_File(folder() / "NAC.ins", ins);
+            Start({});
+            open_names = {(folder() / (import == Cif_Import ? "NAC.cif" : "NAC.ins")).string()};
+            winkit::Trigger_Dialog_Command(import);
+            ASSERT_EQ(boxes, std::vector<std::string>{});
+            Run(command, {});
+            for (const std::string& b : boxes)
+                EXPECT_EQ(b.find("holds another job"), std::string::npos) << b;
+            EXPECT_TRUE(fs::exists(folder() / "NAC.zid"));
+            EXPECT_FALSE(fs::exists(folder() / "NAC"));
+            EXPECT_FALSE(fs::exists(folder() / "NAC.bak"));
+            const std::vector<std::string> run = command == Marlinde
+                                                     ? std::vector<std::string>{"1", "NAC"}
+                                                     : std::vector<std::string>{};
+            EXPECT_EQ(Engine_Run(), run);
+            Job_Modified = false;
+            winkit::Close_Dialog_Window();
+        }
 }
 
 // (c) A new name: Save as a name without an extension writes a control file of that name.
