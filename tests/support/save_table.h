@@ -170,6 +170,11 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
          "n/a: the buffer file lists the profiles loaded, written afresh",
          "Save_Commands.A_File_At_The_Name_Is_Asked_About_Once (tervisk/profiles)",
          "Save_Commands.A_New_Name_Is_Written_With_The_Commands_Extension (tervisk/profiles)"},
+        // The file written is the name typed, as the user gives it (no extension is added),
+        // so the save dialog's own question is the one asked, of the file written.
+        {"tervisk", "Tervisk-2006 Version: 0.50-2012: File > Save Graphic into file...", Export,
+         "Garnet_Export.PrintAndExportThroughTheirDialogs (tervisk/engine_files)",
+         "Garnet_Export.PrintAndExportThroughTheirDialogs (tervisk/engine_files)"},
         {"tervisk", "Tervisk-2006 Version: 0.50-2012: File > Print...", Export,
          "Window.PrintWritesThePdfFileTheDialogNames, Printing.* (winkit)",
          "Window.PrintWritesThePdfFileTheDialogNames, Printing.APdfFileIsWrittenWhereAsked"},
