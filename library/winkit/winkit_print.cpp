@@ -19,6 +19,7 @@
 
 #include "winkit_access.h"
 #include "winkit_resource_dialog.h"
+#include "winkit_save_target.h"
 
 namespace winkit {
 
@@ -50,24 +51,32 @@ std::optional<Destination> choose(std::string_view title, std::string& message) 
         Make_Control(Print_PDF_File_Field, Dialog_Control_Kind::Edit, "PDF file", 1, 0);
     file.value = first_name;
     form.controls = {to, file};
-    if (!Run_Form(form)) {
-        message = "Cancelled";
-        return std::nullopt;
+    for (;;) {
+        if (!Run_Form(form)) {
+            message = "Cancelled";
+            return std::nullopt;
+        }
+        const int chosen = Find_Control(form, Print_Destination_Field)->number;
+        Destination d;
+        if (chosen >= 1 && chosen <= static_cast<int>(printers.size())) {
+            d.printer = printers[static_cast<std::size_t>(chosen - 1)];
+            return d;
+        }
+        const std::string& typed = Find_Control(form, Print_PDF_File_Field)->value;
+        const auto first = typed.find_first_not_of(' ');
+        d.pdf = first == std::string::npos
+                    ? first_name
+                    : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+        // "plot" and "plot.v2" both become PDF files of their own names.
+        if (QFileInfo(q(d.pdf)).suffix().compare("pdf", Qt::CaseInsensitive) != 0) d.pdf += ".pdf";
+        // A file already there is the user's to give up; No shows the dialog again, where
+        // another name can be typed or the printing cancelled.
+        std::error_code ec;
+        if (!std::filesystem::exists(d.pdf, ec) ||
+            WMessageBox(Buttons_Yes_No, Icon_Question, 2, Replace_Existing_Question(d.pdf),
+                        "Print") == Result_Yes_Or_OK)
+            return d;
     }
-    const int chosen = Find_Control(form, Print_Destination_Field)->number;
-    Destination d;
-    if (chosen >= 1 && chosen <= static_cast<int>(printers.size())) {
-        d.printer = printers[static_cast<std::size_t>(chosen - 1)];
-        return d;
-    }
-    const std::string& typed = Find_Control(form, Print_PDF_File_Field)->value;
-    const auto first = typed.find_first_not_of(' ');
-    d.pdf = first == std::string::npos
-                ? first_name
-                : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
-    // "plot" and "plot.v2" both become PDF files of their own names.
-    if (QFileInfo(q(d.pdf)).suffix().compare("pdf", Qt::CaseInsensitive) != 0) d.pdf += ".pdf";
-    return d;
 }
 
 // The device the pages go to: the printer or the PDF writer on a file; `out` puts the pages

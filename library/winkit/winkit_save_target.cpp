@@ -78,11 +78,29 @@ std::optional<std::string> Choose_Export_Name(
             const std::string other = fs::path(name).replace_extension(extension).string();
             if (fs::exists(other, ec)) existing = other;
         }
-        if (existing.empty() || WMessageBox(Buttons_Yes_No, Icon_Question, 2,
-                                            "The file " + existing + " exists already. Replace it?",
-                                            dialog.title) == Result_Yes_Or_OK)
+        if (existing.empty() ||
+            WMessageBox(Buttons_Yes_No, Icon_Question, 2, Replace_Existing_Question(existing),
+                        dialog.title) == Result_Yes_Or_OK)
             return name;
     }
+}
+
+std::string Replace_Existing_Question(const std::string& path) {
+    return "The file " + path + " exists already. Replace it?";
+}
+
+std::optional<std::string> Export_Target(
+    const std::string& path, const std::vector<std::string>& written, const File_Dialog& dialog,
+    const std::function<std::string(const std::string&)>& name_of) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return path;
+    for (const std::string& w : written)
+        if (fs::equivalent(w, path, ec)) return path;
+    if (WMessageBox(Buttons_Yes_No, Icon_Question, 2,
+                    Replace_Existing_Question(path) + " No saves it under another name.",
+                    dialog.title) == Result_Yes_Or_OK)
+        return path;
+    return Choose_Export_Name(dialog, name_of);
 }
 
 }  // namespace winkit

@@ -37,8 +37,20 @@ std::optional<std::string> Choose_Save_Name(const File_Dialog& dialog, std::stri
 // extension given it). Where that file, or one written beside it with an extension of `beside`
 // (".mtl"), exists, the user is asked whether to replace it, and No shows the dialog again: the
 // dialog's own question is of the name typed, not of the files written. Nothing when cancelled.
+// The question before an existing file is replaced by an export or a print, whose files are
+// the user's to name.
+std::string Replace_Existing_Question(const std::string& path);
+
 std::optional<std::string> Choose_Export_Name(
     const File_Dialog& dialog, const std::function<std::string(const std::string&)>& name_of,
     const std::vector<std::string>& beside = {});
+
+// The file an export of a fixed name (a picture named after the input) writes: `path` itself
+// where no file is there, where it is one of `written` (the files the window wrote itself), or
+// where the user says Yes to replacing it; on No the name chosen in the save dialog, as
+// Choose_Export_Name gives it; nothing when that is cancelled, and nothing is written then.
+std::optional<std::string> Export_Target(
+    const std::string& path, const std::vector<std::string>& written, const File_Dialog& dialog,
+    const std::function<std::string(const std::string&)>& name_of);
 
 }  // namespace winkit

@@ -31,6 +31,8 @@ QString text_of(std::string_view text) {
 
 QWidget* note = nullptr;
 File_Dialog_Responder save_responder;
+// Whether the save dialog a responder answers would ask itself before an existing file is chosen.
+bool save_dialog_confirms = true;
 Directory_Responder directory_responder;
 Text_View_Responder text_view_responder;
 
@@ -81,7 +83,14 @@ std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog) {
 }
 
 std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog, bool confirm_replace) {
-    if (save_responder) return save_responder(dialog);
+    if (save_responder) {
+        struct Restore {
+            bool kept;
+            ~Restore() { save_dialog_confirms = kept; }
+        } restore{save_dialog_confirms};
+        save_dialog_confirms = confirm_replace;
+        return save_responder(dialog);
+    }
     QString filter = text_of(dialog.filter);
     const QStringList parts = filter.split('|', Qt::SkipEmptyParts);
     QString qt_filter;
@@ -92,6 +101,10 @@ std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog, bool conf
         confirm_replace ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty()) return std::nullopt;
     return QDir::toNativeSeparators(chosen).toStdString();
+}
+
+bool Save_Dialog_Confirms_Replace() {
+    return save_dialog_confirms;
 }
 
 void Set_Save_Dialog_Responder(File_Dialog_Responder responder) {

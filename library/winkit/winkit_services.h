@@ -24,6 +24,9 @@ std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog);
 // for a caller that asks only where the file is not the job's own.
 std::optional<std::string> Save_File_Dialog(const File_Dialog& dialog, bool confirm_replace);
 void Set_Save_Dialog_Responder(File_Dialog_Responder responder);
+// For a responder: whether the save dialog it answers asks, as the real one does, before a file
+// that exists is chosen (the user is asked then, before the caller's own question).
+bool Save_Dialog_Confirms_Replace();
 std::optional<std::string> Directory_Dialog(std::string_view title);
 // The same, opening in the directory `start` (the kit's default when it is empty).
 std::optional<std::string> Directory_Dialog(std::string_view title, const std::string& start);

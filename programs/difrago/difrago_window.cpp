@@ -562,7 +562,9 @@ bool Write_Template_File() {
     d.filter = "QKF file|*.qkf;*.cif|";
     d.title = "Saving Template for Powder Pattern Calculation";
     d.initial = "SrTiO3_Template.qkf";
-    const std::optional<std::string> chosen = wk::Save_File_Dialog(d);
+    // The template is a job file: a name typed without an extension gets the job file's, and
+    // any file already at the name is another job's, asked about once, as the file written.
+    const std::optional<std::string> chosen = wk::Choose_Save_Name(d, ".qkf", std::string());
     if (!chosen || Trimmed(*chosen).empty()) return false;
     enter_folder_of(*chosen);
     return Write_Template_Keywords(after_last_separator(std::string(Trimmed(*chosen))));

@@ -106,6 +106,17 @@ std::vector<std::string> Raw_Lines(const std::string& name) {
     return lines;
 }
 
+// Whether the file's last character is other than a line end (an empty file has none).
+bool Ends_Without_Line_End(const std::string& name) {
+    std::ifstream in(name, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size <= 0) return false;
+    in.seekg(size - 1);
+    char last = '\n';
+    in.get(last);
+    return last != '\n';
+}
+
 // The words of a CIF line: quoted values are one word without their quotes.
 std::vector<std::string> cif_words(std::string_view line) {
     std::vector<std::string> words;
@@ -367,6 +378,7 @@ void Read_Job_File() {
     j.Source =
         cif ? Job_File_Source{{}, {}, Absolute(name), cif_number_texts(name, Job_File_Items(j))}
             : Job_File_Source{Raw_Lines(name), Job_File_Items(j), Absolute(name), {}};
+    if (!cif) j.Source.No_Final_Line_End = Ends_Without_Line_End(name);
     Powder_Job = std::move(j);
     Update_Stl_Max();
 }
@@ -655,15 +667,22 @@ bool Write_Job_Keywords(const std::string& path) {
     } else {
         lines = merged_lines(j.Source, items);
     }
+    // A file the user ended without a line end is written so again.
+    const bool no_final_end = !j.Source.Lines.empty() && j.Source.No_Final_Line_End;
     const int u = open_new(path);
     if (u < 0) return false;
-    for (const std::string& line : lines) rt::Write_Line(u, line);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (no_final_end && k + 1 == lines.size())
+            rt::Write_Text(u, lines[k]);
+        else
+            rt::Write_Line(u, lines[k]);
     const bool ok = rt::Close_Unit(u) == rt::IO_OK;
     if (!ok) {
         fail("Error writing the file: " + path);
         return false;
     }
     j.Source = Job_File_Source{lines, items, Absolute(path), {}};
+    j.Source.No_Final_Line_End = no_final_end;
     return true;
 }
 

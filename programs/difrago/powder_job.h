@@ -51,6 +51,8 @@ struct Job_File_Source {
     // "ATOM" in turn, without their uncertainties) and the values read then; an empty text for a
     // value the CIF does not give (a B from a U), which is written in the writer's layout.
     std::vector<Job_File_Item> Read_Numbers;
+    // Whether the file's last line has no line end, which a rewrite of it keeps so.
+    bool No_Final_Line_End = false;
 };
 
 struct Powder_Job_Record {

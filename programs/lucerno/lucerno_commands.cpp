@@ -1,5 +1,6 @@
 // lucerno's commands: Open, Close, the text editor, Print, the exports, Exit, About and the
 // cell search, and the redraws after a setting changed.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "winkit/winkit.h"
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_print.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace lucerno {
@@ -201,12 +203,30 @@ void Export_Plot(bool postscript) {
     // Without an input there is no plot to render, and the start picture stays.
     const std::string stem(quarnel::Trimmed(View.Export_Base_Name));
     if (stem.empty()) return;
+    // The file is named after the input, not by the user: one already there that this window
+    // did not write is the user's, and replaced only on their word (No offers another name).
+    static std::vector<std::string> written;
+    const std::string extension = postscript ? ".ps" : ".svg";
+    winkit::File_Dialog d;
+    d.title = postscript ? "Export Plot to PostScript File" : "Export Plot to SVG File";
+    d.filter = postscript ? "PostScript File|*.ps|" : "SVG File|*.svg|";
+    d.initial = stem + extension;
+    const auto name =
+        winkit::Export_Target(stem + extension, written, d, [&](const std::string& typed) {
+            return quarnel::frontend::With_Extension(std::string(quarnel::Trimmed(typed)),
+                                                     extension);
+        });
+    if (!name) return;
     Draw_Shown_Plot();
-    const std::string name = stem + (postscript ? ".ps" : ".svg");
     std::string message;
-    const bool ok = postscript ? winkit::Write_PostScript(Surface, name, message)
-                               : winkit::Write_SVG(Surface, name, message);
-    if (!ok) quarnel::Report_Error(message);
+    const bool ok = postscript ? winkit::Write_PostScript(Surface, *name, message)
+                               : winkit::Write_SVG(Surface, *name, message);
+    if (!ok) {
+        quarnel::Report_Error(message);
+        return;
+    }
+    std::error_code ec;
+    written.push_back(std::filesystem::absolute(*name, ec).string());
 }
 
 void Print_Plot() {

@@ -95,6 +95,7 @@ std::vector<std::string> Engine_Arguments(const std::string& run_name,
 }
 
 void Run_Engine_On_Job() {
+    const bool of_the_job = !quarnel::Trimmed(Job_Code()).empty();
     std::string run_name(quarnel::Trimmed(Job_Code()));
     if (run_name.empty()) {
         const auto chosen =
@@ -103,6 +104,9 @@ void Run_Engine_On_Job() {
         run_name = Without_Extension(*chosen);
     }
     if (!Job_Saved && !Save_Job()) return;
+    // The save may have put the job under another name, where the user would not replace
+    // another job's file: the run is of the file written, not of that one.
+    if (of_the_job) run_name = quarnel::Trimmed(Job_Code());
     std::string data_name;
     if (engine::Run_Controls.Single_Pattern_Form) {
         const bool present = fs::exists(run_name + ".dat") || fs::exists(run_name + ".int") ||

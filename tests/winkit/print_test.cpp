@@ -23,6 +23,7 @@
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 
 namespace {
 
@@ -133,6 +134,60 @@ TEST_F(Printing, APdfFileIsWrittenWhereAsked) {
         EXPECT_NE(pdf.find("%%EOF"), std::string::npos) << c.name;
         EXPECT_FALSE(fs::exists(dir / (c.written.string() + ".part"))) << c.name;
         fs::remove(dir / c.written);
+    }
+}
+
+// A PDF file already at the name is the user's: asked, No shows the dialog again (where the
+// printing can be cancelled, leaving the file byte for byte, or another name typed), Yes
+// replaces it.
+TEST_F(Printing, AnExistingPdfFileIsReplacedOnlyOnTheUsersWord) {
+    const std::string own = "%PDF-1.4 my own\r\n% keep me";
+    struct Case {
+        const char* what;
+        int answer;                       // to the question
+        std::optional<std::string> then;  // the name typed the second time
+        bool replaced;
+    } const cases[] = {
+        {"No, then cancelled", 2, std::nullopt, false},
+        {"No, then another name", 2, "another", false},
+        {"Yes", 1, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "another.pdf");
+        { std::ofstream(dir / "mine.pdf", std::ios::binary) << own; }
+        int shown = 0;
+        wk::Set_Form_Responder([&](wk::Dialog_Resource& form) {
+            ++shown;
+            wk::Dialog_Control* to = wk::Find_Control(form, wk::Print_Destination_Field);
+            to->number = static_cast<int>(to->items.size());
+            wk::Dialog_Control* file = wk::Find_Control(form, wk::Print_PDF_File_Field);
+            if (shown == 1) {
+                file->value = "mine";
+                return true;
+            }
+            // The name typed before is offered again.
+            EXPECT_EQ(file->value, "mine");
+            if (!c.then) return false;
+            file->value = *c.then;
+            return true;
+        });
+        std::vector<std::string> asked;
+        wk::Set_Message_Box_Responder([&](const wk::Message_Box& box) {
+            asked.push_back(box.text);
+            EXPECT_EQ(box.buttons, wk::Buttons_Yes_No);
+            EXPECT_EQ(box.title, "Print");
+            return c.answer;
+        });
+        EXPECT_EQ(wk::Print_Graphics(picture, "garnet plot"), c.replaced || c.then.has_value());
+        EXPECT_EQ(asked, std::vector<std::string>{wk::Replace_Existing_Question("mine.pdf")});
+        EXPECT_EQ(shown, c.answer == 1 ? 1 : 2);
+        EXPECT_EQ(Read_File(dir / "mine.pdf") == own, !c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(Read_File(dir / "mine.pdf").rfind("%PDF-", 0), 0u);
+        }
+        EXPECT_EQ(fs::exists(dir / "another.pdf"), c.then.has_value());
+        EXPECT_FALSE(fs::exists(dir / "mine.pdf.part"));
     }
 }
 

@@ -161,4 +161,54 @@ TEST_F(Save_Target, An_Export_Asks_About_The_Files_It_Writes) {
     }
 }
 
+// An export of a fixed name: a new file, or one the window wrote itself, is written without a
+// question; another file at the name is asked about: Yes keeps the name, No asks for another in
+// the save dialog (given the export's extension), a cancelled dialog writes nothing.
+TEST_F(Save_Target, An_Export_Of_A_Fixed_Name_Asks_Before_A_File_The_Window_Did_Not_Write) {
+    Write_File(in("plot.ps"), "theirs\n");
+    Write_File(in("mine.ps"), "the window's\n");
+    const auto as_ps = [](const std::string& typed) { return typed + ".ps"; };
+    const std::string question =
+        winkit::Replace_Existing_Question(in("plot.ps")) + " No saves it under another name.";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::deque<int> answers;
+        std::deque<std::optional<std::string>> names;
+        std::optional<std::string> written;
+        bool asks;
+    } const cases[] = {
+        {"a new file", in("new.ps"), {}, {}, in("new.ps"), false},
+        {"the window's own", in("mine.ps"), {}, {}, in("mine.ps"), false},
+        {"another, Yes", in("plot.ps"), {1}, {}, in("plot.ps"), true},
+        {"another, No, a name", in("plot.ps"), {2}, {in("other")}, in("other.ps"), true},
+        {"another, No, cancelled", in("plot.ps"), {2}, {std::nullopt}, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers = c.answers;
+        names = c.names;
+        asked.clear();
+        dialogs = 0;
+        EXPECT_EQ(winkit::Export_Target(c.path, {in("mine.ps")}, {}, as_ps), c.written);
+        EXPECT_EQ(asked, c.asks ? std::vector<std::string>{question} : std::vector<std::string>{});
+        EXPECT_EQ(dialogs, static_cast<int>(c.names.size()));
+    }
+}
+
+// A responder learns whether the dialog it answers would itself ask before an existing file is
+// chosen, as the real dialog does: a caller that asks of the file it writes turns that off.
+TEST_F(Save_Target, A_Responder_Knows_Whether_The_Dialog_Asks_Itself) {
+    std::vector<bool> confirms;
+    winkit::Set_Save_Dialog_Responder([&](const winkit::File_Dialog&) {
+        confirms.push_back(winkit::Save_Dialog_Confirms_Replace());
+        return std::optional<std::string>();
+    });
+    winkit::Save_File_Dialog({});
+    winkit::Save_File_Dialog({}, false);
+    winkit::Choose_Save_Name({}, ".qkf", "");
+    winkit::Save_File_Dialog({}, true);
+    EXPECT_EQ(confirms, (std::vector<bool>{true, false, false, true}));
+}
+
 }  // namespace

@@ -44,7 +44,8 @@ std::optional<std::string> Ask_File(const std::string& initial, const std::strin
     d.initial = initial;
     d.filter = filter;
     d.title = title;
-    const auto name = winkit::Save_File_Dialog(d);
+    // The question is the program's, below: the dialog's own would ask a second time.
+    const auto name = winkit::Save_File_Dialog(d, false);
     if (!name || quarnel::Trimmed_Both(*name).empty()) return std::nullopt;
     if (rt::File_Exists(*name)) {
         winkit::WMessageBox(winkit::Buttons_Yes_No, winkit::Icon_Question, 1,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/tvsk_setup.h"
 #include "base/tvsk_shell.h"
@@ -492,9 +495,25 @@ void print_model() {
         Show_Error(message);
         return;
     }
+    // The file is named for the user, not by them: one already there that this window did not
+    // write is theirs, and replaced only on their word (No offers another name).
+    static std::vector<std::string> written;
+    winkit::File_Dialog f;
+    f.title = "Print 3D model into a file";
+    f.filter = "PostScript files|*.ps|";
+    f.initial = name;
+    const auto target = winkit::Export_Target(name, written, f, [](const std::string& typed) {
+        return quarnel::frontend::With_Extension(std::string(quarnel::Trimmed(typed)), ".ps");
+    });
+    if (!target) return;
     winkit::Graphics_Surface s(1200, 800);
     Draw_Model3D(s);
-    if (!winkit::Write_PostScript(s, name, message)) Show_Error(message);
+    if (!winkit::Write_PostScript(s, *target, message)) {
+        Show_Error(message);
+        return;
+    }
+    std::error_code ec;
+    written.push_back(std::filesystem::absolute(*target, ec).string());
 }
 
 void info_dialog() {

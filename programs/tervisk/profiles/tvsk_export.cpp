@@ -38,7 +38,9 @@ std::optional<std::string> ask_name(const std::string& filter, const std::string
     winkit::File_Dialog d;
     d.title = "Export Pattern File";
     d.filter = filter;
-    auto name = winkit::Save_File_Dialog(d);
+    // The question is the program's, of the file written (the name given its extension): the
+    // dialog's own would ask a second time, of the name typed.
+    auto name = winkit::Save_File_Dialog(d, false);
     if (!name || quarnel::Trimmed(*name).empty()) return std::nullopt;
     std::string n = std::string(quarnel::Trimmed(*name)).substr(0, 255);
     // Only a dot in the file's own name counts, not one in a directory.

@@ -334,7 +334,9 @@ void Write_Buffer_File() {
     winkit::File_Dialog d;
     d.title = "Save Buffer Data File";
     d.filter = "Buffer Data File (*.buf)|*.buf|";
-    const auto chosen = winkit::Save_File_Dialog(d);
+    // The question is the program's, of the file written (the name given its extension): the
+    // dialog's own would ask a second time, of the name typed.
+    const auto chosen = winkit::Save_File_Dialog(d, false);
     if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
     std::string name(quarnel::Trimmed(*chosen));
     if (fs::path(name).extension().empty()) name += ".buf";

@@ -357,6 +357,53 @@ TEST_F(Powder_Window_Test, Save_As_A_Name_Without_Extension_Writes_The_Job_File)
     EXPECT_EQ(Read_File(folder / "other.qkf"), fap);
 }
 
+// Template writes a job file: a new name typed without an extension is written with the job
+// file's, and nothing else; another job's file at the name is asked about once, by the name
+// written: No asks for another name, a cancelled choice leaves that file byte for byte and opens
+// no job, Yes replaces it with the template.
+TEST_F(Powder_Window_Test, Template_Writes_A_Job_File_And_Asks_Once_Before_Another_Jobs) {
+    const fs::path folder = dir / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    save_choices = {(folder / "mine").string()};
+    wk::Trigger_Dialog_Command(Template_Command);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_FALSE(fs::exists(folder / "mine"));
+    const std::string mine = Read_File(folder / "mine.qkf");
+    EXPECT_EQ(mine.rfind("Title  Powder diffraction pattern calculation for SrTiO3\n", 0), 0u);
+    EXPECT_EQ(Powder_Job.Code, "mine");
+    const std::string own = "! my own job\r\nTITLE another\r\nCELL 5 5 5 90 90 90";
+    for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+        SCOPED_TRACE(c.what);
+        Write_File(folder / "other.qkf", own);
+        std::error_code ec;
+        fs::remove(folder / "another.qkf", ec);
+        Powder_Job.Code.clear();
+        boxes.clear();
+        answers = {c.answer};
+        save_choices = {(folder / "other").string()};
+        if (c.answer == 2)
+            save_choices.push_back(c.other ? std::optional((folder / *c.other).string())
+                                           : std::nullopt);
+        wk::Trigger_Dialog_Command(Template_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, wk::Replace_Question((folder / "other.qkf").string(), ""));
+        EXPECT_EQ(boxes[0].buttons, wk::Buttons_Yes_No);
+        EXPECT_TRUE(save_choices.empty());
+        const bool replaced = c.answer == 1;
+        EXPECT_EQ(Read_File(folder / "other.qkf") == own, !replaced);
+        if (replaced) {
+            // The template, its calculated pattern named after the file.
+            std::string expected = mine;
+            expected.replace(expected.find("POWfile mine"), 12, "POWfile other");
+            EXPECT_EQ(Read_File(folder / "other.qkf"), expected);
+        }
+        EXPECT_EQ(fs::exists(folder / "another.qkf"), c.other.has_value());
+        EXPECT_FALSE(fs::exists(folder / "other"));
+        EXPECT_FALSE(fs::exists(folder / "another"));
+        EXPECT_EQ(Powder_Job.Code, replaced ? "other" : c.other ? "another" : "");
+    }
+}
+
 // The job file saved from a CIF writes each value the CIF gives with the CIF's digits (the cell,
 // the positions, a B and an occupancy given as such), whatever the layout of the form; a B the
 // CIF gives as a U is written as the form shows it, every such B alike; a value the user
@@ -441,6 +488,37 @@ TEST_F(Powder_Window_Test, AChangedJobKeepsTheLinesAndDigitsItDidNotChange) {
     EXPECT_NEAR(Powder_Job.Atoms.Atoms(6).Position(3), 0.07031, 2e-6);
     EXPECT_NEAR(Powder_Job.Atoms.Atoms(6).Biso, 1.0, 2e-6);
     EXPECT_TRUE(Powder_Job.Save_Reflection_List);
+}
+
+// The user's keyword file as a user may keep it (a note after the values of one line, a tab in
+// another, CRLF ends, no final line end), one value changed in the form and written by each
+// command that writes the job's own file: only that value's line differs.
+TEST_F(Powder_Window_Test, Every_Write_Of_A_Read_File_Changes_Only_The_Changed_Line) {
+    const fs::path folder = dir / "my.jobs" / "v1.2";
+    fs::create_directories(folder);
+    const std::string plain = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    // The note after the wavelength, the tab in the space group; the lambda line changed.
+    const std::string user = save_table::Dressed(plain, 4, "   ! my wavelength", 8);
+    Record_Prints();
+    for (const int command : {Save_Command, Close_Command, Print_Command}) {
+        SCOPED_TRACE(command);
+        Write_File(folder / "fap.qkf", user);
+        fs::current_path(dir);
+        boxes.clear();
+        Set_Default_Job();
+        Set_Job_Controls_State(0);
+        open_choices.push_back((folder / "fap.qkf").string());
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        wk::Dlg_Put_Text(Title_Field, "Fluorapatite, the user's title");
+        wk::Trigger_Dialog_Command(command);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        const std::string saved = Read_File(folder / "fap.qkf");
+        EXPECT_EQ(save_table::Changed_Lines(user, saved), std::vector<std::size_t>{0}) << saved;
+        EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
+        EXPECT_NE(saved.find("   ! my wavelength"), std::string::npos);
+        EXPECT_NE(saved.find('\t'), std::string::npos);
+    }
 }
 
 // A job read from a CIF beside the user's own keyword file of another job, in a folder whose

@@ -10,6 +10,7 @@
 
 #include "ondrel_test_support.h"
 #include "support/save_table.h"
+#include "support/window_scratch.h"
 #include "winkit/winkit_save_target.h"
 
 namespace {
@@ -21,7 +22,7 @@ using ondrel_test::Editor_Test;
 namespace fs = std::filesystem;
 
 constexpr int Save_Command = 40008, Save_As_Command = 40009, Close = 40041, Cif_Import = 40015,
-              Ins_Import = 40017;
+              Ins_Import = 40017, Marlinde = 40013;
 
 class Save_Commands : public Editor_Test {
   protected:
@@ -29,10 +30,23 @@ class Save_Commands : public Editor_Test {
     void SetUp() override {
         Editor_Test::SetUp();
         fs::create_directories(folder());
+        // The engine a stand-in that writes down the job it was given.
+        fs::create_directories(scratch_.path() / "bin");
+        window_test::Write_Argument_Recorder(scratch_.path() / "bin" / "engine", engine_record());
+    }
+    fs::path engine_record() const { return scratch_.path() / "engine_args.txt"; }
+    // The arguments the engine was started with; none when it was not.
+    std::vector<std::string> Engine_Run() {
+        if (!fs::exists(engine_record())) return {};
+        std::vector<std::string> lines = save_table::Lines_Of(Read_File(engine_record()));
+        fs::remove(engine_record());
+        return lines;
     }
     // The command; Close first answers Yes to saving the edits.
     void Run(int command, std::deque<int> then) {
         if (command == Close) then.push_front(1);
+        // The start read the settings, which name the real engine.
+        Editor_Settings.engine_program = (scratch_.path() / "bin" / "engine").string();
         answers = then;
         winkit::Trigger_Dialog_Command(command);
     }
@@ -46,10 +60,11 @@ class Save_Commands : public Editor_Test {
     }
 };
 
-// (a) The file the editor read, one change, saved by Save or by Close.
+// (a) The file the editor read, one change, saved by Save, by Close or before the engine's run.
 TEST_F(Save_Commands, A_File_It_Read_Changes_Only_The_Changed_Line) {
-    for (const int command : {Save_Command, Close}) {
+    for (const int command : {Save_Command, Close, Marlinde}) {
         SCOPED_TRACE(command);
+        boxes.clear();
         for (const auto& entry : fs::directory_iterator(fs::path(EXAMPLES_DIR) / "fap"))
             fs::copy_file(entry.path(), folder() / entry.path().filename(),
                           fs::copy_options::overwrite_existing);
@@ -70,6 +85,9 @@ TEST_F(Save_Commands, A_File_It_Read_Changes_Only_The_Changed_Line) {
         EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
         EXPECT_NE(saved.find("   ! my cycles"), std::string::npos);
         EXPECT_NE(saved.find('\t'), std::string::npos);
+        const std::vector<std::string> run =
+            command == Marlinde ? std::vector<std::string>{"1", "fap"} : std::vector<std::string>{};
+        EXPECT_EQ(Engine_Run(), run);
         Job_Modified = false;
         winkit::Close_Dialog_Window();
     }
@@ -87,8 +105,11 @@ TEST_F(Save_Commands, Another_Jobs_File_Is_Replaced_Only_On_The_Users_Word) {
         int import;   // how the job came: an import beside NAC.zid, or the garnet example
         int command;  // what writes it
     } const ways[] = {
-        {"CIF import, Save", Cif_Import, Save_Command}, {"CIF import, Close", Cif_Import, Close},
-        {"INS import, Save", Ins_Import, Save_Command}, {"INS import, Close", Ins_Import, Close},
+        {"CIF import, Save", Cif_Import, Save_Command},
+        {"CIF import, Close", Cif_Import, Close},
+        {"INS import, Save", Ins_Import, Save_Command},
+        {"INS import, Close", Ins_Import, Close},
+        {"CIF import, Marlinde", Cif_Import, Marlinde},
         {"read job, Save as NAC", 0, Save_As_Command},
     };
     for (const Way& way : ways)
@@ -129,6 +150,11 @@ TEST_F(Save_Commands, Another_Jobs_File_Is_Replaced_Only_On_The_Users_Word) {
             }
             EXPECT_EQ(fs::exists(folder() / "another.zid"), c.other.has_value());
             EXPECT_FALSE(fs::exists(folder() / "another"));
+            // The engine runs the file written, and nothing where nothing was written.
+            std::vector<std::string> run;
+            if (way.command == Marlinde && (replaced || c.other))
+                run = {"1", replaced ? "NAC" : "another"};
+            EXPECT_EQ(Engine_Run(), run);
             Job_Modified = false;
             winkit::Close_Dialog_Window();
         }
@@ -149,6 +175,48 @@ TEST_F(Save_Commands, A_New_Job_Saved_Over_Another_Jobs_File_Asks_First) {
                          winkit::Replace_Question((folder() / "NAC").string() + ".zid", "")});
     EXPECT_EQ(Read_File(folder() / "NAC.zid"), own);
     EXPECT_FALSE(Job_Saved);
+    // A new name then: written there, as a control file, and nothing asked.
+    boxes.clear();
+    save_names = {(folder() / "fresh").string()};
+    winkit::Trigger_Dialog_Command(Save_Command);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(folder() / "fresh.zid"));
+    EXPECT_FALSE(fs::exists(folder() / "fresh"));
+    EXPECT_EQ(Read_File(folder() / "NAC.zid"), own);
+    EXPECT_TRUE(Job_Saved);
+}
+
+// (c) An imported structure where no control file of its name stands: Save, Close and the
+// engine's run write it there, with the control file's extension, and ask nothing.
+TEST_F(Save_Commands, An_Import_Is_Written_Under_Its_Name_Where_No_File_Stands) {
+    const char* const ins =
+        "TITL test structure\nCELL 0.71073 5.4300 5.4300 5.4300 90 90 90\n"
+        "ZERR 4 0.001 0.001 0.001 0 0 0\nLATT 1\nSFAC NA CL\n"
+        "NA1 1 0.0 0.0 0.0 10.5 0.02\nCL1 2 0.5 0.5 0.5 10.5 0.02\nEND\n";
+    for (const int import : {Cif_Import, Ins_Import})
+        for (const int command : {Save_Command, Close, Marlinde}) {
+            SCOPED_TRACE(std::to_string(import) + ", " + std::to_string(command));
+            for (const auto& entry : fs::directory_iterator(folder())) fs::remove(entry.path());
+            boxes.clear();
+            fs::copy_file(fs::path(TEST_DATA_DIR) / "LaMnO3.cif", folder() / "NAC.cif");
+            Write_File(folder() / "NAC.ins", ins);
+            Start({});
+            open_names = {(folder() / (import == Cif_Import ? "NAC.cif" : "NAC.ins")).string()};
+            winkit::Trigger_Dialog_Command(import);
+            ASSERT_EQ(boxes, std::vector<std::string>{});
+            Run(command, {});
+            for (const std::string& b : boxes)
+                EXPECT_EQ(b.find("holds another job"), std::string::npos) << b;
+            EXPECT_TRUE(fs::exists(folder() / "NAC.zid"));
+            EXPECT_FALSE(fs::exists(folder() / "NAC"));
+            EXPECT_FALSE(fs::exists(folder() / "NAC.bak"));
+            const std::vector<std::string> run = command == Marlinde
+                                                     ? std::vector<std::string>{"1", "NAC"}
+                                                     : std::vector<std::string>{};
+            EXPECT_EQ(Engine_Run(), run);
+            Job_Modified = false;
+            winkit::Close_Dialog_Window();
+        }
 }
 
 // (c) A new name: Save as a name without an extension writes a control file of that name.

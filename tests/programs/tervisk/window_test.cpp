@@ -15,6 +15,7 @@
 #include "tvsk_main.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 
 namespace {
 
@@ -419,6 +420,24 @@ TEST_F(Window, PrintWritesThePdfFileTheDialogNames) {
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(console_test::Read_File(pdf).substr(0, 5), "%PDF-");
     EXPECT_FALSE(fs::exists(scratch.path() / "filename.ps"));
+    // The file there now is asked about: No shows the dialog again, and its Cancel leaves the
+    // file byte for byte.
+    const std::string printed = console_test::Read_File(pdf);
+    int shown = 0;
+    winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
+        if (d.number != winkit::Print_Dialog_Number) return false;
+        ++shown;
+        winkit::Find_Control(d, winkit::Print_PDF_File_Field)->value = pdf.string();
+        winkit::Dialog_Control* to = winkit::Find_Control(d, winkit::Print_Destination_Field);
+        to->number = static_cast<int>(to->items.size());
+        return shown == 1;
+    });
+    box_answer = winkit::Result_No;
+    ihand_winroot(40122);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(boxes, std::vector<std::string>{winkit::Replace_Existing_Question(pdf.string())});
+    EXPECT_EQ(console_test::Read_File(pdf), printed);
+    box_answer = winkit::Result_Yes_Or_OK;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "support/console_files.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_services.h"
 
 namespace lucerno_test {
 
@@ -33,7 +35,20 @@ class Lucerno_Test : public ::testing::Test {
         });
         winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& b) {
             boxes.push_back(b);
-            return 1;
+            if (answers.empty()) return 1;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        // No real save dialog is ever shown: one the test does not answer is cancelled.
+        winkit::Set_Save_Dialog_Responder([this](const winkit::File_Dialog& d) {
+            save_dialogs.push_back(d);
+            std::optional<std::string> answer;
+            if (!save_choices.empty()) {
+                answer = save_choices.front();
+                save_choices.pop_front();
+            }
+            return answer;
         });
         winkit::Set_Form_Responder([this](winkit::Dialog_Resource& d) {
             forms.push_back(d.title);
@@ -45,6 +60,7 @@ class Lucerno_Test : public ::testing::Test {
         lucerno::Finish_Visualiser();
         winkit::Set_File_Dialog_Responder(nullptr);
         winkit::Set_Message_Box_Responder(nullptr);
+        winkit::Set_Save_Dialog_Responder(nullptr);
         winkit::Set_Form_Responder(nullptr);
         setenv("HOME", old_home_.c_str(), 1);
     }
@@ -69,6 +85,9 @@ class Lucerno_Test : public ::testing::Test {
     std::deque<std::string> choices;
     std::vector<winkit::File_Dialog> dialogs;
     std::vector<winkit::Message_Box> boxes;
+    std::deque<int> answers;  // to the message boxes in turn, 1 (Yes, OK) when none waits
+    std::deque<std::optional<std::string>> save_choices;
+    std::vector<winkit::File_Dialog> save_dialogs;
     std::vector<std::string> forms;
     bool form_answer = false;
 };

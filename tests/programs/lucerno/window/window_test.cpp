@@ -11,6 +11,7 @@
 #include "support/save_table.h"
 #include "winkit/winkit_commands.h"
 #include "winkit/winkit_print.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_toolbar.h"
 
 namespace {
@@ -266,6 +267,65 @@ TEST_F(Lucerno_Test, Exports_Named_After_The_Input) {
     const std::string svg = Read_File("cubic.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find(">L= 0</text>"), std::string::npos);
+}
+
+// Each export writes a file named after the input, its own extension given it: a new one is
+// written without a question, and so is the file the window wrote before; a file already there
+// that the window did not write is the user's: asked, No offers another name (given the
+// export's extension), a cancelled choice leaves the file byte for byte, Yes replaces it.
+TEST_F(Lucerno_Test, Exports_Ask_Before_Replacing_A_File_The_Window_Did_Not_Write) {
+    // The window works in the input's folder: every name here is a full one.
+    const std::string folder = (dir_.path() / "u.v1" / "job.d").string() + "/";
+    fs::create_directories(folder);
+    const std::string own = "%!PS my own picture\r\n% keep me";
+    struct Export {
+        int command;
+        const char* extension;
+        const char* start;  // the file's first characters
+    } const exports[] = {{lucerno::Cmd_Export_PostScript, ".ps", "%!PS-Adobe-3.0"},
+                         {lucerno::Cmd_Export_Metafile, ".svg", "<?xml"}};
+    int n = 0;
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.extension);
+        const std::string fresh = folder + "fresh" + std::to_string(++n);
+        Open(fresh + ".qkf", Cubic);
+        ASSERT_FALSE(lucerno::Input.Error);
+        boxes.clear();
+        for (int round = 0; round < 2; ++round) {
+            winkit::Trigger_Menu_Command(e.command);
+            EXPECT_TRUE(boxes.empty()) << Box_Texts();
+            EXPECT_EQ(Read_File(fresh + e.extension).rfind(e.start, 0), 0u);
+        }
+        EXPECT_TRUE(save_dialogs.empty());
+        for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+            SCOPED_TRACE(c.what);
+            const std::string stem = folder + "user" + std::to_string(++n);
+            const std::string other = folder + "other" + std::to_string(n);
+            Write_File(stem + e.extension, own);
+            Open(stem + ".qkf", Cubic);
+            ASSERT_FALSE(lucerno::Input.Error);
+            boxes.clear();
+            answers = {c.answer};
+            if (c.other) save_choices = {other};
+            winkit::Trigger_Menu_Command(e.command);
+            const std::string target = stem + e.extension;
+            ASSERT_EQ(boxes.size(), 1u) << Box_Texts();
+            // Named as the window names it, in the input's folder, which it works in.
+            EXPECT_EQ(boxes[0].text,
+                      winkit::Replace_Existing_Question(fs::path(target).filename().string()) +
+                          " No saves it under another name.");
+            EXPECT_EQ(boxes[0].buttons, winkit::Buttons_Yes_No);
+            const bool replaced = c.answer == 1;
+            EXPECT_EQ(Read_File(target) == own, !replaced);
+            if (replaced) {
+                EXPECT_EQ(Read_File(target).rfind(e.start, 0), 0u);
+            }
+            EXPECT_EQ(fs::exists(other + e.extension), c.other.has_value());
+            EXPECT_FALSE(fs::exists(other));
+            EXPECT_EQ(save_dialogs.size(), replaced ? 0u : 1u);
+            save_dialogs.clear();
+        }
+    }
 }
 
 // Print offers the printers and a PDF file in the kit's print dialog, its fields labelled, the

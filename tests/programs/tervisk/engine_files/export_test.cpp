@@ -241,8 +241,14 @@ TEST_F(Garnet_Export, PrintAndExportThroughTheirDialogs) {
         winkit::Dlg_Put_Check(1024, true);
         winkit::Dlg_Press_Button(2);
     });
+    // The file written is the name typed, so the dialog's own question before an existing file
+    // is the one question, of the file written.
+    int asked_by_dialog = 0;
     winkit::Set_Save_Dialog_Responder([&](const winkit::File_Dialog& d) -> std::optional<std::string> {
         EXPECT_EQ(d.title, "Exporting Graphics");
+        EXPECT_TRUE(winkit::Save_Dialog_Confirms_Replace());
+        std::error_code ec;
+        if (fs::exists(returned, ec)) ++asked_by_dialog;
         if (returned == "cancel") return std::nullopt;
         return returned;
     });
@@ -250,6 +256,11 @@ TEST_F(Garnet_Export, PrintAndExportThroughTheirDialogs) {
     tv::ihand_winroot(40044);
     ASSERT_TRUE(fs::exists("chosen.cgm"));
     EXPECT_EQ(Parse_Cgm(Bytes_Of("chosen.cgm")).front().id, 1);
+    EXPECT_EQ(asked_by_dialog, 0);
+    // Over the file now there: the dialog's question, and none of the window's after it.
+    tv::ihand_winroot(40044);
+    EXPECT_EQ(asked_by_dialog, 1);
+    EXPECT_TRUE(boxes_.empty());
     // A blank name: "Incorrect Filename", nothing written; an unwritable one: its message.
     returned = "  ";
     tv::ihand_winroot(40044);

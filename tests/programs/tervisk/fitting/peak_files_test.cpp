@@ -34,10 +34,16 @@ class Peak_Files : public Workbench_Test {
         s.N_Selected_Peaks = 0;
         s.N_Background_Points = 0;
         Search_Settings() = Search_Conditions{};
-        winkit::Set_Save_Dialog_Responder([this](const winkit::File_Dialog& d) -> std::optional<std::string> {
-            asked.push_back(d.initial);
-            return Path(save_as);
-        });
+        winkit::Set_Save_Dialog_Responder(
+            [this](const winkit::File_Dialog& d) -> std::optional<std::string> {
+                asked.push_back(d.initial);
+                // The real dialog would ask of an existing name before the workbench's question.
+                std::error_code ec;
+                if (winkit::Save_Dialog_Confirms_Replace() &&
+                    std::filesystem::exists(Path(save_as), ec))
+                    ++dialog_questions;
+                return Path(save_as);
+            });
         winkit::Set_Dialog_Responder([this](int number) {
             dialogs.push_back(number);
             if (on_dialog) on_dialog(number);
@@ -54,6 +60,7 @@ class Peak_Files : public Workbench_Test {
     std::vector<std::string> asked;
     std::vector<int> dialogs;
     std::function<void(int)> on_dialog;
+    int dialog_questions = 0;
 };
 
 TEST_F(Peak_Files, background_file) {
@@ -96,11 +103,17 @@ TEST_F(Peak_Files, free_list_and_failures) {
     const auto l = Lines("peaks.aps");
     ASSERT_EQ(l.size(), 4u);
     EXPECT_EQ(l[3], "       30.00000     1000.00000       50.00000");
-    // An existing file and the answer No: cancelled, nothing written.
+    // An existing file and the answer No: cancelled, nothing written; the user was asked once,
+    // by the workbench.
     box_answer = winkit::Result_No;
+    boxes.clear();
+    const std::string written = console_test::Read_File(Path("peaks.aps"));
     Write_Peaks_File("FreeFormat", error, message);
     EXPECT_TRUE(error);
     EXPECT_EQ(message, "Cancelled");
+    EXPECT_EQ(boxes, std::vector<std::string>{"The file exist,\rDo you want overwrite it?"});
+    EXPECT_EQ(dialog_questions, 0);
+    EXPECT_EQ(console_test::Read_File(Path("peaks.aps")), written);
 }
 
 // The propagation-vector search reads CWTOL/TOFTOL as the wavelength (or dtt1) and then the

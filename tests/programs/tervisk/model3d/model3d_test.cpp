@@ -20,6 +20,8 @@
 #include "programs/tervisk/tervisk_test_support.h"
 #include "support/console_files.h"
 #include "support/window_scratch.h"
+#include "winkit/winkit_save_target.h"
+#include "support/save_table.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_model_window.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -402,6 +404,58 @@ TEST_F(Model_3D, TheSmoothMethodsLightTheSurfaceFromTheLight) {
         }
     }
     EXPECT_TRUE(s.Save_Picture(std::string(TEST_OUTPUT_DIR) + "/tervisk_model3d_phong.png"));
+}
+
+// Print writes the model into filename.ps in the working folder: a new file, or the one the
+// window wrote, without a question; a file of that name the window did not write is the user's:
+// asked, No offers another name (given .ps), a cancelled choice leaves the file byte for byte,
+// Yes replaces it.
+TEST_F(Model_3D, Print_Asks_Before_A_File_The_Window_Did_Not_Write) {
+    namespace fs = std::filesystem;
+    Grid_Of(10, 4, 10.0f, 1.0f, [](int i, int k) { return static_cast<float>(i * k); });
+    Graph().Plot_Xmin = 9.5f;
+    Graph().Plot_Xmax = 19.5f;
+    Graph().First_Pattern = 1;
+    Graph().Last_Pattern = 4;
+    Model3D_Main();
+    ASSERT_GT(Model3D_Window_Handle(), 0);
+    const fs::path kept = fs::current_path();
+    const fs::path fresh = scratch.path() / "u.v1" / "job.d";
+    fs::create_directories(fresh);
+    fs::current_path(fresh);
+    boxes.clear();
+    for (int round = 0; round < 2; ++round) {
+        winkit::Trigger_Model_Command(40039);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(console_test::Read_File(fresh / "filename.ps").rfind("%!PS", 0), 0u);
+    }
+    const std::string own = "%!PS my own picture\r\n% keep me";
+    int n = 0;
+    for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = scratch.path() / "u.v1" / ("user" + std::to_string(++n) + ".d");
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        console_test::Write_File(folder / "filename.ps", own);
+        std::deque<std::optional<std::string>> names;
+        if (c.other) names.push_back((folder / *c.other).string());
+        winkit::Set_Save_Dialog_Responder(
+            [&](const winkit::File_Dialog&) { return window_test::Next_Choice(names); });
+        boxes.clear();
+        box_answer = c.answer;
+        winkit::Trigger_Model_Command(40039);
+        EXPECT_EQ(boxes, std::vector<std::string>{winkit::Replace_Existing_Question("filename.ps") +
+                                                  " No saves it under another name."});
+        const bool replaced = c.answer == 1;
+        EXPECT_EQ(console_test::Read_File(folder / "filename.ps") == own, !replaced);
+        EXPECT_EQ(fs::exists(folder / (std::string(c.other.value_or("another")) + ".ps")),
+                  c.other.has_value());
+        EXPECT_TRUE(names.empty());
+    }
+    box_answer = winkit::Result_Yes_Or_OK;
+    winkit::Set_Save_Dialog_Responder(nullptr);
+    fs::current_path(kept);
+    winkit::Trigger_Model_Command(40041);
 }
 
 TEST_F(Model_3D, TheCommandOpensTheModelWindowOrRefuses) {
