@@ -19,9 +19,11 @@
 #include "base/tvsk_shell.h"
 #include "plot/tvsk_graphics.h"
 #include "plot/tvsk_mouse.h"
+#include "plot/tvsk_quickview.h"
 #include "profiles/tvsk_io_files.h"
 #include "profiles/tvsk_store.h"
 #include "profiles/tvsk_xspace.h"
+#include "raw/tvsk_detector2d_browse.h"
 #include "runs/tvsk_runs.h"
 #include "support/console_files.h"
 #include "tvsk_main.h"
@@ -82,6 +84,12 @@ class Workbench_Test : public ::testing::Test {
         tervisk::Recent().Start_Directory = scratch.path().string();
     }
     void TearDown() override {
+        // The windows a test opened beside the main one are closed with it, as the program's
+        // Exit closes them: one left open would stand beside the same window the next test
+        // opens, the two alike in every command a walk can see.
+        if (winkit::Menu_Window_Open(tervisk::Quick_View().Window))
+            tervisk::Close_Quick_View(false);
+        tervisk::Close_Companion_Windows();
         winkit::Set_Message_Box_Responder(nullptr);
         winkit::Set_Files_Dialog_Responder(nullptr);
         winkit::Set_Form_Responder(nullptr);
