@@ -226,12 +226,28 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
         // An anisotropic atom may stand on one line of twelve words, beyond the 80 columns that
         // its continued form keeps to; left out, the atoms riding on it would ride on another.
         const bool one_line = n_whole == 12;
-        if (one_line) {
+        // A word that runs on past column 80 is read whole: cut there, 0.0253 would read 0.02.
+        const bool across = n_whole == n && Trimmed(lines(j)).size() > 80;
+        if (one_line || across) {
             words = whole_words;
             n = n_whole;
         }
+        const auto no_atom = [&] {
+            return Is_Instruction(words(1)) || Is_Peak_Label(Trimmed(words(1)));
+        };
+        float species_number = 0.0f;
+        if (n_whole > n && !one_line && n >= 2 && !no_atom() &&
+            One_Number(words(2), species_number)) {
+            // Words wholly past column 80 of an atom's line: read, they would change what the
+            // line holds; cut off, their values would be lost without a word.
+            Set_Format_Error(" => Atom " + std::string(Trimmed(words(1))) + " (" +
+                             formats_detail::Place_Of_Line(j) +
+                             ") goes on past column 80, where an atom line ends: " +
+                             std::string(Trimmed_Both(lines(j))));
+            return;
+        }
         if (n < 5 || (n > 9 && !one_line)) continue;
-        if (Is_Instruction(words(1)) || Is_Peak_Label(Trimmed(words(1)))) continue;
+        if (no_atom()) continue;
         const int numeric_last = n == 5 ? 5 : n == 6 ? 6 : n <= 8 ? 7 : n == 9 ? 8 : 12;
         Vec<float, 12> v{};
         int bad = 0;
