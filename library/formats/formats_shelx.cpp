@@ -194,7 +194,8 @@ void Get_SHELX_Symm(const Array<std::string, 1>& lines, int& start, int end, int
         Search_Text(lines, at, hi, "SYMM", text);
         if (Trimmed(text).empty()) break;
         ++count;
-        if (count <= operators.size()) Set_Text(operators(count), text, 80);
+        // The operator is kept whole: cut at a width, Z+1/2 could read Z+1, another operator.
+        if (count <= operators.size()) operators(count) = std::string(Trimmed(text));
         last_found = at;
         line = at + 1;
     }
@@ -422,7 +423,6 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     int symm_start = start;
     Get_SHELX_Symm(lines, symm_start, n, count, texts);
     start = symm_start;
-    for (int i = 1; i <= count; ++i) Set_Text(texts(i), texts(i), 60);
     auto append = [&](std::string_view text) { texts(++count) = std::string(text); };
     if (count > SHELX_Max_Operators - 4) {
         Set_Format_Error(" => Too many SYMM instructions (at most 188) in this file");
