@@ -324,8 +324,6 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
     Pattern_Columns& c = r.columns;
     const bool refining = r.for_refinement;
     constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
-    // A refinement lists its heading lines up to 132 characters; the record reads 180.
-    const std::size_t length = refining ? 132 : 180;
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
         return List_Real(r, label, "(a,f10.5)", text, refining ? nullptr : &p.wavelengths(slot));
     };
@@ -337,7 +335,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "CSV"}, eof);
-        if (line.size() > length) line.resize(length);
+        // A heading line is read whole: a value cut at a width would read as another.
         const int L = Len_Trim(line);
         if (pn::Begins(line, "[Scan points]")) break;
         bool given = false;

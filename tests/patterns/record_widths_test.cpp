@@ -1,7 +1,7 @@
 // Every width at which a library reader of fixed-column records (SHELX atom and symmetry lines,
-// GSAS BANK lines and data records, JCAMP and UDF data lines, the detector calibration files)
-// once cut its lines, in one table: the file written with a value across the cut and once with
-// one wholly beyond it. Each is read whole (the value derived from the text written) or refused
+// GSAS BANK lines and data records, JCAMP and UDF data lines, CSV heading lines, the detector
+// calibration files) once cut its lines, in one table: the file written with a value across the
+// cut and once with one wholly beyond it. Each is read whole (the value derived from the text written) or refused
 // with its file and line; text the format allows beyond its columns reads as without it.
 #include <gtest/gtest.h>
 
@@ -212,6 +212,24 @@ std::vector<Width> Widths() {
                     refused,
                     refused,
                     [=](const std::string& p) { return Pattern(p, "PANALYTICAL", last_y); }});
+    // CSV: heading lines, once cut at 180 columns.
+    rows.push_back({"CSV heading line",
+                    180,
+                    ".csv",
+                    {"Title 1,widths", "{}", "Data angle range,10.0,10.1", "No. of points,3",
+                     "[Scan points]", "Angle,Intensity", "10.00,100", "10.05,50", "10.10,70"},
+                    "K-Alpha1 wavelength,1.5406",
+                    At("K-Alpha1 wavelength,", 178, "1.5406"),
+                    At("K-Alpha1 wavelength,", 190, "1.5406"),
+                    At("K-Alpha1 wavelength,1.5406", 190, ""),
+                    1.5406f,
+                    1.5406f,
+                    1.5406f,
+                    [](const std::string& p) {
+                        return Pattern(p, "PANALYTICAL", [](const Diffraction_Pattern& d) {
+                            return d.wavelengths(1);
+                        });
+                    }});
     // UDF: eight intensities of 8 columns, one between them, to column 71; ",/" may follow.
     std::string udf8;
     for (int k = 1; k <= 8; ++k) {
