@@ -1,8 +1,9 @@
 // Every width at which a library reader of fixed-column records (SHELX atom and symmetry lines,
 // GSAS BANK lines and data records, JCAMP and UDF data lines, CSV heading lines, the detector
 // calibration files) once cut its lines, in one table: the file written with a value across the
-// cut and once with one wholly beyond it. Each is read whole (the value derived from the text written) or refused
-// with its file and line; text the format allows beyond its columns reads as without it.
+// cut and once with one wholly beyond it. Each is read whole (the value derived from the text
+// written) or refused with its file and line; text the format allows beyond its columns reads as
+// without it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,8 +125,8 @@ std::vector<Width> Widths() {
     rows.push_back(
         {"SHELX atom line", 80, ".ins", shelx, "O1 2 0.4 0.1 0.2 11.0 0.0253",
          At("O1 2 0.4 0.1 0.2 11.0", 78, "0.0253"), At("O1 2 0.4 0.1 0.2 11.0 0.0253", 90, "0.5"),
-         At("O1 2 0.4 0.1 0.2 11.0 0.0253", 90, ""), eight_pi2 * 0.0253, eight_pi2 * 0.0253,
-         refused, [=](const std::string& p) { return Shelx(p, biso_of_o1); }});
+         At("O1 2 0.4 0.1 0.2 11.0 0.0253", 90, "! U from 2025"), eight_pi2 * 0.0253,
+         eight_pi2 * 0.0253, refused, [=](const std::string& p) { return Shelx(p, biso_of_o1); }});
     // The screw axis of P 1 21/c 1 (14) cut short would be another operator.
     std::vector<std::string> symm = shelx;
     symm[3] = "{}";
