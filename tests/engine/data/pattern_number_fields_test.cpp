@@ -154,13 +154,14 @@ std::string At(const std::string& prefix, std::size_t column, const std::string&
 
 // The fixed-column records of a refinement's pattern files past their last column, as the
 // library's table of record widths holds them (tests/patterns/record_widths_test.cpp): a BANK
-// line read to its end, and a GSAS record, a JCAMP or UDF data line holding a value past its
-// fields refused with the file and the line; text the format allows there reads as without it.
+// line and a multi-bank heading line read to their end, and a GSAS record, a JCAMP or UDF data
+// line holding a value past its fields refused with the file and the line; text the format
+// allows there reads as without it.
 TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
     struct Record {
         const char* what;
         std::string file;
-        int code;
+        int code, job;
         std::vector<std::string> lines;  // the record marked "{}"
         std::string good, across, beyond, allowed;
         bool refused;  // the across and beyond forms refused, else read as `good`
@@ -189,6 +190,7 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
         {"GSAS BANK line",
          "bank.gsa",
          12,
+         0,
          {"widths", "{}", std10},
          "BANK 1 10 1 CONST 1000.0 2.5 0 0 STD",
          At("BANK 1 10 1 CONST 1000.0", 79, "2.5"),
@@ -199,6 +201,7 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
         {"GSAS STD record",
          "std.gsa",
          12,
+         0,
          {"widths", "BANK 1 10 1 CONST 1000.0 5.0 0 0 STD", "{}"},
          std10,
          std10 + "5",
@@ -209,6 +212,7 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
         {"GSAS ESD record",
          "esd.gsa",
          12,
+         0,
          {"widths", "BANK 1 5 1 CONST 1000.0 5.0 0 0 ESD", "{}"},
          esd5,
          esd5 + "5",
@@ -219,6 +223,7 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
         {"GSAS ALT record",
          "alt.gsa",
          12,
+         0,
          {"widths", "BANK 1 4 1 CONST 32000 160 0 0 ALT", "{}"},
          alt4,
          alt4 + "1",
@@ -229,6 +234,7 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
         {"JCAMP data line",
          "scan.jcp",
          13,
+         0,
          {"## TITLE= widths", "## FIRSTX= 10.0", "## LASTX= 10.4", "## DELTAX= 0.1",
           "## NPOINTS= 5", "## XYDATA= X++<Y..Y>", "{}", "## END="},
          jcp5,
@@ -240,6 +246,7 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
         {"UDF data line",
          "scan.udf",
          13,
+         0,
          {"SampleIdent,widths ,/", "DataAngleRange,  10.0000,  10.7000,/",
           "ScanStepSize,    0.1000,/", "RawScan", "{}"},
          udf8 + "/",
@@ -248,6 +255,17 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
          udf8 + ",/  ",
          true,
          last_y},
+        {"multi-bank heading line",
+         "banks.dat",
+         14,
+         -1,
+         {"ISIS test file", "{}", "BANK 1 3", "1000.0 2.0 0.5", "1010.0 3.0 0.5", "1020.0 4.0 0.5"},
+         "TEMP2 290.5",
+         At("TEMP2", 130, "290.5"),
+         At("TEMP2", 140, "290.5"),
+         At("TEMP2 290.5", 140, ""),
+         false,
+         [] { return Pattern_Block.Sample_Temperature(1); }},
     };
     for (const Record& rec : records) {
         SCOPED_TRACE(rec.what);
@@ -261,7 +279,7 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
                 }
             const path file = Written(rec.file, lines);
             Prepare(1, 500);
-            Name_Data_File(1, file, rec.code, 0);
+            Name_Data_File(1, file, rec.code, rec.job);
             return Stop_Named(file, [] { Read_Pattern_Data(1); });
         };
         ASSERT_EQ(read(rec.good), std::nullopt) << Console();
