@@ -156,8 +156,8 @@ void Load_Detector_Calibration(const std::string& file_name, const std::string& 
 bool start_lines(const std::string& file_name, std::string_view instrument, Calibration_Lines& c) {
     c.file = std::string(Trimmed(file_name));
     if (read_lines(file_name, c.lines)) return true;
-    Instrm_Data_Error_State.Set(" Problems reading Calibration File for " +
-                                std::string(instrument) + " Instrument");
+    Instrm_Data_Error_State.Set(" Problems reading Calibration File for " + std::string(instrument) +
+                                " Instrument");
     return false;
 }
 
@@ -355,9 +355,10 @@ struct Free_Reals {
         while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
         Instrm_Data_Error_State.Set(
             std::string(head) + ": " +
-            Number_Word_Refusal_Text(
-                std::string_view(text).substr(start, end - start), Number_Verdict::Not_A_Number,
-                rawdata_detail::Line_Place(static_cast<long long>(line) + 1, ""), text));
+            Number_Word_Refusal_Text(std::string_view(text).substr(start, end - start),
+                                     Number_Verdict::Not_A_Number,
+                                     rawdata_detail::Line_Place(static_cast<long long>(line) + 1, ""),
+                                     text));
         return false;
     }
 };
