@@ -221,6 +221,9 @@ Stop stop_of(const quarnel::Pattern_Read_Failure& f) {
             return record(" => X,Y,sigma data to re-sample need increasing X values");
         case Fault::Too_Many_Points:
             return record(" Too many points ");
+        case Fault::Value_Beyond_Columns:
+            return record(" => The value " + f.word + " stands past column " + count +
+                          ", where the fields of its record end");
         default:
             // A record that cannot be read (and what only the pattern module's reading meets).
             return record(std::string(Intensity_File_Error));

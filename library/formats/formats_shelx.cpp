@@ -194,7 +194,8 @@ void Get_SHELX_Symm(const Array<std::string, 1>& lines, int& start, int end, int
         Search_Text(lines, at, hi, "SYMM", text);
         if (Trimmed(text).empty()) break;
         ++count;
-        if (count <= operators.size()) Set_Text(operators(count), text, 80);
+        // The operator is kept whole: cut at a width, Z+1/2 could read Z+1, another operator.
+        if (count <= operators.size()) operators(count) = std::string(Trimmed(text));
         last_found = at;
         line = at + 1;
     }
@@ -217,21 +218,41 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
     for (int j = start; j <= end; ++j) {
         const std::string line = Fixed_Text(lines(j), 80);
         if (Trimmed(line).empty()) continue;
+        // Past column 80 a "!" begins a comment, as it does on an instruction line.
+        std::string_view whole_line = lines(j);
+        if (const std::size_t bang = whole_line.find('!', 80); bang != std::string_view::npos)
+            whole_line = whole_line.substr(0, bang);
         int n = 0, n_whole = 0;
         {
             Scoped_Restore keep(Strings_Error_State);
             Split_Into_Words(line, words, n);
-            Split_Into_Words(lines(j), whole_words, n_whole);
+            Split_Into_Words(whole_line, whole_words, n_whole);
         }
         // An anisotropic atom may stand on one line of twelve words, beyond the 80 columns that
         // its continued form keeps to; left out, the atoms riding on it would ride on another.
         const bool one_line = n_whole == 12;
-        if (one_line) {
+        // A word that runs on past column 80 is read whole: cut there, 0.0253 would read 0.02.
+        const bool across = n_whole == n && Trimmed(whole_line).size() > 80;
+        if (one_line || across) {
             words = whole_words;
             n = n_whole;
         }
+        const auto no_atom = [&] {
+            return Is_Instruction(words(1)) || Is_Peak_Label(Trimmed(words(1)));
+        };
+        float species_number = 0.0f;
+        if (n_whole > n && !one_line && n >= 2 && !no_atom() &&
+            One_Number(words(2), species_number)) {
+            // Words wholly past column 80 of an atom's line: read, they would change what the
+            // line holds; cut off, their values would be lost without a word.
+            Set_Format_Error(" => Atom " + std::string(Trimmed(words(1))) + " (" +
+                             formats_detail::Place_Of_Line(j) +
+                             ") goes on past column 80, where an atom line ends: " +
+                             std::string(Trimmed_Both(lines(j))));
+            return;
+        }
         if (n < 5 || (n > 9 && !one_line)) continue;
-        if (Is_Instruction(words(1)) || Is_Peak_Label(Trimmed(words(1)))) continue;
+        if (no_atom()) continue;
         const int numeric_last = n == 5 ? 5 : n == 6 ? 6 : n <= 8 ? 7 : n == 9 ? 8 : 12;
         Vec<float, 12> v{};
         int bad = 0;
@@ -406,7 +427,6 @@ void Get_SHELX_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& c
     int symm_start = start;
     Get_SHELX_Symm(lines, symm_start, n, count, texts);
     start = symm_start;
-    for (int i = 1; i <= count; ++i) Set_Text(texts(i), texts(i), 60);
     auto append = [&](std::string_view text) { texts(++count) = std::string(text); };
     if (count > SHELX_Max_Operators - 4) {
         Set_Format_Error(" => Too many SYMM instructions (at most 188) in this file");

@@ -232,6 +232,35 @@ bool Field_Int(std::string_view line, int first_column, int width, std::int32_t&
     return false;
 }
 
+std::string_view Word_Beyond(std::string_view line, std::size_t last, std::string_view separators,
+                             std::string_view comment) {
+    if (last == 0 || line.size() <= last) return {};
+    const auto separates = [&](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || separators.find(c) != std::string_view::npos;
+    };
+    const auto word_end = [&](std::size_t from) {
+        while (from < line.size() && !separates(line[from])) ++from;
+        return from;
+    };
+    if (!separates(line[last - 1]) && !separates(line[last])) {
+        std::size_t begin = last - 1;
+        while (begin > 0 && !separates(line[begin - 1])) --begin;
+        return line.substr(begin, word_end(last) - begin);
+    }
+    for (std::size_t i = last; i < line.size();) {
+        if (separates(line[i])) {
+            ++i;
+            continue;
+        }
+        if (!comment.empty() && line.substr(i, comment.size()) == comment) break;
+        const std::size_t end = word_end(i);
+        const std::string_view word = line.substr(i, end - i);
+        if (Taken_For_Number(word)) return word;
+        i = end;
+    }
+    return {};
+}
+
 int Record_Length(std::string_view line) {
     std::size_t n = line.size();
     while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t' || line[n - 1] == '\r')) --n;

@@ -107,6 +107,13 @@ bool Field_Int(std::string_view line, int first_column, int width, std::int32_t&
 // The length of a record without its trailing blanks, tabs and CR.
 int Record_Length(std::string_view line);
 
+// What a record of fixed fields that end at column `last` holds beyond them that is a value
+// its fields would lose: the word that runs on across the column, or the first word wholly
+// past it that a read would take for a number. Blanks, tabs, a CR and the `separators` of the
+// format stand between words; a `comment` marker ends the search. Empty when there is none.
+std::string_view Word_Beyond(std::string_view line, std::size_t last,
+                             std::string_view separators = {}, std::string_view comment = {});
+
 // Whether the text is one number filling it (blanks, tabs and a CR around it aside): false for
 // an empty text and for a number followed by more ("0,015592" is no step of 0).
 bool Whole_Number(std::string_view text, float& value);

@@ -284,6 +284,25 @@ bool Fail_Intensity_File(Pattern_Reading& r) {
     return Fail_At(r, Fault::Unreadable_Record);
 }
 
+bool Check_Beyond_Columns(Pattern_Reading& r, std::string_view line, std::size_t last,
+                          std::string_view separators, std::string_view comment) {
+    if (line.size() <= last) return true;
+    const std::string_view word = pn::Word_Beyond(line, last, separators, comment);
+    if (word.empty()) return true;
+    const std::string text(Trimmed_Both(line, " \t\r"));
+    const std::string column = std::to_string(last);
+    std::string message = " The value " + std::string(word) + " in " + Line_Place(r, r.line) +
+                          " stands past column " + column +
+                          ", where the fields of its record end: " + text;
+    return set_failure(r,
+                       {.fault = Fault::Value_Beyond_Columns,
+                        .line = r.line,
+                        .count = static_cast<int>(last),
+                        .word = std::string(word),
+                        .text = text},
+                       message);
+}
+
 bool Fail_Format(Pattern_Reading& r, std::string_view text) {
     Pattern_Read_Failure failure{.fault = Fault::Unreadable_Free_Line, .line = r.line};
     for (int k = 1; k <= FindFMT_Messages.nlines; ++k)

@@ -152,6 +152,9 @@ enum class Pattern_Fault {
     Too_Few_Numbers,
     Positions_Not_Increasing,
     Resampling_Not_Increasing,
+    // A record of fixed fields holds the value `word` past column `count`, where its fields
+    // end (`text` the line).
+    Value_Beyond_Columns,
 };
 
 // The values of a block, as a failure names them.

@@ -159,6 +159,11 @@ bool Fail_Short_Block(Pattern_Reading& r, Pattern_Values values, int read, int c
 bool Fail_Values_Left_Over(Pattern_Reading& r, Pattern_Values values, int count);
 // A record that cannot be read, at the line last read.
 bool Fail_Intensity_File(Pattern_Reading& r);
+// The line last read, a record whose fixed fields end at column `last`, holds a value beyond
+// them (pattern_numbers::Word_Beyond): fails at the line, naming the value, the column, the
+// line and the file. True when it holds none.
+bool Check_Beyond_Columns(Pattern_Reading& r, std::string_view line, std::size_t last,
+                          std::string_view separators = {}, std::string_view comment = {});
 // FindFMT's report on the line last read.
 bool Fail_Format(Pattern_Reading& r, std::string_view text = Instr_Text);
 // What the caller decided against (the report's Take_... said no).

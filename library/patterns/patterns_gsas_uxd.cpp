@@ -66,9 +66,11 @@ struct Bank_Line {
     std::string dattyp = "STD";
 };
 
-// The items of columns 5 to 80. With strict header values an item is a run of non-blank
-// characters and the items that place the points (2, 5, 6) must be numbers; otherwise the words
-// of the line are read in free format, one that does not read being 0.
+// The items of columns 5 on, read to the end of the line: an item cut at column 80, the end of
+// the format's record, would read as another value (a step of 0.25 as 0.2), and a data type
+// past it would leave STD. With strict header values an item is a run of non-blank characters
+// and the items that place the points (2, 5, 6) must be numbers; otherwise the words of the
+// line are read in free format, one that does not read being 0.
 bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
     // The numbers of the items present are read whole: a word or a damaged number there is no
     // BANK line of the format.
@@ -82,7 +84,7 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
         Array<std::string, 1> words(12);
         int count = 0;
         const bool saved = Strings_Error;
-        Split_Into_Words(pd::Columns(line, 5, 80), words, count);
+        Split_Into_Words(pd::Columns(line, 5, line.size()), words, count);
         Strings_Error = saved;
         auto word = [&](int k) {
             return k <= std::min(count, 12) ? std::string_view(words(k)) : "";
@@ -98,8 +100,7 @@ bool Split_Bank_Line(Pattern_Reading& r, std::string_view line, Bank_Line& b) {
         b.items = count;
         return true;
     }
-    line = pn::Cut(line, 80);
-    std::string_view rest = line.size() > 4 ? line.substr(4, 76) : std::string_view{};
+    std::string_view rest = line.size() > 4 ? line.substr(4) : std::string_view{};
     std::array<std::string_view, 9> item{};
     while (!rest.empty()) {
         std::size_t i = 0;
@@ -174,12 +175,25 @@ bool Find_Bank_Line(Pattern_Reading& r, std::string& line, Bank_Line& b) {
 
 // The line of the record that ended the data early (the last line, at the end of the file).
 int failed_record_line = 0;
+// Whether the data ended at a record holding a value past column 80 (its failure set).
+bool failed_beyond = false;
 
 // Groups of the data records; a record that fails is stepped back over, so that a following
-// bank starts at it.
+// bank starts at it. Every record's fields end at column 80: a value that runs on past it, or
+// stands beyond it, is one the fields would lose, and fails the record (a following BANK line
+// is no record of the bank).
 template <class Parse>
 int Read_Bank_Records(Pattern_Reading& r, int count, int per_record, Parse&& parse) {
-    const int read = pd::Read_Record_Groups(r, count, per_record, parse);
+    failed_beyond = false;
+    const auto within = [&](std::string_view line, int g, int i) {
+        if (g == 0 && line.size() > 80 && !pn::Begins(line, "BANK") &&
+            !pd::Check_Beyond_Columns(r, line, 80)) {
+            failed_beyond = true;
+            return false;
+        }
+        return parse(line, g, i);
+    };
+    const int read = pd::Read_Record_Groups(r, count, per_record, within);
     if (read < count) {
         failed_record_line = r.line;
         pd::Backspace_Line(r);
@@ -211,6 +225,7 @@ void Pass_Over_Records_Beyond(Pattern_Reading& r, int nchan) {
 // blocks they fail, else those points keep their zeros. A record whose field holds a damaged
 // number is refused: only text (a next BANK line) ends the data.
 bool Require_All_Points(Pattern_Reading& r, int read, int nchan) {
+    if (failed_beyond) return false;
     if (read < nchan && pd::Refused_In_Record(failed_record_line))
         return pd::Fail_Refused(r, pn::Last_Refused, failed_record_line);
     if (read < nchan && r.for_refinement)

@@ -300,7 +300,8 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, Pattern_Fault::No_First_Bank_Line);
-        line.resize(std::min<std::size_t>(line.size(), 132));
+        // A heading line is read whole (its listing keeps 132 characters): a keyword's value
+        // across that column would read cut, and one past it not at all.
         if (pn::Begins(line, "BANK")) break;
         if (line.find("fac_y") != std::string::npos &&
             !Keyword_Value(r, pn::Text_After(line, "fac_y"), f.fac_y))
@@ -322,7 +323,7 @@ bool Multibank_Heading(Pattern_Reading& r, std::string& line) {
             if (!pd::Text_Value(r, pn::Text_After(line, "TSAMP"), value, read)) return false;
             p.tsample = read ? value : 0.0f;
         }
-        pd::List(r, " -> COMMENT: " + std::string(Trimmed(line)));
+        pd::List(r, " -> COMMENT: " + std::string(Trimmed(pn::Cut(line, 132))));
     }
     f.ralf_binning = line.find("RALF") != std::string::npos;
     return true;

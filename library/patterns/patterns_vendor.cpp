@@ -123,6 +123,9 @@ bool JCP_Data_Block(Pattern_Reading& r, std::string& line) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "JCP"}, fail);
         const int k = 5 * (j - 1) + 1;
+        // The five intensities end at column 65: a sixth, or one running on past it, would be
+        // lost. A comment ($$) may follow.
+        if (!pd::Check_Beyond_Columns(r, line, 65, {}, "$$")) return false;
         float x = 0.0f, y[5] = {};
         if (refining) {
             bool ok = pn::Field_Real(line, 1, 9, 3, x);
@@ -303,7 +306,9 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Block_Ends_Early, .word = "UDF"},
                                eof);
-        if (!refining && line.size() > 132) line.resize(132);
+        // The eight intensities end at column 71: a ninth, or one running on past it, would be
+        // lost; the format's closing comma and slash may follow.
+        if (!pd::Check_Beyond_Columns(r, line, 71, ",/")) return false;
         for (int j = 0; j < count; ++j)
             if (!pd::Field(r, line, 9 * j + 1, 8, 0, c.y(from + j)))
                 return pd::Fail_At(
@@ -319,8 +324,6 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
     Pattern_Columns& c = r.columns;
     const bool refining = r.for_refinement;
     constexpr std::string_view eof = " Error reading a profile CSV-DATA file: end of file";
-    // A refinement lists its heading lines up to 132 characters; the record reads 180.
-    const std::size_t length = refining ? 132 : 180;
     auto wavelength = [&](int slot, std::string_view label, std::string_view text) {
         return List_Real(r, label, "(a,f10.5)", text, refining ? nullptr : &p.wavelengths(slot));
     };
@@ -332,7 +335,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
     for (;;) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)
             return pd::Fail_At(r, {.fault = Pattern_Fault::Export_Ends_Early, .word = "CSV"}, eof);
-        if (line.size() > length) line.resize(length);
+        // A heading line is read whole: a value cut at a width would read as another.
         const int L = Len_Trim(line);
         if (pn::Begins(line, "[Scan points]")) break;
         bool given = false;

@@ -17,26 +17,26 @@ namespace quarnel {
 
 namespace {
 
-constexpr std::size_t Calibration_Line_Length = 512;
-
 void start_read(Detector_Calibration_Record& calibration) {
     calibration = Detector_Calibration_Record{};
     Clear_Instrm_Data_Error();
 }
 
-// The file as lines of at most 512 characters; false when it holds none.
+// The file as lines, each whole: 25 numbers in the 18-digit form that numerical tools write by
+// default pass 512 characters, and a line cut there would end in a number cut short. A line
+// holding more numbers than its format takes is refused with its place (more_numbers).
 bool read_lines(const std::string& file_name, std::vector<std::string>& lines) {
     lines.clear();
     std::ifstream in(std::string(Trimmed(file_name)), std::ios::binary);
     for (std::string line; in && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > Calibration_Line_Length) line.resize(Calibration_Line_Length);
         lines.push_back(std::move(line));
     }
     return !lines.empty();
 }
 
-// The numbers at the start of a line (a 512-character line holds at most 256 words).
+// The numbers at the start of a line; a line of more than the arrays hold is one of more
+// numbers than any format of these files takes.
 struct Numbers {
     Array<float, 1> reals{Array<float, 1>(300)};
     Array<int, 1> ints{Array<int, 1>(300)};
@@ -81,6 +81,15 @@ void refuse_line(const Calibration_Lines& c, int l, std::string_view head) {
     Instrm_Data_Error_State.Set(std::string(head) + " in " +
                                 rawdata_detail::Line_Place(l + 1, c.file) + ": " +
                                 std::string(Trimmed_Both(c.lines[static_cast<std::size_t>(l)])));
+}
+
+// Whether line l holds more numbers than the `most` its format takes, refused with `head` and
+// its place: the values beyond them would be left unread.
+bool more_numbers(const Calibration_Lines& c, int l, const Numbers& n, int most,
+                  std::string_view head) {
+    if (n.count <= most) return false;
+    refuse_line(c, l, head);
+    return true;
 }
 
 void shape(Detector_Calibration_Record& c, std::string_view name, int detectors, int cells,
@@ -165,7 +174,9 @@ void Load_Calibration_K7R(const std::string& file_name, Detector_Calibration_Rec
     };
     const char* positions_error = " Problems reading Positions of Detectors for K7R Instrument";
     Numbers positions;
-    if (!line_of(1, positions_error, positions)) return;
+    if (!line_of(1, positions_error, positions) ||
+        more_numbers(lines, 1, positions, 25, positions_error))
+        return;
     if (positions.count != 25) {
         Instrm_Data_Error_State.Set(positions_error);
         return;
@@ -174,7 +185,9 @@ void Load_Calibration_K7R(const std::string& file_name, Detector_Calibration_Rec
     const char* efficiency_error =
         " Problems reading Efficiency values for Detectors of K7R Instrument";
     Numbers efficiencies;
-    if (!line_of(2, efficiency_error, efficiencies)) return;
+    if (!line_of(2, efficiency_error, efficiencies) ||
+        more_numbers(lines, 2, efficiencies, 25, efficiency_error))
+        return;
     if (efficiencies.count != 25) {
         Instrm_Data_Error_State.Set(efficiency_error);
         return;
@@ -199,10 +212,10 @@ void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Rec
     int h = heading(lines, "angles");
     if (h < 0) return fail_released(c, angles_error);
     for (int l = h + 1, done = 0; l < n_lines && done < 128; ++l) {
-        if (!numbers_of(file, l, lines[l], 6, "", angles_error, n))
+        if (!numbers_of(file, l, lines[l], 6, "", angles_error, n) ||
+            more_numbers(file, l, n, 6, angles_error))
             return release_arrays(c);
-        if (n.count < 1 || n.count > 6 || done + n.count > 128)
-            return fail_released(c, angles_error);
+        if (n.count < 1 || done + n.count > 128) return fail_released(c, angles_error);
         for (int k = 1; k <= n.count; ++k) c.Detector_Position(++done) = n.reals(k);
     }
 
@@ -211,7 +224,8 @@ void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Rec
     if (h < 0)
         return fail_released(c, " Problems reading Zones values for Detectors in P6V Instrument");
     for (int l = h + 1, k = 0; l < n_lines && k < 128; ++l, k += 2) {
-        if (!numbers_of(file, l, lines[l], 4, "iiii", zones_error, n))
+        if (!numbers_of(file, l, lines[l], 4, "iiii", zones_error, n) ||
+            more_numbers(file, l, n, 4, zones_error))
             return release_arrays(c);
         if (n.count != 4) return fail_released(c, zones_error);
         const int a = n.ints(1), b = n.ints(2), cc = n.ints(3), d = n.ints(4);
@@ -230,7 +244,8 @@ void Load_Calibration_P6V(const std::string& file_name, Detector_Calibration_Rec
     std::vector<float> row(128, 1.0f);
     int filled = 0;
     for (int l = h + 1, d = 0; l < n_lines && d < 128; ++l) {
-        if (!numbers_of(file, l, lines[l], 6, "", effic_error, n))
+        if (!numbers_of(file, l, lines[l], 6, "", effic_error, n) ||
+            more_numbers(file, l, n, 6, effic_error))
             return release_arrays(c);
         if ((n.count != 6 && n.count != 2) || filled + n.count > 128)
             return fail_released(c, effic_error);
@@ -256,10 +271,9 @@ void Load_Calibration_S9(const std::string& file_name, Detector_Calibration_Reco
     auto& c = calibration;
     shape(c, "S9", 9, 64, true);
     const int n_lines = static_cast<int>(lines.size());
+    // A line is left-adjusted and read whole: its numbers may reach beyond column 80.
     auto usable = [](const std::string& line, std::string& out) {
-        const auto lead = line.find_first_not_of(' ');
-        out = lead == std::string::npos ? std::string() : line.substr(lead, 80);
-        out = std::string(Trimmed(out));
+        out = std::string(Trimmed_Both(line));
         return !out.empty() && out.front() != '#';
     };
     std::string line;
@@ -269,7 +283,8 @@ void Load_Calibration_S9(const std::string& file_name, Detector_Calibration_Reco
     if (h < 0) return fail_released(c, angles_error);
     for (int l = h + 1, done = 0; l < n_lines && done < 9; ++l) {
         if (!usable(lines[l], line)) continue;
-        if (!numbers_of(file, l, line, 2, "", angles_error, n))
+        if (!numbers_of(file, l, line, 2, "", angles_error, n) ||
+            more_numbers(file, l, n, 2, angles_error))
             return release_arrays(c);
         if (n.count != 2) return fail_released(c, angles_error);
         c.Detector_Position(++done) = n.reals(2);
@@ -280,7 +295,8 @@ void Load_Calibration_S9(const std::string& file_name, Detector_Calibration_Reco
     if (h < 0) return fail_released(c, effic_error);
     for (int l = h + 1; l < n_lines; ++l) {
         if (!usable(lines[l], line)) continue;
-        if (!numbers_of(file, l, line, 3, "ii", effic_error, n))
+        if (!numbers_of(file, l, line, 3, "ii", effic_error, n) ||
+            more_numbers(file, l, n, 3, effic_error))
             return release_arrays(c);
         if (n.count != 3) return fail_released(c, effic_error);
         const int d = n.ints(1), cell = n.ints(2);
@@ -367,8 +383,8 @@ void Load_Calibration_X52(const std::string& file_name, Detector_Calibration_Rec
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
     }
-    std::string first = lines.empty() ? std::string() : lines.front();
-    if (first.size() > 160) first.resize(160);
+    // The first line is read whole: a count cut at a width would read as a smaller one.
+    const std::string first = lines.empty() ? std::string() : lines.front();
     const auto open = first.find('(');
     const std::size_t from = open == std::string::npos ? 0 : open + 1;
     const auto close = first.find(')');

@@ -397,10 +397,16 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
     }
     Array<std::string, 1> lines(1);
     int n = 0;
-    if (!read_lines(path, 80, lines, n)) {
+    // A SHELX file's lines are read whole, as the structure loader reads them: cut at column 80
+    // they would lose a number across it without a word, where the reader takes it whole or
+    // refuses the line, naming it and the file.
+    const bool shelx = kind == "shelx";
+    if (!read_lines(path, shelx ? std::size_t(quarnel::File_Line_Width) : 80, lines, n)) {
         message = No_Lines;
         return false;
     }
+    const quarnel::Scoped_Restore reading(quarnel::formats_detail::Reading_File);
+    if (shelx) quarnel::formats_detail::Reading_File = path;
     const bool done = kind == "cif"     ? import_cif(path, message)
                       : kind == "shelx" ? import_shelx(lines, n, message)
                                         : import_ascii(lines, n, message);

@@ -6,6 +6,7 @@
 // line; a valid form is read as its plain value.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -144,6 +145,160 @@ TEST_F(Pattern_Number_Fields, EveryFieldOfEveryLayoutIsReadWholeOrRefusedWithIts
                          });
     }
     EXPECT_GT(fields, 100);
+}
+
+// `prefix`, then `text` from column `column` (counted from 1), blanks between.
+std::string At(const std::string& prefix, std::size_t column, const std::string& text) {
+    return prefix + std::string(column - 1 - prefix.size(), ' ') + text;
+}
+
+// The fixed-column records of a refinement's pattern files past their last column, as the
+// library's table of record widths holds them (tests/patterns/record_widths_test.cpp): a BANK
+// line and a multi-bank heading line read to their end, and a GSAS record, a JCAMP or UDF data
+// line holding a value past its fields refused with the file and the line; text the format
+// allows there reads as without it.
+TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
+    struct Record {
+        const char* what;
+        std::string file;
+        int code, job;
+        std::vector<std::string> lines;  // the record marked "{}"
+        std::string good, across, beyond, allowed;
+        bool refused;  // the across and beyond forms refused, else read as `good`
+        std::function<double()> shown;
+    };
+    const auto step = [] { return Pattern_Block.Step(1); };
+    const auto last_y = [] { return Point_Arrays.Y(Pattern_Block.NPTS(1), 1); };
+    std::string std10, esd5, alt4, jcp5 = "   10.000 ", udf8;
+    char buf[64];
+    for (int k = 0; k < 10; ++k) std10 += " 1" + std::to_string(1000000 + 100 * k).substr(1);
+    for (int k = 0; k < 5; ++k) {
+        std::snprintf(buf, sizeof buf, "%8.1f%8.1f", 100.0 + 10 * k, 10.0);
+        esd5 += buf;
+        std::snprintf(buf, sizeof buf, "%11.3f", 100.0 + 50 * k);
+        jcp5 += buf;
+    }
+    for (int k = 0; k < 4; ++k) {
+        std::snprintf(buf, sizeof buf, "%8.0f%7.1f%5.1f", 32000.0 + 160.0 * k, 100.0 + k, 9.5);
+        alt4 += buf;
+    }
+    for (int k = 1; k <= 8; ++k) {
+        std::snprintf(buf, sizeof buf, k < 8 ? "%8d," : "%8d", 100 * k);
+        udf8 += buf;
+    }
+    const std::vector<Record> records = {
+        {"GSAS BANK line",
+         "bank.gsa",
+         12,
+         0,
+         {"widths", "{}", std10},
+         "BANK 1 10 1 CONST 1000.0 2.5 0 0 STD",
+         At("BANK 1 10 1 CONST 1000.0", 79, "2.5"),
+         At("BANK 1 10 1 CONST 1000.0", 90, "2.5 0 0 STD"),
+         At("BANK 1 10 1 CONST 1000.0 2.5 0 0 STD", 90, ""),
+         false,
+         step},
+        {"GSAS STD record",
+         "std.gsa",
+         12,
+         0,
+         {"widths", "BANK 1 10 1 CONST 1000.0 5.0 0 0 STD", "{}"},
+         std10,
+         std10 + "5",
+         std10 + "   200",
+         std10 + "  \r",
+         true,
+         last_y},
+        {"GSAS ESD record",
+         "esd.gsa",
+         12,
+         0,
+         {"widths", "BANK 1 5 1 CONST 1000.0 5.0 0 0 ESD", "{}"},
+         esd5,
+         esd5 + "5",
+         esd5 + "  3.5",
+         esd5 + "  ",
+         true,
+         last_y},
+        {"GSAS ALT record",
+         "alt.gsa",
+         12,
+         0,
+         {"widths", "BANK 1 4 1 CONST 32000 160 0 0 ALT", "{}"},
+         alt4,
+         alt4 + "1",
+         alt4 + "  36000",
+         alt4 + "    ",
+         true,
+         last_y},
+        {"JCAMP data line",
+         "scan.jcp",
+         13,
+         0,
+         {"## TITLE= widths", "## FIRSTX= 10.0", "## LASTX= 10.4", "## DELTAX= 0.1",
+          "## NPOINTS= 5", "## XYDATA= X++<Y..Y>", "{}", "## END="},
+         jcp5,
+         jcp5 + "5",
+         jcp5 + "    600.000",
+         jcp5 + "   $$ 6 more",
+         true,
+         last_y},
+        {"UDF data line",
+         "scan.udf",
+         13,
+         0,
+         {"SampleIdent,widths ,/", "DataAngleRange,  10.0000,  10.7000,/",
+          "ScanStepSize,    0.1000,/", "RawScan", "{}"},
+         udf8 + "/",
+         udf8 + "5/",
+         udf8 + ",     900/",
+         udf8 + ",/  ",
+         true,
+         last_y},
+        {"multi-bank heading line",
+         "banks.dat",
+         14,
+         -1,
+         {"ISIS test file", "{}", "BANK 1 3", "1000.0 2.0 0.5", "1010.0 3.0 0.5", "1020.0 4.0 0.5"},
+         "TEMP2 290.5",
+         At("TEMP2", 130, "290.5"),
+         At("TEMP2", 140, "290.5"),
+         At("TEMP2 290.5", 140, ""),
+         false,
+         [] { return Pattern_Block.Sample_Temperature(1); }},
+    };
+    for (const Record& rec : records) {
+        SCOPED_TRACE(rec.what);
+        int number = 0;
+        const auto read = [&](const std::string& line) {
+            std::vector<std::string> lines = rec.lines;
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                if (lines[k] == "{}") {
+                    lines[k] = line;
+                    number = static_cast<int>(k) + 1;
+                }
+            const path file = Written(rec.file, lines);
+            Prepare(1, 500);
+            Name_Data_File(1, file, rec.code, rec.job);
+            return Stop_Named(file, [] { Read_Pattern_Data(1); });
+        };
+        ASSERT_EQ(read(rec.good), std::nullopt) << Console();
+        const double good = rec.shown();
+        ASSERT_EQ(read(rec.allowed), std::nullopt) << Console();
+        EXPECT_EQ(rec.shown(), good);
+        for (const std::string* line : {&rec.across, &rec.beyond}) {
+            SCOPED_TRACE(line == &rec.across ? "across the last column" : "beyond it");
+            const std::optional<std::string> stop = read(*line);
+            if (!rec.refused) {
+                ASSERT_EQ(stop, std::nullopt) << Console();
+                EXPECT_EQ(rec.shown(), good);
+                continue;
+            }
+            ASSERT_NE(stop, std::nullopt);
+            EXPECT_NE(stop->find("stands past column"), std::string::npos) << *stop;
+            EXPECT_NE(stop->find("| line " + std::to_string(number)), std::string::npos) << *stop;
+        }
+    }
 }
 
 // A word where a format designs what text does keeps that design: a comment's TSAMP is 0, a

@@ -227,6 +227,25 @@ TEST_F(Import, AsciiKeywordsAndAtomLines) {
     EXPECT_EQ(Atom_Arrays.Atom_Label(3), "Oxygen");
     EXPECT_FLOAT_EQ(Atom_Arrays.xl(3, slot::Occ), 0.9f);
 }
+// A SHELX atom line is imported as the library reads it, whole: a displacement running on past
+// column 80 is taken whole, words wholly past it are refused naming the file and the line, and
+// the job in the editor stays.
+TEST_F(Import, ShelxAtomLinePastColumn80) {
+    const auto at = [](const std::string& prefix, std::size_t column, const std::string& text) {
+        return prefix + std::string(column - 1 - prefix.size(), ' ') + text + "\n";
+    };
+    const std::string head = std::string(Shelx_Head) + "LATT 1\nSFAC SI O\nFVAR 1.0\n";
+    const std::string tail = "HKLF 4\nEND\n";
+    Write_File("across.ins", head + at("SI1 1 0.125 0.125 0.125 11.0", 78, "0.0253") + tail);
+    ASSERT_TRUE(Import_File("across.ins", "shelx")) << message;
+    EXPECT_NEAR(Atom_Arrays.xl(1, slot::Biso), Eight_Pi2 * 0.0253, 1e-4);
+    Write_File("beyond.ins", head + at("SI1 1 0.125 0.125 0.125 11.0 0.02", 90, "0.5") + tail);
+    EXPECT_FALSE(Import_File("beyond.ins", "shelx"));
+    EXPECT_NE(message.find("line 7 of " + (scratch_.path() / "beyond.ins").string()),
+              std::string::npos)
+        << message;
+    EXPECT_NEAR(Atom_Arrays.xl(1, slot::Biso), Eight_Pi2 * 0.0253, 1e-4);
+}
 
 // Files that give no structure are refused with their message; the job in the editor stays.
 TEST_F(Import, RefusedFilesLeaveTheJob) {
