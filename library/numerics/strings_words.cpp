@@ -60,15 +60,18 @@ Word_Status Read_Exponent(std::string_view part, int& e) {
 // give the digits before its fault or 0.
 Word_Status Read_Number_Word(std::string_view w, float& real, int& integer) {
     if (Word_Status s = Check_Characters(w); s != Word_Status::Ok) return s;
-    if (!Is_Number(w, Getnum_Grammar)) return Word_Status::Digit_Limits;
+    std::size_t e_pos = w.find('E');
+    // Without an exponent the loop below refuses every fault of the grammar but a word of no
+    // digit (- or . alone); only a word with one is judged by the grammar first.
+    if (e_pos != npos && !Is_Number(w, Getnum_Grammar)) return Word_Status::Digit_Limits;
     bool negative = !w.empty() && w[0] == '-';
     std::size_t start = negative ? 1 : 0;
-    std::size_t e_pos = w.find('E');
     std::size_t end = e_pos == npos ? w.size() : e_pos;
     std::size_t point = w.find('.');
     long p = static_cast<long>(point == npos ? end : point) - static_cast<long>(start) - 1;
     float sum = 0.0f;
     long long image = 0;
+    if (e_pos == npos && w.find_first_of("0123456789") == npos) return Word_Status::Digit_Limits;
     for (std::size_t i = start; i < end; ++i) {
         char c = w[i];
         // A second point (0.1.5, 1..5) makes no number: skipped, it would give another one.
