@@ -2,7 +2,8 @@
 // inputs accept, each program run as a process on a job in a folder whose path holds dots: a
 // value at the largest an input accepts gives a run of status 0 whose outputs hold no asterisk
 // (a field written whole), one just beyond it is refused with the file and the line, status 1,
-// and no output is made.
+// and no output is made. A dialogue on the console (calcora) is fed its answers: its console is
+// its listing, and an answer it refuses is asked again in a session that ends with status 0.
 //
 // The inventory (program, output, field, the largest value its input accepts):
 //
@@ -41,6 +42,11 @@
 // | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
 // |           | background             |                            |                            |
 // | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
+// | calcora   | console, reflection    | every listing (3i4 indices,| none: written whole; a cell|
+// |           | lists                  | 3f8.4 vectors, f8.1 phase) | whose metric overflows, an |
+// |           |                        |                            | origin or basis term beyond|
+// |           |                        |                            | the setting's text refused |
+// | calcora   | console group report   | Latt(i2), det f6.2         | none: written whole        |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago.
 #include <fcntl.h>
@@ -67,13 +73,15 @@ struct Run_Result {
     std::string output;
 };
 
-// The program run in `folder` with no console input, its output and error in one text.
+// The program run in `folder` with the console input of the file `answers` (none when it is
+// empty), its output and error in one text.
 Run_Result Run_In(const std::string& program, const std::vector<std::string>& args,
-                  const fs::path& folder) {
+                  const fs::path& folder, const std::string& answers = {}) {
     const fs::path log = folder / "console.log";
+    const std::string input = answers.empty() ? "/dev/null" : (folder / answers).string();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(input.c_str(), O_RDONLY);
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
         ::dup2(in, STDIN_FILENO);
@@ -121,12 +129,16 @@ bool Holds_Cut_Field(const std::string& line) {
 }
 
 // The lines of an output that hold the asterisks of a field written in part.
-std::vector<std::string> Lines_Cut(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
+std::vector<std::string> Lines_Cut(std::istream& in) {
     std::vector<std::string> cut;
     for (std::string line; std::getline(in, line);)
         if (Holds_Cut_Field(line)) cut.push_back(line);
     return cut;
+}
+
+std::vector<std::string> Lines_Cut(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Lines_Cut(in);
 }
 
 struct Job_Case {
@@ -136,6 +148,10 @@ struct Job_Case {
     std::vector<std::string> args;
     std::string refusal;  // a text the refusal holds (the file and line); empty: accepted
 };
+
+// The job's file that holds the answers of a dialogue, its console input: such a program
+// refuses an answer on the console and asks again, and its session ends with status 0.
+const std::string Answers = "answers.txt";
 
 const std::string Redumo_Data = "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50 5\n0 0 1 30 3\n1 1 0 20 2\n";
 
@@ -246,6 +262,13 @@ Job_Case Rigidor(const std::string& from, const std::string& to, const std::stri
     return {to, RIGIDOR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
 }
 
+// A calcora session of the answers given (the principal menu's first), ended at the principal
+// menu; a refusal is the message the dialogue writes before it asks again.
+Job_Case Calcora(const std::string& label, const std::string& answers,
+                 const std::string& refusal = {}) {
+    return {label, CALCORA_PATH, {{Answers, answers + "0\n0\n0\n"}}, {}, refusal};
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -265,6 +288,20 @@ Job_Case Marl_Cell(const std::string& edge, const std::string& refusal) {
             {"lamno3"},
             refusal};
 }
+
+// The geometry menu with its cell entered, and back at the menu.
+std::string Calcora_Cell(const std::string& cell) {
+    return "5\n1\n1\nc\n" + cell + "\n\n0\n";
+}
+
+// Every option of the geometry menu that measures two directions, with the largest indices an
+// answer takes, and a basis of them; back at the principal menu.
+const std::string Calcora_Geometry =
+    "2\n999 999 999\n-999 998 997\n\n\n3\n999 999 999\n-999 998 997\n\n\n"
+    "4\n999 999 999\n-999 998 997\n\n\n5\n999 999 999\n-999 998 997\n\n\n"
+    "6\n999 999 -999\n\n\n7\n999 999 -999\n\n\n8\n999A+B,C,-B\n\n\n"
+    "9\n999 999 999\n2\n90\n90.5\n0.5\n2.4\n\n\n"
+    "10\n999 999 999\n45\n135\n90\n1e30\n2\n\n\n0\n";
 
 TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused) {
     const fs::path folder =
@@ -332,17 +369,60 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
+        Calcora("the geometry of a cell of 99999 with indices of 999",
+                Calcora_Cell("99999 99999 99999 90 90 90") + Calcora_Geometry),
+        Calcora("the geometry of a cell of 0.001 with indices of 999",
+                Calcora_Cell("0.001 0.001 0.001 89 91 120") + Calcora_Geometry),
+        Calcora("the geometry of a cell of 1e-6, its zone planes and Euler frame",
+                Calcora_Cell("1e-6 1e-6 1e-6 90 90 90") +
+                    "11\n999 999 999\n-999 999 0\n0 180\n1e-30\n\n\n"
+                    "12\n1e30 -1e30 1e30\n1e30 1e30 1e30\n\n\n\n0\n"),
+        Calcora("a cell of 1e20", Calcora_Cell("1e20 1e20 1e20 90 90 90") + "\n0\n",
+                "The cell's volume or its reciprocal cannot be computed"),
+        Calcora("a cell of 1e-20 by 1e20", Calcora_Cell("1e-20 1e20 1 90 90 90") + "\n0\n",
+                "The cell's volume or its reciprocal cannot be computed"),
+        Calcora("reflections of indices 999999 and a phase of 1e30",
+                "2\n2\nF d -3 m\n999999 999999 -999999 1e30\n\n0 0 0 0\n\n"
+                "4\nF d -3 m\n999 998 -997 1e30\n\n0 0 0 0\n\n"
+                "6\nF d -3 m\n-99999 99999 -99999\n\n0 0 0\n\n0\n"),
+        Calcora("the unique reflections of a cell of 1000 to 2/A",
+                "2\n5\nP -1\n1000 1000 1000 90 90 90\n0.0 2\nlist.txt\n\n0 0\n0\n"),
+        Calcora("the unique reflections of a cell of 1e12",
+                "2\n5\nP 1\n1e12 1e12 1e12 90 90 90\n0 1e-12\nlist.txt\n\n0 0\n0\n"),
+        Calcora("a site of coordinates 1e30 and 99999",
+                "3\n1\nP 1\n1e30 -1e30 1e30\n\n\nF d -3 m\n99999.123 -99999 0.125\n\n\n\n0\n"),
+        Calcora("a group in a left-handed basis of 150 cells and the largest origin",
+                "1\n10\nP 1\n-1 0 0\n0 1 0\n0 0 150\n999 -999 9999.5\n\n\n\n0\n"),
+        Calcora("a group at an origin of 1e30",
+                "1\n10\nP 1\n1 0 0\n0 1 0\n0 0 1\n1e30 0 0\n\n\n\n0\n",
+                "Error in the P matrix or the origin"),
+        Calcora("a group in a basis of 99999 a",
+                "1\n10\nP 1\n99999 0 0\n0 0.00001 0\n0 0 1\n0 0 0\n\n\n\n0\n",
+                "Error in the P matrix or the origin"),
     };
     for (const Job_Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(folder);
         fs::create_directories(folder);
         for (const auto& [name, text] : c.files) std::ofstream(folder / name) << text;
-        const Run_Result r = Run_In(c.program, c.args, folder);
+        const bool dialogue = c.files.count(Answers) != 0;
+        const Run_Result r = Run_In(c.program, c.args, folder, dialogue ? Answers : "");
         std::vector<std::string> made;
         for (const auto& e : fs::directory_iterator(folder))
             if (!c.files.count(e.path().filename().string()))
                 made.push_back(e.path().filename().string());
+        std::istringstream console(r.output);
+        if (dialogue) {
+            // The dialogue's console is its listing: refused or taken, no value in it is cut.
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(Lines_Cut(console), std::vector<std::string>{});
+            if (!c.refusal.empty()) {
+                EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
+            }
+            for (const std::string& name : made)
+                EXPECT_EQ(Lines_Cut(folder / name), std::vector<std::string>{}) << name;
+            continue;
+        }
         if (!c.refusal.empty()) {
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
