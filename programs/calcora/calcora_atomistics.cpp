@@ -109,6 +109,11 @@ void Load_Current_Structure() {
             Pause();
             continue;
         }
+        if (!Metric_Holds(read.Cell)) {
+            Write_Line(std::string(Metric_Not_Held) + " (" + name + ")");
+            Pause();
+            continue;
+        }
         if (quarnel::Format_Warning) Write_Line(quarnel::Format_Warning_Text);
         Write_Line(" => File: " + name + " successfully read!");
         s = std::move(read);

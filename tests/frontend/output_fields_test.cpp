@@ -263,10 +263,13 @@ Job_Case Rigidor(const std::string& from, const std::string& to, const std::stri
 }
 
 // A calcora session of the answers given (the principal menu's first), ended at the principal
-// menu; a refusal is the message the dialogue writes before it asks again.
+// menu, with the structure file job.qkf where one is given; a refusal is the message the
+// dialogue writes before it asks again.
 Job_Case Calcora(const std::string& label, const std::string& answers,
-                 const std::string& refusal = {}) {
-    return {label, CALCORA_PATH, {{Answers, answers + "0\n0\n0\n"}}, {}, refusal};
+                 const std::string& refusal = {}, const std::string& structure = {}) {
+    Job_Case c{label, CALCORA_PATH, {{Answers, answers + "0\n0\n0\n"}}, {}, refusal};
+    if (!structure.empty()) c.files["job.qkf"] = structure;
+    return c;
 }
 
 std::string Example(const std::string& name) {
@@ -391,6 +394,15 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
                 "2\n5\nP 1\n1e12 1e12 1e12 90 90 90\n0 1e-12\nlist.txt\n\n0 0\n0\n"),
         Calcora("a site of coordinates 1e30 and 99999",
                 "3\n1\nP 1\n1e30 -1e30 1e30\n\n\nF d -3 m\n99999.123 -99999 0.125\n\n\n\n0\n"),
+        Calcora("a structure of charges 999 in a cell of 9999",
+                "3\n2\njob.qkf\n\n3\n\n\n4\n\n\n0\n5\n3\n999 0 0\n0 999 0\n\n\n0\n", {},
+                "Title x\nCell 9999 9999 9999 90 90 90\nSpgr F m -3 m\n"
+                "Atom Fe1 Fe+3 0.1 0.2 0.3 999 1\nAtom O1 O-2 0.4 0.2 0.3 0.5 999\n"),
+        Calcora("a structure in a cell of 1e20", "3\n2\njob.qkf\n\n0\n",
+                "The cell's volume or its reciprocal cannot be computed: edges too long or too "
+                "short (job.qkf)",
+                "Title x\nCell 1e20 1e20 1e20 90 90 90\nSpgr P 1\nAtom Fe1 Fe+3 0.1 0.2 0.3 0.5 "
+                "1\n"),
         Calcora("a group in a left-handed basis of 150 cells and the largest origin",
                 "1\n10\nP 1\n-1 0 0\n0 1 0\n0 0 150\n999 -999 9999.5\n\n\n\n0\n"),
         Calcora("a group at an origin of 1e30",
