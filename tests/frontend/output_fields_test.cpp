@@ -31,6 +31,9 @@
 // | stochar   | .out restraints        | f8.4, f6.3 (angles f12.4)  | DFIX 999.9999 99.999       |
 // | stochar   | .out, _sol.qkf, console| costs, temperatures, steps,| none: written whole        |
 // |           |                        | the vary bounds            |                            |
+// | stochar   | .prf counts            | 4f8.d (a viewer's columns) | none: fewer decimals, then |
+// |           |                        |                            | a smaller scale            |
+// | stochar   | .prf indices; header   | 3i3 written whole; f12.5   | .int wavelength 999999.99  |
 // | irrevo    | .zbk, .mld k, images   | f8.5 k, f8.4 coordinates   | k 4.99999, x 49.4999 (its  |
 // |           |                        | of both by the group       | images twice as large)     |
 // | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
@@ -221,6 +224,32 @@ Job_Case Stochar(const std::string& from, const std::string& to, const std::stri
     return {to, STOCHAR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
 }
 
+// The annealing job against an observed profile: an integrated-intensity file of the
+// wavelength given (its line 3) and of three reflections, the third of the indices given, and a
+// profile whose four points take the reflections, the second of the observed count given.
+Job_Case Stochar_Profile(const std::string& wavelength, const std::string& hkl,
+                         const std::string& count, const std::string& refusal = {}) {
+    std::string job =
+        "Title stochar job\nCell 9.3717 6.8859 9.3717 90 104.3 90\nSpgr P 1 21/c 1\n"
+        "Atom P1 P 0.4184 0.3547 0.297 0.31 1.0\nAtom O1 O 0.3101 0.5088 0.124 0.39 1.0\n"
+        "opti powder_profile\nHKL-OBS obs.int\nPROFILE-OBS obs\nvary xyz P1 0 1 0.01\n"
+        "SIM_ANN\nTEMPARM 2.0 0.9 2\nALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n";
+    const std::string obs = "reflections\n(3i4,2f12.4,3f8.2,f10.4)\n" + wavelength +
+                            " 0 0\n1 0 0 10 0.1 0 0 0 9.8\n0 1 1 20 0.1 0 0 0 16.2\n" + hkl +
+                            " 30 0.1 0 0 0 30.5\n";
+    std::string spr = "! Npoi  Neff x-unit\n     4     3     0\n! header\n! contributions\n";
+    const std::string counts[4] = {"90", count, "90", "60"};
+    for (int i = 0; i < 4; ++i)
+        spr += std::to_string(i + 1) + " " + std::to_string(i + 1) + " 1 3 " + counts[i] +
+               " 4 0 0 " + std::to_string(10 + 5 * i) + "\n" + std::string(24, ' ') +
+               "      0.5000      1.0000      0.2500\n";
+    return {wavelength + "; " + hkl + "; " + count,
+            STOCHAR_PATH,
+            {{"job.qkf", job}, {"obs.int", obs}, {"obs.spr", spr}},
+            {"job"},
+            refusal};
+}
+
 // One atom (line 3) of a group (line 1) at a propagation vector (line 2).
 Job_Case Irrevo(const std::string& group, const std::string& kvec, const std::string& atom,
                 const std::string& refusal = {}) {
@@ -350,6 +379,11 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Stochar("TEMPARM 2.0", "TEMPARM 1e7"),
         Stochar("0.31 1.0\n", "9999 9999\n"),
         Stochar("vary xyz P1 0 1 0.01", "vary xyz P1 -1e4 1e4 1e3"),
+        Stochar_Profile("1.54", "1 1 1", "80"),
+        Stochar_Profile("999999", "-999 999 -999", "-150"),
+        Stochar_Profile("1.54", "1 1 1", "-239"),
+        Stochar_Profile("1.54", "1 1 1", "9e8"),
+        Stochar_Profile("1e6", "1 1 1", "80", "line 3 of obs.int"),
         Irrevo("F d -3 m", "0 0 0", "0.1 0.2 0.3"),
         Irrevo("P 6/m m m", "4.99999 -4.99999 0.5", "49.4999 -49.4999 0.3"),
         Irrevo("P -1", "5 0 0", "0.1 0.2 0.3", "line 2 of job.smb"),
