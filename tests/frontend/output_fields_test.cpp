@@ -50,8 +50,11 @@
 // |           |                        |                            | origin or basis term beyond|
 // |           |                        |                            | the setting's text refused |
 // | calcora   | console group report   | Latt(i2), det f6.2         | none: written whole        |
+// | marl      | searches' .out, .sum,  | temperatures, costs, steps,| none: written whole (**)   |
+// |           | .anl, .cfg, .qvs       | limits, parameters, atoms  |                            |
 // clang-format on
-// (*) with their tests in tests/engine/control and tests/programs/difrago.
+// (*) with their tests in tests/engine/control and tests/programs/difrago; (**) in
+// tests/engine/optimisation.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -66,10 +69,12 @@
 #include <vector>
 
 #include "program_paths.h"
+#include "support/cut_fields.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using cut_fields::Lines_Cut;
 
 struct Run_Result {
     int status = -1;
@@ -107,41 +112,6 @@ Run_Result Run_In(const std::string& program, const std::vector<std::string>& ar
     r.output = text.str();
     fs::remove(log);
     return r;
-}
-
-// Whether a line holds a run of two or more asterisks that no frame of the layout accounts for:
-// a single one is a label's (a*=), and so is a run against a letter (A**3); a line of
-// asterisks and blanks alone is a rule, and a run against a '!' or a pair between blanks is a
-// banner's border (!****  TITLE  ****!, **  WARNING  **).
-bool Holds_Cut_Field(const std::string& line) {
-    if (line.find_first_not_of("* \r") == std::string::npos) return false;
-    for (std::size_t at = line.find("**"); at != std::string::npos;) {
-        std::size_t end = line.find_first_not_of('*', at);
-        if (end == std::string::npos) end = line.size();
-        const char before = at > 0 ? line[at - 1] : ' ';
-        const char after = end < line.size() ? line[end] : ' ';
-        const bool border =
-            before == '!' || after == '!' ||
-            (end - at == 2 && (before == ' ' || before == '\r') && (after == ' ' || after == '\r'));
-        const bool label = std::isalpha(static_cast<unsigned char>(before)) ||
-                           std::isalpha(static_cast<unsigned char>(after));
-        if (!border && !label) return true;
-        at = line.find("**", end);
-    }
-    return false;
-}
-
-// The lines of an output that hold the asterisks of a field written in part.
-std::vector<std::string> Lines_Cut(std::istream& in) {
-    std::vector<std::string> cut;
-    for (std::string line; std::getline(in, line);)
-        if (Holds_Cut_Field(line)) cut.push_back(line);
-    return cut;
-}
-
-std::vector<std::string> Lines_Cut(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Lines_Cut(in);
 }
 
 struct Job_Case {
