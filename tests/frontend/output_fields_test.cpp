@@ -38,6 +38,8 @@
 // |           |                        | of both by the group       | images twice as large)     |
 // | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
 // |           | returning vectors      |                            |                            |
+// | irrevo    | .zbk, .mld site and    | i2 (250 sites)             | none: written whole; 251   |
+// |           | representation numbers |                            | sites refused              |
 // | ganterix  | .ind, .ord heads       | edges, volume, wavelength, | AMAX 999.99, VOLMAX        |
 // |           |                        | FOM (bounded where read)   | 99999.99, WAVE 99.99999    |
 // | rigidor   | .tpcr atoms            | 2f9.5 B, occupancy         | 999.99999 (the refusal     |
@@ -230,6 +232,17 @@ Job_Case Irrevo(const std::string& group, const std::string& kvec, const std::st
             refusal};
 }
 
+// A job of `count` iron sites in P 1 at a propagation vector of the zone's edge, each site apart
+// from the others.
+Job_Case Irrevo_Sites(int count, const std::string& refusal = {}) {
+    std::string job = "SPGR P 1\nKVEC 0.5 0 0 GM\n";
+    for (int i = 0; i < count; ++i)
+        job += "ATOM Fe" + std::to_string(i + 1) + " Fe " + std::to_string((i * 37 % 101) / 101.0) +
+               " " + std::to_string((i * 53 % 103) / 103.0) + " " +
+               std::to_string((i * 71 % 107) / 107.0) + "\n";
+    return {std::to_string(count) + " sites", IRREVO_PATH, {{"job.smb", job}}, {"job"}, refusal};
+}
+
 // The copper-layers example with the text `from` replaced by `to` (the profile is line 13 of
 // the job, the powder range and its scale line 44); a run that fails in its calculation keeps
 // its listing, which ends with the reason.
@@ -360,6 +373,8 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3", "line 2 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3", "line 3 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 0.2 999", "line 3 of job.smb"),
+        Irrevo_Sites(250),
+        Irrevo_Sites(251, "The number of sites is limited to: 250"),
         Ganterix(3, "999.99 999.99 999.99 0 99999.99 0 0"),
         Ganterix(3, "0 0 0 0 1e6 0 0", "line 3 of the job.gnx file"),
         Ganterix(4, "99.99999 9999.999 999.999 9.99"),
