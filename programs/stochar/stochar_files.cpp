@@ -66,9 +66,12 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
     runtime::Write_Line(u, "BOX   -0.20  1.20   -0.20  1.20    -0.20  1.20 ");
     for (int a = 1; a <= Job.atoms.Atom_Count; ++a) {
         const Atom_Record& at = Job.atoms.Atoms(a);
-        runtime::Write_Line(u, Format_Text("(a,a,a,3f12.5,4x,a)", "Atom ", Pad(at.Label, 20),
-                                           Pad(at.Scatt_Symbol, 4), at.Position(1), at.Position(2),
-                                           at.Position(3), Pad(at.Info, 40)));
+        // A viewer reads the words of the line: a coordinate an annealing took beyond the field
+        // is written whole, apart from the one before it.
+        runtime::Write_Line(
+            u, runtime::Format_Text_Whole("(a,a,a,3f12.5,4x,a)", "Atom ", Pad(at.Label, 20),
+                                          Pad(at.Scatt_Symbol, 4), at.Position(1), at.Position(2),
+                                          at.Position(3), Pad(at.Info, 40)));
     }
     for (const std::string& c : commands) runtime::Write_Line(u, quarnel::Trimmed(c));
     runtime::Write_Line(u, "!");

@@ -31,6 +31,8 @@
 // | stochar   | .out restraints        | f8.4, f6.3 (angles f12.4)  | DFIX 999.9999 99.999       |
 // | stochar   | .out, _sol.qkf, console| costs, temperatures, steps,| none: written whole        |
 // |           |                        | the vary bounds            |                            |
+// | stochar   | .out atoms, .qvs       | 5f10.4, 3f12.5 coordinates | none: written whole        |
+// |           |                        | an annealing moves         |                            |
 // | stochar   | .prf counts            | 4f8.d (a viewer's columns) | none: fewer decimals, then |
 // |           |                        |                            | a smaller scale            |
 // | stochar   | .prf indices; header   | 3i3 written whole; f12.5   | .int wavelength 999999.99  |
@@ -362,6 +364,8 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Stochar("TEMPARM 2.0", "TEMPARM 1e7"),
         Stochar("0.31 1.0\n", "9999 9999\n"),
         Stochar("vary xyz P1 0 1 0.01", "vary xyz P1 -1e4 1e4 1e3"),
+        Stochar("vary xyz P1 0 1 0.01",
+                "vary xyz P1 -1e6 1e6 1e5\nQVS_CMD BOX -0.1 1.1 -0.1 1.1 -0.1 1.1"),
         Stochar_Profile("1.54", "1 1 1", "80"),
         Stochar_Profile("999999", "-999 999 -999", "-150"),
         Stochar_Profile("1.54", "1 1 1", "-239"),
