@@ -267,6 +267,8 @@ TEST_F(Search, TheSearchesWriteTheLargestValuesTheirInputsAcceptWhole) {
         std::string label;
         Search_Spec spec;
         double profile_scale;  // 0: no profile
+        // A text of the control file replaced: limits wider than its writer's columns.
+        std::string from = {}, to = {};
     };
     std::vector<Case> cases;
     const auto wide = [](Search_Spec s, float limit, float step) {
@@ -290,6 +292,11 @@ TEST_F(Search, TheSearchesWriteTheLargestValuesTheirInputsAcceptWhole) {
     monte.limits[0].low = -99999.0f;
     monte.limits[0].high = 99999.0f;
     cases.push_back({"Monte Carlo, limits 99999", monte, 0});
+    Search_Spec frames = wide(Annealing(0), 99999.0f, 1000.0f);
+    frames.ls2 = 6;
+    cases.push_back({"the multi-frame file, limits 99999", frames, 0});
+    cases.push_back({"limits 1e7, frames and step 1e6", frames, 0,
+                     " -99999.0000  99999.0000   1000.0000", " -1e7 1e7 1e6"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         for (const auto& e : std::filesystem::directory_iterator("."))
@@ -297,7 +304,12 @@ TEST_F(Search, TheSearchesWriteTheLargestValuesTheirInputsAcceptWhole) {
         if (c.profile_scale > 0)
             console_test::Write_File("job.spr", Spr_Text(data, c.profile_scale));
         const std::size_t said = console.text().size();
-        ASSERT_EQ(Run("job", c.spec, data), "") << console.text().substr(said);
+        std::string zid = Zid_Text(c.spec);
+        if (!c.from.empty()) {
+            ASSERT_NE(zid.find(c.from), std::string::npos);
+            zid.replace(zid.find(c.from), c.from.size(), c.to);
+        }
+        ASSERT_EQ(Run_Text("job", zid, data), "") << console.text().substr(said);
         std::istringstream screen(console.text().substr(said));
         EXPECT_EQ(cut_fields::Lines_Cut(screen), std::vector<std::string>{});
         std::size_t outputs = 0;
