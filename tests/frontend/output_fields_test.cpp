@@ -14,6 +14,9 @@
 // | redumo    | .out scale line        | f8.4 scale                 | SCALE 999.9999             |
 // | redumo    | .out vector lines      | 3f8.4 k, also TRANS * k    | KVEC -99.9999 .. 999.9999  |
 // | redumo    | .out matrix lines      | 3f7.2 matrix               | TRANS -99.99 .. 9999.99    |
+// | redumo    | .int intensity, sigma  | 2f14.4 as scaled (2f10.6   | 9.9E8 at SCALE 1; the      |
+// |           | (.out, .rej written    | flipping ratios)           | listings' 2f12.3, f10.2    |
+// |           | whole)                 |                            | written whole              |
 // | modusel   | .kup cell, wavelength  | 6f10.4, f8.5               | CELL 99999.9999, 99.99999  |
 // | modusel   | .kup tolerance         | f8.4 (f12.4 time of flight)| CWTOL ... 999.9999         |
 // | modusel   | .kup k, observations   | 3f7.4; f7.3, 2f7.4         | K_RANGE 99.9999; 2θ, d*    |
@@ -141,6 +144,15 @@ Job_Case Redumo(const std::string& keyword, const std::string& refusal = {}) {
              {"x.hkl", Redumo_Data}},
             {"x.red"},
             refusal};
+}
+
+// The redumo job of the keyword given with the observations given (h k l, intensity, sigma).
+Job_Case Redumo_Observations(const std::string& keyword, const std::string& data,
+                             const std::string& refusal = {}) {
+    Job_Case c = Redumo(keyword, refusal);
+    c.label += "; " + data.substr(0, data.find('\n'));
+    c.files["x.hkl"] = data;
+    return c;
 }
 
 Job_Case Paircurve(const std::string& range, const std::string& refusal = {}) {
@@ -336,6 +348,14 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Redumo("TRANSF 1 0 0 0 10000 0 0 0 1", "TRANS, file x.red, line 6"),
         Redumo("KVEC 0 0.5 0\nTRANSF 1 0 0 0 2 0 0 0 1"),
         Redumo("KVEC 0 500 0\nTRANSF 1 0 0 0 5 0 0 0 1", "KVEC transformed by TRANS, file x.red"),
+        Redumo_Observations("SCALE 1",
+                            "1 0 0 9.9e8 9.9e7\n-1 0 0 9.8e8 10\n0 1 0 -9.9e7 5\n"
+                            "0 0 1 30 3\n1 1 0 20 2\n"),
+        Redumo_Observations("SCALE 999.9999", "1 0 0 999999 99999\n" + Redumo_Data),
+        Redumo_Observations("SCALE 1", "0 1 0 50 5\n1 0 0 1e9 1\n" + Redumo_Data,
+                            "file x.hkl, line 2"),
+        Redumo_Observations("SCALE 999.9999", "1 0 0 9999999 99999\n" + Redumo_Data,
+                            "file x.hkl, line 1, times the SCALE"),
         Paircurve("PDF_RANGE -999.999 0.5 20"),
         Paircurve("PDF_RANGE 0.5 -0.01 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 0 6.0", "line 3 of file job.qkf"),
