@@ -6,8 +6,8 @@
 #include "engine/optimisation/annealing_tables.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
-#include "numerics/runtime_format.h"
 #include "numerics/random_core.h"
+#include "numerics/runtime_format.h"
 
 namespace engine {
 
@@ -95,8 +95,8 @@ void List_Configuration(int pat, int k, int config, int ph, int offset, int Nat,
                 take(static_cast<int>(ds->Population_Numbers(w, d)), ds->Populations(w, d));
     if (list == 0) return;
     if (config != 1) Write_Message_Num(" -> Parameters of configuration no.: ", config, 0.0f, 1);
-    for (const std::string& line : Parameter_Table_Lines(
-             false, {[&](int m) { return pa.SOLUC(pa.ILI(m), k); }}))
+    for (const std::string& line :
+         Parameter_Table_Lines(false, {[&](int m) { return pa.SOLUC(pa.ILI(m), k); }}))
         Write_Message(line);
 }
 
@@ -109,23 +109,27 @@ void Load_Configuration_Atoms(int s, int offset, int Nat) {
 }
 
 std::vector<std::string> Parameter_Table_Lines(bool names,
-                                                const std::vector<std::function<float(int)>>& rows) {
+                                               const std::vector<std::function<float(int)>>& rows) {
     const auto& pa = Parameter_Arrays;
     const int t = Run_Controls.Nre;
     std::vector<std::string> lines;
     for (int g = 0; g <= t / 8; ++g) {
         const int first = 8 * g + 1, last = std::min(t, 8 * g + 8);
-        std::string nm = "  ", num = "  ";
+        std::string nm = "  ";
+        std::vector<int> numbers;
         for (int m = first; m <= last; ++m) {
             nm += " " + quarnel::Padded(pa.NAMPAR(pa.ILI(m)), 8);
-            num += rt::Format_Text("(i9)", pa.ILI(m));
+            numbers.push_back(pa.ILI(m));
         }
         if (names) lines.push_back(nm);
-        lines.push_back(num);
+        // A row's values are a search's (a parameter within limits the user gives, a mean, a
+        // sigma, a step): each row is written in one record, a value too wide for its field
+        // whole and apart from the one before it.
+        lines.push_back(rt::Format_Text_Whole("(2x,8i9)", numbers));
         for (const auto& row : rows) {
-            std::string v = "  ";
-            for (int m = first; m <= last; ++m) v += rt::Format_Text("(f9.4)", row(m));
-            lines.push_back(v);
+            std::vector<float> values;
+            for (int m = first; m <= last; ++m) values.push_back(row(m));
+            lines.push_back(rt::Format_Text_Whole("(2x,8f9.4)", values));
         }
     }
     return lines;

@@ -66,9 +66,10 @@ float evaluate(int pat, int v, int offset, int last, int first, float sumIo, flo
     double S = 0, D = 0;
     for (int r = last; r >= first; --r) {
         if (ra.ICOD(r, pat) == 0) continue;
-        S += double(scale) *
-             Phase_Pattern_Params.Phase_Param_Values(v, Scale_Slot(std::abs(ra.ICOD(r, pat))), pat) *
-             ra.CORR(r, pat) * ra.FF(r, pat);
+        S +=
+            double(scale) *
+            Phase_Pattern_Params.Phase_Param_Values(v, Scale_Slot(std::abs(ra.ICOD(r, pat))), pat) *
+            ra.CORR(r, pat) * ra.FF(r, pat);
         if (ra.FOBS(r, pat) >= rmub * ra.SIGM(r, pat)) {
             D += std::abs(ra.FOBS(r, pat) - S);
             S = 0;
@@ -84,16 +85,17 @@ void final_listing(int v) {
     const std::string text = "     => BEST STARTING CONFIGURATIONS FOR PHASE:";
     Write_Message_Num(text, v, 0.0f, 1);
     both_units("");
-    both_units("     " + std::string(quarnel::Trimmed(text)) + rt::Format_Text("(i3)", v));
+    both_units("     " + std::string(quarnel::Trimmed(text)) + rt::Format_Text_Whole("(i3)", v));
     both_units("");
     std::string line = " -> Configuration parameters (       reflections):";
-    line.replace(30, 6, rt::Format_Text("(i6)", rc.Num_Ref));
+    line.replace(30, 6, rt::Format_Text_Whole("(i6)", rc.Num_Ref));
     Write_Message(line);
     both_units(quarnel::Padded(line, 80));
     both_units("");
     for (int s = 1; s <= std::clamp(rc.Nsolu, 0, Stored_Solutions); ++s) {
-        const std::string sol = " Sol#:" + rt::Format_Text("(i2)", s) + " RF2=" +
-                                rt::Format_Text("(f8.3)", Solution_Costs[s]) + " :: ";
+        const std::string sol = " Sol#:" + rt::Format_Text_Whole("(i2)", s) +
+                                " RF2=" + rt::Format_Text_Whole("(f8.3)", Solution_Costs[s]) +
+                                " :: ";
         Write_Message(" ");
         Write_Message(sol);
         both_units("");
@@ -124,8 +126,8 @@ void Run_Montecarlo_Search(int pat) {
         if (rc.Num_Ref == 0 || rc.Num_Ref > d.Nref_Int) rc.Num_Ref = d.Nref_Int;
         if (std::abs(Pattern_Block.Irf(v, pat)) != 4) continue;
         if (!any) {
-            Show_Stop_Warning(rt::Format_Text("(a,i3,a)", " Phase", v,
-                                              " has no reflections: it is not searched"),
+            Show_Stop_Warning(rt::Format_Text_Whole("(a,i3,a)", " Phase", v,
+                                                    " has no reflections: it is not searched"),
                               0);
             continue;
         }
@@ -138,10 +140,11 @@ void Run_Montecarlo_Search(int pat) {
                 ra.FOBS(r, pat) > 0)
                 sumIo += ra.FOBS(r, pat);
         if (!(sumIo > 0.0f)) {
-            Show_Stop_Warning(rt::Format_Text("(a,i3,a)", " Phase", v,
-                                              ": the observations used sum to zero, no RF2 can "
-                                              "be formed; the phase is not searched"),
-                              0);
+            Show_Stop_Warning(
+                rt::Format_Text_Whole("(a,i3,a)", " Phase", v,
+                                      ": the observations used sum to zero, no RF2 can "
+                                      "be formed; the phase is not searched"),
+                0);
             continue;
         }
         for (int k = 1; k <= std::clamp(rc.Nsolu, 0, Stored_Solutions); ++k)
@@ -157,7 +160,7 @@ void Run_Montecarlo_Search(int pat) {
             if (rc.NCyclM <= 1) {
                 Write_Message(" ");
                 Write_Message(" => RF2-Factor for the best solution (all reflections): " +
-                              rt::Format_Text("(f8.3)", rf2));
+                              rt::Format_Text_Whole("(f8.3)", rf2));
                 Write_Message(" ");
                 continue;
             }
@@ -176,24 +179,28 @@ void Run_Montecarlo_Search(int pat) {
                 Write_Message(" ");
             }
             Write_Message(" ");
-            Write_Message(" => RF2-Factor for the best" + rt::Format_Text("(i2)", k) +
-                          "th solution: " + rt::Format_Text("(f8.3)", rf2));
+            Write_Message(" => RF2-Factor for the best" + rt::Format_Text_Whole("(i2)", k) +
+                          "th solution: " + rt::Format_Text_Whole("(f8.3)", rf2));
             List_Configuration(pat, k, c, v, offset, Nat, rf2, 1);
             ++stored;
         }
         // With nothing stored the model keeps the configuration it has.
         if (stored > 0) Load_Configuration(pat, v, offset, Nat);
-        first = std::max(Dimensions.MaxREFLX - [&] {
-            int cum = 0;
-            for (int i = 1; i <= v; ++i) cum += Int_Data(i, pat).Nref_Int;
-            return cum;
-        }(), 0) + 1;
+        first = std::max(
+                    Dimensions.MaxREFLX -
+                        [&] {
+                            int cum = 0;
+                            for (int i = 1; i <= v; ++i) cum += Int_Data(i, pat).Nref_Int;
+                            return cum;
+                        }(),
+                    0) +
+                1;
         final_listing(v);
         ++rc.Current_Cycle;
         const float rf2 = evaluate(pat, v, offset, last, first, d.SumF2, scale);
         Write_Message(" ");
         Write_Message(" => RF2-Factor for the best solution (all reflections): " +
-                      rt::Format_Text("(f8.3)", rf2));
+                      rt::Format_Text_Whole("(f8.3)", rf2));
         Write_Message(" ");
         Int_Data(v, pat).RF2 = rf2;
         if (rc.Nscalef != 0)

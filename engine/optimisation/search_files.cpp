@@ -191,9 +191,11 @@ void Write_Orbit_Frame(int ph, int offset, int unit) {
                                                      quarnel::Padded(Atom_Arrays.Atom_Label(a), 6),
                                                  16)
                                : std::string(16, ' ');
+        // A coordinate a search took to a wide limit is written whole, apart from the one
+        // before it.
         for (int k = 1; k <= mult; ++k)
-            rt::Write_Line(unit, rt::Format_Text("(3f14.8,10x,a)", orbit(k)(1), orbit(k)(2),
-                                                 orbit(k)(3), label));
+            rt::Write_Line(unit, rt::Format_Text_Whole("(3f14.8,10x,a)", orbit(k)(1), orbit(k)(2),
+                                                       orbit(k)(3), label));
     }
     Orbit_Frame_Labels = false;
 }
@@ -283,11 +285,13 @@ void Write_SA_Structure_Atoms(int ph, int offset, int unit) {
         return x(1) * y(1) + x(2) * y(2) + x(3) * y(3);
     };
     const auto atom_line = [&](int n, const quarnel::Vec3& q) {
-        rt::Write_Formatted(unit, "(a,a6,1x,3f12.5,5x,a4)", "ATOM ", quarnel::Padded(aa.Atom_Label(n), 6),
-                            q(1), q(2), q(3), quarnel::Padded(aa.Atom_Type(n), 4));
+        rt::Write_Formatted_Whole(unit, "(a,a6,1x,3f12.5,5x,a4)", "ATOM ",
+                                  quarnel::Padded(aa.Atom_Label(n), 6), q(1), q(2), q(3),
+                                  quarnel::Padded(aa.Atom_Type(n), 4));
     };
     const auto sk_line = [&](const quarnel::Vec3& r, const quarnel::Vec3& i, float phase) {
-        rt::Write_Formatted(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", r(1), r(2), r(3), i(1), i(2), i(3), phase);
+        rt::Write_Formatted_Whole(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", r(1), r(2), r(3), i(1),
+                                  i(2), i(3), phase);
     };
     float phic = 0, thetac = 0;
     for (int j = 1; j <= pf.Nat(ph); ++j) {

@@ -57,7 +57,7 @@ std::string trace_names(int t) {
 
 std::string configuration_line() {
     std::string line = " -> Configuration parameters (       reflections):";
-    line.replace(30, 6, rt::Format_Text("(i6)", Run_Controls.Num_Ref));
+    line.replace(30, 6, rt::Format_Text_Whole("(i6)", Run_Controls.Num_Ref));
     return line;
 }
 
@@ -140,10 +140,9 @@ void initial_report(const Phase_Search& s, float Ec, const std::string& title) {
     list_only(title);
     list_only("");
     Write_Message(" ");
-    report(" => Initial configuration cost: " + rt::Format_Text("(f8.2)", Ec));
+    report(" => Initial configuration cost: " + rt::Format_Text_Whole("(f8.2)", Ec));
     report(" => Initial configuration state vector: ");
-    for (const std::string& l :
-         Parameter_Table_Lines(true, {[&](int m) { return s.x[m]; }}))
+    for (const std::string& l : Parameter_Table_Lines(true, {[&](int m) { return s.x[m]; }}))
         report(l);
 }
 
@@ -154,20 +153,20 @@ void best_report(const Phase_Search& s, const std::string& label) {
     const std::string text = "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:";
     Write_Message_Num(text, s.ph, 0.0f, 1);
     list_only("");
-    list_only("     " + text + rt::Format_Text("(i3)", s.ph));
+    list_only("     " + text + rt::Format_Text_Whole("(i3)", s.ph));
     list_only("");
     report(configuration_line());
     list_only("");
     for (int k = 1; k <= std::clamp(rc.Nsolu, 0, Stored_Solutions); ++k) {
-        const std::string line = " Sol#:" + rt::Format_Text("(i2)", k) + " " +
+        const std::string line = " Sol#:" + rt::Format_Text_Whole("(i2)", k) + " " +
                                  std::string(quarnel::Trimmed(label)) + ": " +
-                                 rt::Format_Text("(f8.3)", Solution_Costs[k]) + " :: ";
+                                 rt::Format_Text_Whole("(f8.3)", Solution_Costs[k]) + " :: ";
         Write_Message("   ");
         Write_Message(line);
         list_only("");
         list_only(line);
-        for (const std::string& l : Parameter_Table_Lines(
-                 true, {[&](int m) { return pa.SOLUC(pa.ILI(m), k); }}))
+        for (const std::string& l :
+             Parameter_Table_Lines(true, {[&](int m) { return pa.SOLUC(pa.ILI(m), k); }}))
             report(l);
     }
 }
@@ -175,12 +174,12 @@ void best_report(const Phase_Search& s, const std::string& label) {
 void temperature_report(const Phase_Search& s, int NT, float T, float accpt, float mstep,
                         const std::string& label, float meanE, float absdE, float Cp, long nEval,
                         const std::vector<float>& mean, const std::vector<float>& sigma) {
-    const std::string l1 = rt::Format_Text("(a,i4,a,f8.4,a,f8.4,a,f8.4,a,a,a,f8.4)", " => NT:", NT,
-                                           " Temp:", T, " (%Acc):", accpt, "  <Step>:", mstep,
-                                           "  ", label, ":", meanE);
-    const std::string l2 = rt::Format_Text("(a,f10.4,a,g14.5,a,i10)", "   Abs|R-F|:", absdE,
-                                           "     Cp:", Cp, "     Num-RF-Evaluations: ",
-                                           static_cast<int>(std::min<long>(nEval, 2147483647L)));
+    const std::string l1 =
+        rt::Format_Text_Whole("(a,i4,a,f8.4,a,f8.4,a,f8.4,a,a,a,f8.4)", " => NT:", NT, " Temp:", T,
+                              " (%Acc):", accpt, "  <Step>:", mstep, "  ", label, ":", meanE);
+    const std::string l2 = rt::Format_Text_Whole(
+        "(a,f10.4,a,g14.5,a,i10)", "   Abs|R-F|:", absdE, "     Cp:", Cp,
+        "     Num-RF-Evaluations: ", static_cast<int>(std::min<long>(nEval, 2147483647L)));
     Write_Message(l1);
     list_only("");
     list_only(l1);
@@ -192,10 +191,10 @@ void temperature_report(const Phase_Search& s, int NT, float T, float accpt, flo
         list_only(l);
 }
 
+// One line of the trace: its values are the run's, which no reader bounds, and are written in one
+// record so that a value wider than its field stands apart from the one before it.
 void write_record(int unit, int NT, const std::vector<float>& values) {
-    std::string line = rt::Format_Text("(i4)", NT);
-    for (float v : values) line += rt::Format_Text("(f10.4)", v);
-    rt::Write_Line(unit, line);
+    rt::Write_Line(unit, rt::Format_Text_Whole("(i4,100f10.4)", NT, values));
 }
 
 }  // namespace
@@ -236,13 +235,13 @@ void Run_Simulated_Annealing(int pat, int t) {
         const std::string pname = quarnel::Fixed_Text(pf.Phase_Name(ph), 30);
         for (int u : {Anl_Unit, Cfg_Unit})
             rt::Write_Line(u, "! " + std::string(quarnel::Trimmed(pname)));
-        rt::Write_Line(Anl_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " +
-                                     trace_names(t));
+        rt::Write_Line(Anl_Unit,
+                       "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + trace_names(t));
         rt::Write_Line(Cfg_Unit, "! NT    Temp   R-optimum" + trace_names(t));
         if (ls2 == 6) Write_Structure_Frames_Head(pat, ph);
         if (!Integrated_Phase_Slots(pat, ph, s.high, s.low_all)) {
-            Show_Stop_Warning(rt::Format_Text("(a,i3,a)", " Phase", ph,
-                                              " has no reflections: it is not searched"),
+            Show_Stop_Warning(rt::Format_Text_Whole("(a,i3,a)", " Phase", ph,
+                                                    " has no reflections: it is not searched"),
                               0);
             continue;
         }
@@ -256,10 +255,11 @@ void Run_Simulated_Annealing(int pat, int t) {
             if (ra.FOBS(i, pat) >= pb.Rmub(ph, pat) * ra.SIGM(i, pat) && ra.FOBS(i, pat) > 0)
                 s.sumFo += ra.FOBS(i, pat);
         if (!profile && !rc.Accept_Negative && !(s.sumFo > 0.0f)) {
-            Show_Stop_Warning(rt::Format_Text("(a,i3,a)", " Phase", ph,
-                                              ": the observations used sum to zero, no R-factor "
-                                              "can be formed; the phase is not searched"),
-                              0);
+            Show_Stop_Warning(
+                rt::Format_Text_Whole("(a,i3,a)", " Phase", ph,
+                                      ": the observations used sum to zero, no R-factor "
+                                      "can be formed; the phase is not searched"),
+                0);
             continue;
         }
         if (profile && !(Spr_Profile_Data.Sum_Yobs > 0.0f) && !rc.Accept_Negative) {
@@ -303,9 +303,9 @@ void Run_Simulated_Annealing(int pat, int t) {
                 for (int m = 1; m <= t; ++m) {
                     const int n = pa.ILI(m);
                     const float lo = pa.VLIM1(n), hi = pa.VLIM2(n);
-                    float xt = Bounded_Trial(
-                        s.x[m] + (2.0f * rt::Uniform_Random() - 1.0f) * s.step[m], lo, hi,
-                        pa.JPOUT(m));
+                    float xt =
+                        Bounded_Trial(s.x[m] + (2.0f * rt::Uniform_Random() - 1.0f) * s.step[m], lo,
+                                      hi, pa.JPOUT(m));
                     float shift = xt - s.x[m];
                     const int before = cursor;
                     bool reduced = false;
@@ -405,8 +405,7 @@ void Run_Simulated_Annealing(int pat, int t) {
                 pa.SVALX(pa.ILI(m)) = sigma[m];
             }
             mstep /= t;
-            temperature_report(s, NT, T, accpt, mstep, label, meanE, absdE, Cp, nEval, mean,
-                               sigma);
+            temperature_report(s, NT, T, accpt, mstep, label, meanE, absdE, Cp, nEval, mean, sigma);
             std::vector<float> rec{T, meanE, accpt, mstep, Cp};
             for (int m = 1; m <= std::min(t, 46); ++m) rec.push_back(mean[m]);
             write_record(Anl_Unit, NT, rec);
@@ -425,11 +424,13 @@ void Run_Simulated_Annealing(int pat, int t) {
             if (Mag_Domain_Set_Record* ds = Phase_Domain_Set(ph)) {
                 const int nd = std::clamp(ds->Domain_Count, 0, Max_Mag_Domains);
                 double sum = 0;
-                for (int dd = 1; dd <= nd; ++dd) sum += ds->Populations(1, dd) + ds->Populations(2, dd);
+                for (int dd = 1; dd <= nd; ++dd)
+                    sum += ds->Populations(1, dd) + ds->Populations(2, dd);
                 if (sum > 0)
                     for (int dd = 1; dd <= nd; ++dd)
                         for (int w = 1; w <= 2; ++w)
-                            ds->Populations(w, dd) = static_cast<float>(ds->Populations(w, dd) / sum);
+                            ds->Populations(w, dd) =
+                                static_cast<float>(ds->Populations(w, dd) / sum);
             }
             std::fill(s.acc.begin(), s.acc.end(), 0);
             if (stop) break;
@@ -449,13 +450,14 @@ void Run_Simulated_Annealing(int pat, int t) {
     if (profile) {
         for (int i = 0; i < 2; ++i) list_only("");
         list_only(std::string(92, '-'));
-        list_only("--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED "
-                  "ANNEALING ---");
+        list_only(
+            "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED "
+            "ANNEALING ---");
         list_only(std::string(92, '-'));
         for (int i = 0; i < 2; ++i) list_only("");
         for (const Spr_Point& p : Spr_Profile_Data.Points)
-            list_only(rt::Format_Text("(4f14.5)", p.Abscissa, p.Yobs + p.Background,
-                                      p.Ycal + p.Background, p.Background));
+            list_only(rt::Format_Text_Whole("(4f14.5)", p.Abscissa, p.Yobs + p.Background,
+                                            p.Ycal + p.Background, p.Background));
     }
 }
 

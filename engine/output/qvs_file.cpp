@@ -192,17 +192,20 @@ std::string magnetic_comment(int a, std::string& group) {
     return QVS_Appended_Text(c);
 }
 
+// A viewer reads the lines by their words: a position or a moment that a run took beyond its
+// field is written whole.
 void write_matom(int unit, std::string_view label, std::size_t width, std::string_view species,
                  const Vec3& x, const std::string& group) {
-    rt::Write_Line(unit, rt::Format_Text("(a,a,2x,a,2x,3f9.5,a)", "MATOM ", Padded(label, width),
+    rt::Write_Line(unit,
+                   rt::Format_Text_Whole("(a,a,2x,a,2x,3f9.5,a)", "MATOM ", Padded(label, width),
                                          Padded(species, 4), x(1), x(2), x(3),
                                          "  SCALE 1.0 GROUP " + std::string(Trimmed(group))));
 }
 
 void write_skp(int unit, int k, int sym, const Vec3& R, const Vec3& I, float phase,
                const std::string& appended, bool with_text = true) {
-    std::string line = rt::Format_Text("(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)", "SKP         ", k, sym,
-                                       R(1), R(2), R(3), I(1), I(2), I(3), phase);
+    std::string line = rt::Format_Text_Whole("(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)", "SKP         ", k,
+                                             sym, R(1), R(2), R(3), I(1), I(2), I(3), phase);
     if (with_text) line += "  " + std::string(Trimmed(appended));
     rt::Write_Line(unit, line);
 }
@@ -582,7 +585,7 @@ void Write_QVS_File(int n, int offset, int unit, int mode) {
                     magnetic ? magnetic_species(aa.Atom_Type(a)) : Padded(aa.Atom_Type(a), 4);
                 const Vec3 x = position(a);
                 rt::Write_Line(
-                    unit, rt::Format_Text(
+                    unit, rt::Format_Text_Whole(
                               "(a,a,2x,a,2x,3f9.5,a)", "ATOM ", Padded(aa.Atom_Label(a), 6),
                               species, x(1), x(2), x(3),
                               "  " + std::string(Trimmed(QVS_Appended_Text(aa.Atom_Comment(a))))));

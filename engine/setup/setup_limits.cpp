@@ -3,8 +3,8 @@
 // simulated annealing; the names and starting values of the varied parameters; and the end of
 // the preliminary calculations.
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -69,13 +69,13 @@ float metric_term(const quarnel::Cell_Type& cell, int slot) {
 
 void limits_list() {
     const auto& pa = Parameter_Arrays;
-    List_F("(/,a,/)", " => The following parameter limits have been read:");
+    List_Whole_F("(/,a,/)", " => The following parameter limits have been read:");
     for (int i = 1; i <= Run_Controls.Nre; ++i) {
         const int n = pa.ILI(i);
         const bool ok = parameter_index(n);
-        List_F("(a,i4,a,2f10.4,a,f10.4,i5)", "  -> Parameter no.: ", n,
-               " Limits: ", ok ? pa.VLIM1(n) : 0.0f, ok ? pa.VLIM2(n) : 0.0f,
-               " Step for SA & BoundaryCond: ", pa.DVX(i), pa.JPOUT(i));
+        List_Whole_F("(a,i4,a,2f10.4,a,f10.4,i5)", "  -> Parameter no.: ", n,
+                     " Limits: ", ok ? pa.VLIM1(n) : 0.0f, ok ? pa.VLIM2(n) : 0.0f,
+                     " Step for SA & BoundaryCond: ", pa.DVX(i), pa.JPOUT(i));
     }
 }
 
@@ -87,34 +87,34 @@ void modified_limits() {
                 for (int s = 6; s <= 11; ++s) {
                     const int n = pa.ILI(i);
                     if (n == 0 || n != cell_number(f, s, p) || !parameter_index(n)) continue;
-                    List_F("(a,i4,a,2f12.5)",
-                           "  -> Modified internal limit for cell parameter no.: ", n,
-                           " Limits: ", pa.VLIM1(n), pa.VLIM2(n));
+                    List_Whole_F("(a,i4,a,2f12.5)",
+                                 "  -> Modified internal limit for cell parameter no.: ", n,
+                                 " Limits: ", pa.VLIM1(n), pa.VLIM2(n));
                 }
 }
 
 void search_settings() {
     const auto& rc = Run_Controls;
     if (std::abs(rc.Cry) == 2) {
-        List_F("(/,a,i7,a,i4,a)", "  => A number of ", rc.NCyclM,
-               " random configurations will be tested on ", rc.Num_Ref, " observations");
-        List_F("(a,i3,a)", "     The best ", rc.Nsolu, " solutions will be printed");
+        List_Whole_F("(/,a,i7,a,i4,a)", "  => A number of ", rc.NCyclM,
+                     " random configurations will be tested on ", rc.Num_Ref, " observations");
+        List_Whole_F("(a,i3,a)", "     The best ", rc.Nsolu, " solutions will be printed");
         if (rc.Nscalef != 0) List("     The scale factor will be calculated automatically");
         return;
     }
     if (std::abs(rc.Cry) != 3) return;
-    List_F("(/,a,/)", "  => SIMULATED ANNELING PARAMETERS    ");
-    List_F("(a,f9.5)", "  => The Initial temperature for SA is    :", rc.T_ini);
-    List_F("(a,f9.3)", "  => The annealing parameter        is    :", rc.Anneal);
-    List_F("(a,f9.5)", "  => The minimun accepted conf.(%)  is    :", rc.Accept);
-    List_F("(a,i9)", "  => The maximum number of temperatures is:", rc.NumTemps);
+    List_Whole_F("(/,a,/)", "  => SIMULATED ANNELING PARAMETERS    ");
+    List_Whole_F("(a,f9.5)", "  => The Initial temperature for SA is    :", rc.T_ini);
+    List_Whole_F("(a,f9.3)", "  => The annealing parameter        is    :", rc.Anneal);
+    List_Whole_F("(a,f9.5)", "  => The minimun accepted conf.(%)  is    :", rc.Accept);
+    List_Whole_F("(a,i9)", "  => The maximum number of temperatures is:", rc.NumTemps);
     List(rc.InitConf == 0 ? "  => The initial configuration is selected at random"
                           : "  => The initial configuration is read from ZID file");
-    List_F("(a,i7,a,i4,a)", "  => A number of ", rc.NCyclM,
-           " cycles/temperature will be performed on ", rc.Num_Ref, " observations");
-    List_F("(a,i7,a)", "  => A number of ", rc.NumThCyc,
-           " thermalization cycles will be performed before taking averages");
-    List_F("(a,i3,a)", "     The best ", rc.Nsolu, " solutions will be printed");
+    List_Whole_F("(a,i7,a,i4,a)", "  => A number of ", rc.NCyclM,
+                 " cycles/temperature will be performed on ", rc.Num_Ref, " observations");
+    List_Whole_F("(a,i7,a)", "  => A number of ", rc.NumThCyc,
+                 " thermalization cycles will be performed before taking averages");
+    List_Whole_F("(a,i3,a)", "     The best ", rc.Nsolu, " solutions will be printed");
     if (rc.ISwap != 0) List("  => Swaping of coordinates are allowed in this SAn run");
     if (rc.Var_Real_Imag != 0) {
         std::string line = " => Coefficients allowed to switch Real/Imaginary:";

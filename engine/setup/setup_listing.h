@@ -43,6 +43,12 @@ template <class... Args>
 void List_F(std::string_view format, const Args&... items) {
     Line_F(Listing, format, items...);
 }
+// The records of a format on the listing, a number too wide for its field written whole: for the
+// values a search reads and lists as given, which no reader bounds (a temperature, a limit).
+template <class... Args>
+void List_Whole_F(std::string_view format, const Args&... items) {
+    quarnel::runtime::Write_Formatted_Whole(Listing, format, items...);
+}
 template <class... Args>
 void Sum_F(std::string_view format, const Args&... items) {
     Line_F(Summary, format, items...);

@@ -44,12 +44,18 @@ void write_atom_line(int unit, int level, const Atom_Record& a) {
     std::string line;
     auto label = rt::Sized_Text(a.Label, Atom_Label_Length);
     auto chem = rt::Sized_Text(a.Chem_Symbol, Chem_Symbol_Length);
+    // The values are a run's (a coordinate an annealing took to the bound of its range, a
+    // refined occupancy): one too wide for its field is written whole, after a blank, and the
+    // columns after it move on.
     if (level == 0) {
-        line = rt::Format_Text("(t5,a,t16,a,t21,5f10.4,i9)", label, chem, a.Position, a.Biso, a.Occ,
-                               a.Mult);
+        line = rt::Format_Text_Whole("(t5,a,t16,a,t21,5f10.4,i9)", label, chem, a.Position, a.Biso,
+                                     a.Occ, a.Mult);
     } else {
-        line = rt::Format_Text("(t5,a,t16,a,t21,7f10.4,t96,a,i9)", label, chem, a.Position, a.Biso,
-                               a.Occ, a.Moment, a.Charge, a.Active ? " " : "-", a.Mult);
+        line = rt::Format_Text_Whole("(t5,a,t16,a,t21,7f10.4)", label, chem, a.Position, a.Biso,
+                                     a.Occ, a.Moment, a.Charge);
+        // The active mark stands in column 96, or a blank after a line that reached it.
+        line.resize(std::max<std::size_t>(95, line.size() + 1), ' ');
+        line += rt::Format_Text("(a,i9)", a.Active ? " " : "-", a.Mult);
     }
     // The information text holds at most 40 characters; a blank one adds nothing.
     const std::string info = Fixed_Text(a.Info, 40);

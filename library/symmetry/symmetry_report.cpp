@@ -124,7 +124,7 @@ void Write_Centring_Vectors(const SpaceGroup_Record& Spg, int unit) {
         std::string vector;
         Format_Fraction_Vector_1Digit(Spg.Centring_Vectors(j), vector, 40);
         const int e = j - 1;
-        if (!rows.Place(e, " => Latt(" + runtime::Format_Text("(i2)", e) +
+        if (!rows.Place(e, " => Latt(" + runtime::Format_Text_Whole("(i2)", e) +
                                "): " + std::string(Trimmed(vector))))
             break;
     }

@@ -376,8 +376,9 @@ void Setting_Change_NonConv(const Mat3& Transform_Matrix, const Vec3& New_Origin
 
     const bool identity = Matrices_Equal(P, Mat3::identity(), 3);
     const float d = Determinant_3x3(Transform_Matrix);
-    text = Fixed_Text(std::string(Trimmed(text)) + " det: " + runtime::Format_Text("(f6.2)", d),
-                      Transformation_Text_Length);
+    text =
+        Fixed_Text(std::string(Trimmed(text)) + " det: " + runtime::Format_Text_Whole("(f6.2)", d),
+                   Transformation_Text_Length);
 
     Mat3 Q;
     int fail = 0;

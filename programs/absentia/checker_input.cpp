@@ -270,8 +270,8 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
             return false;
         }
         if (m < 5) {
-            quarnel::Report_Error("The number of reflections read " + rt::Format_Text("(i2)", m) +
-                                  " is too low!");
+            quarnel::Report_Error("The number of reflections read " +
+                                  rt::Format_Text_Whole("(i2)", m) + " is too low!");
             return false;
         }
         for (int i = 1; i <= m && t.Count < t.Capacity; ++i) {

@@ -142,13 +142,13 @@ bool Select_Space_Groups() {
         "                Crystal System      : " + Padded(system->name, 12),
         std::string("                Check centred cells?: ") + job.Check_Centred};
     if (job.Powder) {
-        conditions.push_back(rt::Format_Text("(a,f8.4)", "                Maximum angle       : ",
-                                             job.Max_Angle));
-        conditions.push_back(rt::Format_Text("(a,f8.4)", "                Number of FWHMs     : ",
-                                             job.FWHM_Factor));
+        conditions.push_back(rt::Format_Text_Whole(
+            "(a,f8.4)", "                Maximum angle       : ", job.Max_Angle));
+        conditions.push_back(rt::Format_Text_Whole(
+            "(a,f8.4)", "                Number of FWHMs     : ", job.FWHM_Factor));
     }
     conditions.push_back(
-        rt::Format_Text("(a,f8.2)", "                Threshold in %      : ", job.Threshold));
+        rt::Format_Text_Whole("(a,f8.2)", "                Threshold in %      : ", job.Threshold));
     const std::string title_line = " => Title of the hkl file: " + std::string(Trimmed(job.Title));
     quarnel::Append_Info_Text("    ", 1);
     for (const std::string& l : banner()) info(l);
@@ -173,8 +173,8 @@ bool Select_Space_Groups() {
     if (job.Powder) {
         report.line("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
         auto row = [&](int i) {
-            report.line(rt::Format_Text("(a,3i4,4f12.4,i4)", "    ", t.Hkl(i), t.Intensity(i),
-                                        t.Sigma(i), t.Two_Theta(i), t.FWHM(i), t.Good(i)));
+            report.line(rt::Format_Text_Whole("(a,3i4,4f12.4,i4)", "    ", t.Hkl(i), t.Intensity(i),
+                                              t.Sigma(i), t.Two_Theta(i), t.FWHM(i), t.Good(i)));
         };
         if (n >= 1) {
             row(1);
@@ -195,14 +195,14 @@ bool Select_Space_Groups() {
                 t.Good(i) = 1;
                 ++good;
             }
-            report.line(rt::Format_Text("(a,3i4,2f12.4,i4)", "    ", t.Hkl(i), t.Intensity(i),
-                                        t.Sigma(i), t.Good(i)));
+            report.line(rt::Format_Text_Whole("(a,3i4,2f12.4,i4)", "    ", t.Hkl(i), t.Intensity(i),
+                                              t.Sigma(i), t.Good(i)));
         }
     }
     if (good < 5) {
         const std::string detail =
-            job.Powder ? rt::Format_Text("(a,f8.4)", "... diminish de value of DFW, now DFW= ",
-                                         job.FWHM_Factor)
+            job.Powder ? rt::Format_Text_Whole(
+                             "(a,f8.4)", "... diminish de value of DFW, now DFW= ", job.FWHM_Factor)
                        : std::string("Humm..., re-measure your crystal! ");
         quarnel::Show_Warning_Box("Too few GOOD reflections! \r\n" + std::string(Trimmed(detail)));
         return false;
@@ -240,13 +240,17 @@ bool Select_Space_Groups() {
     }
     const int tested = system->last - system->first + 1;
     const int accepted = static_cast<int>(Possible_Groups.size());
-    const std::string s_good = rt::Format_Text("(a,i5)", " => Number of good reflections  : ", good);
-    const std::string s_max = rt::Format_Text("(a,f12.4)", "    Maximum intensity           : ", t.Imax);
-    const std::string s_min = rt::Format_Text("(a,f12.4)", "    Minimum (for observed)      : ", T);
+    const std::string s_good =
+        rt::Format_Text_Whole("(a,i5)", " => Number of good reflections  : ", good);
+    const std::string s_max =
+        rt::Format_Text_Whole("(a,f12.4)", "    Maximum intensity           : ", t.Imax);
+    const std::string s_min =
+        rt::Format_Text_Whole("(a,f12.4)", "    Minimum (for observed)      : ", T);
     const std::string s_tested =
-        rt::Format_Text("(a,i3)", "    Number of Space Group tested: ", tested);
-    const std::string s_list = rt::Format_Text(
-        "(a,i3,a)", " => LIST OF POSSIBLE SPACE GROUPS, a total of ", accepted, " groups are possible");
+        rt::Format_Text_Whole("(a,i3)", "    Number of Space Group tested: ", tested);
+    const std::string s_list =
+        rt::Format_Text_Whole("(a,i3,a)", " => LIST OF POSSIBLE SPACE GROUPS, a total of ",
+                              accepted, " groups are possible");
     info("   ");
     for (const std::string* l : {&s_good, &s_max, &s_min, &s_tested}) info(*l);
     info("   ");
@@ -297,12 +301,13 @@ bool Select_Space_Groups() {
         const quarnel::SpaceGroup_Table_Entry& row = quarnel::SpaceGroup_Table(pg.Row);
         std::string hm = Padded(quarnel::Trimmed_Left(row.HM_Symbol), 12);
         hm = hm.substr(0, 1) + quarnel::Lower_Case(hm.substr(1));
-        const std::string head_part = rt::Format_Text("(i10)", row.Group_Number) +
+        const std::string head_part = rt::Format_Text_Whole("(i10)", row.Group_Number) +
                                       std::string(19, ' ') + hm + std::string(10, ' ') +
                                       Padded(row.Hall_Symbol, 16).substr(0, 15);
         const std::string line =
-            job.Powder ? head_part + rt::Format_Text("(f8.2)", float(p_max) / float(pg.Positions))
-                       : head_part + rt::Format_Text("(i8)", pg.Absences);
+            job.Powder
+                ? head_part + rt::Format_Text_Whole("(f8.2)", float(p_max) / float(pg.Positions))
+                : head_part + rt::Format_Text_Whole("(i8)", pg.Absences);
         info(line);
         report.line(line);
     }

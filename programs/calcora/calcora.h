@@ -6,6 +6,7 @@
 // leaves at once, and the principal menu writes its close message.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 #include "symmetry/symmetry_record.h"
 
 namespace calcora {
@@ -75,6 +77,37 @@ inline bool Cell_Given = false;
 inline std::string Cartesian_Frame_Choice = "C";
 
 // ---------------------------------------------------------------------------------------------
+// The listings. Every number calcora writes is a typed answer or a value computed from one, and
+// no answer is bounded to its listing's field: a line whose numbers fit their fields keeps its
+// columns, and one with a number too wide for its field is written whole (each such number after
+// a blank) rather than as asterisks.
+
+// Whether every number of the items fits its field of the format: a field too narrow for its
+// number is the only place where the fixed and the whole texts differ in asterisks.
+template <class... Args>
+bool Listing_Fits(std::string_view format, const Args&... items) {
+    std::string fixed;
+    quarnel::runtime::Format_Text_Checked(fixed, format, items...);
+    const std::string whole = quarnel::runtime::Format_Text_Whole(format, items...);
+    return std::count(fixed.begin(), fixed.end(), '*') ==
+           std::count(whole.begin(), whole.end(), '*');
+}
+
+template <class... Args>
+std::string Listing_Text(std::string_view format, const Args&... items) {
+    return Listing_Fits(format, items...) ? quarnel::runtime::Format_Text(format, items...)
+                                          : quarnel::runtime::Format_Text_Whole(format, items...);
+}
+
+// Writes the listing's line (or lines, at a '/' of the format) on a numbered unit; the iostat.
+template <class... Args>
+int Write_Listing(int unit, std::string_view format, const Args&... items) {
+    return Listing_Fits(format, items...)
+               ? quarnel::runtime::Write_Formatted(unit, format, items...)
+               : quarnel::runtime::Write_Formatted_Whole(unit, format, items...);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Dialogue steps.
 
 // Clears the terminal with an ANSI sequence when the console is one; writes nothing otherwise.
@@ -106,6 +139,15 @@ bool Read_Integers(std::span<int> values);
 // Reads exactly `count` values from `line` (blanks or commas between them).
 bool Parse_Reals(std::string_view line, std::span<float> values);
 bool Parse_Integers(std::string_view line, std::span<int> values);
+
+// Whether the cell's metric holds in single precision: every tensor element and both volumes
+// finite and the volumes above zero. A cell of edges near 1e13 or 1e-13 Angstrom passes the
+// library's checks but gives infinite or vanishing volumes, and every value measured in it would
+// be Infinity or NaN.
+bool Metric_Holds(const quarnel::Cell_Type& cell);
+// The message of a cell whose metric does not hold.
+inline constexpr std::string_view Metric_Not_Held =
+    " => The cell's volume or its reciprocal cannot be computed: edges too long or too short";
 
 // The geometry options measure in the metric of the current cell: without one they write
 // " -> The unit cell must be given first !", pause and return true.

@@ -63,8 +63,8 @@ void Calc_Position_Multiplicity() {
             const int m = quarnel::Calc_Site_Multiplicity(x, spg);
             const float o = static_cast<float>(m) / static_cast<float>(spg.Multiplicity);
             Write_Line("");
-            rt::Write_Formatted(rt::Console_Output_Unit, "(a,i4,a,f7.4)", " Multiplicity: ", m,
-                                "     Occupancy(SHELX/Marlinde) proportional to: ", o);
+            Write_Listing(rt::Console_Output_Unit, "(a,i4,a,f7.4)", " Multiplicity: ", m,
+                          "     Occupancy(SHELX/Marlinde) proportional to: ", o);
             Pause();
         }
     }
@@ -106,6 +106,11 @@ void Load_Current_Structure() {
         if (const std::string fault = quarnel::Structure_Number_Fault(read.Cell, read.Atoms);
             !fault.empty()) {
             Write_Line(" => " + fault + " (" + name + ")");
+            Pause();
+            continue;
+        }
+        if (!Metric_Holds(read.Cell)) {
+            Write_Line(std::string(Metric_Not_Held) + " (" + name + ")");
             Pause();
             continue;
         }
@@ -154,10 +159,10 @@ void Show_Current_Structure() {
     Write_Line("");
     quarnel::Print_Atom_List(s.Atoms, 1);
     Write_Line("");
-    rt::Write_Formatted(rt::Console_Output_Unit, "(a,f8.4)",
-                        " => Total positive charge per unit cell: ", s.Positive_Charge);
-    rt::Write_Formatted(rt::Console_Output_Unit, "(a,f8.4)",
-                        " => Total negative charge per unit cell: ", -s.Negative_Charge);
+    Write_Listing(rt::Console_Output_Unit, "(a,f8.4)",
+                  " => Total positive charge per unit cell: ", s.Positive_Charge);
+    Write_Listing(rt::Console_Output_Unit, "(a,f8.4)",
+                  " => Total negative charge per unit cell: ", -s.Negative_Charge);
     Write_Line("");
     Pause();
 }
@@ -225,11 +230,11 @@ void Calc_Ionic_Polarisation() {
         std::string label = atom.Label + ",  Charge: ";
         label =
             label.size() > 15 ? label.substr(0, 15) : std::string(15 - label.size(), ' ') + label;
-        rt::Write_Formatted(u, "(a,a,f8.2,a,i3)", " => Atom: ", label, q,
-                            "     Modified Multiplicity:", static_cast<int>(positions.size()));
+        Write_Listing(u, "(a,a,f8.2,a,i3)", " => Atom: ", label, q,
+                      "     Modified Multiplicity:", static_cast<int>(positions.size()));
         Vec3 mean{};
         for (const auto& [x, qeff] : positions) {
-            rt::Write_Formatted(u, "(a,3f9.5,a,f9.5)", " => (x,y,z): ", x, "  Qeff=", qeff);
+            Write_Listing(u, "(a,3f9.5,a,f9.5)", " => (x,y,z): ", x, "  Qeff=", qeff);
             Vec3& sum = qeff > 1.0e-5f ? sum_plus : sum_minus;
             (qeff > 1.0e-5f ? n_plus : n_minus) += 1;
             for (int c = 1; c <= 3; ++c) {
@@ -238,8 +243,8 @@ void Calc_Ionic_Polarisation() {
             }
         }
         for (int c = 1; c <= 3; ++c) mean(c) /= static_cast<float>(positions.size());
-        rt::Write_Formatted(u, "(a,3f10.5,a)",
-                            "    Average of vector positions w.r.to (1/2,1/2,1/2): (", mean, " )");
+        Write_Listing(u, "(a,3f10.5,a)", "    Average of vector positions w.r.to (1/2,1/2,1/2): (",
+                      mean, " )");
     }
     if (n_plus == 0 || n_minus == 0) {
         // One side without positions has no centre.
@@ -258,20 +263,20 @@ void Calc_Ionic_Polarisation() {
     const Vec3 distance = quarnel::Calc_Cartesian_Vector("D", separation, s.Cell);
     const float moment = Length_Of(d);
     const float volume = s.Cell.Volume;
-    rt::Write_Formatted(u, "(/,a,3f12.4,a)", " => Geometric centre of Q+ (fract. coordinates): (",
-                        c_plus, " )");
-    rt::Write_Formatted(u, "(a,3f12.4,a)", " => Geometric centre of Q- (fract. coordinates): (",
-                        c_minus, " )");
-    rt::Write_Formatted(u, "(a,f12.4)",
-                        " => Distance between  Q+  and  Q- (Angstrom): ", Length_Of(distance));
-    rt::Write_Formatted(u, "(a,f12.4)", " => Ionic Dipolar Moment (electron.Angstrom): ", moment);
-    rt::Write_Formatted(u, "(a,e12.4)",
-                        " => Ionic Dipolar Moment (Coulomb.Metre): ", moment * 1.6021766e-29f);
-    rt::Write_Formatted(u, "(a,3f12.4,a)", " => Cartesian Dipolar Moment vector   :(", d, " )");
-    rt::Write_Formatted(u, "(a,f12.4)",
-                        " => Ionic Polarisation (Coulomb/m^2)  : ", moment * 16.021765f / volume);
-    rt::Write_Formatted(u, "(a,f12.4)",
-                        " => Ionic Polarisation (uCoulomb/cm^2): ", moment * 1602.1765f / volume);
+    Write_Listing(u, "(/,a,3f12.4,a)", " => Geometric centre of Q+ (fract. coordinates): (", c_plus,
+                  " )");
+    Write_Listing(u, "(a,3f12.4,a)", " => Geometric centre of Q- (fract. coordinates): (", c_minus,
+                  " )");
+    Write_Listing(u, "(a,f12.4)",
+                  " => Distance between  Q+  and  Q- (Angstrom): ", Length_Of(distance));
+    Write_Listing(u, "(a,f12.4)", " => Ionic Dipolar Moment (electron.Angstrom): ", moment);
+    Write_Listing(u, "(a,e12.4)",
+                  " => Ionic Dipolar Moment (Coulomb.Metre): ", moment * 1.6021766e-29f);
+    Write_Listing(u, "(a,3f12.4,a)", " => Cartesian Dipolar Moment vector   :(", d, " )");
+    Write_Listing(u, "(a,f12.4)",
+                  " => Ionic Polarisation (Coulomb/m^2)  : ", moment * 16.021765f / volume);
+    Write_Listing(u, "(a,f12.4)",
+                  " => Ionic Polarisation (uCoulomb/cm^2): ", moment * 1602.1765f / volume);
     if (moment > 1.0e-5f) {
         const char* texts[] = {" => Angle of Polarisation vector with a-axis: ",
                                " => Angle of Polarisation vector with b-axis: ",
@@ -281,7 +286,7 @@ void Calc_Ionic_Polarisation() {
             e(axis) = 1.0f;
             const float angle =
                 Angle_Between_Vectors(quarnel::Calc_Cartesian_Vector("D", e, s.Cell), d);
-            rt::Write_Formatted(u, "(a,f10.3,a)", texts[axis - 1], angle, " degrees");
+            Write_Listing(u, "(a,f10.3,a)", texts[axis - 1], angle, " degrees");
         }
     }
     Pause();

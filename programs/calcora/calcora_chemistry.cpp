@@ -17,7 +17,7 @@ namespace {
 std::string Oxidation_Text(const quarnel::Element_Table_Entry& e) {
     std::string text;
     for (int i = 1; i <= 5; ++i)
-        if (e.Oxidation_States(i) != 0) text += rt::Format_Text("(i3)", e.Oxidation_States(i));
+        if (e.Oxidation_States(i) != 0) text += Listing_Text("(i3)", e.Oxidation_States(i));
     text.resize(20, ' ');
     return text;
 }
@@ -29,15 +29,15 @@ void Show_Element(const quarnel::Element_Table_Entry& e, bool by_number) {
     symbol.resize(2, ' ');
     Write_Line(" ");
     Write_Line(" ");
-    rt::Write_Formatted(u, "(5x,a,a)", "            Name: ", name);
-    rt::Write_Formatted(u, "(5x,a,a)", "          Symbol: ", symbol);
-    rt::Write_Formatted(u, "(5x,a,i3)", "   Atomic Number: ", e.Z);
-    rt::Write_Formatted(u, by_number ? "(5x,a,f10.5)" : "(5x,a,f8.4)",
-                        "   Atomic Weight: ", e.Atomic_Weight);
+    Write_Listing(u, "(5x,a,a)", "            Name: ", name);
+    Write_Listing(u, "(5x,a,a)", "          Symbol: ", symbol);
+    Write_Listing(u, "(5x,a,i3)", "   Atomic Number: ", e.Z);
+    Write_Listing(u, by_number ? "(5x,a,f10.5)" : "(5x,a,f8.4)",
+                  "   Atomic Weight: ", e.Atomic_Weight);
     const char* radius = by_number ? "(5x,a,f6.3)" : "(5x,a,2x,f6.3)";
-    rt::Write_Formatted(u, radius, " Covalent Radius: ", e.Covalent_Radius);
-    rt::Write_Formatted(u, radius, "    Waals Radius: ", e.VdW_Radius);
-    rt::Write_Formatted(u, "(5x,a,a)", "Oxidation States: ", Oxidation_Text(e));
+    Write_Listing(u, radius, " Covalent Radius: ", e.Covalent_Radius);
+    Write_Listing(u, radius, "    Waals Radius: ", e.VdW_Radius);
+    Write_Listing(u, "(5x,a,a)", "Oxidation States: ", Oxidation_Text(e));
     Write_Line(" ");
     Write_Line(" ");
 }

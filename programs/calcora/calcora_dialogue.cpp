@@ -67,6 +67,19 @@ bool Read_Answer(std::string& answer, std::size_t width) {
     return true;
 }
 
+bool Metric_Holds(const quarnel::Cell_Type& cell) {
+    const auto finite = [](const quarnel::Mat3& m) {
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j)
+                if (!std::isfinite(m(i, j))) return false;
+        return true;
+    };
+    return std::isfinite(cell.Volume) && std::isfinite(cell.Rec_Volume) &&
+           std::isnormal(cell.Volume) && std::isnormal(cell.Rec_Volume) && finite(cell.GD) &&
+           finite(cell.GR) && finite(cell.Cr_Orth_cel) && finite(cell.Orth_Cr_cel) &&
+           finite(cell.BL_M) && finite(cell.BL_Minv);
+}
+
 bool Is_Blank(std::string_view text) {
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -194,8 +207,8 @@ Generators_Answer Read_Generators(const Generator_Prompts& prompts,
         }
         n = Split_Generator_List(list, 30, 10, gen);
         for (int i = 1; i <= n; ++i)
-            rt::Write_Formatted(rt::Console_Output_Unit, "(a,i3,a,a)", "  => Generator #", i, ": ",
-                                rt::Sized_Text(gen(i), 30));
+            Write_Listing(rt::Console_Output_Unit, "(a,i3,a,a)", "  => Generator #", i, ": ",
+                          rt::Sized_Text(gen(i), 30));
         return n == 0 ? Generators_Answer::Zero : Generators_Answer::Given;
     }
     Write_Line(" ");

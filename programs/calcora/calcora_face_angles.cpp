@@ -217,12 +217,12 @@ std::vector<const Edge_Pair*> Rows_Of_Angle(const std::vector<Edge_Pair>& table,
 
 void Write_Solution_Block(const Trapezoid_Solution& s) {
     Write_Line("");
-    Write_Line(rt::Format_Text("(a,i5,4x,3i3,a,3i3,f10.3,a,f7.3)", "   Sol# ", s.Ordinal,
-                               s.Pairs[0][0], " --- ", s.Pairs[0][1], s.Gamma[0],
-                               "   R-factor(%)=", s.R));
+    Write_Line(Listing_Text("(a,i5,4x,3i3,a,3i3,f10.3,a,f7.3)", "   Sol# ", s.Ordinal,
+                            s.Pairs[0][0], " --- ", s.Pairs[0][1], s.Gamma[0],
+                            "   R-factor(%)=", s.R));
     for (int k = 1; k < 4; ++k)
-        Write_Line(rt::Format_Text("(a,9x,3i3,a,3i3,f10.3)", "        ", s.Pairs[k][0], " --- ",
-                                   s.Pairs[k][1], s.Gamma[k]));
+        Write_Line(Listing_Text("(a,9x,3i3,a,3i3,f10.3)", "        ", s.Pairs[k][0], " --- ",
+                                s.Pairs[k][1], s.Gamma[k]));
 }
 
 // Every assignment of a theta-1 pair and a theta-3 pair whose cross angles close the
@@ -293,16 +293,16 @@ bool Search_Trapezoid_Solutions(const Plane_Vector_List& list,
 
 void Write_Trapezoid_Summary(const Trapezoid_Solution& s, const std::array<float, 4>& theta) {
     Write_Line("");
-    Write_Line(rt::Format_Text("(a,i3,a,f7.3)", " -> The best solution is that of number: ",
-                               s.Ordinal, " of R-Factor(%)=", s.R));
+    Write_Line(Listing_Text("(a,i3,a,f7.3)", " -> The best solution is that of number: ", s.Ordinal,
+                            " of R-Factor(%)=", s.R));
     Write_Line(
-        rt::Format_Text("(a,i2,a)", "    and ", s.Equivalents, " additional equivalent solutions"));
+        Listing_Text("(a,i2,a)", "    and ", s.Equivalents, " additional equivalent solutions"));
     Write_Line("");
     Write_Line("           u  v  w  ---  u  v  w   Angle(Obs)  Angle(Cal)    Obs-Cal");
     Write_Line("");
     for (int k = 0; k < 4; ++k)
-        Write_Line(rt::Format_Text("(a,6x,3i3,a,3i3,3f12.3)", "   ", s.Pairs[k][0], " --- ",
-                                   s.Pairs[k][1], theta[k], s.Gamma[k], theta[k] - s.Gamma[k]));
+        Write_Line(Listing_Text("(a,6x,3i3,a,3i3,3f12.3)", "   ", s.Pairs[k][0], " --- ",
+                                s.Pairs[k][1], theta[k], s.Gamma[k], theta[k] - s.Gamma[k]));
 }
 
 }  // namespace
@@ -321,8 +321,8 @@ void Index_Trapezoid_Edges() {
         std::array<float, 4> theta{};
         static constexpr int edges[3][2] = {{1, 2}, {2, 3}, {3, 4}};
         for (int i = 0; i < 3 && a == Answer::Read; ++i)
-            a = Ask_Free_Real(rt::Format_Text("(a,i2,a,i2,a)", " => Enter the angle between edge: ",
-                                              edges[i][0], " and edge ", edges[i][1], ": "),
+            a = Ask_Free_Real(Listing_Text("(a,i2,a,i2,a)", " => Enter the angle between edge: ",
+                                           edges[i][0], " and edge ", edges[i][1], ": "),
                               theta[i], " -> Error in the angle ... retry!");
         if (a == Answer::Exit) return;
         if (a == Answer::Retry) continue;
@@ -340,7 +340,7 @@ void Index_Trapezoid_Edges() {
         bool found = false;
         quarnel::Calc_Zone_Axis_Basis(lmax[0], plane, Current_Cell, basis, found, "R");
         if (!found) {
-            Write_Line(rt::Format_Text(
+            Write_Line(Listing_Text(
                 "(a,3i3,a)",
                 " => Problem in getting the basis in the direct plane perpendicular to [", plane,
                 "]*"));
@@ -348,10 +348,8 @@ void Index_Trapezoid_Edges() {
             continue;
         }
         Write_Line("");
-        Write_Line(
-            rt::Format_Text("(a,3i4,a)", "    Basis vector-a1: [", basis.First_Vector, " ]"));
-        Write_Line(
-            rt::Format_Text("(a,3i4,a)", "    Basis vector-a2: [", basis.Second_Vector, " ]"));
+        Write_Line(Listing_Text("(a,3i4,a)", "    Basis vector-a1: [", basis.First_Vector, " ]"));
+        Write_Line(Listing_Text("(a,3i4,a)", "    Basis vector-a2: [", basis.Second_Vector, " ]"));
         Plane_Vector_List list;
         if (!List_Plane_Lattice_Vectors(basis.First_Vector, basis.Second_Vector, lmax[0],
                                         Current_Cell, list, "D")) {
@@ -415,7 +413,7 @@ void List_Zone_Planes_Angles() {
             special.resize(ns[0]);
             for (int l = 1; l <= ns[0] && a == Answer::Read; ++l)
                 a = Ask_Free_Real(
-                    rt::Format_Text("(a,i2,a)", " => Enter the special angle : ", l, ": "),
+                    Listing_Text("(a,i2,a)", " => Enter the special angle : ", l, ": "),
                     special[l - 1], " -> Error in the special angle ... retry!");
             if (a == Answer::Exit) return;
             if (a == Answer::Retry) continue;
@@ -432,7 +430,7 @@ void List_Zone_Planes_Angles() {
         bool found = false;
         quarnel::Calc_Zone_Axis_Basis(dmin[0], axis, Current_Cell, basis, found);
         if (!found) {
-            Write_Line(rt::Format_Text(
+            Write_Line(Listing_Text(
                 "(a,3i3,a)",
                 " => Problem in getting the basis in the reciprocal plane perpendicular to [", axis,
                 "]"));
@@ -457,8 +455,8 @@ void List_Zone_Planes_Angles() {
                 const float nu =
                     Calc_Cartesian_Angle(ep.Cartesian, eq.Cartesian, ep.Length, eq.Length);
                 const float phi = 180.0f - nu;
-                Write_Line(rt::Format_Text("(4x,3i4,4x,3i4,6x,f10.4,6x,f10.4)", ep.Indices,
-                                           eq.Indices, nu, phi));
+                Write_Line(Listing_Text("(4x,3i4,4x,3i4,6x,f10.4,6x,f10.4)", ep.Indices, eq.Indices,
+                                        nu, phi));
                 for (int l = 1; l <= int(special.size()); ++l)
                     if (tau > std::fabs(phi - special[l - 1])) matches.push_back({phi, p, q, l});
             }
@@ -469,9 +467,9 @@ void List_Zone_Planes_Angles() {
             Write_Line("    Face indices    Face indices     Observed Angle     Calculated Angle");
             Write_Line("    ============    ============     ==============     ================");
             for (const Face_Angle_Match& m : matches)
-                Write_Line(rt::Format_Text(
-                    "(4x,3i4,4x,3i4,7x,f10.4,7x,f10.4)", list.Entries[m.p - 1].Indices,
-                    list.Entries[m.q - 1].Indices, special[m.Special - 1], m.Angle));
+                Write_Line(
+                    Listing_Text("(4x,3i4,4x,3i4,7x,f10.4,7x,f10.4)", list.Entries[m.p - 1].Indices,
+                                 list.Entries[m.q - 1].Indices, special[m.Special - 1], m.Angle));
         }
         Write_Line("");
         Pause();

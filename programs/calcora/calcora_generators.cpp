@@ -100,8 +100,8 @@ void Hall_Symbol_From_Generators() {
         std::string hall;
         quarnel::Derive_Hall_Symbol(spg, &hall);
         Write_Line(" ");
-        Write_Line(" " + rt::Format_Text("(a,a)",
-                                         "  Calculated Hall Symbol : ", rt::Sized_Text(hall, 16)));
+        Write_Line(" " +
+                   Listing_Text("(a,a)", "  Calculated Hall Symbol : ", rt::Sized_Text(hall, 16)));
         Write_Line(" ");
         Pause();
         return;
@@ -127,7 +127,7 @@ void Show_Operator_Symbols() {
             quarnel::Format_Operator_Text(rotation, translation, normalised, 80);
             Write_Line(" ");
             Write_Line(" Generator: " + std::to_string(i) + "     : " +
-                       rt::Format_Text("(a)", rt::Sized_Text(gen(i), 30)));
+                       Listing_Text("(a)", rt::Sized_Text(gen(i), 30)));
             quarnel::Get_Symmetry_Element_Text(gen(i), symbol, 80);
             Write_Line("    Symbol:       " + std::string(quarnel::Trimmed(normalised)) + "   " +
                        std::string(quarnel::Trimmed(symbol)));

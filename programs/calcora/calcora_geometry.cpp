@@ -197,6 +197,12 @@ void Enter_Current_Cell() {
                 Pause();
                 continue;
             }
+            if (!Metric_Holds(cell)) {
+                Write_Line(" -> Error in the unit cell parameters ... retry!");
+                Write_Line(Metric_Not_Held);
+                Pause();
+                continue;
+            }
             Current_Cell = cell;
             quarnel::Print_Cell_Metrics(Current_Cell);
             Cell_Given = true;
@@ -231,7 +237,7 @@ void Calc_Zone_Axis_Of_Planes() {
         const quarnel::IVec3 axis = quarnel::Vector_Product_3D(h1, h2);
         Write_Line("    (Indices) Plane1  (Indices) Plane2    [Zone Axis]   ");
         Write_Line("     ==============    ==============     ============ ");
-        Write_Line(rt::Format_Text("(3(6x,3i4))", h1, h2, axis));
+        Write_Line(Listing_Text("(3(6x,3i4))", h1, h2, axis));
         Write_Line(" ");
         Pause();
     }
@@ -254,10 +260,10 @@ void Calc_Angle_Direct_Directions() {
                 "               Direct space[A]         Cartesian "
                 "components[e]    Reciprocal Components[A*]");
             const char* fmt = "(a,2(3f8.4,2x),3f9.3)";
-            Write_Line(rt::Format_Text(fmt, "     First:", t[0], c1, Times(Current_Cell.GD, t[0])));
-            Write_Line(rt::Format_Text(fmt, "    Second:", t[1], c2, Times(Current_Cell.GD, t[1])));
-            Write_Line(rt::Format_Text("(2(a,f10.5))", "     Angle:", angle,
-                                       " degrees  or  180-Angle:", 180.0f - angle));
+            Write_Line(Listing_Text(fmt, "     First:", t[0], c1, Times(Current_Cell.GD, t[0])));
+            Write_Line(Listing_Text(fmt, "    Second:", t[1], c2, Times(Current_Cell.GD, t[1])));
+            Write_Line(Listing_Text("(2(a,f10.5))", "     Angle:", angle,
+                                    " degrees  or  180-Angle:", 180.0f - angle));
             return true;
         });
 }
@@ -279,10 +285,10 @@ void Calc_Angle_Reciprocal_Directions() {
                 "             Reciprocal space[A*]      Cartesian "
                 "components[e]     Direct Components[A]");
             const char* fmt = "(a,3(3f8.4,2x))";
-            Write_Line(rt::Format_Text(fmt, "     First:", h[0], c1, Times(Current_Cell.GR, h[0])));
-            Write_Line(rt::Format_Text(fmt, "    Second:", h[1], c2, Times(Current_Cell.GR, h[1])));
-            Write_Line(rt::Format_Text("(2(a,f10.5))", "     Angle:", angle,
-                                       " degrees  or  180-Angle: ", 180.0f - angle));
+            Write_Line(Listing_Text(fmt, "     First:", h[0], c1, Times(Current_Cell.GR, h[0])));
+            Write_Line(Listing_Text(fmt, "    Second:", h[1], c2, Times(Current_Cell.GR, h[1])));
+            Write_Line(Listing_Text("(2(a,f10.5))", "     Angle:", angle,
+                                    " degrees  or  180-Angle: ", 180.0f - angle));
             return true;
         });
 }
@@ -306,10 +312,10 @@ void Calc_Angle_Reciprocal_Direct() {
                 "             Reciprocal space[A*]      Cartesian components[e]     "
                 "Direct Components[A]");
             const char* fmt = "(a,3(3f8.4,2x))";
-            Write_Line(rt::Format_Text(fmt, "  h- First:", h, ch, Times(Current_Cell.GR, h)));
-            Write_Line(rt::Format_Text(fmt, "  u-Second:", Times(Current_Cell.GD, t), ct, t));
-            Write_Line(rt::Format_Text("(2(a,f10.5))", "     Angle:", angle,
-                                       " degrees  or 180-Angle:", 180.0f - angle));
+            Write_Line(Listing_Text(fmt, "  h- First:", h, ch, Times(Current_Cell.GR, h)));
+            Write_Line(Listing_Text(fmt, "  u-Second:", Times(Current_Cell.GD, t), ct, t));
+            Write_Line(Listing_Text("(2(a,f10.5))", "     Angle:", angle,
+                                    " degrees  or 180-Angle:", 180.0f - angle));
             return true;
         });
 }
@@ -328,12 +334,12 @@ void Calc_Unit_Reciprocal_Of_Direct() {
                 return false;
             }
             const Vec3 r = Times(Current_Cell.GD, t);
-            Write_Line(rt::Format_Text("(2(a,3f9.4),a)", "                        [uvw] : [", t,
-                                       "]  -> Unit vector: [", Scaled(t, 1.0f / d), "]"));
-            Write_Line(rt::Format_Text("(a,3f9.4,a)", "   Cartesian Unit vector[uvw]c: [",
-                                       Scaled(c, 1.0f / d), "]"));
-            Write_Line(rt::Format_Text("(a,3f9.4,a)", "  Reciprocal Unit vector[hkl]*: [",
-                                       Scaled(r, 1.0f / Length(Cart_R(r))), "]*"));
+            Write_Line(Listing_Text("(2(a,3f9.4),a)", "                        [uvw] : [", t,
+                                    "]  -> Unit vector: [", Scaled(t, 1.0f / d), "]"));
+            Write_Line(Listing_Text("(a,3f9.4,a)", "   Cartesian Unit vector[uvw]c: [",
+                                    Scaled(c, 1.0f / d), "]"));
+            Write_Line(Listing_Text("(a,3f9.4,a)", "  Reciprocal Unit vector[hkl]*: [",
+                                    Scaled(r, 1.0f / Length(Cart_R(r))), "]*"));
             return true;
         });
 }
@@ -352,12 +358,12 @@ void Calc_Unit_Direct_Of_Reciprocal() {
                 return false;
             }
             const Vec3 t = Times(Current_Cell.GR, h);
-            Write_Line(rt::Format_Text("(2(a,3f9.4),a)", "                        [hkl]*: [", h,
-                                       "]  -> Unit vector: [", Scaled(h, 1.0f / d), "]"));
-            Write_Line(rt::Format_Text("(a,3f9.4,a)", "   Cartesian Unit vector[hkl]c: [",
-                                       Scaled(c, 1.0f / d), "]"));
-            Write_Line(rt::Format_Text("(a,3f9.4,a)", "      Direct Unit vector[uvw] : [",
-                                       Scaled(t, 1.0f / Length(Cart_D(t))), "]*"));
+            Write_Line(Listing_Text("(2(a,3f9.4),a)", "                        [hkl]*: [", h,
+                                    "]  -> Unit vector: [", Scaled(h, 1.0f / d), "]"));
+            Write_Line(Listing_Text("(a,3f9.4,a)", "   Cartesian Unit vector[hkl]c: [",
+                                    Scaled(c, 1.0f / d), "]"));
+            Write_Line(Listing_Text("(a,3f9.4,a)", "      Direct Unit vector[uvw] : [",
+                                    Scaled(t, 1.0f / Length(Cart_D(t))), "]*"));
             return true;
         });
 }
@@ -381,13 +387,18 @@ void Change_Cell_Basis() {
         }
         Write_Line(" => Matrix corresponding to trasformation: " + text);
         for (int i = 1; i <= 3; ++i)
-            Write_Line(rt::Format_Text("(a,3f9.5)", "         ", m(i, 1), m(i, 2), m(i, 3)));
+            Write_Line(Listing_Text("(a,3f9.5)", "         ", m(i, 1), m(i, 2), m(i, 3)));
         quarnel::Cell_Type transformed;
         quarnel::Clear_Metrics_Error();
         quarnel::Transform_Cell(Current_Cell, m, transformed);
         if (quarnel::Metrics_Error) {
             // A singular basis spans no cell: say so instead of listing an empty one.
             Write_Line(" => " + quarnel::Metrics_Error_Text);
+            Pause();
+            continue;
+        }
+        if (!Metric_Holds(transformed)) {
+            Write_Line(Metric_Not_Held);
             Pause();
             continue;
         }

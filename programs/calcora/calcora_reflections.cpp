@@ -174,8 +174,8 @@ void Show_Reciprocal_Asu() {
             if (!Parse_Integers(line, v)) continue;
             const IVec3 h{v[0], v[1], v[2]};
             const IVec3 k = quarnel::Find_Asu_Equivalent(h, spg);
-            Write_Line(rt::Format_Text("(2(a,3i4))", " Input reflection: ", h,
-                                       "   Equivalent reflection in A.U.: ", k));
+            Write_Line(Listing_Text("(2(a,3i4))", " Input reflection: ", h,
+                                    "   Equivalent reflection in A.U.: ", k));
         }
     }
 }
@@ -201,8 +201,8 @@ void Put_Reflections_In_Asu() {
         Build_Equivalents(spg, h, phase, hkl, phases);
         for (std::size_t i = 0; i < hkl.size(); ++i) {
             if (quarnel::Get_Asu_Member(hkl[i], spg) != hkl[i]) continue;
-            Write_Line(rt::Format_Text("(a,3i4,f8.1)", " Reflection in asymmetric unit: ", hkl[i],
-                                       phases[i]));
+            Write_Line(Listing_Text("(a,3i4,f8.1)", " Reflection in asymmetric unit: ", hkl[i],
+                                    phases[i]));
         }
         Write_Line("");
         Pause();
@@ -252,10 +252,10 @@ void List_Equivalent_Reflections() {
         int lines = 0;
         for (std::size_t i = 0; i < hkl.size(); i += 2) {
             if (i + 1 < hkl.size())
-                Write_Line(rt::Format_Text("(5x,3i4,f8.1,10x,3i4,f8.1)", hkl[i], phases[i],
-                                           hkl[i + 1], phases[i + 1]));
+                Write_Line(Listing_Text("(5x,3i4,f8.1,10x,3i4,f8.1)", hkl[i], phases[i], hkl[i + 1],
+                                        phases[i + 1]));
             else
-                Write_Line(rt::Format_Text("(5x,3i4,f8.1)", hkl[i], phases[i]));
+                Write_Line(Listing_Text("(5x,3i4,f8.1)", hkl[i], phases[i]));
             if (++lines % 12 == 0) {
                 Write_Line("");
                 Pause();
@@ -290,6 +290,12 @@ void Write_Unique_Reflections() {
         if (quarnel::Metrics_Error) {
             // A cell without volume would give reflections without a meaning (and no end).
             Write_Line(" => " + quarnel::Metrics_Error_Text);
+            Pause();
+            continue;
+        }
+        if (!Metric_Holds(cell)) {
+            Write_Line(" -> Error in the unit cell parameters ... retry!");
+            Write_Line(Metric_Not_Held);
             Pause();
             continue;
         }
@@ -331,15 +337,14 @@ void Write_Unique_Reflections() {
         quarnel::Print_SpaceGroup_Info(spg, 1);
         quarnel::Print_Cell_Metrics(cell, 1);
         rt::Write_Line(1, "");
-        rt::Write_Formatted(1, "(a,2f8.4,a)", " => List of reflections within: ", limits[0],
-                            limits[1], " 1/Ang");
+        Write_Listing(1, "(a,2f8.4,a)", " => List of reflections within: ", limits[0], limits[1],
+                      " 1/Ang");
         rt::Write_Line(1, "");
         rt::Write_Line(1, "");
         rt::Write_Line(1, "   h   k   l    m     1/d         #");
         rt::Write_Line(1, "   ================================");
         for (int i = 1; i <= n; ++i)
-            rt::Write_Formatted(1, "(3i4,i5,f10.5,i8)", list(i).Hkl, list(i).Mult, list(i).Sinthl,
-                                i);
+            Write_Listing(1, "(3i4,i5,f10.5,i8)", list(i).Hkl, list(i).Mult, list(i).Sinthl, i);
         rt::Close_Unit(1);
     }
 }
@@ -359,7 +364,7 @@ void Show_Reflection_Multiplicity() {
         Write_Line("");
         if (h(1) == 0 && h(2) == 0 && h(3) == 0) return;
         const int m = quarnel::Calc_Reflection_Multiplicity(h, spg, true);
-        Write_Line(rt::Format_Text("(6x,a,3i4,a,i6)", "Multiplicity of reflection: ", h, " : ", m));
+        Write_Line(Listing_Text("(6x,a,3i4,a,i6)", "Multiplicity of reflection: ", h, " : ", m));
         Write_Line("");
         Pause();
     }

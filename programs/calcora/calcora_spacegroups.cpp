@@ -120,7 +120,7 @@ void List_Symmetry_Operators() {
         }
         rt::Write_Line(unit, " Full list of Symmetry Operators for space group: " + spg.HM_Symbol);
         rt::Write_Line(unit, Rule(1, 60));
-        rt::Write_Formatted(unit, "(a,i4)", " General Multiplicity: ", spg.Multiplicity);
+        Write_Listing(unit, "(a,i4)", " General Multiplicity: ", spg.Multiplicity);
         rt::Write_Line(unit, "");
         std::string line;
         for (int i = 1; i <= spg.Multiplicity; ++i) {
@@ -128,7 +128,7 @@ void List_Symmetry_Operators() {
             quarnel::Format_Operator_Text(spg.Operators(i).Rotation, spg.Operators(i).Translation,
                                           text, 40);
             while (!text.empty() && text.back() == ' ') text.pop_back();
-            std::string entry = rt::Format_Text("(a,i3,a)", " => SYMM(", i, "): ") + text;
+            std::string entry = Listing_Text("(a,i3,a)", " => SYMM(", i, "): ") + text;
             const std::size_t field = (i % 2 == 1) ? 39 : 41;
             entry.resize(field, ' ');
             line += entry;
@@ -201,7 +201,7 @@ void Build_NonConventional_Group() {
             std::string fractions;
             quarnel::Format_Fraction_Vector_2Digit(spgn.Centring_Vectors(i), fractions, 90);
             while (!fractions.empty() && fractions.back() == ' ') fractions.pop_back();
-            Write_Line(rt::Format_Text("(a,i3,a)", "   Lattice centring vector # ", i - 1, "   ") +
+            Write_Line(Listing_Text("(a,i3,a)", "   Lattice centring vector # ", i - 1, "   ") +
                        fractions);
         }
         for (int i = 1; i <= spgn.Multiplicity; ++i) {
@@ -212,7 +212,7 @@ void Build_NonConventional_Group() {
             quarnel::Read_Generator_Text(op, valid, &symbol);
             if (valid) quarnel::Get_Symmetry_Element_Text(op, symbol, 90);
             while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
-            std::string line = rt::Format_Text("(a,i4,a)", "SymmOp", i, ":  ") + op;
+            std::string line = Listing_Text("(a,i4,a)", "SymmOp", i, ":  ") + op;
             line.resize(61, ' ');
             Write_Line(line + "Symbol: " + symbol);
         }
@@ -257,6 +257,17 @@ void Transform_Group_Basis() {
         Write_Line(" Write the new Origin");
         if (!Read_Answer(line, 80)) return;
         const quarnel::Vec3 origin = Three_Numbers(line);
+        // The report states the change as a'=..., -> Origin: (...) with each term in a field of
+        // a few digits: a term beyond it is refused here rather than listed as asterisks.
+        std::string change;
+        quarnel::Format_Transformation_Text(p, origin, change, "IT");
+        if (change.find('*') != std::string::npos) {
+            Write_Line(
+                " -> Error in the P matrix or the origin: a term too large to be written "
+                "... retry!");
+            Pause();
+            continue;
+        }
         quarnel::NonConv_SpaceGroup_Record spgn;
         quarnel::Setting_Change_NonConv(p, origin, spg, spgn, "IT");
         SpaceGroup_Record transformed;
@@ -288,9 +299,9 @@ void Show_Laue_And_Point_Group() {
         Write_Line("             Table                       Calculated");
         Write_Line("    Laue Group   Point Group       Laue Group   Point Group");
         Write_Line(Rule(3, 57));
-        Write_Line(rt::Format_Text("(6x,a,10x,a,13x,a,10x,a)", rt::Sized_Text(spg.Laue_Class, 5),
-                                   rt::Sized_Text(spg.Point_Group, 5), rt::Sized_Text(laue, 5),
-                                   rt::Sized_Text(point, 5)));
+        Write_Line(Listing_Text("(6x,a,10x,a,13x,a,10x,a)", rt::Sized_Text(spg.Laue_Class, 5),
+                                rt::Sized_Text(spg.Point_Group, 5), rt::Sized_Text(laue, 5),
+                                rt::Sized_Text(point, 5)));
         Write_Line(" ");
         Pause();
     }
@@ -323,9 +334,9 @@ void Convert_Group_Conventions() {
         SpaceGroup_Record copy = spg;
         std::string applied, inverse;
         quarnel::Convert_Operator_Convention("IT", code, copy, applied, inverse);
-        Write_Line(rt::Format_Text(
+        Write_Line(Listing_Text(
             "(a,a)", "             Applied Transformation: ", rt::Sized_Text(applied, 35)));
-        Write_Line(rt::Format_Text(
+        Write_Line(Listing_Text(
             "(a,a)", "  Inverse of Applied Transformation: ", rt::Sized_Text(inverse, 35)));
         quarnel::Print_SpaceGroup_Info(copy);
         Write_Line(" ");

@@ -67,7 +67,7 @@ void List_Planes_At_Zone_Axis() {
         if (na >= 0 && nb >= 0 && nc >= 0 &&
             (na + 1.0) * (2.0 * nb + 1.0) * (2.0 * nc + 1.0) > Max_Zone_Planes) {
             Write_Line(" -> The search would try more than " +
-                       rt::Format_Text("(es8.1)", Max_Zone_Planes) +
+                       Listing_Text("(es8.1)", Max_Zone_Planes) +
                        " planes: give a larger minimum d-spacing ... retry!");
             Pause();
             continue;
@@ -77,8 +77,8 @@ void List_Planes_At_Zone_Axis() {
             quarnel::Calc_Cartesian_Vector("R", Vec3{float(p[0]), float(p[1]), float(p[2])}, cell);
         const float pn = Norm_Of(pc);
         Write_Line("");
-        Write_Line(rt::Format_Text("(a,3i3,a,3i3,a)", " => List of planes intersecting (", plane,
-                                   ") at the zone axis: [", axis, "]"));
+        Write_Line(Listing_Text("(a,3i3,a,3i3,a)", " => List of planes intersecting (", plane,
+                                ") at the zone axis: [", axis, "]"));
         int count = 0;
         for (int h = 0; h <= na; ++h)
             for (int k = nb; k >= -nb; --k)
@@ -100,8 +100,8 @@ void List_Planes_At_Zone_Axis() {
                                                    denominator));
                     const float angle = 180.0f - quarnel::Arccos_Deg(cosine);
                     if (angle < range[0] || angle > range[1]) continue;
-                    Write_Line(rt::Format_Text("(a,i5,a,3i4,a,f9.3,a)", "    #", ++count,
-                                               "  (hkl):", q, "  Angle:", angle, " degrees"));
+                    Write_Line(Listing_Text("(a,i5,a,3i4,a,f9.3,a)", "    #", ++count,
+                                            "  (hkl):", q, "  Angle:", angle, " degrees"));
                 }
         Write_Line(" ");
         Pause();
@@ -139,7 +139,7 @@ void Calc_Frame_From_Euler() {
         Write_Line("    given in the Standard Cartesian system, are:");
         const char* names[] = {" => u =(", " => v =(", " => w =("};
         for (int i = 0; i < 3; ++i)
-            Write_Line(rt::Format_Text("(a,3f10.5,a)", names[i], frame[i], ")"));
+            Write_Line(Listing_Text("(a,3f10.5,a)", names[i], frame[i], ")"));
         if (!Cell_Given) {
             Write_Line(
                 " -> The angles with directions need the unit cell: give it with option [1]");
@@ -171,7 +171,7 @@ void Calc_Frame_From_Euler() {
             }
             if (leave) return;
             const float n = Norm_Of(c);
-            Write_Line(rt::Format_Text(
+            Write_Line(Listing_Text(
                 "(a,3f10.5,a)", " => The angles of the direction [", Vec3{t[0], t[1], t[2]},
                 direct ? "] with vectors u,v & w are:" : "]* with vectors u,v & w are:"));
             const char* labels[] = {"    Angle(u,h) =", "    Angle(v,h) =", "    Angle(w,h) ="};
@@ -180,8 +180,8 @@ void Calc_Frame_From_Euler() {
                 const float cosine = std::fmax(
                     -1.0f, std::fmin(1.0f, (x(1) * c(1) + x(2) * c(2) + x(3) * c(3)) / n));
                 const float angle = quarnel::Arccos_Deg(cosine);
-                Write_Line(rt::Format_Text("(2(a,f10.5))", labels[i], angle,
-                                           " Complementary:", 180.0f - angle));
+                Write_Line(Listing_Text("(2(a,f10.5))", labels[i], angle,
+                                        " Complementary:", 180.0f - angle));
             }
         }
         Write_Line(" ");

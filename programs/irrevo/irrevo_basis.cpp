@@ -367,8 +367,10 @@ void Write_Constants(const std::vector<float>& constants) {
                 "expressions ");
 }
 
+// A site's, a representation's or a basis function's number: a job takes up to 250 sites, and a
+// number beyond the field is written whole.
 std::string I2(int v) {
-    return rt::Format_Text("(i2)", v);
+    return rt::Format_Text_Whole("(i2)", v);
 }
 
 }  // namespace

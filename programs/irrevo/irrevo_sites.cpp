@@ -152,7 +152,7 @@ bool Check_Sublattice_Site(int s) {
     // The run stops and its outputs are dropped: the reason goes to the console as well.
     Both("");
     Both("");
-    Both(" Fatal error: analysis for site " + rt::Format_Text("(i2)", s));
+    Both(" Fatal error: analysis for site " + rt::Format_Text_Whole("(i2)", s));
     for (int a = 1; a <= na; ++a)
         if (!marked[static_cast<std::size_t>(a)])
             Both(" => The atom at (" + Pos(site.atom_position(a)) +
@@ -205,7 +205,7 @@ void Add_Atom_Sites(const std::string& input_line) {
         field.insert(0, std::string(5 - std::min<std::size_t>(5, field.size()), ' '));
         if (static_cast<int>(J.split_notes.size()) < Max_Split_Notes)
             J.split_notes.push_back("   -> The atom site: " + field + " is split in " +
-                                    rt::Format_Text("(i2)", nsub) + " orbits");
+                                    rt::Format_Text_Whole("(i2)", nsub) + " orbits");
         label = (std::string(quarnel::Trimmed(label)) + "1").substr(0, 5);
     }
     const std::string first_label = label;
@@ -291,7 +291,7 @@ void Write_Site_Report() {
     Line(u, " => List of atoms within a primitive unit cell: ");
     for (int s = 1; s <= Irreps_Site_Table.site_count; ++s) {
         Line(u, "                 X       Y       Z           for site: " +
-                    rt::Format_Text("(i2)", s));
+                    rt::Format_Text_Whole("(i2)", s));
         const auto& site = Irreps_Site_Table.site(s);
         for (int a = 1; a <= site.atom_count; ++a) {
             std::string label = site.atom_label(a);
@@ -313,7 +313,7 @@ void Calculate_Site_Representations(int s) {
     S.returning_vector_missing = false;
     Line(u, "");
     Line(u, "");
-    Line(u, "     CALCULATIONS FOR SITE :" + rt::Format_Text("(i2)", s));
+    Line(u, "     CALCULATIONS FOR SITE :" + rt::Format_Text_Whole("(i2)", s));
     Line(u, "");
     Line(u, std::string(80, '='));
     Line(u, "       Sym.Op.     Atoms Numbers, phases and returning Vectors");

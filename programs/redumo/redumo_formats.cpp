@@ -68,9 +68,19 @@ void Check_Finite_Observation(const Observation& o, int line) {
                      std::string(quarnel::Trimmed(State.Last_Line)));
 }
 
-// The indices of an observation, as treated, fit the integrated-intensity file.
+// The indices of an observation, as treated, fit the integrated-intensity file, and so do its
+// intensity and sigma as scaled: that file writes them in fields of fourteen (of ten for
+// flipping ratios), which an average of equivalents does not exceed; a file read in its own
+// layout is written back in it.
 void Check_Observation(const Observation& o, int line) {
     Check_Finite_Observation(o, line);
+    const Reduction_Settings& s = State.Settings;
+    const float scale = s.Scale_Given ? s.Scale : 1.0f;
+    if (s.Format_Code != 7 && !rt::Fields_Hold(s.Format_Code == 8 ? "(2f10.6)" : "(2f14.4)",
+                                               o.Intensity * scale, o.Sigma * scale))
+        Stop(" => The intensity or sigma of the reflection in " + Reflection_Place(line) +
+             (s.Scale_Given ? ", times the SCALE," : "") +
+             " is beyond the fields of the integrated-intensity file: " + Last_Line_Text());
     for (int i = 1; i <= 3; ++i)
         if (std::abs(o.H(i)) > static_cast<float>(Max_Index))
             Stop(

@@ -262,9 +262,10 @@ void Write_Twinned() {
             first_rejected = false;
         }
         rt::Write_Line(Reject_Unit, "");
-        rt::Write_Line(Reject_Unit, rt::Format_Text("(a,3f6.2,2f10.2,a)", " => Reflection:", g.H(1),
-                                                    g.H(2), g.H(3), m.Average, m.Sigma,
-                                                    " has been rejected for the present TWIN LAW"));
+        rt::Write_Line(Reject_Unit,
+                       rt::Format_Text_Whole("(a,3f6.2,2f10.2,a)", " => Reflection:", g.H(1),
+                                             g.H(2), g.H(3), m.Average, m.Sigma,
+                                             " has been rejected for the present TWIN LAW"));
         for (int d = 1; d <= nd; ++d) {
             std::string line =
                 rt::Format_Text("(a,i3,a,3f6.2)", "                Domain:", d, "    -> ",
@@ -428,13 +429,13 @@ void Write_Summary() {
         " => Number of obs. with equival.  reflections: " + rt::Format_Text("(i10)", st.N_Eqv),
         " => Number of rejected (absences) reflections: " + rt::Format_Text("(i10)", st.N_Rejected),
         " => R-internal for equivalent reflections (%): " +
-            rt::Format_Text("(f10.2)", st.R_Internal),
+            rt::Format_Text_Whole("(f10.2)", st.R_Internal),
         " => R-weighted for equivalent reflections (%): " +
-            rt::Format_Text("(f10.2)", st.R_Weighted),
+            rt::Format_Text_Whole("(f10.2)", st.R_Weighted),
         " => Average Intensity of reflections         : " +
-            rt::Format_Text("(f10.2)", st.Average_Intensity),
+            rt::Format_Text_Whole("(f10.2)", st.Average_Intensity),
         " => Average sigma for equivalent reflections : " +
-            rt::Format_Text("(f10.2)", st.Average_Sigma)};
+            rt::Format_Text_Whole("(f10.2)", st.Average_Sigma)};
     Listing("");
     for (const std::string& l : lines) Listing(l);
     Console_Line("");
@@ -443,7 +444,7 @@ void Write_Summary() {
         Both(" => Number of domain rejected reflections    : " +
              rt::Format_Text("(i10)", st.N_Domain_Rejected));
         Both(" => Average intensity of domain rejected ref.: " +
-             rt::Format_Text("(f10.2)", st.Domain_Rejected_Average));
+             rt::Format_Text_Whole("(f10.2)", st.Domain_Rejected_Average));
     }
 }
 

@@ -35,16 +35,18 @@ IVec3 Main_Indices(const Vec3& h, int arm) {
     return Rounded_Int({{h(1) - k(1), h(2) - k(2), h(3) - k(3)}});
 }
 
+// The listings write an observation's intensity and sigma, and their averages, whole: the
+// integrated-intensity file bounds them at reading to its own wider fields.
 void Write_Member_Line(int e, const Observation& o, int arm) {
     if (State.Settings.K_Given) {
         const IVec3 hi = Main_Indices(o.H, arm);
-        Listing(rt::Format_Text("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)", e, o.H(1), o.H(2),
-                                o.H(3), o.Intensity, o.Sigma, hi(1), hi(2), hi(3), arm, o.Numor,
-                                o.Angle[0]));
+        Listing(rt::Format_Text_Whole("(i8,3f8.4,18x,2f12.3,3x,3i4,i5,i12,f10.4)", e, o.H(1),
+                                      o.H(2), o.H(3), o.Intensity, o.Sigma, hi(1), hi(2), hi(3),
+                                      arm, o.Numor, o.Angle[0]));
     } else {
         const IVec3 hi = Rounded_Int(o.H);
-        Listing(rt::Format_Text("(i8,3i4,18x,2f12.3,i12,f10.4)", e, hi(1), hi(2), hi(3),
-                                o.Intensity, o.Sigma, o.Numor, o.Angle[0]));
+        Listing(rt::Format_Text_Whole("(i8,3i4,18x,2f12.3,i12,f10.4)", e, hi(1), hi(2), hi(3),
+                                      o.Intensity, o.Sigma, o.Numor, o.Angle[0]));
     }
 }
 
@@ -52,12 +54,12 @@ void Write_Summary_Line(const Merged_Reflection& m) {
     const Observation& g = State.Obs(m.First);
     std::string line;
     if (State.Settings.K_Given) {
-        line = rt::Format_Text("('   =>',3f8.4,3i7,2f12.3)", g.H(1), g.H(2), g.H(3), m.NEqv,
-                               m.First, m.Last, m.Average, m.Sigma);
+        line = rt::Format_Text_Whole("('   =>',3f8.4,3i7,2f12.3)", g.H(1), g.H(2), g.H(3), m.NEqv,
+                                     m.First, m.Last, m.Average, m.Sigma);
     } else {
         const IVec3 hi = Rounded_Int(g.H);
-        line = rt::Format_Text("('   =>   ',3i4,i4,2i7,2f12.3)", hi(1), hi(2), hi(3), m.NEqv,
-                               m.First, m.Last, m.Average, m.Sigma);
+        line = rt::Format_Text_Whole("('   =>   ',3i4,i4,2i7,2f12.3)", hi(1), hi(2), hi(3), m.NEqv,
+                                     m.First, m.Last, m.Average, m.Sigma);
     }
     Listing(line + Dubious_Text(m.Dubious));
     Listing("");
@@ -67,14 +69,14 @@ void Reject(const Observation& o) {
     ++State.Stats.N_Rejected;
     const float* a = o.Angle;
     if (State.Settings.K_Given) {
-        rt::Write_Line(Reject_Unit,
-                       rt::Format_Text("(3f8.4,2f12.3,4f8.2,i12)", o.H(1), o.H(2), o.H(3),
-                                       o.Intensity, o.Sigma, a[0], a[1], a[2], a[3], o.Numor));
+        rt::Write_Line(Reject_Unit, rt::Format_Text_Whole("(3f8.4,2f12.3,4f8.2,i12)", o.H(1),
+                                                          o.H(2), o.H(3), o.Intensity, o.Sigma,
+                                                          a[0], a[1], a[2], a[3], o.Numor));
     } else {
         const IVec3 hi = Rounded_Int(o.H);
-        rt::Write_Line(Reject_Unit,
-                       rt::Format_Text("(3i4,2f12.3,4f8.2,i12)", hi(1), hi(2), hi(3), o.Intensity,
-                                       o.Sigma, a[0], a[1], a[2], a[3], o.Numor));
+        rt::Write_Line(Reject_Unit, rt::Format_Text_Whole("(3i4,2f12.3,4f8.2,i12)", hi(1), hi(2),
+                                                          hi(3), o.Intensity, o.Sigma, a[0], a[1],
+                                                          a[2], a[3], o.Numor));
     }
 }
 

@@ -1,5 +1,6 @@
 // The structure-viewer file written at each improvement and the end of a run.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -65,9 +66,12 @@ void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
     runtime::Write_Line(u, "BOX   -0.20  1.20   -0.20  1.20    -0.20  1.20 ");
     for (int a = 1; a <= Job.atoms.Atom_Count; ++a) {
         const Atom_Record& at = Job.atoms.Atoms(a);
-        runtime::Write_Line(u, Format_Text("(a,a,a,3f12.5,4x,a)", "Atom ", Pad(at.Label, 20),
-                                           Pad(at.Scatt_Symbol, 4), at.Position(1), at.Position(2),
-                                           at.Position(3), Pad(at.Info, 40)));
+        // A viewer reads the words of the line: a coordinate an annealing took beyond the field
+        // is written whole, apart from the one before it.
+        runtime::Write_Line(
+            u, runtime::Format_Text_Whole("(a,a,a,3f12.5,4x,a)", "Atom ", Pad(at.Label, 20),
+                                          Pad(at.Scatt_Symbol, 4), at.Position(1), at.Position(2),
+                                          at.Position(3), Pad(at.Info, 40)));
     }
     for (const std::string& c : commands) runtime::Write_Line(u, quarnel::Trimmed(c));
     runtime::Write_Line(u, "!");
@@ -98,11 +102,31 @@ void Write_Anneal_PRF(const std::string& code) {
     }
     float f = 1.0f;
     while (ymax >= 1000000.0f) f *= 0.1f, ymax *= 0.1f;
-    const char* format = ymax < 100.0f      ? "(f12.4,4(a,f8.4))"
-                         : ymax < 1000.0f   ? "(f12.4,4(a,f8.3))"
-                         : ymax < 10000.0f  ? "(f12.4,4(a,f8.2))"
-                         : ymax < 100000.0f ? "(f12.4,4(a,f8.1))"
-                                            : "(f12.4,4(a,f8.0))";
+    int decimals = ymax < 100.0f      ? 4
+                   : ymax < 1000.0f   ? 3
+                   : ymax < 10000.0f  ? 2
+                   : ymax < 100000.0f ? 1
+                                      : 0;
+    // A viewer reads the counts in fixed fields of eight. Their decimals follow the largest
+    // count; where a value below zero (a difference, a negative count) does not fit them, fewer
+    // decimals and then a smaller scale are taken until every value fits.
+    const auto counts = [&](const Spr_File_Point& p) {
+        return std::array<float, 4>{f * p.Yobs, f * p.Ycal, f * (p.Yobs - p.Ycal) - 0.25f * ymax,
+                                    -0.25f * f * ymin};
+    };
+    const auto all_fit = [&] {
+        const std::string field = "(f8." + std::to_string(decimals) + ")";
+        for (int i = 0; i < spr.Npoi; ++i)
+            for (float v : counts(spr.Points[i]))
+                if (std::isfinite(v) && !runtime::Fields_Hold(field, v)) return false;
+        return true;
+    };
+    for (int tries = 0; tries < 64 && !all_fit(); ++tries)
+        if (decimals > 0)
+            --decimals;
+        else
+            f *= 0.1f, ymax *= 0.1f;
+    const std::string format = "(f12.4,4(a,f8." + std::to_string(decimals) + "))";
     const std::string tab = "\t";
     auto w = [u](std::string_view line) { runtime::Write_Line(u, line); };
     w(" Observed and calculated profiles at the end of stoch");
@@ -114,9 +138,8 @@ void Write_Anneal_PRF(const std::string& code) {
       tab + "(hkl)" + tab + "K");
     // ymax is scaled already.
     for (int i = 0; i < spr.Npoi; ++i) {
-        const Spr_File_Point& p = spr.Points[i];
-        w(Format_Text(format, p.Abscissa, tab, f * p.Yobs, tab, f * p.Ycal, tab,
-                      f * (p.Yobs - p.Ycal) - 0.25f * ymax, tab, -0.25f * f * ymin));
+        const std::array<float, 4> v = counts(spr.Points[i]);
+        w(Format_Text(format, spr.Points[i].Abscissa, tab, v[0], tab, v[1], tab, v[2], tab, v[3]));
     }
     const std::string blanks = tab + "        ";
     for (int j = 1; j <= list.Count; ++j) {
@@ -128,8 +151,10 @@ void Write_Anneal_PRF(const std::string& code) {
             two_theta = Obs.two_theta[j - 1];
         else if (Obs.wavelength > 0.0f && r.Sinthl * Obs.wavelength <= 1.0f)
             two_theta = 2.0f * std::asin(r.Sinthl * Obs.wavelength) * 180.0f / 3.14159265f;
-        w(Format_Text("(f12.4,a,a,a,a,a,i8,a,3i3,a,2i3)", two_theta, blanks, blanks, blanks,
-                      blanks, tab, 0, tab + "(", r.Hkl(1), r.Hkl(2), r.Hkl(3), ")" + tab, 0, 1));
+        // Indices beyond the columns of three are written whole rather than as asterisks.
+        w(runtime::Format_Text_Whole("(f12.4,a,a,a,a,a,i8,a,3i3,a,2i3)", two_theta, blanks, blanks,
+                                     blanks, blanks, tab, 0, tab + "(", r.Hkl(1), r.Hkl(2),
+                                     r.Hkl(3), ")" + tab, 0, 1));
     }
     runtime::Close_Unit(u);
 }

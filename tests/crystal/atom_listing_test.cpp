@@ -158,13 +158,14 @@ TEST_F(AtomListing, ShortTableColumns) {
         "    1.0000"
         "        4"
         "  None");
-    // The symbol and the numbers cover the label's characters 12, 13 and 17 on.
+    // The symbol and the numbers cover the label's characters 12, 13 and 17 on; a Biso too wide
+    // for its field is written whole, after a blank, and the columns after it move on.
     want.push_back(
         "    ABCDEFGHIJKCuNOP"
         "    1.0000"
         "    2.0000"
         "    3.0000"
-        "**********"
+        " 123456.7031"
         "    0.5000"
         "      192");
     EXPECT_EQ(got, want);
@@ -197,6 +198,28 @@ TEST_F(AtomListing, LongTableShowsTheActiveMark) {
     ASSERT_EQ(got.size(), 8u);
     EXPECT_EQ(got[6], "    Mn2        Mn   " + numbers + "      " + "        2");
     EXPECT_EQ(got[7].substr(105), "  " + std::string(38, 'x') + "yz");
+}
+
+// A value of the long table too wide for its field is written whole; the active mark keeps its
+// column 96 while the line falls short of it, and follows a blank after a line that reached it.
+TEST_F(AtomListing, LongTableWritesAWideValueWholeBeforeTheMark) {
+    Atom_Record far = atom("Mn2", "Mn", {{-12345.5f, 0.5f, 0}}, 0.4f, 1.0f, 2);
+    far.Moment = 4.25f;
+    far.Active = false;
+    far.Info.clear();
+    Atom_Record strong = far;
+    strong.Position = {{0, 0.5f, 0}};
+    strong.Moment = 1234567.0f;
+    strong.Charge = -123456.0f;
+    const Lines got = listing(list_of({far, strong}), 1);
+    ASSERT_EQ(got.size(), 8u);
+    const std::string head = "    Mn2        Mn   ";
+    EXPECT_EQ(got[6], head +
+                          "-12345.5000    0.5000    0.0000    0.4000    1.0000    4.2500"
+                          "    0.0000    -        2");
+    EXPECT_EQ(got[7], head +
+                          "    0.0000    0.5000    0.0000    0.4000    1.0000 1234567.0000"
+                          " -123456.0000 -        2");
 }
 
 TEST_F(AtomListing, OtherLevelsAndNegativeCounts) {

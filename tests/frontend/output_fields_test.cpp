@@ -2,7 +2,8 @@
 // inputs accept, each program run as a process on a job in a folder whose path holds dots: a
 // value at the largest an input accepts gives a run of status 0 whose outputs hold no asterisk
 // (a field written whole), one just beyond it is refused with the file and the line, status 1,
-// and no output is made.
+// and no output is made. A dialogue on the console (calcora) is fed its answers: its console is
+// its listing, and an answer it refuses is asked again in a session that ends with status 0.
 //
 // The inventory (program, output, field, the largest value its input accepts):
 //
@@ -13,6 +14,9 @@
 // | redumo    | .out scale line        | f8.4 scale                 | SCALE 999.9999             |
 // | redumo    | .out vector lines      | 3f8.4 k, also TRANS * k    | KVEC -99.9999 .. 999.9999  |
 // | redumo    | .out matrix lines      | 3f7.2 matrix               | TRANS -99.99 .. 9999.99    |
+// | redumo    | .int intensity, sigma  | 2f14.4 as scaled (2f10.6   | 9.9E8 at SCALE 1; the      |
+// |           | (.out, .rej written    | flipping ratios)           | listings' 2f12.3, f10.2    |
+// |           | whole)                 |                            | written whole              |
 // | modusel   | .kup cell, wavelength  | 6f10.4, f8.5               | CELL 99999.9999, 99.99999  |
 // | modusel   | .kup tolerance         | f8.4 (f12.4 time of flight)| CWTOL ... 999.9999         |
 // | modusel   | .kup k, observations   | 3f7.4; f7.3, 2f7.4         | K_RANGE 99.9999; 2θ, d*    |
@@ -30,10 +34,17 @@
 // | stochar   | .out restraints        | f8.4, f6.3 (angles f12.4)  | DFIX 999.9999 99.999       |
 // | stochar   | .out, _sol.qkf, console| costs, temperatures, steps,| none: written whole        |
 // |           |                        | the vary bounds            |                            |
+// | stochar   | .out atoms, .qvs       | 5f10.4, 3f12.5 coordinates | none: written whole        |
+// |           |                        | an annealing moves         |                            |
+// | stochar   | .prf counts            | 4f8.d (a viewer's columns) | none: fewer decimals, then |
+// |           |                        |                            | a smaller scale            |
+// | stochar   | .prf indices; header   | 3i3 written whole; f12.5   | .int wavelength 999999.99  |
 // | irrevo    | .zbk, .mld k, images   | f8.5 k, f8.4 coordinates   | k 4.99999, x 49.4999 (its  |
 // |           |                        | of both by the group       | images twice as large)     |
 // | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
 // |           | returning vectors      |                            |                            |
+// | irrevo    | .zbk, .mld site and    | i2 (250 sites)             | none: written whole; 251   |
+// |           | representation numbers |                            | sites refused              |
 // | ganterix  | .ind, .ord heads       | edges, volume, wavelength, | AMAX 999.99, VOLMAX        |
 // |           |                        | FOM (bounded where read)   | 99999.99, WAVE 99.99999    |
 // | rigidor   | .tpcr atoms            | 2f9.5 B, occupancy         | 999.99999 (the refusal     |
@@ -41,8 +52,16 @@
 // | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
 // |           | background             |                            |                            |
 // | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
+// | calcora   | console, reflection    | every listing (3i4 indices,| none: written whole; a cell|
+// |           | lists                  | 3f8.4 vectors, f8.1 phase) | whose metric overflows, an |
+// |           |                        |                            | origin or basis term beyond|
+// |           |                        |                            | the setting's text refused |
+// | calcora   | console group report   | Latt(i2), det f6.2         | none: written whole        |
+// | marl      | searches' .out, .sum,  | temperatures, costs, steps,| none: written whole (**)   |
+// |           | .anl, .cfg, .qvs       | limits, parameters, atoms  |                            |
 // clang-format on
-// (*) with their tests in tests/engine/control and tests/programs/difrago.
+// (*) with their tests in tests/engine/control and tests/programs/difrago; (**) in
+// tests/engine/optimisation.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -57,23 +76,27 @@
 #include <vector>
 
 #include "program_paths.h"
+#include "support/cut_fields.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using cut_fields::Lines_Cut;
 
 struct Run_Result {
     int status = -1;
     std::string output;
 };
 
-// The program run in `folder` with no console input, its output and error in one text.
+// The program run in `folder` with the console input of the file `answers` (none when it is
+// empty), its output and error in one text.
 Run_Result Run_In(const std::string& program, const std::vector<std::string>& args,
-                  const fs::path& folder) {
+                  const fs::path& folder, const std::string& answers = {}) {
     const fs::path log = folder / "console.log";
+    const std::string input = answers.empty() ? "/dev/null" : (folder / answers).string();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
+        const int in = ::open(input.c_str(), O_RDONLY);
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
         ::dup2(in, STDIN_FILENO);
@@ -98,37 +121,6 @@ Run_Result Run_In(const std::string& program, const std::vector<std::string>& ar
     return r;
 }
 
-// Whether a line holds a run of two or more asterisks that no frame of the layout accounts for:
-// a single one is a label's (a*=), and so is a run against a letter (A**3); a line of
-// asterisks and blanks alone is a rule, and a run against a '!' or a pair between blanks is a
-// banner's border (!****  TITLE  ****!, **  WARNING  **).
-bool Holds_Cut_Field(const std::string& line) {
-    if (line.find_first_not_of("* \r") == std::string::npos) return false;
-    for (std::size_t at = line.find("**"); at != std::string::npos;) {
-        std::size_t end = line.find_first_not_of('*', at);
-        if (end == std::string::npos) end = line.size();
-        const char before = at > 0 ? line[at - 1] : ' ';
-        const char after = end < line.size() ? line[end] : ' ';
-        const bool border =
-            before == '!' || after == '!' ||
-            (end - at == 2 && (before == ' ' || before == '\r') && (after == ' ' || after == '\r'));
-        const bool label = std::isalpha(static_cast<unsigned char>(before)) ||
-                           std::isalpha(static_cast<unsigned char>(after));
-        if (!border && !label) return true;
-        at = line.find("**", end);
-    }
-    return false;
-}
-
-// The lines of an output that hold the asterisks of a field written in part.
-std::vector<std::string> Lines_Cut(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<std::string> cut;
-    for (std::string line; std::getline(in, line);)
-        if (Holds_Cut_Field(line)) cut.push_back(line);
-    return cut;
-}
-
 struct Job_Case {
     std::string label;  // the line of the job that the case is about
     std::string program;
@@ -136,6 +128,10 @@ struct Job_Case {
     std::vector<std::string> args;
     std::string refusal;  // a text the refusal holds (the file and line); empty: accepted
 };
+
+// The job's file that holds the answers of a dialogue, its console input: such a program
+// refuses an answer on the console and asks again, and its session ends with status 0.
+const std::string Answers = "answers.txt";
 
 const std::string Redumo_Data = "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50 5\n0 0 1 30 3\n1 1 0 20 2\n";
 
@@ -148,6 +144,15 @@ Job_Case Redumo(const std::string& keyword, const std::string& refusal = {}) {
              {"x.hkl", Redumo_Data}},
             {"x.red"},
             refusal};
+}
+
+// The redumo job of the keyword given with the observations given (h k l, intensity, sigma).
+Job_Case Redumo_Observations(const std::string& keyword, const std::string& data,
+                             const std::string& refusal = {}) {
+    Job_Case c = Redumo(keyword, refusal);
+    c.label += "; " + data.substr(0, data.find('\n'));
+    c.files["x.hkl"] = data;
+    return c;
 }
 
 Job_Case Paircurve(const std::string& range, const std::string& refusal = {}) {
@@ -205,6 +210,32 @@ Job_Case Stochar(const std::string& from, const std::string& to, const std::stri
     return {to, STOCHAR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
 }
 
+// The annealing job against an observed profile: an integrated-intensity file of the
+// wavelength given (its line 3) and of three reflections, the third of the indices given, and a
+// profile whose four points take the reflections, the second of the observed count given.
+Job_Case Stochar_Profile(const std::string& wavelength, const std::string& hkl,
+                         const std::string& count, const std::string& refusal = {}) {
+    std::string job =
+        "Title stochar job\nCell 9.3717 6.8859 9.3717 90 104.3 90\nSpgr P 1 21/c 1\n"
+        "Atom P1 P 0.4184 0.3547 0.297 0.31 1.0\nAtom O1 O 0.3101 0.5088 0.124 0.39 1.0\n"
+        "opti powder_profile\nHKL-OBS obs.int\nPROFILE-OBS obs\nvary xyz P1 0 1 0.01\n"
+        "SIM_ANN\nTEMPARM 2.0 0.9 2\nALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n";
+    const std::string obs = "reflections\n(3i4,2f12.4,3f8.2,f10.4)\n" + wavelength +
+                            " 0 0\n1 0 0 10 0.1 0 0 0 9.8\n0 1 1 20 0.1 0 0 0 16.2\n" + hkl +
+                            " 30 0.1 0 0 0 30.5\n";
+    std::string spr = "! Npoi  Neff x-unit\n     4     3     0\n! header\n! contributions\n";
+    const std::string counts[4] = {"90", count, "90", "60"};
+    for (int i = 0; i < 4; ++i)
+        spr += std::to_string(i + 1) + " " + std::to_string(i + 1) + " 1 3 " + counts[i] +
+               " 4 0 0 " + std::to_string(10 + 5 * i) + "\n" + std::string(24, ' ') +
+               "      0.5000      1.0000      0.2500\n";
+    return {wavelength + "; " + hkl + "; " + count,
+            STOCHAR_PATH,
+            {{"job.qkf", job}, {"obs.int", obs}, {"obs.spr", spr}},
+            {"job"},
+            refusal};
+}
+
 // One atom (line 3) of a group (line 1) at a propagation vector (line 2).
 Job_Case Irrevo(const std::string& group, const std::string& kvec, const std::string& atom,
                 const std::string& refusal = {}) {
@@ -213,6 +244,17 @@ Job_Case Irrevo(const std::string& group, const std::string& kvec, const std::st
             {{"job.smb", "SPGR " + group + "\nKVEC " + kvec + " GM\nATOM Fe Fe " + atom + "\n"}},
             {"job"},
             refusal};
+}
+
+// A job of `count` iron sites in P 1 at a propagation vector of the zone's edge, each site apart
+// from the others.
+Job_Case Irrevo_Sites(int count, const std::string& refusal = {}) {
+    std::string job = "SPGR P 1\nKVEC 0.5 0 0 GM\n";
+    for (int i = 0; i < count; ++i)
+        job += "ATOM Fe" + std::to_string(i + 1) + " Fe " + std::to_string((i * 37 % 101) / 101.0) +
+               " " + std::to_string((i * 53 % 103) / 103.0) + " " +
+               std::to_string((i * 71 % 107) / 107.0) + "\n";
+    return {std::to_string(count) + " sites", IRREVO_PATH, {{"job.smb", job}}, {"job"}, refusal};
 }
 
 // The copper-layers example with the text `from` replaced by `to` (the profile is line 13 of
@@ -246,6 +288,16 @@ Job_Case Rigidor(const std::string& from, const std::string& to, const std::stri
     return {to, RIGIDOR_PATH, {{"job.qkf", job}}, {"job"}, refusal};
 }
 
+// A calcora session of the answers given (the principal menu's first), ended at the principal
+// menu, with the structure file job.qkf where one is given; a refusal is the message the
+// dialogue writes before it asks again.
+Job_Case Calcora(const std::string& label, const std::string& answers,
+                 const std::string& refusal = {}, const std::string& structure = {}) {
+    Job_Case c{label, CALCORA_PATH, {{Answers, answers + "0\n0\n0\n"}}, {}, refusal};
+    if (!structure.empty()) c.files["job.qkf"] = structure;
+    return c;
+}
+
 std::string Example(const std::string& name) {
     std::ifstream in(fs::path(EXAMPLES_DIR) / name, std::ios::binary);
     std::stringstream s;
@@ -266,6 +318,20 @@ Job_Case Marl_Cell(const std::string& edge, const std::string& refusal) {
             refusal};
 }
 
+// The geometry menu with its cell entered, and back at the menu.
+std::string Calcora_Cell(const std::string& cell) {
+    return "5\n1\n1\nc\n" + cell + "\n\n0\n";
+}
+
+// Every option of the geometry menu that measures two directions, with the largest indices an
+// answer takes, and a basis of them; back at the principal menu.
+const std::string Calcora_Geometry =
+    "2\n999 999 999\n-999 998 997\n\n\n3\n999 999 999\n-999 998 997\n\n\n"
+    "4\n999 999 999\n-999 998 997\n\n\n5\n999 999 999\n-999 998 997\n\n\n"
+    "6\n999 999 -999\n\n\n7\n999 999 -999\n\n\n8\n999A+B,C,-B\n\n\n"
+    "9\n999 999 999\n2\n90\n90.5\n0.5\n2.4\n\n\n"
+    "10\n999 999 999\n45\n135\n90\n1e30\n2\n\n\n0\n";
+
 TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused) {
     const fs::path folder =
         fs::temp_directory_path() / ("fields.v1." + std::to_string(::getpid())) / "job.d";
@@ -282,6 +348,14 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Redumo("TRANSF 1 0 0 0 10000 0 0 0 1", "TRANS, file x.red, line 6"),
         Redumo("KVEC 0 0.5 0\nTRANSF 1 0 0 0 2 0 0 0 1"),
         Redumo("KVEC 0 500 0\nTRANSF 1 0 0 0 5 0 0 0 1", "KVEC transformed by TRANS, file x.red"),
+        Redumo_Observations("SCALE 1",
+                            "1 0 0 9.9e8 9.9e7\n-1 0 0 9.8e8 10\n0 1 0 -9.9e7 5\n"
+                            "0 0 1 30 3\n1 1 0 20 2\n"),
+        Redumo_Observations("SCALE 999.9999", "1 0 0 999999 99999\n" + Redumo_Data),
+        Redumo_Observations("SCALE 1", "0 1 0 50 5\n1 0 0 1e9 1\n" + Redumo_Data,
+                            "file x.hkl, line 2"),
+        Redumo_Observations("SCALE 999.9999", "1 0 0 9999999 99999\n" + Redumo_Data,
+                            "file x.hkl, line 1, times the SCALE"),
         Paircurve("PDF_RANGE -999.999 0.5 20"),
         Paircurve("PDF_RANGE 0.5 -0.01 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 0 6.0", "line 3 of file job.qkf"),
@@ -310,12 +384,21 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Stochar("TEMPARM 2.0", "TEMPARM 1e7"),
         Stochar("0.31 1.0\n", "9999 9999\n"),
         Stochar("vary xyz P1 0 1 0.01", "vary xyz P1 -1e4 1e4 1e3"),
+        Stochar("vary xyz P1 0 1 0.01",
+                "vary xyz P1 -1e6 1e6 1e5\nQVS_CMD BOX -0.1 1.1 -0.1 1.1 -0.1 1.1"),
+        Stochar_Profile("1.54", "1 1 1", "80"),
+        Stochar_Profile("999999", "-999 999 -999", "-150"),
+        Stochar_Profile("1.54", "1 1 1", "-239"),
+        Stochar_Profile("1.54", "1 1 1", "9e8"),
+        Stochar_Profile("1e6", "1 1 1", "80", "line 3 of obs.int"),
         Irrevo("F d -3 m", "0 0 0", "0.1 0.2 0.3"),
         Irrevo("P 6/m m m", "4.99999 -4.99999 0.5", "49.4999 -49.4999 0.3"),
         Irrevo("P -1", "5 0 0", "0.1 0.2 0.3", "line 2 of job.smb"),
         Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3", "line 2 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3", "line 3 of job.smb"),
         Irrevo("P -1", "0 0 0", "0.1 0.2 999", "line 3 of job.smb"),
+        Irrevo_Sites(250),
+        Irrevo_Sites(251, "The number of sites is limited to: 250"),
         Ganterix(3, "999.99 999.99 999.99 0 99999.99 0 0"),
         Ganterix(3, "0 0 0 0 1e6 0 0", "line 3 of the job.gnx file"),
         Ganterix(4, "99.99999 9999.999 999.999 9.99"),
@@ -332,17 +415,69 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
+        Calcora("the geometry of a cell of 99999 with indices of 999",
+                Calcora_Cell("99999 99999 99999 90 90 90") + Calcora_Geometry),
+        Calcora("the geometry of a cell of 0.001 with indices of 999",
+                Calcora_Cell("0.001 0.001 0.001 89 91 120") + Calcora_Geometry),
+        Calcora("the geometry of a cell of 1e-6, its zone planes and Euler frame",
+                Calcora_Cell("1e-6 1e-6 1e-6 90 90 90") +
+                    "11\n999 999 999\n-999 999 0\n0 180\n1e-30\n\n\n"
+                    "12\n1e30 -1e30 1e30\n1e30 1e30 1e30\n\n\n\n0\n"),
+        Calcora("a cell of 1e20", Calcora_Cell("1e20 1e20 1e20 90 90 90") + "\n0\n",
+                "The cell's volume or its reciprocal cannot be computed"),
+        Calcora("a cell of 1e-20 by 1e20", Calcora_Cell("1e-20 1e20 1 90 90 90") + "\n0\n",
+                "The cell's volume or its reciprocal cannot be computed"),
+        Calcora("reflections of indices 999999 and a phase of 1e30",
+                "2\n2\nF d -3 m\n999999 999999 -999999 1e30\n\n0 0 0 0\n\n"
+                "4\nF d -3 m\n999 998 -997 1e30\n\n0 0 0 0\n\n"
+                "6\nF d -3 m\n-99999 99999 -99999\n\n0 0 0\n\n0\n"),
+        Calcora("the unique reflections of a cell of 1000 to 2/A",
+                "2\n5\nP -1\n1000 1000 1000 90 90 90\n0.0 2\nlist.txt\n\n0 0\n0\n"),
+        Calcora("the unique reflections of a cell of 1e12",
+                "2\n5\nP 1\n1e12 1e12 1e12 90 90 90\n0 1e-12\nlist.txt\n\n0 0\n0\n"),
+        Calcora("a site of coordinates 1e30 and 99999",
+                "3\n1\nP 1\n1e30 -1e30 1e30\n\n\nF d -3 m\n99999.123 -99999 0.125\n\n\n\n0\n"),
+        Calcora("a structure of charges 999 in a cell of 9999",
+                "3\n2\njob.qkf\n\n3\n\n\n4\n\n\n0\n5\n3\n999 0 0\n0 999 0\n\n\n0\n", {},
+                "Title x\nCell 9999 9999 9999 90 90 90\nSpgr F m -3 m\n"
+                "Atom Fe1 Fe+3 0.1 0.2 0.3 999 1\nAtom O1 O-2 0.4 0.2 0.3 0.5 999\n"),
+        Calcora("a structure in a cell of 1e20", "3\n2\njob.qkf\n\n0\n",
+                "The cell's volume or its reciprocal cannot be computed: edges too long or too "
+                "short (job.qkf)",
+                "Title x\nCell 1e20 1e20 1e20 90 90 90\nSpgr P 1\nAtom Fe1 Fe+3 0.1 0.2 0.3 0.5 "
+                "1\n"),
+        Calcora("a group in a left-handed basis of 150 cells and the largest origin",
+                "1\n10\nP 1\n-1 0 0\n0 1 0\n0 0 150\n999 -999 9999.5\n\n\n\n0\n"),
+        Calcora("a group at an origin of 1e30",
+                "1\n10\nP 1\n1 0 0\n0 1 0\n0 0 1\n1e30 0 0\n\n\n\n0\n",
+                "Error in the P matrix or the origin"),
+        Calcora("a group in a basis of 99999 a",
+                "1\n10\nP 1\n99999 0 0\n0 0.00001 0\n0 0 1\n0 0 0\n\n\n\n0\n",
+                "Error in the P matrix or the origin"),
     };
     for (const Job_Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(folder);
         fs::create_directories(folder);
         for (const auto& [name, text] : c.files) std::ofstream(folder / name) << text;
-        const Run_Result r = Run_In(c.program, c.args, folder);
+        const bool dialogue = c.files.count(Answers) != 0;
+        const Run_Result r = Run_In(c.program, c.args, folder, dialogue ? Answers : "");
         std::vector<std::string> made;
         for (const auto& e : fs::directory_iterator(folder))
             if (!c.files.count(e.path().filename().string()))
                 made.push_back(e.path().filename().string());
+        std::istringstream console(r.output);
+        if (dialogue) {
+            // The dialogue's console is its listing: refused or taken, no value in it is cut.
+            EXPECT_EQ(r.status, 0) << r.output;
+            EXPECT_EQ(Lines_Cut(console), std::vector<std::string>{});
+            if (!c.refusal.empty()) {
+                EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;
+            }
+            for (const std::string& name : made)
+                EXPECT_EQ(Lines_Cut(folder / name), std::vector<std::string>{}) << name;
+            continue;
+        }
         if (!c.refusal.empty()) {
             EXPECT_EQ(r.status, 1) << r.output;
             EXPECT_NE(r.output.find(c.refusal), std::string::npos) << r.output;

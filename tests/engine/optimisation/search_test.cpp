@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/optimisation/search_files.h"
 #include "numerics/runtime_units.h"
 #include "search_job.h"
+#include "support/cut_fields.h"
 
 namespace {
 
@@ -210,7 +212,7 @@ TEST_F(Search, MonteCarloFindsTheModelAndTheGridSearchDiffersOnlyInItsTitle) {
 
 // A profile contribution file of the simulated data: point p holds 0.6 of reflection p and 0.4
 // of reflection p + 1 of the phase's list.
-std::string Spr_Text(const std::string& int_text) {
+std::string Spr_Text(const std::string& int_text, double scale = 1.0) {
     std::istringstream in(int_text);
     std::string line;
     std::vector<double> f2;
@@ -226,9 +228,9 @@ std::string Spr_Text(const std::string& int_text) {
     std::string t = "Profile contributions of the simulated model\n" + I(n, "%6d") +
                     I(n + 1, "%6d") + "  2Theta\n!\n!\n";
     for (int p = 1; p <= n; ++p) {
-        const double y = 0.6 * f2[p - 1] + 0.4 * f2[p];
-        t += I(p, "%6d") + I(1, "%4d") + I(p, "%6d") + I(p + 1, "%6d") + F(y, "%14.5f") +
-             F(0.0001 * y * y + 0.01, "%14.5f") + F(y, "%14.5f") + F(0.0, "%10.3f") +
+        const double y = scale * (0.6 * f2[p - 1] + 0.4 * f2[p]);
+        t += I(p, "%6d") + I(1, "%4d") + I(p, "%6d") + I(p + 1, "%6d") + F(y, " %14.5f") +
+             F(0.0001 * y * y + 0.01, " %14.5f") + F(y, " %14.5f") + F(0.0, "%10.3f") +
              F(p * 0.1, "%10.3f") + "\n";
         t += std::string(24, ' ') + F(0.6, "%12.4f") + F(0.4, "%12.4f") + "\n";
     }
@@ -253,6 +255,72 @@ TEST_F(Search, AnnealingAgainstAProfileContributionFileFindsTheModel) {
         den += p.Yobs;
     }
     EXPECT_LT(100 * num / den, 2.0);
+}
+
+// The searches' listings, traces and files against the largest values their inputs accept:
+// the control file bounds neither a temperature nor a parameter's limits and step, and a
+// profile's counts are the file's; every value a search lists is written whole, none of its
+// outputs (nor the console) holds the asterisks of a field written in part.
+TEST_F(Search, TheSearchesWriteTheLargestValuesTheirInputsAcceptWhole) {
+    const std::string data = Simulated();
+    struct Case {
+        std::string label;
+        Search_Spec spec;
+        double profile_scale;  // 0: no profile
+        // A text of the control file replaced: limits wider than its writer's columns.
+        std::string from = {}, to = {};
+    };
+    std::vector<Case> cases;
+    const auto wide = [](Search_Spec s, float limit, float step) {
+        s.limits[0].low = -limit;
+        s.limits[0].high = limit;
+        s.limits[0].step = step;
+        s.num_temps = 4;
+        s.ncyclm = 5;
+        return s;
+    };
+    Search_Spec hot = wide(Annealing(0), 99999.0f, 1000.0f);
+    hot.T_ini = 1.0e7f;
+    cases.push_back({"Corana steps, T 1e7, limits 99999", hot, 0});
+    cases.push_back(
+        {"fixed steps, limits and step 99999", wide(Annealing(2), 99999.0f, 99999.0f), 0});
+    Search_Spec profile = wide(Annealing(0), 99999.0f, 1000.0f);
+    profile.ipr = -1;
+    cases.push_back({"a profile of counts 1e5 times the F^2", profile, 1.0e5});
+    Search_Spec monte = Monte_Carlo(2);
+    monte.ncyclm = 50;
+    monte.limits[0].low = -99999.0f;
+    monte.limits[0].high = 99999.0f;
+    cases.push_back({"Monte Carlo, limits 99999", monte, 0});
+    Search_Spec frames = wide(Annealing(0), 99999.0f, 1000.0f);
+    frames.ls2 = 6;
+    cases.push_back({"the multi-frame file, limits 99999", frames, 0});
+    cases.push_back({"limits 1e7, frames and step 1e6", frames, 0,
+                     " -99999.0000  99999.0000   1000.0000", " -1e7 1e7 1e6"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            std::filesystem::remove_all(e.path());
+        if (c.profile_scale > 0)
+            console_test::Write_File("job.spr", Spr_Text(data, c.profile_scale));
+        const std::size_t said = console.text().size();
+        std::string zid = Zid_Text(c.spec);
+        if (!c.from.empty()) {
+            ASSERT_NE(zid.find(c.from), std::string::npos);
+            zid.replace(zid.find(c.from), c.from.size(), c.to);
+        }
+        ASSERT_EQ(Run_Text("job", zid, data), "") << console.text().substr(said);
+        std::istringstream screen(console.text().substr(said));
+        EXPECT_EQ(cut_fields::Lines_Cut(screen), std::vector<std::string>{});
+        std::size_t outputs = 0;
+        for (const auto& e : std::filesystem::directory_iterator(".")) {
+            const std::string name = e.path().filename().string();
+            if (name == "job.zid" || name == "job1.hkl" || name == "job.spr") continue;
+            ++outputs;
+            EXPECT_EQ(cut_fields::Lines_Cut(e.path()), std::vector<std::string>{}) << name;
+        }
+        EXPECT_GT(outputs, 2u);
+    }
 }
 
 TEST_F(Search, TheMultiFrameFileHoldsTheHeadAndOneOrbitFramePerCycle) {

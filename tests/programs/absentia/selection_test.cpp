@@ -3,10 +3,12 @@
 // weak absent reflections (the conditions agree with gemmi's absence test over the index ranges
 // used here), must list the true group among the best ranked, and no listed group
 // may forbid a strong good reflection (the absence test redone from the group's operators).
-// A small powder job's report is compared with a golden file.
+// A small powder job's report is compared with a golden file, and the reports of the largest
+// values the job and the reflection files take hold no field written in part.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -14,6 +16,7 @@
 #include "checker_job.h"
 #include "crystal/cell_core.h"
 #include "support/console_files.h"
+#include "support/cut_fields.h"
 #include "symmetry/symmetry_construct.h"
 #include "tables/spacegroup_tables.h"
 #include "winkit/winkit.h"
@@ -271,6 +274,60 @@ TEST(Checker_Selection, PowderListsRankTheTrueGroupWithTheBestMerit) {
         ASSERT_NE(it, rows.end());
         EXPECT_EQ(it->second, rows.front().second);
         Check_Listed_Groups(c);
+    }
+}
+
+// The job takes any finite threshold and maximum angle, and the reflection files any finite
+// intensity and indices: the report writes each whole, and the listed groups are those of the
+// same job at ordinary values.
+TEST(Checker_Selection, TheReportWritesTheLargestValuesOfItsInputsWhole) {
+    const Case c = Cases()[0];  // P 21/c
+    struct Large {
+        const char* label;
+        bool powder;
+        double scale;      // of every intensity and sigma
+        float threshold;   // in percent of the largest intensity
+        bool far_indices;  // a reflection of indices beyond four columns
+    };
+    const Large cases[] = {
+        {"single crystal, intensities 1e9 times, indices of 1000", false, 1e9, 1.0f, true},
+        {"single crystal, a threshold of 1e6 percent", false, 1.0, 1.0e6f, false},
+        {"powder, intensities 1e9 times", true, 1e9, 1.0f, false},
+        {"powder, a threshold of 1e6 percent", true, 1.0, 1.0e6f, false},
+    };
+    for (const Large& l : cases) {
+        SCOPED_TRACE(l.label);
+        Scratch_Directory dir;
+        Boxes boxes;
+        const auto made = Make_Reflections(c, 7u + unsigned(c.number));
+        std::string text;
+        if (l.powder) {
+            std::map<long, Made_Reflection> lines;
+            for (const auto& r : made)
+                if (r.h > 0 || (r.h == 0 && (r.k > 0 || (r.k == 0 && r.l > 0))))
+                    lines.emplace(std::lround(r.s * 1e5), r);
+            text = "made pattern\n" + std::to_string(lines.size()) + " reflections\n";
+            for (const auto& [key, r] : lines)
+                text += std::to_string(r.h) + " " + std::to_string(r.k) + " " +
+                        std::to_string(r.l) + " 1 " + std::to_string(l.scale * r.I) + " " +
+                        std::to_string(l.scale * r.sigma) + " " +
+                        std::to_string(2.0 * std::asin(r.s * 1.5406) * 180.0 / M_PI) + " 0.02\n";
+        } else {
+            for (const auto& r : made)
+                text += std::to_string(r.h) + " " + std::to_string(r.k) + " " +
+                        std::to_string(r.l) + " " + std::to_string(l.scale * r.I) + " " +
+                        std::to_string(l.scale * r.sigma) + "\n";
+            if (l.far_indices) text += "-1000 1000 -1000 " + std::to_string(l.scale) + " 1\n";
+        }
+        Write_File("made.hkl", text);
+        Prepare_Job(c, "made.hkl", l.powder);
+        if (l.powder) Checker_Job.Max_Angle = 50.0f;
+        Checker_Job.Threshold = l.threshold;
+        ASSERT_TRUE(Select_Space_Groups());
+        EXPECT_TRUE(boxes.seen.empty());
+        EXPECT_FALSE(Report_Rows("job.spg").empty());
+        EXPECT_EQ(cut_fields::Lines_Cut(std::filesystem::path("job.spg")),
+                  std::vector<std::string>{});
     }
 }
 
