@@ -222,18 +222,23 @@ void Get_SHELX_Atoms(const Array<std::string, 1>& lines, int start, int end, int
         std::string_view whole_line = lines(j);
         if (const std::size_t bang = whole_line.find('!', 80); bang != std::string_view::npos)
             whole_line = whole_line.substr(0, bang);
+        // A line within the 80 columns is its own whole: its words are split once.
+        const bool longer = lines(j).size() > 80;
         int n = 0, n_whole = 0;
         {
             Scoped_Restore keep(Strings_Error_State);
             Split_Into_Words(line, words, n);
-            Split_Into_Words(whole_line, whole_words, n_whole);
+            if (longer)
+                Split_Into_Words(whole_line, whole_words, n_whole);
+            else
+                n_whole = n;
         }
         // An anisotropic atom may stand on one line of twelve words, beyond the 80 columns that
         // its continued form keeps to; left out, the atoms riding on it would ride on another.
         const bool one_line = n_whole == 12;
         // A word that runs on past column 80 is read whole: cut there, 0.0253 would read 0.02.
         const bool across = n_whole == n && Trimmed(whole_line).size() > 80;
-        if (one_line || across) {
+        if (longer && (one_line || across)) {
             words = whole_words;
             n = n_whole;
         }
