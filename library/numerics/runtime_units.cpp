@@ -878,14 +878,23 @@ int Read_Line(int unit, std::string& line) {
     if (!u) return status;
     prepare_read(*u);
     line.clear();
-    int c;
-    bool any = false;
-    long taken = 0;
-    while ((c = getc_unlocked(u->fp)) != EOF) {
-        any = true;
-        ++taken;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+    // The line is taken up to its line feed in one call, which finds the feed in the stream's
+    // buffer, rather than a character at a time; the buffer is kept for the next line.
+    struct Line_Buffer {
+        char* text = nullptr;
+        std::size_t capacity = 0;
+        ~Line_Buffer() { std::free(text); }
+    };
+    thread_local Line_Buffer buffer;
+    errno = 0;
+    const ssize_t taken = ::getdelim(&buffer.text, &buffer.capacity, '\n', u->fp);
+    if (taken < 0 && errno == ENOMEM)
+        return fail(IO_Error_Read, "No memory for a line of " + u->path);
+    const bool any = taken > 0;
+    if (any) {
+        std::size_t length = static_cast<std::size_t>(taken);
+        if (buffer.text[length - 1] == '\n') --length;
+        line.assign(buffer.text, length);
     }
     // A file saved with a UTF-8 byte-order mark reads as the same file without it, as CRLF ends
     // read as LF: the three bytes are no text of its first line.
