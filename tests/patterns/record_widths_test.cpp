@@ -1,10 +1,10 @@
 // Every width at which a library reader of fixed-column records (SHELX atom and symmetry lines,
 // GSAS BANK lines and data records, JCAMP and UDF data lines, CSV heading lines, the free
 // format's BANK line, the X,Y,sigma heading and data lines, the instrument files' lines, the
-// detector calibration files) once cut its lines, in one table: the file written with a value
-// across the cut and once with one wholly beyond it. Each is read whole (the value derived from the
-// text written) or refused with its file and line; text the format allows beyond its columns reads
-// as without it.
+// profile-intensity header, the detector calibration files) once cut its lines, in one table:
+// the file written with a value across the cut and once with one wholly beyond it. Each is read
+// whole (the value derived from the text written) or refused with its file and line; text the
+// format allows beyond its columns reads as without it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/profile_contributions.h"
 #include "rawdata/detector_calibration.h"
 #include "rawdata/numor_records.h"
 #include "support/scratch_files.h"
@@ -311,6 +312,30 @@ std::vector<Width> Widths() {
                     [](const std::string& p) {
                         return Pattern(p, "NLS",
                                        [](const Diffraction_Pattern& d) { return d.xmax; });
+                    }});
+
+    // The profile-intensity file's header: points, reflections and the abscissa's unit, once
+    // read from the first 80 columns; three points without contributions.
+    rows.push_back({"profile-intensity header line",
+                    80,
+                    ".spr",
+                    {"! Npoi  Neff x-unit", "{}", "! points", "! values",
+                     "1 1 1 0 100.0 100.0 90.0 10.0 10.00", "2 2 1 0 110.0 110.0 95.0 10.0 10.05",
+                     "3 3 1 0 120.0 120.0 99.0 10.0 10.10"},
+                    "    3  125  2Theta",
+                    At("    3", 79, "125  2Theta"),
+                    At("    3", 85, "125  2Theta"),
+                    "    3  125  2Theta" + std::string(80, ' '),
+                    125,
+                    125,
+                    125,
+                    [](const std::string& p) {
+                        int limit = 0;
+                        Spr_File_Record spr;
+                        if (Read_Spr_Contents(p, limit, spr) != Spr_Read_Result::Read)
+                            return Outcome{"header not read"};
+                        if (spr.X_Unit != "2Theta") return Outcome{"unit " + spr.X_Unit};
+                        return Outcome{"", static_cast<double>(spr.Neff)};
                     }});
 
     // K7R: 25 positions on line 2, whose 18-digit form passes column 512.
