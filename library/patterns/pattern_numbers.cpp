@@ -232,21 +232,35 @@ bool Field_Int(std::string_view line, int first_column, int width, std::int32_t&
     return false;
 }
 
+namespace {
+
+bool Separates(char c, std::string_view separators) {
+    return c == ' ' || c == '\t' || c == '\r' || separators.find(c) != std::string_view::npos;
+}
+
+std::size_t Word_End(std::string_view line, std::size_t from, std::string_view separators) {
+    while (from < line.size() && !Separates(line[from], separators)) ++from;
+    return from;
+}
+
+}  // namespace
+
+std::string_view Word_Across(std::string_view line, std::size_t column,
+                             std::string_view separators) {
+    if (column == 0 || line.size() <= column) return {};
+    if (Separates(line[column - 1], separators) || Separates(line[column], separators)) return {};
+    std::size_t begin = column - 1;
+    while (begin > 0 && !Separates(line[begin - 1], separators)) --begin;
+    return line.substr(begin, Word_End(line, column, separators) - begin);
+}
+
 std::string_view Word_Beyond(std::string_view line, std::size_t last, std::string_view separators,
                              std::string_view comment) {
     if (last == 0 || line.size() <= last) return {};
-    const auto separates = [&](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || separators.find(c) != std::string_view::npos;
-    };
-    const auto word_end = [&](std::size_t from) {
-        while (from < line.size() && !separates(line[from])) ++from;
-        return from;
-    };
-    if (!separates(line[last - 1]) && !separates(line[last])) {
-        std::size_t begin = last - 1;
-        while (begin > 0 && !separates(line[begin - 1])) --begin;
-        return line.substr(begin, word_end(last) - begin);
-    }
+    const auto separates = [&](char c) { return Separates(c, separators); };
+    const auto word_end = [&](std::size_t from) { return Word_End(line, from, separators); };
+    if (const std::string_view across = Word_Across(line, last, separators); !across.empty())
+        return across;
     for (std::size_t i = last; i < line.size();) {
         if (separates(line[i])) {
             ++i;

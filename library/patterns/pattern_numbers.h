@@ -114,6 +114,12 @@ int Record_Length(std::string_view line);
 std::string_view Word_Beyond(std::string_view line, std::size_t last,
                              std::string_view separators = {}, std::string_view comment = {});
 
+// The word that runs on across column `column` into the next one (columns counted from 1):
+// one that a read of the columns up to it, or from the next one, would take cut. Blanks, tabs,
+// a CR and the `separators` of the format stand between words. Empty when there is none.
+std::string_view Word_Across(std::string_view line, std::size_t column,
+                             std::string_view separators = {});
+
 // Whether the text is one number filling it (blanks, tabs and a CR around it aside): false for
 // an empty text and for a number followed by more ("0,015592" is no step of 0).
 bool Whole_Number(std::string_view text, float& value);

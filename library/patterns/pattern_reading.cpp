@@ -303,6 +303,29 @@ bool Check_Beyond_Columns(Pattern_Reading& r, std::string_view line, std::size_t
                        message);
 }
 
+bool Check_Bank_Columns(Pattern_Reading& r, std::string_view line) {
+    // A word across column 41 stands past the end of the first fields; one that runs on into
+    // column 47 begins in the columns between them, past 41 too.
+    for (const std::size_t column : {std::size_t{41}, std::size_t{46}}) {
+        const std::string_view word = pn::Word_Across(line, column);
+        if (word.empty()) continue;
+        const std::string text(Trimmed_Both(line, " \t\r"));
+        const std::string where = column == 41 ? " runs across column 41, where the bank and "
+                                                 "points of the BANK line end: "
+                                               : " runs into column 47, where the first value and "
+                                                 "step of the BANK line begin: ";
+        return set_failure(
+            r,
+            {.fault = Fault::Value_Beyond_Columns,
+             .line = r.line,
+             .count = 41,
+             .word = std::string(word),
+             .text = text},
+            " The value " + std::string(word) + " in " + Line_Place(r, r.line) + where + text);
+    }
+    return Check_Beyond_Columns(r, line, 90);
+}
+
 bool Fail_Format(Pattern_Reading& r, std::string_view text) {
     Pattern_Read_Failure failure{.fault = Fault::Unreadable_Free_Line, .line = r.line};
     for (int k = 1; k <= FindFMT_Messages.nlines; ++k)

@@ -164,6 +164,11 @@ bool Fail_Intensity_File(Pattern_Reading& r);
 // line and the file. True when it holds none.
 bool Check_Beyond_Columns(Pattern_Reading& r, std::string_view line, std::size_t last,
                           std::string_view separators = {}, std::string_view comment = {});
+// The BANK line of the free format, its bank and points read from columns 5 to 41 and its first
+// value and step from 47 to 90: fails, as Check_Beyond_Columns does, at a word that runs across
+// column 41 or into column 47 (either read would take it cut) or a value past column 90. True
+// when the fields hold their words whole.
+bool Check_Bank_Columns(Pattern_Reading& r, std::string_view line);
 // FindFMT's report on the line last read.
 bool Fail_Format(Pattern_Reading& r, std::string_view text = Instr_Text);
 // What the caller decided against (the report's Take_... said no).

@@ -28,12 +28,10 @@ constexpr std::string_view Instr_Error_2 = " Error in  Intensity file, check you
 constexpr std::string_view Points_Error =
     " Error in Intensity file, Number of points negative or zero!";
 
-// The next line of a reading: cut to `length` characters for the record, whole for a
-// refinement.
-bool Line(Pattern_Reading& r, std::string& line, std::size_t length = 180) {
-    if (pd::Read_Line(r, line) != runtime::IO_OK) return false;
-    if (!r.for_refinement && line.size() > length) line.resize(length);
-    return true;
+// The next line of a reading, whole: a value its free-format items or fields hold past any
+// width is read as it stands (a title keeps its own length where it is set).
+bool Line(Pattern_Reading& r, std::string& line) {
+    return pd::Read_Line(r, line) == runtime::IO_OK;
 }
 
 // A record that cannot be read, at its line.
@@ -425,7 +423,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
     std::string line;
     bool first = true;
     do {
-        if (!Line(r, line, 132))
+        if (!Line(r, line))
             return pd::Fail_At(r, Pattern_Fault::No_Range_Line,
                                " Error in Intensity file: the file ends before the line of the "
                                "2theta range");
@@ -474,7 +472,7 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
                 const std::string_view error =
                     kind == 0 ? " Error in (NLS) Intensity file, check your instr parameter!1"
                               : " Error in (NLS) Intensity file, check your instr parameter!2";
-                if (!Line(r, line, 132)) return pd::Fail_Count(r, error);
+                if (!Line(r, line)) return pd::Fail_Count(r, error);
                 for (int k = 0; k < 10; ++k) {
                     float v = 0.0f;
                     if (!pd::Field(r, line, 8 * k + 1, 8, kind == 0 ? 0 : sigma_decimals, v))

@@ -72,7 +72,6 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
         do {
             if (pd::Read_Line(r, line) != runtime::IO_OK)
                 return pd::Fail_At(r, Pattern_Fault::End_Before_Range);
-            line.resize(std::min<std::size_t>(line.size(), 132));
         } while (!line.empty() && (line[0] == '!' || line[0] == '#'));
         return true;
     };
@@ -81,7 +80,7 @@ bool Free_Range_Header(Pattern_Reading& r, int& npts) {
         const std::string_view text = line;
         std::int32_t bank = 0;
         float thmin = 0.0f, step = 0.0f;
-        if (!pd::Check_Numbers(r, text.substr(4, 37), "ii") ||
+        if (!pd::Check_Bank_Columns(r, text) || !pd::Check_Numbers(r, text.substr(4, 37), "ii") ||
             !pd::Check_Numbers(r, text.size() > 46 ? text.substr(46, 44) : "", "ff"))
             return false;
         if (runtime::Read_List(text.substr(4, 37), bank, npts) != runtime::IO_OK ||
@@ -162,7 +161,8 @@ bool Titled_Free_Header(Pattern_Reading& r) {
         if (line.starts_with("BANK")) {
             int bank = 0, n = 0;
             float start = 0.0f, step = 0.0f;
-            if (!pd::Check_Numbers(r, pd::Columns(line, 5, 41), "ii") ||
+            if (!pd::Check_Bank_Columns(r, line) ||
+                !pd::Check_Numbers(r, pd::Columns(line, 5, 41), "ii") ||
                 !pd::Check_Numbers(r, pd::Columns(line, 47, 90), "ff"))
                 return false;
             runtime::Read_List(pd::Columns(line, 5, 41), bank, n);
@@ -477,7 +477,9 @@ bool Temperature_Line(Pattern_Reading& r, std::string_view line) {
     Diffraction_Pattern& p = *r.pattern;
     float t = 0.0f;
     bool read = false;
-    if (!pd::Text_Value(r, pd::Columns(line, 5, 80), t, read, r.for_refinement)) return false;
+    if (!pd::Check_Beyond_Columns(r, line, 80) ||
+        !pd::Text_Value(r, pd::Columns(line, 5, 80), t, read, r.for_refinement))
+        return false;
     if (!r.for_refinement) {
         p.tsample = p.tsetting = read ? t : 0.0f;
         return true;
@@ -502,10 +504,10 @@ bool XYDATA_Heading(Pattern_Reading& r) {
         const std::string_view text = pn::Cut(line, 180);
         pd::List(r, " -> " + std::string(Trimmed(pn::Cut(line, 132))));
         Apply_XY_Keys(text, *r.pattern);
-        // FindFMT reads the record's line as a unit gives it (512 characters), a refinement's
-        // as listed.
-        if (pn::Begins(text, "INTER")  ? !Inter_Line(r, pn::Cut(line, r.for_refinement ? 132 : 512))
-            : pn::Begins(text, "TEMP") ? !Temperature_Line(r, text)
+        // The INTER line is read whole: its values may stand anywhere after the keyword. The
+        // TEMP line is judged past its columns.
+        if (pn::Begins(text, "INTER")  ? !Inter_Line(r, line)
+            : pn::Begins(text, "TEMP") ? !Temperature_Line(r, line)
                                        : false)
             return false;
     }
@@ -646,7 +648,6 @@ XY_Line Next_Record_Point(Pattern_Reading& r, int points, XY_Point& pt) {
     for (;;) {
         status = pd::Read_Line(r, data);
         if (status != runtime::IO_OK) break;
-        if (data.size() > 512) data.resize(512);
         if (Len_Trim(data) != 0 && data[0] != '!' && data[0] != '#') break;
         Add_FindFMT_Lines(1);
     }

@@ -43,12 +43,14 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
     std::string line;
     int npoi = 0;
     int neff = 0;
+    // The header is read whole: cut at a width, a count running on across it would be read
+    // short, and the unit's word cut.
     if (rt::Read_Line(unit, line) != rt::IO_OK || rt::Read_Line(unit, line) != rt::IO_OK ||
-        rt::Read_List(Fixed_Text(line, 80), npoi, neff) != 0) {
+        rt::Read_List(line, npoi, neff) != 0) {
         rt::Close_Unit(unit);
         return Spr_Read_Result::Bad_Header;
     }
-    const std::string head = Fixed_Text(line, 80);
+    const std::string head(Trimmed(line));
     const std::size_t blank = head.find_last_of(' ');
     spr.X_Unit = Fixed_Text(blank == std::string::npos ? head : head.substr(blank + 1), 6);
     spr.Npoi_Announced = npoi;

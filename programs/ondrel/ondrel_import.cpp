@@ -48,15 +48,27 @@ constexpr float Eight_Pi_Squared = 78.956825f;
 const char* const Not_Found = "The required input file wasn't found";
 const char* const No_Lines = "No lines could be read";
 
-// The file's lines, cut to `width` characters; false when it has none.
-bool read_lines(const std::string& path, std::size_t width, Array<std::string, 1>& lines, int& n) {
+// The file's lines, whole; false when it has none (`message` says so) or, with `check_width`,
+// when one is longer than the structure readers take: cut, it would lose a number across the
+// cut without a word, so the file is refused naming it and the line.
+bool read_lines(const std::string& path, bool check_width, Array<std::string, 1>& lines, int& n,
+                std::string& message) {
     n = 0;
     quarnel::Count_File_Lines(path, n);
-    if (n <= 0) return false;
+    if (n <= 0) {
+        message = No_Lines;
+        return false;
+    }
     lines = Array<std::string, 1>(n);
     quarnel::Read_File_Lines(path, n, lines);
+    if (!check_width) return true;
+    constexpr std::size_t width = quarnel::File_Line_Width;
     for (int i = 1; i <= n; ++i)
-        if (lines(i).size() > width) lines(i).resize(width);
+        if (lines(i).size() > width) {
+            message = " => " + path + ", line " + std::to_string(i) + ": longer than " +
+                      std::to_string(width) + " characters";
+            return false;
+        }
     return true;
 }
 
@@ -397,14 +409,11 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
     }
     Array<std::string, 1> lines(1);
     int n = 0;
-    // A SHELX file's lines are read whole, as the structure loader reads them: cut at column 80
-    // they would lose a number across it without a word, where the reader takes it whole or
-    // refuses the line, naming it and the file.
+    // SHELX and keyword files are read whole, as the structure loader reads them: cut at column
+    // 80 their lines would lose a number across it without a word, where the readers take it
+    // whole or refuse the line, naming it and the file.
     const bool shelx = kind == "shelx";
-    if (!read_lines(path, shelx ? std::size_t(quarnel::File_Line_Width) : 80, lines, n)) {
-        message = No_Lines;
-        return false;
-    }
+    if (!read_lines(path, kind != "cif", lines, n, message)) return false;
     const quarnel::Scoped_Restore reading(quarnel::formats_detail::Reading_File);
     if (shelx) quarnel::formats_detail::Reading_File = path;
     const bool done = kind == "cif"     ? import_cif(path, message)

@@ -1,9 +1,10 @@
 // Every width at which a library reader of fixed-column records (SHELX atom and symmetry lines,
-// GSAS BANK lines and data records, JCAMP and UDF data lines, CSV heading lines, the detector
-// calibration files) once cut its lines, in one table: the file written with a value across the
-// cut and once with one wholly beyond it. Each is read whole (the value derived from the text
-// written) or refused with its file and line; text the format allows beyond its columns reads as
-// without it.
+// GSAS BANK lines and data records, JCAMP and UDF data lines, CSV heading lines, the free
+// format's BANK line, the X,Y,sigma heading and data lines, the instrument files' lines, the
+// profile-intensity header, the detector calibration files) once cut its lines, in one table:
+// the file written with a value across the cut and once with one wholly beyond it. Each is read
+// whole (the value derived from the text written) or refused with its file and line; text the
+// format allows beyond its columns reads as without it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
 #include "patterns/diffraction_patterns.h"
+#include "patterns/profile_contributions.h"
 #include "rawdata/detector_calibration.h"
 #include "rawdata/numor_records.h"
 #include "support/scratch_files.h"
@@ -251,6 +253,90 @@ std::vector<Width> Widths() {
                     refused,
                     refused,
                     [=](const std::string& p) { return Pattern(p, "PANALYTICAL", last_y); }});
+
+    // The free format's BANK line: bank and points in columns 5 to 41, first value and step in
+    // 47 to 90, and twenty intensities.
+    const std::vector<std::string> free_bank = {"{}", Numbers(20, " %g", 100, 1)};
+    const std::string bank_good = At("BANK 2 20", 47, "5000.0 2.5");
+    rows.push_back({"free BANK line, points", 41, ".dat", free_bank, bank_good,
+                    At(At("BANK 2", 41, "20"), 47, "5000.0 2.5"), At("BANK 2 20", 45, "5000.0 2.5"),
+                    At(bank_good, 100, "STD"), 20, refused, refused, [](const std::string& p) {
+                        return Pattern(p, "DEFAULT", [](const Diffraction_Pattern& d) {
+                            return static_cast<double>(d.npts);
+                        });
+                    }});
+    rows.push_back({"free BANK line, step", 90, ".dat", free_bank, bank_good,
+                    At(At("BANK 2 20", 47, "5000.0"), 89, "2.5"),
+                    At(At("BANK 2 20", 47, "5000.0"), 92, "2.5"), At(bank_good, 100, "STD"), 2.5,
+                    refused, refused,
+                    [=](const std::string& p) { return Pattern(p, "DEFAULT", step); }});
+
+    // X,Y,sigma: the heading's TEMP line (columns 5 to 80) and INTER line, and the data lines.
+    std::vector<std::string> xy = {"XYDATA", "TITLE widths", "{}", "! one", "! two", "! three"};
+    for (int k = 0; k < 12; ++k) xy.push_back(Numbers(1, "%.2f", 10.0 + 0.05 * k, 0) + " 100 10");
+    rows.push_back({"X,Y,sigma TEMP line", 80, ".xys", xy, "TEMP 295.5", At("TEMP", 79, "295.5"),
+                    At("TEMP", 85, "295.5"), At("TEMP 295.5", 85, "K"), 295.5, refused, refused,
+                    [](const std::string& p) {
+                        return Pattern(p, "XYSIGMA",
+                                       [](const Diffraction_Pattern& d) { return d.tsample; });
+                    }});
+    rows.push_back(
+        {"X,Y,sigma INTER line", 512, ".xys", xy, "INTER 2.5 1.0 0 0.0",
+         At("INTER", 511, "2.5 1.0 0 0.0"), At("INTER", 520, "2.5 1.0 0 0.0"),
+         "INTER 2.5 1.0 0 0.0" + std::string(520, ' '), 25, 25, 25, [](const std::string& p) {
+             return Pattern(p, "XYSIGMA", [](const Diffraction_Pattern& d) { return d.x(1); });
+         }});
+    std::vector<std::string> xy_data = xy;
+    xy_data[2] = "TEMP 295.5";
+    xy_data[6] = "{}";
+    rows.push_back(
+        {"X,Y,sigma data line", 512, ".xys", xy_data, "10.00 150.5 10",
+         At("10.00", 510, "150.5 10"), At("10.00", 520, "150.5 10"),
+         "10.00 150.5 10" + std::string(520, ' '), 150.5, 150.5, 150.5, [](const std::string& p) {
+             return Pattern(p, "XYSIGMA", [](const Diffraction_Pattern& d) { return d.y(1); });
+         }});
+
+    // NLS: the range line after the title, then ten intensities and ten deviations a block.
+    const std::string nls10 = Numbers(10, "%8.0f", 100, 10);
+    rows.push_back({"NLS range line",
+                    132,
+                    ".dat",
+                    {"! widths", "{}", nls10, nls10, std::string(80, ' '), std::string(80, ' ')},
+                    "10.0 0.5 14.5",
+                    At("10.0 0.5", 130, "14.5"),
+                    At("10.0 0.5", 140, "14.5"),
+                    "10.0 0.5 14.5" + std::string(140, ' '),
+                    14.5,
+                    14.5,
+                    14.5,
+                    [](const std::string& p) {
+                        return Pattern(p, "NLS",
+                                       [](const Diffraction_Pattern& d) { return d.xmax; });
+                    }});
+
+    // The profile-intensity file's header: points, reflections and the abscissa's unit, once
+    // read from the first 80 columns; three points without contributions.
+    rows.push_back({"profile-intensity header line",
+                    80,
+                    ".spr",
+                    {"! Npoi  Neff x-unit", "{}", "! points", "! values",
+                     "1 1 1 0 100.0 100.0 90.0 10.0 10.00", "2 2 1 0 110.0 110.0 95.0 10.0 10.05",
+                     "3 3 1 0 120.0 120.0 99.0 10.0 10.10"},
+                    "    3  125  2Theta",
+                    At("    3", 79, "125  2Theta"),
+                    At("    3", 85, "125  2Theta"),
+                    "    3  125  2Theta" + std::string(80, ' '),
+                    125,
+                    125,
+                    125,
+                    [](const std::string& p) {
+                        int limit = 0;
+                        Spr_File_Record spr;
+                        if (Read_Spr_Contents(p, limit, spr) != Spr_Read_Result::Read)
+                            return Outcome{"header not read"};
+                        if (spr.X_Unit != "2Theta") return Outcome{"unit " + spr.X_Unit};
+                        return Outcome{"", static_cast<double>(spr.Neff)};
+                    }});
 
     // K7R: 25 positions on line 2, whose 18-digit form passes column 512.
     const std::string k7r24 = Numbers(24, "%21.15f", 0.5, -6.0);

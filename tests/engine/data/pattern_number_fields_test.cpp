@@ -153,8 +153,10 @@ std::string At(const std::string& prefix, std::size_t column, const std::string&
 }
 
 // The fixed-column records of a refinement's pattern files past their last column, as the
-// library's table of record widths holds them (tests/patterns/record_widths_test.cpp): a BANK
-// line and a multi-bank heading line read to their end, and a GSAS record, a JCAMP or UDF data
+// library's table of record widths holds them (tests/patterns/record_widths_test.cpp): a GSAS
+// BANK line, the free format's range line, an X,Y,sigma INTER line and a multi-bank heading line
+// read to their end, the free format's BANK line and an X,Y,sigma TEMP line refused past their
+// columns, and a GSAS record, a JCAMP or UDF data
 // line holding a value past its fields refused with the file and the line; text the format
 // allows there reads as without it.
 TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
@@ -186,6 +188,14 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
         std::snprintf(buf, sizeof buf, k < 8 ? "%8d," : "%8d", 100 * k);
         udf8 += buf;
     }
+    std::string free20;
+    for (int k = 0; k < 20; ++k) free20 += " " + std::to_string(100 + k);
+    const std::string bank_good = At("BANK 2 20", 47, "5000.0 2.5");
+    std::vector<std::string> xy = {"XYDATA", "TITLE widths", "{}", "! one", "! two", "! three"};
+    for (int k = 0; k < 12; ++k) xy.push_back(std::to_string(10 + k) + ".5 100 10");
+    std::vector<std::string> xy_inter = xy;
+    xy_inter[2] = "TEMP 295.5";
+    xy_inter[3] = "{}";
     const std::vector<Record> records = {
         {"GSAS BANK line",
          "bank.gsa",
@@ -255,6 +265,46 @@ TEST_F(Pattern_Number_Fields, RecordsPastTheirLastColumnAreReadWholeOrRefused) {
          udf8 + ",/  ",
          true,
          last_y},
+        {"free BANK line, points",
+         "bank.dat",
+         0,
+         0,
+         {"! widths", "{}", free20},
+         bank_good,
+         At(At("BANK 2", 41, "20"), 47, "5000.0 2.5"),
+         At("BANK 2 20", 45, "5000.0 2.5"),
+         At(bank_good, 100, "STD"),
+         true,
+         [] { return static_cast<double>(Pattern_Block.NPTS(1)); }},
+        {"free BANK line, step",
+         "bank.dat",
+         0,
+         0,
+         {"! widths", "{}", free20},
+         bank_good,
+         At(At("BANK 2 20", 47, "5000.0"), 89, "2.5"),
+         At(At("BANK 2 20", 47, "5000.0"), 92, "2.5"),
+         At(bank_good, 100, "STD"),
+         true,
+         step},
+        {"free range line",
+         "range.dat",
+         0,
+         0,
+         {"! widths", "{}", free20},
+         "5000.0 2.5 5047.5",
+         At("5000.0 2.5", 131, "5047.5"),
+         At("5000.0 2.5", 140, "5047.5"),
+         "5000.0 2.5 5047.5" + std::string(140, ' '),
+         false,
+         [] { return static_cast<double>(Pattern_Block.NPTS(1)); }},
+        {"X,Y,sigma TEMP line", "temp.xys", 10, 0, xy, "TEMP 295.5", At("TEMP", 79, "295.5"),
+         At("TEMP", 85, "295.5"), At("TEMP 295.5", 85, "K"), true,
+         [] { return Pattern_Block.Sample_Temperature(1); }},
+        {"X,Y,sigma INTER line", "inter.xys", 10, 0, xy_inter, "INTER 2.5 1.0 0 0.0",
+         At("INTER", 131, "2.5 1.0 0 0.0"), At("INTER", 140, "2.5 1.0 0 0.0"),
+         "INTER 2.5 1.0 0 0.0" + std::string(140, ' '), false,
+         [] { return Point_Arrays.TXV(1, 1); }},
         {"multi-bank heading line",
          "banks.dat",
          14,

@@ -247,6 +247,58 @@ TEST_F(Import, ShelxAtomLinePastColumn80) {
     EXPECT_NEAR(Atom_Arrays.xl(1, slot::Biso), Eight_Pi2 * 0.0253, 1e-4);
 }
 
+// A keyword file's lines are read whole, as a SHELX file's are: a cell or atom value across
+// column 80, or wholly past it, is taken as written; a line longer than the readers take is
+// refused naming the file and the line, for both kinds, and the job in the editor stays.
+TEST_F(Import, AsciiAndShelxLinesPastColumn80) {
+    const auto at = [](const std::string& prefix, std::size_t column, const std::string& text) {
+        return prefix + std::string(column - 1 - prefix.size(), ' ') + text;
+    };
+    const struct {
+        const char* form;
+        std::string cell, atom;
+    } forms[] = {
+        {"within 80", "Cell 4.05 4.0 4.0 90 90 90", "atom Ti1 Ti 0.5 0.5 0.5 0.75"},
+        {"across 80", at("Cell", 79, "4.05 4.0 4.0 90 90 90"),
+         at("atom Ti1 Ti 0.5 0.5 0.5", 79, "0.75")},
+        {"past 80", at("Cell", 90, "4.05 4.0 4.0 90 90 90"),
+         at("atom Ti1 Ti 0.5 0.5 0.5", 90, "0.75")},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.form);
+        Write_File("job.txt", "title widths\n" + f.cell + "\nspgr P m -3 m\n" + f.atom + "\n");
+        ASSERT_TRUE(Import_File("job.txt", "ascii")) << message;
+        EXPECT_FLOAT_EQ(cell_value(1), 4.05f);
+        ASSERT_EQ(Phase_Flags.Nat(1), 1);
+        EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, slot::Biso), 0.75f);
+    }
+    const std::size_t width = quarnel::File_Line_Width;
+    const struct {
+        const char* file;
+        const char* kind;
+        std::string text;
+    } long_lines[] = {
+        {"long.txt", "ascii",
+         "title widths\nCell 4 4 4 90 90 90\n" + at("atom Ti1 Ti 0.5 0.5 0.5", width, "0.75")},
+        {"long.ins", "shelx",
+         std::string(Shelx_Head) + "LATT 1\nSFAC SI\n" +
+             at("SI1 1 0.125 0.125 0.125 11.0", width, "0.0253")},
+    };
+    for (const auto& c : long_lines) {
+        SCOPED_TRACE(c.file);
+        Copy_Example("garnet");
+        Start({"garnet.zid"});
+        Write_File(c.file, c.text + "\nEND\n");
+        EXPECT_FALSE(Import_File(c.file, c.kind));
+        EXPECT_NE(message.find((scratch_.path() / c.file).string() + ", line " +
+                               std::to_string(c.kind == std::string("ascii") ? 3 : 6)),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(Job_Code(), "garnet");
+        EXPECT_EQ(Phase_Flags.Nat(1), 6);
+    }
+}
+
 // Files that give no structure are refused with their message; the job in the editor stays.
 TEST_F(Import, RefusedFilesLeaveTheJob) {
     Copy_Example("garnet");
