@@ -323,13 +323,15 @@ void write_hkl_header(int p, int n, bool refined) {
                                 "Intensity  Code");
             break;
         case 4:
+            // The format a refinement of integrated intensities reads the file by: that of the
+            // records, F2 and its sigma in fourteen columns each.
             if (nvk > 0) {
-                rt::Write_Formatted(u, "(a)", "(4i4,2f12.4,i4,3f8.0)");
+                rt::Write_Formatted(u, "(a)", "(4i4,2f14.4,i4,3f8.0)");
                 rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
                 rt::Write_Formatted(u, "(i4)", nvk);
                 vectors_list("(i3,3f10.5)");
             } else {
-                rt::Write_Formatted(u, "(a)", "(3i4,2f12.4,i4,3f8.4)");
+                rt::Write_Formatted(u, "(a)", "(3i4,2f14.4,i4,3f8.4)");
                 rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
             }
             break;

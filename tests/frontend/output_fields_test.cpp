@@ -77,6 +77,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/runtime_format.h"
 #include "program_paths.h"
 #include "support/cut_fields.h"
 
@@ -571,6 +572,52 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         for (const std::string& name : made)
             EXPECT_EQ(Lines_Cut(folder / name), std::vector<std::string>{}) << name;
     }
+    fs::remove_all(folder.parent_path());
+}
+
+// The reflection file of the integrated-intensity kind (Hkl = 4) is an observation file of a
+// refinement, read by the format its third line gives: every record reads by that format as it
+// reads by its words, where the format gave F2 twelve columns of the records' fourteen and
+// a refinement of the file read 16.1586 as 16.15 and every reflection as excluded.
+TEST(Output_Fields, TheIntegratedIntensityReflectionFileReadsByItsOwnFormat) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("hkl4.v1." + std::to_string(::getpid())) / "job.d";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string zid = Example("garnet/garnet.zid");
+    const std::string flags = "   0   0   1   0   0   0   1  12   0   0   1";
+    ASSERT_NE(zid.find(flags), std::string::npos);
+    zid.replace(zid.find(flags), flags.size(), "   0   0   1   0   0   0   1  12   4   0   1");
+    std::ofstream(folder / "garnet.zid") << zid;
+    std::ofstream(folder / "garnet.raw", std::ios::binary) << Example("garnet/garnet.raw");
+    const Run_Result r = Run_In(MARL_PATH, {"garnet"}, folder);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(folder / "garnet.hkl");
+    std::string line, format;
+    while (format.empty() && std::getline(in, line))
+        if (!line.empty() && line[0] == '(') format = line;
+    ASSERT_FALSE(format.empty());
+    std::getline(in, line);  // the wavelength
+    int records = 0;
+    while (std::getline(in, line)) {
+        SCOPED_TRACE(line);
+        std::istringstream words(line);
+        int h = 0, k = 0, l = 0, code = 0;
+        float f2 = 0.0f, sigma = 0.0f;
+        ASSERT_TRUE(words >> h >> k >> l >> f2 >> sigma >> code);
+        int fh = 0, fk = 0, fl = 0, fcode = 0;
+        float ff2 = 0.0f, fsigma = 0.0f;
+        ASSERT_EQ(quarnel::runtime::Read_Formatted(line, format, fh, fk, fl, ff2, fsigma, fcode),
+                  0);
+        EXPECT_EQ(fh, h);
+        EXPECT_EQ(fk, k);
+        EXPECT_EQ(fl, l);
+        EXPECT_FLOAT_EQ(ff2, f2);
+        EXPECT_FLOAT_EQ(fsigma, sigma);
+        EXPECT_EQ(fcode, code);
+        ++records;
+    }
+    EXPECT_GT(records, 0);
     fs::remove_all(folder.parent_path());
 }
 
