@@ -235,10 +235,10 @@ void write_set(int p, const Point_Set_Factors& f, bool to_listing, bool final, i
     if (final && Run_Controls.Rpa > 0) {
         const char* keys[3] = {bragg ? "RFBR " : "RFAR ", bragg ? "RFBC " : "RFAC ",
                                bragg ? "DEVB " : "DEVA "};
-        rt::Write_Formatted(2, "(a,4g11.4)", keys[0], f.Rp, f.Rwp, f.Rexp, f.Chi2);
-        rt::Write_Formatted(2, "(a,4g11.4,i8)", keys[1], f.Rp_Conv, f.Rwp_Conv, f.Rexp_Conv,
-                            chi2_conv, f.N - P);
-        rt::Write_Formatted(2, "(a,4g11.4)", keys[2], f.Deviance, f.Dev_Star, f.DW, f.DW_Exp);
+        Write_Listing(2, "(a,4g11.4)", keys[0], f.Rp, f.Rwp, f.Rexp, f.Chi2);
+        Write_Listing(2, "(a,4g11.4,i8)", keys[1], f.Rp_Conv, f.Rwp_Conv, f.Rexp_Conv, chi2_conv,
+                      f.N - P);
+        Write_Listing(2, "(a,4g11.4)", keys[2], f.Deviance, f.Dev_Star, f.DW, f.DW_Exp);
     }
     if (final) {
         const char* layout = bragg ? "(a,f12.3)" : "(a,f8.3)";

@@ -896,9 +896,12 @@ void Write_Bragg_Summary(int p, const Weight_Fractions& w, const End_Run_Tables&
     if (Run_Controls.Rpa <= 0) return;
     for (int m = 1; m <= std::min(pf.Nph, NPHT); ++m) {
         if (std::abs(pb.Irf(m, p)) == 4) continue;
-        rt::Write_Formatted(Rpa_Unit, "('BRAG',i1,2f9.3,4f12.3)", m, tables.Bragg_R[p][m - 1],
-                            tables.RF[p][m - 1], pb.Phase_Volume(1, m, p), w.Fraction[m - 1],
-                            pf.ATZ(m), pb.Brind(m, p));
+        // The record's key keeps its one column of the phase; the figures after it are written
+        // whole where their fields cannot hold them.
+        rt::Write_Line(Rpa_Unit, rt::Format_Text("('BRAG',i1)", m) +
+                                     Listing_Text("(2f9.3,4f12.3)", tables.Bragg_R[p][m - 1],
+                                                  tables.RF[p][m - 1], pb.Phase_Volume(1, m, p),
+                                                  w.Fraction[m - 1], pf.ATZ(m), pb.Brind(m, p)));
     }
 }
 

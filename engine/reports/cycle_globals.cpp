@@ -83,8 +83,8 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
                     values[i] = g.value(Background_Slot(6 * block + i));
                     sigmas[i] = g.sigma(Background_Slot(6 * block + i));
                 }
-                rt::Write_Formatted(2, "(a,6g12.4)", "BACK ", values);
-                rt::Write_Formatted(2, "(a,6g12.4)", "SIGM ", sigmas);
+                Write_Listing(2, "(a,6g12.4)", "BACK ", values);
+                Write_Listing(2, "(a,6g12.4)", "SIGM ", sigmas);
             }
         }
     }
@@ -179,16 +179,16 @@ void Report_Pattern_Globals(int p, int cycle) {
             Write_Listing(8, "(a)", "");
         }
         if (rc.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,2f10.5)", "ZERO ", g.value(global_slot::Zero),
-                                g.sigma(global_slot::Zero));
+            Write_Listing(2, "(a,2f10.5)", "ZERO ", g.value(global_slot::Zero),
+                          g.sigma(global_slot::Zero));
             if (g.refined(global_slot::Lambda))
-                rt::Write_Formatted(2, "(a,2f10.5)", "LAMB ", g.value(global_slot::Lambda),
-                                    g.sigma(global_slot::Lambda));
+                Write_Listing(2, "(a,2f10.5)", "LAMB ", g.value(global_slot::Lambda),
+                              g.sigma(global_slot::Lambda));
             if (more == 1 || more == 3)
-                rt::Write_Formatted(2, "(a,6f10.5)", "MICR ", g.value(global_slot::P0_mabs),
-                                    g.sigma(global_slot::P0_mabs), g.value(global_slot::Cp_mabs),
-                                    g.sigma(global_slot::Cp_mabs), g.value(global_slot::Tau_mabs),
-                                    g.sigma(global_slot::Tau_mabs));
+                Write_Listing(2, "(a,6f10.5)", "MICR ", g.value(global_slot::P0_mabs),
+                              g.sigma(global_slot::P0_mabs), g.value(global_slot::Cp_mabs),
+                              g.sigma(global_slot::Cp_mabs), g.value(global_slot::Tau_mabs),
+                              g.sigma(global_slot::Tau_mabs));
         }
     }
     background_blocks(g, out, final);

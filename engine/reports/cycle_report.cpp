@@ -79,13 +79,12 @@ void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
         const Atom_Slot_Results& r = Atom_Update.table[static_cast<std::size_t>(i - offset - 1)];
         auto xl = [&](int s) { return r.value[s]; };
         if (st.FINAL && Run_Controls.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i),
-                                xl(atom_slot::X), xl(atom_slot::Y), xl(atom_slot::Z),
-                                xl(atom_slot::Biso), xl(atom_slot::Occ), at.In(i), at.Fin(i),
-                                at.Spc(i));
+            Write_Listing(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i), xl(atom_slot::X),
+                          xl(atom_slot::Y), xl(atom_slot::Z), xl(atom_slot::Biso),
+                          xl(atom_slot::Occ), at.In(i), at.Fin(i), at.Spc(i));
             namespace as = atom_slot;
-            rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", r.sigma[as::X], r.sigma[as::Y],
-                                r.sigma[as::Z], r.sigma[as::Biso], r.sigma[as::Occ]);
+            Write_Listing(2, "(a,5f10.5)", "SIGM     ", r.sigma[as::X], r.sigma[as::Y],
+                          r.sigma[as::Z], r.sigma[as::Biso], r.sigma[as::Occ]);
         }
         const std::string label = rt::Format_Text("(a4)", at.Atom_Label(i));
         auto factor = [&](int s) { return s <= atom_slot::Z ? f[s - atom_slot::X] : 1.0f; };
@@ -159,11 +158,11 @@ void phase_banners(int u, const Atom_Report_Plan& plan) {
                       pb.Phase_Refl_Count(u, k), two ? "/2" : "  ");
     }
     if (Run_Controls.Rpa > 0) {
-        rt::Write_Formatted(2, "(a,i1,1x,a30)", "PHAS", u % 10, pf.Phase_Name(u));
-        rt::Write_Formatted(2, "(a,a20)", "SPGR ", pf.Space_Group_Symbol(u));
-        rt::Write_Formatted(2, "(a,i4)", "NATM ", pf.Nat(u));
-        rt::Write_Formatted(2, "(a,4i4)", "COND ", pf.Jbt(u), pf.Phase_Atom_Class(u), pf.Str(u),
-                            pf.Furth(u));
+        Write_Listing(2, "(a,i1,1x,a30)", "PHAS", u % 10, pf.Phase_Name(u));
+        Write_Listing(2, "(a,a20)", "SPGR ", pf.Space_Group_Symbol(u));
+        Write_Listing(2, "(a,i4)", "NATM ", pf.Nat(u));
+        Write_Listing(2, "(a,4i4)", "COND ", pf.Jbt(u), pf.Phase_Atom_Class(u), pf.Str(u),
+                      pf.Furth(u));
     }
     if (table && plan.rigid_body) {
         Write_Listing(8, "(/,a,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");

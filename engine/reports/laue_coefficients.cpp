@@ -224,8 +224,7 @@ void Write_Laue_Strain_Lines(const Profile_Context& c, int model) {
         Write_Listing(8, values, vs);
         Write_Listing(8, sigmas, ss);
         if (c.rpa())
-            rt::Write_Formatted(2, "(a," + n + "f12.6,/,a," + n + "f12.6)", "GSTR ", vs, "SIGM ",
-                                ss);
+            Write_Listing(2, "(a," + n + "f12.6,/,a," + n + "f12.6)", "GSTR ", vs, "SIGM ", ss);
     }
 }
 

@@ -318,10 +318,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                               V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
                               S(ss::Rtheta), V(ss::MagPh), Field_Integer(10000.0f * S(ss::MagPh)));
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
-                                        V(ss::Rtheta), V(ss::MagPh));
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ss::Rm), S(ss::Rphi),
-                                        S(ss::Rtheta), S(ss::MagPh));
+                    Write_Listing(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
+                                  V(ss::Rtheta), V(ss::MagPh));
+                    Write_Listing(2, "(a,4f10.5)", "SIGM     ", S(ss::Rm), S(ss::Rphi),
+                                  S(ss::Rtheta), S(ss::MagPh));
                 }
                 const Moment_Components c = Components_From_Spherical(real, cell);
                 Write_Listing(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", c.value[0],
@@ -337,10 +337,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                                   V(ss::Im), S(ss::Im), V(ss::Iphi), S(ss::Iphi), V(ss::Itheta),
                                   S(ss::Itheta));
                     if (rpa) {
-                        rt::Write_Formatted(2, "(a,a,3f10.5)", "SPHI ", label, V(ss::Im),
-                                            V(ss::Iphi), V(ss::Itheta));
-                        rt::Write_Formatted(2, "(a,3f10.5)", "SIGM     ", S(ss::Im), S(ss::Iphi),
-                                            S(ss::Itheta));
+                        Write_Listing(2, "(a,a,3f10.5)", "SPHI ", label, V(ss::Im), V(ss::Iphi),
+                                      V(ss::Itheta));
+                        Write_Listing(2, "(a,3f10.5)", "SIGM     ", S(ss::Im), S(ss::Iphi),
+                                      S(ss::Itheta));
                     }
                     const Moment_Components c = Components_From_Spherical(imag, cell);
                     Write_Listing(8, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)",
@@ -359,10 +359,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                           Field_Integer(10000.0f * M.sigma), V(ms::MagPh),
                           Field_Integer(10000.0f * S(ms::MagPh)));
             if (rpa) {
-                rt::Write_Formatted(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry),
-                                    V(ms::Rz), M.value, V(ms::MagPh));
-                rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", S(ms::Rx), S(ms::Ry), S(ms::Rz),
-                                    M.sigma, S(ms::MagPh));
+                Write_Listing(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry), V(ms::Rz),
+                              M.value, V(ms::MagPh));
+                Write_Listing(2, "(a,5f10.5)", "SIGM     ", S(ms::Rx), S(ms::Ry), S(ms::Rz),
+                              M.sigma, S(ms::MagPh));
             }
         }
         if (listing)
@@ -378,10 +378,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                               Field_Integer(1000.0f * S(ms::Iz)), MI.value,
                               Field_Integer(10000.0f * MI.sigma), "-> Imag. components");
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
-                                        V(ms::Iz), MI.value);
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ms::Ix), S(ms::Iy),
-                                        S(ms::Iz), MI.sigma);
+                    Write_Listing(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
+                                  V(ms::Iz), MI.value);
+                    Write_Listing(2, "(a,4f10.5)", "SIGM     ", S(ms::Ix), S(ms::Iy), S(ms::Iz),
+                                  MI.sigma);
                 }
             }
             if (listing)

@@ -258,7 +258,7 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             for (int k = 0; k < 5; ++k) v[k] = c.V(base + k), s[k] = c.S(base + k);
             Write_Listing(8, sfmt, v, s);
             if (records && c.rpa())
-                rt::Write_Formatted(2, "(a,5f10.5,/,a,5f10.5)", "GSTR ", v, "SIGM ", s);
+                Write_Listing(2, "(a,5f10.5,/,a,5f10.5)", "GSTR ", v, "SIGM ", s);
         }
         Write_Listing(8, "(a)", " ");
     };

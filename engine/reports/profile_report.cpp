@@ -82,7 +82,7 @@ void write_amplitudes(const Profile_Context& c) {
         const float ratio = v > 1.0e-4f && v < 0.07f && sd > 1.0e-4f ? 2.0f * sd / v : 0.0f;
         Write_Listing(8, "(5x,a,2f14.6,a)", name, c.V(s), sd,
                       ratio > 1.0f ? " => Amplitude candidate to be nullified" : "");
-        if (c.rpa()) rt::Write_Formatted(2, "(a,2f14.6)", name, c.V(s), sd);
+        if (c.rpa()) Write_Listing(2, "(a,2f14.6)", name, c.V(s), sd);
     }
     if (c.final) Write_Listing(8, "(/,a)", " ");
 }
@@ -198,10 +198,10 @@ void write_summary_block(const Profile_Context& c) {
         for (int s : Strain_Slots) pair(s);
         for (int s : Size_Slots) pair(s);
     }
-    rt::Write_Formatted(2,
-                        "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
-                        "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
-                        items);
+    Write_Listing(2,
+                  "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
+                  "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+                  items);
 }
 
 }  // namespace
@@ -313,10 +313,9 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
         for (int i = 1; i <= 6; ++i) Write_Listing(8, "(27x,2f10.5)", cell[i], cell_sigma[i]);
         Write_Listing(8, "(a)", " ");
         if (c.rpa()) {
-            rt::Write_Formatted(2, "(a,6f10.5)", "CELL ", std::span<const float>(&cell[1], 6));
-            rt::Write_Formatted(2, "(a,6f10.5)", "SIGM ",
-                                std::span<const float>(&cell_sigma[1], 6));
-            rt::Write_Formatted(2, "(a,i5)", "NNVK ", pf.Nvk(phase));
+            Write_Listing(2, "(a,6f10.5)", "CELL ", std::span<const float>(&cell[1], 6));
+            Write_Listing(2, "(a,6f10.5)", "SIGM ", std::span<const float>(&cell_sigma[1], 6));
+            Write_Listing(2, "(a,i5)", "NNVK ", pf.Nvk(phase));
         }
         if (nvk != 0) {
             Write_Listing(8, "(/,a,/)", " => Propagation vectors [K]:");
@@ -326,8 +325,7 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
                     k[comp - 1] = pf.Kvec_Values(phase, comp, v),
                              s[comp - 1] = k_shift(v, comp, true);
                 Write_Listing(8, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", v, k, k_text(v, true), s);
-                if (c.rpa())
-                    rt::Write_Formatted(2, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", v, k, "SIGM ", s);
+                if (c.rpa()) Write_Listing(2, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", v, k, "SIGM ", s);
             }
             Write_Listing(8, "(a)", " ");
         }

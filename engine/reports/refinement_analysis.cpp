@@ -455,11 +455,10 @@ void List_Global_Indicators(const Analysis& a) {
                   "      Ratio (Pessimistic view,p=1.00): ", a.pessimistic,
                   "      Ratio (   Eclectic view,p=0.50): ", a.eclectic);
     if (a.rpa) {
-        rt::Write_Formatted(2, "(a,2f8.3)", "EXRP ", a.expRp, a.ratio_rp);
-        rt::Write_Formatted(2, "(a,i5,3f8.2)", "REFL ", a.n_ind, float(E[0]), float(E[1]),
-                            float(E[2]));
-        rt::Write_Formatted(2, "(a,3i5)", "REFP ", a.n_glob, a.n_prof, a.n_int);
-        rt::Write_Formatted(2, "(a,3f8.2)", "SOLV ", a.pessimistic, a.eclectic, a.optimistic);
+        Write_Listing(2, "(a,2f8.3)", "EXRP ", a.expRp, a.ratio_rp);
+        Write_Listing(2, "(a,i5,3f8.2)", "REFL ", a.n_ind, float(E[0]), float(E[1]), float(E[2]));
+        Write_Listing(2, "(a,3i5)", "REFP ", a.n_glob, a.n_prof, a.n_int);
+        Write_Listing(2, "(a,3f8.2)", "SOLV ", a.pessimistic, a.eclectic, a.optimistic);
     }
 }
 
@@ -553,7 +552,7 @@ void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2)
     Write_Listing(8, "(a,f8.4,a)", " -> SCOR = ", fig.Scor, " { Berar'S FORMULA}");
     Write_Listing(8, "(a,f8.4,a)", " -> SCOR = ", std::sqrt(std::max(a.per_step, 0.0f)),
                   " {Pawley'S FORMULA}");
-    if (a.rpa) rt::Write_Formatted(2, "(a,f10.4)", "SCOR ", fig.Scor);
+    if (a.rpa) Write_Listing(2, "(a,f10.4)", "SCOR ", fig.Scor);
     Write_Listing(8, "(a)", " -> Application of modified Scott'S FORMULA");
     auto scor = [&](float value) {
         return fig.Chi2_Reduced != 0.0f ? std::sqrt(std::fabs(value / fig.Chi2_Reduced)) : 0.0f;
@@ -565,7 +564,7 @@ void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2)
             s[p] = scor(pb.Phase_Contribution(k, v) != 0 ? chi2k[k][p]
                                                          : static_cast<float>(enref[k][p]));
         Write_Listing(8, "(a,3f8.4)", "    SCOR(p=1,1/2,1/4) = ", s);
-        if (a.rpa) rt::Write_Formatted(2, "(a,i1,2x,3f8.2)", "SCOR", k, s);
+        if (a.rpa) Write_Listing(2, "(a,i1,2x,3f8.2)", "SCOR", k, s);
     }
     Write_Listing(8, "(a,3f8.4)", "    SCOR(expected Si) = ", scor(scott[0]), scor(scott[1]),
                   scor(scott[2]));

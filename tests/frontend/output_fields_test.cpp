@@ -323,8 +323,10 @@ Job_Case Marl_Cell(const std::string& edge, const std::string& refusal) {
 
 // The garnet example's counts times `factor` as an X,Y,sigma file (sigma the square root of the
 // count so scaled), refined from the model the example converges to (large_counts/garnet_xy.zid),
-// its scale and background times the factor, with the line of output flags given (Ipr to Ana).
-Job_Case Marl_Large_Counts(double factor, const std::string& flags) {
+// its scale and background times the factor, with the line of output flags given (Ipr to Ana)
+// and, where one is given, the line of Mat to Sho.
+Job_Case Marl_Large_Counts(double factor, const std::string& flags,
+                           const std::string& matrix_flags = {}) {
     std::istringstream raw(Example("garnet/garnet.raw"));
     std::string data = "XYDATA\ngarnet counts times a factor\n", line;
     std::getline(raw, line);
@@ -353,7 +355,11 @@ Job_Case Marl_Large_Counts(double factor, const std::string& flags) {
     std::snprintf(text, sizeof text, " %14.6e", 0.016368 * factor);
     replace(" 0.16368E-01", text);
     replace("   0   0   1   0   4   0  -3  10   0   0   1", flags);
-    std::snprintf(text, sizeof text, "counts times %g, flags %s", factor, flags.c_str());
+    if (!matrix_flags.empty())
+        replace("!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                "!Mat Zid NLI Rpa Sym Sho\n" + matrix_flags);
+    std::snprintf(text, sizeof text, "counts times %g, flags %s%s", factor, flags.c_str(),
+                  matrix_flags.c_str());
     return {text, MARL_PATH, {{"garnet.zid", zid}, {"garnet.dat", data}}, {"garnet"}, {}};
 }
 
@@ -492,6 +498,8 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   2  10   2   2   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   3  10   5   6   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   1  10  -2  -1   1"),
+        Marl_Large_Counts(1e8, "   3   1   1   1   4   1   1  10   2   2   1",
+                          "   1   1   0   1   1   1"),
         Marl_Large_F2(1e9, "   0   0   1   0   0   0   0   0   0   1  10   0   0   0   0   0   0"),
         Marl_Large_F2(1e9, "   2   0   1   0   0   0   0   0   0   1  10   1   0   2   1   0   1"),
         Marl_Large_F2(1e9, "   2   0   1   0   0   0   0   0   0   1  10   1   0   3   6   0   1"),
