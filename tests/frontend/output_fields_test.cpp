@@ -59,6 +59,9 @@
 // | calcora   | console group report   | Latt(i2), det f6.2         | none: written whole        |
 // | marl      | searches' .out, .sum,  | temperatures, costs, steps,| none: written whole (**)   |
 // |           | .anl, .cfg, .qvs       | limits, parameters, atoms  |                            |
+// | marl      | .out, .sum, screen,    | intensities, F2, sums, the | none: written whole, counts|
+// |           | .hkl, .fou, .sub, .rpa,| scale and its shifts and   | of 1e8 and F2 of 1e9; the  |
+// |           | Igor, _bad_refl.hkl    | e.s.d.'s, chi-squares      | .prf scales, Hkl 4 columns |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago; (**) in
 // tests/engine/optimisation.
