@@ -7,9 +7,9 @@
 // deviation that is not a number, `Field_Overflow`) keeps its asterisks.
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "engine/reports/field_integers.h"
 #include "numerics/runtime_format.h"
