@@ -10,6 +10,7 @@
 
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_cell.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/limits_shift.h"
@@ -28,7 +29,7 @@ namespace {
 // A reset writes its line to the listing whether or not the cycle's listing is written.
 void reset_line(std::string_view text) {
     Write_Message(text);
-    rt::Write_Formatted(7, "(a)", text);
+    Write_Listing(7, "(a)", text);
 }
 
 struct Slot_Reset {
@@ -203,7 +204,7 @@ void Finish_Profile_Update(int n, int phase) {
         pp.Phase_Param_Values(phase, s, n) = value;
         pp.Phase_Param_Codes(phase, s, n) *= 0.5f;
         Follow_Reset(pp.Phase_Param_Numbers(phase, s, n), stored[s], value);
-        rt::Write_Formatted(7, "(a)", listing);
+        Write_Listing(7, "(a)", listing);
     };
     auto v = [&](int s) { return pp.Phase_Param_Values(phase, s, n); };
     if (std::abs(pb.Irf(phase, n)) == 4) {

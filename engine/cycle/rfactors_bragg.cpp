@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/intensities/integrated_sets.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
 #include "engine/storage/data_model.h"
@@ -94,7 +95,7 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
         if (pb.W_PAT(n) == 0.0f || pb.Pattern_Flags(n) == 0 || pb.Int_Flag(n)) continue;
         const int uni = pb.Uni(n);
         if (uni < 0 || uni > 2) continue;  // patterns of sets and Laue data have their own
-        if (to_listing) rt::Write_Formatted(7, "(/,a,i3)", " => ---------> Pattern#", n);
+        if (to_listing) Write_Listing(7, "(/,a,i3)", " => ---------> Pattern#", n);
         Write_Message_Num(" => ---------> Pattern#", n, 0.0f, 1);
         const int npts = pb.NPTS(n);
         const float threshold = 1.0e-6f * Run_Controls.YMAX(n);
@@ -172,15 +173,15 @@ void Calc_Bragg_R_Factors(int listing, int /*option*/) {
             Pattern_Block.Phase_RF(ph, n) = RF;
             Pattern_Block.Phase_Sum_Iobs(ph, n) = static_cast<float>(SI);
             const int jbt = std::abs(Phase_Flags.Jbt(ph));
-            if (to_listing) rt::Write_Formatted(7, "(a,i3)", " => Phase:", ph);
+            if (to_listing) Write_Listing(7, "(a,i3)", " => Phase:", ph);
             Write_Message_Num(" => Phase:", ph, 0.0f, 1);
             if (jbt == 1 || jbt == 5) {
-                if (to_listing) rt::Write_Formatted(7, "(a,f10.3)", " => Magnetic R-factor:", RB);
+                if (to_listing) Write_Listing(7, "(a,f10.3)", " => Magnetic R-factor:", RB);
                 Write_Message_Num(" => Magnetic R-factor:", 0, RB, 2);
             } else {
                 if (to_listing) {
-                    rt::Write_Formatted(7, "(a,f10.3)", " =>    Bragg R-factor:", RB);
-                    rt::Write_Formatted(7, "(a,f10.3)", " =>    RF-factor     :", RF);
+                    Write_Listing(7, "(a,f10.3)", " =>    Bragg R-factor:", RB);
+                    Write_Listing(7, "(a,f10.3)", " =>    RF-factor     :", RF);
                 }
                 Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
                 Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);

@@ -18,6 +18,7 @@
 #include "engine/intensities/flipping_ratio.h"
 #include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/reliability_factors.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/optimisation/sxtal_simulation.h"
 #include "engine/output/qvs_file.h"
@@ -125,12 +126,12 @@ bool chi2_is_minimised() {
 void dump_matrix(int n, const char* head, int cycle) {
     const auto& pa = Parameter_Arrays;
     const std::string row = "(" + std::to_string(std::max(n, 1)) + "g10.3,g14.3)";
-    rt::Write_Formatted(7, "(/,a,i5,/)", head, cycle);
+    Write_Listing(7, "(/,a,i5,/)", head, cycle);
     for (int i = 1; i <= n; ++i) {
         std::vector<float> values(static_cast<std::size_t>(n) + 1);
         for (int j = 1; j <= n; ++j) values[j - 1] = pa.RJAC(i, j);
         values[n] = pa.VX(i);
-        rt::Write_Formatted(7, row, values);
+        Write_Listing(7, row, values);
     }
 }
 
@@ -285,12 +286,12 @@ void go_to_best(int n, Cycle_Memory& m) {
 void refusal_line(double sum, double accepted, int lost, const std::string& then) {
     const auto& pa = Parameter_Arrays;
     if (lost != 0)
-        rt::Write_Formatted(7, "(a,i5,a,a,a,a)", " => No derivative of parameter no.:", lost, " ->",
-                            std::string{quarnel::Trimmed(pa.NAMPAR(lost))},
-                            " since the last accepted point: ", then);
+        Write_Listing(7, "(a,i5,a,a,a,a)", " => No derivative of parameter no.:", lost, " ->",
+                      std::string{quarnel::Trimmed(pa.NAMPAR(lost))},
+                      " since the last accepted point: ", then);
     else
-        rt::Write_Formatted(7, "(a,g14.7,a,g14.7,a,a)", " => Sum{w(yobs-ycal)**2}:", sum,
-                            " not below", accepted, " of the last accepted point: ", then);
+        Write_Listing(7, "(a,g14.7,a,g14.7,a,a)", " => Sum{w(yobs-ycal)**2}:", sum, " not below",
+                      accepted, " of the last accepted point: ", then);
 }
 
 // The step taken from the accepted point: its scaled length, the fall of the sum it foretells and
@@ -345,7 +346,7 @@ void end_where_no_step_moves(Cycle_Memory& m) {
         minimum ? "No step of the accepted point changes it: the accepted point is a minimum"
                 : "No step of the accepted point changes it: the cycles end there";
     Write_Message(" " + line);
-    rt::Write_Formatted(7, "(/,a)", " => " + line);
+    Write_Listing(7, "(/,a)", " => " + line);
     m.back_to_best = true;
 }
 
@@ -439,10 +440,10 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     if (m.compare_sums && finite && lost == 0 && foretells_little(m) &&
         std::fabs(change) <= Minimum_Fall && change <= 2.0 * m.foretold) {
         m.end = Rule_End::Minimum;
-        rt::Write_Formatted(7, "(a,g14.7,a,g14.7,a,es9.2,a)", " => Sum{w(yobs-ycal)**2}:", sum,
-                            " against", m.accepted_sum,
-                            " of the last accepted point, whose step foretold a fall of",
-                            m.foretold, " of it: a minimum");
+        Write_Listing(7, "(a,g14.7,a,g14.7,a,es9.2,a)", " => Sum{w(yobs-ycal)**2}:", sum,
+                      " against", m.accepted_sum,
+                      " of the last accepted point, whose step foretold a fall of", m.foretold,
+                      " of it: a minimum");
         Write_Message(" The sum cannot fall further: the best point is a minimum");
     }
     if (lower) {
@@ -486,8 +487,8 @@ int hold_parameters(int n, std::vector<int>& held) {
         if (d >= 1.0e-30f) continue;
         if (!(d >= 0.0f)) return i;
         const std::string name{quarnel::Trimmed(pa.NAMPAR(i))};
-        rt::Write_Formatted(7, "(a,i5,a,a,a)", " => No derivative of parameter no.:", i, " ->",
-                            name, ": held in this cycle");
+        Write_Listing(7, "(a,i5,a,a,a)", " => No derivative of parameter no.:", i, " ->", name,
+                      ": held in this cycle");
         Write_Message(" WARNING: no derivative of " + name + ", held in this cycle");
         for (int j = 1; j <= n; ++j) pa.RJAC(i, j) = pa.RJAC(j, i) = 0.0f;
         pa.RJAC(i, i) = 1.0f;
@@ -602,12 +603,12 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     // it refuses it and goes on from the accepted point.
     const bool judged = memory.check_steps && memory.compare_sums && memory.accepted;
     if (cycle != 1 && chi2 > 5000.0f * memory.first_chi2 && !judged) {
-        rt::Write_Formatted(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
-                            "  -> Please, fix some parameters in order to determine the origin of "
-                            "divergence",
-                            "  -> Check wrong box constraints, 0-initial values, etc");
-        rt::Write_Formatted(7, "(a,g14.3)", " => Chi2_Previous: ", memory.first_chi2);
-        rt::Write_Formatted(7, "(a,g14.3)", " => Chi2__Current: ", chi2);
+        Write_Listing(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", cycle,
+                      "  -> Please, fix some parameters in order to determine the origin of "
+                      "divergence",
+                      "  -> Check wrong box constraints, 0-initial values, etc");
+        Write_Listing(7, "(a,g14.3)", " => Chi2_Previous: ", memory.first_chi2);
+        Write_Listing(7, "(a,g14.3)", " => Chi2__Current: ", chi2);
         Write_Message_Num("==> Strong DIVERGENCE!!, at cycle no.:", cycle, 0.0f, 1);
         Write_Message(
             "==> Please, fix some parameters in order to determine the origin of divergence");
@@ -626,13 +627,13 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
             " => LSQ matrix and vector before applying restraints and inversion at cycle:", cycle);
     if (rc.NLI >= 1) Apply_Linear_Restraints(rc.Global_Chi2);
     if (rc.Mat == 2) {
-        rt::Write_Formatted(7, "(/,a,i5,/)",
-                            " => Diagonal of LSQ matrix before inversion at cycle:", cycle);
+        Write_Listing(7, "(/,a,i5,/)",
+                      " => Diagonal of LSQ matrix before inversion at cycle:", cycle);
         std::string line;
         for (int i = 1; i <= n; ++i) {
             line += rt::Format_Text("(i3,a,g9.2)", i, ":", pa.RJAC(i, i));
             if (i % 8 == 0 || i == n) {
-                rt::Write_Formatted(7, "(a)", line);
+                Write_Listing(7, "(a)", line);
                 line.clear();
             }
         }
@@ -648,9 +649,8 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     std::vector<int> held;
     if (const int bad = hold_parameters(n, held); bad != 0) {
         const std::string name{quarnel::Trimmed(pa.NAMPAR(bad))};
-        rt::Write_Formatted(7, "(a,i5,a,a)",
-                            " ==> Singular matrix!!, problem with parameter no.:", bad, " ->",
-                            name);
+        Write_Listing(7, "(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", bad,
+                      " ->", name);
         Write_Message_Num(" ==> Singular matrix!!, problem with " + name + " no.:", bad, 0.0f, 1);
         Show_Stop_Warning(" Singular Matrix!! ", 0);
         abnormal_end = 1;
@@ -663,7 +663,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     }
     float condition = 0.0f;
     if (Invert_Normal_Matrix(pa.RJAC, pa.VX, n, condition) != 0) {
-        rt::Write_Formatted(7, "(a)", " ==> Singular matrix!!, fix some parameters!");
+        Write_Listing(7, "(a)", " ==> Singular matrix!!, fix some parameters!");
         Write_Message(" Singular matrix!!, fix some parameters!");
         Show_Stop_Warning(" Singular Matrix!! ", 1);
     }
@@ -711,7 +711,7 @@ bool Test_Convergence(int cycle, int n, Cycle_Memory& memory) {
         if (std::fabs(r.ratio) > 1.0f) {
             Write_Message(" Conv. not yet reached -> [Max] Shift(" +
                           std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(r.parameter))} +
-                          ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", r.ratio) + " abs> 1");
+                          ")/(eps*Sigma)=" + Listing_Text("(f8.2)", r.ratio) + " abs> 1");
             return false;
         }
         return true;
@@ -854,19 +854,18 @@ void not_converged_line(const Cycle_Memory& m) {
     if (m.tested && rc.Shift_Test_On)
         line += ": last [Max] Shift(" +
                 std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(m.last_ratio.parameter))} +
-                ")/(eps*Sigma)=" + rt::Format_Text("(f8.2)", m.last_ratio.ratio);
+                ")/(eps*Sigma)=" + Listing_Text("(f8.2)", m.last_ratio.ratio);
     else if (m.tested)
-        line += ": last change of Chi2 =" + rt::Format_Text("(g12.4)", m.last_chi2_change);
+        line += ": last change of Chi2 =" + Listing_Text("(g12.4)", m.last_chi2_change);
     Write_Message(" " + line);
-    for (int unit : {7, 8}) rt::Write_Formatted(unit, "(/,a)", " => " + line);
+    for (int unit : {7, 8}) Write_Listing(unit, "(/,a)", " => " + line);
 }
 
 void far_from_fit_lines(const std::string& line) {
     Write_Message(" " + line);
     Write_Message(" The control file is left as it was");
     for (int unit : {7, 8})
-        rt::Write_Formatted(unit, "(a,/,a)", " => " + line,
-                            " => The control file is left as it was");
+        Write_Listing(unit, "(a,/,a)", " => " + line, " => The control file is left as it was");
 }
 
 // Whether the best sum fell by less than Stalled_Fall of itself in the last Settled_Cycles cycles.

@@ -9,6 +9,7 @@
 #include "engine/cycle/run_cycles.h"
 #include "engine/intensities/flipping_ratio.h"
 #include "engine/intensities/sxtal_extinction.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/optimisation/global_search.h"
 #include "engine/output/final_listings.h"
@@ -143,20 +144,19 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
 
     const std::string frame = "        " + std::string(58, '*');
     for (int unit : {7, 8}) {
-        rt::Write_Formatted(unit, "(/,/,a66,/,a66,/,a66,/,a66,/,a66,/,a,/,/)", frame,
-                            "        ** PROGRAM Marlinde.2k (Version 5.60 - Jan2015-ZRN QMT) **",
-                            frame,
-                            "                       M U L T I -- P A T T E R N                 ",
-                            "            Rietveld, Profile Matching & Integrated Intensity     ",
-                            "                 Refinement of X-ray and/or Neutron Data");
+        Write_Listing(unit, "(/,/,a66,/,a66,/,a66,/,a66,/,a66,/,a,/,/)", frame,
+                      "        ** PROGRAM Marlinde.2k (Version 5.60 - Jan2015-ZRN QMT) **", frame,
+                      "                       M U L T I -- P A T T E R N                 ",
+                      "            Rietveld, Profile Matching & Integrated Intensity     ",
+                      "                 Refinement of X-ray and/or Neutron Data");
     }
     std::string date, time;
     Get_Date_Time(date, time);
-    for (int unit : {7, 8}) rt::Write_Formatted(unit, "(a70,/)", Date_Time_Text);
+    for (int unit : {7, 8}) Write_Listing(unit, "(a70,/)", Date_Time_Text);
     Write_Message(" ");
     Write_Message(date_line(" => START Date:"));
     const std::string code{quarnel::Trimmed(Run_File_Names(0))};
-    for (int unit : {7, 8}) rt::Write_Formatted(unit, "(a,a)", " => ZID file code: ", code);
+    for (int unit : {7, 8}) Write_Listing(unit, "(a,a)", " => ZID file code: ", code);
 
     Write_Message(" => Reading control file *.ZID ...");
     quarnel::FindFMT_Error_Code = 0;
@@ -203,7 +203,7 @@ void Run_Job(int mode, std::optional<int> reader_flag) {
     Write_Cpu_Time(2);
     Get_Date_Time(date, time);
     for (int unit : {7, 8})
-        rt::Write_Formatted(unit, "(/,a,a70)", " => Run finished at: ", Date_Time_Text);
+        Write_Listing(unit, "(/,a,a70)", " => Run finished at: ", Date_Time_Text);
     Write_Message(" ");
     Write_Message(date_line(" => END   Date:"));
     // A refinement that gave up, or that ended far from a fit, has no results: the run ends as

@@ -17,6 +17,7 @@
 #include "crystal/reflection_equivalence.h"
 #include "crystal/reflection_records.h"
 #include "engine/data/free_numbers.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
@@ -46,7 +47,7 @@ void List(std::string_view text) {
 
 template <class... Args>
 void List_F(std::string_view format, const Args&... items) {
-    rt::Write_Formatted(Listing, format, items...);
+    Write_Listing(Listing, format, items...);
 }
 
 [[noreturn]] void Stop_At(const std::string& file, int line, std::string_view text) {

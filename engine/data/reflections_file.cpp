@@ -7,6 +7,7 @@
 #include "crystal/reflection_records.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/data/reflections_sort.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -120,27 +121,25 @@ void report_user_limit(int n, int p, Read_Limits& lim) {
     const auto& pb = Pattern_Block;
     const float dmin = pb.Dlim(p, n);
     if (!(dmin > 0.001f)) return;
-    rt::Write_Formatted(Listing, "(a,f14.6,a)",
-                        " => Reading of reflections limited by user to d > ", dmin, " Angtroms");
+    Write_Listing(Listing, "(a,f14.6,a)", " => Reading of reflections limited by user to d > ",
+                  dmin, " Angtroms");
     switch (pb.Uni(n)) {
         case 0:
             lim.Pmax =
                 std::min(lim.Pmax, 2.0f * quarnel::Arcsin_Deg(pb.Lambda(1, n) * 0.5f / dmin));
-            rt::Write_Formatted(Listing, "(a,f14.6,a)",
-                                "                                2Theta(max) = ", lim.Pmax,
-                                " degrees ");
+            Write_Listing(Listing, "(a,f14.6,a)",
+                          "                                2Theta(max) = ", lim.Pmax, " degrees ");
             break;
         case 1:
             lim.Pmin = std::max(lim.Pmin, dmin * pb.Dtt1_Total(n));
-            rt::Write_Formatted(Listing, "(a,f14.6,a)",
-                                "                                T.O.F.(min) = ", lim.Pmin,
-                                " micro-seconds ");
+            Write_Listing(Listing, "(a,f14.6,a)",
+                          "                                T.O.F.(min) = ", lim.Pmin,
+                          " micro-seconds ");
             break;
         case 2:
             lim.Pmax = std::min(lim.Pmax, pb.Dtt1_Total(n) / dmin);
-            rt::Write_Formatted(Listing, "(a,f14.6,a)",
-                                "                                Energy(max) = ", lim.Pmax,
-                                " KeV ");
+            Write_Listing(Listing, "(a,f14.6,a)",
+                          "                                Energy(max) = ", lim.Pmax, " KeV ");
             break;
         case 3:
         case 4:
@@ -381,9 +380,8 @@ void Read_Reflection_File(int n, int max_reflections, int p) {
     const int count = running - before;
     pb.Phase_Refl_Count(p, n) = count;
     rt::Write_Line(Listing, "");
-    rt::Write_Formatted(Listing, "(a,i5,a,i3,a,i3)",
-                        " => The Number of Reflections read for phase ", p, " and pattern# ", n,
-                        " is: ", count);
+    Write_Listing(Listing, "(a,i5,a,i3,a,i3)", " => The Number of Reflections read for phase ", p,
+                  " and pattern# ", n, " is: ", count);
     Sort_Reflections(n, max_reflections, p);
 }
 

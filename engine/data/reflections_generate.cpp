@@ -11,6 +11,7 @@
 #include "engine/data/reflections_corrections.h"
 #include "engine/data/reflections_peak.h"
 #include "engine/data/reflections_sort.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
@@ -168,8 +169,8 @@ Limits limits_of(int n, int p) {
 }
 
 void write_laue_line(std::string_view laue, int n) {
-    rt::Write_Formatted(Listing, "(/,a,a,a,i3)", " => Laue symmetry ", quarnel::Padded(laue, 5),
-                        " will be used to generate HKL for pattern# ", n);
+    Write_Listing(Listing, "(/,a,a,a,i3)", " => Laue symmetry ", quarnel::Padded(laue, 5),
+                  " will be used to generate HKL for pattern# ", n);
 }
 
 // The group from which the reflections are generated, with the Laue line of the listing.
@@ -231,15 +232,14 @@ void Generate_Reflections(int n, int max_reflections, int p) {
     const quarnel::Cell_Type& cell = pf.Phase_Cell(p);
     quarnel::Gen_Unique_Hkl(cell, group, true, lim.smin, lim.smax, count, list);
 
-    rt::Write_Formatted(Listing, "(a,f8.4,a,f8.4,a)",
-                        " => Reflections generated between S(1/d)min:", 1.0f / lim.dmax,
-                        " A-1 and S(1/d)max:", 1.0f / lim.dmin, " A-1");
-    rt::Write_Formatted(Listing, "(a,f8.4,a,f8.4,a)",
-                        " =>                                    dmax:", lim.dmax,
-                        " A   and      dmin:", lim.dmin, " A");
-    rt::Write_Formatted(Listing, "(a,i6)", " => The number of reflections generated is: ", count);
-    rt::Write_Formatted(Listing, "(a,f14.4)",
-                        " => The max. scatt. variable (gen.ref.) is: ", lim.xhigh);
+    Write_Listing(Listing, "(a,f8.4,a,f8.4,a)",
+                  " => Reflections generated between S(1/d)min:", 1.0f / lim.dmax,
+                  " A-1 and S(1/d)max:", 1.0f / lim.dmin, " A-1");
+    Write_Listing(Listing, "(a,f8.4,a,f8.4,a)",
+                  " =>                                    dmax:", lim.dmax,
+                  " A   and      dmin:", lim.dmin, " A");
+    Write_Listing(Listing, "(a,i6)", " => The number of reflections generated is: ", count);
+    Write_Listing(Listing, "(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", lim.xhigh);
     const int irf = pb.Irf(p, n);
     if (pf.Isy(p) != 0) {
         if (irf == 0) {
@@ -258,25 +258,25 @@ void Generate_Reflections(int n, int max_reflections, int p) {
     const float dmin_user = pb.Dlim(p, n);
     const float lambda1 = pb.Lambda(1, n);
     if (dmin_user > 0.001f) {
-        rt::Write_Formatted(
-            Listing, "(a,f14.6,a)",
-            " => Generation of reflections limited by user to d > dmin: ", dmin_user, " Angstroms");
+        Write_Listing(Listing, "(a,f14.6,a)",
+                      " => Generation of reflections limited by user to d > dmin: ", dmin_user,
+                      " Angstroms");
         if (pb.Uni(n) == 0) {
             lim.xhigh =
                 std::min(lim.xhigh, 2.0f * quarnel::Arcsin_Deg(lambda1 / (2.0f * dmin_user)));
-            rt::Write_Formatted(
-                Listing, "(a,f14.6,a)",
-                "                                         2Theta(max) = ", lim.xhigh, " degrees ");
+            Write_Listing(Listing, "(a,f14.6,a)",
+                          "                                         2Theta(max) = ", lim.xhigh,
+                          " degrees ");
         } else if (pb.Uni(n) == 1) {
             lim.xlow = std::max(lim.xlow, pb.Dtt1_Total(n) * dmin_user);
-            rt::Write_Formatted(Listing, "(a,f14.6,a)",
-                                "                                         T.O.F.(min) = ", lim.xlow,
-                                " micro-seconds ");
+            Write_Listing(Listing, "(a,f14.6,a)",
+                          "                                         T.O.F.(min) = ", lim.xlow,
+                          " micro-seconds ");
         } else if (pb.Uni(n) == 2) {
             lim.xhigh = std::min(lim.xhigh, pb.Dtt1_Total(n) / dmin_user);
-            rt::Write_Formatted(
-                Listing, "(a,f14.6,a)",
-                "                                         Energy(max) = ", lim.xhigh, " KeV ");
+            Write_Listing(Listing, "(a,f14.6,a)",
+                          "                                         Energy(max) = ", lim.xhigh,
+                          " KeV ");
         }
     }
 
@@ -395,8 +395,8 @@ void Generate_Reflections(int n, int max_reflections, int p) {
 
     pb.Phase_Refl_Count(p, n) = running - before;
     if (dmin_user > 0.001f) {
-        rt::Write_Formatted(Listing, "(a,i8)",
-                            " => The effective number of generated reflections is: ", running);
+        Write_Listing(Listing, "(a,i8)",
+                      " => The effective number of generated reflections is: ", running);
     }
     Sort_Reflections(n, max_reflections, p);
 }

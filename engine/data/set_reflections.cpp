@@ -15,6 +15,7 @@
 #include "crystal/reflection_generation.h"
 #include "crystal/reflection_records.h"
 #include "engine/data/integrated_file.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -53,7 +54,7 @@ void List(std::string_view text) {
 
 template <class... Args>
 void List_F(std::string_view format, const Args&... items) {
-    rt::Write_Formatted(Listing, format, items...);
+    Write_Listing(Listing, format, items...);
 }
 
 int total_observations(int pat) {

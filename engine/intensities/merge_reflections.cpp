@@ -8,6 +8,7 @@
 #include "crystal/reflection_equivalence.h"
 #include "engine/data/integrated_file.h"
 #include "engine/intensities/integrated_intensities.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -105,34 +106,32 @@ std::vector<Group> merge_groups(const std::vector<Merge_Entry>& e, std::vector<i
 
 void open_listing(const std::string& listing) {
     rt::Open_Unit(Listing_Unit, listing, {rt::File_Status::Replace, rt::File_Action::Write});
-    rt::Write_Formatted(Listing_Unit, "(a,/)", " DATA REDUCTION FILE ");
+    Write_Listing(Listing_Unit, "(a,/)", " DATA REDUCTION FILE ");
 }
 
 void detailed_heading(std::string_view columns) {
-    rt::Write_Formatted(Listing_Unit, "(/,a)", "    DETAILED TREATMENT OF REFLECTIONS");
-    rt::Write_Formatted(Listing_Unit, "(a,/)", "    =================================");
+    Write_Listing(Listing_Unit, "(/,a)", "    DETAILED TREATMENT OF REFLECTIONS");
+    Write_Listing(Listing_Unit, "(a,/)", "    =================================");
     rt::Write_Line(Listing_Unit, columns);
 }
 
 void final_heading(std::string_view columns) {
-    rt::Write_Formatted(Listing_Unit, "(/,a)", "  FINAL LIST OF UNIQUE REFLECTIONS");
-    rt::Write_Formatted(Listing_Unit, "(a,/)", "  ================================");
+    Write_Listing(Listing_Unit, "(/,a)", "  FINAL LIST OF UNIQUE REFLECTIONS");
+    Write_Listing(Listing_Unit, "(a,/)", "  ================================");
     rt::Write_Line(Listing_Unit, columns);
 }
 
 void summary_lines(const Merge_Summary& out) {
-    rt::Write_Formatted(Listing_Unit, "(/,a,i6)",
-                        " => Number of reflections read               : ", out.N);
-    rt::Write_Formatted(Listing_Unit, "(a,i6)",
-                        " => Number of valid independent   reflections: ", out.G);
-    rt::Write_Formatted(Listing_Unit, "(a,i6)",
-                        " => Number of equivalent          reflections: ", out.E);
-    rt::Write_Formatted(Listing_Unit, "(a,f6.2)",
-                        " => R-internal for equivalent reflections (%): ", out.R_internal);
-    rt::Write_Formatted(Listing_Unit, "(a,f6.2)",
-                        " => R-weighted for equivalent reflections (%): ", out.R_weighted);
-    rt::Write_Formatted(Listing_Unit, "(a,f6.2)",
-                        " => Average sigfob  equivalent reflections   : ", out.Average_Sigma);
+    Write_Listing(Listing_Unit, "(/,a,i6)",
+                  " => Number of reflections read               : ", out.N);
+    Write_Listing(Listing_Unit, "(a,i6)", " => Number of valid independent   reflections: ", out.G);
+    Write_Listing(Listing_Unit, "(a,i6)", " => Number of equivalent          reflections: ", out.E);
+    Write_Listing(Listing_Unit, "(a,f6.2)",
+                  " => R-internal for equivalent reflections (%): ", out.R_internal);
+    Write_Listing(Listing_Unit, "(a,f6.2)",
+                  " => R-weighted for equivalent reflections (%): ", out.R_weighted);
+    Write_Listing(Listing_Unit, "(a,f6.2)",
+                  " => Average sigfob  equivalent reflections   : ", out.Average_Sigma);
 }
 
 void sort_by_s(std::vector<Merge_Entry>& e) {
@@ -163,13 +162,13 @@ Merge_Summary Merge_Entries(std::vector<Merge_Entry> e, int phase, const std::st
         },
         [&](int, int q) {
             const Merge_Entry& m = at(q);
-            rt::Write_Formatted(Listing_Unit, "(i5,3i4,a,2f12.3,12x,f10.4)", q, m.h, m.k, m.l,
-                                std::string(18, ' '), m.I, m.sigma, m.s);
+            Write_Listing(Listing_Unit, "(i5,3i4,a,2f12.3,12x,f10.4)", q, m.h, m.k, m.l,
+                          std::string(18, ' '), m.I, m.sigma, m.s);
         },
         [&](const Group& g) {
             const Merge_Entry& m = at(g.Ini);
-            rt::Write_Formatted(Listing_Unit, "(a,3i4,3i6,2f12.3,/)", "   =>", m.h, m.k, m.l,
-                                g.NEqv, g.Ini, g.Fin, float(g.mean), float(g.sigma));
+            Write_Listing(Listing_Unit, "(a,3i4,3i6,2f12.3,/)", "   =>", m.h, m.k, m.l, g.NEqv,
+                          g.Ini, g.Fin, float(g.mean), float(g.sigma));
         });
     final_heading(
         "   h   k   l       Fobs        SigmaFobs       Fcalc       Phase   Sin(Theta)/Lambda");
@@ -177,8 +176,8 @@ Merge_Summary Merge_Entries(std::vector<Merge_Entry> e, int phase, const std::st
         Merge_Entry u = at(g.Ini);
         u.I = static_cast<float>(g.mean);
         u.sigma = static_cast<float>(g.sigma);
-        rt::Write_Formatted(Listing_Unit, "(3i4,5f14.8)", u.h, u.k, u.l, u.I, u.sigma, u.Fcalc,
-                            u.Phase, u.s);
+        Write_Listing(Listing_Unit, "(3i4,5f14.8)", u.h, u.k, u.l, u.I, u.sigma, u.Fcalc, u.Phase,
+                      u.s);
         out.unique.push_back(u);
     }
     summary_lines(out);
@@ -259,20 +258,20 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
         [&](int leader, int q) {
             const Merge_Entry& m = at(q);
             if (vectors)
-                rt::Write_Formatted(Listing_Unit, "(i5,3i4,i3,a,2f12.3,12x,f10.4)", leader, m.h,
-                                    m.k, m.l, m.ivk, std::string(18, ' '), m.I, m.sigma, m.s);
+                Write_Listing(Listing_Unit, "(i5,3i4,i3,a,2f12.3,12x,f10.4)", leader, m.h, m.k, m.l,
+                              m.ivk, std::string(18, ' '), m.I, m.sigma, m.s);
             else
-                rt::Write_Formatted(Listing_Unit, "(i5,3i4,a,2f12.3,12x,f10.4)", leader, m.h, m.k,
-                                    m.l, std::string(18, ' '), m.I, m.sigma, m.s);
+                Write_Listing(Listing_Unit, "(i5,3i4,a,2f12.3,12x,f10.4)", leader, m.h, m.k, m.l,
+                              std::string(18, ' '), m.I, m.sigma, m.s);
         },
         [&](const Group& g) {
             const Merge_Entry& m = at(g.Ini);
             if (vectors)
-                rt::Write_Formatted(Listing_Unit, "(a,3i4,i3,3i6,2f12.3,/)", "   =>", m.h, m.k, m.l,
-                                    m.ivk, g.NEqv, g.Ini, g.Fin, float(g.mean), float(g.sigma));
+                Write_Listing(Listing_Unit, "(a,3i4,i3,3i6,2f12.3,/)", "   =>", m.h, m.k, m.l,
+                              m.ivk, g.NEqv, g.Ini, g.Fin, float(g.mean), float(g.sigma));
             else
-                rt::Write_Formatted(Listing_Unit, "(a,3i4,3i6,2f12.3,/)", "   =>", m.h, m.k, m.l,
-                                    g.NEqv, g.Ini, g.Fin, float(g.mean), float(g.sigma));
+                Write_Listing(Listing_Unit, "(a,3i4,3i6,2f12.3,/)", "   =>", m.h, m.k, m.l, g.NEqv,
+                              g.Ini, g.Fin, float(g.mean), float(g.sigma));
         });
     final_heading(vectors ? "   h   k   l ivk        Fobs     SigmaFobs cod    Fcalc    SinT/L   "
                             "  h1      h2      h3"
@@ -289,14 +288,14 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
         if (u.ivk > 0)
             for (int c = 0; c < 3; ++c) H[c] += pf.Kvec_Values(f, c + 1, u.ivk);
         if (vectors) {
-            rt::Write_Formatted(Listing_Unit, "(4i4,2f13.4,i3,2f10.4,3f8.2)", u.h, u.k, u.l, u.ivk,
-                                u.I, u.sigma, u.cod, u.Ical, u.s, H[0], H[1], H[2]);
+            Write_Listing(Listing_Unit, "(4i4,2f13.4,i3,2f10.4,3f8.2)", u.h, u.k, u.l, u.ivk, u.I,
+                          u.sigma, u.cod, u.Ical, u.s, H[0], H[1], H[2]);
             if (u.Ical > 0.01f)
                 rt::Write_Formatted(Int_Unit, "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)", u.h, u.k, u.l,
                                     u.ivk, u.I, u.sigma, u.cod, u.Ical, u.s, H[0], H[1], H[2]);
         } else {
-            rt::Write_Formatted(Listing_Unit, "(3i4,2f13.4,i3,4f8.4)", u.h, u.k, u.l, u.I, u.sigma,
-                                u.cod, u.Ical, u.s);
+            Write_Listing(Listing_Unit, "(3i4,2f13.4,i3,4f8.4)", u.h, u.k, u.l, u.I, u.sigma, u.cod,
+                          u.Ical, u.s);
             if (u.Ical > 0.01f)
                 rt::Write_Formatted(Int_Unit, "(3i4,2f13.4,i3,4f8.4)", u.h, u.k, u.l, u.I, u.sigma,
                                     u.cod, u.Ical, u.s);
@@ -305,8 +304,7 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
     }
     rf = static_cast<float>(100.0 * sum_diff / std::max(sum_mean, 1.0e-4));
     summary_lines(out);
-    rt::Write_Formatted(Listing_Unit, "(a,f6.2)",
-                        " => RF-factor (obs-calc) after averaging     : ", rf);
+    Write_Listing(Listing_Unit, "(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf);
     rt::Close_Unit(Listing_Unit);
     rt::Close_Unit(Int_Unit);
     return out;

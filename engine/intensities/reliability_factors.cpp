@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/point_background.h"
@@ -151,13 +152,12 @@ void Calc_Reliability_Factors(int p, int cycle, int end_code) {
         v_prev = v;
     }
     rec.Scor = static_cast<float>(std::sqrt((A + S * S) / rec.Bragg.Residual));
-    rt::Write_Formatted(8, "(a,f7.4)", " => Scor:", rec.Scor);
-    rt::Write_Formatted(7, "(/,/,a,f7.4)",
-                        "   Standard deviations have to be multiplied by:", rec.Scor);
-    rt::Write_Formatted(7, "(a)", "   (correlated residuals) See references:");
-    rt::Write_Formatted(7, "(a)", "   J.F. Berar & P. Lelann, J. Appl. Cryst. 24, 1-5 (1991)");
-    rt::Write_Formatted(7, "(a,/)",
-                        "   J.F. Berar, Acc. in Powder Diffraction II,NIST Sp.Pub. 846, 63(1992)");
+    Write_Listing(8, "(a,f7.4)", " => Scor:", rec.Scor);
+    Write_Listing(7, "(/,/,a,f7.4)", "   Standard deviations have to be multiplied by:", rec.Scor);
+    Write_Listing(7, "(a)", "   (correlated residuals) See references:");
+    Write_Listing(7, "(a)", "   J.F. Berar & P. Lelann, J. Appl. Cryst. 24, 1-5 (1991)");
+    Write_Listing(7, "(a,/)",
+                  "   J.F. Berar, Acc. in Powder Diffraction II,NIST Sp.Pub. 846, 63(1992)");
 }
 
 void Calc_Expected_RFactors(int p) {
@@ -182,14 +182,14 @@ void write_set(int p, const Point_Set_Factors& f, bool to_listing, bool final, i
                const std::string& tag) {
     const float chi2_conv = (f.Rwp_Conv / f.Rexp_Conv) * (f.Rwp_Conv / f.Rexp_Conv);
     if (to_listing) {
-        rt::Write_Formatted(7, "(a,2g10.3,a,g10.3,a,f8.4,a,i3)", " => R-Factors: ", f.Rp, f.Rwp,
-                            " Chi2:", f.Chi2, " DW-Stat.:", f.DW, "   Patt#:", p);
-        rt::Write_Formatted(7, "(a,g10.3,26x,f8.4)", " => Expected :          ", f.Rexp, f.DW_Exp);
-        rt::Write_Formatted(7, "(a,g10.3,a,g11.4)", " => Deviance :", f.Deviance,
-                            "     Dev*: ", f.Dev_Star);
-        rt::Write_Formatted(7, "(a,g9.2,a)",
-                            " => GoF-index:", std::sqrt(f.Residual / static_cast<float>(f.N)),
-                            "     Sqrt(Residual/N)");
+        Write_Listing(7, "(a,2g10.3,a,g10.3,a,f8.4,a,i3)", " => R-Factors: ", f.Rp, f.Rwp,
+                      " Chi2:", f.Chi2, " DW-Stat.:", f.DW, "   Patt#:", p);
+        Write_Listing(7, "(a,g10.3,26x,f8.4)", " => Expected :          ", f.Rexp, f.DW_Exp);
+        Write_Listing(7, "(a,g10.3,a,g11.4)", " => Deviance :", f.Deviance,
+                      "     Dev*: ", f.Dev_Star);
+        Write_Listing(7, "(a,g9.2,a)",
+                      " => GoF-index:", std::sqrt(f.Residual / static_cast<float>(f.N)),
+                      "     Sqrt(Residual/N)");
     }
     if (!bragg) {
         Write_Message(rt::Format_Text("(a,2g10.3,a,g10.3,a,f8.4,a,i3)", " => R-Factors: ", f.Rp,
@@ -198,24 +198,22 @@ void write_set(int p, const Point_Set_Factors& f, bool to_listing, bool final, i
             rt::Format_Text("(a,g10.3,26x,f8.4)", " => Expected :          ", f.Rexp, f.DW_Exp));
     }
     if (!bragg && final) {
-        rt::Write_Formatted(8, "(/,a,i3,/,/,a,i3,a,i3)",
-                            " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", p,
-                            "  => Cycle:", Run_Controls.Current_Cycle,
-                            " => MaxCycle:", Run_Controls.NCY);
+        Write_Listing(8, "(/,a,i3,/,/,a,i3,a,i3)",
+                      " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", p,
+                      "  => Cycle:", Run_Controls.Current_Cycle, " => MaxCycle:", Run_Controls.NCY);
     }
-    if (to_listing) rt::Write_Formatted(7, "(a,i5)", " => N-P+C: ", f.N - P);
-    if (final) rt::Write_Formatted(8, "(a,i5)", " => N-P+C: ", f.N - P);
+    if (to_listing) Write_Listing(7, "(a,i5)", " => N-P+C: ", f.N - P);
+    if (final) Write_Listing(8, "(a,i5)", " => N-P+C: ", f.N - P);
     if (to_listing) {
-        rt::Write_Formatted(
+        Write_Listing(
             7, "(/,a,/,1x,6g14.4,/)",
             " =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition",
             f.SumYdif, f.SumYobs, f.SumYcal, f.SumwYobsSQ, f.Residual,
             Run_Controls.Condition_Number);
-        rt::Write_Formatted(7, "(/,a,3g10.3,g11.4,/,a,/,a,2g14.4,/)",
-                            " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", f.Rp_Conv, f.Rwp_Conv,
-                            f.Rexp_Conv, chi2_conv,
-                            " => (Values obtained using Ynet, but true sigma(y))",
-                            " =>  SumYnet, Sum(w Ynet**2): ", f.SumYnet, f.SumwYnetSQ);
+        Write_Listing(7, "(/,a,3g10.3,g11.4,/,a,/,a,2g14.4,/)",
+                      " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", f.Rp_Conv, f.Rwp_Conv,
+                      f.Rexp_Conv, chi2_conv, " => (Values obtained using Ynet, but true sigma(y))",
+                      " =>  SumYnet, Sum(w Ynet**2): ", f.SumYnet, f.SumwYnetSQ);
     }
     if (!bragg) {
         Write_Message_Num(" Conventional Rietveld R-factors for Pattern:", p, 0.0f, 1);
@@ -224,31 +222,28 @@ void write_set(int p, const Point_Set_Factors& f, bool to_listing, bool final, i
                                       "                        Chi2:", chi2_conv));
     }
     if (final) {
-        rt::Write_Formatted(8, "(a,i3)",
-                            " =>  R-factors (not corrected for background) for Pattern:", p);
-        rt::Write_Formatted(8, "(a,g10.3,a,g10.3,a,f8.2,a,g10.3,a,a,a)", " => Rp:", f.Rp,
-                            " Rwp:", f.Rwp, " Rexp:", f.Rexp, " Chi2:", f.Chi2, "  ", tag,
-                            " refinement");
-        rt::Write_Formatted(8, "(a,i3)", " => Conventional Rietveld R-factors for Pattern:", p);
-        rt::Write_Formatted(8, "(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.Rp_Conv,
-                            " Rwp:", f.Rwp_Conv, " Rexp:", f.Rexp_Conv, " Chi2:", chi2_conv);
-        rt::Write_Formatted(8, "(a,g10.3,a,g11.4)", " => Deviance: ", f.Deviance,
-                            "     Dev*  : ", f.Dev_Star);
-        rt::Write_Formatted(8, "(a,f9.4,a,f10.4)", " => DW-Stat.: ", f.DW,
-                            "     DW-exp: ", f.DW_Exp);
+        Write_Listing(8, "(a,i3)", " =>  R-factors (not corrected for background) for Pattern:", p);
+        Write_Listing(8, "(a,g10.3,a,g10.3,a,f8.2,a,g10.3,a,a,a)", " => Rp:", f.Rp, " Rwp:", f.Rwp,
+                      " Rexp:", f.Rexp, " Chi2:", f.Chi2, "  ", tag, " refinement");
+        Write_Listing(8, "(a,i3)", " => Conventional Rietveld R-factors for Pattern:", p);
+        Write_Listing(8, "(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.Rp_Conv,
+                      " Rwp:", f.Rwp_Conv, " Rexp:", f.Rexp_Conv, " Chi2:", chi2_conv);
+        Write_Listing(8, "(a,g10.3,a,g11.4)", " => Deviance: ", f.Deviance,
+                      "     Dev*  : ", f.Dev_Star);
+        Write_Listing(8, "(a,f9.4,a,f10.4)", " => DW-Stat.: ", f.DW, "     DW-exp: ", f.DW_Exp);
     }
     if (final && Run_Controls.Rpa > 0) {
         const char* keys[3] = {bragg ? "RFBR " : "RFAR ", bragg ? "RFBC " : "RFAC ",
                                bragg ? "DEVB " : "DEVA "};
-        rt::Write_Formatted(2, "(a,4g11.4)", keys[0], f.Rp, f.Rwp, f.Rexp, f.Chi2);
-        rt::Write_Formatted(2, "(a,4g11.4,i8)", keys[1], f.Rp_Conv, f.Rwp_Conv, f.Rexp_Conv,
-                            chi2_conv, f.N - P);
-        rt::Write_Formatted(2, "(a,4g11.4)", keys[2], f.Deviance, f.Dev_Star, f.DW, f.DW_Exp);
+        Write_Listing(2, "(a,4g11.4)", keys[0], f.Rp, f.Rwp, f.Rexp, f.Chi2);
+        Write_Listing(2, "(a,4g11.4,i8)", keys[1], f.Rp_Conv, f.Rwp_Conv, f.Rexp_Conv, chi2_conv,
+                      f.N - P);
+        Write_Listing(2, "(a,4g11.4)", keys[2], f.Deviance, f.Dev_Star, f.DW, f.DW_Exp);
     }
     if (final) {
         const char* layout = bragg ? "(a,f12.3)" : "(a,f8.3)";
-        rt::Write_Formatted(7, layout, " => N-sigma of the GoF: ", f.N_Sigma_GoF);
-        rt::Write_Formatted(8, layout, " => N-sigma of the GoF: ", f.N_Sigma_GoF);
+        Write_Listing(7, layout, " => N-sigma of the GoF: ", f.N_Sigma_GoF);
+        Write_Listing(8, layout, " => N-sigma of the GoF: ", f.N_Sigma_GoF);
     }
 }
 
@@ -262,16 +257,15 @@ void Write_Reliability_Factors(int p, bool to_listing, bool final, int /*cycle*/
     const int patterns = std::max(Dimensions.Number_of_Patterns, 1);
     const int P = Run_Controls.Num_Refined_Params / patterns;
     if (to_listing)
-        rt::Write_Formatted(
-            7, "(/,a,i3,/)",
-            " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", p);
+        Write_Listing(7, "(/,a,i3,/)",
+                      " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", p);
     write_set(p, rec.All, to_listing, final, P, false, method_tags[p]);
     if (to_listing)
-        rt::Write_Formatted(
+        Write_Listing(
             7, "(/,a,i3,/)",
             " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:", p);
     if (final)
-        rt::Write_Formatted(
+        Write_Listing(
             8, "(/,a,i3,/)",
             " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:", p);
     write_set(p, rec.Bragg, to_listing, final, P, true, method_tags[p]);

@@ -15,6 +15,7 @@
 #include "engine/intensities/integrated_intensities.h"
 #include "engine/intensities/integrated_sets.h"
 #include "engine/intensities/merge_reflections.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -298,8 +299,8 @@ void Write_Prf_Entries(std::vector<Prf_Entry>& entries, const char* row) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Prf_Entry& a, const Prf_Entry& b) { return a.s < b.s; });
     for (const Prf_Entry& e : entries)
-        rt::Write_Formatted(Prf_Unit, row, e.s, e.obs, e.calc, e.sig, e.dif, e.h, e.k, e.l, e.iv,
-                            std::string(quarnel::Trimmed(e.text)));
+        Write_Listing(Prf_Unit, row, e.s, e.obs, e.calc, e.sig, e.dif, e.h, e.k, e.l, e.iv,
+                      std::string(quarnel::Trimmed(e.text)));
 }
 
 void Open_Bad_Reflections_File(const std::string& code, rt::File_Status status,
@@ -461,14 +462,14 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
             if (final_pass) {
                 const std::string extra(quarnel::Trimmed(ra.extraSXinfo(i, n)));
                 if (std::abs(d.iPow) == 2)
-                    rt::Write_Formatted(
+                    Write_Listing(
                         Listing,
                         "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k,
                         l, iv, ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n), ra.CORR(i, n),
                         ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), mvec, ivec,
                         "  " + extra);
                 else
-                    rt::Write_Formatted(
+                    Write_Listing(
                         Listing,
                         "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h,
                         k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
@@ -496,43 +497,41 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                                          60)});
             bool bad_line = false;
             if (d.iPow == 1) {
-                rt::Write_Formatted(
-                    Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h,
-                    k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
-                    ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), float(L2), mvec,
-                    ivec);
-                rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4)", Fo, float(Ic), dif);
+                Write_Listing(Listing,
+                              "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h,
+                              k, l, iv, cod, float(Icalc), float(mag), ra.CORR(i, n), marker,
+                              ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), float(L2),
+                              mvec, ivec);
+                Write_Listing(Listing, "(22x,2f13.4,14x,f14.4)", Fo, float(Ic), dif);
             } else if (std::abs(d.iPow) == 2) {
-                rt::Write_Formatted(
+                Write_Listing(
                     Listing, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", h, k,
                     l, iv, ra.MLT(i, n), float(Icalc), float(mag), ra.FF(i, n), ra.CORR(i, n),
                     ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), mvec, ivec);
-                rt::Write_Formatted(Listing, "(22x,2f13.4,14x,f14.4,a)", Fo, float(Ic), dif,
-                                    marker);
+                Write_Listing(Listing, "(22x,2f13.4,14x,f14.4,a)", Fo, float(Ic), dif, marker);
             } else if (flips) {
                 dif = sig != 0.0f ? (Fo - ra.FF(i, n)) / sig : 0.0f;
-                rt::Write_Formatted(
+                Write_Listing(
                     Listing, "(4i4,i6,9f12.4,a,2f14.5)", h, k, l, iv, cod, Fo, ra.FF(i, n), dif,
                     ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n), ra.BSFA(i, n), ra.CORR(i, n), marker,
                     ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), ra.GAM(i, n));
                 if (pb.Hkl(n) == 2 && rt::Unit_Is_Open(Hkl_Unit))
-                    rt::Write_Formatted(Hkl_Unit, "(3i4,i6,9f12.4,a,2f14.5)", h, k, l, cod, Fo,
-                                        ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n),
-                                        ra.BSFA(i, n), ra.CORR(i, n), marker,
-                                        ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n),
-                                        ra.GAM(i, n));
+                    Write_Listing(Hkl_Unit, "(3i4,i6,9f12.4,a,2f14.5)", h, k, l, cod, Fo,
+                                  ra.FF(i, n), dif, ra.GGI(i, n), ra.CCI(i, n), ra.ASFA(i, n),
+                                  ra.BSFA(i, n), ra.CORR(i, n), marker,
+                                  ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n),
+                                  ra.GAM(i, n));
                 bad_line = true;
             } else {
-                rt::Write_Formatted(
-                    Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l,
-                    iv, cod, Fo, float(Icalc), float(mag), dif, ra.CORR(i, n), marker,
-                    ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n), float(L2), mvec,
-                    ivec);
+                Write_Listing(Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)",
+                              h, k, l, iv, cod, Fo, float(Icalc), float(mag), dif, ra.CORR(i, n),
+                              marker, ra.REFS(i, refs_column::integrated::Sin_Theta_Lambda, n),
+                              float(L2), mvec, ivec);
                 bad_line = true;
             }
             if (bad_line && rc.Cry != 4 && std::abs(dif) > 0.60f * d.Max_Dif_Sig)
-                rt::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo,
-                                    float(Icalc), dif);
+                Write_Listing(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo, float(Icalc),
+                              dif);
             if (fou != 0 && rc.Cry != 0) {
                 records.clear();
                 if (flips) {

@@ -21,6 +21,7 @@
 #include "engine/intensities/merge_reflections.h"
 #include "engine/intensities/parameter_slots.h"
 #include "engine/intensities/sxtal_extinction.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/profile_fast_derivs.h"
@@ -427,18 +428,18 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
             const std::string marker =
                 L.member ? (live ? "     " : " Excl") : (L.included ? "     " : " Excl");
             if (L.member) {
-                rt::Write_Formatted(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,a)", h,
-                                    k, l, iv, cod, float(L.Ical), float(L.mag), ra.CORR(i, n),
-                                    marker, ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n),
-                                    ra.REFS(i, refs_column::set::Wavelength, n),
-                                    std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))));
+                Write_Listing(Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,a)", h, k, l,
+                              iv, cod, float(L.Ical), float(L.mag), ra.CORR(i, n), marker,
+                              ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n),
+                              ra.REFS(i, refs_column::set::Wavelength, n),
+                              std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))));
                 continue;
             }
             const float Fo = ra.FOBS(i, n);
-            rt::Write_Formatted(Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", h, k, l, iv, cod,
-                                Fo, float(L.Ical), float(L.mag), float(L.dif), ra.CORR(i, n),
-                                marker, ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n),
-                                ra.REFS(i, refs_column::set::Wavelength, n));
+            Write_Listing(Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", h, k, l, iv, cod, Fo,
+                          float(L.Ical), float(L.mag), float(L.dif), ra.CORR(i, n), marker,
+                          ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n),
+                          ra.REFS(i, refs_column::set::Wavelength, n));
             if (prf && L.included)
                 entries.push_back(
                     {h, k, l, iv, ra.REFS(i, refs_column::set::Sin_Theta_Lambda, n), Fo,
@@ -479,12 +480,12 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
         Write_Message_Num(" =>    RF2w-factor : ", 0, RF2w, 2);
         Write_Message_Num(" =>    RF  -factor : ", 0, RF, 2);
         Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
-        rt::Write_Formatted(Listing, Factor_Block, P, RF2, RF2w, RF, chi2);
+        Write_Listing(Listing, Factor_Block, P, RF2, RF2w, RF, chi2);
     } else if (final_pass) {
         rt::Write_Line(Listing, "");
         Write_Integrated_Factor_Heading(n);
-        rt::Write_Formatted(Summary, Factor_Block, P, RF2, RF2w, RF, chi2);
-        rt::Write_Formatted(Listing, Factor_Block, P, RF2, RF2w, RF, chi2);
+        Write_Listing(Summary, Factor_Block, P, RF2, RF2w, RF, chi2);
+        Write_Listing(Listing, Factor_Block, P, RF2, RF2w, RF, chi2);
         if (vectors) Write_Satellite_Factors(Satellite_Factors_Of(sums, d));
         write_correction_file();
     }

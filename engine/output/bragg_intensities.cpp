@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/intensities/integrated_sets.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/microstructure.h"
 #include "engine/output/obs_intensity_file.h"
@@ -112,7 +113,7 @@ void write_out_header(int npr, bool vectors, bool jbt10, bool tof) {
     else
         h = "   No.  Code     H   K   L  Mult      Hw      ETA/M    "
             "2theta/TOF     Icalc       Iobs      Sigma     StrFactor^2    d-hkl       CORR";
-    rt::Write_Formatted(Listing_Unit, "(/,a,/)", h);
+    Write_Listing(Listing_Unit, "(/,a,/)", h);
 }
 
 void write_out_line(int no, const Reflection_Values& r, int npr, bool vectors, bool jbt10,
@@ -121,61 +122,58 @@ void write_out_line(int no, const Reflection_Values& r, int npr, bool vectors, b
     const bool tch = npr == 7 || npr == 9 || npr == 10 || npr == 13;
     if (tch && vectors) {
         if (tof)
-            rt::Write_Formatted(
-                u, "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)", no,
-                r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma, r.HwG,
-                r.HwL, r.eta, r.H1, r.H2, r.H3, r.d, r.corr);
+            Write_Listing(u,
+                          "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)",
+                          no, r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.pos, r.Ic, r.Iobs,
+                          r.Sigma, r.HwG, r.HwL, r.eta, r.H1, r.H2, r.H3, r.d, r.corr);
         else
-            rt::Write_Formatted(
+            Write_Listing(
                 u, "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)", no,
                 r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma, r.HwG,
                 r.HwL, r.eta, r.H1, r.H2, r.H3, r.d, r.corr);
     } else if (tch && jbt10) {
         if (tof)
-            rt::Write_Formatted(u,
-                                "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)",
-                                no, r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Imag,
-                                r.Iobs, r.Sigma, r.HwG, r.HwL, r.eta, r.d, r.corr);
+            Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)", no,
+                          r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Imag, r.Iobs, r.Sigma,
+                          r.HwG, r.HwL, r.eta, r.d, r.corr);
         else
-            rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)", no,
-                                r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Imag, r.Iobs,
-                                r.Sigma, r.HwG, r.HwL, r.eta, r.d, r.corr);
+            Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)", no,
+                          r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Imag, r.Iobs, r.Sigma,
+                          r.HwG, r.HwL, r.eta, r.d, r.corr);
     } else if (tch && !tof) {
-        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)",
-                            no, r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma,
-                            r.HwG, r.HwL, r.eta, r.d, r.corr);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", no,
+                      r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma, r.HwG,
+                      r.HwL, r.eta, r.d, r.corr);
     } else if (tch) {
         // The one layout without CORR, although its header names one.
-        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", no,
-                            r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma,
-                            r.HwG, r.HwL, r.eta, r.d, r.alpha, r.beta);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", no, r.kind,
+                      r.h, r.k, r.l, r.mult, r.Hw, r.pos, r.Ic, r.Iobs, r.Sigma, r.HwG, r.HwL,
+                      r.eta, r.d, r.alpha, r.beta);
     } else if (npr == 11 && vectors) {
-        rt::Write_Formatted(
-            u, "(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)", no,
-            r.kind, r.h, r.k, r.l, r.ivk, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic, r.Iobs,
-            r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.H1, r.H2, r.H3, r.d, r.corr);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)",
+                      no, r.kind, r.h, r.k, r.l, r.ivk, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos,
+                      r.Ic, r.Iobs, r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.H1, r.H2, r.H3,
+                      r.d, r.corr);
     } else if (npr == 11 && jbt10) {
-        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)", no,
-                            r.kind, r.h, r.k, r.l, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic,
-                            r.Imag, r.Iobs, r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.d,
-                            r.corr);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)", no,
+                      r.kind, r.h, r.k, r.l, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic,
+                      r.Imag, r.Iobs, r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.d, r.corr);
     } else if (npr == 11) {
-        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)", no,
-                            r.kind, r.h, r.k, r.l, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic,
-                            r.Iobs, r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.d, r.corr);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)", no,
+                      r.kind, r.h, r.k, r.l, r.mult, 0.5f * (r.Hw + r.Hw_Right), r.pos, r.Ic,
+                      r.Iobs, r.Sigma, r.Hw, r.Hw_Right, r.eta, r.eta_right, r.d, r.corr);
     } else if (vectors) {
-        rt::Write_Formatted(u,
-                            "(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)",
-                            no, r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.eta, r.pos, r.Ic,
-                            r.Iobs, r.Sigma, r.H1, r.H2, r.H3, r.d, r.corr);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)", no,
+                      r.kind, r.h, r.k, r.l, r.ivk, r.mult, r.Hw, r.eta, r.pos, r.Ic, r.Iobs,
+                      r.Sigma, r.H1, r.H2, r.H3, r.d, r.corr);
     } else if (jbt10) {
-        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)", no,
-                            r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.eta, r.pos, r.Ic, r.Imag, r.Iobs,
-                            r.Sigma, r.d, r.corr);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)", no, r.kind,
+                      r.h, r.k, r.l, r.mult, r.Hw, r.eta, r.pos, r.Ic, r.Imag, r.Iobs, r.Sigma, r.d,
+                      r.corr);
     } else {
-        rt::Write_Formatted(u, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)",
-                            no, r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.eta, r.pos, r.Ic, r.Iobs,
-                            r.Sigma, r.ff, r.d, r.corr);
+        Write_Listing(u, "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)", no,
+                      r.kind, r.h, r.k, r.l, r.mult, r.Hw, r.eta, r.pos, r.Ic, r.Iobs, r.Sigma,
+                      r.ff, r.d, r.corr);
     }
 }
 
@@ -184,32 +182,32 @@ void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) 
     const float stl = static_cast<float>(ratio(0.5, r.d));
     switch (fou) {
         case 1:
-            rt::Write_Formatted(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fobs, r.SigF);
+            Write_Listing(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fobs, r.SigF);
             break;
         case -1:
-            rt::Write_Formatted(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.modF, r.phase, Fp, sFp);
+            Write_Listing(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.modF, r.phase, Fp, sFp);
             break;
         case 2:
         case 7:
-            rt::Write_Formatted(u, "(3i4,2f8.2)", r.h, r.k, r.l, r.Fobs, r.SigF);
+            Write_Listing(u, "(3i4,2f8.2)", r.h, r.k, r.l, r.Fobs, r.SigF);
             break;
         case -2:
-            rt::Write_Formatted(u, "(3i4,2f8.2)", r.h, r.k, r.l, Fp, sFp);
+            Write_Listing(u, "(3i4,2f8.2)", r.h, r.k, r.l, Fp, sFp);
             break;
         case 3:
         case -3:
-            rt::Write_Formatted(u, "(3i4,3f12.4,f8.5)", r.h, r.k, r.l, r.A, r.B, Fp, stl);
+            Write_Listing(u, "(3i4,3f12.4,f8.5)", r.h, r.k, r.l, r.A, r.B, Fp, stl);
             break;
         case 4:
         case -4:
-            rt::Write_Formatted(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp, r.modF, r.phase * 57.29578f);
+            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp, r.modF, r.phase * 57.29578f);
             break;
         case 6:
-            rt::Write_Formatted(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp * std::cos(r.phase),
-                                Fp * std::sin(r.phase), sFp);
+            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp * std::cos(r.phase),
+                          Fp * std::sin(r.phase), sFp);
             break;
         case -6:
-            rt::Write_Formatted(u, "(3i4,3f12.4)", r.h, r.k, r.l, r.A, r.B, sFp);
+            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, r.A, r.B, sFp);
             break;
         default:
             break;
@@ -225,37 +223,37 @@ void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool ve
     const float stl = static_cast<float>(ratio(0.5, r.d));
     if (hkl == 1 && refined) {
         if (vectors && tof)
-            rt::Write_Formatted(u, "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)", r.ivk, r.H1, r.H2, r.H3,
-                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Ic);
+            Write_Listing(u, "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)", r.ivk, r.H1, r.H2, r.H3, r.mult,
+                          r.d, r.pos, r.Hw, r.Iobs, r.Ic);
         else if (vectors)
-            rt::Write_Formatted(u, "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", r.ivk, r.H1, r.H2, r.H3,
-                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Ic);
+            Write_Listing(u, "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", r.ivk, r.H1, r.H2, r.H3,
+                          r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Ic);
         else if (tof)
-            rt::Write_Formatted(u, "(i3,3i4,i6,f10.6,2f10.3,3f9.1)", r.kind, r.h, r.k, r.l, r.mult,
-                                r.d, r.pos, r.Hw, r.Iobs, r.Ic, r.Iobs - r.Ic);
+            Write_Listing(u, "(i3,3i4,i6,f10.6,2f10.3,3f9.1)", r.kind, r.h, r.k, r.l, r.mult, r.d,
+                          r.pos, r.Hw, r.Iobs, r.Ic, r.Iobs - r.Ic);
         else
-            rt::Write_Formatted(u, "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)", r.kind, r.h, r.k, r.l,
-                                r.mult, r.d, r.pos, r.Hw, r.Iobs, r.Ic, r.Iobs - r.Ic);
+            Write_Listing(u, "(i3,3i4,i6,f10.6,f10.3,f10.6,3f9.1)", r.kind, r.h, r.k, r.l, r.mult,
+                          r.d, r.pos, r.Hw, r.Iobs, r.Ic, r.Iobs - r.Ic);
         return;
     }
     if (r.kind != 1) return;
     switch (hkl) {
         case 1:
-            rt::Write_Formatted(u, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.h, r.k, r.l, r.mult, r.Ic,
-                                static_cast<float>(std::sqrt(std::fabs(ratio(r.ff, r.D)))), r.pos,
-                                r.d, q);
+            Write_Listing(u, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.h, r.k, r.l, r.mult, r.Ic,
+                          static_cast<float>(std::sqrt(std::fabs(ratio(r.ff, r.D)))), r.pos, r.d,
+                          q);
             break;
         case 2:
-            rt::Write_Formatted(u, "(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)", r.h, r.k, r.l, r.mult,
-                                stl, r.pos, r.Hw, r.ff, ff_sigma);
+            Write_Listing(u, "(3i4,i8,f10.5,f10.4,f10.5,f10.3,f10.4)", r.h, r.k, r.l, r.mult, stl,
+                          r.pos, r.Hw, r.ff, ff_sigma);
             break;
         case -2:
-            rt::Write_Formatted(u, "(3i4,f15.6,f15.4)", r.h, r.k, r.l, r.Hw, r.ff);
+            Write_Listing(u, "(3i4,f15.6,f15.4)", r.h, r.k, r.l, r.Hw, r.ff);
             break;
         case 3:
         case -3:
-            rt::Write_Formatted(u, "(3i4,i8,3f12.4,f16.4,i5)", r.h, r.k, r.l, r.mult, r.A, r.B,
-                                r.pos, r.Ic, Reflection_Arrays.ICOD(r.X, 1));
+            Write_Listing(u, "(3i4,i8,3f12.4,f16.4,i5)", r.h, r.k, r.l, r.mult, r.A, r.B, r.pos,
+                          r.Ic, Reflection_Arrays.ICOD(r.X, 1));
             break;
         case 4:
             if (vectors)
@@ -267,11 +265,11 @@ void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool ve
         case 5: {
             const float f = std::sqrt(std::fabs(r.ff));
             if (vectors)
-                rt::Write_Formatted(u, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.h, r.k, r.l, r.ivk,
-                                    r.mult, f, r.pos, r.d, q, r.ff);
+                Write_Listing(u, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.h, r.k, r.l, r.ivk, r.mult,
+                              f, r.pos, r.d, q, r.ff);
             else
-                rt::Write_Formatted(u, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.h, r.k, r.l, r.mult,
-                                    f, r.pos, r.d, q, r.ff);
+                Write_Listing(u, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.h, r.k, r.l, r.mult, f,
+                              r.pos, r.d, q, r.ff);
             break;
         }
         default:
@@ -325,13 +323,15 @@ void write_hkl_header(int p, int n, bool refined) {
                                 "Intensity  Code");
             break;
         case 4:
+            // The format a refinement of integrated intensities reads the file by: that of the
+            // records, F2 and its sigma in fourteen columns each.
             if (nvk > 0) {
-                rt::Write_Formatted(u, "(a)", "(4i4,2f12.4,i4,3f8.0)");
+                rt::Write_Formatted(u, "(a)", "(4i4,2f14.4,i4,3f8.0)");
                 rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
                 rt::Write_Formatted(u, "(i4)", nvk);
                 vectors_list("(i3,3f10.5)");
             } else {
-                rt::Write_Formatted(u, "(a)", "(3i4,2f12.4,i4,3f8.4)");
+                rt::Write_Formatted(u, "(a)", "(3i4,2f14.4,i4,3f8.4)");
                 rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
             }
             break;
@@ -811,10 +811,10 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         }
     } close_matching{b.matching};
 
-    rt::Write_Formatted(Listing_Unit, "(/,1x,a)", std::string(110, '-'));
-    rt::Write_Formatted(Listing_Unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No: ", n,
-                        " Phase name: ", pf.Phase_Name(n));
-    rt::Write_Formatted(Listing_Unit, "(1x,a)", std::string(110, '-'));
+    Write_Listing(Listing_Unit, "(/,1x,a)", std::string(110, '-'));
+    Write_Listing(Listing_Unit, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No: ", n,
+                  " Phase name: ", pf.Phase_Name(n));
+    Write_Listing(Listing_Unit, "(1x,a)", std::string(110, '-'));
 
     if (integrated) {
         if (pb.Uni(p) == 10)
@@ -871,19 +871,18 @@ void Write_Bragg_Summary(int p, const Weight_Fractions& w, const End_Run_Tables&
     const auto& pf = Phase_Flags;
     const std::string dashes = std::string(5, ' ') + std::string(53, '-');
     for (const int u : {Listing_Unit, Summary_Unit}) {
-        rt::Write_Formatted(u, "(/,a)", dashes);
-        rt::Write_Formatted(u, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #",
-                            p);
-        rt::Write_Formatted(u, "(a)", dashes);
+        Write_Listing(u, "(/,a)", dashes);
+        Write_Listing(u, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", p);
+        Write_Listing(u, "(a)", dashes);
         for (int m = 1; m <= std::min(pf.Nph, NPHT); ++m) {
             if (std::abs(pb.Irf(m, p)) == 4) continue;
             const int jbt = std::abs(pf.Jbt(m));
             const float rb = tables.Bragg_R[p][m - 1];
             if (jbt == 1 || jbt == 5) {
-                rt::Write_Formatted(u, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',e10.3)",
-                                    m, name_of(m), rb);
+                Write_Listing(u, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',e10.3)", m,
+                              name_of(m), rb);
             } else {
-                rt::Write_Formatted(
+                Write_Listing(
                     u,
                     "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',e10.3,'   Vol:',f9.3,'(',"
                     "f6.3,')  Fract(%): ',f7.2,'(',f5.2,')',/,' => Rf-factor=',e10.3,'         "
@@ -897,9 +896,12 @@ void Write_Bragg_Summary(int p, const Weight_Fractions& w, const End_Run_Tables&
     if (Run_Controls.Rpa <= 0) return;
     for (int m = 1; m <= std::min(pf.Nph, NPHT); ++m) {
         if (std::abs(pb.Irf(m, p)) == 4) continue;
-        rt::Write_Formatted(Rpa_Unit, "('BRAG',i1,2f9.3,4f12.3)", m, tables.Bragg_R[p][m - 1],
-                            tables.RF[p][m - 1], pb.Phase_Volume(1, m, p), w.Fraction[m - 1],
-                            pf.ATZ(m), pb.Brind(m, p));
+        // The record's key keeps its one column of the phase; the figures after it are written
+        // whole where their fields cannot hold them.
+        rt::Write_Line(Rpa_Unit, rt::Format_Text("('BRAG',i1)", m) +
+                                     Listing_Text("(2f9.3,4f12.3)", tables.Bragg_R[p][m - 1],
+                                                  tables.RF[p][m - 1], pb.Phase_Volume(1, m, p),
+                                                  w.Fraction[m - 1], pf.ATZ(m), pb.Brind(m, p)));
     }
 }
 

@@ -2,12 +2,13 @@
 
 #include "engine/output/final_listings.h"
 
-#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/zid_writer.h"
 #include "engine/storage/data_model.h"
@@ -81,15 +82,15 @@ void Write_Inverse_Matrix_Listing() {
     if (nref <= 1 || Run_Controls.Mat != 3) return;
     const auto& pa = Parameter_Arrays;
     const std::string row_format = "(i4," + rt::Format_Text("(i3)", nref) + "g11.3,g14.3)";
-    rt::Write_Formatted(Listing_Unit, "(/,a,/)",
-                        " ==> Inverse of the LSQ matrix and final list of shifts:");
+    Write_Listing(Listing_Unit, "(/,a,/)",
+                  " ==> Inverse of the LSQ matrix and final list of shifts:");
     std::vector<std::int32_t> columns(nref);
     for (int i = 1; i <= nref; ++i) columns[i - 1] = i;
-    rt::Write_Formatted(Listing_Unit, "(4x,50i11)", columns);
+    Write_Listing(Listing_Unit, "(4x,50i11)", columns);
     std::vector<float> row(nref);
     for (int i = 1; i <= nref; ++i) {
         for (int j = 1; j <= nref; ++j) row[j - 1] = pa.RJAC(i, j);
-        rt::Write_Formatted(Listing_Unit, row_format, i, row, pa.VX(i));
+        Write_Listing(Listing_Unit, row_format, i, row, pa.VX(i));
     }
 }
 
@@ -97,8 +98,7 @@ void Write_Correlation_Listing() {
     const int nref = refined_count();
     if (nref <= 1 || Run_Controls.Mat == 0) return;
     const auto& pa = Parameter_Arrays;
-    rt::Write_Formatted(Listing_Unit, "(/,/,a)",
-                        " => Parameters with Correlation greater that 50% ==>");
+    Write_Listing(Listing_Unit, "(/,/,a)", " => Parameters with Correlation greater that 50% ==>");
     for (int i = 1; i < nref; ++i)
         for (int j = i + 1; j <= nref; ++j) {
             const double p = static_cast<double>(pa.RJAC(j, j)) * pa.RJAC(i, i);
@@ -109,7 +109,7 @@ void Write_Correlation_Listing() {
             if (!std::isfinite(c)) continue;
             const long rounded = std::lround(c);
             if (rounded <= 50) continue;
-            rt::Write_Formatted(
+            Write_Listing(
                 Listing_Unit, "(a,a,a,a,i4,a)", " -> Correlation of parameter: ", name_of(i),
                 "      with: ", name_of(j) + "  -> ", static_cast<std::int32_t>(rounded), "%");
         }
@@ -118,22 +118,22 @@ void Write_Correlation_Listing() {
 void Write_Final_Parameter_List() {
     if (std::abs(Run_Controls.Cry) == 3) {
         const std::string line(87, '-');
-        rt::Write_Formatted(Listing_Unit, "(/,5x,a)", line);
-        rt::Write_Formatted(Listing_Unit, "(5x,a)",
-                            " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN "
-                            "SIMULATED ANNEALING:");
-        rt::Write_Formatted(Listing_Unit, "(5x,a,/)", line);
+        Write_Listing(Listing_Unit, "(/,5x,a)", line);
+        Write_Listing(Listing_Unit, "(5x,a)",
+                      " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN "
+                      "SIMULATED ANNEALING:");
+        Write_Listing(Listing_Unit, "(5x,a,/)", line);
     } else {
         const std::string line(65, '-');
-        rt::Write_Formatted(Listing_Unit, "(/,5x,a)", line);
-        rt::Write_Formatted(Listing_Unit, "(5x,a)",
-                            " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
-        rt::Write_Formatted(Listing_Unit, "(5x,a,/)", line);
+        Write_Listing(Listing_Unit, "(/,5x,a)", line);
+        Write_Listing(Listing_Unit, "(5x,a)",
+                      " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:");
+        Write_Listing(Listing_Unit, "(5x,a,/)", line);
     }
     const auto& pa = Parameter_Arrays;
     for (int i = 1; i <= refined_count(); ++i)
-        rt::Write_Formatted(Listing_Unit, "(5x,a,i4,a,a,e18.8,a,e18.8,a)", " ->  Parameter number ",
-                            i, " : ", name_of(i), pa.VALX(i), "( +/-", pa.SVALX(i), " )");
+        Write_Listing(Listing_Unit, "(5x,a,i4,a,a,e18.8,a,e18.8,a)", " ->  Parameter number ", i,
+                      " : ", name_of(i), pa.VALX(i), "( +/-", pa.SVALX(i), " )");
 }
 
 }  // namespace engine

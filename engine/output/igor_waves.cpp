@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
@@ -36,15 +38,16 @@ std::string joined_phase_names(int nph) {
     return names.substr(0, 240);
 }
 
-// Truncation toward zero, held within the integers for intensities beyond them.
-int whole(float x) {
-    return std::isnan(x) ? 0 : static_cast<int>(std::clamp(x, -2.0e9f, 2.0e9f));
+// Truncation toward zero, in 64 bits: the levels of counts beyond the 32-bit integers are
+// those of the counts, where a level held within them placed the marks beside the pattern.
+std::int64_t whole(float x) {
+    return std::isnan(x) ? 0 : static_cast<std::int64_t>(std::clamp(x, -9.0e18f, 9.0e18f));
 }
 
 struct Plot_Levels {
-    int unit = 0;     // u
-    int quarter = 0;  // q
-    int diff_offset = 0;
+    std::int64_t unit = 0;     // u
+    std::int64_t quarter = 0;  // q
+    std::int64_t diff_offset = 0;
 };
 
 Plot_Levels levels_of(int n, int npts, int nph, bool fitted) {
@@ -90,8 +93,8 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
     const std::string T = time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 4);
 
     const Plot_Levels lv = levels_of(n, npts, nph, fitted);
-    const int tick_level = -lv.unit;
-    const int excluded_level = -(nph * lv.unit + (nph - 1) * lv.quarter);
+    const std::int64_t tick_level = -lv.unit;
+    const std::int64_t excluded_level = -(nph * lv.unit + (nph - 1) * lv.quarter);
 
     rt::Write_Line(u, "IGOR");
     rt::Write_Line(u, fitted ? "WAVES     " + std::string(abscissa) + ",       Iobs,   Icalc,  Diff"
@@ -99,10 +102,10 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
     rt::Write_Line(u, "BEGIN");
     for (int i = 1; i <= npts; ++i) {
         if (fitted)
-            rt::Write_Formatted(u, "(F12.3,3F12.2)", pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n),
-                                pa.Y(i, n) - pa.YC(i, n));
+            Write_Listing(u, "(F12.3,3F12.2)", pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n),
+                          pa.Y(i, n) - pa.YC(i, n));
         else
-            rt::Write_Formatted(u, "(F12.3,F12.2)", pa.TXV(i, n), pa.YC(i, n));
+            Write_Listing(u, "(F12.3,F12.2)", pa.TXV(i, n), pa.YC(i, n));
     }
     rt::Write_Line(u, "END");
 
@@ -116,7 +119,7 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
     for (int k = 1; k <= nph; ++k) {
         rt::Write_Line(u, "WAVES     " + phase_label(k) + ", tik" + std::to_string(k));
         rt::Write_Line(u, "BEGIN");
-        for (const float x : ticks[k]) rt::Write_Formatted(u, "(F12.3,1X,I10)", x, tick_level);
+        for (const float x : ticks[k]) Write_Listing(u, "(F12.3,1X,I10)", x, tick_level);
         rt::Write_Line(u, "END");
     }
     const int nex = std::clamp(pb.Nex(n), 0, IEXCL);
@@ -124,10 +127,10 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
         const std::string rn = std::to_string(r);
         rt::Write_Line(u, "WAVES Excrg" + rn + ", excl" + rn);
         rt::Write_Line(u, "BEGIN");
-        rt::Write_Formatted(u, "(F12.2,1X,I10)", std::max(pb.Thmin(n), pb.Excl_Low(r, n)),
-                            excluded_level);
-        rt::Write_Formatted(u, "(F12.2,1X,I10)", std::min(pb.Thmax(n), pb.Excl_High(r, n)),
-                            excluded_level);
+        Write_Listing(u, "(F12.2,1X,I10)", std::max(pb.Thmin(n), pb.Excl_Low(r, n)),
+                      excluded_level);
+        Write_Listing(u, "(F12.2,1X,I10)", std::min(pb.Thmax(n), pb.Excl_High(r, n)),
+                      excluded_level);
         rt::Write_Line(u, "END");
     }
 
@@ -136,10 +139,9 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
     if (fitted) {
         rt::Write_Line(u, "X Display Iobs, Icalc, Diff vs " + std::string(abscissa));
         rt::Write_Line(u, "X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0), rgb(Diff)=(3800,44400,4000)");
-        rt::Write_Formatted(u, "(A,F8.2,A,F8.2)", "X SetAxis bottom ", pb.Thmin(n), ", ",
-                            pb.Thmax(n));
+        Write_Listing(u, "(A,F8.2,A,F8.2)", "X SetAxis bottom ", pb.Thmin(n), ", ", pb.Thmax(n));
         rt::Write_Line(u, "X Modify lsize(Iobs)=2");
-        rt::Write_Formatted(u, "(A,I7,A)", "X Modify offset(Diff)={0,", lv.diff_offset, "}");
+        Write_Listing(u, "(A,I7,A)", "X Modify offset(Diff)={0,", lv.diff_offset, "}");
     } else {
         rt::Write_Line(u, "X Display Icalc vs " + std::string(abscissa));
     }
@@ -158,17 +160,17 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
         rt::Write_Line(u, "X Modify mode(tik" + kn + ")=1");
     }
     for (int k = 2; k <= nph; ++k)
-        rt::Write_Formatted(u, "(A,I6,A)", "X Modify offset(tik" + std::to_string(k) + ")={0,",
-                            -(k - 1) * (lv.unit + lv.quarter), "}");
+        Write_Listing(u, "(A,I6,A)", "X Modify offset(tik" + std::to_string(k) + ")={0,",
+                      -(k - 1) * (lv.unit + lv.quarter), "}");
 
     const std::string code(quarnel::Trimmed(Run_File_Names(0)));
     const std::string names = joined_phase_names(nph);
     const std::string box = "X TextBox /F=2/S=3/A=RT \"";
     if (fitted) {
-        rt::Write_Formatted(u, "(A,F7.2,A)",
-                            box + "Files: " + code + "\\rDate of fit: \\Z09 " + D + "/ " + T +
-                                "\\Z12\\r" + names + "\\rChi2 = ",
-                            pb.Pattern_Chi2(n), "\"");
+        Write_Listing(u, "(A,F7.2,A)",
+                      box + "Files: " + code + "\\rDate of fit: \\Z09 " + D + "/ " + T +
+                          "\\Z12\\r" + names + "\\rChi2 = ",
+                      pb.Pattern_Chi2(n), "\"");
     } else if (Run_Controls.Dum != 0) {
         rt::Write_Line(u, box + "File:" + code + "\\rPattern calculation: \\Z09 " + D + "/ " + T +
                               "\\Z12\\rRandomized with Poisson noise\\r" + names + "\"");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_common.h"
@@ -202,11 +203,10 @@ void Write_Obs_Intensity_File(const std::vector<Obs_Entry>& list, int n, int p) 
     rt::Write_Line(Listing_Unit, "");
     rt::Write_Line(Listing_Unit, " ==> conditions (\"a\" or \"b\") to group peaks in codfiln.int:");
     rt::Write_Line(Listing_Unit, "");
-    rt::Write_Formatted(Listing_Unit, "(3x,a,2x,a,f5.2)",
-                        "a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2", "cw = ", cw);
-    rt::Write_Formatted(Listing_Unit, "(3x,a,2x,a,f5.2)",
-                        "b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci", "ci = ",
-                        ci);
+    Write_Listing(Listing_Unit, "(3x,a,2x,a,f5.2)",
+                  "a) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))*cw/2", "cw = ", cw);
+    Write_Listing(Listing_Unit, "(3x,a,2x,a,f5.2)",
+                  "b) twth(i+1)-twth(i) < (fwhm(i)+fwhm(i+1))/2 and io(i+1)<isum*ci", "ci = ", ci);
     rt::Write_Line(Listing_Unit, "");
 
     const std::size_t nr = list.size();

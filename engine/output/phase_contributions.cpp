@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
 #include "engine/reports/field_integers.h"
@@ -80,12 +81,10 @@ void Write_Phase_Contributions(int p, int n) {
     Open_Run_File(19, p, n);
     if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
     if (constant_step)
-        rt::Write_Formatted(Sub_Unit, "(f10.4,f10.6,f10.4,a,i3,1x,a30)", pb.Thmin(p) - zero,
-                            pb.Step(p), pb.Thmax(p) - zero, "   ! Phase No: ", n,
-                            Phase_Flags.Phase_Name(n));
+        Write_Listing(Sub_Unit, "(f10.4,f10.6,f10.4,a,i3,1x,a30)", pb.Thmin(p) - zero, pb.Step(p),
+                      pb.Thmax(p) - zero, "   ! Phase No: ", n, Phase_Flags.Phase_Name(n));
     else
-        rt::Write_Formatted(Sub_Unit, "(a,i3,1x,a30)", "! Phase No: ", n,
-                            Phase_Flags.Phase_Name(n));
+        Write_Listing(Sub_Unit, "(a,i3,1x,a30)", "! Phase No: ", n, Phase_Flags.Phase_Name(n));
     Write_Message_Num(" Contribution to Yi for phase: ", n, 0.0f, 1);
 
     Phase_Contribution_Values = Calc_Phase_Contribution(p, n);
@@ -101,7 +100,7 @@ void Write_Phase_Contributions(int p, int n) {
     if (constant_step) {
         std::vector<int> counts(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) counts[i] = Field_Nearest(v[i]);
-        if (!counts.empty()) rt::Write_Formatted(Sub_Unit, "(10i8)", counts);
+        if (!counts.empty()) Write_Listing(Sub_Unit, "(10i8)", counts);
     } else if (pb.Uni(p) == 0) {
         const bool cos2 = pb.Job_Ilo_Flag(p);
         for (int i = 1; i <= points; ++i) {
@@ -110,13 +109,12 @@ void Write_Phase_Contributions(int p, int n) {
             const float c_shift = cos2 ? std::cos(2.0f * th) : std::cos(th);
             const float corrected =
                 x - (zero + g(global_slot::SyCos) * c_shift + g(global_slot::SySin) * std::sin(th));
-            rt::Write_Formatted(Sub_Unit, "(f14.6,f14.4)", corrected,
-                                v[static_cast<std::size_t>(i - 1)]);
+            Write_Listing(Sub_Unit, "(f14.6,f14.4)", corrected, v[static_cast<std::size_t>(i - 1)]);
         }
     } else if (pb.Uni(p) == 1) {
         for (int i = 1; i <= points; ++i)
-            rt::Write_Formatted(Sub_Unit, "(f14.6,f14.4)", pa.TXV(i, p) - zero,
-                                v[static_cast<std::size_t>(i - 1)]);
+            Write_Listing(Sub_Unit, "(f14.6,f14.4)", pa.TXV(i, p) - zero,
+                          v[static_cast<std::size_t>(i - 1)]);
     }
     rt::Close_Unit(Sub_Unit);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -61,7 +62,7 @@ void Write_Point_Blocks(int n) {
             const int i = first + Lines_Per_Page * k;
             line.insert(line.end(), {pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n), pa.VAR(i, n)});
         }
-        rt::Write_Formatted(Listing_Unit, format, line);
+        Write_Listing(Listing_Unit, format, line);
     };
     const int pages = points / Points_Per_Page;
     for (int p = 0; p < pages; ++p) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/field_integers.h"
 #include "engine/reports/update_results.h"
@@ -40,14 +41,14 @@ void displacement_sets(const Atom_Block_Context& c) {
     const auto& at = Atom_Arrays;
     const int u = c.phase;
     if (c.out)
-        rt::Write_Formatted(7, "(/,/,a,/,/,a)",
-                            " => Atomic Displacement parameters, shifts, and standard deviations",
-                            " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    "
-                            "sDz         DPhas  dDPhas sDPhas");
+        Write_Listing(7, "(/,/,a,/,/,a)",
+                      " => Atomic Displacement parameters, shifts, and standard deviations",
+                      " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    "
+                      "sDz         DPhas  dDPhas sDPhas");
     if (c.final)
-        rt::Write_Formatted(8, "(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
-                            "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   "
-                            "sDPhas");
+        Write_Listing(8, "(/,a,/,/,a,/)", " ==> Atomic Displacement parameters:",
+                      "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   "
+                      "sDPhas");
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
         const Atom_Slot_Results& r = result_of(Atom_Update.displacements, c, i);
         auto V = [&](int, int s) { return r.value[s]; };
@@ -60,28 +61,24 @@ void displacement_sets(const Atom_Block_Context& c) {
             const int b = wave_slot::Wave_Slot(j, 1);
             if (c.out) {
                 if (j == 1)
-                    rt::Write_Formatted(7, "(1x,a,2x,3(3f8.5,1x))", label, V(i, b), D(b), S(b),
-                                        V(i, b + 1), D(b + 1), S(b + 1), V(i, b + 2), D(b + 2),
-                                        S(b + 2));
+                    Write_Listing(7, "(1x,a,2x,3(3f8.5,1x))", label, V(i, b), D(b), S(b),
+                                  V(i, b + 1), D(b + 1), S(b + 1), V(i, b + 2), D(b + 2), S(b + 2));
                 else
-                    rt::Write_Formatted(7, "(a,3(3f8.5,1x))", "         ", V(i, b), D(b), S(b),
-                                        V(i, b + 1), D(b + 1), S(b + 1), V(i, b + 2), D(b + 2),
-                                        S(b + 2));
+                    Write_Listing(7, "(a,3(3f8.5,1x))", "         ", V(i, b), D(b), S(b),
+                                  V(i, b + 1), D(b + 1), S(b + 1), V(i, b + 2), D(b + 2), S(b + 2));
                 float t[12];
                 for (int k = 0; k < 4; ++k)
                     t[3 * k] = V(i, b + 3 + k), t[3 * k + 1] = D(b + 3 + k),
                           t[3 * k + 2] = S(b + 3 + k);
-                rt::Write_Formatted(7, j == 1 ? "(1x,a,2x,4(3f8.5,1x),a)" : "(a,4(3f8.5,1x),a)",
-                                    j == 1 ? "    " : "         ", t,
-                                    "  <-- imaginary component+phase");
+                Write_Listing(7, j == 1 ? "(1x,a,2x,4(3f8.5,1x),a)" : "(a,4(3f8.5,1x),a)",
+                              j == 1 ? "    " : "         ", t, "  <-- imaginary component+phase");
             }
             if (c.final) {
-                rt::Write_Formatted(8, "(1x,a,2x,3(f8.5,'(',i4,') '))", label, V(i, b), P(b),
-                                    V(i, b + 1), P(b + 1), V(i, b + 2), P(b + 2));
-                rt::Write_Formatted(8, "(1x,a,2x,4(f8.5,'(',i4,') '),a)",
-                                    j == 1 ? "      " : "    ", V(i, b + 3), P(b + 3), V(i, b + 4),
-                                    P(b + 4), V(i, b + 5), P(b + 5), V(i, b + 6), P(b + 6),
-                                    " <-- imaginary components");
+                Write_Listing(8, "(1x,a,2x,3(f8.5,'(',i4,') '))", label, V(i, b), P(b), V(i, b + 1),
+                              P(b + 1), V(i, b + 2), P(b + 2));
+                Write_Listing(8, "(1x,a,2x,4(f8.5,'(',i4,') '),a)", j == 1 ? "      " : "    ",
+                              V(i, b + 3), P(b + 3), V(i, b + 4), P(b + 4), V(i, b + 5), P(b + 5),
+                              V(i, b + 6), P(b + 6), " <-- imaginary components");
             }
         }
     }
@@ -97,28 +94,28 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
     if (any_refined) {
         if (rigid) {
             if (c.out)
-                rt::Write_Formatted(7, "(/,2a,/,2a,/,a,/)", " Atom        r9       dr9       sr9",
-                                    "     the10      dt10      st10     phi11      dP11      sP11",
-                                    "           Xo12      dX12      sX12      Yo13      dY13      "
-                                    "sY13",
-                                    "      Zo14      dZ14      sZ14",
-                                    "          Chi15      dC15      sC15");
+                Write_Listing(7, "(/,2a,/,2a,/,a,/)", " Atom        r9       dr9       sr9",
+                              "     the10      dt10      st10     phi11      dP11      sP11",
+                              "           Xo12      dX12      sX12      Yo13      dY13      "
+                              "sY13",
+                              "      Zo14      dZ14      sZ14",
+                              "          Chi15      dC15      sC15");
             if (c.final)
-                rt::Write_Formatted(
+                Write_Listing(
                     8, "(/,a,/,/,a,/,a,/)",
                     " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):",
                     " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15",
                     "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15");
         } else {
             if (c.out)
-                rt::Write_Formatted(
+                Write_Listing(
                     7, "(/,2a,/,2a)", " Atom         B11      DB11      SB11       B22      DB22",
                     "      SB22       B33      DB33      SB33", "              B12      DB12      ",
                     "SB12       B13      DB13      SB13       B23      DB23      SB23");
             if (c.final)
-                rt::Write_Formatted(8, "(/,a,/,/,a,/,a,/)", " =>   Anisotropic Betas*1E04",
-                                    " Name        B11     B22     B33     B12     B13     B23  ",
-                                    "            sB11    sB22    sB33    sB12    sB13    sB23  ");
+                Write_Listing(8, "(/,a,/,/,a,/,a,/)", " =>   Anisotropic Betas*1E04",
+                              " Name        B11     B22     B33     B12     B13     B23  ",
+                              "            sB11    sB22    sB33    sB12    sB13    sB23  ");
         }
     }
     namespace rs = rigid_slot;
@@ -136,13 +133,13 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
                 for (int k = 0; k < 6; ++k)
                     t[3 * k] = V(as::B11 + k), t[3 * k + 1] = D(as::B11 + k),
                           t[3 * k + 2] = S(as::B11 + k);
-                rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6)", label, t);
+                Write_Listing(7, "(1x,a,9f10.6,/,7x,9f10.6)", label, t);
             }
             if (c.final) {
                 std::array<float, 6> b{}, sb{};
                 for (int k = 0; k < 6; ++k)
                     b[k] = V(as::B11 + k) * 10000.0f, sb[k] = S(as::B11 + k) * 10000.0f;
-                rt::Write_Formatted(8, "(1x,a,1x,6f8.1,/,8x,6f8.1)", label, b, sb);
+                Write_Listing(8, "(1x,a,1x,6f8.1,/,8x,6f8.1)", label, b, sb);
                 Analyse_U_Tensor(u, b);
             }
             continue;
@@ -159,15 +156,14 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
                 for (int k = 0; k < 7; ++k)
                     t[3 * k] = V(rs::Coord1 + k), t[3 * k + 1] = D(rs::Coord1 + k),
                           t[3 * k + 2] = S(rs::Coord1 + k);
-                rt::Write_Formatted(7, "(1x,a,9f10.6,/,7x,9f10.6,/,7x,9f10.6,/,7x,9f10.6)", label,
-                                    t);
+                Write_Listing(7, "(1x,a,9f10.6,/,7x,9f10.6,/,7x,9f10.6,/,7x,9f10.6)", label, t);
             }
             if (c.final)
-                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(rs::Coord1),
-                                    V(rs::Coord2), V(rs::Coord3), V(rs::X0) * fx, V(rs::Y0) * fy,
-                                    V(rs::Z0) * fz, V(rs::Chi), S(rs::Coord1), S(rs::Coord2),
-                                    S(rs::Coord3), S(rs::X0) * fx, S(rs::Y0) * fy, S(rs::Z0) * fz,
-                                    S(rs::Chi));
+                Write_Listing(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(rs::Coord1),
+                              V(rs::Coord2), V(rs::Coord3), V(rs::X0) * fx, V(rs::Y0) * fy,
+                              V(rs::Z0) * fz, V(rs::Chi), S(rs::Coord1), S(rs::Coord2),
+                              S(rs::Coord3), S(rs::X0) * fx, S(rs::Y0) * fy, S(rs::Z0) * fz,
+                              S(rs::Chi));
             continue;
         }
         if (c.out) {
@@ -177,16 +173,15 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
                 const int s = rs::Coord1 + k;
                 t[3 * k] = V(s) * m, t[3 * k + 1] = D(s) * m, t[3 * k + 2] = S(s) * m;
             }
-            rt::Write_Formatted(
-                7, "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)", label, t);
+            Write_Listing(7, "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)",
+                          label, t);
         }
         if (c.final) {
             float t[14];
             for (int k = 0; k < 7; ++k)
                 t[2 * k] = V(rs::Coord1 + k) * f[k + 1],
                       t[2 * k + 1] = S(rs::Coord1 + k) * f[k + 1];
-            rt::Write_Formatted(8, "(1x,a,2(1x,f9.5),4(1x,f9.3),/,7x,6(1x,f9.5),2(1x,f9.3))", label,
-                                t);
+            Write_Listing(8, "(1x,a,2(1x,f9.5),4(1x,f9.3),/,7x,6(1x,f9.5),2(1x,f9.3))", label, t);
         }
     }
 }
@@ -195,16 +190,16 @@ void form_factors(const Atom_Block_Context& c) {
     const auto& at = Atom_Arrays;
     const int u = c.phase;
     if (c.out) {
-        rt::Write_Formatted(7, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
-        rt::Write_Formatted(7, "(/,1x,a)",
-                            "Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     "
-                            "sf2,4..");
-        rt::Write_Formatted(7, "(/,1x,a,/)",
-                            "Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      "
-                            "sbeta23");
+        Write_Listing(7, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
+        Write_Listing(7, "(/,1x,a)",
+                      "Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     "
+                      "sf2,4..");
+        Write_Listing(7, "(/,1x,a,/)",
+                      "Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      "
+                      "sbeta23");
     }
     if (c.final) {
-        rt::Write_Formatted(8, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
+        Write_Listing(8, "(/,1x,a,a,/)", "=>", "Form-Factor Parameters and ADPs:");
         for (const char* h :
              {"Atom        f1        f2        f3        f4        f5        f6        f7",
               "           sf1       sf2       sf3       sf4       sf5       sf6       sf7",
@@ -212,7 +207,7 @@ void form_factors(const Atom_Block_Context& c) {
               "           sf8       sf9      sf10      sf11      sf12      sf13      sf14",
               "         bet11     bet22     bet33     bet12     bet13     bet23",
               "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"})
-            rt::Write_Formatted(8, "(a)", h);
+            Write_Listing(8, "(a)", h);
     }
     const bool rigid = Phase_Flags.Jbt(u) == 4;
     for (int i = c.offset + 1; i <= c.offset + Phase_Flags.Nat(u) && i <= NATS; ++i) {
@@ -221,7 +216,7 @@ void form_factors(const Atom_Block_Context& c) {
         for (int k = 0; k < Atom_Update.refused[static_cast<std::size_t>(i - c.offset - 1)]; ++k) {
             Write_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
             Write_Message(" Program is fixing such parameter to its previous value! ");
-            rt::Write_Formatted(
+            Write_Listing(
                 7, "(/,a,/,a)",
                 " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
                 "       Program is fixing such parameter to its previous value (s.d. "
@@ -244,29 +239,29 @@ void form_factors(const Atom_Block_Context& c) {
         };
         const auto ff = Form_Factor_Slot;
         if (c.out)
-            rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
-                                triples(atom_slot::B11, ff(14)));
+            Write_Listing(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
+                          triples(atom_slot::B11, ff(14)));
         if (c.final)
-            rt::Write_Formatted(8, "(1x,a,7(1x,f9.5),/,3(7x,7(1x,f9.5),/))", label,
-                                values(ff(1), ff(7), false), values(ff(1), ff(7), true),
-                                values(ff(8), ff(14), false), values(ff(8), ff(14), true));
+            Write_Listing(8, "(1x,a,7(1x,f9.5),/,3(7x,7(1x,f9.5),/))", label,
+                          values(ff(1), ff(7), false), values(ff(1), ff(7), true),
+                          values(ff(8), ff(14), false), values(ff(8), ff(14), true));
         const std::string typ = at.Atom_Type(i);
         if (typ == "MULT") {
-            if (c.out) rt::Write_Formatted(7, "(9(5x,6f12.6,/))", triples(ff(15), ff(32)));
+            if (c.out) Write_Listing(7, "(9(5x,6f12.6,/))", triples(ff(15), ff(32)));
             if (c.final)
-                rt::Write_Formatted(8, "(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))",
-                                    values(ff(15), ff(21), false), values(ff(15), ff(21), true),
-                                    values(ff(22), ff(28), false), values(ff(22), ff(28), true),
-                                    values(ff(29), ff(32), false), values(ff(29), ff(32), true));
+                Write_Listing(8, "(4(5x,7(1x,f9.5),/),2(5x,4(1x,f9.5),/))",
+                              values(ff(15), ff(21), false), values(ff(15), ff(21), true),
+                              values(ff(22), ff(28), false), values(ff(22), ff(28), true),
+                              values(ff(29), ff(32), false), values(ff(29), ff(32), true));
         }
         if (at.N_t(i) == 5) {
             if (c.out)
-                rt::Write_Formatted(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
-                                    triples(atom_slot::B11, atom_slot::B23));
+                Write_Listing(7, "(1x,a,6f12.6,/,6(7x,6f12.6,/))", label,
+                              triples(atom_slot::B11, atom_slot::B23));
             if (c.final)
-                rt::Write_Formatted(8, "(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", label,
-                                    values(atom_slot::B11, atom_slot::B23, false),
-                                    values(atom_slot::B11, atom_slot::B23, true));
+                Write_Listing(8, "(1x,a,6(1x,f9.5),/,3(5x,6(1x,f9.5),/))", label,
+                              values(atom_slot::B11, atom_slot::B23, false),
+                              values(atom_slot::B11, atom_slot::B23, true));
         }
         float M = 0.0f, sM = 0.0f;
         bool moment = true;
@@ -280,8 +275,8 @@ void form_factors(const Atom_Block_Context& c) {
         if (!moment) continue;
         for (int unit : {7, 8}) {
             if ((unit == 7 && !c.out) || (unit == 8 && !c.final)) continue;
-            rt::Write_Formatted(unit, "(8x,a,f10.4,a,f10.4,a,/)", "Magnetic Moment: ", M, " (+/- ",
-                                sM, ") Bohr magnetons");
+            Write_Listing(unit, "(8x,a,f10.4,a,f10.4,a,/)", "Magnetic Moment: ", M, " (+/- ", sM,
+                          ") Bohr magnetons");
         }
     }
 }

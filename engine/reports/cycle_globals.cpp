@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/intensities/reliability_factors.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/cycle_report.h"
 #include "engine/reports/single_crystal_report.h"
@@ -31,12 +32,12 @@ struct Globals_View {
 // Triples (listing) or pairs (summary) of slots first..last, one slot a line after `head`.
 void slot_lines(int unit, bool triple, const Globals_View& g, std::string_view head,
                 std::string_view row, int first, int last) {
-    if (!head.empty()) rt::Write_Formatted(unit, "(a)", head);
+    if (!head.empty()) Write_Listing(unit, "(a)", head);
     for (int s = first; s <= last; ++s) {
         if (triple)
-            rt::Write_Formatted(unit, row, g.value(s), g.shift(s), g.sigma(s));
+            Write_Listing(unit, row, g.value(s), g.shift(s), g.sigma(s));
         else
-            rt::Write_Formatted(unit, row, g.value(s), g.sigma(s));
+            Write_Listing(unit, row, g.value(s), g.sigma(s));
     }
 }
 
@@ -73,7 +74,7 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
         if (out) slot_lines(7, true, g, m.out_head, "(5x,3g12.5)", 14, m.last);
         if (final) {
             slot_lines(8, false, g, m.sum_head, "(29x,2g12.5)", 14, m.last);
-            rt::Write_Formatted(8, "(a)", " ");
+            Write_Listing(8, "(a)", " ");
         }
         if (final && Run_Controls.Rpa > 0) {
             float values[6], sigmas[6];
@@ -82,31 +83,29 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
                     values[i] = g.value(Background_Slot(6 * block + i));
                     sigmas[i] = g.sigma(Background_Slot(6 * block + i));
                 }
-                rt::Write_Formatted(2, "(a,6g12.4)", "BACK ", values);
-                rt::Write_Formatted(2, "(a,6g12.4)", "SIGM ", sigmas);
+                Write_Listing(2, "(a,6g12.4)", "BACK ", values);
+                Write_Listing(2, "(a,6g12.4)", "SIGM ", sigmas);
             }
         }
     }
     if (nba == -1) {
         if (out) {
-            rt::Write_Formatted(7, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
-                                "     Bc       DBc       SBc           d       Dd        Sd");
+            Write_Listing(7, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
+                          "     Bc       DBc       SBc           d       Dd        Sd");
             for (int i = 0; i <= 5; ++i)
-                rt::Write_Formatted(
-                    7, "(3f10.4,2x,3f10.4)", g.value(Background_Slot(12 + i)),
-                    g.shift(Background_Slot(12 + i)), g.sigma(Background_Slot(12 + i)),
-                    g.value(Background_Slot(18 + i)), g.shift(Background_Slot(18 + i)),
-                    g.sigma(Background_Slot(18 + i)));
+                Write_Listing(7, "(3f10.4,2x,3f10.4)", g.value(Background_Slot(12 + i)),
+                              g.shift(Background_Slot(12 + i)), g.sigma(Background_Slot(12 + i)),
+                              g.value(Background_Slot(18 + i)), g.shift(Background_Slot(18 + i)),
+                              g.sigma(Background_Slot(18 + i)));
         }
         if (final) {
-            rt::Write_Formatted(8, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
-                                "      Bc        SBc            d       Sd");
+            Write_Listing(8, "(/,a,/,/,a,/)", " => Background Debye-Parameters ==>",
+                          "      Bc        SBc            d       Sd");
             for (int i = 0; i <= 5; ++i)
-                rt::Write_Formatted(8, "(2f10.4,2x,2f10.4)", g.value(Background_Slot(12 + i)),
-                                    g.sigma(Background_Slot(12 + i)),
-                                    g.value(Background_Slot(18 + i)),
-                                    g.sigma(Background_Slot(18 + i)));
-            rt::Write_Formatted(8, "(a)", " ");
+                Write_Listing(8, "(2f10.4,2x,2f10.4)", g.value(Background_Slot(12 + i)),
+                              g.sigma(Background_Slot(12 + i)), g.value(Background_Slot(18 + i)),
+                              g.sigma(Background_Slot(18 + i)));
+            Write_Listing(8, "(a)", " ");
         }
     }
 }
@@ -119,8 +118,8 @@ void Report_Pattern_Globals(int p, int cycle) {
     const auto& rc = Run_Controls;
     const Globals_View g{p};
     const bool out = st.OUT, final = st.FINAL;
-    if (out) rt::Write_Formatted(7, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
-    if (final) rt::Write_Formatted(8, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+    if (out) Write_Listing(7, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+    if (final) Write_Listing(8, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
     const int uni = pb.Uni(p);
     if (uni == 10) {
         // The histogram points of the incident spectrum hold their wavelengths in Bkg_Pos.
@@ -131,66 +130,65 @@ void Report_Pattern_Globals(int p, int cycle) {
     }
 
     if (out) {
-        rt::Write_Formatted(7, "(/,' => Zero-point: ',3f10.4)", g.value(global_slot::Zero),
-                            g.shift(global_slot::Zero), g.sigma(global_slot::Zero));
+        Write_Listing(7, "(/,' => Zero-point: ',3f10.4)", g.value(global_slot::Zero),
+                      g.shift(global_slot::Zero), g.sigma(global_slot::Zero));
         if (g.refined(global_slot::Lambda))
-            rt::Write_Formatted(7, "(a,3f10.6)",
-                                " => Refined wavelength: ", g.value(global_slot::Lambda),
-                                g.shift(global_slot::Lambda), g.sigma(global_slot::Lambda));
+            Write_Listing(7, "(a,3f10.6)", " => Refined wavelength: ", g.value(global_slot::Lambda),
+                          g.shift(global_slot::Lambda), g.sigma(global_slot::Lambda));
         if (g.refined(global_slot::Lambda_rat))
-            rt::Write_Formatted(7, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ",
-                                g.value(global_slot::Lambda_rat), g.shift(global_slot::Lambda_rat),
-                                g.sigma(global_slot::Lambda_rat));
+            Write_Listing(7, "(a,3f10.6)",
+                          " => Refined ratio(Lamba2/Lambda1): ", g.value(global_slot::Lambda_rat),
+                          g.shift(global_slot::Lambda_rat), g.sigma(global_slot::Lambda_rat));
     }
     const int more = pb.MORE(p);
     if (more == 1 || more == 3) {
         // The warnings of the resets the update made.
         if (Globals_Update.p0_reset) {
             Write_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
-            rt::Write_Formatted(7, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
-                                "       Program is fixing P0 to previous value (s.d. unreliable)");
+            Write_Listing(7, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
+                          "       Program is fixing P0 to previous value (s.d. unreliable)");
         }
         if (Globals_Update.negative_reset) {
             Write_Message(" Warning! Some microabsorption parameter < 0");
             Write_Message(" Program is fixing such parameters to previous values! ");
-            rt::Write_Formatted(
+            Write_Listing(
                 7, "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
                 "    Program is fixing such parameters to previous values (s.d. unreliables)");
         }
         if (out) {
-            rt::Write_Formatted(7, "(/,a)", " => Microabsorption parameters ==> ");
+            Write_Listing(7, "(/,a)", " => Microabsorption parameters ==> ");
             for (int s = global_slot::P0_mabs; s <= global_slot::Tau_mabs; ++s)
-                rt::Write_Formatted(7, "(1x,3f12.5)", g.value(s), g.shift(s), g.sigma(s));
-            rt::Write_Formatted(7, "(a)", "");
+                Write_Listing(7, "(1x,3f12.5)", g.value(s), g.shift(s), g.sigma(s));
+            Write_Listing(7, "(a)", "");
         }
     }
     if (final) {
-        rt::Write_Formatted(8, "(/,' => Zero-point: ',2f10.4)", g.value(global_slot::Zero),
-                            g.sigma(global_slot::Zero));
+        Write_Listing(8, "(/,' => Zero-point: ',2f10.4)", g.value(global_slot::Zero),
+                      g.sigma(global_slot::Zero));
         if (g.refined(global_slot::Lambda))
-            rt::Write_Formatted(8, "(a,2f10.6)",
-                                " => Refined wavelength: ", g.value(global_slot::Lambda),
-                                g.sigma(global_slot::Lambda));
+            Write_Listing(8, "(a,2f10.6)", " => Refined wavelength: ", g.value(global_slot::Lambda),
+                          g.sigma(global_slot::Lambda));
         if (g.refined(global_slot::Lambda_rat))
-            rt::Write_Formatted(8, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ",
-                                g.value(global_slot::Lambda_rat), g.sigma(global_slot::Lambda_rat));
+            Write_Listing(8, "(a,2f10.6)",
+                          " => Refined ratio(Lamba2/Lambda1): ", g.value(global_slot::Lambda_rat),
+                          g.sigma(global_slot::Lambda_rat));
         if (more == 1 || more == 3) {
-            rt::Write_Formatted(8, "(/,a)", " => Microabsorption parameters ==> ");
+            Write_Listing(8, "(/,a)", " => Microabsorption parameters ==> ");
             for (int s = global_slot::P0_mabs; s <= global_slot::Tau_mabs; ++s)
-                rt::Write_Formatted(8, "(29x,2f12.5)", g.value(s), g.sigma(s));
-            rt::Write_Formatted(8, "(a)", "");
+                Write_Listing(8, "(29x,2f12.5)", g.value(s), g.sigma(s));
+            Write_Listing(8, "(a)", "");
         }
         if (rc.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,2f10.5)", "ZERO ", g.value(global_slot::Zero),
-                                g.sigma(global_slot::Zero));
+            Write_Listing(2, "(a,2f10.5)", "ZERO ", g.value(global_slot::Zero),
+                          g.sigma(global_slot::Zero));
             if (g.refined(global_slot::Lambda))
-                rt::Write_Formatted(2, "(a,2f10.5)", "LAMB ", g.value(global_slot::Lambda),
-                                    g.sigma(global_slot::Lambda));
+                Write_Listing(2, "(a,2f10.5)", "LAMB ", g.value(global_slot::Lambda),
+                              g.sigma(global_slot::Lambda));
             if (more == 1 || more == 3)
-                rt::Write_Formatted(2, "(a,6f10.5)", "MICR ", g.value(global_slot::P0_mabs),
-                                    g.sigma(global_slot::P0_mabs), g.value(global_slot::Cp_mabs),
-                                    g.sigma(global_slot::Cp_mabs), g.value(global_slot::Tau_mabs),
-                                    g.sigma(global_slot::Tau_mabs));
+                Write_Listing(2, "(a,6f10.5)", "MICR ", g.value(global_slot::P0_mabs),
+                              g.sigma(global_slot::P0_mabs), g.value(global_slot::Cp_mabs),
+                              g.sigma(global_slot::Cp_mabs), g.value(global_slot::Tau_mabs),
+                              g.sigma(global_slot::Tau_mabs));
         }
     }
     background_blocks(g, out, final);
@@ -209,18 +207,18 @@ void Report_Pattern_Globals(int p, int cycle) {
         const char* cos_text = pb.Job_Ilo_Flag(p) ? " => Cos(2theta)-shift parameter : "
                                                   : " => Cos( theta)-shift parameter : ";
         if (out) {
-            rt::Write_Formatted(7, "(/,a,3f8.4)", cos_text, g.value(global_slot::SyCos),
-                                g.shift(global_slot::SyCos), g.sigma(global_slot::SyCos));
-            rt::Write_Formatted(7, "(a,3f8.4)",
-                                " => Sin(2theta)-shift parameter : ", g.value(global_slot::SySin),
-                                g.shift(global_slot::SySin), g.sigma(global_slot::SySin));
+            Write_Listing(7, "(/,a,3f8.4)", cos_text, g.value(global_slot::SyCos),
+                          g.shift(global_slot::SyCos), g.sigma(global_slot::SyCos));
+            Write_Listing(7, "(a,3f8.4)",
+                          " => Sin(2theta)-shift parameter : ", g.value(global_slot::SySin),
+                          g.shift(global_slot::SySin), g.sigma(global_slot::SySin));
         }
         if (final) {
-            rt::Write_Formatted(8, "(a,2f8.4)", cos_text, g.value(global_slot::SyCos),
-                                g.sigma(global_slot::SyCos));
-            rt::Write_Formatted(8, "(a,2f8.4)",
-                                " => Sin(2theta)-shift parameter : ", g.value(global_slot::SySin),
-                                g.sigma(global_slot::SySin));
+            Write_Listing(8, "(a,2f8.4)", cos_text, g.value(global_slot::SyCos),
+                          g.sigma(global_slot::SyCos));
+            Write_Listing(8, "(a,2f8.4)",
+                          " => Sin(2theta)-shift parameter : ", g.value(global_slot::SySin),
+                          g.sigma(global_slot::SySin));
         }
     } else if (uni == 1 || uni == 2) {
         const bool tof = uni == 1;
@@ -229,18 +227,16 @@ void Report_Pattern_Globals(int p, int cycle) {
         const char* t2 = tof ? " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):"
                              : " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):";
         if (out) {
-            rt::Write_Formatted(7, tof ? "(/,a,3f10.2)" : "(/,a,3f12.5)", t1,
-                                g.value(global_slot::Dtt1), g.shift(global_slot::Dtt1),
-                                g.sigma(global_slot::Dtt1));
-            rt::Write_Formatted(7, tof ? "(a,3f10.2)" : "(a,3f12.5)", t2,
-                                g.value(global_slot::Dtt2), g.shift(global_slot::Dtt2),
-                                g.sigma(global_slot::Dtt2));
+            Write_Listing(7, tof ? "(/,a,3f10.2)" : "(/,a,3f12.5)", t1, g.value(global_slot::Dtt1),
+                          g.shift(global_slot::Dtt1), g.sigma(global_slot::Dtt1));
+            Write_Listing(7, tof ? "(a,3f10.2)" : "(a,3f12.5)", t2, g.value(global_slot::Dtt2),
+                          g.shift(global_slot::Dtt2), g.sigma(global_slot::Dtt2));
         }
         if (final) {
-            rt::Write_Formatted(8, tof ? "(/,a,2f10.2)" : "(/,a,2f12.5)", t1,
-                                g.value(global_slot::Dtt1), g.sigma(global_slot::Dtt1));
-            rt::Write_Formatted(8, tof ? "(a,2f10.2)" : "(a,2f12.5)", t2,
-                                g.value(global_slot::Dtt2), g.sigma(global_slot::Dtt2));
+            Write_Listing(8, tof ? "(/,a,2f10.2)" : "(/,a,2f12.5)", t1, g.value(global_slot::Dtt1),
+                          g.sigma(global_slot::Dtt1));
+            Write_Listing(8, tof ? "(a,2f10.2)" : "(a,2f12.5)", t2, g.value(global_slot::Dtt2),
+                          g.sigma(global_slot::Dtt2));
         }
     }
     Write_Reliability_Factors(p, out, final, cycle, st.Pattern_Method_Tags);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/intensities/reliability_factors.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/atom_blocks_report.h"
 #include "engine/reports/field_integers.h"
@@ -78,13 +79,12 @@ void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
         const Atom_Slot_Results& r = Atom_Update.table[static_cast<std::size_t>(i - offset - 1)];
         auto xl = [&](int s) { return r.value[s]; };
         if (st.FINAL && Run_Controls.Rpa > 0) {
-            rt::Write_Formatted(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i),
-                                xl(atom_slot::X), xl(atom_slot::Y), xl(atom_slot::Z),
-                                xl(atom_slot::Biso), xl(atom_slot::Occ), at.In(i), at.Fin(i),
-                                at.Spc(i));
+            Write_Listing(2, "(a,a,5f10.5,2i3,i5)", "ATOM ", at.Atom_Label(i), xl(atom_slot::X),
+                          xl(atom_slot::Y), xl(atom_slot::Z), xl(atom_slot::Biso),
+                          xl(atom_slot::Occ), at.In(i), at.Fin(i), at.Spc(i));
             namespace as = atom_slot;
-            rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", r.sigma[as::X], r.sigma[as::Y],
-                                r.sigma[as::Z], r.sigma[as::Biso], r.sigma[as::Occ]);
+            Write_Listing(2, "(a,5f10.5)", "SIGM     ", r.sigma[as::X], r.sigma[as::Y],
+                          r.sigma[as::Z], r.sigma[as::Biso], r.sigma[as::Occ]);
         }
         const std::string label = rt::Format_Text("(a4)", at.Atom_Label(i));
         auto factor = [&](int s) { return s <= atom_slot::Z ? f[s - atom_slot::X] : 1.0f; };
@@ -98,31 +98,30 @@ void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
                 row[k + 1] = r.shift[s] * factor(s);
                 row[k + 2] = r.sigma[s] * factor(s);
             }
-            rt::Write_Formatted(7, "(1x,a,2x,5(3f8.5,1x))", label, row);
+            Write_Listing(7, "(1x,a,2x,5(3f8.5,1x))", label, row);
             if (plan.rigid_body && plan.any_refined)
-                rt::Write_Formatted(
-                    7, at.Vek(i) >= 1 ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
-                    xl(rs::Theta) * angle, r.shift[rs::Theta] * angle, r.sigma[rs::Theta] * angle,
-                    xl(rs::Phi) * angle, r.shift[rs::Phi] * angle, r.sigma[rs::Phi] * angle);
+                Write_Listing(7, at.Vek(i) >= 1 ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
+                              xl(rs::Theta) * angle, r.shift[rs::Theta] * angle,
+                              r.sigma[rs::Theta] * angle, xl(rs::Phi) * angle,
+                              r.shift[rs::Phi] * angle, r.sigma[rs::Phi] * angle);
         }
         if (st.FINAL) {
             auto sd = [&](int s, float scale) {
                 return Field_Integer(static_cast<double>(r.sigma[s]) * scale * factor(s));
             };
-            rt::Write_Formatted(8, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
-                                xl(atom_slot::X) * f[0], sd(atom_slot::X, 100000.0f),
-                                xl(atom_slot::Y) * f[1], sd(atom_slot::Y, 100000.0f),
-                                xl(atom_slot::Z) * f[2], sd(atom_slot::Z, 100000.0f),
-                                xl(atom_slot::Biso), sd(atom_slot::Biso, 1000.0f),
-                                xl(atom_slot::Occ), sd(atom_slot::Occ, 1000.0f), at.Site_Mult(i));
+            Write_Listing(8, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
+                          xl(atom_slot::X) * f[0], sd(atom_slot::X, 100000.0f),
+                          xl(atom_slot::Y) * f[1], sd(atom_slot::Y, 100000.0f),
+                          xl(atom_slot::Z) * f[2], sd(atom_slot::Z, 100000.0f), xl(atom_slot::Biso),
+                          sd(atom_slot::Biso, 1000.0f), xl(atom_slot::Occ),
+                          sd(atom_slot::Occ, 1000.0f), at.Site_Mult(i));
             if (plan.rigid_body) {
                 const float scale = at.Vek(i) >= 1 ? 57295.77951308232f : 100000.0f;
-                rt::Write_Formatted(8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))",
-                                    "        ", xl(rs::Theta) * angle, "(",
-                                    Field_Integer(static_cast<double>(r.sigma[rs::Theta]) * scale),
-                                    ") ", xl(rs::Phi) * angle, "(",
-                                    Field_Integer(static_cast<double>(r.sigma[rs::Phi]) * scale),
-                                    ") ");
+                Write_Listing(8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))",
+                              "        ", xl(rs::Theta) * angle, "(",
+                              Field_Integer(static_cast<double>(r.sigma[rs::Theta]) * scale), ") ",
+                              xl(rs::Phi) * angle, "(",
+                              Field_Integer(static_cast<double>(r.sigma[rs::Phi]) * scale), ") ");
             }
         }
     }
@@ -134,48 +133,48 @@ void phase_banners(int u, const Atom_Report_Plan& plan) {
     const auto& pb = Pattern_Block;
     const bool table = plan.atom_table && pf.Nat(u) > 0;
     if (st.OUT) {
-        rt::Write_Formatted(7, "(' ',87('-'),/,a,i2,a,a70,/,' ',87('-'))", " => Phase ", u,
-                            " Name: ", pf.Phase_Name(u));
+        Write_Listing(7, "(' ',87('-'),/,a,i2,a,a70,/,' ',87('-'))", " => Phase ", u,
+                      " Name: ", pf.Phase_Name(u));
         if (table && plan.rigid_body)
-            rt::Write_Formatted(
-                7, "(a,/,/,2a,/,3a,/)", " => New parameters, shifts, and standard deviations",
-                " Atom        x1     dx1     sx1       y2     dy2     sy2       ",
-                "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5",
-                "          Thet7     dP7     sT7     Phi8     dP8     sP8");
+            Write_Listing(7, "(a,/,/,2a,/,3a,/)",
+                          " => New parameters, shifts, and standard deviations",
+                          " Atom        x1     dx1     sx1       y2     dy2     sy2       ",
+                          "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5",
+                          "          Thet7     dP7     sT7     Phi8     dP8     sP8");
         else if (table)
-            rt::Write_Formatted(
-                7, "(a,/,/,3a,/)", " => New parameters, shifts, and standard deviations",
-                " Atom        x       dx      sx       y       dy      sy       ",
-                "z       dz      sz       B       dB      sB", "      occ.    docc.   socc.");
+            Write_Listing(7, "(a,/,/,3a,/)", " => New parameters, shifts, and standard deviations",
+                          " Atom        x       dx      sx       y       dy      sy       ",
+                          "z       dz      sz       B       dB      sB",
+                          "      occ.    docc.   socc.");
     }
     if (!st.FINAL) return;
     const std::string dashes(78, '-');
-    rt::Write_Formatted(8, "(/,a,/,a,i2,1x,a40,a20,/,a,/)", dashes, " => Phase No. ", u,
-                        pf.Phase_Name(u), pf.Space_Group_Symbol(u), dashes);
+    Write_Listing(8, "(/,a,/,a,i2,1x,a40,a20,/,a,/)", dashes, " => Phase No. ", u, pf.Phase_Name(u),
+                  pf.Space_Group_Symbol(u), dashes);
     for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k) {
         if (pb.Pattern_Flags(k) == 0 || pb.Phase_Contribution(u, k) != 1) continue;
         const bool two = std::fabs(pb.Lambda(1, k) - pb.Lambda(2, k)) > 1.0e-6f;
-        rt::Write_Formatted(8, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", k, ":",
-                            pb.Phase_Refl_Count(u, k), two ? "/2" : "  ");
+        Write_Listing(8, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", k, ":",
+                      pb.Phase_Refl_Count(u, k), two ? "/2" : "  ");
     }
     if (Run_Controls.Rpa > 0) {
-        rt::Write_Formatted(2, "(a,i1,1x,a30)", "PHAS", u % 10, pf.Phase_Name(u));
-        rt::Write_Formatted(2, "(a,a20)", "SPGR ", pf.Space_Group_Symbol(u));
-        rt::Write_Formatted(2, "(a,i4)", "NATM ", pf.Nat(u));
-        rt::Write_Formatted(2, "(a,4i4)", "COND ", pf.Jbt(u), pf.Phase_Atom_Class(u), pf.Str(u),
-                            pf.Furth(u));
+        Write_Listing(2, "(a,i1,1x,a30)", "PHAS", u % 10, pf.Phase_Name(u));
+        Write_Listing(2, "(a,a20)", "SPGR ", pf.Space_Group_Symbol(u));
+        Write_Listing(2, "(a,i4)", "NATM ", pf.Nat(u));
+        Write_Listing(2, "(a,4i4)", "COND ", pf.Jbt(u), pf.Phase_Atom_Class(u), pf.Str(u),
+                      pf.Furth(u));
     }
     if (table && plan.rigid_body) {
-        rt::Write_Formatted(8, "(/,a,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");
-        rt::Write_Formatted(8, "(a)",
-                            "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    "
-                            "o5   so5   Mult");
-        rt::Write_Formatted(8, "(a)", "            Thet7   sT7    Phi8   sP8");
+        Write_Listing(8, "(/,a,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");
+        Write_Listing(8, "(a)",
+                      "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    "
+                      "o5   so5   Mult");
+        Write_Listing(8, "(a)", "            Thet7   sT7    Phi8   sP8");
     } else if (table) {
-        rt::Write_Formatted(8, "(/,a,/)", " ==> ATOM PARAMETERS:");
-        rt::Write_Formatted(8, "(a)",
-                            "  Name      x     sx       y     sy       z      sz      B   sB   "
-                            "occ. socc.  Mult");
+        Write_Listing(8, "(/,a,/)", " ==> ATOM PARAMETERS:");
+        Write_Listing(8, "(a)",
+                      "  Name      x     sx       y     sy       z      sz      B   sB   "
+                      "occ. socc.  Mult");
     }
 }
 
@@ -232,13 +231,12 @@ void report_linear_restraints() {
     if (nli < 1) return;
     const auto& pa = Parameter_Arrays;
     if (st.OUT) {
-        rt::Write_Formatted(7, "(/,/,a,/)",
-                            " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
+        Write_Listing(7, "(/,/,a,/)",
+                      " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
         for (int u = 1; u <= nli; ++u) {
             const Linear_Restraint& r = rc.Linear_Restraints(u);
-            rt::Write_Formatted(7, "(a,a8,a,2f10.5,f12.5)", "    Indentifier: ", r.Identifier,
-                                "      ", r.Value, r.Calculated,
-                                (r.Value - r.Calculated) / r.Sigma);
+            Write_Listing(7, "(a,a8,a,2f10.5,f12.5)", "    Indentifier: ", r.Identifier, "      ",
+                          r.Value, r.Calculated, (r.Value - r.Calculated) / r.Sigma);
             std::string line = rt::Format_Text("(a,i2,a)", "    - Equation#", u, " -> ");
             const int terms = std::clamp(r.N_Terms, 0, 10);
             for (int k = 1; k <= terms; ++k) {
@@ -249,18 +247,17 @@ void report_linear_restraints() {
             }
             if (!line.empty() && line.back() == '+') line.pop_back();
             line += rt::Format_Text("(2(a,f10.5))", " = ", r.Calculated, "        Obs:", r.Value);
-            rt::Write_Formatted(7, "(a)", line);
+            Write_Listing(7, "(a)", line);
         }
     }
     const float LR = rc.Linear_Restraint_Sum, S2 = rc.Weighted_SumSq_Total;
     const float R1 = LR / static_cast<float>(nli) / rc.Global_Chi2;
     for (int unit : {7, 8}) {
         if ((unit == 7 && !st.OUT) || (unit == 8 && !st.FINAL)) continue;
-        rt::Write_Formatted(unit, "(/,a,/,a,i3,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)",
-                            " => Sum Restraints(linear):", "         Sum{W(Vobs-Vcal)**2}/", nli,
-                            " =", R1, " LR/S2 =", LR / S2,
-                            "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", LR,
-                            "    S2=      Sum{w(yobs-ycal)**2} =", S2);
+        Write_Listing(unit, "(/,a,/,a,i3,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)",
+                      " => Sum Restraints(linear):", "         Sum{W(Vobs-Vcal)**2}/", nli, " =",
+                      R1, " LR/S2 =", LR / S2, "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", LR,
+                      "    S2=      Sum{w(yobs-ycal)**2} =", S2);
     }
 }
 
@@ -284,16 +281,16 @@ void Begin_Cycle_Report(int cycle, int status) {
     if (rc.Nre != 0)
         for (int n = 1; n <= nfit; ++n) Parameter_Arrays.IANA(n) = 0;
 
-    if (st.OUT) rt::Write_Formatted(7, "(' ',120('+'),/,/,a,i4)", " => CYCLE No.: ", cycle);
+    if (st.OUT) Write_Listing(7, "(' ',120('+'),/,/,a,i4)", " => CYCLE No.: ", cycle);
     if (status == Cycle_End_Code) {
         Write_Message(" ");
         Write_Message_Num(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
-        rt::Write_Formatted(7, "(a,/,a)", " =>  Convergence reached at this CYCLE !!!!",
-                            " =>  Parameter shifts set to zero");
+        Write_Listing(7, "(a,/,a)", " =>  Convergence reached at this CYCLE !!!!",
+                      " =>  Parameter shifts set to zero");
     }
     if (st.FINAL) {
-        rt::Write_Formatted(8, "(/,a,/)", " ==> RESULTS OF REFINEMENT:");
-        rt::Write_Formatted(8, "(/,a,i4,/)", " => No. of fitted parameters: ", nfit);
+        Write_Listing(8, "(/,a,/)", " ==> RESULTS OF REFINEMENT:");
+        Write_Listing(8, "(/,a,i4,/)", " => No. of fitted parameters: ", nfit);
     }
     if (rc.Cry == 0)
         for (int k = 1; k <= patterns; ++k)
@@ -312,12 +309,12 @@ void End_Cycle_Report() {
     if (st.OUT) {
         if (rc.Nre != 0 && st.Out_Of_Limits != 0)
             Report_Out_Of_Limits(st.FINAL, st.Out_Of_Limits, nfit);
-        rt::Write_Formatted(7, "(/,a,g10.3)",
-                            " => Global user-weigthed Chi2 (Bragg contrib.): ", rc.Global_Chi2);
+        Write_Listing(7, "(/,a,g10.3)",
+                      " => Global user-weigthed Chi2 (Bragg contrib.): ", rc.Global_Chi2);
     }
     if (st.FINAL)
-        rt::Write_Formatted(8, "(/,a,g10.3)",
-                            " => Global user-weigthed Chi2 (Bragg contrib.): ", rc.Global_Chi2);
+        Write_Listing(8, "(/,a,g10.3)",
+                      " => Global user-weigthed Chi2 (Bragg contrib.): ", rc.Global_Chi2);
     Write_Message_Num(" => Global user-weigthed Chi2 (Bragg contrib.): ", 0, rc.Global_Chi2, 2);
 }
 

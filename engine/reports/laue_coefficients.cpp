@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/reports/microstructure_report.h"
 #include "engine/storage/engine_limits.h"
 #include "numerics/runtime_format.h"
@@ -145,15 +146,15 @@ const Laue_List Strain_Lists[] = {
 
 void write_triples(const Profile_Context& c, const Coefficient_Group& g) {
     if (g.header_2)
-        rt::Write_Formatted(7, "(a,a)", g.header, g.header_2);
+        Write_Listing(7, "(a,a)", g.header, g.header_2);
     else
-        rt::Write_Formatted(7, "(a)", g.header);
+        Write_Listing(7, "(a)", g.header);
     float t[18];
     for (int k = 0; k < g.count; ++k) {
         const int s = g.first + k;
         t[3 * k] = c.V(s), t[3 * k + 1] = c.D(s), t[3 * k + 2] = c.S(s);
     }
-    rt::Write_Formatted(7, g.listing, std::span<const float>(t, 3 * g.count));
+    Write_Listing(7, g.listing, std::span<const float>(t, 3 * g.count));
 }
 
 }  // namespace
@@ -184,8 +185,8 @@ void Write_Laue_Shift_Lines(const Profile_Context& c, int mods) {
 }
 
 void Write_Laue_Strain_Lines(const Profile_Context& c, int model) {
-    if (c.listing) rt::Write_Formatted(7, "(/,a,/)", " => Generalized S_HKL strain parameters:");
-    if (c.final) rt::Write_Formatted(8, "(/,a,/)", " => Generalized S_HKL strain parameters ==>");
+    if (c.listing) Write_Listing(7, "(/,a,/)", " => Generalized S_HKL strain parameters:");
+    if (c.final) Write_Listing(8, "(/,a,/)", " => Generalized S_HKL strain parameters ==>");
     int row = -1;
     if (model == 13 || model == 14)
         row = 0;
@@ -219,12 +220,11 @@ void Write_Laue_Strain_Lines(const Profile_Context& c, int model) {
         // second with five decimals.
         if (row == 7 && k == 0) sigmas = "(5f12.5)";
         if (row == 7 && k == 1) values = "(5f12.5)";
-        rt::Write_Formatted(8, "(a)", g.summary);
-        rt::Write_Formatted(8, values, vs);
-        rt::Write_Formatted(8, sigmas, ss);
+        Write_Listing(8, "(a)", g.summary);
+        Write_Listing(8, values, vs);
+        Write_Listing(8, sigmas, ss);
         if (c.rpa())
-            rt::Write_Formatted(2, "(a," + n + "f12.6,/,a," + n + "f12.6)", "GSTR ", vs, "SIGM ",
-                                ss);
+            Write_Listing(2, "(a," + n + "f12.6,/,a," + n + "f12.6)", "GSTR ", vs, "SIGM ", ss);
     }
 }
 

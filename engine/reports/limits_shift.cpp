@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/io/listing_fields.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -40,19 +41,18 @@ void Apply_Limited_Shift(float& value, float shift, float multiplier, int n, int
 
 void Report_Out_Of_Limits(bool final, int count, int /*nfit*/) {
     const char* head = " => WARNING!! the following parameters have gone out of limits!";
-    rt::Write_Formatted(7, "(/,a,/)", head);
-    if (final) rt::Write_Formatted(8, "(/,a,/)", head);
+    Write_Listing(7, "(/,a,/)", head);
+    if (final) Write_Listing(8, "(/,a,/)", head);
     auto& pa = Parameter_Arrays;
     for (int k = 1; k <= count; ++k) {
         const int n = std::abs(pa.JPOUT(k));
         const float limit = pa.JPOUT(k) > 0 ? pa.VLIM2(n) : pa.VLIM1(n);
         if (final)
-            rt::Write_Formatted(8, "(a,i3,a,f10.4)", "  -> Parameter no.: ", n,
-                                " Fixed to: ", limit);
-        rt::Write_Formatted(7, "(a,i3,a,f10.4)", "  -> Parameter no.: ", n, " Fixed to: ", limit);
+            Write_Listing(8, "(a,i3,a,f10.4)", "  -> Parameter no.: ", n, " Fixed to: ", limit);
+        Write_Listing(7, "(a,i3,a,f10.4)", "  -> Parameter no.: ", n, " Fixed to: ", limit);
     }
-    rt::Write_Formatted(7, "(a)", " ");
-    if (final) rt::Write_Formatted(8, "(a)", " ");
+    Write_Listing(7, "(a)", " ");
+    if (final) Write_Listing(8, "(a)", " ");
 }
 
 }  // namespace engine

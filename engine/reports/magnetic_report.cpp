@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/reports/field_integers.h"
 #include "engine/reports/moment_moduli.h"
 #include "engine/reports/report_common.h"
@@ -28,7 +29,7 @@ void write_headers(Form form, int phase, bool listing, bool final) {
     switch (form) {
         case Form::Basis:
             if (listing)
-                rt::Write_Formatted(
+                Write_Listing(
                     7, "(/,5(a,/))",
                     " =>   Coefficients of basis vectors, shifts, and standard deviations:",
                     " Atom        C1       dC1       sC1       C2       dC2       sC2        C3    "
@@ -42,8 +43,8 @@ void write_headers(Form form, int phase, bool listing, bool final) {
                     "dC9       sC9",
                     "          MPhas     dMPhas   sMPhas");
             if (final) {
-                rt::Write_Formatted(8, "(/,/,a,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
-                rt::Write_Formatted(
+                Write_Listing(8, "(/,/,a,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
+                Write_Listing(
                     8, "(a)",
                     "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
                 // One record of items: the layout's groups take nine basis functions per line.
@@ -62,71 +63,66 @@ void write_headers(Form form, int phase, bool listing, bool final) {
                     }
                 }
                 if (lines.empty()) lines.push_back(std::string(6, ' '));
-                for (const auto& l : lines) rt::Write_Formatted(8, "(a)", l);
-                rt::Write_Formatted(8, "(a)", " ");
+                for (const auto& l : lines) Write_Listing(8, "(a)", l);
+                Write_Listing(8, "(a)", " ");
             }
             break;
         case Form::Cartesian:
             if (listing)
-                rt::Write_Formatted(
-                    7, "(2(/,/,a))",
-                    " => Magnetic moment parameters, shifts, and standard deviations",
-                    " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     "
-                    "dMz    sMz      M         sM   MPhas dMPhas sMPhas");
+                Write_Listing(7, "(2(/,/,a))",
+                              " => Magnetic moment parameters, shifts, and standard deviations",
+                              " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     "
+                              "dMz    sMz      M         sM   MPhas dMPhas sMPhas");
             if (final)
-                rt::Write_Formatted(
-                    8, "(/,a,/,/,a,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
-                    "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     "
-                    "MPhas   sMPhas");
+                Write_Listing(8, "(/,a,/,/,a,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
+                              "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     "
+                              "MPhas   sMPhas");
             break;
         case Form::Angles:
             if (listing)
-                rt::Write_Formatted(
-                    7, "(/,/,a,/,a,/,a)",
-                    " => Magnetic moment parameters, shifts, and standard deviations",
-                    "  Atom     Mr       dMr       sMr        Mi       dMi       sMi   "
-                    "    Chi      dChi      sChi",
-                    "          Phi      dPhi      sPhi      Theta     dThet    sTheta "
-                    "     Phas    dPhas     sPhas");
+                Write_Listing(7, "(/,/,a,/,a,/,a)",
+                              " => Magnetic moment parameters, shifts, and standard deviations",
+                              "  Atom     Mr       dMr       sMr        Mi       dMi       sMi   "
+                              "    Chi      dChi      sChi",
+                              "          Phi      dPhi      sPhi      Theta     dThet    sTheta "
+                              "     Phas    dPhas     sPhas");
             if (final)
-                rt::Write_Formatted(
-                    8, "(/,/,a,/,a,/,a)", " => Magnetic moment parameters and standard deviations",
-                    "   Atom       Mr        Mi       Chi       Phi     Theta      Phas",
-                    "             sMr       sMi      sChi      sPhi    sTheta     sPhas");
+                Write_Listing(8, "(/,/,a,/,a,/,a)",
+                              " => Magnetic moment parameters and standard deviations",
+                              "   Atom       Mr        Mi       Chi       Phi     Theta      Phas",
+                              "             sMr       sMi      sChi      sPhi    sTheta     sPhas");
             break;
         case Form::Spherical:
             if (!listing) break;
-            rt::Write_Formatted(
-                7, "(/,/,a,/,/,a)",
-                " => Magnetic moment parameters, shifts, and standard deviations",
-                " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet    "
-                "  dTe     sTe   MPhas dMPhas sMPhas ");
+            Write_Listing(7, "(/,/,a,/,/,a)",
+                          " => Magnetic moment parameters, shifts, and standard deviations",
+                          " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet    "
+                          "  dTe     sTe   MPhas dMPhas sMPhas ");
             if (final)
-                rt::Write_Formatted(8, "(/,a,/,/,a,/,a,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
-                                    "  Name        Mom     sMo     Phi     sPhi     Tet     sTet   "
-                                    "  MPhas   sMPhas",
-                                    "          Mx      sMx      My      sMy      Mz      sMz");
+                Write_Listing(8, "(/,a,/,/,a,/,a,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
+                              "  Name        Mom     sMo     Phi     sPhi     Tet     sTet   "
+                              "  MPhas   sMPhas",
+                              "          Mx      sMx      My      sMy      Mz      sMz");
             break;
         case Form::User:
             if (listing)
-                rt::Write_Formatted(7, "(/,5(a,/))", " =>   User-defined Magnetic Parameters :",
-                                    " Atom          P6       dP6       sp6        P7       dP7     "
-                                    "  sp7        P8      "
-                                    " dP8       sp8",
-                                    "               P9       dP9       sp9       P10      dP10     "
-                                    " sP10       P11     "
-                                    " dP11      sP11",
-                                    "              P12      dP12      sP12       P13      dP13     "
-                                    " sP13       P14     "
-                                    " dP14      sP14",
-                                    "              P15      dP15      sP15");
+                Write_Listing(7, "(/,5(a,/))", " =>   User-defined Magnetic Parameters :",
+                              " Atom          P6       dP6       sp6        P7       dP7     "
+                              "  sp7        P8      "
+                              " dP8       sp8",
+                              "               P9       dP9       sp9       P10      dP10     "
+                              " sP10       P11     "
+                              " dP11      sP11",
+                              "              P12      dP12      sP12       P13      dP13     "
+                              " sP13       P14     "
+                              " dP14      sP14",
+                              "              P15      dP15      sP15");
             if (final)
-                rt::Write_Formatted(
-                    8, "(/,a,/,/,4(a,/))", " ==>  User-defined Magnetic Parameters",
-                    " Name       P6       P7        P8        P9       P10       P11",
-                    "           sP6      sP7       sP8       sP9      sP10      sP11",
-                    "           P12      P13       P14       P15                    ",
-                    "          sP12     sP13      sP14      sP15     ");
+                Write_Listing(8, "(/,a,/,/,4(a,/))", " ==>  User-defined Magnetic Parameters",
+                              " Name       P6       P7        P8        P9       P10       P11",
+                              "           sP6      sP7       sP8       sP9      sP10      sP11",
+                              "           P12      P13       P14       P15                    ",
+                              "          sP12     sP13      sP14      sP15     ");
             break;
     }
 }
@@ -139,27 +135,26 @@ void report_domains(int phase, bool listing, bool final) {
     const int nd = std::clamp(rec.Domain_Count, 0, Max_Mag_Domains);
     const auto& up = Atom_Update.domains;
     if (listing) {
-        rt::Write_Formatted(7, "(/,/,a,/)",
-                            " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
+        Write_Listing(7, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
         for (int i = 1; i <= nd; ++i) {
-            rt::Write_Formatted(7, "(a,i2,a,3f12.5)", "      Domain #", i,
-                                " Pop:", rec.Populations(1, i), up[1][i].shift, up[1][i].sigma);
+            Write_Listing(7, "(a,i2,a,3f12.5)", "      Domain #", i, " Pop:", rec.Populations(1, i),
+                          up[1][i].shift, up[1][i].sigma);
             if (rec.Chirality)
-                rt::Write_Formatted(7, "(a,i2,a,3f12.5)", " Chir-Domain #", i,
-                                    " Pop:", rec.Populations(2, i), up[2][i].shift, up[2][i].sigma);
+                Write_Listing(7, "(a,i2,a,3f12.5)", " Chir-Domain #", i,
+                              " Pop:", rec.Populations(2, i), up[2][i].shift, up[2][i].sigma);
         }
-        rt::Write_Formatted(7, "(a)", " ");
+        Write_Listing(7, "(a)", " ");
     }
     if (final) {
-        rt::Write_Formatted(8, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
+        Write_Listing(8, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
         for (int i = 1; i <= nd; ++i) {
-            rt::Write_Formatted(8, "(a,i2,a,2f12.5)", "      Domain #", i,
-                                " Pop:", rec.Populations(1, i), up[1][i].sigma);
+            Write_Listing(8, "(a,i2,a,2f12.5)", "      Domain #", i, " Pop:", rec.Populations(1, i),
+                          up[1][i].sigma);
             if (rec.Chirality)
-                rt::Write_Formatted(8, "(a,i2,a,2f12.5)", " Chir-Domain #", i,
-                                    " Pop:", rec.Populations(2, i), up[2][i].sigma);
+                Write_Listing(8, "(a,i2,a,2f12.5)", " Chir-Domain #", i,
+                              " Pop:", rec.Populations(2, i), up[2][i].sigma);
         }
-        rt::Write_Formatted(8, "(a)", " ");
+        Write_Listing(8, "(a)", " ");
     }
 }
 
@@ -243,8 +238,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                     const int k = 3 * (s - atom_slot::P6);
                     t[k] = V(s), t[k + 1] = D(s), t[k + 2] = S(s);
                 }
-                rt::Write_Formatted(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
-                                    t);
+                Write_Listing(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label, t);
             }
             if (final) {
                 // P6 .. P11, their sigmas, then P12 .. P15 and theirs.
@@ -253,9 +247,9 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                     t[k] = V(atom_slot::P6 + k), t[6 + k] = S(atom_slot::P6 + k);
                 for (int k = 0; k < 4; ++k)
                     t[12 + k] = V(atom_slot::P6 + 6 + k), t[16 + k] = S(atom_slot::P6 + 6 + k);
-                rt::Write_Formatted(
-                    8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))", label,
-                    t);
+                Write_Listing(8,
+                              "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))",
+                              label, t);
             }
             continue;
         }
@@ -266,14 +260,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 int q = 0;
                 for (int s : {hs::Mr, hs::Mi, hs::Chi, hs::Phi, hs::Theta, hs::MagPh})
                     t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
-                rt::Write_Formatted(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
-                                    t);
+                Write_Listing(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label, t);
             }
             if (final)
-                rt::Write_Formatted(8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", label, V(hs::Mr),
-                                    V(hs::Mi), V(hs::Chi), V(hs::Phi), V(hs::Theta), V(hs::MagPh),
-                                    S(hs::Mr), S(hs::Mi), S(hs::Chi), S(hs::Phi), S(hs::Theta),
-                                    S(hs::MagPh));
+                Write_Listing(8, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", label, V(hs::Mr), V(hs::Mi),
+                              V(hs::Chi), V(hs::Phi), V(hs::Theta), V(hs::MagPh), S(hs::Mr),
+                              S(hs::Mi), S(hs::Chi), S(hs::Phi), S(hs::Theta), S(hs::MagPh));
             continue;
         }
         if (std::abs(jbt) == 1 && isy == -2) {
@@ -287,8 +279,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                     t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
                 }
                 t[q++] = V(MagPh), t[q++] = D(MagPh), t[q++] = S(MagPh);
-                rt::Write_Formatted(7, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label,
-                                    t);
+                Write_Listing(7, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label, t);
             }
             if (final) {
                 std::string text = rt::Format_Text("(3x,a)", label);
@@ -303,7 +294,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 std::size_t start = 0;
                 while (true) {
                     const std::size_t end = text.find('\n', start);
-                    rt::Write_Formatted(8, "(a)", text.substr(start, end - start));
+                    Write_Listing(8, "(a)", text.substr(start, end - start));
                     if (end == std::string::npos) break;
                     start = end + 1;
                 }
@@ -318,88 +309,86 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         const Moment_Part imag = Atom_Moment_Part(N, moment_slot::Ix);
         if (spherical == 1) {
             if (listing)
-                rt::Write_Formatted(7, "(1x,a,2x,3(3f8.3,1x),3f7.4)", label, V(ss::Rm), D(ss::Rm),
-                                    S(ss::Rm), V(ss::Rphi), D(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
-                                    D(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh), D(ss::MagPh),
-                                    S(ss::MagPh));
+                Write_Listing(7, "(1x,a,2x,3(3f8.3,1x),3f7.4)", label, V(ss::Rm), D(ss::Rm),
+                              S(ss::Rm), V(ss::Rphi), D(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
+                              D(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh), D(ss::MagPh),
+                              S(ss::MagPh));
             if (final) {
-                rt::Write_Formatted(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')",
-                                    label, V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi),
-                                    V(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh),
-                                    Field_Integer(10000.0f * S(ss::MagPh)));
+                Write_Listing(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')", label,
+                              V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
+                              S(ss::Rtheta), V(ss::MagPh), Field_Integer(10000.0f * S(ss::MagPh)));
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
-                                        V(ss::Rtheta), V(ss::MagPh));
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ss::Rm), S(ss::Rphi),
-                                        S(ss::Rtheta), S(ss::MagPh));
+                    Write_Listing(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
+                                  V(ss::Rtheta), V(ss::MagPh));
+                    Write_Listing(2, "(a,4f10.5)", "SIGM     ", S(ss::Rm), S(ss::Rphi),
+                                  S(ss::Rtheta), S(ss::MagPh));
                 }
                 const Moment_Components c = Components_From_Spherical(real, cell);
-                rt::Write_Formatted(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", c.value[0],
-                                    c.sigma[0], c.value[1], c.sigma[1], c.value[2], c.sigma[2]);
+                Write_Listing(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", c.value[0],
+                              c.sigma[0], c.value[1], c.sigma[1], c.value[2], c.sigma[2]);
             }
             if (imaginary) {
                 if (listing)
-                    rt::Write_Formatted(7, "(9x,3(3f8.3,1x),a)", V(ss::Im), D(ss::Im), S(ss::Im),
-                                        V(ss::Iphi), D(ss::Iphi), S(ss::Iphi), V(ss::Itheta),
-                                        D(ss::Itheta), S(ss::Itheta), "-> Imaginary components");
+                    Write_Listing(7, "(9x,3(3f8.3,1x),a)", V(ss::Im), D(ss::Im), S(ss::Im),
+                                  V(ss::Iphi), D(ss::Iphi), S(ss::Iphi), V(ss::Itheta),
+                                  D(ss::Itheta), S(ss::Itheta), "-> Imaginary components");
                 if (final) {
-                    rt::Write_Formatted(8, "(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')",
-                                        V(ss::Im), S(ss::Im), V(ss::Iphi), S(ss::Iphi),
-                                        V(ss::Itheta), S(ss::Itheta));
+                    Write_Listing(8, "(8x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components')",
+                                  V(ss::Im), S(ss::Im), V(ss::Iphi), S(ss::Iphi), V(ss::Itheta),
+                                  S(ss::Itheta));
                     if (rpa) {
-                        rt::Write_Formatted(2, "(a,a,3f10.5)", "SPHI ", label, V(ss::Im),
-                                            V(ss::Iphi), V(ss::Itheta));
-                        rt::Write_Formatted(2, "(a,3f10.5)", "SIGM     ", S(ss::Im), S(ss::Iphi),
-                                            S(ss::Itheta));
+                        Write_Listing(2, "(a,a,3f10.5)", "SPHI ", label, V(ss::Im), V(ss::Iphi),
+                                      V(ss::Itheta));
+                        Write_Listing(2, "(a,3f10.5)", "SIGM     ", S(ss::Im), S(ss::Iphi),
+                                      S(ss::Itheta));
                     }
                     const Moment_Components c = Components_From_Spherical(imag, cell);
-                    rt::Write_Formatted(8, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)",
-                                        c.value[0], c.sigma[0], c.value[1], c.sigma[1], c.value[2],
-                                        c.sigma[2]);
+                    Write_Listing(8, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)",
+                                  c.value[0], c.sigma[0], c.value[1], c.sigma[1], c.value[2],
+                                  c.sigma[2]);
                 }
             }
             continue;
         }
         const Moment_Modulus M = Modulus_From_Components(real, cell, cosines, true);
         if (final) {
-            rt::Write_Formatted(8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))",
-                                label, V(ms::Rx), Field_Integer(1000.0f * S(ms::Rx)), V(ms::Ry),
-                                Field_Integer(1000.0f * S(ms::Ry)), V(ms::Rz),
-                                Field_Integer(1000.0f * S(ms::Rz)), M.value,
-                                Field_Integer(10000.0f * M.sigma), V(ms::MagPh),
-                                Field_Integer(10000.0f * S(ms::MagPh)));
+            Write_Listing(8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))", label,
+                          V(ms::Rx), Field_Integer(1000.0f * S(ms::Rx)), V(ms::Ry),
+                          Field_Integer(1000.0f * S(ms::Ry)), V(ms::Rz),
+                          Field_Integer(1000.0f * S(ms::Rz)), M.value,
+                          Field_Integer(10000.0f * M.sigma), V(ms::MagPh),
+                          Field_Integer(10000.0f * S(ms::MagPh)));
             if (rpa) {
-                rt::Write_Formatted(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry),
-                                    V(ms::Rz), M.value, V(ms::MagPh));
-                rt::Write_Formatted(2, "(a,5f10.5)", "SIGM     ", S(ms::Rx), S(ms::Ry), S(ms::Rz),
-                                    M.sigma, S(ms::MagPh));
+                Write_Listing(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry), V(ms::Rz),
+                              M.value, V(ms::MagPh));
+                Write_Listing(2, "(a,5f10.5)", "SIGM     ", S(ms::Rx), S(ms::Ry), S(ms::Rz),
+                              M.sigma, S(ms::MagPh));
             }
         }
         if (listing)
-            rt::Write_Formatted(7, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", label, V(ms::Rx),
-                                D(ms::Rx), S(ms::Rx), V(ms::Ry), D(ms::Ry), S(ms::Ry), V(ms::Rz),
-                                D(ms::Rz), S(ms::Rz), M.value, M.sigma, V(ms::MagPh), D(ms::MagPh),
-                                S(ms::MagPh));
+            Write_Listing(7, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", label, V(ms::Rx), D(ms::Rx),
+                          S(ms::Rx), V(ms::Ry), D(ms::Ry), S(ms::Ry), V(ms::Rz), D(ms::Rz),
+                          S(ms::Rz), M.value, M.sigma, V(ms::MagPh), D(ms::MagPh), S(ms::MagPh));
         if (imaginary) {
             const Moment_Modulus MI = Modulus_From_Components(imag, cell, cosines, false);
             if (final) {
-                rt::Write_Formatted(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(ms::Ix),
-                                    Field_Integer(1000.0f * S(ms::Ix)), V(ms::Iy),
-                                    Field_Integer(1000.0f * S(ms::Iy)), V(ms::Iz),
-                                    Field_Integer(1000.0f * S(ms::Iz)), MI.value,
-                                    Field_Integer(10000.0f * MI.sigma), "-> Imag. components");
+                Write_Listing(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(ms::Ix),
+                              Field_Integer(1000.0f * S(ms::Ix)), V(ms::Iy),
+                              Field_Integer(1000.0f * S(ms::Iy)), V(ms::Iz),
+                              Field_Integer(1000.0f * S(ms::Iz)), MI.value,
+                              Field_Integer(10000.0f * MI.sigma), "-> Imag. components");
                 if (rpa) {
-                    rt::Write_Formatted(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
-                                        V(ms::Iz), MI.value);
-                    rt::Write_Formatted(2, "(a,4f10.5)", "SIGM     ", S(ms::Ix), S(ms::Iy),
-                                        S(ms::Iz), MI.sigma);
+                    Write_Listing(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
+                                  V(ms::Iz), MI.value);
+                    Write_Listing(2, "(a,4f10.5)", "SIGM     ", S(ms::Ix), S(ms::Iy), S(ms::Iz),
+                                  MI.sigma);
                 }
             }
             if (listing)
-                rt::Write_Formatted(7, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", V(ms::Ix), D(ms::Ix),
-                                    S(ms::Ix), V(ms::Iy), D(ms::Iy), S(ms::Iy), V(ms::Iz),
-                                    D(ms::Iz), S(ms::Iz), MI.value, MI.sigma, V(ms::MagPh),
-                                    D(ms::MagPh), S(ms::MagPh), "-> Imaginary components");
+                Write_Listing(7, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", V(ms::Ix), D(ms::Ix),
+                              S(ms::Ix), V(ms::Iy), D(ms::Iy), S(ms::Iy), V(ms::Iz), D(ms::Iz),
+                              S(ms::Iz), MI.value, MI.sigma, V(ms::MagPh), D(ms::MagPh),
+                              S(ms::MagPh), "-> Imaginary components");
         }
     }
 
@@ -408,13 +397,13 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         const float ratio = fit.S2 != 0.0f ? SM / fit.S2 : 0.0f;
         for (int unit : {7, 8}) {
             if ((unit == 7 && !listing) || (unit == 8 && !final)) continue;
-            rt::Write_Formatted(unit, "(/,a,/,a,i2,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)",
-                                " => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", fit.n,
-                                " =", fit.mean_weighted_square, " SM/S2 =", ratio,
-                                "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", SM,
-                                "    S2=     Sum{w(yobs-ycal)**2} =", fit.S2);
-            rt::Write_Formatted(unit, "(a,i2,a,f10.4)", "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", fit.n,
-                                "}=", fit.rms);
+            Write_Listing(unit, "(/,a,/,a,i2,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)",
+                          " => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/", fit.n, " =",
+                          fit.mean_weighted_square, " SM/S2 =", ratio,
+                          "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", SM,
+                          "    S2=     Sum{w(yobs-ycal)**2} =", fit.S2);
+            Write_Listing(unit, "(a,i2,a,f10.4)", "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", fit.n,
+                          "}=", fit.rms);
         }
     }
 }

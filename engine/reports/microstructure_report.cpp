@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -49,15 +50,15 @@ const char* const Scale_Headers[4] = {" => Scale factors ( 1: 6): ", " => Scale 
 void write_slot_rows(const Profile_Context& c, bool summary, const char* header, const int* slots,
                      int count) {
     const int unit = summary ? 8 : 7;
-    rt::Write_Formatted(unit, "(/,a)", header);
+    Write_Listing(unit, "(/,a)", header);
     for (int k = 0; k < count; ++k) {
         const int s = slots[k];
         if (summary)
-            rt::Write_Formatted(unit, "(a,2f16.6)", "     ", c.V(s), c.S(s));
+            Write_Listing(unit, "(a,2f16.6)", "     ", c.V(s), c.S(s));
         else
-            rt::Write_Formatted(unit, "(a,3f16.6)", "     ", c.V(s), c.D(s), c.S(s));
+            Write_Listing(unit, "(a,3f16.6)", "     ", c.V(s), c.D(s), c.S(s));
     }
-    rt::Write_Formatted(unit, "(a)", "");
+    Write_Listing(unit, "(a)", "");
 }
 
 }  // namespace
@@ -86,26 +87,24 @@ void Write_Shape_Lines(const Profile_Context& c, bool summary) {
     constexpr int sl = phase_slot::S_L, dl = phase_slot::D_L;
     if (!summary) {
         if (pb.Ratio_Negative(c.pattern) == 1)
-            rt::Write_Formatted(7, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", c.V(u2),
-                                c.D(u2), c.S(u2), c.V(v2), c.D(v2), c.S(v2), c.V(w2), c.D(w2),
-                                c.S(w2));
+            Write_Listing(7, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", c.V(u2), c.D(u2),
+                          c.S(u2), c.V(v2), c.D(v2), c.S(v2), c.V(w2), c.D(w2), c.S(w2));
         if (npr == 4 || npr >= 7) {
             const char* header = uni == 1   ? " => Absorption parameters: "
                                  : npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                             : " => Further shape parameters : ";
-            rt::Write_Formatted(7, "(a,2(/,5x,3f10.6))", header, c.V(sl), c.D(sl), c.S(sl), c.V(dl),
-                                c.D(dl), c.S(dl));
+            Write_Listing(7, "(a,2(/,5x,3f10.6))", header, c.V(sl), c.D(sl), c.S(sl), c.V(dl),
+                          c.D(dl), c.S(dl));
         }
         return;
     }
     if (pb.Ratio_Negative(c.pattern) == 1)
-        rt::Write_Formatted(8, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", c.V(u2),
-                            c.S(u2), c.V(v2), c.S(v2), c.V(w2), c.S(w2));
+        Write_Listing(8, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", c.V(u2), c.S(u2),
+                      c.V(v2), c.S(v2), c.V(w2), c.S(w2));
     if (npr == 4 || npr >= 7)
-        rt::Write_Formatted(
-            8, "(/,a,/,2(27x,2f10.5,/),/)",
-            uni == 1 ? " => Absorption parameters: " : " => Add. shape parameters: ", c.V(sl),
-            c.S(sl), c.V(dl), c.S(dl));
+        Write_Listing(8, "(/,a,/,2(27x,2f10.5,/),/)",
+                      uni == 1 ? " => Absorption parameters: " : " => Add. shape parameters: ",
+                      c.V(sl), c.S(sl), c.V(dl), c.S(dl));
 }
 
 void Write_Microstructure_Lines(const Profile_Context& c) {
@@ -123,14 +122,14 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
     // C: phase-dependent shifts.
     if (pb.Ph_Shift(ph, n) != 0)
         both([&](int unit, bool summary) {
-            rt::Write_Formatted(unit, "(/,/,a)", " =>  Phase-dependent shift parameters ");
+            Write_Listing(unit, "(/,/,a)", " =>  Phase-dependent shift parameters ");
             const char* labels[3] = {"       Zero_Ph: ", "      SyCos_Ph: ", "      SySin_Ph: "};
             for (int k = 0; k < 3; ++k) {
                 const int s = phase_slot::phZero + k;
                 if (summary)
-                    rt::Write_Formatted(unit, "(a,2f14.6)", labels[k], c.V(s), c.S(s));
+                    Write_Listing(unit, "(a,2f14.6)", labels[k], c.V(s), c.S(s));
                 else
-                    rt::Write_Formatted(unit, "(a,3f14.6)", labels[k], c.V(s), c.D(s), c.S(s));
+                    Write_Listing(unit, "(a,3f14.6)", labels[k], c.V(s), c.D(s), c.S(s));
             }
         });
 
@@ -147,37 +146,35 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
                 int q[5];
                 for (int j = 0; j < 5; ++j) q[j] = pf.Shift_Conditions(ph, j + 1, i);
                 if (summary)
-                    rt::Write_Formatted(unit, "(3x,5(i3,a),2f12.5)", q[0], "H + ", q[1], "K + ",
-                                        q[2], "L = ", q[3], "n +/- ", q[4],
-                                        "   Shift-param:", c.V(s), c.S(s));
+                    Write_Listing(unit, "(3x,5(i3,a),2f12.5)", q[0], "H + ", q[1], "K + ", q[2],
+                                  "L = ", q[3], "n +/- ", q[4], "   Shift-param:", c.V(s), c.S(s));
                 else
-                    rt::Write_Formatted(unit, "(3x,5(i3,a),3f12.5)", q[0], "H + ", q[1], "K + ",
-                                        q[2], "L = ", q[3], "n +/- ", q[4],
-                                        "   Shift-param:", c.V(s), c.D(s), c.S(s));
+                    Write_Listing(unit, "(3x,5(i3,a),3f12.5)", q[0], "H + ", q[1], "K + ", q[2],
+                                  "L = ", q[3], "n +/- ", q[4], "   Shift-param:", c.V(s), c.D(s),
+                                  c.S(s));
             }
         };
         if (c.listing) {
-            rt::Write_Formatted(7, "(/,/,a,/)", " => Additional Shift Parameters");
+            Write_Listing(7, "(/,/,a,/)", " => Additional Shift Parameters");
             if (mods == 1 || mods == 2) {
-                rt::Write_Formatted(
-                    7, "(a)",
-                    "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   "
-                    "delta   Sigma ");
-                rt::Write_Formatted(7, "(1x,5(3f8.4,1x))", c.V(sh1), c.D(sh1), c.S(sh1), c.V(sh2),
-                                    c.D(sh2), c.S(sh2), c.V(sh3), c.D(sh3), c.S(sh3));
+                Write_Listing(7, "(a)",
+                              "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   "
+                              "delta   Sigma ");
+                Write_Listing(7, "(1x,5(3f8.4,1x))", c.V(sh1), c.D(sh1), c.S(sh1), c.V(sh2),
+                              c.D(sh2), c.S(sh2), c.V(sh3), c.D(sh3), c.S(sh3));
             } else if (mods >= -10 && mods <= -2) {
                 conditions(7, false);
             } else if ((mods >= 101 && mods <= 114) || mods == -102) {
                 Write_Laue_Shift_Lines(c, mods);
             }
-            rt::Write_Formatted(7, "(/,/)");
+            Write_Listing(7, "(/,/)");
         }
         if (c.final) {
-            rt::Write_Formatted(8, "(/,a,/)", " => Additional Shift Parameters");
+            Write_Listing(8, "(/,a,/)", " => Additional Shift Parameters");
             if (mods == 1 || mods == 2) {
-                rt::Write_Formatted(8, "(22x,a)", " Shift1    Shift2    Shift3");
-                rt::Write_Formatted(8, "(22x,3f10.5,/,22x,3f10.5)", c.V(sh1), c.V(sh2), c.V(sh3),
-                                    c.S(sh1), c.S(sh2), c.S(sh3));
+                Write_Listing(8, "(22x,a)", " Shift1    Shift2    Shift3");
+                Write_Listing(8, "(22x,3f10.5,/,22x,3f10.5)", c.V(sh1), c.V(sh2), c.V(sh3),
+                              c.S(sh1), c.S(sh2), c.S(sh3));
             } else if (mods >= -10 && mods <= -2) {
                 conditions(8, true);
             }
@@ -192,15 +189,15 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             float t[15];
             for (int k = 0; k < 5; ++k)
                 t[3 * k] = c.V(a + k), t[3 * k + 1] = c.D(a + k), t[3 * k + 2] = c.S(a + k);
-            rt::Write_Formatted(7, "(/,/,a,/,/)", " => Additional strain parameters:");
-            rt::Write_Formatted(7, "(1x,5(3f8.2,1x))", t);
-            rt::Write_Formatted(7, "(/,/)");
+            Write_Listing(7, "(/,/,a,/,/)", " => Additional strain parameters:");
+            Write_Listing(7, "(1x,5(3f8.2,1x))", t);
+            Write_Listing(7, "(/,/)");
         }
         if (c.final) {
             float v[5], sd[5];
             for (int k = 0; k < 5; ++k) v[k] = c.V(a + k), sd[k] = c.S(a + k);
-            rt::Write_Formatted(8, "(/,a,/)", " => Additional strain parameters ==>");
-            rt::Write_Formatted(8, "(5f10.5,/,5f10.5)", v, sd);
+            Write_Listing(8, "(/,a,/)", " => Additional strain parameters ==>");
+            Write_Listing(8, "(5f10.5,/,5f10.5)", v, sd);
         }
     }
 
@@ -208,19 +205,18 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
     const int z = pf.Size_Model(ph);
     if (z >= -9 && z <= -2) {
         both([&](int unit, bool summary) {
-            rt::Write_Formatted(unit, "(/,a)", " => Size-broadening parameters + hkl-conditions:");
+            Write_Listing(unit, "(/,a)", " => Size-broadening parameters + hkl-conditions:");
             for (int i = 1; i <= std::min(-z, Max_Size_Conditions); ++i) {
                 const int s = phase_slot::LorSiz + i - 1;
                 float q[5];
                 for (int j = 0; j < 5; ++j) q[j] = pf.Size_Condition_Values(ph, j + 1, i);
                 if (summary)
-                    rt::Write_Formatted(unit, "(3x,5(f6.2,a),2f12.5)", q[0], " H + ", q[1], " K + ",
-                                        q[2], " L = ", q[3], " n +/- ", q[4],
-                                        "   Size-param:", c.V(s), c.S(s));
+                    Write_Listing(unit, "(3x,5(f6.2,a),2f12.5)", q[0], " H + ", q[1], " K + ", q[2],
+                                  " L = ", q[3], " n +/- ", q[4], "   Size-param:", c.V(s), c.S(s));
                 else
-                    rt::Write_Formatted(unit, "(3x,5(f6.2,a),3f12.5)", q[0], " H + ", q[1], " K + ",
-                                        q[2], " L = ", q[3], " n +/- ", q[4],
-                                        "   Size-param:", c.V(s), c.D(s), c.S(s));
+                    Write_Listing(unit, "(3x,5(f6.2,a),3f12.5)", q[0], " H + ", q[1], " K + ", q[2],
+                                  " L = ", q[3], " n +/- ", q[4], "   Size-param:", c.V(s), c.D(s),
+                                  c.S(s));
             }
         });
     } else if (z >= 15) {
@@ -229,7 +225,7 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             z == 30 ? " => Quadratic form coefficients (size): h2  k2  l2  2kl  2hl  2hk"
                     : " => Spherical Harmonics coeff.(size):";
         both([&](int unit, bool summary) {
-            rt::Write_Formatted(unit, "(/,a)", header);
+            Write_Listing(unit, "(/,a)", header);
             float t[27];
             int q = 0;
             for (int s = phase_slot::LorSiz; s < phase_slot::LorSiz + phase_slot::Size_Count; ++s) {
@@ -238,9 +234,9 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
                 t[q++] = c.S(s);
             }
             if (summary)
-                rt::Write_Formatted(unit, "(3(/,3(1x,2f11.5)))", std::span<const float>(t, 18));
+                Write_Listing(unit, "(3(/,3(1x,2f11.5)))", std::span<const float>(t, 18));
             else
-                rt::Write_Formatted(unit, "(3(/,3(1x,3f14.6)))", std::span<const float>(t, 27));
+                Write_Listing(unit, "(3(/,3(1x,3f14.6)))", std::span<const float>(t, 27));
         });
     }
 
@@ -252,74 +248,72 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
                 for (int k = 0; k < 5; ++k)
                     t[3 * k] = c.V(base + k), t[3 * k + 1] = c.D(base + k),
                           t[3 * k + 2] = c.S(base + k);
-                rt::Write_Formatted(7, lfmt, t);
-                if (base == first) rt::Write_Formatted(7, "(/,/)");
+                Write_Listing(7, lfmt, t);
+                if (base == first) Write_Listing(7, "(/,/)");
             }
         }
         if (!c.final) return;
         for (int base : {first, first + 5}) {
             float v[5], s[5];
             for (int k = 0; k < 5; ++k) v[k] = c.V(base + k), s[k] = c.S(base + k);
-            rt::Write_Formatted(8, sfmt, v, s);
+            Write_Listing(8, sfmt, v, s);
             if (records && c.rpa())
-                rt::Write_Formatted(2, "(a,5f10.5,/,a,5f10.5)", "GSTR ", v, "SIGM ", s);
+                Write_Listing(2, "(a,5f10.5,/,a,5f10.5)", "GSTR ", v, "SIGM ", s);
         }
-        rt::Write_Formatted(8, "(a)", " ");
+        Write_Listing(8, "(a)", " ");
     };
     if ((str == 1 || str == 3) && strain_model == 0) {
-        if (c.listing) rt::Write_Formatted(7, "(/,/,a,/,/)", " => Generalized strain parameters:");
-        if (c.final) rt::Write_Formatted(8, "(/,a,/)", " => Generalized strain parameters ==>");
+        if (c.listing) Write_Listing(7, "(/,/,a,/,/)", " => Generalized strain parameters:");
+        if (c.final) Write_Listing(8, "(/,a,/)", " => Generalized strain parameters ==>");
         five_rows(phase_slot::Str1, "(1x,5(3f8.2,1x))", "(5f10.5,/,5f10.5)", true);
     } else if (str == 1 || str == 3) {
         Write_Laue_Strain_Lines(c, strain_model);
     } else if (str == 4) {
         if (c.listing)
-            rt::Write_Formatted(7, "(/,/,a,/,/)", " => Spherical harmonics strain parameters:");
-        if (c.final)
-            rt::Write_Formatted(8, "(/,a,/)", " => Spherical harmonics strain parameters ==>");
+            Write_Listing(7, "(/,/,a,/,/)", " => Spherical harmonics strain parameters:");
+        if (c.final) Write_Listing(8, "(/,a,/)", " => Spherical harmonics strain parameters ==>");
         five_rows(phase_slot::Str1, "(1x,5(3f12.6,1x))", "(5f12.6,/,5f12.6)", false);
     }
 
     // I: Lorentzian anisotropic-strain mixing.
     if (strain_model != 0 && npr >= 7)
         both([&](int unit, bool summary) {
-            rt::Write_Formatted(unit, "(/,a)",
-                                " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
+            Write_Listing(unit, "(/,a)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
             if (summary)
-                rt::Write_Formatted(unit, "(5x,2f12.6)", c.V(phase_slot::LorStr),
-                                    c.S(phase_slot::LorStr));
+                Write_Listing(unit, "(5x,2f12.6)", c.V(phase_slot::LorStr),
+                              c.S(phase_slot::LorStr));
             else
-                rt::Write_Formatted(unit, "(5x,3f12.6)", c.V(phase_slot::LorStr),
-                                    c.D(phase_slot::LorStr), c.S(phase_slot::LorStr));
+                Write_Listing(unit, "(5x,3f12.6)", c.V(phase_slot::LorStr), c.D(phase_slot::LorStr),
+                              c.S(phase_slot::LorStr));
         });
 
     // J: generalized size.
     if (str == 2 || str == 3) {
         constexpr int z0 = phase_slot::LorSiz;
         if (c.listing) {
-            rt::Write_Formatted(7, "(/,/,a,/,/)", " => Generalized size parameters ==>");
+            Write_Listing(7, "(/,/,a,/,/)", " => Generalized size parameters ==>");
             float t[18];
             for (int k = 0; k < 6; ++k)
                 t[3 * k] = c.V(z0 + k), t[3 * k + 1] = c.D(z0 + k), t[3 * k + 2] = c.S(z0 + k);
-            rt::Write_Formatted(7, "(2x,9f12.4,/,2x,9f12.4)", t);
+            Write_Listing(7, "(2x,9f12.4,/,2x,9f12.4)", t);
         }
         if (c.final) {
-            rt::Write_Formatted(8, "(/,a,/)", " => Generalized size parameters ==>");
+            Write_Listing(8, "(/,a,/)", " => Generalized size parameters ==>");
             float v[6], s[6];
             for (int k = 0; k < 6; ++k) v[k] = c.V(z0 + k), s[k] = c.S(z0 + k);
-            rt::Write_Formatted(8, "(6f12.6,/,6f12.6)", v, s);
-            rt::Write_Formatted(8, "(a)", " ");
+            Write_Listing(8, "(6f12.6,/,6f12.6)", v, s);
+            Write_Listing(8, "(a)", " ");
         }
     }
 
     // K: special reflections.
     const int nsp = std::clamp(pb.Nsp_Ref(ph, n), 0, Max_Special_Reflections);
     if (nsp != 0 && c.listing) {
-        rt::Write_Formatted(7, "(/,/,a,/,a,a)",
-                            " => Parameters of special reflections selected by the user:",
-                            "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       "
-                            "Shift       Sigma",
-                            "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
+        Write_Listing(7, "(/,/,a,/,a,a)",
+                      " => Parameters of special reflections selected by the user:",
+                      "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       "
+                      "Shift       Sigma",
+                      "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
         const char* row = pb.Uni(n) == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
         int o = 0;
         for (int k = 1; k < ph; ++k) o += std::max(pb.Nsp_Ref(k, n), 0);
@@ -329,8 +323,8 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
             float t[10];
             for (int j = 0; j < 5; ++j) t[2 * j] = c.V(b + 1 + j), t[2 * j + 1] = c.S(b + 1 + j);
             const auto& sr = pb.Special_Reflection_Table;
-            rt::Write_Formatted(7, row, sr(1, k, ph, n), sr(2, k, ph, n), sr(3, k, ph, n),
-                                sr(4, k, ph, n), t);
+            Write_Listing(7, row, sr(1, k, ph, n), sr(2, k, ph, n), sr(3, k, ph, n),
+                          sr(4, k, ph, n), t);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/microstructure_report.h"
 #include "engine/storage/data_model.h"
@@ -19,7 +20,7 @@ namespace {
 // A warning goes to the screen and to the listing whether or not the listing is written.
 void warn(const char* text) {
     Write_Message(text);
-    rt::Write_Formatted(7, "(a)", text);
+    Write_Listing(7, "(a)", text);
 }
 
 }  // namespace
@@ -67,20 +68,18 @@ void Check_Multiaxial_Orientation(const Profile_Context& c) {
     }
     for (int unit : {7, 8}) {
         if ((unit == 7 && !c.listing) || (unit == 8 && !c.final)) continue;
-        rt::Write_Formatted(unit, "(/,/,a)",
-                            " =>  March-Dollase multi-axial model for preferred orientation ");
-        rt::Write_Formatted(unit, "(a,i5)",
-                            "     Number of Preferred Orientation Directions: ", naxes);
+        Write_Listing(unit, "(/,/,a)",
+                      " =>  March-Dollase multi-axial model for preferred orientation ");
+        Write_Listing(unit, "(a,i5)", "     Number of Preferred Orientation Directions: ", naxes);
         if (pb.Nor(n) == 3)
-            rt::Write_Formatted(unit, "(a,i5)",
-                                "     Number of Steps for Integration of cones around (hkl): ",
-                                pb.N_Int_steps(ph, n));
-        rt::Write_Formatted(unit, "(a)",
-                            "     Pref-hkl         March-Dollase(r)          Fraction  ");
+            Write_Listing(unit, "(a,i5)",
+                          "     Number of Steps for Integration of cones around (hkl): ",
+                          pb.N_Int_steps(ph, n));
+        Write_Listing(unit, "(a)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
         for (int j = 1; j <= naxes; ++j)
-            rt::Write_Formatted(unit, "(3f6.2,2(f12.4,f9.4))", pb.Pref_Directions(ph, 1, j, n),
-                                pb.Pref_Directions(ph, 2, j, n), pb.Pref_Directions(ph, 3, j, n),
-                                table[j].r, table[j].sr, table[j].f, table[j].sf);
+            Write_Listing(unit, "(3f6.2,2(f12.4,f9.4))", pb.Pref_Directions(ph, 1, j, n),
+                          pb.Pref_Directions(ph, 2, j, n), pb.Pref_Directions(ph, 3, j, n),
+                          table[j].r, table[j].sr, table[j].f, table[j].sf);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/reports/microstructure_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
@@ -69,21 +70,21 @@ void write_amplitudes(const Profile_Context& c) {
         sh[0] = " => Amplitudes of symmetry modes  ==>";
         sh[1] = "          Name            Value         Sigma";
     }
-    if (lh[0] && c.listing) rt::Write_Formatted(7, "(/,/,a,/,a)", lh[0], lh[1]);
-    if (sh[0] && c.final) rt::Write_Formatted(8, "(/,a,/,a)", sh[0], sh[1]);
+    if (lh[0] && c.listing) Write_Listing(7, "(/,/,a,/,a)", lh[0], lh[1]);
+    if (sh[0] && c.final) Write_Listing(8, "(/,a,/,a)", sh[0], sh[1]);
     const int furth = std::clamp(pf.Furth(c.phase), 0, MPAR - phase_slot::phSySin);
     for (int i = 1; i <= furth; ++i) {
         const int s = Amplitude_Slot(i);
         const std::string name = padded(pf.Phase_Param_Names(c.phase, s), 14);
-        if (c.listing) rt::Write_Formatted(7, "(4x,a,3f14.6)", name, c.V(s), c.D(s), c.S(s));
+        if (c.listing) Write_Listing(7, "(4x,a,3f14.6)", name, c.V(s), c.D(s), c.S(s));
         if (!c.final) continue;
         const float v = std::fabs(c.V(s)), sd = c.S(s);
         const float ratio = v > 1.0e-4f && v < 0.07f && sd > 1.0e-4f ? 2.0f * sd / v : 0.0f;
-        rt::Write_Formatted(8, "(5x,a,2f14.6,a)", name, c.V(s), sd,
-                            ratio > 1.0f ? " => Amplitude candidate to be nullified" : "");
-        if (c.rpa()) rt::Write_Formatted(2, "(a,2f14.6)", name, c.V(s), sd);
+        Write_Listing(8, "(5x,a,2f14.6,a)", name, c.V(s), sd,
+                      ratio > 1.0f ? " => Amplitude candidate to be nullified" : "");
+        if (c.rpa()) Write_Listing(2, "(a,2f14.6)", name, c.V(s), sd);
     }
-    if (c.final) rt::Write_Formatted(8, "(/,a)", " ");
+    if (c.final) Write_Listing(8, "(/,a)", " ");
 }
 
 // The listing's profile block: one run-time layout joined from the lines that apply.
@@ -126,21 +127,20 @@ void write_listing_block(const Profile_Context& c, const std::array<float, 7>& c
     if (str == 0)
         for (int s : Strain_Slots) triple(s);
     for (int s : Size_Slots) triple(s);
-    rt::Write_Formatted(7, fmt, items);
+    Write_Listing(7, fmt, items);
     if (str != 0) return;
     items.clear();
     if (pb.Phase_Npr(c.phase, c.pattern) == 11) {
         for (int s = phase_slot::U_Rght; s <= phase_slot::X_Rght; ++s) triple(s);
-        rt::Write_Formatted(7, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
-                            items);
+        Write_Listing(7, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))", items);
     }
     if (tof) {
         items.clear();
         for (int s = phase_slot::Gam_2; s <= phase_slot::LStr; ++s) triple(s);
-        rt::Write_Formatted(7,
-                            "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN "
-                            "PARAMETER  LSTR : ',/,(5X,3F12.6,/) )",
-                            items);
+        Write_Listing(7,
+                      "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN "
+                      "PARAMETER  LSTR : ',/,(5X,3F12.6,/) )",
+                      items);
     }
 }
 
@@ -171,21 +171,21 @@ void write_summary_block(const Profile_Context& c) {
     if (str == 0)
         for (int s : Strain_Slots) pair(s);
     for (int s : Size_Slots) pair(s);
-    rt::Write_Formatted(8, fmt, items);
+    Write_Listing(8, fmt, items);
     if (str == 0) {
         if (pb.Phase_Npr(c.phase, c.pattern) == 11) {
             items.clear();
             for (int s = phase_slot::U_Rght; s <= phase_slot::X_Rght; ++s) pair(s);
-            rt::Write_Formatted(
-                8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", items);
+            Write_Listing(8, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
+                          items);
         }
         if (tof) {
             items.clear();
             for (int s = phase_slot::Gam_2; s <= phase_slot::LStr; ++s) pair(s);
-            rt::Write_Formatted(8,
-                                "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain "
-                                "parameter LSTR: ',2F10.5 )",
-                                items);
+            Write_Listing(8,
+                          "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain "
+                          "parameter LSTR: ',2F10.5 )",
+                          items);
         }
     }
     if (!c.rpa()) return;
@@ -198,10 +198,10 @@ void write_summary_block(const Profile_Context& c) {
         for (int s : Strain_Slots) pair(s);
         for (int s : Size_Slots) pair(s);
     }
-    rt::Write_Formatted(2,
-                        "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
-                        "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
-                        items);
+    Write_Listing(2,
+                  "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF "
+                  "',4F9.4/, 'ASYM ',8F9.4/,'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+                  items);
 }
 
 }  // namespace
@@ -213,8 +213,8 @@ void Write_Profile_Head(int pattern, int phase, bool listing, bool final,
     if (pattern == 1 && Phase_Flags.Furth(phase) > 0) write_amplitudes(c);
     const char* header = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
                                   : " ==> PROFILE PARAMETERS FOR PATTERN#";
-    if (listing) rt::Write_Formatted(7, "(/,a,i3)", header, pattern);
-    if (final) rt::Write_Formatted(8, "(/,a,i3)", header, pattern);
+    if (listing) Write_Listing(7, "(/,a,i3)", header, pattern);
+    if (final) Write_Listing(8, "(/,a,i3)", header, pattern);
 }
 
 void Write_Profile_Lines(int pattern, int phase, bool listing, bool final,
@@ -258,33 +258,33 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
             const Fractions fr = domain_fractions(c);
             if (fr.n != 0) {
                 constexpr int sc = phase_slot::Scale;
-                rt::Write_Formatted(7, "(/,a,3f16.6,/)", " => Scale factor : ", c.V(sc), c.D(sc),
-                                    c.S(sc));
+                Write_Listing(7, "(/,a,3f16.6,/)", " => Scale factor : ", c.V(sc), c.D(sc),
+                              c.S(sc));
                 static const char* const headers[4] = {
                     " => Domain Fractions ( 1: 5): ", " => Domain Fractions ( 6:11): ",
                     " => Domain Fractions (12:17): ", " => Domain Fractions (18:23): "};
                 for (int g = 0; g < 4; ++g) {
                     if (g > 0 && fr.n <= 6 * g) break;
-                    rt::Write_Formatted(7, "(/,a)", headers[g]);
+                    Write_Listing(7, "(/,a)", headers[g]);
                     // The fractions stand in the slots of scale factors 2 on: five in the
                     // first line, six in each other.
                     const int first = g == 0 ? 2 : 6 * g + 1;
                     for (int k = 0; k < (g == 0 ? 5 : 6); ++k) {
                         const int s = Scale_Factor_Slot(first + k);
-                        rt::Write_Formatted(7, "(a,3f16.6)", "     ", c.V(s), c.D(s), c.S(s));
+                        Write_Listing(7, "(a,3f16.6)", "     ", c.V(s), c.D(s), c.S(s));
                     }
-                    rt::Write_Formatted(7, "(a)", "");
+                    Write_Listing(7, "(a)", "");
                 }
-                rt::Write_Formatted(7, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", fr.n,
-                                    "): ", fr.f[fr.n], fr.d[fr.n]);
+                Write_Listing(7, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", fr.n,
+                              "): ", fr.f[fr.n], fr.d[fr.n]);
                 Write_Scale_Factor_Lines(c, false, false);
             } else {
                 Write_Scale_Factor_Lines(c, false, true);
             }
             if (pb.Uni(pattern) != 10) {
-                rt::Write_Formatted(7, "(/,a)", " => Lambda/2 param: ");
-                rt::Write_Formatted(7, "(a,3f16.6)", "      ", c.V(phase_slot::Lamb1_2),
-                                    c.D(phase_slot::Lamb1_2), c.S(phase_slot::Lamb1_2));
+                Write_Listing(7, "(/,a)", " => Lambda/2 param: ");
+                Write_Listing(7, "(a,3f16.6)", "      ", c.V(phase_slot::Lamb1_2),
+                              c.D(phase_slot::Lamb1_2), c.S(phase_slot::Lamb1_2));
             }
         } else {
             Write_Shape_Lines(c, false);
@@ -293,9 +293,9 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
         for (int v = 1; v <= nvk; ++v) {
             if (v > nvk / 2 && pf.K_Minus_K_Flag(phase, v) == 1) continue;
             if (!head)
-                rt::Write_Formatted(7, "(/,35x,a)",
-                                    "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz  "
-                                    "   sKz");
+                Write_Listing(7, "(/,35x,a)",
+                              "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz  "
+                              "   sKz");
             head = true;
             float t[9];
             for (int comp = 1; comp <= 3; ++comp) {
@@ -303,46 +303,44 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
                 t[3 * comp - 2] = k_shift(v, comp, false);
                 t[3 * comp - 1] = k_shift(v, comp, true);
             }
-            rt::Write_Formatted(7, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", v,
-                                " [K]=", t, k_text(v, false));
+            Write_Listing(7, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", v, " [K]=", t,
+                          k_text(v, false));
         }
     }
 
     if (final && !integrated) {
-        rt::Write_Formatted(8, "(/,a)", " => Cell parameters      :");
-        for (int i = 1; i <= 6; ++i) rt::Write_Formatted(8, "(27x,2f10.5)", cell[i], cell_sigma[i]);
-        rt::Write_Formatted(8, "(a)", " ");
+        Write_Listing(8, "(/,a)", " => Cell parameters      :");
+        for (int i = 1; i <= 6; ++i) Write_Listing(8, "(27x,2f10.5)", cell[i], cell_sigma[i]);
+        Write_Listing(8, "(a)", " ");
         if (c.rpa()) {
-            rt::Write_Formatted(2, "(a,6f10.5)", "CELL ", std::span<const float>(&cell[1], 6));
-            rt::Write_Formatted(2, "(a,6f10.5)", "SIGM ",
-                                std::span<const float>(&cell_sigma[1], 6));
-            rt::Write_Formatted(2, "(a,i5)", "NNVK ", pf.Nvk(phase));
+            Write_Listing(2, "(a,6f10.5)", "CELL ", std::span<const float>(&cell[1], 6));
+            Write_Listing(2, "(a,6f10.5)", "SIGM ", std::span<const float>(&cell_sigma[1], 6));
+            Write_Listing(2, "(a,i5)", "NNVK ", pf.Nvk(phase));
         }
         if (nvk != 0) {
-            rt::Write_Formatted(8, "(/,a,/)", " => Propagation vectors [K]:");
+            Write_Listing(8, "(/,a,/)", " => Propagation vectors [K]:");
             for (int v = 1; v <= nvk; ++v) {
                 float k[3], s[3];
                 for (int comp = 1; comp <= 3; ++comp)
                     k[comp - 1] = pf.Kvec_Values(phase, comp, v),
                              s[comp - 1] = k_shift(v, comp, true);
-                rt::Write_Formatted(8, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", v, k, k_text(v, true), s);
-                if (c.rpa())
-                    rt::Write_Formatted(2, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", v, k, "SIGM ", s);
+                Write_Listing(8, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", v, k, k_text(v, true), s);
+                if (c.rpa()) Write_Listing(2, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", v, k, "SIGM ", s);
             }
-            rt::Write_Formatted(8, "(a)", " ");
+            Write_Listing(8, "(a)", " ");
         }
         write_summary_block(c);
     }
     if (final && integrated) {
-        rt::Write_Formatted(8, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
+        Write_Listing(8, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
         const Fractions fr = domain_fractions(c);
         if (fr.n != 0) {
-            rt::Write_Formatted(8, "(/,a,2f16.6,/)",
-                                " => Scale factor           : ", c.V(phase_slot::Scale),
-                                c.S(phase_slot::Scale));
+            Write_Listing(8, "(/,a,2f16.6,/)",
+                          " => Scale factor           : ", c.V(phase_slot::Scale),
+                          c.S(phase_slot::Scale));
             for (int i = 1; i <= fr.n; ++i)
-                rt::Write_Formatted(8, "(a,i2,a,2f16.6)", " => Domain fraction ( ", i,
-                                    "):  ", fr.f[i], fr.d[i]);
+                Write_Listing(8, "(a,i2,a,2f16.6)", " => Domain fraction ( ", i, "):  ", fr.f[i],
+                              fr.d[i]);
             Write_Scale_Factor_Lines(c, true, false);
         } else {
             Write_Scale_Factor_Lines(c, true, true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/intensities/reliability_factors.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
@@ -405,63 +406,59 @@ void List_Global_Indicators(const Analysis& a) {
     const auto& E = a.E;
     const Range rf = Range_Of(a.v, a.first), rl = Range_Of(a.v, a.last);
     const char* rule = "       ----------------------------------------------------";
-    rt::Write_Formatted(8, "(/,/,a)", rule);
-    rt::Write_Formatted(8, "(a,i2,a)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", a.v,
-                        "   -");
-    rt::Write_Formatted(8, "(a,/,/)", rule);
-    rt::Write_Formatted(8, "(a,/)", " => GLOBAL INDICATORS:");
-    rt::Write_Formatted(8, "(a)", "    The first and last reflections appears at:");
-    rt::Write_Formatted(8, "(a,2f14.3)", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ",
-                        rf.P, rl.P);
-    rt::Write_Formatted(8, "(a,2f10.4)", "    s (angstroms-1) => ", rf.s, rl.s);
-    rt::Write_Formatted(8, "(a,2f10.4)", "    D (angstroms  ) => ", rf.D, rl.D);
-    rt::Write_Formatted(8, "(a,2f10.4)", "    sin(theta/lamb) => ", rf.stl, rl.stl);
-    rt::Write_Formatted(8, "(a,2f10.4,/)", "    Q (angstroms-1) => ", rf.Q, rl.Q);
-    rt::Write_Formatted(8, "(2(a,f8.4))", "    The average FWHM is: ", a.Hav,
-                        "  Fwhm(av)/step = ", a.per_step);
+    Write_Listing(8, "(/,/,a)", rule);
+    Write_Listing(8, "(a,i2,a)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", a.v,
+                  "   -");
+    Write_Listing(8, "(a,/,/)", rule);
+    Write_Listing(8, "(a,/)", " => GLOBAL INDICATORS:");
+    Write_Listing(8, "(a)", "    The first and last reflections appears at:");
+    Write_Listing(8, "(a,2f14.3)", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ", rf.P,
+                  rl.P);
+    Write_Listing(8, "(a,2f10.4)", "    s (angstroms-1) => ", rf.s, rl.s);
+    Write_Listing(8, "(a,2f10.4)", "    D (angstroms  ) => ", rf.D, rl.D);
+    Write_Listing(8, "(a,2f10.4)", "    sin(theta/lamb) => ", rf.stl, rl.stl);
+    Write_Listing(8, "(a,2f10.4,/)", "    Q (angstroms-1) => ", rf.Q, rl.Q);
+    Write_Listing(8, "(2(a,f8.4))", "    The average FWHM is: ", a.Hav,
+                  "  Fwhm(av)/step = ", a.per_step);
     const double* U = a.U;
     const float Uf[4] = {float(U[0]), float(U[1]), float(U[2]), float(U[3])};
-    rt::Write_Formatted(8, "(/,a,4f11.2,a,/,a,f11.2,/)", " => Sum(Yiobs-Yical): ", Uf,
-                        " <- Four regions", "            Total ->  ",
-                        static_cast<float>(U[0] + U[1] + U[2] + U[3]));
-    rt::Write_Formatted(8, "(a,f8.2,a,f8.2)", "  Expected Rp (background uncorrected): ", a.expRp,
-                        " Observed-> ", fig.Rp);
-    rt::Write_Formatted(8, "(a,f8.2,a,f8.2)", "  Expected cRp(background   corrected): ", a.expcRp,
-                        " Observed-> ", fig.cRp);
-    rt::Write_Formatted(8, "(a,f8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", a.ratio_rp);
-    rt::Write_Formatted(8, "(a,f8.2)", "  Weighted Average Bragg R-factor: ", a.RB);
-    rt::Write_Formatted(8, "(a,f8.2)", "  Weighted Average      RF-factor: ", a.RF);
-    rt::Write_Formatted(8, "(a,f8.2,/)", "  Reduced Chi-square : ", fig.Chi2_Reduced);
-    rt::Write_Formatted(8, "(a,i6)", " => Total number of \"independent\" reflections: ", a.n_ind);
-    rt::Write_Formatted(8, "(a,/,3(a,f6.1,/))",
-                        "    Effective number (account for resolution) of reflections: ",
-                        "                      at level p=1.00  :", float(E[0]),
-                        "                      at level p=0.50  :", float(E[1]),
-                        "                      at level p=0.25  :", float(E[2]));
-    rt::Write_Formatted(
-        8, "(a,/,a,/,a,/,/,a,/,/,a,/)",
-        "    A reflection contributes as x/(x+nearest), where \"x\"  ",
-        "    is the fraction of the total area of the current phase and ",
-        "   \"nearest\" is the number of adjacent reflections verifying the formula:",
-        "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ",
-        "   \"nearest\" is weighted by the corresponding \"x(s)\" ");
-    rt::Write_Formatted(8, "(3(a,i6,/),a)",
-                        " =>             Number of global  refined parameters: ", a.n_glob,
-                        "                Number of profile refined parameters: ", a.n_prof,
-                        "    Number of intensity-affecting refined parameters: ", a.n_int,
-                        "      (Preferred orientation belongs to this class)   ");
-    rt::Write_Formatted(
-        8, "(/,a,3(/,a,f6.1))",
-        " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
-        "      Ratio ( Optimistic view,p=0.25): ", a.optimistic,
-        "      Ratio (Pessimistic view,p=1.00): ", a.pessimistic,
-        "      Ratio (   Eclectic view,p=0.50): ", a.eclectic);
+    Write_Listing(8, "(/,a,4f11.2,a,/,a,f11.2,/)", " => Sum(Yiobs-Yical): ", Uf, " <- Four regions",
+                  "            Total ->  ", static_cast<float>(U[0] + U[1] + U[2] + U[3]));
+    Write_Listing(8, "(a,f8.2,a,f8.2)", "  Expected Rp (background uncorrected): ", a.expRp,
+                  " Observed-> ", fig.Rp);
+    Write_Listing(8, "(a,f8.2,a,f8.2)", "  Expected cRp(background   corrected): ", a.expcRp,
+                  " Observed-> ", fig.cRp);
+    Write_Listing(8, "(a,f8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", a.ratio_rp);
+    Write_Listing(8, "(a,f8.2)", "  Weighted Average Bragg R-factor: ", a.RB);
+    Write_Listing(8, "(a,f8.2)", "  Weighted Average      RF-factor: ", a.RF);
+    Write_Listing(8, "(a,f8.2,/)", "  Reduced Chi-square : ", fig.Chi2_Reduced);
+    Write_Listing(8, "(a,i6)", " => Total number of \"independent\" reflections: ", a.n_ind);
+    Write_Listing(8, "(a,/,3(a,f6.1,/))",
+                  "    Effective number (account for resolution) of reflections: ",
+                  "                      at level p=1.00  :", float(E[0]),
+                  "                      at level p=0.50  :", float(E[1]),
+                  "                      at level p=0.25  :", float(E[2]));
+    Write_Listing(8, "(a,/,a,/,a,/,/,a,/,/,a,/)",
+                  "    A reflection contributes as x/(x+nearest), where \"x\"  ",
+                  "    is the fraction of the total area of the current phase and ",
+                  "   \"nearest\" is the number of adjacent reflections verifying the formula:",
+                  "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ",
+                  "   \"nearest\" is weighted by the corresponding \"x(s)\" ");
+    Write_Listing(8, "(3(a,i6,/),a)",
+                  " =>             Number of global  refined parameters: ", a.n_glob,
+                  "                Number of profile refined parameters: ", a.n_prof,
+                  "    Number of intensity-affecting refined parameters: ", a.n_int,
+                  "      (Preferred orientation belongs to this class)   ");
+    Write_Listing(8, "(/,a,3(/,a,f6.1))",
+                  " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
+                  "      Ratio ( Optimistic view,p=0.25): ", a.optimistic,
+                  "      Ratio (Pessimistic view,p=1.00): ", a.pessimistic,
+                  "      Ratio (   Eclectic view,p=0.50): ", a.eclectic);
     if (a.rpa) {
-        rt::Write_Formatted(2, "(a,2f8.3)", "EXRP ", a.expRp, a.ratio_rp);
-        rt::Write_Formatted(2, "(a,i5,3f8.2)", "REFL ", a.n_ind, float(E[0]), float(E[1]),
-                            float(E[2]));
-        rt::Write_Formatted(2, "(a,3i5)", "REFP ", a.n_glob, a.n_prof, a.n_int);
-        rt::Write_Formatted(2, "(a,3f8.2)", "SOLV ", a.pessimistic, a.eclectic, a.optimistic);
+        Write_Listing(2, "(a,2f8.3)", "EXRP ", a.expRp, a.ratio_rp);
+        Write_Listing(2, "(a,i5,3f8.2)", "REFL ", a.n_ind, float(E[0]), float(E[1]), float(E[2]));
+        Write_Listing(2, "(a,3i5)", "REFP ", a.n_glob, a.n_prof, a.n_int);
+        Write_Listing(2, "(a,3f8.2)", "SOLV ", a.pessimistic, a.eclectic, a.optimistic);
     }
 }
 
@@ -473,10 +470,9 @@ void List_Phase_Indicators(const Analysis& a) {
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
     const int v = a.v, nph = a.nph;
-    rt::Write_Formatted(8, "(/,a,/)", " => PHASE DEPENDENT INDICATORS:");
-    rt::Write_Formatted(8, "(a)", " => Positions and FWHM of the sharpest reflection");
-    rt::Write_Formatted(8, "(/,a,/)",
-                        "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
+    Write_Listing(8, "(/,a,/)", " => PHASE DEPENDENT INDICATORS:");
+    Write_Listing(8, "(a)", " => Positions and FWHM of the sharpest reflection");
+    Write_Listing(8, "(/,a,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
     for (int k = 1; k <= nph; ++k) {
         if (!Listed(a, k)) continue;
         const float H = a.B[k], pos = a.Pos[k], l1 = pb.Lambda(1, v), dtt1 = pb.Dtt1_Total(v);
@@ -494,31 +490,28 @@ void List_Phase_Indicators(const Analysis& a) {
         }
         const float N = static_cast<float>(pf.Phase_SpaceGroup(k).Multiplicity);
         const float delta = ratio_or_zero(19.739208f * N, pb.Phase_Volume(1, k, v) * Q * Q);
-        rt::Write_Formatted(8, "(i8,2x,f9.2,f9.4,f9.4,2f9.5,f7.3)", k, pos, H, Q, DQ, delta, dd);
+        Write_Listing(8, "(i8,2x,f9.2,f9.4,f9.4,2f9.5,f7.3)", k, pos, H, Q, DQ, delta, dd);
     }
-    rt::Write_Formatted(8, "(/,a,/,a,/)",
-                        "   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms",
-                        " Delta is the expected step between consecutive reflections at Q");
-    rt::Write_Formatted(8, "(a)", " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)");
-    rt::Write_Formatted(8, "(a)",
-                        "                                         R:p=1  R:p=1/2  R:p=1/4");
+    Write_Listing(8, "(/,a,/,a,/)", "   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms",
+                  " Delta is the expected step between consecutive reflections at Q");
+    Write_Listing(8, "(a)", " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)");
+    Write_Listing(8, "(a)", "                                         R:p=1  R:p=1/2  R:p=1/4");
     for (int k = 1; k <= nph; ++k) {
         if (!Listed(a, k)) continue;
         const auto& enref = a.enref;
         const float n = static_cast<float>(std::max(a.nintdp[k], 1));
-        rt::Write_Formatted(8, "(1x,i5,f8.2,3i8,3f8.2)", k, 100.0f * a.x[k], a.nintdp[k],
-                            a.nprofp[k], a.nref[k], float(enref[k][0]), float(enref[k][1]),
-                            float(enref[k][2]));
-        rt::Write_Formatted(8, "(38x,3f8.2)", float(enref[k][0]) / n, float(enref[k][1]) / n,
-                            float(enref[k][2]) / n);
+        Write_Listing(8, "(1x,i5,f8.2,3i8,3f8.2)", k, 100.0f * a.x[k], a.nintdp[k], a.nprofp[k],
+                      a.nref[k], float(enref[k][0]), float(enref[k][1]), float(enref[k][2]));
+        Write_Listing(8, "(38x,3f8.2)", float(enref[k][0]) / n, float(enref[k][1]) / n,
+                      float(enref[k][2]) / n);
     }
-    rt::Write_Formatted(8, "(7(a,/))",
-                        "  Where:", "  %Cont: percentage of the total integrated intensity (100x)",
-                        " Nintdp: Number of intensity-affecting refined parameters",
-                        " Nprofp: Number of profile refined parameters",
-                        "   Nref: Number \"independent\" contributing reflections",
-                        "  Enref: Effective Number of reflections for each p-value",
-                        "R:p=1/n: Ratio Enref(Effective)/Nintdp");
+    Write_Listing(8, "(7(a,/))",
+                  "  Where:", "  %Cont: percentage of the total integrated intensity (100x)",
+                  " Nintdp: Number of intensity-affecting refined parameters",
+                  " Nprofp: Number of profile refined parameters",
+                  "   Nref: Number \"independent\" contributing reflections",
+                  "  Enref: Effective Number of reflections for each p-value",
+                  "R:p=1/n: Ratio Enref(Effective)/Nintdp");
 }
 
 void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2) {
@@ -526,7 +519,7 @@ void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2)
     const Analysis_Figures& fig = *a.fig;
     const int v = a.v, nph = a.nph;
     const auto& enref = a.enref;
-    rt::Write_Formatted(8, "(/,a,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
+    Write_Listing(8, "(/,a,/)", " => ANALYSIS OF STANDARD DEVIATIONS");
     std::array<std::array<float, 3>, NPHT + 1> chi2k{};
     for (int k = 1; k <= nph; ++k) {
         if (!Listed(a, k)) continue;
@@ -536,10 +529,10 @@ void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2)
                 std::max(static_cast<float>(enref[k][p]) - static_cast<float>(a.nintdp[k]), 1.0f);
             chi2k[k][p] = phase_chi2[k - 1] / dof[p];
         }
-        rt::Write_Formatted(8, "(a,i2,a,3f8.2)", "    Phase: ", k,
-                            " Degrees of freedom for p=1, 1/2, 1/4: ", dof);
-        rt::Write_Formatted(8, "(a,a,3f8.2)", "             ",
-                            " Chi2 based on integrated intensities: ", chi2k[k]);
+        Write_Listing(8, "(a,i2,a,3f8.2)", "    Phase: ", k,
+                      " Degrees of freedom for p=1, 1/2, 1/4: ", dof);
+        Write_Listing(8, "(a,a,3f8.2)", "             ",
+                      " Chi2 based on integrated intensities: ", chi2k[k]);
     }
     // The integer part is kept as a real: the chi-square sum of a diverged fit goes far beyond
     // the integers, and its Scott factors then fill their fields with asterisks.
@@ -549,18 +542,18 @@ void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2)
     for (int p = 0; p < 3; ++p)
         scott[p] = std::fabs(
             ratio_or_zero(NS, static_cast<float>(a.E[p]) - static_cast<float>(a.n_int)) + 1.0f);
-    rt::Write_Formatted(8, "(a,a,3f8.2)", "             ",
-                        " Calculated with Scott'S FORMULA     : ", scott);
-    rt::Write_Formatted(8, "(/,a,/,a,/,a,/,a)",
-                        " => Standard deviations concern the PRECISION of parameters and",
-                        "    represent ACCURACY only if there is no systematic errors",
-                        "    A better estimate of the accuracy of structural parameters",
-                        "    is obtained multiplying sigmas by the parameter SCOR");
-    rt::Write_Formatted(8, "(a,f8.4,a)", " -> SCOR = ", fig.Scor, " { Berar'S FORMULA}");
-    rt::Write_Formatted(8, "(a,f8.4,a)", " -> SCOR = ", std::sqrt(std::max(a.per_step, 0.0f)),
-                        " {Pawley'S FORMULA}");
-    if (a.rpa) rt::Write_Formatted(2, "(a,f10.4)", "SCOR ", fig.Scor);
-    rt::Write_Formatted(8, "(a)", " -> Application of modified Scott'S FORMULA");
+    Write_Listing(8, "(a,a,3f8.2)", "             ",
+                  " Calculated with Scott'S FORMULA     : ", scott);
+    Write_Listing(8, "(/,a,/,a,/,a,/,a)",
+                  " => Standard deviations concern the PRECISION of parameters and",
+                  "    represent ACCURACY only if there is no systematic errors",
+                  "    A better estimate of the accuracy of structural parameters",
+                  "    is obtained multiplying sigmas by the parameter SCOR");
+    Write_Listing(8, "(a,f8.4,a)", " -> SCOR = ", fig.Scor, " { Berar'S FORMULA}");
+    Write_Listing(8, "(a,f8.4,a)", " -> SCOR = ", std::sqrt(std::max(a.per_step, 0.0f)),
+                  " {Pawley'S FORMULA}");
+    if (a.rpa) Write_Listing(2, "(a,f10.4)", "SCOR ", fig.Scor);
+    Write_Listing(8, "(a)", " -> Application of modified Scott'S FORMULA");
     auto scor = [&](float value) {
         return fig.Chi2_Reduced != 0.0f ? std::sqrt(std::fabs(value / fig.Chi2_Reduced)) : 0.0f;
     };
@@ -570,31 +563,31 @@ void List_Standard_Deviations(const Analysis& a, const Phase_Values& phase_chi2)
         for (int p = 0; p < 3; ++p)
             s[p] = scor(pb.Phase_Contribution(k, v) != 0 ? chi2k[k][p]
                                                          : static_cast<float>(enref[k][p]));
-        rt::Write_Formatted(8, "(a,3f8.4)", "    SCOR(p=1,1/2,1/4) = ", s);
-        if (a.rpa) rt::Write_Formatted(2, "(a,i1,2x,3f8.2)", "SCOR", k, s);
+        Write_Listing(8, "(a,3f8.4)", "    SCOR(p=1,1/2,1/4) = ", s);
+        if (a.rpa) Write_Listing(2, "(a,i1,2x,3f8.2)", "SCOR", k, s);
     }
-    rt::Write_Formatted(8, "(a,3f8.4)", "    SCOR(expected Si) = ", scor(scott[0]), scor(scott[1]),
-                        scor(scott[2]));
-    rt::Write_Formatted(8, "(a,/,a)", "   Warning! Do not take into account Scott'S SCOR",
-                        "            These indicators are under test....");
+    Write_Listing(8, "(a,3f8.4)", "    SCOR(expected Si) = ", scor(scott[0]), scor(scott[1]),
+                  scor(scott[2]));
+    Write_Listing(8, "(a,/,a)", "   Warning! Do not take into account Scott'S SCOR",
+                  "            These indicators are under test....");
 }
 
 // The number of parameters correlated across kinds, listed with those that appear more than
 // once.
 int List_Correlated_Parameters(const Analysis& a) {
-    rt::Write_Formatted(8, "(/,a,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
+    Write_Listing(8, "(/,a,/)", " => ANALYSIS OF CORRELATED PARAMETERS ");
     int correlated = 0, distinct = 0;
     for (int W = 1; W <= a.npar; ++W)
         if (a.total[W] > 1) {
-            rt::Write_Formatted(8, "(a,i4,a,i4,a)", "  -> The parameter: ", W, " appears",
-                                a.total[W], " times");
+            Write_Listing(8, "(a,i4,a,i4,a)", "  -> The parameter: ", W, " appears", a.total[W],
+                          " times");
             ++correlated;
         }
-    rt::Write_Formatted(8, "(a,i4,/)", "  -> The number of correlated parameters is :", correlated);
+    Write_Listing(8, "(a,i4,/)", "  -> The number of correlated parameters is :", correlated);
     for (int W = 1; W <= a.npar; ++W)
         if (a.other[W] > 0) {
-            rt::Write_Formatted(8, "(a,i4,a)", " => WARNING!!!  Parameter: ", W,
-                                " -> correlation of distinct kind");
+            Write_Listing(8, "(a,i4,a)", " => WARNING!!!  Parameter: ", W,
+                          " -> correlation of distinct kind");
             ++distinct;
         }
     return distinct;
@@ -603,55 +596,54 @@ int List_Correlated_Parameters(const Analysis& a) {
 void List_Verdict_Row(int row) {
     switch (row) {
         case 1:
-            rt::Write_Formatted(8, "(a,/,a,/,a,/,a)", " => WARNING!:",
-                                "  Reduced Chi-square  TOO LOW, probably the standard deviations",
-                                "  of the data are not correct and/or you are using an excessive",
-                                "  number of parameters");
+            Write_Listing(8, "(a,/,a,/,a,/,a)", " => WARNING!:",
+                          "  Reduced Chi-square  TOO LOW, probably the standard deviations",
+                          "  of the data are not correct and/or you are using an excessive",
+                          "  number of parameters");
             break;
         case 2:
-            rt::Write_Formatted(8, "(a,/,a)", " => WARNING!:",
-                                "  Are you really dealing with a preferred orientation problem?");
+            Write_Listing(8, "(a,/,a)", " => WARNING!:",
+                          "  Are you really dealing with a preferred orientation problem?");
             break;
         case 3:
-            rt::Write_Formatted(8, "(a,/,a,/,a)", " => WARNING!:",
-                                "  Reduced Chi-square  TOO HIGH, the model is probably good but",
-                                "  the residuals are dominated by systematic errors in profile.");
+            Write_Listing(8, "(a,/,a,/,a)", " => WARNING!:",
+                          "  Reduced Chi-square  TOO HIGH, the model is probably good but",
+                          "  the residuals are dominated by systematic errors in profile.");
             break;
         case 4:
-            rt::Write_Formatted(8, "(a)", "  Try to improve the peak shape model!");
+            Write_Listing(8, "(a)", "  Try to improve the peak shape model!");
             break;
         case 5:
-            rt::Write_Formatted(8, "(a,/,a,/,a)", " => WARNING!:",
-                                "  Reduced Chi-square and average R-Bragg are TOO HIGH",
-                                "  the model should be improved  ");
+            Write_Listing(8, "(a,/,a,/,a)",
+                          " => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH",
+                          "  the model should be improved  ");
             break;
         case 6:
-            rt::Write_Formatted(
-                8, "(a,/,a)",
-                " => WARNING!:", "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint",
-                "  your intensity-affecting parameters could be rather inaccurate !");
+            Write_Listing(8, "(a,/,a)", " => WARNING!:",
+                          "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint",
+                          "  your intensity-affecting parameters could be rather inaccurate !");
             break;
         case 7:
-            rt::Write_Formatted(8, "(a)", " => Please, check carefully what are you doing!");
+            Write_Listing(8, "(a)", " => Please, check carefully what are you doing!");
             break;
         case 8:
-            rt::Write_Formatted(8, "(a)", " => Your refinement could still be improved!");
+            Write_Listing(8, "(a)", " => Your refinement could still be improved!");
             break;
         case 9:
-            rt::Write_Formatted(8, "(a)", " => Your refinement seems to be rather good!");
+            Write_Listing(8, "(a)", " => Your refinement seems to be rather good!");
             break;
         case 10:
-            rt::Write_Formatted(8, "(a)", " => Your refinement seems to be very good!");
+            Write_Listing(8, "(a)", " => Your refinement seems to be very good!");
             break;
         case 11:
-            rt::Write_Formatted(8, "(a,/,a)",
-                                " => Your Chi-square is NOT HIGH but the model could be improved",
-                                "    if the statistic is good enough!");
+            Write_Listing(8, "(a,/,a)",
+                          " => Your Chi-square is NOT HIGH but the model could be improved",
+                          "    if the statistic is good enough!");
             break;
         case 12:
-            rt::Write_Formatted(8, "(a,/,a)",
-                                " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
-                                "    a bad structural model and/or a rather poor statistic");
+            Write_Listing(8, "(a,/,a)",
+                          " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
+                          "    a bad structural model and/or a rather poor statistic");
             break;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/soft_constraints.h"
 #include "numerics/runtime_format.h"
@@ -31,10 +32,9 @@ float in_sigmas(float obs, float calc, float sigma) {
 void write_sums(int unit, const char* title, const char* sum_text, const char* sm_text,
                 const char* s2_text, const char* rms_text, const Restraint_Fit_Values& f, float SM,
                 float ratio, float S2) {
-    rt::Write_Formatted(unit, "(/,a,/,a,i3,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)", title,
-                        sum_text, f.n, " =", f.mean_weighted_square, " SM/S2 =", ratio, sm_text, SM,
-                        s2_text, S2);
-    rt::Write_Formatted(unit, "(a,i3,a,f10.4)", rms_text, f.n, "}=", f.rms);
+    Write_Listing(unit, "(/,a,/,a,i3,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)", title, sum_text, f.n,
+                  " =", f.mean_weighted_square, " SM/S2 =", ratio, sm_text, SM, s2_text, S2);
+    Write_Listing(unit, "(a,i3,a,f10.4)", rms_text, f.n, "}=", f.rms);
 }
 
 }  // namespace
@@ -53,14 +53,14 @@ void Write_Restraint_Report(int phase, bool out, bool final, std::span<const flo
         const float SM = static_cast<float>(dist.n) * chi2 * dist.mean_weighted_square;
         const float ratio = S2 != 0.0f ? SM / S2 : 0.0f;
         units([&](int unit) {
-            rt::Write_Formatted(unit, "(/,a,/)",
-                                " => Distance  restraints:      Dobs     Dcalc  diff/sigma");
+            Write_Listing(unit, "(/,a,/)",
+                          " => Distance  restraints:      Dobs     Dcalc  diff/sigma");
             for (int r = 1; r <= std::min(dis, NCONST); ++r) {
                 const float obs = sc.Dist_Value(phase, r), calc = at(distances, r);
-                rt::Write_Formatted(unit, "(a,a,a,a,a,2f10.5,f12.5)", "    (",
-                                    label4(sc.Dist_Atom_Names(phase, r, 1)), " - ",
-                                    label4(sc.Dist_Atom_Names(phase, r, 2)), "):       ", obs, calc,
-                                    in_sigmas(obs, calc, sc.Dist_Sigma(phase, r)));
+                Write_Listing(unit, "(a,a,a,a,a,2f10.5,f12.5)", "    (",
+                              label4(sc.Dist_Atom_Names(phase, r, 1)), " - ",
+                              label4(sc.Dist_Atom_Names(phase, r, 2)), "):       ", obs, calc,
+                              in_sigmas(obs, calc, sc.Dist_Sigma(phase, r)));
             }
             write_sums(unit, " => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
                        "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} =",
@@ -71,15 +71,15 @@ void Write_Restraint_Report(int phase, bool out, bool final, std::span<const flo
         const float SM = static_cast<float>(ang.n) * chi2 * ang.mean_weighted_square;
         const float ratio = S2 != 0.0f ? SM / S2 : 0.0f;
         units([&](int unit) {
-            rt::Write_Formatted(unit, "(/,a,/)",
-                                " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
+            Write_Listing(unit, "(/,a,/)",
+                          " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
             for (int r = 1; r <= std::min(nang, NCONST); ++r) {
                 const float obs = sc.Angle_Value(phase, r), calc = at(angles, r);
-                rt::Write_Formatted(unit, "(3(a,a),a,2f10.2,f12.5)", "    (",
-                                    label4(sc.Angle_Atom_Names(phase, r, 1)), " - ",
-                                    label4(sc.Angle_Atom_Names(phase, r, 2)), " - ",
-                                    label4(sc.Angle_Atom_Names(phase, r, 3)), "):", obs, calc,
-                                    in_sigmas(obs, calc, sc.Angle_Sigma(phase, r)));
+                Write_Listing(unit, "(3(a,a),a,2f10.2,f12.5)", "    (",
+                              label4(sc.Angle_Atom_Names(phase, r, 1)), " - ",
+                              label4(sc.Angle_Atom_Names(phase, r, 2)), " - ",
+                              label4(sc.Angle_Atom_Names(phase, r, 3)), "):", obs, calc,
+                              in_sigmas(obs, calc, sc.Angle_Sigma(phase, r)));
             }
             write_sums(unit, " => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
                        "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/io/listing_fields.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
 
@@ -25,11 +26,11 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
     if (spect == 0 && absm == 0 && det == 0) {
         const char* t =
             " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
-        if (out) rt::Write_Formatted(7, "(a)", t);
-        if (final) rt::Write_Formatted(8, "(a)", t);
+        if (out) Write_Listing(7, "(a)", t);
+        if (final) Write_Listing(8, "(a)", t);
     } else {
-        if (out) rt::Write_Formatted(7, "(a,/)", " => Global parameters of Laue pattern");
-        if (final) rt::Write_Formatted(8, "(a,/)", " => Global parameters of Laue pattern");
+        if (out) Write_Listing(7, "(a,/)", " => Global parameters of Laue pattern");
+        if (final) Write_Listing(8, "(a,/)", " => Global parameters of Laue pattern");
     }
     if (!out) return;
 
@@ -40,26 +41,26 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
         std::vector<float> t, u;
         for (int s = 41; s <= 100; ++s)
             t.insert(t.end(), {V(s), D(s), S(s)}), u.insert(u.end(), {V(s), S(s)});
-        rt::Write_Formatted(7, "(a)", h);
-        rt::Write_Formatted(7, "((1x,3f12.5,/))", t);
+        Write_Listing(7, "(a)", h);
+        Write_Listing(7, "((1x,3f12.5,/))", t);
         if (final) {
-            rt::Write_Formatted(8, "(a)", h);
-            rt::Write_Formatted(8, "((1x,2f12.5,/))", u);
+            Write_Listing(8, "(a)", h);
+            Write_Listing(8, "((1x,2f12.5,/))", u);
         }
     } else if (spect != 0 && spect != 2) {
         const char* h = " =>  Histogram coefficients for interpolating the incident spectrum ";
         const int n = std::min(spect, NGL - 40);
-        rt::Write_Formatted(7, "(a)", h);
-        rt::Write_Formatted(7, "(a)", "    Wavelength       Flux          Shift          Sigma ");
+        Write_Listing(7, "(a)", h);
+        Write_Listing(7, "(a)", "    Wavelength       Flux          Shift          Sigma ");
         for (int k = 1; k <= n; ++k)
-            rt::Write_Formatted(7, "(4f15.5)", W(k), V(Laue_Flux_Slot(k)), D(Laue_Flux_Slot(k)),
-                                S(Laue_Flux_Slot(k)));
+            Write_Listing(7, "(4f15.5)", W(k), V(Laue_Flux_Slot(k)), D(Laue_Flux_Slot(k)),
+                          S(Laue_Flux_Slot(k)));
         if (final) {
-            rt::Write_Formatted(8, "(a)", h);
+            Write_Listing(8, "(a)", h);
             std::vector<float> t;
             for (int k = 1; k <= n; ++k)
                 t.insert(t.end(), {W(k), V(Laue_Flux_Slot(k)), S(Laue_Flux_Slot(k))});
-            if (!t.empty()) rt::Write_Formatted(8, "(3f15.5,/)", t);
+            if (!t.empty()) Write_Listing(8, "(3f15.5,/)", t);
         }
     }
 
@@ -67,36 +68,33 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
         std::array<float, 6> v{}, d{}, s{};
         for (int k = 0; k < count; ++k)
             v[k] = V(first + k), d[k] = D(first + k), s[k] = S(first + k);
-        rt::Write_Formatted(7, leading_blank ? "(/,a,6f12.5)" : "(a,6f12.5)", " Values: ", v);
-        rt::Write_Formatted(7, "(a,6f12.5)", " Shifts: ", d);
-        rt::Write_Formatted(7, "(a,6f12.5)", " Sigmas: ", s);
+        Write_Listing(7, leading_blank ? "(/,a,6f12.5)" : "(a,6f12.5)", " Values: ", v);
+        Write_Listing(7, "(a,6f12.5)", " Shifts: ", d);
+        Write_Listing(7, "(a,6f12.5)", " Sigmas: ", s);
     };
     if (absm == 1) {
-        rt::Write_Formatted(7, "(a)", " => Coefficients for modelling the absorption correction");
-        rt::Write_Formatted(7, "(a)", " ->  A, B, C, D coefficients (exponential) ");
-        rt::Write_Formatted(7, "(4f12.5)", V(Laue_Abs_Slot(1)), V(Laue_Abs_Slot(2)),
-                            V(Laue_Abs_Slot(3)), V(Laue_Abs_Slot(4)));
-        rt::Write_Formatted(7, "(a)",
-                            " -> Absorption Chebychev coefficients for horizontal variable ");
+        Write_Listing(7, "(a)", " => Coefficients for modelling the absorption correction");
+        Write_Listing(7, "(a)", " ->  A, B, C, D coefficients (exponential) ");
+        Write_Listing(7, "(4f12.5)", V(Laue_Abs_Slot(1)), V(Laue_Abs_Slot(2)), V(Laue_Abs_Slot(3)),
+                      V(Laue_Abs_Slot(4)));
+        Write_Listing(7, "(a)", " -> Absorption Chebychev coefficients for horizontal variable ");
         three_lines(Laue_Abs_Slot(5), 6, true);
         three_lines(Laue_Abs_Slot(11), 6, true);
-        rt::Write_Formatted(7, "(a)",
-                            " -> Absorption Chebychev coefficients for vertical variable ");
+        Write_Listing(7, "(a)", " -> Absorption Chebychev coefficients for vertical variable ");
         three_lines(Laue_Abs_Slot(17), 6, true);
         three_lines(Laue_Abs_Slot(23), 6, true);
-        rt::Write_Formatted(7, "(a)", " ");
+        Write_Listing(7, "(a)", " ");
     } else if (absm == 2) {
-        rt::Write_Formatted(7, "(a)", " ");
-        rt::Write_Formatted(7, "(a)",
-                            " -> Absorption Coefficients for pseudo-spherical correction ");
+        Write_Listing(7, "(a)", " ");
+        Write_Listing(7, "(a)", " -> Absorption Coefficients for pseudo-spherical correction ");
         three_lines(Laue_Abs_Slot(1), 6, false);
     }
     if (det == 1) {
-        rt::Write_Formatted(7, "(a)", " ");
-        rt::Write_Formatted(7, "(a)", " -> Detector Efficiency correction coefficients ");
+        Write_Listing(7, "(a)", " ");
+        Write_Listing(7, "(a)", " -> Detector Efficiency correction coefficients ");
         if (pb.Job(p) == 0 || pb.Job(p) == 2)
-            rt::Write_Formatted(7, "(a)",
-                                "    The First coefficient is the synchrotron polarisation: rho ");
+            Write_Listing(7, "(a)",
+                          "    The First coefficient is the synchrotron polarisation: rho ");
         three_lines(Laue_DEff_Slot(1), 6, true);
         three_lines(Laue_DEff_Slot(7), 6, true);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "crystal/cell_conversions.h"
+#include "engine/io/listing_fields.h"
 #include "engine/reports/atom_blocks_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/algebra3d.h"
@@ -38,27 +39,26 @@ void Analyse_U_Tensor(int phase, const std::array<float, 6>& betas) {
     quarnel::Jacobi_Diagonalize_3x3(U, lambda, e);
     for (int i = 1; i <= 3; ++i) lambda(i) *= 0.0001f;
 
-    rt::Write_Formatted(7, "(/,a)", "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
+    Write_Listing(7, "(/,a)", "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
     for (int i = 1; i <= 3; ++i)
-        rt::Write_Formatted(7, "(5x,f10.5,a,3(1x,f10.5))", lambda(i), "          ----", e(1, i),
-                            e(2, i), e(3, i));
+        Write_Listing(7, "(5x,f10.5,a,3(1x,f10.5))", lambda(i), "          ----", e(1, i), e(2, i),
+                      e(3, i));
     bool positive = true;
     for (int i = 1; i <= 3; ++i)
         if (lambda(i) < 0.0f) {
             positive = false;
-            rt::Write_Formatted(7, "(/,a)", "   -> Matrix U non-positive definite! ");
+            Write_Listing(7, "(/,a)", "   -> Matrix U non-positive definite! ");
         }
     // One third of the trace, which the eigenvalues share, through the routine of every other
     // listing and file.
     quarnel::Vec6 beta{};
     for (int k = 1; k <= 6; ++k) beta(k) = betas[static_cast<std::size_t>(k - 1)] * 0.0001f;
     const float u_equiv = quarnel::Calc_Ueq(cell, quarnel::Convert_Beta_To_U(beta, cell));
-    rt::Write_Formatted(7, "(/,a,f8.4)",
-                        "    Isotropic temperature factor Uequiv(A**2): ", u_equiv);
-    rt::Write_Formatted(7, "(a,f8.4,/)", "    Isotropic temperature factor Bequiv(A**2): ",
-                        8.0f * 9.869604401089358f * u_equiv);
+    Write_Listing(7, "(/,a,f8.4)", "    Isotropic temperature factor Uequiv(A**2): ", u_equiv);
+    Write_Listing(7, "(a,f8.4,/)", "    Isotropic temperature factor Bequiv(A**2): ",
+                  8.0f * 9.869604401089358f * u_equiv);
     if (!positive) return;
-    rt::Write_Formatted(7, "(a)", "     R.M.S. in ANGSTROMS ------       Angles with A, B, C");
+    Write_Listing(7, "(a)", "     R.M.S. in ANGSTROMS ------       Angles with A, B, C");
     for (int i = 1; i <= 3; ++i) {
         float angle[3];
         for (int j = 1; j <= 3; ++j) {
@@ -68,10 +68,10 @@ void Analyse_U_Tensor(int phase, const std::array<float, 6>& betas) {
                 for (int k = 1; k <= 3; ++k) c += e(k, i) * M(k, j) / length;
             angle[j - 1] = quarnel::Arccos_Deg(std::clamp(c, -1.0f, 1.0f));
         }
-        rt::Write_Formatted(7, "(5x,f10.5,a,3(1x,f10.3))", std::sqrt(lambda(i)), "          ----",
-                            angle[0], angle[1], angle[2]);
+        Write_Listing(7, "(5x,f10.5,a,3(1x,f10.3))", std::sqrt(lambda(i)), "          ----",
+                      angle[0], angle[1], angle[2]);
     }
-    rt::Write_Formatted(7, "(a)", " ");
+    Write_Listing(7, "(a)", " ");
 }
 
 }  // namespace engine

@@ -59,6 +59,9 @@
 // | calcora   | console group report   | Latt(i2), det f6.2         | none: written whole        |
 // | marl      | searches' .out, .sum,  | temperatures, costs, steps,| none: written whole (**)   |
 // |           | .anl, .cfg, .qvs       | limits, parameters, atoms  |                            |
+// | marl      | .out, .sum, screen,    | intensities, F2, sums, the | none: written whole, counts|
+// |           | .hkl, .fou, .sub, .rpa,| scale and its shifts and   | of 1e8 and F2 of 1e9; the  |
+// |           | Igor, _bad_refl.hkl    | e.s.d.'s, chi-squares      | .prf scales, Hkl 4 columns |
 // clang-format on
 // (*) with their tests in tests/engine/control and tests/programs/difrago; (**) in
 // tests/engine/optimisation.
@@ -68,6 +71,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,6 +80,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/runtime_format.h"
 #include "program_paths.h"
 #include "support/cut_fields.h"
 
@@ -318,6 +324,82 @@ Job_Case Marl_Cell(const std::string& edge, const std::string& refusal) {
             refusal};
 }
 
+// The garnet example's counts times `factor` as an X,Y,sigma file (sigma the square root of the
+// count so scaled), refined from the model the example converges to (large_counts/garnet_xy.zid),
+// its scale and background times the factor, with the line of output flags given (Ipr to Ana)
+// and, where one is given, the line of Mat to Sho.
+Job_Case Marl_Large_Counts(double factor, const std::string& flags,
+                           const std::string& matrix_flags = {}) {
+    std::istringstream raw(Example("garnet/garnet.raw"));
+    std::string data = "XYDATA\ngarnet counts times a factor\n", line;
+    std::getline(raw, line);
+    std::getline(raw, line);
+    char text[96];
+    for (int point = 0; std::getline(raw, line);)
+        for (std::size_t at = 0; at + 8 <= line.size(); at += 8, ++point) {
+            const double y = std::stod(line.substr(at + 2, 6)) * factor;
+            std::snprintf(text, sizeof text, "%.4f %.6g %.6g\n", 24.0 + 0.05 * point, y,
+                          std::sqrt(y));
+            data += text;
+        }
+    std::ifstream in(fs::path(TESTS_DIR) / "frontend" / "large_counts" / "garnet_xy.zid");
+    std::stringstream z;
+    z << in.rdbuf();
+    std::string zid = z.str();
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        zid.replace(zid.find(from), from.size(), to);
+    };
+    std::string background;
+    for (double b : {125.909, -95.855, 127.897, 598.562, -240.586, -1072.785}) {
+        std::snprintf(text, sizeof text, " %14.6e", b * factor);
+        background += text;
+    }
+    replace("     125.909     -95.855     127.897     598.562    -240.586   -1072.785", background);
+    std::snprintf(text, sizeof text, " %14.6e", 0.016368 * factor);
+    replace(" 0.16368E-01", text);
+    replace("   0   0   1   0   4   0  -3  10   0   0   1", flags);
+    if (!matrix_flags.empty())
+        replace("!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                "!Mat Zid NLI Rpa Sym Sho\n" + matrix_flags);
+    std::snprintf(text, sizeof text, "counts times %g, flags %s%s", factor, flags.c_str(),
+                  matrix_flags.c_str());
+    return {text, MARL_PATH, {{"garnet.zid", zid}, {"garnet.dat", data}}, {"garnet"}, {}};
+}
+
+// The single-crystal test job (tests/engine/intensities/sxtal_neutron) with its F2 and their
+// sigmas times `factor` in fields wide enough for them, its starting scale times the factor, and
+// the line of output flags given (Ipr to Ana).
+Job_Case Marl_Large_F2(double factor, const std::string& flags) {
+    const fs::path fixture = fs::path(TESTS_DIR) / "engine" / "intensities" / "sxtal_neutron";
+    std::ifstream int_in(fixture / "sxtal.int"), zid_in(fixture / "sxtal.zid");
+    std::string line, title, lambda;
+    std::getline(int_in, title);
+    std::getline(int_in, line);
+    std::getline(int_in, lambda);
+    std::string observations = title + "\n(3i4,2f20.4,i3,3f8.4)\n" + lambda + "\n";
+    char text[160];
+    while (std::getline(int_in, line)) {
+        std::istringstream words(line);
+        int h = 0, k = 0, l = 0, code = 0;
+        double f2 = 0.0, sigma = 0.0;
+        if (!(words >> h >> k >> l >> f2 >> sigma >> code)) continue;
+        std::snprintf(text, sizeof text, "%4d%4d%4d%20.4f%20.4f%3d\n", h, k, l, f2 * factor,
+                      sigma * factor, code);
+        observations += text;
+    }
+    std::stringstream z;
+    z << zid_in.rdbuf();
+    std::string zid = z.str();
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        zid.replace(zid.find(from), from.size(), to);
+    };
+    std::snprintf(text, sizeof text, "%10.4e", 2.2 * factor);
+    replace("  2.2000  0.0000  0.0000", std::string(text) + "  0.0000  0.0000");
+    replace("   0   0   1   0   0   0   0   0   0   1  10   0   0   0   0   0   0", flags);
+    std::snprintf(text, sizeof text, "F2 times %g, flags %s", factor, flags.c_str());
+    return {text, MARL_PATH, {{"sxtal.zid", zid}, {"sxtal.int", observations}}, {"sxtal"}, {}};
+}
+
 // The geometry menu with its cell entered, and back at the menu.
 std::string Calcora_Cell(const std::string& cell) {
     return "5\n1\n1\nc\n" + cell + "\n\n0\n";
@@ -415,6 +497,15 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
         Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
+        Marl_Large_Counts(1e8, "   0   0   1   0   4   0  -3  10   1   1   1"),
+        Marl_Large_Counts(1e8, "   2   0   1   0   4   0   2  10   2   2   1"),
+        Marl_Large_Counts(1e8, "   2   0   1   0   4   0   3  10   5   6   1"),
+        Marl_Large_Counts(1e8, "   2   0   1   0   4   0   1  10  -2  -1   1"),
+        Marl_Large_Counts(1e8, "   3   1   1   1   4   1   1  10   2   2   1",
+                          "   1   1   0   1   1   1"),
+        Marl_Large_F2(1e9, "   0   0   1   0   0   0   0   0   0   1  10   0   0   0   0   0   0"),
+        Marl_Large_F2(1e9, "   2   0   1   0   0   0   0   0   0   1  10   1   0   2   1   0   1"),
+        Marl_Large_F2(1e9, "   2   0   1   0   0   0   0   0   0   1  10   1   0   3   6   0   1"),
         Calcora("the geometry of a cell of 99999 with indices of 999",
                 Calcora_Cell("99999 99999 99999 90 90 90") + Calcora_Geometry),
         Calcora("the geometry of a cell of 0.001 with indices of 999",
@@ -492,6 +583,52 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         for (const std::string& name : made)
             EXPECT_EQ(Lines_Cut(folder / name), std::vector<std::string>{}) << name;
     }
+    fs::remove_all(folder.parent_path());
+}
+
+// The reflection file of the integrated-intensity kind (Hkl = 4) is an observation file of a
+// refinement, read by the format its third line gives: every record reads by that format as it
+// reads by its words, where the format gave F2 twelve columns of the records' fourteen and
+// a refinement of the file read 16.1586 as 16.15 and every reflection as excluded.
+TEST(Output_Fields, TheIntegratedIntensityReflectionFileReadsByItsOwnFormat) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("hkl4.v1." + std::to_string(::getpid())) / "job.d";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string zid = Example("garnet/garnet.zid");
+    const std::string flags = "   0   0   1   0   0   0   1  12   0   0   1";
+    ASSERT_NE(zid.find(flags), std::string::npos);
+    zid.replace(zid.find(flags), flags.size(), "   0   0   1   0   0   0   1  12   4   0   1");
+    std::ofstream(folder / "garnet.zid") << zid;
+    std::ofstream(folder / "garnet.raw", std::ios::binary) << Example("garnet/garnet.raw");
+    const Run_Result r = Run_In(MARL_PATH, {"garnet"}, folder);
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(folder / "garnet.hkl");
+    std::string line, format;
+    while (format.empty() && std::getline(in, line))
+        if (!line.empty() && line[0] == '(') format = line;
+    ASSERT_FALSE(format.empty());
+    std::getline(in, line);  // the wavelength
+    int records = 0;
+    while (std::getline(in, line)) {
+        SCOPED_TRACE(line);
+        std::istringstream words(line);
+        int h = 0, k = 0, l = 0, code = 0;
+        float f2 = 0.0f, sigma = 0.0f;
+        ASSERT_TRUE(words >> h >> k >> l >> f2 >> sigma >> code);
+        int fh = 0, fk = 0, fl = 0, fcode = 0;
+        float ff2 = 0.0f, fsigma = 0.0f;
+        ASSERT_EQ(quarnel::runtime::Read_Formatted(line, format, fh, fk, fl, ff2, fsigma, fcode),
+                  0);
+        EXPECT_EQ(fh, h);
+        EXPECT_EQ(fk, k);
+        EXPECT_EQ(fl, l);
+        EXPECT_FLOAT_EQ(ff2, f2);
+        EXPECT_FLOAT_EQ(fsigma, sigma);
+        EXPECT_EQ(fcode, code);
+        ++records;
+    }
+    EXPECT_GT(records, 0);
     fs::remove_all(folder.parent_path());
 }
 

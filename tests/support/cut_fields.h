@@ -15,7 +15,8 @@ namespace cut_fields {
 // Whether a line holds a run of two or more asterisks that no frame of the layout accounts for:
 // a single one is a label's (a*=), and so is a run against a letter (A**3); a line of
 // asterisks and blanks alone is a rule, and a run against a '!' or a pair between blanks is a
-// banner's border (!****  TITLE  ****!, **  WARNING  **, **** TITLE ****).
+// banner's border (!****  TITLE  ****!, **  WARNING  **, **** TITLE ****); a pair after a
+// bracket and before a digit is a power ((yobs-ycal)**2).
 inline bool Holds_Cut_Field(const std::string& line) {
     if (line.find_first_not_of("* \r") == std::string::npos) return false;
     // A title between two runs of one length, each apart from it by a blank (**** TITLE ****),
@@ -31,7 +32,9 @@ inline bool Holds_Cut_Field(const std::string& line) {
             before == '!' || after == '!' ||
             (end - at == 2 && (before == ' ' || before == '\r') && (after == ' ' || after == '\r'));
         const bool label = std::isalpha(static_cast<unsigned char>(before)) ||
-                           std::isalpha(static_cast<unsigned char>(after));
+                           std::isalpha(static_cast<unsigned char>(after)) ||
+                           (end - at == 2 && (before == ')' || before == '}') &&
+                            std::isdigit(static_cast<unsigned char>(after)));
         if (!border && !label) return true;
         at = line.find("**", end);
     }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -31,13 +32,13 @@ void Write_Message_Num(std::string_view text, int ival, float rval, int mode) {
     line += trimmed;
     switch (mode) {
         case 1:
-            line += rt::Format_Text("(i8)", ival);
+            line += Listing_Text("(i8)", ival);
             break;
         case 2:
-            line += rt::Format_Text("(f16.4)", rval);
+            line += Listing_Text("(f16.4)", rval);
             break;
         case 3:
-            line += rt::Format_Text("(i8,'and ',f16.4)", ival, rval);
+            line += Listing_Text("(i8,'and ',f16.4)", ival, rval);
             break;
         default:
             break;

@@ -52,14 +52,15 @@ TEST_F(Console_Layer, WriteMessageNumColumnsByMode) {
     engine::Write_Message_Num(" Scale:", 0, -2.25f, 2);
     engine::Write_Message_Num("=> Cycle:", 7, 0.0f, 1);
     engine::Write_Message_Num(" Text only  ", 7, 1.0f, 0);
-    engine::Write_Message_Num(" Too wide:", 123456789, 1.0e13f, 3);
+    // Figures too wide for their fields are written whole; 2^43 is exact in single precision.
+    engine::Write_Message_Num(" Too wide:", 123456789, 8796093022208.0f, 3);
     const std::vector<std::string> expected = {
         " => Number of processed files:      12",
         " => Number of processed files:      12and           1.5000",
         " => Scale:         -2.2500",
         "   => Cycle:       7",
         " => Text only",
-        " => Too wide:********and ****************",
+        " => Too wide:123456789and 8796093022208.0000",
     };
     EXPECT_EQ(console.lines(), expected);
 }

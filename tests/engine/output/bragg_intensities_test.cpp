@@ -402,7 +402,7 @@ TEST_F(Bragg_Intensities, EveryFourierAndReflectionRecordLayout) {
          {"   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code",
           f("%4d%4d%4d%8d%12.4f%12.4f%12.4f%16.4f%5d", 1, -2, 3, 4, 6.0, -4.0, 20.0, I, 7)}},
         {4,
-         {"(3i4,2f12.4,i4,3f8.4)", f("%8.4f   0   0", 1.5403),
+         {"(3i4,2f14.4,i4,3f8.4)", f("%8.4f   0   0", 1.5403),
           f("%4d%4d%4d%14.4f%14.4f   1", 1, -2, 3, 50.0, 0.0)}},
         {5,
          {"   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2"

@@ -4,6 +4,10 @@
 #include "engine/reports/refinement_analysis.h"
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "reports_test_support.h"
 
@@ -188,13 +192,22 @@ TEST_F(Refinement_Analysis, IndicatorsOfTwoIsolatedReflections) {
 
 // The chi-square of a fit that diverged (1.2e10 over the Bragg points) is far beyond the
 // integers: Scott's figures, 1.2e10 / (2 - 1) + 1, and the expected SCOR, sqrt of that over 2,
-// are too wide for their fields and show asterisks.
-TEST_F(Refinement_Analysis, ChiSquareBeyondTheIntegersGivesAsterisks) {
+// are too wide for their fields and are written whole, each after a blank.
+TEST_F(Refinement_Analysis, ChiSquareBeyondTheIntegersIsWrittenWhole) {
     figures.Chi2_Bragg = 1.2e10f;
     const Lines s = Analyse({12345, 678});
-    EXPECT_EQ(s[Find(s, "              Calculated with Scott")],
-              "              Calculated with Scott'S FORMULA     : " + std::string(24, '*'));
-    EXPECT_EQ(s[Find(s, "    SCOR(expected")], "    SCOR(expected Si) = " + std::string(24, '*'));
+    const auto three = [&](const std::string& head) {
+        const std::string& line = s[Find(s, head)];
+        EXPECT_EQ(line.find('*'), std::string::npos) << line;
+        std::istringstream words(line.substr(line.find_last_of("=:") + 1));
+        std::vector<double> v(3, 0.0);
+        for (double& x : v) words >> x;
+        EXPECT_TRUE(words) << line;
+        return v;
+    };
+    for (double scott : three("              Calculated with Scott"))
+        EXPECT_NEAR(scott, 1.2e10 + 1.0, 1.2e10 * 1e-6);
+    for (double scor : three("    SCOR(expected")) EXPECT_NEAR(scor, std::sqrt(6.0e9), 0.05);
 }
 
 TEST_F(Refinement_Analysis, TheSeedFixesTheExpectedRp) {
