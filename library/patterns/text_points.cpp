@@ -25,12 +25,17 @@ bool Decimal_Comma_Word(std::string_view word) {
 }
 
 bool Decimal_Comma_Point(std::string_view line) {
-    constexpr std::string_view blanks = " \t\r\n";
-    const std::size_t b = line.find_first_not_of(blanks);
-    if (b == std::string_view::npos) return false;
-    const std::size_t e = std::min(line.find_first_of(blanks, b), line.size());
-    return Decimal_Comma_Word(line.substr(b, e - b)) &&
-           line.find_first_not_of(blanks, e) != std::string_view::npos;
+    // Every line of a pattern passes here: the blanks are told by a test of their own, not by
+    // a search of the set of them for each character.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t b = 0;
+    while (b < line.size() && blank(line[b])) ++b;
+    if (b == line.size()) return false;
+    std::size_t e = b;
+    while (e < line.size() && !blank(line[e])) ++e;
+    if (!Decimal_Comma_Word(line.substr(b, e - b))) return false;
+    while (e < line.size() && blank(line[e])) ++e;
+    return e < line.size();
 }
 
 }  // namespace quarnel::text_points
