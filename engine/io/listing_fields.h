@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {

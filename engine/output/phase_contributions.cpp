@@ -7,7 +7,7 @@
 #include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
 #include "engine/sums/point_background.h"

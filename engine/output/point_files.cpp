@@ -9,7 +9,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
 #include "engine/output/prf_file.h"
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/point_background.h"
 #include "numerics/fixed_text.h"

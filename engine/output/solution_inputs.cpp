@@ -11,7 +11,7 @@
 #include "crystal/atom_cell.h"
 #include "crystal/cell_conversions.h"
 #include "engine/io/run_io.h"
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 #include "engine/setup/phase_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"

@@ -7,7 +7,7 @@
 
 #include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 #include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"

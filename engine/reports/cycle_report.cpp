@@ -9,7 +9,7 @@
 #include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/atom_blocks_report.h"
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 #include "engine/reports/limits_shift.h"
 #include "engine/reports/magnetic_report.h"
 #include "engine/reports/report_common.h"

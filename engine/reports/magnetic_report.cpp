@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/io/listing_fields.h"
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 #include "engine/reports/moment_moduli.h"
 #include "engine/reports/report_common.h"
 #include "engine/reports/update_results.h"

@@ -2,7 +2,7 @@
 // integer fields want them, and a figure beyond the integers (or not a number) wider than any
 // of those fields.
 
-#include "engine/reports/field_integers.h"
+#include "engine/io/field_integers.h"
 
 #include <gtest/gtest.h>
 
