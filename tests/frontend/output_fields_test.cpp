@@ -70,6 +70,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -329,9 +330,9 @@ Job_Case Marl_Cell(const std::string& edge, const std::string& refusal) {
 }
 
 // The garnet example's counts times `factor` as an X,Y,sigma file (sigma the square root of the
-// count so scaled), refined from the model the example converges to (large_counts/garnet_xy.zid),
-// its scale and background times the factor, with the line of output flags given (Ipr to Ana)
-// and, where one is given, the line of Mat to Sho.
+// count so scaled, its one zero count as 1), refined from the model the example converges to
+// (large_counts/garnet_xy.zid), its scale and background times the factor, with the line of output
+// flags given (Ipr to Ana) and, where one is given, the line of Mat to Sho.
 Job_Case Marl_Large_Counts(double factor, const std::string& flags,
                            const std::string& matrix_flags = {}) {
     std::istringstream raw(Example("garnet/garnet.raw"));
@@ -341,7 +342,9 @@ Job_Case Marl_Large_Counts(double factor, const std::string& flags,
     char text[96];
     for (int point = 0; std::getline(raw, line);)
         for (std::size_t at = 0; at + 8 <= line.size(); at += 8, ++point) {
-            const double y = std::stod(line.substr(at + 2, 6)) * factor;
+            // A count of 0 is taken as 1: a zero count cannot weigh and is read as one of
+            // variance 1, which at these counts would outweigh the whole pattern.
+            const double y = std::max(std::stod(line.substr(at + 2, 6)), 1.0) * factor;
             std::snprintf(text, sizeof text, "%.4f %.6g %.6g\n", 24.0 + 0.05 * point, y,
                           std::sqrt(y));
             data += text;
