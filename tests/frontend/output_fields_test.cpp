@@ -76,7 +76,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -135,9 +134,6 @@ struct Job_Case {
     std::map<std::string, std::string> files;  // the job's inputs
     std::vector<std::string> args;
     std::string refusal;  // a text the refusal holds (the file and line); empty: accepted
-    // A refinement whose scaled observations it may not fit: it ends with its outputs whole,
-    // or "far from a fit" with none written (which of the two can hang on the rounding).
-    bool may_end_far = false;
 };
 
 // The job's file that holds the answers of a dialogue, its console input: such a program
@@ -370,7 +366,7 @@ Job_Case Marl_Large_Counts(double factor, const std::string& flags,
                 "!Mat Zid NLI Rpa Sym Sho\n" + matrix_flags);
     std::snprintf(text, sizeof text, "counts times %g, flags %s%s", factor, flags.c_str(),
                   matrix_flags.c_str());
-    return {text, MARL_PATH, {{"garnet.zid", zid}, {"garnet.dat", data}}, {"garnet"}, {}, true};
+    return {text, MARL_PATH, {{"garnet.zid", zid}, {"garnet.dat", data}}, {"garnet"}, {}};
 }
 
 // The single-crystal test job (tests/engine/intensities/sxtal_neutron) with its F2 and their
@@ -583,18 +579,6 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
             // the reason.
             if (c.program == LAYREX_PATH && made == std::vector<std::string>{"job.out"}) continue;
             EXPECT_TRUE(made.empty()) << made.front();
-            continue;
-        }
-        if (c.may_end_far && r.status == 1 &&
-            r.output.find("The refinement ended far from a fit: no results were written") !=
-                std::string::npos) {
-            // Its listing and summary are kept, their figures whole; the control file stays.
-            for (const std::string& name : made)
-                EXPECT_EQ(Lines_Cut(folder / name), std::vector<std::string>{}) << name;
-            for (const auto& [name, text] : c.files) {
-                std::ifstream in(folder / name);
-                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << name;
-            }
             continue;
         }
         ASSERT_EQ(r.status, 0) << r.output;
