@@ -73,6 +73,17 @@ bool Read_Number(std::string_view word, int& value,
 // count of a numor or a data file is read by it.
 inline int Integer_Form(std::string_view w, bool plus_sign, int& value) {
     const std::size_t n = w.size();
+    // Nearly every integer read is digits alone; nine of them cannot leave 32 bits, so they
+    // are taken in one pass here, as from_chars would take them.
+    if (n != 0 && n <= 9) {
+        int v = 0;
+        std::size_t k = 0;
+        for (; k < n && w[k] >= '0' && w[k] <= '9'; ++k) v = 10 * v + (w[k] - '0');
+        if (k == n) {
+            value = v;
+            return 1;
+        }
+    }
     std::size_t i = 0;
     if (i < n && (w[i] == '+' || w[i] == '-')) {
         if (w[i] == '+' && !plus_sign) return -1;

@@ -35,19 +35,8 @@ std::string place_of(int line) {
 bool parse_int(std::string_view s, int& value, int line, const std::string& text) {
     value = 0;
     if (s.empty()) return true;
-    // Nearly every field is digits alone; nine of them cannot leave 32 bits, so they are the
-    // value the grammar's integer form gives, read here in one pass.
-    if (s.size() <= 9) {
-        int v = 0;
-        std::size_t i = 0;
-        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = 10 * v + (s[i] - '0');
-        if (i == s.size()) {
-            value = v;
-            return true;
-        }
-    }
     // The field is already cut free of its blanks: the grammar's integer form reads it as it
-    // stands.
+    // stands, in one pass.
     if (Integer_Form(s, true, value) == 1) return true;
     // Only a word refused is judged again, for the words of its refusal.
     const std::string refusal = rawdata_detail::Integer_Refusal(s, {}, value, place_of(line), text);
