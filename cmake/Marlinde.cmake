@@ -56,8 +56,9 @@ endfunction()
 # its own, and the whole executable once more as one test with its tests in random order
 # (<target>.shuffled), so that state one test leaves behind for another is found.
 function(marlinde_test_executable target)
-    cmake_parse_arguments(MT "" "" "LIBS;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(MT "" "" "LIBS;DEFINITIONS;SOURCES" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(APPEND sources ${MT_SOURCES})
     marlinde_gtest_pch()
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${MT_LIBS} GTest::gtest GTest::gtest_main)
@@ -88,7 +89,9 @@ endfunction()
 
 # engine_tests(<folder> [LIBS <target>...])
 # One GoogleTest executable per engine test folder (tests/engine/<folder>), linked with the
-# engine and the console variant of its input/output layer.
+# engine and the console variant of its input/output layer, and with the check that every
+# refinement it runs claims convergence only at a point that is one
+# (tests/engine/support/end_point_check.cpp).
 function(engine_tests folder)
     cmake_parse_arguments(ET "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -101,6 +104,7 @@ function(engine_tests folder)
     marlinde_test_executable(
         test_engine_${name}
         LIBS ${ET_LIBS} "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
+        SOURCES ${CMAKE_SOURCE_DIR}/tests/engine/support/end_point_check.cpp
         DEFINITIONS EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 endfunction()
 

@@ -77,6 +77,9 @@ struct Step_Range {
 };
 inline constexpr float Axial_Ratio_Growth = 10.0f, Axial_Ratio_Separate = 1.0e-6f;
 Step_Range Profile_Step_Range(int pattern, int phase, int slot);
+// The edge of the ratio of slot S_L or D_L in a pattern: 0 less the smallest instrumental term of
+// its reflections (none counted above 0), and for D/L Axial_Ratio_Separate above that.
+float Axial_Ratio_Edge(int pattern, int slot);
 
 // The global parameters of pattern p, before its section of the report: the shifts, the
 // microabsorption resets (Globals_Update), the refined wavelengths and the time-of-flight or

@@ -79,8 +79,20 @@ Step_Range Profile_Step_Range(int n, int phase, int s) {
     const int npr = pb.Phase_Npr(phase, n);
     if (pb.Uni(n) != 0 || (npr != 7 && npr != 12) || (s != phase_slot::S_L && s != phase_slot::D_L))
         return r;
-    // The smallest instrumental term of the pattern's reflections: the slot keeps every
-    // reflection's ratio above the edge.
+    const float edge = Axial_Ratio_Edge(n, s);
+    // A D/L that stands below the edge is read as the difference of the combined convention,
+    // where S/L and D/L have their meaning whatever the slot's sign: no range is kept there.
+    if (s == phase_slot::D_L && Phase_Pattern_Params.Phase_Param_Values(phase, s, n) < edge)
+        return r;
+    r.range.Low = std::max(r.range.Low, edge);
+    r.Growth = Axial_Ratio_Growth;
+    return r;
+}
+
+float Axial_Ratio_Edge(int n, int s) {
+    // The smallest instrumental term of the pattern's reflections (none above 0): the slot keeps
+    // every reflection's ratio above the edge.
+    const auto& pb = Pattern_Block;
     const auto& ra = Reflection_Arrays;
     int count = 0;
     for (int p = 1; p <= Phase_Flags.Nph; ++p) count += pb.Phase_Refl_Count(p, n);
@@ -88,16 +100,7 @@ Step_Range Profile_Step_Range(int n, int phase, int s) {
     float instrumental = 0.0f;
     for (int j = 1; j <= count; ++j)
         instrumental = std::min(instrumental, s == phase_slot::S_L ? ra.SL_I(j, n) : ra.DL_I(j, n));
-    float edge = -instrumental;
-    if (s == phase_slot::D_L) {
-        edge += Axial_Ratio_Separate;
-        // A D/L that stands below the edge is read as the difference of the combined convention,
-        // where S/L and D/L have their meaning whatever the slot's sign: no range is kept there.
-        if (Phase_Pattern_Params.Phase_Param_Values(phase, s, n) < edge) return r;
-    }
-    r.range.Low = std::max(r.range.Low, edge);
-    r.Growth = Axial_Ratio_Growth;
-    return r;
+    return s == phase_slot::D_L ? -instrumental + Axial_Ratio_Separate : -instrumental;
 }
 
 void Update_Profile_Slots(int n, int phase) {

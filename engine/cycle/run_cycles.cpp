@@ -335,18 +335,35 @@ bool foretells_little(const Cycle_Memory& m) {
     return m.plain_fall <= Minimum_Plain_Fall && m.foretold <= Minimum_Fall;
 }
 
-// After a refusal whose new step changes nothing the run cannot move from the accepted point,
-// whose sum would change by nothing: where its steps foretell little that shows it a minimum,
-// otherwise the cycles end there unconverged. The report then goes back to it.
-void end_where_no_step_moves(Cycle_Memory& m) {
-    if (!m.going_back || m.back_to_best || !Model_Equals_Snapshot(m.accepted_model)) return;
-    const bool minimum = foretells_little(m);
+// The cycles end at the accepted point, from which no step lowers the sum (`how` says why): it is
+// shown a minimum only where the rule of the end finds it one (Judge_End); otherwise they end
+// there unconverged, and the line names what the rule found.
+void end_where_no_step_lowers(Cycle_Memory& m, int n, const std::string& how,
+                              const std::string& minimum_text) {
+    m.verdict = Judge_End(m, n, false);
+    const bool minimum = m.verdict.fault == End_Fault::None;
     m.end = minimum ? Rule_End::Minimum : Rule_End::Stuck;
     const std::string line =
-        minimum ? "No step of the accepted point changes it: the accepted point is a minimum"
-                : "No step of the accepted point changes it: the cycles end there";
+        minimum ? how + ": " + minimum_text
+                : how + ", but " + End_Fault_Text(m.verdict) + ": the cycles end there";
     Write_Message(" " + line);
     Write_Listing(7, "(/,a)", " => " + line);
+}
+
+// After a refusal whose new step changes nothing the run cannot move from the accepted point,
+// whose sum would change by nothing: where its steps foretell little, the rule of the end judges
+// whether that shows it a minimum; otherwise the cycles end there unconverged. The report then
+// goes back to it.
+void end_where_no_step_moves(Cycle_Memory& m, int n) {
+    if (!m.going_back || m.back_to_best || !Model_Equals_Snapshot(m.accepted_model)) return;
+    const std::string how = "No step of the accepted point changes it";
+    if (foretells_little(m)) {
+        end_where_no_step_lowers(m, n, how, "the accepted point is a minimum");
+    } else {
+        m.end = Rule_End::Stuck;
+        Write_Message(" " + how + ": the cycles end there");
+        Write_Listing(7, "(/,a)", " => " + how + ": the cycles end there");
+    }
     m.back_to_best = true;
 }
 
@@ -366,12 +383,30 @@ std::function<void()> windows_chooser(Cycle_Memory& m) {
     return [&m] { choose_windows(m); };
 }
 
+// The least part of the weighted counts above the background that the phases explain, over the
+// refined profile patterns whose chi-square is above Chi2_Misfit, at the point last calculated
+// (1 where there is none): 1 - Sum{w(y-ycal)**2}/Sum{w(y-bkg)**2}.
+double least_explained(int n) {
+    const auto& pb = Pattern_Block;
+    double least = 1.0;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p)) continue;
+        const auto& f = Pattern_Reliability[p].All;
+        if (!(f.Residual / pattern_dof(p, n) > Chi2_Misfit)) continue;
+        least = std::min(least, f.SumwYnetSQ > 0.0f ? 1.0 - f.Residual / f.SumwYnetSQ : 0.0);
+    }
+    return least;
+}
+
 // The point just calculated becomes the accepted one, with the windows it was calculated in.
 // Returns its sum.
 double accept_point(int n, Cycle_Memory& m, double sum) {
     auto& pa = Parameter_Arrays;
     m.accepted = true;
     m.accepted_sum = sum;
+    m.accepted_chi2 = Run_Controls.Global_Chi2;
+    m.accepted_floored = Floored_Width_Pattern;
+    m.accepted_explained = least_explained(n);
     m.acting.resize(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
     Take_Model_Snapshot(m.accepted_model);
@@ -437,21 +472,25 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     // foretold a fall of at most Minimum_Fall of the sum, and brought a change of the sum as small
     // (a fall not above twice what was foretold), while its Gauss-Newton step foretells no more
     // than Minimum_Plain_Fall.
+    // That point is the point where the cycles end, the lower of the two; the rule of the end
+    // judges there whether it is a minimum (take_step for the trial accepted).
     if (m.compare_sums && finite && lost == 0 && foretells_little(m) &&
         std::fabs(change) <= Minimum_Fall && change <= 2.0 * m.foretold) {
         m.end = Rule_End::Minimum;
         Write_Listing(7, "(a,g14.7,a,g14.7,a,es9.2,a)", " => Sum{w(yobs-ycal)**2}:", sum,
                       " against", m.accepted_sum,
                       " of the last accepted point, whose step foretold a fall of", m.foretold,
-                      " of it: a minimum");
-        Write_Message(" The sum cannot fall further: the best point is a minimum");
+                      " of it: no step lowers it further");
     }
     if (lower) {
         accept_point(n, m, sum);
         return false;
     }
     m.best_sums.push_back(m.accepted_sum);
-    if (m.end == Rule_End::Minimum || cycle >= Run_Controls.NCY) {
+    if (m.end == Rule_End::Minimum)
+        end_where_no_step_lowers(m, n, "The sum cannot fall further",
+                                 "the best point is a minimum");
+    if (m.end == Rule_End::Minimum || m.end == Rule_End::Stuck || cycle >= Run_Controls.NCY) {
         refusal_line(sum, m.accepted_sum, lost, "back to the best accepted point");
         Write_Message(" Step not accepted: back to the best accepted point");
         go_to_best(n, m);
@@ -461,8 +500,7 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     // towards the steepest descent by a larger factor. It starts from the accepted point, whose
     // values the ranges of its slots are judged at, and the report applies it there, in the
     // accepted point's windows.
-    Restore_Model_Snapshot(m.accepted_model);
-    const std::vector<double> step = Kept_Step(m, n, m.radius, m.marquardt);
+    const std::vector<double> step = Step_From_Accepted(m, n, m.radius, m.marquardt);
     note_step(m, step, n);
     refusal_line(
         sum, m.accepted_sum, lost,
@@ -515,7 +553,10 @@ void take_step(int n, Cycle_Memory& m) {
         fall += static_cast<double>(m.vector[j - 1]) * m.gauss_newton[j - 1];
     m.plain_fall = fall / std::max(m.accepted_sum, 1.0e-300);
     if (m.end == Rule_End::Minimum) {
-        // The point is where the cycles end: it is reported as it was calculated.
+        // The point is where the cycles end, a minimum or not by the rule of the end: it is
+        // reported as it was calculated.
+        end_where_no_step_lowers(m, n, "The sum cannot fall further",
+                                 "the best point is a minimum");
         for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
         m.at_point = true;
         return;
@@ -647,7 +688,9 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
 
     Symmetrise_Normal_Matrix(pa.RJAC, n);
     std::vector<int> held;
-    if (const int bad = hold_parameters(n, held); bad != 0) {
+    const int bad = hold_parameters(n, held);
+    memory.held = held.empty() ? 0 : held.front();
+    if (bad != 0) {
         const std::string name{quarnel::Trimmed(pa.NAMPAR(bad))};
         Write_Listing(7, "(a,i5,a,a)", " ==> Singular matrix!!, problem with parameter no.:", bad,
                       " ->", name);
@@ -738,6 +781,7 @@ void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths,
         Phase_Flags.Modes_Prepared_Flag(ph) = 0;
     }
     ++Run_Controls.Model_Calculation;
+    Floored_Width_Pattern = 0;
     for (int j = 1; j <= n; ++j) {
         pa.VX(j) = 0.0f;
         for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
@@ -767,6 +811,7 @@ void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths,
         Write_Message_Num(" Calculation for pattern:", p, 0.0f, 1);
         int gauss = 0, lorentz = 0;
         calculate_pattern(p, gauss, lorentz);
+        if (Floored_Width_Pattern == 0 && (gauss != 0 || lorentz != 0)) Floored_Width_Pattern = p;
         width_warnings(p, gauss, lorentz, negative_widths);
     }
 }
@@ -781,6 +826,11 @@ namespace {
 // The cycles end at the accepted point, which the report of the last cycle has reached: it is
 // calculated once more in its windows, so that the final report and the end of the run list and
 // write what belongs to it, and reported with no shift and its own covariance.
+// A test's check of the point where the cycles end, while RJAC and VX hold its normal equations.
+void check_end_point(int n, int status) {
+    if (Check_End_Point != nullptr) Check_End_Point(n, status == Cycle_End_Code);
+}
+
 void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int status = 0) {
     auto& pa = Parameter_Arrays;
     Write_Message(" Calculation at the best accepted point...");
@@ -789,24 +839,37 @@ void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, in
     Calculate_Patterns(cycle, n, false, negative_widths, windows_chooser(m));
     if (Run_Controls.Integrated_Data_Present) integrated_step(n);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    check_end_point(n, status);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, m.covariance);
     Write_Cycle_Report(cycle, status);
 }
 
-// The cycles end at the accepted point, or at the point the last step reached from it where that
-// point's sum is below it: the point where they end is calculated, so that what the final report
-// and the end of the run list and write belongs to it; it is reported with no shift and the
-// accepted point's covariance.
+// The cycles end at the accepted point where it converged or where they were sent back to it,
+// otherwise at the better of it and the point the last step reached from it: the point where they
+// end is calculated, so that what the final report and the end of the run list and write belongs
+// to it; it is reported with no shift and the accepted point's covariance.
 void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int status) {
     auto& pa = Parameter_Arrays;
-    if (m.back_to_best) {
+    // Converged by the shift test of the accepted point: the cycles end there, where the test
+    // held, not at the point of the step its report took (whose own step may be longer).
+    if (m.back_to_best || (status == Cycle_End_Code && !m.at_point)) {
         finish_at_best(cycle, n, m, negative_widths, status);
         return;
     }
     if (m.at_point) {
         if (status == Cycle_End_Code || status == Cycle_Final_Code) {
             Calc_Global_Chi2(cycle, n, false, Cycle_End_Code);
+            // The point's equations, as this cycle solved them, for the check.
+            if (Check_End_Point != nullptr && m.vector.size() == static_cast<std::size_t>(n)) {
+                std::vector<float> covariance;
+                keep_matrix(n, covariance);
+                restore_matrix(n, m.normal);
+                for (int j = 1; j <= n; ++j) pa.VX(j) = m.vector[static_cast<std::size_t>(j - 1)];
+                check_end_point(n, status);
+                for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+                restore_matrix(n, covariance);
+            }
             Write_Cycle_Report(cycle, status);
         }
         return;
@@ -824,9 +887,32 @@ void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int st
     }
     accept_point(n, m, sum);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    check_end_point(n, status);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, m.covariance);
     Write_Cycle_Report(cycle, status);
+}
+
+// Cycles that converged where every point is accepted (restraints, integrated data, a
+// Fourier-filtered background): the point the last report's shifts reached, which the end of the
+// run writes, is calculated with its restraints, so that every figure of the final report and of
+// the end of the run is its own; it is reported with no shift and the covariance of the last
+// solution.
+void converged_at_written_point(int cycle, int n, bool& negative_widths) {
+    auto& pa = Parameter_Arrays;
+    const auto& rc = Run_Controls;
+    std::vector<float> covariance;
+    keep_matrix(n, covariance);
+    Write_Message(" Calculation at the converged point...");
+    Calculate_Patterns(cycle, n, rc.Ias == 1, negative_widths);
+    if (rc.Integrated_Data_Present) integrated_step(n);
+    const float chi2 = Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    if (rc.Soft_Constraints_Present) Apply_Distance_Angle_Restraints(chi2);
+    if (rc.NLI >= 1) Apply_Linear_Restraints(chi2);
+    check_end_point(n, Cycle_End_Code);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+    restore_matrix(n, covariance);
+    Write_Cycle_Report(cycle, Cycle_End_Code);
 }
 
 // Cycles stopped by the user where every point is accepted: the point the last report's shifts
@@ -848,9 +934,17 @@ void report_where_stopped(int cycle, int n, bool& negative_widths) {
 // that could not move says that too.
 void not_converged_line(const Cycle_Memory& m) {
     const auto& rc = Run_Controls;
-    std::string line = m.end == Rule_End::Stuck
-                           ? std::string("No convergence: no step lowers the sum further")
-                           : rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
+    std::string line =
+        m.end == Rule_End::Stuck
+            ? std::string(m.verdict.shift_test ? "No convergence: the shifts pass their test"
+                                               : "No convergence: no step lowers the sum further")
+        : m.end == Rule_End::Settled
+            ? std::string(
+                  "No convergence: the sum has settled where the phases explain too "
+                  "little of the counts")
+            : rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
+    if (m.end == Rule_End::Stuck && m.verdict.fault != End_Fault::None)
+        line += ", but " + End_Fault_Text(m.verdict);
     if (m.tested && rc.Shift_Test_On)
         line += ": last [Max] Shift(" +
                 std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(m.last_ratio.parameter))} +
@@ -921,6 +1015,9 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     const bool simulation = std::abs(pb.Job(1)) >= 2 && pb.Job(1) != 4;
 
     if (Before_First_Cycle != nullptr) Before_First_Cycle();
+    // The steps keep the axial-divergence ratios where they have a meaning: a start outside it,
+    // or where they have no derivative, is brought there first.
+    if (memory.check_steps) Axial_Ratios_Into_Range(n);
     for (int c = 1; c <= rc.NCY; ++c) {
         Check_Interrupt();
         rc.Current_Cycle = c;
@@ -960,12 +1057,24 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
                 report_where_stopped(c, n, negative_widths);
             break;
         }
-        end_where_no_step_moves(memory);
+        end_where_no_step_moves(memory, n);
         // The cycles end: converged (a minimum shown, or the shift test of the accepted point),
         // unable to move, or in their last cycle.
         bool converged_now = memory.end == Rule_End::Minimum;
-        if (!memory.going_back && !converged_now && Test_Convergence(c, n, memory))
+        if (!memory.going_back && !converged_now && Test_Convergence(c, n, memory)) {
+            // The shift test holds; with the rule, a parameter held for want of a derivative
+            // keeps it from showing convergence (the plain cycles are the test's alone).
             converged_now = true;
+            if (memory.check_steps) {
+                memory.verdict = Judge_End(memory, n, true);
+                converged_now = memory.verdict.fault == End_Fault::None;
+                if (!converged_now) memory.end = Rule_End::Stuck;
+            }
+        }
+        if (!converged_now && memory.end == Rule_End::None && memory.check_steps &&
+            memory.compare_sums && memory.accepted_explained < Hopeless_Explained &&
+            stalled(memory))
+            memory.end = Rule_End::Settled;
         if (!converged_now && memory.end == Rule_End::None && !last) continue;
         converged = converged_now;
         if (converged) {
@@ -978,6 +1087,8 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         const int status = converged ? Cycle_End_Code : Cycle_Final_Code;
         if (rule_windows || memory.back_to_best) {
             end_cycles(c, n, memory, negative_widths, status);
+        } else if (converged && memory.check_steps && rc.Cry == 0) {
+            converged_at_written_point(c, n, negative_widths);
         } else if (converged) {
             for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
             if (rc.Cry == 0) Calc_Global_Chi2(c, n, false, Cycle_End_Code);

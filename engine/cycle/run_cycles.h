@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/cycle/lsq_solver.h"
@@ -151,10 +152,38 @@ inline constexpr float Chi2_Far = 100.0f;
 // per cent of its start over a pattern it was meant to explain leaves most of them.
 inline constexpr int Settled_Cycles = 3;
 inline constexpr float Stalled_Fall = 0.1f;
+// A run whose best sum stalled so while its phases explain less than Hopeless_Explained of a
+// misfit pattern's counts (peaks far broader than the pattern's, say) ends there, at once, far
+// from a fit: its further cycles would only refine how far from a fit it is. A start that is
+// merely far off (widths thirty times their refined ones) falls much faster there, and goes on.
+inline constexpr double Hopeless_Explained = 0.25;
 inline constexpr float Explained_Far = 0.75f, Chi2_Misfit = 10.0f;
 
-// How the rule ended the cycles.
-enum class Rule_End { None, Converged, Minimum, Stuck, Last_Cycle };
+// How the rule ended the cycles: converged by the shift test, at a minimum, unable to go on (no
+// step lowers the sum, at a point that is not shown a minimum), settled where the phases explain
+// too little of the counts to reach a fit (Hopeless_Explained), or in the last cycle.
+enum class Rule_End { None, Converged, Minimum, Stuck, Settled, Last_Cycle };
+
+// The end of the cycles claims a minimum ("Convergence reached") at one kind of point only, by
+// one rule (Judge_End): one where the shift test holds, or one from which no step lowers the sum
+// further while
+// - every refined parameter had derivatives there (none held for want of one),
+// - no width of a peak of a refined pattern stood at its floor there (beyond it a width has no
+//   derivative, and the equations say nothing of what crossing it does to the sum),
+// - every slot the steps keep within a range stands inside it (Profile_Step_Range,
+//   Global_Slot_Range), and
+// - the gradient is small: the Gauss-Newton step of the point foretells a fall of the sum of at
+//   most one unit of the chi-square (the sum's own scale of one standard deviation).
+// Where one of them fails, the cycles end there unconverged, and the ending names it. A held
+// parameter also keeps the shift test from claiming convergence: its shift of 0 says nothing.
+enum class End_Fault { None, Held, Floored, Out_Of_Range, Gradient };
+struct End_Verdict {
+    End_Fault fault = End_Fault::None;
+    int parameter = 0;        // the held parameter, or the one whose slot stands out of its range
+    int pattern = 0;          // the first pattern whose widths stood at their floor
+    double fall = 0.0;        // the fall of the sum the Gauss-Newton step foretells, relative to it
+    bool shift_test = false;  // judged where the shift test held
+};
 
 struct Cycle_Memory {
     float first_chi2 = 0.0f;
@@ -168,6 +197,10 @@ struct Cycle_Memory {
     // The report of this cycle applied no step: the model is the accepted point as calculated.
     bool at_point = false;
     Rule_End end = Rule_End::None;
+    // What kept the point where the cycles end from being shown a minimum, and the first
+    // parameter the last solution held for want of a derivative (0: none).
+    End_Verdict verdict;
+    int held = 0;
     // Marquardt's factor of the last step and the trust radius of the next (0 before the first
     // step), in standard deviations of the normal equations.
     double marquardt = 0.0, radius = 0.0;
@@ -177,6 +210,12 @@ struct Cycle_Memory {
     // sum that step foretells, and its model.
     bool accepted = false;
     double accepted_sum = 0.0;
+    // The accepted point's chi-square, and the first pattern whose calculation there met a width
+    // at its floor (0: none).
+    float accepted_chi2 = 0.0f;
+    int accepted_floored = 0;
+    // The least part of a misfit pattern's counts above the background its phases explain there.
+    double accepted_explained = 1.0;
     std::vector<char> acting;
     std::vector<float> normal, vector, covariance, gauss_newton;
     double plain_fall = 0.0;
@@ -228,6 +267,23 @@ float Calc_Global_Chi2(int cycle, int n, bool compute_sums, int end_code = 0);
 // Gauss-Newton step of the accepted point, or with the shift test off a settled chi-square). A
 // Dum = 2 divergence stops the run.
 bool Test_Convergence(int cycle, int n, Cycle_Memory& memory);
+
+// The rule of the end (above) at the accepted point of `m`: whether a point from which no step
+// lowers the sum further is a minimum (`shift_test` false), or whether one where the shift test
+// holds may claim convergence (`shift_test` true: only a held parameter keeps it from it).
+End_Verdict Judge_End(const Cycle_Memory& m, int n, bool shift_test);
+// What the verdict names, for the ending's line: "<name> has no derivative there", ...; empty for
+// a minimum.
+std::string End_Fault_Text(const End_Verdict& v);
+
+// The first pattern of the last calculation (Calculate_Patterns) whose widths stood at their floor
+// somewhere (a negative squared Gaussian or Lorentzian width), 0 for none.
+inline int Floored_Width_Pattern = 0;
+
+// When set, called at the point where the cycles end once it is calculated, before its final
+// report: the normal matrix (RJAC, its upper triangle) and vector (VX) are those of that point,
+// and `claimed` tells whether the end claims convergence. A test checks the claim there.
+inline void (*Check_End_Point)(int n, bool claimed) = nullptr;
 
 // Whether a run that ended as `end` (converged, or stalled per `stalled`) at the point last
 // calculated is far from a fit: its phases explain less than Explained_Far of the counts above

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/lsq_solver.h"
+#include "engine/io/listing_fields.h"
+#include "engine/io/run_io.h"
 #include "engine/profiles/cw_widths.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/profile_common.h"
@@ -218,11 +221,89 @@ std::vector<double> descent_step(const Cycle_Memory& m, int n, double radius) {
 
 }  // namespace
 
+int Parameter_Out_Of_Range(int n) {
+    for (const Ranged_Slot& r : ranged_slots(n))
+        if (!(r.value >= r.range.Low && r.value <= r.range.High)) return r.parameter;
+    return 0;
+}
+
+namespace {
+
+// Whether the axial-divergence arguments of a reflection, `a1` = S_L and `a2` = D_L with its
+// instrumental terms, have a meaning with a derivative: as the two ratios (a2 at least the 1e-6
+// the profile tells them apart by), both at or above 0 and not both 0; or read as their sum and
+// difference (a2 below it), the two ratios (a1 + a2) / 2 and (a1 - a2) / 2 both at or above 0 and
+// their sum above 0.
+bool axial_pair_acts(float a1, float a2) {
+    if (a2 >= Axial_Ratio_Separate) return a1 >= 0.0f;
+    return a1 > 0.0f && a1 >= std::fabs(a2);
+}
+
+// The ratios S_L and D_L of phase f in pattern p, where one of them is refined and the pair has
+// no meaning or no derivative at some reflection of the phase, started inside their ranges.
+void ratios_into_range(int n, int p, int f) {
+    auto& pp = Phase_Pattern_Params;
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    const int sl = phase_slot::S_L, dl = phase_slot::D_L;
+    const int jl = pp.Phase_Param_Numbers(f, sl, p), jd = pp.Phase_Param_Numbers(f, dl, p);
+    const bool refined_l = jl >= 1 && jl <= n && pp.Phase_Param_Codes(f, sl, p) != 0.0f;
+    const bool refined_d = jd >= 1 && jd <= n && pp.Phase_Param_Codes(f, dl, p) != 0.0f;
+    if (!refined_l && !refined_d) return;
+    int count = 0;
+    for (int ph = 1; ph <= Phase_Flags.Nph; ++ph) count += pb.Phase_Refl_Count(ph, p);
+    count = std::min(count, std::min(ra.SL_I.extent(1), ra.IREFS.extent(1)));
+    bool acts = true;
+    for (int j = 1; j <= count && acts; ++j) {
+        if (profile::Decode_Reflection(ra.IREFS(j, p)).phase != f) continue;
+        acts = axial_pair_acts(pp.Phase_Param_Values(f, sl, p) + ra.SL_I(j, p),
+                               pp.Phase_Param_Values(f, dl, p) + ra.DL_I(j, p));
+    }
+    if (acts) return;
+    // As the two ratios, each at least Axial_Ratio_Start above its edge.
+    for (const int s : {sl, dl}) {
+        const int j = pp.Phase_Param_Numbers(f, s, p);
+        if (j < 1 || j > n || pp.Phase_Param_Codes(f, s, p) == 0.0f) continue;
+        float& value = pp.Phase_Param_Values(f, s, p);
+        const float start = Axial_Ratio_Edge(p, s) + Axial_Ratio_Start;
+        if (value >= start) continue;
+        const std::string line =
+            Listing_Text("(a,a,i2,a,i3,a,f10.6,a,f10.6)", s == sl ? "S_L" : "D_L", " of phase", f,
+                         " in pattern", p, " =", value,
+                         " stands where the axial divergence has no meaning or no derivative: "
+                         "the refinement starts it at",
+                         start);
+        Write_Message(" " + line);
+        Write_Listing(7, "(a)", " => " + line);
+        value = start;
+        Parameter_Arrays.VALX(j) = start;
+    }
+}
+
+}  // namespace
+
+void Axial_Ratios_Into_Range(int n) {
+    const auto& pb = Pattern_Block;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Uni(p) != 0 || pb.Int_Flag(p)) continue;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f) {
+            const int npr = pb.Phase_Npr(f, p);
+            if (npr == 7 || npr == 12) ratios_into_range(n, p, f);
+        }
+    }
+}
+
 double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int n) {
     double sum = 0.0;
     for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
         sum += m.scales[j] * m.scales[j] * step[j] * step[j];
     return std::sqrt(sum);
+}
+
+std::vector<double> Step_From_Accepted(const Cycle_Memory& m, int n, double radius,
+                                       double& lambda) {
+    Restore_Model_Snapshot(m.accepted_model);
+    return Kept_Step(m, n, radius, lambda);
 }
 
 std::vector<double> Kept_Step(const Cycle_Memory& m, int n, double radius, double& lambda) {

@@ -23,6 +23,24 @@ std::vector<Cycle_Memory::Kept_Width> Positive_Gaussian_Widths();
 // width goes half way to 0. `lambda` as Trust_Region_Step takes and gives it.
 std::vector<double> Kept_Step(const Cycle_Memory& m, int n, double radius, double& lambda);
 
+// The first refined parameter whose ranged slot (Profile_Step_Range, Global_Slot_Range) stands
+// outside its range, 0 for none.
+int Parameter_Out_Of_Range(int n);
+
+// Before the first cycle: the refined axial-divergence ratios S_L and D_L of each phase of code 7
+// or 12 in a constant-wavelength pattern whose pair has no meaning as axial divergence (a ratio
+// below 0, read either as the two ratios or as their sum and difference) or no derivative (both
+// at 0), each started at Axial_Ratio_Start above the edge of its range, and the listing told. The
+// profile goes with their square there: at the edge no step can move them, below it a step may
+// settle them anywhere.
+inline constexpr float Axial_Ratio_Start = 1.0e-4f;
+void Axial_Ratios_Into_Range(int n);
+
+// The step solved again after a refusal: the model back at the accepted point of `m`, whose values
+// the ranges of its slots are judged at, and its kept equations' step within `radius`
+// (Kept_Step).
+std::vector<double> Step_From_Accepted(const Cycle_Memory& m, int n, double radius, double& lambda);
+
 // The length of a step in the scales of the steps.
 double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int n);
 

@@ -18,6 +18,7 @@
 #include "engine/cycle/run_job.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/support/run_endings.h"
 #include "support/console_files.h"
 #include "support/run_code.h"
 
@@ -134,7 +135,9 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     Outcome r;
     r.stop = job_test::Run_Code_Stop(job.code);
     r.chi2 = Run_Controls.Global_Chi2;
-    r.converged = console.text().find("Convergence reached", shown) != std::string::npos;
+    // Converged, or where the best point's peak widths stand at their floor, ended there without
+    // the claim (engine/support/run_endings.h).
+    r.converged = cycle_test::Settled(console.text().substr(shown));
     return r;
 }
 

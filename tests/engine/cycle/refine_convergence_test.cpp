@@ -18,6 +18,7 @@
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/support/run_endings.h"
 #include "numerics/vector_path.h"
 #include "objective_check.h"
 #include "support/console_files.h"
@@ -36,6 +37,9 @@ struct Job {
     // The cycles to reach it in, with the shipped Ias and with Ias 0: those the step rule of a
     // Marquardt factor moved tenfold took (the line-profile standard's 50 are its own NCY).
     int cycles, cycles_ias0 = 0;
+    // Its best point has peak widths at their floor: the run may end there without claiming
+    // convergence, naming them (engine/support/run_endings.h).
+    bool floored = false;
 };
 
 // The jobs and the Rwp each reached when its refinement was checked against its reference (the
@@ -47,13 +51,15 @@ const Job Jobs[] = {
     {"fap", "fap_tls", "FAP.XRA", 9.22f, 13},
     {"fap", "fap_zmatrix", "FAP.XRA", 9.22f, 13},
     {"lamno3", "lamno3", "LaMnO3_50k.gsas", 5.89f, 9},
-    {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f, 33, 33},
+    {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f, 33, 33, true},
     {"pbso4", "pbso4_n", "PBSO4.CWN", 4.03f, 9, 9},
     {"lab6", "lab6", "NIST660CBI.gsas", 5.75f, 50, 50},
 };
 
 struct Outcome {
-    bool converged = false, minimum = false;  // converged; shown a minimum where shifts stay large
+    // Converged; shown a minimum where shifts stay large (or ended where no step lowers the sum
+    // at floored widths); converged or ended so.
+    bool converged = false, minimum = false, settled = false;
     int cycles = 0;
     // Per cycle, whether its point was refused, and the sums the listing gives for each refused
     // point (the trial's and the accepted point's).
@@ -90,7 +96,8 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     Outcome r;
     r.stop = job_test::Run_Code_Stop(job.code);
     const std::string said = console.text().substr(shown);
-    r.converged = said.find("Convergence reached at this CYCLE") != std::string::npos;
+    r.converged = cycle_test::Converged(said);
+    r.settled = cycle_test::Settled(said);
     for (std::size_t at = said.find(">>> CYCLE:"); at != std::string::npos;) {
         const std::size_t next = said.find(">>> CYCLE:", at + 1);
         ++r.cycles;
@@ -104,7 +111,8 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
             line.find(" not below") != std::string::npos)
             r.refusals.push_back(line);
     r.minimum = said.find(" The sum cannot fall further") != std::string::npos ||
-                said.find(" the accepted point is a minimum") != std::string::npos;
+                said.find(" the accepted point is a minimum") != std::string::npos ||
+                cycle_test::Ended_At_Floored_Widths(said);
     r.rwp = Pattern_Reliability[1].All.Rwp;
     r.chi2 = Run_Controls.Global_Chi2;
     for (int j = 1; j <= Run_Controls.Num_Refined_Params; ++j) {
@@ -133,7 +141,7 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         Copy_Job(job, edits);
         const Outcome first = Run_Here(console, job);
         ASSERT_EQ(first.stop, "") << what;
-        EXPECT_TRUE(first.converged) << what;
+        EXPECT_TRUE(job.floored ? first.settled : first.converged) << what;
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
         EXPECT_LE(first.cycles, edits.empty() ? job.cycles : job.cycles_ias0) << what;
@@ -323,7 +331,11 @@ TEST(Refine_Convergence, EveryVectorPathEndsAtTheSameFit) {
             const Outcome& r = runs[k];
             const std::string what = std::string(job.code) + ", path " + std::to_string(widest - k);
             ASSERT_EQ(r.stop, "") << what;
-            EXPECT_TRUE(r.converged && top.converged) << what;
+            if (job.floored) {
+                EXPECT_TRUE(r.settled && top.settled) << what;
+            } else {
+                EXPECT_TRUE(r.converged && top.converged) << what;
+            }
             EXPECT_EQ(std::lround(100.0f * r.rwp), std::lround(100.0f * top.rwp)) << what;
             const bool by_shifts = !r.minimum && !top.minimum;
             if (!by_shifts) {

@@ -53,7 +53,9 @@ namespace {
 
 // A refined parameter that no calculation reaches (a strain parameter without a strain model) is
 // held in every cycle with a warning naming it: the run refines the others as without it and
-// ends normally, the control file rewritten with its backup beside it.
+// ends normally, the control file rewritten with its backup beside it; its shifts pass their
+// test, but with a parameter whose derivative is missing no convergence is claimed, and the end
+// names the parameter.
 TEST(Refine_Garnet, ParameterThatNothingReachesIsHeldAndTheRunEndsNormally) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
@@ -81,7 +83,10 @@ TEST(Refine_Garnet, ParameterThatNothingReachesIsHeldAndTheRunEndsNormally) {
     const std::string shown = console.text();
     EXPECT_NE(shown.find(" WARNING: no derivative of Strain1_ph1_pat1, held in this cycle"),
               std::string::npos);
-    EXPECT_NE(shown.find("Convergence reached at this CYCLE"), std::string::npos);
+    EXPECT_EQ(shown.find("Convergence reached"), std::string::npos);
+    EXPECT_NE(shown.find(" No convergence: the shifts pass their test, but Strain1_ph1_pat1 has no "
+                         "derivative at the best point (held)"),
+              std::string::npos);
     EXPECT_LE(Pattern_Reliability[1].All.Rwp, 5.18f);  // as the example without it
     EXPECT_EQ(Parameter_Arrays.SVALX(24), 0.0f);
     EXPECT_EQ(console_test::Read_File("garnet.bak"), text);

@@ -347,4 +347,69 @@ TEST(Refine_Simulation, CellsUpToThreeTenthsOfAPercentOffReachTheTrueMinimum) {
     }
 }
 
+// The same strong pattern out to 140 degrees, of K-alpha1 alone with the seven parameters and of
+// the doublet with nine (the zero, the background, the scale, U, W, X, Y and the cell), from cells
+// 0.2 and 0.3 % off each way: each run either reaches the minimum that the run from the true cell
+// reaches (its sum and its cell), or ends without claiming convergence (at 140 degrees a cell 0.3 %
+// long brings in reflection 48, whose tail the simulation never made, and from cells this far off
+// the widths of the broadened peaks may end at their floor). No run claims convergence at a point
+// that is none: the check of every run's end (engine/support/end_point_check.cpp) holds that.
+TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimumOrClaimNone) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    struct Case {
+        const char* what;
+        bool doublet;
+        unsigned items;
+    };
+    const unsigned seven =
+        1u << Zero | 1u << Bck0 | 1u << Bck1 | 1u << Scale | 1u << U | 1u << W | 1u << Cell;
+    const Case cases[] = {{"K-alpha1", false, seven},
+                          {"K-alpha1 and 2", true, seven | 1u << X | 1u << Y}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Refinement pattern{.thmax = 140.0, .doublet = c.doublet};
+        Model truth = Truth;
+        truth.v[Scale] *= 100.0;
+        truth.v[Bck0] *= 100.0;
+        std::vector<std::pair<double, double>> points;
+        ASSERT_NO_THROW(points = Simulate(truth, pattern));
+        Write_Data(With_Poisson_Noise(points, 20270102), points);
+        Refinement r = pattern;
+        r.items = c.items;
+        r.eps = 0.01;
+        const auto number = [&r](Item i) { return std::popcount(r.items & ((1u << i) - 1u)) + 1; };
+        struct Run {
+            Model model{};
+            float chi2 = 0.0f;
+            bool converged = false;
+        };
+        const auto refine = [&](double off) {
+            Model start = truth;
+            start.v[Cell] = truth.v[Cell] * (1.0 + off);
+            console_test::Write_File("fit.zid", Control_File(0, start, r));
+            const std::size_t shown = console.text().size();
+            Run_Code("fit");
+            return Run{Refined(), Pattern_Block.Pattern_Chi2(1),
+                       console.text().find("Convergence reached", shown) != std::string::npos};
+        };
+        Run best;
+        ASSERT_NO_THROW(best = refine(0.0));
+        ASSERT_TRUE(best.converged);
+        ASSERT_NEAR(best.chi2, 1.0, 0.1);
+        const double sigma_cell = Parameter_Arrays.SVALX(number(Cell));
+        ASSERT_GT(sigma_cell, 0.0);
+        for (const double off : {-0.003, -0.002, 0.002, 0.003}) {
+            SCOPED_TRACE(off);
+            Run got;
+            ASSERT_NO_THROW(got = refine(off));
+            if (!got.converged) continue;
+            // Starts 0.2 and 0.3 % long generate reflection 48 as well, whose tail reaches the
+            // last points: their minimum lies some 1e-3 of the sum above.
+            EXPECT_NEAR(got.chi2, best.chi2, (off > 0.0 ? 2.0e-3 : 1.0e-4) * best.chi2);
+            EXPECT_NEAR(got.model.v[Cell], best.model.v[Cell], 0.1 * sigma_cell);
+        }
+    }
+}
+
 }  // namespace
