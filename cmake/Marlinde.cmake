@@ -91,20 +91,25 @@ endfunction()
 # One GoogleTest executable per engine test folder (tests/engine/<folder>), linked with the
 # engine and the console variant of its input/output layer, and with the check that every
 # refinement it runs claims convergence only at a point that is one
-# (tests/engine/support/end_point_check.cpp).
+# (tests/engine/support/end_point_check.cpp); NO_END_CHECK leaves the check out of a folder whose
+# tests stand in for parts of the engine and run no refinement.
 function(engine_tests folder)
-    cmake_parse_arguments(ET "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ET "NO_END_CHECK" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources OR NOT TARGET marlinde_engine OR NOT TARGET marlinde_run_io_console)
         return()
     endif()
     string(REPLACE "/" "_" name ${folder})
+    set(check ${CMAKE_SOURCE_DIR}/tests/engine/support/end_point_check.cpp)
+    if(ET_NO_END_CHECK)
+        set(check)
+    endif()
     # The engine and its layer use each other: the linker rescans the pair until neither
     # leaves a symbol open, whichever engine object a later library makes it take.
     marlinde_test_executable(
         test_engine_${name}
         LIBS ${ET_LIBS} "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
-        SOURCES ${CMAKE_SOURCE_DIR}/tests/engine/support/end_point_check.cpp
+        SOURCES ${check}
         DEFINITIONS EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 endfunction()
 

@@ -398,6 +398,32 @@ double least_explained(int n) {
     return least;
 }
 
+// Whether the median width (FWHM) of the reflections of a phase in a refined profile pattern, at
+// the point last calculated, exceeds Broad_Peak_Share of the pattern's range.
+bool broad_peaks() {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    const auto& pa = Point_Arrays;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (!refined(p) || pb.Int_Flag(p) || pb.NPTS(p) < 2) continue;
+        const double range = std::fabs(pa.TXV(pb.NPTS(p), p) - pa.TXV(1, p));
+        int count = 0;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f) count += pb.Phase_Refl_Count(f, p);
+        count = std::clamp(count, 0, std::min(Dimensions.MaxREFLX, ra.IREFS.extent(1)));
+        for (int f = 1; f <= Phase_Flags.Nph; ++f) {
+            std::vector<float> widths;
+            for (int j = 1; j <= count; ++j)
+                if (profile::Decode_Reflection(ra.IREFS(j, p)).phase == f)
+                    widths.push_back(ra.REFS(j, refs_column::profile::FWHM, p));
+            if (widths.empty()) continue;
+            auto middle = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
+            std::nth_element(widths.begin(), middle, widths.end());
+            if (*middle > Broad_Peak_Share * range) return true;
+        }
+    }
+    return false;
+}
+
 // The point just calculated becomes the accepted one, with the windows it was calculated in.
 // Returns its sum.
 double accept_point(int n, Cycle_Memory& m, double sum) {
@@ -407,6 +433,7 @@ double accept_point(int n, Cycle_Memory& m, double sum) {
     m.accepted_chi2 = Run_Controls.Global_Chi2;
     m.accepted_floored = Floored_Width_Pattern;
     m.accepted_explained = least_explained(n);
+    m.accepted_broad = broad_peaks();
     m.acting.resize(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
     Take_Model_Snapshot(m.accepted_model);
@@ -940,8 +967,8 @@ void not_converged_line(const Cycle_Memory& m) {
                                                : "No convergence: no step lowers the sum further")
         : m.end == Rule_End::Settled
             ? std::string(
-                  "No convergence: the sum has settled where the phases explain too "
-                  "little of the counts")
+                  "No convergence: the sum has settled where the peaks of a phase are "
+                  "broader than a tenth of the pattern")
             : rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
     if (m.end == Rule_End::Stuck && m.verdict.fault != End_Fault::None)
         line += ", but " + End_Fault_Text(m.verdict);
@@ -1072,8 +1099,8 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             }
         }
         if (!converged_now && memory.end == Rule_End::None && memory.check_steps &&
-            memory.compare_sums && memory.accepted_explained < Hopeless_Explained &&
-            stalled(memory))
+            memory.compare_sums && memory.accepted_broad &&
+            memory.accepted_explained < Explained_Far && stalled(memory))
             memory.end = Rule_End::Settled;
         if (!converged_now && memory.end == Rule_End::None && !last) continue;
         converged = converged_now;

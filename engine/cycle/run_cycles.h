@@ -152,16 +152,17 @@ inline constexpr float Chi2_Far = 100.0f;
 // per cent of its start over a pattern it was meant to explain leaves most of them.
 inline constexpr int Settled_Cycles = 3;
 inline constexpr float Stalled_Fall = 0.1f;
-// A run whose best sum stalled so while its phases explain less than Hopeless_Explained of a
-// misfit pattern's counts (peaks far broader than the pattern's, say) ends there, at once, far
-// from a fit: its further cycles would only refine how far from a fit it is. A start that is
-// merely far off (widths thirty times their refined ones) falls much faster there, and goes on.
-inline constexpr double Hopeless_Explained = 0.25;
+// A run whose best sum stalled so, far from a fit, while the peaks of a phase are broader than a
+// Broad_Peak_Share of the pattern's range (their median width) ends there, at once: peaks that
+// broad are one with the background, whose terms follow features of that size, and its further
+// cycles would only refine how far from a fit it is. Starts merely far off (a cell a per cent
+// away, widths thirty times their refined ones) may stall a while and go on to their fit.
+inline constexpr double Broad_Peak_Share = 0.1;
 inline constexpr float Explained_Far = 0.75f, Chi2_Misfit = 10.0f;
 
 // How the rule ended the cycles: converged by the shift test, at a minimum, unable to go on (no
-// step lowers the sum, at a point that is not shown a minimum), settled where the phases explain
-// too little of the counts to reach a fit (Hopeless_Explained), or in the last cycle.
+// step lowers the sum, at a point that is not shown a minimum), settled far from a fit with peaks
+// as broad as the pattern (Broad_Peak_Share), or in the last cycle.
 enum class Rule_End { None, Converged, Minimum, Stuck, Settled, Last_Cycle };
 
 // The end of the cycles claims a minimum ("Convergence reached") at one kind of point only, by
@@ -214,8 +215,10 @@ struct Cycle_Memory {
     // at its floor (0: none).
     float accepted_chi2 = 0.0f;
     int accepted_floored = 0;
-    // The least part of a misfit pattern's counts above the background its phases explain there.
+    // The least part of a misfit pattern's counts above the background its phases explain there,
+    // and whether the peaks of a phase there are broader than Broad_Peak_Share of a pattern.
     double accepted_explained = 1.0;
+    bool accepted_broad = false;
     std::vector<char> acting;
     std::vector<float> normal, vector, covariance, gauss_newton;
     double plain_fall = 0.0;

@@ -172,23 +172,52 @@ TEST(Axial_Divergence, DerivativesAgreeWithTheSumNearZeroAndAtTheRefinedPoints) 
     }
 }
 
+// The control file's text with every phase's S_L and D_L written as `value`.
+std::string With_Ratios(const std::string& text, float value) {
+    std::string out;
+    bool next = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        if (next) {
+            char fields[32];
+            std::snprintf(fields, sizeof fields, " %8.5f %8.5f", value, value);
+            line = line.substr(0, line.size() - 18) + fields;
+        }
+        next = line.rfind("!  Pref1 ", 0) == 0;
+        out += line + (end < text.size() ? "\n" : "");
+        at = end + 1;
+    }
+    return out;
+}
+
 // Starts at the edge of the axial-divergence model, each against the job's shipped start: the
 // line-profile standard from S_L = D_L near 0 (shipped, they start at 0.015 and end at 0.032; the
 // equations of a start at 1e-5 foretell a ratio of some 9, where its peaks would be smeared over
 // degrees), and LaMnO3 from every cell length 0.4 and 0.5 % long (its one S_L = D_L was driven
-// to -0.065, where the sum fell as the ratio rose while the steps pushed it down). Each start
-// converges at the chi-square of the shipped start, S_L and D_L not below 0.
+// to -0.065, where the sum fell as the ratio rose while the steps pushed it down). And starts
+// that control files write where the ratios have no meaning or no derivative, which the run
+// brings into their range first: S_L = D_L below 0 or exactly 0 in the line-profile standard,
+// the fluoroapatite and LaMnO3, and the control file an earlier build wrote for LaMnO3 from its
+// cells 0.4 % long, with S_L = D_L = -0.065. Each start converges at the chi-square of the
+// shipped start, S_L and D_L not below 0.
 TEST(Axial_Divergence, StartsAtTheEdgeOfTheModelReachTheShippedStartsFit) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     struct Case {
         const Example* job;
-        float ratios;        // S_L = D_L at the start (0: as shipped)
-        double cell_factor;  // of every cell length
+        float ratios;                   // S_L = D_L at the start (0: as shipped)
+        double cell_factor;             // of every cell length
+        bool in_file = false;           // the ratios written into the control file, 0 too
+        const char* fixture = nullptr;  // a control file of the tests' own in place of the job's
     };
     const Case cases[] = {
-        {&LaB6, 1.0e-5f, 1.0},  {&LaB6, 1.0e-4f, 1.0},  {&LaB6, 1.0e-3f, 1.0},
-        {&LaMnO3, 0.0f, 1.004}, {&LaMnO3, 0.0f, 1.005},
+        {&LaB6, 1.0e-5f, 1.0},        {&LaB6, 1.0e-4f, 1.0},
+        {&LaB6, 1.0e-3f, 1.0},        {&LaMnO3, 0.0f, 1.004},
+        {&LaMnO3, 0.0f, 1.005},       {&LaB6, -0.04f, 1.0, true},
+        {&LaB6, -0.01f, 1.0, true},   {&LaB6, 0.0f, 1.0, true},
+        {&FAp, -0.0147f, 1.0, true},  {&FAp, -0.01f, 1.0, true},
+        {&LaMnO3, -0.03f, 1.0, true}, {&LaMnO3, 0.0f, 1.0, false, "lamno3_axial_below"},
     };
     const Example* shipped_job = nullptr;
     Outcome shipped;
@@ -202,10 +231,15 @@ TEST(Axial_Divergence, StartsAtTheEdgeOfTheModelReachTheShippedStartsFit) {
             ASSERT_TRUE(shipped.converged);
             shipped_job = c.job;
         }
-        Put_Example(*c.job,
-                    [&](const std::string& t) { return Scaled(t, "!     a ", 3, c.cell_factor); });
+        Put_Example(*c.job, [&](const std::string& t) {
+            if (c.fixture)
+                return console_test::Read_File(fs::path(TEST_DATA_DIR) / c.fixture /
+                                               (std::string(c.job->code) + ".zid"));
+            const std::string scaled = Scaled(t, "!     a ", 3, c.cell_factor);
+            return c.in_file ? With_Ratios(scaled, c.ratios) : scaled;
+        });
         Start_Value = c.ratios;
-        Before_First_Cycle = c.ratios > 0.0f ? Set_Axial_Ratios : nullptr;
+        Before_First_Cycle = c.ratios > 0.0f && !c.in_file ? Set_Axial_Ratios : nullptr;
         const Outcome r = Run_Here(console, *c.job);
         Before_First_Cycle = nullptr;
         EXPECT_EQ(r.stop, "");

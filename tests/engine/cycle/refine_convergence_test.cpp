@@ -196,6 +196,46 @@ void Edit_Garnet_Counts(Edit edit) {
     console_test::Write_File("garnet.raw", out);
 }
 
+// Peaks as broad as the pattern (U, V, W = 1000, -1000, 1000: a Gaussian width of some 30 degrees
+// at the least) in LaMnO3's nuclear phase, the PbSO4 X-ray job and the fluoroapatite: their phases
+// explain too little of the counts however the cycles move, and each run ends far from a fit once
+// its sum has settled, within a few cycles of it (each cycle over such peaks costs some ten times
+// an ordinary one), status 1 and the control file as it was. Widths thirty times LaMnO3's refined
+// ones fall fast enough to go on, and reach the job's fit.
+TEST(Refine_Convergence, PeaksAsBroadAsThePatternEndFarFromAFitOnceTheSumSettles) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const std::string far = " The refinement ended far from a fit: no results were written";
+    const std::string broad = "  1000.0000 -1000.0000  1000.0000";
+    struct Case {
+        const Job& job;
+        const char* widths;  // the U, V, W the control file gives
+        int cycles;          // the run ends within them
+    };
+    const Case cases[] = {
+        {Jobs[5], "  0.132918 -0.165357  0.100257", 6},
+        {Jobs[6], "   0.00110904 -0.00110904 0.00277259", 8},
+        {Jobs[1], "  0.001109 -0.001109  0.002773", 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job.code);
+        Copy_Job(c.job, {{c.widths, broad}});
+        const std::string zid = std::string(c.job.code) + ".zid";
+        const std::string before = console_test::Read_File(zid);
+        const Outcome r = Run_Here(console, c.job);
+        EXPECT_EQ(r.stop, far);
+        EXPECT_FALSE(r.converged);
+        EXPECT_LE(r.cycles, c.cycles);
+        EXPECT_EQ(console_test::Read_File(zid), before);
+    }
+    Copy_Job(Jobs[5], {{"  0.132918 -0.165357  0.100257", "  3.987540 -4.960710  3.007710"},
+                       {"  0.132918 -0.165357  0.100257", "  3.987540 -4.960710  3.007710"}});
+    const Outcome r = Run_Here(console, Jobs[5]);
+    EXPECT_EQ(r.stop, "");
+    EXPECT_TRUE(r.converged);
+    EXPECT_LE(r.rwp, Jobs[5].rwp + 0.005f);
+}
+
 // Fits that cannot be had: a pattern whose counts are 0 but for a tenth of its points, its
 // strongest counts overwritten with values near 99 990 on all its records or on some (a corrupted
 // file), and LaMnO3 with its cell or its wavelength 2 % off, each for the job's own cycles. None

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
@@ -90,6 +93,63 @@ TEST(Refine_Garnet, ParameterThatNothingReachesIsHeldAndTheRunEndsNormally) {
     EXPECT_LE(Pattern_Reliability[1].All.Rwp, 5.18f);  // as the example without it
     EXPECT_EQ(Parameter_Arrays.SVALX(24), 0.0f);
     EXPECT_EQ(console_test::Read_File("garnet.bak"), text);
+}
+
+// The words of the line of `text` that begins with `head`.
+std::vector<std::string> Words_Of_Line(const std::string& text, const std::string& head) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(head, 0) != 0) continue;
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        return words;
+    }
+    return {};
+}
+
+// With one linear restraint, B(16a) - B(24d) = 0 +- 0.01, the cycles (every point accepted, the
+// restraint weighing in the sum) converge, and every figure of the end of the run belongs to the
+// point it writes: the restraint's value in the rewritten control file and in the final report is
+// the difference of the Biso the control file writes for the two sites, not the value at the
+// point before the last shift.
+TEST(Refine_Garnet, ALinearRestraintIsReportedAtThePointTheRunWrites) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const fs::path job = fs::path(EXAMPLES_DIR) / "garnet";
+    std::string text = console_test::Read_File(job / "garnet.zid");
+    const std::string controls = "!Mat Zid NLI Rpa Sym Sho\n   0   1   0";
+    const std::string plot = "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot";
+    ASSERT_NE(text.find(controls), std::string::npos);
+    ASSERT_NE(text.find(plot), std::string::npos);
+    text.replace(text.find(controls), controls.size(), "!Mat Zid NLI Rpa Sym Sho\n   0   1   1");
+    text.replace(text.find(plot), 0,
+                 "!  Set of  1 linear restraints:\n"
+                 "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters\n"
+                 "Bdiff      2        0.000000        0.010000\n"
+                 "  1.0000 17  -1.0000 19\n");
+    console_test::Write_File("garnet.zid", text);
+    fs::copy_file(job / "garnet.raw", "garnet.raw");
+    Run_File_Names(0) = "garnet";
+    Engine_Error = false;
+    ASSERT_NO_THROW(Run_Job(0));
+    EXPECT_NE(console.text().find("Convergence reached at this CYCLE"), std::string::npos);
+    const std::string written = console_test::Read_File("garnet.zid");
+    // The Biso of the sites as written (the fifth number of their atom lines) and the value the
+    // restraint line gives after its arrow.
+    const std::vector<std::string> fe2 = Words_Of_Line(written, "Fe2 "),
+                                   al4 = Words_Of_Line(written, "Al4 "),
+                                   restraint = Words_Of_Line(written, "Bdiff ");
+    ASSERT_GE(fe2.size(), 6u);
+    ASSERT_GE(al4.size(), 6u);
+    ASSERT_FALSE(restraint.empty());
+    const double difference = std::stod(fe2[5]) - std::stod(al4[5]);
+    const double reported = std::stod(restraint.back());
+    // The Biso are written with four decimals.
+    EXPECT_NEAR(reported, difference, 1.0e-4);
+    // The report's value is the one the point gives from its own values.
+    const auto& x = Atom_Arrays.xl;
+    EXPECT_NEAR(Run_Controls.Linear_Restraints(1).Calculated, x(2, 4) - x(4, 4), 1.0e-6);
 }
 
 }  // namespace
