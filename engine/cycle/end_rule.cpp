@@ -28,7 +28,10 @@ End_Verdict Judge_End(const Cycle_Memory& m, int n, bool shift_test) {
         v.parameter = m.held;
         return v;
     }
-    if (shift_test) return v;
+    // The shift test scales the standard deviations by the chi-square, as if the misfit were
+    // noise; a misfit that peak widths at their floor leave is the model's, not the data's, and
+    // the test shows no minimum there.
+    if (shift_test && !(m.accepted_floored != 0 && m.accepted_chi2 > Chi2_Misfit)) return v;
     if (m.accepted_floored != 0) {
         v.fault = End_Fault::Floored;
         v.pattern = m.accepted_floored;

@@ -176,7 +176,9 @@ enum class Rule_End { None, Converged, Minimum, Stuck, Settled, Last_Cycle };
 // - the gradient is small: the Gauss-Newton step of the point foretells a fall of the sum of at
 //   most one unit of the chi-square (the sum's own scale of one standard deviation).
 // Where one of them fails, the cycles end there unconverged, and the ending names it. A held
-// parameter also keeps the shift test from claiming convergence: its shift of 0 says nothing.
+// parameter also keeps the shift test from claiming convergence: its shift of 0 says nothing; and
+// so do widths at their floor where the chi-square is above Chi2_Misfit: the test's standard
+// deviations, scaled by the chi-square as if the misfit were noise, say nothing there either.
 enum class End_Fault { None, Held, Floored, Out_Of_Range, Gradient };
 struct End_Verdict {
     End_Fault fault = End_Fault::None;

@@ -5,9 +5,10 @@
 // claim is made at a point that
 // - holds a refined parameter with no derivative,
 // - keeps a ranged slot (the axial-divergence ratios, the shapes, the scales) outside its range,
-// - or is neither shown converged by the shift test on its own Gauss-Newton step, nor a point from
-//   which the equations foretell no fall of more than one unit of the chi-square with every peak
-//   width above its floor.
+// - or is neither shown converged by the shift test on its own Gauss-Newton step (at a chi-square
+//   above Chi2_Misfit with every peak width above its floor), nor a point from which the equations
+//   foretell no fall of more than one unit of the chi-square with every peak width above its
+//   floor.
 // The Gauss-Newton step is solved here on its own, by a Cholesky factor of the equilibrated
 // equations in double precision, not by the engine's solver; its bounds stand a little above the
 // rule's, so that no claim fails on the rounding of one solver against the other.
@@ -156,7 +157,9 @@ void check_claim(int n, bool claimed) {
             std::fabs(step.s[j - 1]) / std::max(eps * sigma, static_cast<double>(1.0e-7f));
         if (ratio > largest) largest = ratio, worst = j;
     }
-    if (largest <= 1.1) return;
+    // Widths at their floor at a misfit make the chi-square's scale of the deviations no
+    // measure of the point.
+    if (largest <= 1.1 && !(Floored_Width_Pattern != 0 && chi2 > Chi2_Misfit)) return;
     // Not shown by the shift test: a point from which no step lowers the sum, whose equations
     // foretell a fall of at most one unit of the chi-square (twice, for the margin), every width
     // above its floor.
