@@ -87,6 +87,9 @@ struct Number_Control {
     int confirm = 0;                                 // the button that takes it; 0: the form's
     std::function<void()> prepare = {};              // run in the open form before the typing
     std::function<std::vector<double>()> held = {};  // what the program holds for it
+    // The boxes (by their beginnings) that the program may show once it has taken the values,
+    // of what it then found (a run that ends early): a valid form may meet them.
+    std::vector<std::string> after = {};
 };
 
 struct Form {
@@ -729,7 +732,11 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                         before = observe();
                     }
                 } else {
-                    bool whole = boxes.empty() && after.values.size() == t.values.size();
+                    const bool silent = std::all_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                        return std::any_of(c.after.begin(), c.after.end(),
+                                           [&](const auto& a) { return b.rfind(a, 0) == 0; });
+                    });
+                    bool whole = silent && after.values.size() == t.values.size();
                     for (std::size_t k = 0; whole && k < t.values.size(); ++k)
                         whole = std::fabs(after.values[k] - t.values[k]) <=
                                 after.steps[k] + 1e-6 * std::max(1.0, std::fabs(t.values[k]));
