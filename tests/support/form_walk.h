@@ -769,20 +769,22 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             if (checked.count(key)) continue;
             checked.insert(key);
             walk.reached.push_back(key + ": " + where.Text());
+            // A form the table lacks is a fault; the forms it opens are followed all the same,
+            // so that one walk names every form the table needs.
             const Form* f = known(form.first, form.second);
-            if (!f) {
+            if (!f)
                 walk.faults.push_back("a form the walk does not know: " + key + ", opened by " +
                                       where.Text());
-                continue;
-            }
-            for (const Number_Control& c : f->numbers) check_control(*f, c, where);
+            else
+                for (const Number_Control& c : f->numbers) check_control(*f, c, where);
             if (static_cast<int>(where.presses.size()) >= options.depth) continue;
+            const int confirm = f ? f->confirm : 1;
             // The push buttons of the form that keep it open or open more: each once.
             std::vector<int> buttons;
             replay(where, form.first, form.second, [&](Opened& o) {
                 for (const wk::Dialog_Control& c : o.Resource().controls)
                     if (c.kind == wk::Dialog_Control_Kind::Button && c.id != 1 && c.id != 2 &&
-                        c.id != f->confirm && (o.form ? bool(c.pressed) : wk::Dlg_Enabled(c.id)))
+                        c.id != confirm && (o.form ? bool(c.pressed) : wk::Dlg_Enabled(c.id)))
                         buttons.push_back(c.id);
                 return false;
             });
