@@ -45,7 +45,9 @@
 // are the buttons of its dialog is walked with `push_buttons`. An integer spin box
 // (Dialog_Control_Kind::Integer) takes digits alone and is only named in the table. A valid form
 // meets no box, but for those `after` names (what a run found once it had taken the values).
-// The designated initialisers follow the order of the members below.
+// The designated initialisers follow the order of the members below. As the menu walk, it
+// leaves every dialog of the kit answered cautiously; a test that shows dialogs afterwards sets
+// its own responders again.
 //
 // One walk with an empty table names every form a program opens ("a form the walk does not
 // know"), and each form named with an empty row names the controls its row needs: a table is
