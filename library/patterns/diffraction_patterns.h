@@ -103,8 +103,9 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern);
 
 // A raw scan of a two-axis multidetector (5K9, B78): twelve heading lines (line 2 the
 // wavelength after its first ":", line 4 the cells' efficiencies, line 5 their angular
-// shifts), then for each non-blank line the angle and the counts of the `cells` cells (a line
-// that cannot be read repeats the one before). Each cell becomes one pattern (x the angle less
+// shifts), then for each non-blank line the angle, the counts of the `cells` cells and at most
+// one value more, each a number of the grammar in free format (a line that cannot be read so
+// refuses the file, naming its line). Each cell becomes one pattern (x the angle less
 // the cell's shift, y its counts, divided by its efficiency when `apply_efficiencies`; an
 // efficiency of 0 or less, or none readable, is 1) with scat_var "2theta" and both wavelengths
 // of line 2. On failure DiffPattern_Error, its text the message of the failing line.

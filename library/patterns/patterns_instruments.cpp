@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/pattern_numbers.h"
 #include "patterns/pattern_reading.h"
@@ -889,19 +890,56 @@ bool Read_Synchrotron_Scan_Pattern(Pattern_Reading& r) {
 
 namespace {
 
-// Up to n numbers read in free format (blanks or commas between them); false when fewer could
-// be read.
-bool Raw_Numbers(const std::string& text, int n, std::vector<float>& values) {
-    std::string t = text;
-    std::replace(t.begin(), t.end(), ',', ' ');
-    std::istringstream in(t);
+// The numbers of a free-format text (blanks or commas between them, r*value a repeat), each
+// read whole by the grammar of a number: the first `most` of them (all when `most` is below 0),
+// the words after those not looked at, as the run time's list read leaves them. False, with the
+// word at fault in `fault`, at a word that is no number (a null, a text, a decimal comma among
+// blanks, a comma joining the last value taken to a number the read leaves); `values` then
+// holds the numbers before it.
+bool Raw_Values(std::string_view text, int most, std::vector<float>& values, std::string& fault,
+                Number_Verdict* verdict = nullptr) {
     values.clear();
-    for (int k = 0; k < n; ++k) {
-        float v = 0.0f;
-        if (!(in >> v)) return false;
-        values.push_back(v);
+    fault.clear();
+    if (verdict) *verdict = Number_Verdict::Not_A_Number;
+    std::size_t taken = 0, last = 0;
+    bool refused = false;
+    For_Each_List_Value(text, [&](const List_Value& v) {
+        const std::size_t at = static_cast<std::size_t>(v.word.data() - text.data());
+        if (most >= 0 && static_cast<int>(values.size()) >= most) {
+            if (at == taken + 1 && text[taken] == ',' && !v.null && Is_Number(v.value)) {
+                fault = std::string(text.substr(last, v.end - last));
+                refused = true;
+            }
+            return false;
+        }
+        const Number_Reading x = Read_Number(v.value);
+        if (v.null || v.quoted || v.zero_repeat || x.Verdict != Number_Verdict::Number) {
+            fault = std::string(v.word);
+            if (verdict && !v.null && !v.quoted && !v.zero_repeat) *verdict = x.Verdict;
+            refused = true;
+            return false;
+        }
+        for (long long r = 0; r < v.repeat && (most < 0 || static_cast<int>(values.size()) < most);
+             ++r)
+            values.push_back(static_cast<float>(x.Value));
+        last = at;
+        taken = v.end;
+        return true;
+    });
+    if (refused) return false;
+    std::size_t end = taken;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    if (const std::string_view w = Decimal_Comma_Among_Blanks(text.substr(0, end)); !w.empty()) {
+        fault = std::string(w);
+        return false;
     }
     return true;
+}
+
+// Up to n numbers read in free format; false when fewer could be read.
+bool Raw_Numbers(const std::string& text, int n, std::vector<float>& values) {
+    std::string fault;
+    return Raw_Values(text, n, values, fault) && static_cast<int>(values.size()) == n;
 }
 
 bool Blank_Line(const std::string& s) {
@@ -957,10 +995,40 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         if (e <= 0.0f || !apply_efficiencies) e = 1.0f;
     Raw_Numbers(head[4], cells, shift);
     shift.resize(ncells, 0.0f);
-    std::vector<std::string> lines;
+    // The steps, each with its line of the file.
+    std::vector<std::pair<int, std::string>> lines;
+    int number = 12;
     for (std::string l; std::getline(in, l);)
-        if (!Blank_Line(l)) lines.push_back(l);
+        if (++number, !Blank_Line(l)) lines.emplace_back(number, l);
     const int npts = static_cast<int>(lines.size());
+    // Every step is read whole: its angle, the counts of every cell and at most one value more.
+    // A line that cannot be read so is refused with its number, where the counts of the line
+    // before would stand in for its own as if they had been measured there.
+    // The file by its name alone, so that the line's text, which comes last, keeps its room in
+    // a message of 150 characters.
+    const std::string place = " of " + std::filesystem::path(file_name).filename().string();
+    std::vector<std::vector<float>> steps(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& [line, text] = lines[i];
+        std::string fault;
+        Number_Verdict verdict = Number_Verdict::Not_A_Number;
+        if (!Raw_Values(text, -1, steps[i], fault, &verdict)) {
+            patterns.clear();
+            DiffPattern_Error_State.Set(Number_Word_Refusal_Text(
+                fault, verdict, "line " + std::to_string(line) + place, text));
+            return;
+        }
+        const std::size_t n = steps[i].size();
+        if (n < ncells + 1 || n > ncells + 2) {
+            patterns.clear();
+            DiffPattern_Error_State.Set(
+                "Line " + std::to_string(line) + place + " holds " + std::to_string(n) +
+                (n == 1 ? " number" : " numbers") + "; a step holds the angle, " +
+                std::to_string(ncells) +
+                " counts and at most one more: " + std::string(Trimmed_Both(text, White_Space)));
+            return;
+        }
+    }
     patterns.assign(ncells, Diffraction_Pattern{});
     for (Diffraction_Pattern& p : patterns) {
         p.scat_var = "2theta";
@@ -970,24 +1038,11 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         p.x = Array<float, 1>(npts);
         p.y = Array<float, 1>(npts);
     }
-    float angle = 0.0f;
-    std::vector<float> counts(ncells, 0.0f);
     for (int i = 1; i <= npts; ++i) {
-        std::string t = lines[static_cast<std::size_t>(i - 1)];
-        std::replace(t.begin(), t.end(), ',', ' ');
-        std::istringstream s(t);
-        float a = 0.0f;
-        if (s >> a) {
-            std::vector<float> c(ncells);
-            bool all = true;
-            for (float& v : c)
-                if (!(s >> v)) all = false;
-            angle = a;
-            if (all) counts = c;
-        }
+        const std::vector<float>& step = steps[static_cast<std::size_t>(i - 1)];
         for (std::size_t k = 0; k < ncells; ++k) {
-            patterns[k].x(i) = angle - shift[k];
-            patterns[k].y(i) = counts[k] / eff[k];
+            patterns[k].x(i) = step[0] - shift[k];
+            patterns[k].y(i) = step[k + 1] / eff[k];
         }
     }
     for (Diffraction_Pattern& p : patterns) {
