@@ -502,8 +502,18 @@ TEST_F(View_3D_Test, Settings_Dialogs_Change_Limits_Cells_And_Groups_Or_Refuse) 
     form.values = {{1040, "1.2"}, {1065, "50"}, {1041, "1.54"}};
     winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Dmin);
     EXPECT_FLOAT_EQ(lucerno::View.XYZ_Limits[2][1], 1.25f);
-    // A d_min that is no number is refused and the old one kept.
+    // A d_min that is no number is refused naming the field, and the old one kept; one of zero
+    // is no resolution.
+    boxes.clear();
     form.values = {{1040, "abc"}};
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Dmin);
+    EXPECT_FLOAT_EQ(lucerno::Input.D_Min, 1.2f);
+    EXPECT_NE(Box_Texts().find("The word abc in the field D_Min (Angstroms) is not a number"),
+              std::string::npos)
+        << Box_Texts();
+    EXPECT_EQ(Box_Texts().find("must be positive numbers"), std::string::npos);
+    boxes.clear();
+    form.values = {{1040, "0"}, {1065, "50"}, {1041, "1.54"}};
     winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Dmin);
     EXPECT_FLOAT_EQ(lucerno::Input.D_Min, 1.2f);
     EXPECT_NE(Box_Texts().find("must be positive numbers"), std::string::npos);
