@@ -741,9 +741,9 @@ TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
     auto& s = densmap::Plot;
     // Points on a line, and a plane that is a layer, leave the view as it was.
     answer("0 0 0", "0.5 0 0", "1 0 0");
-    EXPECT_TRUE(Box_Said("The points aren\uFFFDt defining a plane"));
+    EXPECT_TRUE(Box_Said("The points aren't defining a plane"));
     answer("0 0 0", "1 0 0", "0 1 0");
-    EXPECT_TRUE(Box_Said("For these points you don\uFFFDt need define a plane"));
+    EXPECT_TRUE(Box_Said("For these points you don't need define a plane"));
     EXPECT_FALSE(s.Plane_Mode);
 
     answer("0.5 0 0", "0.5 1 0", "0.5 0 1");
