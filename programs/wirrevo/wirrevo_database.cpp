@@ -132,14 +132,14 @@ class Group_Reader {
     int line_number_ = 0;
 };
 
-// A value of the file read whole by the grammar of a number: a list read would take 2*3 for 3
-// and NaN for a value.
+// A value of the file read whole by the grammar of a number (the file is Fortran's: a real may
+// carry a D exponent): a list read would take 2*3 for 3, 1+5 for 100000 and NaN for a value.
 bool To_Int(const std::string& s, int& v) {
     return quarnel::Read_Number(s, v);
 }
 
 bool To_Real(const std::string& s, double& v) {
-    return quarnel::Read_Number(s, v, quarnel::Number_Grammar{.Single = false});
+    return quarnel::Read_Number(s, v, quarnel::Number_Grammar{.D_Exponent = true, .Single = false});
 }
 
 void Reset_Database() {
