@@ -237,23 +237,25 @@ std::string Field_Label(winkit::Dialog_Resource& d, int id) {
 }
 
 // The numbers of a form's text field, its words (blanks or tabs between them) each read whole by
-// the grammar of a number; none for a blank field. A word that is no number (0,0,1, 1.2e, junk)
-// or one no field can hold (NaN, 1e400) is refused in a box naming the field and the word:
-// false. Read as GETNUM reads a line, the numbers would end at such a word and the rest of the
-// field would be dropped without a word.
-bool Field_Numbers(winkit::Dialog_Resource& d, int id, std::vector<float>& values) {
+// the grammar of a number (its integer form with `integer`); none for a blank field. A word that is
+// no number (0,0,1, 1.2e, junk) or one no field can hold (NaN, 1e400) is refused in a box naming
+// the field and the word: false. Read as GETNUM reads a line, the numbers would end at such a word
+// and the rest of the field would be dropped without a word.
+bool Field_Numbers(winkit::Dialog_Resource& d, int id, std::vector<double>& values,
+                   bool integer = false) {
     values.clear();
     const std::string text(quarnel::Trimmed_Both(Dlg_Get_Text(d, id), " \t"));
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
         const std::string word = text.substr(at, end - at);
-        const quarnel::Number_Reading r = quarnel::Read_Number(word);
+        const quarnel::Number_Reading r =
+            quarnel::Read_Number(word, quarnel::Number_Grammar{.Integer = integer});
         if (r.Verdict != quarnel::Number_Verdict::Number) {
             quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(
-                word, r.Verdict, "the field " + Field_Label(d, id), text));
+                word, r.Verdict, "the field " + Field_Label(d, id), text, integer));
             return false;
         }
-        values.push_back(static_cast<float>(r.Value));
+        values.push_back(r.Value);
         at = text.find_first_not_of(" \t", end);
         if (at == std::string::npos) break;
     }
@@ -274,7 +276,8 @@ std::string Cell_Text(const quarnel::Cell_Type& c) {
 
 // A cell from the numbers of a field, six or more (the first six are taken); false (with the
 // message given) when refused.
-bool Read_Cell(const std::vector<float>& r, quarnel::Cell_Type& cell, bool report_count) {
+bool Read_Cell(const std::vector<double>& v, quarnel::Cell_Type& cell, bool report_count) {
+    const std::vector<float> r(v.begin(), v.end());
     if (r.size() < 6) {
         if (report_count) quarnel::Report_Error("6 real numbers should be given for the cell parameters");
         return false;
@@ -327,15 +330,9 @@ int View_Zone_Axis() {
     d.title = "Zone Axis Direction";
     d.controls.push_back(Edit_Field(1034, "Direction [uvw]:", ""));
     if (!winkit::Run_Form(d)) return -1;
-    std::vector<float> r;
-    if (!Field_Numbers(d, 1034, r) || r.size() < 3) return -1;
     // A direction is three integers: 0.5 would be taken for 0, another axis.
-    for (int i = 0; i < 3; ++i)
-        if (r[i] != std::trunc(r[i]) || std::fabs(r[i]) > 1.0e6f) {
-            quarnel::Report_Error("The field Direction [uvw] takes three whole numbers: " +
-                                  std::string(quarnel::Trimmed_Both(Dlg_Get_Text(d, 1034), " \t")));
-            return -1;
-        }
+    std::vector<double> r;
+    if (!Field_Numbers(d, 1034, r, true) || r.size() < 3) return -1;
     const IVec3 uvw{{static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2])}};
     quarnel::Zone_Axis_Record za;
     bool found = false;
@@ -363,7 +360,7 @@ bool Dialog_Cell() {
     const bool ok = winkit::Run_Form(d);
     if (ok) {
         // A field with a damaged word is refused naming it, and its cell stays as it was.
-        std::vector<float> r;
+        std::vector<double> r;
         if (Field_Numbers(d, 1042, r) && !r.empty()) Read_Cell(r, Input.Cells[0], true);
         if (winkit::Find_Control(d, 1044)->checked) {
             const int ids[2] = {1043, 1045};
