@@ -1363,9 +1363,10 @@ TEST_F(Densmap_Test, AtomsNearThePlaneAreMarkedBySide) {
     Save("densmap_plane_atoms.png");
 }
 
-// The plot's numeric form fields as a user types into them: the map's limits and the layers to
-// sum. Each damaged form of a number is refused in a box naming the field and the word, the map
-// keeping its limits; each valid form is taken as its plain value.
+// The plot's numeric form fields as a user types into them: the map's limits, the layers to sum
+// and the plane's points and radius. Each damaged form of a number is refused in a box naming
+// the field and the word, the map keeping its limits and the plane its points; each valid form
+// is taken as its plain value.
 TEST_F(Densmap_Test, ThePlotsNumericFieldsAreReadWholeOrRefusedNamingThem) {
     Make_Map({6, 6, 8}, 10.0f, Cosines);
     densmap::Show_Map_Plot();
@@ -1385,13 +1386,125 @@ TEST_F(Densmap_Test, ThePlotsNumericFieldsAreReadWholeOrRefusedNamingThem) {
         {"-.5", -0.5, false}, {"1.E-3", 0.001, false}, {"+.25", 0.25, false}, {"0", 0.0, false}};
     const std::vector<number_forms::Valid> upper = {
         {"1.5", 1.5, false}, {"2.", 2.0, false}, {"1.E0", 1.0, false}, {"+.75", 0.75, false}};
-    const std::vector<field_inventory::Field> fields = {
-        {"X min", false, [&](const std::string& t) { limit(1101, t); },
-         [] { return double(densmap::Map.x_range[0]); }, lower},
-        {"Z max", false, [&](const std::string& t) { limit(1106, t); },
-         [] { return double(densmap::Map.z_range[1]); }, upper},
+    std::vector<field_inventory::Field> fields;
+    const char* names[6] = {"X min", "X max", "Y min", "Y max", "Z min", "Z max"};
+    for (int i = 0; i < 6; ++i)
+        fields.push_back({names[i], false, [&, i](const std::string& t) { limit(1101 + i, t); },
+                          [i] {
+                              const auto& m = densmap::Map;
+                              const auto& r = i < 2 ? m.x_range : i < 4 ? m.y_range : m.z_range;
+                              return double(r[i % 2]);
+                          },
+                          i % 2 ? upper : lower});
+    // The layers to sum: From and To lie from -1 to 1.999, and the window shows them.
+    const auto sum = [&](int id, const std::string& typed) {
+        boxes.clear();
+        forms.push_back([id, typed](winkit::Dialog_Resource& d) {
+            winkit::Find_Control(d, id)->value = typed;
+            winkit::Find_Control(d, id == 1115 ? 1173 : 1115)->value = id == 1115 ? "0.9" : "0.1";
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Sum);
+        said.clear();
+        for (const auto& b : boxes) said.push_back(b.text);
     };
+    const std::vector<number_forms::Valid> depth = {
+        {".25", 0.25, false}, {"7.5E-1", 0.75, false}, {"+.5", 0.5, false}, {"0.", 0.0, false}};
+    fields.push_back({"From", false, [&](const std::string& t) { sum(1115, t); },
+                      [] {
+                          return double(std::min(densmap::Plot.Layer_Sum_Window[0],
+                                                 densmap::Plot.Layer_Sum_Window[1]));
+                      },
+                      depth});
+    fields.push_back({"To",
+                      false,
+                      [&](const std::string& t) { sum(1173, t); },
+                      [] {
+                          return double(std::max(densmap::Plot.Layer_Sum_Window[0],
+                                                 densmap::Plot.Layer_Sum_Window[1]));
+                      },
+                      {{".95", 0.95, false}, {"9.5E-1", 0.95, false}, {"+.5", 0.5, false}}});
+    // The plane: each coordinate of each point, in a text of three, and the radius.
+    const char* points[3] = {"0.5 0 0", "0.5 1 0", "0.5 0 1"};
+    const auto plane = [&](int id, const std::string& text) {
+        boxes.clear();
+        forms.push_back([=](winkit::Dialog_Resource& d) {
+            for (int p = 0; p < 3; ++p) winkit::Find_Control(d, 1095 + p)->value = points[p];
+            winkit::Find_Control(d, id)->value = text;
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+        said.clear();
+        for (const auto& b : boxes) said.push_back(b.text);
+    };
+    for (int p = 0; p < 3; ++p)
+        for (int c = 0; c < 3; ++c)
+            fields.push_back({"P" + std::to_string(p + 1), false,
+                              [&, p, c](const std::string& t) {
+                                  std::string words[3] = {"0.5", "0", "0"};
+                                  if (p > 0) words[p] = "1";
+                                  words[c] = t;
+                                  plane(1095 + p, words[0] + " " + words[1] + " " + words[2]);
+                              },
+                              [p, c] { return double(densmap::Plot.Plane_Points[p][c]); }});
+    fields.push_back(
+        {"Visualization radius",
+         false,
+         [&](const std::string& t) { plane(1059, t); },
+         [] {
+             const auto& e = densmap::Plot.Plane_Extent;
+             return 0.5 * (double(e[1]) - double(e[0]));
+         },
+         {{"2.5", 2.5, false}, {"5.", 5.0, false}, {"1.E1", 10.0, false}, {"+3", 3.0, false}}});
     field_inventory::Check_Fields(fields, said);
+}
+
+// A point typed as the issue found it, and its siblings: refused naming the field, where it was
+// taken for the origin or its last word dropped; the plane and its points stay as they were.
+TEST_F(Densmap_Test, APlanesPointIsReadWholeOrRefusedNamingItsField) {
+    Make_Map({6, 6, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    const auto plane = [&](const std::string& p1) {
+        boxes.clear();
+        forms.push_back([=](winkit::Dialog_Resource& d) {
+            winkit::Find_Control(d, 1095)->value = p1;
+            winkit::Find_Control(d, 1096)->value = "0.5 1 0";
+            winkit::Find_Control(d, 1097)->value = "0.5 0 1";
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    };
+    plane("0.5 0 0");
+    ASSERT_TRUE(densmap::Plot.Plane_Mode);
+    const auto extent = densmap::Plot.Plane_Extent;
+    const auto texts = densmap::Plot.Plane_Point_Text;
+    const struct {
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"0,0,1", "The word 0,0,1 in the field P1 is not a number: 0,0,1"},
+        {"0.5 0 0 junk", "The word junk in the field P1 is not a number: 0.5 0 0 junk"},
+        {"0.5 0 1+5", "The word 1+5 in the field P1 is not a number: 0.5 0 1+5"},
+        {"0.5 0 2*0.4", "The word 2*0.4 in the field P1 is not a number: 0.5 0 2*0.4"},
+        {"0.5\t0 nan", "The number nan in the field P1 is not finite: 0.5\t0 nan"},
+        {"0.5 0", "The field P1 takes the three coordinates x y z of a point: 0.5 0"},
+        {"0.5 0 0 1", "The field P1 takes the three coordinates x y z of a point: 0.5 0 0 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        densmap::Plot.Plane_Points = {};
+        plane(c.typed);
+        EXPECT_TRUE(Box_Said(c.said)) << (boxes.empty() ? "no box" : boxes[0].text);
+        EXPECT_EQ(densmap::Plot.Plane_Extent, extent);
+        EXPECT_EQ(densmap::Plot.Plane_Point_Text, texts);
+        EXPECT_EQ(densmap::Plot.Plane_Points, (std::array<std::array<float, 3>, 3>{}));
+    }
+    // Tabs between the numbers, and a blank point, which is the origin.
+    plane("0.5\t0\t0");
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(densmap::Plot.Plane_Points[0], (std::array<float, 3>{0.5f, 0, 0}));
+    plane("  ");
+    EXPECT_EQ(densmap::Plot.Plane_Points[0], (std::array<float, 3>{0, 0, 0}));
 }
 
 }  // namespace
