@@ -199,6 +199,14 @@ TEST_F(Wredumo_Numbers, AFileThatIsNoControlFileIsRefusedNamingIt) {
         EXPECT_EQ(Form_State().title, "Twinned crystal");
         EXPECT_EQ(Read_File("x.red"), c.text);
     }
+    // Named at the start, the file leaves the form empty as New does, the twin group greyed.
+    wk::Close_Dialog_Window();
+    boxes.clear();
+    Start_Red_Window({"x.red"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(wk::Dlg_Get_Text(Wave_Field), "1.00000");
+    EXPECT_FALSE(wk::Dlg_Enabled(Twin_Name_Field));
+    EXPECT_FALSE(wk::Dlg_Enabled(Domain_Grid));
 }
 
 }  // namespace
