@@ -80,6 +80,13 @@ bool Field_Numbers(const std::string& text, const std::string& field, std::vecto
     return true;
 }
 
+// The form's message for a field of another count of numbers, with the field and what it holds.
+std::string Counted(const char* message, const std::string& field, int count,
+                    const std::string& text) {
+    return std::string(message) + " The field " + field + " takes " + std::to_string(count) +
+           " numbers: " + std::string(quarnel::Trimmed_Both(text, " \t"));
+}
+
 // A field of one number: false with the refusal when it holds a damaged word or more than one
 // number; `given` tells whether it holds one (a blank field holds none).
 bool Single_Number(const std::string& text, const std::string& field, double& value, bool& given,
@@ -420,7 +427,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     if (!Field_Numbers(f.cell, Cell_Label, v, message)) return 1;
     if (v.size() != 6) {
         s.cell_given = false;
-        message = "Bad Cell Parameters were introduced!";
+        message = Counted("Bad Cell Parameters were introduced!", Cell_Label, 6, f.cell);
         return 1;
     }
     if (shown && shown->cell_given) keep(f.cell, was.cell, shown->cell.data());
@@ -461,7 +468,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         s.t_given = false;
     } else if (v.size() != 9) {
         s.t_given = false;
-        message = "Incorrect Transformation Matrix!";
+        message = Counted("Incorrect Transformation Matrix!", Trans_Label, 9, f.transformation);
         return 1;
     } else {
         if (shown && shown->t_given) keep(f.transformation, was.transformation, shown->t.data());
@@ -477,7 +484,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         s.k_given = false;
     } else if (v.size() != 3) {
         s.k_given = false;
-        message = "Incorrect Propagation Vector!";
+        message = Counted("Incorrect Propagation Vector!", K_Label, 3, f.k_vector);
         return 1;
     } else {
         if (shown && shown->k_given) keep(f.k_vector, was.k_vector, shown->k.data());
@@ -502,7 +509,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         if (!Field_Numbers(cell, Domain_Cell_Label(i + 1), v, message)) return 1;
         if (v.empty()) continue;
         if (v.size() != 9) {
-            message = "Bad TWIN Matrix parameters!";
+            message = Counted("Bad TWIN Matrix parameters!", Domain_Cell_Label(i + 1), 9, cell);
             return 1;
         }
         if (shown && shown->twin && i < static_cast<int>(shown->domains.size()) &&
@@ -516,7 +523,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     if (!Field_Numbers(f.ub, UB_Label, v, message)) return 1;
     if (!v.empty()) {
         if (v.size() != 9) {
-            message = "Bad UB Matrix parameters!";
+            message = Counted("Bad UB Matrix parameters!", UB_Label, 9, f.ub);
             return 1;
         }
         if (shown && shown->twin && shown->ub_given) keep(f.ub, was.ub, shown->ub.data());
@@ -528,7 +535,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     if (!Field_Numbers(f.ub_trf, UB_Trf_Label, v, message)) return 1;
     if (!v.empty()) {
         if (v.size() != 9) {
-            message = "Bad UB-Tranf Vector parameters!";
+            message = Counted("Bad UB-Tranf Vector parameters!", UB_Trf_Label, 9, f.ub_trf);
             return -1;
         }
         if (shown && shown->twin && shown->ub_trf_given)

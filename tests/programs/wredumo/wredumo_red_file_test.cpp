@@ -250,7 +250,9 @@ TEST(Red_File, Form_Checks) {
         Red_Form_State s;
         std::string code, message;
         EXPECT_EQ(Get_Red_Form(f, s, code, message), k.status) << k.what;
-        EXPECT_EQ(message, k.message) << k.what;
+        // The form's message first, then the field and what it holds.
+        EXPECT_EQ(message.substr(0, std::string(k.message).size()), k.message) << k.what;
+        EXPECT_NE(message.find(" numbers: "), std::string::npos) << message;
     }
     // A wavelength field left blank drops the WAVE line; an empty domain row inside the count is
     // a matrix of zeros.
