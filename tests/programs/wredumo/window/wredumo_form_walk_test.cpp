@@ -81,6 +81,7 @@ TEST(Wredumo_Form_Walk, EveryNumberOfTheFormIsReadWholeOrRefusedNamingItsField) 
         {.leave_out = {"Exit", "Print"}, .stand_ins = fs::current_path() / "walk bin"});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_EQ(walk.reached, std::vector<std::string>{"wredumo Program: the main window"});
+    EXPECT_GT(walk.typed, 8 * 40) << walk.typed;
     wk::Close_Dialog_Window();
     wk::Set_Message_Box_Responder(nullptr);
     wk::Set_Save_Dialog_Responder(nullptr);
