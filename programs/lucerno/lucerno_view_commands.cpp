@@ -276,10 +276,13 @@ std::string Cell_Text(const quarnel::Cell_Type& c) {
 
 // A cell from the numbers of a field, six or more (the first six are taken); false (with the
 // message given) when refused.
-bool Read_Cell(const std::vector<double>& v, quarnel::Cell_Type& cell, bool report_count) {
+bool Read_Cell(const std::vector<double>& v, quarnel::Cell_Type& cell, const std::string& field,
+               const std::string& text) {
     const std::vector<float> r(v.begin(), v.end());
-    if (r.size() < 6) {
-        if (report_count) quarnel::Report_Error("6 real numbers should be given for the cell parameters");
+    // Six numbers, no more: a seventh would be left unread without a word.
+    if (r.size() != 6) {
+        quarnel::Report_Error("6 real numbers should be given for the cell parameters (the field " +
+                              field + " holds " + text + ")");
         return false;
     }
     const quarnel::Cell_Type copy = cell;
@@ -361,12 +364,21 @@ bool Dialog_Cell() {
     if (ok) {
         // A field with a damaged word is refused naming it, and its cell stays as it was.
         std::vector<double> r;
-        if (Field_Numbers(d, 1042, r) && !r.empty()) Read_Cell(r, Input.Cells[0], true);
+        const auto text = [&](int id) {
+            return std::string(quarnel::Trimmed_Both(Dlg_Get_Text(d, id), " \t"));
+        };
+        if (Field_Numbers(d, 1042, r) && !r.empty())
+            Read_Cell(r, Input.Cells[0], Field_Label(d, 1042), text(1042));
         if (winkit::Find_Control(d, 1044)->checked) {
             const int ids[2] = {1043, 1045};
             for (int c = 1; c <= 2; ++c) {
-                if (!Field_Numbers(d, ids[c - 1], r) || r.size() < 6) continue;
-                if (!Read_Cell(r, Input.Cells[c], false)) Input.Cells[c] = Input.Cells[0];
+                if (!Field_Numbers(d, ids[c - 1], r) || r.empty()) continue;
+                if (r.size() != 6) {
+                    Read_Cell(r, Input.Cells[c], Field_Label(d, ids[c - 1]), text(ids[c - 1]));
+                    continue;
+                }
+                if (!Read_Cell(r, Input.Cells[c], Field_Label(d, ids[c - 1]), text(ids[c - 1])))
+                    Input.Cells[c] = Input.Cells[0];
                 Input.Cell_Count = std::max(Input.Cell_Count, c + 1);
             }
         }

@@ -88,6 +88,9 @@ struct Number_Control {
     // What takes it where no button does (a command of the window, Save): run in its place.
     std::function<void()> take = {};
     std::function<void()> prepare = {};              // run in the open form before the typing
+    // The same for a form of Run_Form, whose controls are its own (a check box that a field
+    // needs ticked).
+    std::function<void(winkit::Dialog_Resource&)> prepare_form = {};
     std::function<std::vector<double>()> held = {};  // what the program holds for it
 };
 
@@ -618,6 +621,7 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             std::string name, shown;
             const auto look = [&](Opened& o) {
                 if (c.prepare) c.prepare();
+                if (c.prepare_form && o.form) c.prepare_form(*o.form);
                 spin = Kind_Of(o, c.id) == wk::Dialog_Control_Kind::Integer;
                 if (c.column && row == 0)
                     row = row_asked ? row_asked : First_Typed_Row(c.id, c.column);
