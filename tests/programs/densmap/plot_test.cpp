@@ -7,6 +7,7 @@
 #include <set>
 
 #include "densmap_test_support.h"
+#include "support/form_walk.h"
 #include "support/menu_walk.h"
 #include "support/number_fields_window.h"
 #include "support/save_table.h"
@@ -1505,6 +1506,139 @@ TEST_F(Densmap_Test, APlanesPointIsReadWholeOrRefusedNamingItsField) {
     EXPECT_EQ(densmap::Plot.Plane_Points[0], (std::array<float, 3>{0.5f, 0, 0}));
     plane("  ");
     EXPECT_EQ(densmap::Plot.Plane_Points[0], (std::array<float, 3>{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+const std::vector<number_forms::Valid> Positive = {
+    {"2.5", 2.5, false}, {".5", 0.5, false}, {"1.E0", 1.0, false}, {"+2", 2.0, false}};
+const std::vector<number_forms::Valid> Fraction = {
+    {".25", 0.25, false}, {"2.5E-1", 0.25, false}, {"+0.75", 0.75, false}, {"0.", 0.0, false}};
+
+std::vector<form_walk::Form> Plot_Forms() {
+    using form_walk::Number_Control;
+    auto& s = densmap::Plot;
+    // The isosurface's box: its centre and its range, which the form shows afresh each time.
+    std::vector<Number_Control> box;
+    for (int i = 0; i < 3; ++i) {
+        Number_Control c{.id = 1261 + i, .valid = Fraction};
+        c.held = [&s, i] {
+            return std::vector<double>{0.5 * (double(s.Iso_Box[2 * i]) + s.Iso_Box[2 * i + 1])};
+        };
+        box.push_back(c);
+    }
+    Number_Control range{.id = 1260, .valid = Positive};
+    range.held = [&s] { return std::vector<double>{10.0 * (double(s.Iso_Box[1]) - s.Iso_Box[0])}; };
+    box.push_back(range);
+    Number_Control level{.id = 1256};
+    level.held = [&s] { return std::vector<double>{s.Iso_Level}; };
+    // The map's limits lie from -1 to 2.
+    const std::vector<number_forms::Valid> lower = {
+        {"-.5", -0.5, false}, {"1.E-3", 0.001, false}, {"+.25", 0.25, false}, {"0", 0.0, false}};
+    const std::vector<number_forms::Valid> upper = {
+        {"1.5", 1.5, false}, {"2.", 2.0, false}, {"1.E0", 1.0, false}, {"+.75", 0.75, false}};
+    std::vector<Number_Control> limits;
+    for (int i = 0; i < 6; ++i) {
+        Number_Control c{.id = 1101 + i, .valid = i % 2 ? upper : lower};
+        c.held = [i] {
+            const auto& m = densmap::Map;
+            const auto& r = i < 2 ? m.x_range : i < 4 ? m.y_range : m.z_range;
+            return std::vector<double>{r[i % 2]};
+        };
+        limits.push_back(c);
+    }
+    // The layers to sum: the window holds From and To in order.
+    Number_Control from{.id = 1115, .valid = Fraction};
+    from.held = [&s] {
+        return std::vector<double>{std::min(s.Layer_Sum_Window[0], s.Layer_Sum_Window[1])};
+    };
+    Number_Control to{
+        .id = 1173, .valid = {{".95", 0.95, false}, {"9.5E-1", 0.95, false}, {"+.5", 0.5, false}}};
+    to.held = [&s] {
+        return std::vector<double>{std::max(s.Layer_Sum_Window[0], s.Layer_Sum_Window[1])};
+    };
+    // The plane: each point of three numbers, the others a plane's; and its radius.
+    const char* points[3] = {"0.5 0 0", "0.5 1 0", "0.5 0 1"};
+    const auto plane_points = [points](winkit::Dialog_Resource& d) {
+        for (int p = 0; p < 3; ++p) winkit::Find_Control(d, 1095 + p)->value = points[p];
+    };
+    std::vector<Number_Control> plane;
+    for (int p = 0; p < 3; ++p) {
+        // A valid point that keeps the three points a plane.
+        Number_Control c{.id = 1095 + p,
+                         .count = 3,
+                         .good = points[p],
+                         .valid = {{".25", 0.25, false},
+                                   {"2.5E-1", 0.25, false},
+                                   {"+0.75", 0.75, false},
+                                   {"2.5000000000000000e-01", 0.25, false}}};
+        c.prepare_form = plane_points;
+        c.held = [&s, p] {
+            return std::vector<double>{s.Plane_Points[p][0], s.Plane_Points[p][1],
+                                       s.Plane_Points[p][2]};
+        };
+        plane.push_back(c);
+    }
+    Number_Control radius{.id = 1059, .valid = Positive};
+    radius.prepare_form = plane_points;
+    radius.held = [&s] {
+        return std::vector<double>{0.5 * (double(s.Plane_Extent[1]) - s.Plane_Extent[0])};
+    };
+    plane.push_back(radius);
+    return {{.title = "Print", .number = 9001, .texts = {{2}}},
+            {.title = "IsoSurface Limits", .numbers = box},
+            {.title = "IsoSurface Level", .numbers = {level}},
+            {.title = "Limits of the Fourier Map", .numbers = limits},
+            {.title = "Adding Layers", .numbers = {from, to, {.id = 1098, .integer = true}}},
+            {.title = "Plane defined by 3 points", .numbers = plane},
+            {.title = "Level Density",
+             .number = 114,
+             .numbers = {{.id = 1089}, {.id = 1090}, {.id = 1088, .integer = true}},
+             .shown = {{1183}}},
+            // The colours of the levels are swatches the colour chooser fills; the line styles'
+            // level and width are spin boxes.
+            {.title = "Levels Colours", .number = 112},
+            {.title = "Levels Type",
+             .number = 117,
+             .numbers = {{.id = 1246, .integer = true}, {.id = 1245, .integer = true}}}};
+}
+
+// The walk of the plot window's forms and dialogs: every number refuses every damaged form
+// naming its field, the map and the plot keeping their values, and reads every valid form whole.
+TEST_F(Densmap_Test, TheFormWalkOfThePlotWindow) {
+    Make_Map({6, 6, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    const window_test::Own_Walk_Places places(dir / "plot walk.v1");
+    // First the views of the sections, whose forms are the limits, the layers, the plane and
+    // the levels; then the isosurface's, which its command opens.
+    form_walk::Walk walk = form_walk::Walk_Forms(
+        Plot_Forms(), {.leave_out = {"Exit", "Quit", "Isosurface", "Contour 3D", "Simulation"},
+                       .stand_ins = fs::current_path() / "walk bin"});
+    // Each walk reaches the forms of its view; together they reach every form but the line
+    // styles', whose Style button is greyed outside the plain 2-D contours (its two numbers are
+    // spin boxes).
+    std::string reached;
+    const auto faults = [&](const form_walk::Walk& w) {
+        for (const std::string& f : w.faults)
+            if (f.find("never reached") == std::string::npos) ADD_FAILURE() << f;
+        for (const std::string& r : w.reached) reached += r + "\n";
+    };
+    faults(walk);
+    const int sections = walk.typed;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    walk = form_walk::Walk_Forms(Plot_Forms(), {.leave_out = {"Exit", "Quit", "Simulation"},
+                                                .stand_ins = fs::current_path() / "walk bin"});
+    faults(walk);
+    for (const form_walk::Form& f : Plot_Forms()) {
+        if (f.title == "Levels Type") continue;
+        EXPECT_NE(reached.find(f.title), std::string::npos) << f.title << "\n" << reached;
+    }
+    EXPECT_GT(sections, 500);
+    EXPECT_GT(walk.typed, 100);
 }
 
 }  // namespace
