@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
+
 namespace quarnel::frontend {
 
 bool Begins_As_Number(std::string_view word) {
@@ -19,6 +22,18 @@ int Refused(std::string_view text, std::string_view why) {
 }
 
 }  // namespace keyword_values_detail
+
+std::string Damaged_List_Value(std::string_view text) {
+    std::string damaged;
+    For_Each_List_Value(text, [&](const List_Value& v) {
+        if (v.null || v.quoted) return true;
+        if (v.zero_repeat || Not_Finite_Number(v.value) ||
+            (Begins_As_Number(v.value) && !Is_Number(v.value)))
+            damaged = std::string(v.word);
+        return damaged.empty();
+    });
+    return damaged;
+}
 
 std::string Overlong_Line_Text(std::string_view file, int line) {
     return " => " + std::string(file) + ", line " + std::to_string(line) + ": longer than " +

@@ -68,4 +68,11 @@ int Read_Whole_List(std::string_view text, Items&... items) {
     return runtime::IO_OK;
 }
 
+// The first value of a free-format text, as the list reader cuts it, that begins as a number does
+// (a digit, a sign, a point) but is no number read whole (1e, 0x10, 1+5), or one single precision
+// cannot hold (NaN, 1e400), as written; empty when there is none. runtime::Read_List takes 1+5
+// for 100000 and reads NaN, both of which Read_Whole_List then keeps; commas between values and
+// repeats (2*0.5) are the list's own, and words that begin otherwise are left to the caller.
+std::string Damaged_List_Value(std::string_view text);
+
 }  // namespace quarnel::frontend

@@ -3,6 +3,8 @@
 // samples of the density on it, interpolated trilinearly in the periodic map.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "densmap.h"
 #include "maps/maps.h"
@@ -10,7 +12,7 @@
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
-#include "numerics/strings_words.h"
+#include "numerics/strings_numbers.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -58,6 +60,40 @@ std::string Point_Text(const std::array<float, 3>& p) {
     for (int i = 0; i < 3; ++i) text += (i ? "   " : "") + rt::Format_Text("(f12.4)", p[i]);
     text = std::string(quarnel::Trimmed_Both(text));
     return text.substr(0, 40);
+}
+
+// A point of the dialog: its text's words (blanks or tabs between them) read whole by the
+// grammar of a number, three of them, or none (the origin). A damaged word (0,0,1, 1.2e, junk),
+// a number no field holds (NaN, 1e400) or a count other than three is refused in a box naming
+// the field: false. Read as GETNUM reads a line, 0,0,1 would give the origin and a trailing word
+// would be dropped without a word.
+bool Point_Of(const std::string& value, const std::string& label, std::array<float, 3>& point) {
+    const std::string text(quarnel::Trimmed_Both(value, " \t"));
+    const std::string field = "the field " + label.substr(0, label.find(':'));
+    std::vector<float> v;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        const std::string word = text.substr(at, end - at);
+        const quarnel::Number_Reading r = quarnel::Read_Number(word);
+        if (r.Verdict != quarnel::Number_Verdict::Number) {
+            quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(word, r.Verdict, field, text));
+            return false;
+        }
+        v.push_back(static_cast<float>(r.Value));
+        at = text.find_first_not_of(" \t", end);
+        if (at == std::string::npos) break;
+    }
+    if (v.empty()) {
+        point = {0.0f, 0.0f, 0.0f};
+        return true;
+    }
+    if (v.size() != 3) {
+        quarnel::Report_Error("The " + field.substr(4) +
+                              " takes the three coordinates x y z of a point: " + text);
+        return false;
+    }
+    point = {v[0], v[1], v[2]};
+    return true;
 }
 
 }  // namespace
@@ -115,20 +151,13 @@ void Define_Plane_By_Three_Points() {
     d.controls.push_back(f);
     if (!winkit::Run_Form(d)) return;
     std::array<std::array<float, 3>, 3> points{};
-    for (int i = 0; i < 3; ++i) {
-        quarnel::Array<float, 1> reals(20);
-        quarnel::Array<int, 1> integers(20);
-        int count = 0;
-        quarnel::GETNUM(winkit::Find_Control(d, ids[i])->value.substr(0, 80), reals, integers,
-                        count);
-        if (count == 3) points[i] = {reals(1), reals(2), reals(3)};
-    }
-    quarnel::Array<float, 1> reals(20);
-    quarnel::Array<int, 1> integers(20);
-    int count = 0;
-    quarnel::GETNUM(winkit::Find_Control(d, 1059)->value, reals, integers, count);
-    if (count != 1) return quarnel::Show_Info_Box("The radius must be a number");
-    const float r = reals(1);
+    for (int i = 0; i < 3; ++i)
+        if (!Point_Of(winkit::Find_Control(d, ids[i])->value, labels[i], points[i])) return;
+    float r = 5.0f;
+    if (quarnel::Trimmed_Both(winkit::Find_Control(d, 1059)->value, " \t").empty())
+        return quarnel::Show_Info_Box("The radius must be a number");
+    // A damaged radius the kit refuses in a box that names the field.
+    if (!winkit::Form_Get_Real(d, 1059, r)) return;
     std::array<std::array<float, 3>, 3> c;
     for (int i = 0; i < 3; ++i) c[i] = Cartesian_Of(points[i]);
     const std::array<float, 3> u{c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
@@ -138,9 +167,9 @@ void Define_Plane_By_Three_Points() {
     const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     s.Plane_Points = points;
     s.Plane_Normal = n;
-    if (length <= 1e-4f) return quarnel::Report_Info("The points aren\uFFFDt defining a plane");
+    if (length <= 1e-4f) return quarnel::Report_Info("The points aren't defining a plane");
     if (std::abs(n[0]) <= 1e-4f && std::abs(n[1]) <= 1e-4f)
-        return quarnel::Report_Info("For these points you don\uFFFDt need define a plane");
+        return quarnel::Report_Info("For these points you don't need define a plane");
     s.Plane_Phi = static_cast<float>(std::fmod(std::atan2(n[1], n[0]) * Degrees + 360.0, 360.0));
     s.Plane_Theta = static_cast<float>(std::acos(std::clamp(n[2] / length, -1.0f, 1.0f)) * Degrees);
     float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;

@@ -1,15 +1,19 @@
 // The settings file densmap.set (colours and line styles of the contour levels, the browser),
 // the directory memory, and the shell of the plot window that a loaded map opens.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "densmap.h"
 #include "frontend/console_io.h"
+#include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "winkit/winkit.h"
 
@@ -28,15 +32,31 @@ std::string Environment(const char* name) {
     return s;
 }
 
+// The integers of a line of the settings file, each word read whole by the integer form of the
+// grammar of a number. `damaged` holds the first word that is none (12,5, 0x10, 1.5, junk): read
+// as GETNUM reads, its digits would give a colour or a style, or end the line's values there.
 struct Line_Numbers {
-    quarnel::Array<float, 1> reals{quarnel::Array<float, 1>(20)};
-    quarnel::Array<int, 1> integers{quarnel::Array<int, 1>(20)};
-    int count = 0;
+    std::vector<int> integers;
+    std::string damaged;
+    int count() const { return static_cast<int>(integers.size()); }
+    int value(int k) const { return k <= count() ? integers[static_cast<std::size_t>(k - 1)] : 0; }
 };
 
 Line_Numbers Numbers_Of(const std::string& line) {
     Line_Numbers n;
-    quarnel::GETNUM(line, n.reals, n.integers, n.count);
+    std::string rest(quarnel::Trimmed_Both(line, " \t")), word;
+    // A comment line among the levels gives no values, as a blank one.
+    if (!rest.empty() && rest[0] == '!') return n;
+    std::replace(rest.begin(), rest.end(), '\t', ' ');
+    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
+         quarnel::Cut_First_Word(rest, nullptr, &word)) {
+        int v = 0;
+        if (!quarnel::Read_Number(word, v)) {
+            n.damaged = word;
+            return n;
+        }
+        n.integers.push_back(v);
+    }
     return n;
 }
 
@@ -52,39 +72,61 @@ void Load_Map_Settings() {
     for (int i = 0; i < 20; ++i) s.Level_Style[i] = {196 + i + 1, 0, 1};
     Program.Settings_Dir = Environment("HOME");
     Program.Install_Dir = Environment("MARLINDE");
-    std::ifstream in(Settings_File_Path());
+    const std::string path = Settings_File_Path();
+    std::ifstream in(path);
     if (!in) return;
     std::string line;
+    int number = 0;
+    auto next = [&]() {
+        if (!std::getline(in, line)) return false;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    };
     auto data_line = [&]() {
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (next()) {
             line = std::string(quarnel::Trimmed_Left(line));
             if (!line.empty() && line[0] != '!') return true;
         }
         return false;
     };
+    // A damaged number ends the reading there, as a read error does: the values read before it
+    // stay, and the user is told which line of the file to mend.
+    auto damaged = [&](const Line_Numbers& n) {
+        if (n.damaged.empty()) return false;
+        quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(
+            n.damaged,
+            quarnel::Read_Number(n.damaged, quarnel::Number_Grammar{.Integer = true}).Verdict,
+            "line " + std::to_string(number) + " of " + path,
+            std::string(quarnel::Trimmed_Both(line)), true));
+        return true;
+    };
     if (!data_line()) return;
     {
         const auto n = Numbers_Of(line);
-        s.Background_Colour = n.count >= 1 ? n.integers(1) : 0;
-        s.Foreground_Colour = n.count >= 2 ? n.integers(2) : 0;
+        if (damaged(n)) return;
+        s.Background_Colour = n.value(1);
+        s.Foreground_Colour = n.value(2);
     }
     if (!data_line()) return;
-    if (const auto n = Numbers_Of(line); n.count == 1) s.Colour_Set = n.integers(1);
+    if (const auto n = Numbers_Of(line); damaged(n))
+        return;
+    else if (n.count() == 1)
+        s.Colour_Set = n.value(1);
     if (s.Colour_Set >= 1 && s.Colour_Set <= 3) {
         for (int i = 0; i < 20; ++i) {
-            if (!std::getline(in, line)) return;
-            const auto n = Numbers_Of(std::string(quarnel::Trimmed_Left(line)));
-            auto value = [&](int k) { return n.count >= k ? n.integers(k) : 0; };
+            if (!next()) return;
+            const auto n = Numbers_Of(line);
+            if (damaged(n)) return;
             if (s.Colour_Set == 3) {
-                const int rgb = value(1);
+                const int rgb = n.value(1);
                 s.User_Colours[i] = {rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255};
                 s.User_Colours_Defined = true;
-                s.Level_Style[i].line_type = value(2);
-                s.Level_Style[i].line_width = value(3);
+                s.Level_Style[i].line_type = n.value(2);
+                s.Level_Style[i].line_width = n.value(3);
             } else {
-                s.Level_Style[i].line_type = value(1);
-                s.Level_Style[i].line_width = value(2);
+                s.Level_Style[i].line_type = n.value(1);
+                s.Level_Style[i].line_width = n.value(2);
             }
         }
     }

@@ -159,18 +159,28 @@ void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
         const std::string s = prepared(lines(i));
         if (s.empty() || s[0] == '!' || s[0] == '#') continue;
         const std::string as_read(quarnel::Trimmed_Left(lines(i)));
-        const std::string columns = as_read.size() > 12 ? as_read.substr(12, 68) : std::string();
+        const std::string columns = as_read.size() > 12 ? as_read.substr(12) : std::string();
+        // A damaged value is a read error, which restores the defaults; the listing says so.
+        const auto unread = [&](const char* what) {
+            Write_Listing(std::string(" => Error reading ") + what + ", line-> " +
+                          std::string(Trimmed(as_read)) + " (line " + std::to_string(i) +
+                          "): the default values are kept");
+        };
         if (s.starts_with("name_inst")) {
             d.Name = quarnel::Fixed_Text(
                 std::string(quarnel::Trimmed_Left(as_read.size() > 9 ? as_read.substr(9) : "")),
                 12);
         } else if (s.starts_with("nh_nv_pixels")) {
-            if (rt::Read_List(columns, d.Pixels_H, d.Pixels_V) != rt::IO_OK) {
+            if (!quarnel::frontend::Damaged_List_Value(columns).empty() ||
+                quarnel::frontend::Read_Whole_List(columns, d.Pixels_H, d.Pixels_V) != rt::IO_OK) {
+                unread("nh_nv_pixels");
                 d.Pixels_H = 640;
                 d.Pixels_V = 256;
             }
         } else if (s.starts_with("pixel_mm_hv")) {
-            if (rt::Read_List(columns, d.Pixel_H, d.Pixel_V) != rt::IO_OK) {
+            if (!quarnel::frontend::Damaged_List_Value(columns).empty() ||
+                quarnel::frontend::Read_Whole_List(columns, d.Pixel_H, d.Pixel_V) != rt::IO_OK) {
+                unread("pixel_mm_hv");
                 d.Pixel_H = 2.5f;
                 d.Pixel_V = 1.5625f;
             }
@@ -505,6 +515,13 @@ bool Read_Plane_Line(const std::string& line, int number, float& running_referen
     plane.Name = bang == std::string::npos
                      ? rt::Format_Text("(a,i3)", " Input plane number: ", number)
                      : quarnel::Fixed_Text(line.substr(bang + 1), 80);
+    // A damaged number makes no plane: read in part, 1+5 would be a length of 100000. The line
+    // ends the block, as a line that cannot be read does, and the listing names it.
+    if (const std::string word = quarnel::frontend::Damaged_List_Value(numbers); !word.empty()) {
+        Write_Listing(" => The plane line holds " + word + ", which is not a number, line-> " +
+                      std::string(Trimmed(line)) + place);
+        return false;
+    }
     float u1 = 0.0f, u2 = 0.0f, angle = 0.0f, reference = 0.0f;
     std::string letter;
     if (rt::Read_List(numbers, u1, u2, angle, reference, letter) == rt::IO_OK) {
@@ -548,6 +565,22 @@ bool Read_Plane_Line(const std::string& line, int number, float& running_referen
 
 }  // namespace
 
+namespace {
+
+// A setting's value read whole: one number of the grammar (the list reader would take 1,5 for 1
+// and 1+5 for 100000), nothing after it but words.
+template <class T>
+bool Whole_Value(const std::string& value, T& x) {
+    T v = x;
+    if (!quarnel::frontend::Damaged_List_Value(value).empty() ||
+        quarnel::frontend::Read_Whole_List(value, v) != rt::IO_OK)
+        return false;
+    x = v;
+    return true;
+}
+
+}  // namespace
+
 void Read_Input_ED(int unit) {
     ED_Settings& s = ED_Setting;
     // A new file starts from an empty plane list; the settings keep their values.
@@ -576,22 +609,22 @@ void Read_Input_ED(int unit) {
                           std::string(Trimmed(line)) + place());
         };
         if (key == "max_unindexed") {
-            if (rt::Read_List(value, s.Max_Unindexed) != rt::IO_OK) {
+            if (!Whole_Value(value, s.Max_Unindexed)) {
                 bad("max_unindexed");
                 s.Max_Unindexed = 0;
             }
         } else if (key == "camera_constant") {
-            if (rt::Read_List(value, s.Camera_Constant) != rt::IO_OK) {
+            if (!Whole_Value(value, s.Camera_Constant)) {
                 bad("camera_constant");
                 s.Camera_Constant = 1.0f;
             }
         } else if (key == "angular_tolerance") {
-            if (rt::Read_List(value, s.Angular_Tolerance) != rt::IO_OK) {
+            if (!Whole_Value(value, s.Angular_Tolerance)) {
                 bad("angular_tolerance");
                 s.Angular_Tolerance = 3.0f;
             }
         } else if (key == "reciprocal_length_tolerance") {
-            if (rt::Read_List(value, s.Reciprocal_Length_Tolerance) != rt::IO_OK) {
+            if (!Whole_Value(value, s.Reciprocal_Length_Tolerance)) {
                 bad("reciprocal_length_tolerance");
                 s.Reciprocal_Length_Tolerance = 0.002f;
             }

@@ -2,14 +2,16 @@
 // view and the view in space, the intensity shown, the display switches and the mouse modes of
 // the view in space; and the settings dialogs they and the Settings menu open (zone axis, d_min,
 // limits in space, space group, unit cells).
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "crystal/cell_conversions.h"
 #include "lucerno.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
-#include "numerics/strings_words.h"
+#include "numerics/strings_numbers.h"
 #include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -226,22 +228,45 @@ std::string Dlg_Get_Text(winkit::Dialog_Resource& d, int id) {
     return f ? f->value : std::string();
 }
 
-// The numbers of a text; the count is 0 for a blank text.
-int Numbers(const std::string& text, quarnel::Array<float, 1>& reals, quarnel::Array<int, 1>& ints) {
-    int count = 0;
-    reals = quarnel::Array<float, 1>(20);
-    ints = quarnel::Array<int, 1>(20);
-    if (!std::string(quarnel::Trimmed(text)).empty()) quarnel::GETNUM(text, reals, ints, count);
-    return count;
+// What the user knows a form's field by: its label, without the colon that ends it.
+std::string Field_Label(winkit::Dialog_Resource& d, int id) {
+    const auto* f = winkit::Find_Control(d, id);
+    std::string label(quarnel::Trimmed_Both(f ? f->text : std::string()));
+    while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+    return label.empty() ? "number " + std::to_string(id) : label;
 }
 
-// A real field read as typed; false when it holds no number.
-bool Real_Field(winkit::Dialog_Resource& d, int id, float& value) {
-    quarnel::Array<float, 1> reals;
-    quarnel::Array<int, 1> ints;
-    if (Numbers(Dlg_Get_Text(d, id), reals, ints) < 1) return false;
-    value = reals(1);
-    return std::isfinite(value);
+// The numbers of a form's text field, its words (blanks or tabs between them) each read whole by
+// the grammar of a number (its integer form with `integer`); none for a blank field. A word that is
+// no number (0,0,1, 1.2e, junk) or one no field can hold (NaN, 1e400) is refused in a box naming
+// the field and the word: false. Read as GETNUM reads a line, the numbers would end at such a word
+// and the rest of the field would be dropped without a word.
+bool Field_Numbers(winkit::Dialog_Resource& d, int id, std::vector<double>& values,
+                   bool integer = false) {
+    values.clear();
+    const std::string text(quarnel::Trimmed_Both(Dlg_Get_Text(d, id), " \t"));
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        const std::string word = text.substr(at, end - at);
+        const quarnel::Number_Reading r =
+            quarnel::Read_Number(word, quarnel::Number_Grammar{.Integer = integer});
+        if (r.Verdict != quarnel::Number_Verdict::Number) {
+            quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(
+                word, r.Verdict, "the field " + Field_Label(d, id), text, integer));
+            return false;
+        }
+        values.push_back(r.Value);
+        at = text.find_first_not_of(" \t", end);
+        if (at == std::string::npos) break;
+    }
+    return true;
+}
+
+// A form's field of one number, read whole by the kit (a damaged word refused in a box naming
+// the field): false when it holds none, with `blank` telling a field left empty.
+bool Real_Field(winkit::Dialog_Resource& d, int id, float& value, bool& blank) {
+    blank = quarnel::Trimmed_Both(Dlg_Get_Text(d, id), " \t").empty();
+    return !blank && winkit::Form_Get_Real(d, id, value);
 }
 
 std::string Cell_Text(const quarnel::Cell_Type& c) {
@@ -249,17 +274,20 @@ std::string Cell_Text(const quarnel::Cell_Type& c) {
                            c.Angles(2), c.Angles(3));
 }
 
-// A cell from a text of six numbers or more; false (with the message given) when refused.
-bool Read_Cell(const std::string& text, quarnel::Cell_Type& cell, bool report_count) {
-    quarnel::Array<float, 1> r;
-    quarnel::Array<int, 1> n;
-    if (Numbers(text, r, n) < 6) {
-        if (report_count) quarnel::Report_Error("6 real numbers should be given for the cell parameters");
+// A cell from the numbers of a field, six or more (the first six are taken); false (with the
+// message given) when refused.
+bool Read_Cell(const std::vector<double>& v, quarnel::Cell_Type& cell, const std::string& field,
+               const std::string& text) {
+    const std::vector<float> r(v.begin(), v.end());
+    // Six numbers, no more: a seventh would be left unread without a word.
+    if (r.size() != 6) {
+        quarnel::Report_Error("6 real numbers should be given for the cell parameters (the field " +
+                              field + " holds " + text + ")");
         return false;
     }
     const quarnel::Cell_Type copy = cell;
     quarnel::Clear_Metrics_Error();
-    quarnel::Setup_Cell_Metrics(Vec3{{r(1), r(2), r(3)}}, Vec3{{r(4), r(5), r(6)}}, cell);
+    quarnel::Setup_Cell_Metrics(Vec3{{r[0], r[1], r[2]}}, Vec3{{r[3], r[4], r[5]}}, cell);
     if (quarnel::Metrics_Error) {
         quarnel::Report_Error(quarnel::Metrics_Error_Text.substr(0, 150));
         cell = copy;
@@ -305,10 +333,10 @@ int View_Zone_Axis() {
     d.title = "Zone Axis Direction";
     d.controls.push_back(Edit_Field(1034, "Direction [uvw]:", ""));
     if (!winkit::Run_Form(d)) return -1;
-    quarnel::Array<float, 1> r;
-    quarnel::Array<int, 1> n;
-    if (Numbers(quarnel::Fixed_Text(Dlg_Get_Text(d, 1034), 40), r, n) < 3) return -1;
-    const IVec3 uvw{{n(1), n(2), n(3)}};
+    // A direction is three integers: 0.5 would be taken for 0, another axis.
+    std::vector<double> r;
+    if (!Field_Numbers(d, 1034, r, true) || r.size() < 3) return -1;
+    const IVec3 uvw{{static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2])}};
     quarnel::Zone_Axis_Record za;
     bool found = false;
     quarnel::Calc_Zone_Axis_Basis(Input.D_Min, uvw, Input.Cells[0], za, found);
@@ -334,16 +362,23 @@ bool Dialog_Cell() {
                     "only the first cell parameters are read."));
     const bool ok = winkit::Run_Form(d);
     if (ok) {
-        const std::string first = quarnel::Fixed_Text(Dlg_Get_Text(d, 1042), 80);
-        if (!std::string(quarnel::Trimmed(first)).empty()) Read_Cell(first, Input.Cells[0], true);
+        // A field with a damaged word is refused naming it, and its cell stays as it was.
+        std::vector<double> r;
+        const auto text = [&](int id) {
+            return std::string(quarnel::Trimmed_Both(Dlg_Get_Text(d, id), " \t"));
+        };
+        if (Field_Numbers(d, 1042, r) && !r.empty())
+            Read_Cell(r, Input.Cells[0], Field_Label(d, 1042), text(1042));
         if (winkit::Find_Control(d, 1044)->checked) {
             const int ids[2] = {1043, 1045};
             for (int c = 1; c <= 2; ++c) {
-                const std::string text = quarnel::Fixed_Text(Dlg_Get_Text(d, ids[c - 1]), 80);
-                quarnel::Array<float, 1> r;
-                quarnel::Array<int, 1> n;
-                if (Numbers(text, r, n) < 6) continue;
-                if (!Read_Cell(text, Input.Cells[c], false)) Input.Cells[c] = Input.Cells[0];
+                if (!Field_Numbers(d, ids[c - 1], r) || r.empty()) continue;
+                if (r.size() != 6) {
+                    Read_Cell(r, Input.Cells[c], Field_Label(d, ids[c - 1]), text(ids[c - 1]));
+                    continue;
+                }
+                if (!Read_Cell(r, Input.Cells[c], Field_Label(d, ids[c - 1]), text(ids[c - 1])))
+                    Input.Cells[c] = Input.Cells[0];
                 Input.Cell_Count = std::max(Input.Cell_Count, c + 1);
             }
         }
@@ -368,12 +403,22 @@ bool Dialog_Dmin() {
     d.controls.push_back(
         Edit_Field(1041, "Wavelength", rt::Format_Text("(f10.5)", Input.Wavelength)));
     if (!winkit::Run_Form(d)) return true;
-    float dmin = 0, dmax = 0, lambda = 0;
-    if (!Real_Field(d, 1040, dmin) || !Real_Field(d, 1065, dmax) || !Real_Field(d, 1041, lambda) ||
-        !(dmin > 0.0f) || !(dmax > 0.0f) || !(lambda > 0.0f)) {
-        quarnel::Report_Error("D_Min, D_Max and the wavelength must be positive numbers");
+    float values[3] = {Input.D_Min, Input.D_Max, Input.Wavelength};
+    const int ids[3] = {1040, 1065, 1041};
+    for (int i = 0; i < 3; ++i) {
+        bool blank = false;
+        float v = values[i];
+        const bool read = Real_Field(d, ids[i], v, blank);
+        if (read && v > 0.0f) {
+            values[i] = v;
+            continue;
+        }
+        // A damaged word the kit has refused, naming the field; nothing is taken.
+        if (read || blank)
+            quarnel::Report_Error("D_Min, D_Max and the wavelength must be positive numbers");
         return true;
     }
+    const float dmin = values[0], dmax = values[1], lambda = values[2];
     const float old = Input.D_Min;
     Input.D_Min = dmin, Input.D_Max = dmax, Input.Wavelength = lambda;
     if (Input.D_Min < old) Default_Limits();
@@ -396,13 +441,15 @@ bool Dialog_Limits_XYZ() {
         Default_Limits();
         return false;
     }
-    std::array<std::array<float, 2>, 3> limits{};
+    std::array<std::array<float, 2>, 3> limits = View.XYZ_Limits;
     for (int a = 0; a < 3; ++a)
-        for (int m = 0; m < 2; ++m)
-            if (!Real_Field(d, 1100 + 2 * a + m, limits[a][m])) {
-                quarnel::Report_Error("The XYZ limits must be numbers");
-                return true;
-            }
+        for (int m = 0; m < 2; ++m) {
+            bool blank = false;
+            if (Real_Field(d, 1100 + 2 * a + m, limits[a][m], blank)) continue;
+            // A damaged word the kit has refused, naming the field: the limits stay.
+            if (blank) quarnel::Report_Error("The XYZ limits must be numbers");
+            return true;
+        }
     View.XYZ_Limits = limits;
     Use_Limits();
     return false;

@@ -43,15 +43,18 @@ std::string Real(float x) {
     return rt::Format_Text("(f9.5)", x);
 }
 
-// A grid cell read as one number; nothing when it is empty or not a number. A cell that still
-// shows `shown` as the form put it keeps that value whole (the form cuts it to five decimals).
+// A grid cell read as one number, its text whole by the grammar of a number; nothing when it is
+// empty or holds no number, a damaged word (0.5,0.25, nan, 1+5, 2*0.4) refused by the kit in a
+// box that names the cell. A cell that still shows `shown` as the form put it keeps that value
+// whole (the form cuts it to five decimals).
 std::optional<float> Cell_Number(int grid, int row, int column, float shown) {
     const std::string text(
         quarnel::Trimmed_Both(wk::Dlg_Grid_Cell(grid, row, column).value_or("")));
     if (text.empty()) return std::nullopt;
     if (text == quarnel::Trimmed_Both(Real(shown))) return shown;
-    float x = 0;
-    if (rt::Read_List(text, x) != 0) return std::nullopt;
+    float x = shown;
+    wk::Dlg_Grid_Get_Real(grid, row, column, x);
+    if (wk::Dlg_Last_Error() != 0) return std::nullopt;
     return x;
 }
 

@@ -81,6 +81,19 @@ std::vector<float> Numbers(std::string_view text) {
     return v;
 }
 
+// A byte that no text file holds: a control character other than a tab, a form feed or the
+// carriage return of a line's end.
+bool Not_Text_Byte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && b != '\t' && b != '\f' && b != '\r') || b == 0x7f;
+}
+
+std::string Byte_Code(char c) {
+    static const char digits[] = "0123456789abcdef";
+    const auto b = static_cast<unsigned char>(c);
+    return std::string("0x") + digits[b >> 4] + digits[b & 15];
+}
+
 std::string Group_Name(const std::string& label) {
     const auto cut = label.find('_');
     // A label without "_" is its own group: an empty name could not be read back.
@@ -240,6 +253,31 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
                 return false;
         return true;
     };
+    // A binary file, or a text of another kind, holds no job: taken, it would show an empty
+    // form as if it had been read.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t c = 0; c < lines[i].size(); ++c)
+            if (Not_Text_Byte(lines[i][c])) {
+                refusal = where(i) + ": the file is not a text file (the byte " +
+                          Byte_Code(lines[i][c]) + " at column " + std::to_string(c + 1) + ")";
+                return false;
+            }
+    const bool keyed = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        const std::string_view t = quarnel::Trimmed_Left(l);
+        const std::string key =
+            quarnel::Upper_Case(std::string(t.substr(0, std::min<std::size_t>(t.size(), 4))));
+        return key == "TITL" || key == "SPGR" || key == "GEN " || key == "LITT" || key == "FULL" ||
+               key == "KVEC" || key == "BASI" || key == "ATOM" || key == "SUBL";
+    });
+    if (!keyed) {
+        refusal = "The file " + file + " holds no line of an irreps job (TITLE, SPGR, KVEC, " +
+                  "BASIR, ATOM, ...)" +
+                  (lines.empty() ? std::string(": it is empty")
+                                 : "; its line 1 reads: " +
+                                       std::string(quarnel::Trimmed_Both(lines[0].substr(
+                                           0, std::min<std::size_t>(lines[0].size(), 80)))));
+        return false;
+    }
     bool told_full = false;
     auto add_atom = [&](const std::string& label, const std::vector<float>& x, std::size_t i) {
         if (job.Atom_Count >= Max_Irreps_Atoms) {

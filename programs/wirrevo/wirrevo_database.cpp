@@ -13,6 +13,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_texts.h"
 
@@ -131,12 +132,14 @@ class Group_Reader {
     int line_number_ = 0;
 };
 
+// A value of the file read whole by the grammar of a number (the file is Fortran's: a real may
+// carry a D exponent): a list read would take 2*3 for 3, 1+5 for 100000 and NaN for a value.
 bool To_Int(const std::string& s, int& v) {
-    return rt::Read_List(s, v) == rt::IO_OK;
+    return quarnel::Read_Number(s, v);
 }
 
 bool To_Real(const std::string& s, double& v) {
-    return rt::Read_List(s, v) == rt::IO_OK;
+    return quarnel::Read_Number(s, v, quarnel::Number_Grammar{.D_Exponent = true, .Single = false});
 }
 
 void Reset_Database() {
@@ -299,7 +302,8 @@ int Find_PIR_Space_Group(std::string_view text) {
     {
         int n = 0;
         const std::string first = t.substr(t.find_first_not_of(' '));
-        if (rt::Read_List(first.substr(0, first.find(' ')), n) == rt::IO_OK && n != 0) return n;
+        // A group by its number is an integer read whole: 2*7, 1,5 or 2e2 name no group.
+        if (quarnel::Read_Number(first.substr(0, first.find(' ')), n) && n != 0) return n;
     }
     std::vector<std::string> words;
     std::size_t start = 0;

@@ -1,19 +1,20 @@
 #include "red_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "frontend/keyword_values.h"
-#include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_digits.h"
-#include "numerics/strings_words.h"
+#include "numerics/strings_numbers.h"
 
 namespace wredumo {
 
@@ -32,31 +33,90 @@ std::string After_First_Blank(const std::string& line) {
                                   : std::string(quarnel::Trimmed_Both(line.substr(b + 1)));
 }
 
-// Free-format reading of n reals, each a finite number, with no number after them (a decimal
-// comma reads as two); false on a reading error.
+// Free-format reading of n reals, each a finite number read whole (1+5 is no 100000), with no
+// number after them (a decimal comma reads as two); false on a reading error.
 bool Read_Reals(const std::string& text, double* values, int n) {
+    if (!quarnel::frontend::Damaged_List_Value(text).empty()) return false;
     std::vector<float> v(static_cast<std::size_t>(n), 0.0f);
     const int status = quarnel::frontend::Read_Whole_List(text, v);
     for (int i = 0; i < n; ++i) values[i] = v[static_cast<std::size_t>(i)];
     return status == rt::IO_OK;
 }
 
-// The numbers of a field, counted as the library's GETNUM counts them.
-int Field_Numbers(const std::string& text, std::vector<double>& values) {
-    quarnel::Array<float, 1> reals(40);
-    quarnel::Array<int, 1> integers(40);
-    int count = 0;
-    quarnel::GETNUM(text, reals, integers, count);
-    values.clear();
-    for (int i = 1; i <= count && i <= 40; ++i) values.push_back(reals(i));
-    return count;
+// What the form's fields are known by, as the window labels them (a domain's cell by its row).
+constexpr const char* Cell_Label = "Cell Parameters";
+constexpr const char* Wave_Label = "Wavelength";
+constexpr const char* Trans_Label = "Transf. Matrix";
+constexpr const char* Scale_Label = "Scale Factor";
+constexpr const char* K_Label = "K-vector";
+constexpr const char* UB_Label = "UB-Matrix";
+constexpr const char* UB_Trf_Label = "UB-Matrix Transformation";
+std::string Domain_Cell_Label(int domain) {
+    return "row Domain " + std::to_string(domain) + ", column Domain matrix of Domain matrix";
 }
 
-bool Valid_Real(const std::string& text, double& value) {
-    std::vector<double> v;
-    if (Trimmed(text).empty() || Field_Numbers(text, v) != 1) return false;
-    value = v[0];
+// The numbers of a field: its words (blanks or tabs between them) each read whole by the grammar
+// of a number. A word that is no number (1,5, 0x10, junk) or one no field can hold (NaN, 1e400)
+// is refused, naming the field and the word: false, the refusal in `message`. Read word by word
+// as GETNUM reads a line, a decimal comma would end the numbers there and a trailing word would
+// be dropped without a word.
+bool Field_Numbers(const std::string& text, const std::string& field, std::vector<double>& values,
+                   std::string& message) {
+    values.clear();
+    const std::string typed(quarnel::Trimmed_Both(text, " \t"));
+    for (std::size_t at = 0; at < typed.size();) {
+        const std::size_t end = std::min(typed.find_first_of(" \t", at), typed.size());
+        const std::string word = typed.substr(at, end - at);
+        const quarnel::Number_Reading r = quarnel::Read_Number(word);
+        if (r.Verdict != quarnel::Number_Verdict::Number) {
+            message =
+                quarnel::Number_Word_Refusal_Text(word, r.Verdict, "the field " + field, typed);
+            return false;
+        }
+        values.push_back(r.Value);
+        at = typed.find_first_not_of(" \t", end);
+        if (at == std::string::npos) break;
+    }
     return true;
+}
+
+// The form's message for a field of another count of numbers, with the field and what it holds.
+std::string Counted(const char* message, const std::string& field, int count,
+                    const std::string& text) {
+    return std::string(message) + " The field " + field + " takes " + std::to_string(count) +
+           " numbers: " + std::string(quarnel::Trimmed_Both(text, " \t"));
+}
+
+// A field of one number: false with the refusal when it holds a damaged word or more than one
+// number; `given` tells whether it holds one (a blank field holds none).
+bool Single_Number(const std::string& text, const std::string& field, double& value, bool& given,
+                   std::string& message) {
+    std::vector<double> v;
+    if (!Field_Numbers(text, field, v, message)) return false;
+    if (v.size() > 1) {
+        message = "The field " + field +
+                  " takes one number: " + std::string(quarnel::Trimmed_Both(text, " \t"));
+        return false;
+    }
+    given = v.size() == 1;
+    if (given) value = v[0];
+    return true;
+}
+
+// The line (from 1) and the code of the first byte of the text that no text file holds: a
+// control character other than a tab, a form feed or the carriage return of a line's end.
+std::optional<std::pair<int, std::string>> Not_Text_Byte(const std::string& text) {
+    int line = 1;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\n')
+            ++line;
+        else if ((b < 0x20 && b != '\t' && b != '\f' && b != '\r') || b == 0x7f) {
+            static const char digits[] = "0123456789abcdef";
+            return std::pair{line, std::string("0x") + digits[b >> 4] + digits[b & 15]};
+        }
+    }
+    return std::nullopt;
 }
 
 // The values as the form shows them, in the layout.
@@ -117,6 +177,12 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         return false;
     }
     const std::string text{std::istreambuf_iterator<char>(file), {}};
+    // A binary file holds no job: taken, it would show an empty form as if it had been read.
+    if (const auto at = Not_Text_Byte(text)) {
+        message = "The file " + path + " is not a text file: line " + std::to_string(at->first) +
+                  " holds the byte " + at->second;
+        return false;
+    }
     std::istringstream in(text);
     int number = 0;
     auto next = [&in, &number](std::string& line) {
@@ -136,11 +202,18 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         message = "Unreadable value of " + std::string(Trimmed(key)) + " in " + place(line);
         return false;
     };
+    static constexpr std::string_view keys[] = {
+        "TITLE", "INPFI", "OUTFI", "KVEC ", "TRANS", "SCALE", "SPGR ", "EPSIL",
+        "NFRDL", "CELL ", "WAVE ", "HKL_T", "WARN ", "POWDE", "TWIN ", "DOMAI"};
+    bool keyed = false;
+    std::string first_line;
     while (next(line)) {
+        if (first_line.empty()) first_line = line;
         if (line.empty() || line[0] == '!') continue;
         std::string key = line.substr(0, 5);
         key.resize(5, ' ');
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        keyed = keyed || std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
         if (key == "TITLE")
             s.title = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 80);
         else if (key == "INPFI") s.reflection_file = After_First_Blank(line).substr(0, 256);
@@ -227,6 +300,14 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
             }
             s.twin = true;
         }
+    }
+    // Nor does a text of another kind, which gives no keyword of a control file.
+    if (!keyed) {
+        message = "The file " + path + " holds no line of a redumo control file (TITLE, INPFIL, " +
+                  "CELL, WAVE, ...)" +
+                  (first_line.empty() ? std::string(": it holds no text")
+                                      : "; its first line reads: " + first_line.substr(0, 80));
+        return false;
     }
     if (source) *source = Red_File_Source{text, s};
     return true;
@@ -343,9 +424,10 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     code = std::string(quarnel::Trimmed_Both(f.code)).substr(0, 40);
     s.title = std::string(Trimmed(f.title)).substr(0, 80);
     s.powder = f.powder;
-    if (Field_Numbers(f.cell, v) != 6) {
+    if (!Field_Numbers(f.cell, Cell_Label, v, message)) return 1;
+    if (v.size() != 6) {
         s.cell_given = false;
-        message = "Bad Cell Parameters were introduced!";
+        message = Counted("Bad Cell Parameters were introduced!", Cell_Label, 6, f.cell);
         return 1;
     }
     if (shown && shown->cell_given) keep(f.cell, was.cell, shown->cell.data());
@@ -354,10 +436,17 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     s.space_group = std::string(quarnel::Trimmed_Both(f.space_group)).substr(0, 60);
     // A single value: left as shown it keeps the shown store's value whole; one the file did
     // not give, which the form shows as its default, stays not given.
-    auto single = [&](const std::string& field, const std::string& shown_text, double& value,
-                      bool& given, double Red_Form_State::*member, bool Red_Form_State::*was_given) {
-        given = Valid_Real(field, value);
-        if (!shown) return;
+    // A damaged word, or a second number, is refused: the store keeps its value (the file its
+    // line) and nothing is written.
+    auto single = [&](const std::string& field, const char* label, const std::string& shown_text,
+                      double& value, bool& given, double Red_Form_State::*member,
+                      bool Red_Form_State::*was_given) {
+        double typed = value;
+        bool typed_given = false;
+        if (!Single_Number(field, label, typed, typed_given, message)) return false;
+        given = typed_given;
+        if (given) value = typed;
+        if (!shown) return true;
         if (given && shown->*was_given) {
             v = {value};
             keep(field, shown_text, &(shown->*member));
@@ -367,16 +456,19 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
             given = false;
             value = shown->*member;
         }
+        return true;
     };
-    single(f.wavelength, was.wavelength, s.wavelength, s.wavelength_given,
-           &Red_Form_State::wavelength, &Red_Form_State::wavelength_given);
+    if (!single(f.wavelength, Wave_Label, was.wavelength, s.wavelength, s.wavelength_given,
+                &Red_Form_State::wavelength, &Red_Form_State::wavelength_given))
+        return 1;
     s.reflection_file = std::string(quarnel::Trimmed_Both(f.reflection_file)).substr(0, 256);
     s.format = f.format_item - 1;
-    if (Trimmed(f.transformation).empty()) {
+    if (!Field_Numbers(f.transformation, Trans_Label, v, message)) return 1;
+    if (v.empty()) {
         s.t_given = false;
-    } else if (Field_Numbers(f.transformation, v) != 9) {
+    } else if (v.size() != 9) {
         s.t_given = false;
-        message = "Incorrect Transformation Matrix!";
+        message = Counted("Incorrect Transformation Matrix!", Trans_Label, 9, f.transformation);
         return 1;
     } else {
         if (shown && shown->t_given) keep(f.transformation, was.transformation, shown->t.data());
@@ -384,13 +476,15 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         s.t_given = true;
     }
     s.friedel = f.friedel;
-    single(f.scale, was.scale, s.scale, s.scale_given, &Red_Form_State::scale,
-           &Red_Form_State::scale_given);
-    if (Trimmed(f.k_vector).empty()) {
+    if (!single(f.scale, Scale_Label, was.scale, s.scale, s.scale_given, &Red_Form_State::scale,
+                &Red_Form_State::scale_given))
+        return 1;
+    if (!Field_Numbers(f.k_vector, K_Label, v, message)) return 1;
+    if (v.empty()) {
         s.k_given = false;
-    } else if (Field_Numbers(f.k_vector, v) != 3) {
+    } else if (v.size() != 3) {
         s.k_given = false;
-        message = "Incorrect Propagation Vector!";
+        message = Counted("Incorrect Propagation Vector!", K_Label, 3, f.k_vector);
         return 1;
     } else {
         if (shown && shown->k_given) keep(f.k_vector, was.k_vector, shown->k.data());
@@ -412,9 +506,10 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     for (int i = 0; i < f.domain_count; ++i) {
         const std::string cell =
             i < static_cast<int>(f.domain_cells.size()) ? f.domain_cells[static_cast<std::size_t>(i)] : "";
-        if (Trimmed(cell).empty()) continue;
-        if (Field_Numbers(cell, v) != 9) {
-            message = "Bad TWIN Matrix parameters!";
+        if (!Field_Numbers(cell, Domain_Cell_Label(i + 1), v, message)) return 1;
+        if (v.empty()) continue;
+        if (v.size() != 9) {
+            message = Counted("Bad TWIN Matrix parameters!", Domain_Cell_Label(i + 1), 9, cell);
             return 1;
         }
         if (shown && shown->twin && i < static_cast<int>(shown->domains.size()) &&
@@ -425,9 +520,10 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     }
     s.ub = {};
     s.ub_given = false;
-    if (!Trimmed(f.ub).empty()) {
-        if (Field_Numbers(f.ub, v) != 9) {
-            message = "Bad UB Matrix parameters!";
+    if (!Field_Numbers(f.ub, UB_Label, v, message)) return 1;
+    if (!v.empty()) {
+        if (v.size() != 9) {
+            message = Counted("Bad UB Matrix parameters!", UB_Label, 9, f.ub);
             return 1;
         }
         if (shown && shown->twin && shown->ub_given) keep(f.ub, was.ub, shown->ub.data());
@@ -436,9 +532,10 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     }
     s.ub_trf = {};
     s.ub_trf_given = false;
-    if (!Trimmed(f.ub_trf).empty()) {
-        if (Field_Numbers(f.ub_trf, v) != 9) {
-            message = "Bad UB-Tranf Vector parameters!";
+    if (!Field_Numbers(f.ub_trf, UB_Trf_Label, v, message)) return 1;
+    if (!v.empty()) {
+        if (v.size() != 9) {
+            message = Counted("Bad UB-Tranf Vector parameters!", UB_Trf_Label, 9, f.ub_trf);
             return -1;
         }
         if (shown && shown->twin && shown->ub_trf_given)

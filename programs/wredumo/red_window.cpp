@@ -448,8 +448,8 @@ void Start_Red_Window(const std::vector<std::string>& arguments) {
     wk::Dlg_Put_Combo(Format_Choice, 1);
     Show_Grid_Rows(0);
     if (!arguments.empty() && !Trimmed(arguments.front()).empty()) {
-        // The control file by its full name or its stem.
-        Open_File(quarnel::frontend::Job_File(arguments.front(), {".red"}));
+        // The control file by its full name or its stem; one refused leaves the form empty.
+        if (!Open_File(quarnel::frontend::Job_File(arguments.front(), {".red"}))) Put_Form();
         Show_Status();
         return;
     }

@@ -97,7 +97,12 @@ struct Number_Control {
     std::vector<number_forms::Valid> valid = {};     // in place of number_forms::Valid_Forms
     std::vector<std::string> skip = {};              // forms it reads by a rule of its own
     int confirm = 0;                                 // the button that takes it; 0: the form's
+    // What takes it where no button does (a command of the window, Save): run in its place.
+    std::function<void()> take = {};
     std::function<void()> prepare = {};              // run in the open form before the typing
+    // The same for a form of Run_Form, whose controls are its own (a check box that a field
+    // needs ticked).
+    std::function<void(winkit::Dialog_Resource&)> prepare_form = {};
     std::function<std::vector<double>()> held = {};  // what the program holds for it
     // The boxes (by their beginnings) that the program may show once it has taken the values,
     // of what it then found (a run that ends early): a valid form may meet them.
@@ -631,6 +636,7 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             std::string name, shown;
             const auto look = [&](Opened& o) {
                 if (c.prepare) c.prepare();
+                if (c.prepare_form && o.form) c.prepare_form(*o.form);
                 spin = Kind_Of(o, c.id) == wk::Dialog_Control_Kind::Integer;
                 if (c.column && row == 0)
                     row = row_asked ? row_asked : First_Typed_Row(c.id, c.column);
@@ -690,6 +696,10 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                     typed = Type(o, c, row, text);
                     if (!typed) return false;
                     ++walk.typed;
+                    if (c.take) {
+                        c.take();
+                        return false;
+                    }
                     return Confirm(o, button);
                 });
                 return s.boxes;

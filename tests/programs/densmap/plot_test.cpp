@@ -7,6 +7,7 @@
 #include <set>
 
 #include "densmap_test_support.h"
+#include "support/form_walk.h"
 #include "support/menu_walk.h"
 #include "support/number_fields_window.h"
 #include "support/save_table.h"
@@ -741,9 +742,9 @@ TEST_F(Densmap_Test, PlaneThroughThreePointsSamplesTheDensity) {
     auto& s = densmap::Plot;
     // Points on a line, and a plane that is a layer, leave the view as it was.
     answer("0 0 0", "0.5 0 0", "1 0 0");
-    EXPECT_TRUE(Box_Said("The points aren\uFFFDt defining a plane"));
+    EXPECT_TRUE(Box_Said("The points aren't defining a plane"));
     answer("0 0 0", "1 0 0", "0 1 0");
-    EXPECT_TRUE(Box_Said("For these points you don\uFFFDt need define a plane"));
+    EXPECT_TRUE(Box_Said("For these points you don't need define a plane"));
     EXPECT_FALSE(s.Plane_Mode);
 
     answer("0.5 0 0", "0.5 1 0", "0.5 0 1");
@@ -1363,9 +1364,10 @@ TEST_F(Densmap_Test, AtomsNearThePlaneAreMarkedBySide) {
     Save("densmap_plane_atoms.png");
 }
 
-// The plot's numeric form fields as a user types into them: the map's limits and the layers to
-// sum. Each damaged form of a number is refused in a box naming the field and the word, the map
-// keeping its limits; each valid form is taken as its plain value.
+// The plot's numeric form fields as a user types into them: the map's limits, the layers to sum
+// and the plane's points and radius. Each damaged form of a number is refused in a box naming
+// the field and the word, the map keeping its limits and the plane its points; each valid form
+// is taken as its plain value.
 TEST_F(Densmap_Test, ThePlotsNumericFieldsAreReadWholeOrRefusedNamingThem) {
     Make_Map({6, 6, 8}, 10.0f, Cosines);
     densmap::Show_Map_Plot();
@@ -1385,13 +1387,258 @@ TEST_F(Densmap_Test, ThePlotsNumericFieldsAreReadWholeOrRefusedNamingThem) {
         {"-.5", -0.5, false}, {"1.E-3", 0.001, false}, {"+.25", 0.25, false}, {"0", 0.0, false}};
     const std::vector<number_forms::Valid> upper = {
         {"1.5", 1.5, false}, {"2.", 2.0, false}, {"1.E0", 1.0, false}, {"+.75", 0.75, false}};
-    const std::vector<field_inventory::Field> fields = {
-        {"X min", false, [&](const std::string& t) { limit(1101, t); },
-         [] { return double(densmap::Map.x_range[0]); }, lower},
-        {"Z max", false, [&](const std::string& t) { limit(1106, t); },
-         [] { return double(densmap::Map.z_range[1]); }, upper},
+    std::vector<field_inventory::Field> fields;
+    const char* names[6] = {"X min", "X max", "Y min", "Y max", "Z min", "Z max"};
+    for (int i = 0; i < 6; ++i)
+        fields.push_back({names[i], false, [&, i](const std::string& t) { limit(1101 + i, t); },
+                          [i] {
+                              const auto& m = densmap::Map;
+                              const auto& r = i < 2 ? m.x_range : i < 4 ? m.y_range : m.z_range;
+                              return double(r[i % 2]);
+                          },
+                          i % 2 ? upper : lower});
+    // The layers to sum: From and To lie from -1 to 1.999, and the window shows them.
+    const auto sum = [&](int id, const std::string& typed) {
+        boxes.clear();
+        forms.push_back([id, typed](winkit::Dialog_Resource& d) {
+            winkit::Find_Control(d, id)->value = typed;
+            winkit::Find_Control(d, id == 1115 ? 1173 : 1115)->value = id == 1115 ? "0.9" : "0.1";
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Sum);
+        said.clear();
+        for (const auto& b : boxes) said.push_back(b.text);
     };
+    const std::vector<number_forms::Valid> depth = {
+        {".25", 0.25, false}, {"7.5E-1", 0.75, false}, {"+.5", 0.5, false}, {"0.", 0.0, false}};
+    fields.push_back({"From", false, [&](const std::string& t) { sum(1115, t); },
+                      [] {
+                          return double(std::min(densmap::Plot.Layer_Sum_Window[0],
+                                                 densmap::Plot.Layer_Sum_Window[1]));
+                      },
+                      depth});
+    fields.push_back({"To",
+                      false,
+                      [&](const std::string& t) { sum(1173, t); },
+                      [] {
+                          return double(std::max(densmap::Plot.Layer_Sum_Window[0],
+                                                 densmap::Plot.Layer_Sum_Window[1]));
+                      },
+                      {{".95", 0.95, false}, {"9.5E-1", 0.95, false}, {"+.5", 0.5, false}}});
+    // The plane: each coordinate of each point, in a text of three, and the radius.
+    const char* points[3] = {"0.5 0 0", "0.5 1 0", "0.5 0 1"};
+    const auto plane = [&](int id, const std::string& text) {
+        boxes.clear();
+        forms.push_back([=](winkit::Dialog_Resource& d) {
+            for (int p = 0; p < 3; ++p) winkit::Find_Control(d, 1095 + p)->value = points[p];
+            winkit::Find_Control(d, id)->value = text;
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+        said.clear();
+        for (const auto& b : boxes) said.push_back(b.text);
+    };
+    for (int p = 0; p < 3; ++p)
+        for (int c = 0; c < 3; ++c)
+            fields.push_back({"P" + std::to_string(p + 1), false,
+                              [&, p, c](const std::string& t) {
+                                  std::string words[3] = {"0.5", "0", "0"};
+                                  if (p > 0) words[p] = "1";
+                                  words[c] = t;
+                                  plane(1095 + p, words[0] + " " + words[1] + " " + words[2]);
+                              },
+                              [p, c] { return double(densmap::Plot.Plane_Points[p][c]); }});
+    fields.push_back(
+        {"Visualization radius",
+         false,
+         [&](const std::string& t) { plane(1059, t); },
+         [] {
+             const auto& e = densmap::Plot.Plane_Extent;
+             return 0.5 * (double(e[1]) - double(e[0]));
+         },
+         {{"2.5", 2.5, false}, {"5.", 5.0, false}, {"1.E1", 10.0, false}, {"+3", 3.0, false}}});
     field_inventory::Check_Fields(fields, said);
+}
+
+// A point typed as the issue found it, and its siblings: refused naming the field, where it was
+// taken for the origin or its last word dropped; the plane and its points stay as they were.
+TEST_F(Densmap_Test, APlanesPointIsReadWholeOrRefusedNamingItsField) {
+    Make_Map({6, 6, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    const auto plane = [&](const std::string& p1) {
+        boxes.clear();
+        forms.push_back([=](winkit::Dialog_Resource& d) {
+            winkit::Find_Control(d, 1095)->value = p1;
+            winkit::Find_Control(d, 1096)->value = "0.5 1 0";
+            winkit::Find_Control(d, 1097)->value = "0.5 0 1";
+            return true;
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Plane);
+    };
+    plane("0.5 0 0");
+    ASSERT_TRUE(densmap::Plot.Plane_Mode);
+    const auto extent = densmap::Plot.Plane_Extent;
+    const auto texts = densmap::Plot.Plane_Point_Text;
+    const struct {
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"0,0,1", "The word 0,0,1 in the field P1 is not a number: 0,0,1"},
+        {"0.5 0 0 junk", "The word junk in the field P1 is not a number: 0.5 0 0 junk"},
+        {"0.5 0 1+5", "The word 1+5 in the field P1 is not a number: 0.5 0 1+5"},
+        {"0.5 0 2*0.4", "The word 2*0.4 in the field P1 is not a number: 0.5 0 2*0.4"},
+        {"0.5\t0 nan", "The number nan in the field P1 is not finite: 0.5\t0 nan"},
+        {"0.5 0", "The field P1 takes the three coordinates x y z of a point: 0.5 0"},
+        {"0.5 0 0 1", "The field P1 takes the three coordinates x y z of a point: 0.5 0 0 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        densmap::Plot.Plane_Points = {};
+        plane(c.typed);
+        EXPECT_TRUE(Box_Said(c.said)) << (boxes.empty() ? "no box" : boxes[0].text);
+        EXPECT_EQ(densmap::Plot.Plane_Extent, extent);
+        EXPECT_EQ(densmap::Plot.Plane_Point_Text, texts);
+        EXPECT_EQ(densmap::Plot.Plane_Points, (std::array<std::array<float, 3>, 3>{}));
+    }
+    // Tabs between the numbers, and a blank point, which is the origin.
+    plane("0.5\t0\t0");
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(densmap::Plot.Plane_Points[0], (std::array<float, 3>{0.5f, 0, 0}));
+    plane("  ");
+    EXPECT_EQ(densmap::Plot.Plane_Points[0], (std::array<float, 3>{0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace densmap_test;
+
+const std::vector<number_forms::Valid> Positive = {
+    {"2.5", 2.5, false}, {".5", 0.5, false}, {"1.E0", 1.0, false}, {"+2", 2.0, false}};
+const std::vector<number_forms::Valid> Fraction = {
+    {".25", 0.25, false}, {"2.5E-1", 0.25, false}, {"+0.75", 0.75, false}, {"0.", 0.0, false}};
+
+std::vector<form_walk::Form> Plot_Forms() {
+    using form_walk::Number_Control;
+    auto& s = densmap::Plot;
+    // The isosurface's box: its centre and its range, which the form shows afresh each time.
+    std::vector<Number_Control> box;
+    for (int i = 0; i < 3; ++i) {
+        Number_Control c{.id = 1261 + i, .valid = Fraction};
+        c.held = [&s, i] {
+            return std::vector<double>{0.5 * (double(s.Iso_Box[2 * i]) + s.Iso_Box[2 * i + 1])};
+        };
+        box.push_back(c);
+    }
+    Number_Control range{.id = 1260, .valid = Positive};
+    range.held = [&s] { return std::vector<double>{10.0 * (double(s.Iso_Box[1]) - s.Iso_Box[0])}; };
+    box.push_back(range);
+    Number_Control level{.id = 1256};
+    level.held = [&s] { return std::vector<double>{s.Iso_Level}; };
+    // The map's limits lie from -1 to 2.
+    const std::vector<number_forms::Valid> lower = {
+        {"-.5", -0.5, false}, {"1.E-3", 0.001, false}, {"+.25", 0.25, false}, {"0", 0.0, false}};
+    const std::vector<number_forms::Valid> upper = {
+        {"1.5", 1.5, false}, {"2.", 2.0, false}, {"1.E0", 1.0, false}, {"+.75", 0.75, false}};
+    std::vector<Number_Control> limits;
+    for (int i = 0; i < 6; ++i) {
+        Number_Control c{.id = 1101 + i, .valid = i % 2 ? upper : lower};
+        c.held = [i] {
+            const auto& m = densmap::Map;
+            const auto& r = i < 2 ? m.x_range : i < 4 ? m.y_range : m.z_range;
+            return std::vector<double>{r[i % 2]};
+        };
+        limits.push_back(c);
+    }
+    // The layers to sum: the window holds From and To in order.
+    Number_Control from{.id = 1115, .valid = Fraction};
+    from.held = [&s] {
+        return std::vector<double>{std::min(s.Layer_Sum_Window[0], s.Layer_Sum_Window[1])};
+    };
+    Number_Control to{
+        .id = 1173, .valid = {{".95", 0.95, false}, {"9.5E-1", 0.95, false}, {"+.5", 0.5, false}}};
+    to.held = [&s] {
+        return std::vector<double>{std::max(s.Layer_Sum_Window[0], s.Layer_Sum_Window[1])};
+    };
+    // The plane: each point of three numbers, the others a plane's; and its radius.
+    const char* points[3] = {"0.5 0 0", "0.5 1 0", "0.5 0 1"};
+    const auto plane_points = [points](winkit::Dialog_Resource& d) {
+        for (int p = 0; p < 3; ++p) winkit::Find_Control(d, 1095 + p)->value = points[p];
+    };
+    std::vector<Number_Control> plane;
+    for (int p = 0; p < 3; ++p) {
+        // A valid point that keeps the three points a plane.
+        Number_Control c{.id = 1095 + p,
+                         .count = 3,
+                         .good = points[p],
+                         .valid = {{".25", 0.25, false},
+                                   {"2.5E-1", 0.25, false},
+                                   {"+0.75", 0.75, false},
+                                   {"2.5000000000000000e-01", 0.25, false}}};
+        c.prepare_form = plane_points;
+        c.held = [&s, p] {
+            return std::vector<double>{s.Plane_Points[p][0], s.Plane_Points[p][1],
+                                       s.Plane_Points[p][2]};
+        };
+        plane.push_back(c);
+    }
+    Number_Control radius{.id = 1059, .valid = Positive};
+    radius.prepare_form = plane_points;
+    radius.held = [&s] {
+        return std::vector<double>{0.5 * (double(s.Plane_Extent[1]) - s.Plane_Extent[0])};
+    };
+    plane.push_back(radius);
+    return {{.title = "Print", .number = 9001, .texts = {{2}}},
+            {.title = "IsoSurface Limits", .numbers = box},
+            {.title = "IsoSurface Level", .numbers = {level}},
+            {.title = "Limits of the Fourier Map", .numbers = limits},
+            {.title = "Adding Layers", .numbers = {from, to, {.id = 1098, .integer = true}}},
+            {.title = "Plane defined by 3 points", .numbers = plane},
+            {.title = "Level Density",
+             .number = 114,
+             .numbers = {{.id = 1089}, {.id = 1090}, {.id = 1088, .integer = true}},
+             .shown = {{1183}}},
+            // The colours of the levels are swatches the colour chooser fills; the line styles'
+            // level and width are spin boxes.
+            {.title = "Levels Colours", .number = 112},
+            {.title = "Levels Type",
+             .number = 117,
+             .numbers = {{.id = 1246, .integer = true}, {.id = 1245, .integer = true}}}};
+}
+
+// The walk of the plot window's forms and dialogs: every number refuses every damaged form
+// naming its field, the map and the plot keeping their values, and reads every valid form whole.
+TEST_F(Densmap_Test, TheFormWalkOfThePlotWindow) {
+    Make_Map({6, 6, 8}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    const window_test::Own_Walk_Places places(dir / "plot walk.v1");
+    // First the views of the sections, whose forms are the limits, the layers, the plane and
+    // the levels; then the isosurface's, which its command opens.
+    form_walk::Walk walk = form_walk::Walk_Forms(
+        Plot_Forms(), {.leave_out = {"Exit", "Quit", "Isosurface", "Contour 3D", "Simulation"},
+                       .stand_ins = fs::current_path() / "walk bin"});
+    // Each walk reaches the forms of its view; together they reach every form but the line
+    // styles', whose Style button is greyed outside the plain 2-D contours (its two numbers are
+    // spin boxes).
+    std::string reached;
+    const auto faults = [&](const form_walk::Walk& w) {
+        for (const std::string& f : w.faults)
+            if (f.find("never reached") == std::string::npos) ADD_FAILURE() << f;
+        for (const std::string& r : w.reached) reached += r + "\n";
+    };
+    faults(walk);
+    const int sections = walk.typed;
+    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
+    walk = form_walk::Walk_Forms(Plot_Forms(), {.leave_out = {"Exit", "Quit", "Simulation"},
+                                                .stand_ins = fs::current_path() / "walk bin"});
+    faults(walk);
+    for (const form_walk::Form& f : Plot_Forms()) {
+        if (f.title == "Levels Type") continue;
+        EXPECT_NE(reached.find(f.title), std::string::npos) << f.title << "\n" << reached;
+    }
+    EXPECT_GT(sections, 500);
+    EXPECT_GT(walk.typed, 100);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ inv::Outcome Open_Red() {
     return o;
 }
 
-TEST(Wredumo_Number_Inventory, EveryNumericFieldOfTheControlFileIsReadWholeOrRefused) {
+inv::Program Job() {
     inv::Program p;
     p.job = {{"x.red",
               "TITLE t\nINPFIL x.hkl\nOUTFIL x\nCELL 5 6 7 90 90 90\nWAVE 1.5406\nHKL_T 1\n"
@@ -30,7 +30,11 @@ TEST(Wredumo_Number_Inventory, EveryNumericFieldOfTheControlFileIsReadWholeOrRef
               "TWIN\nTWIN_typ 1\nTWIN_trf 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
               "TWIN_ubm 1 0 0 0 1 0 0 0 1\nTWIN_end\n"}};
     p.run = Open_Red;
-    const std::vector<Field> fields = {
+    return p;
+}
+
+std::vector<Field> Fields() {
+    return {
         {"x.red", "CELL 5 6 {} 90 90 90", "7", inv::Plain, [] { return Read.cell[2]; }},
         {"x.red", "WAVE {}", "1.5406", inv::Plain, [] { return Read.wavelength; }},
         {"x.red", "HKL_T {}", "1", inv::Integer},
@@ -46,7 +50,21 @@ TEST(Wredumo_Number_Inventory, EveryNumericFieldOfTheControlFileIsReadWholeOrRef
          [] { return Read.domains.at(0)[4]; }},
         {"x.red", "TWIN_ubm 1 0 0 0 1 0 0 0 {}", "1", inv::Plain, [] { return Read.ub[8]; }},
     };
-    inv::Check_Inventory(p, fields);
+}
+
+TEST(Wredumo_Number_Inventory, EveryNumericFieldOfTheControlFileIsReadWholeOrRefused) {
+    inv::Check_Inventory(Job(), Fields());
+}
+
+// Forms the run time's list reader takes for a number, beside those of the shared list: a sign
+// for Fortran's exponent letter (1+5 is 100000), a D exponent without digits, a hexadecimal
+// float, not-a-number and infinity spelled out. Each is refused with the file and the line.
+TEST(Wredumo_Number_Inventory, FormsTheListReaderTakesAreRefusedToo) {
+    failed_runs::Dotted_Folder folder;
+    const inv::Program p = Job();
+    for (const Field& f : Fields())
+        for (const std::string form : {"1+5", "15-1", "1.5-3", "0x1p3", "-nan", "infinity", "1d"})
+            inv::Expect_Refused(p, f, form);
 }
 
 }  // namespace

@@ -216,12 +216,14 @@ TEST(Red_File, Form_Checks) {
         const char* message;
     };
     const Case cases[] = {
-        {"blank cell", [](Red_Form_Fields& f) { f.cell = ""; }, 1, "Bad Cell Parameters were introduced!"},
+        {"blank cell", [](Red_Form_Fields& f) { f.cell = ""; }, 1,
+         "Bad Cell Parameters were introduced!"},
         {"five cell numbers", [](Red_Form_Fields& f) { f.cell = "1 2 3 90 90"; }, 1,
          "Bad Cell Parameters were introduced!"},
         {"transformation", [](Red_Form_Fields& f) { f.transformation = "1 0 0 1"; }, 1,
          "Incorrect Transformation Matrix!"},
-        {"k-vector", [](Red_Form_Fields& f) { f.k_vector = "0 a 0"; }, 1, "Incorrect Propagation Vector!"},
+        {"k-vector", [](Red_Form_Fields& f) { f.k_vector = "0 0"; }, 1,
+         "Incorrect Propagation Vector!"},
         {"twin matrix",
          [](Red_Form_Fields& f) {
              f.twin = true;
@@ -248,12 +250,14 @@ TEST(Red_File, Form_Checks) {
         Red_Form_State s;
         std::string code, message;
         EXPECT_EQ(Get_Red_Form(f, s, code, message), k.status) << k.what;
-        EXPECT_EQ(message, k.message) << k.what;
+        // The form's message first, then the field and what it holds.
+        EXPECT_EQ(message.substr(0, std::string(k.message).size()), k.message) << k.what;
+        EXPECT_NE(message.find(" numbers: "), std::string::npos) << message;
     }
-    // A wavelength that is not a number drops the WAVE line; an empty domain row inside the
-    // count is a matrix of zeros.
+    // A wavelength field left blank drops the WAVE line; an empty domain row inside the count is
+    // a matrix of zeros.
     Red_Form_Fields f = Valid_Fields();
-    f.wavelength = "short";
+    f.wavelength = "";
     f.twin = true;
     f.twin_type_item = 1;
     f.domain_count = 2;

@@ -502,8 +502,18 @@ TEST_F(View_3D_Test, Settings_Dialogs_Change_Limits_Cells_And_Groups_Or_Refuse) 
     form.values = {{1040, "1.2"}, {1065, "50"}, {1041, "1.54"}};
     winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Dmin);
     EXPECT_FLOAT_EQ(lucerno::View.XYZ_Limits[2][1], 1.25f);
-    // A d_min that is no number is refused and the old one kept.
+    // A d_min that is no number is refused naming the field, and the old one kept; one of zero
+    // is no resolution.
+    boxes.clear();
     form.values = {{1040, "abc"}};
+    winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Dmin);
+    EXPECT_FLOAT_EQ(lucerno::Input.D_Min, 1.2f);
+    EXPECT_NE(Box_Texts().find("The word abc in the field D_Min (Angstroms) is not a number"),
+              std::string::npos)
+        << Box_Texts();
+    EXPECT_EQ(Box_Texts().find("must be positive numbers"), std::string::npos);
+    boxes.clear();
+    form.values = {{1040, "0"}, {1065, "50"}, {1041, "1.54"}};
     winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Dmin);
     EXPECT_FLOAT_EQ(lucerno::Input.D_Min, 1.2f);
     EXPECT_NE(Box_Texts().find("must be positive numbers"), std::string::npos);
@@ -530,14 +540,20 @@ TEST_F(View_3D_Test, Settings_Dialogs_Change_Limits_Cells_And_Groups_Or_Refuse) 
     EXPECT_FLOAT_EQ(lucerno::View.XYZ_Limits[0][0], -0.5f);
     form.checks.clear();
     lucerno::Input.D_Min = 1.0f;
-    // A cell of five numbers is refused with the message; seven numbers use the first six.
-    boxes.clear();
-    form.values = {{1042, "6.0 6.0 6.0 90 90"}};
-    winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Cells);
-    EXPECT_NE(Box_Texts().find("6 real numbers should be given for the cell parameters"),
-              std::string::npos);
-    EXPECT_FLOAT_EQ(lucerno::Input.Cells[0].Lengths(1), 5.0f);
-    form.values = {{1042, "6.0 6.5 7.0 90 90 90 99"}, {1043, "4 4 4 90 90 90"}};
+    // A cell of five numbers, or of seven, is refused with the message naming the field, and
+    // the cell kept; six are taken.
+    for (const char* text : {"6.0 6.0 6.0 90 90", "6.0 6.5 7.0 90 90 90 99"}) {
+        boxes.clear();
+        form.values = {{1042, text}};
+        winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Cells);
+        EXPECT_NE(Box_Texts().find("6 real numbers should be given for the cell parameters (the "
+                                   "field Cell Parameters (1) holds " +
+                                   std::string(text) + ")"),
+                  std::string::npos)
+            << Box_Texts();
+        EXPECT_FLOAT_EQ(lucerno::Input.Cells[0].Lengths(1), 5.0f);
+    }
+    form.values = {{1042, "6.0 6.5 7.0 90 90 90"}, {1043, "4 4 4 90 90 90"}};
     winkit::Trigger_Menu_Command(lucerno::Cmd_Change_Cells);
     EXPECT_FLOAT_EQ(lucerno::Input.Cells[0].Lengths(2), 6.5f);
     EXPECT_EQ(lucerno::Input.Cell_Count, 1);  // the second cell is read only when asked for
