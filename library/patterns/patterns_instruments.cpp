@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -889,17 +888,84 @@ bool Read_Synchrotron_Scan_Pattern(Pattern_Reading& r) {
 
 namespace {
 
-// Up to n numbers read in free format (blanks or commas between them); false when fewer could
-// be read.
-bool Raw_Numbers(const std::string& text, int n, std::vector<float>& values) {
-    std::string t = text;
-    std::replace(t.begin(), t.end(), ',', ' ');
-    std::istringstream in(t);
+namespace pn = pattern_numbers;
+
+// The refusal of a word of a line of the scan, naming the word, the line and the file.
+void Refuse_Raw_Word(const pn::Refused_Word& word, int line, const std::string& file,
+                     std::string_view text) {
+    DiffPattern_Error_State.Set(pn::Refusal_Text(word, pn::Place_In_File(line, file), text));
+}
+
+// The n numbers of a heading line read as a free-format read of n reals takes them (blanks or
+// commas between them, r*v repeating v, a null leaving 0). A line that begins with a word
+// holds none of them (the caller does what the file's design has for that); a word the read
+// would take for a number that is none read whole (0x10, 7e), a decimal comma, or a list of
+// numbers that ends before the n, at a word or at the end of the line, is refused with the line
+// and the file: false, the error set. `what` names the numbers.
+bool Raw_Heading_Numbers(const std::string& text, int n, int line, const std::string& file,
+                         std::string_view what, std::vector<float>& values) {
     values.clear();
-    for (int k = 0; k < n; ++k) {
-        float v = 0.0f;
-        if (!(in >> v)) return false;
-        values.push_back(v);
+    pn::Refused_Word w = pn::List_Word_Refused(text, std::string(std::max(n, 0), 'f'));
+    // One comma between digits among blank-separated numbers is a decimal comma, which the read
+    // would take for two values, each cell then given its neighbour's.
+    if (const std::string_view comma = pn::Decimal_Comma_Among_Blanks(text); !w && !comma.empty())
+        w = pn::Refused_As(comma, false);
+    const std::size_t wanted = static_cast<std::size_t>(std::max(n, 0));
+    std::string_view stop;
+    if (!w)
+        For_Each_List_Value(text, [&](const List_Value& v) {
+            float x = 0.0f;
+            if (v.zero_repeat || v.quoted ||
+                (!v.null && !Read_Number(v.value, x, pn::File_Grammar(false)))) {
+                stop = v.word;
+                return false;
+            }
+            for (long long k = 0; k < v.repeat && values.size() < wanted; ++k) values.push_back(x);
+            return values.size() < wanted;
+        });
+    if (!w && !values.empty() && values.size() < wanted && !stop.empty())
+        w = pn::Refused_As(stop, false);
+    if (w) {
+        Refuse_Raw_Word(w, line, file, text);
+        return false;
+    }
+    if (!values.empty() && values.size() < wanted) {
+        DiffPattern_Error_State.Set("Only " + std::to_string(values.size()) + " of the " +
+                                    std::to_string(wanted) + " " + std::string(what) +
+                                    " stand in line " + std::to_string(line) + " of " + file +
+                                    ": " + std::string(Trimmed_Both(text, " \t\r")));
+        return false;
+    }
+    return true;
+}
+
+// The numbers of a step's line, every word read whole (blanks, tabs or commas between them,
+// r*v repeating v): at most `most`, one more standing for any further number. False, the error
+// set with the word, the line and the file, at a word that is no number, a null value or a
+// decimal comma among blank-separated words.
+bool Raw_Step_Numbers(const std::string& text, std::size_t most, int line, const std::string& file,
+                      std::vector<float>& values) {
+    values.clear();
+    pn::Refused_Word refused{};
+    For_Each_List_Value(text, [&](const List_Value& v) {
+        float x = 0.0f;
+        if (v.null || v.quoted || v.zero_repeat) {
+            refused = pn::Refused_As(v.word, false);
+            return false;
+        }
+        if (!Read_Number(v.value, x, pn::File_Grammar(false))) {
+            refused = pn::Refused_As(v.value, false);
+            return false;
+        }
+        for (long long k = 0; k < v.repeat && values.size() <= most; ++k) values.push_back(x);
+        return true;
+    });
+    if (!refused)
+        if (const std::string_view comma = pn::Decimal_Comma_Among_Blanks(text); !comma.empty())
+            refused = pn::Refused_As(comma, false);
+    if (refused) {
+        Refuse_Raw_Word(refused, line, file, text);
+        return false;
     }
     return true;
 }
@@ -944,23 +1010,53 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
             return;
         }
     runtime::Drop_Byte_Order_Mark(head[0]);
+    const std::string file(pn::File_Name(file_name));
     std::vector<float> wave;
     const std::size_t colon = head[1].find(':');
-    if (colon == std::string::npos || !Raw_Numbers(head[1].substr(colon + 1), 1, wave)) {
+    if (colon == std::string::npos) {
+        DiffPattern_Error_State.Set(errors[1]);
+        return;
+    }
+    if (!Raw_Heading_Numbers(head[1].substr(colon + 1), 1, 2, file, "wavelength", wave)) return;
+    if (wave.empty()) {
         DiffPattern_Error_State.Set(errors[1]);
         return;
     }
     const std::size_t ncells = static_cast<std::size_t>(std::max(cells, 0));
     std::vector<float> eff, shift;
-    if (!Raw_Numbers(head[3], cells, eff)) eff.assign(ncells, 1.0f);
+    if (!Raw_Heading_Numbers(head[3], cells, 4, file, "efficiencies of the cells", eff)) return;
+    if (eff.size() < ncells) eff.assign(ncells, 1.0f);
     for (float& e : eff)
         if (e <= 0.0f || !apply_efficiencies) e = 1.0f;
-    Raw_Numbers(head[4], cells, shift);
+    if (!Raw_Heading_Numbers(head[4], cells, 5, file, "shifts of the cells", shift)) return;
     shift.resize(ncells, 0.0f);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        if (!Blank_Line(l)) lines.push_back(l);
+    // A step is its angle, the counts of every cell and at most one value more; a line that
+    // holds other than that is no step, and a step the reader made up from the line before it
+    // would be a point the scan never measured.
+    std::vector<std::pair<int, std::string>> lines;
+    int number = 12;
+    for (std::string l; std::getline(in, l);) {
+        ++number;
+        if (!Blank_Line(l)) lines.emplace_back(number, l);
+    }
     const int npts = static_cast<int>(lines.size());
+    std::vector<std::vector<float>> steps(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& [at, text] = lines[i];
+        std::vector<float>& v = steps[i];
+        if (!Raw_Step_Numbers(text, ncells + 2, at, file, v)) return;
+        if (v.size() < ncells + 1 || v.size() > ncells + 2) {
+            const std::string held =
+                v.size() > ncells + 2
+                    ? "more than " + std::to_string(ncells + 2) + " numbers"
+                    : std::to_string(v.size()) + (v.size() == 1 ? " number" : " numbers");
+            DiffPattern_Error_State.Set(
+                "The step in line " + std::to_string(at) + " of " + file + " holds " + held +
+                ": a step is its angle, the counts of the " + std::to_string(ncells) +
+                " cells and at most one value more: " + std::string(Trimmed_Both(text, " \t\r")));
+            return;
+        }
+    }
     patterns.assign(ncells, Diffraction_Pattern{});
     for (Diffraction_Pattern& p : patterns) {
         p.scat_var = "2theta";
@@ -970,24 +1066,11 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         p.x = Array<float, 1>(npts);
         p.y = Array<float, 1>(npts);
     }
-    float angle = 0.0f;
-    std::vector<float> counts(ncells, 0.0f);
     for (int i = 1; i <= npts; ++i) {
-        std::string t = lines[static_cast<std::size_t>(i - 1)];
-        std::replace(t.begin(), t.end(), ',', ' ');
-        std::istringstream s(t);
-        float a = 0.0f;
-        if (s >> a) {
-            std::vector<float> c(ncells);
-            bool all = true;
-            for (float& v : c)
-                if (!(s >> v)) all = false;
-            angle = a;
-            if (all) counts = c;
-        }
+        const std::vector<float>& v = steps[static_cast<std::size_t>(i - 1)];
         for (std::size_t k = 0; k < ncells; ++k) {
-            patterns[k].x(i) = angle - shift[k];
-            patterns[k].y(i) = counts[k] / eff[k];
+            patterns[k].x(i) = v[0] - shift[k];
+            patterns[k].y(i) = v[k + 1] / eff[k];
         }
     }
     for (Diffraction_Pattern& p : patterns) {
