@@ -1,9 +1,11 @@
 #include "runs/tvsk_pdf.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <sstream>
+#include <vector>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_setup.h"
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
@@ -48,6 +50,10 @@ struct Pdf_Dialog_State {
     quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
     quarnel::Atom_List_Record atoms;
+    // The cell and atoms panels as fill_structure_panels put them: a panel the user left alone
+    // gives back the structure whole (its digits and standard deviations), not as its text
+    // shows it cut to a few decimals.
+    std::string cell_put, atoms_put;
 };
 
 Pdf_Dialog_State& state() {
@@ -84,6 +90,8 @@ void fill_structure_panels() {
             s.atoms_text += crlf;
         }
     }
+    s.cell_put = std::string(quarnel::Trimmed_Both(s.cell_text));
+    s.atoms_put = std::string(quarnel::Trimmed_Both(s.atoms_text, " \t\r\n"));
     winkit::Dlg_Put_Text(1709, std::string(quarnel::Trimmed(s.cell_text)));
     winkit::Dlg_Put_Text(1373, std::string(quarnel::Trimmed(s.group_text)));
     winkit::Dlg_Put_Text(1687, std::string(quarnel::Trimmed(s.atoms_text)));
@@ -154,30 +162,50 @@ std::vector<std::string> panel_lines(const std::string& text) {
     return lines;
 }
 
-// Builds the structure from the panels; false with a message.
+// Whether a panel shows the text put there: line ends and the blanks around it aside.
+bool Same_Panel_Text(std::string a, std::string b) {
+    for (std::string* t : {&a, &b}) {
+        t->erase(std::remove(t->begin(), t->end(), '\r'), t->end());
+        *t = std::string(quarnel::Trimmed_Both(*t, " \t\n"));
+    }
+    return a == b;
+}
+
+// Builds the structure from the panels (a panel the user left alone giving back the structure
+// it shows); false with a message.
 bool structure_from_panels(std::string& message) {
     Pdf_Dialog_State& s = state();
-    // Six numbers, each read whole, and nothing after them.
-    std::istringstream in(s.cell_text);
-    quarnel::Vec3 lengths{}, angles{};
-    int taken = 0;
-    bool numbers = true;
-    for (std::string word; in >> word; ++taken) {
-        float v = 0;
-        if (taken >= 6 || !quarnel::Read_Number(word, v)) numbers = false;
-        if (numbers) (taken < 3 ? lengths(taken + 1) : angles(taken - 2)) = v;
-    }
-    if (!numbers || taken != 6) {
-        message = "The cell needs six numbers: a, b, c, alpha, beta, gamma";
-        return false;
-    }
     quarnel::Cell_Type cell;
-    quarnel::Metrics_Error_State.Clear();
-    quarnel::Setup_Cell_Metrics(lengths, angles, cell);
-    if (quarnel::Metrics_Error) {
-        message =
-            "Wrong cell parameters: " + std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text));
-        return false;
+    if (!s.cell_put.empty() && Same_Panel_Text(s.cell_text, s.cell_put)) {
+        cell = s.cell;
+    } else {
+        // Six numbers in free format, each read whole, and nothing after them.
+        const char* const needs = "The cell needs six numbers: a, b, c, alpha, beta, gamma";
+        std::vector<double> v;
+        if (const Refused_Number w = Text_Numbers(s.cell_text, v, 6)) {
+            message = needs + std::string(1, CR) +
+                      Refusal_Text(w, "the field Cell parameters", s.cell_text);
+            return false;
+        }
+        if (v.size() != 6) {
+            message = needs + std::string(1, CR) + "The field Cell parameters holds " +
+                      (v.size() > 6 ? "more than 6" : std::to_string(v.size())) +
+                      (v.size() == 1 ? " number: " : " numbers: ") +
+                      std::string(quarnel::Trimmed_Both(s.cell_text, " \t\r\n"));
+            return false;
+        }
+        quarnel::Vec3 lengths{}, angles{};
+        for (int i = 1; i <= 3; ++i) {
+            lengths(i) = static_cast<float>(v[static_cast<std::size_t>(i - 1)]);
+            angles(i) = static_cast<float>(v[static_cast<std::size_t>(i + 2)]);
+        }
+        quarnel::Metrics_Error_State.Clear();
+        quarnel::Setup_Cell_Metrics(lengths, angles, cell);
+        if (quarnel::Metrics_Error) {
+            message = "Wrong cell parameters: " +
+                      std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text));
+            return false;
+        }
     }
     quarnel::SpaceGroup_Record group;
     quarnel::Symmetry_Error_State.Clear();
@@ -187,11 +215,17 @@ bool structure_from_panels(std::string& message) {
                   "\": " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         return false;
     }
+    quarnel::Atom_List_Record atoms;
+    if (!s.atoms_put.empty() && Same_Panel_Text(s.atoms_text, s.atoms_put) &&
+        Same_Panel_Text(s.group_text, s.group.HM_Symbol)) {
+        s.cell = cell;
+        s.group = group;
+        return true;
+    }
     const std::vector<std::string> lines = panel_lines(s.atoms_text);
     int count = 0;
     for (const std::string& l : lines)
         if (quarnel::Upper_Case(quarnel::Trimmed_Left(l).substr(0, 4)) == "ATOM") ++count;
-    quarnel::Atom_List_Record atoms;
     int alloc = 0;
     quarnel::Allocate_Atom_List(count, atoms, &alloc);
     quarnel::Clear_Format_Error();
@@ -268,10 +302,11 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
     r.controls.push_back(n);
     r.controls.push_back(x);
     r.controls.push_back(Make_Control(1708, Dialog_Control_Kind::Button, "Run paircurve", row++, 3));
-    r.controls.push_back(Make_Control(1687, Dialog_Control_Kind::Edit,
-                                      "Atoms window.        Enter atom strings as:     Label     Species       "
-                                      "x/a     y/b     z/c     Biso    Occ",
-                                      row++, 0, 4, 4));
+    r.controls.push_back(
+        Make_Control(1687, Dialog_Control_Kind::Text_Area,
+                     "Atoms window.        Enter atom strings as:     Label     Species       "
+                     "x/a     y/b     z/c     Biso    Occ",
+                     row++, 0, 4, 4));
     row += 3;
     const char* labels[8] = {"Rmin", "Rmax", "step", "Qmax", "Qbroad", "Qdamp",
                              "Linear correlation sharpening coefficient",
