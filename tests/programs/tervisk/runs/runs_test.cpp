@@ -86,6 +86,11 @@ TEST_F(Runs, EngineRunCases) {
     const std::string npatt = "title\nNPATT 1 1\n!Job Npr\n   1   5\n";
     const std::string job_m3 = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n  -3   5   0\n";
     const std::string job_1 = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n   1   5   0\n";
+    // The job's first item is an integer read whole: 2.5 and 3x are no job of 2 or 3, so the
+    // data file is asked for; commas may separate the items.
+    const std::string job_25 = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n   2.5   5   0\n";
+    const std::string job_3x = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n   3x  5   0\n";
+    const std::string job_comma = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n-3,5,0\n";
     struct Case {
         std::string control;  // file name in job/
         std::string text;
@@ -102,6 +107,9 @@ TEST_F(Runs, EngineRunCases) {
         {"job.zid", job_m3, {}, {}, "wstand", "prf", 0, {"job"}, "job.prf"},
         {"job.zid", job_1, {"job.dat"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
         {"job.zid", job_1, {"job.int"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
+        {"job.zid", job_25, {"job.dat"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
+        {"job.zid", job_3x, {"job.dat"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
+        {"job.zid", job_comma, {}, {}, "wstand", "prf", 0, {"job"}, "job.prf"},
         {"job.zid", job_1, {"other.xy"}, {"other.xy"}, "wstand", "prf", 0, {"job", "other.xy"}, "job.prf"},
         {"job.zid", job_1, {}, {"../elsewhere.xy"}, "wstand", "prf", 0, {"job", "@job/../elsewhere.xy"}, "job.prf"},
         {"my job.zid", job_1, {"my job.dat"}, {}, "wstand", "prf", 0, {"my job", "my job"}, "my job.prf"},
