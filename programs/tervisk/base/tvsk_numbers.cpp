@@ -2,6 +2,7 @@
 
 #include "numerics/fixed_text.h"
 #include "patterns/pattern_numbers.h"
+#include "patterns/text_points.h"
 
 namespace tervisk {
 
@@ -40,6 +41,14 @@ Refused_Number Text_Numbers(std::string_view text, std::vector<double>& values, 
     if (!refused)
         if (const std::string_view comma = Decimal_Comma_Word(text); !comma.empty())
             refused = {std::string(comma), quarnel::Number_Verdict::Not_A_Number, grammar.Integer};
+    // More numbers than wanted where a word joins two by a comma: that comma is a decimal one
+    // (1,5 typed for one number).
+    if (!refused && values.size() > most)
+        for (const std::string& w : Blank_Words(text))
+            if (quarnel::text_points::Decimal_Comma_Word(w)) {
+                refused = {w, quarnel::Number_Verdict::Not_A_Number, grammar.Integer};
+                break;
+            }
     return refused;
 }
 

@@ -28,8 +28,9 @@ Refused_Number Judge_Number(std::string_view word, const quarnel::Number_Grammar
 // commas between the values, r*v repeating v, a "/" ending the list), every value a number read
 // whole. The first value that is none, a null value (a comma after a comma), a quoted text or a
 // zero repeat count is refused, and so is a number written with a decimal comma among numbers
-// that blanks separate (the list would take 1,5 for two); `values` then holds the numbers before
-// it. At most `most` values are kept: one more stands for any further ones.
+// that blanks separate (the list would take 1,5 for two), or one that makes more numbers than
+// `most` (1,5 typed for one number); `values` then holds the numbers before it. At most `most`
+// values are kept: one more stands for any further ones.
 Refused_Number Text_Numbers(std::string_view text, std::vector<double>& values,
                             std::size_t most = std::numeric_limits<std::size_t>::max() - 1,
                             const quarnel::Number_Grammar& grammar = {});

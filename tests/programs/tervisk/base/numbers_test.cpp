@@ -60,6 +60,10 @@ TEST(Text_Numbers, ListsReadWholeAndTheFirstWordRefused) {
     std::vector<double> v;
     EXPECT_FALSE(Text_Numbers("1 2 3 4 5 100*6", v, 3));
     EXPECT_EQ(v, (std::vector<double>{1, 2, 3, 4}));
+    // More numbers than wanted where a comma joins two of them: a decimal comma.
+    EXPECT_EQ(Text_Numbers("1,5", v, 1).word, "1,5");
+    EXPECT_EQ(Text_Numbers("0 1,5", v, 2).word, "1,5");
+    EXPECT_FALSE(Text_Numbers("1,5", v, 2));
 }
 
 TEST(Text_Numbers, RefusalsInTheReadersWords) {
