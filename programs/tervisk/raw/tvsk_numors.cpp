@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "patterns/diffraction_patterns.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_io_files.h"
@@ -92,11 +92,7 @@ bool read_integer(const std::string& text, int& value) {
     if (a == std::string::npos) return false;
     std::size_t b = text.find_first_of(" ,/", a);
     if (b == std::string::npos) b = text.size();
-    const char* first = text.data() + a;
-    const char* last = text.data() + b;
-    if (first != last && *first == '+') ++first;
-    const auto r = std::from_chars(first, last, value);
-    return r.ec == std::errc() && r.ptr == last;
+    return quarnel::Integer_Form(std::string_view(text).substr(a, b - a), true, value) == 1;
 }
 
 std::string left_int(int value, int width) {
