@@ -3,8 +3,6 @@
 // row or field typed in a dialog) by the library's grammar of a number: each read whole, none
 // taken in part, a word that is none refused for what it is.
 
-#include <cstddef>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,20 +19,6 @@ struct Refused_Number {
     explicit operator bool() const { return verdict != quarnel::Number_Verdict::Number; }
 };
 
-// The word judged by the grammar: nothing refused when it is a number the field holds.
-Refused_Number Judge_Number(std::string_view word, const quarnel::Number_Grammar& grammar = {});
-
-// The numbers of a free-format text, as the run time's list reader cuts it (blanks, tabs or
-// commas between the values, r*v repeating v, a "/" ending the list), every value a number read
-// whole. The first value that is none, a null value (a comma after a comma), a quoted text or a
-// zero repeat count is refused, and so is a number written with a decimal comma among numbers
-// that blanks separate (the list would take 1,5 for two), or one that makes more numbers than
-// `most` (1,5 typed for one number); `values` then holds the numbers before it. At most `most`
-// values are kept: one more stands for any further ones.
-Refused_Number Text_Numbers(std::string_view text, std::vector<double>& values,
-                            std::size_t most = std::numeric_limits<std::size_t>::max() - 1,
-                            const quarnel::Number_Grammar& grammar = {});
-
 // The word of a line, among its blank-separated ones, that is a number written with a decimal
 // comma while blanks separate two words or more; empty when there is none.
 std::string_view Decimal_Comma_Word(std::string_view text);
@@ -47,5 +31,7 @@ std::string Refusal_Text(const Refused_Number& refused, std::string_view place,
 // The blank-separated words of a text (blanks, tabs, carriage returns and line feeds between
 // them).
 std::vector<std::string> Blank_Words(std::string_view text);
+// The words of a free-format list, blanks or commas between them.
+std::vector<std::string> List_Words(std::string_view text);
 
 }  // namespace tervisk

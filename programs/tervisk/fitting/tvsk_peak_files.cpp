@@ -141,17 +141,19 @@ bool Read_Field(Field& f) {
     }
     f.value = winkit::Dlg_Get_Text(f.id);
     if (f.kind == Field_Kind::Text) return true;
-    std::vector<double> v;
-    const quarnel::Number_Grammar g{.Integer = f.integers};
-    std::string fault;
-    if (const Refused_Number w = Text_Numbers(f.value, v, static_cast<std::size_t>(f.count), g))
-        fault = Refusal_Text(w, "the field " + name, f.value);
-    else if (static_cast<int>(v.size()) != f.count)
-        fault = "The field " + name + " holds " +
-                (static_cast<int>(v.size()) > f.count ? "more than " + std::to_string(f.count)
-                                                      : std::to_string(v.size())) +
-                (v.size() == 1 ? " number" : " numbers") + ", not " + std::to_string(f.count) +
-                ": " + std::string(quarnel::Trimmed_Both(f.value));
+    std::vector<float> v(static_cast<std::size_t>(f.count));
+    std::string fault = winkit::Field_Numbers_Refusal(f.value, name, v);
+    // A list of integers: each of its numbers an integer as written.
+    if (fault.empty() && f.integers)
+        for (const std::string& w : List_Words(f.value)) {
+            int i = 0;
+            if (!quarnel::Read_Number(w, i)) {
+                fault = quarnel::Number_Word_Refusal_Text(w, quarnel::Number_Verdict::Not_A_Number,
+                                                          "the field " + name,
+                                                          quarnel::Trimmed_Both(f.value), true);
+                break;
+            }
+        }
     if (fault.empty()) return true;
     Show_Error(fault);
     return false;

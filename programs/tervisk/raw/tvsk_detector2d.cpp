@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "maps/maps.h"
@@ -21,6 +20,7 @@
 #include "rawdata/numor_readers.h"
 #include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/sxtal_readers.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -345,23 +345,17 @@ bool Read_User_UB_Text(const std::string& text) {
     std::array<std::array<float, 3>, 3> ub = d.User_UB;
     std::array<bool, 3> read{};
     for (std::size_t r = 0; r < 3; ++r) {
-        const std::string& t = rows[r];
-        if (quarnel::Trimmed_Both(t, " \t\r").empty()) continue;
-        const std::string place = "the field UB-matrix (row " + std::to_string(r + 1) + ")";
-        std::vector<double> v;
-        std::string fault;
-        if (const Refused_Number w = Text_Numbers(t, v, 3))
-            fault = Refusal_Text(w, place, t);
-        else if (v.size() != 3)
-            fault = "The field UB-matrix (row " + std::to_string(r + 1) + ") holds " +
-                    (v.size() > 3 ? "more than 3" : std::to_string(v.size())) +
-                    (v.size() == 1 ? " number" : " numbers") +
-                    ", not 3: " + std::string(quarnel::Trimmed_Both(t, " \t\r"));
+        std::string t = rows[r];
+        std::erase(t, '\r');
+        if (quarnel::Trimmed_Both(t, " \t").empty()) continue;
+        std::array<float, 3> row = ub[r];
+        const std::string fault =
+            winkit::Field_Numbers_Refusal(t, "UB-matrix (row " + std::to_string(r + 1) + ")", row);
         if (!fault.empty()) {
             quarnel::Report_Info(" Error reading the UB-Matrix" + std::string(1, CR) + fault);
             return false;
         }
-        for (std::size_t c = 0; c < 3; ++c) ub[r][c] = static_cast<float>(v[c]);
+        ub[r] = row;
         read[r] = true;
     }
     if (!read[2]) {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/tvsk_numbers.h"
 #include "base/tvsk_setup.h"
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
@@ -180,24 +179,18 @@ bool structure_from_panels(std::string& message) {
         cell = s.cell;
     } else {
         // Six numbers in free format, each read whole, and nothing after them.
-        const char* const needs = "The cell needs six numbers: a, b, c, alpha, beta, gamma";
-        std::vector<double> v;
-        if (const Refused_Number w = Text_Numbers(s.cell_text, v, 6)) {
-            message = needs + std::string(1, CR) +
-                      Refusal_Text(w, "the field Cell parameters", s.cell_text);
-            return false;
-        }
-        if (v.size() != 6) {
-            message = needs + std::string(1, CR) + "The field Cell parameters holds " +
-                      (v.size() > 6 ? "more than 6" : std::to_string(v.size())) +
-                      (v.size() == 1 ? " number: " : " numbers: ") +
-                      std::string(quarnel::Trimmed_Both(s.cell_text, " \t\r\n"));
+        std::array<float, 6> v{};
+        if (const std::string fault =
+                winkit::Field_Numbers_Refusal(s.cell_text, "Cell parameters", v);
+            !fault.empty()) {
+            message = "The cell needs six numbers: a, b, c, alpha, beta, gamma" +
+                      std::string(1, CR) + fault;
             return false;
         }
         quarnel::Vec3 lengths{}, angles{};
         for (int i = 1; i <= 3; ++i) {
-            lengths(i) = static_cast<float>(v[static_cast<std::size_t>(i - 1)]);
-            angles(i) = static_cast<float>(v[static_cast<std::size_t>(i + 2)]);
+            lengths(i) = v[static_cast<std::size_t>(i - 1)];
+            angles(i) = v[static_cast<std::size_t>(i + 2)];
         }
         quarnel::Metrics_Error_State.Clear();
         quarnel::Setup_Cell_Metrics(lengths, angles, cell);

@@ -377,8 +377,8 @@ TEST_F(Peak_Files, EveryNumberOfTheParameterDialogsIsReadWholeOrRefused) {
     save_as = "t.sat";
     boxes.clear();
     Write_Peaks_File("moduselFormat", error, message);
-    EXPECT_EQ(boxes,
-              std::vector<std::string>{"The field K divisions holds 2 numbers, not 3: 100 100"});
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "The field K divisions holds 2 numbers where it takes 3: 100 100"});
 }
 
 }  // namespace

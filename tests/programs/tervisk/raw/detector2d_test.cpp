@@ -343,9 +343,9 @@ TEST_F(Detector2D_Test, UserUBText) {
           Case{"1 0 0\n0 1 0\n0 0 1e400", false, zero,
                "The number 1e400 in the field UB-matrix (row 3) is not finite: 0 0 1e400"},
           Case{"1 0 0\n0 1 0\n0 0 1 4", false, zero,
-               "The field UB-matrix (row 3) holds more than 3 numbers, not 3: 0 0 1 4"},
+               "The field UB-matrix (row 3) holds 4 numbers where it takes 3: 0 0 1 4"},
           Case{"1 0\n0 1 0\n0 0 1", false, zero,
-               "The field UB-matrix (row 1) holds 2 numbers, not 3: 1 0"},
+               "The field UB-matrix (row 1) holds 2 numbers where it takes 3: 1 0"},
           // No third row: the matrix is not given.
           Case{"1 0 0\n0 1 0\n", false, zero, ""}}) {
         d.User_UB = zero;

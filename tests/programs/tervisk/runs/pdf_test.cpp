@@ -211,9 +211,10 @@ TEST_F(Pair_Distribution, ACellOfOtherThanSixWholeNumbersIsRefused) {
     const std::string field = "the field Cell parameters";
     for (const Case& c : {
              Case{"5,4 5.4 5.4 90 90 90", "The word 5,4 in " + field + " is not a number: "},
-             Case{"5.4 5.4 5.4 90 90", "The field Cell parameters holds 5 numbers: "},
+             Case{"5.4 5.4 5.4 90 90",
+                  "The field Cell parameters holds 5 numbers where it takes 6: "},
              Case{"5.4 5.4 5.4 90 90 90 90",
-                  "The field Cell parameters holds more than 6 numbers: "},
+                  "The field Cell parameters holds 7 numbers where it takes 6: "},
              Case{"0x10 5 5 90 90 90", "The word 0x10 in " + field + " is not a number: "},
              Case{"5.4 5.4 5.4 nan 90 90", "The number nan in " + field + " is not finite: "},
              Case{"5.4 5.4 inf 90 90 90", "The number inf in " + field + " is not finite: "},
@@ -235,9 +236,11 @@ TEST_F(Pair_Distribution, ACellOfOtherThanSixWholeNumbersIsRefused) {
                              c.cell});
         EXPECT_FALSE(fs::exists(job / "bad.qkf"));
     }
-    // Blanks or commas between the numbers, each of any form of the grammar.
+    // Blanks or commas between the numbers, each of any form of the grammar (a repeat such as
+    // 3*90 is none).
     for (const std::string cell :
-         {"5.4307 5.4307 5.4307 90. +90 9.0E1", "5.4307,5.4307,5.4307,90,90,90", "3*5.4307 3*90"}) {
+         {"5.4307 5.4307 5.4307 90. +90 9.0E1", "5.4307,5.4307,5.4307,90,90,90",
+          "5.4307, 5.4307, 5.4307, 90, 90, 90"}) {
         SCOPED_TRACE(cell);
         boxes.clear();
         fs::remove(job / "good.qkf");
