@@ -279,6 +279,31 @@ TEST_F(Runs, RealConsoleEngineOnTheGarnetExample) {
 }
 #endif
 
+// A run that does not start (its control file not chosen) from a series view leaves the view
+// for the x-y plot of the profiles, as every rebuild of the plot does, instead of ending the
+// program on a mode the rebuild does not take.
+TEST_F(Runs, ARunNotStartedFromASeriesViewKeepsTheProgram) {
+    for (int view : {int(tervisk::Cmd_Graph_3D), int(tervisk::Cmd_Graph_3D_Surface),
+                     int(tervisk::Cmd_Graph_Contour)}) {
+        SCOPED_TRACE(view);
+        Clear_All_Profiles();
+        // Four profiles: a surface takes four rows at least.
+        for (int k = 1; k <= 4; ++k)
+            tervisk_test::Put_Profile(
+                k, 50, 10.0f, 20.0f, [k](int i) { return 100.0f * k + i; }, "DATA",
+                "p" + std::to_string(k) + ".dat");
+        Plot_ReMake();
+        ASSERT_EQ(Graph().Graph_Mode, "multi");
+        ihand_winroot(view);
+        ASSERT_NE(Graph().Graph_Mode, "multi") << (boxes.empty() ? "" : boxes.back());
+        answers.clear();  // the control file's choice is cancelled
+        boxes.clear();
+        ihand_winroot(40135);
+        EXPECT_EQ(Graph().Graph_Mode, "multi");
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error loading PRF file ..."});
+    }
+}
+
 TEST_F(Runs, SequentialRunText) {
     std::vector<Started_Command> started;
     Set_Command_Starter([&](const Started_Command& c, bool wait) {
@@ -288,6 +313,9 @@ TEST_F(Runs, SequentialRunText) {
     });
     winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Sequential mode of Marlinde:");
+        // The names are fields one can type into, not labels.
+        for (int id : {1326, 1407, 1674})
+            EXPECT_EQ(winkit::Find_Control(d, id)->kind, winkit::Dialog_Control_Kind::Edit) << id;
         winkit::Find_Control(d, 1326)->value = "/x/my job";
         winkit::Find_Control(d, 1407)->value = "dat";
         winkit::Find_Control(d, 1401)->number = 1;
