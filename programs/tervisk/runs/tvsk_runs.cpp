@@ -436,6 +436,7 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
     auto edit = [](int id, const char* label) {
         Dialog_Control f;
         f.id = id;
+        f.kind = Dialog_Control_Kind::Edit;
         f.text = label;
         return f;
     };
