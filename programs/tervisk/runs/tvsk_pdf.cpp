@@ -286,8 +286,16 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
                                           : b.id == 1685 ? "Import ZID" : "Import SHELX",
                                           row, (b.id == 1452 ? 0 : b.id == 1681 ? 1 : b.id == 1685 ? 2 : 3)));
     ++row;
-    r.controls.push_back(Make_Control(1709, Dialog_Control_Kind::Edit, "Cell parameters (a b c alpha beta gamma)", row++, 0, 1, 4));
-    r.controls.push_back(Make_Control(1373, Dialog_Control_Kind::Edit, "Space Group:", row++, 0, 1, 4));
+    // Each field beside its label (an edit's own text would stand in it as typed text), by
+    // which a refusal names it.
+    const auto labelled = [&](int id, Dialog_Control_Kind kind, const char* label, int at,
+                              int column, int span) {
+        r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label, label, at, column));
+        r.controls.push_back(Make_Control(id, kind, "", at, column + 1, 1, span));
+    };
+    labelled(1709, Dialog_Control_Kind::Edit, "Cell parameters (a b c alpha beta gamma)", row++, 0,
+             3);
+    labelled(1373, Dialog_Control_Kind::Edit, "Space Group:", row++, 0, 3);
     auto n = Make_Control(1700, Dialog_Control_Kind::Radio, "Neutrons", row, 0);
     n.group = 1;
     auto x = Make_Control(1701, Dialog_Control_Kind::Radio, "X-rays", row, 1);
@@ -295,19 +303,20 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
     r.controls.push_back(n);
     r.controls.push_back(x);
     r.controls.push_back(Make_Control(1708, Dialog_Control_Kind::Button, "Run paircurve", row++, 3));
-    r.controls.push_back(
-        Make_Control(1687, Dialog_Control_Kind::Text_Area,
-                     "Atoms window.        Enter atom strings as:     Label     Species       "
-                     "x/a     y/b     z/c     Biso    Occ",
-                     row++, 0, 4, 4));
+    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label,
+                                      "Atoms window.        Enter atom strings as:     Label     "
+                                      "Species       x/a     y/b     z/c     Biso    Occ",
+                                      row++, 0, 1, 4));
+    r.controls.push_back(Make_Control(1687, Dialog_Control_Kind::Text_Area, "", row++, 0, 4, 4));
     row += 3;
     const char* labels[8] = {"Rmin", "Rmax", "step", "Qmax", "Qbroad", "Qdamp",
                              "Linear correlation sharpening coefficient",
                              "Quadratic correlation sharpening coefficient"};
     for (int i = 0; i < 8; ++i)
-        r.controls.push_back(Make_Control(Parameter_Fields[i], Dialog_Control_Kind::Real, labels[i], row + i / 2, 2 * (i % 2), 1, 2));
+        labelled(Parameter_Fields[i], Dialog_Control_Kind::Real, labels[i], row + i / 2,
+                 2 * (i % 2), 1);
     row += 4;
-    r.controls.push_back(Make_Control(1707, Dialog_Control_Kind::Edit, "Name of the output QKF file", row++, 0, 1, 4));
+    labelled(1707, Dialog_Control_Kind::Edit, "Name of the output QKF file", row++, 0, 3);
     r.controls.push_back(Make_Control(1706, Dialog_Control_Kind::Button, "Save QKF", row, 2));
     r.controls.push_back(Make_Control(2, Dialog_Control_Kind::Button, "Cancel", row, 3));
     Pdf_Dialog_State& s = state();
@@ -338,15 +347,18 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
                 return false;
             }
         if (button != 1706 && button != 1708) return false;
+        // Every parameter read before any is kept: a damaged one the kit refuses, naming the
+        // field; an empty one is said here.
+        std::array<float, 8> read{};
         for (int i = 0; i < 8; ++i) {
-            float v = 0;
-            winkit::Dlg_Get_Real(Parameter_Fields[i], v);
+            winkit::Dlg_Get_Real(Parameter_Fields[i], read[static_cast<std::size_t>(i)]);
             if (winkit::Dlg_Last_Error() != 0) {
-                Show_Error(std::string("Not a number in the field ") + labels[i]);
+                if (quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Parameter_Fields[i])).empty())
+                    Show_Error(std::string("No number is given in the field ") + labels[i]);
                 return false;
             }
-            s.parameters[static_cast<std::size_t>(i)] = v;
         }
+        s.parameters = read;
         s.output_name = std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1707))).substr(0, 132);
         s.radiation = winkit::Dlg_Get_Check(1701) ? 2 : 1;
         s.cell_text = winkit::Dlg_Get_Text(1709).substr(0, 132);
