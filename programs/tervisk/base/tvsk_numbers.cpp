@@ -1,7 +1,9 @@
 #include "base/tvsk_numbers.h"
 
+#include "base/tvsk_shell.h"
 #include "numerics/fixed_text.h"
 #include "patterns/pattern_numbers.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -33,6 +35,18 @@ std::vector<std::string> List_Words(std::string_view text) {
     for (char& c : t)
         if (c == ',') c = ' ';
     return Blank_Words(t);
+}
+
+bool Dialog_Real(int id, float& value) {
+    float v = value;
+    winkit::Dlg_Get_Real(id, v);
+    if (winkit::Dlg_Last_Error() != 0) {
+        if (quarnel::Trimmed_Both(winkit::Dlg_Get_Text(id), " \t").empty())
+            Show_Error("No number is given in the field " + winkit::Dlg_Field_Name(id));
+        return false;
+    }
+    value = v;
+    return true;
 }
 
 }  // namespace tervisk

@@ -34,4 +34,9 @@ std::vector<std::string> Blank_Words(std::string_view text);
 // The words of a free-format list, blanks or commas between them.
 std::vector<std::string> List_Words(std::string_view text);
 
+// The current dialog's field of one real, read by the kit (Dlg_Get_Real): false, `value` as it
+// was, when it does not read, after the box that says why (the kit's for a damaged number, one
+// here for an empty field), both naming the field.
+bool Dialog_Real(int id, float& value);
+
 }  // namespace tervisk

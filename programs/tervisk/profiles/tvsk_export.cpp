@@ -54,6 +54,11 @@ std::optional<std::string> ask_name(const std::string& filter, const std::string
     return n;
 }
 
+XYS_Window& last_window() {
+    static XYS_Window w;
+    return w;
+}
+
 }  // namespace
 
 bool Equidistant_Grid(const Diffraction_Pattern& p, std::vector<float>& grid, float& step,
@@ -207,7 +212,12 @@ bool Ask_XYS_Window(const Diffraction_Pattern& p, XYS_Window& window) {
         if (good) break;
     }
     window = {values[0], values[1], values[2], values[3]};
+    last_window() = window;
     return true;
+}
+
+const XYS_Window& Last_XYS_Window() {
+    return last_window();
 }
 
 void Write_XYS_File() {

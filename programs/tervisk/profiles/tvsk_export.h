@@ -31,6 +31,8 @@ struct XYS_Window {
 // (an empty or damaged one said, naming it, and the form shown again with what was typed), a
 // limit left as put giving the profile's own. False when cancelled.
 bool Ask_XYS_Window(const Diffraction_Pattern& p, XYS_Window& window);
+// The window the last form of an export took.
+const XYS_Window& Last_XYS_Window();
 
 // The menu commands with their dialogs.
 void Write_DAT_File();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_preferences.h"
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
@@ -536,7 +537,8 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
         }
         if (write_numbrex) {
             Numbrex_Options o;
-            winkit::Dlg_Get_Real(1668, o.monitor);
+            // A monitor or an interval typed wrong keeps the dialog open, nothing written.
+            if (!Dialog_Real(1668, o.monitor) || !Dialog_Real(1672, o.delta_t)) return false;
             o.xy_sigma = winkit::Dlg_Get_Check(1669);
             o.prepend_code = winkit::Dlg_Get_Check(1675);
             o.code_file = winkit::Dlg_Get_Text(1676);
@@ -547,7 +549,6 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
             else if (winkit::Dlg_Get_Check(1684)) o.summing = 4;
             else o.summing = 1;
             winkit::Dlg_Get_Integer(1671, o.block);
-            winkit::Dlg_Get_Real(1672, o.delta_t);
             // NORKA keeps its whole name on the command line; the readers take four letters.
             const std::string command = Numbrex_Command_Line(name, data_dir, lo, hi, o);
             s.Numbrex_File =
