@@ -279,12 +279,13 @@ TEST_F(Runs, RealConsoleEngineOnTheGarnetExample) {
 }
 #endif
 
-// A run that does not start (its control file not chosen) from a series view leaves the view
-// for the x-y plot of the profiles, as every rebuild of the plot does, instead of ending the
-// program on a mode the rebuild does not take.
+// A run that does not start (its control file not chosen) from a series view or a calculation
+// mode leaves it for the x-y plot of the profiles, as every rebuild of the plot does, instead of
+// ending the program on a mode the rebuild does not take.
 TEST_F(Runs, ARunNotStartedFromASeriesViewKeepsTheProgram) {
+    // The three views, and (0) a calculation mode.
     for (int view : {int(tervisk::Cmd_Graph_3D), int(tervisk::Cmd_Graph_3D_Surface),
-                     int(tervisk::Cmd_Graph_Contour)}) {
+                     int(tervisk::Cmd_Graph_Contour), 0}) {
         SCOPED_TRACE(view);
         Clear_All_Profiles();
         // Four profiles: a surface takes four rows at least.
@@ -294,7 +295,10 @@ TEST_F(Runs, ARunNotStartedFromASeriesViewKeepsTheProgram) {
                 "p" + std::to_string(k) + ".dat");
         Plot_ReMake();
         ASSERT_EQ(Graph().Graph_Mode, "multi");
-        ihand_winroot(view);
+        if (view == 0)
+            Set_Calculation_Mode(1);
+        else
+            ihand_winroot(view);
         ASSERT_NE(Graph().Graph_Mode, "multi") << (boxes.empty() ? "" : boxes.back());
         answers.clear();  // the control file's choice is cancelled
         boxes.clear();
