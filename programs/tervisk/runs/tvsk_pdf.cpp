@@ -60,6 +60,9 @@ Pdf_Dialog_State& state() {
     return s;
 }
 
+// The cell's label, by which its refusals name it.
+constexpr const char* Cell_Label = "Cell parameters (a b c alpha beta gamma)";
+
 // Fields of the eight parameters, in the order of the state's array.
 constexpr int Parameter_Fields[8] = {1689, 1691, 1693, 1695, 1699, 1697, 1703, 1705};
 
@@ -180,8 +183,7 @@ bool structure_from_panels(std::string& message) {
     } else {
         // Six numbers in free format, each read whole, and nothing after them.
         std::array<float, 6> v{};
-        if (const std::string fault =
-                winkit::Field_Numbers_Refusal(s.cell_text, "Cell parameters", v);
+        if (const std::string fault = winkit::Field_Numbers_Refusal(s.cell_text, Cell_Label, v);
             !fault.empty()) {
             message = "The cell needs six numbers: a, b, c, alpha, beta, gamma" +
                       std::string(1, CR) + fault;

@@ -208,13 +208,15 @@ TEST_F(Pair_Distribution, ACellOfOtherThanSixWholeNumbersIsRefused) {
         std::string cell;
         std::string said;  // the refusal's second line
     };
-    const std::string field = "the field Cell parameters";
+    const std::string field = "the field Cell parameters (a b c alpha beta gamma)";
     for (const Case& c : {
              Case{"5,4 5.4 5.4 90 90 90", "The word 5,4 in " + field + " is not a number: "},
              Case{"5.4 5.4 5.4 90 90",
-                  "The field Cell parameters holds 5 numbers where it takes 6: "},
+                  "The field Cell parameters (a b c alpha beta gamma) holds 5 numbers where it "
+                  "takes 6: "},
              Case{"5.4 5.4 5.4 90 90 90 90",
-                  "The field Cell parameters holds 7 numbers where it takes 6: "},
+                  "The field Cell parameters (a b c alpha beta gamma) holds 7 numbers where it "
+                  "takes 6: "},
              Case{"0x10 5 5 90 90 90", "The word 0x10 in " + field + " is not a number: "},
              Case{"5.4 5.4 5.4 nan 90 90", "The number nan in " + field + " is not finite: "},
              Case{"5.4 5.4 inf 90 90 90", "The number inf in " + field + " is not finite: "},
@@ -290,10 +292,10 @@ TEST_F(Pair_Distribution, EveryNumberOfTheCellIsReadWholeOrRefused) {
                                                      {"9.500000000000000000e+01", 95.0, false},
                                                      {".955E2", 95.5, false}};
     std::vector<field_inventory::Field> fields = {
-        {"the field Cell parameters", false, [&](const std::string& t) { enter(1, t); },
-         [&] { return held(1); }, edges},
-        {"the field Cell parameters", false, [&](const std::string& t) { enter(4, t); },
-         [&] { return held(4); }, angles},
+        {"the field Cell parameters (a b c alpha beta gamma)", false,
+         [&](const std::string& t) { enter(1, t); }, [&] { return held(1); }, edges},
+        {"the field Cell parameters (a b c alpha beta gamma)", false,
+         [&](const std::string& t) { enter(4, t); }, [&] { return held(4); }, angles},
     };
     // The start a field of the walk is given: one that makes a cell.
     for (field_inventory::Field& f : fields) {
