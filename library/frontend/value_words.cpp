@@ -1,9 +1,7 @@
 #include "frontend/value_words.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <sstream>
 #include <string>
 
 #include "numerics/strings_numbers.h"
@@ -12,11 +10,11 @@ namespace quarnel::frontend {
 
 bool Leading_Numbers(std::string_view text, std::vector<float>& values) {
     values.clear();
-    std::string s(text);
-    std::replace_if(
-        s.begin(), s.end(), [](char ch) { return ch == ',' || ch == '\t'; }, ' ');
-    std::istringstream words(s);
-    for (std::string w; words >> w;) {
+    constexpr std::string_view separators = " \t,\r\n\v\f";
+    for (std::size_t b = text.find_first_not_of(separators); b != std::string_view::npos;) {
+        const std::size_t e = text.find_first_of(separators, b);
+        const std::string_view w = text.substr(b, e == std::string_view::npos ? e : e - b);
+        b = e == std::string_view::npos ? e : text.find_first_not_of(separators, e);
         const unsigned char first = static_cast<unsigned char>(w[0]);
         if (!std::isdigit(first) && first != '+' && first != '-' && first != '.') break;
         float x = 0.0f;

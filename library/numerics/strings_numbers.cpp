@@ -235,6 +235,29 @@ std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar&
     return refused;
 }
 
+std::string_view Decimal_Comma_Among_Blanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // Whether two values stand apart by blanks alone, no comma between them.
+    bool by_blanks = false;
+    for (std::size_t i = 0; i < text.size() && !by_blanks;) {
+        while (i < text.size() && !blank(text[i]) && text[i] != ',') ++i;
+        bool comma = false;
+        const std::size_t gap = i;
+        while (i < text.size() && (blank(text[i]) || text[i] == ',')) comma |= text[i++] == ',';
+        by_blanks = gap > 0 && i > gap && i < text.size() && !comma;
+    }
+    if (!by_blanks) return {};
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == ',' && digit(text[i - 1]) && digit(text[i + 1])) {
+            std::size_t b = i, e = i;
+            while (b > 0 && !blank(text[b - 1])) --b;
+            while (e < text.size() && !blank(text[e])) ++e;
+            return text.substr(b, e - b);
+        }
+    return {};
+}
+
 std::string Number_Word_Refusal_Text(std::string_view word, Number_Verdict verdict,
                                      std::string_view place, std::string_view text, bool integer) {
     if (verdict == Number_Verdict::Not_Finite)

@@ -201,6 +201,12 @@ void For_Each_List_Value(std::string_view text, Take&& take) {
 std::string List_Value_Not_A_Number(std::string_view text, const Number_Grammar& grammar = {},
                                     Number_Verdict* verdict = nullptr, int values = -1);
 
+// The blank-separated word of a free-format text that holds a comma between two digits while
+// blanks alone separate some of its values ("12,5 400", "5,5 7"): a decimal comma, which a list
+// read takes for a separator and so for other numbers than those written. Empty when there is
+// none: "0,0,1", "0.1, 0.2 0.3" and "12.5 400" hold none.
+std::string_view Decimal_Comma_Among_Blanks(std::string_view text);
+
 // The refusal of a word by its verdict, in the readers' words: "The word 1e in line 7 of
 // job.qkf is not a number: " followed by the line's text, "The number NaN in ... is not finite:
 // ...", or, for an integer field, "The number 1e12 in ... is beyond the range of an integer

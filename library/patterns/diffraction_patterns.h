@@ -104,14 +104,11 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern);
 // A raw scan of a two-axis multidetector (5K9, B78): twelve heading lines (line 2 the
 // wavelength after its first ":", line 4 the cells' efficiencies, line 5 their angular
 // shifts), then for each non-blank line the angle, the counts of the `cells` cells and at most
-// one value more, in free format. Each cell becomes one pattern (x the angle less the cell's
-// shift, y its counts, divided by its efficiency when `apply_efficiencies`; an efficiency of 0
-// or less, or every one of a line 4 that begins with a word, is 1) with scat_var "2theta" and
-// both wavelengths of line 2. Every number is read whole: a step's line that holds a word that
-// is no number (0x10, 7e, junk, a decimal comma) or another count of numbers, or a heading line
-// with a number written wrong or fewer numbers than the cells, is refused naming the word or the
-// count, the line and the file. On failure DiffPattern_Error, its text the message of the
-// failing line, and no pattern.
+// one value more, each a number of the grammar in free format (a line that cannot be read so
+// refuses the file, naming its line). Each cell becomes one pattern (x the angle less
+// the cell's shift, y its counts, divided by its efficiency when `apply_efficiencies`; an
+// efficiency of 0 or less, or none readable, is 1) with scat_var "2theta" and both wavelengths
+// of line 2. On failure DiffPattern_Error, its text the message of the failing line.
 void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_efficiencies,
                            std::vector<Diffraction_Pattern>& patterns);
 

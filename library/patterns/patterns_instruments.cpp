@@ -12,6 +12,8 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/pattern_numbers.h"
 #include "patterns/pattern_reading.h"
@@ -888,86 +890,56 @@ bool Read_Synchrotron_Scan_Pattern(Pattern_Reading& r) {
 
 namespace {
 
-namespace pn = pattern_numbers;
-
-// The refusal of a word of a line of the scan, naming the word, the line and the file.
-void Refuse_Raw_Word(const pn::Refused_Word& word, int line, const std::string& file,
-                     std::string_view text) {
-    DiffPattern_Error_State.Set(pn::Refusal_Text(word, pn::Place_In_File(line, file), text));
-}
-
-// The n numbers of a heading line read as a free-format read of n reals takes them (blanks or
-// commas between them, r*v repeating v, a null leaving 0). A line that begins with a word
-// holds none of them (the caller does what the file's design has for that); a word the read
-// would take for a number that is none read whole (0x10, 7e), a decimal comma, or a list of
-// numbers that ends before the n, at a word or at the end of the line, is refused with the line
-// and the file: false, the error set. `what` names the numbers.
-bool Raw_Heading_Numbers(const std::string& text, int n, int line, const std::string& file,
-                         std::string_view what, std::vector<float>& values) {
+// The numbers of a free-format text (blanks or commas between them, r*value a repeat), each
+// read whole by the grammar of a number: the first `most` of them (all when `most` is below 0),
+// the words after those not looked at, as the run time's list read leaves them. False, with the
+// word at fault in `fault`, at a word that is no number (a null, a text, a decimal comma among
+// blanks, a comma joining the last value taken to a number the read leaves); `values` then
+// holds the numbers before it.
+bool Raw_Values(std::string_view text, int most, std::vector<float>& values, std::string& fault,
+                Number_Verdict* verdict = nullptr) {
     values.clear();
-    pn::Refused_Word w = pn::List_Word_Refused(text, std::string(std::max(n, 0), 'f'));
-    // One comma between digits among blank-separated numbers is a decimal comma, which the read
-    // would take for two values, each cell then given its neighbour's.
-    if (const std::string_view comma = pn::Decimal_Comma_Among_Blanks(text); !w && !comma.empty())
-        w = pn::Refused_As(comma, false);
-    const std::size_t wanted = static_cast<std::size_t>(std::max(n, 0));
-    std::string_view stop;
-    if (!w)
-        For_Each_List_Value(text, [&](const List_Value& v) {
-            float x = 0.0f;
-            if (v.zero_repeat || v.quoted ||
-                (!v.null && !Read_Number(v.value, x, pn::File_Grammar(false)))) {
-                stop = v.word;
-                return false;
-            }
-            for (long long k = 0; k < v.repeat && values.size() < wanted; ++k) values.push_back(x);
-            return values.size() < wanted;
-        });
-    if (!w && !values.empty() && values.size() < wanted && !stop.empty())
-        w = pn::Refused_As(stop, false);
-    if (w) {
-        Refuse_Raw_Word(w, line, file, text);
-        return false;
-    }
-    if (!values.empty() && values.size() < wanted) {
-        DiffPattern_Error_State.Set("Only " + std::to_string(values.size()) + " of the " +
-                                    std::to_string(wanted) + " " + std::string(what) +
-                                    " stand in line " + std::to_string(line) + " of " + file +
-                                    ": " + std::string(Trimmed_Both(text, " \t\r")));
-        return false;
-    }
-    return true;
-}
-
-// The numbers of a step's line, every word read whole (blanks, tabs or commas between them,
-// r*v repeating v): at most `most`, one more standing for any further number. False, the error
-// set with the word, the line and the file, at a word that is no number, a null value or a
-// decimal comma among blank-separated words.
-bool Raw_Step_Numbers(const std::string& text, std::size_t most, int line, const std::string& file,
-                      std::vector<float>& values) {
-    values.clear();
-    pn::Refused_Word refused{};
+    fault.clear();
+    if (verdict) *verdict = Number_Verdict::Not_A_Number;
+    std::size_t taken = 0, last = 0;
+    bool refused = false;
     For_Each_List_Value(text, [&](const List_Value& v) {
-        float x = 0.0f;
-        if (v.null || v.quoted || v.zero_repeat) {
-            refused = pn::Refused_As(v.word, false);
+        const std::size_t at = static_cast<std::size_t>(v.word.data() - text.data());
+        if (most >= 0 && static_cast<int>(values.size()) >= most) {
+            if (at == taken + 1 && text[taken] == ',' && !v.null && Is_Number(v.value)) {
+                fault = std::string(text.substr(last, v.end - last));
+                refused = true;
+            }
             return false;
         }
-        if (!Read_Number(v.value, x, pn::File_Grammar(false))) {
-            refused = pn::Refused_As(v.value, false);
+        const Number_Reading x = Read_Number(v.value);
+        if (v.null || v.quoted || v.zero_repeat || x.Verdict != Number_Verdict::Number) {
+            fault = std::string(v.word);
+            if (verdict && !v.null && !v.quoted && !v.zero_repeat) *verdict = x.Verdict;
+            refused = true;
             return false;
         }
-        for (long long k = 0; k < v.repeat && values.size() <= most; ++k) values.push_back(x);
+        for (long long r = 0; r < v.repeat && (most < 0 || static_cast<int>(values.size()) < most);
+             ++r)
+            values.push_back(static_cast<float>(x.Value));
+        last = at;
+        taken = v.end;
         return true;
     });
-    if (!refused)
-        if (const std::string_view comma = pn::Decimal_Comma_Among_Blanks(text); !comma.empty())
-            refused = pn::Refused_As(comma, false);
-    if (refused) {
-        Refuse_Raw_Word(refused, line, file, text);
+    if (refused) return false;
+    std::size_t end = taken;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    if (const std::string_view w = Decimal_Comma_Among_Blanks(text.substr(0, end)); !w.empty()) {
+        fault = std::string(w);
         return false;
     }
     return true;
+}
+
+// Up to n numbers read in free format; false when fewer could be read.
+bool Raw_Numbers(const std::string& text, int n, std::vector<float>& values) {
+    std::string fault;
+    return Raw_Values(text, n, values, fault) && static_cast<int>(values.size()) == n;
 }
 
 bool Blank_Line(const std::string& s) {
@@ -1010,50 +982,50 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
             return;
         }
     runtime::Drop_Byte_Order_Mark(head[0]);
-    const std::string file(pn::File_Name(file_name));
     std::vector<float> wave;
     const std::size_t colon = head[1].find(':');
-    if (colon == std::string::npos) {
-        DiffPattern_Error_State.Set(errors[1]);
-        return;
-    }
-    if (!Raw_Heading_Numbers(head[1].substr(colon + 1), 1, 2, file, "wavelength", wave)) return;
-    if (wave.empty()) {
+    if (colon == std::string::npos || !Raw_Numbers(head[1].substr(colon + 1), 1, wave)) {
         DiffPattern_Error_State.Set(errors[1]);
         return;
     }
     const std::size_t ncells = static_cast<std::size_t>(std::max(cells, 0));
     std::vector<float> eff, shift;
-    if (!Raw_Heading_Numbers(head[3], cells, 4, file, "efficiencies of the cells", eff)) return;
-    if (eff.size() < ncells) eff.assign(ncells, 1.0f);
+    if (!Raw_Numbers(head[3], cells, eff)) eff.assign(ncells, 1.0f);
     for (float& e : eff)
         if (e <= 0.0f || !apply_efficiencies) e = 1.0f;
-    if (!Raw_Heading_Numbers(head[4], cells, 5, file, "shifts of the cells", shift)) return;
+    Raw_Numbers(head[4], cells, shift);
     shift.resize(ncells, 0.0f);
-    // A step is its angle, the counts of every cell and at most one value more; a line that
-    // holds other than that is no step, and a step the reader made up from the line before it
-    // would be a point the scan never measured.
+    // The steps, each with its line of the file.
     std::vector<std::pair<int, std::string>> lines;
     int number = 12;
-    for (std::string l; std::getline(in, l);) {
-        ++number;
-        if (!Blank_Line(l)) lines.emplace_back(number, l);
-    }
+    for (std::string l; std::getline(in, l);)
+        if (++number, !Blank_Line(l)) lines.emplace_back(number, l);
     const int npts = static_cast<int>(lines.size());
+    // Every step is read whole: its angle, the counts of every cell and at most one value more.
+    // A line that cannot be read so is refused with its number, where the counts of the line
+    // before would stand in for its own as if they had been measured there.
+    // The file by its name alone, so that the line's text, which comes last, keeps its room in
+    // a message of 150 characters.
+    const std::string place = " of " + std::filesystem::path(file_name).filename().string();
     std::vector<std::vector<float>> steps(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto& [at, text] = lines[i];
-        std::vector<float>& v = steps[i];
-        if (!Raw_Step_Numbers(text, ncells + 2, at, file, v)) return;
-        if (v.size() < ncells + 1 || v.size() > ncells + 2) {
-            const std::string held =
-                v.size() > ncells + 2
-                    ? "more than " + std::to_string(ncells + 2) + " numbers"
-                    : std::to_string(v.size()) + (v.size() == 1 ? " number" : " numbers");
+        const auto& [line, text] = lines[i];
+        std::string fault;
+        Number_Verdict verdict = Number_Verdict::Not_A_Number;
+        if (!Raw_Values(text, -1, steps[i], fault, &verdict)) {
+            patterns.clear();
+            DiffPattern_Error_State.Set(Number_Word_Refusal_Text(
+                fault, verdict, "line " + std::to_string(line) + place, text));
+            return;
+        }
+        const std::size_t n = steps[i].size();
+        if (n < ncells + 1 || n > ncells + 2) {
+            patterns.clear();
             DiffPattern_Error_State.Set(
-                "The step in line " + std::to_string(at) + " of " + file + " holds " + held +
-                ": a step is its angle, the counts of the " + std::to_string(ncells) +
-                " cells and at most one value more: " + std::string(Trimmed_Both(text, " \t\r")));
+                "Line " + std::to_string(line) + place + " holds " + std::to_string(n) +
+                (n == 1 ? " number" : " numbers") + "; a step holds the angle, " +
+                std::to_string(ncells) +
+                " counts and at most one more: " + std::string(Trimmed_Both(text, White_Space)));
             return;
         }
     }
@@ -1067,10 +1039,10 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         p.y = Array<float, 1>(npts);
     }
     for (int i = 1; i <= npts; ++i) {
-        const std::vector<float>& v = steps[static_cast<std::size_t>(i - 1)];
+        const std::vector<float>& step = steps[static_cast<std::size_t>(i - 1)];
         for (std::size_t k = 0; k < ncells; ++k) {
-            patterns[k].x(i) = v[0] - shift[k];
-            patterns[k].y(i) = v[k + 1] / eff[k];
+            patterns[k].x(i) = step[0] - shift[k];
+            patterns[k].y(i) = step[k + 1] / eff[k];
         }
     }
     for (Diffraction_Pattern& p : patterns) {

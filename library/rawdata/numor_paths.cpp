@@ -5,7 +5,8 @@
 
 #include <cctype>
 #include <filesystem>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -66,10 +67,15 @@ std::string user_temp_folder() {
     return dir + Sep;
 }
 
+// The command's words, cut at white space: the program and its arguments.
 std::vector<std::string> words(const std::string& command) {
-    std::istringstream in(command);
     std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
+    constexpr std::string_view space = " \t\r\n\v\f";
+    for (std::size_t b = command.find_first_not_of(space); b != std::string::npos;) {
+        const std::size_t e = command.find_first_of(space, b);
+        out.push_back(command.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        b = e == std::string::npos ? e : command.find_first_not_of(space, e);
+    }
     return out;
 }
 

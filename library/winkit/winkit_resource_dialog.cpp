@@ -41,7 +41,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -1128,15 +1127,14 @@ std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
     // (or at either end) standing for an empty value.
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     std::vector<std::string_view> words;
-    bool by_blanks = false, empty_value = false;
+    bool empty_value = false;
     for (std::size_t i = 0; i < whole.size();) {
         const std::size_t start = i;
         while (i < whole.size() && !blank(whole[i]) && whole[i] != ',') ++i;
-        if (i == start) {
+        if (i == start)
             empty_value = true;
-        } else {
+        else
             words.push_back(std::string_view(whole).substr(start, i - start));
-        }
         bool comma = false;
         while (i < whole.size() && (blank(whole[i]) || whole[i] == ',')) {
             if (whole[i] == ',') {
@@ -1145,21 +1143,12 @@ std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
             }
             ++i;
         }
-        if (i < whole.size() && !comma) by_blanks = true;
         if (i == whole.size() && comma) empty_value = true;
     }
     // Where blanks separate values, a comma between two digits is a decimal comma: read as a
     // separator it would give another number than the one typed.
-    if (by_blanks)
-        for (std::size_t i = 1; i + 1 < whole.size(); ++i)
-            if (whole[i] == ',' && std::isdigit(static_cast<unsigned char>(whole[i - 1])) &&
-                std::isdigit(static_cast<unsigned char>(whole[i + 1]))) {
-                std::size_t b = i, e = i;
-                while (b > 0 && !blank(whole[b - 1])) --b;
-                while (e < whole.size() && !blank(whole[e])) ++e;
-                return quarnel::Word_Refusal_Text(std::string_view(whole).substr(b, e - b), place,
-                                                  whole);
-            }
+    if (const std::string_view w = quarnel::Decimal_Comma_Among_Blanks(whole); !w.empty())
+        return quarnel::Word_Refusal_Text(w, place, whole);
     for (std::string_view w : words) {
         const quarnel::Number_Reading r = quarnel::Read_Number(w);
         if (r.Verdict != quarnel::Number_Verdict::Number)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "frontend/file_names.h"
 #include "live_plot.h"
@@ -283,9 +284,13 @@ float Read_Shorten(const std::string& dimension_file) {
     while (rt::Read_Line(Dimension_Unit, line) == rt::IO_OK) {
         if (line.find("shorten") == std::string::npos) continue;
         const auto equals = line.find('=');
+        // The value is held to the grammar of a number before the list read, which takes
+        // 0,7 for 0 and 1+5 for 1e5: a value that is no number keeps the default.
+        const std::string text = equals == std::string::npos ? "" : line.substr(equals + 1);
         float read = 0.0f;
         if (equals != std::string::npos &&
-            rt::Read_List(line.substr(equals + 1), read) == rt::IO_OK)
+            engine::free_numbers::List_Refusal(text, "f", "", text).empty() &&
+            rt::Read_List(text, read) == rt::IO_OK)
             value = read;
         break;
     }

@@ -80,7 +80,15 @@ TEST_F(Main_Program, TheShortenLineSizesTheWindow) {
     } cases[] = {{"MaxPOINT = 100\nshorten = 0.5\n", 0.5f},
                  {"shorten = many\n", 0.7f},
                  {"shorten 0.4\n", 0.7f},
-                 {"MaxPOINT = 100\n", 0.7f}};
+                 {"MaxPOINT = 100\n", 0.7f},
+                 {"shorten = .65 ! the window\n", 0.65f},
+                 // A value that is no number of the grammar keeps the default, where the list
+                 // read would take 0,7 for 0 and 1+5 for 1e5.
+                 {"shorten = 0,7\n", 0.7f},
+                 {"shorten = 1+5\n", 0.7f},
+                 {"shorten = 5-1\n", 0.7f},
+                 {"shorten = 0x10\n", 0.7f},
+                 {"shorten = nan\n", 0.7f}};
     for (const auto& c : cases) {
         write("marlinde.dim", c.content);
         EXPECT_FLOAT_EQ(wmarl::Read_Shorten("marlinde.dim"), c.shorten) << c.content;
