@@ -177,6 +177,7 @@ TEST_F(Dialogs_Test, MultiplyShiftDialog) {
     bool failed = false;
     std::string message;
     scripts[Multiply_Shift_Dialog] = [] {
+        EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1527, 2, 1), "run2.dat");
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1527, 1, 4), "1.0000");
         winkit::Dlg_Put_Text(1666, "100");

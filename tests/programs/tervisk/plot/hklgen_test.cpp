@@ -283,6 +283,7 @@ class HKL_Dialog : public HKL_Gen {
         HKLGen().HKLGen_Cell = cell;
         winkit::Set_Dialog_Responder([symbol](int number) {
             if (number == HKLGen_Select_Dialog) {
+                EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
                 winkit::Dlg_Put_Text(1424, symbol);
                 winkit::Dlg_Press_Button(1);
             }

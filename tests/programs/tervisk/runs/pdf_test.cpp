@@ -65,6 +65,7 @@ class Pair_Distribution : public tervisk_test::Stand_In_Test {
                 const std::string& cell = "5.4307 5.4307 5.4307 90 90 90") {
         winkit::Set_Dialog_Responder([=, this](int number) {
             ASSERT_EQ(number, 184);
+            EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
             opened_name = winkit::Dlg_Get_Text(1707);
             opened_cell = winkit::Dlg_Get_Text(1709);
             winkit::Dlg_Put_Text(1709, cell);
