@@ -26,9 +26,10 @@
 //         // The main window's own dialog (Open_Dialog_Window): reached at once, each field
 //         // taken by the button the test names, and what the program holds given by `held`
 //         // (the window keeps showing what was typed).
-//         {.title = "symora", .window = true,
+//         {.title = "symora",
 //          .numbers = {{.id = Axes_Field, .count = 3, .good = "5 6 7", .confirm = Metrics_Button,
-//                       .held = [] { return std::vector<double>{a, b, c}; }}}},
+//                       .held = [] { return std::vector<double>{a, b, c}; }}},
+//          .window = true},
 //     };
 //     const form_walk::Walk walk = form_walk::Walk_Forms(forms, {.leave_out = {"Exit"},
 //                                                                .stand_ins = dir / "walk bin"});
@@ -40,8 +41,19 @@
 // open form before it is typed into. A range the program keeps (a length above zero) is given
 // by `valid`, the valid forms it reads in place of the shared ones, and forms it reads by a rule
 // of its own (named in the test) by `skip`. The forms a command opens only after a file is
-// chosen are reached with `open_file`, which answers the file dialogs. An integer spin box
-// (Dialog_Control_Kind::Integer) takes digits alone and is only named in the table.
+// chosen are reached with `open_file`, which answers the file dialogs; a window whose commands
+// are the buttons of its dialog is walked with `push_buttons`. An integer spin box
+// (Dialog_Control_Kind::Integer) takes digits alone and is only named in the table. A valid form
+// meets no box, but for those `after` names (what a run found once it had taken the values).
+// The designated initialisers follow the order of the members below. As the menu walk, it
+// leaves every dialog of the kit answered cautiously; a test that shows dialogs afterwards sets
+// its own responders again.
+//
+// One walk with an empty table names every form a program opens ("a form the walk does not
+// know"), and each form named with an empty row names the controls its row needs: a table is
+// written from the walk's own faults. A field of several numbers is read through the kit
+// (Dlg_Get_Reals, Form_Get_Reals, or Field_Numbers_Refusal for a program's own message), which
+// refuses what the walk types there as the walk expects.
 #pragma once
 
 #include <gtest/gtest.h>
