@@ -35,6 +35,11 @@ winkit::Grid_Column check_column(const char* title) {
     return {title, winkit::Cell_Kind::Check, {}};
 }
 
+std::vector<float>& last_sort_keys() {
+    static std::vector<float> keys;
+    return keys;
+}
+
 }  // namespace
 
 void Swap_Profiles(int i, int j) {
@@ -211,6 +216,10 @@ void Delete_Profiles_Dialog() {
     winkit::Run_Dialog(d, h);
 }
 
+const std::vector<float>& Last_Sort_Keys() {
+    return last_sort_keys();
+}
+
 void Sort_Profiles_Dialog() {
     Profile_Store& st = Store();
     if (st.nperfiles < 1) return;
@@ -269,6 +278,7 @@ void Sort_Profiles_Dialog() {
             }
             key[static_cast<std::size_t>(i)] = v;
         }
+        last_sort_keys() = key;
         Sort_Profiles(key, winkit::Dlg_Get_Check(1291) ? 2 : 1);
         fill();
         Redraw_Graph();

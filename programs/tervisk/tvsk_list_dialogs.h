@@ -28,6 +28,8 @@ int Preselected_Anode(float lambda);
 
 void Delete_Profiles_Dialog();
 void Sort_Profiles_Dialog();
+// The keys the last "Apply" of the sorting dialog took, by row from 1 (0 unused).
+const std::vector<float>& Last_Sort_Keys();
 void Normalize_Profiles_Monitor(bool& failed, std::string& message);
 void Focus_Profile_Dialog(bool& failed, std::string& message);
 void ShowProfile_Config();

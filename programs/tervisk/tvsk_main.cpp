@@ -1,6 +1,5 @@
 #include "tvsk_main.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "plot/tvsk_generic.h"
 #include "plot/tvsk_graphics.h"
 #include "plot/tvsk_hardcopy.h"
@@ -64,11 +64,7 @@ bool is_directory(const std::string& d) {
 bool read_int(const std::string& text, int& v) {
     const std::string t(quarnel::Trimmed_Both(text));
     if (t.empty()) return false;
-    int value = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (ec != std::errc() || p != t.data() + t.size()) return false;
-    v = value;
-    return true;
+    return quarnel::Read_Number(t, v);
 }
 
 // Lines of a text file; false when it cannot be opened.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
 #include "numerics/fixed_text.h"
 #include "plot/tvsk_graphics.h"
@@ -195,13 +196,17 @@ void Multiply_Shift_Profiles(bool& failed, std::string& message) {
                     {"X-Shift", winkit::Cell_Kind::Text, {}},
                     {"Y-Multiplier", winkit::Cell_Kind::Text, {}}};
     d.controls.push_back(grid);
-    d.controls.push_back(Make_Control(1530, K::Real, "", 2, 0));
-    d.controls.push_back(Make_Control(1528, K::Button, "Set X-Shift", 2, 1));
-    d.controls.push_back(Make_Control(1531, K::Real, "", 3, 0));
-    d.controls.push_back(Make_Control(1529, K::Button, "Set Y-Multiplier", 3, 1));
-    d.controls.push_back(Make_Control(1666, K::Real, "", 4, 0));
+    // Each field beside a label, by which a refusal names it.
+    d.controls.push_back(Make_Control(0, K::Label, "X-Shift", 2, 0));
+    d.controls.push_back(Make_Control(1530, K::Real, "", 2, 1));
+    d.controls.push_back(Make_Control(1528, K::Button, "Set X-Shift", 2, 2));
+    d.controls.push_back(Make_Control(0, K::Label, "Y-Multiplier", 3, 0));
+    d.controls.push_back(Make_Control(1531, K::Real, "", 3, 1));
+    d.controls.push_back(Make_Control(1529, K::Button, "Set Y-Multiplier", 3, 2));
+    d.controls.push_back(Make_Control(0, K::Label, "Maximum", 4, 0));
+    d.controls.push_back(Make_Control(1666, K::Real, "", 4, 1));
     d.controls.push_back(Make_Control(
-        1665, K::Button, "Set Y-Multipliers to normalize maxima to the given value", 4, 1, 1, 3));
+        1665, K::Button, "Set Y-Multipliers to normalize maxima to the given value", 4, 2, 1, 2));
     d.controls.push_back(Make_Control(1332, K::Button, "Selec. All", 5, 0));
     d.controls.push_back(Make_Control(1333, K::Button, "Deselec. All", 5, 1));
     d.controls.push_back(Make_Control(1532, K::Button, "Apply", 6, 0));
@@ -224,13 +229,8 @@ void Multiply_Shift_Profiles(bool& failed, std::string& message) {
             winkit::Dlg_Grid_Put_Real(1527, i, 4, 1.0, "(F12.4)");
         }
     };
-    // The value of a field, or an error box when it is not a number.
-    auto field = [](int id, float& v) {
-        winkit::Dlg_Get_Real(id, v);
-        if (winkit::Dlg_Last_Error() == 0) return true;
-        Show_Error("The value given is not a number");
-        return false;
-    };
+    // The value of a field; a damaged or empty one is said, naming the field.
+    auto field = [](int id, float& v) { return Dialog_Real(id, v); };
     h.button = [&](int id) {
         float v = 0.0f;
         switch (id) {

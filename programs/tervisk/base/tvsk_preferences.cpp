@@ -53,7 +53,6 @@ void Set_Default_Preferences() {
 
 }  // namespace tervisk
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +63,7 @@ void Set_Default_Preferences() {
 #include "base/tvsk_text.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 
 namespace tervisk {
 
@@ -102,10 +102,8 @@ class Field_Line {
             v = 0;
             return true;
         }
-        std::size_t b = f.find_last_not_of(' ');
-        const char* first = f.data() + a + (f[a] == '+' ? 1 : 0);
-        auto [p, ec] = std::from_chars(first, f.data() + b + 1, v);
-        return ec == std::errc() && p == f.data() + b + 1;
+        const std::size_t b = f.find_last_not_of(' ');
+        return quarnel::Integer_Form(std::string_view(f).substr(a, b + 1 - a), true, v) == 1;
     }
     bool logical(bool& v) {
         const std::string f = take(3);

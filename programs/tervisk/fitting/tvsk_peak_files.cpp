@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
 #include "fitting/tvsk_peak_search.h"
 #include "frontend/console_io.h"
@@ -13,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 #include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_io_files.h"
 #include "profiles/tvsk_store.h"
@@ -86,14 +88,79 @@ std::string Peak_Line(int i) {
     return rt::Format_Text("(3f15.5)", p.Peak_Position, p.Peak_Intensity, p.Peak_Background);
 }
 
-// Fields of a parameter dialog: (id, label, initial text).
+// Fields of a parameter dialog. A text is written as typed; a real or an integer is read whole
+// (a real put by its format gives back the value put while the field still shows it); a list
+// of numbers is written as typed once each of its `count` numbers reads whole.
+enum class Field_Kind { Text, Real, Integer, Numbers };
 struct Field {
     int id;
     const char* label;
-    std::string value;
+    std::string value;  // a text or a list: the preset, then what was typed
+    Field_Kind kind = Field_Kind::Text;
+    double number = 0.0;           // a real or an integer: the preset, then what was read
+    const char* format = nullptr;  // a real's: how the preset is shown
+    int count = 0;                 // a list's numbers
+    bool integers = false;         // a list of integers
 };
+Field Real_Field(int id, const char* label, double preset, const char* format) {
+    return {id, label, {}, Field_Kind::Real, preset, format};
+}
+Field Integer_Field(int id, const char* label, int preset) {
+    return {id, label, {}, Field_Kind::Integer, static_cast<double>(preset)};
+}
+Field List_Field(int id, const char* label, std::string preset, int count, bool integers = false) {
+    return {id, label, std::move(preset), Field_Kind::Numbers, 0.0, nullptr, count, integers};
+}
 
-// A dialog of labelled text fields, radio groups and check boxes; false when not accepted.
+// What the user knows a field by, as the kit's refusals name it.
+std::string Field_Name(const char* label) {
+    std::string n = label;
+    while (!n.empty() && (n.back() == ':' || n.back() == ' ')) n.pop_back();
+    return n;
+}
+
+// The field's value as typed, read; false after the box that names the field and what it
+// holds.
+bool Read_Field(Field& f) {
+    const std::string name = Field_Name(f.label);
+    if (f.kind == Field_Kind::Real || f.kind == Field_Kind::Integer) {
+        const std::string typed(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(f.id)));
+        float r = 0.0f;
+        int i = 0;
+        if (f.kind == Field_Kind::Real)
+            winkit::Dlg_Get_Real(f.id, r);
+        else
+            winkit::Dlg_Get_Integer(f.id, i);
+        if (winkit::Dlg_Last_Error() != 0) {
+            // A damaged number the kit refuses, naming the field; an empty one is said here.
+            if (typed.empty()) Show_Error("No number is given in the field " + name);
+            return false;
+        }
+        f.number = f.kind == Field_Kind::Real ? static_cast<double>(r) : static_cast<double>(i);
+        return true;
+    }
+    f.value = winkit::Dlg_Get_Text(f.id);
+    if (f.kind == Field_Kind::Text) return true;
+    std::vector<float> v(static_cast<std::size_t>(f.count));
+    std::string fault = winkit::Field_Numbers_Refusal(f.value, name, v);
+    // A list of integers: each of its numbers an integer as written.
+    if (fault.empty() && f.integers)
+        for (const std::string& w : List_Words(f.value)) {
+            int i = 0;
+            if (!quarnel::Read_Number(w, i)) {
+                fault = quarnel::Number_Word_Refusal_Text(w, quarnel::Number_Verdict::Not_A_Number,
+                                                          "the field " + name,
+                                                          quarnel::Trimmed_Both(f.value), true);
+                break;
+            }
+        }
+    if (fault.empty()) return true;
+    Show_Error(fault);
+    return false;
+}
+
+// A dialog of labelled fields, radio groups and check boxes; false when not accepted. OK takes
+// the fields only when every one reads; until then the dialog stays open with what was typed.
 struct Choice {
     int id;
     const char* label;
@@ -106,8 +173,11 @@ bool Run_Parameter_Dialog(int number, const char* title, std::vector<Field>& fie
     winkit::Dialog_Resource d{number, title, {}};
     int row = 0;
     for (const Field& f : fields) {
+        const K kind = f.kind == Field_Kind::Real      ? K::Real
+                       : f.kind == Field_Kind::Integer ? K::Integer
+                                                       : K::Edit;
         d.controls.push_back(Make_Control(0, K::Label, f.label, row, 0));
-        d.controls.push_back(Make_Control(f.id, K::Edit, "", row++, 1));
+        d.controls.push_back(Make_Control(f.id, kind, "", row++, 1));
     }
     for (const Choice& c : choices) {
         auto k = Make_Control(c.id, c.group == 0 ? K::Check : K::Radio, c.label, row++, 0, 1, 2);
@@ -118,7 +188,14 @@ bool Run_Parameter_Dialog(int number, const char* title, std::vector<Field>& fie
     d.controls.push_back(Make_Control(2, K::Button, "Cancel", row, 1));
     winkit::Dialog_Handlers h;
     h.opened = [&] {
-        for (const Field& f : fields) winkit::Dlg_Put_Text(f.id, f.value);
+        for (const Field& f : fields) {
+            if (f.kind == Field_Kind::Real)
+                winkit::Dlg_Put_Real(f.id, f.number, f.format);
+            else if (f.kind == Field_Kind::Integer)
+                winkit::Dlg_Put_Integer(f.id, static_cast<int>(f.number));
+            else
+                winkit::Dlg_Put_Text(f.id, f.value);
+        }
         for (const Choice& c : choices) {
             winkit::Dlg_Put_Check(c.id, c.on);
             if (!c.enabled) winkit::Dlg_Enable(c.id, false);
@@ -126,7 +203,10 @@ bool Run_Parameter_Dialog(int number, const char* title, std::vector<Field>& fie
     };
     h.button = [&](int id) {
         if (id == 1) {
-            for (Field& f : fields) f.value = winkit::Dlg_Get_Text(f.id);
+            std::vector<Field> read = fields;
+            for (Field& f : read)
+                if (!Read_Field(f)) return false;
+            fields = std::move(read);
             for (Choice& c : choices) c.on = winkit::Dlg_Get_Check(c.id);
         }
         return id == 1 || id == 2;
@@ -134,21 +214,22 @@ bool Run_Parameter_Dialog(int number, const char* title, std::vector<Field>& fie
     return winkit::Run_Dialog(d, h) == 1;
 }
 
-std::string& Value(std::vector<Field>& f, int id) {
-    for (Field& x : f)
-        if (x.id == id) return x.value;
-    static std::string none;
+const Field& Of(const std::vector<Field>& f, int id) {
+    for (const Field& x : f)
+        if (x.id == id) return x;
+    static const Field none{0, "", {}};
     return none;
+}
+const std::string& Value(const std::vector<Field>& f, int id) {
+    return Of(f, id).value;
+}
+float Real(const std::vector<Field>& f, int id) {
+    return static_cast<float>(Of(f, id).number);
 }
 bool On(const std::vector<Choice>& c, int id) {
     for (const Choice& x : c)
         if (x.id == id) return x.on;
     return false;
-}
-float Real_Of(const std::string& s, float fallback) {
-    float v = fallback;
-    if (rt::Read_List(s, v) != rt::IO_OK || !std::isfinite(v)) return fallback;
-    return v;
 }
 
 bool Write_Lines(const std::string& path, const std::vector<std::string>& lines) {
@@ -160,13 +241,13 @@ bool Write_Lines(const std::string& path, const std::vector<std::string>& lines)
 }  // namespace
 
 int Instrument_Code(const std::string& instrument) {
-    const std::string t(quarnel::Trimmed_Both(instrument));
-    std::size_t i = 0;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
-    const std::size_t digits = i;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
-    if (i == digits || i - digits > 3) return -99;
-    return std::stoi(t.substr(0, i));
+    // The label's first word, "3" of "  3  - M3T": an integer of at most three digits.
+    const std::vector<std::string> words = Blank_Words(instrument);
+    int code = 0;
+    if (words.empty() || quarnel::Integer_Form(words.front(), true, code) != 1 || code < -999 ||
+        code > 999)
+        return -99;
+    return code;
 }
 
 void Write_Background_File(bool& failed, std::string& message) {
@@ -237,14 +318,24 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
             shown = std::string(quarnel::Trimmed_Both(p.title.substr(0, ce)));
         }
         const std::string var(quarnel::Trimmed_Both(p.scat_var));
+        // The numbers are written as typed, each once it reads whole; the tolerance and the
+        // wavelength only where the search reads them.
+        const bool tolerance = var == "2theta" || var == "TOF";
+        const auto one = [tolerance](int id, const char* label, std::string preset) {
+            return tolerance ? List_Field(id, label, std::move(preset), 1)
+                             : Field{id, label, std::move(preset)};
+        };
         std::vector<Field> f = {
             {1565, "Title", shown},
             {1566, "Lattice type", lattice},
-            {1567, "Cell", cell},
-            {1568, "Tolerance", var == "2theta" ? "  0.300 " : var == "TOF" ? " 2000.00 " : ""},
-            {1569, "K range", "   0.0  0.5    0.0  0.5    0.0  0.5 "},
-            {1570, "K divisions", "      100         100         100 "},
-            {1575, "Wavelength (CW) / Dtt1(TOF)", rt::Format_Text("(f14.5)", p.wavelengths(1))}};
+            List_Field(1567, "Cell", cell, 6),
+            one(1568, "Tolerance",
+                var == "2theta" ? "  0.300 "
+                : var == "TOF"  ? " 2000.00 "
+                                : ""),
+            List_Field(1569, "K range", "   0.0  0.5    0.0  0.5    0.0  0.5 ", 6),
+            List_Field(1570, "K divisions", "      100         100         100 ", 3, true),
+            one(1575, "Wavelength (CW) / Dtt1(TOF)", rt::Format_Text("(f14.5)", p.wavelengths(1)))};
         std::vector<Choice> c = {{1571, "Short Output", 1, false},
                                  {1572, "Long Output", 1, false},
                                  {1573, "No output of intermediate calculations", 1, true},
@@ -283,14 +374,21 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
     } else if (format == "GanterixFormat") {
         const Wave w = Preset_Wave();
         std::vector<Field> f = {{1386, "Title", title},
-                                {1384, "# of lines used", std::to_string(n)},
-                                {1390, "Amax", "25.0"}, {1391, "Bmax", "25.0"}, {1392, "Cmax", "25.0"},
-                                {1393, "BEmin", "90.0"}, {1394, "BEmax", "125.0"},
-                                {1395, "VOLmin", "0.0"}, {1396, "VOLmax", "2500.0"},
-                                {1397, "Wavelength", rt::Format_Text("(f9.6)", w.l1)},
-                                {1398, "Molecular weight", "0.0"}, {1399, "Density", "0.0"},
-                                {1400, "Density error", "0.0"}, {1401, "EPS", "0.03"},
-                                {1402, "FOM", "10.0"}, {1403, "Max. impurity lines", "0"}};
+                                Integer_Field(1384, "# of lines used", n),
+                                Real_Field(1390, "Amax", 25.0, "(f8.1)"),
+                                Real_Field(1391, "Bmax", 25.0, "(f8.1)"),
+                                Real_Field(1392, "Cmax", 25.0, "(f8.1)"),
+                                Real_Field(1393, "BEmin", 90.0, "(f8.1)"),
+                                Real_Field(1394, "BEmax", 125.0, "(f8.1)"),
+                                Real_Field(1395, "VOLmin", 0.0, "(f8.1)"),
+                                Real_Field(1396, "VOLmax", 2500.0, "(f8.1)"),
+                                Real_Field(1397, "Wavelength", w.l1, "(f9.6)"),
+                                Real_Field(1398, "Molecular weight", 0.0, "(f8.1)"),
+                                Real_Field(1399, "Density", 0.0, "(f8.1)"),
+                                Real_Field(1400, "Density error", 0.0, "(f8.1)"),
+                                Real_Field(1401, "EPS", 0.03, "(f8.2)"),
+                                Real_Field(1402, "FOM", 10.0, "(f8.1)"),
+                                Integer_Field(1403, "Max. impurity lines", 0)};
         std::vector<Choice> c = {{1370, "Theta Bragg", 1, false, false},
                                  {1371, "2-theta angle", 1, true},
                                  {1372, "d-spacing", 1, false},
@@ -308,12 +406,9 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         int itype = 2;
         for (int k = 0; k < 4; ++k)
             if (On(c, 1370 + k)) itype = k + 1;
-        int used = n;
-        if (rt::Read_List(Value(f, 1384), used) != rt::IO_OK) used = n;
-        const int N = std::min(n, used);
-        auto r = [&f](int id) { return Real_Of(Value(f, id), 0.0f); };
-        int nimp = 0;
-        if (rt::Read_List(Value(f, 1403), nimp) != rt::IO_OK) nimp = 0;
+        const int N = std::min(n, static_cast<int>(Of(f, 1384).number));
+        auto r = [&f](int id) { return Real(f, id); };
+        const int nimp = static_cast<int>(Of(f, 1403).number);
         const std::string t30 = std::string(quarnel::Trimmed_Both(Value(f, 1386))).substr(0, 30);
         lines = {
             "# Input file for WGANTERIX06",
@@ -341,22 +436,22 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         const int pt = Search_Settings().peak_type;
         const float wl = pt == 2 ? 1.540599f : pt == 3 ? 0.71354f : pt == 4 ? 1.79278f : p.wavelengths(1);
         std::vector<Field> f = {{1594, "Title", title},
-                                {1598, "Wavelength", rt::Format_Text("(f9.6)", wl)},
-                                {1602, "Zero shift", "0.0"}};
+                                Real_Field(1598, "Wavelength", wl, "(f9.6)"),
+                                Real_Field(1602, "Zero shift", 0.0, "(f8.1)")};
         std::vector<Choice> c;
         if (!Run_Parameter_Dialog(167, "Input parameters for ITO", f, c)) return void(message = "Cancelled");
         name = Ask_File(With_Extension(e.filename, ".ito"), "Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File");
         if (!name) return void(message = "Cancelled");
         std::string t = std::string(quarnel::Trimmed_Both(Value(f, 1594))).substr(0, 30);
         if (t.empty()) t = "ITO input parameters";
-        const float wave = Real_Of(Value(f, 1598), 0.0f);
+        const float wave = Real(f, 1598);
         lines = {t};
         if (wave < 0.001f)
             lines.push_back("9");
         else
             lines.push_back(rt::Format_Text("(i1,2a1,i1,3i2,2f5.2,f10.5,i2,2i1,8i2,2f10.5,f8.4,i2)", 0, "0", " ", 4, 0,
                                             0, 0, 3.0f, 4.5f, wave, 0, 0, 0, 3, 6, 6, 6, 0));
-        lines.push_back(rt::Format_Text("(4f10.5)", Real_Of(Value(f, 1602), 0.0f), 4.0f, 14.0f, 0.0f));
+        lines.push_back(rt::Format_Text("(4f10.5)", Real(f, 1602), 4.0f, 14.0f, 0.0f));
         for (int i = 1; i <= n; ++i)
             lines.push_back(rt::Format_Text("(f10.5)", Fitting().Selected_Peaks[static_cast<std::size_t>(i)].Peak_Position));
         lines.push_back("0.0 ");
@@ -364,10 +459,13 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
     } else {  // TreorFormat
         const int pt = Search_Settings().peak_type;
         const float wl = pt == 2 ? 1.540599f : pt == 3 ? 0.70926f : pt == 4 ? 1.78892f : p.wavelengths(1);
-        std::vector<Field> f = {{1603, "Title", title},          {1605, "Cell edge max", "20.0"},
-                                {1606, "Vol_max", "1500.0"},       {1607, "Beta_max", "125.0"},
-                                {1608, "Wavelength", rt::Format_Text("(f9.6)", wl)},
-                                {1609, "Zero shift", "0.0"},       {1610, "F.O.M.", "10.0"}};
+        std::vector<Field> f = {{1603, "Title", title},
+                                Real_Field(1605, "Cell edge max", 20.0, "(f8.1)"),
+                                Real_Field(1606, "Vol_max", 1500.0, "(f8.1)"),
+                                Real_Field(1607, "Beta_max", 125.0, "(f8.1)"),
+                                Real_Field(1608, "Wavelength", wl, "(f9.6)"),
+                                Real_Field(1609, "Zero shift", 0.0, "(f8.1)"),
+                                Real_Field(1610, "F.O.M.", 10.0, "(f8.1)")};
         std::vector<Choice> c = {{1611, "Theta Bragg (\u00ba)", 1, false},
                                  {1612, "2Theta angle (\u00ba)", 1, true},
                                  {1613, "d- spacing (A)", 1, false}};
@@ -379,9 +477,9 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         int choice = 3;
         for (int k = 0; k < 3; ++k)
             if (On(c, 1611 + k)) choice = k + 2;
-        const float cem = Real_Of(Value(f, 1605), 20.0f), vol = Real_Of(Value(f, 1606), 1500.0f);
-        const float beta = Real_Of(Value(f, 1607), 125.0f), wave = Real_Of(Value(f, 1608), wl);
-        const float fom = Real_Of(Value(f, 1610), 10.0f);
+        const float cem = Real(f, 1605), vol = Real(f, 1606);
+        const float beta = Real(f, 1607), wave = Real(f, 1608);
+        const float fom = Real(f, 1610);
         lines = {t};
         for (int i = 1; i <= n; ++i) {
             const Selected_Peak& q = Fitting().Selected_Peaks[static_cast<std::size_t>(i)];

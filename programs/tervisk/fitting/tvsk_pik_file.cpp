@@ -10,6 +10,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "patterns/pattern_numbers.h"
 #include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_store.h"
 
@@ -30,7 +31,9 @@ struct Read_Position {
 };
 Read_Position position;
 
-// One physical line, without its line end, cut to 150 characters; false at the end.
+// One physical line, without its line end, whole: a number standing across the 150th column
+// is read as it stands, not cut to another (the title is cut where it is kept); false at the
+// end.
 bool Raw_Line(std::FILE* f, std::string& line) {
     line.clear();
     int c = 0;
@@ -38,7 +41,7 @@ bool Raw_Line(std::FILE* f, std::string& line) {
     while ((c = std::fgetc(f)) != EOF) {
         any = true;
         if (c == '\n') break;
-        if (line.size() < 150) line.push_back(static_cast<char>(c));
+        line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     position.at_end = !any;
@@ -54,10 +57,16 @@ bool finite_all(const T& v, const R&... rest) {
     return finite_all(rest...);
 }
 
-// The values of the next value line; false when there is none or it does not hold them.
+// The values of the next value line; false when there is none or it does not hold them. The
+// words that hold them are read whole first (0x10, 7e, 1,5 are no numbers, which the list read
+// would take in part); what follows them (the writer's texts) is passed over.
 template <class... Args>
 bool Read_Values(std::FILE* f, std::string& line, Args&... items) {
     if (!Read_PIK_Line(f, line)) return false;
+    if (quarnel::pattern_numbers::Record_Word_Refused(
+            line, static_cast<int>(sizeof...(Args)),
+            quarnel::pattern_numbers::Record_Words::Numbers))
+        return false;
     if (rt::Read_List(line, items...) != rt::IO_OK) return false;
     return finite_all(items...);
 }

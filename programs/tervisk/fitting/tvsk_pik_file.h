@@ -15,7 +15,7 @@ namespace tervisk {
 void Read_PIK_File(const std::string& file_name, bool& error);
 
 // The next line whose first character, after left adjustment, is not "!", left-adjusted and
-// cut to 150 characters; false at the end of the file.
+// whole (no number cut at a column); false at the end of the file.
 bool Read_PIK_Line(std::FILE* file, std::string& line);
 
 // The new file, the base name of the data file followed by "_new.pik", from the fitting

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_preferences.h"
 #include "base/tvsk_setup.h"
 #include "base/tvsk_shell.h"
@@ -19,6 +20,7 @@
 #include "numerics/strings_files.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
+#include "patterns/pattern_numbers.h"
 #include "plot/tvsk_graphics.h"
 #include "plot/tvsk_pref_dialog.h"
 #include "winkit/winkit.h"
@@ -51,10 +53,7 @@ std::string lower(std::string s) {
 }
 
 std::vector<std::string> words_of(const std::string& line) {
-    std::vector<std::string> w;
-    std::istringstream in(line);
-    for (std::string t; in >> t;) w.push_back(t);
-    return w;
+    return Blank_Words(line);
 }
 
 // A whole word as a number, by the one grammar of a number (no 0x10, nan or 1e400).
@@ -72,7 +71,8 @@ int refuse(const std::string& message, const std::string& file, int line, bool a
     return refuse(message + Reader_Place(file, line, at_end));
 }
 
-// The file's lines (cut at 132 characters); false when it has none.
+// The file's lines, whole: a number beyond the 132 characters of the texts they give (a title,
+// a name) is read as it stands, not cut; false when the file has none.
 bool load_lines(const std::string& name, Array<std::string, 1>& lines, int& n) {
     quarnel::Count_File_Lines(name, n);
     if (n < 1) return false;
@@ -81,21 +81,7 @@ bool load_lines(const std::string& name, Array<std::string, 1>& lines, int& n) {
     for (int i = 1; i <= n; ++i) {
         std::string& l = lines(i);
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (l.size() > 132) l.resize(132);
     }
-    return true;
-}
-
-// Exactly one number after the keyword in lines first..last; the line it is on in `at`.
-bool one_number(const Array<std::string, 1>& lines, int first, int last, const char* key,
-                int& value, int* at = nullptr) {
-    Array<float, 1> reals(10);
-    Array<int, 1> integers(10);
-    int count = 0, line = first;
-    quarnel::Find_Keyword_Values(lines, line, last, key, reals, integers, count, '!');
-    if (count != 1) return false;
-    value = integers(1);
-    if (at) *at = line;
     return true;
 }
 
@@ -105,6 +91,27 @@ int keyword_line(const Array<std::string, 1>& lines, int first, int last, const 
     std::string text;
     quarnel::Find_Keyword_Text(lines, line, last, key, text, '!');
     return !text.empty() || line != first ? line : 0;
+}
+
+// Exactly one number after the keyword in lines first..last, an integer read whole (2.5 or 2x
+// is no count; words after it are passed over, a second number is refused); the line it is on
+// in `at`.
+bool one_number(const Array<std::string, 1>& lines, int first, int last, const char* key,
+                int& value, int* at = nullptr) {
+    Array<float, 1> reals(10);
+    Array<int, 1> integers(10);
+    int count = 0, line = first;
+    std::string text;
+    quarnel::Find_Keyword_Values(lines, line, last, key, reals, integers, count, '!', &text);
+    quarnel::Clear_Strings_Error();
+    const std::vector<std::string> words = Blank_Words(text);
+    int v = 0;
+    if (words.empty() || !quarnel::Read_Number(words[0], v)) return false;
+    for (std::size_t k = 1; k < words.size(); ++k)
+        if (quarnel::pattern_numbers::Taken_For_Number(words[k])) return false;
+    value = v;
+    if (at) *at = keyword_line(lines, first, last, key);
+    return true;
 }
 
 std::string keyword_text(const Array<std::string, 1>& lines, int n, const char* key) {
@@ -229,21 +236,24 @@ int Read_GDF_File(const std::string& file_name) {
     if (complete != nplots || nplots > Max_Generic_Curves)
         return refuse("Plot information incompatible with the number of curves!", file_name,
                       plots_line);
-    int longest = 0;
+    int longest = 0, unread = 0;
     for (int b = 0; b < nplots; ++b) {
         int np = 0;
-        if (one_number(lines, blocks[static_cast<std::size_t>(b)].first,
-                       blocks[static_cast<std::size_t>(b)].second, "N_POINTS", np))
+        const auto [first, last] = blocks[static_cast<std::size_t>(b)];
+        if (one_number(lines, first, last, "N_POINTS", np))
             longest = std::max(longest, np);
+        else if (unread == 0)
+            unread = keyword_line(lines, first, last, "N_POINTS");
     }
+    // The place named: the first count that does not read, else the first curve.
     if (longest <= 0)
         return refuse("Error reading the maximum points for curves!", file_name,
-                      blocks.empty() ? 0 : blocks.front().first);
+                      unread > 0       ? unread
+                      : blocks.empty() ? 0
+                                       : blocks.front().first);
     allocate(longest, nplots);
     clear_flags();
     const bool pie = g.Gen_Plot_Type == "piech";
-    Array<float, 1> reals(10);
-    Array<int, 1> integers(10);
     for (int c = 1; c <= nplots; ++c) {
         const int first = blocks[static_cast<std::size_t>(c - 1)].first;
         const int last = blocks[static_cast<std::size_t>(c - 1)].second;
@@ -277,15 +287,17 @@ int Read_GDF_File(const std::string& file_name) {
                 g.Gen_Label[static_cast<std::size_t>(i)] =
                     w.size() > 2 ? w[2].substr(0, 40) : std::string();
             } else {
-                int count = 0;
-                quarnel::Clear_Strings_Error();
-                quarnel::GETNUM(std::string(quarnel::Trimmed_Both(l)), reals, integers, count);
-                quarnel::Clear_Strings_Error();
-                if (count < 1 || quarnel::Trimmed(l).empty())
-                    return refuse("Error reading data!", file_name, at + i);
-                g.Gen_X(i, c) = reals(1);
-                if (count > 1) g.Gen_Y(i, c) = reals(2);
-                if (count > 2) g.Gen_Sigma(i, c) = reals(3);
+                // x, y and s, each read whole; what follows the third is passed over.
+                const std::vector<std::string> w = words_of(l);
+                float v[3] = {0, 0, 0};
+                const std::size_t count = std::min<std::size_t>(w.size(), 3);
+                for (std::size_t k = 0; k < count; ++k)
+                    if (!to_real(w[k], v[k]))
+                        return refuse("Error reading data!", file_name, at + i);
+                if (count < 1) return refuse("Error reading data!", file_name, at + i);
+                g.Gen_X(i, c) = v[0];
+                if (count > 1) g.Gen_Y(i, c) = v[1];
+                if (count > 2) g.Gen_Sigma(i, c) = v[2];
             }
         }
         for (int i = first + 1; i <= last - 1; ++i) {

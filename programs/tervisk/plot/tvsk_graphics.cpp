@@ -302,8 +302,16 @@ void Plot_ReMake() {
     Graph_State& g = Graph();
     Profile_Store& s = Store();
     const std::string mode(quarnel::Trimmed(g.Graph_Mode));
-    if (mode != "none" && mode != "single" && mode != "multi")
+    // A series view (contour, stacked or surface) or a calculation mode that a command left
+    // for a rebuild (a run or an import that did not start, a profile copied from the Quick
+    // View) gives way to the x-y plot of the profiles as they now are, as the rebuild of a
+    // single profile ends its calculation mode; the view's grid is of the profiles before. Any
+    // other mode here is a fault no input can cause.
+    const bool series = mode == "graph2dcontour" || mode == "graph3d" || mode == "graph3dsurf" ||
+                        mode == "calculation";
+    if (!series && mode != "none" && mode != "single" && mode != "multi")
         fault("Fault /tvsk_graphics/Plot_ReMake/02 mode invalid for this subroutine");
+    if (series && s.nperfiles == 0) Set_Mode_None();
     if (s.nperfiles == 0) {
         Draw_Title_Screen();
         return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "crystal/reflection_generation.h"
@@ -84,9 +85,14 @@ void Select_HKLGen_SpaceGroup(bool& failed, std::string& message) {
     r1.group = r2.group = 1;
     d.controls.push_back(r1);
     d.controls.push_back(r2);
-    d.controls.push_back(Make_Control(1421, K::Real, ": Wavelength", 2, 1));
-    d.controls.push_back(Make_Control(1422, K::Real, ": dtt1", 3, 1));
-    d.controls.push_back(Make_Control(1435, K::Real, ": dtt2", 4, 1));
+    // Each field beside its label, by which a refusal names it (a field's own text would stand
+    // in it as typed text).
+    d.controls.push_back(Make_Control(0, K::Label, ": Wavelength", 2, 1));
+    d.controls.push_back(Make_Control(1421, K::Real, "", 2, 2));
+    d.controls.push_back(Make_Control(0, K::Label, ": dtt1", 3, 1));
+    d.controls.push_back(Make_Control(1422, K::Real, "", 3, 2));
+    d.controls.push_back(Make_Control(0, K::Label, ": dtt2", 4, 1));
+    d.controls.push_back(Make_Control(1435, K::Real, "", 4, 2));
     d.controls.push_back(Make_Control(1, K::Button, "OK", 5, 1));
     d.controls.push_back(Make_Control(2, K::Button, "Cancel", 5, 2));
     std::string symbol;
@@ -108,12 +114,10 @@ void Select_HKLGen_SpaceGroup(bool& failed, std::string& message) {
     };
     h.button = [&](int b) {
         if (b == 1) {
+            // A value typed wrong keeps the dialog open with what was typed.
+            if (theta && !Dialog_Real(1421, lambda)) return false;
+            if (tof && (!Dialog_Real(1422, dtt1) || !Dialog_Real(1435, dtt2))) return false;
             symbol = winkit::Dlg_Get_Text(1424);
-            if (theta) winkit::Dlg_Get_Real(1421, lambda);
-            if (tof) {
-                winkit::Dlg_Get_Real(1422, dtt1);
-                winkit::Dlg_Get_Real(1435, dtt2);
-            }
         }
         return b == 1 || b == 2;
     };

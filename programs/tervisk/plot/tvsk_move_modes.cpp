@@ -127,6 +127,11 @@ struct Selection_Dialog {
     const char* nothing_selected;
 };
 
+std::array<float, 3>& last_selection_values() {
+    static std::array<float, 3> v{};
+    return v;
+}
+
 bool selectable(int i) {
     const std::string kind(quarnel::Trimmed_Both(Store().Extras[static_cast<std::size_t>(i)].kind));
     return kind != "PRF" && kind != "MONO";
@@ -220,6 +225,7 @@ void run_selection(const Selection_Dialog& s, bool& manual, std::vector<bool>& s
                 return true;
             }
         }
+        last_selection_values() = v;
         failed = !apply(v, message);
         if (!failed) message.clear();
         return true;
@@ -526,6 +532,10 @@ void Shift_Staircase(float sx, float sy) {
 void Reset_Shift_Step() { shift_step() = Shift_Step{}; }
 float Last_Shift_X() { return shift_step().x; }
 float Last_Shift_Y() { return shift_step().y; }
+
+const std::array<float, 3>& Last_Selection_Values() {
+    return last_selection_values();
+}
 
 void Offset_Align_Profiles(bool& manual, std::vector<bool>& selected, bool& failed,
                            std::string& message) {

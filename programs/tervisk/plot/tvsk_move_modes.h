@@ -5,6 +5,7 @@
 // 2 select an excluded region, 3 offset/align, 4 scale Y, 5 scale X. Positions of the mouse
 // are in graphics units (0..1200 across, 0..800 up).
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ float Last_Shift_X();
 float Last_Shift_Y();
 
 // The dialogs; `manual` says the user chose to work on the graph with the mouse.
+// The values the last of the three selection dialogs (offset, scaling X, scaling Y) took at its
+// OK, each read whole, in the order of its fields.
+const std::array<float, 3>& Last_Selection_Values();
 void Offset_Align_Profiles(bool& manual, std::vector<bool>& selected, bool& failed,
                            std::string& message);
 void Scale_X_Profiles(bool& manual, std::vector<bool>& selected, bool& failed,

@@ -54,6 +54,11 @@ std::optional<std::string> ask_name(const std::string& filter, const std::string
     return n;
 }
 
+XYS_Window& last_window() {
+    static XYS_Window w;
+    return w;
+}
+
 }  // namespace
 
 bool Equidistant_Grid(const Diffraction_Pattern& p, std::vector<float>& grid, float& step,
@@ -160,6 +165,61 @@ void Write_DAT_File() {
     if (!Write_DAT_Pattern(Store().Profiles[i], *name, message)) Show_Error(message);
 }
 
+bool Ask_XYS_Window(const Diffraction_Pattern& p, XYS_Window& window) {
+    winkit::Dialog_Resource d;
+    d.title = "Export Data as *.xys";
+    struct Put {
+        int id;
+        const char* label;
+        const char* name;  // as the kit's refusals name the field
+        float value;
+        std::string text;
+    };
+    std::vector<Put> put = {{1674, "Xmin =", "Xmin", p.xmin, {}},
+                            {1681, "Xmax =", "Xmax", p.xmax, {}},
+                            {1685, "A =", "A", 0.0f, {}},
+                            {1686, "B =", "B", 0.0f, {}}};
+    auto field = [](Put& f) {
+        winkit::Dialog_Control c;
+        c.id = f.id;
+        c.kind = winkit::Dialog_Control_Kind::Edit;
+        c.text = f.label;
+        f.text = std::string(quarnel::Trimmed_Both(rt::Format_Text("(F12.4)", f.value)));
+        c.value = f.text;
+        return c;
+    };
+    winkit::Dialog_Control group;
+    group.kind = winkit::Dialog_Control_Kind::Group;
+    group.text = "Subtract a linear background: Backg=  A  *  X  +  B";
+    d.controls = {field(put[0]), field(put[1]), group, field(put[2]), field(put[3])};
+    float values[4] = {};
+    for (;;) {
+        if (!winkit::Run_Form(d)) return false;
+        bool good = true;
+        for (std::size_t k = 0; k < put.size() && good; ++k) {
+            const std::string t(quarnel::Trimmed_Both(winkit::Find_Control(d, put[k].id)->value));
+            // A field that still shows the limit put there gives the limit itself: its four
+            // decimals would leave out an end point whose abscissa has more.
+            if (t == put[k].text) {
+                values[k] = put[k].value;
+                continue;
+            }
+            // An empty field is said here; a damaged number the kit refuses, naming the field.
+            if (t.empty())
+                Show_Error("No number is given in the field " + std::string(put[k].name));
+            good = !t.empty() && winkit::Form_Get_Real(d, put[k].id, values[k]);
+        }
+        if (good) break;
+    }
+    window = {values[0], values[1], values[2], values[3]};
+    last_window() = window;
+    return true;
+}
+
+const XYS_Window& Last_XYS_Window() {
+    return last_window();
+}
+
 void Write_XYS_File() {
     const int i = first_selected();
     if (i == 0) {
@@ -167,48 +227,12 @@ void Write_XYS_File() {
         return;
     }
     const Diffraction_Pattern& p = Store().Profiles[i];
-    winkit::Dialog_Resource d;
-    d.title = "Export Data as *.xys";
-    auto real = [](int id, const char* label, float v) {
-        winkit::Dialog_Control f;
-        f.id = id;
-        f.text = label;
-        f.value = rt::Format_Text("(F12.4)", v);
-        f.value = std::string(quarnel::Trimmed(
-            f.value.substr(std::min(f.value.find_first_not_of(' '), f.value.size()))));
-        return f;
-    };
-    winkit::Dialog_Control group;
-    group.kind = winkit::Dialog_Control_Kind::Group;
-    group.text = "Subtract a linear background: Backg=  A  *  X  +  B";
-    d.controls = {real(1674, "Xmin =", p.xmin), real(1681, "Xmax =", p.xmax), group,
-                  real(1685, "A =", 0.0f), real(1686, "B =", 0.0f)};
-    float values[4] = {};
-    for (;;) {
-        if (!winkit::Run_Form(d)) return;
-        int k = 0;
-        bool good = true;
-        for (int id : {1674, 1681, 1685, 1686}) {
-            const std::string t(quarnel::Trimmed(winkit::Find_Control(d, id)->value));
-            // An empty field is said here; a damaged number the kit refuses, naming the field.
-            if (t.empty()) {
-                Show_Error("Not a number: \"" + t + "\" in " + winkit::Find_Control(d, id)->text);
-                good = false;
-                break;
-            }
-            if (!winkit::Form_Get_Real(d, id, values[k])) {
-                good = false;
-                break;
-            }
-            ++k;
-        }
-        if (good) break;
-    }
+    XYS_Window w;
+    if (!Ask_XYS_Window(p, w)) return;
     const auto name = ask_name("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
     if (!name) return;
     std::string message;
-    if (!Write_XYS_Pattern(p, *name, values[0], values[1], values[2], values[3], message))
-        Show_Error(message);
+    if (!Write_XYS_Pattern(p, *name, w.xmin, w.xmax, w.a, w.b, message)) Show_Error(message);
 }
 
 bool Export_Command(int command) {

@@ -23,6 +23,17 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
 bool Write_XYS_Pattern(const Diffraction_Pattern& p, const std::string& name, float xmin,
                        float xmax, float a, float b, std::string& message);
 
+// The abscissa window of an .xys export and the linear background A x + B taken off.
+struct XYS_Window {
+    float xmin = 0.0f, xmax = 0.0f, a = 0.0f, b = 0.0f;
+};
+// Dialog 183 for the profile, its limits put into Xmin and Xmax: the four fields read whole
+// (an empty or damaged one said, naming it, and the form shown again with what was typed), a
+// limit left as put giving the profile's own. False when cancelled.
+bool Ask_XYS_Window(const Diffraction_Pattern& p, XYS_Window& window);
+// The window the last form of an export took.
+const XYS_Window& Last_XYS_Window();
+
 // The menu commands with their dialogs.
 void Write_DAT_File();
 void Write_XYS_File();

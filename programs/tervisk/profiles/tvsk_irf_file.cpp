@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
 #include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
@@ -83,6 +84,24 @@ bool Values_Read_Whole(const std::string& text, std::size_t count) {
            quarnel::frontend::Read_Whole_List(text, v) == rt::IO_OK;
 }
 
+// The numbers of a line of bare numbers, blank-separated, as far as they go: a word that does
+// not begin as a number ends them (a count the tables do not take); false, with that word, at
+// one that begins as a number but is none read whole (0x10, 1e, 1,5).
+bool Bare_Numbers(const std::string& text, std::vector<float>& values, std::string& damaged) {
+    values.clear();
+    for (const std::string& w : Blank_Words(text)) {
+        float v = 0.0f;
+        if (quarnel::Read_Number(w, v)) {
+            values.push_back(v);
+            continue;
+        }
+        if (!quarnel::frontend::Begins_As_Number(w) && !quarnel::Not_Finite_Number(w)) return true;
+        damaged = w;
+        return false;
+    }
+    return true;
+}
+
 std::string First_Word(const std::string& text) {
     const std::string t(quarnel::Trimmed_Left(text));
     const std::size_t e = t.find(' ');
@@ -109,14 +128,24 @@ void Load_IRF_File(const std::string& name, int& error) {
         return;
     }
     r.Title = std::string(quarnel::Trimmed_Left(line)).substr(0, 150);
+    const auto refuse = [&](const std::string& word, int number, const std::string& text) {
+        Show_Error("The number " + word + " cannot be read whole in the IRF File " + path +
+                   ", line " + std::to_string(number) + ": " +
+                   std::string(quarnel::Trimmed_Both(text)));
+        // A failed reading leaves the record as the start of a reading makes it.
+        r = IRF_Record{};
+        error = 1;
+    };
     if (const std::size_t at = r.Title.find("ireso"); at != std::string::npos) {
         std::string rest = r.Title.substr(at);
         quarnel::Cut_First_Word(rest);
-        quarnel::Array<float, 1> reals(20);
-        quarnel::Array<int, 1> ints(20);
-        int n = 0;
-        quarnel::GETNUM(rest, reals, ints, n);
-        if (n == 1) r.IRESO = ints(1);
+        // One number after the word, an integer read whole.
+        std::vector<float> v;
+        std::string damaged;
+        if (!Bare_Numbers(rest, v, damaged)) return refuse(damaged, 1, line);
+        const std::vector<std::string> words = Blank_Words(rest);
+        if (v.size() == 1 && !quarnel::Read_Number(words.front(), r.IRESO))
+            return refuse(words.front(), 1, line);
     }
     int number = 1;
     while (Next_Line(f.get(), line)) {
@@ -139,6 +168,7 @@ void Load_IRF_File(const std::string& name, int& error) {
             if (key == k.key && !Values_Read_Whole(From(line, k.column), k.count)) {
                 Show_Error("A value of " + key + " cannot be read whole in the IRF File " + path +
                            ", line " + std::to_string(number) + ": " + line);
+                r = IRF_Record{};
                 error = 1;
                 return;
             }
@@ -210,22 +240,24 @@ void Load_IRF_File(const std::string& name, int& error) {
         } else if (key == "ALFBT") {
             flag(IRF_ALFBT, Read_Reals(From(line, 6), r.Alfbt, 4));
         } else {
-            quarnel::Array<float, 1> reals(20);
-            quarnel::Array<int, 1> ints(20);
-            int n = 0;
-            quarnel::GETNUM(line, reals, ints, n);
-            bool finite = true;
-            for (int i = 1; i <= n; ++i) finite = finite && std::isfinite(reals(i));
-            if (!finite) continue;
+            // A line of bare numbers, each read whole; one written wrong is refused with its
+            // line, as a keyword's are.
+            std::vector<float> v;
+            std::string damaged;
+            if (!Bare_Numbers(line, v, damaged)) return refuse(damaged, number, line);
+            const std::size_t n = v.size();
             if (n == 1) {
-                r.Single_Value = ints(1);
+                // The integer of the number, its digits before the point.
+                r.Single_Value = static_cast<int>(v[0]);
             } else if (n == 3 && r.Three_Count < 60) {
-                for (int i = 0; i < 3; ++i) r.Three_Table[static_cast<std::size_t>(r.Three_Count)][static_cast<std::size_t>(i)] = reals(i + 1);
+                for (std::size_t i = 0; i < 3; ++i)
+                    r.Three_Table[static_cast<std::size_t>(r.Three_Count)][i] = v[i];
                 ++r.Three_Count;
             } else if (n == 6) {
                 // Rows beyond the table's two are counted but not kept.
                 if (r.Six_Count < 2)
-                    for (int i = 0; i < 6; ++i) r.Six_Table[static_cast<std::size_t>(r.Six_Count)][static_cast<std::size_t>(i)] = reals(i + 1);
+                    for (std::size_t i = 0; i < 6; ++i)
+                        r.Six_Table[static_cast<std::size_t>(r.Six_Count)][i] = v[i];
                 ++r.Six_Count;
                 r.Found[IRF_SIX] = 1;
             }

@@ -1,7 +1,6 @@
 #include "profiles/tvsk_prf.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_numbers.h"
 
 namespace tervisk {
 
@@ -75,10 +75,8 @@ bool parse_real(std::string_view f, int decimals, float& v) {
         v = 0.0f;
         return true;
     }
-    if (f.front() == '+') f.remove_prefix(1);
-    const char* end = f.data() + f.size();
-    auto [p, ec] = std::from_chars(f.data(), end, v);
-    if (ec != std::errc() || p != end) return false;
+    // The field read whole by the grammar of a number, Fortran's exponent letter D allowed.
+    if (!quarnel::Read_Number(f, v, {.D_Exponent = true})) return false;
     if (decimals > 0 && f.find_first_of(".eEdD") == std::string_view::npos)
         v = static_cast<float>(v / std::pow(10.0, decimals));
     return std::isfinite(v);
@@ -90,10 +88,7 @@ bool parse_int(std::string_view f, int& v) {
         v = 0;
         return true;
     }
-    if (f.front() == '+') f.remove_prefix(1);
-    const char* end = f.data() + f.size();
-    auto [p, ec] = std::from_chars(f.data(), end, v);
-    return ec == std::errc() && p == end;
+    return quarnel::Integer_Form(f, true, v) == 1;
 }
 
 // One field of a fixed pattern: `skip` characters, then a value of `width`.

@@ -7,14 +7,15 @@
 #include <fstream>
 #include <limits>
 #include <span>
-#include <sstream>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
 #include "numerics/fft.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_numbers.h"
+#include "patterns/pattern_numbers.h"
 
 namespace tervisk {
 
@@ -356,43 +357,72 @@ std::string Difference_List_Entry(int i) {
 
 namespace {
 
-// Free-format reading: each read starts on a new line and takes its values from as many lines
-// as it needs; the rest of its last line is skipped.
-class Free_Reader {
+// Free-format reading of records of an index and two reals: each read starts on a new line and
+// takes its values from as many lines as it needs (blanks or commas between them, r*v repeating
+// v, a null leaving the item as it was, a "/" ending the line's values); the rest of its last
+// line is skipped. A word that does not begin as a number ends the reading, as the file's design
+// has it; one that begins as a number but is none read whole (0x10, 1e, 2.5 for the index, a
+// decimal comma among blank-separated numbers) is refused with the line and the file.
+class Efficiency_Reader {
   public:
-    explicit Free_Reader(std::istream& in) : in_(in) {}
-    bool next_record(int& index, float& a, float& b) {
-        words_.clear();
+    Efficiency_Reader(std::istream& in, std::string file) : in_(in), file_(std::move(file)) {}
+    enum Result { Read, Ended, Refused };
+    Result next_record(int& index, float& a, float& b) {
+        items_.clear();
         pos_ = 0;
-        std::string w;
-        if (!word(w) || !as_int(w, index)) return false;
-        if (!word(w) || !as_float(w, a)) return false;
-        if (!word(w) || !as_float(w, b)) return false;
-        return true;
+        double v[3] = {static_cast<double>(index), a, b};
+        for (int k = 0; k < 3; ++k) {
+            while (pos_ >= items_.size())
+                if (const Result r = next_line(); r != Read) return r;
+            const Item& it = items_[pos_++];
+            if (it.null) continue;
+            const quarnel::Number_Grammar g = k == 0 ? quarnel::Number_Grammar{.Integer = true}
+                                                     : quarnel::Number_Grammar{.D_Exponent = true};
+            const quarnel::Number_Reading r = quarnel::Read_Number(it.word, g);
+            if (r.Verdict == quarnel::Number_Verdict::Number) {
+                v[k] = r.Value;
+                continue;
+            }
+            if (!quarnel::pattern_numbers::Taken_For_Number(it.word)) return Ended;
+            message_ = Refusal_Text({it.word, r.Verdict, k == 0},
+                                    "line " + std::to_string(line_) + " of " + file_, text_);
+            return Refused;
+        }
+        index = static_cast<int>(v[0]);
+        a = static_cast<float>(v[1]);
+        b = static_cast<float>(v[2]);
+        return Read;
     }
+    const std::string& message() const { return message_; }
 
   private:
-    bool word(std::string& w) {
-        while (pos_ >= words_.size()) {
-            std::string line;
-            if (!std::getline(in_, line)) return false;
-            for (char& c : line)
-                if (c == ',' || c == '\t' || c == '\r') c = ' ';
-            std::istringstream ls(line);
-            words_.clear();
-            pos_ = 0;
-            for (std::string t; ls >> t;) words_.push_back(t);
+    struct Item {
+        std::string word;
+        bool null = false;
+    };
+    Result next_line() {
+        if (!std::getline(in_, text_)) return Ended;
+        ++line_;
+        items_.clear();
+        pos_ = 0;
+        if (const std::string_view comma = Decimal_Comma_Word(text_); !comma.empty()) {
+            message_ = Refusal_Text({std::string(comma), quarnel::Number_Verdict::Not_A_Number},
+                                    "line " + std::to_string(line_) + " of " + file_, text_);
+            return Refused;
         }
-        w = words_[pos_++];
-        return true;
-    }
-    static bool as_int(const std::string& w, int& v) { return quarnel::Read_Number(w, v); }
-    // Fortran writes the exponent of double precision with D.
-    static bool as_float(const std::string& w, float& v) {
-        return quarnel::Read_Number(w, v, {.D_Exponent = true});
+        // A record takes three items: a repeat fills no more than that.
+        quarnel::For_Each_List_Value(text_, [&](const quarnel::List_Value& v) {
+            if (v.zero_repeat) items_.push_back({std::string(v.word), false});
+            for (long long k = 0; k < v.repeat && k < 3; ++k)
+                items_.push_back({std::string(v.value), v.null});
+            return true;
+        });
+        return Read;
     }
     std::istream& in_;
-    std::vector<std::string> words_;
+    std::string file_, text_, message_;
+    int line_ = 0;
+    std::vector<Item> items_;
     std::size_t pos_ = 0;
 };
 
@@ -408,16 +438,25 @@ bool Read_Efficiency_File(const std::string& path, int n, std::vector<float>& sh
                   std::string(quarnel::Trimmed(path, quarnel::Blanks_And_Nuls));
         return false;
     }
-    Free_Reader reader(in);
+    const std::size_t slash = path.find_last_of('/');
+    Efficiency_Reader reader(in, slash == std::string::npos ? path : path.substr(slash + 1));
+    std::vector<float> s(shift.size(), 0.0f), e(eff.size(), 1.0f);
     for (int read = 0; read < n; ++read) {
         int j = 0;
-        float s = 0.0f, e = 1.0f;
-        if (!reader.next_record(j, s, e)) break;
+        float x = 0.0f, y = 1.0f;
+        const Efficiency_Reader::Result r = reader.next_record(j, x, y);
+        if (r == Efficiency_Reader::Refused) {
+            message = reader.message();
+            return false;
+        }
+        if (r == Efficiency_Reader::Ended) break;
         // The arrays hold only n entries: an index outside them is not applied.
         if (j < 1 || j > n) continue;
-        shift[static_cast<std::size_t>(j)] = s;
-        eff[static_cast<std::size_t>(j)] = e;
+        s[static_cast<std::size_t>(j)] = x;
+        e[static_cast<std::size_t>(j)] = y;
     }
+    shift = std::move(s);
+    eff = std::move(e);
     return true;
 }
 

@@ -62,7 +62,10 @@ std::string Difference_List_Entry(int i);
 // --- Efficiency file and corrections
 
 // Reads at most n entries of an efficiency file into shift(1..n) (0 where not read) and
-// eff(1..n) (1 where not read); returns false with the message when the file cannot be opened.
+// eff(1..n) (1 where not read), each number read whole (the reading ends quietly at a word that
+// does not begin as a number, or at the file's end); returns false with the message when the
+// file cannot be opened or a number is written wrong (naming the word, the line and the file),
+// the arrays then 0 and 1 throughout.
 bool Read_Efficiency_File(const std::string& path, int n, std::vector<float>& shift,
                           std::vector<float>& eff, std::string& message);
 // Shifts and divides every loaded profile by the file's values, point by point. Returns true

@@ -66,12 +66,8 @@ bool check_dtt1(const Diffraction_Pattern& p, const Profile_Extras& e, std::stri
     return true;
 }
 
-bool read_real(const std::string& text, float& v) {
-    return quarnel::Read_Number(text, v);
-}
-
 std::string real_text(float v, int decimals) {
-    return std::string(quarnel::Trimmed(
+    return std::string(quarnel::Trimmed_Both(
         rt::Format_Text("(f12." + std::to_string(decimals) + ")", v)));
 }
 
@@ -95,11 +91,19 @@ bool ask_constants(Diffraction_Pattern& p, const Profile_Extras& e, bool tof) {
         field(1314, "Lambda :", real_text(p.wavelengths(1), 4));
     }
     if (!winkit::Run_Form(d)) return true;
+    // A field left as it was put gives the constant itself, not its four decimals.
+    const auto get = [&d](int id, float put, float& v) {
+        if (quarnel::Trimmed_Both(winkit::Find_Control(d, id)->value) == real_text(put, 4)) {
+            v = put;
+            return true;
+        }
+        return winkit::Form_Get_Real(d, id, v);
+    };
     float v = 0.0f;
     if (tof) {
-        if (winkit::Form_Get_Real(d, 1316, v)) p.wavelengths(1) = v;
-        if (winkit::Form_Get_Real(d, 1317, v)) p.wavelengths(2) = v;
-    } else if (winkit::Form_Get_Real(d, 1314, v) && v >= 0.0f && v <= 50.0f) {
+        if (get(1316, p.wavelengths(1), v)) p.wavelengths(1) = v;
+        if (get(1317, p.wavelengths(2), v)) p.wavelengths(2) = v;
+    } else if (get(1314, p.wavelengths(1), v) && v >= 0.0f && v <= 50.0f) {
         p.wavelengths(1) = v;
     }
     return false;
@@ -418,65 +422,84 @@ bool constants_grid(bool dtt) {
     const int files = st.nperfiles;
     winkit::Dialog_Resource r{
         dtt ? 135 : 129, dtt ? "Convert Xspace from TOF" : "Convert Xspace", {}};
-    if (!dtt)
-        r.controls.push_back(winkit::Make_Control(0, Kind::Label, "Set wavelength", 0, 0, 1, 2));
     auto grid = winkit::Make_Control(Grid, Kind::Grid, "", 1, 0, 1, 2);
-    for (const char* title : {"File", dtt ? "dtt1" : "Lambda1", dtt ? "dtt2" : "Lambda2"})
-        grid.columns.push_back({title, winkit::Cell_Kind::Text, {}});
+    const char* const titles[3] = {"File", dtt ? "dtt1" : "Lambda1", dtt ? "dtt2" : "Lambda2"};
+    for (const char* title : titles) grid.columns.push_back({title, winkit::Cell_Kind::Text, {}});
     grid.max_rows = files;
     r.controls.push_back(grid);
-    // The values "Set all" gives every file.
-    const std::vector<std::pair<int, std::string>> fields =
-        dtt ? std::vector<std::pair<int, std::string>>{{1306, "dtt1"}, {1307, "dtt2"}}
-            : std::vector<std::pair<int, std::string>>{{1327, ""}};
+    // The values "Set all" gives every file, each a real field with its format.
+    struct Set_Field {
+        int id;
+        const char* label;
+        const char* format;
+    };
+    const std::vector<Set_Field> fields =
+        dtt ? std::vector<Set_Field>{{1306, "dtt1", "(F8.2)"}, {1307, "dtt2", "(F8.4)"}}
+            : std::vector<Set_Field>{{1327, "Set wavelength", "(F12.4)"}};
     int row = 2;
-    for (const auto& [id, label] : fields) {
-        if (!label.empty())
-            r.controls.push_back(winkit::Make_Control(0, Kind::Label, label, row, 0));
-        r.controls.push_back(winkit::Make_Control(id, Kind::Edit, "", row++, 1));
+    // Each field beside its label, by which a refusal names it.
+    for (const Set_Field& f : fields) {
+        r.controls.push_back(winkit::Make_Control(0, Kind::Label, f.label, row, 0));
+        r.controls.push_back(winkit::Make_Control(f.id, Kind::Real, "", row++, 1));
     }
     r.controls.push_back(winkit::Make_Control(Set_All, Kind::Button, "Set all", row++, 0));
     r.controls.push_back(winkit::Make_Control(1, Kind::Button, "OK", row, 0));
     r.controls.push_back(winkit::Make_Control(2, Kind::Button, "Cancel", row, 1));
-    std::vector<std::array<std::string, 2>> values;
+    std::vector<std::array<float, 2>> values;
     winkit::Dialog_Handlers h;
     h.opened = [&] {
-        winkit::Dlg_Put_Text(fields[0].first, dtt ? "0.00" : "0.0000");
-        if (dtt) winkit::Dlg_Put_Text(fields[1].first, "0.0000");
+        for (const Set_Field& f : fields) winkit::Dlg_Put_Real(f.id, 0.0, f.format);
         winkit::Dlg_Grid_Rows(Grid, files);
         for (int i = 1; i <= files; ++i) {
             winkit::Dlg_Grid_Put_Text(Grid, i, 1,
                                       std::string(quarnel::Trimmed(st.Extras[i].filename)));
             winkit::Dlg_Grid_State(Grid, i, 1, winkit::Cell_Read_Only);
-            winkit::Dlg_Grid_Put_Text(
-                Grid, i, 2,
-                std::string(quarnel::Trimmed_Left(real_text(st.Profiles[i].wavelengths(1), 4))));
-            winkit::Dlg_Grid_Put_Text(
-                Grid, i, 3,
-                std::string(quarnel::Trimmed_Left(real_text(st.Profiles[i].wavelengths(2), 4))));
+            for (int k = 1; k <= 2; ++k)
+                winkit::Dlg_Grid_Put_Real(Grid, i, k + 1, st.Profiles[i].wavelengths(k), "(F12.4)");
         }
     };
+    // Every number read whole: a field or a cell typed wrong is refused, naming it, and the
+    // dialog stays open with what was typed.
     h.button = [&](int id) {
         if (id == Set_All) {
+            std::vector<float> set(fields.size(), 0.0f);
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                winkit::Dlg_Get_Real(fields[k].id, set[k]);
+                if (winkit::Dlg_Last_Error() != 0) {
+                    if (quarnel::Trimmed_Both(winkit::Dlg_Get_Text(fields[k].id)).empty())
+                        Show_Error(std::string("No number is given in the field ") +
+                                   fields[k].label);
+                    return false;
+                }
+            }
             for (int i = 1; i <= files; ++i)
                 for (std::size_t k = 0; k < fields.size(); ++k)
-                    winkit::Dlg_Grid_Put_Text(Grid, i, static_cast<int>(k) + 2,
-                                              winkit::Dlg_Get_Text(fields[k].first));
+                    winkit::Dlg_Grid_Put_Real(Grid, i, static_cast<int>(k) + 2, set[k], "(F12.4)");
             return false;
         }
-        if (id == 1)
+        if (id == 1) {
+            values.assign(static_cast<std::size_t>(files), {0.0f, 0.0f});
             for (int i = 1; i <= files; ++i)
-                values.push_back(
-                    {winkit::Dlg_Grid_Get_Text(Grid, i, 2), winkit::Dlg_Grid_Get_Text(Grid, i, 3)});
+                for (int k = 0; k < 2; ++k) {
+                    float v = 0.0f;
+                    winkit::Dlg_Grid_Get_Real(Grid, i, k + 2, v);
+                    if (winkit::Dlg_Last_Error() != 0) {
+                        if (quarnel::Trimmed_Both(winkit::Dlg_Grid_Get_Text(Grid, i, k + 2))
+                                .empty())
+                            Show_Error(std::string("No number is given in the cell ") +
+                                       titles[k + 1] + " of " +
+                                       std::string(quarnel::Trimmed(st.Extras[i].filename)));
+                        return false;
+                    }
+                    values[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k)] = v;
+                }
+        }
         return id == 1 || id == 2;
     };
     if (winkit::Run_Dialog(r, std::move(h)) != 1) return true;
     for (int i = 1; i <= files; ++i) {
-        float v = 0.0f;
-        const auto& row_values = values[static_cast<std::size_t>(i - 1)];
-        // A cell that does not read as a number counts as zero, which the checks refuse.
-        st.Profiles[i].wavelengths(1) = read_real(row_values[0], v) ? v : 0.0f;
-        st.Profiles[i].wavelengths(2) = read_real(row_values[1], v) ? v : 0.0f;
+        st.Profiles[i].wavelengths(1) = values[static_cast<std::size_t>(i - 1)][0];
+        st.Profiles[i].wavelengths(2) = values[static_cast<std::size_t>(i - 1)][1];
     }
     return false;
 }

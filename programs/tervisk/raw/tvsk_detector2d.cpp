@@ -1,13 +1,12 @@
 #include "raw/tvsk_detector2d.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 
+#include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "maps/maps.h"
 #include "messages/messages.h"
@@ -21,6 +20,7 @@
 #include "rawdata/numor_readers.h"
 #include "rawdata/sxtal_geometry_detector.h"
 #include "rawdata/sxtal_readers.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace tervisk {
 
@@ -37,14 +37,10 @@ std::string field(int value, int width) {
     return s;
 }
 
-// The whole name read as an integer, -1 when it is not one.
+// The whole name read as an integer (the grammar's, without a plus sign), -1 when it is not one.
 int name_number(const std::string& name) {
     int value = 0;
-    const char* first = name.data();
-    const char* last = name.data() + name.size();
-    const auto r = std::from_chars(first, last, value);
-    if (r.ec != std::errc() || r.ptr != last || name.empty()) return -1;
-    return value;
+    return quarnel::Integer_Form(name, false, value) == 1 ? value : -1;
 }
 
 }  // namespace
@@ -342,27 +338,31 @@ bool Read_User_UB_Text(const std::string& text) {
         rows[1] = i2 > i1 ? text.substr(i1 + 1, i2 - i1 - 1) : "";
         rows[2] = text.substr(i2 + 1);
     }
-    bool third = false;
+    // Three numbers a row, each read whole; a row left empty keeps its values (a matrix pasted
+    // as one line gives the third). A row that holds anything else is refused, naming the row,
+    // and no row of the matrix changes: a matrix with one row typed and another kept would be
+    // no one's.
+    std::array<std::array<float, 3>, 3> ub = d.User_UB;
+    std::array<bool, 3> read{};
     for (std::size_t r = 0; r < 3; ++r) {
         std::string t = rows[r];
-        std::replace(t.begin(), t.end(), ',', ' ');
-        std::replace(t.begin(), t.end(), '\r', ' ');
-        // Three numbers a row, each read whole: a decimal comma makes a fourth, never a row
-        // with one of them dropped.
-        std::istringstream in(t);
-        std::array<float, 3> row{};
-        std::size_t count = 0;
-        bool ok = true;
-        for (std::string word; in >> word; ++count)
-            if (count >= row.size() || !quarnel::Read_Number(word, row[count])) ok = false;
-        ok = ok && count == row.size();
-        if (ok) d.User_UB[r] = row;
-        if (r == 2) third = ok;
+        std::erase(t, '\r');
+        if (quarnel::Trimmed_Both(t, " \t").empty()) continue;
+        std::array<float, 3> row = ub[r];
+        const std::string fault =
+            winkit::Field_Numbers_Refusal(t, "UB-matrix (row " + std::to_string(r + 1) + ")", row);
+        if (!fault.empty()) {
+            quarnel::Report_Info(" Error reading the UB-Matrix" + std::string(1, CR) + fault);
+            return false;
+        }
+        ub[r] = row;
+        read[r] = true;
     }
-    if (!third) {
+    if (!read[2]) {
         quarnel::Report_Info(" Error reading the UB-Matrix");
         return false;
     }
+    d.User_UB = ub;
     d.User_UB_Given = true;
     return true;
 }

@@ -84,9 +84,10 @@ std::vector<float> Line_Cross_Section(float x0, float y0, float x1, float y1,
                                       Array<float, 2>& points);
 
 // The three rows of a UB matrix typed or pasted as text (rows split at the first and the last
-// line end, three numbers each, blanks or commas between): a row that reads replaces that row
-// of User_UB; the third row decides whether the matrix counts as given. False (with the
-// message shown) when the third row cannot be read.
+// line end, three numbers each, blanks or commas between, each read whole): each row typed
+// replaces that row of User_UB, an empty one keeps it, and the matrix counts as given once the
+// third is read. False (with the message shown, naming the row and what it holds, and User_UB
+// as it was) when a row holds anything but three numbers or the third is empty.
 bool Read_User_UB_Text(const std::string& text);
 // The rows of a UB matrix as the dialog shows them: 3F10.6 each, on lines of their own.
 std::string UB_Text(const std::array<std::array<float, 3>, 3>& ub);

@@ -510,8 +510,8 @@ void search_numor() {
     const int year_item = winkit::Dlg_Get_Combo(1626);
     int year = -1;
     if (year_item > 1) {
-        const std::vector<std::string> years = Year_Items(1973 + year_item - 2);
-        year = std::stoi(years.back().substr(2, 2));
+        // The year's last two digits, as the list shows the year chosen.
+        year = (1973 + year_item - 2) % 100;
     }
     const int cycle_item = winkit::Dlg_Get_Combo(1627);
     const int cycle = cycle_item == 8 || cycle_item < 1 ? -1 : cycle_item;

@@ -322,14 +322,21 @@ void Edit_User_UB() {
     Detector2D_State& d = Detector2D();
     using K = winkit::Dialog_Control_Kind;
     using winkit::Make_Control;
+    // The matrix is three lines, typed or pasted: a multi-line field.
+    winkit::Dialog_Control text_area = Make_Control(1655, K::Text_Area, "", 2, 0, 1, 2);
+    text_area.maximum = 256;
     winkit::Dialog_Resource r;
     r.number = 181;
     r.title = "Reading UB-Matrix";
-    r.controls = {Make_Control(0, K::Label, "Busing-Levy UB-matrix (you may paste the matrix from an editor)", 0, 0, 1, 2),
-                  Make_Control(0, K::Label, "The components of a*, b* and c* with respect to Cartesian axes are the columns of the matrix", 1, 0, 1, 2),
-                  Make_Control(1655, K::Edit, "", 2, 0, 1, 2),
-                  Make_Control(1, K::Button, "OK", 3, 0),
-                  Make_Control(2, K::Button, "Cancel", 3, 1)};
+    r.controls = {
+        Make_Control(0, K::Label, "Busing-Levy UB-matrix (you may paste the matrix from an editor)",
+                     0, 0, 1, 2),
+        Make_Control(0, K::Label,
+                     "The components of a*, b* and c* with respect to Cartesian axes are the "
+                     "columns of the matrix",
+                     1, 0, 1, 2),
+        text_area, Make_Control(1, K::Button, "OK", 3, 0),
+        Make_Control(2, K::Button, "Cancel", 3, 1)};
     winkit::Dialog_Handlers h;
     h.opened = [&] {
         if (d.User_UB_Given)
@@ -338,8 +345,9 @@ void Edit_User_UB() {
             winkit::Dlg_Put_Text(1655, UB_Text(d.Detector_Numors(d.Current_Numor).ub));
     };
     h.button = [&](int id) {
-        if (id == 1) Read_User_UB_Text(winkit::Dlg_Get_Text(1655).substr(0, 256));
-        return id == 1 || id == 2;
+        // A matrix refused keeps the dialog open with what was typed, to be mended.
+        if (id == 1) return Read_User_UB_Text(winkit::Dlg_Get_Text(1655).substr(0, 256));
+        return id == 2;
     };
     winkit::Run_Dialog(r, h);
     winkit::Dlg_Select(165);

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_preferences.h"
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
@@ -17,6 +17,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "patterns/diffraction_patterns.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_io_files.h"
@@ -92,11 +93,7 @@ bool read_integer(const std::string& text, int& value) {
     if (a == std::string::npos) return false;
     std::size_t b = text.find_first_of(" ,/", a);
     if (b == std::string::npos) b = text.size();
-    const char* first = text.data() + a;
-    const char* last = text.data() + b;
-    if (first != last && *first == '+') ++first;
-    const auto r = std::from_chars(first, last, value);
-    return r.ec == std::errc() && r.ptr == last;
+    return quarnel::Integer_Form(std::string_view(text).substr(a, b - a), true, value) == 1;
 }
 
 std::string left_int(int value, int width) {
@@ -540,7 +537,8 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
         }
         if (write_numbrex) {
             Numbrex_Options o;
-            winkit::Dlg_Get_Real(1668, o.monitor);
+            // A monitor or an interval typed wrong keeps the dialog open, nothing written.
+            if (!Dialog_Real(1668, o.monitor) || !Dialog_Real(1672, o.delta_t)) return false;
             o.xy_sigma = winkit::Dlg_Get_Check(1669);
             o.prepend_code = winkit::Dlg_Get_Check(1675);
             o.code_file = winkit::Dlg_Get_Text(1676);
@@ -551,7 +549,6 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
             else if (winkit::Dlg_Get_Check(1684)) o.summing = 4;
             else o.summing = 1;
             winkit::Dlg_Get_Integer(1671, o.block);
-            winkit::Dlg_Get_Real(1672, o.delta_t);
             // NORKA keeps its whole name on the command line; the readers take four letters.
             const std::string command = Numbrex_Command_Line(name, data_dir, lo, hi, o);
             s.Numbrex_File =

@@ -1,8 +1,9 @@
 #include "runs/tvsk_pdf.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <sstream>
+#include <vector>
 
 #include "base/tvsk_setup.h"
 #include "base/tvsk_shell.h"
@@ -48,12 +49,19 @@ struct Pdf_Dialog_State {
     quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
     quarnel::Atom_List_Record atoms;
+    // The cell and atoms panels as fill_structure_panels put them: a panel the user left alone
+    // gives back the structure whole (its digits and standard deviations), not as its text
+    // shows it cut to a few decimals.
+    std::string cell_put, atoms_put;
 };
 
 Pdf_Dialog_State& state() {
     static Pdf_Dialog_State s;
     return s;
 }
+
+// The cell's label, by which its refusals name it.
+constexpr const char* Cell_Label = "Cell parameters (a b c alpha beta gamma)";
 
 // Fields of the eight parameters, in the order of the state's array.
 constexpr int Parameter_Fields[8] = {1689, 1691, 1693, 1695, 1699, 1697, 1703, 1705};
@@ -84,6 +92,8 @@ void fill_structure_panels() {
             s.atoms_text += crlf;
         }
     }
+    s.cell_put = std::string(quarnel::Trimmed_Both(s.cell_text));
+    s.atoms_put = std::string(quarnel::Trimmed_Both(s.atoms_text, " \t\r\n"));
     winkit::Dlg_Put_Text(1709, std::string(quarnel::Trimmed(s.cell_text)));
     winkit::Dlg_Put_Text(1373, std::string(quarnel::Trimmed(s.group_text)));
     winkit::Dlg_Put_Text(1687, std::string(quarnel::Trimmed(s.atoms_text)));
@@ -154,30 +164,43 @@ std::vector<std::string> panel_lines(const std::string& text) {
     return lines;
 }
 
-// Builds the structure from the panels; false with a message.
+// Whether a panel shows the text put there: line ends and the blanks around it aside.
+bool Same_Panel_Text(std::string a, std::string b) {
+    for (std::string* t : {&a, &b}) {
+        t->erase(std::remove(t->begin(), t->end(), '\r'), t->end());
+        *t = std::string(quarnel::Trimmed_Both(*t, " \t\n"));
+    }
+    return a == b;
+}
+
+// Builds the structure from the panels (a panel the user left alone giving back the structure
+// it shows); false with a message.
 bool structure_from_panels(std::string& message) {
     Pdf_Dialog_State& s = state();
-    // Six numbers, each read whole, and nothing after them.
-    std::istringstream in(s.cell_text);
-    quarnel::Vec3 lengths{}, angles{};
-    int taken = 0;
-    bool numbers = true;
-    for (std::string word; in >> word; ++taken) {
-        float v = 0;
-        if (taken >= 6 || !quarnel::Read_Number(word, v)) numbers = false;
-        if (numbers) (taken < 3 ? lengths(taken + 1) : angles(taken - 2)) = v;
-    }
-    if (!numbers || taken != 6) {
-        message = "The cell needs six numbers: a, b, c, alpha, beta, gamma";
-        return false;
-    }
     quarnel::Cell_Type cell;
-    quarnel::Metrics_Error_State.Clear();
-    quarnel::Setup_Cell_Metrics(lengths, angles, cell);
-    if (quarnel::Metrics_Error) {
-        message =
-            "Wrong cell parameters: " + std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text));
-        return false;
+    if (!s.cell_put.empty() && Same_Panel_Text(s.cell_text, s.cell_put)) {
+        cell = s.cell;
+    } else {
+        // Six numbers in free format, each read whole, and nothing after them.
+        std::array<float, 6> v{};
+        if (const std::string fault = winkit::Field_Numbers_Refusal(s.cell_text, Cell_Label, v);
+            !fault.empty()) {
+            message = "The cell needs six numbers: a, b, c, alpha, beta, gamma" +
+                      std::string(1, CR) + fault;
+            return false;
+        }
+        quarnel::Vec3 lengths{}, angles{};
+        for (int i = 1; i <= 3; ++i) {
+            lengths(i) = v[static_cast<std::size_t>(i - 1)];
+            angles(i) = v[static_cast<std::size_t>(i + 2)];
+        }
+        quarnel::Metrics_Error_State.Clear();
+        quarnel::Setup_Cell_Metrics(lengths, angles, cell);
+        if (quarnel::Metrics_Error) {
+            message = "Wrong cell parameters: " +
+                      std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text));
+            return false;
+        }
     }
     quarnel::SpaceGroup_Record group;
     quarnel::Symmetry_Error_State.Clear();
@@ -187,11 +210,17 @@ bool structure_from_panels(std::string& message) {
                   "\": " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         return false;
     }
+    quarnel::Atom_List_Record atoms;
+    if (!s.atoms_put.empty() && Same_Panel_Text(s.atoms_text, s.atoms_put) &&
+        Same_Panel_Text(s.group_text, s.group.HM_Symbol)) {
+        s.cell = cell;
+        s.group = group;
+        return true;
+    }
     const std::vector<std::string> lines = panel_lines(s.atoms_text);
     int count = 0;
     for (const std::string& l : lines)
         if (quarnel::Upper_Case(quarnel::Trimmed_Left(l).substr(0, 4)) == "ATOM") ++count;
-    quarnel::Atom_List_Record atoms;
     int alloc = 0;
     quarnel::Allocate_Atom_List(count, atoms, &alloc);
     quarnel::Clear_Format_Error();
@@ -259,8 +288,16 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
                                           : b.id == 1685 ? "Import ZID" : "Import SHELX",
                                           row, (b.id == 1452 ? 0 : b.id == 1681 ? 1 : b.id == 1685 ? 2 : 3)));
     ++row;
-    r.controls.push_back(Make_Control(1709, Dialog_Control_Kind::Edit, "Cell parameters (a b c alpha beta gamma)", row++, 0, 1, 4));
-    r.controls.push_back(Make_Control(1373, Dialog_Control_Kind::Edit, "Space Group:", row++, 0, 1, 4));
+    // Each field beside its label (an edit's own text would stand in it as typed text), by
+    // which a refusal names it.
+    const auto labelled = [&](int id, Dialog_Control_Kind kind, const char* label, int at,
+                              int column, int span) {
+        r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label, label, at, column));
+        r.controls.push_back(Make_Control(id, kind, "", at, column + 1, 1, span));
+    };
+    labelled(1709, Dialog_Control_Kind::Edit, "Cell parameters (a b c alpha beta gamma)", row++, 0,
+             3);
+    labelled(1373, Dialog_Control_Kind::Edit, "Space Group:", row++, 0, 3);
     auto n = Make_Control(1700, Dialog_Control_Kind::Radio, "Neutrons", row, 0);
     n.group = 1;
     auto x = Make_Control(1701, Dialog_Control_Kind::Radio, "X-rays", row, 1);
@@ -268,18 +305,20 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
     r.controls.push_back(n);
     r.controls.push_back(x);
     r.controls.push_back(Make_Control(1708, Dialog_Control_Kind::Button, "Run paircurve", row++, 3));
-    r.controls.push_back(Make_Control(1687, Dialog_Control_Kind::Edit,
-                                      "Atoms window.        Enter atom strings as:     Label     Species       "
-                                      "x/a     y/b     z/c     Biso    Occ",
-                                      row++, 0, 4, 4));
+    r.controls.push_back(Make_Control(0, Dialog_Control_Kind::Label,
+                                      "Atoms window.        Enter atom strings as:     Label     "
+                                      "Species       x/a     y/b     z/c     Biso    Occ",
+                                      row++, 0, 1, 4));
+    r.controls.push_back(Make_Control(1687, Dialog_Control_Kind::Text_Area, "", row++, 0, 4, 4));
     row += 3;
     const char* labels[8] = {"Rmin", "Rmax", "step", "Qmax", "Qbroad", "Qdamp",
                              "Linear correlation sharpening coefficient",
                              "Quadratic correlation sharpening coefficient"};
     for (int i = 0; i < 8; ++i)
-        r.controls.push_back(Make_Control(Parameter_Fields[i], Dialog_Control_Kind::Real, labels[i], row + i / 2, 2 * (i % 2), 1, 2));
+        labelled(Parameter_Fields[i], Dialog_Control_Kind::Real, labels[i], row + i / 2,
+                 2 * (i % 2), 1);
     row += 4;
-    r.controls.push_back(Make_Control(1707, Dialog_Control_Kind::Edit, "Name of the output QKF file", row++, 0, 1, 4));
+    labelled(1707, Dialog_Control_Kind::Edit, "Name of the output QKF file", row++, 0, 3);
     r.controls.push_back(Make_Control(1706, Dialog_Control_Kind::Button, "Save QKF", row, 2));
     r.controls.push_back(Make_Control(2, Dialog_Control_Kind::Button, "Cancel", row, 3));
     Pdf_Dialog_State& s = state();
@@ -310,15 +349,18 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
                 return false;
             }
         if (button != 1706 && button != 1708) return false;
+        // Every parameter read before any is kept: a damaged one the kit refuses, naming the
+        // field; an empty one is said here.
+        std::array<float, 8> read{};
         for (int i = 0; i < 8; ++i) {
-            float v = 0;
-            winkit::Dlg_Get_Real(Parameter_Fields[i], v);
+            winkit::Dlg_Get_Real(Parameter_Fields[i], read[static_cast<std::size_t>(i)]);
             if (winkit::Dlg_Last_Error() != 0) {
-                Show_Error(std::string("Not a number in the field ") + labels[i]);
+                if (quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Parameter_Fields[i])).empty())
+                    Show_Error(std::string("No number is given in the field ") + labels[i]);
                 return false;
             }
-            s.parameters[static_cast<std::size_t>(i)] = v;
         }
+        s.parameters = read;
         s.output_name = std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1707))).substr(0, 132);
         s.radiation = winkit::Dlg_Get_Check(1701) ? 2 : 1;
         s.cell_text = winkit::Dlg_Get_Text(1709).substr(0, 132);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/tvsk_numbers.h"
 #include "base/tvsk_preferences.h"
 #include "base/tvsk_setup.h"
 #include "base/tvsk_shell.h"
@@ -15,6 +16,7 @@
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_prf.h"
 #include "profiles/tvsk_store.h"
@@ -170,10 +172,15 @@ bool needs_data_file(const std::string& path) {
         const std::string& l = lines[next++];
         if (l.find("!Job") == std::string::npos) continue;
         if (next >= lines.size()) break;
-        // A line that does not begin with an integer is taken as needing a data file.
-        std::istringstream value(lines[next++]);
+        // Its first item, in free format, an integer read whole: a line that does not begin
+        // with one (2.5, 3x, a word) is taken as needing a data file.
         int job = 0;
-        if (value >> job && (std::abs(job) == 2 || std::abs(job) == 3)) return false;
+        bool whole = false;
+        quarnel::For_Each_List_Value(lines[next++], [&](const quarnel::List_Value& v) {
+            whole = !v.null && !v.quoted && !v.zero_repeat && quarnel::Read_Number(v.value, job);
+            return false;
+        });
+        if (whole && (std::abs(job) == 2 || std::abs(job) == 3)) return false;
     }
     return true;
 }
@@ -265,10 +272,7 @@ void load_calculated_pattern(const std::string& prf, int& status) {
 }  // namespace
 
 std::vector<std::string> Setting_Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
+    return Blank_Words(text);
 }
 
 Started_Command With_Prefix(const std::string& prefix, Started_Command command) {
@@ -432,6 +436,7 @@ void Sequential_Run_Dialog(std::string& text, std::vector<std::string>& words, i
     auto edit = [](int id, const char* label) {
         Dialog_Control f;
         f.id = id;
+        f.kind = Dialog_Control_Kind::Edit;
         f.text = label;
         return f;
     };

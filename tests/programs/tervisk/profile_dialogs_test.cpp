@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "plot/tvsk_graphics.h"
 #include "profiles/tvsk_profile_tools.h"
+#include "support/number_fields_window.h"
 #include "tervisk_test_support.h"
 #include "tvsk_profile_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -175,6 +177,7 @@ TEST_F(Dialogs_Test, MultiplyShiftDialog) {
     bool failed = false;
     std::string message;
     scripts[Multiply_Shift_Dialog] = [] {
+        EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1527, 2, 1), "run2.dat");
         EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1527, 1, 4), "1.0000");
         winkit::Dlg_Put_Text(1666, "100");
@@ -213,6 +216,52 @@ TEST_F(Dialogs_Test, MultiplyShiftDialog) {
     Multiply_Shift_Profiles(failed, message);
     EXPECT_TRUE(failed);
     EXPECT_EQ(message, "ERROR: No profile selected to multiply");
+}
+
+// The three fields that fill the grid by their buttons, as a user types them and then applies
+// the grid to profile 1: each damaged form refused naming the field (nothing put into the grid,
+// nothing applied), each valid form the shift, the multiplier or the maximum applied.
+TEST_F(Dialogs_Test, TheGridsFieldsAreReadWholeOrRefused) {
+    Put_Profile(1, {100, 400});
+    Put_Profile(2, {10, 20});
+    const auto enter = [this](int field, int button) {
+        return [this, field, button](const std::string& typed) {
+            scripts[Multiply_Shift_Dialog] = [field, button, typed] {
+                winkit::Dlg_Put_Text(field, typed);
+                winkit::Dlg_Press_Button(button);
+                winkit::Dlg_Grid_Put_Check(1527, 1, 2, true);
+                winkit::Dlg_Press_Button(1532);
+                winkit::Dlg_Press_Button(1533);
+            };
+            bool failed = false;
+            std::string message;
+            Multiply_Shift_Profiles(failed, message);
+        };
+    };
+    // What accumulates: the step of the last "Apply" that moved it.
+    const auto step = [](std::function<double()> now, bool ratio) {
+        auto before = std::make_shared<double>(now());
+        auto last = std::make_shared<double>(0.0);
+        return [now, ratio, before, last] {
+            const double v = now();
+            if (v != *before) *last = ratio ? v / *before : v - *before;
+            *before = v;
+            return *last;
+        };
+    };
+    const std::vector<number_forms::Valid> positive = {{".5", 0.5, false},
+                                                       {"2.", 2.0, false},
+                                                       {"+3", 3.0, false},
+                                                       {"2.500000000000000000e+00", 2.5, false}};
+    const std::vector<field_inventory::Field> fields = {
+        {"the field X-Shift", false, enter(1530, 1528),
+         step([] { return double(Applied().shift[1]); }, false)},
+        {"the field Y-Multiplier", false, enter(1531, 1529),
+         step([] { return double(Applied().multiplier[1]); }, true), positive},
+        {"the field Maximum", false, enter(1666, 1665),
+         [] { return double(Store().Profiles[1].ymax); }, positive},
+    };
+    field_inventory::Check_Fields(fields, boxes);
 }
 
 TEST_F(Dialogs_Test, EfficiencyCorrectionFromTheFileDialog) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "fitting/tvsk_peak_files.h"
@@ -11,6 +12,7 @@
 #include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_xspace.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_fields_window.h"
 
 namespace {
 
@@ -164,7 +166,7 @@ TEST_F(Peak_Files, modusel_input) {
 TEST_F(Peak_Files, ganterix_input) {
     Peaks(30);
     Search_Settings().peak_type = 2;
-    on_dialog = [](int) { winkit::Dlg_Put_Text(1384, "20"); };
+    on_dialog = [](int) { winkit::Dlg_Put_Integer(1384, 20); };
     save_as = "sample.gnx";
     bool error = false;
     std::string message;
@@ -209,7 +211,7 @@ TEST_F(Peak_Files, ganterix_input) {
 // The menu command writes the indexing program's file and then offers to run the program on it.
 TEST_F(Peak_Files, menu_command_offers_the_indexing_run) {
     Peaks(5);
-    on_dialog = [](int) { winkit::Dlg_Put_Text(1384, "20"); };
+    on_dialog = [](int) { winkit::Dlg_Put_Integer(1384, 20); };
     save_as = "menu.gnx";
     boxes.clear();
     box_answer = winkit::Result_No;
@@ -261,6 +263,122 @@ TEST_F(Peak_Files, ito_and_treor_inputs) {
     EXPECT_TRUE(has("  VOL=  1500.,"));
     EXPECT_TRUE(has("  MERIT=  10.,"));
     EXPECT_EQ(l.back(), "  END*");
+}
+
+// The numeric fields of the four parameter dialogs, in one table: each damaged form of a number
+// is refused naming the field, the dialog open and nothing written; each valid form is written
+// as its value (read back here from the line the program reads it from). A list of numbers (the
+// search's cell, k range and divisions, its tolerance and wavelength) is written as typed once
+// each of its numbers reads whole.
+TEST_F(Peak_Files, EveryNumberOfTheParameterDialogsIsReadWholeOrRefused) {
+    Peaks(3);
+    struct Entry {
+        const char* format;
+        const char* file;
+        int id;
+        const char* what;
+        // The value as written: line `line` (from 0, or counted from the keyword's line), its
+        // columns [first, first + width), or the n-th number after the keyword.
+        const char* key;
+        int line, first, width;
+        std::vector<number_forms::Valid> valid;
+    };
+    // Forms a field of one decimal writes as their value.
+    const std::vector<number_forms::Valid> one_decimal = {{"2.5(3)", 2.5, true},
+                                                          {"-.5", -0.5, false},
+                                                          {"2.500000000000000000e+00", 2.5, false},
+                                                          {"25.", 25.0, false},
+                                                          {".25E2", 25.0, false}};
+    // And one of none.
+    const std::vector<number_forms::Valid> whole = {{"25(3)", 25.0, true},
+                                                    {"-5.", -5.0, false},
+                                                    {"2.500000000000000000e+01", 25.0, false},
+                                                    {"25.", 25.0, false},
+                                                    {".25E2", 25.0, false}};
+    const std::vector<Entry> entries = {
+        {"GanterixFormat", "t.gnx", 1390, "the field Amax", nullptr, 7, 0, 6, one_decimal},
+        {"GanterixFormat", "t.gnx", 1396, "the field VOLmax", nullptr, 7, 27, 9, one_decimal},
+        {"GanterixFormat", "t.gnx", 1397, "the field Wavelength", nullptr, 8, 1, 8, {}},
+        {"GanterixFormat", "t.gnx", 1401, "the field EPS", nullptr, 9, 1, 8, {}},
+        {"ItoFormat", "t.ito", 1602, "the field Zero shift", nullptr, 2, 0, 10, {}},
+        {"TreorFormat", "t.inp", 1608, "the field Wavelength", "  WAVE=", 0, 0, 8, {}},
+        {"TreorFormat", "t.inp", 1606, "the field Vol_max", "  VOL=", 0, 0, 7, whole},
+        {"moduselFormat", "t.sat", 1567, "the field Cell", "CELL", 0, 2, 0, {}},
+        {"moduselFormat", "t.sat", 1569, "the field K range", "K_RANGE", 0, 3, 0, {}},
+        {"moduselFormat", "t.sat", 1568, "the field Tolerance", "CWTOL", 0, 1, 0, {}},
+        {"moduselFormat",
+         "t.sat",
+         1575,
+         "the field Wavelength (CW) / Dtt1(TOF)",
+         "CWTOL",
+         0,
+         0,
+         0,
+         {}},
+    };
+    // The cell, the k range and the wavelength and tolerance with one number typed in place.
+    const auto typed_in = [](int id, const std::string& t) -> std::string {
+        if (id == 1567) return "5.43 5.43 " + t + " 90 90 90";
+        if (id == 1569) return "0.0 0.5 0.0 " + t + " 0.0 0.5";
+        return t;
+    };
+    std::vector<field_inventory::Field> fields;
+    for (const Entry& e : entries) {
+        // The file of the last value written is held until the next is: a value refused writes
+        // none.
+        auto last = std::make_shared<double>(0.0);
+        const auto enter = [this, e, typed_in](const std::string& t) {
+            std::filesystem::remove(Path(e.file));
+            save_as = e.file;
+            on_dialog = [e, t, typed_in](int) { winkit::Dlg_Put_Text(e.id, typed_in(e.id, t)); };
+            bool error = false;
+            std::string message;
+            Write_Peaks_File(e.format, error, message);
+        };
+        const auto read_back = [this, e]() -> double {
+            const std::vector<std::string> l = Lines(e.file);
+            if (e.key == nullptr) {
+                if (e.line >= static_cast<int>(l.size())) return -1e30;
+                return std::stod(l[static_cast<std::size_t>(e.line)].substr(
+                    static_cast<std::size_t>(e.first), static_cast<std::size_t>(e.width)));
+            }
+            for (const std::string& line : l)
+                if (line.rfind(e.key, 0) == 0) {
+                    const std::string rest = line.substr(std::string(e.key).size());
+                    if (e.width > 0)
+                        return std::stod(rest.substr(0, static_cast<std::size_t>(e.width)));
+                    std::istringstream in(rest);
+                    double v = 0;
+                    for (int k = 0; k <= e.first; ++k) in >> v;
+                    return v;
+                }
+            return -1e30;
+        };
+        const auto held = [this, e, last, read_back] {
+            if (std::filesystem::exists(Path(e.file))) *last = read_back();
+            return *last;
+        };
+        fields.push_back({e.what, false, enter, held, e.valid});
+    }
+    field_inventory::Check_Fields(fields, boxes);
+    // An empty field is said, naming it, and nothing is written.
+    std::filesystem::remove(Path("t.ito"));
+    on_dialog = [](int) { winkit::Dlg_Put_Text(1598, " "); };
+    save_as = "t.ito";
+    boxes.clear();
+    bool error = false;
+    std::string message;
+    Write_Peaks_File("ItoFormat", error, message);
+    EXPECT_EQ(message, "Cancelled");
+    EXPECT_EQ(boxes, std::vector<std::string>{"No number is given in the field Wavelength"});
+    EXPECT_FALSE(std::filesystem::exists(Path("t.ito")));
+    // A list of another count is refused, naming the field and what it holds.
+    on_dialog = [](int) { winkit::Dlg_Put_Text(1570, "100 100"); };
+    save_as = "t.sat";
+    boxes.clear();
+    Write_Peaks_File("moduselFormat", error, message);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "The field K divisions holds 2 numbers where it takes 3: 100 100"});
 }
 
 }  // namespace

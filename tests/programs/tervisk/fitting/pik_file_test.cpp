@@ -10,6 +10,7 @@
 #include "fitting/tvsk_pik_file.h"
 #include "profiles/tvsk_fitting.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_inventory_window.h"
 
 namespace {
 
@@ -251,6 +252,40 @@ TEST(Fit_Base_Name, cases) {
     EXPECT_EQ(Fit_Base_Name("sample"), "sample");
     EXPECT_EQ(Fit_Base_Name("a.b.xy"), "a.b");
     EXPECT_EQ(Fit_Base_Name(".hidden  "), ".hidden");
+}
+
+// Every kind of numeric field of a constant-wavelength file, in one table: the range, a
+// wavelength, a global parameter and its code, a background point, a peak's values. Each
+// damaged form of a number is refused with the file and the line; each valid form is read as
+// its plain value (a code is an integer); the writer's texts after the values are passed over.
+TEST_F(Pik_File, EveryNumberOfAPikFileIsReadWholeOrRefused) {
+    namespace inv = number_inventory;
+    inv::Program p;
+    p.job = {{"job.pik", CW_File(0)}};
+    p.run = [] {
+        return inv::Boxed_Run([] {
+            Clear_Fitting_Data();
+            bool error = false;
+            Read_PIK_File("job.pik", error);
+            return error ? 1 : 0;
+        });
+    };
+    const Fitting_Tables& t = Fitting();
+    const std::vector<inv::Field> fields = {
+        {"job.pik", "   10.0000   {}     0     2    30     0     0     0     0    60     0     0",
+         "20.0000", inv::Plain, [&t] { return t.Fit_Range_High_X; }},
+        {"job.pik", "    1.540560    {}  <=  Lambda1 & Lambda2", "1.544390", inv::Plain,
+         [&t] { return t.Fit_Lambda[2]; }},
+        {"job.pik", "      {}     1     <= Asymmetry-1(S_L)     &    '  ", "0.020000", inv::Plain,
+         [&t] { return t.Fit_Asym_Params[1]; }},
+        {"job.pik", "      0.003000     {}     <= Parameter  W         &    '  ", "1",
+         inv::Integer},
+        {"job.pik", "     12.000000      {}      0.010000      0.000000  1  1  1  0", "1000.000",
+         inv::Plain, [&t] { return t.Fit_Peaks[1].Intensity; }},
+        {"job.pik", "     17.000000      2000.000     -0.010000      {}  1  1  0  0", "0.050000",
+         inv::Plain, [&t] { return t.Fit_Peaks[2].Eta_Shift; }},
+    };
+    inv::Check_Inventory(p, fields);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/tvsk_preferences.h"
 #include "plot/tvsk_generic.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_inventory_window.h"
 #include "tvsk_main.h"
 #include "winkit/winkit_print.h"
 
@@ -518,6 +519,37 @@ TEST_F(Generic_Graphs, StylesTitleAndLegendAsTheUserSetsThem) {
                 (x < px.width / 100 || x >= px.width - px.width / 100 ? edge : inside)++;
     EXPECT_GT(inside, 100);
     EXPECT_EQ(edge, 0);
+}
+
+// Every numeric field of a generic data file, in one table: the counts of curves and points and
+// a data line's x, y and error. Each damaged form of a number is refused with the file and the
+// line; each valid form is read as its plain value (a count is an integer, its valid forms all
+// refused); each, moved past the 132 characters of a title, is read whole.
+TEST_F(Generic_Graphs, EveryNumberOfADataFileIsReadWholeOrRefused) {
+    namespace inv = number_inventory;
+    inv::Program p;
+    p.job = {{"g.gdf", "N_PLOTS 1\n{/ c\nN_POINTS 2\n10 100 2\n20 110 3\n/}\n"}};
+    p.run = [] { return inv::Boxed_Run([] { return Read_GDF_File("g.gdf"); }); };
+    const Generic_Store& g = Generic();
+    const std::vector<inv::Field> fields = {
+        {"g.gdf", "N_PLOTS {}", "1", inv::Integer},
+        {"g.gdf", "N_POINTS {}", "2", inv::Integer},
+        {"g.gdf", "{} 100 2", "10", inv::Plain, [&g] { return g.Gen_X(1, 1); }},
+        {"g.gdf", "10 {} 2", "100", inv::Plain, [&g] { return g.Gen_Y(1, 1); }},
+        {"g.gdf", "10 100 {}", "2", inv::Plain, [&g] { return g.Gen_Sigma(1, 1); }},
+    };
+    inv::Check_Inventory(p, fields);
+    // What the format designs beside the table: a count followed by a word, a data line of
+    // fewer than three numbers or of more (the fourth passed over).
+    winkit::Set_Message_Box_Responder([this](const winkit::Message_Box& b) {
+        boxes.push_back(b.text);
+        return box_answer;
+    });
+    ASSERT_EQ(Read("N_PLOTS 1 curve\n{/ c\nN_POINTS 2 points\n10\n20 110 3 0x10\n/}\n"), 0)
+        << boxes.front();
+    EXPECT_EQ(g.Gen_NPoints[1], 2);
+    EXPECT_EQ(g.Gen_Y(1, 1), 0.0f);
+    EXPECT_EQ(g.Gen_Sigma(2, 1), 3.0f);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "plot/tvsk_hklgen.h"
 #include "plot/tvsk_reflection_marks.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_fields_window.h"
 #include "tvsk_main.h"
 
 namespace {
@@ -282,6 +283,7 @@ class HKL_Dialog : public HKL_Gen {
         HKLGen().HKLGen_Cell = cell;
         winkit::Set_Dialog_Responder([symbol](int number) {
             if (number == HKLGen_Select_Dialog) {
+                EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
                 winkit::Dlg_Put_Text(1424, symbol);
                 winkit::Dlg_Press_Button(1);
             }
@@ -409,6 +411,28 @@ TEST_F(HKL_Dialog, StartRefusalIsShown) {
     EXPECT_FALSE(HKLGen().Running);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Wrong cell parameters"), std::string::npos);
+}
+
+// The cell's edge a of the running dialog, as a user types it and starts the generation: each
+// damaged form refused naming the field, the cell and the reflections as they were; each valid
+// form the cell's edge (the generation stopped again for the next).
+TEST_F(HKL_Dialog, TheCellIsReadWholeOrRefused) {
+    Open("P m -3 m", {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f});
+    const std::vector<number_forms::Valid> positive = {{"4.5", 4.5, false},
+                                                       {".45E1", 4.5, false},
+                                                       {"+5", 5.0, false},
+                                                       {"4.500000000000000000e+00", 4.5, false}};
+    const std::vector<field_inventory::Field> fields = {
+        {"the field a", false,
+         [this](const std::string& typed) {
+             ASSERT_TRUE(winkit::Dlg_Select(HKLGen_Dialog));
+             winkit::Dlg_Put_Text(Of(0).value, typed);
+             winkit::Dlg_Press_Button(HKLGen_Start);
+             if (HKLGen().Running) winkit::Dlg_Press_Button(HKLGen_Stop);
+         },
+         [] { return double(HKLGen().HKLGen_Cell[0]); }, positive},
+    };
+    field_inventory::Check_Fields(fields, boxes);
 }
 
 }  // namespace

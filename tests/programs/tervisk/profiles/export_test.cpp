@@ -8,6 +8,7 @@
 #include "patterns/diffraction_patterns.h"
 #include "profiles/tvsk_export.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_fields_window.h"
 #include "tvsk_main.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -196,6 +197,76 @@ TEST_F(Export, XysWindowAndBackground) {
     EXPECT_EQ(File_Lines(Path("one.xys")).size(), 7u);
     EXPECT_FALSE(Write_XYS_Pattern(Store().Profiles[1], Path("no/dir/x.xys"), 0, 20, 0, 0, message));
     EXPECT_EQ(message, "Unable to write XY Pattern File!");
+}
+
+// The four fields of the form are fields a user types into, each read whole: a damaged number
+// is refused naming the field and the form comes back with what was typed (Cancel then writes
+// nothing), each valid form is the value the export takes.
+TEST_F(Export, XysFieldsAreTypedAndReadWhole) {
+    const Diffraction_Pattern p = profile({10.0f, 10.5f, 11.0f}, {1.0f, 2.0f, 3.0f});
+    struct Typed {
+        int id;
+        const char* label;
+        const char* name;  // as a refusal names the field
+        float XYS_Window::*member;
+    };
+    const std::vector<Typed> typed = {{1674, "Xmin =", "Xmin", &XYS_Window::xmin},
+                                      {1681, "Xmax =", "Xmax", &XYS_Window::xmax},
+                                      {1685, "A =", "A", &XYS_Window::a},
+                                      {1686, "B =", "B", &XYS_Window::b}};
+    XYS_Window held{};
+    std::vector<field_inventory::Field> fields;
+    for (const Typed& t : typed) {
+        const auto enter = [&, t](const std::string& text) {
+            int shown = 0;
+            winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
+                for (const Typed& f : typed) {
+                    const winkit::Dialog_Control* c = winkit::Find_Control(d, f.id);
+                    EXPECT_TRUE(c && c->kind == winkit::Dialog_Control_Kind::Edit &&
+                                c->text == f.label)
+                        << f.label << " is no field one can type into";
+                }
+                if (shown++ > 0) return false;
+                winkit::Find_Control(d, t.id)->value = text;
+                return true;
+            });
+            XYS_Window w;
+            if (Ask_XYS_Window(p, w)) held = w;
+        };
+        fields.push_back({std::string("the field ") + t.name, false, enter,
+                          [&held, t] { return static_cast<double>(held.*t.member); }});
+    }
+    field_inventory::Check_Fields(fields, boxes);
+    // An empty field is said, naming it, and the form shown again.
+    boxes.clear();
+    int shown = 0;
+    winkit::Set_Form_Responder([&](winkit::Dialog_Resource& d) {
+        if (shown++ > 0) return false;
+        winkit::Find_Control(d, 1685)->value = "  ";
+        return true;
+    });
+    XYS_Window w;
+    EXPECT_FALSE(Ask_XYS_Window(p, w));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(boxes, std::vector<std::string>{"No number is given in the field A"});
+}
+
+// Limits left as the form shows them are the profile's own, whose end points have more
+// decimals than the four shown: every point is written.
+TEST_F(Export, XysLimitsLeftAsShownKeepTheEndPoints) {
+    Store().Profiles[1] = profile({10.00006f, 10.5f, 11.49994f}, {100.0f, 250.0f, 180.0f});
+    Store().nperfiles = 1;
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
+        EXPECT_EQ(winkit::Find_Control(d, 1674)->value, "10.0001");
+        EXPECT_EQ(winkit::Find_Control(d, 1681)->value, "11.4999");
+        return true;
+    });
+    save_name = Path("ends.xys");
+    ihand_winroot(40209);
+    const std::vector<std::string> lines = File_Lines(Path("ends.xys"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[6], "       10.0001          100.0000          2.0000");
+    EXPECT_EQ(lines[8], "       11.4999          180.0000          3.4641");
 }
 
 }  // namespace

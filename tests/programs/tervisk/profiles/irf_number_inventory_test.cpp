@@ -2,7 +2,8 @@
 // table: the wavelengths, the profile and its parameters, the angular and time-of-flight ranges,
 // the asymmetry, the widths' tables. Each damaged form of a number is refused with the file and
 // the line, the error set and no file changed; each valid form is read as its plain value. A
-// keyword whose values are words is not found, as the format designs.
+// keyword whose values are words is not found, and a line of bare numbers ends at a word, as
+// the format designs. The lines of bare numbers and the title's ireso are read so too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,12 +29,12 @@ inv::Outcome Load_IRF() {
 TEST(IRF_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Program p;
     p.job = {{"res.irf",
-              "laboratory x-rays\nJOBT XRAY\nWAVE 1.54056 1.54439 0.5\nPROF 7 0.1 0.2 0.3\n"
+              "laboratory x-rays ireso 6\nJOBT XRAY\nWAVE 1.54056 1.54439 0.5\nPROF 7 0.1 0.2 0.3\n"
               "ASYM 0.03 0.02\nTHRG 10 0.02 120\nRKK 0.8\nCTHM 0.8\nSIGMA 1 2 3\n"
-              "ALFBE 0.1 0.2 0.3 0.4\n"}};
+              "ALFBE 0.1 0.2 0.3 0.4\n  0.01 -0.005 0.003 0.001 0.4 0.0\n  1 2 3\n"}};
     p.run = Load_IRF;
     const std::vector<std::string> word = {"abc"};
-    const std::vector<Field> fields = {
+    std::vector<Field> fields = {
         {"res.irf",
          "WAVE 1.54056 {} 0.5",
          "1.54439",
@@ -92,6 +93,32 @@ TEST(IRF_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
          {},
          word},
     };
+    // Lines of bare numbers and the title's ireso: a word ends the numbers, as the format designs
+    // (a line of another count is not taken).
+    fields.push_back({"res.irf",
+                      "  0.01 -0.005 {} 0.001 0.4 0.0",
+                      "0.003",
+                      inv::Plain,
+                      [] { return IRF_Data().Six_Table[0][2]; },
+                      nullptr,
+                      {},
+                      word});
+    fields.push_back({"res.irf",
+                      "  1 {} 3",
+                      "2",
+                      inv::Plain,
+                      [] { return IRF_Data().Three_Table[0][1]; },
+                      nullptr,
+                      {},
+                      word});
+    fields.push_back({"res.irf",
+                      "laboratory x-rays ireso {}",
+                      "6",
+                      inv::Integer | inv::Placed,
+                      nullptr,
+                      nullptr,
+                      {},
+                      word});
     inv::Check_Inventory(p, fields);
 }
 

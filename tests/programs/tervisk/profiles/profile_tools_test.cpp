@@ -12,6 +12,7 @@
 #include "numerics/fft.h"
 #include "profiles/tvsk_profile_tools.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_inventory.h"
 
 namespace {
 
@@ -471,6 +472,82 @@ TEST_F(Tools_Test, EfficiencyFileReadingAndCorrection) {
     Store().Profiles[1].npts = 0;
     EXPECT_TRUE(Apply_Efficiency_File("two.eff", message));
     EXPECT_EQ(message, "ERROR zero points in profiles!");
+}
+
+// A number of an efficiency file written wrong is refused naming the word, the line and the
+// file, and nothing is applied; a word that does not begin as a number ends the reading, as the
+// file's design has it, the records before it applied.
+TEST_F(Tools_Test, EfficiencyNumbersWrittenWrongAreRefused) {
+    struct Case {
+        std::string file;
+        std::string said;  // "" when the file is read
+    };
+    for (const Case& c : {
+             Case{"1 0 2\n2 0x10 2\n",
+                  "The word 0x10 in line 2 of bad.eff is not a number: 2 0x10 2"},
+             Case{"1 0 2\n2.5 0 2\n",
+                  "The word 2.5 in line 2 of bad.eff is not an integer: 2.5 0 2"},
+             Case{"1 0 2\n2 0 7e\n", "The word 7e in line 2 of bad.eff is not a number: 2 0 7e"},
+             Case{"1 0 2\n2 0 nan\n", "The number nan in line 2 of bad.eff is not finite: 2 0 nan"},
+             Case{"1 0 2\n2 0,5 2\n", "The word 0,5 in line 2 of bad.eff is not a number: 2 0,5 2"},
+             Case{"1 0 2\n2 0\n-\n", "The word - in line 3 of bad.eff is not a number: -"},
+             Case{"1 0 2\n0*2 0 2\n",
+                  "The word 0*2 in line 2 of bad.eff is not an integer: 0*2 0 2"},
+             // Read: commas, a repeat, a Fortran exponent, a null keeping the shift at 0, and
+             // a line of words that ends the reading.
+             Case{"1,0,2\n2 2*1.0D0\n3,,4.\nend of the list\n4 0 0x10\n", ""},
+         }) {
+        SCOPED_TRACE(c.file);
+        Put_Profile(1, {10, 20, 30, 40}, {10, 20, 30, 40});
+        Store().nperfiles = 1;
+        console_test::Write_File(scratch.path() / "bad.eff", c.file);
+        std::string message;
+        const bool failed = Apply_Efficiency_File("bad.eff", message);
+        EXPECT_EQ(failed, !c.said.empty());
+        if (failed) {
+            EXPECT_EQ(message, c.said);
+            EXPECT_EQ(Values(Store().Profiles[1].y), (std::vector<float>{10, 20, 30, 40}));
+        } else {
+            EXPECT_EQ(Values(Store().Profiles[1].y), (std::vector<float>{5, 20, 7.5f, 40}));
+            EXPECT_FLOAT_EQ(Store().Profiles[1].x(2), 11.05f);
+            EXPECT_FLOAT_EQ(Store().Profiles[1].x(3), 10.10f);
+        }
+    }
+}
+
+// Every numeric field of an efficiency file, in one table: each damaged form refused with the
+// file and the line and nothing applied, each valid form applied as its plain value.
+TEST_F(Tools_Test, EveryNumberOfAnEfficiencyFileIsReadWholeOrRefused) {
+    namespace inv = number_inventory;
+    inv::Program p;
+    p.job = {{"e.eff", "1 0.25 2.0\n2 0.0 1.0\n"}};
+    p.run = [] {
+        Put_Profile(1, {10, 20}, {10, 20});
+        Store().nperfiles = 1;
+        inv::Outcome o;
+        o.status = Apply_Efficiency_File("e.eff", o.said) ? 1 : 0;
+        return o;
+    };
+    const std::vector<number_forms::Valid> positive = {{"1.234(5)", 1.234, true},
+                                                       {".5", 0.5, false},
+                                                       {"5.000000000000000000e-01", 0.5, false},
+                                                       {"2.", 2.0, false},
+                                                       {"1.E-1", 0.1, false}};
+    const std::vector<std::string> word = {"abc"};
+    const std::vector<inv::Field> fields = {
+        {"e.eff", "{} 0.25 2.0", "1", inv::Integer, nullptr, nullptr, {}, word},
+        {"e.eff",
+         "1 {} 2.0",
+         "0.25",
+         inv::Plain,
+         [] { return Store().Profiles[1].x(1) - 10.0; },
+         nullptr,
+         {},
+         word},
+        {"e.eff", "1 0.25 {}", "2.0", inv::Plain, [] { return 10.0 / Store().Profiles[1].y(1); },
+         nullptr, positive, word},
+    };
+    inv::Check_Inventory(p, fields);
 }
 
 TEST_F(Tools_Test, MultiplyShiftAndSave) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "programs/tervisk/tervisk_test_support.h"
+#include "support/number_fields_window.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace {
@@ -135,6 +136,23 @@ TEST_F(Abscissa, AdmissionIntoQConvertsTheNewProfile) {
     EXPECT_NEAR(Store().Profiles[2].x(3), 4.0 * M_PI * std::sin(M_PI / 6.0) / lambda, 2e-5);
 }
 
+// The small dialog of a time-of-flight profile: a constant left as shown is kept whole, not
+// cut to the four decimals it shows.
+TEST_F(Abscissa, AConstantLeftAsShownIsKeptWhole) {
+    winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
+        EXPECT_EQ(d.title, "Set dtt1/dtt2 to...");
+        EXPECT_EQ(winkit::Find_Control(d, 1317)->value, "-0.1235");
+        winkit::Find_Control(d, 1316)->value = "7000";
+        return true;
+    });
+    XSpace().xspace = "d-space";
+    Load(2, "TOF", {1000, 2000, 3000}, 0.0f, -0.12345f);
+    std::string message;
+    Check_XSpace_Compatibility(Store().Profiles[2], Store().Extras[2], message);
+    EXPECT_EQ(Store().Profiles[2].wavelengths(1), 7000.0f) << message;
+    EXPECT_EQ(Store().Profiles[2].wavelengths(2), -0.12345f);
+}
+
 TEST_F(Abscissa, ConversionsAndBack) {
     // 2theta 20, 40, 60 at 1.5406 A: d = lambda / (2 sin theta), ascending.
     Load(1, "2theta", {20, 40, 60}, 1.5406f);
@@ -223,6 +241,73 @@ TEST_F(Abscissa, TheGridsSetTheConstants) {
     winkit::Set_Dialog_Responder([](int) { winkit::Dlg_Press_Button(1); });
     EXPECT_TRUE(Convert_XSpace("d-space", message));
     EXPECT_EQ(message, "Invalid value of wavelength found in:\rp1\r");
+}
+
+// Every number of the grids read whole: a cell or a "Set all" field typed wrong is refused,
+// naming it, the dialog open and the constants as they were; each valid form is the constant.
+// A cell left as shown gives back the constant whole, not its four decimals.
+TEST_F(Abscissa, EveryNumberOfTheGridsIsReadWholeOrRefused) {
+    Load(1, "2theta", {20, 40}, 1.54056f, 1.2f);
+    Load(2, "2theta", {20, 40}, 1.0f, 1.3f);
+    XSpace().xspace = "2theta";
+    const auto enter = [](const std::function<void()>& type) {
+        return [type](const std::string& typed) {
+            winkit::Set_Dialog_Responder([&](int) {
+                winkit::Dlg_Put_Text(1327, typed);
+                type();
+                winkit::Dlg_Press_Button(1);
+                if (winkit::Dlg_Open(129)) winkit::Dlg_Press_Button(2);
+            });
+            Change_Wavelength();
+        };
+    };
+    std::vector<field_inventory::Field> fields = {
+        {"the cell Lambda1 of p1", false, {}, [] { return Store().Profiles[1].wavelengths(1); }},
+        {"the cell Lambda2 of p2", false, {}, [] { return Store().Profiles[2].wavelengths(2); }},
+        {"the field Set wavelength", false, {}, [] { return Store().Profiles[2].wavelengths(1); }},
+    };
+    fields[0].enter = [](const std::string& t) {
+        winkit::Set_Dialog_Responder([t](int) {
+            winkit::Dlg_Grid_Put_Text(1329, 1, 2, t);
+            winkit::Dlg_Press_Button(1);
+            if (winkit::Dlg_Open(129)) winkit::Dlg_Press_Button(2);
+        });
+        Change_Wavelength();
+    };
+    fields[1].enter = [](const std::string& t) {
+        winkit::Set_Dialog_Responder([t](int) {
+            winkit::Dlg_Grid_Put_Text(1329, 2, 3, t);
+            winkit::Dlg_Press_Button(1);
+            if (winkit::Dlg_Open(129)) winkit::Dlg_Press_Button(2);
+        });
+        Change_Wavelength();
+    };
+    fields[2].enter = enter([] { winkit::Dlg_Press_Button(1328); });
+    // The kit names a cell by its column and row; the walk looks for what it says of the cell.
+    fields[0].what = "Lambda1";
+    fields[1].what = "Lambda2";
+    field_inventory::Check_Fields(fields, boxes);
+    // Left as shown, every constant stays whole.
+    Load(1, "2theta", {20, 40}, 1.54056f, 1.23456f);
+    winkit::Set_Dialog_Responder([](int) {
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1329, 1, 2), "1.5406");
+        winkit::Dlg_Press_Button(1);
+    });
+    EXPECT_FALSE(Change_Wavelength());
+    EXPECT_EQ(Store().Profiles[1].wavelengths(1), 1.54056f);
+    EXPECT_EQ(Store().Profiles[1].wavelengths(2), 1.23456f);
+    // An empty cell is said, naming it, and the dialog stays open.
+    boxes.clear();
+    bool open = false;
+    winkit::Set_Dialog_Responder([&open](int) {
+        winkit::Dlg_Grid_Put_Text(1329, 2, 2, " ");
+        winkit::Dlg_Press_Button(1);
+        open = winkit::Dlg_Open(129);
+        winkit::Dlg_Press_Button(2);
+    });
+    EXPECT_TRUE(Change_Wavelength());
+    EXPECT_TRUE(open);
+    EXPECT_EQ(boxes, std::vector<std::string>{"No number is given in the cell Lambda1 of p2"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rawdata/numor_records.h"
 #include "rawdata/numor_writer.h"
 #include "rawdata/sxtal_geometry_detector.h"
+#include "support/number_fields_window.h"
 #include "tvsk_main.h"
 #include "winkit/winkit_menu_window.h"
 
@@ -314,33 +315,72 @@ TEST_F(Detector2D_Test, UserUBText) {
         const char* text;
         bool given;
         std::array<std::array<float, 3>, 3> ub;
+        const char* said;  // what the refusal says after its first line; "" for none
     };
     const std::array<std::array<float, 3>, 3> zero{};
     for (const Case& c :
-         {Case{"0.1 0 0\n0, 0.2, 0\n0 0 0.3", true, {{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.3f}}}},
-          Case{"1 2 3", true, {{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}}}},
-          Case{"x y\n0 1 0\n0 0 1", true, {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
-          Case{"1 0 0\n0 1 0\nno row", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
-          // Three numbers a row, each read whole: a decimal comma, hexadecimal, a value no float
-          // holds or a fourth number leaves the row as it was.
-          Case{"0,5 0 0\n0 1 0\n0 0 1", true, {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
-          Case{"1 0 0\n0x10 1 0\n0 0 1", true, {{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}},
-          Case{"1 0 0\n0 1 0\n0,5 0 1", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
-          Case{"1 0 0\n0 1 0\n0 0 nan", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
-          Case{"1 0 0\n0 1 0\n0 0 1e400", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
-          Case{"1 0 0\n0 1 0\n0 0 1 4", false, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}}},
-          Case{"1 0 0\n0 1 0\n-.5 +2 1.E-1", true, {{{1, 0, 0}, {0, 1, 0}, {-0.5f, 2, 0.1f}}}}}) {
+         {Case{"0.1 0 0\n0, 0.2, 0\n0 0 0.3",
+               true,
+               {{{0.1f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.3f}}},
+               ""},
+          // One line is the third row; an empty row keeps its values.
+          Case{"1 2 3", true, {{{0, 0, 0}, {0, 0, 0}, {1, 2, 3}}}, ""},
+          Case{"1 0 0\n \n0 0 1", true, {{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}}, ""},
+          Case{
+              "1 0 0\n0 1 0\n-.5 +2 1.E-1\r", true, {{{1, 0, 0}, {0, 1, 0}, {-0.5f, 2, 0.1f}}}, ""},
+          // A row that holds anything but three numbers read whole is refused, naming it, and
+          // no row of the matrix changes.
+          Case{"x y\n0 1 0\n0 0 1", false, zero,
+               "The word x in the field UB-matrix (row 1) is not a number: x y"},
+          Case{"1 0 0\n0 1 0\nno row", false, zero,
+               "The word no in the field UB-matrix (row 3) is not a number: no row"},
+          Case{"0,5 0 0\n0 1 0\n0 0 1", false, zero,
+               "The word 0,5 in the field UB-matrix (row 1) is not a number: 0,5 0 0"},
+          Case{"1 0 0\n0x10 1 0\n0 0 1", false, zero,
+               "The word 0x10 in the field UB-matrix (row 2) is not a number: 0x10 1 0"},
+          Case{"1 0 0\n0 1 0\n0 0 nan", false, zero,
+               "The number nan in the field UB-matrix (row 3) is not finite: 0 0 nan"},
+          Case{"1 0 0\n0 1 0\n0 0 1e400", false, zero,
+               "The number 1e400 in the field UB-matrix (row 3) is not finite: 0 0 1e400"},
+          Case{"1 0 0\n0 1 0\n0 0 1 4", false, zero,
+               "The field UB-matrix (row 3) holds 4 numbers where it takes 3: 0 0 1 4"},
+          Case{"1 0\n0 1 0\n0 0 1", false, zero,
+               "The field UB-matrix (row 1) holds 2 numbers where it takes 3: 1 0"},
+          // No third row: the matrix is not given.
+          Case{"1 0 0\n0 1 0\n", false, zero, ""}}) {
         d.User_UB = zero;
         d.User_UB_Given = false;
         boxes.clear();
         EXPECT_EQ(Read_User_UB_Text(c.text), c.given) << c.text;
         EXPECT_EQ(d.User_UB_Given, c.given);
         EXPECT_EQ(d.User_UB, c.ub) << c.text;
-        EXPECT_EQ(boxes.size(), c.given ? 0u : 1u);
+        ASSERT_EQ(boxes.size(), c.given ? 0u : 1u) << c.text;
         if (!c.given) {
-            EXPECT_EQ(boxes[0], " Error reading the UB-Matrix");
+            EXPECT_EQ(boxes[0], std::string(" Error reading the UB-Matrix") +
+                                    (*c.said ? std::string("\r") + c.said : std::string()));
         }
     }
+    // Every entry of the matrix read whole: each damaged form refused naming the field, the
+    // matrix kept; each valid form the entry's value.
+    std::vector<field_inventory::Field> entries;
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            entries.push_back(
+                {"the field UB-matrix (row " + std::to_string(r + 1) + ")", false,
+                 [r, col](const std::string& typed) {
+                     std::string t;
+                     for (int i = 0; i < 3; ++i)
+                         for (int j = 0; j < 3; ++j)
+                             t += (i == r && j == col ? typed : std::string("1")) + (j < 2   ? " "
+                                                                                     : i < 2 ? "\n"
+                                                                                             : "");
+                     Read_User_UB_Text(t);
+                 },
+                 [&d, r, col] {
+                     return static_cast<double>(
+                         d.User_UB[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)]);
+                 }});
+    field_inventory::Check_Fields(entries, boxes);
     d.User_UB = {{{0.1f, 0, 0}, {0, -0.25f, 0}, {0, 0, 1.5f}}};
     EXPECT_EQ(UB_Text(d.User_UB),
               "  0.100000  0.000000  0.000000\n  0.000000 -0.250000  0.000000\n"
@@ -350,6 +390,36 @@ TEST_F(Detector2D_Test, UserUBText) {
 }  // namespace
 
 namespace {
+
+// The dialog of the matrix: a matrix refused keeps the dialog open with what was typed and the
+// matrix as it was; one read closes it.
+TEST_F(Detector2D_Test, UBDialogStaysOpenOnARefusedMatrix) {
+    Detector2D_State& d = Detector2D();
+    d.User_UB = {};
+    d.User_UB_Given = false;
+    std::vector<bool> open_after;
+    std::vector<std::string> typed = {"1 0 0\n0 1,5 0\n0 0 1", "1 0 0\n0 1.5 0\n0 0 1"};
+    winkit::Set_Dialog_Responder([&](int number) {
+        if (number != 181) return;
+        EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
+        for (const std::string& t : typed) {
+            winkit::Dlg_Put_Text(1655, t);
+            winkit::Dlg_User_Change(1655);
+            winkit::Dlg_Press_Button(1);
+            open_after.push_back(winkit::Dlg_Open(181));
+            if (!open_after.back()) return;
+            EXPECT_EQ(winkit::Dlg_Get_Text(1655), t);
+        }
+    });
+    boxes.clear();
+    Edit_User_UB();
+    EXPECT_EQ(open_after, (std::vector<bool>{true, false}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("1,5 in the field UB-matrix (row 2)"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(d.User_UB_Given);
+    EXPECT_EQ(d.User_UB,
+              (std::array<std::array<float, 3>, 3>{{{1, 0, 0}, {0, 1.5f, 0}, {0, 0, 1}}}));
+}
 
 TEST_F(Detector2D_Test, PixelHklGoesBackThroughTheUB) {
     const fs::path dir = Path("w7hkl");

@@ -14,6 +14,7 @@
 #include "plot/tvsk_graphics.h"
 #include "programs/tervisk/tervisk_test_support.h"
 #include "runs/tvsk_pdf.h"
+#include "support/number_fields_window.h"
 #include "symmetry/symmetry_record.h"
 #include "tvsk_main.h"
 #include "winkit/winkit_save_target.h"
@@ -64,6 +65,7 @@ class Pair_Distribution : public tervisk_test::Stand_In_Test {
                 const std::string& cell = "5.4307 5.4307 5.4307 90 90 90") {
         winkit::Set_Dialog_Responder([=, this](int number) {
             ASSERT_EQ(number, 184);
+            EXPECT_EQ(winkit::Dlg_Layout_Faults(), std::vector<std::string>{});
             opened_name = winkit::Dlg_Get_Text(1707);
             opened_cell = winkit::Dlg_Get_Text(1709);
             winkit::Dlg_Put_Text(1709, cell);
@@ -198,32 +200,148 @@ TEST_F(Pair_Distribution, UnreadablePanelsKeepTheDialogOpen) {
     }
 }
 
-// The cell is six numbers, each read whole: a damaged one, a decimal comma (one number more) or
-// a seventh keeps the dialog from writing anything.
+// The cell is six numbers in free format, each read whole: a damaged one, a decimal comma, a
+// word after the numbers, five or seven numbers keep the dialog from writing anything, the
+// refusal naming the field and what it holds.
 TEST_F(Pair_Distribution, ACellOfOtherThanSixWholeNumbersIsRefused) {
     const std::string atom = "Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n";
-    for (const std::string cell :
-         {"5,4 5.4 5.4 90 90 90", "5.4 5.4 5.4 90 90", "5.4 5.4 5.4 90 90 90 90",
-          "0x10 5 5 90 90 90", "5.4 5.4 5.4 nan 90 90", "5.4 5.4 inf 90 90 90",
-          "5.4 5.4 1e400 90 90 90", "5.4 5.4 5.4 90 90 90x", "5.4 5.4 5.4(3) 90 90 90"}) {
-        SCOPED_TRACE(cell);
+    struct Case {
+        std::string cell;
+        std::string said;  // the refusal's second line
+    };
+    const std::string field = "the field Cell parameters (a b c alpha beta gamma)";
+    for (const Case& c : {
+             Case{"5,4 5.4 5.4 90 90 90", "The word 5,4 in " + field + " is not a number: "},
+             Case{"5.4 5.4 5.4 90 90",
+                  "The field Cell parameters (a b c alpha beta gamma) holds 5 numbers where it "
+                  "takes 6: "},
+             Case{"5.4 5.4 5.4 90 90 90 90",
+                  "The field Cell parameters (a b c alpha beta gamma) holds 7 numbers where it "
+                  "takes 6: "},
+             Case{"0x10 5 5 90 90 90", "The word 0x10 in " + field + " is not a number: "},
+             Case{"5.4 5.4 5.4 nan 90 90", "The number nan in " + field + " is not finite: "},
+             Case{"5.4 5.4 inf 90 90 90", "The number inf in " + field + " is not finite: "},
+             Case{"5.4 5.4 1e400 90 90 90", "The number 1e400 in " + field + " is not finite: "},
+             Case{"5.4 5.4 5.4 90 90 90x", "The word 90x in " + field + " is not a number: "},
+             Case{"5.4 5.4 5.4(3) 90 90 90", "The word 5.4(3) in " + field + " is not a number: "},
+             Case{"5.4 5.4 5.4 90 90 90 Angstrom",
+                  "The word Angstrom in " + field + " is not a number: "},
+         }) {
+        SCOPED_TRACE(c.cell);
         boxes.clear();
-        answer(atom, 1706, (job / "bad.qkf").string(), cell);
+        answer(atom, 1706, (job / "bad.qkf").string(), c.cell);
         std::string name = "x";
         bool run = true;
         Prepare_PDF_QKF(name, run);
         EXPECT_FALSE(run);
         EXPECT_EQ(boxes, std::vector<std::string>{
-                             "The cell needs six numbers: a, b, c, alpha, beta, gamma"});
+                             "The cell needs six numbers: a, b, c, alpha, beta, gamma\r" + c.said +
+                             c.cell});
         EXPECT_FALSE(fs::exists(job / "bad.qkf"));
     }
-    boxes.clear();
-    answer(atom, 1706, (job / "good.qkf").string(), "5.4307 5.4307 5.4307 90. +90 9.0E1");
-    std::string name = "x";
-    bool run = true;
+    // Blanks or commas between the numbers, each of any form of the grammar (a repeat such as
+    // 3*90 is none).
+    for (const std::string cell :
+         {"5.4307 5.4307 5.4307 90. +90 9.0E1", "5.4307,5.4307,5.4307,90,90,90",
+          "5.4307, 5.4307, 5.4307, 90, 90, 90"}) {
+        SCOPED_TRACE(cell);
+        boxes.clear();
+        fs::remove(job / "good.qkf");
+        answer(atom, 1706, (job / "good.qkf").string(), cell);
+        std::string name = "x";
+        bool run = true;
+        Prepare_PDF_QKF(name, run);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        quarnel::Cell_Type read;
+        quarnel::SpaceGroup_Record group;
+        quarnel::Atom_List_Record atoms;
+        quarnel::Load_Crystal_Structure((job / "good.qkf").string(), read, group, atoms, "QKF");
+        ASSERT_FALSE(quarnel::Format_Error) << quarnel::Format_Error_Text;
+        EXPECT_FLOAT_EQ(read.Lengths(2), 5.4307f);
+        EXPECT_FLOAT_EQ(read.Angles(3), 90.0f);
+    }
+}
+
+// Each of the six numbers of the cell: every damaged form refused naming the field, no file
+// written; every valid form read as its value (the cell's edge a, and its angle alpha, whose
+// valid forms are those a cell can hold).
+TEST_F(Pair_Distribution, EveryNumberOfTheCellIsReadWholeOrRefused) {
+    const std::string atom = "Atom Si1 Si 0.125 0.125 0.125 0.5 1.0\r\n";
+    const fs::path out = job / "cell.qkf";
+    const auto held = [out](int k) {
+        quarnel::Cell_Type read;
+        quarnel::SpaceGroup_Record group;
+        quarnel::Atom_List_Record atoms;
+        quarnel::Load_Crystal_Structure(out.string(), read, group, atoms, "QKF");
+        return static_cast<double>(k <= 3 ? read.Lengths(k) : read.Angles(k - 3));
+    };
+    const auto enter = [this, atom, out](int k, const std::string& typed) {
+        std::string cell;
+        for (int i = 1; i <= 6; ++i)
+            cell += (i == k ? typed : std::string(i <= 3 ? "5.5" : "90")) + (i < 6 ? " " : "");
+        answer(atom, 1706, out.string(), cell);
+        std::string name;
+        bool run = false;
+        Prepare_PDF_QKF(name, run);
+    };
+    const std::vector<number_forms::Valid> edges = {{"1.234(5)", 1.234, true},
+                                                    {"6.", 6.0, false},
+                                                    {"5.000000000000000000e+00", 5.0, false},
+                                                    {".55E1", 5.5, false}};
+    const std::vector<number_forms::Valid> angles = {{"95.5(3)", 95.5, true},
+                                                     {"95.", 95.0, false},
+                                                     {"9.500000000000000000e+01", 95.0, false},
+                                                     {".955E2", 95.5, false}};
+    std::vector<field_inventory::Field> fields = {
+        {"the field Cell parameters (a b c alpha beta gamma)", false,
+         [&](const std::string& t) { enter(1, t); }, [&] { return held(1); }, edges},
+        {"the field Cell parameters (a b c alpha beta gamma)", false,
+         [&](const std::string& t) { enter(4, t); }, [&] { return held(4); }, angles},
+    };
+    // The start a field of the walk is given: one that makes a cell.
+    for (field_inventory::Field& f : fields) {
+        const auto start = f.enter;
+        const bool angle = &f != &fields.front();
+        f.enter = [start, angle](const std::string& t) {
+            start(t == "0.375" ? std::string(angle ? "100" : "7") : t);
+        };
+    }
+    field_inventory::Check_Fields(fields, boxes);
+}
+
+// A structure imported and left as the panels show it is saved whole: its cell and positions
+// with every digit and standard deviation the file gave, not cut to the panels' decimals.
+TEST_F(Pair_Distribution, PanelsLeftAloneKeepTheImportedStructureWhole) {
+    Write_File(job / "fine.qkf",
+               "Title fine\nSpgr F d -3 m\nCell 5.430712(3) 5.430712(3) 5.430712(3) 90 90 90\n"
+               "Atom Si1 Si 0.1234567 0.125 0.125 0.51234 1.0\n");
+    winkit::Set_File_Dialog_Responder(
+        [this](const winkit::File_Dialog&) -> std::optional<std::string> {
+            return (job / "fine.qkf").string();
+        });
+    const fs::path out = job / "kept.qkf";
+    winkit::Set_Dialog_Responder([&](int number) {
+        ASSERT_EQ(number, 184);
+        winkit::Dlg_Press_Button(1681);
+        EXPECT_EQ(winkit::Dlg_Get_Text(1709).substr(0, 12), "     5.43071");
+        winkit::Dlg_Put_Text(1707, out.string());
+        winkit::Dlg_Press_Button(1706);
+        if (winkit::Dlg_Open(184)) winkit::Dlg_Press_Button(2);
+    });
+    std::string name;
+    bool run = false;
     Prepare_PDF_QKF(name, run);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_TRUE(fs::exists(job / "good.qkf"));
+    ASSERT_EQ(name, out.string()) << (boxes.empty() ? "" : boxes.front());
+    quarnel::Cell_Type cell;
+    quarnel::SpaceGroup_Record group;
+    quarnel::Atom_List_Record atoms;
+    quarnel::Load_Crystal_Structure(out.string(), cell, group, atoms, "QKF");
+    ASSERT_FALSE(quarnel::Format_Error) << quarnel::Format_Error_Text;
+    EXPECT_FLOAT_EQ(cell.Lengths(1), 5.430712f);
+    EXPECT_FLOAT_EQ(cell.Lengths_Std(1), 0.000003f);
+    ASSERT_EQ(atoms.Atom_Count, 1);
+    EXPECT_FLOAT_EQ(atoms.Atoms(1).Position(1), 0.1234567f);
+    EXPECT_FLOAT_EQ(atoms.Atoms(1).Biso, 0.51234f);
 }
 
 TEST_F(Pair_Distribution, RunLoadsThePairList) {

@@ -86,6 +86,11 @@ TEST_F(Runs, EngineRunCases) {
     const std::string npatt = "title\nNPATT 1 1\n!Job Npr\n   1   5\n";
     const std::string job_m3 = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n  -3   5   0\n";
     const std::string job_1 = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n   1   5   0\n";
+    // The job's first item is an integer read whole: 2.5 and 3x are no job of 2 or 3, so the
+    // data file is asked for; commas may separate the items.
+    const std::string job_25 = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n   2.5   5   0\n";
+    const std::string job_3x = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n   3x  5   0\n";
+    const std::string job_comma = "title\n!Nph Dum\n   1   0\n!Job Npr Nba\n-3,5,0\n";
     struct Case {
         std::string control;  // file name in job/
         std::string text;
@@ -102,6 +107,9 @@ TEST_F(Runs, EngineRunCases) {
         {"job.zid", job_m3, {}, {}, "wstand", "prf", 0, {"job"}, "job.prf"},
         {"job.zid", job_1, {"job.dat"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
         {"job.zid", job_1, {"job.int"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
+        {"job.zid", job_25, {"job.dat"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
+        {"job.zid", job_3x, {"job.dat"}, {}, "wstand", "prf", 0, {"job", "job"}, "job.prf"},
+        {"job.zid", job_comma, {}, {}, "wstand", "prf", 0, {"job"}, "job.prf"},
         {"job.zid", job_1, {"other.xy"}, {"other.xy"}, "wstand", "prf", 0, {"job", "other.xy"}, "job.prf"},
         {"job.zid", job_1, {}, {"../elsewhere.xy"}, "wstand", "prf", 0, {"job", "@job/../elsewhere.xy"}, "job.prf"},
         {"my job.zid", job_1, {"my job.dat"}, {}, "wstand", "prf", 0, {"my job", "my job"}, "my job.prf"},
@@ -271,6 +279,35 @@ TEST_F(Runs, RealConsoleEngineOnTheGarnetExample) {
 }
 #endif
 
+// A run that does not start (its control file not chosen) from a series view or a calculation
+// mode leaves it for the x-y plot of the profiles, as every rebuild of the plot does, instead of
+// ending the program on a mode the rebuild does not take.
+TEST_F(Runs, ARunNotStartedFromASeriesViewKeepsTheProgram) {
+    // The three views, and (0) a calculation mode.
+    for (int view : {int(tervisk::Cmd_Graph_3D), int(tervisk::Cmd_Graph_3D_Surface),
+                     int(tervisk::Cmd_Graph_Contour), 0}) {
+        SCOPED_TRACE(view);
+        Clear_All_Profiles();
+        // Four profiles: a surface takes four rows at least.
+        for (int k = 1; k <= 4; ++k)
+            tervisk_test::Put_Profile(
+                k, 50, 10.0f, 20.0f, [k](int i) { return 100.0f * k + i; }, "DATA",
+                "p" + std::to_string(k) + ".dat");
+        Plot_ReMake();
+        ASSERT_EQ(Graph().Graph_Mode, "multi");
+        if (view == 0)
+            Set_Calculation_Mode(1);
+        else
+            ihand_winroot(view);
+        ASSERT_NE(Graph().Graph_Mode, "multi") << (boxes.empty() ? "" : boxes.back());
+        answers.clear();  // the control file's choice is cancelled
+        boxes.clear();
+        ihand_winroot(40135);
+        EXPECT_EQ(Graph().Graph_Mode, "multi");
+        EXPECT_EQ(boxes, std::vector<std::string>{"Error loading PRF file ..."});
+    }
+}
+
 TEST_F(Runs, SequentialRunText) {
     std::vector<Started_Command> started;
     Set_Command_Starter([&](const Started_Command& c, bool wait) {
@@ -280,6 +317,9 @@ TEST_F(Runs, SequentialRunText) {
     });
     winkit::Set_Form_Responder([](winkit::Dialog_Resource& d) {
         EXPECT_EQ(d.title, "Sequential mode of Marlinde:");
+        // The names are fields one can type into, not labels.
+        for (int id : {1326, 1407, 1674})
+            EXPECT_EQ(winkit::Find_Control(d, id)->kind, winkit::Dialog_Control_Kind::Edit) << id;
         winkit::Find_Control(d, 1326)->value = "/x/my job";
         winkit::Find_Control(d, 1407)->value = "dat";
         winkit::Find_Control(d, 1401)->number = 1;
