@@ -115,4 +115,15 @@ bool Same_Text_Sets(const std::vector<std::string>& list_a, int count_a,
     return true;
 }
 
+std::vector<std::string> Blank_Words(std::string_view text) {
+    constexpr std::string_view white = " \t\r\n\v\f";
+    std::vector<std::string> words;
+    for (std::size_t b = text.find_first_not_of(white); b != std::string_view::npos;) {
+        const std::size_t e = std::min(text.find_first_of(white, b), text.size());
+        words.emplace_back(text.substr(b, e - b));
+        b = text.find_first_not_of(white, e);
+    }
+    return words;
+}
+
 }  // namespace quarnel

@@ -49,6 +49,10 @@ void Get_File_Extension(std::string_view file_name, std::string& extension,
 // The first unit from 1 to 499 with no file open on it; -1 when all are in use.
 void Find_Free_Unit(int& unit);
 
+// The words of a text, parted by blanks, tabs and the other white space: the words of a
+// program's command, or of a line whose numbers are then read one by one by the grammar.
+std::vector<std::string> Blank_Words(std::string_view text);
+
 // True when each of the first count_a texts of A equals one of the first count_b texts of B
 // (trailing blanks ignored) and the counts agree; true for empty lists.
 bool Same_Text_Sets(const std::vector<std::string>& list_a, int count_a,

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "densmap.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
 #include "numerics/strings_numbers.h"
 #include "symmetry/symmetry_algebra.h"
@@ -69,10 +69,8 @@ void Load_Enlarged_List() {
         auto bad = [&](const std::string& why) {
             Fail("Error in the file " + name + ", line " + std::to_string(number) + ": " + why);
         };
-        std::istringstream words(t);
         std::vector<long> v;
-        std::string word;
-        while (words >> word) {
+        for (const std::string& word : quarnel::Blank_Words(t)) {
             int k = 0;
             if (!quarnel::Read_Number(word, k)) return bad("\"" + word + "\" is not an integer");
             v.push_back(k);

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "densmap.h"
 #include "frontend/file_names.h"
@@ -13,6 +12,7 @@
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_graphics.h"
 #include "winkit/winkit_print.h"
@@ -111,9 +111,7 @@ void Show_Map_Help() {
     if (!winkit::Help_File_Present(file, "densmap")) return;
     // The browser command of the settings file is a program and its options: split into
     // words and started without a shell, the help file as the last argument.
-    std::istringstream words(std::string(quarnel::Trimmed_Both(Program.Browser_Command)));
-    std::vector<std::string> command;
-    for (std::string w; words >> w;) command.push_back(w);
+    std::vector<std::string> command = quarnel::Blank_Words(Program.Browser_Command);
     if (command.empty()) command.push_back("xdg-open");
     const std::string program = command.front();
     command.erase(command.begin());

@@ -17,6 +17,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "winkit/winkit.h"
 
@@ -319,13 +320,14 @@ void Convert_Text_Map_To_Binary() {
     in.Map_Kind = 1;
     in.F000 = 0.0f;
     in.Scale_Factor = 1.0f;
-    std::istringstream grid_line(line);
+    const std::vector<std::string> grid_words = quarnel::Blank_Words(line);
     long long g[9] = {};
-    for (long long& v : g) {
-        std::string number;
-        int n = 0;
-        if (!(grid_line >> number))
+    for (std::size_t k = 0; k < 9; ++k) {
+        long long& v = g[k];
+        if (k >= grid_words.size())
             return Fail("Error reading the Ascii File in MAP format (GRID)");
+        const std::string& number = grid_words[k];
+        int n = 0;
         const quarnel::Number_Verdict verdict =
             quarnel::Read_Number(number, quarnel::Number_Grammar{.Integer = true}).Verdict;
         if (verdict != quarnel::Number_Verdict::Number || !quarnel::Read_Number(number, n))
