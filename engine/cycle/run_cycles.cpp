@@ -990,10 +990,10 @@ void far_from_fit_lines(const std::string& line) {
 }
 
 // Whether the best sum fell by less than Stalled_Fall of itself in the last Settled_Cycles cycles.
-bool stalled(const Cycle_Memory& m) {
+bool stalled(const Cycle_Memory& m, int cycles = Settled_Cycles) {
     const auto k = m.best_sums.size();
-    if (k <= static_cast<std::size_t>(Settled_Cycles)) return false;
-    const double before = m.best_sums[k - 1 - static_cast<std::size_t>(Settled_Cycles)];
+    if (k <= static_cast<std::size_t>(cycles)) return false;
+    const double before = m.best_sums[k - 1 - static_cast<std::size_t>(cycles)];
     return !(before - m.best_sums.back() > Stalled_Fall * m.best_sums.back());
 }
 
@@ -1100,7 +1100,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         }
         if (!converged_now && memory.end == Rule_End::None && memory.check_steps &&
             memory.compare_sums && memory.accepted_broad &&
-            memory.accepted_explained < Explained_Far && stalled(memory))
+            memory.accepted_explained < Explained_Far && stalled(memory, Broad_Settled_Cycles))
             memory.end = Rule_End::Settled;
         if (!converged_now && memory.end == Rule_End::None && !last) continue;
         converged = converged_now;
@@ -1139,7 +1139,9 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     // A run that converged, could not move or used its cycles stalled, at a point that explains
     // too little of a pattern, has no fit to give.
     if (ran && !stopped && memory.check_steps &&
-        (converged || memory.end == Rule_End::Stuck || stalled(memory)) && Far_From_A_Fit(n)) {
+        (converged || memory.end == Rule_End::Stuck || memory.end == Rule_End::Settled ||
+         stalled(memory)) &&
+        Far_From_A_Fit(n)) {
         abnormal_end = Abnormal_Far_From_Fit;
         return;
     }

@@ -152,12 +152,15 @@ inline constexpr float Chi2_Far = 100.0f;
 // per cent of its start over a pattern it was meant to explain leaves most of them.
 inline constexpr int Settled_Cycles = 3;
 inline constexpr float Stalled_Fall = 0.1f;
-// A run whose best sum stalled so, far from a fit, while the peaks of a phase are broader than a
-// Broad_Peak_Share of the pattern's range (their median width) ends there, at once: peaks that
-// broad are one with the background, whose terms follow features of that size, and its further
-// cycles would only refine how far from a fit it is. Starts merely far off (a cell a per cent
-// away, widths thirty times their refined ones) may stall a while and go on to their fit.
+// A run far from a fit while the peaks of a phase are broader than a Broad_Peak_Share of the
+// pattern's range (their median width) ends as soon as its best sum fell by less than
+// Stalled_Fall in one cycle (Broad_Settled_Cycles): peaks that broad are one with the
+// background, whose terms follow features of that size, each cycle over them costs many ordinary
+// ones, and its further cycles would only refine how far from a fit it is. Starts merely far off
+// (a cell a per cent away, widths thirty times their refined ones) have peaks of their own width
+// and may stall a while and go on to their fit.
 inline constexpr double Broad_Peak_Share = 0.1;
+inline constexpr int Broad_Settled_Cycles = 1;
 inline constexpr float Explained_Far = 0.75f, Chi2_Misfit = 10.0f;
 
 // How the rule ended the cycles: converged by the shift test, at a minimum, unable to go on (no

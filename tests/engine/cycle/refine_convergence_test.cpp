@@ -198,9 +198,9 @@ void Edit_Garnet_Counts(Edit edit) {
 
 // Peaks as broad as the pattern (U, V, W = 1000, -1000, 1000: a Gaussian width of some 30 degrees
 // at the least) in LaMnO3's nuclear phase, the PbSO4 X-ray job and the fluoroapatite: their phases
-// explain too little of the counts however the cycles move, and each run ends far from a fit once
-// its sum has settled, within a few cycles of it (each cycle over such peaks costs some ten times
-// an ordinary one), status 1 and the control file as it was. Widths thirty times LaMnO3's refined
+// explain too little of the counts however the cycles move, and each run ends far from a fit in
+// the first cycle whose best sum fell by less than a tenth (each cycle over such peaks costs some
+// ten times an ordinary one), status 1 and the control file as it was. Widths thirty times LaMnO3's refined
 // ones fall fast enough to go on, and reach the job's fit.
 TEST(Refine_Convergence, PeaksAsBroadAsThePatternEndFarFromAFitOnceTheSumSettles) {
     console_test::Console_Capture console;
@@ -213,9 +213,9 @@ TEST(Refine_Convergence, PeaksAsBroadAsThePatternEndFarFromAFitOnceTheSumSettles
         int cycles;          // the run ends within them
     };
     const Case cases[] = {
-        {Jobs[5], "  0.132918 -0.165357  0.100257", 6},
-        {Jobs[6], "   0.00110904 -0.00110904 0.00277259", 8},
-        {Jobs[1], "  0.001109 -0.001109  0.002773", 15},
+        {Jobs[5], "  0.132918 -0.165357  0.100257", 3},
+        {Jobs[6], "   0.00110904 -0.00110904 0.00277259", 5},
+        {Jobs[1], "  0.001109 -0.001109  0.002773", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.job.code);
