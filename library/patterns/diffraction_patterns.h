@@ -107,8 +107,10 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pattern);
 // one value more, each a number of the grammar in free format (a line that cannot be read so
 // refuses the file, naming its line). Each cell becomes one pattern (x the angle less
 // the cell's shift, y its counts, divided by its efficiency when `apply_efficiencies`; an
-// efficiency of 0 or less, or none readable, is 1) with scat_var "2theta" and both wavelengths
-// of line 2. On failure DiffPattern_Error, its text the message of the failing line.
+// efficiency of 0 or less is 1; a line 4 or 5 of text that holds no number gives efficiencies 1
+// and shifts 0, one whose numbers are damaged refuses the file, naming its line) with scat_var
+// "2theta" and both wavelengths of line 2. On failure DiffPattern_Error, its text the message of
+// the failing line.
 void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_efficiencies,
                            std::vector<Diffraction_Pattern>& patterns);
 

@@ -2,6 +2,7 @@
 // K7R formats with and without title, scans of variable counting time, and the raw scans of the
 // two-axis multidetectors.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -946,6 +947,25 @@ bool Blank_Line(const std::string& s) {
     return s.find_first_not_of(" \t\r") == std::string::npos;
 }
 
+// The n values of a heading line of a scan (the cells' efficiencies or shifts). A line of text
+// with no number at its head holds none (false, nothing to refuse): the scan goes without them.
+// A line whose numbers run into a word that is no number, or that begins with a damaged number
+// (0x10, 1,5, nan), is a damaged line: `refusal` then names the word, the line and the file, as
+// the steps' are named, where the rest of its values would have been taken as 1 or 0 unseen.
+bool Heading_Values(const std::string& text, int n, std::vector<float>& values, int line,
+                    const std::string& place, std::string& refusal) {
+    std::string fault;
+    Number_Verdict verdict = Number_Verdict::Not_A_Number;
+    if (Raw_Values(text, n, values, fault, &verdict)) return static_cast<int>(values.size()) == n;
+    const unsigned char first = fault.empty() ? 'a' : static_cast<unsigned char>(fault[0]);
+    const bool damaged = !values.empty() || verdict == Number_Verdict::Not_Finite ||
+                         std::isdigit(first) || first == '+' || first == '-' || first == '.';
+    if (damaged)
+        refusal =
+            Number_Word_Refusal_Text(fault, verdict, "line " + std::to_string(line) + place, text);
+    return false;
+}
+
 }  // namespace
 
 void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_efficiencies,
@@ -989,11 +1009,19 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         return;
     }
     const std::size_t ncells = static_cast<std::size_t>(std::max(cells, 0));
+    // The file by its name alone, so that the line's text, which comes last, keeps its room in
+    // a message of 150 characters.
+    const std::string place = " of " + std::filesystem::path(file_name).filename().string();
     std::vector<float> eff, shift;
-    if (!Raw_Numbers(head[3], cells, eff)) eff.assign(ncells, 1.0f);
+    std::string refusal;
+    if (!Heading_Values(head[3], cells, eff, 4, place, refusal)) eff.assign(ncells, 1.0f);
     for (float& e : eff)
         if (e <= 0.0f || !apply_efficiencies) e = 1.0f;
-    Raw_Numbers(head[4], cells, shift);
+    if (refusal.empty()) Heading_Values(head[4], cells, shift, 5, place, refusal);
+    if (!refusal.empty()) {
+        DiffPattern_Error_State.Set(refusal);
+        return;
+    }
     shift.resize(ncells, 0.0f);
     // The steps, each with its line of the file.
     std::vector<std::pair<int, std::string>> lines;
@@ -1004,9 +1032,6 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
     // Every step is read whole: its angle, the counts of every cell and at most one value more.
     // A line that cannot be read so is refused with its number, where the counts of the line
     // before would stand in for its own as if they had been measured there.
-    // The file by its name alone, so that the line's text, which comes last, keeps its room in
-    // a message of 150 characters.
-    const std::string place = " of " + std::filesystem::path(file_name).filename().string();
     std::vector<std::vector<float>> steps(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& [line, text] = lines[i];

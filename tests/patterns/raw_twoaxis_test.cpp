@@ -20,8 +20,10 @@ namespace fs = std::filesystem;
 
 // The twelve heading lines of a scan of two cells (efficiencies 1 and 2, no shifts), then the
 // steps.
-std::string Scan(const std::string& wavelength, const std::vector<std::string>& steps) {
-    std::string text = "title\nwavelength: " + wavelength + "\nl3\n1 2\n0 0\n";
+std::string Scan(const std::string& wavelength, const std::vector<std::string>& steps,
+                 const std::string& efficiencies = "1 2", const std::string& shifts = "0 0") {
+    std::string text =
+        "title\nwavelength: " + wavelength + "\nl3\n" + efficiencies + "\n" + shifts + "\n";
     for (int k = 6; k <= 12; ++k) text += "l" + std::to_string(k) + "\n";
     for (const std::string& s : steps) text += s + "\n";
     return text;
@@ -119,6 +121,42 @@ TEST(Raw_TwoAxis_Scan, TheWavelengthIsANumberOfTheGrammar) {
     const Read_Scan r = Read(Scan("2.52 A", {"10 100 50"}));
     ASSERT_EQ(r.error, "");
     EXPECT_FLOAT_EQ(r.cells[0].wavelengths(1), 2.52f);
+}
+
+// The cells' efficiencies (line 4) and shifts (line 5): a line of text holds none, and the scan
+// goes without them (efficiencies 1, shifts 0); a line whose numbers are damaged is refused with
+// the word and the line, where the other cells' values would have been dropped unseen and the
+// counts left uncorrected.
+TEST(Raw_TwoAxis_Scan, DamagedEfficienciesOrShiftsAreRefusedWithTheirLine) {
+    struct Case {
+        std::string efficiencies, shifts;
+        std::string refused;  // the word at fault and its line, or nothing
+        float y1, x1;         // the first cell's first count and angle where read
+    };
+    const std::vector<Case> cases = {
+        {"1 2", "0 0", "", 100.0f, 10.0f},
+        {"2 4", "0.5 0", "", 50.0f, 9.5f},
+        {"no efficiencies", "no shifts", "", 100.0f, 10.0f},
+        {"1.0 0x10", "0 0", "The word 0x10 in line 4", 0, 0},
+        {"1.0 1e", "0 0", "The word 1e in line 4", 0, 0},
+        {"nan 2", "0 0", "line 4", 0, 0},
+        {"1 2", "0.5 junk", "The word junk in line 5", 0, 0},
+        {"1 2", "1+5 0", "The word 1+5 in line 5", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.efficiencies + " / " + c.shifts);
+        const Read_Scan r = Read(Scan("2.52", {"10 100 50"}, c.efficiencies, c.shifts));
+        if (!c.refused.empty()) {
+            EXPECT_NE(r.error.find(c.refused), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find(Place()), std::string::npos) << r.error;
+            EXPECT_TRUE(r.cells.empty());
+            continue;
+        }
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.cells.size(), 2u);
+        EXPECT_FLOAT_EQ(r.cells[0].y(1), c.y1);
+        EXPECT_FLOAT_EQ(r.cells[0].x(1), c.x1);
+    }
 }
 
 }  // namespace
