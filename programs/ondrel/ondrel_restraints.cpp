@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "engine/storage/data_model.h"
 #include "engine/storage/soft_constraints.h"
@@ -185,19 +185,27 @@ std::string translation_text(float t1, float t2, float t3, int width, int decima
 
 // Three reals one after the other, separated by blanks or commas; a blank text is the zero
 // translation. False when the text holds other than three words or a word that is no number
-// (a decimal comma, 0,5 0 0, is four words: never a translation with one of them dropped).
-bool read_translation(std::string text, float t[3]) {
+// of the grammar (a decimal comma, 0,5 0 0, is four words: never a translation with one of them
+// dropped). A text still as `shown` (the tab put `t` so) keeps `t` with every digit, which the
+// tab shows cut to its decimals.
+bool read_translation(std::string text, float t[3], const std::string& shown) {
+    if (quarnel::Trimmed_Both(text) == quarnel::Trimmed_Both(shown)) return true;
     if (quarnel::Trimmed(text).find_first_not_of(' ') == std::string::npos) {
         t[0] = t[1] = t[2] = 0.0f;
         return true;
     }
     std::replace(text.begin(), text.end(), ',', ' ');
     std::replace(text.begin(), text.end(), '\t', ' ');
-    std::istringstream words(text);
     float read[3];
     int count = 0;
-    for (std::string word; words >> word; ++count)
-        if (count >= 3 || !quarnel::Read_Number(word, read[count])) return false;
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;
+         at = text.find_first_not_of(' ', at), ++count) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        if (count >= 3 ||
+            !quarnel::Read_Number(std::string_view(text).substr(at, end - at), read[count]))
+            return false;
+        at = end;
+    }
     if (count != 3) return false;
     std::copy(read, read + 3, t);
     return true;
@@ -540,8 +548,10 @@ bool store_distances(int p) {
             return false;
         }
         sc.Dist_ITnum(p, r) = s;
-        float t[3];
-        if (!read_translation(winkit::Dlg_Grid_Get_Text(Distance_Grid, r, 5), t)) {
+        float t[3] = {sc.Dist_Translation(p, r, 1), sc.Dist_Translation(p, r, 2),
+                      sc.Dist_Translation(p, r, 3)};
+        if (!read_translation(winkit::Dlg_Grid_Get_Text(Distance_Grid, r, 5), t,
+                              translation_text(t[0], t[1], t[2], 9, 4))) {
             quarnel::Report_Info("Three reals are expected");
             return false;
         }
@@ -570,8 +580,10 @@ bool store_angles(int p) {
             sc.Angle_ITnum(p, r, j) = s;
         }
         for (int j = 1; j <= 2; ++j) {
-            float t[3];
-            if (!read_translation(winkit::Dlg_Grid_Get_Text(Angle_Grid, r, 7 + j), t)) {
+            float t[3] = {sc.Angle_Translation(p, r, 1, j), sc.Angle_Translation(p, r, 2, j),
+                          sc.Angle_Translation(p, r, 3, j)};
+            if (!read_translation(winkit::Dlg_Grid_Get_Text(Angle_Grid, r, 7 + j), t,
+                                  translation_text(t[0], t[1], t[2], 11, 5))) {
                 quarnel::Report_Info("Three reals are expected");
                 return false;
             }
