@@ -16,6 +16,7 @@
 #include "numerics/random_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_digits.h"
 #include "powder_job.h"
 #include "powder_profiles.h"
 #include "sfactors/structure_factors.h"
@@ -60,6 +61,12 @@ int open_new(const std::string& path) {
     o.action = rt::File_Action::Write;
     if (u < 0 || rt::Open_Unit(u, path, o) != rt::IO_OK) return -1;
     return u;
+}
+
+// Whether a field fw.d holds the value whatever its sign: finite, and of fewer digits before the
+// point than the field leaves beside a sign and the decimals.
+bool Fits_Field(float x, int w, int d) {
+    return std::isfinite(x) && std::fabs(double(x)) < std::pow(10.0, w - d - 2);
 }
 
 // A reflection this close to 2theta = 180 degrees has no usable width or Lorentz factor.
@@ -251,6 +258,12 @@ bool Calculate_Powder_Pattern() {
         return false;
     }
     Update_Stl_Max();
+    // Whatever gave them (a file, the form, a job changed in between), numbers that give no
+    // pattern a file can hold are refused before anything is built.
+    if (const std::string fault = Job_Number_Fault(j); !fault.empty()) {
+        fail(fault);
+        return false;
+    }
     const quarnel::Cell_Type* cell = &j.Cell;
     const quarnel::SpaceGroup_Record* group = &j.Group;
     if (j.Supercell_On) {
@@ -344,6 +357,29 @@ bool Calculate_Powder_Pattern() {
         fail(quarnel::DiffPattern_Error_Text);
         return false;
     }
+    // Structure factors or intensities beyond the fields that write them (the reflection list's
+    // f14.3 of |F|^2, the pattern file's f16.4), or beyond the range of a real (an occupancy of
+    // 1e30, a Biso of -100 with a short wavelength) would be written as asterisks or NaN: the
+    // pattern is refused, and no file is written.
+    const auto beyond = [&](const std::string& what, const std::string& field) {
+        fail("The calculated " + what + " is beyond what the field " + field +
+             " of its file holds: an occupancy, a Biso or a cell of the job gives structure "
+             "factors no file can hold; nothing was written");
+        return false;
+    };
+    for (int r = 1; r <= j.Reflections.Count; ++r) {
+        const quarnel::Reflection_Record& ref = j.Reflections.Reflections(r);
+        if (!Fits_Field(ref.Fc, 14, 5) || !Fits_Field(ref.F_Real, 14, 5) ||
+            !Fits_Field(ref.F_Imag, 14, 5) || !Fits_Field(ref.Fc * ref.Fc, 14, 3))
+            return beyond("structure factor of reflection " +
+                              std::string(quarnel::Trimmed_Both(
+                                  rt::Format_Text("(3i4)", ref.Hkl(1), ref.Hkl(2), ref.Hkl(3)))),
+                          "f14.5 or f14.3");
+    }
+    for (int i = 1; i <= j.Pattern.npts; ++i)
+        if (!Fits_Field(j.Pattern.ycalc(i) + c.Background, 16, 4))
+            return beyond("intensity at 2Theta " + quarnel::Shortest_Number_Text(j.Pattern.x(i)),
+                          "f16.4");
     if (!write_data_file(j)) {
         fail("Error writing the file: " + j.Output_File);
         return false;

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "crystal/structure_checks.h"
@@ -48,6 +47,50 @@ void Update_Stl_Max() {
     c.Stl_Max = c.Lambda != 0.0f ? static_cast<float>(quarnel::Sin_Deg(half) / c.Lambda) : 0.0f;
 }
 
+std::string Job_Number_Fault(const Powder_Job_Record& job, int* atom) {
+    if (atom) *atom = 0;
+    const Powder_Calc_Block& c = job.Calc;
+    if (!(c.Lambda > 0.0f)) return {};
+    const double stl =
+        quarnel::Sin_Deg(std::min((10.0 + c.Two_Theta_Max) * 0.5, 90.0)) / double(c.Lambda);
+    const std::string limit =
+        "sin(theta)/lambda up to " +
+        std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", stl)));
+    if (!rt::Fields_Hold("(f10.5)", stl))
+        return "The wavelength " + quarnel::Shortest_Number_Text(c.Lambda) + " with 2Theta up to " +
+               quarnel::Shortest_Number_Text(c.Two_Theta_Max) + " gives " + limit +
+               ", beyond what the listing's field f10.5 holds";
+    // The reflections of the sphere, as the calculation sizes its list (in double precision,
+    // so that no count overflows).
+    double volume = job.Cell.Volume;
+    if (job.Supercell_On)
+        volume *= double(job.Supercell_Dims(1)) * job.Supercell_Dims(2) * job.Supercell_Dims(3);
+    const double count = 4.0 * 3.141592653589793 / 3.0 * volume * 8.0 * 1.05 * stl * stl * stl;
+    if (!(count <= Max_Reflections))
+        return "The wavelength " + quarnel::Shortest_Number_Text(c.Lambda) + " with 2Theta up to " +
+               quarnel::Shortest_Number_Text(c.Two_Theta_Max) + " and a cell of " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", volume))) +
+               " A^3 give " + limit + " and about " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", count))) +
+               " reflections, more than the " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text("(i12)", int(Max_Reflections)))) +
+               " a calculation takes";
+    for (int i = 1; i <= job.Atoms.Atom_Count; ++i) {
+        const float b = job.Atoms.Atoms(i).Biso;
+        if (-double(b) * stl * stl <= Max_Debye_Waller_Exponent) continue;
+        if (atom) *atom = i;
+        return "The Biso " + quarnel::Shortest_Number_Text(b) + " of atom " +
+               std::string(quarnel::Trimmed(job.Atoms.Atoms(i).Label)) +
+               " makes its factor exp(-B (sin(theta)/lambda)^2) leave the range of a real at " +
+               limit + " (a Biso of at least " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text(
+                   "(f12.2)",
+                   std::ceil(-Max_Debye_Waller_Exponent / (stl * stl) * 100.0) / 100.0))) +
+               " does not)";
+    }
+    return {};
+}
+
 void Set_Default_Job() {
     Powder_Job.Calc = Powder_Calc_Block{};
     Update_Stl_Max();
@@ -82,11 +125,18 @@ std::string loader_message(const std::string& file, const quarnel::File_Lines& l
 // The line of the atom with the label among the file's atom lines (keyword ATOM, the label its
 // second word), 0 when none is.
 int atom_line(const quarnel::File_Lines& lines, std::string_view label) {
+    constexpr std::string_view blanks = " \t\r";
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-        std::istringstream words(lines.Lines(i));
-        std::string key, name;
-        words >> key >> name;
-        if (quarnel::Upper_Case(key).starts_with("ATOM") && name == quarnel::Trimmed(label))
+        const std::string_view line = lines.Lines(i);
+        const std::size_t key = line.find_first_not_of(blanks);
+        const std::size_t gap =
+            key == std::string_view::npos ? key : line.find_first_of(blanks, key);
+        const std::size_t at =
+            gap == std::string_view::npos ? gap : line.find_first_not_of(blanks, gap);
+        if (at == std::string_view::npos) continue;
+        const std::size_t end = std::min(line.find_first_of(blanks, at), line.size());
+        if (quarnel::Upper_Case(std::string(line.substr(key, gap - key))).starts_with("ATOM") &&
+            line.substr(at, end - at) == quarnel::Trimmed(label))
             return i;
     }
     return 0;
@@ -287,7 +337,16 @@ void Read_Job_File() {
             // Items start as values no field takes, so that a null value (",", "/") is refused
             // too rather than read as the item's start; a number after the items (a decimal
             // comma reads as two) is refused as well.
+            // Each value is a word of the grammar of a number: the run time's list reader takes
+            // Fortran's forms too (35d0, 15-1), which no keyword of the job writes.
             auto read = [&](auto&... items) {
+                constexpr int count = sizeof...(items);
+                const bool integers = key == "SUPCEL";
+                if (!quarnel::List_Value_Not_A_Number(rest,
+                                                      quarnel::Number_Grammar{.Integer = integers},
+                                                      nullptr, integers ? 3 : count)
+                         .empty())
+                    return false;
                 return quarnel::frontend::Read_Whole_List(rest, items...) == rt::IO_OK;
             };
             // A value is held to the fixed fields that write it (the listing, the pattern file,
@@ -373,6 +432,24 @@ void Read_Job_File() {
                     j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
             }
         }
+    }
+    // Numbers each of which a field holds may together give no pattern a file can hold (a
+    // wavelength of 1e-30, a Biso of -1e30): named with the line that gives the one at fault.
+    int atom = 0;
+    if (const std::string fault = Job_Number_Fault(j, &atom); !fault.empty()) {
+        int at = 0;
+        for (int i = 1; i <= lines.Number_Of_Lines && at == 0 && !cif; ++i) {
+            const std::string line(quarnel::Trimmed_Both(lines.Lines(i)));
+            const std::string key = quarnel::Upper_Case(line.substr(0, line.find_first_of(" \t")));
+            if (atom == 0 && (key == "LAMBDA" || key == "WAVE")) at = i;
+        }
+        if (atom > 0 && !cif) at = atom_line(lines, j.Atoms.Atoms(atom).Label);
+        fail(fault + " (the file " + name +
+             (at > 0 ? ", line " + std::to_string(at) + ": " +
+                           std::string(quarnel::Trimmed_Both(lines.Lines(at)))
+                     : std::string()) +
+             ")");
+        return;
     }
     j.Command_State = 0;
     j.Source =

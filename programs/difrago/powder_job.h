@@ -84,6 +84,20 @@ constexpr std::size_t Job_Title_Length = 140;
 // degrees) would ask for more memory than the machine has, and no measured pattern comes near.
 constexpr double Max_Pattern_Points = 1.0e6;
 
+// The most reflections a calculation takes (64 bytes each): a wavelength far below any
+// radiation's (1e-30 A) or a cell of astronomical size would ask for more than the machine holds.
+constexpr double Max_Reflections = 2.0e6;
+// The exponent of the Debye-Waller factor exp(-B s^2) that a Biso may reach at the largest
+// sin(theta)/lambda s of the job: beyond it the factor (a negative B of -1e30) leaves the range
+// of a real, and the pattern would be written as NaN.
+constexpr double Max_Debye_Waller_Exponent = 40.0;
+
+// What makes the job's numbers give no pattern a file can hold, or "" when nothing does: a
+// sin(theta)/lambda limit (Stl_Max) beyond the listing's f10.5 field, more reflections than
+// Max_Reflections for the cell (the supercell where it is on) and the range, or an atom's Biso
+// beyond Max_Debye_Waller_Exponent. `atom` is set to that atom's number (0 for the others).
+std::string Job_Number_Fault(const Powder_Job_Record& job, int* atom = nullptr);
+
 // The points of the range from Two_Theta_Min to Two_Theta_Max by Two_Theta_Step, in double
 // precision, so that a step too small for any pattern gives a count to refuse rather than an
 // overflow.
