@@ -382,19 +382,45 @@ bool Write_BV_Job_As(const std::string& chosen) {
     return written;
 }
 
+namespace {
+
+// The keyword file a name chosen in the save dialog makes: the job's code is the name without
+// its extension, so x.txt, x.qkf and x all write x.qkf. That file, where it holds another job
+// than the one shown, is replaced only on the user's word; No shows the dialog again. Nothing
+// when the dialog is cancelled.
+std::optional<std::string> Choose_Job_File_Name() {
+    const wk::File_Dialog dialog{Qkf_Filter, "", Program_Title};
+    for (;;) {
+        const std::optional<std::string> chosen = wk::Save_File_Dialog(dialog, false);
+        if (!chosen || quarnel::Trimmed_Both(*chosen).empty()) return std::nullopt;
+        const std::string name = chosen->substr(0, std::min<std::size_t>(chosen->size(), 150));
+        const std::string written = quarnel::frontend::Without_Extension(name) + ".qkf";
+        if (!wk::Replaces_Other_File(written, own_file) ||
+            wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2,
+                            wk::Replace_Question(written, ""),
+                            "Saving the job") == wk::Result_Yes_Or_OK)
+            return written;
+    }
+}
+
+}  // namespace
+
 void Save_BV_Job_File_As() {
-    const auto chosen = wk::Choose_Save_Name({Qkf_Filter, "", Program_Title}, ".qkf", own_file);
     // A cancelled dialog writes nothing.
-    if (chosen) Write_BV_Job_As(*chosen);
+    if (const auto written = Choose_Job_File_Name()) Write_BV_Job_As(*written);
 }
 
 // The job to the file of the form's code; where that is another job's file the user is asked
 // first, and No offers another name. False when nothing was written.
 bool Save_BV_Job() {
     const std::string path = std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf";
-    const auto target = wk::Save_Target(path, own_file, {Qkf_Filter, "", Program_Title}, ".qkf");
-    if (!target) return false;
-    return *target == path ? Write_BV_Job() : Write_BV_Job_As(*target);
+    if (!wk::Replaces_Other_File(path, own_file) ||
+        wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2, wk::Replace_Question(path, ""),
+                        "Saving the job") == wk::Result_Yes_Or_OK)
+        return Write_BV_Job();
+    // Another name, asked about as the file it makes.
+    const auto other = Choose_Job_File_Name();
+    return other && Write_BV_Job_As(*other);
 }
 
 void Import_BV_CIF() {
