@@ -41,12 +41,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "winkit/winkit_access.h"
 #include "winkit/winkit_colour.h"
 #include "winkit/winkit_print.h"
@@ -680,6 +682,23 @@ bool Form_Get_Integer(const Dialog_Resource& form, int id, int& value) {
     return false;
 }
 
+bool Form_Get_Reals(const Dialog_Resource& form, int id, std::span<float> values) {
+    for (const Dialog_Control& c : form.controls) {
+        if (c.id != id) continue;
+        if (quarnel::Trimmed_Both(c.value, " \t").empty()) return false;
+        const std::string refusal =
+            Field_Numbers_Refusal(c.value, form_field_name(form, id), values);
+        if (refusal.empty()) return true;
+        WMessageBox(Buttons_OK, Icon_Exclamation, 1, refusal, form.title);
+        return false;
+    }
+    return false;
+}
+
+std::string Form_Field_Name(const Dialog_Resource& form, int id) {
+    return form_field_name(form, id);
+}
+
 void Set_Form_Responder(Form_Responder r) {
     form_responder = std::move(r);
 }
@@ -1105,6 +1124,108 @@ void Dlg_Get_Integer(int id, int& value, bool report) {
 
 int Dlg_Last_Error() {
     return last_error;
+}
+
+std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
+                                  std::span<float> values) {
+    const std::string place = "the field " + std::string(name);
+    const std::string whole(quarnel::Trimmed_Both(text, " \t"));
+    if (whole.empty()) return "The field " + std::string(name) + " holds no number";
+    std::vector<float> read;
+    if (values.size() == 1) {
+        const quarnel::Number_Reading r = quarnel::Read_Number(whole);
+        if (r.Verdict != quarnel::Number_Verdict::Number)
+            return quarnel::Number_Word_Refusal_Text(whole, r.Verdict, place, whole);
+        values[0] = static_cast<float>(r.Value);
+        return {};
+    }
+    // The values as a free-format list cuts them: blanks or a comma between two, a comma alone
+    // (or at either end) standing for an empty value.
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::vector<std::string_view> words;
+    bool by_blanks = false, empty_value = false;
+    for (std::size_t i = 0; i < whole.size();) {
+        const std::size_t start = i;
+        while (i < whole.size() && !blank(whole[i]) && whole[i] != ',') ++i;
+        if (i == start) {
+            empty_value = true;
+        } else {
+            words.push_back(std::string_view(whole).substr(start, i - start));
+        }
+        bool comma = false;
+        while (i < whole.size() && (blank(whole[i]) || whole[i] == ',')) {
+            if (whole[i] == ',') {
+                if (comma) empty_value = true;
+                comma = true;
+            }
+            ++i;
+        }
+        if (i < whole.size() && !comma) by_blanks = true;
+        if (i == whole.size() && comma) empty_value = true;
+    }
+    // Where blanks separate values, a comma between two digits is a decimal comma: read as a
+    // separator it would give another number than the one typed.
+    if (by_blanks)
+        for (std::size_t i = 1; i + 1 < whole.size(); ++i)
+            if (whole[i] == ',' && std::isdigit(static_cast<unsigned char>(whole[i - 1])) &&
+                std::isdigit(static_cast<unsigned char>(whole[i + 1]))) {
+                std::size_t b = i, e = i;
+                while (b > 0 && !blank(whole[b - 1])) --b;
+                while (e < whole.size() && !blank(whole[e])) ++e;
+                return quarnel::Word_Refusal_Text(std::string_view(whole).substr(b, e - b), place,
+                                                  whole);
+            }
+    for (std::string_view w : words) {
+        const quarnel::Number_Reading r = quarnel::Read_Number(w);
+        if (r.Verdict != quarnel::Number_Verdict::Number)
+            return quarnel::Number_Word_Refusal_Text(w, r.Verdict, place, whole);
+        read.push_back(static_cast<float>(r.Value));
+    }
+    if (empty_value)
+        return "The field " + std::string(name) + " holds an empty value between commas: " + whole;
+    if (read.size() != values.size())
+        return "The field " + std::string(name) + " holds " + std::to_string(read.size()) +
+               (read.size() == 1 ? " number" : " numbers") + " where it takes " +
+               std::to_string(values.size()) + ": " + whole;
+    std::copy(read.begin(), read.end(), values.begin());
+    return {};
+}
+
+bool Dlg_Get_Reals(int id, std::span<float> values, bool report) {
+    last_error = 1;
+    auto* e = control<QLineEdit>(id);
+    if (!e) return false;
+    const std::string text = e->text().toStdString();
+    if (quarnel::Trimmed_Both(text, " \t").empty()) return false;
+    const std::string refusal = Field_Numbers_Refusal(text, field_name(id), values);
+    if (!refusal.empty()) {
+        if (report) {
+            Live_Dialog* d = current();
+            WMessageBox(Buttons_OK, Icon_Exclamation, 1, refusal,
+                        d ? d->resource.title : std::string());
+        }
+        return false;
+    }
+    last_error = 0;
+    return true;
+}
+
+std::string Dlg_Field_Name(int id) {
+    return field_name(id);
+}
+
+std::string Dlg_Grid_Cell_Name(int id, int row, int column) {
+    return cell_name(id, row, column);
+}
+
+const Dialog_Resource* Dlg_Current_Resource() {
+    Live_Dialog* d = current();
+    return d ? &d->resource : nullptr;
+}
+
+std::vector<Grid_Column> Dlg_Grid_Get_Columns(int id) {
+    const auto* columns = columns_of(current(), id);
+    return columns ? *columns : std::vector<Grid_Column>{};
 }
 
 void Dlg_Put_Check(int id, bool checked) {

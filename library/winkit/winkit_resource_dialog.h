@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,6 +135,10 @@ Dialog_Control* Find_Control(Dialog_Resource& form, int id);
 // refused in a box naming the field by its label).
 bool Form_Get_Real(const Dialog_Resource& form, int id, float& value);
 bool Form_Get_Integer(const Dialog_Resource& form, int id, int& value);
+// A form's edit read as Field_Numbers_Refusal reads a field, refused as Form_Get_Real refuses.
+bool Form_Get_Reals(const Dialog_Resource& form, int id, std::span<float> values);
+// What a refusal names a form's field by: its label ("number <id>" when it has none).
+std::string Form_Field_Name(const Dialog_Resource& form, int id);
 // Presses a Button of a form shown to a responder, as the user would.
 void Press_Form_Button(Dialog_Resource& form, int id);
 // With a responder, forms are not shown: it fills them in and returns OK (true) or Cancel.
@@ -207,6 +212,23 @@ void Dlg_Get_Integer(int id, int& value, bool report = true);
 int Dlg_Get_Integer(int id);
 // 0 after a get that read its field, 1 after one that could not.
 int Dlg_Last_Error();
+// A field's text read as `values.size()` numbers, the values of a free-format list (a cell's
+// axes, a point): separated by blanks or by commas, each read whole by the grammar of a number.
+// Empty when it reads, the values then set; otherwise the refusal, naming the field `name`, with
+// the values as they were: a word that is no number ("The word 1+5 in the field Cell axes is
+// not a number: 5 6 1+5"; 2*0.4, 1/2 and 4d-1 are no numbers either), a comma between digits
+// where blanks separate the values too (5,5 7, a decimal comma), an empty value between commas,
+// and another count of values. A field of one value is one word, as Dlg_Get_Real reads it. An
+// empty text is refused as holding no number.
+std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
+                                  std::span<float> values);
+// The current dialog's field read so: false when it is empty (no box) or refused, the refusal
+// then shown in a box unless `report` is false; Dlg_Last_Error as after Dlg_Get_Real.
+bool Dlg_Get_Reals(int id, std::span<float> values, bool report = true);
+// What a refusal names a field of the current dialog by (its label; "number <id>" when it has
+// none), and a cell of one of its grids ("row 2, column Biso of Atoms").
+std::string Dlg_Field_Name(int id);
+std::string Dlg_Grid_Cell_Name(int id, int row, int column);
 void Dlg_Put_Check(int id, bool checked);  // check boxes and radio buttons
 bool Dlg_Get_Check(int id);
 // The radio button checked among the ids first..last, from 1; 0 when none.
@@ -293,6 +315,11 @@ struct Tree_Entry {
     bool operator==(const Tree_Entry&) const = default;
 };
 std::vector<Tree_Entry> Dlg_Tree_Items(int id);
+
+// For a test that walks a program's dialogs: the resource the current dialog was opened with
+// (nothing when none is open), and the columns of one of its grids as the program set them last.
+const Dialog_Resource* Dlg_Current_Resource();
+std::vector<Grid_Column> Dlg_Grid_Get_Columns(int id);
 
 // The current dialog as a picture.
 bool Save_Dialog_Picture(const std::string& path);

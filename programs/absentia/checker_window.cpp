@@ -1,6 +1,7 @@
 // The window of absentia.
 #include "checker_window.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -21,7 +22,6 @@
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_record.h"
 #include "tables/setting_equivalence.h"
@@ -91,12 +91,20 @@ std::vector<wk::Dialog_Control> Form_Controls() {
     return c;
 }
 
-std::optional<float> real_of(const std::string& text) {
-    const std::string t(quarnel::Trimmed_Both(text));
+// A real of the dialog, read by the kit (which refuses a damaged word in a box naming the
+// field); a field that takes no value below zero refuses one too. Nothing when the field is
+// empty or refused.
+std::optional<float> Field_Real(int id, bool at_least_zero = false) {
     float v = 0.0f;
-    if (t.empty() || t.find_first_of(" ,/*") != std::string::npos ||
-        rt::Read_List(t, v) != rt::IO_OK)
+    wk::Dlg_Get_Real(id, v);
+    if (wk::Dlg_Last_Error() != 0) return std::nullopt;
+    if (at_least_zero && v < 0.0f) {
+        quarnel::Report_Error("The number " +
+                              std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(id))) +
+                              " in the field " + wk::Dlg_Field_Name(id) +
+                              " is below 0: the field takes 0 to 3.4028E+38");
         return std::nullopt;
+    }
     return v;
 }
 
@@ -201,23 +209,28 @@ bool Get_Checker_Dialog() {
     const std::string code =
         quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
     const std::string title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), 80);
-    const std::string cell_text = quarnel::Fixed_Text(wk::Dlg_Get_Text(Cell_Field), 80);
-    quarnel::Array<float, 1> reals(10);
-    quarnel::Array<int, 1> integers(10);
-    int count = 0;
-    quarnel::GETNUM(cell_text, reals, integers, count);
-    if (count != 6) {
-        quarnel::Report_Error("Bad Cell Parameters!");
+    // The six numbers of the cell, read whole from all the field holds: a cut at the 80
+    // characters it was once read to would take a number standing across it for another.
+    std::array<float, 6> cell{};
+    const std::string refusal = wk::Field_Numbers_Refusal(wk::Dlg_Get_Text(Cell_Field),
+                                                          wk::Dlg_Field_Name(Cell_Field), cell);
+    if (!refusal.empty()) {
+        quarnel::Report_Error("Bad Cell Parameters!\n" + refusal);
         return false;
     }
-    const std::optional<float> lambda = real_of(wk::Dlg_Get_Text(Wavelength_Field));
-    const std::optional<float> threshold = real_of(wk::Dlg_Get_Text(Threshold_Field));
-    const int layout = wk::Dlg_Get_Combo(Layout_List);
-    const std::optional<float> n_sigma = real_of(wk::Dlg_Get_Text(N_Sigma_Field));
-    const std::optional<float> angle = real_of(wk::Dlg_Get_Text(Max_Angle_Field));
-    const std::optional<float> fwhm = real_of(wk::Dlg_Get_Text(FWHM_Factor_Field));
+    const std::optional<float> lambda = Field_Real(Wavelength_Field);
     const std::string file =
         quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Reflection_File_Field)), 256);
+    const std::optional<float> threshold = Field_Real(Threshold_Field, true);
+    // The fields of the layout chosen; the others are greyed and not read.
+    const int layout = wk::Dlg_Get_Combo(Layout_List);
+    std::optional<float> n_sigma, angle, fwhm;
+    if (layout == 4) {
+        angle = Field_Real(Max_Angle_Field);
+        fwhm = Field_Real(FWHM_Factor_Field);
+    } else {
+        n_sigma = Field_Real(N_Sigma_Field, true);
+    }
     const bool fields_read =
         lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
     if (!fields_read || file.empty()) {
@@ -226,8 +239,8 @@ bool Get_Checker_Dialog() {
     }
     j.Code = code;
     j.Title = title;
-    j.Cell = quarnel::Vec3{reals(1), reals(2), reals(3)};
-    j.Angles = quarnel::Vec3{reals(4), reals(5), reals(6)};
+    j.Cell = quarnel::Vec3{cell[0], cell[1], cell[2]};
+    j.Angles = quarnel::Vec3{cell[3], cell[4], cell[5]};
     j.Wavelength = *lambda;
     j.Check_Centred = wk::Dlg_Get_Check(Centred_Check) ? 'Y' : 'N';
     const int entry = wk::Dlg_Get_Combo(System_List);

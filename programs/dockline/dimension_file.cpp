@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -23,18 +23,22 @@ const std::vector<std::string> default_lines = {
     "shorten   =  0.7      ! Control the size of the window corresponding to the wmarl program",
 };
 
+// The text's first word, up to a blank or a tab.
+std::string_view First_Word(std::string_view text) {
+    const std::size_t b = text.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    const std::size_t e = text.find_first_of(" \t", b);
+    return text.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
+}
+
 // The first word read whole by the grammar of a number; what follows it after a blank is a
 // note ("12x" is no number, nor are 0x10 and nan).
 bool Read_Number(const std::string& text, int& value) {
-    std::istringstream in(text);
-    std::string word;
-    return in >> word && quarnel::Read_Number(word, value);
+    return quarnel::Read_Number(First_Word(text), value);
 }
 
 bool Read_Number(const std::string& text, double& value) {
-    std::istringstream in(text);
-    std::string word;
-    return in >> word && quarnel::Read_Number(word, value, {.Single = false});
+    return quarnel::Read_Number(First_Word(text), value, {.Single = false});
 }
 
 int Shorten_Line(const std::vector<std::string>& lines) {

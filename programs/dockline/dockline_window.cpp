@@ -565,14 +565,18 @@ void Edit_Dimension_File() {
     v.max_reflx = wk::Find_Control(d, 1049)->number;
     v.max_param = wk::Find_Control(d, 1050)->number;
     v.max_overl = wk::Find_Control(d, 1051)->number;
-    const std::string fraction(quarnel::Trimmed(wk::Find_Control(d, 1052)->value));
-    if (!quarnel::Read_Number(fraction, v.shorten, {.Single = false})) {
-        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1,
-                        "The fractional size of the windows is not a number: " + fraction +
-                            "; the dimension file is not changed",
-                        "dockline");
+    // A damaged word is refused by the kit in a box naming the field; the file is left as it
+    // was either way.
+    float fraction = 0.0f;
+    if (!wk::Form_Get_Real(d, 1052, fraction)) {
+        if (quarnel::Trimmed_Both(wk::Find_Control(d, 1052)->value, " \t").empty())
+            wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1,
+                            "The field " + wk::Form_Field_Name(d, 1052) +
+                                " holds no number; the dimension file is not changed",
+                            "dockline");
         return;
     }
+    v.shorten = fraction;
     if (!Write_Dimension_File(settings.dimension_file, file, v, message))
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "dockline");
 }

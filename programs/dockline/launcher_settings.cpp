@@ -1,5 +1,6 @@
 #include "launcher_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,8 +112,10 @@ void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_E
 }
 
 void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string_view text) {
-    std::istringstream in{std::string(text)};
-    for (std::string raw; std::getline(in, raw);) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string raw(text.substr(at, end - at));
+        at = end + 1;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string line(quarnel::Trimmed_Both(std::string_view(raw).substr(0, 250)));
         if (line.empty() || line[0] == '!') continue;

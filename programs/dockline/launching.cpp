@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 
 namespace dockline {
@@ -129,10 +129,16 @@ Data_Rule Refinement_Data_Rule(const std::string& code) {
         if (head.find("!Job") != std::string::npos) {
             std::string numbers;
             if (!std::getline(in, numbers)) break;
-            std::istringstream values(numbers);
+            // The job type is the line's first value, read as the engine's list read takes it
+            // and held to the grammar of a number; a line that does not begin with one counts
+            // as job type 0: the data file is asked for.
             double job = 0;
-            // A line without a number counts as job type 0: the data file is asked for.
-            if (values >> job && std::abs(job) > 1) return Data_Rule::Not_Needed;
+            quarnel::For_Each_List_Value(numbers, [&job](const quarnel::List_Value& v) {
+                if (!v.null && !v.quoted && !quarnel::Read_Number(v.value, job, {.Single = false}))
+                    job = 0;
+                return false;
+            });
+            if (std::abs(job) > 1) return Data_Rule::Not_Needed;
             break;
         }
     }

@@ -2,7 +2,6 @@
 
 #include "crystal/cell_reduction.h"
 #include "frontend/console_io.h"
-#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
@@ -171,26 +170,36 @@ bool Group_Built() {
     return false;
 }
 
+// The field's three numbers, read whole from all it holds: a cut at the characters the field
+// was once read to would take a number standing across it for another. False, with the box of
+// `message` and the reason naming the field, when they cannot be read.
+bool Read_Three(int field, std::string_view message, float& x, float& y, float& z) {
+    float v[3] = {x, y, z};
+    const std::string refusal =
+        wk::Field_Numbers_Refusal(wk::Dlg_Get_Text(field), wk::Dlg_Field_Name(field), v);
+    if (!refusal.empty()) {
+        Report_Error(std::string(message) + "\n" + refusal);
+        return false;
+    }
+    x = v[0];
+    y = v[1];
+    z = v[2];
+    return true;
+}
+
 void Cell_Metrics() {
     Symmetry_Window_State& s = State();
-    const std::string axes = Read_Field(Axes_Field, 40);
-    const std::string angles = Read_Field(Angles_Field, 40);
-    if (quarnel::Trimmed_Both(axes).empty() || quarnel::Trimmed_Both(angles).empty()) {
+    if (quarnel::Trimmed_Both(wk::Dlg_Get_Text(Axes_Field)).empty() ||
+        quarnel::Trimmed_Both(wk::Dlg_Get_Text(Angles_Field)).empty()) {
         Report_Info(
             "Enter the cell first: the axes a b c in the field Cell axes and the angles "
             "alpha beta gamma in the field Cell angles");
         return;
     }
     float a = 0, b = 0, c = 0;
-    if (quarnel::frontend::Read_Whole_List(axes, a, b, c) != 0) {
-        Report_Error("Bad unit cell parameters!");
-        return;
-    }
+    if (!Read_Three(Axes_Field, "Bad unit cell parameters!", a, b, c)) return;
     float alpha = 0, beta = 0, gamma = 0;
-    if (quarnel::frontend::Read_Whole_List(angles, alpha, beta, gamma) != 0) {
-        Report_Error("Bad unit cell angles!");
-        return;
-    }
+    if (!Read_Three(Angles_Field, "Bad unit cell angles!", alpha, beta, gamma)) return;
     quarnel::Clear_Metrics_Error();
     quarnel::Setup_Cell_Metrics(quarnel::Vec3{a, b, c}, quarnel::Vec3{alpha, beta, gamma},
                                 s.Current_Cell);
@@ -204,10 +213,8 @@ void Cell_Metrics() {
 
 void Orbit() {
     float x = 0, y = 0, z = 0;
-    if (quarnel::frontend::Read_Whole_List(Read_Field(Point_Field, 90), x, y, z) != 0) {
-        Report_Error("The coordinates in (x,y,z)-field are not correct!");
+    if (!Read_Three(Point_Field, "The coordinates in (x,y,z)-field are not correct!", x, y, z))
         return;
-    }
     if (!Group_Built()) return;
     Symmetry_Window_State& s = State();
     Show_Report(Atom_Orbit_Text(s.Current_Group, quarnel::Vec3{x, y, z}, s.Line_End));
@@ -312,6 +319,11 @@ void Open_Symmetry_Window() {
     };
     h.close_request = [] { wk::Close_Dialog_Window(); };
     wk::Open_Dialog_Window("symora", {0, "symora", Controls()}, {}, {}, {}, h);
+    // What a build found is shown, not asked: typed there, it would be taken by nothing.
+    for (int id :
+         {Number_Field, HM_Field, Hall_Field, General_Symbol_Field, System_Field, Laue_Field,
+          Point_Group_Field, Lattice_Field, Reduced_Field, Multiplicity_Field, Centre_Field})
+        wk::Dlg_Set_Read_Only(id, true);
     wk::Dlg_Put_Text(Setting_Field, "a,b,c ;  0,0,0");
     wk::Dlg_Put_Text(Point_Field, "Enter coordinates in this field");
     wk::Dlg_Put_Check(Full_List_Radio, true);

@@ -187,7 +187,7 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
     EXPECT_EQ(wk::Dlg_Get_Text(Title_Field), "");  // nothing of the bad file is taken
     struct Row {
         std::function<void()> set;
-        const char* message;
+        std::vector<std::string> said;
     };
     auto fill = [&] {
         wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 104.5 90");
@@ -199,27 +199,38 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
         wk::Dlg_Put_Text(FWHM_Factor_Field, "1.5");
         wk::Dlg_Put_Text(Threshold_Field, "3");
     };
+    const std::string check = "Please, Check your Input Information. Try again!";
     const Row rows[] = {
-        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 104.5"); }, "Bad Cell Parameters!"},
+        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 104.5"); },
+         {"Bad Cell Parameters!\nThe field Cell Parameters holds 5 numbers where it takes 6: 7.1 "
+          "9.3 11.2 90 104.5"}},
+        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 104.5 90 junk"); },
+         {"Bad Cell Parameters!\nThe word junk in the field Cell Parameters is not a number: 7.1 "
+          "9.3 11.2 90 104.5 90 junk"}},
+        // The field is named by the kit, then what the run needs.
         {[] { wk::Dlg_Put_Text(Wavelength_Field, "one"); },
-         "Please, Check your Input Information. Try again!"},
-        {[] { wk::Dlg_Put_Text(Reflection_File_Field, ""); },
-         "Please, Check your Input Information. Try again!"},
-        {[] { wk::Dlg_Put_Combo(System_List, 7); }, "Crystallographic system was undefined!"},
+         {"The word one in the field Lambda is not a number: one", check}},
+        {[] { wk::Dlg_Put_Text(Threshold_Field, "-1"); },
+         {"The number -1 in the field Intensity observed Def. (% Max. Intensity) is below 0: the "
+          "field takes 0 to 3.4028E+38",
+          check}},
+        {[] { wk::Dlg_Put_Text(Reflection_File_Field, ""); }, {check}},
+        {[] { wk::Dlg_Put_Combo(System_List, 7); }, {"Crystallographic system was undefined!"}},
         {[] { wk::Dlg_Put_Text(Wavelength_Field, "0"); },
-         "The wavelength must be positive for powder data!"},
-        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 200 90"); }, "Bad Cell Parameters!"},
+         {"The wavelength must be positive for powder data!"}},
+        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 200 90"); }, {"Bad Cell Parameters!"}},
         {[] { wk::Dlg_Put_Text(FWHM_Factor_Field, "40"); },
-         "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=  40.0000"},
+         {"Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=  40.0000"}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.message);
+        SCOPED_TRACE(r.said.front());
         fill();
         r.set();
         boxes.clear();
         wk::Dlg_Press_Button(Run_Button);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, r.message);
+        std::vector<std::string> said;
+        for (const auto& b : boxes) said.push_back(b.text);
+        EXPECT_EQ(said, r.said);
         EXPECT_TRUE(wk::Dialog_Window_Open());
     }
     fill();

@@ -503,6 +503,15 @@ TEST(Launcher_Refinement, Data_File_Rules) {
         {"job type -2", "title\n!Job Npr Nph\n -2 0 1\n", {}, Data_Rule::Not_Needed},
         {"job type 1", "title\n!Job Npr Nph\n  1 0 1\n", {}, Data_Rule::Ask},
         {"job line without numbers", "title\n!Job\n  none\n", {}, Data_Rule::Ask},
+        // The job type is the line's first value as the engine's list read takes it, held to
+        // the grammar of a number: a value run on into a word, or that is no number, is none.
+        {"job type with a word run on", "title\n!Job\n3junk 0 1\n", {}, Data_Rule::Ask},
+        {"job type in hexadecimal", "title\n!Job\n0x10 0 1\n", {}, Data_Rule::Ask},
+        {"job type not a number", "title\n!Job\nnan 0 1\n", {}, Data_Rule::Ask},
+        {"job type left null", "title\n!Job\n,3 0\n", {}, Data_Rule::Ask},
+        {"job types by commas", "title\n!Job\n2,0,1\n", {}, Data_Rule::Not_Needed},
+        {"job type by tabs", "title\n!Job\n\t-3\t0\n", {}, Data_Rule::Not_Needed},
+        {"job type with an exponent", "title\n!Job\n1e1 0\n", {}, Data_Rule::Not_Needed},
         {"NPATT beyond column 20", "title\n                    NPATT 2\n", {}, Data_Rule::Ask},
         {"NPATT in line 6", five + "NPATT 2\n", {}, Data_Rule::Ask},
         {"job line in line 6", five + "!Job\n 4\n", {}, Data_Rule::Ask},

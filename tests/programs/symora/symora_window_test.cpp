@@ -165,11 +165,20 @@ TEST_F(Symmetry_Window, CellMetricsAndTheirMessages) {
         wk::Dlg_Put_Text(Angles_Field, angles);
         wk::Dlg_Press_Button(Metrics_Button);
     };
+    // Each message names the field and what is wrong with it.
     metrics("5 5", "90 90 90");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Bad unit cell parameters!");
+    EXPECT_EQ(
+        boxes[0].text,
+        "Bad unit cell parameters!\nThe field Cell axes holds 2 numbers where it takes 3: 5 5");
     metrics("5 5 5", "90 90");
-    EXPECT_EQ(boxes.back().text, "Bad unit cell angles!");
+    EXPECT_EQ(
+        boxes.back().text,
+        "Bad unit cell angles!\nThe field Cell angles holds 2 numbers where it takes 3: 90 90");
+    metrics("5 5 5 junk", "90 90 90");
+    EXPECT_EQ(boxes.back().text,
+              "Bad unit cell parameters!\nThe word junk in the field Cell axes "
+              "is not a number: 5 5 5 junk");
     metrics("5 5 5", "90 90 90");
     EXPECT_TRUE(Has_Line("                        Direct Cell Volume =     125.0000"));
     EXPECT_TRUE(Has_Line("         a*=     0.200000      b*=     0.200000      c*=     0.200000"));
@@ -218,7 +227,7 @@ TEST_F(Symmetry_Window, EveryNumberOfTheFormIsReadWholeOrRefused) {
             put(f, number);
             wk::Dlg_Press_Button(f.button);
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, f.message);
+            EXPECT_EQ(boxes[0].text.rfind(f.message + "\n", 0), 0u) << boxes[0].text;
             EXPECT_EQ(wk::Dlg_Get_Text(Report_Area), "before");
         }
         for (const number_forms::Valid& v : number_forms::Valid_Forms) {
@@ -238,7 +247,10 @@ TEST_F(Symmetry_Window, EveryNumberOfTheFormIsReadWholeOrRefused) {
 TEST_F(Symmetry_Window, OrbitListsTheImagesOfTheCentringToo) {
     wk::Dlg_Press_Button(Orbit_Button);  // the field still holds its prompt
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "The coordinates in (x,y,z)-field are not correct!");
+    EXPECT_EQ(boxes[0].text,
+              "The coordinates in (x,y,z)-field are not correct!\nThe word Enter "
+              "in the field (x, y, z) is not a number: Enter coordinates in this "
+              "field");
     Build("I 2 2 2");
     wk::Dlg_Put_Text(Point_Field, "0.1 0.2 0.3");
     wk::Dlg_Press_Button(Orbit_Button);

@@ -671,6 +671,19 @@ TEST_F(Launcher_Window, Dimension_Dialog) {
     };
     wk::Trigger_Menu_Command(Command_Dimensions);
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "The word big in the field Fractional size of the windows reserved "
+              "for wmarl is not a number: big");
+    // An empty one is said too.
+    form = [&](wk::Dialog_Resource& d) {
+        wk::Find_Control(d, 1052)->value = "  ";
+        return true;
+    };
+    wk::Trigger_Menu_Command(Command_Dimensions);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text,
+              "The field Fractional size of the windows reserved for wmarl holds "
+              "no number; the dimension file is not changed");
     std::ifstream again(dir / "jobs" / "marlinde.dim");
     std::getline(again, first);
     EXPECT_EQ(first, "MaxPOINT  =  80000    ! Maximum number of data points per pattern");
