@@ -1072,10 +1072,6 @@ void Dlg_Get_Real(int id, float& value, bool report) {
     }
 }
 
-std::string Dlg_Field_Name(int id) {
-    return field_name(id);
-}
-
 void Dlg_Put_Integer(int id, int value) {
     Quiet quiet(current());
     if (auto* c = colour_button(id))

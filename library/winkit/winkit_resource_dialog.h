@@ -202,10 +202,6 @@ void Dlg_Put_Real(int id, double value, std::string_view format);
 // false). A field that still shows the text Dlg_Put_Real put there gives the value put, whole,
 // which the text shows cut to its format.
 void Dlg_Get_Real(int id, float& value, bool report = true);
-// What the user knows a control of the current dialog by, as the refusals above name it: the
-// label before it on its row, its own text, else the label above it ("number 1132" where it has
-// none).
-std::string Dlg_Field_Name(int id);
 void Dlg_Put_Integer(int id, int value);
 void Dlg_Get_Integer(int id, int& value, bool report = true);
 // The field's number; 0 when it cannot be read.

@@ -422,6 +422,11 @@ bool Collect_Job_Dialog() {
     if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
     if (j.Supercell_On) j.Save_Atom_List = wk::Dlg_Get_Check(Atom_List_Check);
     j.Save_Reflection_List = wk::Dlg_Get_Check(Reflection_List_Check);
+    // A job saved with values the job file's reader refuses could not be opened again.
+    if (const std::string fault = Instrument_Range_Fault(c); !fault.empty()) {
+        failed(fault);
+        return false;
+    }
     // Values each of which its field holds may together give no pattern a file can hold (a
     // wavelength of 1e-30, a Biso of -1e30): refused naming the field that gives the one at
     // fault.

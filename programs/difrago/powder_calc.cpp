@@ -228,21 +228,8 @@ bool write_listing(const Powder_Job_Record& j) {
 bool Calculate_Powder_Pattern() {
     Powder_Job_Record& j = Powder_Job;
     Powder_Calc_Block& c = j.Calc;
-    // A range without points, a wavelength or sizes that are not positive give no pattern.
-    if (!(c.Two_Theta_Max > c.Two_Theta_Min) || !(c.Two_Theta_Step > 0.0f)) {
-        fail("The 2Theta range needs Thmax above Thmin and a positive step!");
-        return false;
-    }
-    if (!(Pattern_Point_Count(c) <= Max_Pattern_Points)) {
-        fail("The 2Theta range over its step gives more than 1000000 points!");
-        return false;
-    }
-    if (!(c.Lambda > 0.0f)) {
-        fail("The wavelength must be positive!");
-        return false;
-    }
-    if (!(c.Lorentz_Size > 0.0f) || !(c.Gauss_Size > 0.0f)) {
-        fail("The Lorentzian and Gaussian sizes must be positive!");
+    if (const std::string fault = Instrument_Range_Fault(c); !fault.empty()) {
+        fail(fault);
         return false;
     }
     if (j.Atoms.Atom_Count <= 0) {
@@ -361,10 +348,32 @@ bool Calculate_Powder_Pattern() {
     // f14.3 of |F|^2, the pattern file's f16.4), or beyond the range of a real (an occupancy of
     // 1e30, a Biso of -100 with a short wavelength) would be written as asterisks or NaN: the
     // pattern is refused, and no file is written.
-    const auto beyond = [&](const std::string& what, const std::string& field) {
+    // Named with the job file's lines of what gives it: the atom of the largest scattering
+    // bound (its occupancy times its Debye-Waller factor at the largest sin(theta)/lambda),
+    // and for an intensity the widths too.
+    int largest = 0;
+    double bound = -1.0;
+    for (int i = 1; i <= j.Atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = j.Atoms.Atoms(i);
+        const double b = std::fabs(double(a.Occ)) *
+                         std::exp(std::min(-double(a.Biso) * c.Stl_Max * c.Stl_Max, 700.0));
+        if (!(b <= bound)) bound = b, largest = i;
+    }
+    const auto beyond = [&](const std::string& what, const std::string& field, bool widths) {
+        std::string places;
+        if (!j.Source.Lines.empty()) {
+            std::vector<std::string> keys = {"SUPCEL"};
+            if (widths) keys.insert(keys.end(), {"UVWX", "SIZE_LG"});
+            places = Lines_Of_Keys(
+                j.Source.Lines, keys,
+                largest > 0 ? std::string(Trimmed(j.Atoms.Atoms(largest).Label)) : "");
+        }
         fail("The calculated " + what + " is beyond what the field " + field +
-             " of its file holds: an occupancy, a Biso or a cell of the job gives structure "
-             "factors no file can hold; nothing was written");
+             " of its file holds: an occupancy, a Biso, a width or a supercell of the job gives "
+             "structure factors no file can hold; nothing was written" +
+             (places.empty() ? std::string()
+                             : " (the file " + j.Source.File.substr(j.Source.File.rfind('/') + 1) +
+                                   places + ")"));
         return false;
     };
     for (int r = 1; r <= j.Reflections.Count; ++r) {
@@ -374,12 +383,12 @@ bool Calculate_Powder_Pattern() {
             return beyond("structure factor of reflection " +
                               std::string(quarnel::Trimmed_Both(
                                   rt::Format_Text("(3i4)", ref.Hkl(1), ref.Hkl(2), ref.Hkl(3)))),
-                          "f14.5 or f14.3");
+                          "f14.5 or f14.3", false);
     }
     for (int i = 1; i <= j.Pattern.npts; ++i)
         if (!Fits_Field(j.Pattern.ycalc(i) + c.Background, 16, 4))
             return beyond("intensity at 2Theta " + quarnel::Shortest_Number_Text(j.Pattern.x(i)),
-                          "f16.4");
+                          "f16.4", true);
     if (!write_data_file(j)) {
         fail("Error writing the file: " + j.Output_File);
         return false;

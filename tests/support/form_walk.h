@@ -85,6 +85,9 @@ struct Number_Control {
     std::vector<number_forms::Valid> valid = {};     // in place of number_forms::Valid_Forms
     std::vector<std::string> skip = {};              // forms it reads by a rule of its own
     int confirm = 0;                                 // the button that takes it; 0: the form's
+    // What takes it where no button of the form does (a command of the window's menu, Save),
+    // run in place of the button.
+    std::function<void()> take = {};
     std::function<void()> prepare = {};              // run in the open form before the typing
     std::function<std::vector<double>()> held = {};  // what the program holds for it
     // The boxes (by their beginnings) that the program may show once it has taken the values,
@@ -678,6 +681,10 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                     typed = Type(o, c, row, text);
                     if (!typed) return false;
                     ++walk.typed;
+                    if (c.take) {
+                        c.take();
+                        return false;
+                    }
                     return Confirm(o, button);
                 });
                 return s.boxes;

@@ -138,9 +138,10 @@ TEST(Difrago_Output_Fields, TheSmallestValuesAreReadAndBeyondThemRefused) {
             EXPECT_NE(Powder_Job.Command_State, 0);
             ASSERT_EQ(boxes.seen.size(), 1u);
             EXPECT_NE(boxes.seen[0].find(c.said), std::string::npos) << boxes.seen[0];
-            EXPECT_NE(
-                boxes.seen[0].find("job.qkf, line " + std::to_string(c.number) + ": " + c.line),
-                std::string::npos)
+            EXPECT_NE(boxes.seen[0].find("(the file job.qkf, line "), std::string::npos)
+                << boxes.seen[0];
+            EXPECT_NE(boxes.seen[0].find("line " + std::to_string(c.number) + ": " + c.line),
+                      std::string::npos)
                 << boxes.seen[0];
             continue;
         }

@@ -1185,7 +1185,8 @@ TEST_F(Powder_Window_Test, Numbers_That_Give_No_Finite_Pattern_Are_Refused) {
         wk::Trigger_Dialog_Command(Open_Command);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].text.find(c.said), std::string::npos) << boxes[0].text;
-        const std::size_t at = boxes[0].text.find("far.qkf, line " + std::to_string(c.line) + ": ");
+        EXPECT_NE(boxes[0].text.find("(the file far.qkf, line "), std::string::npos);
+        const std::size_t at = boxes[0].text.find("line " + std::to_string(c.line) + ": ");
         EXPECT_NE(at, std::string::npos) << boxes[0].text;
         EXPECT_NE(boxes[0].text.find(c.to.substr(c.to.rfind(' ', c.to.size() - 5) + 1), at),
                   std::string::npos)
@@ -1260,6 +1261,46 @@ TEST_F(Powder_Window_Test, Numbers_That_Give_No_Finite_Pattern_Are_Refused) {
             }
         }
     }
+}
+
+// Values the job file's reader refuses (a wavelength or a size not above 0, a range without
+// points) are not saved either: Save says why and leaves the file as it was, which opens again.
+TEST_F(Powder_Window_Test, A_Job_The_Reader_Would_Refuse_Is_Not_Saved) {
+    const fs::path file = dir / "work" / "fap.qkf";
+    Write_File(file, Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf"));
+    open_choices.push_back(file.string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    const std::string saved = Read_File(file);
+    const struct {
+        std::function<void(const char*)> put;
+        const char *word, *restore, *said;
+    } cases[] = {
+        {[](const char* t) { wk::Dlg_Put_Text(Lambda_Field, t); }, "-0.5", "1.54056",
+         "The wavelength must be positive!"},
+        {[](const char* t) { wk::Dlg_Put_Text(Gauss_Field, t); }, "0", "2100",
+         "The Lorentzian and Gaussian sizes must be positive!"},
+        {[](const char* t) { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 2, t); }, "-0.02", "0.02",
+         "The 2Theta range needs Thmax above Thmin and a positive step!"},
+        {[](const char* t) { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 3, t); }, "5", "120",
+         "The 2Theta range needs Thmax above Thmin and a positive step!"},
+        {[](const char* t) { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 2, t); }, "1e-5", "0.02",
+         "The 2Theta range over its step gives more than 1000000 points!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        c.put(c.word);
+        boxes.clear();
+        wk::Trigger_Dialog_Command(Save_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.said);
+        EXPECT_EQ(Read_File(file), saved);
+        c.put(c.restore);
+    }
+    boxes.clear();
+    open_choices.push_back(file.string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
 }  // namespace
