@@ -300,9 +300,24 @@ void Collect_BV_Job_Dialog() {
     j.Title = wk::Dlg_Get_Text(Title_Field).substr(0, 80);
     j.Space_Group = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Group_Field)));
     if (j.Space_Group.empty()) fail("Space Group is not defined");
-    j.Cell_Text = wk::Dlg_Get_Text(Cell_Field).substr(0, 130);
-    j.Tolerance_Text = wk::Dlg_Get_Text(Tolerance_Field).substr(0, 130);
-    j.Dmax_Text = wk::Dlg_Get_Text(Dmax_Field).substr(0, 130);
+    // The fields of numbers are written as typed, for valoria to read: a number that is none
+    // of the grammar (1+5, 4d-1, a decimal comma) or a count of them it cannot take would make
+    // a keyword file no reader takes back. Refused, the field names it and the job keeps its
+    // text. An empty one is written empty, as before: the readers' defaults stand for it.
+    const auto numbers = [&](int id, std::string& target, int count, bool uncertainty) {
+        const std::string text = wk::Dlg_Get_Text(id).substr(0, 130);
+        const std::string refusal =
+            quarnel::Trimmed_Both(text, " \t").empty()
+                ? std::string()
+                : Numbers_Refusal(text, wk::Dlg_Field_Name(id), count, uncertainty);
+        if (!refusal.empty())
+            fail(refusal);
+        else
+            target = text;
+    };
+    numbers(Cell_Field, j.Cell_Text, 6, true);
+    numbers(Tolerance_Field, j.Tolerance_Text, 1, false);
+    numbers(Dmax_Field, j.Dmax_Text, 2, false);
     j.Distances_Output = wk::Dlg_Get_Check(Distances_Check);
     j.Restraints_Output = wk::Dlg_Get_Check(Restraints_Check);
     j.Soft_BVS = wk::Dlg_Get_Check(Soft_Check);
