@@ -24,6 +24,9 @@ struct Named_Field {
     std::function<void()> prepare;  // in the dialog, before the field is typed into
     int field;
     const char* label;
+    // The dialog keeps the value a field held when the field is left empty or refused, and goes
+    // on (the contribution dialog): the kit's box alone names the field.
+    bool kept = false;
 };
 
 void press(int button) {
@@ -66,6 +69,17 @@ const std::vector<Named_Field>& fields() {
          },
          1268,
          "Provided by user"},
+        {"a phase's coefficient of its contribution",
+         1005,
+         {{Phases_Dialog, [] { press(1283); }}},
+         168,
+         [] {
+             winkit::Dlg_Put_Check(1568, true);
+             winkit::Dlg_User_Change(1568);
+         },
+         1314,
+         "RMub",
+         true},
         {"the starting temperature",
          1002,
          {{General_Dialog,
@@ -88,6 +102,7 @@ TEST_F(Field_Names, A_Number_Field_Is_Named_By_Its_Label) {
     for (const Named_Field& f : fields())
         for (const char* typed : {"", "0x10", "15-1"}) {
             SCOPED_TRACE(std::string(f.what) + ", typed \"" + typed + "\"");
+            if (f.kept && *typed == '\0') continue;
             Copy_Example("garnet");
             Start({"garnet.zid"});
             // The annealing dialog opens for a job of simulated annealing alone.
@@ -109,18 +124,21 @@ TEST_F(Field_Names, A_Number_Field_Is_Named_By_Its_Label) {
                 press(2);
             };
             Editor_Button(f.main_button);
-            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(stayed || f.kept);
             ASSERT_FALSE(boxes.empty());
             const std::string label = f.label;
             if (*typed != '\0') {
                 EXPECT_EQ(boxes.front(), std::string("The word ") + typed + " in the field " +
                                              label + " is not a number: " + typed);
             }
-            EXPECT_EQ(boxes.back(), "Wrong or empty numerical value in the field " + label +
-                                        ": nothing was stored, correct the value");
+            if (!f.kept) {
+                EXPECT_EQ(boxes.back(), "Wrong or empty numerical value in the field " + label +
+                                            ": nothing was stored, correct the value");
+            }
             for (const std::string& b : boxes)
                 EXPECT_EQ(b.find("number " + std::to_string(f.field)), std::string::npos) << b;
-            EXPECT_FALSE(Job_Modified);
+            // (The contribution dialog stores the option its prepare turned on.)
+            EXPECT_EQ(Job_Modified, f.kept);
             winkit::Close_Dialog_Window();
         }
 }
