@@ -345,7 +345,8 @@ void Process_Events() {
 }
 
 void Release_Closed_Windows() {
-    if (QApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 Screen_Size Primary_Screen_Size() {

@@ -82,9 +82,9 @@ struct Number_Control {
     std::string name = {};  // what a refusal names it by; empty: the kit's name (its label)
     // A value it takes (all its numbers, blank-separated); empty: what it shows as it opens.
     std::string good = {};
-    std::vector<number_forms::Valid> valid = {};     // in place of number_forms::Valid_Forms
-    std::vector<std::string> skip = {};              // forms it reads by a rule of its own
-    int confirm = 0;                                 // the button that takes it; 0: the form's
+    std::vector<number_forms::Valid> valid = {};  // in place of number_forms::Valid_Forms
+    std::vector<std::string> skip = {};           // forms it reads by a rule of its own
+    int confirm = 0;                              // the button that takes it; 0: the form's
     // What takes it where no button of the form does (a command of the window's menu, Save),
     // run in place of the button.
     std::function<void()> take = {};
