@@ -1,5 +1,6 @@
 #include "frontend/keyword_values.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "numerics/strings_numbers.h"
@@ -38,6 +39,10 @@ std::string Damaged_List_Value(std::string_view text) {
 std::string Overlong_Line_Text(std::string_view file, int line) {
     return " => " + std::string(file) + ", line " + std::to_string(line) + ": longer than " +
            std::to_string(Keyword_Line_Limit) + " characters";
+}
+
+void Blank_Tabs(std::string& line) {
+    std::replace(line.begin(), line.end(), '\t', ' ');
 }
 
 }  // namespace quarnel::frontend

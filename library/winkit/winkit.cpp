@@ -344,6 +344,11 @@ void Process_Events() {
     if (QApplication::instance()) QCoreApplication::processEvents();
 }
 
+void Release_Closed_Windows() {
+    if (QApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 Screen_Size Primary_Screen_Size() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return {1024, 768};

@@ -41,6 +41,10 @@ void Process_Paint_Events();
 // Lets every pending event through, user input too, while a long computation runs in a window
 // that offers meanwhile only the commands that are safe then (a Stop).
 void Process_Events();
+// Deletes the dialogs and windows closed since the event loop last ran: code that runs dialogs
+// one after the other with no event loop between them (a walk of a program's forms through
+// responders) keeps none of them alive.
+void Release_Closed_Windows();
 
 struct Screen_Size {
     int width = 0, height = 0;

@@ -553,6 +553,17 @@ std::string control_name(int id) {
             if (beside(c) && c.row + c.row_span == field->row && c.column <= field->column &&
                 c.column + c.column_span > field->column)
                 return trimmed_label(c.text);
+        // A field of no label that a radio button or check box before it on its row switches
+        // on ("Provided by user") is known by that choice.
+        const Dialog_Control* choice = nullptr;
+        for (const Dialog_Control& c : d->resource.controls)
+            if ((c.kind == Dialog_Control_Kind::Radio || c.kind == Dialog_Control_Kind::Check) &&
+                c.box == field->box && c.tab == field->tab && c.page == field->page &&
+                !trimmed_label(c.text).empty() && c.row <= field->row &&
+                c.row + c.row_span > field->row && c.column < field->column &&
+                (!choice || c.column > choice->column))
+                choice = &c;
+        if (choice) return trimmed_label(choice->text);
     }
     return {};
 }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "frontend/console_io.h"
@@ -56,8 +55,10 @@ std::vector<wk::Dialog_Control> Form_Controls() {
         c.push_back(wk::Make_Control(id, kind, text, row, column, 1, span));
         return &c.back();
     };
-    auto grid = [&](int id, int row, int column, std::vector<std::string> columns, int rows) {
-        wk::Dialog_Control* g = add(id, K::Grid, "", row, column);
+    // A grid's text is the name its messages give it where no label stands before it.
+    auto grid = [&](int id, int row, int column, std::vector<std::string> columns, int rows,
+                    const char* name = "") {
+        wk::Dialog_Control* g = add(id, K::Grid, name, row, column);
         for (const std::string& title : columns)
             g->columns.push_back({title, wk::Cell_Kind::Text, {}});
         g->max_rows = rows;
@@ -68,7 +69,7 @@ std::vector<wk::Dialog_Control> Form_Controls() {
     add(0, K::Label, "Crystallographic parameters", 2, 0, 2);
     add(0, K::Label, "Space Group:", 3, 0);
     add(Group_Field, K::Edit, "", 3, 1);
-    grid(Cell_Grid, 4, 0, {"a", "b", "c", "Alpha", "Beta", "Gamma"}, 1);
+    grid(Cell_Grid, 4, 0, {"a", "b", "c", "Alpha", "Beta", "Gamma"}, 1, "Cell");
     c.back().column_span = 2;
     add(0, K::Label, "Atoms Information", 5, 0, 2);
     add(Supercell_Check, K::Check, "Activate Tilecraft calculations", 6, 0, 2);
@@ -80,7 +81,7 @@ std::vector<wk::Dialog_Control> Form_Controls() {
     wk::Dialog_Control* count = add(Atom_Count_Field, K::Integer, "", 9, 1);
     count->minimum = 0;
     count->maximum = 100;
-    grid(Atom_Grid, 10, 0, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}, 100);
+    grid(Atom_Grid, 10, 0, {"Label", "Chem", "x/a", "y/b", "z/c", "Biso", "Occ"}, 100, "Atoms");
     c.back().column_span = 2;
     c.back().row_span = 6;
     // Right: the instrument, the sizes and the output.
@@ -146,21 +147,6 @@ std::vector<wk::Tool_Button> Tools() {
             {Exit_Command, "Exit of the program"}};
 }
 
-// One number from a field's text: nothing when the text is blank, holds more than one value or
-// is no number (the kit's reading error).
-template <class T>
-std::optional<T> number_of(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    const std::string t(quarnel::Trimmed_Both(*text));
-    if (t.empty() || t.find_first_of(" ,/*") != std::string::npos) return std::nullopt;
-    T value{};
-    if (rt::Read_List(t, value) != rt::IO_OK) return std::nullopt;
-    // NaN, Inf or a number beyond a real's range would calculate nothing a user could use.
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 std::string real_text(float x, const char* format) {
     return std::string(quarnel::Trimmed_Both(rt::Format_Text(format, x)));
 }
@@ -171,13 +157,37 @@ constexpr const char *Length_Format = "(f10.4)", *Angle_Format = "(f10.3)", *Box
                      *Occ_Format = "(f10.6)", *Instrument_Format = "(f12.5)",
                      *Level_Format = "(f12.3)";
 
-// The number of a field or grid cell; `shown` is the job's value where the form showed one: a
-// text still as Show_Job_Dialog put it (the user left it alone) keeps that value with every
-// digit, which the form may show cut.
-std::optional<float> value_of(const std::optional<std::string>& text, std::optional<float> shown,
+// The number of a field (a grid's cell of `row` where `column` is above 0); `shown` is the job's
+// value where the form showed one: a text still as Show_Job_Dialog put it (the user left it alone)
+// keeps that value with every digit, which the form may show cut. Any other text is read whole
+// by the grammar of a number through the kit, which refuses a word that is none (15-1, 4d-1,
+// 0x10, 1,5, two numbers) or one a real cannot hold (nan, 1e39) in a box naming the field or
+// cell; that, or a blank text, gives nothing.
+std::optional<float> value_of(int id, int row, int column, std::optional<float> shown,
                               const char* format) {
-    if (shown && text && quarnel::Trimmed_Both(*text) == real_text(*shown, format)) return shown;
-    return number_of<float>(text);
+    const std::optional<std::string> text =
+        column > 0 ? wk::Dlg_Grid_Cell(id, row, column) : std::optional(wk::Dlg_Get_Text(id));
+    if (!text) return std::nullopt;
+    const std::string t(quarnel::Trimmed_Both(*text));
+    if (shown && t == real_text(*shown, format)) return shown;
+    if (t.empty()) return std::nullopt;
+    float v = 0.0f;
+    if (column > 0)
+        wk::Dlg_Grid_Get_Real(id, row, column, v);
+    else
+        wk::Dlg_Get_Real(id, v);
+    if (wk::Dlg_Last_Error() != 0) return std::nullopt;
+    return v;
+}
+
+// A count of the supercell grid, read whole by the integer form of the grammar.
+std::optional<int> tile_count(int column) {
+    const std::optional<std::string> text = wk::Dlg_Grid_Cell(Tile_Grid, 1, column);
+    if (!text || quarnel::Trimmed_Both(*text).empty()) return std::nullopt;
+    int n = 0;
+    wk::Dlg_Grid_Get_Integer(Tile_Grid, 1, column, n);
+    if (wk::Dlg_Last_Error() != 0) return std::nullopt;
+    return n;
 }
 
 void failed(std::string_view message) {
@@ -287,10 +297,8 @@ bool Collect_Job_Dialog() {
         quarnel::Set_SpaceGroup(quarnel::Fixed_Text(symbol, 40), j.Group);
     quarnel::Vec3 lengths{}, angles{};
     for (int col = 1; col <= 6; ++col) {
-        const auto v = col <= 3 ? value_of(wk::Dlg_Grid_Cell(Cell_Grid, 1, col),
-                                           j.Cell.Lengths(col), Length_Format)
-                                : value_of(wk::Dlg_Grid_Cell(Cell_Grid, 1, col),
-                                           j.Cell.Angles(col - 3), Angle_Format);
+        const auto v = col <= 3 ? value_of(Cell_Grid, 1, col, j.Cell.Lengths(col), Length_Format)
+                                : value_of(Cell_Grid, 1, col, j.Cell.Angles(col - 3), Angle_Format);
         if (!v) {
             failed("Problems reading cell parameters!");
             return false;
@@ -300,14 +308,14 @@ bool Collect_Job_Dialog() {
     quarnel::Setup_Cell_Metrics(lengths, angles, j.Cell);
     j.Supercell_On = wk::Dlg_Get_Check(Supercell_Check);
     if (j.Supercell_On) {
-        const auto box = value_of(wk::Dlg_Get_Text(Box_Side_Field), j.Box_Side, Box_Format);
+        const auto box = value_of(Box_Side_Field, 0, 0, j.Box_Side, Box_Format);
         if (!box) {
             failed("Problem reading Random distortion parameter!");
             return false;
         }
         j.Box_Side = *box;
         for (int col = 1; col <= 3; ++col) {
-            const auto n = number_of<int>(wk::Dlg_Grid_Cell(Tile_Grid, 1, col));
+            const auto n = tile_count(col);
             if (!n) {
                 failed("Problem reading the Tilecraft dimensions!");
                 return false;
@@ -342,8 +350,7 @@ bool Collect_Job_Dialog() {
                                   Occ_Format};
         float v[5];
         for (int col = 3; col <= 7; ++col) {
-            const auto x =
-                value_of(wk::Dlg_Grid_Cell(Atom_Grid, r, col), shown[col - 3], formats[col - 3]);
+            const auto x = value_of(Atom_Grid, r, col, shown[col - 3], formats[col - 3]);
             if (!x || a.Label.empty() || a.Chem_Symbol.empty()) {
                 failed("Problem reading atoms parameters!");
                 return false;
@@ -355,7 +362,7 @@ bool Collect_Job_Dialog() {
         a.Occ = v[4];
     }
     j.Atoms = atoms;
-    const auto lambda = value_of(wk::Dlg_Get_Text(Lambda_Field), c.Lambda, Instrument_Format);
+    const auto lambda = value_of(Lambda_Field, 0, 0, c.Lambda, Instrument_Format);
     // A value the fixed fields of the listing, the pattern file or the status line cannot hold
     // reads as none: it would be written as asterisks.
     if (!lambda || !rt::Fields_Hold("(f10.5)", *lambda) || !rt::Fields_Hold("(f7.4)", *lambda)) {
@@ -367,8 +374,7 @@ bool Collect_Job_Dialog() {
     float uvwx[4];
     const float uvwx_shown[4] = {c.U, c.V, c.W, c.X};
     for (int col = 1; col <= 4; ++col) {
-        const auto v = value_of(wk::Dlg_Grid_Cell(Resolution_Grid, 1, col), uvwx_shown[col - 1],
-                                Instrument_Format);
+        const auto v = value_of(Resolution_Grid, 1, col, uvwx_shown[col - 1], Instrument_Format);
         if (!v || !rt::Fields_Hold("(f10.5)", *v)) {
             failed("Problem reading UVW, X parameters!");
             return false;
@@ -379,8 +385,7 @@ bool Collect_Job_Dialog() {
     float range[3];
     const float range_shown[3] = {c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max};
     for (int col = 1; col <= 3; ++col) {
-        const auto v = value_of(wk::Dlg_Grid_Cell(Range_Grid, 1, col), range_shown[col - 1],
-                                Instrument_Format);
+        const auto v = value_of(Range_Grid, 1, col, range_shown[col - 1], Instrument_Format);
         if (!v || !rt::Fields_Hold("(f10.5)", *v) || !rt::Fields_Hold("(f10.4)", *v)) {
             failed("Problem reading Thmin, Step, Thmax parameters!");
             return false;
@@ -389,15 +394,14 @@ bool Collect_Job_Dialog() {
     }
     c.Two_Theta_Min = range[0], c.Two_Theta_Step = range[1], c.Two_Theta_Max = range[2];
     Update_Stl_Max();
-    const auto background =
-        value_of(wk::Dlg_Get_Text(Background_Field), c.Background, Level_Format);
+    const auto background = value_of(Background_Field, 0, 0, c.Background, Level_Format);
     if (!background || !rt::Fields_Hold("(f10.5)", *background)) {
         failed("Problem reading Background level!");
         return false;
     }
     c.Background = *background;
-    const auto ls = value_of(wk::Dlg_Get_Text(Lorentz_Field), c.Lorentz_Size, Level_Format);
-    const auto gs = value_of(wk::Dlg_Get_Text(Gauss_Field), c.Gauss_Size, Level_Format);
+    const auto ls = value_of(Lorentz_Field, 0, 0, c.Lorentz_Size, Level_Format);
+    const auto gs = value_of(Gauss_Field, 0, 0, c.Gauss_Size, Level_Format);
     if (!ls || !gs || !rt::Fields_Hold("(2f10.2)", *ls, *gs) ||
         !rt::Fields_Hold("(2f7.1)", *ls, *gs)) {
         failed("Problem reading Lorentzian/Gaussian size parameter!");
@@ -418,6 +422,20 @@ bool Collect_Job_Dialog() {
     if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
     if (j.Supercell_On) j.Save_Atom_List = wk::Dlg_Get_Check(Atom_List_Check);
     j.Save_Reflection_List = wk::Dlg_Get_Check(Reflection_List_Check);
+    // A job saved with values the job file's reader refuses could not be opened again.
+    if (const std::string fault = Instrument_Range_Fault(c); !fault.empty()) {
+        failed(fault);
+        return false;
+    }
+    // Values each of which its field holds may together give no pattern a file can hold (a
+    // wavelength of 1e-30, a Biso of -1e30): refused naming the field that gives the one at
+    // fault.
+    int atom = 0;
+    if (const std::string fault = Job_Number_Fault(j, &atom); !fault.empty()) {
+        failed(fault + (atom > 0 ? " (row " + std::to_string(atom) + ", column Biso of Atoms)"
+                                 : " (the field Wavelength)"));
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "numerics/random_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_digits.h"
 #include "powder_job.h"
 #include "powder_profiles.h"
 #include "sfactors/structure_factors.h"
@@ -60,6 +61,12 @@ int open_new(const std::string& path) {
     o.action = rt::File_Action::Write;
     if (u < 0 || rt::Open_Unit(u, path, o) != rt::IO_OK) return -1;
     return u;
+}
+
+// Whether a field fw.d holds the value whatever its sign: finite, and of fewer digits before the
+// point than the field leaves beside a sign and the decimals.
+bool Fits_Field(float x, int w, int d) {
+    return std::isfinite(x) && std::fabs(double(x)) < std::pow(10.0, w - d - 2);
 }
 
 // A reflection this close to 2theta = 180 degrees has no usable width or Lorentz factor.
@@ -221,21 +228,8 @@ bool write_listing(const Powder_Job_Record& j) {
 bool Calculate_Powder_Pattern() {
     Powder_Job_Record& j = Powder_Job;
     Powder_Calc_Block& c = j.Calc;
-    // A range without points, a wavelength or sizes that are not positive give no pattern.
-    if (!(c.Two_Theta_Max > c.Two_Theta_Min) || !(c.Two_Theta_Step > 0.0f)) {
-        fail("The 2Theta range needs Thmax above Thmin and a positive step!");
-        return false;
-    }
-    if (!(Pattern_Point_Count(c) <= Max_Pattern_Points)) {
-        fail("The 2Theta range over its step gives more than 1000000 points!");
-        return false;
-    }
-    if (!(c.Lambda > 0.0f)) {
-        fail("The wavelength must be positive!");
-        return false;
-    }
-    if (!(c.Lorentz_Size > 0.0f) || !(c.Gauss_Size > 0.0f)) {
-        fail("The Lorentzian and Gaussian sizes must be positive!");
+    if (const std::string fault = Instrument_Range_Fault(c); !fault.empty()) {
+        fail(fault);
         return false;
     }
     if (j.Atoms.Atom_Count <= 0) {
@@ -251,6 +245,12 @@ bool Calculate_Powder_Pattern() {
         return false;
     }
     Update_Stl_Max();
+    // Whatever gave them (a file, the form, a job changed in between), numbers that give no
+    // pattern a file can hold are refused before anything is built.
+    if (const std::string fault = Job_Number_Fault(j); !fault.empty()) {
+        fail(fault);
+        return false;
+    }
     const quarnel::Cell_Type* cell = &j.Cell;
     const quarnel::SpaceGroup_Record* group = &j.Group;
     if (j.Supercell_On) {
@@ -344,6 +344,51 @@ bool Calculate_Powder_Pattern() {
         fail(quarnel::DiffPattern_Error_Text);
         return false;
     }
+    // Structure factors or intensities beyond the fields that write them (the reflection list's
+    // f14.3 of |F|^2, the pattern file's f16.4), or beyond the range of a real (an occupancy of
+    // 1e30, a Biso of -100 with a short wavelength) would be written as asterisks or NaN: the
+    // pattern is refused, and no file is written.
+    // Named with the job file's lines of what gives it: the atom of the largest scattering
+    // bound (its occupancy times its Debye-Waller factor at the largest sin(theta)/lambda),
+    // and for an intensity the widths too.
+    int largest = 0;
+    double bound = -1.0;
+    for (int i = 1; i <= j.Atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = j.Atoms.Atoms(i);
+        const double b = std::fabs(double(a.Occ)) *
+                         std::exp(std::min(-double(a.Biso) * c.Stl_Max * c.Stl_Max, 700.0));
+        if (!(b <= bound)) bound = b, largest = i;
+    }
+    const auto beyond = [&](const std::string& what, const std::string& field, bool widths) {
+        std::string places;
+        if (!j.Source.Lines.empty()) {
+            std::vector<std::string> keys = {"SUPCEL"};
+            if (widths) keys.insert(keys.end(), {"UVWX", "SIZE_LG"});
+            places = Lines_Of_Keys(
+                j.Source.Lines, keys,
+                largest > 0 ? std::string(Trimmed(j.Atoms.Atoms(largest).Label)) : "");
+        }
+        fail("The calculated " + what + " is beyond what the field " + field +
+             " of its file holds: an occupancy, a Biso, a width or a supercell of the job gives "
+             "structure factors no file can hold; nothing was written" +
+             (places.empty() ? std::string()
+                             : " (the file " + j.Source.File.substr(j.Source.File.rfind('/') + 1) +
+                                   places + ")"));
+        return false;
+    };
+    for (int r = 1; r <= j.Reflections.Count; ++r) {
+        const quarnel::Reflection_Record& ref = j.Reflections.Reflections(r);
+        if (!Fits_Field(ref.Fc, 14, 5) || !Fits_Field(ref.F_Real, 14, 5) ||
+            !Fits_Field(ref.F_Imag, 14, 5) || !Fits_Field(ref.Fc * ref.Fc, 14, 3))
+            return beyond("structure factor of reflection " +
+                              std::string(quarnel::Trimmed_Both(
+                                  rt::Format_Text("(3i4)", ref.Hkl(1), ref.Hkl(2), ref.Hkl(3)))),
+                          "f14.5 or f14.3", false);
+    }
+    for (int i = 1; i <= j.Pattern.npts; ++i)
+        if (!Fits_Field(j.Pattern.ycalc(i) + c.Background, 16, 4))
+            return beyond("intensity at 2Theta " + quarnel::Shortest_Number_Text(j.Pattern.x(i)),
+                          "f16.4", true);
     if (!write_data_file(j)) {
         fail("Error writing the file: " + j.Output_File);
         return false;

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "crystal/structure_checks.h"
@@ -48,6 +47,97 @@ void Update_Stl_Max() {
     c.Stl_Max = c.Lambda != 0.0f ? static_cast<float>(quarnel::Sin_Deg(half) / c.Lambda) : 0.0f;
 }
 
+std::string Instrument_Range_Fault(const Powder_Calc_Block& c) {
+    if (!(c.Two_Theta_Max > c.Two_Theta_Min) || !(c.Two_Theta_Step > 0.0f))
+        return "The 2Theta range needs Thmax above Thmin and a positive step!";
+    if (!(Pattern_Point_Count(c) <= Max_Pattern_Points))
+        return "The 2Theta range over its step gives more than 1000000 points!";
+    if (!(c.Lambda > 0.0f)) return "The wavelength must be positive!";
+    if (!(c.Lorentz_Size > 0.0f) || !(c.Gauss_Size > 0.0f))
+        return "The Lorentzian and Gaussian sizes must be positive!";
+    return {};
+}
+
+std::string Job_Number_Fault(const Powder_Job_Record& job, int* atom,
+                             std::vector<std::string>* keys) {
+    if (atom) *atom = 0;
+    const auto given_by = [keys](std::initializer_list<const char*> k) {
+        if (keys) keys->assign(k.begin(), k.end());
+    };
+    const Powder_Calc_Block& c = job.Calc;
+    if (!(c.Lambda > 0.0f)) return {};
+    const double stl =
+        quarnel::Sin_Deg(std::min((10.0 + c.Two_Theta_Max) * 0.5, 90.0)) / double(c.Lambda);
+    const std::string limit =
+        "sin(theta)/lambda up to " +
+        std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", stl)));
+    given_by({"LAMBDA", "PATTERN"});
+    if (!rt::Fields_Hold("(f10.5)", stl))
+        return "The wavelength " + quarnel::Shortest_Number_Text(c.Lambda) + " with 2Theta up to " +
+               quarnel::Shortest_Number_Text(c.Two_Theta_Max) + " gives " + limit +
+               ", beyond what the listing's field f10.5 holds";
+    // The reflections of the sphere, as the calculation sizes its list (in double precision,
+    // so that no count overflows).
+    double volume = job.Cell.Volume;
+    if (job.Supercell_On)
+        volume *= double(job.Supercell_Dims(1)) * job.Supercell_Dims(2) * job.Supercell_Dims(3);
+    const double count = 4.0 * 3.141592653589793 / 3.0 * volume * 8.0 * 1.05 * stl * stl * stl;
+    given_by({"LAMBDA", "PATTERN", "CELL", "SUPCEL"});
+    if (!(count <= Max_Reflections))
+        return "The wavelength " + quarnel::Shortest_Number_Text(c.Lambda) + " with 2Theta up to " +
+               quarnel::Shortest_Number_Text(c.Two_Theta_Max) + " and a cell of " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", volume))) +
+               " A^3 give " + limit + " and about " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", count))) +
+               " reflections, more than the " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text("(i12)", int(Max_Reflections)))) +
+               " a calculation takes";
+    // A size's width lambda (180/pi) / size / cos(theta), at the largest theta of the
+    // reflections (those of the largest sin(theta)/lambda; 1/cos(theta) at most 1000, beyond
+    // which none is summed), beyond a million degrees: the widths' powers in the profile leave
+    // the range of a real.
+    const double theta = std::min((10.0 + c.Two_Theta_Max) * 0.5, 90.0);
+    const double cos_theta = std::max(std::cos(theta * 3.141592653589793 / 180.0), 1.0e-3);
+    const double smallest_size = double(c.Lambda) * 57.29577951308232 / (1.0e6 * cos_theta);
+    given_by({"SIZE_LG", "LAMBDA"});
+    for (const float size : {c.Lorentz_Size, c.Gauss_Size})
+        if (size > 0.0f && !(double(size) >= smallest_size))
+            return "The size " + quarnel::Shortest_Number_Text(size) + " with the wavelength " +
+                   quarnel::Shortest_Number_Text(c.Lambda) +
+                   " gives peaks of more than 1000000 degrees, beyond what the profile can sum "
+                   "(a size of at least " +
+                   std::string(
+                       quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", smallest_size))) +
+                   " does not)";
+    // The supercell's random shifts, half the box in fractions of a cell edge, beyond a hundred
+    // edges: the atoms would leave any cell a structure factor can take.
+    if (job.Supercell_On) {
+        given_by({"RANDOMB", "CELL"});
+        for (int k = 1; k <= 3; ++k) {
+            const double edge = job.Cell.Lengths(k);
+            if (!(0.5 * std::fabs(double(job.Box_Side)) <= 100.0 * edge))
+                return "The box side " + quarnel::Shortest_Number_Text(job.Box_Side) +
+                       " of the supercell shifts its atoms by more than a hundred cell edges of " +
+                       quarnel::Shortest_Number_Text(job.Cell.Lengths(k));
+        }
+    }
+    for (int i = 1; i <= job.Atoms.Atom_Count; ++i) {
+        const float b = job.Atoms.Atoms(i).Biso;
+        if (-double(b) * stl * stl <= Max_Debye_Waller_Exponent) continue;
+        if (atom) *atom = i;
+        given_by({"ATOM", "LAMBDA", "PATTERN"});
+        return "The Biso " + quarnel::Shortest_Number_Text(b) + " of atom " +
+               std::string(quarnel::Trimmed(job.Atoms.Atoms(i).Label)) +
+               " makes its factor exp(-B (sin(theta)/lambda)^2) leave the range of a real at " +
+               limit + " (a Biso of at least " +
+               std::string(quarnel::Trimmed_Both(rt::Format_Text(
+                   "(f12.2)",
+                   std::ceil(-Max_Debye_Waller_Exponent / (stl * stl) * 100.0) / 100.0))) +
+               " does not)";
+    }
+    return {};
+}
+
 void Set_Default_Job() {
     Powder_Job.Calc = Powder_Calc_Block{};
     Update_Stl_Max();
@@ -79,17 +169,30 @@ std::string loader_message(const std::string& file, const quarnel::File_Lines& l
            std::string(quarnel::Trimmed_Both(lines.Lines(1))).substr(0, 80) + ")";
 }
 
-// The line of the atom with the label among the file's atom lines (keyword ATOM, the label its
-// second word), 0 when none is.
-int atom_line(const quarnel::File_Lines& lines, std::string_view label) {
-    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-        std::istringstream words(lines.Lines(i));
-        std::string key, name;
-        words >> key >> name;
-        if (quarnel::Upper_Case(key).starts_with("ATOM") && name == quarnel::Trimmed(label))
-            return i;
+// The line of the atom with the label among the lines (keyword ATOM, the label its second
+// word), from 1; 0 when none is.
+int atom_line(const std::vector<std::string>& lines, std::string_view label) {
+    constexpr std::string_view blanks = " \t\r";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const std::size_t key = line.find_first_not_of(blanks);
+        const std::size_t gap =
+            key == std::string_view::npos ? key : line.find_first_of(blanks, key);
+        const std::size_t at =
+            gap == std::string_view::npos ? gap : line.find_first_not_of(blanks, gap);
+        if (at == std::string_view::npos) continue;
+        const std::size_t end = std::min(line.find_first_of(blanks, at), line.size());
+        if (quarnel::Upper_Case(std::string(line.substr(key, gap - key))).starts_with("ATOM") &&
+            line.substr(at, end - at) == quarnel::Trimmed(label))
+            return static_cast<int>(i) + 1;
     }
     return 0;
+}
+
+std::vector<std::string> lines_of(const quarnel::File_Lines& lines) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) out.push_back(lines.Lines(i));
+    return out;
 }
 
 std::string Absolute(const std::string& name) {
@@ -213,6 +316,25 @@ std::vector<Job_File_Item> cif_number_texts(const std::string& name,
 
 }  // namespace
 
+std::string Lines_Of_Keys(const std::vector<std::string>& lines,
+                          const std::vector<std::string>& keys, const std::string& atom) {
+    std::string places;
+    const auto name_line = [&](std::size_t i) {
+        places += (places.empty() ? ", line " : "; line ") + std::to_string(i + 1) + ": " +
+                  std::string(quarnel::Trimmed_Both(lines[i], " \t\r"));
+    };
+    if (!atom.empty())
+        if (const int at = atom_line(lines, atom); at > 0) name_line(std::size_t(at - 1));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line(quarnel::Trimmed_Both(lines[i], " \t\r"));
+        std::string key = quarnel::Upper_Case(line.substr(0, line.find_first_of(" \t")));
+        if (key == "WAVE") key = "LAMBDA";
+        if (key.starts_with("CELL")) key = "CELL";
+        if (key != "ATOM" && std::find(keys.begin(), keys.end(), key) != keys.end()) name_line(i);
+    }
+    return places;
+}
+
 double Pattern_Point_Count(const Powder_Calc_Block& c) {
     return std::floor((static_cast<double>(c.Two_Theta_Max) - c.Two_Theta_Min) / c.Two_Theta_Step +
                       1.02);
@@ -256,7 +378,7 @@ void Read_Job_File() {
         int at = 0;
         for (int i = 1; i <= j.Atoms.Atom_Count && at == 0 && !cif; ++i)
             if (fault.starts_with("Atom " + j.Atoms.Atoms(i).Label + ":"))
-                at = atom_line(lines, j.Atoms.Atoms(i).Label);
+                at = atom_line(lines_of(lines), j.Atoms.Atoms(i).Label);
         fail(fault + " (the file " + name +
              (at > 0 ? ", line " + std::to_string(at) + ": " +
                            std::string(quarnel::Trimmed_Both(lines.Lines(at)))
@@ -287,7 +409,16 @@ void Read_Job_File() {
             // Items start as values no field takes, so that a null value (",", "/") is refused
             // too rather than read as the item's start; a number after the items (a decimal
             // comma reads as two) is refused as well.
+            // Each value is a word of the grammar of a number: the run time's list reader takes
+            // Fortran's forms too (35d0, 15-1), which no keyword of the job writes.
             auto read = [&](auto&... items) {
+                constexpr int count = sizeof...(items);
+                const bool integers = key == "SUPCEL";
+                if (!quarnel::List_Value_Not_A_Number(rest,
+                                                      quarnel::Number_Grammar{.Integer = integers},
+                                                      nullptr, integers ? 3 : count)
+                         .empty())
+                    return false;
                 return quarnel::frontend::Read_Whole_List(rest, items...) == rt::IO_OK;
             };
             // A value is held to the fixed fields that write it (the listing, the pattern file,
@@ -373,6 +504,20 @@ void Read_Job_File() {
                     j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
             }
         }
+    }
+    // Numbers each of which a field holds may together give no pattern a file can hold (a
+    // wavelength of 1e-30, a cell of 1e9 A, a Biso of -1e30): named with the lines that give
+    // them (the atom's line first).
+    int atom = 0;
+    std::vector<std::string> keys;
+    if (const std::string fault = Job_Number_Fault(j, &atom, &keys); !fault.empty()) {
+        fail(fault + " (the file " + name +
+             (cif ? std::string()
+                  : Lines_Of_Keys(lines_of(lines), keys,
+                                  atom > 0 ? std::string(Trimmed(j.Atoms.Atoms(atom).Label))
+                                           : std::string())) +
+             ")");
+        return;
     }
     j.Command_State = 0;
     j.Source =

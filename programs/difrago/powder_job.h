@@ -84,6 +84,35 @@ constexpr std::size_t Job_Title_Length = 140;
 // degrees) would ask for more memory than the machine has, and no measured pattern comes near.
 constexpr double Max_Pattern_Points = 1.0e6;
 
+// The most reflections a calculation takes (64 bytes each): a wavelength far below any
+// radiation's (1e-30 A) or a cell of astronomical size would ask for more than the machine holds.
+constexpr double Max_Reflections = 2.0e6;
+// The exponent of the Debye-Waller factor exp(-B s^2) that a Biso may reach at the largest
+// sin(theta)/lambda s of the job: beyond it the factor (a negative B of -1e30) leaves the range
+// of a real, and the pattern would be written as NaN.
+constexpr double Max_Debye_Waller_Exponent = 40.0;
+
+// The places of a job file's lines that hold the keywords (LAMBDA for WAVE, CELL for any CELL..
+// word) and of the atom's line where `atom` names one (first): ", line 5: LAMBDA 1e-30; line 7:
+// PATTERN 5 0.025 90", empty when the lines hold none.
+std::string Lines_Of_Keys(const std::vector<std::string>& lines,
+                          const std::vector<std::string>& keys, const std::string& atom = {});
+
+// What makes the instrument's numbers give no pattern, or "": a range without points (the last
+// angle not above the first, a step not above 0, more than Max_Pattern_Points points), a
+// wavelength or a size not above 0. The job file's reader refuses them too, so the form does
+// not save them either.
+std::string Instrument_Range_Fault(const Powder_Calc_Block& calc);
+
+// What makes the job's numbers give no pattern a file can hold, or "" when nothing does: a
+// sin(theta)/lambda limit (Stl_Max) beyond the listing's f10.5 field, more reflections than
+// Max_Reflections for the cell (the supercell where it is on) and the range, or an atom's Biso
+// beyond Max_Debye_Waller_Exponent. `atom` is set to that atom's number (0 for the others), and
+// `keys` to the keywords of the job file whose values give the fault (LAMBDA, PATTERN, CELL,
+// SUPCEL; ATOM for an atom's).
+std::string Job_Number_Fault(const Powder_Job_Record& job, int* atom = nullptr,
+                             std::vector<std::string>* keys = nullptr);
+
 // The points of the range from Two_Theta_Min to Two_Theta_Max by Two_Theta_Step, in double
 // precision, so that a step too small for any pattern gives a count to refuse rather than an
 // overflow.

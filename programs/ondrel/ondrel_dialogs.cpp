@@ -50,10 +50,11 @@ bool Read_Real_Field(int id, float& value, std::string_view format) {
 }
 
 void Report_Unreadable_Fields(const std::vector<int>& fields) {
-    std::string text = "Wrong or empty numerical value in field";
+    // A user knows a field by its label, not by the number the program gives it.
+    std::string text = "Wrong or empty numerical value in the field";
     text += fields.size() > 1 ? "s" : "";
     for (std::size_t i = 0; i < fields.size(); ++i)
-        text += (i == 0 ? " " : ", ") + std::to_string(fields[i]);
+        text += (i == 0 ? " " : ", ") + winkit::Dlg_Field_Name(fields[i]);
     text += ": nothing was stored, correct the value";
     quarnel::Report_Error(text);
 }

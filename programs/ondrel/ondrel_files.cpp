@@ -21,6 +21,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_digits.h"
 #include "ondrel.h"
 #include "ondrel_constraints.h"
 #include "ondrel_file_text.h"
@@ -111,15 +112,55 @@ void after_read(const std::string& text) {
     Run_Controls.Global_Chi2 = head_has_chi2(text) ? Run_Controls.Previous_Chi2 : 0.0f;
 }
 
+// The writer lays the weights out with three decimals, while the Patterns dialog takes a weight
+// with four (0.1234, 0.0004) or more: each weight that layout would cut is written with every
+// digit it holds, so that a weight typed is saved as typed and one of 0.0004 is not saved as 0.
+std::string weights_with_digits(std::string text) {
+    constexpr std::string_view head = "W_PAT  ";
+    std::size_t at = text.starts_with(head) ? 0 : text.find("\n" + std::string(head));
+    if (at == std::string::npos) return text;
+    if (at != 0) ++at;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string line(head);
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        line += quarnel::Layout_Number_Field(engine::Pattern_Block.W_PAT(p), "(f6.3)");
+    return text.replace(at, end - at, line);
+}
+
 // The writer's text of the job as it stands, through the write sequence.
 std::string writer_text() {
     Prepare_Job_For_Writing();
-    return engine::Build_ZID_Text();
+    return weights_with_digits(engine::Build_ZID_Text());
+}
+
+// A control file is text: the first line of the file that holds a byte no text holds (a NUL,
+// a control code other than a tab, a form feed or a line end), 0 when none does.
+int first_binary_line(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    int line = 1;
+    for (char c; in.get(c);) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\n')
+            ++line;
+        else if ((b < 0x20 && b != '\t' && b != '\r' && b != '\f' && b != 0x1a) || b == 0x7f)
+            return line;
+    }
+    return 0;
 }
 
 // Reads the control file open on unit 1 (or opened by the job code when `path` is blank);
 // false with the message to show when the reader refused it or stopped.
 bool read_control_file(const std::string& path, std::string& message) {
+    if (path.empty()) {
+        // A binary file (a data file or a picture chosen by mistake) is said to be one, rather
+        // than read as records of garbled numbers.
+        const std::string file = Job_Code() + ".zid";
+        if (const int line = first_binary_line(file); line > 0) {
+            message = "The file " + file + " is not a text file, as a control file is: line " +
+                      std::to_string(line) + " holds bytes that no text holds";
+            return false;
+        }
+    }
     engine::Reset_Job_Defaults();
     quarnel::FindFMT_Error_Code = 0;
     quarnel::FindFMT_Messages.nlines = 0;

@@ -3,6 +3,7 @@
 // background type (118) and excluded regions (119).
 
 #include <filesystem>
+#include <optional>
 
 #include "engine/data/resolution_file.h"
 #include "engine/io/run_io.h"
@@ -36,6 +37,21 @@ int& npatt() {
 
 std::string digit(int n) {
     return std::to_string(n);
+}
+
+// Whether the job is one pattern in the file form without weights (the reader gives it 1).
+bool Single_Pattern_Layout_Kept() {
+    return npatt() == 1 && Run_Controls.Single_Pattern_Form;
+}
+
+// The sum of the refined patterns' weights, which the reader divides each weight by; none
+// without a pattern.
+std::optional<float> Refined_Weight_Sum() {
+    if (npatt() < 1) return std::nullopt;
+    float sum = 0.0f;
+    for (int t = 1; t <= npatt(); ++t)
+        if (Pattern_Block.Pattern_Flags(t) != 0) sum += Pattern_Block.W_PAT(t);
+    return sum;
 }
 
 winkit::Dialog_Control at(winkit::Dialog_Control c, int group) {
@@ -998,7 +1014,8 @@ void Edit_Patterns() {
         if (!(w >= 0.0f && w <= 1.0f)) {
             quarnel::Report_Error("The weight of a pattern lies from 0 to 1: " +
                                   std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(1132))) +
-                                  " in field 1132 was not stored, correct the value");
+                                  " in the field " + winkit::Dlg_Field_Name(1132) +
+                                  " was not stored, correct the value");
             return false;
         }
         if (w == Pattern_Block.W_PAT(c)) return true;
@@ -1101,10 +1118,25 @@ void Edit_Patterns() {
             case 9:
                 Show_Help_Page("dialog_patterns.htm");
                 return false;
-            case 1:
+            case 1: {
+                const float was = c == 0 ? 0.0f : Pattern_Block.W_PAT(c);
+                const bool modified = Job_Modified;
                 if (!store_weight()) return false;
+                // The engine weighs each refined pattern by its share of the weights' sum: with
+                // a sum of 0 no run can weigh them, and no reader takes the file back.
+                if (!Single_Pattern_Layout_Kept() && Refined_Weight_Sum().value_or(1.0f) == 0.0f) {
+                    quarnel::Report_Error(
+                        "The weights of the refined patterns sum to 0: " +
+                        std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(1132))) +
+                        " in the field " + winkit::Dlg_Field_Name(1132) +
+                        " was not stored, give a refined pattern a weight above 0");
+                    if (c != 0) Pattern_Block.W_PAT(c) = was;
+                    Job_Modified = modified;
+                    return false;
+                }
                 if (npatt() != 1) Run_Controls.Single_Pattern_Form = false;
                 return true;
+            }
             case 2:
                 return true;
             default:

@@ -222,8 +222,10 @@ winkit::Dialog_Resource contribution_resource(int p) {
         const std::pair<int, const char*> reals[] = {
             {1309, "Brindley coefficient:"},
             {1313, "Global weight of the integrated intensity data vs profile data:"},
-            {1314, ""},
-            {1315, ""}};
+            // Named as the control file's columns name them until the job's options give the
+            // labels a text of their own: a message about the field names it so.
+            {1314, "RMub:"},
+            {1315, "RMuc:"}};
         const int labels[] = {1319, 1320, 1317, 1318};
         for (int k = 0; k < 4; ++k) {
             d.controls.push_back(

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "engine/storage/data_model.h"
 #include "engine/storage/soft_constraints.h"
@@ -184,23 +184,58 @@ std::string translation_text(float t1, float t2, float t3, int width, int decima
 }
 
 // Three reals one after the other, separated by blanks or commas; a blank text is the zero
-// translation. False when the text holds other than three words or a word that is no number
-// (a decimal comma, 0,5 0 0, is four words: never a translation with one of them dropped).
-bool read_translation(std::string text, float t[3]) {
+// translation. The refusal of a text of other than three words or with a word that is no number
+// of the grammar (a decimal comma, 0,5 0 0, is four words: never a translation with one of them
+// dropped), naming the cell `name`; empty when it reads. A text still as `shown` (the tab put
+// `t` so) keeps `t` with every digit, which the tab shows cut to its decimals.
+std::string read_translation(std::string text, float t[3], const std::string& shown,
+                             const std::string& name) {
+    if (quarnel::Trimmed_Both(text) == quarnel::Trimmed_Both(shown)) return {};
     if (quarnel::Trimmed(text).find_first_not_of(' ') == std::string::npos) {
         t[0] = t[1] = t[2] = 0.0f;
-        return true;
+        return {};
     }
+    const std::string typed(quarnel::Trimmed_Both(text));
+    // A comma with no blank beside it where blanks part other numbers is a decimal comma
+    // (0,5 0 would read as three numbers).
+    bool bare_comma = false, blank_apart = false;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const auto blank = [&](std::size_t k) {
+            return k < typed.size() && (typed[k] == ' ' || typed[k] == '\t');
+        };
+        if (typed[i] == ',' && i > 0 && !blank(i - 1) && !blank(i + 1)) bare_comma = true;
+        if (blank(i) && typed[i - 1] != ',' && i + 1 < typed.size() && typed[i + 1] != ',' &&
+            !blank(i - 1))
+            blank_apart = true;
+    }
+    if (bare_comma && blank_apart)
+        return "The field " + name + " holds a decimal comma, or a comma where blanks part its " +
+               "numbers: " + typed;
     std::replace(text.begin(), text.end(), ',', ' ');
     std::replace(text.begin(), text.end(), '\t', ' ');
-    std::istringstream words(text);
     float read[3];
     int count = 0;
-    for (std::string word; words >> word; ++count)
-        if (count >= 3 || !quarnel::Read_Number(word, read[count])) return false;
-    if (count != 3) return false;
+    for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;
+         at = text.find_first_not_of(' ', at), ++count) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = std::string_view(text).substr(at, end - at);
+        const quarnel::Number_Reading r = quarnel::Read_Number(word);
+        if (r.Verdict != quarnel::Number_Verdict::Number)
+            return quarnel::Number_Word_Refusal_Text(word, r.Verdict, "the field " + name, typed);
+        if (count < 3) read[count] = static_cast<float>(r.Value);
+        at = end;
+    }
+    if (count != 3)
+        return "The field " + name + " holds " + std::to_string(count) +
+               " numbers where it takes 3: " + typed;
     std::copy(read, read + 3, t);
-    return true;
+    return {};
+}
+
+// A translation cell refused: the word or the count at fault, then the tab's own message.
+void report_translation(const std::string& refusal) {
+    quarnel::Report_Error(refusal);
+    quarnel::Report_Info("Three reals are expected");
 }
 
 // The rotation of a combo cell and its "C" box; 0 when the entry stands for none.
@@ -540,9 +575,14 @@ bool store_distances(int p) {
             return false;
         }
         sc.Dist_ITnum(p, r) = s;
-        float t[3];
-        if (!read_translation(winkit::Dlg_Grid_Get_Text(Distance_Grid, r, 5), t)) {
-            quarnel::Report_Info("Three reals are expected");
+        float t[3] = {sc.Dist_Translation(p, r, 1), sc.Dist_Translation(p, r, 2),
+                      sc.Dist_Translation(p, r, 3)};
+        if (const std::string refusal =
+                read_translation(winkit::Dlg_Grid_Get_Text(Distance_Grid, r, 5), t,
+                                 translation_text(t[0], t[1], t[2], 9, 4),
+                                 winkit::Dlg_Grid_Cell_Name(Distance_Grid, r, 5));
+            !refusal.empty()) {
+            report_translation(refusal);
             return false;
         }
         for (int k = 0; k < 3; ++k) sc.Dist_Translation(p, r, k + 1) = t[k];
@@ -570,9 +610,14 @@ bool store_angles(int p) {
             sc.Angle_ITnum(p, r, j) = s;
         }
         for (int j = 1; j <= 2; ++j) {
-            float t[3];
-            if (!read_translation(winkit::Dlg_Grid_Get_Text(Angle_Grid, r, 7 + j), t)) {
-                quarnel::Report_Info("Three reals are expected");
+            float t[3] = {sc.Angle_Translation(p, r, 1, j), sc.Angle_Translation(p, r, 2, j),
+                          sc.Angle_Translation(p, r, 3, j)};
+            if (const std::string refusal =
+                    read_translation(winkit::Dlg_Grid_Get_Text(Angle_Grid, r, 7 + j), t,
+                                     translation_text(t[0], t[1], t[2], 11, 5),
+                                     winkit::Dlg_Grid_Cell_Name(Angle_Grid, r, 7 + j));
+                !refusal.empty()) {
+                report_translation(refusal);
                 return false;
             }
             for (int k = 0; k < 3; ++k) sc.Angle_Translation(p, r, k + 1, j) = t[k];

@@ -17,6 +17,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 
 namespace wvaloria {
 
@@ -59,6 +60,55 @@ void Reset_BV_Job() {
 void Take_Job_Name(const std::string& file_name) {
     BV_Job.Job_Path = quarnel::Fixed_Text(quarnel::frontend::Without_Extension(file_name), 150);
     BV_Job.Code = quarnel::frontend::File_Name_Part(BV_Job.Job_Path);
+}
+
+std::string Numbers_Refusal(std::string_view text, std::string_view name, int count,
+                            bool uncertainty) {
+    const std::string whole(quarnel::Trimmed_Both(text, " \t"));
+    const std::string field(name);
+    if (whole.empty()) return "The field " + field + " holds no number";
+    // The values between separators: a run of blanks, or one comma with blanks around it or
+    // not. A comma with no blank beside it where other values stand apart by blanks alone is a
+    // decimal comma (5,5 7), and so is any comma in a field of one number.
+    std::vector<std::string> values(1);
+    bool blank_apart = false, bare_comma = false, after_comma = false;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const char c = whole[i];
+        if (c == ' ' || c == '\t' || c == ',') {
+            std::size_t end = i;
+            bool comma = false;
+            while (end < whole.size() && (whole[end] == ' ' || whole[end] == '\t' ||
+                                          (whole[end] == ',' && !comma))) {
+                comma = comma || whole[end] == ',';
+                ++end;
+            }
+            if (comma && end - i == 1) bare_comma = true;
+            if (!comma) blank_apart = true;
+            if (values.back().empty())
+                return "The field " + field + " holds an empty value: " + whole;
+            values.emplace_back();
+            after_comma = comma;
+            i = end - 1;
+        } else {
+            values.back() += c;
+            after_comma = false;
+        }
+    }
+    if (values.back().empty() || after_comma)
+        return "The field " + field + " holds an empty value: " + whole;
+    for (const std::string& v : values) {
+        const quarnel::Number_Reading r =
+            quarnel::Read_Number(v, quarnel::Number_Grammar{.Uncertainty = uncertainty});
+        if (r.Verdict != quarnel::Number_Verdict::Number)
+            return quarnel::Number_Word_Refusal_Text(v, r.Verdict, "the field " + field, whole);
+    }
+    if (bare_comma && (count == 1 || blank_apart))
+        return "The field " + field + " holds a decimal comma, or a comma where blanks part its " +
+               "numbers: " + whole;
+    if (static_cast<int>(values.size()) != count)
+        return "The field " + field + " holds " + std::to_string(values.size()) +
+               " numbers where it takes " + std::to_string(count) + ": " + whole;
+    return {};
 }
 
 bool Read_BV_Job_Lines(std::string& message, bool* taken) {

@@ -62,6 +62,13 @@ void Reset_BV_Job();
 // Job_Path and Code from a chosen file name: the path up to its last "." (cut to 150) and the
 // part of it after the last path separator.
 void Take_Job_Name(const std::string& file_name);
+// The refusal of a field's text that should hold `count` numbers (the cell's six, each with an
+// uncertainty in brackets where `uncertainty`; Dmax's two; the tolerance), named `name`, or ""
+// when it holds them: each number read whole by the grammar of a number, separated by blanks or
+// by commas (a comma between digits where blanks separate the values too is a decimal comma, as
+// is a comma in a field of one number).
+std::string Numbers_Refusal(std::string_view text, std::string_view name, int count,
+                            bool uncertainty);
 
 // The start of the message of a job whose file is not there; the file's name follows it.
 inline constexpr std::string_view Missing_Job_File = "Operation Cancelled: File does not exist";

@@ -300,9 +300,24 @@ void Collect_BV_Job_Dialog() {
     j.Title = wk::Dlg_Get_Text(Title_Field).substr(0, 80);
     j.Space_Group = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Group_Field)));
     if (j.Space_Group.empty()) fail("Space Group is not defined");
-    j.Cell_Text = wk::Dlg_Get_Text(Cell_Field).substr(0, 130);
-    j.Tolerance_Text = wk::Dlg_Get_Text(Tolerance_Field).substr(0, 130);
-    j.Dmax_Text = wk::Dlg_Get_Text(Dmax_Field).substr(0, 130);
+    // The fields of numbers are written as typed, for valoria to read: a number that is none
+    // of the grammar (1+5, 4d-1, a decimal comma) or a count of them it cannot take would make
+    // a keyword file no reader takes back. Refused, the field names it and the job keeps its
+    // text. An empty one is written empty, as before: the readers' defaults stand for it.
+    const auto numbers = [&](int id, std::string& target, int count, bool uncertainty) {
+        const std::string text = wk::Dlg_Get_Text(id).substr(0, 130);
+        const std::string refusal =
+            quarnel::Trimmed_Both(text, " \t").empty()
+                ? std::string()
+                : Numbers_Refusal(text, wk::Dlg_Field_Name(id), count, uncertainty);
+        if (!refusal.empty())
+            fail(refusal);
+        else
+            target = text;
+    };
+    numbers(Cell_Field, j.Cell_Text, 6, true);
+    numbers(Tolerance_Field, j.Tolerance_Text, 1, false);
+    numbers(Dmax_Field, j.Dmax_Text, 2, false);
     j.Distances_Output = wk::Dlg_Get_Check(Distances_Check);
     j.Restraints_Output = wk::Dlg_Get_Check(Restraints_Check);
     j.Soft_BVS = wk::Dlg_Get_Check(Soft_Check);
@@ -382,19 +397,45 @@ bool Write_BV_Job_As(const std::string& chosen) {
     return written;
 }
 
+namespace {
+
+// The keyword file a name chosen in the save dialog makes: the job's code is the name without
+// its extension, so x.txt, x.qkf and x all write x.qkf. That file, where it holds another job
+// than the one shown, is replaced only on the user's word; No shows the dialog again. Nothing
+// when the dialog is cancelled.
+std::optional<std::string> Choose_Job_File_Name() {
+    const wk::File_Dialog dialog{Qkf_Filter, "", Program_Title};
+    for (;;) {
+        const std::optional<std::string> chosen = wk::Save_File_Dialog(dialog, false);
+        if (!chosen || quarnel::Trimmed_Both(*chosen).empty()) return std::nullopt;
+        const std::string name = chosen->substr(0, std::min<std::size_t>(chosen->size(), 150));
+        const std::string written = quarnel::frontend::Without_Extension(name) + ".qkf";
+        if (!wk::Replaces_Other_File(written, own_file) ||
+            wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2,
+                            wk::Replace_Question(written, ""),
+                            "Saving the job") == wk::Result_Yes_Or_OK)
+            return written;
+    }
+}
+
+}  // namespace
+
 void Save_BV_Job_File_As() {
-    const auto chosen = wk::Choose_Save_Name({Qkf_Filter, "", Program_Title}, ".qkf", own_file);
     // A cancelled dialog writes nothing.
-    if (chosen) Write_BV_Job_As(*chosen);
+    if (const auto written = Choose_Job_File_Name()) Write_BV_Job_As(*written);
 }
 
 // The job to the file of the form's code; where that is another job's file the user is asked
 // first, and No offers another name. False when nothing was written.
 bool Save_BV_Job() {
     const std::string path = std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf";
-    const auto target = wk::Save_Target(path, own_file, {Qkf_Filter, "", Program_Title}, ".qkf");
-    if (!target) return false;
-    return *target == path ? Write_BV_Job() : Write_BV_Job_As(*target);
+    if (!wk::Replaces_Other_File(path, own_file) ||
+        wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2, wk::Replace_Question(path, ""),
+                        "Saving the job") == wk::Result_Yes_Or_OK)
+        return Write_BV_Job();
+    // Another name, asked about as the file it makes.
+    const auto other = Choose_Job_File_Name();
+    return other && Write_BV_Job_As(*other);
 }
 
 void Import_BV_CIF() {

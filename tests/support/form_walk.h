@@ -261,6 +261,8 @@ inline bool Trigger(const std::string& key, bool push_buttons) {
             const bool ran = wk::Trigger_Listed_Command(i);
             wk::Process_Events();
             wk::Wait_For_Processes();
+            // The dialogs the replay closed go now: thousands of replays would keep them all.
+            wk::Release_Closed_Windows();
             return ran;
         }
     return false;
@@ -497,6 +499,7 @@ inline std::optional<wk::Dialog_Control_Kind> Kind_Of(const Opened& o, int id) {
 
 // The row of a grid column a user can type into first; 0 when none.
 inline int First_Typed_Row(int id, int column) {
+    if (!wk::Dlg_Enabled(id)) return 0;
     for (int row = 1; row <= wk::Dlg_Grid_Row_Count(id); ++row)
         if (wk::Dlg_Grid_Get_State(id, row, column) == wk::Cell_Enabled) return row;
     return 0;
@@ -521,7 +524,9 @@ inline bool Type(Opened& o, const Number_Control& c, int row, const std::string&
         return true;
     }
     if (c.column) {
-        if (wk::Dlg_Grid_Get_State(c.id, row, c.column) != wk::Cell_Enabled) return false;
+        if (!wk::Dlg_Enabled(c.id) ||
+            wk::Dlg_Grid_Get_State(c.id, row, c.column) != wk::Cell_Enabled)
+            return false;
         wk::Dlg_Grid_Put_Text(c.id, row, c.column, text);
         wk::Dlg_Grid_Set_Current_Cell(c.id, row, c.column);
         wk::Dlg_User_Change(c.id);

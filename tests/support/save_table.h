@@ -206,8 +206,9 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
          "Window_Test.Save_And_Run_Ask_Before_Another_Jobs_File_Of_The_Code"},
         {"wvaloria", "valoria GU-Interface: File > Save as ...",
          "n/a: Save as writes the form's job under a name chosen, as Save writes it",
-         "Window_Test.Save_And_Run_Ask_Before_Another_Jobs_File_Of_The_Code",
-         "Window_Test.Save_As_Writes_In_The_Folder_Chosen"},
+         "Window_Test.Save_As_Asks_Before_The_Keyword_File_It_Writes",
+         "Window_Test.Save_As_Writes_In_The_Folder_Chosen, "
+         "Window_Test.Save_As_Asks_Before_The_Keyword_File_It_Writes"},
         {"wvaloria", "valoria GU-Interface: Run",
          "n/a: Run saves the form as Save does (the row above)",
          "Window_Test.Save_And_Run_Ask_Before_Another_Jobs_File_Of_The_Code",

@@ -30,12 +30,58 @@ inv::Outcome Read_Job() {
     });
 }
 
+// Reads the job file, then calculates its pattern as Pattern Calculation does: status 1 when
+// either refused it, and the pattern file and listing are the run's outputs.
+inv::Outcome Read_And_Calculate() {
+    return inv::Boxed_Run([] {
+        Powder_Job = difrago::Powder_Job_Record{};
+        difrago::Set_Default_Job();
+        Powder_Job.Code = "job";
+        Powder_Job.Input_File = "job.qkf";
+        difrago::Read_Job_File();
+        if (Powder_Job.Command_State != 0) return 1;
+        // The pattern file's name as the form gives it to a job without POWFILE.
+        Powder_Job.Output_File = "job_powcalc.dat";
+        difrago::Set_Supercell_Seed(17);
+        return difrago::Calculate_Powder_Pattern() ? 0 : 1;
+    });
+}
+
+const char* const Inventory_Job =
+    "TITLE inventory\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nJOBTYPE xrays\n"
+    "LAMBDA 1.5406\nUVWX 0.1 -0.1 0.2 0.01\nPATTERN 5 0.025 90\nBACKGD 55\n"
+    "SIZE_LG 1000 2000\nRANDOMB 0.3\nSUPCEL 2 2 2 N\nAtom Sr Sr 0.5 0.5 0.5 0.44 1.0\n";
+
+// Every field at the largest and smallest values the reader takes and just beyond: a job that is
+// read and calculated writes its pattern file and listing whole (no asterisks, no NaN), and one
+// refused, by the reader or by the calculation, names the line of the field and writes nothing.
+TEST(Difrago_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    inv::Program p;
+    p.job = {{"job.qkf", Inventory_Job}};
+    p.run = Read_And_Calculate;
+    const std::vector<Field> fields = {
+        {"job.qkf", "Cell {} 3.9 3.9 90 90 90", "3.9"},
+        {"job.qkf", "Cell 3.9 3.9 3.9 {} 90 90", "90"},
+        {"job.qkf", "Atom Sr Sr 0.5 {} 0.5 0.44 1.0", "0.5"},
+        {"job.qkf", "Atom Sr Sr 0.5 0.5 0.5 {} 1.0", "0.44"},
+        {"job.qkf", "Atom Sr Sr 0.5 0.5 0.5 0.44 {}", "1.0"},
+        {"job.qkf", "LAMBDA {}", "1.5406"},
+        {"job.qkf", "UVWX {} -0.1 0.2 0.01", "0.1"},
+        {"job.qkf", "UVWX 0.1 -0.1 0.2 {}", "0.01"},
+        {"job.qkf", "PATTERN {} 0.025 90", "5"},
+        {"job.qkf", "PATTERN 5 {} 90", "0.025"},
+        {"job.qkf", "PATTERN 5 0.025 {}", "90"},
+        {"job.qkf", "BACKGD {}", "55"},
+        {"job.qkf", "SIZE_LG {} 2000", "1000"},
+        {"job.qkf", "RANDOMB {}", "0.3"},
+        {"job.qkf", "SUPCEL {} 2 2 N", "2", inv::Integer},
+    };
+    inv::Check_Extremes(p, fields);
+}
+
 TEST(Difrago_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefused) {
     inv::Program p;
-    p.job = {{"job.qkf",
-              "TITLE inventory\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nJOBTYPE xrays\n"
-              "LAMBDA 1.5406\nUVWX 0.1 -0.1 0.2 0.01\nPATTERN 5 0.025 90\nBACKGD 55\n"
-              "SIZE_LG 1000 2000\nRANDOMB 0.3\nSUPCEL 2 2 2 N\nAtom Sr Sr 0.5 0.5 0.5 0.44 1.0\n"}};
+    p.job = {{"job.qkf", Inventory_Job}};
     p.run = Read_Job;
     const auto& c = [] { return Powder_Job.Calc; };
     const auto positive = [](double v) { return v > 0; };
@@ -46,7 +92,19 @@ TEST(Difrago_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefused
          [] { return Powder_Job.Cell.Lengths(1); }, positive, edges},
         {"job.qkf", "Atom Sr Sr 0.5 {} 0.5 0.44 1.0", "0.5", inv::Uncertainty,
          [] { return Powder_Job.Atoms.Atoms(1).Position(2); }},
-        {"job.qkf", "LAMBDA {}", "1.5406", inv::Plain, [&] { return c().Lambda; }, positive},
+        // A wavelength of 0.001 A asks for some 1e13 reflections of this cell, which no
+        // calculation takes: the exponent's form at 1 A.
+        {"job.qkf",
+         "LAMBDA {}",
+         "1.5406",
+         inv::Plain,
+         [&] { return c().Lambda; },
+         positive,
+         {{"1.5406(1)", 1.5406, true},
+          {"-.5", -0.5, false},
+          {"-5.000000000000000000e-01", -0.5, false},
+          {"1.E0", 1.0, false},
+          {".5(12)", 0.5, true}}},
         {"job.qkf", "UVWX 0.1 -0.1 {} 0.01", "0.2", inv::Plain, [&] { return c().W; }},
         {"job.qkf",
          "PATTERN 5 {} 90",

@@ -61,8 +61,8 @@ TEST(Difrago_Output_Fields, TheLargestValuesAreWrittenWholeAndBeyondThemRefused)
         int number;  // its line in the job
         bool refused;
     } cases[] = {
-        {"PATTERN 10 1d5 90", 7, true},
-        {"PATTERN 10 0.05 1d5", 7, true},
+        {"PATTERN 10 1e5 90", 7, true},
+        {"PATTERN 10 0.05 1e5", 7, true},
         {"PATTERN -10000 1 90", 7, true},
         {"PATTERN 5 0.05 9999.9", 7, false},
         {"LAMBDA 100", 5, true},
@@ -98,6 +98,54 @@ TEST(Difrago_Output_Fields, TheLargestValuesAreWrittenWholeAndBeyondThemRefused)
         ASSERT_TRUE(Calculate_Powder_Pattern()) << (boxes.seen.empty() ? "" : boxes.seen[0]);
         for (const char* file : {"job.powder", "job_powcalc.dat"})
             EXPECT_EQ(Line_With_Cut_Field(file), "") << file;
+    }
+}
+
+// At the other end, a wavelength whose sin(theta)/lambda limit (sin 50 degrees / lambda here)
+// the listing's f10.5 cannot hold, or that asks for more reflections of the cell (59.319 A^3:
+// (4 pi / 3) 59.319 8 1.05 s^3 of them) than a calculation takes, and a Biso whose factor
+// exp(-B s^2) leaves the range of a real, are refused with their line; a wavelength of 0.3 A
+// (some 35000 reflections) and a Biso of -5 (exp(-B s^2) = exp(32.6) at s = 2.55) are read.
+TEST(Difrago_Output_Fields, TheSmallestValuesAreReadAndBeyondThemRefused) {
+    const struct {
+        std::string line;
+        int number;
+        const char* said;  // empty: read
+    } cases[] = {
+        {"LAMBDA 1e-30", 5, "beyond what the listing's field f10.5 holds"},
+        {"LAMBDA 7e-5", 5, "beyond what the listing's field f10.5 holds"},
+        {"LAMBDA 0.0001", 5, "reflections, more than the 2000000 a calculation takes"},
+        {"LAMBDA 0.07", 5, "reflections, more than the 2000000 a calculation takes"},
+        {"LAMBDA 0.3", 5, ""},
+        {"Atom Sr Sr 0.5 0.5 0.5 -1e30 1.0", 10, "The Biso -1e+30 of atom Sr"},
+        {"Atom Sr Sr 0.5 0.5 0.5 -20 1.0", 10, "The Biso -20 of atom Sr"},
+        {"Atom Sr Sr 0.5 0.5 0.5 -5 1.0", 10, ""},
+    };
+    console_test::Scratch_Directory dir("fields.v1/small.d");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = Job_With(c.line);
+        // The Biso rows at the short wavelength, where s reaches 2.55.
+        if (c.line.starts_with("Atom")) text.replace(text.find("LAMBDA 1.5406"), 13, "LAMBDA 0.3");
+        console_test::Write_File("job.qkf", text);
+        Boxes boxes;
+        Powder_Job = Powder_Job_Record{};
+        Set_Default_Job();
+        Powder_Job.Code = "job";
+        Powder_Job.Input_File = "job.qkf";
+        Read_Job_File();
+        if (*c.said != '\0') {
+            EXPECT_NE(Powder_Job.Command_State, 0);
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_NE(boxes.seen[0].find(c.said), std::string::npos) << boxes.seen[0];
+            EXPECT_NE(boxes.seen[0].find("(the file job.qkf, line "), std::string::npos)
+                << boxes.seen[0];
+            EXPECT_NE(boxes.seen[0].find("line " + std::to_string(c.number) + ": " + c.line),
+                      std::string::npos)
+                << boxes.seen[0];
+            continue;
+        }
+        EXPECT_EQ(Powder_Job.Command_State, 0) << (boxes.seen.empty() ? "" : boxes.seen[0]);
     }
 }
 

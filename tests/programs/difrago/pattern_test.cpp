@@ -315,7 +315,8 @@ TEST(Powder_Pattern, NumbersNoCalculationCanTakeLeaveTheEarlierFiles) {
              j.Supercell_Dims = quarnel::IVec3{1, 1, 1};
              j.Box_Side = 1.0e30f;
          },
-         "a coordinate is not a finite number of at most 1000 in magnitude"},
+         "The box side 1e+30 of the supercell shifts its atoms by more than a hundred cell "
+         "edges"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

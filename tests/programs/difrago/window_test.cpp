@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "difrago_window.h"
 #include "powder_job.h"
 #include "support/console_files.h"
+#include "support/cut_fields.h"
 #include "support/menu_walk.h"
 #include "support/save_table.h"
 #include "support/window_scratch.h"
@@ -700,6 +702,7 @@ TEST_F(Powder_Window_Test, DialogFileAndDialogAgainGiveTheSameJob) {
     wk::Dlg_User_Check(Supercell_Check, true);
     wk::Dlg_Put_Text(Box_Side_Field, "0.2");
     for (int c = 1; c <= 3; ++c) wk::Dlg_Grid_Put_Text(Tile_Grid, 1, c, "2");
+    for (int c = 1; c <= 3; ++c) wk::Dlg_Grid_Put_Text(Tile_Grid, 1, c, "2");
     wk::Dlg_User_Check(Atom_List_Check, true);
     wk::Dlg_User_Integer(Atom_Count_Field, 2);
     const char* atoms[2][7] = {{"Na1", "Na", "0", "0", "0", "1.1", "0.02083"},
@@ -849,9 +852,14 @@ TEST_F(Powder_Window_Test, UnreadableFieldsAreReportedGroupByGroup) {
         boxes.clear();
         const auto before = fs::exists("t_powcalc.dat");
         wk::Trigger_Dialog_Command(Calculate_Command);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, r.message);
-        EXPECT_EQ(boxes[0].title, "Error Message");
+        // A word that is no number is first refused by its field, which names it.
+        ASSERT_GE(boxes.size(), 1u);
+        ASSERT_LE(boxes.size(), 2u);
+        if (boxes.size() == 2) {
+            EXPECT_NE(boxes[0].text.find(" in the field "), std::string::npos) << boxes[0].text;
+        }
+        EXPECT_EQ(boxes.back().text, r.message);
+        EXPECT_EQ(boxes.back().title, "Error Message");
         EXPECT_EQ(fs::exists("t_powcalc.dat"), before);
         EXPECT_TRUE(wk::Dialog_Menu_Enabled(Calculate_Command));
         r.mend();
@@ -1006,6 +1014,293 @@ TEST_F(Powder_Window_Test, Every_Menu_Command_Does_What_It_Says) {
     EXPECT_EQ(save_table::Unlisted("difrago", walk.saves), std::vector<std::string>{});
     EXPECT_TRUE(walk.idle.empty()) << window_test::Joined(walk.idle);
     EXPECT_FALSE(walk.run.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A number control of the form: how a word is typed into it, what the kit's refusal calls it,
+// and the message of its group.
+struct Number_Control {
+    const char* name;  // as the kit names it in its refusal
+    std::function<void(const std::string&)> put;
+    std::function<std::string()> get;
+    const char* message;
+    bool supercell = false;
+};
+
+std::vector<Number_Control> Number_Controls() {
+    const auto cell = [](int grid, int row, int column) {
+        return std::pair<std::function<void(const std::string&)>, std::function<std::string()>>{
+            [=](const std::string& t) { wk::Dlg_Grid_Put_Text(grid, row, column, t); },
+            [=] { return wk::Dlg_Grid_Get_Text(grid, row, column); }};
+    };
+    const auto field = [](int id) {
+        return std::pair<std::function<void(const std::string&)>, std::function<std::string()>>{
+            [=](const std::string& t) { wk::Dlg_Put_Text(id, t); },
+            [=] { return wk::Dlg_Get_Text(id); }};
+    };
+    std::vector<Number_Control> v;
+    const auto add = [&v](const char* name, const auto& io, const char* message,
+                          bool supercell = false) {
+        v.push_back({name, io.first, io.second, message, supercell});
+    };
+    const char* cell_message = "Problems reading cell parameters!";
+    const char* atom_message = "Problem reading atoms parameters!";
+    const char* columns[] = {"a", "b", "c", "Alpha", "Beta", "Gamma"};
+    std::vector<std::string> names;
+    static std::vector<std::string> kept;  // the names the controls point at
+    kept.clear();
+    kept.reserve(64);
+    const auto name = [](std::string n) { return kept.emplace_back(std::move(n)).c_str(); };
+    for (int c = 1; c <= 6; ++c)
+        add(name(std::string("row 1, column ") + columns[c - 1] + " of Cell"),
+            cell(Cell_Grid, 1, c), cell_message);
+    const char* atom_columns[] = {"x/a", "y/b", "z/c", "Biso", "Occ"};
+    for (int c = 3; c <= 7; ++c)
+        for (int r : {1, 7})
+            add(name("row " + std::to_string(r) + ", column " + atom_columns[c - 3] + " of Atoms"),
+                cell(Atom_Grid, r, c), atom_message);
+    add("Wavelength", field(Lambda_Field), "Problem reading wavelength value!");
+    const char* uvwx[] = {"U", "V", "W", "X"};
+    for (int c = 1; c <= 4; ++c)
+        add(name(std::string("row 1, column ") + uvwx[c - 1] + " of FWHM"),
+            cell(Resolution_Grid, 1, c), "Problem reading UVW, X parameters!");
+    const char* range[] = {"T_min", "Step", "T_max"};
+    for (int c = 1; c <= 3; ++c)
+        add(name(std::string("row 1, column ") + range[c - 1] + " of Range"),
+            cell(Range_Grid, 1, c), "Problem reading Thmin, Step, Thmax parameters!");
+    add("Background level", field(Background_Field), "Problem reading Background level!");
+    add("Lorentzian", field(Lorentz_Field), "Problem reading Lorentzian/Gaussian size parameter!");
+    add("Gaussian", field(Gauss_Field), "Problem reading Lorentzian/Gaussian size parameter!");
+    add("Random distortion", field(Box_Side_Field), "Problem reading Random distortion parameter!",
+        true);
+    const char* tiles[] = {"N1", "N2", "N3"};
+    for (int c = 1; c <= 3; ++c)
+        add(name(std::string("row 1, column ") + tiles[c - 1] + " of Tilecraft"),
+            cell(Tile_Grid, 1, c), "Problem reading the Tilecraft dimensions!", true);
+    return v;
+}
+
+// Fortran's forms of a number (an exponent without its letter, the D of double precision), which
+// the grammar of the form's fields is not, and the other damaged words: typed into any number
+// control, Save refuses them naming the control, the text stays for the user to mend, and the
+// job's file is left byte for byte.
+TEST_F(Powder_Window_Test, Every_Number_Control_Refuses_A_Damaged_Word_By_Name) {
+    const fs::path file = dir / "work" / "fap.qkf";
+    Write_File(file, Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf"));
+    open_choices.push_back(file.string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    wk::Dlg_User_Check(Supercell_Check, true);
+    wk::Dlg_Put_Text(Box_Side_Field, "0.2");
+    for (int c = 1; c <= 3; ++c) wk::Dlg_Grid_Put_Text(Tile_Grid, 1, c, "2");
+    ASSERT_TRUE(Collect_Job_Dialog()) << (boxes.empty() ? "" : boxes.back().text);
+    const std::string saved = Read_File(file);
+    for (const Number_Control& n : Number_Controls())
+        for (const char* word : {"15-1", "4d-1", "1.5D0", "0x10", "1,5", "1.5 2", "nan", "1e39"}) {
+            SCOPED_TRACE(std::string(n.name) + ": " + word);
+            const std::string was = n.get();
+            n.put(word);
+            boxes.clear();
+            wk::Trigger_Dialog_Command(Save_Command);
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_NE(boxes[0].text.find(std::string(" in the field ") + n.name + " is "),
+                      std::string::npos)
+                << boxes[0].text;
+            EXPECT_EQ(boxes[1].text, n.message);
+            EXPECT_EQ(n.get(), word);
+            EXPECT_EQ(Read_File(file), saved);
+            n.put(was);
+        }
+    // Left alone, every control gives the job back: Save changes nothing.
+    boxes.clear();
+    wk::Dlg_User_Check(Supercell_Check, false);
+    wk::Trigger_Dialog_Command(Save_Command);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+}
+
+// A job file's number in Fortran's forms is refused with the file and the line, the window's job
+// as it was.
+TEST_F(Powder_Window_Test, A_Job_File_In_Fortrans_Forms_Is_Refused_With_Its_Line) {
+    const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    const struct {
+        const char* from;
+        const char* to;
+        int line;
+    } cases[] = {
+        {"LAMBDA 1.540560", "LAMBDA 15-1", 5},
+        {"LAMBDA 1.540560", "LAMBDA 1.5D0", 5},
+        {"BACKGD 35.0", "BACKGD 35d0", 8},
+        {"UVWX 0.004170 -0.003260 0.002710 0.0", "UVWX 0.004170 -0.003260 0.002710 4-3", 6},
+        {"0.25      0.5270  0.5", "0.25      4d-1  0.5", 14},
+        {"CELL 9.371724 9.371724 6.884135", "CELL 9.371724 9.371724 6884135-6", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = fap;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.from), c.to);
+        Write_File(dir / "work" / "bad.qkf", text);
+        boxes.clear();
+        open_choices.push_back((dir / "work" / "bad.qkf").string());
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("bad.qkf"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("line " + std::to_string(c.line)), std::string::npos)
+            << boxes[0].text;
+        EXPECT_NE(Powder_Job.Code, "bad");
+    }
+}
+
+// Numbers each of which a field holds but which together give no pattern a file can hold: a
+// wavelength of 1e-30 (sin(theta)/lambda of 1e30, and some 1e90 reflections) or 1e-4 (1e14
+// reflections), a Biso of -1e30 (a Debye-Waller factor of exp(1e29)). They are refused where they
+// are read, the file with its line and the form naming its field, and nothing is written; an
+// occupancy of 1e30 reads, and the calculation refuses the pattern it gives. Values within
+// reach give a pattern every number of which is finite.
+TEST_F(Powder_Window_Test, Numbers_That_Give_No_Finite_Pattern_Are_Refused) {
+    const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    const auto with = [&fap](const std::string& from, const std::string& to) {
+        std::string text = fap;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        std::string from, to;
+        int line;
+        const char* said;
+    } read_cases[] = {
+        {"LAMBDA 1.540560", "LAMBDA 1e-30", 5, "beyond what the listing's field f10.5 holds"},
+        {"LAMBDA 1.540560", "LAMBDA 1e-4", 5, "reflections, more than the 2000000"},
+        {"0.25      0.5270  0.5", "0.25      -1e30  0.5", 14, "The Biso -1e+30 of atom Ca2"},
+    };
+    for (const auto& c : read_cases) {
+        SCOPED_TRACE(c.to);
+        Write_File(dir / "work" / "far.qkf", with(c.from, c.to));
+        boxes.clear();
+        open_choices.push_back((dir / "work" / "far.qkf").string());
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(c.said), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("(the file far.qkf, line "), std::string::npos);
+        const std::size_t at = boxes[0].text.find("line " + std::to_string(c.line) + ": ");
+        EXPECT_NE(at, std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(c.to.substr(c.to.rfind(' ', c.to.size() - 5) + 1), at),
+                  std::string::npos)
+            << boxes[0].text;
+    }
+    const fs::path file = dir / "work" / "fap.qkf";
+    Write_File(file, fap);
+    open_choices.push_back(file.string());
+    boxes.clear();
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    const std::string saved = Read_File(file);
+    const struct {
+        std::function<void(const std::string&)> put;
+        std::string word, restore, said;
+    } form_cases[] = {
+        {[](const std::string& t) { wk::Dlg_Put_Text(Lambda_Field, t); }, "1e-30", "1.54056",
+         "(the field Wavelength)"},
+        {[](const std::string& t) { wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 6, t); }, "-1e30", "0.5270",
+         "(row 2, column Biso of Atoms)"},
+    };
+    for (const auto& c : form_cases) {
+        SCOPED_TRACE(c.word);
+        c.put(c.word);
+        for (const int command : {Save_Command, Calculate_Command}) {
+            boxes.clear();
+            wk::Trigger_Dialog_Command(command);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(c.said), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(Read_File(file), saved);
+            EXPECT_FALSE(fs::exists("fap_powcalc.dat"));
+        }
+        c.put(c.restore);
+    }
+    // An occupancy of 1e30 squares to structure factors beyond a real, a Biso of -100 (at
+    // sin(theta)/lambda 0.588, exp(-B s^2) is exp(34.6)) to intensities beyond the pattern
+    // file's fields: no pattern is written.
+    for (const auto& [column, word] : {std::pair{7, "1e30"}, std::pair{6, "-100"}}) {
+        SCOPED_TRACE(word);
+        const std::string was = wk::Dlg_Grid_Get_Text(Atom_Grid, 2, column);
+        wk::Dlg_Grid_Put_Text(Atom_Grid, 2, column, word);
+        boxes.clear();
+        wk::Trigger_Dialog_Command(Calculate_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("no file can hold; nothing was written"), std::string::npos)
+            << boxes[0].text;
+        EXPECT_FALSE(fs::exists("fap_powcalc.dat"));
+        EXPECT_FALSE(fs::exists("fap.powder"));
+        wk::Dlg_Grid_Put_Text(Atom_Grid, 2, column, was);
+    }
+    // Within reach (a negative Biso of -5, a short wavelength of 0.5 A): every number written
+    // is finite and no field is cut.
+    for (const auto& [biso, lambda] : {std::pair{"-5", "1.54056"}, std::pair{"0.527", "0.5"}}) {
+        SCOPED_TRACE(std::string(biso) + ", " + lambda);
+        wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 6, biso);
+        wk::Dlg_Put_Text(Lambda_Field, lambda);
+        boxes.clear();
+        wk::Trigger_Dialog_Command(Calculate_Command);
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        for (const char* out : {"fap_powcalc.dat", "fap.powder"}) {
+            ASSERT_TRUE(fs::exists(out)) << out;
+            EXPECT_EQ(cut_fields::Lines_Cut(fs::path(out)), std::vector<std::string>{}) << out;
+            // No word is a number that is not finite, as the run time or C writes one.
+            std::istringstream words(Read_File(out));
+            for (std::string w; words >> w;) {
+                std::string bare = w.substr(
+                    w.find_first_not_of("+-") == std::string::npos ? 0 : w.find_first_not_of("+-"));
+                for (char& ch : bare) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+                EXPECT_TRUE(bare != "nan" && bare != "inf" && bare != "infinity" &&
+                            !bare.starts_with("nan("))
+                    << out << ": " << w;
+            }
+        }
+    }
+}
+
+// Values the job file's reader refuses (a wavelength or a size not above 0, a range without
+// points) are not saved either: Save says why and leaves the file as it was, which opens again.
+TEST_F(Powder_Window_Test, A_Job_The_Reader_Would_Refuse_Is_Not_Saved) {
+    const fs::path file = dir / "work" / "fap.qkf";
+    Write_File(file, Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf"));
+    open_choices.push_back(file.string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    const std::string saved = Read_File(file);
+    const struct {
+        std::function<void(const char*)> put;
+        const char *word, *restore, *said;
+    } cases[] = {
+        {[](const char* t) { wk::Dlg_Put_Text(Lambda_Field, t); }, "-0.5", "1.54056",
+         "The wavelength must be positive!"},
+        {[](const char* t) { wk::Dlg_Put_Text(Gauss_Field, t); }, "0", "2100",
+         "The Lorentzian and Gaussian sizes must be positive!"},
+        {[](const char* t) { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 2, t); }, "-0.02", "0.02",
+         "The 2Theta range needs Thmax above Thmin and a positive step!"},
+        {[](const char* t) { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 3, t); }, "5", "120",
+         "The 2Theta range needs Thmax above Thmin and a positive step!"},
+        {[](const char* t) { wk::Dlg_Grid_Put_Text(Range_Grid, 1, 2, t); }, "1e-5", "0.02",
+         "The 2Theta range over its step gives more than 1000000 points!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        c.put(c.word);
+        boxes.clear();
+        wk::Trigger_Dialog_Command(Save_Command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.said);
+        EXPECT_EQ(Read_File(file), saved);
+        c.put(c.restore);
+    }
+    boxes.clear();
+    open_choices.push_back(file.string());
+    wk::Trigger_Dialog_Command(Open_Command);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
 }  // namespace

@@ -409,7 +409,8 @@ TEST_F(Stored_On_The_Way, PatternWeight) {
 }
 
 // A weight that is no number in 0 to 1, a slip just above 1 too, is refused at OK and at every
-// move to another pattern with a message that names the range or the field: nothing is stored,
+// move to another pattern with a message that names the range and the field by its label:
+// nothing is stored,
 // the dialog stays at its pattern, and the job stays unmodified.
 TEST_F(Stored_On_The_Way, APatternWeightOutsideItsRangeIsRefused) {
     const struct {
@@ -417,17 +418,17 @@ TEST_F(Stored_On_The_Way, APatternWeightOutsideItsRangeIsRefused) {
         std::string message;
     } cases[] = {
         {"2.5",
-         "The weight of a pattern lies from 0 to 1: 2.5 in field 1132 was not stored, "
-         "correct the value"},
+         "The weight of a pattern lies from 0 to 1: 2.5 in the field Weight of the pattern was "
+         "not stored, correct the value"},
         {"1.00009",
-         "The weight of a pattern lies from 0 to 1: 1.00009 in field 1132 was not "
-         "stored, correct the value"},
+         "The weight of a pattern lies from 0 to 1: 1.00009 in the field Weight of the pattern "
+         "was not stored, correct the value"},
         {"-0.1",
-         "The weight of a pattern lies from 0 to 1: -0.1 in field 1132 was not stored, "
-         "correct the value"},
+         "The weight of a pattern lies from 0 to 1: -0.1 in the field Weight of the pattern was "
+         "not stored, correct the value"},
         {"heavy",
-         "Wrong or empty numerical value in field 1132: nothing was stored, correct the "
-         "value"},
+         "Wrong or empty numerical value in the field Weight of the pattern: nothing was "
+         "stored, correct the value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

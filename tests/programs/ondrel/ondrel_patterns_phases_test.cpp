@@ -147,7 +147,9 @@ TEST_F(Dialogs, PatternDataTubeChoiceAndUnreadableWavelength) {
         winkit::Dlg_Put_Text(1160, "0.71x");
         winkit::Dlg_Press_Button(1);
         EXPECT_TRUE(winkit::Dlg_Open(300));
-        EXPECT_NE(boxes.back().find("1160"), std::string::npos);
+        EXPECT_EQ(boxes.back(),
+                  "Wrong or empty numerical value in the field Lambda2: nothing was stored, "
+                  "correct the value");
         winkit::Dlg_Put_Text(1160, "0.7136");
         winkit::Dlg_Press_Button(1);
     };

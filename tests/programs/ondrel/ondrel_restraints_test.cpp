@@ -204,7 +204,19 @@ TEST_F(Restraints_Dialog, DistanceRowsRefused) {
             winkit::Dlg_Press_Button(1);
             winkit::Dlg_Press_Button(2);
         });
-        EXPECT_EQ(boxes, (std::vector<std::string>{c.message}));
+        // A translation refused is first named, with the word or the count at fault.
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), c.message);
+        if (*c.translation != '\0') {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_EQ(boxes[0].rfind("The ", 0), 0u) << boxes[0];
+            EXPECT_NE(boxes[0].find("he field row 2, column Translation #2 of Number of "
+                                    "Distance Restraints "),
+                      std::string::npos)
+                << boxes[0];
+        } else {
+            EXPECT_EQ(boxes.size(), 1u);
+        }
         // Stored as read: the count and the first row.
         EXPECT_EQ(Phase_Flags.Dis(1), 2);
         EXPECT_EQ(Soft_Constraints.Dist_ITnum(1, 1), 1);

@@ -524,4 +524,43 @@ TEST_F(Window_Test, Save_And_Run_Ask_Before_Another_Jobs_File_Of_The_Code) {
         }
 }
 
+// Save as writes the keyword file of the name chosen, its stem with ".qkf" (x.txt, x and x.qkf
+// all write x.qkf). Where that file holds another job, the user is asked about it, once, before
+// it is written: No offers another name (a cancelled choice leaves it byte for byte), Yes
+// replaces it. The name typed itself is never written, and a file of that name is not asked
+// about.
+TEST_F(Window_Test, Save_As_Asks_Before_The_Keyword_File_It_Writes) {
+    const std::string own = "Title my other job\r\n! keep me\r\nSpgr P 1";
+    const std::string notes = "my notes, not a job\n";
+    for (const char* typed : {"x.txt", "x", "x.qkf", "x.dat.v2"})
+        for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+            const std::string made = std::string(typed) == "x.dat.v2" ? "x.dat" : "x";
+            SCOPED_TRACE(std::string(typed) + ", " + c.what);
+            fs::current_path(dir);
+            for (const char* f : {"another.qkf", "another", "x.txt", "x.dat.v2", "x.qkf.qkf"})
+                fs::remove(dir / f);
+            console_test::Write_File(dir / (made + ".qkf"), own);
+            console_test::Write_File(dir / "x.txt", notes);
+            Start_BV_Window({});
+            Fill_Valid_Form("mine");
+            boxes.clear();
+            answers = {c.answer};
+            save_choices = {(dir / typed).string(),
+                            c.other ? std::optional((dir / *c.other).string()) : std::nullopt};
+            wk::Trigger_Dialog_Command(Save_As_Command);
+            EXPECT_EQ(boxes_with(wk::Replace_Question((dir / (made + ".qkf")).string(), "")), 1);
+            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(Read_File(dir / (made + ".qkf")) == own, c.answer == 2);
+            EXPECT_EQ(fs::exists(dir / "another.qkf"), c.other.has_value());
+            EXPECT_FALSE(fs::exists(dir / "another"));
+            EXPECT_EQ(Read_File(dir / "x.txt"), notes);
+            EXPECT_FALSE(fs::exists(dir / "x.dat.v2"));
+            EXPECT_FALSE(fs::exists(dir / "x.qkf.qkf"));
+            const std::string code = c.answer == 1 ? made : c.other ? "another" : "mine";
+            EXPECT_EQ(wk::Dlg_Get_Text(Code_Field), code);
+            wk::Close_Dialog_Window();
+            fs::remove(dir / "x.dat.qkf");
+        }
+}
+
 }  // namespace

@@ -1,0 +1,507 @@
+// The walk of the editor's forms on a job of its examples (garnet): every dialog the window's
+// buttons and commands open, and those their buttons open, found in the table below; in each,
+// every field and grid column that takes a number refuses each damaged form of one, naming the
+// field or cell, with the job as it was, and reads each valid form whole. The controls the job's
+// state disables (another background, no anisotropic atom, no propagation vector...) are named as
+// shown: no number can be typed there in this job. Each test walks the forms of a group from the
+// job as read, so that no trial of one form changes the job another is walked on.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ondrel_test_support.h"
+#include "support/form_walk.h"
+
+namespace {
+
+using form_walk::Number_Control;
+
+Number_Control With(Number_Control c, const std::function<void(Number_Control&)>& set) {
+    set(c);
+    return c;
+}
+
+// A pattern's weight lies from 0 to 1.
+std::vector<number_forms::Valid> Weight_Forms() {
+    return {{".25", 0.25, false},
+            {"5.E-1", 0.5, false},
+            {"+0.75", 0.75, false},
+            {"2.500000000000000000e-01", 0.25, false}};
+}
+
+// A ratio of wavelengths is shown as its magnitude.
+std::vector<number_forms::Valid> Positive_Forms() {
+    return {{".5", 0.5, false},
+            {"5.E-1", 0.5, false},
+            {"+0.25", 0.25, false},
+            {"5.000000000000000000e-01", 0.5, false}};
+}
+
+// The angles of a cubic cell are right angles, whatever is typed.
+std::vector<number_forms::Valid> Right_Angle_Forms() {
+    return {{"90.", 90.0, false},
+            {".9E2", 90.0, false},
+            {"+90", 90.0, false},
+            {"9.000000000000000000e+01", 90.0, false}};
+}
+
+// An excluded region is typed in the row a count of one gives, its other bound filled.
+void One_Region() {
+    winkit::Dlg_User_Integer(1181, 1);
+    for (int c = 1; c <= 2; ++c)
+        if (winkit::Dlg_Grid_Get_Text(1182, 1, c).find_first_not_of(' ') == std::string::npos)
+            winkit::Dlg_Grid_Put_Text(1182, 1, c, c == 1 ? "10" : "20");
+}
+
+// A grid cell left empty by the rows a count gives is filled with `text`.
+void Fill(int grid, int row, int column, const char* text) {
+    if (winkit::Dlg_Grid_Get_Text(grid, row, column).find_first_not_of(' ') == std::string::npos)
+        winkit::Dlg_Grid_Put_Text(grid, row, column, text);
+}
+
+// A restraint's row of each tab, its other cells filled and its parameters and atoms named,
+// as one needs them all for OK to take the row.
+void Range_Row() {
+    winkit::Dlg_User_Integer(1214, 1);
+    winkit::Dlg_Grid_Put_Combo(1215, 1, 1, 2);
+    Fill(1215, 1, 2, "0");
+    Fill(1215, 1, 3, "1");
+    Fill(1215, 1, 4, "0.1");
+}
+void Linear_Row() {
+    winkit::Dlg_User_Integer(1371, 1);
+    Fill(1427, 1, 1, "R1");
+    Fill(1427, 1, 2, "10");
+    Fill(1427, 1, 3, "1");
+    Fill(1427, 1, 4, "0.1");
+    for (int k = 1; k <= 10; ++k) {
+        Fill(1427, 1, 2 * k + 3, "1");
+        winkit::Dlg_Grid_Put_Combo(1427, 1, 2 * k + 4, 2);
+    }
+}
+void Distance_Row() {
+    winkit::Dlg_Put_Tab(1508, 3);
+    winkit::Dlg_User_Change(1508);
+    winkit::Dlg_User_Integer(1256, 1);
+    // The rotation of the second atom: the identity, the list's third entry.
+    winkit::Dlg_Grid_Put_Combo(1320, 1, 3, 3);
+    Fill(1320, 1, 1, "Y1");
+    Fill(1320, 1, 2, "O6");
+    Fill(1320, 1, 5, "0 0 0");
+    Fill(1320, 1, 6, "2.4");
+    Fill(1320, 1, 7, "0.01");
+}
+void Angle_Row() {
+    winkit::Dlg_Put_Tab(1508, 4);
+    winkit::Dlg_User_Change(1508);
+    winkit::Dlg_User_Integer(1257, 1);
+    winkit::Dlg_Grid_Put_Combo(1319, 1, 4, 3);
+    winkit::Dlg_Grid_Put_Combo(1319, 1, 6, 3);
+    Fill(1319, 1, 1, "O6");
+    Fill(1319, 1, 2, "Y1");
+    Fill(1319, 1, 3, "O6");
+    Fill(1319, 1, 8, "0 0 0");
+    Fill(1319, 1, 9, "0 0 0");
+    Fill(1319, 1, 10, "70");
+    Fill(1319, 1, 11, "1");
+}
+
+// A count of coefficients, from 1 to 10.
+std::vector<number_forms::Valid> Count_Forms() {
+    return {{"2", 2.0, false}, {"+3", 3.0, false}, {"04", 4.0, false}};
+}
+
+// The coefficients of a phase's contribution are taken with the option that holds them on.
+void More_On() {
+    winkit::Dlg_User_Check(1568, true);
+}
+
+// A phase's propagation vector is typed in the row a count of one gives.
+void One_Vector() {
+    winkit::Dlg_User_Integer(1347, 1);
+}
+
+std::vector<form_walk::Form> Garnet_Forms() {
+    return {
+        {.title = "About...", .number = 102},
+        {.title = "General Information", .number = 103, .texts = {{1023}}},
+        {.title = "Patterns Information",
+         .number = 107,
+         .numbers = {With({.id = 1132}, [](auto& c) { c.valid = Weight_Forms(); })}},
+        {.title = "Profile Data Information: Pattern 1",
+         .number = 300,
+         .numbers = {{.id = 1159},
+                     {.id = 1160},
+                     With({.id = 1161}, [](auto& c) { c.valid = Positive_Forms(); }),
+                     {.id = 1165},
+                     {.id = 1166},
+                     {.id = 1167},
+                     {.id = 1168},
+                     {.id = 1169}},
+         .texts = {{1099}}},
+        {.title = "Background Information",
+         .number = 118,
+         .numbers = {With({.id = 1112},
+                          [](auto& c) { c.prepare = [] { winkit::Dlg_User_Check(1174, true); }; }),
+                     {.id = 1180}},
+         .texts = {{1178}}},
+        {.title = "Exclude Regions: Pattern 1",
+         .number = 119,
+         .numbers = {{.id = 1181, .integer = true},
+                     With({.id = 1182, .column = 1}, [](auto& c) { c.prepare = One_Region; }),
+                     With({.id = 1182, .column = 2}, [](auto& c) { c.prepare = One_Region; })}},
+        {.title = "Pattern Diffraction Geometry Information: Pattern 1",
+         .number = 302,
+         .numbers = {{.id = 1183}, {.id = 1096}, {.id = 1036}, {.id = 1037}},
+         .texts = {{1185}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1095}}},
+        {.title = "User given Scattering Sets: Pattern 1",
+         .number = 122,
+         .numbers = {{.id = 1186, .integer = true}, {.id = 1297, .integer = true}},
+         .texts = {{1193, 1}, {1194, 1}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1188},
+                   {1193, 2},
+                   {1193, 3},
+                   {1193, 4},
+                   {1193, 5},
+                   {1193, 6},
+                   {1193, 7},
+                   {1193, 8},
+                   {1193, 9},
+                   {1193, 10},
+                   {1193, 11},
+                   {1193, 12},
+                   {1194, 2},
+                   {1194, 3},
+                   {1194, 4},
+                   {1194, 5}}},
+        {.title = "Phases Information",
+         .number = 101,
+         .numbers = {With({.id = 1268},
+                          [](auto& c) { c.prepare = [] { winkit::Dlg_User_Check(1206, true); }; })},
+         .texts = {{1239}}},
+        {.title = "Pattern Contribution Information for Phase   1",
+         .number = 168,
+         .numbers = {With({.id = 1309}, [](auto& c) { c.prepare = More_On; }),
+                     With({.id = 1314}, [](auto& c) { c.prepare = More_On; }),
+                     With({.id = 1315}, [](auto& c) { c.prepare = More_On; })},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1313}, {2309}, {2313}, {2314}, {2315}, {3309}, {3313}, {3314}, {3315},
+                   {4309}, {4313}, {4314}, {4315}, {5309}, {5313}, {5314}, {5315}, {6309},
+                   {6313}, {6314}, {6315}, {7309}, {7313}, {7314}, {7315}}},
+        {.title = "Symmetry Information",
+         .number = 148,
+         .numbers = {{.id = 1234, .integer = true},
+                     {.id = 1240, .integer = true},
+                     {.id = 1249, .integer = true},
+                     {.id = 1250, .integer = true},
+                     {.id = 1251, .integer = true}},
+         .texts = {{1233},
+                   {1237, 1},
+                   {1237, 2},
+                   {1237, 4},
+                   {1237, 5},
+                   {1241, 1},
+                   {1241, 2},
+                   {1241, 3},
+                   {1242, 1},
+                   {1242, 2},
+                   {1242, 3},
+                   {1243, 1},
+                   {1243, 2},
+                   {1244, 1}}},
+        {.title = "Refinement Information",
+         .number = 104,
+         .numbers = {{.id = 1045, .integer = true},
+                     {.id = 1049},
+                     {.id = 1052},
+                     {.id = 1054},
+                     {.id = 1053},
+                     {.id = 1055},
+                     {.id = 1094}}},
+        {.title = "6 Coefficients Polynomial Background: Pattern  1",
+         .number = 128,
+         .numbers = {{.id = 1042, .column = 1},
+                     {.id = 1042, .column = 3},
+                     {.id = 1042, .column = 5},
+                     {.id = 1042, .column = 7},
+                     {.id = 1042, .column = 9},
+                     {.id = 1042, .column = 11}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1106, 1},
+                   {1106, 3},
+                   {1106, 5},
+                   {1106, 7},
+                   {1106, 9},
+                   {1106, 11},
+                   {1197, 1},
+                   {1197, 3},
+                   {1197, 5},
+                   {1197, 7},
+                   {1197, 9},
+                   {1197, 11}}},
+        {.title = "Instrumental Parameters Refinement: Pattern  1",
+         .number = 131,
+         .numbers = {{.id = 1415, .column = 1},
+                     {.id = 1415, .column = 5},
+                     {.id = 1415, .column = 7}},
+         .texts = {{1415, 3}}},
+        {.title = "Atoms Information: Phase  1",
+         .number = 174,
+         .numbers = {{.id = 1356, .integer = true},
+                     {.id = 1353, .column = 3},
+                     {.id = 1353, .column = 5},
+                     {.id = 1353, .column = 7},
+                     {.id = 1353, .column = 9},
+                     {.id = 1353, .column = 11}},
+         .texts = {{1353, 1}, {1353, 2}, {1353, 14}, {1355, 2}, {1355, 7}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1354, 1},  {1354, 3},  {1354, 5},  {1354, 7},  {1354, 9},  {1354, 11},
+                   {1354, 13}, {1354, 15}, {1354, 17}, {1354, 19}, {1354, 21}, {1354, 23},
+                   {1354, 25}, {1354, 27}, {1355, 3},  {1355, 4},  {1355, 5},  {1355, 6},
+                   {1355, 8},  {1355, 9},  {1355, 10}, {1355, 11}, {1355, 12}, {1355, 13},
+                   {1355, 14}, {1355, 15}, {1355, 16}, {1355, 17}, {1355, 18}, {1355, 19}}},
+        {.title = "Propagation vectors: Phase    1",
+         .number = 170,
+         .numbers = {{.id = 1347, .integer = true},
+                     With({.id = 1349, .column = 1}, [](auto& c) { c.prepare = One_Vector; }),
+                     With({.id = 1349, .column = 3}, [](auto& c) { c.prepare = One_Vector; }),
+                     With({.id = 1349, .column = 5}, [](auto& c) { c.prepare = One_Vector; })}},
+        {.title = "Profile Parameters: Phase    1 Pattern  1",
+         .number = 200,
+         .numbers =
+             {{.id = 1266, .column = 1},
+              {.id = 1266, .column = 3},
+              {.id = 1378, .column = 1},
+              {.id = 1378, .column = 3},
+              {.id = 1378, .column = 5},
+              With({.id = 1378, .column = 7}, [](auto& c) { c.valid = Right_Angle_Forms(); }),
+              With({.id = 1378, .column = 9}, [](auto& c) { c.valid = Right_Angle_Forms(); }),
+              With({.id = 1378, .column = 11}, [](auto& c) { c.valid = Right_Angle_Forms(); }),
+              {.id = 1381, .column = 1},
+              {.id = 1381, .column = 3},
+              {.id = 1381, .column = 5},
+              {.id = 1381, .column = 7},
+              {.id = 1380, .column = 1},
+              {.id = 1380, .column = 3},
+              {.id = 1382, .column = 1},
+              {.id = 1382, .column = 3},
+              {.id = 1382, .column = 5},
+              {.id = 1382, .column = 7},
+              {.id = 1068, .column = 1},
+              {.id = 1068, .column = 3},
+              {.id = 1511, .integer = true},
+              {.id = 1512},
+              {.id = 1069, .column = 1},
+              {.id = 1069, .column = 2},
+              {.id = 1069, .column = 3}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1380, 5},
+                   {1380, 7},
+                   {1222, 1},
+                   {1222, 3},
+                   {1222, 5},
+                   {1383, 1},
+                   {1383, 3},
+                   {1384, 1},
+                   {1384, 3},
+                   {1384, 5},
+                   {1384, 7},
+                   {1069, 4},
+                   {1069, 6}}},
+        {.title = "Size / Strain Information: Phase    1 Pattern  1",
+         .number = 198,
+         .numbers = {{.id = 1385, .column = 1},
+                     {.id = 1385, .column = 3},
+                     {.id = 1385, .column = 5}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1414, 1},  {1247, 1},  {1247, 2},  {1247, 3},  {1398, 1},  {1398, 3},
+                   {1398, 5},  {1398, 7},  {1398, 9},  {1398, 11}, {1398, 13}, {1398, 15},
+                   {1398, 17}, {1398, 19}, {1398, 21}, {1398, 23}, {1402, 1},  {1402, 3},
+                   {1402, 5},  {1402, 7},  {1294, 1},  {1294, 2},  {1294, 3},  {1387, 1},
+                   {1387, 2},  {1387, 3},  {1387, 4},  {1387, 5},  {1387, 6},  {1391, 1},
+                   {1391, 3},  {1391, 5},  {1391, 7},  {1391, 9},  {1391, 11}, {1394, 1},
+                   {1394, 3},  {1394, 5},  {1394, 7},  {1394, 9},  {1394, 11}}},
+        {.title = "HKL Shifts: Phase    1 Pattern  1",
+         .number = 199,
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1259, 1},  {1259, 3},  {1259, 5},  {1260, 1},  {1260, 2},  {1260, 3},
+                   {1277, 1},  {1277, 2},  {1277, 3},  {1277, 4},  {1277, 5},  {1277, 6},
+                   {1412, 1},  {1412, 3},  {1412, 5},  {1412, 7},  {1412, 9},  {1412, 11},
+                   {1412, 13}, {1412, 15}, {1412, 17}, {1412, 19}, {1412, 21}, {1412, 23},
+                   {1412, 25}, {1412, 27}, {1412, 29}, {1412, 31}, {1412, 33}, {1412, 35},
+                   {1412, 37}, {1412, 39}, {1412, 41}}},
+        {.title = "Further Parameters: Phase    1 Pattern  1",
+         .number = 172,
+         .numbers = {{.id = 1274, .integer = true},
+                     With({.id = 1350, .column = 2},
+                          [](auto& c) {
+                              c.prepare = [] {
+                                  winkit::Dlg_User_Integer(1274, 1);
+                                  winkit::Dlg_Grid_Put_Text(1350, 1, 1, "P1");
+                              };
+                          })},
+         .texts = {{1350, 1}}},
+        {.title = "Constraints Definitions", .number = 129},
+        {.title = "Restraints Information",
+         .number = 139,
+         .numbers = {{.id = 1214, .integer = true},
+                     With({.id = 1215, .column = 2}, [](auto& c) { c.prepare = Range_Row; }),
+                     With({.id = 1215, .column = 3}, [](auto& c) { c.prepare = Range_Row; }),
+                     With({.id = 1215, .column = 4}, [](auto& c) { c.prepare = Range_Row; }),
+                     {.id = 1371, .integer = true},
+                     With({.id = 1427, .column = 2, .integer = true},
+                          [](auto& c) {
+                              c.prepare = Linear_Row;
+                              c.valid = Count_Forms();
+                          }),
+                     With({.id = 1427, .column = 3}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 4}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 5}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 7}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 9}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 11}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 13}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 15}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 17}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 19}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 21}, [](auto& c) { c.prepare = Linear_Row; }),
+                     With({.id = 1427, .column = 23}, [](auto& c) { c.prepare = Linear_Row; }),
+                     {.id = 1507, .integer = true},
+                     {.id = 1256, .integer = true},
+                     With({.id = 1320, .column = 5},
+                          [](auto& c) {
+                              c.prepare = Distance_Row;
+                              c.count = 3;
+                              c.good = "0 0 0";
+                          }),
+                     With({.id = 1320, .column = 6}, [](auto& c) { c.prepare = Distance_Row; }),
+                     With({.id = 1320, .column = 7}, [](auto& c) { c.prepare = Distance_Row; }),
+                     {.id = 1257, .integer = true},
+                     With({.id = 1319, .column = 8},
+                          [](auto& c) {
+                              c.prepare = Angle_Row;
+                              c.count = 3;
+                              c.good = "0 0 0";
+                          }),
+                     With({.id = 1319, .column = 9},
+                          [](auto& c) {
+                              c.prepare = Angle_Row;
+                              c.count = 3;
+                              c.good = "0 0 0";
+                          }),
+                     With({.id = 1319, .column = 10}, [](auto& c) { c.prepare = Angle_Row; }),
+                     With({.id = 1319, .column = 11}, [](auto& c) { c.prepare = Angle_Row; }),
+                     {.id = 1258, .integer = true}},
+         .texts = {{1427, 1}, {1320, 1}, {1320, 2}, {1319, 1}, {1319, 2}, {1319, 3}, {1261, 1}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1261, 2}, {1261, 3}}},
+        {.title = "Output Information",
+         .number = 326,
+         .numbers = {{.id = 1526, .column = 2}, {.id = 1526, .column = 3}},
+         // Disabled in the job's state: no number can be typed there.
+         .shown = {{1525, 2}, {1525, 3}, {1524, 2}, {1524, 3}, {1524, 5}, {1524, 6}, {1524, 7}}},
+        {.title = "Parameters Information",
+         .number = 246,
+         .numbers = {With({.id = 1444},
+                          [](auto& c) {
+                              c.skip = {"-.5", "-5.000000000000000000e-01", "1.E-3"};
+                          })}},
+        {.title = "Simulated Annealing Options",
+         .number = 146,
+         .numbers = {{.id = 1221},
+                     {.id = 1285},
+                     {.id = 1225},
+                     {.id = 1224, .integer = true},
+                     {.id = 1226, .integer = true},
+                     {.id = 1227, .integer = true},
+                     {.id = 1217, .integer = true},
+                     {.id = 1218, .integer = true},
+                     {.id = 1029, .integer = true},
+                     {.id = 1229, .integer = true},
+                     {.id = 1230, .integer = true}}}};
+}
+
+// The forms whose numbers a walk types; the others' number controls are named as shown.
+std::vector<form_walk::Form> Only(std::vector<form_walk::Form> forms,
+                                  const std::vector<int>& typed) {
+    for (form_walk::Form& f : forms) {
+        if (std::find(typed.begin(), typed.end(), f.number) != typed.end()) continue;
+        for (const Number_Control& n : f.numbers) f.shown.push_back({n.id, n.column});
+        f.numbers.clear();
+    }
+    return forms;
+}
+
+// The main dialog's buttons that open forms, as the walk names them ("Button > Patterns").
+const char* const Main_Buttons[] = {"General",     "Patterns",       "Phases", "Refinement",
+                                    "Constraints", "Box/Restraints", "Output"};
+
+class Form_Walk : public ondrel_test::Editor_Test {
+  protected:
+    // The forms the main dialog's button `button` opens (`reached`; none: the menus' alone) and
+    // those the menus open, the numbers of `typed` typed into: the other buttons are left out,
+    // whose forms' buttons (Add, Delete) would change the job before these forms are reached.
+    void Walk_Garnet(const std::string& button, const std::vector<int>& reached,
+                     const std::vector<int>& typed, const std::function<void()>& job = {}) {
+        Open("garnet");
+        if (job) job();
+        const window_test::Own_Walk_Places places(scratch_.path() / "home", false);
+        // The resolution-file template takes its values into the file its own button writes,
+        // which holds them; it is left out with the commands that put another job in place.
+        std::vector<std::string> leave_out = {
+            "Exit",         "Quit",        "File > New",          "File > Open",
+            "File > Close", "Conversions", "Simple Calculations", "Instrumental Resolution File"};
+        for (const char* other : Main_Buttons)
+            if (other != button) leave_out.push_back(std::string("Button > ") + other);
+        std::vector<form_walk::Form> forms;
+        for (form_walk::Form& f : Only(Garnet_Forms(), typed))
+            if (std::find(reached.begin(), reached.end(), f.number) != reached.end() ||
+                f.number == 102)
+                forms.push_back(std::move(f));
+        const form_walk::Walk walk =
+            form_walk::Walk_Forms(forms, {.leave_out = leave_out,
+                                          .stand_ins = scratch_.path() / "walk bin",
+                                          .push_buttons = true});
+        EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
+        EXPECT_GT(walk.typed, 0);
+    }
+};
+
+TEST_F(Form_Walk, The_Pattern_Dialogs) {
+    Walk_Garnet("Patterns", {107, 300, 118, 119, 302, 122}, {107, 300, 118, 119, 302, 122});
+}
+
+TEST_F(Form_Walk, The_Phase_Dialogs) {
+    Walk_Garnet("Phases", {101, 168, 148}, {101, 168, 148});
+}
+
+TEST_F(Form_Walk, The_Refinement_Dialog_And_Its_Pattern_Pages) {
+    Walk_Garnet("Refinement", {104, 128, 131, 174, 170, 200, 198, 199, 172}, {104, 128, 131});
+}
+
+TEST_F(Form_Walk, The_Phase_Pages) {
+    Walk_Garnet("Refinement", {104, 128, 131, 174, 170, 200, 198, 199, 172},
+                {174, 170, 200, 198, 199, 172});
+}
+
+TEST_F(Form_Walk, The_General_Dialog) {
+    Walk_Garnet("General", {103, 146}, {103, 146}, [] { engine::Run_Controls.Cry = 3; });
+}
+
+TEST_F(Form_Walk, The_Constraints_Dialog) {
+    Walk_Garnet("Constraints", {129, 246}, {129, 246});
+}
+
+TEST_F(Form_Walk, The_Restraints_Dialog) {
+    Walk_Garnet("Box/Restraints", {139}, {139});
+}
+
+TEST_F(Form_Walk, The_Output_Dialog) {
+    Walk_Garnet("Output", {326}, {326});
+}
+
+}  // namespace

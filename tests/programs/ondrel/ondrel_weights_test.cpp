@@ -1,0 +1,135 @@
+// A pattern's weight typed in the Patterns dialog and saved into the user's own file: the W_PAT
+// line alone changes, with the weight's digits, also where the writer's three decimals would cut
+// them; a weight that leaves the refined patterns nothing to weigh (their sum 0, which no reader
+// takes back) is refused at OK, naming the field, with the job and the file as they were.
+
+#include <string>
+#include <vector>
+
+#include "engine/storage/data_model.h"
+#include "ondrel_dialogs.h"
+#include "ondrel_test_support.h"
+#include "support/save_table.h"
+
+namespace {
+
+using namespace ondrel;
+using console_test::Read_File;
+using console_test::Write_File;
+using engine::Pattern_Block;
+
+class Weights : public ondrel_test::Editor_Test {
+  protected:
+    // garnet as a user keeps it: a note after its weight and a tab after the keyword of the
+    // line after it, CRLF ends and no end after the last line.
+    std::string Dressed_Garnet() {
+        Copy_Example("garnet");
+        const std::string text = Read_File("garnet.zid");
+        const std::vector<std::string> lines = save_table::Lines_Of(text);
+        std::size_t w_pat = 0;
+        while (w_pat < lines.size() && !lines[w_pat].starts_with("W_PAT")) ++w_pat;
+        EXPECT_LT(w_pat, lines.size());
+        const std::string dressed = save_table::Dressed(text, w_pat, "   ! my weight", w_pat + 2);
+        Write_File("garnet.zid", dressed);
+        return dressed;
+    }
+    // The weight typed, then OK; true when the dialog closed.
+    bool Type_Weight(const std::string& typed) {
+        bool closed = false;
+        scripts[Patterns_Dialog] = [&] {
+            winkit::Dlg_Put_Text(1132, typed);
+            winkit::Dlg_Press_Button(1);
+            closed = !winkit::Dlg_Open(Patterns_Dialog);
+            if (!closed) {
+                // The value typed stays in the field for the user to mend.
+                EXPECT_EQ(winkit::Dlg_Get_Text(1132), typed);
+                winkit::Dlg_Press_Button(2);
+            }
+        };
+        Editor_Button(1004);
+        return closed;
+    }
+};
+
+// The file's W_PAT line holds "1.0000" (right-aligned, ending in column 14); the new weight
+// stands where it stood, with its digits, the note after it kept.
+TEST_F(Weights, A_Weight_Typed_Is_Saved_With_Its_Digits_In_Its_Own_Line) {
+    const struct {
+        const char* typed;
+        const char* line;  // the W_PAT line saved
+    } cases[] = {
+        {"0.1234", "W_PAT   0.1234   ! my weight"},
+        {"0.0004", "W_PAT   0.0004   ! my weight"},
+        {"4e-4", "W_PAT   0.0004   ! my weight"},
+        {"0.98765", "W_PAT  0.98765   ! my weight"},
+        // Three decimals are the writer's own layout of a weight.
+        {"0.25", "W_PAT    0.250   ! my weight"},
+        {"1", "W_PAT   1.0000   ! my weight"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string original = Dressed_Garnet();
+        boxes.clear();
+        Start({"garnet.zid"});
+        ASSERT_TRUE(Type_Weight(c.typed));
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        winkit::Trigger_Dialog_Command(40008);
+        ASSERT_TRUE(Job_Saved);
+        const std::string saved = Read_File("garnet.zid");
+        const std::vector<std::string> was = save_table::Lines_Of(original),
+                                       now = save_table::Lines_Of(saved);
+        const std::vector<std::size_t> changed = save_table::Changed_Lines(original, saved);
+        if (std::string(c.typed) == "1") {
+            EXPECT_EQ(saved, original);
+        } else {
+            ASSERT_EQ(changed.size(), 1u) << saved;
+            EXPECT_EQ(now[changed[0]], c.line);
+        }
+        EXPECT_TRUE(save_table::Same_Line_Ends(original, saved));
+        // The file saved reads back, as the engine weighs it: the one pattern's weight is 1.
+        winkit::Close_Dialog_Window();
+        boxes.clear();
+        Start({"garnet.zid"});
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(Pattern_Block.W_PAT(1), 1.0f);
+        winkit::Close_Dialog_Window();
+    }
+}
+
+// A weight of 0 on the one refined pattern (1e-400 reads as 0 too) leaves the reader nothing to
+// divide by: OK refuses it naming the field, the dialog stays open with the text typed, and a
+// save afterwards leaves the file byte for byte.
+TEST_F(Weights, A_Weight_That_Leaves_Nothing_To_Weigh_Is_Refused) {
+    for (const char* typed : {"0", "0.0", "-0", "1e-400", "0.00000"}) {
+        SCOPED_TRACE(typed);
+        const std::string original = Dressed_Garnet();
+        boxes.clear();
+        Start({"garnet.zid"});
+        EXPECT_FALSE(Type_Weight(typed));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "The weights of the refined patterns sum to 0: " + std::string(typed) +
+                                " in the field Weight of the pattern was not stored, give a "
+                                "refined pattern a weight above 0");
+        EXPECT_EQ(Pattern_Block.W_PAT(1), 1.0f);
+        EXPECT_FALSE(Job_Modified);
+        winkit::Trigger_Dialog_Command(40008);
+        EXPECT_EQ(Read_File("garnet.zid"), original);
+        winkit::Close_Dialog_Window();
+    }
+}
+
+// With another refined pattern weighed, a weight of 0 is a pattern left out of the sum, and OK
+// stores it.
+TEST_F(Weights, A_Zero_Weight_Beside_Another_Pattern_Is_Stored) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    engine::Dimensions.Number_of_Patterns = 2;
+    engine::Run_Controls.Single_Pattern_Form = false;
+    Pattern_Block.W_PAT(2) = 0.5f;
+    EXPECT_TRUE(Type_Weight("0"));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(Pattern_Block.W_PAT(1), 0.0f);
+    EXPECT_TRUE(Job_Modified);
+}
+
+}  // namespace
