@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,12 @@ constexpr int Max_Peaks = 100000;
 constexpr long long Max_Grid_Points = 512LL * 512 * 512;
 // The largest grid along an axis, and so the largest index that a grid can hold.
 constexpr int Max_Grid_Axis = 1 << 20;
-constexpr int Max_Index = Max_Grid_Axis / 2 - 1;
+// The largest magnitude of a reflection's index: the listing writes the indices and their
+// limits in i4.
+constexpr int Max_Listed_Index = 999;
+// The largest magnitude of an atom's coordinate: the distance listing writes it in f8.4 and the
+// lattice translations between two atoms, up to twice as large, in two digits.
+constexpr float Max_Listed_Coordinate = 49.4999f;
 constexpr int File_Name_Length = 150;
 
 inline constexpr std::string_view Release = "04.06";
@@ -69,6 +75,7 @@ struct Fourier_Reflection {
     float Phase = 0.0f;  // degrees, 0 to 360
     float A = 0.0f, B = 0.0f;
     float Coef_Real = 0.0f, Coef_Imag = 0.0f;
+    int Line = 0;  // of the reflection file, for the messages
 };
 
 struct Densica_State {
@@ -103,6 +110,7 @@ struct Densica_State {
     bool Titl_Given = false, Cell_Given = false, Spgr_Given = false, Grid_Given = false,
          Atom_Given = false, Four_Given = false, Tran_Given = false, Refl_Given = false,
          Form_Given = false;
+    int Cell_Line = 0;  // of the input file, for the messages
 
     // Reflections and the map.
     std::vector<Fourier_Reflection> Reflections;
@@ -185,6 +193,13 @@ std::string Map_Units();
 // own otherwise). False (with the information message) when the list is full.
 bool Append_Atom(const std::string& label, const std::vector<float>& numbers,
                  std::string_view full_message);
+
+// Whether the first three numbers, an atom's coordinates, lie within Max_Listed_Coordinate.
+inline bool Listed_Position(const std::vector<float>& numbers) {
+    for (std::size_t i = 0; i < 3 && i < numbers.size(); ++i)
+        if (!(std::fabs(numbers[i]) <= Max_Listed_Coordinate)) return false;
+    return true;
+}
 
 // Reports an error (to the listing once it is open, else to the console) and sets the stop flag.
 void Fail(std::string_view message);
