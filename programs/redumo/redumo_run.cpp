@@ -191,6 +191,10 @@ void Read_Control_File() {
             Check_Finite(k.data(), 3,
                          Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
             Check_Fields("KVEC", line, "(3f8.4)", k[0], k[1], k[2]);
+            // The listing writes the images of k under the group's rotations in 3f8.4 too: a
+            // component of an image is at most the sum of k's magnitudes, of either sign.
+            const float reach = std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]);
+            Check_Fields("KVEC", line, "(2f8.4)", reach, -reach);
             s.K = {{k[0], k[1], k[2]}};
             s.K_Given = true;
         } else if (key == "TRANS") {
@@ -213,10 +217,12 @@ void Read_Control_File() {
             // Runs of blanks count as one, so that a long run between the symbol's words does
             // not push its last words beyond the 20 characters.
             s.Space_Group_Symbol = quarnel::Single_Blanks(From_Column(line, 6)).substr(0, 20);
+            s.Space_Group_Line = State.Control_Line;
             s.Space_Group_Symbol = std::string(quarnel::Trimmed(s.Space_Group_Symbol));
         } else if (key == "EPSIL") {
             Keyword_Values("EPSIL", line, 6, s.Epsilon);
             Check_Positive("EPSIL", line, s.Epsilon, true);
+            Check_Fields("EPSIL", line, "(f8.4)", s.Epsilon);
             s.Epsilon_Given = true;
         } else if (key == "NFRDL") {
             s.Friedel = false;
@@ -234,6 +240,12 @@ void Read_Control_File() {
             if (quarnel::Metrics_Error)
                 Stop(" => Error in the cell of " + Control_Place("CELL") + ":" +
                      quarnel::Metrics_Error_Text);
+            // Every reflection's angle is formed from the metric: one that single precision
+            // cannot hold makes none.
+            if (!std::isfinite(s.Cell.Volume) || !(s.Cell.Volume > 0.0f) ||
+                !std::isfinite(s.Cell.Rec_Volume) || !(s.Cell.Rec_Volume > 0.0f))
+                Stop(" => The cell of " + Control_Place("CELL") +
+                     " has no metric in single precision: " + std::string(quarnel::Trimmed(line)));
             s.Cell_Given = true;
         } else if (key == "WAVE ") {
             Keyword_Values("WAVE", line, 6, s.Wavelength);
@@ -242,6 +254,11 @@ void Read_Control_File() {
             s.Wavelength_Given = true;
         } else if (key == "HKL_T") {
             Keyword_Values("HKL_T", line, 6, s.Format_Code);
+            // Another code reads no reflection: the run would stop for too few of them without
+            // naming the line that chose no format.
+            if (s.Format_Code < 0 || s.Format_Code > 9)
+                Stop(" => The value of " + Control_Place("HKL_T") +
+                     " must be a format code from 0 to 9: " + std::string(quarnel::Trimmed(line)));
         } else if (key == "WARN ") {
             Keyword_Values("WARN", line, 6, s.Dubious_Threshold);
             Check_Positive("WARN", line, s.Dubious_Threshold, true);
@@ -259,7 +276,8 @@ void Read_Control_File() {
     // The listing writes the propagation vector again once the matrix has transformed it.
     if (s.K_Given && s.T_Given) {
         const Vec3 k = Mat_Vec(s.T, s.K);
-        if (!rt::Fields_Hold("(3f8.4)", k(1), k(2), k(3)))
+        const float reach = std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3));
+        if (!rt::Fields_Hold("(5f8.4)", k(1), k(2), k(3), reach, -reach))
             Stop(" => The propagation vector of KVEC transformed by TRANS, file " +
                  s.Control_File_Name + ", is beyond what the output field (3f8.4) can hold");
     }
@@ -315,12 +333,16 @@ void Write_Banner(int unit) {
                "          Marlinde Suite, version of 30-5-2006", "       "});
 }
 
-void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbol) {
+void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbol, int line) {
     quarnel::Clear_Symmetry_Error();
     quarnel::Set_SpaceGroup(symbol, spg);
     if (quarnel::Symmetry_Error || spg.Multiplicity <= 0) {
-        const std::string text = " => The space group '" + symbol + "' cannot be built: " +
-                                 std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
+        const std::string where = line > 0 ? " (file " + State.Settings.Control_File_Name +
+                                                 ", line " + std::to_string(line) + ")"
+                                           : std::string();
+        const std::string text =
+            " => The space group '" + symbol + "'" + where +
+            " cannot be built: " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         Listing(text);
         Stop(text);
     }
@@ -408,14 +430,14 @@ void Run() {
     }
     Listing("");
     Listing(" => Input Space Group Symbol: " + s.Space_Group_Symbol);
-    Build_Space_Group(State.Spg, s.Space_Group_Symbol);
+    Build_Space_Group(State.Spg, s.Space_Group_Symbol, s.Space_Group_Line);
     quarnel::Print_SpaceGroup_Info(State.Spg, Listing_Unit);
     // 12. Cell and twin law.
     if (s.Cell_Given) quarnel::Print_Cell_Metrics(s.Cell, Listing_Unit);
     if (s.Twin) {
         Write_Twin_Laws(Listing_Unit, s.Cell_Given ? &s.Cell : nullptr);
         if (State.Twin.SpG_Given) {
-            Build_Space_Group(State.Twin_Spg, State.Twin.Twin_SpG_Symbol);
+            Build_Space_Group(State.Twin_Spg, State.Twin.Twin_SpG_Symbol, State.Twin.SpG_Line);
             Listing("");
             Listing(
                 "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES");
