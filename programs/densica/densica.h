@@ -16,6 +16,7 @@
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
+#include "crystal/structure_checks.h"
 #include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
@@ -42,9 +43,6 @@ constexpr int Max_Grid_Axis = 1 << 20;
 // The largest magnitude of a reflection's index: the listing writes the indices and their
 // limits in i4.
 constexpr int Max_Listed_Index = 999;
-// The largest magnitude of an atom's coordinate: the distance listing writes it in f8.4 and the
-// lattice translations between two atoms, up to twice as large, in two digits.
-constexpr float Max_Listed_Coordinate = 49.4999f;
 constexpr int File_Name_Length = 150;
 
 inline constexpr std::string_view Release = "04.06";
@@ -194,11 +192,10 @@ std::string Map_Units();
 bool Append_Atom(const std::string& label, const std::vector<float>& numbers,
                  std::string_view full_message);
 
-// Whether the first three numbers, an atom's coordinates, lie within Max_Listed_Coordinate.
-inline bool Listed_Position(const std::vector<float>& numbers) {
-    for (std::size_t i = 0; i < 3 && i < numbers.size(); ++i)
-        if (!(std::fabs(numbers[i]) <= Max_Listed_Coordinate)) return false;
-    return true;
+// What is wrong with an atom's coordinates, the first three numbers (as the structure readers
+// check them: finite, at most 1000 in magnitude); "" when they can be used.
+inline std::string Position_Fault(const std::vector<float>& numbers) {
+    return quarnel::Position_Number_Fault(quarnel::Vec3{{numbers[0], numbers[1], numbers[2]}});
 }
 
 // Reports an error (to the listing once it is open, else to the console) and sets the stop flag.

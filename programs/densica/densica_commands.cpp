@@ -166,10 +166,8 @@ Outcome Atom(std::string typed) {
     if (!Numbers(label).empty()) return Failure("Name of the atom not found");
     const std::vector<float> v = Numbers(typed);
     if (v.size() < 3) return Failure("Coordinates of the atom are wrong");
-    if (!Listed_Position(v))
-        return Failure(
-            "Coordinates of the atom beyond +/-49.4999, more than the distance "
-            "listing writes");
+    if (const std::string fault = Position_Fault(v); !fault.empty())
+        return Failure("Coordinates of the atom: " + fault);
     State.Atom_Given = true;
     Append_Atom(label, v, "You have exceeded the maximum number of atoms, skipping...");
     return Outcome::Go_On;

@@ -61,11 +61,8 @@ bool Read_Atom_File() {
             Fail("In coordinates of the atom" + place);
             return false;
         }
-        if (!Listed_Position(v)) {
-            Fail(
-                "Coordinates of the atom beyond +/-49.4999, more than the distance listing "
-                "writes" +
-                place);
+        if (const std::string fault = Position_Fault(v); !fault.empty()) {
+            Fail("Coordinates of the atom: " + fault + place);
             return false;
         }
         Append_Atom(label, v, "You have exceeded the maximum number of atoms");

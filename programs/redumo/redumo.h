@@ -49,6 +49,7 @@ struct Reduction_Settings {
     int Format_Code = 1;
     Vec3 K{};
     bool K_Given = false;
+    int K_Line = 0;  // of the control file (0: the dialogue gave it)
     Mat3 T{};
     bool T_Given = false;
     float Scale = 1.0f;

@@ -191,12 +191,10 @@ void Read_Control_File() {
             Check_Finite(k.data(), 3,
                          Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
             Check_Fields("KVEC", line, "(3f8.4)", k[0], k[1], k[2]);
-            // The listing writes the images of k under the group's rotations in 3f8.4 too: a
-            // component of an image is at most the sum of k's magnitudes, of either sign.
-            const float reach = std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]);
-            Check_Fields("KVEC", line, "(2f8.4)", reach, -reach);
+
             s.K = {{k[0], k[1], k[2]}};
             s.K_Given = true;
+            s.K_Line = State.Control_Line;
         } else if (key == "TRANS") {
             std::vector<float> t(9);
             Keyword_Values("TRANS", line, 7, t);
@@ -276,8 +274,7 @@ void Read_Control_File() {
     // The listing writes the propagation vector again once the matrix has transformed it.
     if (s.K_Given && s.T_Given) {
         const Vec3 k = Mat_Vec(s.T, s.K);
-        const float reach = std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3));
-        if (!rt::Fields_Hold("(5f8.4)", k(1), k(2), k(3), reach, -reach))
+        if (!rt::Fields_Hold("(3f8.4)", k(1), k(2), k(3)))
             Stop(" => The propagation vector of KVEC transformed by TRANS, file " +
                  s.Control_File_Name + ", is beyond what the output field (3f8.4) can hold");
     }
@@ -345,6 +342,34 @@ void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbo
             " cannot be built: " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         Listing(text);
         Stop(text);
+    }
+}
+
+// The listing writes the images of the propagation vector (as transformed) under the group's
+// rotations in 3f8.4, as it writes the vector: an image beyond them (-k of k = 100) is refused
+// with the line of KVEC.
+void Check_K_Images() {
+    const Reduction_Settings& s = State.Settings;
+    const Vec3 k = s.T_Given ? Mat_Vec(s.T, s.K) : s.K;
+    for (int j = 1; j <= State.Spg.Multiplicity; ++j) {
+        const quarnel::IMat3& R = State.Spg.Operators(j).Rotation;
+        for (const bool transposed : {false, true}) {
+            Vec3 image;
+            for (int r = 1; r <= 3; ++r) {
+                image(r) = 0.0f;
+                for (int c = 1; c <= 3; ++c)
+                    image(r) += static_cast<float>(transposed ? R(c, r) : R(r, c)) * k(c);
+            }
+            if (rt::Fields_Hold("(3f8.4)", image(1), image(2), image(3))) continue;
+            const std::string text = " => An image of the propagation vector of KVEC" +
+                                     (s.K_Line > 0 ? ", file " + s.Control_File_Name + ", line " +
+                                                         std::to_string(s.K_Line)
+                                                   : std::string()) +
+                                     ", under the group's operator " + std::to_string(j) +
+                                     " is beyond what the output field (3f8.4) can hold";
+            Listing(text);
+            Stop(text);
+        }
     }
 }
 
@@ -431,6 +456,7 @@ void Run() {
     Listing("");
     Listing(" => Input Space Group Symbol: " + s.Space_Group_Symbol);
     Build_Space_Group(State.Spg, s.Space_Group_Symbol, s.Space_Group_Line);
+    if (s.K_Given) Check_K_Images();
     quarnel::Print_SpaceGroup_Info(State.Spg, Listing_Unit);
     // 12. Cell and twin law.
     if (s.Cell_Given) quarnel::Print_Cell_Metrics(s.Cell, Listing_Unit);
