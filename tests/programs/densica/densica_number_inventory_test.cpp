@@ -117,6 +117,18 @@ TEST(Densica_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
                              {"job.atm", "O2 0.5 0.5 0.5 {}", "1.0", inv::Plain}});
 }
 
+// A line of the directives or of the reflection file of 2048 characters is read whole and a
+// longer one refused with its line, where a reader that cut it would take the numbers before
+// the cut.
+TEST(Densica_Number_Inventory, ALineBeyondTheLimitIsRefusedWithItsLine) {
+    inv::Check_Line_Limit(
+        Job(),
+        {{"job.inp", "cell 6 6 6 90 90 {}", "90", inv::Plain, [] { return State.Cell.Angles(3); }},
+         {"job.inp", "f000 12 {}", "1", inv::Plain, [] { return State.Scale; }},
+         {"job.fou", "0 1 0 3 3 {}", "90", inv::Plain}},
+        2048, "longer than 2048 characters");
+}
+
 // Every number of the directives and of the reflection and atom files at the largest and
 // smallest values its reader takes and just beyond: a run that ends well writes every field
 // whole and finite (an F of 1e15 wrote "Sigma Den: Infinity"), and a value no map can be
