@@ -150,7 +150,7 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
         };
         // Blanks after the line let a keyword end where it does; the line is kept whole, and so
         // is every line the form shows (atoms, parameters, commands): one cut at a fixed width
-        // showed an atom without its occupancy, and a save wrote the cut line.
+        // showed an atom without its occupancy, and saved it so once its cell was edited.
         const std::string key =
             quarnel::Upper_Case(Padded(line, std::max<std::size_t>(140, line.size())));
         const std::string head = key.substr(0, 4);

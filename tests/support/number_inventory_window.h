@@ -14,11 +14,23 @@
 
 namespace number_inventory {
 
+namespace detail {
+inline int boxes_said = 0;
+}
+
+// The boxes the reading that Boxed_Run runs has shown so far: for a reading whose refusal is its
+// box (a window's command).
+inline int Boxes_Said() {
+    return detail::boxes_said;
+}
+
 // Runs `read` (its status: 0 read, 1 refused) with the boxes answered and their texts kept.
 inline Outcome Boxed_Run(const std::function<int()>& read) {
     Outcome o;
+    detail::boxes_said = 0;
     winkit::Set_Message_Box_Responder([&o](const winkit::Message_Box& b) {
         o.said += b.text + "\n";
+        ++detail::boxes_said;
         return 1;
     });
     o.status = read();
