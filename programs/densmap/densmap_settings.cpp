@@ -164,8 +164,9 @@ void Save_Map_Settings(const std::string&) {
             out << rt::Format_Text("(2i5)", st.line_type, st.line_width) << '\n';
         }
     }
+    // Padded to the layout's 150 characters, never cut: a command cut there starts another one.
     std::string browser = Program.Browser_Command;
-    browser.resize(150, ' ');
+    if (browser.size() < 150) browser.resize(150, ' ');
     out << "!---- Browser for Linux version ----!\n";
     out << "  Browser = " << browser << '\n';
     out << " \n";

@@ -134,7 +134,7 @@ inline std::string Opened_Texts(const std::function<void()>& open) {
 }
 
 // A reading as the window makes it (`read` gives 0 read, 1 refused), with the boxes answered:
-// what they said, then what the windows show after it (`shown`). A refusal leaves the windows
+// what the windows show after it (`shown`), then what the boxes said. A refusal leaves the windows
 // showing what they showed before it, but for lines added at the end (the log of the text pane,
 // which Shown_Texts gives last); one that did not is given status 2, its change said.
 inline Outcome Window_Run(const std::function<int()>& read,
@@ -158,7 +158,8 @@ inline Outcome Window_Run(const std::function<int()>& read,
             }
         o.said += "a refused reading changed what the windows show:\n" + changed;
     } else {
-        o.said += after;
+        // What the boxes said last, where a failure's message shows it.
+        o.said = after + o.said;
     }
     return o;
 }
