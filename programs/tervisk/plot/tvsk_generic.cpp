@@ -1043,7 +1043,7 @@ int Open_Generic_File() {
     d.initial = fs::current_path(ec).string() + Setup().Separator + ".gdf";
     const auto name = winkit::Open_File_Dialog(d);
     if (!name || quarnel::Trimmed(*name).empty()) return 1;
-    g.Gen_File_Name = std::string(quarnel::Trimmed(*name)).substr(0, 255);
+    g.Gen_File_Name = std::string(quarnel::Trimmed(*name));
     return read_generic_file(g.Gen_File_Name, true);
 }
 
