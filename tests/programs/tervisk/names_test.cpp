@@ -2,8 +2,9 @@
 // once cut them at (a pattern, calculated-pattern, generic or exported file at 200 to 255
 // characters, the recent list at 200, the command line and the files' lines at 256, the
 // launcher's settings line at 132 and its folders at 512, the preferences' programs at 30 and
-// 200, the window's sizes at 30 digits): each is taken whole, so that the file read, written or
-// started and the folder entered is the one named.
+// 200, the window's sizes at 30 digits, the Numbrex file at 40, a typed UB matrix at 256): each
+// is taken whole, so that the file read, written or started and the folder entered is the one
+// named.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +18,9 @@
 #include "plot/tvsk_quickview.h"
 #include "profiles/tvsk_export.h"
 #include "programs/tervisk/tervisk_test_support.h"
+#include "raw/tvsk_detector2d.h"
+#include "raw/tvsk_detector2d_window.h"
+#include "raw/tvsk_numors.h"
 #include "runs/tvsk_pdf.h"
 
 namespace {
@@ -203,6 +207,45 @@ TEST_F(Workbench_Names, EveryNameAndLineIsTakenWhole) {
                             &Plot_Preferences::Suite_Path, &Plot_Preferences::Engine_Exe,
                             &Plot_Preferences::Console_Prefix})
                  EXPECT_EQ(p.*m, written.*m);
+         }},
+        {"the Numbrex file of a long name in a deep folder",
+         [](Workbench_Names& t) {
+             const std::string file = t.Deep(t.stem + ".inp");
+             winkit::Set_Dialog_Responder([&](int number) {
+                 ASSERT_EQ(number, 182);
+                 winkit::Dlg_Put_Integer(1661, 1);
+                 winkit::Dlg_Put_Integer(1662, 2);
+                 winkit::Dlg_Put_Check(1680, true);
+                 winkit::Dlg_Put_Text(1670, file);
+                 winkit::Dlg_Press_Button(1);
+                 if (winkit::Dlg_Open(182)) winkit::Dlg_Press_Button(2);
+             });
+             Numors().Numbrex_Dir.clear();
+             std::string instrument, dir;
+             int first = 0, last = 0;
+             bool compressed = false, save_only = false;
+             Edit_Numor_Import(instrument, dir, first, last, compressed, save_only);
+             winkit::Set_Dialog_Responder(nullptr);
+             EXPECT_EQ(Numors().Numbrex_File, file);
+             EXPECT_TRUE(fs::exists(file)) << (t.boxes.empty() ? "" : t.boxes.front());
+         }},
+        {"a typed UB matrix whose last row passes column 256",
+         [](Workbench_Names&) {
+             Detector2D_State& d = Detector2D();
+             d.User_UB = {};
+             d.User_UB_Given = false;
+             const std::string typed = "1 0 0\n0 1 0\n0 0" + std::string(260, ' ') + "2.5";
+             winkit::Set_Dialog_Responder([&](int number) {
+                 ASSERT_EQ(number, 181);
+                 winkit::Dlg_Put_Text(1655, typed);
+                 winkit::Dlg_User_Change(1655);
+                 winkit::Dlg_Press_Button(1);
+                 if (winkit::Dlg_Open(181)) winkit::Dlg_Press_Button(2);
+             });
+             Edit_User_UB();
+             winkit::Set_Dialog_Responder(nullptr);
+             EXPECT_TRUE(d.User_UB_Given);
+             EXPECT_EQ(d.User_UB[2][2], 2.5f);
          }},
         {"the pair-distribution form's QKF file of a long name, an atom's line past column 132",
          [](Workbench_Names& t) {
