@@ -25,9 +25,18 @@ void put_line(int k, std::string_view text) {
 
 }  // namespace
 
+void Tabs_To_Blanks(std::string& line) {
+    std::replace(line.begin(), line.end(), '\t', ' ');
+}
+
+void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,
+                 std::optional<int> echo_unit, int line_length, int format_length) {
+    quarnel::FindFMT(unit, line, mask, format, echo_unit, line_length, format_length, true);
+}
+
 bool Next_Record(std::string_view mask) {
     const int echo = Run_Controls.Debug_Listing ? Run_Controls.Debug_Unit : 0;
-    quarnel::FindFMT(Control_Unit, Record_Line, mask, Record_Format, echo);
+    Find_Record(Control_Unit, Record_Line, mask, Record_Format, echo);
     return quarnel::FindFMT_Error_Code == 0;
 }
 
@@ -80,6 +89,7 @@ Line_Status Read_Own_Line(std::string& line, int length) {
         return status == rt::IO_End ? Line_Status::End : Line_Status::Error;
     }
     if (static_cast<int>(line.size()) > length) line.resize(static_cast<std::size_t>(length));
+    Tabs_To_Blanks(line);
     quarnel::Add_FindFMT_Lines(1);
     return Line_Status::Ok;
 }

@@ -9,6 +9,7 @@
 // given back is uncounted until it is read again.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,16 @@ void Add_Reading_Place();
 // The last record line FindFMT returned and the format it built for it.
 inline std::string Record_Line;
 inline std::string Record_Format;
+
+// A tab stands for the blank it was meant as wherever blanks part the words of a line, as a
+// list-directed read takes it: every line taken from the control file has its tabs turned into
+// blanks, one for one, so that fixed columns stay where they were.
+void Tabs_To_Blanks(std::string& line);
+
+// FindFMT on the unit, with the tabs of the line it takes read as blanks.
+void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,
+                 std::optional<int> echo_unit, int line_length = Line_Length,
+                 int format_length = Line_Length);
 
 // FindFMT on the control file with the reader's echo unit. False when it failed.
 bool Next_Record(std::string_view mask);
