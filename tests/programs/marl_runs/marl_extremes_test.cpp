@@ -258,7 +258,8 @@ Record_Field Key_Of(const std::vector<std::string>& lines, std::size_t n, const 
     std::size_t row = 0;
     for (std::size_t k = n; k-- > 0;) {
         if (!lines[k].empty() && lines[k][0] == '!' && lines[k].find("Chi2") == std::string::npos) {
-            header = lines[k];
+            // Without the blanks that made a repeated header unique: the same record.
+            header = lines[k].substr(0, lines[k].find_last_not_of(' ') + 1);
             break;
         }
         if (!lines[k].empty() && lines[k][0] != '#') ++row;
@@ -338,8 +339,7 @@ TEST(Marl_Extremes, AtomRowsOfTheListingAreWrittenWhole) {
         EXPECT_EQ(inv::Unsound_Outputs(after, failed_runs::Differences(before, after),
                                        Without_Banner(o.said)),
                   "");
-        EXPECT_NE(console_test::Read_File("garnet.out").find(biso.substr(0, 5)),
-                  std::string::npos);
+        EXPECT_NE(console_test::Read_File("garnet.out").find(biso.substr(0, 5)), std::string::npos);
     }
 }
 
