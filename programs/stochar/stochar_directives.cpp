@@ -76,7 +76,7 @@ void Refuse(const File_Lines& lines, int i, std::string_view what) {
 // (or not above it when `above`).
 bool Usable_Real(std::string_view text, float& v, float least, bool above) {
     float x = 0.0f;
-    if (frontend::Read_Whole_List(text, x) != 0) return false;
+    if (Read_Key_Values(text, x) != 0) return false;
     if (above ? !(x > least) : !(x >= least)) return false;
     v = x;
     return true;
@@ -127,7 +127,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
         const std::string& raw = lines.Lines(i);
         std::string w1, w2;
         // A relation dropped would leave part of the job's cost out: the run stops.
-        if (frontend::Read_Whole_List(Cols(raw, 7), w1, w2, dmin, power) != 0) {
+        if (Read_Key_Values(Cols(raw, 7), w1, w2, dmin, power) != 0) {
             Refuse(lines, i,
                    "Some anti-bump relations are badly written! (damin species1 species2 dmin "
                    "power, from column 7)");
@@ -160,7 +160,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
             const int n = Job.atoms.Atom_Count;
             std::vector<float> values(static_cast<std::size_t>(n));
             // One value for each atom, read whole: a number more tells of a decimal comma.
-            bool ok = n > 0 && frontend::Read_Whole_List(Cols(l, 13), values) == 0;
+            bool ok = n > 0 && Read_Key_Values(Cols(l, 13), values) == 0;
             for (float v : values)
                 if (ok && v < 0.0f) ok = false;
             if (!ok && n > 0) {

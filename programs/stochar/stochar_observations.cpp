@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crystal/reflection_equivalence.h"
+#include "frontend/keyword_values.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_numbers.h"
@@ -110,8 +111,9 @@ bool Read_Observation_Lines(const std::string& file, std::vector<std::string>& l
 
 // The wavelength on the third header line of an integrated-intensity file.
 bool Read_Header_Wavelength(const std::string& file, const std::vector<std::string>& lines) {
-    if (lines.size() < 3 || runtime::Read_List(lines[2], Obs.wavelength) != 0 ||
-        !std::isfinite(Obs.wavelength) || !(Obs.wavelength > 0.0f)) {
+    if (lines.size() < 3 || !frontend::Word_Cut_By_Slash(lines[2]).empty() ||
+        runtime::Read_List(lines[2], Obs.wavelength) != 0 || !std::isfinite(Obs.wavelength) ||
+        !(Obs.wavelength > 0.0f)) {
         Bad_Record(file, 3, "Error reading the wavelength (a number above 0) in the header");
         return false;
     }

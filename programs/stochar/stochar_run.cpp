@@ -128,7 +128,7 @@ bool Read_Observed_Profile() {
         }
         if (u.starts_with("WEIGHT")) {
             Obs.profile_weighting = true;
-            if (fe::Read_Whole_List(Cols(u, 7), Obs.profile_weight_mode) != 0)
+            if (Read_Key_Values(Cols(u, 7), Obs.profile_weight_mode) != 0)
                 return Refuse(" => The WEIGHT key needs the number of a weighting mode", i);
         }
     }
@@ -202,7 +202,7 @@ bool Annealing_Numbers_Read_Whole() {
         // A line the reader takes is one read whole; one it refuses is its to name.
         const auto whole = [](std::string_view text, auto&... items) {
             return runtime::Read_List(text, items...) != runtime::IO_OK ||
-                   fe::Read_Whole_List(text, items...) == runtime::IO_OK;
+                   Read_Key_Values(text, items...) == runtime::IO_OK;
         };
         const bool read = key.starts_with("THRESHO")   ? whole(Cols(key, 10), x)
                           : key.starts_with("TEMPARM") ? whole(Cols(key, 8), x, y, n[0])
@@ -213,7 +213,8 @@ bool Annealing_Numbers_Read_Whole() {
         if (!read)
             return Refuse(" => The numbers of the " + key.substr(0, 7) +
                               " line cannot be read whole: a number follows its values (a "
-                              "decimal comma reads as two) or one is not finite",
+                              "decimal comma reads as two), one is not finite or one runs on "
+                              "past a \"/\", where the values end",
                           i);
     }
     return true;
@@ -258,8 +259,7 @@ bool Read_Observations(bool groups, bool profile) {
     float dmin = 0.0f;
     Obs.cut_count = 0;
     if (const int m = Find_Key("MIN-DSPACING", false)) {
-        if (fe::Read_Whole_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0 ||
-            dmin < 0.0f)
+        if (Read_Key_Values(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0 || dmin < 0.0f)
             return Refuse(" => MIN-DSPACING needs a d-spacing of 0 or more (angstrom)", m);
     }
     if (groups)
@@ -351,8 +351,14 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
         return false;
     }
     Format_Error_State.Clear();
-    Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
-                           nullptr, &Job.job_lines);
+    // The structure is read from the job's lines with their tabs as blanks, as every other
+    // reader of the job reads them.
+    Load_File_Lines(code + ".qkf", Job.job_lines);
+    if (!Format_Error) {
+        Tabs_As_Blanks(Job.job_lines);
+        Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
+                               nullptr, &Job.job_lines);
+    }
     if (Format_Error) {
         Console(Format_Error_Text);
         Console(" => Input file: " + code + ".qkf");
@@ -376,6 +382,7 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
             Format_Error_State.Clear();
             Load_File_Lines(name, Job.restraint_lines);
             if (Format_Error) return Refuse(Format_Error_Text, l);
+            Tabs_As_Blanks(Job.restraint_lines);
             Job.restraint_file = true;
             restraint_name = name;
         }
@@ -615,6 +622,11 @@ int Run(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+void Tabs_As_Blanks(File_Lines& lines) {
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i)
+        std::replace(lines.Lines(i).begin(), lines.Lines(i).end(), '\t', ' ');
+}
 
 bool Read_Stochar_Job(const std::string& code, Annealing_Conditions& conditions) {
     Reset_Run();

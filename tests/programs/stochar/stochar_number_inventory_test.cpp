@@ -6,12 +6,16 @@
 // designs for a field is checked beside the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refcodes/refcodes_core.h"
 #include "stochar.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -71,7 +75,13 @@ const quarnel::Atom_Record& Atom(int n) {
     return stochar::Job.atoms.Atoms(n);
 }
 
-TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+// Bound k (lower, upper, step) of refined parameter i: X, Y, Z of P1, then Biso of O1.
+double Bound(int k, int i) {
+    return quarnel::Num_Refinable >= i ? quarnel::Param_Bounds(k, i) : -1.0;
+}
+
+// Every numeric field of the job of Job(), in the order of its lines.
+std::vector<Field> Job_Fields() {
     const auto edge = [](double v) { return v > 0; };
     const auto angle = [](double v) { return v > 0 && v < 180; };
     const auto weight = [](double v) { return v >= 0; };
@@ -157,15 +167,16 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"job.qkf", "damin O O 2.2 {}", "6", inv::Integer},
         {"job.qkf", "MIN-DSPACING {}", "0.5", inv::Plain, nullptr, weight},
         // The refinement directives and the restraints.
-        {"job.qkf", "vary xyz P1 {} 1 0.01", "0", inv::Plain},
+        {"job.qkf", "vary xyz P1 {} 1 0.01", "0", inv::Plain, [] { return Bound(1, 1); }},
         {"job.qkf",
          "vary xyz P1 0 {} 0.01",
          "1",
          inv::Plain,
-         nullptr,
+         [] { return Bound(2, 3); },
          nullptr,
          {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {".9", 0.9, false}}},
-        {"job.qkf", "vary biso O1 0.1 2 {}", "0.1", inv::Plain},
+        {"job.qkf", "vary xyz P1 0 1 {}", "0.01", inv::Plain, [] { return Bound(3, 1); }},
+        {"job.qkf", "vary biso O1 0.1 2 {}", "0.1", inv::Plain, [] { return Bound(3, 4); }},
         {"job.qkf", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
          [] { return quarnel::Dist_Restraints(1).Obs; }},
         {"job.qkf", "DFIX 1.53 {} P1 O1", "0.02", inv::Plain,
@@ -195,21 +206,28 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"obs.hkl", "0 1 1 {} 0.2", "20.0", inv::List},
         {"obs.hkl", "0 1 1 20.0 {}", "0.2", inv::List, nullptr, weight},
     };
-    inv::Check_Inventory(Job(), fields);
+    return fields;
 }
 
-// The restraints of a restraint file and the observed groups of an integrated-intensity file:
-// the same readers, with their lines named in their own files.
-TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
-    const std::string restraints = "DFIX 1.53 0.02 P1 O1\nAFIX 109 2 O1 P1 O2\n";
+TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Check_Inventory(Job(), Job_Fields());
+}
+
+// A job with a restraint file and the observed groups of an integrated-intensity file.
+inv::Program Restraint_Job() {
     inv::Program p = Job(Structure,
                          "opti fofc-powder 1 dis-restr 0.5 ang-restr 0.2\nRESTR_FILE restr.txt\n"
                          "HKL-OBS obs.int\nvary xyz P1 0 1 0.01\nSIM_ANN\nTEMPARM 2.0 0.9 1\n"
                          "ALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n");
-    p.job["restr.txt"] = restraints;
+    p.job["restr.txt"] = "DFIX 1.53 0.02 P1 O1\nAFIX 109 2 O1 P1 O2\n";
     p.job["obs.int"] =
         "groups\n(3i4,2f10.2)\n1.5406 0 0\n1 0 0 0 0 0\n0 1 1 30.0 0.5 0\n2 0 0 8.0 0.3 0\n";
-    const std::vector<Field> fields = {
+    return p;
+}
+
+// The numeric fields of the restraint file and of the integrated-intensity file.
+std::vector<Field> Restraint_Fields() {
+    return {
         {"restr.txt", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
          [] { return quarnel::Dist_Restraints(1).Obs; }},
         {"restr.txt",
@@ -226,7 +244,12 @@ TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
         {"obs.int", "0 1 1 30.0 {} 0", "0.5", inv::List, nullptr, [](double v) { return v >= 0; }},
         {"obs.int", "2 0 0 8.0 0.3 {}", "0", inv::List},
     };
-    inv::Check_Inventory(p, fields);
+}
+
+// The restraints of a restraint file and the observed groups of an integrated-intensity file:
+// the same readers, with their lines named in their own files.
+TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
+    inv::Check_Inventory(Restraint_Job(), Restraint_Fields());
 }
 
 // What the format designs for the fields of the table: a term named without a weight (a word
@@ -257,6 +280,54 @@ TEST(Stochar_Number_Inventory, DesignedReadingsHold) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+// A tab where a blank parts the words, on every line of every input of both jobs (the
+// structure, the directives, the driver's keys, the annealing block, a restraint file, the
+// observations): the run gives what the line gives with blanks.
+TEST(Stochar_Words, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
+    failed_runs::Dotted_Folder folder;
+    for (const inv::Program& p : {Job(), Restraint_Job()})
+        tab_words::Expect_Tabs_As_Blanks(p, {"CPU-Time"});
+}
+
+// The columns around the width at which the splitter of the refinement directives cut the text
+// after the keyword (150 characters: a vary step from column 153 on read as 0.0000), and one far
+// beyond: every numeric field of both jobs, its good number written from each, is read whole.
+TEST(Stochar_Words, EveryNumberIsReadWholeFromAnyColumn) {
+    failed_runs::Dotted_Folder folder;
+    const std::pair<inv::Program, std::vector<Field>> jobs[] = {
+        {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}};
+    for (const auto& [p, fields] : jobs)
+        for (const Field& f : fields)
+            for (const std::size_t column : {148, 150, 153, 155, 156, 157, 160, 400}) {
+                inv::Write_Job(p);
+                console_test::Write_File(f.file, inv::Written_As(p, f, inv::Moved_To(f, column)));
+                const inv::Outcome o = p.run();
+                const std::string what = f.file + ": " + f.good + " from column " +
+                                         std::to_string(column) + " of " + f.line;
+                EXPECT_EQ(o.status, 0) << what << "\n" << inv::Ending(o.said);
+                if (o.status == 0 && f.value) {
+                    EXPECT_NEAR(f.value(), std::stod(f.good),
+                                1e-6 * std::max(1.0, std::fabs(std::stod(f.good))))
+                        << what;
+                }
+            }
+}
+
+// A number written across a "/": the run time's reader takes what stands before it and ends the
+// values there (SEEDVAL 1/2x read as the seed 1, MIN-DSPACING 0.5/2 as 0.5). In every numeric
+// field of both jobs it is refused with the file and the line, status 1, no output changed.
+TEST(Stochar_Words, ANumberAcrossASlashIsRefusedInEveryField) {
+    const std::pair<inv::Program, std::vector<Field>> jobs[] = {
+        {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}};
+    for (const auto& [p, fields] : jobs) {
+        failed_runs::Dotted_Folder folder;
+        inv::Write_Job(p);
+        ASSERT_EQ(p.run().status, 0);
+        for (const Field& f : fields)
+            for (const char* form : {"1/2x", "1/2", "0.5/3"}) inv::Expect_Refused(p, f, form);
+    }
 }
 
 }  // namespace
