@@ -51,8 +51,8 @@ constexpr float Max_Input_Value = 1000.0f;
 
 struct Irreps_Job_Record {
     std::string title;           // 132
-    std::string group_symbol;    // 20
-    std::string generator_text;  // 120
+    std::string group_symbol;    // as written, runs of blanks as one
+    std::string generator_text;  // as written
     bool symbol_given = false;
     bool generators_known = false;
     Vec3 k_vector;
@@ -179,6 +179,12 @@ void Reset_Irrevo();
 // job can be run.
 std::string Prepare_Input_Line(std::string line);
 std::string Input_Keyword(const std::string& line);
+// The symbol of a SPGR line: its words after the keyword, whole, one blank between them (a run
+// of blanks parts two words as one blank does).
+std::string Space_Group_Symbol(const std::string& line);
+// The generators of a GEN line: the text after the keyword, whole (its first character kept
+// when a single blank follows GEN).
+std::string Generator_Text(const std::string& line);
 bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::string& why);
 bool Parse_Atom_Line(const std::string& line, std::string& label, Vec3& x, std::string& why);
 bool Parse_Sublattice_Head(const std::string& line, std::string& label, int& n, std::string& why);

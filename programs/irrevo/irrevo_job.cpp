@@ -44,12 +44,45 @@ std::string Unusable(std::string_view what) {
            " in magnitude";
 }
 
+// The refusal of a number written across a "/" (1/2 for one half): the run time's reader takes
+// what stands before the "/" and ends the values there, so that KVEC 1/2 0 0 would give
+// k = (1, 0, 0). Empty when the text holds none.
+std::string Slash_Refusal(std::string_view text) {
+    const std::string word = quarnel::frontend::Word_Cut_By_Slash(text);
+    return word.empty() ? std::string()
+                        : "The word " + word +
+                              " is no number: the values end at its \"/\" (write a fraction as "
+                              "a decimal number)";
+}
+
+// The text of the line from `column` (from 1) on, the columns before it unread (the front end
+// writes a word there: At, SG_SYMM:, IRREPR#1). A word that begins before the column and goes
+// on past it is read whole, from where it begins (At 1.5 would read .5, At -0.5 read 0.5);
+// when it is the line's first word, the values run into the word the front end writes, and the
+// line is refused: false, with the reason in `why`.
+bool From_Column(const std::string& line, std::size_t column, std::string& text, std::string& why) {
+    std::size_t from = column - 1;
+    if (from >= 1 && from < line.size() && line[from - 1] != ' ' && line[from] != ' ') {
+        const std::size_t blank = line.rfind(' ', from - 1);
+        if (blank == std::string::npos) {
+            why = "A word runs on past column " + std::to_string(column - 1) +
+                  ", after which the values are read: write a blank before them";
+            return false;
+        }
+        from = blank + 1;
+    }
+    text = from < line.size() ? line.substr(from) : std::string();
+    return true;
+}
+
 // Three reals read free-format from `column` (from 1) on, that the reader can hold; false with
 // `unreadable` or `what` in `why`.
 bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::string_view unreadable,
                  std::string_view what, std::string& why) {
     float v[3] = {0, 0, 0};
-    const std::string text = line.size() >= column ? line.substr(column - 1) : std::string();
+    std::string text;
+    if (!From_Column(line, column, text, why)) return false;
+    if (why = Slash_Refusal(text); !why.empty()) return false;
     if (rt::Read_List(text, v) != rt::IO_OK) {
         why = std::string(unreadable);
         return false;
@@ -73,7 +106,11 @@ bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::stri
 // a word that is not one; `damaged` tells that word began as a number does (1e, 2.5, 0x10).
 std::vector<int> Head_Integers(const std::string& head, bool& damaged) {
     damaged = false;
-    std::string work = head.size() >= 14 ? head.substr(13) : std::string();
+    std::string work, why;
+    if (!From_Column(head, 14, work, why)) {
+        damaged = true;
+        return {};
+    }
     std::replace(work.begin(), work.end(), ',', ' ');
     std::vector<int> values;
     std::size_t p = 0;
@@ -99,6 +136,21 @@ std::string Prepare_Input_Line(std::string line) {
     std::replace(line.begin(), line.end(), '\t', ' ');
     const auto first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+std::string Space_Group_Symbol(const std::string& line) {
+    std::string symbol, word, rest = line;
+    quarnel::Cut_First_Word(rest);
+    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
+         quarnel::Cut_First_Word(rest, nullptr, &word))
+        symbol += (symbol.empty() ? "" : " ") + word;
+    return symbol;
+}
+
+std::string Generator_Text(const std::string& line) {
+    std::string rest = line;
+    quarnel::Cut_First_Word(rest);
+    return rest;
 }
 
 std::string Input_Keyword(const std::string& line) {
@@ -170,6 +222,7 @@ bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, in
     quarnel::Cut_First_Word(line, nullptr, &label);
     label = label.substr(0, 5);
     n = 0;
+    if (why = Slash_Refusal(line); !why.empty()) return false;
     if (quarnel::frontend::Read_Whole_List(line, n) != rt::IO_OK) {
         why = "Error reading the number of positions";
         return false;
@@ -234,10 +287,9 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
             return fail("The block ends before its operator " + std::to_string(n), line_number);
         const std::string& op_line = lines[at++];
         const int op_number = static_cast<int>(at);
-        const std::string text =
-            op_line.size() >= 10
-                ? std::string(quarnel::Trimmed(Prepare_Input_Line(op_line.substr(9)).substr(0, 20)))
-                : std::string();
+        std::string text;
+        if (!From_Column(op_line, 10, text, why)) return fail(why, op_number);
+        text = std::string(quarnel::Trimmed(text));
         IMat3 rotation;
         Vec3 translation;
         quarnel::Clear_Symmetry_Error();
@@ -262,7 +314,10 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
                 const std::string& values_line = lines[at++];
                 const int values_number = static_cast<int>(at);
                 std::vector<float>& target = pass == 0 ? a : p;
-                const std::string body = values_line.size() >= 10 ? values_line.substr(9) : "";
+                std::string body;
+                if (!From_Column(values_line, 10, body, why)) return fail(why, values_number);
+                if (const std::string slash = Slash_Refusal(body); !slash.empty())
+                    return fail(slash, values_number);
                 if (body.empty() || rt::Read_List(body, target) != rt::IO_OK)
                     return fail(" => Error reading " + std::string(quarnel::Trimmed(values_line)),
                                 values_number);
@@ -307,11 +362,17 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
         std::string why, label;
         if (key == "SPGR" || key == "GEN") {
             const std::string text =
-                line.size() > 5 ? std::string(quarnel::Trimmed(line.substr(5))) : "";
+                key == "SPGR" ? Space_Group_Symbol(line) : Generator_Text(line);
             if (text.empty())
                 message = refuse(
                     key == "SPGR" ? "SPGR without a space-group symbol" : "GEN without generators",
                     number);
+            // The group is built from at most Max_Generators of them: one more would be left
+            // out and another group built without a word.
+            else if (key == "GEN" && std::count(text.begin(), text.end(), ';') + 1 > Max_Generators)
+                message = refuse("More than " + std::to_string(Max_Generators) +
+                                     " generators (parted by \";\") on the GEN line",
+                                 number);
             group = true;
         } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
             Little_Group_Irreps_Record block;

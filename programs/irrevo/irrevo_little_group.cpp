@@ -356,8 +356,7 @@ bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool gene
         while (count < Max_Generators) {
             const std::size_t semi = text.find(';', start);
             gen(++count) = std::string(quarnel::Trimmed(
-                text.substr(start, semi == std::string::npos ? std::string::npos : semi - start)
-                    .substr(0, 30)));
+                text.substr(start, semi == std::string::npos ? std::string::npos : semi - start)));
             if (semi == std::string::npos) break;
             start = semi + 1;
         }
