@@ -62,6 +62,25 @@ bool Check_Input_Numbers() {
         if (line.empty() || line[0] == '!' || line[0] == '{') continue;
         const std::string key = quarnel::Upper_Case(line.substr(0, line.find(' ')));
         const bool numbers = std::find(texts.begin(), texts.end(), key) == texts.end();
+        // A fraction n/m stands only where the readers take one (Read_Real_Or_Fraction): the
+        // coordinates and the occupancy of an atom, the probability and the stacking vector of
+        // a transition. Elsewhere the run time's reader would end the values at its "/" (1/2
+        // read as 1).
+        if (numbers)
+            for (std::size_t at = 0, word = 1;
+                 (at = line.find_first_not_of(" ,", at)) != std::string::npos; ++word) {
+                const std::size_t end = std::min(line.find_first_of(" ,", at), line.size());
+                const std::string w = line.substr(at, end - at);
+                at = end;
+                const bool fraction = (key == "ATOM" && ((word >= 4 && word <= 6) || word == 8)) ||
+                                      (key == "LT" && word >= 2 && word <= 5);
+                if (!fraction && quarnel::frontend::Begins_As_Number(w) &&
+                    w.find('/') != std::string::npos && w.find('/') + 1 < w.size())
+                    return Refuse("ERROR: " + w +
+                                      " is no number here (a fraction n/m stands only in the x "
+                                      "y z occ of an ATOM and in an LT line)",
+                                  i);
+            }
         std::size_t at = 0;
         while ((at = line.find_first_not_of(" ,/", at)) != std::string::npos) {
             const std::size_t end = line.find_first_of(" ,/", at);
@@ -220,41 +239,40 @@ void Refuse_Input_Keyword(int section, std::string_view keyword, const std::stri
 }
 
 void Read_Real_Or_Fraction(std::string_view text, float& value) {
-    std::string t(text.substr(0, std::min<std::size_t>(text.size(), 20)));
-    t.resize(20, ' ');
+    // The word whole, each part by the grammar of a number: a part cut at a width, or read as
+    // far as the run time's reader goes (1/2/3 as 1/2), would be another number.
+    const std::string t(quarnel::Trimmed_Both(text));
+    constexpr quarnel::Number_Grammar grammar{.D_Exponent = true};
     const auto slash = t.find('/');
     if (slash != std::string::npos) {
         const std::string num_text = t.substr(0, slash);
         const std::string den_text = t.substr(slash + 1);
         float numerator = 0, denominator = 0;
-        if (quarnel::Trimmed(num_text).empty() || rt::Read_List(num_text, numerator) != rt::IO_OK) {
+        if (!quarnel::Read_Number(num_text, numerator, grammar)) {
             quarnel::Set_Strings_Error(" Error reading the numerator of a fraction! -> " +
                                        num_text);
             return;
         }
-        if (quarnel::Trimmed(den_text).empty() ||
-            rt::Read_List(den_text, denominator) != rt::IO_OK) {
+        if (!quarnel::Read_Number(den_text, denominator, grammar)) {
             quarnel::Set_Strings_Error(" Error reading the denominator of a fraction! -> " +
-                                       std::string(quarnel::Trimmed(den_text)));
+                                       den_text);
             return;
         }
         // A zero denominator has no value: it is refused like an unreadable one.
         if (denominator == 0.0f) {
-            quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " +
-                                       std::string(quarnel::Trimmed(t)));
+            quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " + t);
             return;
         }
         // 1e30/1e-30 holds only finite parts, and no finite value.
         if (!std::isfinite(numerator / denominator)) {
-            quarnel::Set_Strings_Error(" The fraction is beyond single precision! -> " +
-                                       std::string(quarnel::Trimmed(t)));
+            quarnel::Set_Strings_Error(" The fraction is beyond single precision! -> " + t);
             return;
         }
         value = numerator / denominator;
         return;
     }
     float v = 0;
-    if (quarnel::Trimmed(t).empty() || rt::Read_List(t, v) != rt::IO_OK) {
+    if (!quarnel::Read_Number(t, v, grammar)) {
         quarnel::Set_Strings_Error(" Error reading a real number! ");
         return;
     }

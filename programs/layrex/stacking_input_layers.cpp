@@ -22,14 +22,13 @@ bool Blank_Or_Comment(const std::string& line) {
     return line.empty() || line[0] == '!' || line[0] == '{';
 }
 
-// The words of a line in 30 entries of at most 20 characters; blank entries past the count.
+// The words of a line in 30 entries, each whole (a number cut at a width would read as another:
+// 25 digits of 0...01 as 0); blank entries past the count.
 Array<std::string, 1> Line_Words(const std::string& text, int& count) {
     Array<std::string, 1> words(30);
     words.fill("");
     count = 0;
     quarnel::Split_Into_Words(text, words, count);
-    for (auto& w : words)
-        if (w.size() > 20) w.resize(20);
     return words;
 }
 

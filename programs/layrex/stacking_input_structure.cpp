@@ -7,6 +7,7 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_words.h"
 #include "stacking_input.h"
 #include "stacking_setup.h"
 #include "symmetry/symmetry_construct.h"
@@ -156,10 +157,14 @@ void Read_Structural_Section(bool& ok) {
     for (int i = first; i <= last; ++i) {
         if (!Split_Keyword_Line(Input_Lines(i), key, rest)) continue;
         if (key == "SPGR") {
-            std::string symbol = Own_Case_After(i, 4);
-            symbol = symbol.substr(0, std::min<std::size_t>(symbol.size(), 20));
-            if (const auto bang = symbol.find('!'); bang != std::string::npos)
-                symbol = std::string(quarnel::Trimmed(symbol.substr(0, bang)));
+            // The symbol whole, up to a comment, a run of blanks parting two of its words as
+            // one blank does: cut at a width it would name another group (F m -3 for
+            // F m -3 m).
+            std::string text = Own_Case_After(i, 4), symbol, word;
+            if (const auto bang = text.find('!'); bang != std::string::npos) text.resize(bang);
+            for (quarnel::Cut_First_Word(text, nullptr, &word); !word.empty();
+                 quarnel::Cut_First_Word(text, nullptr, &word))
+                symbol += (symbol.empty() ? "" : " ") + word;
             R.Aver_SpG_Symbol = symbol;
             quarnel::Clear_Symmetry_Error();
             quarnel::Set_SpaceGroup(symbol, R.Aver_SpG);
@@ -182,7 +187,7 @@ void Read_Structural_Section(bool& ok) {
                 return fail("ERROR: more than 40 QVS_CMD lines", i);
             if (Holds(rest, "SEQ")) R.QVS_Seq = true;
             std::string command = Own_Case_After(i, 7);
-            R.QVS_Commands.push_back(command.substr(0, std::min<std::size_t>(command.size(), 125)));
+            R.QVS_Commands.push_back(command);
         } else if (key == "CALCAVERCELL") {
             Write_Console(" => An average cell will be calculated at the end of the refinement.");
             R.Calc_Aver_Cell = true;

@@ -58,8 +58,6 @@ void Read_Transitions_Section(bool& ok) {
             quarnel::Split_Into_Words(rest, words, count);
             if (quarnel::Strings_Error)
                 return fail_printed(" => ERROR reading transition vectors coordinates", L);
-            for (auto& w : words)
-                if (w.size() > 20) w.resize(20);
             for (int k = 1; k <= 3; ++k) {
                 Read_Real_Or_Fraction(words(k + 1), S.Trans_Vector(k, q, p));
                 T.Trans_Value(k + 1, q, p) = S.Trans_Vector(k, q, p);
