@@ -6,7 +6,9 @@
 // and not only the cases it was shown; and it writes each field's good number across every
 // column at which a reader once cut its lines, and beyond them all (read whole). What a
 // program's format designs for a field (a keyword that keeps its default, the commas of a list)
-// is checked beside its table with Run_With.
+// is checked beside its table with Run_With. Check_Extremes (at the end) writes each field with
+// the largest and smallest values its reader takes and those just beyond: a run of status 0
+// leaves every output whole (no asterisks, no nan or infinity), a value beyond is refused.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "support/console_files.h"
+#include "support/cut_fields.h"
 #include "support/failed_runs.h"
 #include "support/number_fields.h"
 #include "support/number_forms.h"
@@ -42,6 +46,16 @@ enum Form : unsigned {
     Fixed = 8,        // a fixed-column field as wide as the good number: each form is written
                       // right-aligned in it (a form wider than the field cannot stand there)
     Placed = 16,      // a field the format reads from its place in the line, not moved there
+    Double = 32,      // read in double precision: a value beyond single precision (3.5e38) is
+                      // one the field may take
+};
+
+// The range of a field for Check_Extremes, where the Field states one: the largest and smallest
+// values its reader takes (a run of status 0 with every output whole) and the values just beyond
+// them (refused), each as the field is written with it.
+struct Extremes {
+    std::vector<std::string> taken = {};
+    std::vector<std::string> refused = {};
 };
 
 // One numeric field of an input of the program.
@@ -63,6 +77,8 @@ struct Field {
     // Forms the format reads by design (a word that keeps the keyword's default): left out of
     // the damaged and the valid ones here and checked beside the table.
     std::vector<std::string> designed = {};
+    // The range Check_Extremes writes the field with; none: the extremes of single precision.
+    Extremes extremes = {};
 };
 
 // A run of a console program in the folder, `typed` its console input: the status `run` gives
@@ -268,6 +284,202 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
         }
         if (!(f.form & (Fixed | Placed))) Expect_Read_At_Every_Width(p, f);
     }
+    Write_Job(p);
+}
+
+// The extremes of every field. A program's inventory test calls it with the table it gives
+// Check_Inventory (or a table of its own), in a test of its own:
+//
+//     TEST(Modusel_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+//         inv::Check_Extremes(Job(), Fields());
+//     }
+//
+// Each field of the good job is written with the largest and smallest values its reader takes
+// and with those just beyond them, and the program run on the job: where the Field states its
+// range (Field::extremes) with that range's values, which must end well, and the values beyond
+// it, which must be refused; elsewhere with -3.4e38, 3.4e38, -1.2e-38, 1.2e-38 and -1e-39, 1e-39
+// (beyond the smallest of single precision), which may end well or be refused, and -3.5e38,
+// 3.5e38 (beyond single precision), which must be refused but in a field read in double
+// (Double); an integer field with -2147483648 and 2147483647, which may end well or be refused,
+// and -2147483649 and 2147483648, which must be refused. A value outside the Field's in_range is
+// refused as one beyond its range. Every field is also written with its good value spelled in 30
+// significant digits (an integer's with leading zeros), which is read as that value or refused.
+// A fixed-column field is written with what fits in its columns (its widest numbers of nines).
+//
+// A run that ends well has status 0, took the value written (where the Field asks it), and left
+// no field of asterisks of any width and no nan or infinity in any text file it made or changed,
+// nor on its console. A refusal has status 1, names the file and the line, and makes or changes
+// no output.
+
+// What a value of the extremes must give.
+enum class Extreme { Taken, Refused, Either };
+
+struct Extreme_Case {
+    std::string text;  // as the field is written with it
+    double value;      // what the field takes of it; NaN: not asked
+    Extreme expect;
+};
+
+// The good number of the field in 30 significant digits: zeros after its digits (a point first
+// where it has none), or before an integer's.
+inline std::string Thirty_Digits(const std::string& good, bool integer) {
+    std::string number(good.substr(good.find_first_not_of(' ')));
+    std::string sign;
+    if (!number.empty() && (number[0] == '-' || number[0] == '+')) {
+        sign = number.substr(0, 1);
+        number.erase(0, 1);
+    }
+    const std::size_t e = number.find_first_of("eEdD");
+    std::string exponent = e == std::string::npos ? "" : number.substr(e);
+    std::string mantissa = number.substr(0, e);
+    auto digits = [&] {
+        std::size_t n = 0;
+        bool leading = true;
+        for (const char c : mantissa) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) continue;
+            if (c != '0') leading = false;
+            if (!leading) ++n;
+        }
+        return n;
+    };
+    if (integer) {
+        while (mantissa.size() < 30) mantissa.insert(0, "0");
+    } else {
+        if (mantissa.find('.') == std::string::npos) mantissa += ".";
+        // A good value of zero has no significant digit: thirty digits in all.
+        const bool zero = digits() == 0;
+        while ((zero ? mantissa.size() - 1 : digits()) < 30) mantissa += "0";
+    }
+    return sign + mantissa + exponent;
+}
+
+// The values Check_Extremes writes the field with.
+inline std::vector<Extreme_Case> Extreme_Cases(const Field& f) {
+    const double not_asked = std::nan("");
+    std::vector<Extreme_Case> cases;
+    const bool integer = f.form & Integer;
+    const auto add = [&](const std::string& text, double value, Extreme expect) {
+        if (!Fits(f, text)) return;
+        if (expect != Extreme::Refused && f.in_range && !std::isnan(value) && !f.in_range(value))
+            expect = Extreme::Refused;
+        cases.push_back({text, value, expect});
+    };
+    const auto value_of = [&](const std::string& text) {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        return end != text.c_str() && *end == '\0' ? v : not_asked;
+    };
+    if (!f.extremes.taken.empty() || !f.extremes.refused.empty()) {
+        for (const std::string& t : f.extremes.taken) add(t, value_of(t), Extreme::Taken);
+        for (const std::string& t : f.extremes.refused)
+            cases.push_back({t, value_of(t), Extreme::Refused});
+    } else if (integer) {
+        add("-2147483648", -2147483648.0, Extreme::Either);
+        add("2147483647", 2147483647.0, Extreme::Either);
+        add("-2147483649", not_asked, Extreme::Refused);
+        add("2147483648", not_asked, Extreme::Refused);
+    } else {
+        for (const char* t : {"-3.4e38", "3.4e38", "-1.2e-38", "1.2e-38", "-1e-39", "1e-39"})
+            add(t, value_of(t), Extreme::Either);
+        const Extreme beyond = (f.form & Double) ? Extreme::Either : Extreme::Refused;
+        add("-3.5e38", -3.5e38, beyond);
+        add("3.5e38", 3.5e38, beyond);
+    }
+    if (f.form & Fixed) {
+        // The widest numbers the columns hold: nines (a field of implied decimals reads them
+        // as its own value, not asked).
+        const std::size_t w = f.good.size();
+        add(std::string(w, '9'), not_asked, Extreme::Either);
+        if (w > 1) add("-" + std::string(w - 1, '9'), not_asked, Extreme::Either);
+    }
+    const std::string thirty = Thirty_Digits(f.good, integer);
+    if (Fits(f, thirty)) {
+        cases.push_back({thirty, value_of(f.good), Extreme::Either});
+    } else if (f.form & Fixed) {
+        // As many digits as the columns hold.
+        std::string widest = thirty.substr(0, f.good.size());
+        if (integer) widest = thirty.substr(thirty.size() - f.good.size());
+        cases.push_back({widest, value_of(f.good), Extreme::Either});
+    }
+    return cases;
+}
+
+// The faults of what a run of status 0 wrote: the lines of its text outputs made or changed
+// (`changed`, in the snapshot `after`) and of its console that hold a field of asterisks or a
+// word of no number.
+inline std::string Unsound_Outputs(const std::map<std::string, std::string>& after,
+                                   const std::vector<std::string>& changed,
+                                   const std::string& said) {
+    std::string faults;
+    const auto report = [&](const std::string& where, const std::string& text) {
+        const std::vector<std::string> lines = cut_fields::Lines_Unsound(text);
+        for (std::size_t k = 0; k < lines.size() && k < 3; ++k)
+            faults += "\n    " + where + ": " + lines[k];
+        if (lines.size() > 3)
+            faults += "\n    " + where + ": and " + std::to_string(lines.size() - 3) + " more";
+    };
+    for (const std::string& name : changed) {
+        const auto file = after.find(name);
+        if (file == after.end() || !cut_fields::Is_Text(file->second)) continue;
+        report(name, file->second);
+    }
+    report("console", said);
+    return faults;
+}
+
+// The field written with one value of its extremes, and what the run gave held to the rule.
+inline void Expect_Extreme(const Program& p, const Field& f, const Extreme_Case& c) {
+    if (c.expect == Extreme::Refused) {
+        Expect_Refused(p, f, c.text);
+        return;
+    }
+    int line = 0;
+    const std::string text = Written(p, f, c.text, &line);
+    Write_Job(p);
+    console_test::Write_File(f.file, text);
+    const auto before = Outputs(p);
+    const Outcome o = p.run();
+    const auto after = Outputs(p);
+    const std::vector<std::string> changed = failed_runs::Differences(before, after);
+    const std::string what = f.file + ": " + number_fields::Written(f.line, In_Field(f, c.text));
+    if (o.status == 0) {
+        std::string faults = Unsound_Outputs(after, changed, o.said);
+        if (f.value && !std::isnan(c.value)) {
+            const double taken = f.value();
+            if (!(std::fabs(taken - c.value) <= 1e-6 * std::max(std::fabs(c.value), 1e-300)))
+                faults += "\n    read as " + std::to_string(taken) + ", not " + c.text;
+        }
+        if (!faults.empty()) ADD_FAILURE() << what << " -> status 0, but" << faults;
+        return;
+    }
+    if (o.status == 1 && c.expect == Extreme::Either) {
+        std::string faults;
+        if (!p.names(o.said, f.file, line))
+            faults += " line " + std::to_string(line) + " of " + f.file + " not named;";
+        for (const std::string& name : changed) faults += " " + name + " changed;";
+        if (!faults.empty())
+            ADD_FAILURE() << what << " -> refused, but" << faults << "\n" << Ending(o.said);
+        return;
+    }
+    ADD_FAILURE() << what << " -> status " << o.status
+                  << (c.expect == Extreme::Taken ? ", where its range takes it" : "") << "\n"
+                  << Ending(o.said);
+}
+
+// Runs the extremes of every field in a fresh folder whose path holds dots: the good job first
+// (it must end well, its outputs whole), then each field with each value of Extreme_Cases.
+inline void Check_Extremes(const Program& p, const std::vector<Field>& fields) {
+    failed_runs::Dotted_Folder folder;
+    Write_Job(p);
+    const Outcome good = p.run();
+    ASSERT_EQ(good.status, 0) << good.said;
+    const auto outputs = Outputs(p);
+    std::vector<std::string> made;
+    for (const auto& [name, bytes] : outputs) made.push_back(name);
+    const std::string faults = Unsound_Outputs(outputs, made, good.said);
+    EXPECT_TRUE(faults.empty()) << "the good job ->" << faults;
+    for (const Field& f : fields)
+        for (const Extreme_Case& c : Extreme_Cases(f)) Expect_Extreme(p, f, c);
     Write_Job(p);
 }
 
