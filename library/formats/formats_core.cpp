@@ -40,12 +40,16 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines,
     // The strings module's state belongs to the caller: a failure here is ours to report.
     Scoped_Restore keep(Strings_Error_State);
     Read_File_Lines(name, count, read);
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count; ++i) {
         if (read(i).size() > static_cast<std::size_t>(File_Line_Width)) {
             Set_Format_Error(" => " + name + ", line " + std::to_string(i) + ": longer than " +
                              std::to_string(File_Line_Width) + " characters");
             return;
         }
+        // A tab stands where a blank was meant: it parts a keyword from its values and one word
+        // from the next as a blank does, for every reader of the lines.
+        std::replace(read(i).begin(), read(i).end(), '\t', ' ');
+    }
     lines.Lines = std::move(read);
     lines.Number_Of_Lines = count;
 }

@@ -51,7 +51,8 @@ struct File_Lines {
 // first that begins with it (in any case): the structure of a file whose data follow it (a text
 // map's DENSITY_MAP), whose lines are no structure lines. A missing or empty file gives "The
 // file <name> contains nothing" and an empty record; a line longer than File_Line_Width refuses
-// the file with its number, and leaves the record empty. The error state is not cleared.
+// the file with its number, and leaves the record empty. A tab of a line is held as a blank.
+// The error state is not cleared.
 void Load_File_Lines(std::string_view file_name, File_Lines& lines,
                      std::optional<std::string_view> stop = std::nullopt);
 

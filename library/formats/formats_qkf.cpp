@@ -122,11 +122,13 @@ bool Search_Values(const Range_Search& range, std::string_view keyword, int capa
            !Refused_Keyword_Word(range, keyword, wanted, Getnum_Grammar);
 }
 
+// The text of the keyword with its runs of blanks as one, cut to the width: a symbol written
+// with a long run of blanks between its words is read whole, not cut inside the run.
 void Search_Text(const Range_Search& range, std::string_view keyword, std::string& text,
                  std::size_t width, int* line = nullptr) {
     int start = range.first;
     Find_Keyword_Text_Values(range.lines, start, range.last, keyword, text);
-    Set_Text(text, text, width);
+    Set_Text(text, Single_Blanks(text), width);
     if (line) *line = start;
 }
 

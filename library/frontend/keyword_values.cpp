@@ -1,5 +1,6 @@
 #include "frontend/keyword_values.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace quarnel::frontend {
@@ -39,6 +40,10 @@ int Refused(std::string_view text, std::string_view why) {
 std::string Overlong_Line_Text(std::string_view file, int line) {
     return " => " + std::string(file) + ", line " + std::to_string(line) + ": longer than " +
            std::to_string(Keyword_Line_Limit) + " characters";
+}
+
+void Blank_Tabs(std::string& line) {
+    std::replace(line.begin(), line.end(), '\t', ' ');
 }
 
 }  // namespace quarnel::frontend

@@ -36,6 +36,12 @@ inline constexpr std::size_t Keyword_Line_Limit = 2048;
 // characters".
 std::string Overlong_Line_Text(std::string_view file, int line);
 
+// A keyword line with each tab made a blank: a tab stands where a blank was meant, and parts the
+// keyword from its values and one value from the next as a blank does (as the run time's
+// free-format reader takes it), so that "CWTOL<tab>1.5406" is the keyword CWTOL. A program reads
+// every line of its keyword files through it before it cuts the line into words.
+void Blank_Tabs(std::string& line);
+
 namespace keyword_values_detail {
 
 template <class T>

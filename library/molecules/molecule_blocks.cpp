@@ -1,5 +1,6 @@
 #include "molecules/molecule_blocks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
@@ -382,6 +383,8 @@ void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number,
         [Unit, Line_Number](std::string& line, int& number) {
             std::string raw;
             if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
+            // A tab parts words as a blank does, as the lines of a file read into memory have it.
+            std::replace(raw.begin(), raw.end(), '\t', ' ');
             line = std::string(Trimmed_Left(raw));
             number = Line_Number ? ++*Line_Number : 0;
             return true;
@@ -417,6 +420,7 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     const auto fetch = [Unit](std::string& line) {
         std::string raw;
         if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
+        std::replace(raw.begin(), raw.end(), '\t', ' ');
         line = std::string(Trimmed_Left(raw));
         return true;
     };

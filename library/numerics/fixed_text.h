@@ -66,6 +66,22 @@ inline std::string Padded(std::string_view s, std::size_t n) {
     return out;
 }
 
+// The words of a text, one blank between each two: a run of blanks or tabs is one blank, and
+// none stands around the words. What a symbol's width is counted on (F m -3 with seven blanks
+// before its m is F m -3 m), so that a cut to a record's width takes the words and not blanks.
+inline std::string Single_Blanks(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == ' ' || s[i] == '\t') {
+            while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+            if (!out.empty() && i < s.size()) out += ' ';
+            continue;
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
 // Equality of two texts with trailing blanks ignored, as between blank-padded fixed texts.
 inline bool Same_Text(std::string_view a, std::string_view b) {
     return Trimmed(a) == Trimmed(b);

@@ -40,6 +40,7 @@ bool Next_Line(std::string& line, bool& failed) {
         failed = true;
         return false;
     }
+    quarnel::frontend::Blank_Tabs(line);
     return true;
 }
 
@@ -119,7 +120,9 @@ Outcome F000(std::string work) {
 
 Outcome Spgr(std::string work) {
     Cut_Word(work);
-    State.Symbol = Upper_Case(Padded(work, 12));
+    // The first 12 characters count, runs of blanks as one: a symbol written with a long run of
+    // blanks between its words is taken whole, not cut inside the run.
+    State.Symbol = Upper_Case(Padded(quarnel::Single_Blanks(work), 12));
     quarnel::Clear_Symmetry_Error();
     quarnel::Set_SpaceGroup(State.Symbol, State.Group);
     if (quarnel::Symmetry_Error) return Failure(quarnel::Symmetry_Error_Text);

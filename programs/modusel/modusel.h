@@ -50,6 +50,11 @@ struct Satellite_Search_Input {
     std::vector<float> Value, S, X, Error;  // observation i is entry i - 1
     float Rexp = 0.0f;
     float Threshold = 0.0f;  // 2 Rexp
+    // The lines (from 1) of the file that gave the cell and each observation, for the messages
+    // of a search that the values cannot be searched with.
+    std::size_t Cell_Line = 0;
+    std::vector<std::size_t> Value_Lines;
+    std::size_t Mode_Line = 0;  // the CWTOL or TOFTOL line the list was converted with
 };
 
 struct Solution_Entry {

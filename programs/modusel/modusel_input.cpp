@@ -36,6 +36,21 @@ namespace fe = quarnel::frontend;
 // The line of the input file that a reading error concerns; 0 for the file as a whole.
 std::size_t Error_Line = 0;
 
+// The lines of the CWTOL or TOFTOL line in force and of the HARMONIC line (0: none read yet).
+std::size_t Mode_Line = 0, Harmonic_Line = 0;
+
+std::size_t List_Value_Line(std::size_t i) {
+    return i < Input.Value_Lines.size() ? Input.Value_Lines[i] : 0;
+}
+
+// Where a list's conversion took its wavelength or dtt1 and its tolerance from, for the
+// refusal of a value that they make unusable: the line to mend may be that one.
+std::string Mode_Place() {
+    if (Mode_Line == 0) return "";
+    return ", with the " + std::string(Input.TOF ? "dtt1" : "wavelength") +
+           " and the tolerance of line " + std::to_string(Mode_Line);
+}
+
 std::string Upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -176,6 +191,10 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
     const bool reversed =
         (increasing_s && v.front() > v.back()) || (!increasing_s && v.back() > v.front());
     if (reversed) std::reverse(v.begin(), v.end());
+    in.Mode_Line = Mode_Line;
+    in.Value_Lines.clear();
+    for (std::size_t i = 0; i < v.size(); ++i)
+        in.Value_Lines.push_back(at + (reversed ? v.size() - i : i + 1) + 1);
     in.N = n;
     in.Value = v;
     in.S.assign(v.size(), 0.0f);
@@ -195,7 +214,8 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
             return Fail(" => Value " + std::to_string(read_as) + " of " + kw +
                         " gives a position or an error (with the tolerance) beyond what the "
                         "output fields " +
-                        std::string(in.TOF ? "(f12.3,2f7.4)" : "(f7.3,2f7.4)") + " can hold");
+                        std::string(in.TOF ? "(f12.3,2f7.4)" : "(f7.3,2f7.4)") + " can hold" +
+                        Mode_Place());
         }
         if (!(in.S[i] > 0.0f) || !std::isfinite(in.S[i]) || !std::isfinite(in.X[i]) ||
             !std::isfinite(in.Error[i])) {
@@ -210,14 +230,32 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
                               std::string(quarnel::Trimmed(rt::Format_Text("(g14.6)", in.Dtt1)))
                         : "lambda = " + std::string(quarnel::Trimmed(
                                             rt::Format_Text("(g14.6)", in.Lambda)))) +
-                ")");
+                ")" + Mode_Place());
         }
     }
     return true;
 }
 
+// The harmonic of a vector of the search (the grid's, within K_RANGE, or a special one, whose
+// components lie within 1) is written in 3f8.4: an order that takes it beyond is refused with
+// the HARMONIC line.
+bool Harmonic_Vectors_Hold() {
+    const Satellite_Search_Input& in = Input;
+    if (in.Harmonic == 0) return true;
+    float k = 1.0f;
+    if (!in.Commensurate)
+        for (const float r : in.K_Range) k = std::max(k, std::fabs(r));
+    const float n = static_cast<float>(std::abs(in.Harmonic));
+    if (rt::Fields_Hold("(2f8.4)", n * k, -n * k)) return true;
+    Error_Line = Harmonic_Line;
+    return Fail(" => The HARMONIC order " + std::to_string(in.Harmonic) +
+                " gives harmonics of the vectors searched beyond what the output field (3f8.4) "
+                "can hold");
+}
+
 bool Interpret(const std::vector<std::string>& lines) {
     Satellite_Search_Input& in = Input;
+    Mode_Line = Harmonic_Line = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Error_Line = i + 1;
         std::string line = Upper(lines[i]);
@@ -254,6 +292,7 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(" => The cell parameters span no volume: " +
                             std::string(quarnel::Trimmed(rest)));
             in.Cell_Given = true;
+            in.Cell_Line = i + 1;
         } else if (kw == "CWTOL" || kw == "TOFTOL") {
             const bool cw = kw == "CWTOL";
             float a = 0.0f, t = 0.0f;
@@ -278,6 +317,7 @@ bool Interpret(const std::vector<std::string>& lines) {
             in.Tolerance = t;
             in.CW = cw;
             in.TOF = !cw;
+            Mode_Line = i + 1;
         } else if (kw == "NSOL") {
             int n = 10;
             const int st = rt::Read_List(rest, n);
@@ -296,6 +336,9 @@ bool Interpret(const std::vector<std::string>& lines) {
         } else if (kw == "HARMONIC") {
             if (fe::Read_Whole_List(rest, in.Harmonic) != rt::IO_OK)
                 return Fail(" => Error reading the HARMONIC value");
+            // The result file writes the order in i2.
+            if (!Fields_Hold("(i2)", kw, rest, in.Harmonic)) return false;
+            Harmonic_Line = i + 1;
         } else if (kw == "K_COMMENSURATE") {
             in.Commensurate = true;
         } else if (kw == "K_RANGE") {
@@ -334,7 +377,7 @@ bool Interpret(const std::vector<std::string>& lines) {
         }
     }
     Error_Line = 0;
-    return true;
+    return Harmonic_Vectors_Hold();
 }
 
 void Write_Head() {
@@ -361,7 +404,7 @@ void Write_Head() {
     if (in.CW) File("     Wavelength=" + rt::Format_Text("(f8.5)", in.Lambda));
     if (in.TOF) File("     TOF = dtt1 * d,  dtt1=" + rt::Format_Text("(f12.3)", in.Dtt1));
     File("");
-    File(" => Number of solutions to be retained: " + rt::Format_Text("(i2)", in.NSOL));
+    File(" => Number of solutions to be retained: " + rt::Format_Text_Whole("(i2)", in.NSOL));
     File(" => Input superstructure reflections:");
     File("");
     if (in.CW) {
@@ -382,8 +425,10 @@ void Write_Head() {
     File("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]");
     File("    S=2sin(Theta)/Lambda=1/d");
     File("    (where the sum is extended to" + rt::Format_Text("(i3)", in.N) + " terms)");
+    // An R-factor the run computes, written whole: a list whose errors are large beside its
+    // values gives one of any size.
     Both(" => The expected maximum R-factor for a solution is: " +
-         rt::Format_Text("(f10.4)", in.Rexp));
+         rt::Format_Text_Whole("(f10.4)", in.Rexp));
     File("");
     File(" => Lattice = " + rt::Format_Text("(i2)", in.Lattice_Type) +
          " => Harmonic index = " + rt::Format_Text("(i2)", in.Harmonic));
@@ -433,6 +478,7 @@ bool Read_Satellite_File() {
             return Fail(fe::Overlong_Line_Text(std::string(quarnel::Trimmed(name)),
                                                static_cast<int>(lines.size()) + 1));
         }
+        fe::Blank_Tabs(line);
         lines.push_back(line);
     }
     rt::Close_Unit(unit);
@@ -442,10 +488,23 @@ bool Read_Satellite_File() {
     if (!Input.Cell_Given) return Fail(" => No unit cell parameters have been provided!");
     if (!Input.List_Given)
         return Fail(" => No list of satellite peak positions has been provided!");
-    double r = 0.0;
-    for (int i = 0; i < Input.N; ++i)
-        r += Input.Error[static_cast<std::size_t>(i)] / Input.S[static_cast<std::size_t>(i)];
+    double r = 0.0, largest = -1.0;
+    std::size_t worst = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Input.N); ++i) {
+        const double term = Input.Error[i] / Input.S[i];
+        r += term;
+        if (term > largest) largest = term, worst = i;
+    }
     Input.Rexp = static_cast<float>(100.0 * r);
+    // A list whose errors (with the tolerance) outweigh its values by so much that the sum has
+    // no value single precision holds gives no R-factor a solution could be rated by.
+    if (!std::isfinite(Input.Rexp)) {
+        Error_Line = List_Value_Line(worst);
+        return Fail(
+            " => The values of the list (with the tolerance) give no finite expected "
+            "R-factor: the error of a value is far larger than the value" +
+            Mode_Place());
+    }
     Input.Threshold = 2.0f * Input.Rexp;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "modusel.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -143,7 +144,7 @@ void Report() {
         return;
     }
     Both("");
-    Both(" => List of the best " + rt::Format_Text("(i2)", in.NSOL) + " solutions for " +
+    Both(" => List of the best " + rt::Format_Text_Whole("(i2)", in.NSOL) + " solutions for " +
          rt::Format_Text("(i2)", in.N) + " satellites");
     Both("");
     Both("       Kx          Ky          Kz         R-factor ");
@@ -157,7 +158,7 @@ void Report() {
         const auto& k = Special_K_Table[static_cast<std::size_t>(s.Special_Row - 1)];
         Both("");
         Both(" => A probable solution is the special kvector ks =(" + K_Text(k, "(3f8.4)") + ")");
-        Both(" => The corresponding R-factor is: " + rt::Format_Text("(f12.4)", s.Special_R));
+        Both(" => The corresponding R-factor is: " + rt::Format_Text_Whole("(f12.4)", s.Special_R));
         Both("");
     }
     const auto& k1 = s.Solution_List.front().K;
@@ -194,7 +195,7 @@ void Report() {
         }
     }
     File("");
-    File(" =>  Best R-factor:" + rt::Format_Text("(f8.4)", s.Best_R) +
+    File(" =>  Best R-factor:" + rt::Format_Text_Whole("(f8.4)", s.Best_R) +
          " %  for propagation vector: ");
     File("                                   k  = (" + K_Text(k1, "(3f8.4)") + ") ");
     if (in.Harmonic != 0) {
@@ -274,11 +275,20 @@ bool Search_K_Vector() {
     int hmax = 0, kmax = 0, lmax = 0;
     const bool fits = Generate_Parents(hmax, kmax, lmax);
     File("");
-    File(" => Calculated H,K,L(MAX) =" + rt::Format_Text("(3i3)", hmax, kmax, lmax));
+    File(" => Calculated H,K,L(MAX) =" + rt::Format_Text_Whole("(3i3)", hmax, kmax, lmax));
     if (!fits) {
+        const std::size_t largest = static_cast<std::size_t>(in.N - 1);
+        const std::size_t value_line =
+            largest < in.Value_Lines.size() ? in.Value_Lines[largest] : 0;
         Both(" => Too many parent reflections: more than " +
              std::to_string(in.Harmonic != 0 ? Max_Parents_Harmonic : Max_Parents) +
              " points within the largest observed d*; the search is not made");
+        Both("    the largest d* from line " + std::to_string(value_line) +
+             (in.Mode_Line > 0 ? " (with the " + std::string(in.TOF ? "dtt1" : "wavelength") +
+                                     " of line " + std::to_string(in.Mode_Line) + ")"
+                               : std::string()) +
+             ", with the cell of line " + std::to_string(in.Cell_Line) + " of " +
+             std::string(quarnel::Trimmed(Input_File_Name)));
         return false;
     }
     const int npar = static_cast<int>(s.Parents.size());
@@ -296,10 +306,10 @@ bool Search_K_Vector() {
         ++s.Rated;
         ++special_rated;
         Console_Line("     Solution:" + rt::Format_Text("(i8)", s.Rated) + " k =(" +
-                     K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text("(f8.4)", r));
+                     K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text_Whole("(f8.4)", r));
         if (r > in.Threshold) continue;
         File("     Solution: " + rt::Format_Text("(i8)", s.Rated) + "   k =(" +
-             K_Text(k, "(3f7.4)") + ")    R-Factor: " + rt::Format_Text("(f8.4)", r));
+             K_Text(k, "(3f7.4)") + ")    R-Factor: " + rt::Format_Text_Whole("(f8.4)", r));
         ++s.Accepted;
         if (r <= s.Best_R) {
             s.Special_Row = x;
@@ -369,14 +379,14 @@ bool Search_K_Vector() {
                 const auto progress = [&]() {
                     const float pc =
                         static_cast<float>(s.Visited) * 100.0f / static_cast<float>(points);
-                    Console_Line(rt::Format_Text("(f7.2)", pc) +
-                                 "%  S:" + rt::Format_Text("(i8)", s.Rated) + " k =(" +
-                                 K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text("(f8.4)", r) +
-                                 "   R-best:" + rt::Format_Text("(f8.4)", s.Best_R));
+                    Console_Line(rt::Format_Text("(f7.2)", pc) + "%  S:" +
+                                 rt::Format_Text("(i8)", s.Rated) + " k =(" + K_Text(k, "(3f7.4)") +
+                                 ")  R-F: " + rt::Format_Text_Whole("(f8.4)", r) +
+                                 "   R-best:" + rt::Format_Text_Whole("(f8.4)", s.Best_R));
                 };
                 const std::string solution = "  Solution: " + rt::Format_Text("(i8)", s.Rated) +
                                              "   k =(" + K_Text(k, "(3f7.4)") +
-                                             ")    R-Factor: " + rt::Format_Text("(f8.4)", r);
+                                             ")    R-Factor: " + rt::Format_Text_Whole("(f8.4)", r);
                 if (in.Long_Output) {
                     progress();
                     if (r > in.Threshold) continue;

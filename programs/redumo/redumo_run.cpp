@@ -67,6 +67,7 @@ bool Next_Control_Line(int unit, std::string& line) {
     if (line.size() > quarnel::frontend::Keyword_Line_Limit)
         Stop(quarnel::frontend::Overlong_Line_Text(State.Settings.Control_File_Name,
                                                    State.Control_Line));
+    quarnel::frontend::Blank_Tabs(line);
     return true;
 }
 
@@ -209,8 +210,9 @@ void Read_Control_File() {
         } else if (key == "STATI") {
             s.Statistics = true;
         } else if (key == "SPGR ") {
-            s.Space_Group_Symbol =
-                std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 20);
+            // Runs of blanks count as one, so that a long run between the symbol's words does
+            // not push its last words beyond the 20 characters.
+            s.Space_Group_Symbol = quarnel::Single_Blanks(From_Column(line, 6)).substr(0, 20);
             s.Space_Group_Symbol = std::string(quarnel::Trimmed(s.Space_Group_Symbol));
         } else if (key == "EPSIL") {
             Keyword_Values("EPSIL", line, 6, s.Epsilon);

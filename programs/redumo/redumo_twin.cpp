@@ -112,7 +112,7 @@ void Read_Twin_Laws(int unit) {
         } else if (key == "TWIN_mac") {
             tw.Instrument = value.substr(0, std::min<std::size_t>(value.size(), 6));
         } else if (key == "TWIN_spg") {
-            tw.Twin_SpG_Symbol = std::string(quarnel::Trimmed_Both(value)).substr(0, 20);
+            tw.Twin_SpG_Symbol = quarnel::Single_Blanks(value).substr(0, 20);
             tw.SpG_Given = true;
         } else if (key == "TWIN_end") {
             tw.Twin_Read = true;

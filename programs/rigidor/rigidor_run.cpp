@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <span>
-#include <sstream>
 
 #include "crystal/structure_checks.h"
 #include "frontend/console_io.h"
@@ -41,13 +40,22 @@ std::string Ask(std::string_view prompt) {
 // of a number; false when fewer stand there, a word is no finite number, or a further word that
 // begins as a number follows them (a decimal comma reads as two).
 bool Read_Numbers(std::string_view text, std::span<float> values) {
-    std::string s(text);
-    std::replace(s.begin(), s.end(), ',', ' ');
-    std::istringstream words(s);
-    std::string word;
-    for (float& v : values)
-        if (!(words >> word) || !quarnel::Read_Number(word, v)) return false;
-    return !(words >> word) || !fe::Begins_As_Number(word);
+    std::size_t k = 0;
+    bool whole = true, more = false;
+    quarnel::For_Each_List_Value(text, [&](const quarnel::List_Value& v) {
+        if (k == values.size()) {
+            more = fe::Begins_As_Number(v.word);
+            return false;
+        }
+        // A null (two commas) stands for no number, and r*x for more than one.
+        if (v.null || !quarnel::Read_Number(v.word, values[k])) {
+            whole = false;
+            return false;
+        }
+        ++k;
+        return true;
+    });
+    return whole && k == values.size() && !more;
 }
 
 // The number (from 1) of the line of the input read last, by Next_Line or the molecule reader,
@@ -68,7 +76,8 @@ bool Next_Line(std::string& adjusted, std::string& lower) {
     std::string line;
     if (rt::Read_Line(Input_Unit, line) != rt::IO_OK) return false;
     ++Line_Number;
-    const std::size_t first = line.find_first_not_of(" \t");
+    fe::Blank_Tabs(line);
+    const std::size_t first = line.find_first_not_of(' ');
     adjusted = first == std::string::npos ? std::string() : line.substr(first);
     lower = quarnel::Lower_Case(adjusted);
     return true;

@@ -2,7 +2,6 @@
 // QKF file.
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
@@ -10,6 +9,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "scattering/scattering_tables_elements.h"
 #include "valoria.h"
 
@@ -119,16 +119,17 @@ bool Read_Map_Request(std::string_view upper, std::string& why) {
 
 // The numbers of a line of user parameters after its two species (d0 and B0 of a BVPAR line,
 // the six of a BVELPAR line), each read whole by the grammar of a number (the parameter reader
-// would take 1 of 1,5). A line short of its numbers is left to that reader, which says so.
+// would take 1 of 1,5), the words cut as that reader cuts them. A line short of its numbers is
+// left to that reader, which says so.
 bool User_Numbers_Whole(std::string_view entry, int count) {
-    std::istringstream words{std::string(entry)};
-    std::string word;
-    for (int k = 0; k < 2 && words >> word; ++k) {
+    quarnel::Array<std::string, 1> words(2 + count);
+    int found = 0;
+    {
+        const quarnel::Scoped_Restore keep(quarnel::Strings_Error_State);
+        quarnel::Split_Into_Words(entry, words, found);
     }
-    for (int k = 0; k < count; ++k) {
-        if (!(words >> word)) return true;
-        if (!quarnel::Is_Number(word)) return false;
-    }
+    for (int k = 3; k <= std::min(found, 2 + count); ++k)
+        if (!quarnel::Is_Number(words(k))) return false;
     return true;
 }
 

@@ -221,3 +221,41 @@ TEST(Structure_Kinds, Extensions_And_Modes_Choose_One_Kind) {
 }
 
 }  // namespace
+
+// A space-group symbol is read whole however many blanks or tabs stand between its words: the
+// keyword file's symbol was cut at 20 columns before its runs of blanks were taken as one, so
+// that F m -3 with seven blanks before its m read as group 202 where it is 225. Each symbol
+// with each gap at each place gives the group of its plain form.
+TEST(Structure_Loader, A_Symbol_With_Runs_Of_Blanks_Or_Tabs_Is_Read_Whole) {
+    const struct {
+        const char* symbol;
+        int number;
+    } symbols[] = {{"F m -3 m", 225},   {"P 21/c", 14},      {"P 42/m n m", 136},
+                   {"I 41/a m d", 141}, {"P 63/m m c", 194}, {"-P 2ac 2n", 62}};
+    const std::vector<std::string> gaps = {std::string(7, ' '), std::string(25, ' '), "\t", " \t ",
+                                           "\t\t"};
+    for (const auto& s : symbols) {
+        const std::string plain = s.symbol;
+        std::vector<std::size_t> blanks;
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (plain[i] == ' ') blanks.push_back(i);
+        for (const std::size_t at : blanks)
+            for (const std::string& gap : gaps)
+                for (const char* keyword : {"spgr ", "Spgr\t", "SPGR   "}) {
+                    const std::string written =
+                        keyword + plain.substr(0, at) + gap + plain.substr(at + 1);
+                    SCOPED_TRACE(written);
+                    Scratch_File qkf("loader_symbol.qkf",
+                                     Text_Of({"title a symbol", "cell\t8 8 8 90 90 90", written,
+                                              "atom\tFe1\tFe\t0.1\t0.2\t0.3"}));
+                    Cell_Type cell;
+                    SpaceGroup_Record group;
+                    Atom_List_Record atoms;
+                    Load_Crystal_Structure(qkf.Name(), cell, group, atoms, "QKF");
+                    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+                    EXPECT_EQ(group.Number, s.number);
+                    EXPECT_EQ(atoms.Atom_Count, 1);
+                    EXPECT_FLOAT_EQ(cell.Lengths(1), 8.0f);
+                }
+    }
+}

@@ -298,7 +298,8 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
 // and with those just beyond them, and the program run on the job: where the Field states its
 // range (Field::extremes) with that range's values, which must end well, and the values beyond
 // it, which must be refused; elsewhere with -3.4e38, 3.4e38, -1.2e-38, 1.2e-38 and -1e-39, 1e-39
-// (beyond the smallest of single precision), which may end well or be refused, and -3.5e38,
+// (beyond the smallest of single precision) and sizes between them (±100, ±1e4, ±1e6, ±1e9,
+// ±1e15, ±1e-6, ±1e-15, 1e-30), which may end well or be refused, and -3.5e38,
 // 3.5e38 (beyond single precision), which must be refused but in a field read in double
 // (Double); an integer field with -2147483648 and 2147483647, which may end well or be refused,
 // and -2147483649 and 2147483648, which must be refused. A value outside the Field's in_range is
@@ -380,6 +381,11 @@ inline std::vector<Extreme_Case> Extreme_Cases(const Field& f) {
         add("2147483648", not_asked, Extreme::Refused);
     } else {
         for (const char* t : {"-3.4e38", "3.4e38", "-1.2e-38", "1.2e-38", "-1e-39", "1e-39"})
+            add(t, value_of(t), Extreme::Either);
+        // Between them, the sizes at which a fixed field of the outputs or a result computed
+        // from the value first fails.
+        for (const char* t : {"-100", "100", "-1e4", "1e4", "-1e6", "1e6", "-1e9", "1e9", "-1e15",
+                              "1e15", "-1e-6", "1e-6", "-1e-15", "1e-15", "1e-30"})
             add(t, value_of(t), Extreme::Either);
         const Extreme beyond = (f.form & Double) ? Extreme::Either : Extreme::Refused;
         add("-3.5e38", -3.5e38, beyond);
@@ -480,6 +486,48 @@ inline void Check_Extremes(const Program& p, const std::vector<Field>& fields) {
     EXPECT_TRUE(faults.empty()) << "the good job ->" << faults;
     for (const Field& f : fields)
         for (const Extreme_Case& c : Extreme_Cases(f)) Expect_Extreme(p, f, c);
+    Write_Job(p);
+}
+
+// The longest line the program's reader of the field takes whole (`limit` characters, the
+// keyword lines' 2048): the field's good number moved to the end of a line of exactly that
+// length is read whole, and one more column on, the line is refused with the file and the line
+// and `words` (its text for the refusal of a line too long), status 1, no output changed, where
+// a reader that cut the line would take what stood before the cut.
+inline void Check_Line_Limit(const Program& p, const std::vector<Field>& fields, std::size_t limit,
+                             const std::string& words) {
+    failed_runs::Dotted_Folder folder;
+    Write_Job(p);
+    ASSERT_EQ(p.run().status, 0);
+    for (const Field& f : fields) {
+        const std::size_t tail = f.line.size() - f.line.find("{}") - 2;
+        const std::size_t last = limit - f.good.size() - tail + 1;
+        const std::string within = Moved_To(f, last), beyond = Moved_To(f, last + 1);
+        ASSERT_EQ(within.size(), limit) << f.line;
+        Write_Job(p);
+        console_test::Write_File(f.file, Written_As(p, f, within));
+        const Outcome o = p.run();
+        EXPECT_EQ(o.status, 0) << f.file << ": " << f.line << " with " << f.good
+                               << " ending a line of " << limit << " characters\n"
+                               << Ending(o.said);
+        if (o.status == 0 && f.value) {
+            const double want = std::stod(f.good), taken = f.value();
+            EXPECT_NEAR(taken, want, 1e-6 * std::max(1.0, std::fabs(want))) << f.line;
+        }
+        int line = 0;
+        const std::string text = Written_As(p, f, beyond, &line);
+        Write_Job(p);
+        console_test::Write_File(f.file, text);
+        const auto before = Outputs(p);
+        const Outcome refused = p.run();
+        EXPECT_EQ(refused.status, 1) << f.line << " in a line of " << limit + 1 << " characters";
+        EXPECT_TRUE(p.names(refused.said, f.file, line) &&
+                    refused.said.find(words) != std::string::npos)
+            << f.line << " in a line of " << limit + 1 << " characters\n"
+            << Ending(refused.said);
+        EXPECT_EQ(failed_runs::Differences(before, Outputs(p)), std::vector<std::string>{})
+            << f.line;
+    }
     Write_Job(p);
 }
 

@@ -10,6 +10,7 @@
 
 #include "densica.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ inv::Outcome Run_Densica() {
 
 const std::string Fou = "1 0 0 4 4 0\n0 1 0 3 3 90\n0 0 1 2 2 45\n1 1 0 1 1 0\n";
 
-TEST(Densica_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+inv::Program Job() {
     inv::Program p;
     p.job = {{"job.inp",
               "titl inventory map\ncell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\n"
@@ -31,6 +32,41 @@ TEST(Densica_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
               "list dist 3.0 1.5\natom O1 0.1 0.2 0.3\nfile bin\n"},
              {"job.fou", Fou}};
     p.run = Run_Densica;
+    return p;
+}
+
+// A tab between the words of a line reads as the blank it stands for (f000<tab>12<tab>0.5 was
+// an unknown command), in every line of the directives, the reflection and the atom files.
+TEST(Densica_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    inv::Program p = Job();
+    p.job["job.inp"] =
+        "titl inventory map\ncell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\n"
+        "four fobs sflist\nf000 12 0.5\ntran matr 1 0 0 0 1 0 0 0 1\nrefl sran 0.1 0.6\n"
+        "refl sigm 0\nform h k l fo fc ph\ngrid 16 16 16\nscan 3\nlist dist 3.0 1.5 2.0\n"
+        "list atom\nfile atom job.atm\nfile bin job.bin\nend\n";
+    p.job["job.atm"] = "O1 0.1 0.2 0.3\nO2 0.5 0.5 0.5 1.0\n";
+    tab_words::Check_Tabs(p, {"job.inp", "job.fou", "job.atm"});
+}
+
+// The space group's symbol with a long run of blanks between its words gives the group of its
+// plain form: its first 12 characters count with its runs of blanks as one, where F m -3 with
+// seven blanks before its m was cut to F m -3.
+TEST(Densica_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {
+    inv::Program p = Job();
+    const std::string plain = p.job["job.inp"];
+    p.job["job.inp"].replace(plain.find("spgr P 1"), 8, "spgr F m -3 m");
+    std::vector<std::string> variants;
+    for (const std::string written :
+         {"spgr F m -3       m", "spgr  F  m  -3  m", "spgr\tF\tm\t-3\tm"}) {
+        std::string text = p.job["job.inp"];
+        text.replace(text.find("spgr F m -3 m"), 13, written);
+        variants.push_back(text);
+    }
+    tab_words::Check_Same_As_Good(p, "job.inp", variants);
+}
+
+TEST(Densica_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Program p = Job();
     const std::vector<number_forms::Valid> edges = {
         {"6.", 6.0, false}, {"6.5E0", 6.5, false}, {"-.5", -0.5, false}, {"6.0", 6.0, false}};
     const std::vector<Field> fields = {

@@ -97,8 +97,8 @@ TEST(Irrevo_Number_Inventory, ANumberAcrossASlashIsRefusedInEveryField) {
 // A tab where a blank parts the words, on every line of both jobs: the run gives what the line
 // gives with blanks.
 TEST(Irrevo_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
-    failed_runs::Dotted_Folder folder;
-    for (const inv::Program& p : {Site_Job(), Block_Job()}) tab_words::Expect_Tabs_As_Blanks(p, {});
+    tab_words::Check_Tabs(Site_Job(), {"job.smb"});
+    tab_words::Check_Tabs(Block_Job(), {"job.smb"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -278,6 +279,18 @@ bool Fraction_Field(const Field& f) {
            (f.line.rfind("LT ", 0) == 0 && word >= 2 && word <= 5);
 }
 
+// The outputs a run left, the job's own files aside, without the lines of CPU time.
+std::map<std::string, std::string> Outputs_Without_Times(const inv::Program& p) {
+    std::map<std::string, std::string> outputs;
+    for (const auto& [name, text] : inv::Outputs(p)) {
+        std::string kept;
+        for (const std::string& line : console_test::Console_Capture::split_lines(text))
+            if (line.find("CPU") == std::string::npos) kept += line + "\n";
+        outputs[name] = kept;
+    }
+    return outputs;
+}
+
 // Every numeric field's good number written with 25 digits or more (0...01 for an atom number):
 // the run makes the outputs of the good job, where a word cut at 20 characters read it as 0,
 // another stacking and another pattern.
@@ -286,13 +299,13 @@ TEST(Layrex_Number_Inventory, ANumberOfManyDigitsIsReadWholeInEveryField) {
         failed_runs::Dotted_Folder folder;
         inv::Write_Job(p);
         ASSERT_EQ(p.run().status, 0);
-        const auto good = tab_words::Outputs_Without(p, {"CPU"});
+        const auto good = Outputs_Without_Times(p);
         for (const Field& f : fields) {
             const std::string number = Long_Form(f.good);
             const inv::Outcome o = inv::Run_With(p, f, number);
             const std::string what = number_fields::Written(f.line, number);
             EXPECT_EQ(o.status, 0) << what << "\n" << inv::Ending(o.said);
-            const auto now = tab_words::Outputs_Without(p, {"CPU"});
+            const auto now = Outputs_Without_Times(p);
             for (const auto& [name, text] : good) {
                 const auto n = now.find(name);
                 EXPECT_TRUE(n != now.end() && n->second == text) << what << ": " << name;
@@ -321,10 +334,7 @@ TEST(Layrex_Number_Inventory, ANumberAcrossASlashIsRefusedWhereNoFractionIsRead)
 // A tab where a blank parts the words, on every line of both jobs: the run gives what the line
 // gives with blanks.
 TEST(Layrex_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
-    for (const auto& [p, fields] : Jobs()) {
-        failed_runs::Dotted_Folder folder;
-        tab_words::Expect_Tabs_As_Blanks(p, {"CPU"});
-    }
+    for (const auto& [p, fields] : Jobs()) tab_words::Check_Tabs(p, {"job.lrx"});
 }
 
 }  // namespace

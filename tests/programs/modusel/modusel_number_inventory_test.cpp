@@ -11,6 +11,7 @@
 
 #include "modusel.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -22,13 +23,17 @@ inv::Outcome Run_Modusel() {
     return inv::Console_Run([] { return modusel::Main_Propagation_Vector_Search({"job"}); });
 }
 
-TEST(Modusel_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+inv::Program Job() {
     inv::Program p;
     p.job = {{"job.sat",
               "TITLE half along a\nCELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nNSOL 5\nHARMONIC 1\n"
               "K_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 4 4 4\nK_COMMENSURATE\n"
               "D*_LIST 3\n0.1\n0.2236\n0.3\n"}};
     p.run = Run_Modusel;
+    return p;
+}
+
+std::vector<Field> Fields() {
     const std::vector<std::string> tolerance_words = {"1e",      "1e-", "-",        ".",
                                                       "0x10",    "+-1", "0.1.5",    "1..5",
                                                       "1.5(3)x", "abc", "1.234(5)", ".5(12)"};
@@ -71,7 +76,115 @@ TEST(Modusel_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
          [](double v) { return v > 0; },
          {{".2236", 0.2236, false}, {"2.236E-1", 0.2236, false}, {"0.22360", 0.2236, false}}},
     };
-    inv::Check_Inventory(p, fields);
+    return fields;
+}
+
+TEST(Modusel_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Check_Inventory(Job(), Fields());
+}
+
+// A job of the grid search in one mode with one list, every number of its file a field.
+inv::Program Search_Job(const std::string& mode, const std::string& list) {
+    inv::Program p = Job();
+    p.job["job.sat"] = "TITLE extremes\nCELL 5 6 7 90 95 90\n" + mode +
+                       "\nNSOL 5\nHARMONIC 1\nK_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 4 4 4\n" + list;
+    return p;
+}
+
+std::vector<Field> Search_Fields(const std::string& mode, const std::string& list) {
+    std::vector<Field> fields;
+    const auto every = [&](const std::string& line, bool integer) {
+        // Each number of the line in turn.
+        std::vector<std::string> words;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t end = std::min(line.find(' ', at), line.size());
+            words.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        for (std::size_t k = 1; k < words.size(); ++k) {
+            std::string text = words[0];
+            for (std::size_t j = 1; j < words.size(); ++j) text += " " + (j == k ? "{}" : words[j]);
+            fields.push_back({"job.sat", text, words[k], integer ? inv::Integer : inv::Plain});
+        }
+    };
+    every("CELL 5 6 7 90 95 90", false);
+    every(mode, false);
+    fields.push_back({"job.sat",
+                      "NSOL {}",
+                      "5",
+                      inv::Integer,
+                      [] { return Input.NSOL; },
+                      nullptr,
+                      {},
+                      {},
+                      {{"1", "6000"}, {"0", "6001"}}});
+    fields.push_back({"job.sat",
+                      "HARMONIC {}",
+                      "1",
+                      inv::Integer,
+                      [] { return Input.Harmonic; },
+                      nullptr,
+                      {},
+                      {},
+                      {{"-9", "99"}, {"-10", "100"}}});
+    every("K_RANGE 0 0.5 0 0.5 0 0.5", false);
+    every("K_DIV 4 4 4", true);
+    const std::size_t newline = list.find('\n');
+    const std::string head = list.substr(0, newline);
+    fields.push_back({"job.sat",
+                      head.substr(0, head.find(' ')) + " {}",
+                      head.substr(head.find(' ') + 1),
+                      inv::Integer,
+                      [] { return Input.N; },
+                      nullptr,
+                      {},
+                      {},
+                      {{"3"}, {"0", "81"}}});
+    for (std::size_t at = newline + 1; at < list.size();) {
+        const std::size_t end = list.find('\n', at);
+        fields.push_back({"job.sat", "{}", list.substr(at, end - at), inv::Plain});
+        at = end + 1;
+    }
+    return fields;
+}
+
+// Every number of the file at the largest and smallest values its reader takes and just
+// beyond, in each mode with each kind of list: a run that ends well writes every field whole,
+// where d* 1e-30 wrote the expected R-factor as asterisks and HARMONIC 2147483647 its order and
+// harmonic vector.
+TEST(Modusel_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    inv::Check_Extremes(Job(), Fields());
+    const std::vector<std::pair<std::string, std::string>> jobs = {
+        {"CWTOL 1.5406 0.2", "D*_LIST 3\n0.1\n0.2236\n0.3\n"},
+        {"CWTOL 1.5406 0.2", "2THETA_LIST 3\n10.5\n21.3\n30.2\n"},
+        {"CWTOL 1.5406 0.2", "Q_LIST 3\n0.63\n1.4\n1.9\n"},
+        {"CWTOL 1.5406 0.2", "D_LIST 3\n10\n4.5\n3.3\n"},
+        {"TOFTOL 6000 20", "TOF_LIST 3\n60000\n30000\n20000\n"},
+        {"TOFTOL 6000 20", "D*_LIST 3\n0.1\n0.2236\n0.3\n"},
+    };
+    for (const auto& [mode, list] : jobs) {
+        SCOPED_TRACE(mode + " with " + list.substr(0, list.find('\n')));
+        inv::Check_Extremes(Search_Job(mode, list), Search_Fields(mode, list));
+    }
+}
+
+// A line of 2048 characters is read whole and a longer one refused with its line, where a
+// reader that cut it would take the numbers before the cut.
+TEST(Modusel_Number_Inventory, ALineBeyondTheLimitIsRefusedWithItsLine) {
+    const std::vector<Field> fields = Fields();
+    inv::Check_Line_Limit(Job(), {fields[1], fields[3], fields.back()}, 2048,
+                          "longer than 2048 characters");
+}
+
+// A tab between the words of a line reads as the blank it stands for (CWTOL<tab>1.5406<tab>0.2
+// took the default wavelength and tolerance), in every line of the file.
+TEST(Modusel_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    inv::Program p = Job();
+    p.job["job.sat"] =
+        "TITLE half along a\nSPGR P\nCELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nNSOL 5\n"
+        "HARMONIC 1\nK_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 4 4 4\nSHORT-OUTPUT\n"
+        "D*_LIST 3\n0.1\n0.2236\n0.3\n";
+    tab_words::Check_Tabs(p, {"job.sat"});
 }
 
 // What the format designs: a CWTOL tolerance that cannot be read takes 0.3 degrees.

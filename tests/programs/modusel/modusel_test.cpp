@@ -173,14 +173,21 @@ TEST(Modusel_Search, CommensurateOnlyWithoutAnySpecialMatch) {
     EXPECT_FALSE(Has(Read_File("c.kup"), "List of the best"));
 }
 
-TEST(Modusel_Result, NsolOfAHundredShowsAsterisks) {
+// A count of solutions the i2 field cannot hold is written whole, after a blank, where it
+// was two asterisks: the file would not say how many solutions it lists.
+TEST(Modusel_Result, NsolOfAHundredAndMoreIsWrittenWhole) {
     console_test::Scratch_Directory dir;
-    Write_File("n.sat", "NSOL 100\n" + Small_Sat);
-    const Run_Result r = Run_Modusel({"n"});
-    ASSERT_EQ(r.status, 0) << r.console;
-    const std::string f = Read_File("n.kup");
-    EXPECT_TRUE(Has(f, " => Number of solutions to be retained: **"));
-    EXPECT_TRUE(Has(f, " => List of the best ** solutions for  3 satellites"));
+    for (const char* nsol : {"100", "6000"}) {
+        Write_File("n.sat", "NSOL " + std::string(nsol) + "\n" + Small_Sat);
+        const Run_Result r = Run_Modusel({"n"});
+        ASSERT_EQ(r.status, 0) << r.console;
+        const std::string f = Read_File("n.kup");
+        EXPECT_TRUE(Has(f, " => Number of solutions to be retained: " + std::string(nsol) + "\n"))
+            << nsol;
+        EXPECT_TRUE(
+            Has(f, " => List of the best " + std::string(nsol) + " solutions for  3 satellites"))
+            << nsol;
+    }
 }
 
 TEST(Modusel_Reading, KeywordsValuesAndConversions) {

@@ -11,6 +11,7 @@
 
 #include "pdf_model.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -27,15 +28,44 @@ inv::Outcome Run_Paircurve() {
 const std::vector<std::string> Unreadable = {
     "1e", "1e-", "-", ".", "0x10", "+-1", "0.1.5", "1..5", "1.5(3)x", "abc", "1.234(5)", ".5(12)"};
 
-TEST(Paircurve_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+const std::string Nickel =
+    "PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR 1.0\nDAMP 0.01\n"
+    "BROAD 0.01\nQMAX 25\nMODIF 0.95 10.0 0.0\n"
+    "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+    "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 1 1 1 N\nDNS 8.9\nRCUT 5.0\nSRATIO 1.0\n"
+    "DELTAS 0.1 0.2\n";
+
+inv::Program Nickel_Job(const std::string& text = Nickel) {
     inv::Program p;
-    p.job = {{"job.qkf",
-              "PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR 1.0\nDAMP 0.01\n"
-              "BROAD 0.01\nQMAX 25\nMODIF 0.95 10.0 0.0\n"
-              "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
-              "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 1 1 1 N\nDNS 8.9\nRCUT 5.0\nSRATIO 1.0\n"
-              "DELTAS 0.1 0.2\n"}};
+    p.job = {{"job.qkf", text}};
     p.run = Run_Paircurve;
+    return p;
+}
+
+// A tab between the words of a line reads as the blank it stands for, in every line of the
+// file (JOBTYPE<tab>X-rays was an unknown radiation, PDF_RANGE<tab>... an unknown keyword).
+TEST(Paircurve_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    std::string text = Nickel;
+    text.replace(text.find("SUPCEL 1 1 1 N"), 14, "SUPCEL 1 1 1 N\nPAIRFILE job_pairs.lst");
+    text.replace(text.find("PATTERN_1"), 9, "TITLE nickel at room temperature\nPATTERN_1");
+    tab_words::Check_Tabs(Nickel_Job(text), {"job.qkf"});
+}
+
+// The space group's symbol with a long run of blanks between its words, or tabs, gives the
+// group of its plain form, where it was cut at 20 columns.
+TEST(Paircurve_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {
+    std::vector<std::string> variants;
+    for (const std::string written :
+         {"SPGR F m -3       m", "SPGR F m -3                   m", "SPGR\tF\tm\t-3\tm"}) {
+        std::string text = Nickel;
+        text.replace(text.find("SPGR F m -3 m"), 13, written);
+        variants.push_back(text);
+    }
+    tab_words::Check_Same_As_Good(Nickel_Job(), "job.qkf", variants);
+}
+
+TEST(Paircurve_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Program p = Nickel_Job();
     const auto& pattern = [] { return Job.Patterns[0]; };
     const auto& phase = [] { return Job.Phases[0]; };
     const std::vector<number_forms::Valid> positive = {

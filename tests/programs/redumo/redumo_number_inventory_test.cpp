@@ -12,6 +12,7 @@
 
 #include "redumo_test_support.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -44,6 +45,36 @@ const std::string Free_Data = "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50 5\n0 0 1 30
 
 double Cell(int i) {
     return i <= 3 ? State.Settings.Cell.Lengths(i) : State.Settings.Cell.Angles(i - 3);
+}
+
+// A tab between the words of a line reads as the blank it stands for (OUTFIL<tab>redumo named
+// the outputs <tab>redumo.int), in every line of the control file and its twin block and of the
+// free-format reflection file.
+TEST(Redumo_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    const std::string keywords =
+        "CELL 5 6 7 90 90 90\nWAVE 1.5406\nSPGR P 2 2 2\nSCALE 1.0\nEPSIL 0.01\nWARN 0.25\n"
+        "TRANSF 1 0 0 0 1 0 0 0 1\nSTATI\nTWIN\nTWIN_nam two domains\nTWIN_typ 1\n"
+        "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat -1 0 0 0 -1 0 0 0 1\nTWIN_spg P 2 2 2\nTWIN_end\n";
+    tab_words::Check_Tabs(Job(keywords, "1", Free_Data), {"x.red", "x.hkl"});
+}
+
+// The space group's symbol with a long run of blanks between its words gives the group of its
+// plain form, where it was cut at 20 characters, in the SPGR line and the twin block's.
+TEST(Redumo_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {
+    const std::string twin =
+        "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_spg P 2 2 2\n"
+        "TWIN_end\n";
+    const inv::Program p = Job(Keywords + twin, "1", Free_Data);
+    std::vector<std::string> variants;
+    for (const std::string& gap :
+         {std::string(7, ' '), std::string(20, ' '), std::string("\t"), std::string(" \t ")})
+        for (const std::string key : {"SPGR ", "TWIN_spg "}) {
+            std::string text = p.job.at("x.red");
+            const std::size_t at = text.find(key + "P 2 2 2") + key.size();
+            text.replace(at, 7, "P 2 2" + gap + "2");
+            variants.push_back(text);
+        }
+    tab_words::Check_Same_As_Good(p, "x.red", variants);
 }
 
 TEST(Redumo_Number_Inventory, TheControlFileIsReadWholeOrRefused) {

@@ -11,6 +11,7 @@
 
 #include "rigidor.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -22,10 +23,22 @@ inv::Outcome Run_Rigidor() {
     return inv::Console_Run([] { return rigidor::Main_Mol_To_Rigid_Body({"job"}); });
 }
 
-TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+inv::Program Job() {
     inv::Program p;
     p.job = {{"job.qkf", console_test::Read_File(std::string(TEST_DATA_DIR) + "/molecules.qkf")}};
     p.run = Run_Rigidor;
+    return p;
+}
+
+// A tab between the words of a line reads as the blank it stands for, in every line of the
+// file: the cell, the frames and the molecule blocks, which the library's molecule reader
+// reads.
+TEST(Rigidor_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    tab_words::Check_Tabs(Job(), {"job.qkf"});
+}
+
+TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Program p = Job();
     const auto edge = [](double v) { return v > 0; };
     const auto angle = [](double v) { return v >= 0 && v < 180; };
     const std::vector<number_forms::Valid> edges = {

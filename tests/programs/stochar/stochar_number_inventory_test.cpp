@@ -286,9 +286,8 @@ TEST(Stochar_Number_Inventory, DesignedReadingsHold) {
 // structure, the directives, the driver's keys, the annealing block, a restraint file, the
 // observations): the run gives what the line gives with blanks.
 TEST(Stochar_Words, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
-    failed_runs::Dotted_Folder folder;
-    for (const inv::Program& p : {Job(), Restraint_Job()})
-        tab_words::Expect_Tabs_As_Blanks(p, {"CPU-Time"});
+    tab_words::Check_Tabs(Job(), {"job.qkf", "obs.hkl"});
+    tab_words::Check_Tabs(Restraint_Job(), {"job.qkf", "restr.txt", "obs.int"});
 }
 
 // The columns around the width at which the splitter of the refinement directives cut the text

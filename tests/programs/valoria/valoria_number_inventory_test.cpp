@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 #include "valoria_test_support.h"
 
 namespace {
@@ -125,6 +126,31 @@ TEST(Valoria_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
          {"abc"}},
     };
     inv::Check_Inventory(Job("MAP 8 8 8 LI+1 4.0 0.2\n"), map);
+}
+
+// A tab between the words of a line reads as the blank it stands for, in every line of the
+// file: the structure's and the keywords'.
+TEST(Valoria_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    tab_words::Check_Tabs(Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\nBVPAR TI+4 O-2 1.815 0.37\n"),
+                          {"job.qkf"});
+}
+
+// The space group's symbol with a long run of blanks between its words, or tabs, gives the
+// group of its plain form: F m -3 with seven blanks before its m wrote group 202 (F m -3) into
+// the listing and the CIF in place of 225.
+TEST(Valoria_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {
+    inv::Program p;
+    p.job = {{"job.qkf", valoria_test::NaCl_Qkf("DISTANCE\n")}};
+    p.run = Run_Valoria;
+    std::vector<std::string> variants;
+    for (const std::string written :
+         {"Spgr F m -3       m", "Spgr F  m  -3  m", "Spgr\tF\tm\t-3\tm", "Spgr F m -3 \t m",
+          "Spgr  F m                        -3 m"}) {
+        std::string text = p.job["job.qkf"];
+        text.replace(text.find("Spgr F m -3 m"), 13, written);
+        variants.push_back(text);
+    }
+    tab_words::Check_Same_As_Good(p, "job.qkf", variants);
 }
 
 // What the format designs: a DMAX, TOL or map line that holds a word where its numbers stand
