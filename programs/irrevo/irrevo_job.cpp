@@ -139,12 +139,9 @@ std::string Prepare_Input_Line(std::string line) {
 }
 
 std::string Space_Group_Symbol(const std::string& line) {
-    std::string symbol, word, rest = line;
+    std::string rest = line;
     quarnel::Cut_First_Word(rest);
-    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
-         quarnel::Cut_First_Word(rest, nullptr, &word))
-        symbol += (symbol.empty() ? "" : " ") + word;
-    return symbol;
+    return quarnel::Single_Blanks(rest);
 }
 
 std::string Generator_Text(const std::string& line) {

@@ -7,7 +7,6 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
-#include "numerics/strings_words.h"
 #include "stacking_input.h"
 #include "stacking_setup.h"
 #include "symmetry/symmetry_construct.h"
@@ -160,11 +159,9 @@ void Read_Structural_Section(bool& ok) {
             // The symbol whole, up to a comment, a run of blanks parting two of its words as
             // one blank does: cut at a width it would name another group (F m -3 for
             // F m -3 m).
-            std::string text = Own_Case_After(i, 4), symbol, word;
+            std::string text = Own_Case_After(i, 4);
             if (const auto bang = text.find('!'); bang != std::string::npos) text.resize(bang);
-            for (quarnel::Cut_First_Word(text, nullptr, &word); !word.empty();
-                 quarnel::Cut_First_Word(text, nullptr, &word))
-                symbol += (symbol.empty() ? "" : " ") + word;
+            const std::string symbol = quarnel::Single_Blanks(text);
             R.Aver_SpG_Symbol = symbol;
             quarnel::Clear_Symmetry_Error();
             quarnel::Set_SpaceGroup(symbol, R.Aver_SpG);

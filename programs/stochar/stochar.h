@@ -65,10 +65,6 @@ int Read_Key_Values(std::string_view text, Items&... items) {
     return quarnel::frontend::Read_Whole_List(text, items...);
 }
 
-// A tab of the job's lines, or of a restraint file's, parts words as a blank does (as a
-// free-format read takes it): every reader of the lines then sees the words the user wrote.
-void Tabs_As_Blanks(quarnel::File_Lines& lines);
-
 // The job reader: clears the data of a run, then reads and checks the job <code>.qkf and the
 // files it names, writing nothing but its messages on the console; false when the job cannot
 // be run.

@@ -351,14 +351,8 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
         return false;
     }
     Format_Error_State.Clear();
-    // The structure is read from the job's lines with their tabs as blanks, as every other
-    // reader of the job reads them.
-    Load_File_Lines(code + ".qkf", Job.job_lines);
-    if (!Format_Error) {
-        Tabs_As_Blanks(Job.job_lines);
-        Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
-                               nullptr, &Job.job_lines);
-    }
+    Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
+                           nullptr, &Job.job_lines);
     if (Format_Error) {
         Console(Format_Error_Text);
         Console(" => Input file: " + code + ".qkf");
@@ -382,7 +376,6 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
             Format_Error_State.Clear();
             Load_File_Lines(name, Job.restraint_lines);
             if (Format_Error) return Refuse(Format_Error_Text, l);
-            Tabs_As_Blanks(Job.restraint_lines);
             Job.restraint_file = true;
             restraint_name = name;
         }
@@ -622,11 +615,6 @@ int Run(const std::vector<std::string>& args) {
 }
 
 }  // namespace
-
-void Tabs_As_Blanks(File_Lines& lines) {
-    for (int i = 1; i <= lines.Number_Of_Lines; ++i)
-        std::replace(lines.Lines(i).begin(), lines.Lines(i).end(), '\t', ' ');
-}
 
 bool Read_Stochar_Job(const std::string& code, Annealing_Conditions& conditions) {
     Reset_Run();
