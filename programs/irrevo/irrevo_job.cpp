@@ -21,6 +21,9 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
+// How far past 1 an amplitude may stand by the rounding of its written decimals (1.0001).
+constexpr float Amplitude_Tolerance = 1.0e-3f;
+
 std::string Limit_Text() {
     return rt::List_Directed_Text(static_cast<int>(Max_Input_Value));
 }
@@ -37,6 +40,12 @@ bool Usable(const Vec3& v) {
 
 float Largest_Magnitude(const Vec3& v) {
     return std::max({std::abs(v(1)), std::abs(v(2)), std::abs(v(3))});
+}
+
+std::string Coordinate_Beyond_Fields(std::string_view what) {
+    return std::string(what) +
+           " is beyond what the listing's fields hold for its images (at most 49.4999 in "
+           "magnitude)";
 }
 
 std::string Unusable(std::string_view what) {
@@ -204,9 +213,7 @@ bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x,
     // The listing of the orbits writes each coordinate of every image in f8.4: an operator
     // takes one to as much as twice the largest (x-y) and a translation below 1 beyond it.
     if (!rt::Fields_Hold("(f8.4)", -2.0f * Largest_Magnitude(x) - 1.0f)) {
-        why =
-            "A coordinate of the atom is beyond what the listing's fields hold for its images "
-            "(at most 49.4999 in magnitude)";
+        why = Coordinate_Beyond_Fields("A coordinate of the atom");
         return false;
     }
     return true;
@@ -233,9 +240,16 @@ bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, in
 }
 
 bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& why) {
-    return Read_Triple(
-        line, 5, x, "Error reading a position of the SUBL block (three coordinates from column 5)",
-        "A coordinate of the position", why);
+    if (!Read_Triple(line, 5, x,
+                     "Error reading a position of the SUBL block (three coordinates from column 5)",
+                     "A coordinate of the position", why))
+        return false;
+    // The listings write each coordinate of a position and its images in f8.4, as an atom's.
+    if (!rt::Fields_Hold("(f8.4)", -2.0f * Largest_Magnitude(x) - 1.0f)) {
+        why = Coordinate_Beyond_Fields("A coordinate of the position");
+        return false;
+    }
+    return true;
 }
 
 int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,
@@ -264,7 +278,7 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
     int dmax = 1;
     for (int j = 1; j <= nirr; ++j) {
         const int d = values[static_cast<std::size_t>(1 + j)];
-        if (d == 0 || std::abs(d) > Max_Irrep_Dim)
+        if (d == 0 || d < -Max_Irrep_Dim || d > Max_Irrep_Dim)
             return fail("The dimensions must be 1 to " + std::to_string(Max_Irrep_Dim) +
                             " in absolute value",
                         line_number);
@@ -322,6 +336,16 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
                     if (!Usable(v))
                         return fail(Unusable(pass == 0 ? "An amplitude" : "A phase"),
                                     values_number);
+                // The matrices of an irreducible representation are unitary: no element is
+                // more than 1 in magnitude, and one that is gives characters, and numbers of
+                // times each irrep occurs, that no representation has.
+                if (pass == 0)
+                    for (float v : target)
+                        if (std::abs(v) > 1.0f + Amplitude_Tolerance)
+                            return fail(
+                                "An amplitude of the matrix is more than 1 in magnitude, "
+                                "which no element of a unitary matrix is",
+                                values_number);
                 // As many values as the matrix holds: a number more is a decimal comma.
                 if (quarnel::frontend::Read_Whole_List(body, target) != rt::IO_OK)
                     return fail(" => A number follows the values of the matrix: " +

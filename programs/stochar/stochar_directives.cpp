@@ -60,6 +60,11 @@ std::string_view Cols(std::string_view s, std::size_t from) {
     return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
 }
 
+// Bounds of the directives.
+constexpr float Largest_Bump_Distance = 100.0f;
+constexpr int Largest_Bump_Power = 100;
+constexpr float Largest_Dmax = 10.0f;
+
 void Fail(std::string_view text) {
     Cost.error = true;
     Cost.error_text = std::string(text.substr(0, std::min<std::size_t>(132, text.size())));
@@ -133,11 +138,14 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                    "power, from column 7)");
             return;
         }
-        // A relation the cost function could not evaluate is refused with its line.
-        if (!std::isfinite(dmin) || !(dmin > 0.0f) || power < 1) {
+        // A relation the cost function could not evaluate is refused with its line: (dmin/d)
+        // to a power beyond 100, or of a minimal distance beyond 100 angstrom, leaves single
+        // precision at the distances the atoms take.
+        if (!std::isfinite(dmin) || !(dmin > 0.0f && dmin <= Largest_Bump_Distance) || power < 1 ||
+            power > Largest_Bump_Power) {
             Refuse(lines, i,
-                   "The anti-bump relation needs a minimal distance above 0 and a power of 1 or "
-                   "more");
+                   "The anti-bump relation needs a minimal distance above 0 and at most 100 "
+                   "angstrom and a power from 1 to 100");
             return;
         }
         Anti_Bump_Relation r;
@@ -207,8 +215,11 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                 }
             }
         } else if (k == "dmax") {
-            if (!Usable_Real(Cols(l, 5), Cost.coord_dmax, 0.0f, true)) {
-                Refuse(lines, i, "The dmax directive needs a distance above 0");
+            // The coordination arrays hold the neighbours within dmax: beyond 10 angstrom they
+            // take more memory than a run has, and the coordination means nothing.
+            if (!Usable_Real(Cols(l, 5), Cost.coord_dmax, 0.0f, true) ||
+                Cost.coord_dmax > Largest_Dmax) {
+                Refuse(lines, i, "The dmax directive needs a distance above 0 and at most 10");
                 return;
             }
         } else if (k == "tol ") {

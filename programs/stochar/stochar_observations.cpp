@@ -84,6 +84,16 @@ class Value_Stream {
     std::size_t word_line_ = 0;
 };
 
+// An observed value and its sigma the agreement terms can sum: beyond 1e15 in magnitude their
+// sums over the reflections, and the squares of the F2 term, leave single precision.
+constexpr float Largest_Observation = 1.0e15f;
+const char* const Observation_Beyond =
+    "Observed value or sigma beyond 1e15 in magnitude, more than the agreement's sums hold";
+
+bool Observation_Fits(float value, float sigma) {
+    return std::fabs(value) <= Largest_Observation && std::fabs(sigma) <= Largest_Observation;
+}
+
 // A record of an observation file the run cannot use: the error state names it.
 void Bad_Record(const std::string& file, std::size_t line, std::string_view what) {
     Obs.error = true;
@@ -156,6 +166,8 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
             if (r.sigma < 0.0f || !(r.two_theta > 0.0f && r.two_theta < 180.0f))
                 return Bad_Record(file, in.line(),
                                   "Reflection with a negative sigma or a 2theta outside (0, 180)");
+            if (!Observation_Fits(r.f, r.sigma))
+                return Bad_Record(file, in.line(), Observation_Beyond);
             if (r.f < 0.0f) r.f = 1.0e-5f;
             r.s = std::sin(r.two_theta * 0.5f * 3.14159265f / 180.0f) / Obs.wavelength;
             refl.push_back(r);
@@ -177,6 +189,8 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
                     "other numbers would be lost");
             if (r.sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Reflection with a negative sigma");
+            if (!Observation_Fits(r.f, r.sigma))
+                return Bad_Record(file, in.line(), Observation_Beyond);
             r.s = Calc_Sinthl(r.hkl, cell);
             refl.push_back(r);
         }
@@ -235,6 +249,8 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
                     "other numbers would be lost");
             if (sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Observation with a negative sigma");
+            if (!Observation_Fits(intensity, sigma))
+                return Bad_Record(file, in.line(), Observation_Beyond);
             g.indices.push_back(hkl);
             g.extra.push_back(extra);
             if (intensity > 0.0f) {

@@ -2,6 +2,7 @@
 // set up, the annealing run with the general cost function, and the result files written.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,53 @@ bool Refuse(std::string_view reason, int line = 0) {
     return false;
 }
 
+// Bounds of the structure and of the refined parameters (Structure_Within_Bounds,
+// Limits_Within_Bounds).
+constexpr float Largest_Cell_Edge = 1.0e6f;
+constexpr float Largest_Occupancy = 1.0e6f;
+constexpr float Smallest_Biso = -100.0f, Largest_Biso = 1.0e6f;
+constexpr float Largest_Limit = 1.0e6f;
+
+// The first job line whose first word is `key` (in any case) and, with a label, whose second
+// word is the label: the line of a structure's record, for a message; 0 when there is none.
+int Record_Line(std::string_view key, std::string_view label = {}) {
+    for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
+        std::string rest = Job.job_lines.Lines(i), word, second;
+        Cut_First_Word(rest, nullptr, &word);
+        if (Upper_Case(word) != Upper_Case(key)) continue;
+        Cut_First_Word(rest, nullptr, &second);
+        if (label.empty() || Upper_Case(second) == Upper_Case(label)) return i;
+    }
+    return 0;
+}
+
+// The structure's numbers within what the cost terms can evaluate and the listings write as
+// numbers: a cell edge of more than a million angstrom, an occupancy of more than a million
+// or a temperature factor below -100 or above a million square angstrom gives structure
+// factors, distances or costs beyond single precision (written as Infinity or NaN). False after
+// the message naming the line.
+bool Structure_Within_Bounds() {
+    for (int i = 1; i <= 3; ++i)
+        if (!(Job.cell.Lengths(i) <= Largest_Cell_Edge))
+            return Refuse(" => The cell edges must be at most " +
+                              runtime::List_Directed_Text(static_cast<int>(Largest_Cell_Edge)) +
+                              " angstrom",
+                          Record_Line("cell"));
+    for (int n = 1; n <= Job.atoms.Atom_Count; ++n) {
+        const Atom_Record& a = Job.atoms.Atoms(n);
+        const int line = Record_Line("atom", quarnel::Trimmed(a.Label));
+        if (!(a.Occ <= Largest_Occupancy))
+            return Refuse(" => Atom " + std::string(quarnel::Trimmed(a.Label)) +
+                              ": the occupancy must be at most 1000000",
+                          line);
+        if (!(a.Biso >= Smallest_Biso && a.Biso <= Largest_Biso))
+            return Refuse(" => Atom " + std::string(quarnel::Trimmed(a.Label)) +
+                              ": the temperature factor must be from -100 to 1000000",
+                          line);
+    }
+    return true;
+}
+
 // The PROFILE-OBS key and the WEIGHT lines before it, then the profile file. False after a
 // reading error or a missing file (reported).
 bool Read_Observed_Profile() {
@@ -220,8 +268,14 @@ bool Annealing_Numbers_Read_Whole() {
     return true;
 }
 
+// The highest temperature of an annealing: the engines keep it in single precision.
+constexpr double Largest_Temperature = std::numeric_limits<float>::max();
+// The most evaluations of the cost an annealing may ask for (some hours of a small job).
+constexpr double Most_Cost_Evaluations = 1.0e9;
+
 // The annealing conditions that the engines can run with: every number finite, cycles that
-// leave counted ones, configurations and parameters within the engines' tables.
+// leave counted ones, configurations and parameters within the engines' tables, temperatures
+// single precision holds and a count of evaluations of the cost a run can make.
 bool Check_Annealing_Conditions(const Annealing_Conditions& c) {
     if (!std::isfinite(c.T_ini) || !std::isfinite(c.anneal))
         return Refuse(" => The TEMPARM line needs finite T_ini and anneal",
@@ -240,6 +294,32 @@ bool Check_Annealing_Conditions(const Annealing_Conditions& c) {
         return Refuse(" => Wrong number of configurations! Simulated Anneling module limited to " +
                           std::to_string(Anneal_Max_Configs) + " configurations",
                       Annealing_Line("ALGOR_T"));
+    // The temperatures the engines reach, with the completions their checks make (T_ini 5 for
+    // one of 0 or less, anneal 0.9 for one of 0.001 or less, at least one temperature): from
+    // T_ini / anneal on, each within single precision.
+    const double t_ini = c.T_ini > 0.0f ? c.T_ini : 5.0;
+    const double anneal = c.anneal > 0.001f ? c.anneal : 0.9;
+    const double temps = std::max(c.num_temps, 1);
+    if (!(t_ini / anneal <= Largest_Temperature) ||
+        !(std::log(t_ini) + (temps - 1.0) * std::log(anneal) <= std::log(Largest_Temperature)))
+        return Refuse(
+            " => The temperatures of the TEMPARM line (T_ini / anneal, then times anneal "
+            "at each temperature) pass " +
+                runtime::List_Directed_Text(Largest_Temperature),
+            Annealing_Line("TEMPARM"));
+    // A run of more evaluations of the cost than a run can make in a day is no run: the
+    // temperatures times the Monte Carlo cycles, the parameters and the configurations.
+    const double evaluations =
+        temps * c.nm_cycl * std::max(Num_Refinable, 1) * std::max(c.num_conf, 1);
+    if (evaluations > Most_Cost_Evaluations) {
+        Console(" => The annealing asks for more than " +
+                runtime::List_Directed_Text(static_cast<int>(Most_Cost_Evaluations)) +
+                " evaluations of the cost (temperatures x Monte Carlo cycles x parameters x "
+                "configurations)");
+        Console("    " + Job_Line_Text(Annealing_Line("TEMPARM")));
+        Console("    " + Job_Line_Text(Annealing_Line("ALGOR_T")));
+        return false;
+    }
     if (Num_Refinable < 1)
         return Refuse(" => No parameter is refined: the job has no vary directive that frees one");
     if (Num_Refinable > Anneal_Max_Params)
@@ -304,6 +384,23 @@ std::vector<std::string> Directive_Words(std::string_view line) {
     return words;
 }
 
+// What is wrong with the limits of the refined parameters from `first` on, those a line added:
+// each within a million in magnitude (a range of 3.4e38 to -3.4e38 leaves single precision
+// and moves a parameter to NaN), a temperature factor's from -100 on as the structure's; ""
+// when they can be used.
+std::string Limits_Fault(int first) {
+    for (int i = first; i <= Num_Refinable; ++i) {
+        const float low = Param_Bounds(1, i), high = Param_Bounds(2, i), step = Param_Bounds(3, i);
+        const std::string name(quarnel::Trimmed(Param_Name(i)));
+        if (!(std::fabs(low) <= Largest_Limit && std::fabs(high) <= Largest_Limit) ||
+            !std::isfinite(step))
+            return "The limits of " + name + " must be at most 1000000 in magnitude";
+        if (name.starts_with("B_") && !(low >= Smallest_Biso && high >= Smallest_Biso))
+            return "The limits of " + name + " must be -100 or more, as a temperature factor";
+    }
+    return {};
+}
+
 // The refinement directives and restraints of the file, one line at a time, so that the first
 // line that cannot be taken stops the reading with its place (a restraint the reader refused
 // would otherwise be dropped once a later line cleared its error). A word of such a line that
@@ -332,9 +429,15 @@ bool Read_Directives(const File_Lines& lines, const std::string& file) {
             return false;
         }
         Clear_Code_Parser_Error();
+        const int before = Num_Refinable;
         Read_Refinement_Directives(lines, i, i, Job.atoms, Job.group);
         if (Code_Parser_Error) {
             Console(" => " + std::string(quarnel::Trimmed(Code_Parser_Error_Text)));
+            Console(place(i));
+            return false;
+        }
+        if (const std::string fault = Limits_Fault(before + 1); !fault.empty()) {
+            Console(" => " + fault);
             Console(place(i));
             return false;
         }
@@ -360,6 +463,7 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
     }
     if (const std::string fault = Structure_Number_Fault(Job.cell, Job.atoms); !fault.empty())
         return Refuse(" => " + fault);
+    if (!Structure_Within_Bounds()) return false;
     Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
     std::string restraint_name;
     Readn_Set_CostFunctPars(Job.job_lines);

@@ -101,4 +101,11 @@ TEST(Irrevo_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
     tab_words::Check_Tabs(Block_Job(), {"job.smb"});
 }
 
+// Every field of both jobs at the largest and smallest values its reader takes and just beyond:
+// a run of status 0 leaves every output whole, a value beyond is refused with its line.
+TEST(Irrevo_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    inv::Check_Extremes(Site_Job(), Site_Fields());
+    inv::Check_Extremes(Block_Job(), Block_Fields());
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,50 @@ double Bound(int k, int i) {
     return quarnel::Num_Refinable >= i ? quarnel::Param_Bounds(k, i) : -1.0;
 }
 
+// The fields with the ranges their readers keep: the largest and smallest values each takes,
+// with every output of the run whole, and values just beyond them, refused. Elsewhere the
+// extremes of single precision are written. Where a reader replaces a value by design (an
+// occupancy below 1e-5 by the fraction of its site, an angle below 1e-5 by 90 degrees, a
+// restraint's sigma below the smallest of its kind by that), the range starts there.
+std::vector<Field> With_Ranges(std::vector<Field> fields) {
+    const inv::Extremes edge{{"1e-3", "1e6"}, {"0", "1.00001e6"}};
+    const inv::Extremes coordinate{{"-1000", "1000", "1e-30"}, {"-1000.01", "1000.01"}};
+    const inv::Extremes limit{{"-1e6", "1e6"}, {"-1.00001e6", "1.00001e6"}};
+    const inv::Extremes step{{"-3.4e38", "3.4e38", "1e-30"}, {"3.5e38"}};
+    const inv::Extremes distance{{"-99.9999", "999.9999", "1e-30"}, {"-100", "1000"}};
+    const inv::Extremes angle{{"-1e5", "1e5", "1e-30"}, {"-1e8", "1e8"}};
+    const inv::Extremes observed{{"-1e15", "1e15"}, {"-1.00001e15", "1.00001e15"}};
+    const std::map<std::string, inv::Extremes> ranges = {
+        {"Cell {} 6.8859 9.3717 90 104.3 90", edge},
+        {"Cell 9.3717 6.8859 {} 90 104.3 90", edge},
+        {"Cell 9.3717 6.8859 9.3717 90 {} 90", {{"1", "179"}, {"0", "180"}}},
+        {"Atom Ca1 Ca+2 {} 0.5583 0.2427 0.48 1.0", coordinate},
+        {"Atom Ca1 Ca+2 0.1738 0.5583 {} 0.48 1.0", coordinate},
+        {"Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 {}", {{"1e-5", "1e6"}, {"1.00001e6"}}},
+        {"Atom O2 O-2 0.5 0.2 0.4 {} 1.0", {{"-100", "1e6"}, {"-100.01", "1.00001e6"}}},
+        {"dmax {}", {{"1e-30", "10"}, {"0", "10.001"}}},
+        {"damin O O {} 6", {{"1e-30", "100"}, {"0", "100.01"}}},
+        {"damin O O 2.2 {}", {{"1", "100"}, {"0", "101"}}},
+        {"vary xyz P1 {} 1 0.01", limit},
+        {"vary xyz P1 0 {} 0.01", limit},
+        {"vary xyz P1 0 1 {}", step},
+        {"vary biso O1 0.1 2 {}", step},
+        {"DFIX {} 0.02 P1 O1", distance},
+        {"DFIX 1.53 {} P1 O1", {{"0.0001", "99.999"}, {"100"}}},
+        {"AFIX {} 2 O1 P1 O2", angle},
+        {"AFIX 109 {} O1 P1 O2", {{"0.001", "99.9999"}, {"100"}}},
+        {"TFIX {} 5 F1 O1 P1 O2", angle},
+        {"TFIX 170 {} F1 O1 P1 O2", {{"0.02", "99.9999"}, {"100"}}},
+        {"0 1 1 {} 0.2", observed},
+        {"0 1 1 20.0 {}", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
+        {"0 1 1 {} 0.5 0", observed},
+        {"0 1 1 30.0 {} 0", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
+    };
+    for (Field& f : fields)
+        if (const auto r = ranges.find(f.line); r != ranges.end()) f.extremes = r->second;
+    return fields;
+}
+
 // Every numeric field of the job of Job(), in the order of its lines.
 std::vector<Field> Job_Fields() {
     const auto edge = [](double v) { return v > 0; };
@@ -149,7 +194,7 @@ std::vector<Field> Job_Fields() {
          "3.2",
          inv::Plain,
          [] { return stochar::Cost.coord_dmax; },
-         [](double v) { return v > 0.4; },
+         above_zero,
          {{"3.", 3.0, false}, {"-.5", -0.5, false}, {"3.2E0", 3.2, false}}},
         {"job.qkf", "tol {}", "20", inv::Plain, nullptr, above_zero},
         {"job.qkf",
@@ -206,7 +251,7 @@ std::vector<Field> Job_Fields() {
         {"obs.hkl", "0 1 1 {} 0.2", "20.0", inv::List},
         {"obs.hkl", "0 1 1 20.0 {}", "0.2", inv::List, nullptr, weight},
     };
-    return fields;
+    return With_Ranges(fields);
 }
 
 TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
@@ -227,7 +272,7 @@ inv::Program Restraint_Job() {
 
 // The numeric fields of the restraint file and of the integrated-intensity file.
 std::vector<Field> Restraint_Fields() {
-    return {
+    return With_Ranges({
         {"restr.txt", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
          [] { return quarnel::Dist_Restraints(1).Obs; }},
         {"restr.txt",
@@ -243,7 +288,7 @@ std::vector<Field> Restraint_Fields() {
         {"obs.int", "0 1 1 {} 0.5 0", "30.0", inv::List},
         {"obs.int", "0 1 1 30.0 {} 0", "0.5", inv::List, nullptr, [](double v) { return v >= 0; }},
         {"obs.int", "2 0 0 8.0 0.3 {}", "0", inv::List},
-    };
+    });
 }
 
 // The restraints of a restraint file and the observed groups of an integrated-intensity file:
@@ -327,6 +372,13 @@ TEST(Stochar_Words, ANumberAcrossASlashIsRefusedInEveryField) {
         for (const Field& f : fields)
             for (const char* form : {"1/2x", "1/2", "0.5/3"}) inv::Expect_Refused(p, f, form);
     }
+}
+
+// Every field of both jobs at the largest and smallest values its reader takes and just beyond:
+// a run of status 0 leaves every output whole, a value beyond is refused with its line.
+TEST(Stochar_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    inv::Check_Extremes(Job(), Job_Fields());
+    inv::Check_Extremes(Restraint_Job(), Restraint_Fields());
 }
 
 }  // namespace
