@@ -197,10 +197,20 @@ void Note_Failing_Line(int line) {
     Input_Error_Line = line;
 }
 
+bool Codes_In_Range(const std::vector<float>& codes, int n) {
+    for (float c : codes)
+        if (!(std::abs(c) < 10.0f * (quarnel::LM_Max_Params + 1))) {
+            Set_Input_Error("ERROR: a refinement code gives a parameter number above 3000", n);
+            return false;
+        }
+    return true;
+}
+
 bool Read_Global_Codes(int n, const int* slots, int count) {
     std::vector<float> codes(static_cast<std::size_t>(count), 0.0f);
     const int status = rt::Read_List(Input_Line_Left(n), codes);
     if (status != rt::IO_OK) return false;
+    if (!Codes_In_Range(codes, n)) return false;
     for (int k = 0; k < count; ++k) Refinement_Tables.Global_Code(slots[k]) = codes[k];
     return true;
 }
@@ -224,6 +234,21 @@ std::string Location_Text() {
     std::string text = " => Section " + Input_Error_Section;
     if (Input_Error_Line > 0) text += ", line " + std::to_string(Input_Error_Line);
     return text + " of " + Input_File_Name;
+}
+
+int Keyword_Line(int section, std::string_view keyword) {
+    int first = 0, last = 0;
+    Section_Range(section, first, last);
+    std::string key, rest;
+    for (int i = first; i <= last; ++i)
+        if (Split_Keyword_Line(Input_Lines(i), key, rest) && key == keyword) return i;
+    return 0;
+}
+
+std::string Keyword_Location(int section, std::string_view keyword) {
+    const int line = Keyword_Line(section, keyword);
+    return " => Section " + std::string(Section_Keywords[section - 1]) +
+           (line > 0 ? ", line " + std::to_string(line) : std::string()) + " of " + Input_File_Name;
 }
 
 void Refuse_Input_Keyword(int section, std::string_view keyword, const std::string& message) {

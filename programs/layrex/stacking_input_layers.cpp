@@ -144,6 +144,10 @@ void Read_Layer_Section(bool& ok) {
             std::vector<float> codes(5, 0.0f);
             if (rt::Read_List(Input_Line_Left(i + 1), codes) != rt::IO_OK)
                 return fail("ERROR reading atomic parameters refinement codes", i + 1);
+            if (!Codes_In_Range(codes, i + 1)) {
+                ok = false;
+                return;
+            }
             for (int c = 1; c <= 5; ++c) T.Atom_Code(c, j, d) = codes[c - 1];
             ++i;
             S.Layer_Atoms(d) = j;

@@ -116,6 +116,12 @@ void Read_Instrumental_Section(bool& ok) {
             } else {
                 S.Dg = 100000.0f, S.Dl = v[4];
             }
+            // A size below 0 has no meaning (0 is no size broadening of its kind).
+            if (S.Dg < 0.0f || S.Dl < 0.0f)
+                return fail(
+                    "ERROR: the sizes Dg and Dl of the profile must be 0 (no size broadening) or "
+                    "more",
+                    i);
             if (Holds(rest, "TRIM")) S.Trim = true;
             const float slot_values[6] = {S.U, S.V, S.W, S.x, S.Dg, S.Dl};
             for (int k = 0; k < 6; ++k) T.Global_Value(global_slot::U + k) = slot_values[k];

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "layrex.h"
-#include "numerics/random_core.h"
 #include "lrx_job.h"
+#include "numerics/random_core.h"
 #include "support/tab_words.h"
 
 namespace layrex_test {
@@ -246,6 +246,33 @@ TEST(Layrex_Number_Inventory, EveryNumberOfAPowderSimulationIsReadWholeOrRefused
     inv::Check_Inventory(Powder_Job(), Powder_Fields());
 }
 
+// The ranges of the fields whose extremes the reader takes but the stacking core refuses after
+// the listing of the run is begun, as a failed run's listing ends with its reason: a wavelength
+// long for the cell's edges (no reciprocal point within the symmetry tests' sampling cone), a
+// cell edge short for the wavelength or an a, b or gamma that the point group does not take, a
+// Biso, a scale
+// or a background that give counts beyond 2e9. Each is stated by the values the run takes with
+// every output whole and those the reader refuses where it reads them.
+std::vector<Field> With_Ranges(std::vector<Field> fields) {
+    // The point group -3M of both jobs holds a and b equal: an edge far from the other is
+    // tested against the group found again from the intensities, one near it fails that test.
+    const inv::Extremes edge{{"1e4"}, {"0", "-1e-30"}};
+    const std::map<std::string, inv::Extremes> ranges = {
+        {"WAVELENGTH {}", {{"0.1", "1.6"}, {"0", "-1e-30"}}},
+        {"CELL {} 2.556191 2.087121 120", edge},
+        {"CELL 2.556191 {} 2.087121 120", edge},
+        {"CELL 2.556191 2.556191 {} 120", {{"1.6", "100"}, {"0", "-1e-30"}}},
+        {"CELL 2.556191 2.556191 2.087121 {}", {{"120"}, {"0", "180", "-1"}}},
+        {"ATOM CU 1 0 0 0 {} 1.0", {{"-0.5", "1e6"}, {}}},
+        {"ATOM CU 1 0.01 0.02 0.05 {} 1.0", {{"-0.5", "1e6"}, {}}},
+        {"POWDER 40 46 0.02 SCALEF {} BCKG_LEVEL 20", {{"0", "1000"}, {}}},
+        {"POWDER 40 46 0.02 SCALEF 2.0 BCKG_LEVEL {}", {{"0", "1e6"}, {}}},
+    };
+    for (Field& f : fields)
+        if (const auto r = ranges.find(f.line); r != ranges.end()) f.extremes = r->second;
+    return fields;
+}
+
 // Both jobs and their fields.
 std::vector<std::pair<inv::Program, std::vector<Field>>> Jobs() {
     return {{Default_Job(), Default_Fields()}, {Powder_Job(), Powder_Fields()}};
@@ -325,8 +352,7 @@ TEST(Layrex_Number_Inventory, ANumberAcrossASlashIsRefusedWhereNoFractionIsRead)
         ASSERT_EQ(p.run().status, 0);
         for (const Field& f : fields) {
             if (!Fraction_Field(f)) inv::Expect_Refused(p, f, "1/2");
-            for (const char* form : {"1/2x", "1/2/3", "0x1/2"})
-                inv::Expect_Refused(p, f, form);
+            for (const char* form : {"1/2x", "1/2/3", "0x1/2"}) inv::Expect_Refused(p, f, form);
         }
     }
 }
@@ -335,6 +361,12 @@ TEST(Layrex_Number_Inventory, ANumberAcrossASlashIsRefusedWhereNoFractionIsRead)
 // gives with blanks.
 TEST(Layrex_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
     for (const auto& [p, fields] : Jobs()) tab_words::Check_Tabs(p, {"job.lrx"});
+}
+
+// Every field of both jobs at the largest and smallest values its reader takes and just beyond:
+// a run of status 0 leaves every output whole, a value beyond is refused with its line.
+TEST(Layrex_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    for (const auto& [p, fields] : Jobs()) inv::Check_Extremes(p, With_Ranges(fields));
 }
 
 }  // namespace
