@@ -311,7 +311,18 @@ void Read_Spr_File(const std::string& name) {
     if (Read_Spr_Contents(path, Obs.cut_count, Obs.profile) != Spr_Read_Result::Read) {
         Obs.error = true;
         Obs.error_text = " Error reading the profile intensity file: " + name;
+        return;
     }
+    // A point or contributions that cannot be read would be taken as zeros: the profile is
+    // refused with the line.
+    if (!Obs.profile.Unreadable_File_Lines.empty())
+        return Bad_Record(path, static_cast<std::size_t>(Obs.profile.Unreadable_File_Lines.front()),
+                          "Point of the profile or its contributions that cannot be read (a word "
+                          "that is no number, a value that is not finite)");
+    for (const Spr_File_Point& point : Obs.profile.Points)
+        if (!Observation_Fits(point.Yobs, point.Sigma2) ||
+            !Observation_Fits(point.Ycal, point.Background))
+            return Bad_Record(path, static_cast<std::size_t>(point.Line), Observation_Beyond);
 }
 
 void Apply_Resolution_Cut(float dmin, bool groups) {

@@ -119,6 +119,9 @@ std::vector<Field> With_Ranges(std::vector<Field> fields) {
         {"0 1 1 20.0 {}", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
         {"0 1 1 {} 0.5 0", observed},
         {"0 1 1 30.0 {} 0", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
+        {"0 1 1 {} 0.1 0 0 0 16.2", observed},
+        {"2 2 1 3 {} 4 0 0 15", observed},
+        {"0 1 1 20 {} 0 0 0 16.2", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
     };
     for (Field& f : fields)
         if (const auto r = ranges.find(f.line); r != ranges.end()) f.extremes = r->second;
@@ -289,6 +292,43 @@ std::vector<Field> Restraint_Fields() {
         {"obs.int", "0 1 1 30.0 {} 0", "0.5", inv::List, nullptr, [](double v) { return v >= 0; }},
         {"obs.int", "2 0 0 8.0 0.3 {}", "0", inv::List},
     });
+}
+
+// A job of the weighted profile term: the reflections of an integrated-intensity file and the
+// observed profile of the engine's profile file with their contributions.
+inv::Program Profile_Job() {
+    inv::Program p = Job(Structure,
+                         "opti powder_wprofile 1\nHKL-OBS obs.int\nWEIGHT 1\nPROFILE-OBS obs\n"
+                         "vary xyz P1 0 1 0.01\nSIM_ANN\nTEMPARM 2.0 0.9 1\nALGOR_T 0 1 2 0 0.01\n"
+                         "SEEDVAL 7\n");
+    p.job["obs.int"] =
+        "reflections\n(3i4,2f12.4,3f8.2,f10.4)\n1.5406 0 0\n1 0 0 10 0.1 0 0 0 9.8\n"
+        "0 1 1 20 0.1 0 0 0 16.2\n1 1 1 30 0.1 0 0 0 30.5\n";
+    std::string spr = "! Npoi  Neff x-unit\n     4     3     0\n! header\n! contributions\n";
+    const char* counts[4] = {"90", "80", "90", "60"};
+    for (int i = 0; i < 4; ++i)
+        spr += std::to_string(i + 1) + " " + std::to_string(i + 1) + " 1 3 " + counts[i] +
+               " 4 0 0 " + std::to_string(10 + 5 * i) + "\n" + std::string(24, ' ') +
+               "      0.5000      1.0000      0.2500\n";
+    p.job["obs.spr"] = spr;
+    return p;
+}
+
+std::vector<Field> Profile_Fields() {
+    return With_Ranges({
+        {"job.qkf", "WEIGHT {}", "1", inv::Integer},
+        {"obs.int", "0 1 1 {} 0.1 0 0 0 16.2", "20", inv::List},
+        {"obs.int", "0 1 1 20 {} 0 0 0 16.2", "0.1", inv::List, nullptr,
+         [](double v) { return v >= 0; }},
+        {"obs.int", "0 1 1 20 0.1 0 0 0 {}", "16.2", inv::List, nullptr,
+         [](double v) { return v > 0 && v < 180; }},
+        {"obs.spr", "2 2 1 3 {} 4 0 0 15", "80", inv::List},
+    });
+}
+
+TEST(Stochar_Number_Inventory, TheProfileTermsFilesAreReadWholeOrRefused) {
+    inv::Check_Inventory(Profile_Job(), Profile_Fields());
+    inv::Check_Extremes(Profile_Job(), Profile_Fields());
 }
 
 // The restraints of a restraint file and the observed groups of an integrated-intensity file:
