@@ -41,11 +41,20 @@ std::vector<Field> Site_Fields() {
     const std::vector<number_forms::Valid> fraction = {
         {".5", 0.5, false}, {"5.E-1", 0.5, false}, {"-.5", -0.5, false}, {"0.25", 0.25, false}};
     return {{"job.smb", "KVEC {} 0 0 X", "0.5", inv::Plain, nullptr, nullptr, fraction},
+            {"job.smb", "KVEC 0.5 {} 0 X", "0", inv::Plain, nullptr, nullptr, fraction},
+            {"job.smb", "ATOM Fe Fe {} 0.2 0.3", "0.1", inv::Plain},
             {"job.smb", "KVEC 0.5 0 {} X", "0", inv::Plain, nullptr, nullptr, fraction},
             {"job.smb", "ATOM Fe Fe 0.1 {} 0.3", "0.2", inv::Plain},
             {"job.smb", "ATOM Fe Fe 0.1 0.2 {}", "0.3", inv::Plain},
             {"job.smb", "SUBL Co {}", "1", inv::Integer},
             // The positions of a site are images of one another.
+            {"job.smb",
+             "At {} 0.5 0.5",
+             "0.5",
+             inv::Plain,
+             nullptr,
+             nullptr,
+             {{".5", 0.5, false}, {"5.E-1", 0.5, false}, {"0.50", 0.5, false}}},
             {"job.smb",
              "At 0.5 0.5 {}",
              "0.5",
@@ -64,6 +73,7 @@ inv::Program Block_Job() {
 
 std::vector<Field> Block_Fields() {
     return {{"job.smb", "LITTLE_GROUP {} 1 1", "1", inv::Integer},
+            {"job.smb", "LITTLE_GROUP 1 {} 1", "1", inv::Integer},
             {"job.smb", "LITTLE_GROUP 1 1 {}", "1", inv::Integer},
             {"job.smb",
              "IRREPR#1  {}",
@@ -74,9 +84,22 @@ std::vector<Field> Block_Fields() {
              {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {"+1", 1.0, false}}}};
 }
 
+// A block whose irrep has a phase line: its amplitude 1 and its phase 0 (turns) for the one
+// operator.
+inv::Program Phase_Job() {
+    return Job(
+        "SPGR P -1\nLITTLE_GROUP 1 1 -1\nSG_SYMM: x,y,z\nIRREPR#1  1\nIRREPR#1  0\n"
+        "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n");
+}
+
+std::vector<Field> Phase_Fields() {
+    return {{"job.smb", "IRREPR#1  {}", "0", inv::Plain}};
+}
+
 TEST(Irrevo_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Check_Inventory(Site_Job(), Site_Fields());
     inv::Check_Inventory(Block_Job(), Block_Fields());
+    inv::Check_Inventory(Phase_Job(), Phase_Fields());
 }
 
 // A number written across a "/": the run time's reader takes what stands before it and ends the
@@ -106,6 +129,7 @@ TEST(Irrevo_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
 TEST(Irrevo_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
     inv::Check_Extremes(Site_Job(), Site_Fields());
     inv::Check_Extremes(Block_Job(), Block_Fields());
+    inv::Check_Extremes(Phase_Job(), Phase_Fields());
 }
 
 }  // namespace
