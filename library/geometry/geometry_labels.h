@@ -2,11 +2,13 @@
 // lines.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "numerics/fixed_text.h"
+#include "numerics/strings_format.h"
 #include "symmetry/symmetry_record.h"
 
 namespace quarnel::detail {
@@ -37,6 +39,19 @@ inline std::string Display_Label(std::string_view label) {
 inline std::string Label_Field(std::string_view shown, std::string_view label, std::size_t width) {
     if (Trimmed(label).size() > width) return std::string(Trimmed(label));
     return Padded(shown, width);
+}
+
+// The lattice translation of an image in the listings: as the fraction text of one digit writes
+// it, (1,0,-1); a translation beyond that text's two columns (an atom a hundred cells out) in its
+// whole integers, (100,0,-1), so that no listing writes asterisks in its place.
+inline std::string Translation_Text(const Vec3& t) {
+    std::string fraction;
+    Format_Fraction_Vector_1Digit(t, fraction, 40);
+    if (fraction.find('*') == std::string::npos) return fraction;
+    std::string whole = "(";
+    for (int i = 1; i <= 3; ++i)
+        whole += std::to_string(static_cast<long long>(std::llround(t(i)))) + (i < 3 ? "," : ")");
+    return whole;
 }
 
 // The text of operator k without trailing blanks; blank for a record without that text.

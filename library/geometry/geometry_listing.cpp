@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crystal/atom_peaks.h"
@@ -21,7 +22,11 @@ namespace quarnel {
 
 using runtime::Format_Text;
 using runtime::Sized_Text;
-using runtime::Write_Formatted;
+// A listing writes a coordinate or a distance too wide for its field whole (an atom a hundred
+// cells out), keeping the columns of every one that fits.
+constexpr auto Write_Formatted = [](auto&&... args) {
+    return runtime::Write_Formatted_Whole(std::forward<decltype(args)>(args)...);
+};
 using runtime::Write_Line;
 
 namespace {
@@ -34,8 +39,7 @@ void Blank_Lines(int unit, int n) {
 
 // The translation as a packed fraction text in a field of 40 columns, behind two blanks.
 runtime::Sized_Text_Ref Fraction_Field(const Vec3& t, std::string& store) {
-    std::string fraction;
-    Format_Fraction_Vector_1Digit(t, fraction, 40);
+    const std::string fraction = detail::Translation_Text(t);
     store = "  " + Padded(fraction, 40);
     return Sized_Text(std::string_view(store), 42);
 }

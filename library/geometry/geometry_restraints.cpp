@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crystal/cell_reduction.h"
@@ -25,7 +26,11 @@ namespace quarnel {
 
 using runtime::Format_Text;
 using runtime::Sized_Text;
-using runtime::Write_Formatted;
+// A listing writes a coordinate or a distance too wide for its field whole (an atom a hundred
+// cells out), keeping the columns of every one that fits.
+constexpr auto Write_Formatted = [](auto&&... args) {
+    return runtime::Write_Formatted_Whole(std::forward<decltype(args)>(args)...);
+};
 using runtime::Write_Line;
 
 namespace {
@@ -464,8 +469,7 @@ void Print_Distances_Restraints(float dmax, float dangl, const Cell_Type& cell,
                     c.Neighbour_Operator(slot, i) = j;
                     for (int l = 1; l <= 3; ++l) c.Neighbour_Translation(l, slot, i) = t(l);
                     if (listing) {
-                        std::string fraction;
-                        Format_Fraction_Vector_1Digit(t, fraction, 40);
+                        const std::string fraction = detail::Translation_Text(t);
                         Write_Formatted(lu, "(a,3i4,a,a,a,a,a,a12,3f8.4,a,t85,a)", " ", i, k, j,
                                         "  (", di, ")-(", dk,
                                         "):", Sized_Text(Value_Sigma(m.d, m.s), 20), x1,

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
+#include "crystal/structure_checks.h"
 #include "frontend/program_options.h"
 #include "numerics/array.h"
 #include "symmetry/symmetry_record.h"
@@ -38,7 +40,9 @@ constexpr int Max_Peaks = 100000;
 constexpr long long Max_Grid_Points = 512LL * 512 * 512;
 // The largest grid along an axis, and so the largest index that a grid can hold.
 constexpr int Max_Grid_Axis = 1 << 20;
-constexpr int Max_Index = Max_Grid_Axis / 2 - 1;
+// The largest magnitude of a reflection's index: the listing writes the indices and their
+// limits in i4.
+constexpr int Max_Listed_Index = 999;
 constexpr int File_Name_Length = 150;
 
 inline constexpr std::string_view Release = "04.06";
@@ -69,6 +73,7 @@ struct Fourier_Reflection {
     float Phase = 0.0f;  // degrees, 0 to 360
     float A = 0.0f, B = 0.0f;
     float Coef_Real = 0.0f, Coef_Imag = 0.0f;
+    int Line = 0;  // of the reflection file, for the messages
 };
 
 struct Densica_State {
@@ -103,6 +108,7 @@ struct Densica_State {
     bool Titl_Given = false, Cell_Given = false, Spgr_Given = false, Grid_Given = false,
          Atom_Given = false, Four_Given = false, Tran_Given = false, Refl_Given = false,
          Form_Given = false;
+    int Cell_Line = 0;  // of the input file, for the messages
 
     // Reflections and the map.
     std::vector<Fourier_Reflection> Reflections;
@@ -185,6 +191,12 @@ std::string Map_Units();
 // own otherwise). False (with the information message) when the list is full.
 bool Append_Atom(const std::string& label, const std::vector<float>& numbers,
                  std::string_view full_message);
+
+// What is wrong with an atom's coordinates, the first three numbers (as the structure readers
+// check them: finite, at most 1000 in magnitude); "" when they can be used.
+inline std::string Position_Fault(const std::vector<float>& numbers) {
+    return quarnel::Position_Number_Fault(quarnel::Vec3{{numbers[0], numbers[1], numbers[2]}});
+}
 
 // Reports an error (to the listing once it is open, else to the console) and sets the stop flag.
 void Fail(std::string_view message);

@@ -80,6 +80,29 @@ Outcome Failure(std::string_view message) {
     return Outcome::Failed;
 }
 
+// Whether the structure file the run writes holds the cell whole: its edges and angles, the
+// rows of its inverse matrix and the Cartesian coordinates of its points (an atom's, reduced to
+// the cell), each in the fixed fields of the format; and whether its metric has finite values.
+bool Cell_Fits_Structure_File(const quarnel::Cell_Type& cell) {
+    if (!(std::isfinite(cell.Volume) && cell.Volume > 0.0f && std::isfinite(cell.Rec_Volume)))
+        return false;
+    if (!rt::Fields_Hold("(3f9.3,3f7.2)", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                         cell.Angles(1), cell.Angles(2), cell.Angles(3)))
+        return false;
+    for (int r = 1; r <= 3; ++r) {
+        // The largest and the smallest Cartesian coordinate of a point of the cell.
+        float high = 0.0f, low = 0.0f;
+        for (int j = 1; j <= 3; ++j) {
+            if (!std::isfinite(cell.Rec_Lengths(j)) ||
+                !rt::Fields_Hold("(f10.6)", cell.Orth_Cr_cel(r, j)))
+                return false;
+            (cell.Cr_Orth_cel(r, j) > 0.0f ? high : low) += cell.Cr_Orth_cel(r, j);
+        }
+        if (!rt::Fields_Hold("(2f8.3)", high, low)) return false;
+    }
+    return true;
+}
+
 Outcome Titl(std::string work) {
     Cut_Word(work);
     const std::string rest(quarnel::Trimmed_Both(work));
@@ -97,6 +120,12 @@ Outcome Cell(std::string work) {
     quarnel::Setup_Cell_Metrics(quarnel::Vec3{{v[0], v[1], v[2]}},
                                 quarnel::Vec3{{v[3], v[4], v[5]}}, State.Cell);
     if (quarnel::Metrics_Error) return Failure(quarnel::Metrics_Error_Text);
+    if (!Cell_Fits_Structure_File(State.Cell))
+        return Failure(
+            "Cell Parameters in Input File: a cell whose metric has no finite value, or beyond "
+            "what the structure file (.pdb) writes (edges to 99999.999, angles to 9999.99, its "
+            "inverse matrix and the Cartesian coordinates of the cell's points in f10.6 and "
+            "f8.3)");
     State.Cell_Given = true;
     return Outcome::Go_On;
 }
@@ -137,6 +166,8 @@ Outcome Atom(std::string typed) {
     if (!Numbers(label).empty()) return Failure("Name of the atom not found");
     const std::vector<float> v = Numbers(typed);
     if (v.size() < 3) return Failure("Coordinates of the atom are wrong");
+    if (const std::string fault = Position_Fault(v); !fault.empty())
+        return Failure("Coordinates of the atom: " + fault);
     State.Atom_Given = true;
     Append_Atom(label, v, "You have exceeded the maximum number of atoms, skipping...");
     return Outcome::Go_On;

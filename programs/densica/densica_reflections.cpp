@@ -61,6 +61,10 @@ bool Read_Atom_File() {
             Fail("In coordinates of the atom" + place);
             return false;
         }
+        if (const std::string fault = Position_Fault(v); !fault.empty()) {
+            Fail("Coordinates of the atom: " + fault + place);
+            return false;
+        }
         Append_Atom(label, v, "You have exceeded the maximum number of atoms");
     }
     rt::Close_Unit(Atom_Unit);
@@ -92,7 +96,7 @@ float Column(const std::vector<float>& v, int column) {
 bool Read_Reflection_Lines(const Column_Layout& c) {
     Densica_State& s = State;
     std::string line;
-    int short_lines = 0, data_lines = 0, line_number = 0;
+    int short_lines = 0, data_lines = 0, line_number = 0, end_line = 0;
     auto failed = [](std::string_view message) {
         Fail(message);
         rt::Close_Unit(Reflection_Unit);
@@ -137,12 +141,16 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         const int n = static_cast<int>(v.size());
         const bool end_mark = n >= std::max({c.h, c.k, c.l}) && Column(v, c.h) == 0.0f &&
                               Column(v, c.k) == 0.0f && Column(v, c.l) == 0.0f;
-        if (end_mark) break;
+        if (end_mark) {
+            end_line = line_number;
+            break;
+        }
         if (n < Last_Column(c))
             return failed("Fewer numbers than the columns of the reflection" + place);
         for (const int column : {c.h, c.k, c.l}) {
-            if (std::abs(Column(v, column)) > static_cast<float>(Max_Index))
-                return failed("An index beyond +/-" + std::to_string(Max_Index) + place);
+            if (std::abs(Column(v, column)) > static_cast<float>(Max_Listed_Index))
+                return failed("An index beyond +/-" + std::to_string(Max_Listed_Index) +
+                              ", more than the listing writes" + place);
             // An index written as a real that is no whole number (1.5, 1.E-3) would stand for
             // the reflection its digits before the point name.
             if (Column(v, column) != std::trunc(Column(v, column)))
@@ -151,7 +159,10 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         Fourier_Reflection r;
         r.Hkl = quarnel::IVec3{{static_cast<int>(Column(v, c.h)), static_cast<int>(Column(v, c.k)),
                                 static_cast<int>(Column(v, c.l))}};
-        if (r.Hkl(1) == 0 && r.Hkl(2) == 0 && r.Hkl(3) == 0) break;
+        if (r.Hkl(1) == 0 && r.Hkl(2) == 0 && r.Hkl(3) == 0) {
+            end_line = line_number;
+            break;
+        }
         r.Fo = Column(v, c.fo);
         r.Fc = Column(v, c.fc);
         r.Sigma = Column(v, c.si);
@@ -169,6 +180,7 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
             Inform("You have more than " + std::to_string(Max_Reflections) + " reflections");
             break;
         }
+        r.Line = line_number;
         r.S = quarnel::Calc_Sinthl(r.Hkl, s.Cell);
         r.Mult = quarnel::Calc_Reflection_Multiplicity(r.Hkl, s.Group, false);
         r.Weight = 1.0f;
@@ -179,7 +191,10 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
     rt::Close_Unit(Reflection_Unit);
     // A map of no reflection is no map of the data.
     if (s.Reflections.empty()) {
-        Fail("No reflection read from the Reflections File " + s.Reflection_File);
+        Fail("No reflection read from the Reflections File " + s.Reflection_File +
+             (end_line > 0 ? ": its line " + std::to_string(end_line) +
+                                 " reads as the indices 0 0 0 that end the list"
+                           : std::string()));
         return false;
     }
     return true;
@@ -240,6 +255,24 @@ std::array<int, 3> Index_Reach() {
     return lim;
 }
 
+// What made a grid too large: the reflection whose indices (or their equivalents) reach
+// farthest along an axis the indices sized, with its line, or else the cell's edges.
+std::string Grid_Cause(const std::array<int, 3>& lim, const std::array<bool, 3>& by_index) {
+    const Densica_State& s = State;
+    for (const Fourier_Reflection& r : s.Reflections)
+        for (int j = 1; j <= s.Group.Multiplicity; ++j) {
+            const quarnel::IMat3& R = s.Group.Operators(j).Rotation;
+            for (int c = 1; c <= 3; ++c) {
+                const int m = r.Hkl(1) * R(1, c) + r.Hkl(2) * R(2, c) + r.Hkl(3) * R(3, c);
+                if (by_index[c - 1] && std::abs(m) == lim[c - 1])
+                    return " (the indices of the Reflections File " + s.Reflection_File +
+                           ", line " + std::to_string(r.Line) + ", reach " +
+                           std::to_string(lim[c - 1]) + ")";
+            }
+        }
+    return " (the cell of the input file " + s.Input_File + ", a quarter of an angstrom a step)";
+}
+
 void Set_Grid() {
     Densica_State& s = State;
     const std::array<int, 3> lim = Index_Reach();
@@ -248,6 +281,7 @@ void Set_Grid() {
         for (int i = 0; i < 3; ++i)
             if (s.Grid_Request[i] <= 2 * lim[i]) automatic = true;
     if (s.Grid_Given && automatic) Inform("Modifying your Grid dimensions: Grid > 2 H max");
+    std::array<bool, 3> by_index{};
     for (int i = 0; i < 3; ++i) {
         int n = s.Grid_Request[i];
         if (automatic) {
@@ -255,16 +289,23 @@ void Set_Grid() {
             // which the size check below refuses.
             const double want = std::round(static_cast<double>(s.Cell.Lengths(i + 1)) / 0.25);
             n = want > Max_Grid_Axis ? Max_Grid_Axis + 1 : static_cast<int>(want);
-            if (n <= 2 * lim[i]) n = 2 * lim[i] + 1;
+            if (n <= 2 * lim[i]) {
+                n = 2 * lim[i] + 1;
+                by_index[static_cast<std::size_t>(i)] = true;
+            }
         }
         s.Grid[i] = Power_Of_Two(n);
     }
     const long long points = static_cast<long long>(s.Grid[0]) * s.Grid[1] * s.Grid[2];
-    if (points > Max_Grid_Points)
+    // The listing writes each dimension in i4.
+    const bool written = rt::Fields_Hold("(3i4)", s.Grid[0], s.Grid[1], s.Grid[2]);
+    if (points > Max_Grid_Points || !written)
         Fail("The grid of " + std::to_string(s.Grid[0]) + " x " + std::to_string(s.Grid[1]) +
-             " x " + std::to_string(s.Grid[2]) +
-             " points is larger than the largest the program can hold: " +
-             std::to_string(Max_Grid_Points) + " points");
+             " x " + std::to_string(s.Grid[2]) + " points is larger than " +
+             (written ? "the largest the program can hold: " + std::to_string(Max_Grid_Points) +
+                            " points"
+                      : std::string("the listing writes (i4)")) +
+             Grid_Cause(lim, by_index));
 }
 
 }  // namespace

@@ -53,11 +53,47 @@ int Place(int m, int n) {
     return p < 0 ? p + n : p;
 }
 
+// The reflection of the largest coefficient, for the refusal of a map its amplitudes take
+// beyond what single precision holds.
+std::string Largest_Coefficient() {
+    const Densica_State& s = State;
+    const Fourier_Reflection* largest = nullptr;
+    float size = -1.0f;
+    for (const Fourier_Reflection& r : s.Reflections) {
+        const float c = std::max(std::fabs(r.Coef_Real), std::fabs(r.Coef_Imag));
+        if (!(c <= size)) size = c, largest = &r;
+    }
+    if (!largest || s.Mem_Import) return {};
+    return " (the largest coefficient from the Reflections File " + s.Reflection_File + ", line " +
+           std::to_string(largest->Line) + ")";
+}
+
+// Whether the statistics' sum of squares, which they take in single precision, has a finite
+// value: beyond it the sigma is lost (the sum overflows and the variance is no number).
+bool Squares_Finite() {
+    const Densica_State& s = State;
+    const float largest = std::max(std::fabs(s.Map_Max), std::fabs(s.Map_Min));
+    const float points = static_cast<float>(s.Rho.size());
+    return std::isfinite(largest * largest * points);
+}
+
 void Statistics() {
     Densica_State& s = State;
     quarnel::Clear_Maps_Error();
     quarnel::Get_Map_Statistics(s.Rho, s.Map_Max, s.Map_Min, s.Map_Mean, s.Map_Sigma);
-    if (quarnel::Maps_Error) Fail(quarnel::Maps_Error_Text);
+    // The density and its statistics are written in the listing and the map files: amplitudes
+    // whose map or whose sums of squares single precision cannot hold give none that means
+    // anything.
+    // It is the data's fault, so the run leaves no listing, as for a number it cannot read.
+    if (quarnel::Maps_Error) {
+        s.Inputs_Read = false;
+        Fail(quarnel::Maps_Error_Text + Largest_Coefficient());
+    } else if (!std::isfinite(s.Map_Max) || !std::isfinite(s.Map_Min) ||
+               !std::isfinite(s.Map_Mean) || !std::isfinite(s.Map_Sigma) || !Squares_Finite()) {
+        s.Inputs_Read = false;
+        Fail("The map's density or its statistics have no finite value in single precision" +
+             Largest_Coefficient());
+    }
 }
 
 bool Allocate_Rho(int nx, int ny, int nz) {

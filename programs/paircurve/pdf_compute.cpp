@@ -338,10 +338,21 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
                 if (F < 0.0f) continue;
                 float wp = std::sqrt(sigma2 * F) * 2.35482f;
                 if (d < phase.Rcut) wp *= phase.Sratio;
+                // A width single precision cannot hold makes no Gaussian of the curve.
+                if (!std::isfinite(wp)) {
+                    Unbounded_Width_Atom = std::string(quarnel::Trimmed_Both(ai.Label));
+                    return false;
+                }
                 // A zero width has no Gaussian: such a pair is left out as a negative one is.
                 if (!(wp > 0.0f)) continue;
-                int klo = Nint((d - 2.12f * wp - pdf.Rmin) / pdf.Rstep + 1.0f);
-                int khi = Nint((d + 2.12f * wp - pdf.Rmin) / pdf.Rstep + 1.0f);
+                // The points it reaches, clipped to the curve before they become integers: a
+                // width of 1e7 angstrom reaches points beyond any int.
+                const auto point = [&](float r) {
+                    const double x = (static_cast<double>(r) - pdf.Rmin) / pdf.Rstep + 1.0;
+                    return Nint(std::clamp(x, 0.0, static_cast<double>(pdf.Num_Points) + 1.0));
+                };
+                int klo = point(d - 2.12f * wp);
+                int khi = point(d + 2.12f * wp);
                 klo = std::max(klo, 1);
                 khi = std::min(khi, pdf.Num_Points);
                 Window_Points = std::max(khi - klo + 1, 0);
@@ -440,10 +451,15 @@ void Update_PDF() {
             float w = std::sqrt(sigma2 * F) * 2.35482f;
             if (d <= Current_Phase.Rcut) w *= Current_Phase.Sratio;
             if (!(w > 0.0f)) continue;
-            int klo = Nint((d - 2.12f * w - pdf.Rmin) / pdf.Rstep + 1.0f);
+            // The points the Gaussian reaches, clipped to the curve before they become
+            // integers: a width of 1e7 angstrom reaches points beyond any int.
+            const auto point = [&](float r) {
+                const double x = (static_cast<double>(r) - pdf.Rmin) / pdf.Rstep + 1.0;
+                return Nint(std::clamp(x, 0.0, static_cast<double>(pdf.Num_Points) + 1.0));
+            };
+            int klo = point(d - 2.12f * w);
             if (klo < 2) klo = 1;
-            const int khi =
-                std::min(Nint((d + 2.12f * w - pdf.Rmin) / pdf.Rstep + 1.0f), pdf.Num_Points);
+            const int khi = std::min(point(d + 2.12f * w), pdf.Num_Points);
             for (int i = klo; i <= khi && i <= static_cast<int>(pdf.Gcalc.size()); ++i)
                 pdf.Gcalc[static_cast<std::size_t>(i - 1)] +=
                     amplitude * Gaussian(pdf.R[static_cast<std::size_t>(i - 1)], d, w);

@@ -11,6 +11,7 @@
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
 
@@ -131,10 +132,29 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
                          ") has no usable SUPCEL line: its super-cell holds no atom" + where);
     }
 
-    if (!Compute_PDF_Curve(1, 1, pattern))
-        return Abort_Run(
-            " => The pairs of phase 1 reach across more lattice translations than "
-            "the program can go through (a cell edge far longer than the others?)");
+    Unbounded_Width_Atom.clear();
+    if (!Compute_PDF_Curve(1, 1, pattern)) {
+        // The line to mend: the atom's, or the cell's.
+        const bool width = !Unbounded_Width_Atom.empty();
+        std::string where;
+        for (int i = Job.Phase_Block_Start[0]; i < Job.Phase_Block_Start[1] && where.empty(); ++i) {
+            std::string rest(quarnel::Trimmed_Both(Job.Keyword_Lines.Lines(i))), word;
+            quarnel::Cut_First_Word(rest, nullptr, &word);
+            const std::string key = quarnel::Upper_Case(word.substr(0, 4));
+            quarnel::Cut_First_Word(rest, nullptr, &word);
+            if (width ? key == "ATOM" && word.substr(0, 5) == Unbounded_Width_Atom : key == "CELL")
+                where = "\n    line " + std::to_string(i) + " of " + Input_File_Name + ": " +
+                        std::string(quarnel::Trimmed_Both(Job.Keyword_Lines.Lines(i)));
+        }
+        return Abort_Run(width ? " => The displacements of atom " + Unbounded_Width_Atom +
+                                     " of phase 1 give its pairs a width beyond single "
+                                     "precision" +
+                                     where
+                               : " => The pairs of phase 1 reach across more lattice "
+                                 "translations than the program can go through (a cell edge "
+                                 "far longer than the others?)" +
+                                     where);
+    }
     pattern.Gobs = pattern.Gcalc;
     rt::Write_Line(6, " => Writing Files: " + std::string(quarnel::Trimmed_Both(phase.Pairs_File)) +
                           ", " + base + ".xys, " + base + ".prf");

@@ -132,6 +132,9 @@ inline std::string Reader_Message;
 // Results of the last curve computation.
 inline Translation_List_Record Translation_List;
 inline int Window_Points = 0;
+// The label of the atom whose displacements gave a pair no finite width, when a curve could
+// not be computed for that reason (empty otherwise).
+inline std::string Unbounded_Width_Atom;
 inline Pairs_PDF Pair_Table;
 
 // The records that the update and the Fourier transform work on.

@@ -96,11 +96,18 @@ void Write_Pairs_List(int pattern, int phase_index, const Pairs_PDF& pairs,
         line(l.substr(0, quarnel::Trimmed(l).size()));
         line("#   Num   Rij         fwhm        mult");
         for (int m = 1; m <= e.Num_Distances; ++m) {
+            const float d = e.Distances[static_cast<std::size_t>(m - 1)];
+            const float fwhm = e.Fwhm[static_cast<std::size_t>(m - 1)];
+            const int count = e.Counts[static_cast<std::size_t>(m - 1)];
             std::string row = rt::Format_Text("(i6)", m);
-            Place(row, 7,
-                  rt::Format_Text("(2f12.6)", e.Distances[static_cast<std::size_t>(m - 1)],
-                                  e.Fwhm[static_cast<std::size_t>(m - 1)]));
-            Place(row, 32, rt::Format_Text("(i5)", e.Counts[static_cast<std::size_t>(m - 1)]));
+            // A width the run forms from the displacements (a B of 1e15) is written whole, the
+            // multiplicity after it.
+            if (!rt::Fields_Hold("(2f12.6,i5)", d, fwhm, count)) {
+                line(row + rt::Format_Text_Whole("(2f12.6,i5)", d, fwhm, count));
+                continue;
+            }
+            Place(row, 7, rt::Format_Text("(2f12.6)", d, fwhm));
+            Place(row, 32, rt::Format_Text("(i5)", count));
             line(row);
         }
     }

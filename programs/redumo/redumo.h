@@ -49,6 +49,7 @@ struct Reduction_Settings {
     int Format_Code = 1;
     Vec3 K{};
     bool K_Given = false;
+    int K_Line = 0;  // of the control file (0: the dialogue gave it)
     Mat3 T{};
     bool T_Given = false;
     float Scale = 1.0f;
@@ -63,6 +64,7 @@ struct Reduction_Settings {
     bool Wavelength_Given = false;
     float Dubious_Threshold = 0.25f;
     std::string Space_Group_Symbol;  // 20
+    int Space_Group_Line = 0;        // of the control file (0: the dialogue gave it)
     bool Powder = false;
     bool Domain_Average = false;
     bool Twin = false;
@@ -134,6 +136,7 @@ struct Twin_Law_State {
     Mat3 T{};
     bool T_Given = false;
     std::string Twin_SpG_Symbol;  // 20
+    int SpG_Line = 0;             // of the control file
     bool SpG_Given = false;
     std::string Instrument;  // 6
     bool Twin_Read = false;

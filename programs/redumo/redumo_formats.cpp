@@ -81,6 +81,12 @@ void Check_Observation(const Observation& o, int line) {
         Stop(" => The intensity or sigma of the reflection in " + Reflection_Place(line) +
              (s.Scale_Given ? ", times the SCALE," : "") +
              " is beyond the fields of the integrated-intensity file: " + Last_Line_Text());
+    // The integrated-intensity file writes the angles in f8.2 (a SXD file keeps its own
+    // layout).
+    if (s.Format_Code != 7 &&
+        !rt::Fields_Hold("(4f8.2)", o.Angle[0], o.Angle[1], o.Angle[2], o.Angle[3]))
+        Stop(" => An angle of the reflection in " + Reflection_Place(line) +
+             " is beyond the f8.2 fields of the integrated-intensity file: " + Last_Line_Text());
     for (int i = 1; i <= 3; ++i)
         if (std::abs(o.H(i)) > static_cast<float>(Max_Index))
             Stop(

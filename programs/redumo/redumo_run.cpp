@@ -191,8 +191,10 @@ void Read_Control_File() {
             Check_Finite(k.data(), 3,
                          Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
             Check_Fields("KVEC", line, "(3f8.4)", k[0], k[1], k[2]);
+
             s.K = {{k[0], k[1], k[2]}};
             s.K_Given = true;
+            s.K_Line = State.Control_Line;
         } else if (key == "TRANS") {
             std::vector<float> t(9);
             Keyword_Values("TRANS", line, 7, t);
@@ -213,10 +215,12 @@ void Read_Control_File() {
             // Runs of blanks count as one, so that a long run between the symbol's words does
             // not push its last words beyond the 20 characters.
             s.Space_Group_Symbol = quarnel::Single_Blanks(From_Column(line, 6)).substr(0, 20);
+            s.Space_Group_Line = State.Control_Line;
             s.Space_Group_Symbol = std::string(quarnel::Trimmed(s.Space_Group_Symbol));
         } else if (key == "EPSIL") {
             Keyword_Values("EPSIL", line, 6, s.Epsilon);
             Check_Positive("EPSIL", line, s.Epsilon, true);
+            Check_Fields("EPSIL", line, "(f8.4)", s.Epsilon);
             s.Epsilon_Given = true;
         } else if (key == "NFRDL") {
             s.Friedel = false;
@@ -234,6 +238,12 @@ void Read_Control_File() {
             if (quarnel::Metrics_Error)
                 Stop(" => Error in the cell of " + Control_Place("CELL") + ":" +
                      quarnel::Metrics_Error_Text);
+            // Every reflection's angle is formed from the metric: one that single precision
+            // cannot hold makes none.
+            if (!std::isfinite(s.Cell.Volume) || !(s.Cell.Volume > 0.0f) ||
+                !std::isfinite(s.Cell.Rec_Volume) || !(s.Cell.Rec_Volume > 0.0f))
+                Stop(" => The cell of " + Control_Place("CELL") +
+                     " has no metric in single precision: " + std::string(quarnel::Trimmed(line)));
             s.Cell_Given = true;
         } else if (key == "WAVE ") {
             Keyword_Values("WAVE", line, 6, s.Wavelength);
@@ -242,6 +252,11 @@ void Read_Control_File() {
             s.Wavelength_Given = true;
         } else if (key == "HKL_T") {
             Keyword_Values("HKL_T", line, 6, s.Format_Code);
+            // Another code reads no reflection: the run would stop for too few of them without
+            // naming the line that chose no format.
+            if (s.Format_Code < 0 || s.Format_Code > 9)
+                Stop(" => The value of " + Control_Place("HKL_T") +
+                     " must be a format code from 0 to 9: " + std::string(quarnel::Trimmed(line)));
         } else if (key == "WARN ") {
             Keyword_Values("WARN", line, 6, s.Dubious_Threshold);
             Check_Positive("WARN", line, s.Dubious_Threshold, true);
@@ -315,14 +330,46 @@ void Write_Banner(int unit) {
                "          Marlinde Suite, version of 30-5-2006", "       "});
 }
 
-void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbol) {
+void Build_Space_Group(quarnel::SpaceGroup_Record& spg, const std::string& symbol, int line) {
     quarnel::Clear_Symmetry_Error();
     quarnel::Set_SpaceGroup(symbol, spg);
     if (quarnel::Symmetry_Error || spg.Multiplicity <= 0) {
-        const std::string text = " => The space group '" + symbol + "' cannot be built: " +
-                                 std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
+        const std::string where = line > 0 ? " (file " + State.Settings.Control_File_Name +
+                                                 ", line " + std::to_string(line) + ")"
+                                           : std::string();
+        const std::string text =
+            " => The space group '" + symbol + "'" + where +
+            " cannot be built: " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text));
         Listing(text);
         Stop(text);
+    }
+}
+
+// The listing writes the images of the propagation vector (as transformed) under the group's
+// rotations in 3f8.4, as it writes the vector: an image beyond them (-k of k = 100) is refused
+// with the line of KVEC.
+void Check_K_Images() {
+    const Reduction_Settings& s = State.Settings;
+    const Vec3 k = s.T_Given ? Mat_Vec(s.T, s.K) : s.K;
+    for (int j = 1; j <= State.Spg.Multiplicity; ++j) {
+        const quarnel::IMat3& R = State.Spg.Operators(j).Rotation;
+        for (const bool transposed : {false, true}) {
+            Vec3 image;
+            for (int r = 1; r <= 3; ++r) {
+                image(r) = 0.0f;
+                for (int c = 1; c <= 3; ++c)
+                    image(r) += static_cast<float>(transposed ? R(c, r) : R(r, c)) * k(c);
+            }
+            if (rt::Fields_Hold("(3f8.4)", image(1), image(2), image(3))) continue;
+            const std::string text = " => An image of the propagation vector of KVEC" +
+                                     (s.K_Line > 0 ? ", file " + s.Control_File_Name + ", line " +
+                                                         std::to_string(s.K_Line)
+                                                   : std::string()) +
+                                     ", under the group's operator " + std::to_string(j) +
+                                     " is beyond what the output field (3f8.4) can hold";
+            Listing(text);
+            Stop(text);
+        }
     }
 }
 
@@ -408,14 +455,15 @@ void Run() {
     }
     Listing("");
     Listing(" => Input Space Group Symbol: " + s.Space_Group_Symbol);
-    Build_Space_Group(State.Spg, s.Space_Group_Symbol);
+    Build_Space_Group(State.Spg, s.Space_Group_Symbol, s.Space_Group_Line);
+    if (s.K_Given) Check_K_Images();
     quarnel::Print_SpaceGroup_Info(State.Spg, Listing_Unit);
     // 12. Cell and twin law.
     if (s.Cell_Given) quarnel::Print_Cell_Metrics(s.Cell, Listing_Unit);
     if (s.Twin) {
         Write_Twin_Laws(Listing_Unit, s.Cell_Given ? &s.Cell : nullptr);
         if (State.Twin.SpG_Given) {
-            Build_Space_Group(State.Twin_Spg, State.Twin.Twin_SpG_Symbol);
+            Build_Space_Group(State.Twin_Spg, State.Twin.Twin_SpG_Symbol, State.Twin.SpG_Line);
             Listing("");
             Listing(
                 "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES");

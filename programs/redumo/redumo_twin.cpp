@@ -34,10 +34,23 @@ Mat3 Rows_Matrix(const float* v) {
     return m;
 }
 
+// The matrices are written whole: an inverse or a product the run forms can be of any size.
 void Matrix_Rows(int unit, const Mat3& m, int blanks) {
     for (int i = 1; i <= 3; ++i)
         rt::Write_Line(unit, std::string(static_cast<std::size_t>(blanks), ' ') +
-                                 rt::Format_Text("(3f10.5)", m(i, 1), m(i, 2), m(i, 3)));
+                                 rt::Format_Text_Whole("(3f10.5)", m(i, 1), m(i, 2), m(i, 3)));
+}
+
+// Whether the matrix has an inverse with finite entries, as every matrix of the law needs.
+bool Invertible(const Mat3& m) {
+    const Mat3 inverse = quarnel::Cofactor_Inverse_3x3(m);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            if (!std::isfinite(inverse(i, j)) || !std::isfinite(m(i, j))) return false;
+    const float det = m(1, 1) * (m(2, 2) * m(3, 3) - m(2, 3) * m(3, 2)) -
+                      m(1, 2) * (m(2, 1) * m(3, 3) - m(2, 3) * m(3, 1)) +
+                      m(1, 3) * (m(2, 1) * m(3, 2) - m(2, 2) * m(3, 1));
+    return std::isfinite(det) && det != 0.0f;
 }
 
 void Explanation(int unit, std::initializer_list<const char*> lines, std::size_t width) {
@@ -55,6 +68,7 @@ void Explanation(int unit, std::initializer_list<const char*> lines, std::size_t
 void Read_Twin_Laws(int unit) {
     Twin_Law_State& tw = State.Twin;
     tw.N_Domains = 0;
+    int trf_line = 0;
     std::string line;
     while (Next_Control_Line(unit, line)) {
         line = std::string(quarnel::Trimmed_Both(line));
@@ -70,6 +84,10 @@ void Read_Twin_Laws(int unit) {
         auto read = [&](const char* item, int n) {
             if (!Read_Reals(value, v, n)) fail(item);
             Check_Finite(v, n, Control_Place(item) + ": " + std::string(quarnel::Trimmed(line)));
+            if (n == 9 && !Invertible(Rows_Matrix(v)))
+                Stop(" => The matrix of " + Control_Place(item) +
+                     " has no inverse (its determinant is 0 or beyond single precision): " +
+                     std::string(quarnel::Trimmed(line)));
         };
         if (key == "TWIN_nam") {
             tw.Name = value.substr(0, std::min<std::size_t>(value.size(), 80));
@@ -84,6 +102,7 @@ void Read_Twin_Laws(int unit) {
             if (t == 4) tw.N_Domains = 1;
         } else if (key == "TWIN_trf") {
             tw.T_Given = true;
+            trf_line = State.Control_Line;
             read("TWIN_trf", 9);
             tw.T = Rows_Matrix(v);
         } else if (key == "TWIN_rot" || key == "TWIN_mat") {
@@ -113,12 +132,16 @@ void Read_Twin_Laws(int unit) {
             tw.Instrument = value.substr(0, std::min<std::size_t>(value.size(), 6));
         } else if (key == "TWIN_spg") {
             tw.Twin_SpG_Symbol = quarnel::Single_Blanks(value).substr(0, 20);
+            tw.SpG_Line = State.Control_Line;
             tw.SpG_Given = true;
         } else if (key == "TWIN_end") {
-            tw.Twin_Read = true;
-            return;
+            break;
         }
     }
+    // The listing writes the UB matrix transformed by the matrix of TWIN_trf and its inverse.
+    if (tw.UB_Given && tw.T_Given && !Invertible(Mat_Mul(tw.UB, tw.T)))
+        Stop(" => The UB matrix transformed by TWIN_trf, file " + State.Settings.Control_File_Name +
+             ", line " + std::to_string(trf_line) + ", has no inverse in single precision");
     tw.Twin_Read = true;
 }
 
@@ -189,8 +212,8 @@ void Write_Twin_Laws(int unit, const Cell_Type* cell) {
             const Vec3& ax = tw.Rotation_Axis[n - 1];
             line("");
             line(" => Input axis and angle for domain Number: " + rt::Format_Text("(i3)", n));
-            line("            [uvw]=[" + rt::Format_Text("(3f10.5)", ax(1), ax(2), ax(3)) +
-                 "]   ang=" + rt::Format_Text("(f10.1)", tw.Rotation_Angle[n - 1]));
+            line("            [uvw]=[" + rt::Format_Text_Whole("(3f10.5)", ax(1), ax(2), ax(3)) +
+                 "]   ang=" + rt::Format_Text_Whole("(f10.1)", tw.Rotation_Angle[n - 1]));
             line("    Rotation matrix: ");
             Matrix_Rows(unit, tw.Rotation_Matrix[n - 1], 19);
         }
@@ -275,8 +298,9 @@ void Write_Twin_Laws(int unit, const Cell_Type* cell) {
         const Mat3& d = tw.Domain_Matrix[n - 1];
         const Mat3& v = tw.Inverse_Matrix[n - 1];
         for (int i = 1; i <= 3; ++i)
-            line(std::string(9, ' ') + rt::Format_Text("(3f10.5)", d(i, 1), d(i, 2), d(i, 3)) +
-                 std::string(5, ' ') + rt::Format_Text("(3f10.5)", v(i, 1), v(i, 2), v(i, 3)));
+            line(
+                std::string(9, ' ') + rt::Format_Text_Whole("(3f10.5)", d(i, 1), d(i, 2), d(i, 3)) +
+                std::string(5, ' ') + rt::Format_Text_Whole("(3f10.5)", v(i, 1), v(i, 2), v(i, 3)));
     }
 }
 

@@ -31,6 +31,10 @@ constexpr int Qkf_Unit = 23;
 constexpr int Max_User_Lines = 15;
 // The largest map: 256 x 256 x 256 grid points.
 constexpr int Max_Map_Points = 16777216;
+// The longest distance of DMAX: the neighbours its search visits grow with the cube of the
+// distance and their listing's work with its sixth power, so that a DMAX of 100 angstrom ran
+// for an hour and one of 1e4 would never end (a map's cutoff is bounded with its grid).
+constexpr float Max_Search_Distance = 30.0f;
 // The most pairs of a grid point and an atom within the cutoff that a map may add up (the grid
 // points times the atoms of the cell times the sphere of the cutoff over the cell's volume):
 // a map grows with the cube of its cutoff.

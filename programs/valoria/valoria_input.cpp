@@ -47,8 +47,9 @@ bool Usable_Map(int na, int nb, int nc, float drmax, float delta, std::string& w
         why = "The distance cutoff of the map must be a finite distance above 0";
         return false;
     }
-    if (!std::isfinite(delta) || delta < 0.0f) {
-        why = "The delta of the map must be a finite number, 0 or more";
+    // The listing and the map files write the delta in f10.4.
+    if (!std::isfinite(delta) || delta < 0.0f || !rt::Fields_Hold("(f10.4)", delta)) {
+        why = "The delta of the map must be a finite number from 0 to 99999.9999";
         return false;
     }
     return true;
@@ -121,16 +122,28 @@ bool Read_Map_Request(std::string_view upper, std::string& why) {
 // the six of a BVELPAR line), each read whole by the grammar of a number (the parameter reader
 // would take 1 of 1,5), the words cut as that reader cuts them. A line short of its numbers is
 // left to that reader, which says so.
-bool User_Numbers_Whole(std::string_view entry, int count) {
+bool User_Numbers_Whole(std::string_view entry, int count, std::vector<float>* numbers = nullptr) {
     quarnel::Array<std::string, 1> words(2 + count);
     int found = 0;
     {
         const quarnel::Scoped_Restore keep(quarnel::Strings_Error_State);
         quarnel::Split_Into_Words(entry, words, found);
     }
-    for (int k = 3; k <= std::min(found, 2 + count); ++k)
-        if (!quarnel::Is_Number(words(k))) return false;
+    for (int k = 3; k <= std::min(found, 2 + count); ++k) {
+        float v = 0.0f;
+        if (!quarnel::Read_Number(words(k), v)) return false;
+        if (numbers) numbers->push_back(v);
+    }
     return true;
+}
+
+// Whether d0 and B0 of a BVPAR line give every bond a valence single precision holds: the
+// valence exp((d0 - d)/B0) is at most exp(d0/B0) at a distance of 0, and a B0 of 0 or below
+// makes the short bonds' valence grow without bound (a B0 of -1e-6 wrote Inf for each bond).
+bool Valences_Finite(const std::vector<float>& numbers) {
+    if (numbers.size() < 2) return true;
+    const double d0 = numbers[0], b0 = numbers[1];
+    return b0 > 0.0 && d0 / b0 < 88.0;
 }
 
 const char* const user_numbers =
@@ -190,7 +203,14 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
             s.title = quarnel::Fixed_Text(From(upper, 6), 251);
             if (s.title.empty()) s.title = " ";
         } else if (Starts(upper, "BVPAR")) {
-            if (!User_Numbers_Whole(After_First_Blank(upper), 2)) return refuse(user_numbers, i);
+            std::vector<float> numbers;
+            if (!User_Numbers_Whole(After_First_Blank(upper), 2, &numbers))
+                return refuse(user_numbers, i);
+            if (!Valences_Finite(numbers))
+                return refuse(
+                    "BVPAR needs a B0 above 0 with d0/B0 below 88, so that every bond's valence "
+                    "exp((d0 - d)/B0) is a finite number",
+                    i);
             s.user_bvs = true;
             if (!add(s.bvpar_lines, After_First_Blank(upper), "BVPAR", i)) return false;
         } else if (Starts(upper, "QVS_CMD")) {
@@ -210,10 +230,11 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
                     "reads as two)",
                     i);
             if (read == rt::IO_OK) {
-                if (!std::isfinite(dmax) || !(dmax > 0.0f) || !std::isfinite(dangl) || dangl < 0.0f)
+                if (!std::isfinite(dmax) || !(dmax > 0.0f) || dmax > Max_Search_Distance ||
+                    !std::isfinite(dangl) || dangl < 0.0f || dangl > Max_Search_Distance)
                     return refuse(
                         "DMAX needs a distance above 0 and a distance for angles of 0 "
-                        "or more (finite, in angstroms)",
+                        "or more, each at most 30 angstrom",
                         i);
                 s.dmax = dmax, s.dangl = dangl;
                 s.dmax_line = i;

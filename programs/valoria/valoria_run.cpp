@@ -24,6 +24,8 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 #include "symmetry/symmetry_report.h"
 #include "valoria.h"
 
@@ -105,6 +107,54 @@ std::vector<std::string> Crowded_Site_Warnings() {
     return lines;
 }
 
+// The line of the file whose first word begins with `keyword` (4 letters, any case) and whose
+// second word is `label` (any, when empty), as ": line N of <file>: <line>"; " of <file>" when
+// there is none.
+std::string Place_Of(std::string_view keyword, const std::string& label, const std::string& file) {
+    for (int l = 1; l <= Structure.lines.Number_Of_Lines; ++l) {
+        std::string rest(quarnel::Trimmed_Both(Structure.lines.Lines(l))), word;
+        quarnel::Cut_First_Word(rest, nullptr, &word);
+        if (quarnel::Upper_Case(word.substr(0, 4)) != keyword) continue;
+        quarnel::Cut_First_Word(rest, nullptr, &word);
+        if (!label.empty() && word.substr(0, 5) != label) continue;
+        return ": line " + std::to_string(l) + " of " + file + ": " +
+               std::string(quarnel::Trimmed_Both(Structure.lines.Lines(l)));
+    }
+    return " of " + file;
+}
+
+// A cell whose volume or reciprocal single precision cannot hold (edges of 1e13 or more): its
+// metric, the distances and the listing's cell would be Infinity and NaN. "" when it can be
+// used.
+std::string Unusable_Cell(const std::string& file) {
+    const quarnel::Cell_Type& c = Structure.cell;
+    bool usable = std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
+                  c.Rec_Volume > 0.0f;
+    for (int i = 1; i <= 3; ++i)
+        usable = usable && std::isfinite(c.Rec_Lengths(i)) && c.Rec_Lengths(i) > 0.0f;
+    if (usable) return {};
+    return " => The cell's volume or its reciprocal is beyond single precision" +
+           Place_Of("CELL", "", file);
+}
+
+// The first atom whose occupancy puts no finite number of atoms on each point of its site (or
+// whose charge times it has no finite value), named with its line of the file; "" when none.
+std::string Unusable_Occupancy(const std::string& file) {
+    const quarnel::Atom_List_Record& atoms = Structure.atoms;
+    const int general = Structure.group.Multiplicity;
+    for (int i = 1; i <= atoms.Atom_Count; ++i) {
+        const quarnel::Atom_Record& a = atoms.Atoms(i);
+        const float ratio = a.Mult >= 1 && general >= 1
+                                ? static_cast<float>(general) / static_cast<float>(a.Mult)
+                                : 1.0f;
+        if (std::isfinite(a.Occ * ratio) && std::isfinite(a.Occ * a.Charge * ratio)) continue;
+        const std::string label(quarnel::Trimmed_Both(a.Label));
+        return " => The occupancy of atom " + label +
+               " puts no finite number of atoms on its site" + Place_Of("ATOM", label, file);
+    }
+    return {};
+}
+
 // Whether every atom carries a charge.
 bool Charges_Present() {
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
@@ -125,14 +175,16 @@ bool Check_Charges() {
     }
     const double q = positive + negative;
     Listing("");
-    Listing(" => Weighted positive charge of the asymmetric unit: " + F(float(positive)));
-    Listing(" => Weighted negative charge of the asymmetric unit: " + F(float(negative)));
+    // Sums of the run, written whole: occupancies far above 1 give charges of any size.
+    const auto whole = [](double v) { return rt::Format_Text_Whole("(f10.4)", float(v)); };
+    Listing(" => Weighted positive charge of the asymmetric unit: " + whole(positive));
+    Listing(" => Weighted negative charge of the asymmetric unit: " + whole(negative));
     // A total of exactly 0.1 counts as satisfied, whatever the rounding of the sum.
     if (std::fabs(q) > 0.1 + 1.0e-5)
         Listing(" => WARNING!! Electro-neutrality is not satisfied (q > 0.1), total charge: " +
-                F(float(q)));
+                whole(q));
     else
-        Listing(" => Electro-neutrality satisfied (q <= 0.1), total charge: " + F(float(q)));
+        Listing(" => Electro-neutrality satisfied (q <= 0.1), total charge: " + whole(q));
     return true;
 }
 
@@ -531,6 +583,18 @@ int Run_Valoria(const std::vector<std::string>& args) {
     }
     if (quarnel::Format_Warning)
         Console_Line(std::string(quarnel::Trimmed_Both(quarnel::Format_Warning_Text)));
+    if (const std::string fault = Unusable_Cell(input); !fault.empty()) {
+        Console_Line(fault);
+        Console_Line("");
+        Console_Line(Error_End);
+        return 1;
+    }
+    if (const std::string fault = Unusable_Occupancy(input); !fault.empty()) {
+        Console_Line(fault);
+        Console_Line("");
+        Console_Line(Error_End);
+        return 1;
+    }
     for (const std::string& line : Crowded_Site_Warnings()) Console_Line(line);
     // The keywords write nothing; they are read before the listing is opened so that a job they
     // refuse leaves no files behind.

@@ -28,6 +28,7 @@
 #include "support/failed_runs.h"
 #include "support/number_fields.h"
 #include "support/number_forms.h"
+#include "numerics/strings_numbers.h"
 
 namespace number_inventory {
 
@@ -48,6 +49,8 @@ enum Form : unsigned {
     Placed = 16,      // a field the format reads from its place in the line, not moved there
     Double = 32,      // read in double precision: a value beyond single precision (3.5e38) is
                       // one the field may take
+    Either_Kind = 64,  // written as an integer where a real may stand too (Every_Number): the
+                       // limits of 32 bits and beyond them end well or are refused
 };
 
 // The range of a field for Check_Extremes, where the Field states one: the largest and smallest
@@ -391,6 +394,9 @@ inline std::vector<Extreme_Case> Extreme_Cases(const Field& f) {
         add("-3.5e38", -3.5e38, beyond);
         add("3.5e38", 3.5e38, beyond);
     }
+    if ((f.form & Either_Kind) && f.extremes.taken.empty() && f.extremes.refused.empty())
+        for (const char* t : {"-2147483648", "2147483647", "-2147483649", "2147483648"})
+            add(t, value_of(t), Extreme::Either);
     if (f.form & Fixed) {
         // The widest numbers the columns hold: nines (a field of implied decimals reads them
         // as its own value, not asked).
@@ -529,6 +535,53 @@ inline void Check_Line_Limit(const Program& p, const std::vector<Field>& fields,
             << f.line;
     }
     Write_Job(p);
+}
+
+
+// A field for every number of every line of the job's file (a word of the grammar's numbers,
+// between blanks or commas), in the order of the file: the inventory of a file whose every
+// number its reader reads. A word of digits alone may stand for an integer or a real
+// (Either_Kind); a line the file holds more than once is left to its first field's reader (the
+// field is found by its line). With Fixed, each number is the fixed-column field that ends
+// where it does, from the end of the word before it. `fields` given for a line and a number
+// of it (the same line text) replace those made here, so that a field keeps its range.
+inline std::vector<Field> Every_Number(const Program& p, const std::string& file,
+                                       unsigned form = Plain,
+                                       const std::vector<Field>& fields = {}) {
+    std::vector<Field> every;
+    const auto job = p.job.find(file);
+    EXPECT_NE(job, p.job.end()) << file;
+    if (job == p.job.end()) return every;
+    const std::vector<std::string> lines = console_test::Console_Capture::split_lines(job->second);
+    for (const std::string& line : lines) {
+        if (std::count(lines.begin(), lines.end(), line) != 1) continue;
+        const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+        for (std::size_t at = 0, previous_end = 0; at < line.size();) {
+            if (separator(line[at])) {
+                ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < line.size() && !separator(line[end])) ++end;
+            const std::string word = line.substr(at, end - at);
+            if (quarnel::Is_Number(word, {.Uncertainty = true, .Single = false})) {
+                const std::size_t from = (form & Fixed) ? previous_end : at;
+                Field f{file, line.substr(0, from) + "{}" + line.substr(end),
+                        line.substr(from, end - from), form};
+                if (!(form & Fixed) &&
+                    word.find_first_not_of("0123456789") == std::string::npos)
+                    f.form |= Either_Kind;
+                const auto given = std::find_if(fields.begin(), fields.end(), [&](const Field& g) {
+                    return g.file == f.file && number_fields::Written(g.line, g.good) == line &&
+                           g.line.find("{}") == f.line.find("{}");
+                });
+                every.push_back(given != fields.end() ? *given : f);
+            }
+            previous_end = end;
+            at = end;
+        }
+    }
+    return every;
 }
 
 }  // namespace number_inventory

@@ -62,11 +62,17 @@ TEST(Densica_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
          "F000 Parameters in Input File (file job.inp, line 9: f000 12 0.5x)"},
         {Good_Inp + "scan 2147483648\n", Good_Fou,
          "The number of peaks to find is larger than the largest the program can hold: 100000"},
+        // A cell edge of a million angstrom is more than the structure file writes; one that
+        // it writes can still ask for a grid beyond the largest the program holds.
         {"cell 1e6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\n", Good_Fou,
-         "The grid of 1048577 x 32 x 32 points is larger than the largest the program can hold: "
-         "134217728 points"},
+         "Cell Parameters in Input File: a cell whose metric has no finite value, or beyond what "
+         "the structure file (.pdb) writes"},
+        {"cell 2000 2000 2000 90 90 90\nspgr P 1\nfile fou job.fou\nfour fobs\n", Good_Fou,
+         "The grid of 8192 x 8192 x 8192 points is larger than the largest the program can "
+         "hold: 134217728 points (the cell"},
         {Good_Inp, Good_Fou + "1 1 1 Inf 1 0\n", "Not a finite number in the Reflections File"},
-        {Good_Inp, "2147483648 0 0 4 4 0\n" + Good_Fou, "An index beyond +/-524287"},
+        {Good_Inp, "2147483648 0 0 4 4 0\n" + Good_Fou, "An index beyond +/-999"},
+        {Good_Inp, "1000 0 0 4 4 0\n" + Good_Fou, "An index beyond +/-999"},
         {"spgr P 1\nfile fou job.fou\nfour fobs\n", Good_Fou, "You must provide cell parameters"},
     };
     for (const auto& c : cases) {

@@ -117,4 +117,43 @@ TEST(Densica_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
                              {"job.atm", "O2 0.5 0.5 0.5 {}", "1.0", inv::Plain}});
 }
 
+// A line of the directives or of the reflection file of 2048 characters is read whole and a
+// longer one refused with its line, where a reader that cut it would take the numbers before
+// the cut.
+TEST(Densica_Number_Inventory, ALineBeyondTheLimitIsRefusedWithItsLine) {
+    inv::Check_Line_Limit(
+        Job(),
+        {{"job.inp", "cell 6 6 6 90 90 {}", "90", inv::Plain, [] { return State.Cell.Angles(3); }},
+         {"job.inp", "f000 12 {}", "1", inv::Plain, [] { return State.Scale; }},
+         {"job.fou", "0 1 0 3 3 {}", "90", inv::Plain}},
+        2048, "longer than 2048 characters");
+}
+
+// Every number of the directives and of the reflection and atom files at the largest and
+// smallest values its reader takes and just beyond: a run that ends well writes every field
+// whole and finite (an F of 1e15 wrote "Sigma Den: Infinity"), and a value no map can be
+// made with is refused with its line.
+TEST(Densica_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    inv::Program p = Job();
+    std::vector<Field> fields = inv::Every_Number(p, "job.inp");
+    for (const Field& f : inv::Every_Number(p, "job.fou")) fields.push_back(f);
+    inv::Check_Extremes(p, fields);
+    inv::Program a = p;
+    a.job["job.inp"] =
+        "titl inventory map\ncell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\nfour diff\n"
+        "form h k l fo fc ph\nrefl sran 0.1 0.6\nrefl sigm 0.5\nf000 12 1\nscan 3\n"
+        "file atom job.atm\nlist dist 3.0 1.5 2.0\nfile bin\n";
+    a.job["job.atm"] = "O1 0.1 0.2 0.3\nO2 0.5 0.5 0.5 1.0\n";
+    fields = inv::Every_Number(a, "job.inp");
+    for (const Field& f : inv::Every_Number(a, "job.atm")) fields.push_back(f);
+    inv::Check_Extremes(a, fields);
+    // A Patterson map of the squared amplitudes, whose sums an F of 1e12 took beyond single
+    // precision: its Sigma Den was written as Infinity.
+    inv::Program patterson = p;
+    patterson.job["job.inp"] =
+        "titl inventory map\ncell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\n"
+        "four patt fosq\nscan 3\nfile bin\n";
+    inv::Check_Extremes(patterson, inv::Every_Number(patterson, "job.fou"));
+}
+
 }  // namespace

@@ -151,4 +151,19 @@ TEST(Paircurve_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Check_Inventory(p, fields);
 }
 
+// The numbers of the atom line at the largest and smallest values its reader takes and just
+// beyond: a run that ends well writes every field of its curves, its report and its list of
+// pairs whole (a B of 1e15 wrote the pairs' widths as asterisks, and its Gaussians reached
+// points beyond an int, undefined behaviour), and a B whose pairs have no finite width is
+// refused with the atom's line.
+TEST(Paircurve_Number_Inventory, TheAtomsNumbersAtTheirExtremesEndWellOrAreRefused) {
+    std::string text = Nickel;
+    text.replace(text.find("SUPCEL 1 1 1 N"), 14, "SUPCEL 1 1 1 N\nPAIRFILE job_pairs.lst");
+    const inv::Program p = Nickel_Job(text);
+    std::vector<Field> atom;
+    for (const Field& f : inv::Every_Number(p, "job.qkf"))
+        if (f.line.rfind("ATOM", 0) == 0) atom.push_back(f);
+    inv::Check_Extremes(p, atom);
+}
+
 }  // namespace

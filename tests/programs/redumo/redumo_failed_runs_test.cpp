@@ -115,8 +115,9 @@ TEST(Redumo_Failed_Runs, ReflectionLinesNotReadWholeAreRefusedWithTheirLine) {
     Write_File("x.hkl", Good_Data);
     ASSERT_EQ(Run_Redumo({"x"}, "").status, 0);
     const std::string shelx = Good_Keywords + "HKL_T 0\n";
-    const std::string fixed = "   1   0   0  100.00   10.00\n  -1   0   0  140.00   10.00\n"
-                              "   0   1   0   50.00    5.00\n   0   0   1   30.00    3.00\n";
+    const std::string fixed =
+        "   1   0   0  100.00   10.00\n  -1   0   0  140.00   10.00\n"
+        "   0   1   0   50.00    5.00\n   0   0   1   30.00    3.00\n";
     const Bad_Job cases[] = {
         {"without sigma", Good_Keywords,
          "1 0 0 100 10\n-1 0 0 140 10\n0 1 0 50\n0 0 1 30 3\n1 1 0 20 2\n",

@@ -34,9 +34,9 @@ inv::Program Job(const std::string& keywords, const std::string& format, const s
     p.job = {{"x.red", redumo_test::Control("x.hkl", "x", keywords + "HKL_T " + format + "\n")},
              {"x.hkl", data}};
     p.run = Run;
-    // redumo names a line as "file x.red, line 5".
+    // redumo names a line as "file x.red, line 5" (a line too long as "x.red, line 5").
     p.names = [](const std::string& said, const std::string& file, int line) {
-        return inv::Holds(said, "file " + file + ", line " + std::to_string(line));
+        return inv::Holds(said, file + ", line " + std::to_string(line));
     };
     return p;
 }
@@ -75,6 +75,19 @@ TEST(Redumo_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {
             variants.push_back(text);
         }
     tab_words::Check_Same_As_Good(p, "x.red", variants);
+}
+
+// A line of the control file of 2048 characters is read whole and a longer one refused with
+// its line, where a reader that cut it silently would take the numbers before the cut (or, for
+// the names of the files, another name).
+TEST(Redumo_Number_Inventory, ALineBeyondTheLimitIsRefusedWithItsLine) {
+    inv::Check_Line_Limit(
+        Job(Keywords, "1", Free_Data),
+        {{"x.red", "CELL 5 6 7 90 90 {}", "90", inv::Plain, [] { return Cell(6); }},
+         {"x.red", "TRANSF 1 0 0 0 1 0 0 0 {}", "1", inv::Plain,
+          [] { return State.Settings.T(3, 3); }},
+         {"x.red", "WAVE {}", "1.5406", inv::Plain, [] { return State.Settings.Wavelength; }}},
+        2048, "longer than 2048 characters");
 }
 
 TEST(Redumo_Number_Inventory, TheControlFileIsReadWholeOrRefused) {
@@ -177,6 +190,56 @@ TEST(Redumo_Number_Inventory, EveryLayoutOfTheReflectionFileIsReadWholeOrRefused
           "       50.0000", inv::Fixed},
          {"x.hkl", "   0   1   0       50.0000        5.0000{}   14.75    0.00    0.00    0.00",
           "    1", inv::Integer | inv::Fixed}});
+}
+
+// Every number of the control file, its twin block and the free-format reflection file at the
+// largest and smallest values its reader takes and just beyond: a run that ends well writes
+// every field of its listing and its integrated-intensity file whole, and a value they cannot
+// be written with is refused with its line.
+TEST(Redumo_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    const inv::Program p = Job(Keywords, "1", Free_Data);
+    std::vector<Field> fields = inv::Every_Number(p, "x.red");
+    for (const Field& f : inv::Every_Number(p, "x.hkl")) fields.push_back(f);
+    inv::Check_Extremes(p, fields);
+    const std::string twin = Keywords +
+                             "TWIN\nTWIN_typ 1\nTWIN_trf 1 0 0 0 1 0 0 0 1\n"
+                             "TWIN_mat -1 0 0 0 1 0 0 0 -1\nTWIN_ubm 0.1 0 0 0 0.1 0 0 0 0.1\n"
+                             "TWIN_end\n";
+    // The fixed columns of a SHELX-like list, a diffractometer's and the integrated-intensity
+    // file (its format line and wavelength aside, which its own table holds).
+    const std::vector<std::pair<std::string, std::string>> layouts = {
+        {"0",
+         "   1   0   0  100.00   10.00\n  -1   0   0  140.00   10.00\n"
+         "   0   1   0   50.00    5.00\n   0   0   1   30.00    3.00\n"
+         "   1   1   0   20.00    2.00\n"},
+        {"4",
+         "     1   1   0   0    100.00     10.00   17.73    8.86    0.00    0.00\n"
+         "     2  -1   0   0    140.00     10.00   17.73    8.86    0.00    0.00\n"
+         "     3   0   1   0     50.00      5.00   14.75    7.37    0.00    0.00\n"
+         "     4   0   0   1     30.00      3.00   12.63    6.31    0.00    0.00\n"
+         "     5   1   1   0     20.00      2.00   23.15   11.57    1.00    2.00\n"},
+        {"9",
+         "     1    1.0000    0.0000    0.0000    100.00     10.00   17.73    8.86    0.00    "
+         "0.00\n"
+         "     2   -1.0000    0.0000    0.0000    140.00     10.00   17.73    8.86    0.00    "
+         "0.00\n"
+         "     3    0.0000    1.0000    0.0000     50.00      5.00   14.75    7.37    0.00    "
+         "0.00\n"
+         "     4    0.0000    0.0000    1.0000     30.00      3.00   12.63    6.31    0.00    "
+         "0.00\n"
+         "     5    1.0000    1.0000    0.0000     20.00      2.00   23.15   11.57    1.00    "
+         "2.00\n"},
+    };
+    for (const auto& [code, data] : layouts) {
+        SCOPED_TRACE("HKL_T " + code);
+        const inv::Program f = Job(Keywords, code, data);
+        inv::Check_Extremes(f, inv::Every_Number(f, "x.hkl", inv::Fixed));
+    }
+    const inv::Program t = Job(twin, "1", Free_Data);
+    std::vector<Field> block;
+    for (const Field& f : inv::Every_Number(t, "x.red"))
+        if (f.line.rfind("TWIN", 0) == 0) block.push_back(f);
+    inv::Check_Extremes(t, block);
 }
 
 }  // namespace

@@ -243,7 +243,8 @@ TEST(Redumo_Stops, BadInputEndsWithItsMessage) {
          "line: 0 1 0 2 1"},
         {"bad space group",
          "TITLE\nINPFIL x.hkl\nOUTFIL x\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR Q 7 7\n",
-         "1 0 0 1 1\n0 1 0 2 1\n0 0 1 3 1\n", " => The space group 'Q 7 7' cannot be built"},
+         "1 0 0 1 1\n0 1 0 2 1\n0 0 1 3 1\n",
+         " => The space group 'Q 7 7' (file x.red, line 6) cannot be built"},
     };
     for (const Case& c : cases) {
         console_test::Scratch_Directory dir;

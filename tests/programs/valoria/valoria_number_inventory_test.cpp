@@ -153,6 +153,20 @@ TEST(Valoria_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {
     tab_words::Check_Same_As_Good(p, "job.qkf", variants);
 }
 
+// Every number of the structure and the keywords at the largest and smallest values its reader
+// takes and just beyond: a run that ends well writes every field of its listings, maps and CIF
+// whole and finite (the total charge and the cell's metric were asterisks and Infinity), and a
+// value they cannot be written with is refused with its line.
+TEST(Valoria_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    const inv::Program p = Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\nBVPAR TI+4 O-2 1.815 0.37\n");
+    inv::Check_Extremes(p, inv::Every_Number(p, "job.qkf"));
+    const inv::Program map = Job("MAP 8 8 8 LI+1 4.0 0.2\n");
+    std::vector<Field> fields;
+    for (const Field& f : inv::Every_Number(map, "job.qkf"))
+        if (f.line.rfind("MAP", 0) == 0) fields.push_back(f);
+    inv::Check_Extremes(map, fields);
+}
+
 // What the format designs: a DMAX, TOL or map line that holds a word where its numbers stand
 // keeps the defaults (3.2 and 0 angstrom, 30 percent, a grid of 32 and a cutoff of 4), and a
 // comma separates the two distances of DMAX.
