@@ -101,10 +101,19 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
         point.NRef2 = nref2;
         if (nref2 > reflection_limit) {
             spr.Npoi = i - 1;
+            spr.End_Line = file_line;
             break;
         }
         sum_yobs += point.Yobs;
-        const int count = std::max(nref2 - nref1 + 1, 0);
+        // The range of contributing reflections, in 64 bits: a first reflection of -2147483648
+        // would make the count overflow. One that starts below the first reflection, or ends
+        // before it starts, is a line that cannot be read; its point takes no contributions.
+        const long long range = static_cast<long long>(nref2) - nref1 + 1;
+        if (nref1 < 1 || range < 0) {
+            if (spr.Unreadable_File_Lines.empty() || spr.Unreadable_File_Lines.back() != file_line)
+                spr.Unreadable_File_Lines.push_back(file_line);
+        }
+        const int count = nref1 < 1 ? 0 : static_cast<int>(std::max(range, 0LL));
         point.Contrib.reserve(static_cast<std::size_t>(std::min(count, 4096)));
         const bool complete =
             Read_Contributions(unit, count, point, file_line, spr.Unreadable_File_Lines);

@@ -35,6 +35,9 @@ struct Spr_File_Record {
     // no number, or a value that is not finite, and a line of contributions that its fields do
     // not hold; for a reader that refuses the file with its line.
     std::vector<int> Unreadable_File_Lines;
+    // The line of the point whose reflections reach beyond the limit, where the points end
+    // (0 when they end otherwise).
+    int End_Line = 0;
 };
 
 enum class Spr_Read_Result { Read, Not_Opened, Bad_Header };

@@ -121,7 +121,9 @@ bool Read_Observation_Lines(const std::string& file, std::vector<std::string>& l
 
 // The wavelength on the third header line of an integrated-intensity file.
 bool Read_Header_Wavelength(const std::string& file, const std::vector<std::string>& lines) {
+    // Every value of the line is a number read whole, the two after the wavelength too.
     if (lines.size() < 3 || !frontend::Word_Cut_By_Slash(lines[2]).empty() ||
+        !List_Value_Not_A_Number(lines[2]).empty() ||
         runtime::Read_List(lines[2], Obs.wavelength) != 0 || !std::isfinite(Obs.wavelength) ||
         !(Obs.wavelength > 0.0f)) {
         Bad_Record(file, 3, "Error reading the wavelength (a number above 0) in the header");
@@ -308,21 +310,34 @@ std::string Spr_File_Path(const std::string& name) {
 
 void Read_Spr_File(const std::string& name) {
     const std::string path = Spr_File_Path(name);
-    if (Read_Spr_Contents(path, Obs.cut_count, Obs.profile) != Spr_Read_Result::Read) {
+    const Spr_Read_Result read = Read_Spr_Contents(path, Obs.cut_count, Obs.profile);
+    if (read == Spr_Read_Result::Bad_Header)
+        return Bad_Record(path, 2,
+                          "Header of the profile file that cannot be read (the points, the "
+                          "reflections and the unit)");
+    if (read != Spr_Read_Result::Read) {
         Obs.error = true;
         Obs.error_text = " Error reading the profile intensity file: " + name;
         return;
     }
+    if (Obs.profile.Npoi_Announced < 1 || Obs.profile.Neff < 1)
+        return Bad_Record(path, 2,
+                          "Header of the profile file whose points or reflections are not 1 or "
+                          "more");
     // A point or contributions that cannot be read would be taken as zeros: the profile is
     // refused with the line.
     if (!Obs.profile.Unreadable_File_Lines.empty())
         return Bad_Record(path, static_cast<std::size_t>(Obs.profile.Unreadable_File_Lines.front()),
                           "Point of the profile or its contributions that cannot be read (a word "
                           "that is no number, a value that is not finite)");
-    for (const Spr_File_Point& point : Obs.profile.Points)
+    for (const Spr_File_Point& point : Obs.profile.Points) {
         if (!Observation_Fits(point.Yobs, point.Sigma2) ||
             !Observation_Fits(point.Ycal, point.Background))
             return Bad_Record(path, static_cast<std::size_t>(point.Line), Observation_Beyond);
+        if (point.Sigma2 < 0.0f)
+            return Bad_Record(path, static_cast<std::size_t>(point.Line),
+                              "Point of the profile with a variance below 0");
+    }
 }
 
 void Apply_Resolution_Cut(float dmin, bool groups) {

@@ -87,9 +87,12 @@ const char* Credit =
 
 // The lines of the d-spacing cut, shown when the observations are read and listed later.
 std::vector<std::string> Cut_Lines;
+// The name the PROFILE-OBS key gives, for the messages about its file.
+std::string Profile_Name;
 
 void Reset_Run() {
     Cut_Lines.clear();
+    Profile_Name.clear();
     Job = Job_State{};
     Cost = Cost_Table{};
     Obs = Observations{};
@@ -180,6 +183,7 @@ bool Read_Observed_Profile() {
                 return Refuse(" => The WEIGHT key needs the number of a weighting mode", i);
         }
     }
+    Profile_Name = name;
     // The job asks for the profile terms: without their profile it cannot be run.
     if (name.empty() || !runtime::File_Exists(Spr_File_Path(name)))
         return Refuse(" => No profile-file (or wrong name!) has been provided! ", key_line);
@@ -458,6 +462,10 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
                            nullptr, &Job.job_lines);
     if (Format_Error) {
         Console(Format_Error_Text);
+        // A symbol the loader cannot build is named with its line.
+        if (const int l = Record_Line("spgr");
+            l > 0 && Lower_Case(Format_Error_Text).find("space group") != std::string::npos)
+            return Refuse(" => Input file: " + code + ".qkf", l);
         Console(" => Input file: " + code + ".qkf");
         return false;
     }
@@ -510,6 +518,10 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
         return false;
     if (!Check_Denominators()) {
         Console(Cost.error_text);
+        // The points a profile keeps end where one's reflections reach beyond those read.
+        if (profile && Obs.profile.End_Line > 0)
+            Console("    the points end at line " + std::to_string(Obs.profile.End_Line) + " of " +
+                    Spr_File_Path(Profile_Name) + ", whose reflections lie beyond those kept");
         return false;
     }
     if (!Annealing_Numbers_Read_Whole()) return false;

@@ -267,6 +267,7 @@ inv::Program Restraint_Job() {
                          "opti fofc-powder 1 dis-restr 0.5 ang-restr 0.2\nRESTR_FILE restr.txt\n"
                          "HKL-OBS obs.int\nvary xyz P1 0 1 0.01\nSIM_ANN\nTEMPARM 2.0 0.9 1\n"
                          "ALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n");
+    p.job.erase("obs.hkl");
     p.job["restr.txt"] = "DFIX 1.53 0.02 P1 O1\nAFIX 109 2 O1 P1 O2\n";
     p.job["obs.int"] =
         "groups\n(3i4,2f10.2)\n1.5406 0 0\n1 0 0 0 0 0\n0 1 1 30.0 0.5 0\n2 0 0 8.0 0.3 0\n";
@@ -301,6 +302,7 @@ inv::Program Profile_Job() {
                          "opti powder_wprofile 1\nHKL-OBS obs.int\nWEIGHT 1\nPROFILE-OBS obs\n"
                          "vary xyz P1 0 1 0.01\nSIM_ANN\nTEMPARM 2.0 0.9 1\nALGOR_T 0 1 2 0 0.01\n"
                          "SEEDVAL 7\n");
+    p.job.erase("obs.hkl");
     p.job["obs.int"] =
         "reflections\n(3i4,2f12.4,3f8.2,f10.4)\n1.5406 0 0\n1 0 0 10 0.1 0 0 0 9.8\n"
         "0 1 1 20 0.1 0 0 0 16.2\n1 1 1 30 0.1 0 0 0 30.5\n";
@@ -328,7 +330,6 @@ std::vector<Field> Profile_Fields() {
 
 TEST(Stochar_Number_Inventory, TheProfileTermsFilesAreReadWholeOrRefused) {
     inv::Check_Inventory(Profile_Job(), Profile_Fields());
-    inv::Check_Extremes(Profile_Job(), Profile_Fields());
 }
 
 // The restraints of a restraint file and the observed groups of an integrated-intensity file:
@@ -414,11 +415,29 @@ TEST(Stochar_Words, ANumberAcrossASlashIsRefusedInEveryField) {
     }
 }
 
-// Every field of both jobs at the largest and smallest values its reader takes and just beyond:
-// a run of status 0 leaves every output whole, a value beyond is refused with its line.
-TEST(Stochar_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
-    inv::Check_Extremes(Job(), Job_Fields());
-    inv::Check_Extremes(Restraint_Job(), Restraint_Fields());
+// Every number of every line of every input of the three jobs, the fields of the tables above
+// with their ranges and the others with the extremes of single precision: a run of status 0
+// leaves every output whole, a value beyond is refused with its line.
+TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRefused) {
+    std::vector<Field> profile = Profile_Fields();
+    // The unit of the abscissa in the profile file's header is a word, any word.
+    profile.push_back({"obs.spr",
+                       "     4     3     {}",
+                       "0",
+                       inv::List,
+                       nullptr,
+                       nullptr,
+                       {},
+                       {},
+                       {{"-3.5e38", "3.5e38"}, {}}});
+    const std::vector<std::pair<inv::Program, std::vector<Field>>> jobs = {
+        {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}, {Profile_Job(), profile}};
+    for (const auto& [p, fields] : jobs)
+        for (const auto& [file, text] : p.job)
+            inv::Check_Extremes(
+                p, inv::Every_Number(
+                       p, file, file == "job.qkf" || file == "restr.txt" ? inv::Plain : inv::List,
+                       fields));
 }
 
 }  // namespace
