@@ -201,6 +201,10 @@ void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
                         std::string_view group_text, bool generator_flag, bool with_symbol);
 bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool generator_flag,
                                 bool with_symbol);
+// The group of a symbol or of generators (";" between them) built into G, as the stages build
+// it: false, with the symmetry error set, when it cannot be.
+bool Build_Space_Group(std::string_view group_text, bool generator_flag, bool with_symbol,
+                       quarnel::SpaceGroup_Record& G);
 void List_Gk_Irreps();
 void Add_Atom_Sites(const std::string& line);
 void Add_Sublattice_Site(const std::string& line, int line_index);

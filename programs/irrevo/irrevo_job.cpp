@@ -14,6 +14,7 @@
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_texts.h"
+#include "tables/spacegroup_tables.h"
 
 namespace irrevo {
 
@@ -137,6 +138,13 @@ std::vector<int> Head_Integers(const std::string& head, bool& damaged) {
         p = e;
     }
     return values;
+}
+
+// Whether the symbol is one of the table of IT generators, as the reader looks it up.
+bool Is_Table_Symbol(const std::string& symbol) {
+    std::string generators;
+    quarnel::Lookup_IT_Generators(symbol, generators);
+    return !quarnel::Tables_Error;
 }
 
 }  // namespace
@@ -394,6 +402,15 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
                 message = refuse("More than " + std::to_string(Max_Generators) +
                                      " generators (parted by \";\") on the GEN line",
                                  number);
+            // A symbol or generators that build no group are refused here, with their line,
+            // before any output (a symbol of the table as the table's, another as a Hall
+            // symbol, as the stages build them).
+            else if (quarnel::SpaceGroup_Record g; !Build_Space_Group(
+                         text, key == "GEN", key == "SPGR" && Is_Table_Symbol(text), g))
+                message =
+                    refuse("The space group could not be built from: " + text + " (" +
+                               std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text)) + ")",
+                           number);
             group = true;
         } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
             Little_Group_Irreps_Record block;

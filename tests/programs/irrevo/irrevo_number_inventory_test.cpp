@@ -102,6 +102,16 @@ TEST(Irrevo_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Check_Inventory(Phase_Job(), Phase_Fields());
 }
 
+// Every number of every line of the three jobs, the fields of the tables above and the others
+// with the extremes of single precision: a run of status 0 leaves every output whole, a value
+// beyond is refused with its line.
+TEST(Irrevo_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRefused) {
+    const std::vector<std::pair<inv::Program, std::vector<Field>>> jobs = {
+        {Site_Job(), Site_Fields()}, {Block_Job(), Block_Fields()}, {Phase_Job(), Phase_Fields()}};
+    for (const auto& [p, fields] : jobs)
+        inv::Check_Extremes(p, inv::Every_Number(p, "job.smb", inv::Plain, fields));
+}
+
 // A number written across a "/": the run time's reader takes what stands before it and ends the
 // values there (KVEC 1/2 0 0 read as k = (1, 0, 0), SUBL Co 1/2 as one position). In every
 // numeric field it is refused with the file and the line, status 1, no output changed.
@@ -122,14 +132,6 @@ TEST(Irrevo_Number_Inventory, ANumberAcrossASlashIsRefusedInEveryField) {
 TEST(Irrevo_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
     tab_words::Check_Tabs(Site_Job(), {"job.smb"});
     tab_words::Check_Tabs(Block_Job(), {"job.smb"});
-}
-
-// Every field of both jobs at the largest and smallest values its reader takes and just beyond:
-// a run of status 0 leaves every output whole, a value beyond is refused with its line.
-TEST(Irrevo_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
-    inv::Check_Extremes(Site_Job(), Site_Fields());
-    inv::Check_Extremes(Block_Job(), Block_Fields());
-    inv::Check_Extremes(Phase_Job(), Phase_Fields());
 }
 
 }  // namespace
